@@ -1,0 +1,58 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+# Warnings are errors in our own code only.
+set(QM_WARNINGS -Wall -Wextra -Werror)
+
+# qm_add_library(<target> [DEPS <targets>...])
+# One static library per subsystem: every .cpp below the current folder except tests/.
+function(qm_add_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  list(FILTER _srcs EXCLUDE REGEX "/tests/")
+  add_library(${target} STATIC ${_srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QM_WARNINGS})
+  target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_DEPS})
+endfunction()
+
+# qm_add_tests(<target> <library> [DEPS <targets>...])
+# The GoogleTest executable of a subsystem: every .cpp in the tests/ folder.
+function(qm_add_tests target library)
+  if(NOT QM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  add_executable(${target} ${_srcs})
+  target_compile_options(${target} PRIVATE ${QM_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 900
+                       ENVIRONMENT "QM_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# qm_add_fuzz(<name> <source> <library>...)
+# A fuzz target (LLVMFuzzerTestOneInput). Always built as a corpus runner that CTest
+# runs over fuzz/corpus/<name>/; with QM_LIBFUZZER and clang, also as a libFuzzer binary.
+function(qm_add_fuzz name source)
+  set(_libs ${ARGN})
+  add_executable(fuzz_${name}_corpus ${source} ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+  target_compile_options(fuzz_${name}_corpus PRIVATE ${QM_WARNINGS})
+  target_link_libraries(fuzz_${name}_corpus PRIVATE ${_libs})
+  add_test(NAME fuzz_${name}
+           COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(QM_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(fuzz_${name} ${source})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ${_libs})
+  endif()
+endfunction()
+
+# qm_add_bench(<name> <source> <library>...)
+function(qm_add_bench name source)
+  add_executable(bench_${name} ${source})
+  target_compile_options(bench_${name} PRIVATE ${QM_WARNINGS})
+  target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark)
+endfunction()
