@@ -1,0 +1,1 @@
+qm_add_bench(text ${CMAKE_CURRENT_SOURCE_DIR}/TextBench.cpp AxlKernel)
