@@ -1,0 +1,28 @@
+#pragma once
+// Zo::StdC::Random: a one-word linear congruential generator (not for security).
+
+#include <cstdint>
+
+namespace Zo::StdC {
+
+class Random
+{
+public:
+    static constexpr uint32_t kSeedFromCounter = 0xFFFFFFFFu;
+
+    explicit Random(uint32_t seed = kSeedFromCounter) { Seed(seed); }
+
+    // kSeedFromCounter takes the low 32 bits of the time-stamp counter, 0 gives 0xAAAAAAAA,
+    // any other seed is stored as it is. Returns the state.
+    uint32_t Seed(uint32_t seed);
+    // state' = state * 1103515245 + 12345; the result is bits 16 to 47 of that sum taken
+    // in 64 bits from the old state.
+    uint32_t RandomUint32();
+
+    uint32_t GetState() const { return mState; }
+
+private:
+    uint32_t mState = 0;
+};
+
+} // namespace Zo::StdC

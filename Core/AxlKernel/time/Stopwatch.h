@@ -1,0 +1,53 @@
+#pragma once
+// Zo::StdC::Stopwatch: measures elapsed time on the performance counter (or, in unit 1, on
+// the time-stamp counter) and reports it in the unit chosen at construction. Every running
+// interval has the cost of a counter reading taken off and counts at least one tick.
+
+#include <cstdint>
+
+namespace Zo::StdC {
+
+class Stopwatch
+{
+public:
+    enum Units : int32_t
+    {
+        kUnitsTicks = 0,        // raw performance-counter ticks
+        kUnitsCycles = 1,       // time-stamp counter, reported in performance-counter ticks
+        kUnitsNanoseconds = 2,
+        kUnitsMicroseconds = 3,
+        kUnitsMilliseconds = 4,
+        kUnitsSeconds = 5,
+        kUnitsMinutes = 6,
+    };
+
+    explicit Stopwatch(int32_t units = kUnitsTicks, bool start = false);
+
+    // Sets the unit; the ticks measured so far are kept.
+    void SetUnits(int32_t units);
+    int32_t GetUnits() const { return mUnits; }
+    float GetMultiplier() const { return mMultiplier; }
+
+    // Starts a stopped stopwatch; a running one is unchanged.
+    void Start();
+    // Starts afresh.
+    void Restart();
+    // Adds the running interval to the elapsed count and stops.
+    void Stop();
+    bool IsRunning() const { return mStartCount != 0; }
+
+    uint64_t GetElapsedTicks() const;
+    // The elapsed ticks in the unit, rounded with a half just below one half.
+    uint64_t GetElapsedTime() const;
+
+protected:
+    uint64_t ReadCounter() const;
+    uint64_t RunningInterval() const;
+
+    uint64_t mStartCount = 0;   // the reading when started; 0 = stopped
+    uint64_t mElapsedCount = 0; // ticks of earlier runs
+    int32_t mUnits = kUnitsTicks;
+    float mMultiplier = 1.0f;   // units per tick
+};
+
+} // namespace Zo::StdC
