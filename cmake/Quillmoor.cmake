@@ -2,6 +2,10 @@
 
 # Warnings are errors in our own code only.
 set(QM_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports false -Wrestrict overlaps inside libstdc++'s string code at -O3.
+  list(APPEND QM_WARNINGS -Wno-restrict)
+endif()
 
 # qm_add_library(<target> [DEPS <targets>...])
 # One static library per subsystem: every .cpp below the current folder except tests/.

@@ -197,7 +197,7 @@ C* CaseT(C* text)
 } // namespace
 
 size_t Strlen(const char* text) { return LengthOf(text); }
-size_t Strlen16(const char16_t* text) { return LengthOf(text); }
+size_t Strlen16(const char16_t* text) { return text ? LengthOf(text) : 0; }
 
 char* Strcpy(char* destination, const char* source)
 {

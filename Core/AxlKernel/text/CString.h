@@ -42,7 +42,7 @@ inline char ToUpperAscii(char c) { return static_cast<char>(kUpperCaseTable[stat
 inline char16_t ToLowerAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kLowerCaseTable[c]) : c; }
 inline char16_t ToUpperAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kUpperCaseTable[c]) : c; }
 
-// Number of characters before the terminator.
+// Number of characters before the terminator (Strlen16: 0 for null).
 size_t Strlen(const char* text);
 size_t Strlen16(const char16_t* text);
 inline size_t Strlen(const char16_t* text) { return Strlen16(text); }

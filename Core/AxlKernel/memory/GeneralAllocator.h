@@ -1,0 +1,184 @@
+#pragma once
+// The general allocator: a boundary-tag heap with binned free lists (in the manner of
+// Doug Lea's allocator 2.7). Memory comes from the system as large reserved core blocks
+// that are committed piecewise; very large requests get system blocks of their own.
+//
+// The chunk format lives only in memory and is laid out in native words (8 bytes here):
+//   word 0  previous size (valid while the preceding chunk is free; for a large block,
+//           the distance from the start of its system allocation to the chunk)
+//   word 1  size | flags (bit 0 previous in use, bit 1 large block, bit 2 + top bit: in a fast list)
+//   word 2,3 list links while free (user data while in use)
+// The user pointer is the chunk plus two words and chunks are 16-byte aligned. A chunk in
+// use also owns the previous-size word of the chunk after it, so a request of n bytes
+// needs a chunk of max(4 words, (n + 1 word) rounded up to 16). An aligned request whose
+// alignment offset is an odd multiple of 8 gets a user pointer 8 bytes further in.
+
+#include <cstddef>
+#include <cstdint>
+
+class GeneralAllocator
+{
+public:
+    // Allocation flags.
+    enum : int
+    {
+        kFlagHigh = 0x1,
+        kFlagPlaceSearchA = 0x2,
+        kFlagPlaceSearchB = 0x4,
+        kFlagLargeBlock = 0x8,
+        kFlagPlaceLow = 0x100,
+        kFlagTopFirst = 0x200,
+        kFlagAlignedPath = 0x400,
+    };
+
+    // Options of SetOption.
+    enum : int
+    {
+        kOptionLock = 1,
+        kOptionSystemAllocation = 3,
+        kOptionCoreReserveSize = 4,
+        kOptionCoreCommitIncrement = 5,
+        kOptionFastLimit = 6,
+        kOptionTrimThreshold = 7,
+        kOptionTrimKeep = 8,
+        kOptionLargeBlockThreshold = 9,
+        kOptionMaxLargeBlocks = 10,
+        kOptionReserveTopDown = 11,
+    };
+
+    static constexpr size_t kWord = sizeof(size_t);
+    static constexpr size_t kAlignment = 2 * kWord;
+    static constexpr size_t kMinChunk = 4 * kWord;
+    static constexpr size_t kMaxRequest = size_t(1) << 60;
+
+    // Called instead of the system release for a core block that has one.
+    using FreeFunction = void (*)(GeneralAllocator* allocator, void* block, size_t reservedSize, void* context);
+
+    struct Stats
+    {
+        size_t coreBlocks = 0;
+        size_t coreCommitted = 0;
+        size_t coreReserved = 0;
+        size_t largeBlocks = 0;
+        size_t largeBytes = 0;
+        size_t topSize = 0;
+        uint64_t mallocCount = 0;   // successful allocations
+        uint64_t freeCount = 0;     // non-null frees
+    };
+
+    GeneralAllocator(void* coreMemory = nullptr, size_t coreSize = 0, bool shouldFree = true,
+                     bool shouldTrim = false, FreeFunction freeFunction = nullptr, void* context = nullptr);
+    ~GeneralAllocator();
+    GeneralAllocator(const GeneralAllocator&) = delete;
+    GeneralAllocator& operator=(const GeneralAllocator&) = delete;
+
+    bool Init(void* coreMemory, size_t coreSize, bool shouldFree, bool shouldTrim,
+              FreeFunction freeFunction, void* context);
+    void Shutdown();
+    bool AddCore(void* memory, size_t size, bool shouldFree, bool shouldTrim,
+                 FreeFunction freeFunction, void* context);
+    bool SetOption(int option, int64_t value);
+
+    void* Malloc(size_t size, int flags = 0);
+    void* MallocAligned(size_t size, size_t alignment, size_t alignmentOffset, int flags = 0);
+    void* Realloc(void* p, size_t size, int flags = 0);
+    void Free(void* p);
+
+    // Bytes the caller may use at p (a pointer of this heap).
+    size_t UsableSize(const void* p) const;
+    // True when p is a user pointer inside one of this heap's core or large blocks.
+    bool Owns(const void* p);
+    Stats GetStats();
+    // Walks every core block, bin and list and checks the heap's invariants.
+    bool CheckConsistency();
+    bool IsInitialised() const { return mInitialised; }
+    const char* Name() const { return mName; }
+
+    // A heap over caller memory. Without object memory (or when it is too small) the
+    // object itself is allocated under the tag "CustomHeap"; DestroyCustomHeap undoes both.
+    static GeneralAllocator* CreateCustomHeap(void* objectMemory, size_t objectSize, void* coreMemory,
+                                              size_t coreSize, bool shouldFree, bool shouldTrim,
+                                              const char* name);
+    static void DestroyCustomHeap(GeneralAllocator* heap);
+
+    // A chunk header (see above); public so that the heap walker's helpers can name it.
+    struct Chunk
+    {
+        size_t prevSize;
+        size_t size;
+        Chunk* fd;
+        Chunk* bk;
+    };
+    struct CoreBlock;
+    struct LargeTrailer;
+
+private:
+    class cHeapLock;
+    class cLockGuard;
+
+    void SetDefaults();
+    void ResetLists();
+    void* MallocCore(size_t n, int flags);
+    void* MallocAlignedCore(size_t n, size_t alignment, size_t offset, int flags);
+    void* ReallocCore(void* p, size_t n, int flags);
+    void FreeCore(void* p);
+    void FreeChunk(Chunk* c, bool mayTrim);   // coalescing free of a heap chunk
+    void* SearchFree(size_t s, bool high);
+    void* CarveTop(size_t s, bool high);
+    void* PlaceInChunk(Chunk* c, Chunk* start, size_t need, size_t bias);
+    void* LargeBlockAlloc(size_t n);
+    void LargeBlockFree(Chunk* c);
+    Chunk* GrowCore(size_t s);
+    CoreBlock* NewCoreBlock(size_t need, bool commitAll);
+    void LinkCoreBlock(CoreBlock* block);
+    void ReleaseCoreBlock(CoreBlock* block);
+    void MakeTop(Chunk* c);
+    void UpdateFence();
+    bool Qualifies(const Chunk* c, bool high) const;
+    void ConsolidateFast();
+    void PlaceInBin(Chunk* c);
+    void InsertUnsorted(Chunk* c);
+    void MarkBin(unsigned index);
+    void* SplitAndReturn(Chunk* c, size_t s);
+    size_t Trim(size_t keep);
+    void CreateLock();
+    void DeleteLock();
+    Chunk* Bin(unsigned index);
+    bool IsTopEmpty() const;
+
+    static constexpr unsigned kFastLists = 10;
+    static constexpr unsigned kBins = 128;
+
+    bool mInitialised = false;
+    size_t mFastLimit = 0;
+    bool mHaveFast = false;
+    Chunk* mFast[kFastLists] = {};
+    Chunk mBins[kBins] = {};   // list heads: only fd and bk are used
+    uint32_t mBinMap[kBins / 32] = {};
+    Chunk* mTop = nullptr;
+    Chunk* mLastRemainder = nullptr;
+    CoreBlock* mCoreHead = nullptr;
+    char* mFence = nullptr;
+    bool mMultipleCores = false;
+    bool mSystemAllowed = true;
+    size_t mLargeCount = 0;
+    size_t mLargeBytes = 0;
+    size_t mMaxLarge = 65536;
+    size_t mLargeThreshold = 0x20000;
+    bool mTopDown = false;
+    LargeTrailer* mLargeHead = nullptr;
+    LargeTrailer* mLargeTail = nullptr;
+    size_t mTrimThreshold = 0x40000;
+    size_t mTrimKeep = 0x10000;
+    size_t mPageSize = 4096;
+    size_t mCoreReserveSize = 0x1000000;
+    size_t mCoreCommitIncrement = 0x400000;
+    void* mLock = nullptr;
+    alignas(16) unsigned char mLockStorage[80];
+    int32_t mLockRecursion = 0;
+    const char* mName = nullptr;
+    bool mObjectAllocated = false;
+    uint64_t mMallocCount = 0;
+    uint64_t mFreeCount = 0;
+    Chunk mEmptyTop = {};     // the top while the heap has no free space of its own
+};

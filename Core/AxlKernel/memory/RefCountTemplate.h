@@ -1,0 +1,102 @@
+#pragma once
+// Counted base classes: a virtual destructor and a count, plain or atomic.
+//
+// The release rule shared by every counted object of the program: decrement; when the count
+// was 1, set it back to 1 and then delete the object. References taken and dropped while the
+// object is being destroyed therefore cannot bring the count to zero a second time.
+
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+namespace Zo {
+
+// Applies the release rule to a count; true when the caller must now delete the object.
+inline bool ReleaseCount(int32_t& count)
+{
+    if (count == 1)
+        return true; // stays 1 while the object is destroyed
+    --count;
+    return false;
+}
+
+inline bool ReleaseCount(std::atomic<int32_t>& count)
+{
+    if (count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        count.store(1, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+inline int32_t IncrementCount(int32_t& count)
+{
+    return ++count;
+}
+
+inline int32_t IncrementCount(std::atomic<int32_t>& count)
+{
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+inline int32_t ReadCount(const int32_t& count)
+{
+    return count;
+}
+
+inline int32_t ReadCount(const std::atomic<int32_t>& count)
+{
+    return count.load(std::memory_order_acquire);
+}
+
+// TCount is int32_t (objects used from one thread) or std::atomic<int32_t> (shared across
+// threads). A new object has count 0; the first holder takes the first reference.
+template <class TCount>
+class RefCountTemplate
+{
+public:
+    RefCountTemplate() = default;
+    RefCountTemplate(const RefCountTemplate&) : mRefCount(0) {} // a copy is a new object
+    RefCountTemplate& operator=(const RefCountTemplate&) { return *this; }
+    virtual ~RefCountTemplate() = default;
+
+    int32_t AddRef() { return IncrementCount(mRefCount); }
+
+    // Returns the new count; 0 when the object has been deleted.
+    int32_t Release()
+    {
+        if (ReleaseCount(mRefCount))
+        {
+            delete this;
+            return 0;
+        }
+        return ReadCount(mRefCount);
+    }
+
+    // Drops a reference but never deletes: a count that would fall below 1 stays at 1. For
+    // clean-up paths where the owner deletes the object itself.
+    void ReleaseRefNoDelete()
+    {
+        if constexpr (std::is_same_v<TCount, int32_t>)
+        {
+            if (--mRefCount < 1)
+                ++mRefCount;
+        }
+        else
+        {
+            if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1 < 1)
+                mRefCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    int32_t GetRefCount() const { return ReadCount(mRefCount); }
+
+protected:
+    TCount mRefCount{0};
+};
+
+using RefCounted = RefCountTemplate<int32_t>;
+using AtomicRefCounted = RefCountTemplate<std::atomic<int32_t>>;
+
+} // namespace Zo

@@ -1,0 +1,518 @@
+// The chunk format is laid out in native words: 8-byte header words, 16-byte chunk
+// granularity and a user pointer two words into the chunk. Expected sizes below are derived
+// from that rule, never from fixed byte counts.
+
+#include "Core/AxlKernel/memory/GeneralAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kWord = GeneralAllocator::kWord;
+constexpr size_t kAlign = GeneralAllocator::kAlignment;
+
+// Chunk need of a request: one word of header beyond the user bytes, rounded up to the
+// granularity, at least four words.
+constexpr size_t ChunkFor(size_t n)
+{
+    const size_t s = (n + kWord + kAlign - 1) & ~(kAlign - 1);
+    return s < 4 * kWord ? 4 * kWord : s;
+}
+
+// Largest request whose chunk is s.
+constexpr size_t LargestRequestFor(size_t s) { return s - kWord; }
+
+bool Aligned(const void* p, size_t a) { return reinterpret_cast<uintptr_t>(p) % a == 0; }
+
+void Fill(void* p, size_t n, uint8_t seed)
+{
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(seed + i * 31);
+}
+
+bool Check(const void* p, size_t n, uint8_t seed)
+{
+    auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] != uint8_t(seed + i * 31))
+            return false;
+    return true;
+}
+
+TEST(GeneralAllocator, ChunkSizesFollowTheWordRule)
+{
+    GeneralAllocator heap;
+    for (size_t n : {size_t(0), size_t(1), kWord, kWord + 1, 3 * kWord, 3 * kWord + 1, size_t(100), size_t(1000),
+                     size_t(5000)})
+    {
+        void* p = heap.Malloc(n);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_TRUE(Aligned(p, kAlign)) << n;
+        EXPECT_EQ(heap.UsableSize(p), ChunkFor(n) - kWord) << n;
+        std::memset(p, 0xAB, heap.UsableSize(p));
+    }
+    EXPECT_EQ(ChunkFor(0), 4 * kWord);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, FreeOfNullDoesNothing)
+{
+    GeneralAllocator heap;
+    const auto before = heap.GetStats();
+    heap.Free(nullptr);
+    EXPECT_EQ(heap.GetStats().freeCount, before.freeCount);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+// Two chunks of one size freed in turn, then asked for again: a fast list hands back the last
+// one freed, the unsorted list the first one.
+TEST(GeneralAllocator, FastListsAreLastInFirstOutUpToTheLimit)
+{
+    const size_t defaultFastRequest = 16 * kWord;
+    struct Case
+    {
+        int64_t fastOption;   // -1: default
+        size_t request;
+        bool lastInFirstOut;
+    } cases[] = {
+        {-1, defaultFastRequest, true},
+        {-1, LargestRequestFor(ChunkFor(defaultFastRequest)), true},
+        {-1, LargestRequestFor(ChunkFor(defaultFastRequest)) + 1, false},
+        {-1, 0, true},
+        {0, 0, false},   // fast lists off
+        {int64_t(20 * kWord), 20 * kWord, true},
+        {int64_t(1000), 20 * kWord, true},   // capped at 20 words
+        {int64_t(1000), 20 * kWord + kAlign, false},
+    };
+    for (const Case& c : cases)
+    {
+        GeneralAllocator heap;
+        if (c.fastOption >= 0)
+        {
+            ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionFastLimit, c.fastOption));
+        }
+        void* a = heap.Malloc(c.request);
+        void* guard1 = heap.Malloc(300);
+        void* b = heap.Malloc(c.request);
+        void* guard2 = heap.Malloc(300);
+        heap.Free(a);
+        heap.Free(b);
+        void* first = heap.Malloc(c.request);
+        void* second = heap.Malloc(c.request);
+        EXPECT_EQ(first, c.lastInFirstOut ? b : a) << c.request;
+        EXPECT_EQ(second, c.lastInFirstOut ? a : b) << c.request;
+        EXPECT_TRUE(heap.CheckConsistency());
+        for (void* p : {first, second, guard1, guard2})
+            heap.Free(p);
+        EXPECT_TRUE(heap.CheckConsistency());
+    }
+}
+
+TEST(GeneralAllocator, TopFirstFlagSkipsTheFastLists)
+{
+    GeneralAllocator heap;
+    void* a = heap.Malloc(64);
+    void* guard = heap.Malloc(300);
+    heap.Free(a);
+    void* fromTop = heap.Malloc(64, GeneralAllocator::kFlagTopFirst);
+    EXPECT_NE(fromTop, a);
+    EXPECT_GT(fromTop, guard);
+    EXPECT_EQ(heap.Malloc(64), a);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, LargeBlockThreshold)
+{
+    const size_t threshold = 0x20000;
+    struct Case
+    {
+        size_t request;
+        size_t largeBlocks;
+    } cases[] = {
+        {LargestRequestFor(threshold), 1},
+        {LargestRequestFor(threshold - kAlign), 0},
+        {1 << 20, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GeneralAllocator heap;
+        void* p = heap.Malloc(c.request);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(ChunkFor(c.request) >= threshold, c.largeBlocks == 1);
+        const auto st = heap.GetStats();
+        EXPECT_EQ(st.largeBlocks, c.largeBlocks) << c.request;
+        EXPECT_EQ(st.coreBlocks, 1 - c.largeBlocks) << c.request;
+        EXPECT_GE(heap.UsableSize(p), c.request);
+        Fill(p, c.request, 7);
+        EXPECT_TRUE(heap.Owns(p));
+        heap.Free(p);
+        EXPECT_EQ(heap.GetStats().largeBlocks, 0u);
+        EXPECT_EQ(heap.GetStats().largeBytes, 0u);
+        EXPECT_TRUE(heap.CheckConsistency());
+    }
+    // Flag 8 forces a large block whatever the size.
+    GeneralAllocator heap;
+    void* p = heap.Malloc(10, GeneralAllocator::kFlagLargeBlock);
+    EXPECT_EQ(heap.GetStats().largeBlocks, 1u);
+    heap.Free(p);
+}
+
+TEST(GeneralAllocator, FreeNextToTopMergesIntoTop)
+{
+    GeneralAllocator heap;
+    void* keep = heap.Malloc(1000);
+    const size_t topBefore = heap.GetStats().topSize;
+    void* p = heap.Malloc(1000);
+    EXPECT_EQ(heap.GetStats().topSize, topBefore - ChunkFor(1000));
+    heap.Free(p);
+    EXPECT_EQ(heap.GetStats().topSize, topBefore);
+    EXPECT_EQ(heap.Malloc(1000), p);
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(keep);
+}
+
+TEST(GeneralAllocator, ReallocGrowsIntoTopAndShrinksInPlace)
+{
+    GeneralAllocator heap;
+    void* p = heap.Malloc(1000);
+    Fill(p, 1000, 3);
+    void* q = heap.Realloc(p, 20000);
+    EXPECT_EQ(q, p);
+    EXPECT_TRUE(Check(q, 1000, 3));
+    EXPECT_EQ(heap.UsableSize(q), ChunkFor(20000) - kWord);
+    q = heap.Realloc(q, 100);
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(heap.UsableSize(q), ChunkFor(100) - kWord);
+    EXPECT_TRUE(Check(q, 100, 3));
+    EXPECT_TRUE(heap.CheckConsistency());
+
+    // Blocked by a neighbour: moves and keeps the contents.
+    void* neighbour = heap.Malloc(1000);
+    (void)neighbour;
+    void* moved = heap.Realloc(q, 5000);
+    EXPECT_NE(moved, p);
+    EXPECT_TRUE(Check(moved, 100, 3));
+    // A null pointer is a plain allocation.
+    void* fresh = heap.Realloc(nullptr, 40);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, AlignedRequests)
+{
+    struct Case
+    {
+        size_t size, alignment, offset;
+    } cases[] = {
+        {100, 64, 0}, {100, 64, 8}, {1, 64, 16}, {3000, 4096, 8}, {24, 32, 0}, {100, 48, 0}, {300000, 4096, 8},
+    };
+    GeneralAllocator heap;
+    std::vector<void*> blocks;
+    for (const Case& c : cases)
+    {
+        void* p = heap.MallocAligned(c.size, c.alignment, c.offset);
+        ASSERT_NE(p, nullptr);
+        size_t a = 1;
+        while (a < c.alignment)
+            a <<= 1;
+        EXPECT_TRUE(Aligned(static_cast<char*>(p) + c.offset, a)) << c.alignment << "/" << c.offset;
+        EXPECT_GE(heap.UsableSize(p), c.size);
+        Fill(p, c.size, uint8_t(c.size));
+        blocks.push_back(p);
+        ASSERT_TRUE(heap.CheckConsistency());
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        EXPECT_TRUE(Check(blocks[i], cases[i].size, uint8_t(cases[i].size)));
+        // An offset block can still grow in place or move.
+        void* q = heap.Realloc(blocks[i], cases[i].size + 500);
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(Check(q, cases[i].size, uint8_t(cases[i].size)));
+        heap.Free(q);
+        ASSERT_TRUE(heap.CheckConsistency());
+    }
+    // Placement search: high side and low side.
+    for (int flags : {GeneralAllocator::kFlagPlaceSearchA | GeneralAllocator::kFlagPlaceSearchB | GeneralAllocator::kFlagHigh,
+                      GeneralAllocator::kFlagPlaceSearchA | GeneralAllocator::kFlagPlaceSearchB})
+    {
+        void* p = heap.MallocAligned(500, 256, 8, flags);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Aligned(static_cast<char*>(p) + 8, 256));
+        Fill(p, 500, 1);
+        EXPECT_TRUE(heap.CheckConsistency());
+        heap.Free(p);
+    }
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, HighRequestsComeFromTheUpperEnd)
+{
+    GeneralAllocator heap;
+    void* low = heap.Malloc(200);
+    void* high = heap.Malloc(200, GeneralAllocator::kFlagHigh);
+    ASSERT_NE(high, nullptr);
+    EXPECT_GT(static_cast<char*>(high) - static_cast<char*>(low), ptrdiff_t(1 << 20));
+    heap.Free(high);
+    heap.Free(low);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, OverflowingSizesFail)
+{
+    GeneralAllocator heap;
+    void* p = heap.Malloc(64);
+    EXPECT_EQ(heap.Malloc(SIZE_MAX), nullptr);
+    EXPECT_EQ(heap.Malloc(SIZE_MAX - 2 * kWord), nullptr);
+    EXPECT_EQ(heap.Malloc(SIZE_MAX / 2, GeneralAllocator::kFlagLargeBlock), nullptr);
+    EXPECT_EQ(heap.MallocAligned(SIZE_MAX - 100, 64, 8), nullptr);
+    EXPECT_EQ(heap.MallocAligned(100, SIZE_MAX / 2 + 2, 0), nullptr);
+    EXPECT_EQ(heap.Realloc(p, SIZE_MAX - 4), nullptr);
+    EXPECT_EQ(heap.Malloc(size_t(1) << 50), nullptr);   // beyond the address space
+    EXPECT_EQ(heap.UsableSize(p), ChunkFor(64) - kWord);
+    heap.Free(p);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, ShutdownThenInitAgain)
+{
+    GeneralAllocator heap;
+    void* small = heap.Malloc(100);
+    void* large = heap.Malloc(1 << 20, GeneralAllocator::kFlagLargeBlock);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(heap.GetStats().largeBlocks, 1u);
+    heap.Shutdown();
+    EXPECT_FALSE(heap.IsInitialised());
+    auto st = heap.GetStats();
+    EXPECT_EQ(st.coreBlocks, 0u);
+    EXPECT_EQ(st.largeBlocks, 0u);
+    EXPECT_EQ(heap.Malloc(100), nullptr);
+    heap.Free(small);   // ignored after shutdown
+
+    ASSERT_TRUE(heap.Init(nullptr, 0, true, false, nullptr, nullptr));
+    void* again = heap.Malloc(100);
+    ASSERT_NE(again, nullptr);
+    Fill(again, 100, 9);
+    EXPECT_EQ(heap.GetStats().coreBlocks, 1u);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+alignas(64) unsigned char gCallerCore[256 * 1024];
+
+TEST(GeneralAllocator, CustomHeapOverCallerMemory)
+{
+    GeneralAllocator* heap = GeneralAllocator::CreateCustomHeap(nullptr, 0, gCallerCore, sizeof gCallerCore, false,
+                                                                false, "Test/Custom");
+    ASSERT_NE(heap, nullptr);
+    EXPECT_STREQ(heap->Name(), "Test/Custom");
+    ASSERT_TRUE(heap->SetOption(GeneralAllocator::kOptionSystemAllocation, 0));
+    std::vector<void*> blocks;
+    while (void* p = heap->Malloc(1000))
+    {
+        ASSERT_GE(static_cast<unsigned char*>(p), gCallerCore);
+        ASSERT_LE(static_cast<unsigned char*>(p) + 1000, gCallerCore + sizeof gCallerCore);
+        Fill(p, 1000, uint8_t(blocks.size()));
+        blocks.push_back(p);
+    }
+    EXPECT_GT(blocks.size(), size_t(200));
+    EXPECT_EQ(heap->GetStats().largeBlocks, 0u);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_TRUE(Check(blocks[i], 1000, uint8_t(i)));
+    for (void* p : blocks)
+        heap->Free(p);
+    EXPECT_TRUE(heap->CheckConsistency());
+    GeneralAllocator::DestroyCustomHeap(heap);
+
+    // Object memory given by the caller; core memory too small is refused.
+    alignas(GeneralAllocator) unsigned char object[sizeof(GeneralAllocator)];
+    heap = GeneralAllocator::CreateCustomHeap(object, sizeof object, gCallerCore, 4096, false, false, "Test/Inline");
+    ASSERT_EQ(static_cast<void*>(heap), static_cast<void*>(object));
+    void* p = heap->Malloc(100);
+    EXPECT_GE(static_cast<unsigned char*>(p), gCallerCore);
+    EXPECT_LT(static_cast<unsigned char*>(p), gCallerCore + 4096);
+    GeneralAllocator::DestroyCustomHeap(heap);
+    EXPECT_EQ(GeneralAllocator::CreateCustomHeap(nullptr, 0, gCallerCore, 32, false, false, "Test/Tiny"), nullptr);
+}
+
+TEST(GeneralAllocator, CallerFreeFunctionGetsTheBlockAtShutdown)
+{
+    struct Log
+    {
+        void* block = nullptr;
+        size_t size = 0;
+        int calls = 0;
+    } log;
+    auto release = [](GeneralAllocator*, void* block, size_t size, void* context) {
+        auto* l = static_cast<Log*>(context);
+        l->block = block;
+        l->size = size;
+        ++l->calls;
+    };
+    {
+        GeneralAllocator heap(gCallerCore, sizeof gCallerCore, true, false, release, &log);
+        EXPECT_NE(heap.Malloc(100), nullptr);
+    }
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.block, gCallerCore);
+    EXPECT_EQ(log.size, sizeof gCallerCore);
+}
+
+TEST(GeneralAllocator, SecondCoreBlockIsTrimmedFromItsEnd)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionCoreReserveSize, 1 << 20));
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionCoreCommitIncrement, 1 << 18));
+    std::vector<void*> blocks;
+    while (heap.GetStats().coreBlocks < 2)
+    {
+        void* p = heap.Malloc(100000);
+        ASSERT_NE(p, nullptr);
+        blocks.push_back(p);
+    }
+    for (int i = 0; i < 8; ++i)
+        blocks.push_back(heap.Malloc(100000));
+    const size_t peak = heap.GetStats().coreCommitted;
+    for (void* p : blocks)
+        heap.Free(p);
+    EXPECT_LT(heap.GetStats().coreCommitted, peak);
+    EXPECT_TRUE(heap.CheckConsistency());
+    // Trimmed space can be committed again.
+    for (int i = 0; i < 8; ++i)
+    {
+        void* p = heap.Malloc(100000);
+        ASSERT_NE(p, nullptr);
+        Fill(p, 100000, uint8_t(i));
+    }
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+struct Slot
+{
+    void* p = nullptr;
+    size_t size = 0;
+    uint8_t seed = 0;
+};
+
+// Random malloc, aligned malloc, realloc and free with every block filled with its own pattern.
+void RandomWork(GeneralAllocator& heap, uint32_t seed, int steps, int checkEvery, bool* ok)
+{
+    std::mt19937 rng(seed);
+    std::vector<Slot> slots(256);
+    auto randomSize = [&]() -> size_t {
+        const uint32_t r = rng() % 100;
+        if (r < 60)
+            return rng() % 200;
+        if (r < 90)
+            return rng() % 4000;
+        if (r < 98)
+            return rng() % 60000;
+        return 100000 + rng() % 300000;
+    };
+    for (int step = 0; step < steps; ++step)
+    {
+        Slot& s = slots[rng() % slots.size()];
+        const uint32_t op = rng() % 10;
+        if (s.p && !Check(s.p, s.size, s.seed))
+        {
+            *ok = false;
+            return;
+        }
+        if (s.p && op < 4)
+        {
+            heap.Free(s.p);
+            s = Slot{};
+        }
+        else if (s.p && op < 7)
+        {
+            const size_t n = randomSize();
+            void* q = heap.Realloc(s.p, n);
+            if (!q || !Check(q, std::min(n, s.size), s.seed))
+            {
+                *ok = false;
+                return;
+            }
+            s.p = q;
+            s.size = n;
+            s.seed = uint8_t(rng());
+            Fill(s.p, n, s.seed);
+        }
+        else
+        {
+            if (s.p)
+                heap.Free(s.p);
+            const size_t n = randomSize();
+            s.p = op == 9 ? heap.MallocAligned(n, size_t(16) << (rng() % 6), (rng() % 4) * 8) : heap.Malloc(n);
+            if (!s.p)
+            {
+                *ok = false;
+                return;
+            }
+            s.size = n;
+            s.seed = uint8_t(rng());
+            Fill(s.p, n, s.seed);
+        }
+        if (checkEvery && step % checkEvery == 0 && !heap.CheckConsistency())
+        {
+            *ok = false;
+            return;
+        }
+    }
+    for (Slot& s : slots)
+    {
+        if (s.p && !Check(s.p, s.size, s.seed))
+            *ok = false;
+        heap.Free(s.p);
+    }
+}
+
+TEST(GeneralAllocator, RandomisedStressKeepsContents)
+{
+    GeneralAllocator heap;
+    // Small core blocks so that several blocks, growth and trimming all take part.
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionCoreReserveSize, 512 << 10));
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionCoreCommitIncrement, 1 << 18));
+    bool ok = true;
+    RandomWork(heap, 12345, 20000, 500, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(heap.CheckConsistency());
+    EXPECT_EQ(heap.GetStats().largeBlocks, 0u);
+    EXPECT_GT(heap.GetStats().coreBlocks, 1u);
+}
+
+TEST(GeneralAllocator, ThreadsShareOneInstance)
+{
+    GeneralAllocator heap;
+    constexpr int kThreads = 4;
+    bool ok[kThreads] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&heap, &ok, t] { RandomWork(heap, 1000 + t, 8000, 0, &ok[t]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (bool b : ok)
+        EXPECT_TRUE(b);
+    EXPECT_TRUE(heap.CheckConsistency());
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.largeBlocks, 0u);
+}
+
+TEST(GeneralAllocator, LockCanBeRemovedAndRestored)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionLock, 0));
+    void* p = heap.Malloc(100);
+    ASSERT_NE(p, nullptr);
+    heap.Free(p);
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionLock, 1));
+    EXPECT_NE(heap.Malloc(100), nullptr);
+    EXPECT_FALSE(heap.SetOption(99, 1));
+}
+
+} // namespace
