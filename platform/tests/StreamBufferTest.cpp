@@ -1,0 +1,208 @@
+#include "VfsFixture.h"
+
+#include "platform/src/core/FileDriver.h"
+#include "platform/src/core/StreamBuffer.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tz::core;
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(i * 31 + i / 251);
+    return v;
+}
+
+// Records of {type, length, payload}: a rule takes the records of its type.
+int RecordChunk(const uint8_t* data, uint32_t available, uint32_t, void*, void*, uint32_t ruleValue, uint32_t* size)
+{
+    if (available < 2 || available < 2u + data[1] || data[0] != ruleValue)
+        return 0;
+    *size = 2u + data[1];
+    return 1;
+}
+
+class CountingDriver final : public FileDriver
+{
+public:
+    CountingDriver() : FileDriver("count:") {}
+    void* Open(const char*, uint32_t, FileHandle**) override
+    {
+        ++opens;
+        return nullptr;
+    }
+    void Close(void*) override {}
+    uint32_t Read(void*, void*, uint32_t) override { return 0; }
+    uint64_t Seek(void*, int64_t, int) override { return 0; }
+    uint64_t GetSize(void*) override { return 0; }
+    std::atomic<int> opens{0};
+};
+
+class StreamBufferTest : public VfsFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (mReader)
+            mReader->Destroy();
+        VfsFixture::TearDown();
+    }
+    void Make(uint32_t ringSize, uint32_t requests = 8, StreamChunkFn fn = nullptr)
+    {
+        mRing.assign(ringSize, 0);
+        mReader = StreamReader::Create(requests, mRing.data(), ringSize, 0, fn, nullptr);
+        ASSERT_NE(mReader, nullptr);
+    }
+    // Takes every chunk the reader has, releasing each; appends the bytes.
+    size_t Drain(StreamReader* reader, std::vector<uint8_t>& out, std::vector<uint32_t>* sizes = nullptr)
+    {
+        size_t n = 0;
+        while (StreamChunk* c = reader->GetChunk()) {
+            out.insert(out.end(), c->data, c->data + c->size);
+            if (sizes)
+                sizes->push_back(c->size);
+            reader->ReleaseChunk(c);
+            ++n;
+        }
+        return n;
+    }
+    std::vector<uint8_t> mRing;
+    StreamReader* mReader = nullptr;
+};
+
+} // namespace
+
+TEST_F(StreamBufferTest, MemorySourceIsCutIntoDefaultChunks)
+{
+    Make(64 * 1024);
+    EXPECT_EQ(mReader->Number(), 1u);
+    EXPECT_EQ(mReader->GetRingSize(), 64u * 1024);
+    const std::vector<uint8_t> source = Pattern(5000);
+    const uint32_t id = mReader->AddMemory(source.data(), source.size(), nullptr, nullptr);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(mReader->GetState(), 0); // idle again: everything was cut
+    EXPECT_EQ(mReader->GetRequestState(id), StreamRequest::kReadToEnd);
+    std::vector<uint8_t> got;
+    std::vector<uint32_t> sizes;
+    Drain(mReader, got, &sizes);
+    EXPECT_EQ(sizes, (std::vector<uint32_t>{2048, 2048, 904}));
+    EXPECT_EQ(got, source);
+    EXPECT_EQ(mReader->GetRequestCounter(id), -3);
+    EXPECT_EQ(mReader->GetRequestState(id + 256), 0); // another generation
+}
+
+TEST_F(StreamBufferTest, RulesHandChunksToTheirReaders)
+{
+    Make(16 * 1024, 8, RecordChunk);
+    StreamReader* second = mReader->AddReader();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Number(), 2u);
+    ASSERT_TRUE(mReader->AddRule(1, reinterpret_cast<void*>(&RecordChunk), 1)); // takes the first rule's place
+    ASSERT_TRUE(mReader->AddRule(2, reinterpret_cast<void*>(&RecordChunk), 2));
+    std::vector<uint8_t> source;
+    std::vector<uint8_t> want1, want2;
+    for (int i = 0; i < 40; ++i) {
+        const uint8_t type = uint8_t(1 + (i % 3 == 0));
+        const uint8_t length = uint8_t(5 + i);
+        std::vector<uint8_t> record{type, length};
+        for (int k = 0; k < length; ++k)
+            record.push_back(uint8_t(i));
+        source.insert(source.end(), record.begin(), record.end());
+        (type == 1 ? want1 : want2).insert((type == 1 ? want1 : want2).end(), record.begin(), record.end());
+    }
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    std::vector<uint8_t> got1, got2;
+    Drain(mReader, got1);
+    Drain(second, got2);
+    EXPECT_EQ(got1, want1);
+    EXPECT_EQ(got2, want2);
+}
+
+TEST_F(StreamBufferTest, SmallRingWaitsForSpaceUntilChunksAreReleased)
+{
+    Make(8 * 1024);
+    const std::vector<uint8_t> source = Pattern(40000);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    EXPECT_EQ(mReader->GetState(), 2); // waiting for space
+    std::vector<uint8_t> got;
+    for (int round = 0; round < 100 && got.size() < source.size(); ++round)
+        Drain(mReader, got);
+    EXPECT_EQ(got, source);
+    EXPECT_EQ(mReader->GetState(), 0);
+}
+
+TEST_F(StreamBufferTest, FileSourcesStreamThroughTheDeviceWorker)
+{
+    const std::vector<uint8_t> source = Pattern(30000);
+    const std::string path = MakeFile("movie.bin", std::string(source.begin(), source.end()));
+    Make(16 * 1024);
+    mReader->SetLowWater(4096);
+    const uint32_t id = mReader->AddFile(path.c_str(), 1000, nullptr, nullptr);
+    ASSERT_NE(id, 0u);
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 20000 && got.size() < source.size() - 1000; ++i) {
+        if (!Drain(mReader, got))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, std::vector<uint8_t>(source.begin() + 1000, source.end()));
+}
+
+TEST_F(StreamBufferTest, MissingFilesAreSkipped)
+{
+    Make(16 * 1024);
+    const std::vector<uint8_t> source = Pattern(3000);
+    ASSERT_NE(mReader->AddFile((mFolder + "/missing.bin").c_str(), 0, nullptr, nullptr), 0u);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 20000 && got.size() < source.size(); ++i)
+        if (!Drain(mReader, got))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(got, source);
+}
+
+TEST_F(StreamBufferTest, CancellingAQueuedRequestNeverOpensItsFile)
+{
+    CountingDriver counting;
+    mFs->AddDevice(&counting, 0);
+    Make(8 * 1024);
+    const std::vector<uint8_t> source = Pattern(20000);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    const uint32_t file = mReader->AddFile("count:clip.bin", 0, nullptr, nullptr);
+    ASSERT_NE(file, 0u);
+    EXPECT_EQ(mReader->GetRequestState(file), StreamRequest::kQueued);
+    mReader->Cancel(file);
+    EXPECT_EQ(mReader->GetRequestState(file), 0);
+    std::vector<uint8_t> got;
+    for (int round = 0; round < 100 && got.size() < source.size(); ++round)
+        Drain(mReader, got);
+    EXPECT_EQ(got, source);
+    EXPECT_EQ(counting.opens.load(), 0);
+    mReader->Destroy();
+    mReader = nullptr;
+    FileSystem::Destroy(); // before the driver goes
+}
+
+TEST_F(StreamBufferTest, CancelAllKeepsHandedOutChunksAndNoFreeRecordRefuses)
+{
+    Make(8 * 1024, 1);
+    const std::vector<uint8_t> source = Pattern(20000);
+    const uint32_t id = mReader->AddMemory(source.data(), source.size(), nullptr, nullptr);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(mReader->AddMemory(source.data(), 10, nullptr, nullptr), 0u); // no free record
+    StreamChunk* held = mReader->GetChunk();
+    ASSERT_NE(held, nullptr);
+    mReader->CancelAll();
+    EXPECT_EQ(mReader->GetChunk(), nullptr);
+    EXPECT_EQ(mReader->GetState(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(held->data, held->data + held->size),
+              std::vector<uint8_t>(source.begin(), source.begin() + held->size));
+    mReader->ReleaseChunk(held);
+}
