@@ -1,0 +1,17 @@
+#include "Core/AxlKernel/io/LineScriptError.h"
+
+#include <cstdarg>
+
+#include "Core/AxlKernel/io/LineScriptSupport.h"
+
+namespace Zo::LineScript {
+
+cError::cError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ::LineScript::FormatAssign(mMessage, format, args);
+    va_end(args);
+}
+
+} // namespace Zo::LineScript

@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers over growable path strings: component stepping, canonical form, joining
+// and trailing separators. Paths from data may use '\' or '/'; the separator these
+// helpers write is '/'.
+
+#include <cstddef>
+#include <string>
+
+// Steps over n components from begin (the start of a path or a separator): leading
+// separators (the root) are skipped together with the component that follows them.
+// Returns the separator that ends the n-th component, or end.
+const char16_t* PathNextComponent(const char16_t* begin, const char16_t* end, int n = 1);
+
+// Removes "." segments, lets ".." remove the segment before it (never past the root, and
+// not when that segment is itself ".."), collapses runs of separators into one; with
+// normalizeSeparators every '\' becomes '/'. Returns path.
+std::u16string& PathCanonicalize(std::u16string& path, bool normalizeSeparators);
+
+// Appends the component [begin, end) (end null: up to the terminator). An empty component
+// changes nothing; one that begins with a separator replaces the whole string; otherwise
+// a '/' is put between them when the string is not empty and does not end with one.
+std::u16string& PathJoin(std::u16string& path, const char16_t* begin, const char16_t* end = nullptr);
+std::string& PathJoin(std::string& path, const char* begin, const char* end = nullptr);
+
+// PathJoin followed by PathCanonicalize.
+std::u16string& PathJoinCanonical(std::u16string& path, const char16_t* begin, const char16_t* end,
+                                  bool normalizeSeparators);
+
+// Appends '/' when the string is not empty and does not end with '/' or '\'.
+std::u16string& PathAppendSeparator(std::u16string& path);
+
+// Appends '/' to a zero-terminated buffer of capacity units; false (nothing appended) when
+// it already ends with '/' or '\' or when the separator and the terminator do not fit.
+bool EnsureTrailingSeparator(char16_t* buffer, size_t capacity);
+
+// The string now holds the UTF-8 text converted to UTF-16 (invalid sequences end the
+// conversion). A null text gives the empty string.
+std::u16string& AssignUtf8ToWide(std::u16string& path, const char* text);

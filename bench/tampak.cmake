@@ -1,0 +1,6 @@
+find_package(ZLIB QUIET)
+if(ZLIB_FOUND)
+  qm_add_bench(tampak ${CMAKE_CURRENT_SOURCE_DIR}/TampakBench.cpp AxlKernel ZLIB::ZLIB)
+else()
+  message(STATUS "zlib not found: bench_tampak skipped")
+endif()

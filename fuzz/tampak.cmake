@@ -1,0 +1,1 @@
+qm_add_fuzz(tampak ${PROJECT_SOURCE_DIR}/fuzz/TampakFuzz.cpp AxlKernel)
