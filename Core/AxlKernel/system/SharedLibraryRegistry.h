@@ -1,0 +1,45 @@
+#pragma once
+// Axl::SharedLibraryRegistry: the list of loaded libraries, the program itself first.
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/system/SharedLibrary.h"
+#include "Core/AxlKernel/thread/Mutex.h"
+
+#include <vector>
+
+namespace Axl {
+
+class SharedLibraryRegistry
+{
+public:
+    SharedLibraryRegistry() = default;
+    virtual ~SharedLibraryRegistry();
+    SharedLibraryRegistry(const SharedLibraryRegistry&) = delete;
+    SharedLibraryRegistry& operator=(const SharedLibraryRegistry&) = delete;
+
+    // Registers the program itself as the first library (once).
+    virtual bool Init(SharedLibraryQueryFunction hostFunction, void* hostContext);
+    // Unloads every plug-in with force and empties the list.
+    virtual void Shutdown();
+    virtual bool AddLibrary(SharedLibrary* library);
+    // The library of that path: the one already listed, or a new one; null when the path
+    // is refused or (with loadNow) the library does not load.
+    virtual SharedLibrary* LoadLibrary(const char16_t* path, bool loadNow);
+    virtual bool RemoveLibrary(SharedLibrary* library, bool unload);
+    virtual void UnloadAll(bool force);
+    // Copies up to capacity libraries (with references); returns how many are listed.
+    virtual uint32_t GetLibraries(zostl::intrusive_ptr<SharedLibrary>* libraries, uint32_t capacity);
+    // Asks every library; returns how many handled the name.
+    virtual uint32_t CallFunctions(const char* name, void* result, uint32_t a, uint32_t b, uint32_t c);
+    virtual SharedLibrary* GetMainLibrary();
+
+private:
+    std::vector<zostl::intrusive_ptr<SharedLibrary>> mLibraries;
+    Zo::Thread::Mutex mMutex;
+};
+
+SharedLibraryRegistry* GetSharedLibraryRegistry();
+// Publishes the registry; returns the previous one.
+SharedLibraryRegistry* SetSharedLibraryRegistry(SharedLibraryRegistry* registry);
+
+} // namespace Axl

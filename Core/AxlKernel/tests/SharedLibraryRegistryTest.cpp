@@ -1,0 +1,186 @@
+#include "Core/AxlKernel/system/AppPluginServices.h"
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace Axl;
+
+namespace {
+
+const std::u16string kPluginDir = u"" QM_TEST_PLUGIN_DIR;
+const std::u16string kOutsideDir = u"" QM_TEST_PLUGIN_OUTSIDE_DIR;
+
+struct HostLog
+{
+    int mLoaded = 0;
+    int mUnloaded = 0;
+};
+HostLog gHost;
+
+bool HostQuery(const char* name, void* context, void* result, uint32_t a, uint32_t b, uint32_t c)
+{
+    if (std::strcmp(name, "TestPluginLoaded") == 0)
+        return ++gHost.mLoaded, true;
+    if (std::strcmp(name, "TestPluginUnloaded") == 0)
+        return ++gHost.mUnloaded, true;
+    return AppPluginServicesQuery(name, context, result, a, b, c);
+}
+
+class SharedLibraryRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gHost = HostLog{};
+        SetPluginDirectory(kPluginDir.c_str());
+        mPrevious = SetSharedLibraryRegistry(&mRegistry);
+        mRegistry.Init(&HostQuery, nullptr);
+    }
+    void TearDown() override
+    {
+        mRegistry.Shutdown();
+        SetSharedLibraryRegistry(mPrevious);
+        SetPluginDirectory(nullptr);
+    }
+
+    static std::u16string Plugin(const char* mode)
+    {
+        std::u16string path = kPluginDir + u"/test_plugin_";
+        for (const char* p = mode; *p; ++p)
+            path += char16_t(*p);
+        return path + u".so";
+    }
+
+    SharedLibraryRegistry mRegistry;
+    SharedLibraryRegistry* mPrevious = nullptr;
+};
+
+TEST_F(SharedLibraryRegistryTest, LoadQueryUnload)
+{
+    SharedLibrary* library = mRegistry.LoadLibrary(Plugin("good").c_str(), true);
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->IsLoaded());
+    EXPECT_NE(library->GetModule(), nullptr);
+    EXPECT_EQ(gHost.mLoaded, 1); // the plug-in reached the host through the dispatcher
+
+    uintptr_t sum = 0;
+    EXPECT_TRUE(library->CallFunctions("TestPluginAdd", &sum, 20, 22, 0));
+    EXPECT_EQ(sum, 42u);
+    EXPECT_EQ(mRegistry.CallFunctions("TestPluginAdd", &sum, 1, 2, 0), 1u);
+    EXPECT_STREQ(library->GetVersion()->mName, "TestPlugin");
+
+    // The same path again gives the same object.
+    EXPECT_EQ(mRegistry.LoadLibrary(Plugin("good").c_str(), true), library);
+
+    zostl::intrusive_ptr<SharedLibrary> libraries[4];
+    EXPECT_EQ(mRegistry.GetLibraries(libraries, 4), 2u);
+    EXPECT_EQ(libraries[1].get(), library);
+
+    EXPECT_TRUE(library->Unload(false)); // the plug-in says it can go
+    EXPECT_FALSE(library->IsLoaded());
+    EXPECT_EQ(gHost.mUnloaded, 1);
+    EXPECT_TRUE(library->Load());
+    EXPECT_EQ(gHost.mLoaded, 2);
+    EXPECT_TRUE(mRegistry.RemoveLibrary(library, true));
+    EXPECT_EQ(gHost.mUnloaded, 2);
+    EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
+}
+
+TEST_F(SharedLibraryRegistryTest, RefusedLoadIsNotKept)
+{
+    EXPECT_EQ(mRegistry.LoadLibrary(Plugin("refuse").c_str(), true), nullptr);
+    EXPECT_EQ(gHost.mLoaded, 1);
+    EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
+}
+
+TEST_F(SharedLibraryRegistryTest, PluginWithoutUnloadHandlerNeedsForce)
+{
+    SharedLibrary* library = mRegistry.LoadLibrary(Plugin("pinned").c_str(), true);
+    ASSERT_NE(library, nullptr);
+    EXPECT_FALSE(library->CanUnload());
+    EXPECT_FALSE(library->Unload(false));
+    EXPECT_TRUE(library->IsLoaded());
+    EXPECT_FALSE(library->SetPath(Plugin("good").c_str(), false)); // cannot unload now
+    EXPECT_TRUE(library->Unload(true));
+    EXPECT_FALSE(library->IsLoaded());
+}
+
+TEST_F(SharedLibraryRegistryTest, PathsOutsideThePluginFolderAreRefused)
+{
+    const std::u16string outside = kOutsideDir + u"/test_plugin_good.so";
+    SharedLibrary library;
+    library.AddRef();
+    EXPECT_FALSE(library.SetPath(outside.c_str(), false));
+    EXPECT_EQ(gHost.mLoaded, 0);
+    // A path that climbs out of the folder is caught by the real path.
+    const std::u16string climbing = kPluginDir + u"/../outside/test_plugin_good.so";
+    EXPECT_FALSE(library.SetPath(climbing.c_str(), false));
+    EXPECT_EQ(mRegistry.LoadLibrary(outside.c_str(), false), nullptr);
+    EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
+
+    // Missing files and libraries without the start-up export are refused too.
+    EXPECT_FALSE(library.SetPath(Plugin("missing").c_str(), false));
+    EXPECT_FALSE(library.SetPath(Plugin("noexport").c_str(), false));
+    EXPECT_TRUE(library.GetPath().empty());
+
+    // A name relative to the folder, with the ".dll" of the data, is the ".so" inside.
+    EXPECT_TRUE(library.SetPath(u"test_plugin_good.dll", true));
+    EXPECT_TRUE(library.IsLoaded());
+    library.Unload(true);
+}
+
+TEST_F(SharedLibraryRegistryTest, MainLibraryAndVersions)
+{
+    SharedLibrary* main = mRegistry.GetMainLibrary();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->IsLoaded());
+    EXPECT_FALSE(mRegistry.RemoveLibrary(main, true));
+    EXPECT_STREQ(main->GetVersion()->mName, GetAppVersion().mName);
+
+    void* services[kAppPluginServiceCount] = {};
+    int service = 0;
+    SetAppPluginService(3, &service);
+    EXPECT_TRUE(main->CallFunctions("GetAppPluginServices", services, 0, 0, 0));
+    EXPECT_EQ(services[3], &service);
+    SetAppPluginService(3, nullptr);
+
+    // A library whose functions do not answer: the plain record.
+    SharedLibrary plain;
+    plain.AddRef();
+    const SharedLibraryVersion* version = nullptr;
+    EXPECT_TRUE(plain.CallFunctions("GetSharedLibraryVersion", &version, 0, 0, 0));
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(version->mName, "ZoSharedLibrary");
+    EXPECT_EQ(version->mVersion, 0u);
+    EXPECT_EQ(version->mInterface, 8u);
+    EXPECT_FALSE(plain.CallFunctions("Unknown", nullptr, 0, 0, 0));
+}
+
+TEST_F(SharedLibraryRegistryTest, FunctionList)
+{
+    SharedLibrary library;
+    library.AddRef();
+    EXPECT_FALSE(library.AddFunction(nullptr, nullptr));
+    EXPECT_TRUE(library.AddFunction(&HostQuery, nullptr));
+    EXPECT_TRUE(library.AddFunction(&HostQuery, nullptr)); // already there: success
+    EXPECT_TRUE(library.IsLoaded());
+    EXPECT_TRUE(library.RemoveFunction(&HostQuery));
+    EXPECT_FALSE(library.RemoveFunction(&HostQuery));
+    EXPECT_FALSE(library.IsLoaded());
+}
+
+TEST_F(SharedLibraryRegistryTest, ShutdownUnloadsEveryPlugin)
+{
+    ASSERT_NE(mRegistry.LoadLibrary(Plugin("good").c_str(), true), nullptr);
+    ASSERT_NE(mRegistry.LoadLibrary(Plugin("pinned").c_str(), true), nullptr);
+    mRegistry.UnloadAll(true);
+    EXPECT_EQ(gHost.mUnloaded, 2);
+    EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
+    mRegistry.Shutdown();
+    EXPECT_EQ(mRegistry.GetMainLibrary(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,481 @@
+#include "Core/AxlKernel/text/HTTPServer.h"
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/URI.h"
+#include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/HTTPServerJob.h"
+#include "Core/AxlKernel/text/Sprintf.h"
+#include "Core/AxlKernel/thread/ThreadTime.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+const uint32_t HTTPServer::kLoopbackAddress = htonl(INADDR_LOOPBACK);
+
+namespace {
+
+// "http://[user[:password]@]host[:port]path[;parameters][?query][#fragment]".
+void BuildURL(std::string& out, const char* host, uint16_t port, const char* path)
+{
+    out = "http://";
+    out += host ? host : "";
+    if (port != 0)
+    {
+        out += ':';
+        out += std::to_string(port);
+    }
+    out += path ? path : "";
+}
+
+std::string AddressText(uint32_t networkAddress)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = networkAddress;
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+void DrainJob(HTTPServerJob& job, void*)
+{
+    job.DrainAndClose();
+}
+
+} // namespace
+
+HTTPServer::HTTPServer() : mBindAddress(kLoopbackAddress)
+{
+}
+
+HTTPServer::~HTTPServer()
+{
+    Shutdown();
+    Stop();
+    StopJobs();
+    if (mLogStream)
+        mLogStream->Release();
+}
+
+int32_t HTTPServer::AddRef()
+{
+    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int32_t HTTPServer::Release()
+{
+    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        mRefCount.store(1, std::memory_order_relaxed);
+        delete this;
+        return 0;
+    }
+    return mRefCount.load(std::memory_order_acquire);
+}
+
+void* HTTPServer::AsInterface(uint32_t id)
+{
+    return id == kInterfaceId || id == kBaseInterfaceId ? this : nullptr;
+}
+
+bool HTTPServer::Init()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (!mInitialised)
+    {
+        // An overriding setter sees the configured value once.
+        const bool configured = mDefaultFileSource;
+        mDefaultFileSource = !configured;
+        SetDefaultFileSource(configured);
+        mInitialised = true;
+    }
+    return true;
+}
+
+bool HTTPServer::Shutdown()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (mInitialised)
+    {
+        if (IsRunning())
+            Stop();
+        StopJobs();
+        mInitialised = false;
+    }
+    return true;
+}
+
+bool HTTPServer::Start()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (IsRunning())
+        return false;
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return false;
+    const int reuse = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = mPort;
+    address.sin_addr.s_addr = mBindAddress;
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 10) != 0)
+    {
+        close(listener);
+        return false;
+    }
+    mWakeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (mWakeEvent < 0)
+    {
+        close(listener);
+        return false;
+    }
+    mListenSocket = listener;
+    if (mHostText.empty())
+        mHostText = AddressText(mBindAddress == 0 ? kLoopbackAddress : mBindAddress);
+    mRunning.store(true, std::memory_order_release);
+    Zo::Thread::ThreadParameters parameters;
+    parameters.mName = "HTTPServer";
+    if (!mThread.Begin(&ServerThreadMain, this, &parameters))
+    {
+        mRunning.store(false, std::memory_order_release);
+        close(mListenSocket);
+        close(mWakeEvent);
+        mListenSocket = mWakeEvent = -1;
+        return false;
+    }
+    return true;
+}
+
+bool HTTPServer::Stop()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (!IsRunning())
+        return false;
+    mRunning.store(false, std::memory_order_release);
+    // Wake the server thread instead of pulling its socket away under it.
+    const uint64_t one = 1;
+    ssize_t written = write(mWakeEvent, &one, sizeof one);
+    (void)written;
+    const bool ended =
+        mThread.WaitForEnd(Zo::Thread::GetThreadTime(kStopWaitMs)) == Zo::Thread::kThreadStatusEnded;
+    if (ended)
+    {
+        close(mListenSocket);
+        close(mWakeEvent);
+        mListenSocket = mWakeEvent = -1;
+    }
+    StopJobs();
+    CloseAllConnections();
+    return ended;
+}
+
+bool HTTPServer::Restart()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (IsRunning() && !Stop())
+        return false;
+    return Start();
+}
+
+uint32_t HTTPServer::ServerThreadMain(void* context)
+{
+    static_cast<HTTPServer*>(context)->AcceptLoop();
+    return 0;
+}
+
+void HTTPServer::AcceptLoop()
+{
+    pollfd fds[2] = {{mListenSocket, POLLIN, 0}, {mWakeEvent, POLLIN, 0}};
+    while (IsRunning())
+    {
+        fds[0].revents = fds[1].revents = 0;
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (!IsRunning() || (fds[1].revents & POLLIN))
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int connection = accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        auto* job = new HTTPServerJob(this, connection);
+        job->AddRef(); // the job list's reference
+        {
+            Zo::Thread::AutoMutex jobs(mJobListLock);
+            mJobs.push_back(job);
+        }
+        if (!job->Start(mJobHandler ? mJobHandler : &DrainJob, mJobHandlerData))
+        {
+            job->DrainAndClose();
+            job->ReleaseObjects();
+        }
+    }
+}
+
+void HTTPServer::StopJobs()
+{
+    std::vector<HTTPServerJob*> jobs;
+    {
+        Zo::Thread::AutoMutex lock(mJobListLock);
+        for (HTTPServerJob* job : mJobs)
+        {
+            job->AddRef();
+            jobs.push_back(job);
+        }
+    }
+    for (HTTPServerJob* job : jobs)
+    {
+        job->Stop();
+        job->Release();
+    }
+}
+
+void HTTPServer::RemoveJob(HTTPServerJob* job)
+{
+    {
+        Zo::Thread::AutoMutex lock(mJobListLock);
+        const auto it = std::find(mJobs.begin(), mJobs.end(), job);
+        if (it == mJobs.end())
+            return;
+        mJobs.erase(it);
+    }
+    job->Release();
+}
+
+uint32_t HTTPServer::GetJobCount()
+{
+    Zo::Thread::AutoMutex lock(mJobListLock);
+    return uint32_t(mJobs.size());
+}
+
+void HTTPServer::SetJobHandler(JobHandler handler, void* userData)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mJobHandler = handler;
+    mJobHandlerData = userData;
+}
+
+uint16_t HTTPServer::GetPort()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mPort;
+}
+
+bool HTTPServer::SetPort(uint16_t port)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (IsRunning())
+        return false;
+    mPort = port;
+    return true;
+}
+
+bool HTTPServer::GetAddress(uint32_t& address, uint16_t& port)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    address = 0;
+    port = 0;
+    if (mListenSocket >= 0)
+    {
+        sockaddr_in own{};
+        socklen_t length = sizeof own;
+        if (getsockname(mListenSocket, reinterpret_cast<sockaddr*>(&own), &length) == 0 && own.sin_family == AF_INET)
+        {
+            address = own.sin_addr.s_addr;
+            port = own.sin_port;
+        }
+    }
+    else
+        address = mBindAddress;
+    // Every address: report the loopback address; the configured address stays as it is.
+    if (address == 0)
+        address = kLoopbackAddress;
+    if (port == 0)
+        port = mPort;
+    return address != 0 && port != 0;
+}
+
+bool HTTPServer::SetBindAddress(uint32_t address, uint16_t port)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (IsRunning())
+        return false;
+    mHostName.clear();
+    mBindAddress = address;
+    mPort = port;
+    return true;
+}
+
+bool HTTPServer::SetStringField(const char16_t* text, std::u16string& field)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (!text)
+        return false;
+    const size_t length = std::char_traits<char16_t>::length(text);
+    if (length > kMaxStringField)
+        return false;
+    field.assign(text, length);
+    return true;
+}
+
+std::u16string HTTPServer::GetServerRoot()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mServerRoot;
+}
+
+std::u16string HTTPServer::GetDocumentRoot()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mDocumentRoot;
+}
+
+void HTTPServer::SetLogEnabled(uint32_t mask, bool on)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    for (uint32_t bit : {kLogAccess, kLogError, kLogReferer, kLogAgent})
+    {
+        if (!(mask & bit))
+            continue;
+        mLogEnabled = on ? (mLogEnabled | bit) : (mLogEnabled & ~bit);
+    }
+}
+
+void HTTPServer::SetLogLevel(int32_t level)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mLogLevel = level;
+}
+
+void HTTPServer::SetTimeout(uint32_t seconds)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mTimeout = seconds;
+}
+
+void HTTPServer::SetKeepAliveTimeout(uint32_t seconds)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mKeepAliveTimeout = seconds;
+}
+
+void HTTPServer::SetMaxKeepAliveRequests(uint32_t count)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mMaxKeepAliveRequests = count;
+}
+
+void HTTPServer::SetThreadsPerChild(uint32_t count)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mThreadsPerChild = count;
+}
+
+void HTTPServer::GetRequestLimits(uint32_t& body, uint32_t& fields) const
+{
+    body = mRequestBodyLimit;
+    fields = mRequestFieldLimit;
+}
+
+void HTTPServer::SetRequestLimits(uint32_t body, uint32_t fields)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mRequestBodyLimit = body;
+    mRequestFieldLimit = fields;
+}
+
+void HTTPServer::SetOptions(uint32_t options)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mOptions.store(options, std::memory_order_release);
+}
+
+void HTTPServer::SetDefaultFileSource(bool on)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    mDefaultFileSource = on;
+}
+
+void HTTPServer::SetLogStream(Zo::IO::IStream* stream)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    if (stream == mLogStream)
+        return;
+    if (stream)
+        stream->AddRef();
+    Zo::IO::IStream* old = mLogStream;
+    mLogStream = stream;
+    if (old)
+        old->Release();
+}
+
+bool HTTPServer::GetURL(const char* path, URI& url)
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    BuildURL(mURL, mHostText.c_str(), ntohs(mPort), path);
+    url.SetText(mURL.c_str(), true);
+    return true;
+}
+
+void HTTPServer::CloseAllConnections()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    Zo::Thread::AutoMutex jobs(mJobListLock);
+    for (HTTPServerJob* job : mJobs)
+        if (job->IsConnectionActive())
+            job->CloseConnection();
+}
+
+void HTTPServer::WriteLog(const char* text, int32_t length)
+{
+    if (!text)
+        return;
+    Zo::Thread::AutoMutex lock(mLock);
+    if (!mLogStream)
+        return;
+    const size_t size = length < 0 ? std::strlen(text) : size_t(length);
+    mLogStream->Write(text, uint32_t(size));
+}
+
+void HTTPServer::LogF(const char* format, ...)
+{
+    char line[kLogLineSize];
+    va_list args;
+    va_start(args, format);
+    const int length = Zo::StdC::Vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    // A line that does not fit is dropped whole.
+    if (length < 0 || uint32_t(length) >= kLogLineSize)
+        return;
+    WriteLog(line, length);
+}
+
+const char* HTTPServer::GetHeaderValue(const HTTPHeaderRecord* headers, uint32_t count, const char* name, uint32_t n)
+{
+    if (!headers || !name)
+        return nullptr;
+    const size_t nameLength = std::strlen(name);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const char* text = headers[i].mText;
+        const size_t textLength = strnlen(text, sizeof headers[i].mText);
+        if (textLength <= nameLength || Zo::StdC::Strnicmp(text, name, nameLength) != 0 || text[nameLength] != ':')
+            continue;
+        if (n-- != 0)
+            continue;
+        const char* value = text + nameLength + 1;
+        while (*value == ' ' || *value == '\t')
+            ++value;
+        return value;
+    }
+    return nullptr;
+}

@@ -1,0 +1,1 @@
+qm_add_fuzz(resourcekey ${PROJECT_SOURCE_DIR}/fuzz/ResourceKeyFuzz.cpp AxlKernel)
