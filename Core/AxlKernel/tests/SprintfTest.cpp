@@ -144,7 +144,7 @@ TEST(Sprintf, LongWideTextIsNotCutByTheWorkBuffer)
     EXPECT_EQ(out.back(), ']');
 }
 
-TEST(Sprintf, InvalidSpecificationsAreCopied)
+TEST(Sprintf, InvalidConversionsAreCopied)
 {
     EXPECT_EQ(Format("%5%"), "    %");
     EXPECT_EQ(Format("100%%"), "100%");
@@ -249,7 +249,7 @@ TEST(Sprintf, WriterFailureStopsFormatting)
     EXPECT_EQ(calls, 2);
 }
 
-TEST(Sprintf, ReadFormatParsesOneSpecification)
+TEST(Sprintf, ReadFormatParsesOneConversion)
 {
     struct Case { const char* spec; FormatData expect; size_t length; };
     const Case cases[] = {

@@ -103,8 +103,8 @@ bool IsFloatConversion(int32_t c)
     return c == 'a' || c == 'A' || c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G';
 }
 
-// Consumes the argument a specification would have used (keeps the list aligned when an
-// over-limit specification is copied unchanged).
+// Consumes the argument a conversion would have used (keeps the list aligned when an
+// over-limit conversion is copied unchanged).
 void SkipArgument(int32_t conversion, int32_t prefix, va_list* args)
 {
     if (IsIntegerConversion(conversion)) {
@@ -236,7 +236,7 @@ const C* ReadFormatT(const C* p, FormatData& d, va_list* args)
     }
     const C c = *p;
     if (c == 0)
-        return p;  // the format ended inside the specification
+        return p;  // the format ended inside the conversion
     ++p;
     d.mConversion = static_cast<int32_t>(c);
     switch (c) {
@@ -455,7 +455,7 @@ size_t BoundedLength(const C* text, int32_t precision)
     return n;
 }
 
-// Writes one field; false when the specification is invalid or the field cannot be formatted.
+// Writes one field; false when the conversion is invalid or the field cannot be formatted.
 template <typename C>
 bool WriteField(Output<C>& out, FormatData& d, va_list* args)
 {

@@ -4,7 +4,7 @@
 //
 // Conversions: d i u o x X b (base 2), c C s S, e E f F g G a A, p, %, n.
 // Flags ' ', '#', '+', '-', '0'; width and precision as digits or '*' (at most 1,024 each;
-// larger makes the specification invalid). Invalid specifications are copied to the output as
+// larger makes the conversion invalid). Invalid conversions are copied to the output as
 // they stand.
 //
 // Arguments are read by type (va_arg), so the size prefixes mean, on this 64-bit platform:
@@ -36,7 +36,7 @@
 
 namespace Zo::StdC {
 
-// One parsed conversion specification.
+// One parsed conversion conversion.
 struct FormatData
 {
     int32_t mAlignment;    // 0 left ('-'), 1 right (default), 2 right with zero fill ('0')
@@ -91,7 +91,7 @@ using PrintfWriter16 = int32_t (*)(const char16_t* data, int32_t count, void* co
 int VprintfCore(PrintfWriter writer, void* context, const char* format, va_list args);
 int VprintfCore16(PrintfWriter16 writer, void* context, const char16_t* format, va_list args);
 
-// Parses the specification at percent (which points at a '%'), consuming '*' arguments from
+// Parses the conversion at percent (which points at a '%'), consuming '*' arguments from
 // *args; returns the position after it. data.mConversion is 0 when it is invalid.
 const char* ReadFormat(const char* percent, FormatData& data, va_list* args);
 const char16_t* ReadFormat(const char16_t* percent, FormatData& data, va_list* args);
