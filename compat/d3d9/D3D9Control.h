@@ -1,0 +1,119 @@
+#pragma once
+// Test controls of the headless Direct3D 9: per-adapter configuration, scripted failures,
+// the ordered call log, the mirror of a device's state and the leak report.
+
+#include "compat/d3d9/d3d9.h"
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace compat::d3d9 {
+
+struct AdapterConfig
+{
+    D3DCAPS9 caps{};
+    bool halCapsReadable = true;
+    bool refCapsReadable = true;
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    D3DDISPLAYMODE displayMode{};
+    std::vector<D3DDISPLAYMODE> modes;      // every format; EnumAdapterModes filters
+    std::set<D3DFORMAT> textureFormats;     // CheckDeviceFormat without special usage
+    std::set<D3DFORMAT> autoGenMipFormats;  // ... with D3DUSAGE_AUTOGENMIPMAP
+    std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
+    std::set<D3DFORMAT> renderTargetFormats;
+};
+
+struct Config
+{
+    bool available = true; // Direct3DCreate9 answers null when false
+    std::vector<AdapterConfig> adapters;
+    uint32_t pitchPadding = 0; // bytes added to every locked row pitch of textures and surfaces
+    uint32_t presentLostOn = 0; // the nth Present (1-based) loses the device; 0 never
+    uint32_t lostPolls = 0;     // TestCooperativeLevel reports lost this often, then not-reset
+    uint32_t resetFailures = 0; // Reset fails this often before it succeeds
+};
+
+// A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and
+// USHORT4N, automatic mip maps, 8 blend stages; common texture and depth formats.
+AdapterConfig DefaultAdapter();
+
+// The configuration Direct3DCreate9 and new devices read; ResetConfig restores one default
+// adapter and clears the failure scripts, the call log and the leak report.
+Config& GetConfig();
+void ResetConfig();
+
+// Makes the nth call from now (1-based) whose name starts with prefix fail with hr.
+// Names: device methods by their name ("CreateTexture", "SetRenderState", ...); resource
+// methods as "Texture.LockRect", "Cube.LockRect", "Volume.LockBox", "Surface.LockRect",
+// "VB.Lock", "IB.Lock" and the matching unlocks; Direct3D methods by their name.
+void FailNth(const std::string& prefix, uint32_t n, HRESULT hr = E_OUTOFMEMORY);
+void ClearFailures();
+
+struct Call
+{
+    std::string name;
+    std::vector<uint64_t> args; // pointers as addresses, floats as their bits
+};
+const std::vector<Call>& CallLog();
+void ClearCallLog();
+size_t CountCalls(const std::string& name);
+// The calls named name, in order.
+std::vector<Call> CallsNamed(const std::string& name);
+
+inline uint64_t Arg(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
+uint64_t Arg(float f);
+
+struct StreamMirror
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+};
+
+inline constexpr uint32_t kMirrorStages = 20;
+inline constexpr uint32_t kMirrorStreams = 16;
+inline constexpr uint32_t kVertexConstants = 256;
+inline constexpr uint32_t kPixelConstants = 224;
+
+// What the device holds now.
+struct DeviceMirror
+{
+    uint32_t renderStates[256] = {};
+    uint32_t stageStates[kMirrorStages][33] = {};
+    uint32_t samplerStates[kMirrorStages][14] = {};
+    IDirect3DBaseTexture9* textures[kMirrorStages] = {};
+    StreamMirror streams[kMirrorStreams];
+    IDirect3DIndexBuffer9* indices = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    IDirect3DSurface9* renderTargets[4] = {};
+    IDirect3DSurface9* depthStencil = nullptr;
+    D3DVIEWPORT9 viewport{};
+    uint32_t currentPalette = 0xFFFF;
+    std::vector<std::vector<PALETTEENTRY>> palettes; // by palette number; empty = never loaded
+    float vertexConstants[kVertexConstants][4] = {};
+    float pixelConstants[kPixelConstants][4] = {};
+    bool inScene = false;
+    bool softwareVertexProcessing = false;
+};
+const DeviceMirror& Mirror(IDirect3DDevice9* device);
+
+// Puts the device into the lost state now (as a failed Present would).
+void LoseDevice(IDirect3DDevice9* device);
+bool IsLost(IDirect3DDevice9* device);
+
+// Objects alive (or given out and still referenced) when the last device reference went;
+// one line per object such as "texture 64x64 fmt 21 refs 1".
+const std::vector<std::string>& LeakReport();
+
+// Number of live objects of the device (textures, surfaces, buffers, declarations, shaders).
+size_t LiveObjectCount(IDirect3DDevice9* device);
+// Reference count an object reports (external references).
+uint32_t RefCount(IUnknown9* object);
+// The depth and stencil the last Clear wrote into a depth-stencil surface.
+bool LastDepthClear(IDirect3DSurface9* surface, float* depth, uint32_t* stencil);
+
+} // namespace compat::d3d9

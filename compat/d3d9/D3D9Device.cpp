@@ -1,0 +1,764 @@
+#include "compat/d3d9/D3D9Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace compat::d3d9 {
+
+namespace {
+
+uint32_t FullChain(uint32_t w, uint32_t h, uint32_t d = 1)
+{
+    uint32_t m = std::max({w, h, d}), n = 1;
+    while (m > 1) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+template <class T>
+HRESULT Hand(T* object, T** out)
+{
+    *out = object;
+    return D3D_OK;
+}
+
+} // namespace
+
+cDevice::cDevice(cDirect3D* d3d, uint32_t adapter, D3DDEVTYPE type, void* window, uint32_t behaviour,
+                 const D3DPRESENT_PARAMETERS& parameters)
+    : mD3D(d3d), mAdapter(adapter), mType(type), mWindow(window), mBehaviour(behaviour), mPresent(parameters)
+{
+    mD3D->AddRef();
+    ResetMirror();
+}
+
+void cDevice::Track(cObjectBase* object)
+{
+    object->mDevice = this;
+    mLive.insert(object);
+}
+
+bool cDevice::MakeImplicitSurfaces()
+{
+    const Config& config = GetConfig();
+    (void)config;
+    auto make = [this](uint32_t w, uint32_t h, D3DFORMAT f, uint32_t usage) {
+        auto* s = new cSurface;
+        s->mOwn.Make(f, w, h, 1);
+        s->mLevel = &s->mOwn;
+        s->mDesc = {f, D3DRTYPE_SURFACE, usage, D3DPOOL_DEFAULT, 0, 0, s->mOwn.width, s->mOwn.height};
+        s->mDefaultPool = true;
+        s->mImplicit = true;
+        s->mRefs = 0;
+        s->InternalAddRef(); // the device's own hold
+        Track(s);
+        return s;
+    };
+    const uint32_t w = mPresent.BackBufferWidth ? mPresent.BackBufferWidth : 1;
+    const uint32_t h = mPresent.BackBufferHeight ? mPresent.BackBufferHeight : 1;
+    if (!ShapeOf(mPresent.BackBufferFormat).bits)
+        return false;
+    mBackBuffer = make(w, h, mPresent.BackBufferFormat, D3DUSAGE_RENDERTARGET);
+    if (mPresent.EnableAutoDepthStencil) {
+        if (!ShapeOf(mPresent.AutoDepthStencilFormat).bits)
+            return false;
+        mAutoDepth = make(w, h, mPresent.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL);
+    }
+    Bind(mMirror.renderTargets[0], static_cast<IDirect3DSurface9*>(mBackBuffer));
+    Bind(mMirror.depthStencil, static_cast<IDirect3DSurface9*>(mAutoDepth));
+    mMirror.viewport = {0, 0, w, h, 0.0f, 1.0f};
+    return true;
+}
+
+template <class T>
+void cDevice::Bind(T*& slot, T* value)
+{
+    if (slot == value)
+        return;
+    if (value)
+        Base(value)->InternalAddRef();
+    if (slot)
+        Base(slot)->InternalRelease();
+    slot = value;
+}
+
+void cDevice::UnbindAll()
+{
+    for (auto& t : mMirror.textures)
+        Bind(t, static_cast<IDirect3DBaseTexture9*>(nullptr));
+    for (auto& s : mMirror.streams) {
+        Bind(s.buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+        s.offset = s.stride = 0;
+    }
+    Bind(mMirror.indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+    Bind(mMirror.declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
+    Bind(mMirror.vertexShader, static_cast<IDirect3DVertexShader9*>(nullptr));
+    Bind(mMirror.pixelShader, static_cast<IDirect3DPixelShader9*>(nullptr));
+    for (auto& r : mMirror.renderTargets)
+        Bind(r, static_cast<IDirect3DSurface9*>(nullptr));
+    Bind(mMirror.depthStencil, static_cast<IDirect3DSurface9*>(nullptr));
+}
+
+void cDevice::ResetMirror()
+{
+    UnbindAll();
+    DeviceMirror fresh;
+    // The device's defaults for the states that start nonzero.
+    fresh.renderStates[D3DRS_ZENABLE] = 1;
+    fresh.renderStates[D3DRS_FILLMODE] = 3;
+    fresh.renderStates[D3DRS_SHADEMODE] = 2;
+    fresh.renderStates[D3DRS_ZWRITEENABLE] = 1;
+    fresh.renderStates[D3DRS_SRCBLEND] = 2;
+    fresh.renderStates[D3DRS_DESTBLEND] = 1;
+    fresh.renderStates[D3DRS_CULLMODE] = 3;
+    fresh.renderStates[D3DRS_ZFUNC] = 4;
+    fresh.renderStates[D3DRS_ALPHAFUNC] = 8;
+    fresh.renderStates[D3DRS_COLORWRITEENABLE] = 15;
+    for (uint32_t s = 0; s < kMirrorStages; ++s) {
+        fresh.stageStates[s][D3DTSS_COLOROP] = s == 0 ? 4 : 1;
+        fresh.stageStates[s][D3DTSS_ALPHAOP] = s == 0 ? 2 : 1;
+        fresh.stageStates[s][D3DTSS_TEXCOORDINDEX] = s;
+        for (uint32_t t : {1u, 2u, 3u})
+            fresh.samplerStates[s][t] = 1;
+        fresh.samplerStates[s][D3DSAMP_MAGFILTER] = 1;
+        fresh.samplerStates[s][D3DSAMP_MINFILTER] = 1;
+        fresh.samplerStates[s][D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    // Copy everything but the (now empty) bindings.
+    std::memcpy(mMirror.renderStates, fresh.renderStates, sizeof fresh.renderStates);
+    std::memcpy(mMirror.stageStates, fresh.stageStates, sizeof fresh.stageStates);
+    std::memcpy(mMirror.samplerStates, fresh.samplerStates, sizeof fresh.samplerStates);
+    std::memset(mMirror.vertexConstants, 0, sizeof mMirror.vertexConstants);
+    std::memset(mMirror.pixelConstants, 0, sizeof mMirror.pixelConstants);
+    mMirror.viewport = {};
+    mMirror.currentPalette = 0xFFFF;
+    mMirror.palettes.clear();
+    mMirror.inScene = false;
+}
+
+cDevice::~cDevice()
+{
+    UnbindAll();
+    std::vector<std::string>& leaks = MutableLeakReport();
+    for (cSurface* implicit : {mBackBuffer, mAutoDepth}) {
+        if (!implicit)
+            continue;
+        if (implicit->mRefs > 0)
+            leaks.push_back(implicit->Describe());
+        implicit->mDevice = nullptr;
+        mLive.erase(implicit);
+        implicit->InternalRelease();
+    }
+    for (cObjectBase* o : mLive) {
+        leaks.push_back(o->Describe());
+        o->mDevice = nullptr;
+    }
+    mLive.clear();
+    mD3D->Release();
+}
+
+uint32_t cDevice::Release()
+{
+    if (mRefs == 0)
+        return 0;
+    const uint32_t r = --mRefs;
+    if (r == 0) {
+        Log("Device.Release", {Arg(this)});
+        delete this;
+    }
+    return r;
+}
+
+void cDevice::Lose()
+{
+    mLost = true;
+    mLostPolls = GetConfig().lostPolls;
+    mResetFailures = GetConfig().resetFailures;
+}
+
+HRESULT cDevice::TestCooperativeLevel()
+{
+    if (HRESULT hr = Log("TestCooperativeLevel", {}); Failed(hr))
+        return hr;
+    if (!mLost)
+        return D3D_OK;
+    if (mLostPolls > 0) {
+        --mLostPolls;
+        return D3DERR_DEVICELOST;
+    }
+    return D3DERR_DEVICENOTRESET;
+}
+
+HRESULT cDevice::EvictManagedResources() { return Log("EvictManagedResources", {}); }
+
+HRESULT cDevice::GetDirect3D(IDirect3D9** d3d)
+{
+    if (HRESULT hr = Log("GetDirect3D", {}); Failed(hr))
+        return hr;
+    if (!d3d)
+        return D3DERR_INVALIDCALL;
+    mD3D->AddRef();
+    *d3d = mD3D;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (HRESULT hr = Log("GetDeviceCaps", {}); Failed(hr))
+        return hr;
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    *caps = mD3D->mAdapters[mAdapter].caps;
+    caps->DeviceType = mType;
+    caps->AdapterOrdinal = mAdapter;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode)
+{
+    if (HRESULT hr = Log("GetDisplayMode", {swapChain}); Failed(hr))
+        return hr;
+    if (swapChain != 0 || !mode)
+        return D3DERR_INVALIDCALL;
+    *mode = mD3D->mAdapters[mAdapter].displayMode;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p)
+{
+    if (HRESULT hr = Log("GetCreationParameters", {}); Failed(hr))
+        return hr;
+    if (!p)
+        return D3DERR_INVALIDCALL;
+    *p = {mAdapter, mType, mWindow, mBehaviour};
+    return D3D_OK;
+}
+
+HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
+{
+    if (HRESULT hr = Log("Reset", {Arg(parameters)}); Failed(hr))
+        return hr;
+    if (!parameters)
+        return D3DERR_INVALIDCALL;
+    if (mLost && mLostPolls > 0)
+        return D3DERR_DEVICELOST;
+    if (mResetFailures > 0) {
+        --mResetFailures;
+        return D3DERR_DEVICELOST;
+    }
+    // Default-pool resources (and outside references to the implicit surfaces) must be gone.
+    for (cObjectBase* o : mLive)
+        if (o->mDefaultPool && o->mRefs > 0)
+            return D3DERR_INVALIDCALL;
+    UnbindAll();
+    for (cSurface** implicit : {&mBackBuffer, &mAutoDepth}) {
+        if (*implicit) {
+            mLive.erase(*implicit);
+            (*implicit)->mDevice = nullptr;
+            (*implicit)->InternalRelease();
+            *implicit = nullptr;
+        }
+    }
+    mPresent = *parameters;
+    ResetMirror();
+    if (!MakeImplicitSurfaces())
+        return D3DERR_INVALIDCALL;
+    mLost = false;
+    return D3D_OK;
+}
+
+HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, const void* dirty)
+{
+    if (HRESULT hr = Log("Present", {Arg(source), Arg(dest), Arg(window), Arg(dirty)}); Failed(hr))
+        return hr;
+    ++mPresents;
+    if (!mLost && GetConfig().presentLostOn == mPresents)
+        Lose();
+    return mLost ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+HRESULT cDevice::SetSoftwareVertexProcessing(int32_t software)
+{
+    if (HRESULT hr = Log("SetSoftwareVertexProcessing", {uint64_t(software)}); Failed(hr))
+        return hr;
+    mMirror.softwareVertexProcessing = software != 0;
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                               D3DPOOL pool, IDirect3DTexture9** texture, void*)
+{
+    if (HRESULT hr = Log("CreateTexture", {width, height, levels, usage, format, pool}); Failed(hr))
+        return hr;
+    if (!texture || !width || !height || !ShapeOf(format).bits)
+        return D3DERR_INVALIDCALL;
+    if ((usage & (D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool == D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
+    auto* t = new cTexture;
+    t->mFormat = format;
+    t->mUsage = usage;
+    t->mPool = pool;
+    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    const uint32_t n = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, FullChain(width, height))
+                                                                      : FullChain(width, height);
+    t->mLevels.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), 1);
+    Track(t);
+    return Hand<IDirect3DTexture9>(t, texture);
+}
+
+HRESULT cDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                     uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                     IDirect3DVolumeTexture9** texture, void*)
+{
+    if (HRESULT hr = Log("CreateVolumeTexture", {width, height, depth, levels, usage, format, pool}); Failed(hr))
+        return hr;
+    if (!texture || !width || !height || !depth || !ShapeOf(format).bits)
+        return D3DERR_INVALIDCALL;
+    auto* t = new cVolumeTexture;
+    t->mFormat = format;
+    t->mUsage = usage;
+    t->mPool = pool;
+    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    const uint32_t full = FullChain(width, height, depth);
+    const uint32_t n = levels ? std::min(levels, full) : full;
+    t->mLevels.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), std::max(1u, depth >> i));
+    Track(t);
+    return Hand<IDirect3DVolumeTexture9>(t, texture);
+}
+
+HRESULT cDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DCubeTexture9** texture, void*)
+{
+    if (HRESULT hr = Log("CreateCubeTexture", {edge, levels, usage, format, pool}); Failed(hr))
+        return hr;
+    if (!texture || !edge || !ShapeOf(format).bits)
+        return D3DERR_INVALIDCALL;
+    auto* t = new cCubeTexture;
+    t->mFormat = format;
+    t->mUsage = usage;
+    t->mPool = pool;
+    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    const uint32_t full = FullChain(edge, edge);
+    t->mLevelCount = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, full) : full;
+    t->mLevels.resize(6 * t->mLevelCount);
+    for (uint32_t f = 0; f < 6; ++f)
+        for (uint32_t i = 0; i < t->mLevelCount; ++i)
+            t->mLevels[f * t->mLevelCount + i].Make(format, std::max(1u, edge >> i), std::max(1u, edge >> i), 1);
+    Track(t);
+    return Hand<IDirect3DCubeTexture9>(t, texture);
+}
+
+HRESULT cDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                                    IDirect3DVertexBuffer9** buffer, void*)
+{
+    if (HRESULT hr = Log("CreateVertexBuffer", {length, usage, fvf, pool}); Failed(hr))
+        return hr;
+    if (!buffer || length == 0 || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    auto* b = new cVertexBuffer;
+    b->mDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
+    b->mBytes.assign(length, 0);
+    b->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    Track(b);
+    return Hand<IDirect3DVertexBuffer9>(b, buffer);
+}
+
+HRESULT cDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DIndexBuffer9** buffer, void*)
+{
+    if (HRESULT hr = Log("CreateIndexBuffer", {length, usage, format, pool}); Failed(hr))
+        return hr;
+    if (!buffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
+        ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    auto* b = new cIndexBuffer;
+    b->mDesc = {format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
+    b->mBytes.assign(length, 0);
+    b->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    Track(b);
+    return Hand<IDirect3DIndexBuffer9>(b, buffer);
+}
+
+HRESULT cDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample,
+                                           uint32_t quality, int32_t discard, IDirect3DSurface9** surface, void*)
+{
+    if (HRESULT hr = Log("CreateDepthStencilSurface",
+                         {width, height, format, multiSample, quality, uint64_t(discard)});
+        Failed(hr))
+        return hr;
+    if (!surface || !width || !height || !ShapeOf(format).bits)
+        return D3DERR_INVALIDCALL;
+    auto* s = new cSurface;
+    s->mOwn.Make(format, width, height, 1);
+    s->mLevel = &s->mOwn;
+    s->mDesc = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, quality, width, height};
+    s->mDefaultPool = true;
+    Track(s);
+    return Hand<IDirect3DSurface9>(s, surface);
+}
+
+HRESULT cDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                             IDirect3DSurface9** surface, void*)
+{
+    if (HRESULT hr = Log("CreateOffscreenPlainSurface", {width, height, format, pool}); Failed(hr))
+        return hr;
+    if (!surface || !width || !height || !ShapeOf(format).bits)
+        return D3DERR_INVALIDCALL;
+    auto* s = new cSurface;
+    s->mOwn.Make(format, width, height, 1);
+    s->mLevel = &s->mOwn;
+    s->mDesc = {format, D3DRTYPE_SURFACE, 0, pool, 0, 0, width, height};
+    s->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    Track(s);
+    return Hand<IDirect3DSurface9>(s, surface);
+}
+
+HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    if (HRESULT hr = Log("GetRenderTargetData", {Arg(renderTarget), Arg(destination)}); Failed(hr))
+        return hr;
+    auto* from = dynamic_cast<cSurface*>(renderTarget);
+    auto* to = dynamic_cast<cSurface*>(destination);
+    if (!from || !to || to->mDesc.Pool != D3DPOOL_SYSTEMMEM || from->mDesc.Format != to->mDesc.Format ||
+        from->mDesc.Width != to->mDesc.Width || from->mDesc.Height != to->mDesc.Height)
+        return D3DERR_INVALIDCALL;
+    const cLevel& a = *from->mLevel;
+    cLevel& b = *to->mLevel;
+    const uint32_t row = std::min(a.pitch, b.pitch) - 0;
+    const uint32_t packed = (a.width * ShapeOf(from->mDesc.Format).bits + 7) / 8;
+    for (uint32_t y = 0; y < a.rows; ++y)
+        std::memcpy(b.bytes.data() + size_t(y) * b.pitch, a.bytes.data() + size_t(y) * a.pitch,
+                    std::min(row, packed));
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface)
+{
+    if (HRESULT hr = Log("SetRenderTarget", {index, Arg(surface)}); Failed(hr))
+        return hr;
+    if (index >= 4 || (index == 0 && !surface))
+        return D3DERR_INVALIDCALL;
+    Bind(mMirror.renderTargets[index], surface);
+    if (index == 0 && surface) {
+        D3DSURFACE_DESC d;
+        surface->GetDesc(&d);
+        mMirror.viewport = {0, 0, d.Width, d.Height, 0.0f, 1.0f};
+    }
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
+{
+    if (HRESULT hr = Log("GetRenderTarget", {index}); Failed(hr))
+        return hr;
+    if (index >= 4 || !surface)
+        return D3DERR_INVALIDCALL;
+    *surface = mMirror.renderTargets[index];
+    if (!*surface)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    if (HRESULT hr = Log("SetDepthStencilSurface", {Arg(surface)}); Failed(hr))
+        return hr;
+    Bind(mMirror.depthStencil, surface);
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
+{
+    if (HRESULT hr = Log("GetDepthStencilSurface", {}); Failed(hr))
+        return hr;
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = mMirror.depthStencil;
+    if (!*surface)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT cDevice::BeginScene()
+{
+    if (HRESULT hr = Log("BeginScene", {}); Failed(hr))
+        return hr;
+    if (mMirror.inScene)
+        return D3DERR_INVALIDCALL;
+    mMirror.inScene = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::EndScene()
+{
+    if (HRESULT hr = Log("EndScene", {}); Failed(hr))
+        return hr;
+    if (!mMirror.inScene)
+        return D3DERR_INVALIDCALL;
+    mMirror.inScene = false;
+    return D3D_OK;
+}
+
+HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR colour, float z,
+                       uint32_t stencil)
+{
+    if (HRESULT hr = Log("Clear", {count, Arg(rects), flags, colour, Arg(z), stencil}); Failed(hr))
+        return hr;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !mMirror.depthStencil)
+        return D3DERR_INVALIDCALL;
+    const D3DVIEWPORT9& v = mMirror.viewport;
+    if (flags & D3DCLEAR_TARGET) {
+        auto* s = dynamic_cast<cSurface*>(mMirror.renderTargets[0]);
+        cLevel& l = *s->mLevel;
+        const uint32_t bits = ShapeOf(s->mDesc.Format).bits;
+        uint32_t value = colour;
+        if (bits == 16)
+            value = ((colour >> 8) & 0xF800) | ((colour >> 5) & 0x07E0) | ((colour >> 3) & 0x001F);
+        const uint32_t x1 = std::min(v.X + v.Width, l.width), y1 = std::min(v.Y + v.Height, l.height);
+        for (uint32_t y = v.Y; y < y1; ++y)
+            for (uint32_t x = v.X; x < x1; ++x)
+                std::memcpy(l.bytes.data() + size_t(y) * l.pitch + size_t(x) * bits / 8, &value, bits / 8);
+    }
+    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+        auto* d = dynamic_cast<cSurface*>(mMirror.depthStencil);
+        d->mDepthCleared = true;
+        if (flags & D3DCLEAR_ZBUFFER)
+            d->mDepth = z;
+        if (flags & D3DCLEAR_STENCIL)
+            d->mStencil = stencil;
+    }
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetViewport(const D3DVIEWPORT9* viewport)
+{
+    if (HRESULT hr = Log("SetViewport", {Arg(viewport)}); Failed(hr))
+        return hr;
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
+    if (auto* s = dynamic_cast<cSurface*>(mMirror.renderTargets[0])) {
+        if (uint64_t(viewport->X) + viewport->Width > s->mDesc.Width ||
+            uint64_t(viewport->Y) + viewport->Height > s->mDesc.Height)
+            return D3DERR_INVALIDCALL;
+    }
+    mMirror.viewport = *viewport;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetViewport(D3DVIEWPORT9* viewport)
+{
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
+    *viewport = mMirror.viewport;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
+{
+    if (HRESULT hr = Log("SetRenderState", {state, value}); Failed(hr))
+        return hr;
+    if (state >= 256)
+        return D3DERR_INVALIDCALL;
+    mMirror.renderStates[state] = value;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value)
+{
+    if (state >= 256 || !value)
+        return D3DERR_INVALIDCALL;
+    *value = mMirror.renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture)
+{
+    if (HRESULT hr = Log("SetTexture", {stage, Arg(texture)}); Failed(hr))
+        return hr;
+    if (stage >= kMirrorStages)
+        return D3DERR_INVALIDCALL;
+    Bind(mMirror.textures[stage], texture);
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value)
+{
+    if (HRESULT hr = Log("SetTextureStageState", {stage, type, value}); Failed(hr))
+        return hr;
+    if (stage >= kMirrorStages || type >= 33)
+        return D3DERR_INVALIDCALL;
+    mMirror.stageStates[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
+{
+    if (HRESULT hr = Log("SetSamplerState", {sampler, type, value}); Failed(hr))
+        return hr;
+    if (sampler >= kMirrorStages || type >= 14)
+        return D3DERR_INVALIDCALL;
+    mMirror.samplerStates[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetPaletteEntries(uint32_t palette, const PALETTEENTRY* entries)
+{
+    if (HRESULT hr = Log("SetPaletteEntries", {palette, Arg(entries)}); Failed(hr))
+        return hr;
+    if (palette >= 0x10000)
+        return D3DERR_INVALIDCALL;
+    if (mMirror.palettes.size() <= palette)
+        mMirror.palettes.resize(palette + 1);
+    if (entries)
+        mMirror.palettes[palette].assign(entries, entries + 256);
+    else
+        mMirror.palettes[palette].clear();
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetCurrentTexturePalette(uint32_t palette)
+{
+    if (HRESULT hr = Log("SetCurrentTexturePalette", {palette}); Failed(hr))
+        return hr;
+    mMirror.currentPalette = palette;
+    return D3D_OK;
+}
+
+HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count)
+{
+    if (HRESULT hr = Log("DrawPrimitive", {type, startVertex, count}); Failed(hr))
+        return hr;
+    return (type < 1 || type > 6 || !mMirror.declaration) ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex,
+                                      uint32_t vertices, uint32_t startIndex, uint32_t count)
+{
+    if (HRESULT hr = Log("DrawIndexedPrimitive",
+                         {type, uint64_t(uint32_t(baseVertex)), minVertex, vertices, startIndex, count});
+        Failed(hr))
+        return hr;
+    return (type < 1 || type > 6 || !mMirror.declaration || !mMirror.indices) ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
+{
+    if (HRESULT hr = Log("CreateVertexDeclaration", {Arg(elements)}); Failed(hr))
+        return hr;
+    if (!elements || !out)
+        return D3DERR_INVALIDCALL;
+    auto* d = new cVertexDeclaration;
+    for (uint32_t i = 0; i < 65; ++i) {
+        d->mElements.push_back(elements[i]);
+        if (elements[i].Stream == 0xFF) {
+            Track(d);
+            return Hand<IDirect3DVertexDeclaration9>(d, out);
+        }
+        if (elements[i].Type >= D3DDECLTYPE_UNUSED || elements[i].Stream >= kMirrorStreams)
+            break;
+    }
+    d->Destroy();
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    if (HRESULT hr = Log("SetVertexDeclaration", {Arg(declaration)}); Failed(hr))
+        return hr;
+    Bind(mMirror.declaration, declaration);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateVertexShader(const uint32_t* function, IDirect3DVertexShader9** shader)
+{
+    if (HRESULT hr = Log("CreateVertexShader", {Arg(function)}); Failed(hr))
+        return hr;
+    std::vector<uint32_t> tokens = CopyShaderTokens(function);
+    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != 0xFFFE0000u)
+        return D3DERR_INVALIDCALL;
+    auto* s = new cVertexShader;
+    s->mTokens = std::move(tokens);
+    Track(s);
+    return Hand<IDirect3DVertexShader9>(s, shader);
+}
+
+HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    if (HRESULT hr = Log("SetVertexShader", {Arg(shader)}); Failed(hr))
+        return hr;
+    Bind(mMirror.vertexShader, shader);
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    if (HRESULT hr = Log("SetVertexShaderConstantF", {start, Arg(data), count}); Failed(hr))
+        return hr;
+    if (!data || uint64_t(start) + count > kVertexConstants)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(mMirror.vertexConstants[start], data, size_t(count) * 16);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreatePixelShader(const uint32_t* function, IDirect3DPixelShader9** shader)
+{
+    if (HRESULT hr = Log("CreatePixelShader", {Arg(function)}); Failed(hr))
+        return hr;
+    std::vector<uint32_t> tokens = CopyShaderTokens(function);
+    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != 0xFFFF0000u)
+        return D3DERR_INVALIDCALL;
+    auto* s = new cPixelShader;
+    s->mTokens = std::move(tokens);
+    Track(s);
+    return Hand<IDirect3DPixelShader9>(s, shader);
+}
+
+HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    if (HRESULT hr = Log("SetPixelShader", {Arg(shader)}); Failed(hr))
+        return hr;
+    Bind(mMirror.pixelShader, shader);
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    if (HRESULT hr = Log("SetPixelShaderConstantF", {start, Arg(data), count}); Failed(hr))
+        return hr;
+    if (!data || uint64_t(start) + count > kPixelConstants)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(mMirror.pixelConstants[start], data, size_t(count) * 16);
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride)
+{
+    if (HRESULT hr = Log("SetStreamSource", {stream, Arg(buffer), offset, stride}); Failed(hr))
+        return hr;
+    if (stream >= kMirrorStreams)
+        return D3DERR_INVALIDCALL;
+    if (offset && !(mD3D->mAdapters[mAdapter].caps.DevCaps2 & D3DDEVCAPS2_STREAMOFFSET))
+        return D3DERR_INVALIDCALL;
+    Bind(mMirror.streams[stream].buffer, buffer);
+    mMirror.streams[stream].offset = offset;
+    mMirror.streams[stream].stride = stride;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
+    if (HRESULT hr = Log("SetIndices", {Arg(buffer)}); Failed(hr))
+        return hr;
+    Bind(mMirror.indices, buffer);
+    return D3D_OK;
+}
+
+} // namespace compat::d3d9

@@ -1,0 +1,208 @@
+#pragma once
+// Internal: the objects behind the headless Direct3D 9 interfaces.
+
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace compat::d3d9 {
+
+class cDevice;
+
+// Reference counting shared by every object: external references (AddRef/Release) and
+// internal ones (bindings on the device, surfaces of a texture level). The object goes
+// when both reach zero.
+class cObjectBase
+{
+public:
+    virtual ~cObjectBase();
+    virtual std::string Describe() const = 0;
+    void InternalAddRef() { ++mInternal; }
+    void InternalRelease();
+    void Destroy() { delete this; }
+
+    uint32_t mRefs = 1;
+    uint32_t mInternal = 0;
+    cDevice* mDevice = nullptr;
+    bool mDefaultPool = false;
+    bool mImplicit = false; // the back buffer or the automatic depth surface
+    // Surfaces handed out for levels of this texture, by level index (one object each).
+    std::vector<class cSurface*> mLevelSurfaces;
+};
+
+template <class I>
+class tObject : public I, public cObjectBase
+{
+public:
+    uint32_t AddRef() override { return ++mRefs; }
+    uint32_t Release() override
+    {
+        if (mRefs == 0)
+            return 0;
+        const uint32_t r = --mRefs;
+        if (r == 0 && mInternal == 0)
+            Destroy();
+        return r;
+    }
+};
+
+cObjectBase* Base(IUnknown9* object);
+
+// Call logging and scripted failures, shared by all objects.
+HRESULT Log(const char* name, std::initializer_list<uint64_t> args);
+std::vector<std::string>& MutableLeakReport();
+
+struct FormatShape
+{
+    uint32_t bits = 0;       // bits per pixel, 0 unknown
+    uint32_t blockBytes = 0; // bytes per 4x4 block for block formats, else 0
+};
+FormatShape ShapeOf(D3DFORMAT format);
+
+// One level of one face: real memory with the configured padded pitch.
+struct cLevel
+{
+    uint32_t width = 1, height = 1, depth = 1;
+    uint32_t pitch = 0, rows = 0, slice = 0;
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+    void Make(D3DFORMAT format, uint32_t w, uint32_t h, uint32_t d);
+};
+
+class cSurface : public tObject<IDirect3DSurface9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override;
+    HRESULT UnlockRect() override;
+    ~cSurface() override;
+
+    D3DSURFACE_DESC mDesc{};
+    cLevel mOwn;                      // own memory
+    cLevel* mLevel = nullptr;         // the memory used (own, or a texture level)
+    cObjectBase* mContainer = nullptr; // texture holding the level (internal reference)
+    size_t mLevelIndex = 0;
+    float mDepth = 0.0f;
+    uint32_t mStencil = 0;
+    bool mDepthCleared = false;
+};
+
+class cTexture : public tObject<IDirect3DTexture9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(mLevels.size()); }
+    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override;
+    HRESULT UnlockRect(uint32_t level) override;
+
+    D3DFORMAT mFormat = 0;
+    uint32_t mUsage = 0;
+    D3DPOOL mPool = D3DPOOL_MANAGED;
+    std::vector<cLevel> mLevels;
+};
+
+class cCubeTexture : public tObject<IDirect3DCubeTexture9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    uint32_t GetLevelCount() override { return mLevelCount; }
+    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     uint32_t flags) override;
+    HRESULT UnlockRect(uint32_t face, uint32_t level) override;
+
+    D3DFORMAT mFormat = 0;
+    uint32_t mUsage = 0;
+    D3DPOOL mPool = D3DPOOL_MANAGED;
+    uint32_t mLevelCount = 0;
+    std::vector<cLevel> mLevels; // face * levelCount + level
+};
+
+class cVolumeTexture : public tObject<IDirect3DVolumeTexture9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(mLevels.size()); }
+    HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override;
+    HRESULT UnlockBox(uint32_t level) override;
+
+    D3DFORMAT mFormat = 0;
+    uint32_t mUsage = 0;
+    D3DPOOL mPool = D3DPOOL_MANAGED;
+    std::vector<cLevel> mLevels;
+};
+
+class cVertexBuffer : public tObject<IDirect3DVertexBuffer9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+    D3DVERTEXBUFFER_DESC mDesc{};
+    std::vector<uint8_t> mBytes;
+    uint32_t mLocks = 0;
+};
+
+class cIndexBuffer : public tObject<IDirect3DIndexBuffer9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+    D3DINDEXBUFFER_DESC mDesc{};
+    std::vector<uint8_t> mBytes;
+    uint32_t mLocks = 0;
+};
+
+class cVertexDeclaration : public tObject<IDirect3DVertexDeclaration9>
+{
+public:
+    std::string Describe() const override;
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, uint32_t* count) override;
+    std::vector<D3DVERTEXELEMENT9> mElements; // with the end marker
+};
+
+class cVertexShader : public tObject<IDirect3DVertexShader9>
+{
+public:
+    std::string Describe() const override { return "vertex shader"; }
+    HRESULT GetFunction(void* data, uint32_t* size) override;
+    std::vector<uint32_t> mTokens;
+};
+
+class cPixelShader : public tObject<IDirect3DPixelShader9>
+{
+public:
+    std::string Describe() const override { return "pixel shader"; }
+    HRESULT GetFunction(void* data, uint32_t* size) override;
+    std::vector<uint32_t> mTokens;
+};
+
+// Shader byte code: tokens up to and including the end token 0x0000FFFF (at most 64K).
+std::vector<uint32_t> CopyShaderTokens(const uint32_t* function);
+
+} // namespace compat::d3d9

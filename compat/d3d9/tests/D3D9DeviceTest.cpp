@@ -1,0 +1,234 @@
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace compat::d3d9;
+
+namespace {
+
+class D3D9DeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetConfig();
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(mD3D, nullptr);
+        mParams = {};
+        mParams.BackBufferWidth = 64;
+        mParams.BackBufferHeight = 32;
+        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+        mParams.BackBufferCount = 1;
+        mParams.Windowed = 1;
+        mParams.EnableAutoDepthStencil = 1;
+        mParams.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &mParams,
+                                     &mDevice),
+                  D3D_OK);
+    }
+    void TearDown() override
+    {
+        if (mDevice)
+            mDevice->Release();
+        mD3D->Release();
+    }
+
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+    D3DPRESENT_PARAMETERS mParams{};
+};
+
+TEST_F(D3D9DeviceTest, TextureLevelsHaveRealMemoryWithThePaddedPitch)
+{
+    GetConfig().pitchPadding = 16;
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(256, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    EXPECT_EQ(t->GetLevelCount(), 9u);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(t->LockRect(1, &r, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(r.Pitch, 128 * 4 + 16);
+    std::memset(r.pBits, 0xAB, size_t(r.Pitch) * 32); // the whole level is writable
+    EXPECT_EQ(t->LockRect(1, &r, nullptr, 0), D3DERR_INVALIDCALL) << "a level locks once";
+    EXPECT_EQ(t->UnlockRect(1), D3D_OK);
+    const auto locks = CallsNamed("Texture.LockRect");
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_EQ(locks[0].args[2], D3DLOCK_DISCARD);
+    t->Release();
+
+    IDirect3DTexture9* dxt = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt, nullptr), D3D_OK);
+    ASSERT_EQ(dxt->LockRect(0, &r, nullptr, 0), D3D_OK);
+    EXPECT_EQ(r.Pitch, 2 * 8 + 16); // two blocks across
+    dxt->UnlockRect(0);
+    dxt->Release();
+}
+
+TEST_F(D3D9DeviceTest, ClearFillsTheViewportOfTheColourTargetForReadBack)
+{
+    const D3DVIEWPORT9 vp{8, 4, 16, 8, 0.0f, 1.0f};
+    ASSERT_EQ(mDevice->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.5f, 7), D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &rt), D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(mDevice->GetRenderTargetData(rt, copy), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(copy->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(r.pBits) + y * r.Pitch + x * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(pixel(8, 4), 0xFF102030u);
+    EXPECT_EQ(pixel(23, 11), 0xFF102030u);
+    EXPECT_EQ(pixel(7, 4), 0u);
+    EXPECT_EQ(pixel(8, 12), 0u);
+    copy->UnlockRect();
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(mDevice->GetDepthStencilSurface(&depth), D3D_OK);
+    float z = 0;
+    uint32_t stencil = 99;
+    ASSERT_TRUE(LastDepthClear(depth, &z, &stencil));
+    EXPECT_EQ(z, 0.5f);
+    EXPECT_EQ(stencil, 0u) << "stencil was not asked for";
+    depth->Release();
+    copy->Release();
+    rt->Release();
+}
+
+TEST_F(D3D9DeviceTest, ResetRefusesWhileDefaultPoolResourcesLiveAndKeepsManagedOnes)
+{
+    IDirect3DTexture9* managed = nullptr;
+    IDirect3DVertexBuffer9* dynamic = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic,
+                                          nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(managed->LockRect(0, &r, nullptr, 0), D3D_OK);
+    static_cast<uint8_t*>(r.pBits)[0] = 42;
+    managed->UnlockRect(0);
+    ASSERT_EQ(mDevice->SetTexture(0, managed), D3D_OK);
+
+    EXPECT_EQ(mDevice->Reset(&mParams), D3DERR_INVALIDCALL);
+    IDirect3DSurface9* rt = nullptr;
+    mDevice->GetRenderTarget(0, &rt);
+    dynamic->Release();
+    EXPECT_EQ(mDevice->Reset(&mParams), D3DERR_INVALIDCALL) << "an outside reference to the back buffer";
+    rt->Release();
+    mParams.BackBufferWidth = 128;
+    ASSERT_EQ(mDevice->Reset(&mParams), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).textures[0], nullptr) << "Reset unbinds";
+    EXPECT_EQ(Mirror(mDevice).viewport.Width, 128u);
+    ASSERT_EQ(managed->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(r.pBits)[0], 42);
+    managed->UnlockRect(0);
+    managed->Release();
+}
+
+TEST_F(D3D9DeviceTest, DeviceLossIsScripted)
+{
+    GetConfig().presentLostOn = 2;
+    GetConfig().lostPolls = 2;
+    GetConfig().resetFailures = 1;
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(mDevice->Reset(&mParams), D3DERR_DEVICELOST);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(mDevice->Reset(&mParams), D3DERR_DEVICELOST) << "one scripted reset failure";
+    EXPECT_EQ(mDevice->Reset(&mParams), D3D_OK);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(D3D9DeviceTest, NthCreateOrLockFails)
+{
+    FailNth("Create", 2);
+    FailNth("VB.Lock", 1, D3DERR_INVALIDCALL);
+    IDirect3DVertexBuffer9* a = nullptr;
+    IDirect3DVertexBuffer9* b = nullptr;
+    EXPECT_EQ(mDevice->CreateVertexBuffer(16, 0, 0, D3DPOOL_MANAGED, &a, nullptr), D3D_OK);
+    EXPECT_EQ(mDevice->CreateVertexBuffer(16, 0, 0, D3DPOOL_MANAGED, &b, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(mDevice->CreateVertexBuffer(16, 0, 0, D3DPOOL_MANAGED, &b, nullptr), D3D_OK);
+    void* p = nullptr;
+    EXPECT_EQ(a->Lock(0, 0, &p, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(a->Lock(0, 0, &p, 0), D3D_OK);
+    EXPECT_EQ(a->Lock(8, 16, &p, 0), D3DERR_INVALIDCALL) << "beyond the end";
+    a->Unlock();
+    a->Release();
+    b->Release();
+}
+
+TEST_F(D3D9DeviceTest, MirrorAndCallLogFollowTheDevice)
+{
+    ClearCallLog();
+    mDevice->SetRenderState(D3DRS_CULLMODE, 1);
+    mDevice->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
+    const float c[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    mDevice->SetVertexShaderConstantF(10, c, 2);
+    EXPECT_EQ(Mirror(mDevice).renderStates[D3DRS_CULLMODE], 1u);
+    EXPECT_EQ(Mirror(mDevice).samplerStates[3][D3DSAMP_MAGFILTER], D3DTEXF_ANISOTROPIC);
+    EXPECT_EQ(Mirror(mDevice).vertexConstants[11][3], 8.0f);
+    ASSERT_EQ(CallLog().size(), 3u);
+    EXPECT_EQ(CallLog()[0].name, "SetRenderState");
+    EXPECT_EQ(CallLog()[0].args, (std::vector<uint64_t>{D3DRS_CULLMODE, 1}));
+    EXPECT_EQ(mDevice->SetVertexShaderConstantF(255, c, 2), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D9DeviceTest, ReleasingTheDeviceReportsLeaksAndLeavesThemUsable)
+{
+    IDirect3DIndexBuffer9* leaked = nullptr;
+    ASSERT_EQ(mDevice->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &leaked, nullptr), D3D_OK);
+    IDirect3DTexture9* bound = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bound, nullptr), D3D_OK);
+    mDevice->SetTexture(0, bound);
+    bound->Release(); // the binding keeps it alive until the device goes
+    EXPECT_EQ(mDevice->Release(), 0u);
+    mDevice = nullptr;
+    ASSERT_EQ(LeakReport().size(), 1u);
+    EXPECT_EQ(LeakReport()[0], "index buffer 12 bytes");
+    void* p = nullptr;
+    EXPECT_EQ(leaked->Lock(0, 0, &p, 0), D3D_OK);
+    leaked->Unlock();
+    leaked->Release();
+}
+
+TEST(D3D9Adapters, AdaptersAreConfigurable)
+{
+    ResetConfig();
+    AdapterConfig second = DefaultAdapter();
+    second.identifier.VendorId = 0x1002;
+    second.identifier.DeviceId = 0x4742;
+    second.halCapsReadable = false;
+    GetConfig().adapters.push_back(second);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->GetAdapterCount(), 2u);
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(1, 0, &id), D3D_OK);
+    EXPECT_EQ(id.VendorId, 0x1002u);
+    D3DCAPS9 caps;
+    EXPECT_EQ(d3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), 6u);
+    D3DDISPLAYMODE m;
+    ASSERT_EQ(d3d->EnumAdapterModes(0, D3DFMT_R5G6B5, 5, &m), D3D_OK);
+    EXPECT_EQ(m.Width, 1024u);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT5), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE,
+                                     D3DFMT_DXT5),
+              D3DERR_NOTAVAILABLE);
+    d3d->Release();
+    GetConfig().available = false;
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+    EXPECT_EQ(Direct3DCreate9(31), nullptr);
+    ResetConfig();
+}
+
+} // namespace
