@@ -78,6 +78,31 @@ public:
                         : reinterpret_cast<const T*>(static_cast<const unsigned char*>(base) + Offset());
     }
 
+    // Self-relative use, for records that travel together without a known block base: the
+    // slot holds the signed distance from the slot itself to the target (0 = null). Returns
+    // false (and stores null) when the target is the slot itself or further than 2 GiB away.
+    bool SetFromSelf(const T* target)
+    {
+        if (!target) {
+            SetOffset(0);
+            return true;
+        }
+        const int64_t d = int64_t(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(this));
+        if (d == 0 || d < INT32_MIN || d > INT32_MAX) {
+            SetOffset(0);
+            return false;
+        }
+        SetOffset(uint32_t(int32_t(d)));
+        return true;
+    }
+    T* GetFromSelf() const
+    {
+        const int32_t d = int32_t(Offset());
+        if (d == 0)
+            return nullptr;
+        return reinterpret_cast<T*>(const_cast<uint8_t*>(mBytes) + d);
+    }
+
 private:
     const T* ResolveIn(const void* base, size_t blockSize, size_t count) const
     {

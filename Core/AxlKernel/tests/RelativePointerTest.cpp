@@ -51,3 +51,25 @@ TEST(RelativePointer, ReadsFromUnalignedRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RelativePointer, SelfRelativeSlotsFollowTheirBlock)
+{
+    struct Pair
+    {
+        uint32_t mValue;
+        Zo::tRelativePointer<uint32_t> mLink; // to mValue, 4 bytes back
+    };
+    Pair a{7, {}};
+    ASSERT_TRUE(a.mLink.SetFromSelf(&a.mValue));
+    EXPECT_EQ(int32_t(a.mLink.Offset()), -4);
+    Pair b;
+    std::memcpy(&b, &a, sizeof a); // the block moves as a whole
+    b.mValue = 9;
+    EXPECT_EQ(*b.mLink.GetFromSelf(), 9u);
+    EXPECT_FALSE(b.mLink.SetFromSelf(reinterpret_cast<const uint32_t*>(&b.mLink)));
+    EXPECT_EQ(b.mLink.GetFromSelf(), nullptr);
+}
+
+} // namespace
