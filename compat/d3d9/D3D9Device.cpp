@@ -17,10 +17,93 @@ uint32_t FullChain(uint32_t w, uint32_t h, uint32_t d = 1)
     return n;
 }
 
-template <class T>
-HRESULT Hand(T* object, T** out)
+// Registers a new object with the device and hands it to the caller, who holds its one reference.
+template <class I, class T>
+HRESULT Hand(cDevice& device, T* object, I** out)
 {
+    device.Track(object);
     *out = object;
+    return D3D_OK;
+}
+
+// A texture of any kind with the fields all kinds share; the levels are the caller's.
+template <class T>
+T* NewTexture(D3DFORMAT format, uint32_t usage, D3DPOOL pool)
+{
+    auto* t = new T;
+    t->mFormat = format;
+    t->mUsage = usage;
+    t->mPool = pool;
+    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    return t;
+}
+
+// A stand-alone surface with its own memory.
+cSurface* NewSurface(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t usage, D3DPOOL pool,
+                     uint32_t multiSample = 0, uint32_t quality = 0)
+{
+    auto* s = new cSurface;
+    s->mOwn.Make(format, width, height, 1);
+    s->mLevel = &s->mOwn;
+    s->mDesc = {format, D3DRTYPE_SURFACE, usage, pool, multiSample, quality, width, height};
+    s->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    return s;
+}
+
+// Zero-filled storage for a new vertex or index buffer whose description is set.
+template <class B, class I>
+HRESULT HandBuffer(cDevice& device, B* buffer, I** out)
+{
+    buffer->mBytes.assign(buffer->mDesc.Size, 0);
+    buffer->mDefaultPool = buffer->mDesc.Pool == D3DPOOL_DEFAULT;
+    return Hand(device, buffer, out);
+}
+
+// Hands out the surface bound to a slot with a new reference; D3DERR_NOTFOUND where none is.
+HRESULT HandBound(IDirect3DSurface9* bound, IDirect3DSurface9** out)
+{
+    *out = bound;
+    if (!bound)
+        return D3DERR_NOTFOUND;
+    bound->AddRef();
+    return D3D_OK;
+}
+
+// Shader byte code is taken when the high half of its version token names the kind
+// (0xFFFE vertex, 0xFFFF pixel).
+template <class TShader, class I>
+HRESULT CreateShader(cDevice& device, const char* call, uint32_t kind, const uint32_t* function, I** shader)
+{
+    if (HRESULT hr = Log(call, {Arg(function)}); Failed(hr))
+        return hr;
+    std::vector<uint32_t> tokens = CopyShaderTokens(function);
+    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != kind)
+        return D3DERR_INVALIDCALL;
+    auto* s = new TShader;
+    s->mTokens = std::move(tokens);
+    return Hand(device, s, shader);
+}
+
+// Copies `count` four-float constants into a register file from `start` on.
+template <size_t N>
+HRESULT SetConstants(const char* call, float (&registers)[N][4], uint32_t start, const float* data, uint32_t count)
+{
+    if (HRESULT hr = Log(call, {start, Arg(data), count}); Failed(hr))
+        return hr;
+    if (!data || uint64_t(start) + count > N)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(registers[start], data, size_t(count) * sizeof registers[0]);
+    return D3D_OK;
+}
+
+// BeginScene and EndScene: each is valid only in the state the other leaves.
+HRESULT SwitchScene(const char* call, bool& inScene, bool enter)
+{
+    if (HRESULT hr = Log(call, {}); Failed(hr))
+        return hr;
+    if (inScene == enter)
+        return D3DERR_INVALIDCALL;
+    inScene = enter;
     return D3D_OK;
 }
 
@@ -45,11 +128,7 @@ bool cDevice::MakeImplicitSurfaces()
     const Config& config = GetConfig();
     (void)config;
     auto make = [this](uint32_t w, uint32_t h, D3DFORMAT f, uint32_t usage) {
-        auto* s = new cSurface;
-        s->mOwn.Make(f, w, h, 1);
-        s->mLevel = &s->mOwn;
-        s->mDesc = {f, D3DRTYPE_SURFACE, usage, D3DPOOL_DEFAULT, 0, 0, s->mOwn.width, s->mOwn.height};
-        s->mDefaultPool = true;
+        cSurface* s = NewSurface(f, w, h, usage, D3DPOOL_DEFAULT);
         s->mImplicit = true;
         s->mRefs = 0;
         s->InternalAddRef(); // the device's own hold
@@ -82,6 +161,15 @@ void cDevice::Bind(T*& slot, T* value)
     if (slot)
         Base(slot)->InternalRelease();
     slot = value;
+}
+
+template <class T>
+HRESULT cDevice::SetBinding(const char* call, T*& slot, T* value)
+{
+    if (HRESULT hr = Log(call, {Arg(value)}); Failed(hr))
+        return hr;
+    Bind(slot, value);
+    return D3D_OK;
 }
 
 void cDevice::UnbindAll()
@@ -296,18 +384,13 @@ HRESULT cDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
         return D3DERR_INVALIDCALL;
     if ((usage & (D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
-    auto* t = new cTexture;
-    t->mFormat = format;
-    t->mUsage = usage;
-    t->mPool = pool;
-    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    auto* t = NewTexture<cTexture>(format, usage, pool);
     const uint32_t n = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, FullChain(width, height))
                                                                       : FullChain(width, height);
     t->mLevels.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), 1);
-    Track(t);
-    return Hand<IDirect3DTexture9>(t, texture);
+    return Hand(*this, t, texture);
 }
 
 HRESULT cDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
@@ -318,18 +401,13 @@ HRESULT cDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t d
         return hr;
     if (!texture || !width || !height || !depth || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* t = new cVolumeTexture;
-    t->mFormat = format;
-    t->mUsage = usage;
-    t->mPool = pool;
-    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    auto* t = NewTexture<cVolumeTexture>(format, usage, pool);
     const uint32_t full = FullChain(width, height, depth);
     const uint32_t n = levels ? std::min(levels, full) : full;
     t->mLevels.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), std::max(1u, depth >> i));
-    Track(t);
-    return Hand<IDirect3DVolumeTexture9>(t, texture);
+    return Hand(*this, t, texture);
 }
 
 HRESULT cDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
@@ -339,19 +417,14 @@ HRESULT cDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usag
         return hr;
     if (!texture || !edge || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* t = new cCubeTexture;
-    t->mFormat = format;
-    t->mUsage = usage;
-    t->mPool = pool;
-    t->mDefaultPool = pool == D3DPOOL_DEFAULT;
+    auto* t = NewTexture<cCubeTexture>(format, usage, pool);
     const uint32_t full = FullChain(edge, edge);
     t->mLevelCount = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, full) : full;
     t->mLevels.resize(6 * t->mLevelCount);
     for (uint32_t f = 0; f < 6; ++f)
         for (uint32_t i = 0; i < t->mLevelCount; ++i)
             t->mLevels[f * t->mLevelCount + i].Make(format, std::max(1u, edge >> i), std::max(1u, edge >> i), 1);
-    Track(t);
-    return Hand<IDirect3DCubeTexture9>(t, texture);
+    return Hand(*this, t, texture);
 }
 
 HRESULT cDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
@@ -363,10 +436,7 @@ HRESULT cDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fv
         return D3DERR_INVALIDCALL;
     auto* b = new cVertexBuffer;
     b->mDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
-    b->mBytes.assign(length, 0);
-    b->mDefaultPool = pool == D3DPOOL_DEFAULT;
-    Track(b);
-    return Hand<IDirect3DVertexBuffer9>(b, buffer);
+    return HandBuffer(*this, b, buffer);
 }
 
 HRESULT cDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
@@ -379,10 +449,7 @@ HRESULT cDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT fo
         return D3DERR_INVALIDCALL;
     auto* b = new cIndexBuffer;
     b->mDesc = {format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
-    b->mBytes.assign(length, 0);
-    b->mDefaultPool = pool == D3DPOOL_DEFAULT;
-    Track(b);
-    return Hand<IDirect3DIndexBuffer9>(b, buffer);
+    return HandBuffer(*this, b, buffer);
 }
 
 HRESULT cDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample,
@@ -394,13 +461,8 @@ HRESULT cDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DF
         return hr;
     if (!surface || !width || !height || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* s = new cSurface;
-    s->mOwn.Make(format, width, height, 1);
-    s->mLevel = &s->mOwn;
-    s->mDesc = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, quality, width, height};
-    s->mDefaultPool = true;
-    Track(s);
-    return Hand<IDirect3DSurface9>(s, surface);
+    return Hand(*this, NewSurface(format, width, height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, quality),
+                surface);
 }
 
 HRESULT cDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
@@ -410,13 +472,7 @@ HRESULT cDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3
         return hr;
     if (!surface || !width || !height || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* s = new cSurface;
-    s->mOwn.Make(format, width, height, 1);
-    s->mLevel = &s->mOwn;
-    s->mDesc = {format, D3DRTYPE_SURFACE, 0, pool, 0, 0, width, height};
-    s->mDefaultPool = pool == D3DPOOL_DEFAULT;
-    Track(s);
-    return Hand<IDirect3DSurface9>(s, surface);
+    return Hand(*this, NewSurface(format, width, height, 0, pool), surface);
 }
 
 HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
@@ -459,19 +515,12 @@ HRESULT cDevice::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
         return hr;
     if (index >= 4 || !surface)
         return D3DERR_INVALIDCALL;
-    *surface = mMirror.renderTargets[index];
-    if (!*surface)
-        return D3DERR_NOTFOUND;
-    (*surface)->AddRef();
-    return D3D_OK;
+    return HandBound(mMirror.renderTargets[index], surface);
 }
 
 HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
-    if (HRESULT hr = Log("SetDepthStencilSurface", {Arg(surface)}); Failed(hr))
-        return hr;
-    Bind(mMirror.depthStencil, surface);
-    return D3D_OK;
+    return SetBinding("SetDepthStencilSurface", mMirror.depthStencil, surface);
 }
 
 HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
@@ -480,32 +529,12 @@ HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
         return hr;
     if (!surface)
         return D3DERR_INVALIDCALL;
-    *surface = mMirror.depthStencil;
-    if (!*surface)
-        return D3DERR_NOTFOUND;
-    (*surface)->AddRef();
-    return D3D_OK;
+    return HandBound(mMirror.depthStencil, surface);
 }
 
-HRESULT cDevice::BeginScene()
-{
-    if (HRESULT hr = Log("BeginScene", {}); Failed(hr))
-        return hr;
-    if (mMirror.inScene)
-        return D3DERR_INVALIDCALL;
-    mMirror.inScene = true;
-    return D3D_OK;
-}
+HRESULT cDevice::BeginScene() { return SwitchScene("BeginScene", mMirror.inScene, true); }
 
-HRESULT cDevice::EndScene()
-{
-    if (HRESULT hr = Log("EndScene", {}); Failed(hr))
-        return hr;
-    if (!mMirror.inScene)
-        return D3DERR_INVALIDCALL;
-    mMirror.inScene = false;
-    return D3D_OK;
-}
+HRESULT cDevice::EndScene() { return SwitchScene("EndScene", mMirror.inScene, false); }
 
 HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR colour, float z,
                        uint32_t stencil)
@@ -658,10 +687,8 @@ HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDir
     auto* d = new cVertexDeclaration;
     for (uint32_t i = 0; i < 65; ++i) {
         d->mElements.push_back(elements[i]);
-        if (elements[i].Stream == 0xFF) {
-            Track(d);
-            return Hand<IDirect3DVertexDeclaration9>(d, out);
-        }
+        if (elements[i].Stream == 0xFF)
+            return Hand(*this, d, out);
         if (elements[i].Type >= D3DDECLTYPE_UNUSED || elements[i].Stream >= kMirrorStreams)
             break;
     }
@@ -671,72 +698,37 @@ HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDir
 
 HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
-    if (HRESULT hr = Log("SetVertexDeclaration", {Arg(declaration)}); Failed(hr))
-        return hr;
-    Bind(mMirror.declaration, declaration);
-    return D3D_OK;
+    return SetBinding("SetVertexDeclaration", mMirror.declaration, declaration);
 }
 
 HRESULT cDevice::CreateVertexShader(const uint32_t* function, IDirect3DVertexShader9** shader)
 {
-    if (HRESULT hr = Log("CreateVertexShader", {Arg(function)}); Failed(hr))
-        return hr;
-    std::vector<uint32_t> tokens = CopyShaderTokens(function);
-    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != 0xFFFE0000u)
-        return D3DERR_INVALIDCALL;
-    auto* s = new cVertexShader;
-    s->mTokens = std::move(tokens);
-    Track(s);
-    return Hand<IDirect3DVertexShader9>(s, shader);
+    return CreateShader<cVertexShader>(*this, "CreateVertexShader", 0xFFFE0000u, function, shader);
 }
 
 HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader)
 {
-    if (HRESULT hr = Log("SetVertexShader", {Arg(shader)}); Failed(hr))
-        return hr;
-    Bind(mMirror.vertexShader, shader);
-    return D3D_OK;
+    return SetBinding("SetVertexShader", mMirror.vertexShader, shader);
 }
 
 HRESULT cDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    if (HRESULT hr = Log("SetVertexShaderConstantF", {start, Arg(data), count}); Failed(hr))
-        return hr;
-    if (!data || uint64_t(start) + count > kVertexConstants)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(mMirror.vertexConstants[start], data, size_t(count) * 16);
-    return D3D_OK;
+    return SetConstants("SetVertexShaderConstantF", mMirror.vertexConstants, start, data, count);
 }
 
 HRESULT cDevice::CreatePixelShader(const uint32_t* function, IDirect3DPixelShader9** shader)
 {
-    if (HRESULT hr = Log("CreatePixelShader", {Arg(function)}); Failed(hr))
-        return hr;
-    std::vector<uint32_t> tokens = CopyShaderTokens(function);
-    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != 0xFFFF0000u)
-        return D3DERR_INVALIDCALL;
-    auto* s = new cPixelShader;
-    s->mTokens = std::move(tokens);
-    Track(s);
-    return Hand<IDirect3DPixelShader9>(s, shader);
+    return CreateShader<cPixelShader>(*this, "CreatePixelShader", 0xFFFF0000u, function, shader);
 }
 
 HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 {
-    if (HRESULT hr = Log("SetPixelShader", {Arg(shader)}); Failed(hr))
-        return hr;
-    Bind(mMirror.pixelShader, shader);
-    return D3D_OK;
+    return SetBinding("SetPixelShader", mMirror.pixelShader, shader);
 }
 
 HRESULT cDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    if (HRESULT hr = Log("SetPixelShaderConstantF", {start, Arg(data), count}); Failed(hr))
-        return hr;
-    if (!data || uint64_t(start) + count > kPixelConstants)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(mMirror.pixelConstants[start], data, size_t(count) * 16);
-    return D3D_OK;
+    return SetConstants("SetPixelShaderConstantF", mMirror.pixelConstants, start, data, count);
 }
 
 HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride)
@@ -755,10 +747,7 @@ HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer
 
 HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
-    if (HRESULT hr = Log("SetIndices", {Arg(buffer)}); Failed(hr))
-        return hr;
-    Bind(mMirror.indices, buffer);
-    return D3D_OK;
+    return SetBinding("SetIndices", mMirror.indices, buffer);
 }
 
 } // namespace compat::d3d9

@@ -118,6 +118,9 @@ private:
     void UnbindAll();
     template <class T>
     void Bind(T*& slot, T* value);
+    // A setter that only logs and binds.
+    template <class T>
+    HRESULT SetBinding(const char* call, T*& slot, T* value);
 
     uint32_t mRefs = 1;
     cDirect3D* mD3D;

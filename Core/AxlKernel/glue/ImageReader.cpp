@@ -1,47 +1,7 @@
 #include "Core/AxlKernel/glue/ImageReader.h"
 
-#include "Core/AxlKernel/glue/ImageCodec.h"
-#include "Core/AxlKernel/io/IStream.h"
-
 namespace Pixor {
 
-ImageReader::~ImageReader()
-{
-    // Only an attached stream leads to any clean-up; an open flag without a stream is left.
-    if (mStream) {
-        if (mOpen)
-            Close();
-        mStream->Release();
-        mStream = nullptr;
-    }
-}
-
-void ImageReader::AttachStream(Zo::IO::IStream* stream)
-{
-    if (stream)
-        stream->AddRef();
-    if (mStream)
-        mStream->Release();
-    mStream = stream;
-}
-
-void ImageReader::SetOpenImage(IImageCodec* codec, uint32_t handle)
-{
-    mCodec = codec;
-    mHandle = handle;
-    mOpen = true;
-}
-
-bool ImageReader::Close()
-{
-    if (!mOpen)
-        return false;
-    if (mCodec)
-        mCodec->Finish(mHandle);
-    mCodec = nullptr;
-    mHandle = 0;
-    mOpen = false;
-    return true;
-}
+ImageReader::~ImageReader() = default;
 
 } // namespace Pixor

@@ -55,6 +55,17 @@ bool ListAt(int dirFd, std::vector<NativeEntry>& entries)
     return true;
 }
 
+// The entries of the directory at path (a link to a directory is followed).
+bool ListDirectory(const std::string& path, std::vector<NativeEntry>& entries)
+{
+    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    const bool listed = ListAt(dirFd, entries);
+    ::close(dirFd);
+    return listed;
+}
+
 int OpenDirectoryAt(int dirFd, const char* name)
 {
     return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -193,13 +204,8 @@ bool CopyTreeNative(const std::string& source, const std::string& destination, b
         top = {st.st_dev, st.st_ino};
         skip = &top;
     }
-    const int dirFd = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return false;
     std::vector<NativeEntry> entries;
-    const bool listed = ListAt(dirFd, entries);
-    ::close(dirFd);
-    if (!listed)
+    if (!ListDirectory(source, entries))
         return false;
     bool ok = true;
     for (const NativeEntry& entry : entries)
@@ -227,13 +233,8 @@ bool SetAttributesTreeNative(const std::string& path, int32_t attributes, bool e
 {
     if (includeSelf && !Native::SetAttributes(path, attributes, enable))
         return false;
-    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return false;
     std::vector<NativeEntry> entries;
-    const bool listed = ListAt(dirFd, entries);
-    ::close(dirFd);
-    if (!listed)
+    if (!ListDirectory(path, entries))
         return false;
     bool ok = true;
     for (const NativeEntry& entry : entries)

@@ -3,6 +3,8 @@
 #include "Core/AxlKernel/text/HTTPServer.h"
 #include "Core/AxlKernel/text/HTTPServerJob.h"
 
+#include "Core/AxlKernel/tests/CollectingStream.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,31 +19,7 @@
 
 namespace {
 
-// A log stream that keeps what was written.
-class TextStream final : public Zo::IO::IStream
-{
-public:
-    std::string mText;
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override { return --mCount; } // lives on the test's stack
-    uint32_t GetType() override { return 1; }
-    int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagWrite; }
-    int32_t GetState() override { return 0; }
-    bool Close() override { return true; }
-    uint32_t GetSize() override { return uint32_t(mText.size()); }
-    bool SetSize(uint32_t) override { return false; }
-    int32_t GetPosition(int32_t) override { return 0; }
-    bool SetPosition(int32_t, int32_t) override { return false; }
-    uint32_t GetAvailable() override { return 0; }
-    uint32_t Read(void*, uint32_t) override { return 0; }
-    bool Flush() override { return true; }
-    bool Write(const void* data, uint32_t size) override
-    {
-        mText.append(static_cast<const char*>(data), size);
-        return true;
-    }
-    int32_t mCount = 0;
-};
+using Zo::Test::CollectingStream;
 
 struct ServerHolder
 {
@@ -158,7 +136,8 @@ TEST(HTTPServerJob, StopOnItsOwnThreadDoesNothing)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     auto* job = new HTTPServerJob(nullptr, pair[0]);
     job->AddRef();
-    static std::atomic<int> ownStop{-1};
+    static std::atomic<int> ownStop;
+    ownStop = -1; // fresh on every run of the test
     ASSERT_TRUE(job->Start([](HTTPServerJob& self, void*) { ownStop = self.Stop() ? 1 : 0; }, nullptr));
     EXPECT_TRUE(job->Stop());
     EXPECT_EQ(ownStop.load(), 1);
@@ -173,8 +152,10 @@ TEST(HTTPServerJob, AJobThatWillNotStopIsLeftRunningNotKilled)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     auto* job = new HTTPServerJob(nullptr, pair[0]);
     job->AddRef();
-    static std::atomic<bool> release{false};
-    static std::atomic<bool> finished{false};
+    static std::atomic<bool> release;
+    static std::atomic<bool> finished;
+    release = false; // fresh on every run of the test
+    finished = false;
     ASSERT_TRUE(job->Start(
         [](HTTPServerJob&, void*) {
             while (!release.load())
@@ -233,15 +214,15 @@ TEST(HTTPServer, SettingsAndLogs)
     EXPECT_FALSE(server.SetDocumentRoot(std::u16string(256, u'a').c_str()));
     EXPECT_EQ(server.GetDocumentRoot(), u"/srv/www");
 
-    TextStream log;
+    CollectingStream log;
     server.SetLogStream(&log);
-    EXPECT_EQ(log.mCount, 1);
+    EXPECT_EQ(log.mRefs, 1);
     server.LogF("GET %s %d\n", "/index.html", 200);
     server.LogF("%s", std::string(2048, 'x').c_str()); // too long: dropped whole
     server.WriteLog("tail", -1);
     EXPECT_EQ(log.mText, "GET /index.html 200\ntail");
     server.SetLogStream(nullptr);
-    EXPECT_EQ(log.mCount, 0);
+    EXPECT_EQ(log.mRefs, 0);
 
     ASSERT_TRUE(server.SetBindAddress(htonl(INADDR_LOOPBACK), htons(8080)));
     ASSERT_TRUE(server.SetPort(0));

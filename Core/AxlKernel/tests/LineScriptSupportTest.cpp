@@ -1,5 +1,7 @@
 #include "Core/AxlKernel/io/LineScriptSupport.h"
 
+#include "Core/AxlKernel/tests/CollectingStream.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,32 +44,7 @@ struct FakeContext
     Zo::IO::IStream* mpStream = nullptr;
 };
 
-// A stream that keeps what is written to it.
-class CollectingStream : public Zo::IO::IStream
-{
-public:
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    uint32_t GetType() override { return 0; }
-    int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagWrite; }
-    int32_t GetState() override { return 0; }
-    bool Close() override { return true; }
-    uint32_t GetSize() override { return uint32_t(mText.size()); }
-    bool SetSize(uint32_t) override { return false; }
-    int32_t GetPosition(int32_t) override { return 0; }
-    bool SetPosition(int32_t, int32_t) override { return false; }
-    uint32_t GetAvailable() override { return 0; }
-    uint32_t Read(void*, uint32_t) override { return 0; }
-    bool Flush() override { return true; }
-    bool Write(const void* data, uint32_t size) override
-    {
-        mText.append(static_cast<const char*>(data), size);
-        ++mWrites;
-        return true;
-    }
-    std::string mText;
-    int mWrites = 0;
-};
+using Zo::Test::CollectingStream;
 
 } // namespace
 

@@ -2,39 +2,19 @@
 #include "Core/AxlKernel/system/SearchPath.h"
 #include "Core/AxlKernel/system/ShellOpen.h"
 
+#include "Core/AxlKernel/tests/ScopedEnvironment.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <sys/wait.h>
 
 using namespace Zo::IO;
 
 namespace {
 
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using Zo::Test::ScopedEnvironment;
 
 // Records what would be handed to the opener instead of starting it.
 class RecordingLauncher
@@ -100,7 +80,7 @@ TEST(ProcessTest, FindInSearchPath)
 {
     Zo::Test::ScratchDirectory dir;
     dir.WriteFile("b/tool", "x");
-    ScopedEnv path("QM_TEST_SEARCH", dir.Path() + "/a::" + dir.Path() + "/b\\");
+    ScopedEnvironment path("QM_TEST_SEARCH", dir.Path() + "/a::" + dir.Path() + "/b\\");
     std::u16string result;
     EXPECT_TRUE(FindInSearchPath(u"QM_TEST_SEARCH", u"tool", result));
     EXPECT_EQ(result, dir.Wide("b\\tool")); // no '/' added after the final '\'

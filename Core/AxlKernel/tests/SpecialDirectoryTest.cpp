@@ -1,39 +1,17 @@
 #include "Core/AxlKernel/io/SpecialDirectory.h"
 
+#include "Core/AxlKernel/tests/ScopedEnvironment.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 using namespace Zo::IO;
 
 namespace {
 
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using Zo::Test::ScopedEnvironment;
 
 std::string Special(int32_t kind, bool create = false)
 {
@@ -46,10 +24,10 @@ std::string Special(int32_t kind, bool create = false)
 TEST(SpecialDirectoryTest, KindsMapToTheXdgFolders)
 {
     Zo::Test::ScratchDirectory dir;
-    ScopedEnv home("HOME", dir / "home");
-    ScopedEnv data("XDG_DATA_HOME", dir / "data");
-    ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
-    ScopedEnv cache("XDG_CACHE_HOME", "relative/ignored");
+    ScopedEnvironment home("HOME", dir / "home");
+    ScopedEnvironment data("XDG_DATA_HOME", dir / "data");
+    ScopedEnvironment config("XDG_CONFIG_HOME", dir / "config");
+    ScopedEnvironment cache("XDG_CACHE_HOME", "relative/ignored");
     dir.WriteFile("config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"
                                            "XDG_MUSIC_DIR=\"/abs/music\"\n");
 
@@ -75,7 +53,7 @@ TEST(SpecialDirectoryTest, KindsMapToTheXdgFolders)
 TEST(SpecialDirectoryTest, CreateMakesTheFolderAndCapacityIsNeverCut)
 {
     Zo::Test::ScratchDirectory dir;
-    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    ScopedEnvironment data("XDG_DATA_HOME", dir / "data");
     EXPECT_EQ(Special(kSpecialDirectoryFonts), dir / "data/fonts/");
     EXPECT_FALSE(dir.Exists("data"));
     EXPECT_EQ(Special(kSpecialDirectoryFonts, true), dir / "data/fonts/");
@@ -83,7 +61,7 @@ TEST(SpecialDirectoryTest, CreateMakesTheFolderAndCapacityIsNeverCut)
 
     // Create fails when the folder cannot be made.
     {
-        ScopedEnv blocked("XDG_DATA_HOME", dir / "file");
+        ScopedEnvironment blocked("XDG_DATA_HOME", dir / "file");
         dir.WriteFile("file", "x");
         EXPECT_EQ(Special(kSpecialDirectoryFonts, true), "<fail>");
     }

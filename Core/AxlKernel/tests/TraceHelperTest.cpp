@@ -167,6 +167,10 @@ TEST_F(TraceHelperTest, BuiltInTracerWritesDebugOutputAndShowsTheAlert)
 
 TEST_F(TraceHelperTest, CallSiteMacrosBreakAndIgnore)
 {
+    // The site's helper lives for the whole run: switch back on what an earlier run ignored.
+    TraceHelperTable* table = GetHelperTable();
+    ASSERT_NE(table, nullptr);
+    table->EnableHelpers();
     auto site = [](int value) { ZO_ASSERT_MSG(value < 3, "value %d too large", value); };
     mAnswer = AlertAnswer::kAbort;
     site(5);
@@ -185,4 +189,9 @@ TEST_F(TraceHelperTest, CallSiteMacrosBreakAndIgnore)
     EXPECT_EQ(mAlerts[2].rfind("Alert|1 + 1 == 3", 0), 0u);
     ZO_TRACE("Patching", 50, "patched %d files", 3);
     EXPECT_NE(mOutput.find("patched 3 files\n"), std::string::npos);
+
+    table->EnableHelpers(); // the ignored site reports again
+    site(8);
+    ASSERT_EQ(mAlerts.size(), 4u);
+    EXPECT_NE(mAlerts[3].find("value 8 too large"), std::string::npos);
 }

@@ -1,19 +1,14 @@
 #include "Core/AxlKernel/text/CString.h"
 
+#include "Core/AxlKernel/text/TextInternal.h"
+
 #include <cstring>
 
 namespace Zo::StdC {
 
 namespace {
 
-template <typename C>
-inline uint32_t Unit(C c)
-{
-    if constexpr (sizeof(C) == 1)
-        return static_cast<uint8_t>(c);
-    else
-        return static_cast<uint16_t>(c);
-}
+using TextInternal::Unit;
 
 template <typename C>
 size_t LengthOf(const C* text)

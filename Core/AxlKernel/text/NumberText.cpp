@@ -1,6 +1,7 @@
 #include "Core/AxlKernel/text/NumberText.h"
 
 #include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/TextInternal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,19 +9,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace Zo::StdC {
 
 namespace {
 
-template <typename C>
-inline uint32_t Unit(C c)
-{
-    if constexpr (sizeof(C) == 1)
-        return static_cast<uint8_t>(c);
-    else
-        return static_cast<uint16_t>(c);
-}
+using TextInternal::Unit;
 
 template <typename C>
 inline bool IsSpace(C c)
@@ -51,17 +46,22 @@ inline uint32_t DigitValue(C c)
     return 99;
 }
 
+// Steps over leading white space and one sign; true when the sign is '-'.
+template <typename C>
+bool SkipSpaceAndSign(const C*& p)
+{
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '+' && *p != '-')
+        return false;
+    return *p++ == '-';
+}
+
 template <typename C>
 uint64_t StrtoCore(const C* text, const C** end, int base, bool isUnsigned)
 {
     const C* p = text;
-    while (IsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipSpaceAndSign(p);
     if (base < 0 || base == 1 || base > 36) {
         if (end)
             *end = text;
@@ -125,13 +125,7 @@ template <typename C>
 double AtofCore(const C* text, const C** end)
 {
     const C* p = text;
-    while (IsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipSpaceAndSign(p);
     const C* number = p;
     size_t mantissaDigits = 0;
     while (IsDigit(*p)) {
@@ -442,6 +436,16 @@ C* FtoaT(double value, C* buffer, int32_t capacity, int32_t decimals, bool allow
     return out.Finish();
 }
 
+// A signed value: in decimal a negative one is written with its sign; other radices write
+// the two's complement at the value's own width.
+template <typename Int, typename C>
+C* SignedDigitsT(Int value, C* buffer, int radix)
+{
+    if (value < 0 && radix == 10)
+        return DigitsT(radix, 0 - static_cast<uint64_t>(static_cast<int64_t>(value)), buffer, true);
+    return DigitsT(radix, static_cast<std::make_unsigned_t<Int>>(value), buffer, false);
+}
+
 } // namespace
 
 uint64_t StrtoInt64Core(const char* text, const char** end, int base, bool isUnsigned)
@@ -473,31 +477,11 @@ char16_t* WriteDigits64(int radix, uint64_t value, char16_t* buffer, bool negati
     return DigitsT(radix, value, buffer, negative);
 }
 
-char* I32toa(int32_t value, char* buffer, int radix)
-{
-    if (value < 0 && radix == 10)
-        return DigitsT(radix, 0 - static_cast<uint64_t>(static_cast<int64_t>(value)), buffer, true);
-    return DigitsT(radix, static_cast<uint32_t>(value), buffer, false);
-}
-char* I64toa(int64_t value, char* buffer, int radix)
-{
-    if (value < 0 && radix == 10)
-        return DigitsT(radix, 0 - static_cast<uint64_t>(value), buffer, true);
-    return DigitsT(radix, static_cast<uint64_t>(value), buffer, false);
-}
+char* I32toa(int32_t value, char* buffer, int radix) { return SignedDigitsT(value, buffer, radix); }
+char* I64toa(int64_t value, char* buffer, int radix) { return SignedDigitsT(value, buffer, radix); }
 char* U64toa(uint64_t value, char* buffer, int radix) { return DigitsT(radix, value, buffer, false); }
-char16_t* I32toa16(int32_t value, char16_t* buffer, int radix)
-{
-    if (value < 0 && radix == 10)
-        return DigitsT(radix, 0 - static_cast<uint64_t>(static_cast<int64_t>(value)), buffer, true);
-    return DigitsT(radix, static_cast<uint32_t>(value), buffer, false);
-}
-char16_t* I64toa16(int64_t value, char16_t* buffer, int radix)
-{
-    if (value < 0 && radix == 10)
-        return DigitsT(radix, 0 - static_cast<uint64_t>(value), buffer, true);
-    return DigitsT(radix, static_cast<uint64_t>(value), buffer, false);
-}
+char16_t* I32toa16(int32_t value, char16_t* buffer, int radix) { return SignedDigitsT(value, buffer, radix); }
+char16_t* I64toa16(int64_t value, char16_t* buffer, int radix) { return SignedDigitsT(value, buffer, radix); }
 char16_t* U64toa16(uint64_t value, char16_t* buffer, int radix) { return DigitsT(radix, value, buffer, false); }
 
 char* Ftoa(double value, char* buffer, int32_t capacity, int32_t decimals, bool allowExponent)

@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -310,42 +312,38 @@ std::basic_string<Char> IntegerText(const Source& s)
     return std::basic_string<Char>(buffer);
 }
 
-// Text targets. False when the target keeps its value.
-bool Text8FromSource(const Source& s, std::string& text)
+// One character carried into the other text width: 8-bit text keeps the low byte of a 16-bit
+// character, 16-bit text widens an 8-bit character with its sign.
+template <typename Char, typename From>
+Char CharOfWidth(From c)
 {
-    switch (s.mKind) {
-    case SourceKind::Zero:
-    case SourceKind::Unchanged:
-    case SourceKind::Counted:
-        return false;
-    case SourceKind::Integer:
-        if (s.mType == kVariantTypeBool)
-            text.assign(1, s.mBits ? 'T' : '\0');
-        else if (s.mType == kVariantTypeChar8)
-            text.assign(static_cast<const char*>(s.mData), s.mCount);
-        else if (s.mType == kVariantTypeChar16) {
-            text.clear();
-            for (uint32_t i = 0; i < s.mCount; ++i)
-                text.push_back(char(Load<uint16_t>(static_cast<const char16_t*>(s.mData) + i) & 0xFF));
-        } else
-            text = IntegerText<char>(s);
-        return true;
-    case SourceKind::Floating:
-        text = FloatText<char>(s.mFloat);
-        return true;
-    case SourceKind::String8:
-        text = *s.mString8;
-        return true;
-    case SourceKind::String16:
-        text.clear();
-        for (char16_t c : *s.mString16)
-            text.push_back(char(c & 0xFF));
-        return true;
-    }
-    return false;
+    if constexpr (sizeof(Char) == sizeof(From))
+        return Char(c);
+    else if constexpr (sizeof(Char) == 1)
+        return Char(c & 0xFF);
+    else
+        return Char(int16_t(int8_t(c)));
 }
 
-bool Text16FromSource(const Source& s, std::u16string& text)
+// The text of `count` characters of type From at data (which may be unaligned), in Char.
+template <typename Char, typename From>
+std::basic_string<Char> CharsAsText(const void* data, size_t count)
+{
+    std::basic_string<Char> text;
+    if constexpr (std::is_same_v<Char, From>) {
+        text.resize(count);
+        if (count)
+            std::memcpy(text.data(), data, count * sizeof(Char));
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            text.push_back(CharOfWidth<Char>(Load<From>(static_cast<const From*>(data) + i)));
+    }
+    return text;
+}
+
+// Text targets, 8- or 16-bit. False when the target keeps its value.
+template <typename Char>
+bool TextFromSource(const Source& s, std::basic_string<Char>& text)
 {
     switch (s.mKind) {
     case SourceKind::Zero:
@@ -354,28 +352,22 @@ bool Text16FromSource(const Source& s, std::u16string& text)
         return false;
     case SourceKind::Integer:
         if (s.mType == kVariantTypeBool)
-            text.assign(1, s.mBits ? u'T' : u'\0');
-        else if (s.mType == kVariantTypeChar8) {
-            text.clear();
-            for (uint32_t i = 0; i < s.mCount; ++i)
-                text.push_back(char16_t(int16_t(static_cast<const int8_t*>(s.mData)[i])));
-        } else if (s.mType == kVariantTypeChar16) {
-            text.resize(s.mCount);
-            if (s.mCount)
-                std::memcpy(text.data(), s.mData, size_t(s.mCount) * sizeof(char16_t));
-        } else
-            text = IntegerText<char16_t>(s);
+            text.assign(1, s.mBits ? Char('T') : Char(0));
+        else if (s.mType == kVariantTypeChar8)
+            text = CharsAsText<Char, char>(s.mData, s.mCount);
+        else if (s.mType == kVariantTypeChar16)
+            text = CharsAsText<Char, char16_t>(s.mData, s.mCount);
+        else
+            text = IntegerText<Char>(s);
         return true;
     case SourceKind::Floating:
-        text = FloatText<char16_t>(s.mFloat);
+        text = FloatText<Char>(s.mFloat);
         return true;
     case SourceKind::String8:
-        text.clear();
-        for (char c : *s.mString8)
-            text.push_back(char16_t(int16_t(int8_t(c))));
+        text = CharsAsText<Char, char>(s.mString8->data(), s.mString8->size());
         return true;
     case SourceKind::String16:
-        text = *s.mString16;
+        text = CharsAsText<Char, char16_t>(s.mString16->data(), s.mString16->size());
         return true;
     }
     return false;
@@ -428,8 +420,8 @@ bool ZoVariant::HandleConvert(ZoVariant* source, ZoVariant* const* inputs, uint3
 
     if (targetType == kVariantTypeString8 || targetType == kVariantTypeString16) {
         bool changed = targetType == kVariantTypeString8
-                           ? Text8FromSource(s, *static_cast<std::string*>(destination))
-                           : Text16FromSource(s, *static_cast<std::u16string*>(destination));
+                           ? TextFromSource(s, *static_cast<std::string*>(destination))
+                           : TextFromSource(s, *static_cast<std::u16string*>(destination));
         // An inline string holds storage of its own that must be given back.
         if (changed && !target->HasReferenceForm())
             target->mFlags |= kVariantFlagOwned | kVariantFlagCopy;

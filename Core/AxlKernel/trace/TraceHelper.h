@@ -46,7 +46,7 @@ public:
     TraceHelper& operator=(const TraceHelper&) = delete;
 
     bool IsTracing();
-    // Result flags; 0 without a tracer. Kind kTraceResultDisable clears 'enabled' for good.
+    // Result flags; 0 without a tracer. Kind kTraceResultDisable clears 'enabled' until Enable().
     uint32_t Trace(const char* format, ...);
     uint32_t TraceV(const char* format, va_list args);
 
@@ -62,6 +62,8 @@ public:
 
     // Used by the trace helper table: a new tracer, and the cached decision made stale.
     void ResetTracer(ITracer* tracer);
+    // Switches the site back on after kTraceResultDisable (an Ignore answer) switched it off.
+    void Enable() { mbEnabled.store(true, std::memory_order_relaxed); }
 
 private:
     // The cached decision is written without a lock; a stale one only delays a filter change.

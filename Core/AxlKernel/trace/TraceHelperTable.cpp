@@ -56,6 +56,13 @@ void TraceHelperTable::UpdateHelpers()
     SetTracer(GetTracer());
 }
 
+void TraceHelperTable::EnableHelpers()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    for (TraceHelper* helper : mHelpers)
+        helper->Enable();
+}
+
 void TraceHelperTable::AddHelper(TraceHelper* helper)
 {
     if (!helper)

@@ -26,6 +26,8 @@ public:
 
     virtual void SetTracer(ITracer* tracer);
     virtual void UpdateHelpers();
+    // Switches every call site back on that an Ignore answer switched off.
+    virtual void EnableHelpers();
     virtual void AddHelper(TraceHelper* helper);
     virtual void RemoveHelper(TraceHelper* helper);
     // A trace helper that lives until it is deleted; null when allocation fails.

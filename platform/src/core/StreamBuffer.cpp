@@ -557,13 +557,12 @@ StreamRequest* Take(StreamBuffer* b)
     r->id = index | NextGeneration();
     return r;
 }
-} // namespace
 
-uint32_t StreamReader::AddFile(const char* fileName, uint64_t startOffset, StreamChunkFn chunkFn, void* userData)
+// Queues a request whose source `describe` sets, delivering to chunkFn (or the buffer's default
+// receiver), and starts the filling when the buffer was idle. 0 when no request is free.
+template <class Describe>
+uint32_t Enqueue(StreamBuffer* b, StreamChunkFn chunkFn, void* userData, Describe describe)
 {
-    StreamBuffer* b = mBuffer;
-    if (!fileName || std::strlen(fileName) > 255)
-        return 0;
     bool start = false;
     uint32_t id;
     {
@@ -571,9 +570,7 @@ uint32_t StreamReader::AddFile(const char* fileName, uint64_t startOffset, Strea
         StreamRequest* r = Take(b);
         if (!r)
             return 0;
-        r->kind = 0;
-        std::strncpy(r->fileName, fileName, sizeof r->fileName - 1);
-        r->value = startOffset;
+        describe(*r);
         r->chunkFn = chunkFn ? chunkFn : b->defaultChunk;
         r->userData = chunkFn ? userData : b->defaultUser;
         r->state = StreamRequest::kQueued;
@@ -588,35 +585,28 @@ uint32_t StreamReader::AddFile(const char* fileName, uint64_t startOffset, Strea
         b->StartNext(b->urgent ? b->urgentPriority : b->normalPriority);
     return id;
 }
+} // namespace
+
+uint32_t StreamReader::AddFile(const char* fileName, uint64_t startOffset, StreamChunkFn chunkFn, void* userData)
+{
+    if (!fileName || std::strlen(fileName) > 255)
+        return 0;
+    return Enqueue(mBuffer, chunkFn, userData, [&](StreamRequest& r) {
+        r.kind = 0;
+        std::strncpy(r.fileName, fileName, sizeof r.fileName - 1);
+        r.value = startOffset;
+    });
+}
 
 uint32_t StreamReader::AddMemory(const void* source, uint64_t size, StreamChunkFn chunkFn, void* userData)
 {
-    StreamBuffer* b = mBuffer;
     if (!source && size)
         return 0;
-    bool start = false;
-    uint32_t id;
-    {
-        AutoMutex lock(b->mutex);
-        StreamRequest* r = Take(b);
-        if (!r)
-            return 0;
-        r->kind = 1;
-        r->memory = static_cast<const uint8_t*>(source);
-        r->value = size;
-        r->chunkFn = chunkFn ? chunkFn : b->defaultChunk;
-        r->userData = chunkFn ? userData : b->defaultUser;
-        r->state = StreamRequest::kQueued;
-        b->Append(r);
-        id = r->id;
-        if (b->state.load() == StreamBuffer::kIdle) {
-            b->state = StreamBuffer::kFilling;
-            start = true;
-        }
-    }
-    if (start)
-        b->StartNext(b->urgent ? b->urgentPriority : b->normalPriority);
-    return id;
+    return Enqueue(mBuffer, chunkFn, userData, [&](StreamRequest& r) {
+        r.kind = 1;
+        r.memory = static_cast<const uint8_t*>(source);
+        r.value = size;
+    });
 }
 
 StreamChunk* StreamReader::GetChunk()
