@@ -1,0 +1,39 @@
+#pragma once
+// Test controls of the headless D3DX 9: the record of every compile, scripted compile
+// failures, the version-check switch and the count of live buffers.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compat::d3dx9 {
+
+struct CompileRecord
+{
+    std::string source; // exactly the length bytes given
+    std::string function;
+    std::string profile; // empty when none was given
+    uint32_t flags = 0;
+    bool hadDefines = false;
+    bool hadInclude = false;
+    bool succeeded = false;
+};
+
+const std::vector<CompileRecord>& Compiles();
+void ClearCompiles();
+
+// The next n compiles fail with message as their error text.
+void FailNextCompiles(uint32_t n, const std::string& message = "error X3000: syntax error");
+// D3DXCheckVersion answers false while set.
+void SetVersionCheckFails(bool fails);
+// Buffers handed out and not yet released.
+uint32_t LiveBufferCount();
+// Restores the defaults and clears the record (live buffers are still counted).
+void Reset();
+
+// The version token the compiler writes for profile, 0 when the profile is unknown.
+uint32_t ProfileToken(const std::string& profile);
+// The hash token written for text (FNV-1a over the bytes; never the end token 0x0000FFFF).
+uint32_t TextHash(const char* text, uint32_t length);
+
+} // namespace compat::d3dx9

@@ -1,0 +1,82 @@
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+#include "Core/AxlKernel/trace/TraceHelper.h"
+
+namespace tz::graphics::link {
+namespace {
+
+uint32_t gPixelShaderVersion = 0;
+uint32_t gFrame = 0;
+ConstantIFn gIntegers = nullptr;
+ConstantBFn gBooleans = nullptr;
+
+} // namespace
+
+IDirect3DDevice9* Device() { return Driver().device; }
+uint32_t& ChangedMask() { return Driver().changed; }
+IDirect3DVertexShader9*& ShadowVertexShader() { return Driver().shadow.vertexShader; }
+IDirect3DPixelShader9*& ShadowPixelShader() { return Driver().shadow.pixelShader; }
+Pipeline* CurrentPipeline() { return static_cast<Pipeline*>(const_cast<void*>(Driver().shadow.ff.pipeline)); }
+void SetCurrentPipeline(Pipeline* pipeline) { Driver().shadow.ff.pipeline = pipeline; }
+const void** ShaderDataPointers() { return Driver().shaderData; }
+uint32_t* ShaderDataPending() { return Driver().shaderDataPending; }
+
+uint32_t PixelShaderVersion()
+{
+    if (gPixelShaderVersion)
+        return gPixelShaderVersion;
+    // The device information record, with the adapter quirks applied.
+    const DeviceInfo* info = GetDevice();
+    return info && info->valid ? info->caps.PixelShaderVersion : 0xFFFF0000u;
+}
+
+uint32_t FrameNumber() { return gFrame; }
+uint32_t& FrameCounter() { return gFrame; }
+
+void SetShaderConstantI(bool vertex, uint32_t first, const int32_t* data, uint32_t count)
+{
+    if (gIntegers)
+        gIntegers(vertex, first, data, count);
+}
+
+void SetShaderConstantB(bool vertex, uint32_t first, const int32_t* data, uint32_t count)
+{
+    if (gBooleans)
+        gBooleans(vertex, first, data, count);
+}
+
+void SetConstantIntegerSink(ConstantIFn fn) { gIntegers = fn; }
+void SetConstantBooleanSink(ConstantBFn fn) { gBooleans = fn; }
+
+void Trace(const char* text) { ZO_TRACE("TzGraphics", 100, "%s", text); }
+
+void SetPixelShaderVersion(uint32_t version) { gPixelShaderVersion = version; }
+
+} // namespace tz::graphics::link
+
+namespace tz::graphics::link {
+
+const float* CameraFrame()
+{
+    const Camera* camera = Driver().camera.current;
+    return camera ? &camera->frame.m[0][0] : nullptr;
+}
+
+const float* ViewMatrix() { return &Driver().camera.view.m[0][0]; }
+
+const float* WorldMatrix()
+{
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const D3DMATRIX* world = Driver().shadow.ff.world;
+    return world ? &world->m[0][0] : kIdentity;
+}
+
+uint32_t WorldKind() { return Driver().shadow.ff.world ? Driver().shadow.ff.matrixKind : 4u; }
+
+const void* LightSlot(uint32_t slot) { return slot < 8 ? Driver().shadow.ff.lights[slot] : nullptr; }
+
+} // namespace tz::graphics::link

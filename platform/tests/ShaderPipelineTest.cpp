@@ -1,0 +1,174 @@
+#include "GraphicsDeviceFixture.h"
+
+#include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
+
+#include <vector>
+
+using namespace tz::graphics;
+
+namespace {
+
+class ShaderPipelineTest : public GraphicsDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsDeviceFixture::SetUp();
+        InitPipelineRegistry();
+        InitShaderData();
+        gCalls.clear();
+    }
+
+    static void Bind(uint32_t id, const void* data)
+    {
+        Driver().shaderData[id] = data;
+        Driver().shaderDataPending[id >> 5] |= 1u << (id & 31);
+    }
+    static void ClearPending() { std::memset(Driver().shaderDataPending, 0, sizeof Driver().shaderDataPending); }
+
+    struct Call
+    {
+        uint32_t first, count, vertex;
+    };
+    static inline std::vector<Call> gCalls;
+    static void Callback(uint32_t first, uint32_t count, uint32_t vertex) { gCalls.push_back({first, count, vertex}); }
+};
+
+TEST_F(ShaderPipelineTest, RegistryKeepsFirstButFindsLastAdded)
+{
+    Pipeline a{}, b{};
+    InitPipeline(&a, 0x105, 0, 0, 0, 0, 0x300, 0, 0x300);
+    InitPipeline(&b, 0x105, 0, 0, 0, 0, 0x300, 0, 0x300);
+    EXPECT_EQ(FindPipeline(0x105), &b); // the last found
+    Pipeline c{};
+    InitPipeline(&c, 0x205, 0, 0, 0, 0, 0x300, 0, 0x300); // same bucket
+    EXPECT_EQ(FindPipeline(0x105), &a);                   // the bucket walk
+    EXPECT_EQ(FindPipeline(0x305), nullptr);
+    EXPECT_EQ(a.prepare, &PrepareGeneratedPipeline);
+
+    // Two references: the first release keeps it registered.
+    ++c.references;
+    ReleasePipeline(&c);
+    EXPECT_EQ(FindPipeline(0x205), &c);
+    ReleasePipeline(&c);
+    EXPECT_EQ(FindPipeline(0x205), nullptr);
+    EXPECT_EQ(c.id, 0u);
+
+    const uint32_t before = GetPipelineCount();
+    ReleaseAllPipelines();
+    EXPECT_EQ(GetPipelineCount(), 0u);
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(a.references, 0u);
+}
+
+TEST_F(ShaderPipelineTest, DefaultPipelineIsCountedAndReleased)
+{
+    Pipeline* p = GetDefaultPipeline(); // the second reference
+    EXPECT_EQ(p->id, kDefaultPipelineId);
+    EXPECT_EQ(p->valueA, 0xFFFFFFFFu);
+    EXPECT_EQ(p->valueC, 0x00FFFFFFu);
+    EXPECT_EQ(p->vertexVersionLow, 0x0101);
+    EXPECT_EQ(p->references, 2u);
+    ReleaseDefaultPipeline();
+    EXPECT_EQ(FindPipeline(kDefaultPipelineId), p);
+    ReleaseDefaultPipeline();
+    EXPECT_EQ(FindPipeline(kDefaultPipelineId), nullptr);
+}
+
+// A vertex program record: object, trigger, extra word, float list {id 50 -> c10 x1},
+// empty integer and boolean lists, then one callback bound to id 60.
+struct alignas(8) VertexProgram
+{
+    ShaderObject* object;
+    uint32_t trigger;
+    uint32_t extra;
+    ConstantBinding floats[2];
+    ConstantBinding integers[1];
+    ConstantBinding booleans[1];
+    CallbackBinding callbacks[2];
+};
+static_assert(offsetof(VertexProgram, callbacks) % alignof(CallbackBinding) == 0);
+
+struct ShaderWithCode
+{
+    ShaderObject object;
+    uint32_t code[3];
+};
+
+TEST_F(ShaderPipelineTest, DefaultPipelineBindsProgramsAndUploadsBindings)
+{
+    ShaderWithCode shader{{0, nullptr}, {0xFFFE0300u, 0x1234, 0x0000FFFFu}};
+    VertexProgram program{&shader.object, 0x10, 0, {{50, 10, 1}, {0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
+                          {{reinterpret_cast<void*>(&Callback), 60, 20, 2}, {nullptr, 0, 0, 0}}};
+    const float value[4] = {1, 2, 3, 4};
+    Bind(50, value);
+    Bind(1, &program);
+    Pipeline* p = GetDefaultPipeline();
+    SetPipeline(p);
+    p->prepare(nullptr);
+    ASSERT_NE(shader.object.shader, nullptr);
+    EXPECT_EQ(Mirror().vertexShader, shader.object.shader);
+    EXPECT_EQ(Mirror().vertexConstants[10][2], 3.0f);
+    ASSERT_EQ(gCalls.size(), 1u); // every callback when the program changed
+    EXPECT_EQ(gCalls[0].first, 20u);
+    EXPECT_EQ(gCalls[0].vertex, 1u);
+
+    // Program not pending, trigger not met: only pending bindings, no callback.
+    ClearPending();
+    gCalls.clear();
+    compat::d3d9::ClearCallLog();
+    Driver().changed = 0x1;
+    p->prepare(nullptr);
+    EXPECT_EQ(compat::d3d9::CountCalls("SetVertexShaderConstantF"), 0u);
+    EXPECT_TRUE(gCalls.empty());
+    const float other[4] = {9, 9, 9, 9};
+    Bind(50, other);
+    Bind(60, other); // the callback's own id: pixel programs only
+    p->prepare(nullptr);
+    EXPECT_EQ(Mirror().vertexConstants[10][0], 9.0f);
+    EXPECT_TRUE(gCalls.empty());
+    // Trigger met (or the pipeline bit 0x4): all callbacks.
+    ClearPending();
+    Driver().changed = 0x4;
+    p->prepare(nullptr);
+    EXPECT_EQ(gCalls.size(), 1u);
+    compat::d3d9::ClearCallLog();
+    Driver().shaderData[1] = nullptr;
+    static_cast<IDirect3DVertexShader9*>(shader.object.shader)->Release();
+}
+
+struct alignas(8) PixelProgram
+{
+    ShaderObject* object;
+    uint32_t trigger;
+    ConstantBinding floats[1];
+    ConstantBinding integers[1];
+    ConstantBinding booleans[1];
+    CallbackBinding callbacks[2];
+};
+static_assert(offsetof(PixelProgram, callbacks) % alignof(CallbackBinding) == 0);
+
+TEST_F(ShaderPipelineTest, PixelCallbackRunsWhenItsOwnIdIsPending)
+{
+    ShaderWithCode shader{{0, nullptr}, {0xFFFF0300u, 0x99, 0x0000FFFFu}};
+    PixelProgram program{&shader.object, 0x10, {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
+                         {{reinterpret_cast<void*>(&Callback), 60, 3, 1}, {nullptr, 0, 0, 0}}};
+    Bind(2, &program);
+    BindPixelProgram();
+    EXPECT_EQ(Mirror().pixelShader, shader.object.shader);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].vertex, 0u);
+    ClearPending();
+    Driver().changed = 0;
+    BindPixelProgram();
+    EXPECT_EQ(gCalls.size(), 1u);
+    const float v[4] = {};
+    Bind(60, v);
+    BindPixelProgram();
+    EXPECT_EQ(gCalls.size(), 2u);
+    Driver().shaderData[2] = nullptr;
+    static_cast<IDirect3DPixelShader9*>(shader.object.shader)->Release();
+}
+
+} // namespace
