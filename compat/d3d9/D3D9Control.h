@@ -33,6 +33,8 @@ struct Config
     uint32_t presentLostOn = 0; // the nth Present (1-based) loses the device; 0 never
     uint32_t lostPolls = 0;     // TestCooperativeLevel reports lost this often, then not-reset
     uint32_t resetFailures = 0; // Reset fails this often before it succeeds
+    // An event query issued now answers GetData with S_FALSE this often before S_OK.
+    uint32_t queryPendingPolls = 0;
 };
 
 // A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and
@@ -47,7 +49,8 @@ void ResetConfig();
 // Makes the nth call from now (1-based) whose name starts with prefix fail with hr.
 // Names: device methods by their name ("CreateTexture", "SetRenderState", ...); resource
 // methods as "Texture.LockRect", "Cube.LockRect", "Volume.LockBox", "Surface.LockRect",
-// "VB.Lock", "IB.Lock" and the matching unlocks; Direct3D methods by their name.
+// "VB.Lock", "IB.Lock" and the matching unlocks, "Query.Issue", "Query.GetData";
+// Direct3D methods by their name.
 void FailNth(const std::string& prefix, uint32_t n, HRESULT hr = E_OUTOFMEMORY);
 void ClearFailures();
 
@@ -76,6 +79,8 @@ inline constexpr uint32_t kMirrorStages = 20;
 inline constexpr uint32_t kMirrorStreams = 16;
 inline constexpr uint32_t kVertexConstants = 256;
 inline constexpr uint32_t kPixelConstants = 224;
+inline constexpr uint32_t kIntegerConstants = 16; // vertex and pixel shaders alike
+inline constexpr uint32_t kBooleanConstants = 16;
 
 // What the device holds now.
 struct DeviceMirror
@@ -96,6 +101,10 @@ struct DeviceMirror
     std::vector<std::vector<PALETTEENTRY>> palettes; // by palette number; empty = never loaded
     float vertexConstants[kVertexConstants][4] = {};
     float pixelConstants[kPixelConstants][4] = {};
+    int32_t vertexIntegers[kIntegerConstants][4] = {};
+    int32_t pixelIntegers[kIntegerConstants][4] = {};
+    BOOL vertexBooleans[kBooleanConstants] = {}; // 0 or 1: any nonzero value set reads as 1
+    BOOL pixelBooleans[kBooleanConstants] = {};
     bool inScene = false;
     bool softwareVertexProcessing = false;
 };
@@ -109,7 +118,8 @@ bool IsLost(IDirect3DDevice9* device);
 // one line per object such as "texture 64x64 fmt 21 refs 1".
 const std::vector<std::string>& LeakReport();
 
-// Number of live objects of the device (textures, surfaces, buffers, declarations, shaders).
+// Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
+// queries).
 size_t LiveObjectCount(IDirect3DDevice9* device);
 // Reference count an object reports (external references).
 uint32_t RefCount(IUnknown9* object);

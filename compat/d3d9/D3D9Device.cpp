@@ -96,6 +96,49 @@ HRESULT SetConstants(const char* call, float (&registers)[N][4], uint32_t start,
     return D3D_OK;
 }
 
+// Copies `count` four-int constants into an integer register file from `start` on.
+template <size_t N>
+HRESULT SetIntegers(const char* call, int32_t (&registers)[N][4], uint32_t start, const int32_t* data, uint32_t count)
+{
+    if (HRESULT hr = Log(call, {start, Arg(data), count}); Failed(hr))
+        return hr;
+    if (!data || uint64_t(start) + count > N)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(registers[start], data, size_t(count) * sizeof registers[0]);
+    return D3D_OK;
+}
+
+template <size_t N>
+HRESULT GetIntegers(const int32_t (&registers)[N][4], uint32_t start, int32_t* data, uint32_t count)
+{
+    if (!data || uint64_t(start) + count > N)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, registers[start], size_t(count) * sizeof registers[0]);
+    return D3D_OK;
+}
+
+// Boolean registers hold one bit: any nonzero value is stored as 1.
+template <size_t N>
+HRESULT SetBooleans(const char* call, BOOL (&registers)[N], uint32_t start, const BOOL* data, uint32_t count)
+{
+    if (HRESULT hr = Log(call, {start, Arg(data), count}); Failed(hr))
+        return hr;
+    if (!data || uint64_t(start) + count > N)
+        return D3DERR_INVALIDCALL;
+    for (uint32_t i = 0; i < count; ++i)
+        registers[start + i] = data[i] != 0 ? 1 : 0;
+    return D3D_OK;
+}
+
+template <size_t N>
+HRESULT GetBooleans(const BOOL (&registers)[N], uint32_t start, BOOL* data, uint32_t count)
+{
+    if (!data || uint64_t(start) + count > N)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, registers + start, size_t(count) * sizeof registers[0]);
+    return D3D_OK;
+}
+
 // BeginScene and EndScene: each is valid only in the state the other leaves.
 HRESULT SwitchScene(const char* call, bool& inScene, bool enter)
 {
@@ -220,6 +263,10 @@ void cDevice::ResetMirror()
     std::memcpy(mMirror.samplerStates, fresh.samplerStates, sizeof fresh.samplerStates);
     std::memset(mMirror.vertexConstants, 0, sizeof mMirror.vertexConstants);
     std::memset(mMirror.pixelConstants, 0, sizeof mMirror.pixelConstants);
+    std::memset(mMirror.vertexIntegers, 0, sizeof mMirror.vertexIntegers);
+    std::memset(mMirror.pixelIntegers, 0, sizeof mMirror.pixelIntegers);
+    std::memset(mMirror.vertexBooleans, 0, sizeof mMirror.vertexBooleans);
+    std::memset(mMirror.pixelBooleans, 0, sizeof mMirror.pixelBooleans);
     mMirror.viewport = {};
     mMirror.currentPalette = 0xFFFF;
     mMirror.palettes.clear();
@@ -731,6 +778,46 @@ HRESULT cDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint
     return SetConstants("SetPixelShaderConstantF", mMirror.pixelConstants, start, data, count);
 }
 
+HRESULT cDevice::SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
+{
+    return SetIntegers("SetVertexShaderConstantI", mMirror.vertexIntegers, start, data, count);
+}
+
+HRESULT cDevice::GetVertexShaderConstantI(uint32_t start, int32_t* data, uint32_t count)
+{
+    return GetIntegers(mMirror.vertexIntegers, start, data, count);
+}
+
+HRESULT cDevice::SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
+{
+    return SetIntegers("SetPixelShaderConstantI", mMirror.pixelIntegers, start, data, count);
+}
+
+HRESULT cDevice::GetPixelShaderConstantI(uint32_t start, int32_t* data, uint32_t count)
+{
+    return GetIntegers(mMirror.pixelIntegers, start, data, count);
+}
+
+HRESULT cDevice::SetVertexShaderConstantB(uint32_t start, const BOOL* data, uint32_t count)
+{
+    return SetBooleans("SetVertexShaderConstantB", mMirror.vertexBooleans, start, data, count);
+}
+
+HRESULT cDevice::GetVertexShaderConstantB(uint32_t start, BOOL* data, uint32_t count)
+{
+    return GetBooleans(mMirror.vertexBooleans, start, data, count);
+}
+
+HRESULT cDevice::SetPixelShaderConstantB(uint32_t start, const BOOL* data, uint32_t count)
+{
+    return SetBooleans("SetPixelShaderConstantB", mMirror.pixelBooleans, start, data, count);
+}
+
+HRESULT cDevice::GetPixelShaderConstantB(uint32_t start, BOOL* data, uint32_t count)
+{
+    return GetBooleans(mMirror.pixelBooleans, start, data, count);
+}
+
 HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride)
 {
     if (HRESULT hr = Log("SetStreamSource", {stream, Arg(buffer), offset, stride}); Failed(hr))
@@ -748,6 +835,17 @@ HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer
 HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
     return SetBinding("SetIndices", mMirror.indices, buffer);
+}
+
+HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
+{
+    if (HRESULT hr = Log("CreateQuery", {type, Arg(query)}); Failed(hr))
+        return hr;
+    if (type != D3DQUERYTYPE_EVENT)
+        return D3DERR_NOTAVAILABLE;
+    if (!query)
+        return D3D_OK; // the support check
+    return Hand(*this, new cQuery, query);
 }
 
 } // namespace compat::d3d9

@@ -97,9 +97,18 @@ public:
     HRESULT CreatePixelShader(const uint32_t* function, IDirect3DPixelShader9** shader) override;
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
     HRESULT SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    HRESULT GetVertexShaderConstantI(uint32_t start, int32_t* data, uint32_t count) override;
+    HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    HRESULT GetPixelShaderConstantI(uint32_t start, int32_t* data, uint32_t count) override;
+    HRESULT SetVertexShaderConstantB(uint32_t start, const BOOL* data, uint32_t count) override;
+    HRESULT GetVertexShaderConstantB(uint32_t start, BOOL* data, uint32_t count) override;
+    HRESULT SetPixelShaderConstantB(uint32_t start, const BOOL* data, uint32_t count) override;
+    HRESULT GetPixelShaderConstantB(uint32_t start, BOOL* data, uint32_t count) override;
     HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
                             uint32_t stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
     void Track(cObjectBase* object);
     void Forget(cObjectBase* object) { mLive.erase(object); }

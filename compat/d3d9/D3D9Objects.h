@@ -202,6 +202,22 @@ public:
     std::vector<uint32_t> mTokens;
 };
 
+// An event query: Issue(D3DISSUE_END) arms it with the configured number of pending polls
+// (Config::queryPendingPolls); GetData answers S_FALSE that often, then S_OK.
+class cQuery : public tObject<IDirect3DQuery9>
+{
+public:
+    std::string Describe() const override { return "event query refs " + std::to_string(mRefs); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DQUERYTYPE GetType() override { return D3DQUERYTYPE_EVENT; }
+    uint32_t GetDataSize() override { return sizeof(BOOL); }
+    HRESULT Issue(uint32_t flags) override;
+    HRESULT GetData(void* data, uint32_t size, uint32_t flags) override;
+
+    bool mIssued = false;
+    uint32_t mPending = 0; // S_FALSE answers still to give
+};
+
 // Shader byte code: tokens up to and including the end token 0x0000FFFF (at most 64K).
 std::vector<uint32_t> CopyShaderTokens(const uint32_t* function);
 

@@ -336,6 +336,39 @@ HRESULT CopyFunction(const std::vector<uint32_t>& tokens, void* data, uint32_t* 
 HRESULT cVertexShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 HRESULT cPixelShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 
+// Event queries.
+HRESULT cQuery::GetDevice(IDirect3DDevice9** device) { return DeviceOf(mDevice, device); }
+
+HRESULT cQuery::Issue(uint32_t flags)
+{
+    if (HRESULT hr = Log("Query.Issue", {flags}); Failed(hr))
+        return hr;
+    if (flags != D3DISSUE_END) // an event has no beginning
+        return D3DERR_INVALIDCALL;
+    mIssued = true;
+    mPending = GetConfig().queryPendingPolls;
+    return D3D_OK;
+}
+
+HRESULT cQuery::GetData(void* data, uint32_t size, uint32_t flags)
+{
+    if (HRESULT hr = Log("Query.GetData", {Arg(data), size, flags}); Failed(hr))
+        return hr;
+    if (!mIssued || !mDevice || (size != 0 && size < sizeof(BOOL)) || (size != 0 && !data))
+        return D3DERR_INVALIDCALL;
+    if (mDevice->mLost)
+        return D3DERR_DEVICELOST;
+    if (mPending > 0) {
+        --mPending;
+        return S_FALSE;
+    }
+    if (size != 0) {
+        const BOOL reached = 1;
+        std::memcpy(data, &reached, sizeof reached);
+    }
+    return S_OK;
+}
+
 std::vector<uint32_t> CopyShaderTokens(const uint32_t* function)
 {
     std::vector<uint32_t> out;

@@ -105,6 +105,18 @@ public:
     virtual HRESULT Present(const RECT* source, const RECT* dest, void* window, const void* dirty, uint32_t flags) = 0;
 };
 
+class IDirect3DQuery9 : public IUnknown9
+{
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual D3DQUERYTYPE GetType() = 0;
+    virtual uint32_t GetDataSize() = 0;
+    virtual HRESULT Issue(uint32_t flags) = 0;
+    // S_FALSE while the device has not reached the issued end, S_OK then (an event query's
+    // data is a BOOL, TRUE once reached); data may be null with size 0.
+    virtual HRESULT GetData(void* data, uint32_t size, uint32_t flags) = 0;
+};
+
 class IDirect3DDevice9 : public IUnknown9
 {
 public:
@@ -165,9 +177,20 @@ public:
     virtual HRESULT CreatePixelShader(const uint32_t* function, IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
     virtual HRESULT SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
+    // Integer constants: count registers of four ints. Boolean constants: count BOOLs.
+    virtual HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) = 0;
+    virtual HRESULT GetVertexShaderConstantI(uint32_t start, int32_t* data, uint32_t count) = 0;
+    virtual HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) = 0;
+    virtual HRESULT GetPixelShaderConstantI(uint32_t start, int32_t* data, uint32_t count) = 0;
+    virtual HRESULT SetVertexShaderConstantB(uint32_t start, const BOOL* data, uint32_t count) = 0;
+    virtual HRESULT GetVertexShaderConstantB(uint32_t start, BOOL* data, uint32_t count) = 0;
+    virtual HRESULT SetPixelShaderConstantB(uint32_t start, const BOOL* data, uint32_t count) = 0;
+    virtual HRESULT GetPixelShaderConstantB(uint32_t start, BOOL* data, uint32_t count) = 0;
     virtual HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
                                     uint32_t stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    // Only D3DQUERYTYPE_EVENT is supported; with query null only whether the type is.
+    virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
 };
 
 class IDirect3D9 : public IUnknown9

@@ -189,6 +189,13 @@ enum D3DRESOURCETYPE : uint32_t
     D3DRTYPE_SURFACE = 1, D3DRTYPE_VOLUME = 2, D3DRTYPE_TEXTURE = 3, D3DRTYPE_VOLUMETEXTURE = 4,
     D3DRTYPE_CUBETEXTURE = 5, D3DRTYPE_VERTEXBUFFER = 6, D3DRTYPE_INDEXBUFFER = 7,
 };
+// Queries: event queries only. GetData with the flush flag answers S_FALSE until the
+// device has reached the point where the query's end was issued.
+enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8 };
+inline constexpr uint32_t D3DISSUE_END = 1, D3DISSUE_BEGIN = 2;
+inline constexpr uint32_t D3DGETDATA_FLUSH = 1;
+using BOOL = int32_t;
+
 enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
 enum D3DCUBEMAP_FACES : uint32_t { D3DCUBEMAP_FACE_POSITIVE_X = 0 };
 enum D3DPRIMITIVETYPE : uint32_t

@@ -24,30 +24,6 @@ using namespace tz::graphics;
 
 namespace {
 
-// Event queries the test drives: each answers S_FALSE a set number of times.
-struct FakeQuery
-{
-    int pending;
-};
-int gQueryPolls = 0;
-int gQueriesAlive = 0;
-int gNextPending = 0;
-const FrameQueryFunctions kQueries{
-    []() -> void* {
-        ++gQueriesAlive;
-        return new FakeQuery{gNextPending};
-    },
-    [](void* q) -> int32_t {
-        ++gQueryPolls;
-        auto* f = static_cast<FakeQuery*>(q);
-        return f->pending-- > 0 ? S_FALSE : S_OK;
-    },
-    [](void* q) {
-        --gQueriesAlive;
-        delete static_cast<FakeQuery*>(q);
-    },
-};
-
 int gLostCalls = 0, gBeforeCalls = 0, gAfterCalls = 0;
 
 class DeviceLifetimeTest : public ::testing::Test
@@ -60,9 +36,7 @@ protected:
 #endif
         compat::d3d9::ResetConfig();
         compat::d3dx9::Reset();
-        gQueryPolls = gQueriesAlive = gNextPending = 0;
         gLostCalls = gBeforeCalls = gAfterCalls = 0;
-        SetFrameQueryFunctions(&kQueries);
         SetBeforeResetCallback([] { ++gBeforeCalls; });
         SetDeviceLostCallback([] { ++gLostCalls; });
         SetAfterResetCallback([] { ++gAfterCalls; });
@@ -76,11 +50,9 @@ protected:
     void TearDown() override
     {
         Shutdown();
-        SetFrameQueryFunctions(nullptr);
         SetBeforeResetCallback(nullptr);
         SetDeviceLostCallback(nullptr);
         SetAfterResetCallback(nullptr);
-        EXPECT_EQ(gQueriesAlive, 0);
         EXPECT_TRUE(compat::d3d9::LeakReport().empty()) << compat::d3d9::LeakReport().front();
 #if defined(__SSE__)
         _mm_setcsr(mCsr);
@@ -218,8 +190,8 @@ TEST_F(DeviceLifetimeTest, FrameThrottlingWaitsForTheQueuedFrame)
     struct Case
     {
         uint32_t queued;
-        int pending;
-        int expectedPolls;
+        uint32_t pending;
+        size_t expectedPolls;
     };
     // 1: waits for the frame just ended; 2: for the one before; 3: no queries at all.
     for (const Case c : {Case{1, 3, 4}, Case{2, 3, 0}, Case{3, 3, 0}})
@@ -227,21 +199,75 @@ TEST_F(DeviceLifetimeTest, FrameThrottlingWaitsForTheQueuedFrame)
         DeviceSettings s = GetCurrentSettings();
         s.queuedFrames = c.queued;
         ASSERT_EQ(ChangeSettings(s), 1);
-        gQueryPolls = 0;
-        gNextPending = c.pending;
+        compat::d3d9::GetConfig().queryPendingPolls = c.pending;
+        compat::d3d9::ClearCallLog();
         const uint32_t frame = GetFrameNumber();
         EndScene();
         EXPECT_EQ(BeginScene(), 1);
-        EXPECT_EQ(gQueryPolls, c.expectedPolls) << c.queued;
+        const auto polls = compat::d3d9::CallsNamed("Query.GetData");
+        EXPECT_EQ(polls.size(), c.expectedPolls) << c.queued;
+        for (const auto& poll : polls)
+            EXPECT_EQ(poll.args[2], D3DGETDATA_FLUSH);
         EndScene();
         EXPECT_EQ(GetFrameNumber(), frame + 2);
         if (c.queued > 2)
         {
-            EXPECT_EQ(gQueriesAlive, 0);
+            EXPECT_EQ(compat::d3d9::CountCalls("CreateQuery"), 0u);
+        }
+        else
+        {
+            // An event query per frame, its end issued.
+            EXPECT_EQ(compat::d3d9::CountCalls("CreateQuery"), 2u);
+            EXPECT_EQ(compat::d3d9::CallsNamed("Query.Issue").back().args[0], D3DISSUE_END);
         }
         BeginScene();
         EndScene();
     }
+}
+
+TEST_F(DeviceLifetimeTest, FrameThrottlingWithTwoQueuedFramesWaitsForTheFrameBefore)
+{
+    compat::d3d9::GetConfig().queryPendingPolls = 2;
+    EndScene(); // frame A issued
+    compat::d3d9::GetConfig().queryPendingPolls = 0;
+    EXPECT_EQ(BeginScene(), 1);
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 0u) << "nothing from the frame before yet";
+    EndScene(); // frame B issued; A becomes the one before
+    compat::d3d9::ClearCallLog();
+    EXPECT_EQ(BeginScene(), 1);
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 3u) << "A answered after two pending polls";
+    EndScene();
+}
+
+TEST_F(DeviceLifetimeTest, FrameThrottlingSurvivesQueryFailuresAndALostDevice)
+{
+    DeviceSettings s = GetCurrentSettings();
+    s.queuedFrames = 1;
+    ASSERT_EQ(ChangeSettings(s), 1);
+    // A query the device cannot make or issue: no wait.
+    compat::d3d9::FailNth("CreateQuery", 1, E_OUTOFMEMORY);
+    EndScene();
+    compat::d3d9::FailNth("Query.Issue", 1, E_FAIL);
+    EndScene();
+    compat::d3d9::ClearCallLog();
+    EXPECT_EQ(BeginScene(), 1);
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 0u);
+    // A query that would stay pending on a device that is lost: the loss ends the wait.
+    EndScene();
+    compat::d3d9::GetConfig().queryPendingPolls = 1000;
+    EndScene();
+    compat::d3d9::LoseDevice(mDevice);
+    compat::d3d9::ClearCallLog();
+    BeginScene();
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 1u);
+    EXPECT_EQ(ResetDevice(), 1);
+    // After the reset the throttling works on new queries.
+    compat::d3d9::GetConfig().queryPendingPolls = 1;
+    EndScene();
+    compat::d3d9::ClearCallLog();
+    EXPECT_EQ(BeginScene(), 1);
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 2u);
+    EndScene();
 }
 
 TEST_F(DeviceLifetimeTest, DestroyReleasesEverythingOfTheDevice)

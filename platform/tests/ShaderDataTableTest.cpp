@@ -231,21 +231,19 @@ TEST_F(ShaderDataTableTest, BonePaletteRunsAndFade)
     ExpectVec(VC(200), {0.25f, 0.75f, 0, 1});
 }
 
-std::vector<int32_t> gBooleans;
-void RecordBooleans(bool vertex, uint32_t, const int32_t* data, uint32_t count)
-{
-    if (vertex)
-        gBooleans.assign(data, data + count);
-}
-
 TEST_F(ShaderDataTableTest, BooleanCountAndTime)
 {
-    link::SetConstantBooleanSink(RecordBooleans);
+    // The first `count` of the vertex booleans are set, the rest of the range cleared (the
+    // registers start set so that the clearing shows); always the vertex stage.
+    const BOOL ones[5] = {1, 1, 1, 1, 1};
+    ASSERT_EQ(mDevice->SetVertexShaderConstantB(0, ones, 5), D3D_OK);
     const uint32_t two = 2;
     Driver().shaderData[3] = &two;
     Upload(44, 0, 4, 0);
-    EXPECT_EQ(gBooleans, (std::vector<int32_t>{1, 1, 0, 0}));
-    link::SetConstantBooleanSink(nullptr);
+    const BOOL* vb = Mirror().vertexBooleans;
+    EXPECT_EQ(std::vector<BOOL>(vb, vb + 5), (std::vector<BOOL>{1, 1, 0, 0, 1}));
+    for (BOOL p : Mirror().pixelBooleans)
+        EXPECT_EQ(p, 0);
 
     Zo::Time::cManualClock clock;
     Zo::Time::cScopedClock scoped(clock);

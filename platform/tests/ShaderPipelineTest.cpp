@@ -171,4 +171,51 @@ TEST_F(ShaderPipelineTest, PixelCallbackRunsWhenItsOwnIdIsPending)
     static_cast<IDirect3DPixelShader9*>(shader.object.shader)->Release();
 }
 
+// A pixel program with one integer binding {id 70 -> i2 x1} and one boolean binding
+// {id 71 -> b3 x2}.
+struct alignas(8) PixelProgramWithConstants
+{
+    ShaderObject* object;
+    uint32_t trigger;
+    ConstantBinding floats[1];
+    ConstantBinding integers[2];
+    ConstantBinding booleans[2];
+    CallbackBinding callbacks[1];
+};
+static_assert(offsetof(PixelProgramWithConstants, callbacks) % alignof(CallbackBinding) == 0);
+
+TEST_F(ShaderPipelineTest, IntegerAndBooleanBindingsReachTheirRegisterFiles)
+{
+    ShaderWithCode shader{{0, nullptr}, {0xFFFF0300u, 0x99, 0x0000FFFFu}};
+    PixelProgramWithConstants program{&shader.object, 0x10, {{0, 0, 0}}, {{70, 2, 1}, {0, 0, 0}},
+                                      {{71, 3, 2}, {0, 0, 0}}, {{nullptr, 0, 0, 0}}};
+    const int32_t loop[4] = {8, 0, 1, -3};
+    const BOOL flags[2] = {1, 0};
+    Bind(70, loop);
+    Bind(71, flags);
+    const BOOL set = 1;
+    ASSERT_EQ(mDevice->SetPixelShaderConstantB(4, &set, 1), D3D_OK);
+    Bind(2, &program);
+    BindPixelProgram();
+    EXPECT_EQ(std::vector<int32_t>(Mirror().pixelIntegers[2], Mirror().pixelIntegers[2] + 4),
+              (std::vector<int32_t>{8, 0, 1, -3}));
+    EXPECT_EQ(Mirror().pixelBooleans[3], 1);
+    EXPECT_EQ(Mirror().pixelBooleans[4], 0);
+    EXPECT_EQ(Mirror().vertexIntegers[2][0], 0) << "the pixel stage only";
+    EXPECT_EQ(Mirror().vertexBooleans[3], 0);
+
+    // Later only the pending bindings go out.
+    ClearPending();
+    Driver().changed = 0;
+    compat::d3d9::ClearCallLog();
+    const int32_t other[4] = {1, 2, 3, 4};
+    Bind(70, other);
+    BindPixelProgram();
+    EXPECT_EQ(compat::d3d9::CountCalls("SetPixelShaderConstantI"), 1u);
+    EXPECT_EQ(compat::d3d9::CountCalls("SetPixelShaderConstantB"), 0u);
+    EXPECT_EQ(Mirror().pixelIntegers[2][3], 4);
+    Driver().shaderData[2] = nullptr;
+    static_cast<IDirect3DPixelShader9*>(shader.object.shader)->Release();
+}
+
 } // namespace

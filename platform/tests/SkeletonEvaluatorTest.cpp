@@ -2,15 +2,24 @@
 
 #include "platform/src/animation/Interpolator.h"
 #include "platform/src/animation/SkeletonEvaluator.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+
+#include "compat/d3d9/d3d9types.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace tz::anim;
 using tz::collision::V4;
 using tz::collision::Vec4;
+using tz::graphics::RenderStateBlock;
+using tz::graphics::RenderStateDescription;
 
 namespace {
 
@@ -32,19 +41,60 @@ std::vector<float> Blocks(uint32_t n)
     return b;
 }
 
-std::map<const void*, Matrix4> gSet;
-void SeamSet(void* block, uint32_t kind, const Matrix4& m)
+void ExpectRow(const D3DMATRIX* m, int row, float x, float y, float z, float w, float tol = 1e-5f)
 {
-    EXPECT_EQ(kind, kWorldMatrixKind);
-    gSet[block] = m;
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->m[row][0], x, tol);
+    EXPECT_NEAR(m->m[row][1], y, tol);
+    EXPECT_NEAR(m->m[row][2], z, tol);
+    EXPECT_NEAR(m->m[row][3], w, tol);
 }
-bool SeamGet(const void*, uint32_t, Matrix4* m)
+
+D3DMATRIX Translation(float x, float y, float z)
 {
-    *m = Matrix4::Identity();
-    m->r[3] = V4(0, 10, 0, 1);
-    return true;
+    D3DMATRIX m{};
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
 }
-const RenderStateBlockSeam kSeam{SeamSet, SeamGet};
+
+// Real render-state blocks compiled, in the arena, from descriptions with only a world
+// matrix: inline (the matrix copied into the block) or as a pointer to an outside matrix.
+class BlockMaker
+{
+public:
+    explicit BlockMaker(TestArena& arena) : mArena(arena)
+    {
+        mDescriptionMemory.resize(RenderStateDescription::GetSizeRequirements(0).kinds[0].size + 16);
+        void* at = mDescriptionMemory.data();
+        size_t room = mDescriptionMemory.size();
+        mDescription = RenderStateDescription::Init(std::align(16, room - 16, at, room), 0, 0);
+    }
+    ~BlockMaker()
+    {
+        for (RenderStateBlock* b : mBlocks)
+            RenderStateBlock::Release(b);
+        mDescription->Clear();
+    }
+
+    RenderStateBlock* Make(const D3DMATRIX* matrix, uint32_t kind, bool pointer)
+    {
+        mDescription->sections = tz::graphics::kSecWorld | (pointer ? tz::graphics::kSecMatrixPointer : 0);
+        mDescription->matrix = matrix;
+        mDescription->matrixKind = kind;
+        const uint32_t size = RenderStateBlock::GetSizeRequirements(mDescription).kinds[0].size;
+        mBlocks.push_back(RenderStateBlock::Compile(mArena.Take(size), mDescription));
+        return mBlocks.back();
+    }
+
+private:
+    TestArena& mArena;
+    std::vector<uint8_t> mDescriptionMemory;
+    RenderStateDescription* mDescription = nullptr;
+    std::vector<RenderStateBlock*> mBlocks;
+};
 
 } // namespace
 
@@ -139,15 +189,20 @@ TEST(SkeletonEvaluatorTest, EvaluatorRecordsUpdateAndServeTheirTargets)
     EXPECT_NEAR(palette[24 + 3], 0, 1e-5f); // its 2 units turned a quarter cancel the 2 along x
     EXPECT_NEAR(palette[24 + 7], 0, 1e-5f);
 
-    // The blocks form through the render-state seam: targets by bone, the root's matrix first.
-    SetRenderStateBlockSeam(&kSeam);
-    gSet.clear();
-    auto* blockA = arena.Take(16);
-    auto* blockB = arena.Take(16);
-    auto* root = arena.Take(16);
+    // The blocks form into real render-state blocks: targets by bone, under the root block's
+    // matrix, stored with the world kind where the blocks read their matrix.
+    BlockMaker blocks(arena);
+    const D3DMATRIX rootMatrix = Translation(0, 10, 0);
+    const D3DMATRIX before = Translation(7, 7, 7);
+    D3DMATRIX outside = Translation(5, 5, 5);
+    RenderStateBlock* inlineBlock = blocks.Make(&before, 4, false);
+    RenderStateBlock* pointerBlock = blocks.Make(&outside, 4, true);
+    RenderStateBlock* untouched = blocks.Make(&before, 4, false);
+    RenderStateBlock* root = blocks.Make(&rootMatrix, 4, false);
+    ASSERT_TRUE(inlineBlock && pointerBlock && untouched && root);
     auto* br = static_cast<SkeletonToBlocks*>(arena.Take(sizeof(SkeletonToBlocks) + 2 * sizeof(BoneTarget)));
     auto* targets = reinterpret_cast<BoneTarget*>(br + 1);
-    ASSERT_TRUE(targets[0].block.Set(blockA) && targets[1].block.Set(blockB));
+    ASSERT_TRUE(targets[0].block.Set(inlineBlock) && targets[1].block.Set(pointerBlock));
     targets[0].bone = 0;
     targets[1].bone = 2;
     ASSERT_TRUE(br->interpolator.Set(p) && br->targets.Set(targets) && br->root.Set(root) &&
@@ -155,10 +210,24 @@ TEST(SkeletonEvaluatorTest, EvaluatorRecordsUpdateAndServeTheirTargets)
     br->targetCount = 2;
     br->evaluate = kEvaluateBlocks;
     ASSERT_EQ(Evaluate(br), 1);
-    ASSERT_EQ(gSet.size(), 2u);
-    ExpectVec(gSet[blockA].r[3], 1, 10, 0);
-    ExpectVec(gSet[blockB].r[3], 0, 10, 0);
-    SetRenderStateBlockSeam(nullptr);
+
+    EXPECT_EQ((inlineBlock->sections >> 28) & 7, kWorldMatrixKind);
+    ExpectRow(inlineBlock->GetMatrix(), 3, 1, 10, 0, 1); // bone 0: 1 along x, under the root
+    ExpectRow(inlineBlock->GetMatrix(), 0, 1, 0, 0, 0);
+    // The pointer block still reads the outside matrix, which now holds bone 2's.
+    EXPECT_EQ((pointerBlock->sections >> 28) & 7, kWorldMatrixKind);
+    EXPECT_EQ(pointerBlock->GetMatrix(), &outside);
+    ExpectRow(&outside, 3, 0, 10, 0, 1);
+    ExpectRow(&outside, 0, 0, 1, 0, 0); // the quarter turn of bone 1
+    ExpectRow(untouched->GetMatrix(), 3, 7, 7, 7, 1);
+    ExpectRow(root->GetMatrix(), 3, 0, 10, 0, 1);
+    EXPECT_EQ((root->sections >> 28) & 7, 4u);
+
+    // Without a root block the parent starts as the identity.
+    br->root.Set(nullptr);
+    ASSERT_EQ(Evaluate(br), 1);
+    ExpectRow(inlineBlock->GetMatrix(), 3, 1, 0, 0, 1);
+
     br->evaluate = 9;
     EXPECT_EQ(Evaluate(br), 0);
     EXPECT_EQ(Evaluate(nullptr), 0);

@@ -200,6 +200,90 @@ TEST_F(D3D9DeviceTest, ReleasingTheDeviceReportsLeaksAndLeavesThemUsable)
     leaked->Release();
 }
 
+TEST_F(D3D9DeviceTest, EventQueryAnswersAfterTheScriptedPendingPolls)
+{
+    EXPECT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, nullptr), D3D_OK); // supported
+    IDirect3DQuery9* other = nullptr;
+    EXPECT_EQ(mDevice->CreateQuery(D3DQUERYTYPE(9), &other), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(other, nullptr);
+
+    GetConfig().queryPendingPolls = 2;
+    IDirect3DQuery9* q = nullptr;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, &q), D3D_OK);
+    EXPECT_EQ(q->GetType(), D3DQUERYTYPE_EVENT);
+    EXPECT_EQ(q->GetData(nullptr, 0, D3DGETDATA_FLUSH), D3DERR_INVALIDCALL) << "not issued";
+    EXPECT_EQ(q->Issue(D3DISSUE_BEGIN), D3DERR_INVALIDCALL) << "an event has no beginning";
+    ASSERT_EQ(q->Issue(D3DISSUE_END), D3D_OK);
+    BOOL reached = 7;
+    EXPECT_EQ(q->GetData(&reached, 2, D3DGETDATA_FLUSH), D3DERR_INVALIDCALL) << "too small for the BOOL";
+    EXPECT_EQ(q->GetData(nullptr, 0, D3DGETDATA_FLUSH), S_FALSE);
+    EXPECT_EQ(q->GetData(&reached, sizeof reached, D3DGETDATA_FLUSH), S_FALSE);
+    EXPECT_EQ(reached, 7) << "untouched while pending";
+    EXPECT_EQ(q->GetData(&reached, sizeof reached, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(q->GetData(nullptr, 0, 0), S_OK) << "stays reached";
+    const auto polls = CallsNamed("Query.GetData");
+    ASSERT_FALSE(polls.empty());
+    EXPECT_EQ(polls.back().args, (std::vector<uint64_t>{0, 0, 0}));
+
+    // Issuing again re-arms it; a lost device answers with the loss instead of spinning.
+    ASSERT_EQ(q->Issue(D3DISSUE_END), D3D_OK);
+    LoseDevice(mDevice);
+    EXPECT_EQ(q->GetData(nullptr, 0, D3DGETDATA_FLUSH), D3DERR_DEVICELOST);
+
+    // Queries are counted objects: one still held when the device goes is reported.
+    EXPECT_EQ(q->AddRef(), 2u);
+    EXPECT_EQ(q->Release(), 1u);
+    EXPECT_EQ(mDevice->Release(), 0u);
+    mDevice = nullptr;
+    ASSERT_EQ(LeakReport().size(), 1u);
+    EXPECT_EQ(LeakReport()[0], "event query refs 1");
+    EXPECT_EQ(q->Release(), 0u);
+}
+
+TEST_F(D3D9DeviceTest, IntegerAndBooleanConstantsAreMirroredAndReadBack)
+{
+    ClearCallLog();
+    const int32_t ints[8] = {1, 2, 3, 4, -5, 6, 7, 8};
+    const BOOL bools[3] = {1, 0, 5};
+    ASSERT_EQ(mDevice->SetVertexShaderConstantI(14, ints, 2), D3D_OK);
+    ASSERT_EQ(mDevice->SetPixelShaderConstantI(0, ints + 4, 1), D3D_OK);
+    ASSERT_EQ(mDevice->SetVertexShaderConstantB(13, bools, 3), D3D_OK);
+    ASSERT_EQ(mDevice->SetPixelShaderConstantB(2, bools + 1, 2), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).vertexIntegers[15][0], -5);
+    EXPECT_EQ(Mirror(mDevice).pixelIntegers[0][3], 8);
+    EXPECT_EQ(Mirror(mDevice).vertexIntegers[0][0], 0) << "the pixel file is separate";
+    EXPECT_EQ(Mirror(mDevice).vertexBooleans[15], 1) << "a nonzero BOOL is stored as 1";
+    EXPECT_EQ(Mirror(mDevice).pixelBooleans[3], 1);
+    int32_t back[8] = {};
+    ASSERT_EQ(mDevice->GetVertexShaderConstantI(14, back, 2), D3D_OK);
+    EXPECT_EQ(std::memcmp(back, ints, sizeof ints), 0);
+    BOOL b[3] = {9, 9, 9};
+    ASSERT_EQ(mDevice->GetVertexShaderConstantB(13, b, 3), D3D_OK);
+    EXPECT_EQ(b[0] + b[1] * 10 + b[2] * 100, 101);
+    ASSERT_EQ(mDevice->GetPixelShaderConstantB(2, b, 2), D3D_OK);
+    EXPECT_EQ(b[1], 1);
+    ASSERT_EQ(mDevice->GetPixelShaderConstantI(0, back, 1), D3D_OK);
+    EXPECT_EQ(back[0], -5);
+
+    const auto sets = CallsNamed("SetVertexShaderConstantI");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].args, (std::vector<uint64_t>{14, Arg(ints), 2}));
+    EXPECT_EQ(CountCalls("SetPixelShaderConstantB"), 1u);
+
+    // Sixteen registers of each kind; nothing is written past them.
+    EXPECT_EQ(mDevice->SetVertexShaderConstantI(15, ints, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetPixelShaderConstantB(16, bools, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->GetPixelShaderConstantI(16, back, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Mirror(mDevice).vertexIntegers[15][0], -5);
+
+    // A reset clears them.
+    ASSERT_EQ(mDevice->Reset(&mParams), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).vertexIntegers[15][0], 0);
+    EXPECT_EQ(Mirror(mDevice).vertexBooleans[15], 0);
+}
+
 TEST(D3D9Adapters, AdaptersAreConfigurable)
 {
     ResetConfig();

@@ -3,6 +3,10 @@
 #include "platform/src/animation/Interpolator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+
+#include "compat/d3d9/d3d9types.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,8 +18,6 @@ using tz::collision::V4;
 using tz::collision::Vec4;
 
 namespace {
-
-const RenderStateBlockSeam* gSeam = nullptr;
 
 struct ParentStack
 {
@@ -103,7 +105,25 @@ bool EvaluatePalette(const uint8_t* outputs, uint32_t stride, uint32_t n, const 
     return true;
 }
 
-void SetRenderStateBlockSeam(const RenderStateBlockSeam* seam) { gSeam = seam; }
+void StoreBoneMatrix(tz::graphics::RenderStateBlock* block, const Matrix4& world)
+{
+    D3DMATRIX m;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            m.m[row][column] = world.r[row][column];
+    if (block->sections & tz::graphics::kSecMatrixPointer) {
+        // The evaluation's matrices are working storage: the block must not point at them.
+        auto* outside = const_cast<D3DMATRIX*>(block->GetMatrix());
+        if (outside) {
+            m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
+            m.m[3][3] = 1.0f;
+            *outside = m;
+        }
+        block->SetMatrix(outside, kWorldMatrixKind);
+        return;
+    }
+    block->SetMatrix(&m, kWorldMatrixKind);
+}
 
 namespace {
 
@@ -117,9 +137,13 @@ int EvaluateBlocks(SkeletonToBlocks* r, Interpolator* p)
         return 0;
     Matrix4 root;
     const Matrix4* rootMatrix = nullptr;
-    if (void* block = r->root.Get(); block && gSeam && gSeam->GetMatrix &&
-                                      gSeam->GetMatrix(block, kWorldMatrixKind, &root))
-        rootMatrix = &root;
+    if (const tz::graphics::RenderStateBlock* block = r->root.Get()) {
+        if (const D3DMATRIX* m = block->GetMatrix()) {
+            for (int row = 0; row < 4; ++row)
+                root.r[row] = V4(m->m[row][0], m->m[row][1], m->m[row][2], m->m[row][3]);
+            rootMatrix = &root;
+        }
+    }
     static thread_local Matrix4 world[kMaxBlockBones];
     if (!EvaluateBoneMatrices(p->OutputBlocks(), p->Stride(), n, flags, rootMatrix, world))
         return 0;
@@ -127,8 +151,8 @@ int EvaluateBlocks(SkeletonToBlocks* r, Interpolator* p)
         const BoneTarget& target = targets[t];
         if (target.bone >= n)
             return 0;
-        if (void* block = target.block.Get(); block && gSeam && gSeam->SetMatrix)
-            gSeam->SetMatrix(block, kWorldMatrixKind, world[target.bone]);
+        if (tz::graphics::RenderStateBlock* block = target.block.Get())
+            StoreBoneMatrix(block, world[target.bone]);
     }
     return 1;
 }

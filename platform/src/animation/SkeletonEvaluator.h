@@ -1,8 +1,8 @@
 #pragma once
 // Skeleton evaluation: per-bone outputs of an interpolator (a unit quaternion x, y, z, w
 // and a translation) become bone matrices through a parent stack driven by per-bone
-// flags, either into the world matrices of render-state blocks or into a 3x4 skinning
-// palette. Both records are stored forms whose links are signed offsets from their slots.
+// flags, either into the world matrices of render-state blocks
+// (tz::graphics::RenderStateBlock) or into a 3x4 skinning palette. Both records are stored forms whose links are signed offsets from their slots.
 //
 // Flags per bone (& 3): 0 the bone becomes the parent; 1 the parent is popped;
 // 2 the parent is pushed, then the bone becomes the parent; 3 the parent is kept.
@@ -14,6 +14,9 @@
 
 namespace tz::core {
 struct ArenaContext;
+}
+namespace tz::graphics {
+struct RenderStateBlock;
 }
 
 namespace tz::anim {
@@ -44,16 +47,14 @@ bool EvaluateBoneMatrices(const uint8_t* outputs, uint32_t stride, uint32_t n, c
 bool EvaluatePalette(const uint8_t* outputs, uint32_t stride, uint32_t n, const uint32_t* flags,
                      const Matrix4* offsets, float* palette);
 
-// The graphics driver's render-state blocks, reached through a seam until the driver is
-// linked in: SetMatrix stores a matrix of a kind (3: world) in a block, GetMatrix reads
-// one (false when the block has none).
-struct RenderStateBlockSeam
-{
-    void (*SetMatrix)(void* block, uint32_t kind, const Matrix4& matrix);
-    bool (*GetMatrix)(const void* block, uint32_t kind, Matrix4* matrix);
-};
-void SetRenderStateBlockSeam(const RenderStateBlockSeam* seam);
+// The matrix kind the bone matrices are stored with in their render-state blocks.
 inline constexpr uint32_t kWorldMatrixKind = 3;
+
+// Stores a bone's world matrix in a render-state block with kind 3: a block holding its
+// matrix inline gets a copy; a block that points at an outside matrix keeps the pointer
+// and the matrix it points at is overwritten (a block without a matrix only takes the
+// kind). The root's matrix is read with GetMatrix.
+void StoreBoneMatrix(tz::graphics::RenderStateBlock* block, const Matrix4& world);
 
 // A record whose first word names one target (types 0x70003 and 0x7000F).
 struct PointerRecord
@@ -63,7 +64,7 @@ struct PointerRecord
 
 struct BoneTarget
 {
-    tSelfOffset<void> block; // a render-state block
+    tSelfOffset<tz::graphics::RenderStateBlock> block;
     uint32_t bone;
 };
 
@@ -73,7 +74,7 @@ struct SkeletonToBlocks
     tSelfOffset<Interpolator> interpolator;
     uint32_t evaluate;
     tSelfOffset<BoneTarget> targets; // targetCount entries, sorted by bone
-    tSelfOffset<void> root;          // a render-state block, or null
+    tSelfOffset<tz::graphics::RenderStateBlock> root; // or null
     tSelfOffset<PointerRecord> flags;
     uint32_t targetCount;
 };

@@ -32,16 +32,14 @@ struct LifetimeData
     DeviceCallback beforeReset = nullptr;
     DeviceCallback deviceLost = nullptr;
     DeviceCallback afterReset = nullptr;
-    void* currentQuery = nullptr;
-    void* previousQuery = nullptr;
+    IDirect3DQuery9* currentQuery = nullptr;  // issued at the end of the last frame
+    IDirect3DQuery9* previousQuery = nullptr; // issued at the end of the frame before
     bool resetPending = false;
     bool resourcesReleased = false; // the first pass of a reset has released the device resources
     char description[512] = {};
 };
 
 LifetimeData gLife;
-const FrameQueryFunctions* gQueries = nullptr;
-constexpr uint32_t kQueryPolls = 1000000;
 
 constexpr D3DFORMAT kDepthFormats[] = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D24X4S4,      D3DFMT_D32,
                                        D3DFMT_D16,   D3DFMT_D15S1, D3DFMT_D24FS8,       D3DFMT_D16_LOCKABLE,
@@ -71,17 +69,28 @@ void BuildPresentParameters(const DeviceSettings& s)
     p.PresentationInterval = s.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
+void ReleaseQuery(IDirect3DQuery9*& query)
+{
+    if (query)
+        query->Release();
+    query = nullptr;
+}
+
 void ReleaseQueries()
 {
-    if (gQueries)
-    {
-        if (gLife.currentQuery)
-            gQueries->release(gLife.currentQuery);
-        if (gLife.previousQuery)
-            gQueries->release(gLife.previousQuery);
-    }
-    gLife.currentQuery = nullptr;
-    gLife.previousQuery = nullptr;
+    ReleaseQuery(gLife.currentQuery);
+    ReleaseQuery(gLife.previousQuery);
+}
+
+// An event query whose end is issued now; null when the device cannot make or issue one.
+IDirect3DQuery9* IssueFrameQuery(IDirect3DDevice9* device)
+{
+    IDirect3DQuery9* query = nullptr;
+    if (Failed(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)) || !query)
+        return nullptr;
+    if (Failed(query->Issue(D3DISSUE_END)))
+        ReleaseQuery(query);
+    return query;
 }
 
 // Fetches render target 0 and the depth-stencil surface into the built-in rasters.
@@ -159,8 +168,6 @@ void SetFlushToZero()
 }
 
 } // namespace
-
-void SetFrameQueryFunctions(const FrameQueryFunctions* functions) { gQueries = functions; }
 
 void DeviceSettings::InitForResolution(uint32_t preset)
 {
@@ -407,20 +414,20 @@ int BeginScene()
     DriverData& d = Driver();
     if (!d.device)
         return 0;
-    void** wait = nullptr;
+    IDirect3DQuery9** wait = nullptr;
     if (gLife.settings.queuedFrames == 1)
         wait = &gLife.currentQuery;
     else if (gLife.settings.queuedFrames == 2)
         wait = &gLife.previousQuery;
-    if (wait && *wait && gQueries)
+    if (wait && *wait)
     {
-        // The GPU answers within a frame or two; a query that never answers (a lost device)
-        // is given up after a bounded number of polls.
-        for (uint32_t polls = 0; polls < kQueryPolls && gQueries->getData(*wait) == S_FALSE; ++polls)
+        // The GPU answers within a frame or two; an error (a lost device) ends the wait, and
+        // a query that never answers is given up after a bounded number of polls.
+        for (uint32_t polls = 0; polls < kQueryPolls && (*wait)->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE;
+             ++polls)
         {
         }
-        gQueries->release(*wait);
-        *wait = nullptr;
+        ReleaseQuery(*wait);
     }
     return Failed(d.device->BeginScene()) ? 0 : 1;
 }
@@ -431,12 +438,11 @@ int EndScene()
     if (!d.device)
         return 0;
     const HRESULT hr = d.device->EndScene();
-    if (gLife.previousQuery && gQueries)
-        gQueries->release(gLife.previousQuery);
+    ReleaseQuery(gLife.previousQuery);
     gLife.previousQuery = gLife.currentQuery;
     gLife.currentQuery = nullptr;
-    if (gLife.settings.queuedFrames <= 2 && gQueries)
-        gLife.currentQuery = gQueries->create();
+    if (gLife.settings.queuedFrames <= 2)
+        gLife.currentQuery = IssueFrameQuery(d.device);
     link::FrameCounter() = uint32_t(link::FrameCounter() + 1);
     return Failed(hr) ? 0 : 1;
 }

@@ -79,14 +79,10 @@ inline constexpr uint32_t kResetAttempts = 3;       // Reset calls per ResetDevi
 inline constexpr uint32_t kResetFirstPauseMs = 1;   // pause after the first lost poll, doubling
 inline constexpr uint32_t kResetLongestPauseMs = 64;
 
-// Event queries for frame throttling. The device layer answers through these functions;
-// without them no query is made and BeginScene never waits.
-struct FrameQueryFunctions
-{
-    void* (*create)();            // an issued end-of-frame event query, or null
-    int32_t (*getData)(void* q);  // S_FALSE while the GPU has not reached it (flushing)
-    void (*release)(void* q);
-};
-void SetFrameQueryFunctions(const FrameQueryFunctions* functions);
+// Frame throttling: EndScene issues an end-of-frame event query on the device (queuedFrames
+// 0 to 2); BeginScene waits for the one of the frame just ended (1) or of the frame before
+// (2), polling GetData with the flush flag. A query that never answers is given up after
+// this many polls; a lost device ends the wait at once.
+inline constexpr uint32_t kQueryPolls = 1000000;
 
 } // namespace tz::graphics

@@ -11,8 +11,6 @@ namespace {
 
 uint32_t gPixelShaderVersion = 0;
 uint32_t gFrame = 0;
-ConstantIFn gIntegers = nullptr;
-ConstantBFn gBooleans = nullptr;
 
 } // namespace
 
@@ -39,18 +37,25 @@ uint32_t& FrameCounter() { return gFrame; }
 
 void SetShaderConstantI(bool vertex, uint32_t first, const int32_t* data, uint32_t count)
 {
-    if (gIntegers)
-        gIntegers(vertex, first, data, count);
+    IDirect3DDevice9* device = Device();
+    if (!device || !data)
+        return;
+    if (vertex)
+        device->SetVertexShaderConstantI(first, data, count);
+    else
+        device->SetPixelShaderConstantI(first, data, count);
 }
 
 void SetShaderConstantB(bool vertex, uint32_t first, const int32_t* data, uint32_t count)
 {
-    if (gBooleans)
-        gBooleans(vertex, first, data, count);
+    IDirect3DDevice9* device = Device();
+    if (!device || !data)
+        return;
+    if (vertex)
+        device->SetVertexShaderConstantB(first, data, count);
+    else
+        device->SetPixelShaderConstantB(first, data, count);
 }
-
-void SetConstantIntegerSink(ConstantIFn fn) { gIntegers = fn; }
-void SetConstantBooleanSink(ConstantBFn fn) { gBooleans = fn; }
 
 void Trace(const char* text) { ZO_TRACE("TzGraphics", 100, "%s", text); }
 

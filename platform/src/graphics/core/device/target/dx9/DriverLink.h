@@ -39,13 +39,10 @@ uint32_t PixelShaderVersion();
 uint32_t FrameNumber();
 uint32_t& FrameCounter();
 
-// Integer and boolean shader constants (vertex or pixel stage).
-using ConstantIFn = void (*)(bool vertex, uint32_t first, const int32_t* data, uint32_t count);
-using ConstantBFn = void (*)(bool vertex, uint32_t first, const int32_t* data, uint32_t count);
+// Integer (count registers of four ints) and boolean (count values) shader constants of the
+// vertex or pixel stage, sent to the device; nothing without a device.
 void SetShaderConstantI(bool vertex, uint32_t first, const int32_t* data, uint32_t count);
 void SetShaderConstantB(bool vertex, uint32_t first, const int32_t* data, uint32_t count);
-void SetConstantIntegerSink(ConstantIFn fn);
-void SetConstantBooleanSink(ConstantBFn fn);
 
 // Driver trace output.
 void Trace(const char* text);
