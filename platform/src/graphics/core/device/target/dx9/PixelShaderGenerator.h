@@ -4,6 +4,7 @@
 // fragment opcodes; it selects a shader from a sorted 256-entry cache or writes, compiles
 // and creates one. Fragment constants get registers from 0 upward in key order.
 
+#include "platform/src/graphics/core/device/target/dx9/ShaderKey.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexShaderGenerator.h"
 
 #include <cstdint>
@@ -63,23 +64,9 @@ struct PixelShaderCacheEntry
     uint32_t kept;
 };
 
-struct PixelShaderKey
+struct PixelShaderKey : tShaderKey<IDirect3DPixelShader9, PixelShaderCacheEntry>
 {
     uint8_t stageCoordinates[kTextureStages];
-    uint8_t opcodes[32];
-    uint32_t registers[32];
-    uint32_t groups;
-    IDirect3DPixelShader9* savedShader;
-    uint32_t cacheCount;
-    PixelShaderCacheEntry* currentEntry;
-    uint32_t length;
-    struct
-    {
-        uint8_t opcodes[32];
-        uint32_t registers[32];
-        uint32_t groups;
-    } previous;
-    uint32_t overflow; // more than 31 opcodes were appended: the key is refused
 };
 
 PixelShaderKey& GetPixelShaderKey();

@@ -80,4 +80,12 @@ char* TerminateShaderText(char* end)
     return end;
 }
 
+int32_t FinishShaderText(char* end)
+{
+    end = TerminateShaderText(end);
+    if (gOverflow)
+        return -1;
+    return int32_t(end - gText);
+}
+
 } // namespace tz::graphics

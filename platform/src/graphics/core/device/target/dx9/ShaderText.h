@@ -26,5 +26,8 @@ char* AppendText(char* end, const char* text);
 char* AppendFormat(char* end, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the terminating 0 byte at end (refused like AppendText); returns end.
 char* TerminateShaderText(char* end);
+// Terminates the text at end; its length without the terminator, or -1 when an append
+// since BeginShaderText did not fit.
+int32_t FinishShaderText(char* end);
 
 } // namespace tz::graphics

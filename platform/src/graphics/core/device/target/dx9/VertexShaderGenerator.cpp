@@ -1,12 +1,7 @@
 #include "platform/src/graphics/core/device/target/dx9/VertexShaderGenerator.h"
 
-#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderCache.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderGeneratorCommon.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderText.h"
-
-#include "compat/d3d9/d3d9.h"
-#include "compat/d3dx9/d3dx9.h"
 
 #include <cstring>
 
@@ -17,32 +12,37 @@ VertexFragmentTables gTables;
 VertexShaderKey gKey;
 VertexShaderCacheEntry gCache[kShaderCacheSize];
 
-// Key texts compare as unsigned bytes up to the terminator; the shorter string of a
-// common prefix sorts first.
-int CompareKeyText(const uint8_t* a, const uint8_t* b)
+// The cache order for a bare key text (SearchVertexShaderCache).
+struct KeyTextOrder
 {
-    for (uint32_t i = 0; i < 32; ++i)
+    int operator()(const VertexShaderCacheEntry& e, const uint8_t* keyText) const
     {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-        if (a[i] == 0)
-            return 0;
+        return CompareShaderOpcodes(e.key, keyText);
     }
-    return 0;
-}
-
-struct EntryCompare
-{
-    int operator()(const VertexShaderCacheEntry& e, const uint8_t* key) const { return CompareKeyText(e.key, key); }
 };
 
-uint32_t KeyLength(const uint8_t* opcodes)
+// The vertex shader kind the shared cache and binding templates work with.
+struct VertexKind
 {
-    uint32_t n = 0;
-    while (n < 32 && opcodes[n])
-        ++n;
-    return n;
-}
+    using Shader = IDirect3DVertexShader9;
+    using Entry = VertexShaderCacheEntry;
+    using Key = VertexShaderKey;
+
+    static int Compare(const Entry& e, const Key* key) { return CompareShaderOpcodes(e.key, key->opcodes); }
+    static Entry MakeEntry(const Key* key)
+    {
+        Entry entry{};
+        std::memcpy(entry.key, key->opcodes, 32);
+        return entry;
+    }
+    static Shader* Compile(Key* key) { return CompileVertexShader(key); }
+    static HRESULT Create(IDirect3DDevice9* device, const uint32_t* code, Shader** shader)
+    {
+        return device->CreateVertexShader(code, shader);
+    }
+    static void Set(IDirect3DDevice9* device, Shader* shader) { device->SetVertexShader(shader); }
+    static Shader*& Bound() { return link::ShadowVertexShader(); }
+};
 
 const char* VertexProfile(uint32_t version)
 {
@@ -56,80 +56,51 @@ const char* VertexProfile(uint32_t version)
     }
 }
 
+// The members VS_IN, VS_CURRENT and the input copies share: those before the texture
+// coordinates (after the position) and those after them.
+constexpr ShaderMember kLeadingMembers[] = {
+    {0x4, "float4 normal :NORMAL0;\n", "float4 normal;\n", "Current.normal = In.normal;\n"},
+    {0x18, "float4 color :COLOR0;\n", "float4 color;\n", "Current.color = In.color;\n"},
+};
+constexpr ShaderMember kTrailingMembers[] = {
+    {0x4000, "int4 indices :BLENDINDICES0;\n", "int4 indices;\n", "Current.indices = In.indices;\n"},
+    {0x8000, "float4 weights :BLENDWEIGHT0;\n", "float4 weights;\n", "Current.weights = In.weights;\n"},
+    {0x20000, "float4 position2 :POSITION1;\n", "float4 position2;\n", "Current.position2 = In.position2;\n"},
+    {0x40000, "float4 normal2 :NORMAL1;\n", "float4 normal2;\n", "Current.normal2 = In.normal2;\n"},
+    {0x400000, "int4 indices2 :BLENDINDICES1;\n", "int4 indices2;\n", "Current.indices2 = In.indices2;\n"},
+    {0x800000, "float4 weights2 :BLENDWEIGHT1;\n", "float4 weights2;\n", "Current.weights2 = In.weights2;\n"},
+    {0x80000, "float4 tangent :TANGENT0;\n", "float4 tangent;\n", "Current.tangent = In.tangent;\n"},
+    {0x100000, "float4 binormal :BINORMAL0;\n", "float4 binormal;\n", "Current.binormal = In.binormal;\n"},
+    {0x20, "float3 specular :COLOR1;\n", "float3 specular;\n", "Current.specular = In.specular;\n"},
+    {0x200000, "float fog :COLOR1;\n", "float fog;\n", "Current.fog = In.fog;\n"},
+    {0x10000, "float pointSize :PSIZE;\n", "float pointSize;\n", "Current.pointSize = In.pointSize;\n"},
+};
+
 } // namespace
 
 VertexFragmentTables& GetVertexFragmentTables() { return gTables; }
 VertexShaderKey& GetVertexShaderKey() { return gKey; }
 VertexShaderCacheEntry* GetVertexShaderCache() { return gCache; }
 
-bool AppendVertexOpcode(VertexShaderKey* key, uint8_t opcode)
-{
-    if (key->length >= kMaxShaderOpcodes)
-    {
-        key->overflow = 1;
-        return false;
-    }
-    key->opcodes[key->length++] = opcode;
-    return true;
-}
+bool AppendVertexOpcode(VertexShaderKey* key, uint8_t opcode) { return AppendShaderOpcode(key, opcode); }
 
-uint32_t BeginVertexKey()
-{
-    std::memcpy(gKey.previous.opcodes, gKey.opcodes, sizeof gKey.opcodes);
-    std::memcpy(gKey.previous.registers, gKey.registers, sizeof gKey.registers);
-    gKey.previous.groups = gKey.groups;
-    gKey.length = 0;
-    gKey.overflow = 0;
-    return gKey.groups;
-}
+uint32_t BeginVertexKey() { return BeginShaderKey(gKey); }
 
-void AssignVertexRegisters(VertexShaderKey* key)
-{
-    uint32_t next = kFirstVertexRegister;
-    for (uint32_t i = 0; i < 32 && key->opcodes[i]; ++i)
-    {
-        const uint32_t n = gTables.constantCount[key->opcodes[i]];
-        key->registers[i] = n ? next : 0;
-        next += n;
-    }
-}
+void AssignVertexRegisters(VertexShaderKey* key) { AssignShaderRegisters(key, gTables, kFirstVertexRegister); }
 
-uint32_t ComputeVertexConstantGroups(VertexShaderKey* key, const void* previousRecord)
+uint32_t ComputeVertexConstantGroups(VertexShaderKey* key, const void* previous)
 {
-    const auto* previous = static_cast<const decltype(VertexShaderKey::previous)*>(previousRecord);
-    uint32_t groups = 0;
-    uint32_t result = 0;
-    const bool previousEmpty = previous->opcodes[0] == 0;
-    for (uint32_t i = 0; i < 32 && key->opcodes[i]; ++i)
-    {
-        const uint32_t g = gTables.constantGroups[key->opcodes[i]];
-        if (!g)
-            continue;
-        groups |= g;
-        if (previousEmpty)
-            continue;
-        int32_t j = -1;
-        for (uint32_t k = 0; k < 32 && previous->opcodes[k]; ++k)
-            if (previous->opcodes[k] == key->opcodes[i])
-            {
-                j = int32_t(k);
-                break;
-            }
-        if (j < 0 || previous->registers[j] != key->registers[i])
-            result |= g;
-    }
-    key->groups = groups;
-    return previousEmpty ? groups : result;
+    return ComputeShaderConstantGroups(key, gTables, *static_cast<const ShaderKeyRecord*>(previous));
 }
 
 int32_t SearchVertexShaderCache(uint32_t count, const uint8_t* keyText, const VertexShaderCacheEntry* entries)
 {
-    return SearchShaderCache(count, keyText, entries, EntryCompare{});
+    return SearchShaderCache(count, keyText, entries, KeyTextOrder{});
 }
 
 int32_t WriteVertexShaderText(const VertexShaderKey* key, bool pixelShaders)
 {
-    const uint32_t count = KeyLength(key->opcodes);
+    const uint32_t count = ShaderOpcodeCount(key->opcodes);
     uint32_t inputs = 0;
     uint32_t outputs = 0;
     uint8_t widths[256];
@@ -157,71 +128,23 @@ int32_t WriteVertexShaderText(const VertexShaderKey* key, bool pixelShaders)
     t = AppendText(t, "\nstruct VS_IN\n{\n");
     if (inputs & 0x3)
         t = AppendText(t, "float4 position :POSITION0;\n");
-    if (inputs & 0x4)
-        t = AppendText(t, "float4 normal :NORMAL0;\n");
-    if (inputs & 0x18)
-        t = AppendText(t, "float4 color :COLOR0;\n");
+    t = AppendMembers(t, kLeadingMembers, inputs, &ShaderMember::declaration);
     uint32_t inputCoordinates = 0;
     while (inputCoordinates < 8 && (inputs & (0x40u << inputCoordinates)))
     {
         t = AppendFormat(t, "float4 texcoord%d :TEXCOORD%d;\n", int(inputCoordinates), int(inputCoordinates));
         ++inputCoordinates;
     }
-    if (inputs & 0x4000)
-        t = AppendText(t, "int4 indices :BLENDINDICES0;\n");
-    if (inputs & 0x8000)
-        t = AppendText(t, "float4 weights :BLENDWEIGHT0;\n");
-    if (inputs & 0x20000)
-        t = AppendText(t, "float4 position2 :POSITION1;\n");
-    if (inputs & 0x40000)
-        t = AppendText(t, "float4 normal2 :NORMAL1;\n");
-    if (inputs & 0x400000)
-        t = AppendText(t, "int4 indices2 :BLENDINDICES1;\n");
-    if (inputs & 0x800000)
-        t = AppendText(t, "float4 weights2 :BLENDWEIGHT1;\n");
-    if (inputs & 0x80000)
-        t = AppendText(t, "float4 tangent :TANGENT0;\n");
-    if (inputs & 0x100000)
-        t = AppendText(t, "float4 binormal :BINORMAL0;\n");
-    if (inputs & 0x20)
-        t = AppendText(t, "float3 specular :COLOR1;\n");
-    if (inputs & 0x200000)
-        t = AppendText(t, "float fog :COLOR1;\n");
-    if (inputs & 0x10000)
-        t = AppendText(t, "float pointSize :PSIZE;\n");
+    t = AppendMembers(t, kTrailingMembers, inputs, &ShaderMember::declaration);
     t = AppendText(t, "};\n\n");
 
     // Working structure.
     t = AppendText(t, "struct VS_CURRENT\n{\n");
     t = AppendText(t, "float4 position;\n");
-    if (both & 0x4)
-        t = AppendText(t, "float4 normal;\n");
-    if (both & 0x18)
-        t = AppendText(t, "float4 color;\n");
+    t = AppendMembers(t, kLeadingMembers, both, &ShaderMember::working);
     for (uint32_t i = 0; i < m; ++i)
         t = AppendFormat(t, "float%d texcoord%d;\n", int(widths[i]), int(i));
-    if (both & 0x4000)
-        t = AppendText(t, "int4 indices;\n");
-    if (both & 0x8000)
-        t = AppendText(t, "float4 weights;\n");
-    if (both & 0x20000)
-        t = AppendText(t, "float4 position2;\n");
-    if (both & 0x40000)
-        t = AppendText(t, "float4 normal2;\n");
-    if (both & 0x400000)
-        t = AppendText(t, "int4 indices2;\n");
-    if (both & 0x800000)
-        t = AppendText(t, "float4 weights2;\n");
-    if (both & 0x80000)
-        t = AppendText(t, "float4 tangent;\n");
-    if (both & 0x100000)
-        t = AppendText(t, "float4 binormal;\n");
-    if (both & 0x20)
-        t = AppendText(t, "float3 specular;\n");
-    if (both & 0x200000)
-        t = AppendText(t, "float fog;\n");
-    if (both & 0x10000)
-        t = AppendText(t, "float pointSize;\n");
+    t = AppendMembers(t, kTrailingMembers, both, &ShaderMember::working);
     t = AppendText(t, "};\n\n");
 
     // Output structure.
@@ -256,34 +179,10 @@ int32_t WriteVertexShaderText(const VertexShaderKey* key, bool pixelShaders)
     // Input copies.
     if (inputs & 0x3)
         t = AppendText(t, "Current.position = In.position;\n");
-    if (inputs & 0x4)
-        t = AppendText(t, "Current.normal = In.normal;\n");
-    if (inputs & 0x18)
-        t = AppendText(t, "Current.color = In.color;\n");
+    t = AppendMembers(t, kLeadingMembers, inputs, &ShaderMember::copy);
     for (uint32_t i = 0; i < inputCoordinates; ++i)
         t = AppendFormat(t, "Current.texcoord%d = In.texcoord%d;\n", int(i), int(i));
-    if (inputs & 0x4000)
-        t = AppendText(t, "Current.indices = In.indices;\n");
-    if (inputs & 0x8000)
-        t = AppendText(t, "Current.weights = In.weights;\n");
-    if (inputs & 0x20000)
-        t = AppendText(t, "Current.position2 = In.position2;\n");
-    if (inputs & 0x40000)
-        t = AppendText(t, "Current.normal2 = In.normal2;\n");
-    if (inputs & 0x400000)
-        t = AppendText(t, "Current.indices2 = In.indices2;\n");
-    if (inputs & 0x800000)
-        t = AppendText(t, "Current.weights2 = In.weights2;\n");
-    if (inputs & 0x80000)
-        t = AppendText(t, "Current.tangent = In.tangent;\n");
-    if (inputs & 0x100000)
-        t = AppendText(t, "Current.binormal = In.binormal;\n");
-    if (inputs & 0x20)
-        t = AppendText(t, "Current.specular = In.specular;\n");
-    if (inputs & 0x200000)
-        t = AppendText(t, "Current.fog = In.fog;\n");
-    if (inputs & 0x10000)
-        t = AppendText(t, "Current.pointSize = In.pointSize;\n");
+    t = AppendMembers(t, kTrailingMembers, inputs, &ShaderMember::copy);
 
     // Bodies.
     uint32_t c = 0;
@@ -323,10 +222,7 @@ int32_t WriteVertexShaderText(const VertexShaderKey* key, bool pixelShaders)
         t = AppendText(t, "Out.pointSize = Current.pointSize;\n");
 
     t = AppendText(t, "\nreturn Out;\n}\n");
-    t = TerminateShaderText(t);
-    if (ShaderTextOverflowed())
-        return -1;
-    return int32_t(t - GetShaderText());
+    return FinishShaderText(t);
 }
 
 IDirect3DVertexShader9* CompileVertexShader(VertexShaderKey* key)
@@ -340,135 +236,31 @@ IDirect3DVertexShader9* CompileVertexShader(VertexShaderKey* key)
         return nullptr;
     }
     Pipeline* pipeline = link::CurrentPipeline();
-    const char* profile = VertexProfile(pipeline ? pipeline->vertexProfile : 0);
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* messages = nullptr;
-    const HRESULT hr = D3DXCompileShader(GetShaderText(), uint32_t(length), nullptr, nullptr, "main", profile,
-                                         D3DXSHADER_SKIPVALIDATION, &code, &messages, nullptr);
-    if (messages)
-        messages->Release();
-    if (Failed(hr) || !code)
-    {
-        if (code)
-            code->Release();
-        return nullptr;
-    }
-    IDirect3DVertexShader9* shader = nullptr;
-    IDirect3DDevice9* device = link::Device();
-    if (!device || Failed(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &shader)))
-        shader = nullptr;
-    code->Release();
-    return shader;
+    return CreateShaderFromText<VertexKind>(uint32_t(length), VertexProfile(pipeline ? pipeline->vertexProfile : 0));
 }
 
-IDirect3DVertexShader9* FindVertexShader(VertexShaderKey* key)
-{
-    const int32_t found = SearchVertexShaderCache(gKey.cacheCount, key->opcodes, gCache);
-    if (found >= 0)
-    {
-        gKey.currentEntry = &gCache[found];
-        gKey.currentEntry->lastUsed = link::FrameNumber();
-        return gKey.currentEntry->shader;
-    }
-    IDirect3DVertexShader9* shader = CompileVertexShader(key);
-    if (!shader)
-        return nullptr;
-    VertexShaderCacheEntry entry{};
-    std::memcpy(entry.key, key->opcodes, 32);
-    entry.shader = shader;
-    entry.lastUsed = link::FrameNumber();
-    entry.kept = 0;
-    const uint32_t at = InsertShaderCacheEntry(&gKey.cacheCount, gCache, key->opcodes, entry, EntryCompare{});
-    gKey.currentEntry = &gCache[at];
-    return shader;
-}
+IDirect3DVertexShader9* FindVertexShader(VertexShaderKey* key) { return FindShader<VertexKind>(gKey, gCache, key); }
 
-void SelectVertexShader()
-{
-    IDirect3DVertexShader9* shader = nullptr;
-    if (gKey.overflow)
-        gKey.currentEntry = nullptr;
-    else if (gKey.currentEntry && CompareKeyText(gKey.currentEntry->key, gKey.opcodes) == 0)
-    {
-        gKey.currentEntry->lastUsed = link::FrameNumber();
-        shader = gKey.currentEntry->shader;
-    }
-    else
-        shader = FindVertexShader(&gKey);
-    IDirect3DVertexShader9*& bound = link::ShadowVertexShader();
-    if (shader != bound)
-    {
-        if (IDirect3DDevice9* device = link::Device())
-            device->SetVertexShader(shader);
-        bound = shader;
-    }
-}
+void SelectVertexShader() { SelectShader<VertexKind>(gKey, gCache); }
 
 void UploadVertexFragmentConstants(VertexShaderKey* key, uint32_t changedMask)
 {
-    for (uint32_t i = 0; i < 32 && key->opcodes[i]; ++i)
-    {
-        const uint8_t op = key->opcodes[i];
-        if ((gTables.constantGroups[op] & changedMask) && gTables.upload[op])
-            gTables.upload[op](op, changedMask, key->registers[i]);
-    }
+    UploadShaderFragmentConstants(key, gTables, changedMask);
 }
 
-void ResetVertexKey()
-{
-    gKey.opcodes[0] = 0;
-    gKey.previous.opcodes[0] = 0;
-    gKey.groups = 0;
-    gKey.previous.groups = 0;
-}
+void ResetVertexKey() { ResetShaderKey(gKey); }
 
-void SuspendVertexShader()
-{
-    IDirect3DVertexShader9*& bound = link::ShadowVertexShader();
-    gKey.savedShader = bound;
-    if (bound)
-    {
-        if (IDirect3DDevice9* device = link::Device())
-            device->SetVertexShader(nullptr);
-        bound = nullptr;
-    }
-}
+void SuspendVertexShader() { SuspendShader<VertexKind>(gKey); }
 
-void ResumeVertexShader()
-{
-    IDirect3DVertexShader9*& bound = link::ShadowVertexShader();
-    if (gKey.savedShader && gKey.savedShader != bound)
-    {
-        if (IDirect3DDevice9* device = link::Device())
-            device->SetVertexShader(gKey.savedShader);
-        bound = gKey.savedShader;
-    }
-    gKey.savedShader = nullptr;
-}
+void ResumeVertexShader() { ResumeShader<VertexKind>(gKey); }
 
 void PrepareGeneratedVertexPart(Pipeline* pipeline)
 {
     uint32_t& changed = link::ChangedMask();
     if (changed & pipeline->vertexTrigger)
     {
-        BeginVertexKey();
-        for (uint32_t i = 0; i < pipeline->vertexCount; ++i)
-        {
-            const uintptr_t entry = pipeline->vertexList[i];
-            if (entry < 256)
-                AppendVertexOpcode(&gKey, uint8_t(entry));
-            else
-                reinterpret_cast<VertexProducerFn>(entry)(&gKey);
-        }
-        if (gKey.length > kMaxShaderOpcodes)
-            gKey.overflow = 1;
-        if (gKey.overflow)
-        {
-            // A key of more than 31 opcodes is refused: no shader, no fragment constants.
-            link::Trace("vertex shader key exceeds 31 opcodes; shader refused\n");
-            gKey.length = 0;
-        }
-        gKey.opcodes[gKey.length] = 0;
+        BuildShaderKey<VertexProducerFn>(gKey, pipeline->vertexList, pipeline->vertexCount,
+                                         "vertex shader key exceeds 31 opcodes; shader refused\n");
         AssignVertexRegisters(&gKey);
         changed |= ComputeVertexConstantGroups(&gKey, &gKey.previous);
         SelectVertexShader();
@@ -477,13 +269,6 @@ void PrepareGeneratedVertexPart(Pipeline* pipeline)
         UploadVertexFragmentConstants(&gKey, changed);
 }
 
-void ClearVertexShaderCache()
-{
-    for (uint32_t i = 0; i < gKey.cacheCount; ++i)
-        if (gCache[i].shader && !gCache[i].kept)
-            gCache[i].shader->Release();
-    std::memset(static_cast<void*>(gCache), 0, sizeof gCache);
-    std::memset(static_cast<void*>(&gKey), 0, sizeof gKey);
-}
+void ClearVertexShaderCache() { ClearShaderCache(gKey, gCache); }
 
 } // namespace tz::graphics

@@ -5,6 +5,8 @@
 // pipeline's vertex profile and created on the device. Fragment constants get registers
 // from 4 upward in key order and are uploaded when their groups meet the changed mask.
 
+#include "platform/src/graphics/core/device/target/dx9/ShaderKey.h"
+
 #include <cstdint>
 
 class IDirect3DVertexShader9;
@@ -13,7 +15,6 @@ namespace tz::graphics {
 
 struct VertexShaderKey;
 
-inline constexpr uint32_t kMaxShaderOpcodes = 31;
 inline constexpr uint32_t kFirstVertexRegister = 4;
 
 // Input and output bits of vertex fragments.
@@ -58,23 +59,8 @@ struct VertexShaderCacheEntry
     uint32_t kept;
 };
 
-struct VertexShaderKey
+struct VertexShaderKey : tShaderKey<IDirect3DVertexShader9, VertexShaderCacheEntry>
 {
-    uint8_t opcodes[32];
-    uint32_t registers[32];
-    uint32_t groups;
-    IDirect3DVertexShader9* savedShader;
-    uint32_t cacheCount;
-    VertexShaderCacheEntry* currentEntry;
-    uint32_t length;
-    struct
-    {
-        uint8_t opcodes[32];
-        uint32_t registers[32];
-        uint32_t groups;
-    } previous;
-    // Set when more than 31 opcodes were appended since BeginVertexKey: the key is refused.
-    uint32_t overflow;
 };
 
 // The driver's one key and its cache (cacheCount entries in use).
