@@ -85,6 +85,10 @@ protected:
         CoreFixture::TearDown();
     }
 
+    // Objects added to the arena live in the fixture: the arena releases them in TearDown,
+    // after the test body's locals are gone.
+    Node mNodes[4] = {};
+
     void MakeArena(uint32_t entries)
     {
         const uint32_t types[] = {kNodeType};
@@ -205,7 +209,10 @@ TEST_F(ArenaImageTest, EmptyArenaImageHasTheHeaderManifestAndEmptyDictionary)
 TEST_F(ArenaImageTest, PopulatedArenaRoundTripsAtAnotherAddress)
 {
     MakeArena(8);
-    Node a{1, 0, {0, 0}}, b{2, 0, {0, 0}}, c{3, 0, {0, 0}};
+    Node &a = mNodes[0], &b = mNodes[1], &c = mNodes[2];
+    a = {1, 0, {0, 0}};
+    b = {2, 0, {0, 0}};
+    c = {3, 0, {0, 0}};
     alignas(16) uint8_t disposable[20] = "disposable bytes";
     MemoryRequirement r;
     r.kinds[0] = {sizeof(Node), 8};
@@ -265,7 +272,8 @@ TEST_F(ArenaImageTest, PopulatedArenaRoundTripsAtAnotherAddress)
 TEST_F(ArenaImageTest, MisalignedStartFailsAndMeasuringPassWritesNothing)
 {
     MakeArena(2);
-    Node a{1, 0, {0, 0}};
+    Node& a = mNodes[0];
+    a = {1, 0, {0, 0}};
     MemoryRequirement r;
     r.kinds[0] = {sizeof(Node), 8};
     MemoryBlocks blocks;
@@ -291,10 +299,14 @@ TEST_F(ArenaImageTest, MisalignedStartFailsAndMeasuringPassWritesNothing)
 TEST_F(ArenaImageTest, FailedFixupReleasesEarlierObjectsInReverse)
 {
     MakeArena(4);
-    Node nodes[3] = {{1, 0, {0, 0}}, {2, 0, {0, 0}}, {3, 0, {0, 0}}};
+    Node* nodes = mNodes;
+    nodes[0] = {1, 0, {0, 0}};
+    nodes[1] = {2, 0, {0, 0}};
+    nodes[2] = {3, 0, {0, 0}};
     MemoryRequirement r;
     r.kinds[0] = {sizeof(Node), 4};
-    for (Node& n : nodes) {
+    for (int i = 0; i < 3; ++i) {
+        Node& n = nodes[i];
         MemoryBlocks blocks;
         blocks.blocks[0] = &n;
         mArena->AddObject(blocks, r, kNodeType);
@@ -309,7 +321,9 @@ TEST_F(ArenaImageTest, FailedFixupReleasesEarlierObjectsInReverse)
 TEST_F(ArenaImageTest, CorruptImagesAreRefused)
 {
     MakeArena(4);
-    Node a{1, 0, {0, 0}}, b{2, 0, {0, 0}};
+    Node &a = mNodes[0], &b = mNodes[1];
+    a = {1, 0, {0, 0}};
+    b = {2, 0, {0, 0}};
     MemoryRequirement r;
     r.kinds[0] = {sizeof(Node), 4};
     MemoryBlocks blocks;
