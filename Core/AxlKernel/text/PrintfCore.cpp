@@ -1,6 +1,7 @@
 #include "Core/AxlKernel/text/PrintfCore.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/text/TextInternal.h"
 
 #include <charconv>
 #include <climits>
@@ -17,9 +18,9 @@ using int128 = __int128;
 template <typename C>
 using Writer = int32_t (*)(const C* data, int32_t count, void* context);
 
-inline bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-inline bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+using TextInternal::IsContinuation;
+using TextInternal::IsHighSurrogate;
+using TextInternal::IsLowSurrogate;
 
 template <typename C>
 struct Output

@@ -1,6 +1,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/TextInternal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +17,9 @@ using namespace Zo::TextEncoding;
 
 enum class eDecode { kOk, kMalformed, kOutOfRange };
 
-inline bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-inline bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+using Zo::StdC::TextInternal::IsContinuation;
+using Zo::StdC::TextInternal::IsHighSurrogate;
+using Zo::StdC::TextInternal::IsLowSurrogate;
 
 // Decodes the sequence at p (avail bytes, avail >= 1). kMalformed: a bad lead byte, a sequence
 // running past the available bytes or a bad continuation byte; kOutOfRange: an overlong form or a
