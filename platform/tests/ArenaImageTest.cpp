@@ -48,14 +48,6 @@ int NodeFixup(void* object, ArenaContext* context)
 }
 void NodeRelease(void* object) { gReleasedTags.push_back(static_cast<Node*>(object)->tag); }
 
-void Sink(const void* data, uint32_t length, uint32_t filler, void* user)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(user);
-    out->insert(out->end(), filler, 0);
-    if (length)
-        out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-}
-
 uint32_t Word(const std::vector<uint8_t>& b, size_t at)
 {
     uint32_t v;

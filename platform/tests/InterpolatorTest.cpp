@@ -162,14 +162,6 @@ TEST_F(InterpolatorTest, BlendCrossFadesFromTheSavedPose)
 
 namespace {
 
-void Sink(const void* data, uint32_t length, uint32_t filler, void* user)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(user);
-    out->insert(out->end(), filler, 0);
-    if (length)
-        out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-}
-
 class InterpolatorImageTest : public CoreFixture
 {
 protected:

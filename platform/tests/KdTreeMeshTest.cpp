@@ -232,14 +232,6 @@ TEST(KdTreeMeshTest, ValidateRefusesBrokenBlocks)
 
 namespace {
 
-void Sink(const void* data, uint32_t length, uint32_t filler, void* user)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(user);
-    out->insert(out->end(), filler, 0);
-    if (length)
-        out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-}
-
 class KdTreeImageTest : public CoreFixture
 {
 protected:

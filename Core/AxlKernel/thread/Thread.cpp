@@ -1,6 +1,7 @@
 #include "Core/AxlKernel/thread/Thread.h"
 
 #include "Core/AxlKernel/thread/WaitBudget.h"
+#include "Core/AxlKernel/thread/tThreadDataPool.h"
 
 #include <array>
 #include <cstring>
@@ -13,44 +14,15 @@ constexpr size_t kPoolSize = 128;
 constexpr size_t kHandleTableSize = 128;
 constexpr int32_t kProcessorWrap = 32;
 
-ThreadDynamicData gPool[kPoolSize];
-std::atomic<uint32_t> gPoolInUse[kPoolSize];
+tThreadDataPool<kPoolSize> gPool;
 
 std::atomic<int32_t> gProcessorCounter{0};
 std::atomic<int32_t> gDefaultProcessor{-2};
 std::atomic<uint64_t> gAffinityMask{~uint64_t(0)};
 
-ThreadDynamicData* AllocateData()
-{
-    for (size_t i = 0; i < kPoolSize; ++i) {
-        uint32_t expected = 0;
-        if (gPoolInUse[i].load(std::memory_order_relaxed) == 0 &&
-            gPoolInUse[i].compare_exchange_strong(expected, 1, std::memory_order_acquire))
-            return &gPool[i];
-    }
-    return new ThreadDynamicData;
-}
-
-void FreeData(ThreadDynamicData* data)
-{
-    if (const ThreadHandle handle = data->mHandle.exchange(0))
-        CloseThreadHandle(handle);
-    if (IsPooledThreadData(data))
-        gPoolInUse[size_t(data - gPool)].store(0, std::memory_order_release);
-    else
-        delete data;
-}
-
-void AddRef(ThreadDynamicData* data)
-{
-    data->mRefCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-void Release(ThreadDynamicData* data)
-{
-    if (data && data->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        FreeData(data);
-}
+ThreadDynamicData* AllocateData() { return gPool.Allocate(); }
+void AddRef(ThreadDynamicData* data) { gPool.AddRef(data); }
+void Release(ThreadDynamicData* data) { gPool.Release(data); }
 
 uint32_t ThreadBody(void* argument)
 {
@@ -164,7 +136,7 @@ int32_t NextAutomaticProcessor(bool wrap)
 
 bool IsPooledThreadData(const ThreadDynamicData* data)
 {
-    return data >= gPool && data < gPool + kPoolSize;
+    return gPool.Owns(data);
 }
 
 Thread::Thread(const Thread& other)

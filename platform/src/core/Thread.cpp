@@ -1,5 +1,7 @@
 #include "platform/src/core/Thread.h"
 
+#include "Core/AxlKernel/thread/tThreadDataPool.h"
+
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -11,34 +13,11 @@ using namespace Zo::Thread;
 
 namespace {
 
-ThreadDynamicData gPool[kThreadPoolSize];
-std::atomic<uint32_t> gPoolInUse[kThreadPoolSize];
+// TzWare's own pool of thread records, apart from the core library's.
+tThreadDataPool<kThreadPoolSize> gPool;
 
-ThreadDynamicData* AllocateRecord()
-{
-    for (size_t i = 0; i < kThreadPoolSize; ++i) {
-        uint32_t expected = 0;
-        if (gPoolInUse[i].compare_exchange_strong(expected, 1, std::memory_order_acquire))
-            return &gPool[i];
-    }
-    return new ThreadDynamicData;
-}
-
-void FreeRecord(ThreadDynamicData* data)
-{
-    if (const ThreadHandle handle = data->mHandle.exchange(0))
-        CloseThreadHandle(handle);
-    if (IsPooledThreadRecord(data))
-        gPoolInUse[size_t(data - gPool)].store(0, std::memory_order_release);
-    else
-        delete data;
-}
-
-void Release(ThreadDynamicData* data)
-{
-    if (data && data->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        FreeRecord(data);
-}
+ThreadDynamicData* AllocateRecord() { return gPool.Allocate(); }
+void Release(ThreadDynamicData* data) { gPool.Release(data); }
 
 uint32_t Body(void* argument)
 {
@@ -91,7 +70,7 @@ thread_local Slot tSlot;
 
 } // namespace
 
-bool IsPooledThreadRecord(const ThreadDynamicData* data) { return data >= gPool && data < gPool + kThreadPoolSize; }
+bool IsPooledThreadRecord(const ThreadDynamicData* data) { return gPool.Owns(data); }
 
 bool TrackThreadHandle(ThreadHandle handle)
 {
