@@ -1,7 +1,7 @@
 // Fuzz target: comment removal of LineScript lines. The input is a script; it is cut into
 // lines that share one block-comment depth, as a file is read. Unmatched block ends must come
 // back as LineScript errors, never as crashes.
-#include "Core/AxlKernel/io/LineScriptSupport.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 
 #include <cstdint>
 #include <cstdlib>

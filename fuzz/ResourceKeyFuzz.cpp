@@ -1,6 +1,6 @@
 // Fuzz target: resource names read into keys ("group!instance.type"). The input bytes
 // are taken in pairs as 16-bit characters.
-#include "Core/AxlKernel/text/ResourceKey.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
 #include <cstring>

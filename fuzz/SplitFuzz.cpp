@@ -1,6 +1,6 @@
 // Fuzz target: the quoted splitting of command lines and text lines, switch look-up and
 // wildcard matching. The input is one line; its first byte picks the delimiter.
-#include "Core/AxlKernel/io/CommandLine.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/TextUtil.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Core/AxlKernel/io/LineScriptSupport.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 
 namespace zostl {
 

@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/io/CommandLine.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 
 #include <gtest/gtest.h>
 

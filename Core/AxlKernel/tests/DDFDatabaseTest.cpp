@@ -1,7 +1,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "Core/AxlKernel/text/DDFDatabase.h"
-#include "Core/AxlKernel/text/DDFRecord.h"
-#include "Core/AxlKernel/text/ResourceKey.h"
+#include "Core/AxlKernel/resources/DDFDatabase.h"
+#include "Core/AxlKernel/resources/DDFRecord.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/io/URI.h"
-#include "Core/AxlKernel/text/HTTPServer.h"
-#include "Core/AxlKernel/text/HTTPServerJob.h"
+#include "Core/AxlKernel/net/URI.h"
+#include "Core/AxlKernel/net/HTTPServer.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
 
 #include "Core/AxlKernel/tests/CollectingStream.h"
 

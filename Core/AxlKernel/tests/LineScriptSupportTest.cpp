@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/io/LineScriptSupport.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 
 #include "Core/AxlKernel/tests/CollectingStream.h"
 

@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/io/URI.h"
+#include "Core/AxlKernel/net/URI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/text/ResourceKey.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <string>

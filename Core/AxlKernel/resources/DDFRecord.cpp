@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/text/DDFRecord.h"
+#include "Core/AxlKernel/resources/DDFRecord.h"
 
 DDFRecord::DDFRecord(DDFDatabase* database, const Zo::ResourceKey& key) : mKey(key), mDatabase(database)
 {

@@ -1,4 +1,4 @@
-#include "Core/AxlKernel/text/DDFDatabase.h"
+#include "Core/AxlKernel/resources/DDFDatabase.h"
 
 void* DDFDatabase::Interface::AsInterface(uint32_t id)
 {

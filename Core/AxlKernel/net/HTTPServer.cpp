@@ -1,8 +1,8 @@
-#include "Core/AxlKernel/text/HTTPServer.h"
+#include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/io/URI.h"
+#include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/CString.h"
-#include "Core/AxlKernel/text/HTTPServerJob.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 #include "Core/AxlKernel/thread/ThreadTime.h"
 

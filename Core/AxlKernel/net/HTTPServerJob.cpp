@@ -1,6 +1,6 @@
-#include "Core/AxlKernel/text/HTTPServerJob.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/text/HTTPServer.h"
+#include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/thread/ThreadTime.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 

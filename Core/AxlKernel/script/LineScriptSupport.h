@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Core/AxlKernel/io/FixedString256.h"
-#include "Core/AxlKernel/io/LineScriptError.h"
+#include "Core/AxlKernel/script/LineScriptError.h"
 
 namespace Zo::IO {
 class IStream;

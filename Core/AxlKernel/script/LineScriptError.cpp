@@ -1,8 +1,8 @@
-#include "Core/AxlKernel/io/LineScriptError.h"
+#include "Core/AxlKernel/script/LineScriptError.h"
 
 #include <cstdarg>
 
-#include "Core/AxlKernel/io/LineScriptSupport.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 
 namespace Zo::LineScript {
 

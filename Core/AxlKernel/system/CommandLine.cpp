@@ -1,5 +1,5 @@
 // The program's command line.
-#include "Core/AxlKernel/io/CommandLine.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"

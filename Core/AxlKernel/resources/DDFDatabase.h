@@ -3,7 +3,7 @@
 // their keys). These are the accessors of the core library; the folder reading lives with
 // the resource database.
 
-#include "Core/AxlKernel/text/ResourceKey.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // interface through which its bytes are read (the file stream it is given).
 
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/text/ResourceKey.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <atomic>
 
