@@ -444,7 +444,8 @@ class Generator:
                 out.append(f"extern cAssetRef {name}[{len(values)}];")
         if m.items:
             out.append("")
-        out.append(f"// Registers the types of this module, in their order.")
+        out.append(f"// Registers the types of this module, in their order, then puts its asset references")
+        out.append(f"// on the pending list, in their order.")
         out.append(f"void Register{m.name}Types();")
         out += ["", "} // namespace OV", ""]
         return "\n".join(out)
@@ -571,10 +572,10 @@ class Generator:
                 out += [f"    {c_string(v)}," for v in values]
                 out.append("};")
             elif kind == "assetref":
-                out.append(f"cAssetRef {name}({c_string(values[0])});")
+                out.append(f"constinit cAssetRef {name}({c_string(values[0])}, cAssetRef::DeferJoin{{}});")
             elif kind == "assetrefs":
-                out.append(f"cAssetRef {name}[{len(values)}] = {{")
-                out += [f"    cAssetRef({c_string(v)})," for v in values]
+                out.append(f"constinit cAssetRef {name}[{len(values)}] = {{")
+                out += [f"    {{{c_string(v)}, cAssetRef::DeferJoin{{}}}}," for v in values]
                 out.append("};")
         if m.items:
             out.append("")
@@ -587,6 +588,12 @@ class Generator:
             hooks = f"&kHooks_{t.name}" if t.hooks else "&kSharedTypeHooks"
             out.append(f"    RegisterTypeDescriptor(g{t.name}Type, {c_string(t.name)}, "
                        f"0x{fnv1_lower(t.name):08x}u, {fields}, {len(t.fields)}, {t.size}, {hooks});")
+        for kind, name, values in m.items:
+            if kind == "assetref":
+                out.append(f"    {name}.JoinPending();")
+            elif kind == "assetrefs":
+                out.append(f"    for (cAssetRef& ref : {name})")
+                out.append(f"        ref.JoinPending();")
         out.append("}")
         out += ["", "} // namespace OV", ""]
         return "\n".join(out)

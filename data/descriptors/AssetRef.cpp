@@ -21,6 +21,11 @@ constinit PendingList gPending;
 
 cAssetRef::cAssetRef(const char* fullName) : mName(fullName)
 {
+    JoinPending();
+}
+
+void cAssetRef::JoinPending()
+{
     std::lock_guard<std::mutex> lock(gPending.mLock);
     *gPending.mTail = this;
     gPending.mTail = &mNextPending;

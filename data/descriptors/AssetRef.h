@@ -13,6 +13,13 @@ class cAssetRef
 public:
     // Joins the pending list (safe from any thread and during static initialisation).
     explicit cAssetRef(const char* fullName);
+    // Constant-initialised; joins the pending list when JoinPending is called. The descriptor
+    // tables make their references so, and join them in registration order.
+    struct DeferJoin
+    {
+    };
+    constexpr cAssetRef(const char* fullName, DeferJoin) : mName(fullName) {}
+    void JoinPending();
     cAssetRef(const cAssetRef&) = delete;
     cAssetRef& operator=(const cAssetRef&) = delete;
 

@@ -72,12 +72,12 @@ TypeDescriptor gTestAssetType;
 TypeDescriptor gTestProcessedAssetType;
 TypeDescriptor gcKeyAssetType;
 
-cAssetRef gCharacterTypeRefs[5] = {
-    cAssetRef("Technology.CharacterType"),
-    cAssetRef("Spacetime.CharacterType"),
-    cAssetRef("Life.CharacterType"),
-    cAssetRef("Elements.CharacterType"),
-    cAssetRef("Supernatural.CharacterType"),
+constinit cAssetRef gCharacterTypeRefs[5] = {
+    {"Technology.CharacterType", cAssetRef::DeferJoin{}},
+    {"Spacetime.CharacterType", cAssetRef::DeferJoin{}},
+    {"Life.CharacterType", cAssetRef::DeferJoin{}},
+    {"Elements.CharacterType", cAssetRef::DeferJoin{}},
+    {"Supernatural.CharacterType", cAssetRef::DeferJoin{}},
 };
 
 void RegisterCatalogRecordsTypes()
@@ -87,6 +87,8 @@ void RegisterCatalogRecordsTypes()
     RegisterTypeDescriptor(gTestAssetType, "TestAsset", 0x27151a5fu, kFields_TestAsset, 2, 8, &kHooks_TestAsset);
     RegisterTypeDescriptor(gTestProcessedAssetType, "TestProcessedAsset", 0x4f9ac265u, kFields_TestProcessedAsset, 1, 4, &kHooks_TestProcessedAsset);
     RegisterTypeDescriptor(gcKeyAssetType, "cKeyAsset", 0xd39c1ec7u, kFields_cKeyAsset, 1, 16, &kSharedTypeHooks);
+    for (cAssetRef& ref : gCharacterTypeRefs)
+        ref.JoinPending();
 }
 
 } // namespace OV

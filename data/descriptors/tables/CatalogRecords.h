@@ -62,7 +62,8 @@ void PreSaveTestProcessedAsset(void* record);
 inline constexpr uint32_t kIdTag = 0x80352460u; // _tag
 extern cAssetRef gCharacterTypeRefs[5];
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterCatalogRecordsTypes();
 
 } // namespace OV

@@ -148,7 +148,7 @@ TypeDescriptor gUnlocksTuningType;
 TypeDescriptor gWeaponDefType;
 TypeDescriptor gWeaponTuningType;
 
-cAssetRef gUnlocksTuningRef("UnlocksTuning.UnlocksTuning");
+constinit cAssetRef gUnlocksTuningRef("UnlocksTuning.UnlocksTuning", cAssetRef::DeferJoin{});
 
 void RegisterCinematicUnlockWeaponTypes()
 {
@@ -159,6 +159,7 @@ void RegisterCinematicUnlockWeaponTypes()
     RegisterTypeDescriptor(gUnlocksTuningType, "UnlocksTuning", 0x304d75dfu, kFields_UnlocksTuning, 1, 8, &kSharedTypeHooks);
     RegisterTypeDescriptor(gWeaponDefType, "WeaponDef", 0xa5051e2au, kFields_WeaponDef, 7, 32, &kSharedTypeHooks);
     RegisterTypeDescriptor(gWeaponTuningType, "WeaponTuning", 0x8324b40eu, kFields_WeaponTuning, 1, 8, &kSharedTypeHooks);
+    gUnlocksTuningRef.JoinPending();
 }
 
 } // namespace OV

@@ -107,7 +107,8 @@ extern TypeDescriptor gWeaponTuningType;
 
 extern cAssetRef gUnlocksTuningRef; // UnlocksTuning.UnlocksTuning
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterCinematicUnlockWeaponTypes();
 
 } // namespace OV

@@ -107,14 +107,16 @@ FieldDescriptor kFields_DifficultyTuning[5] = {
 TypeDescriptor gcThumbnailCaptureParametersType;
 TypeDescriptor gDifficultyTuningType;
 
-cAssetRef gAttributeDifficultyTuningRef("DifficultyTuning.DifficultyTuning");
-cAssetRef gAttributeMagicNumbersRef("MagicNumbers.MagicNumbers");
+constinit cAssetRef gAttributeDifficultyTuningRef("DifficultyTuning.DifficultyTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gAttributeMagicNumbersRef("MagicNumbers.MagicNumbers", cAssetRef::DeferJoin{});
 
 void RegisterDifficultyTuningTypes()
 {
     AttachEditInfo_cThumbnailCaptureParameters();
     RegisterTypeDescriptor(gcThumbnailCaptureParametersType, "cThumbnailCaptureParameters", 0x523f4a26u, kFields_cThumbnailCaptureParameters, 15, 108, &kSharedTypeHooks);
     RegisterTypeDescriptor(gDifficultyTuningType, "DifficultyTuning", 0x02ca2581u, kFields_DifficultyTuning, 5, 40, &kSharedTypeHooks);
+    gAttributeDifficultyTuningRef.JoinPending();
+    gAttributeMagicNumbersRef.JoinPending();
 }
 
 } // namespace OV

@@ -47,7 +47,8 @@ extern TypeDescriptor gDifficultyTuningType;
 extern cAssetRef gAttributeDifficultyTuningRef; // DifficultyTuning.DifficultyTuning
 extern cAssetRef gAttributeMagicNumbersRef; // MagicNumbers.MagicNumbers
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterDifficultyTuningTypes();
 
 } // namespace OV

@@ -188,7 +188,7 @@ TypeDescriptor gcAssetQueryStringType;
 TypeDescriptor gcLayerPrefsType;
 TypeDescriptor gEditorPrefsType;
 
-cAssetRef gEditorPrefsRef("Local.EditorPrefs");
+constinit cAssetRef gEditorPrefsRef("Local.EditorPrefs", cAssetRef::DeferJoin{});
 
 void RegisterEditorPrefsTypes()
 {
@@ -196,6 +196,7 @@ void RegisterEditorPrefsTypes()
     RegisterTypeDescriptor(gcAssetQueryStringType, "cAssetQueryString", 0x3e82d4dbu, kFields_cAssetQueryString, 1, 4, &kSharedTypeHooks);
     RegisterTypeDescriptor(gcLayerPrefsType, "cLayerPrefs", 0x833d7b6fu, kFields_cLayerPrefs, 3, 8, &kSharedTypeHooks);
     RegisterTypeDescriptor(gEditorPrefsType, "EditorPrefs", 0x896cf354u, kFields_EditorPrefs, 26, 156, &kSharedTypeHooks);
+    gEditorPrefsRef.JoinPending();
 }
 
 } // namespace OV

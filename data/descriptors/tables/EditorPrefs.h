@@ -97,7 +97,8 @@ extern TypeDescriptor gEditorPrefsType;
 
 extern cAssetRef gEditorPrefsRef; // Local.EditorPrefs
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterEditorPrefsTypes();
 
 } // namespace OV

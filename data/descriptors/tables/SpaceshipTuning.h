@@ -132,7 +132,8 @@ static_assert(sizeof(SpaceshipTuning) == 668);
 extern TypeDescriptor gcSpaceshipCameraTuningType;
 extern TypeDescriptor gSpaceshipTuningType;
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterSpaceshipTuningTypes();
 
 } // namespace OV

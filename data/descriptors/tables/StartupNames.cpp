@@ -24,72 +24,84 @@ const char* const kGraphicsOptionNames[12] = {
     "OptionFullScreen",
     "OptionScreenSize",
 };
-cAssetRef gSpaceshipSceneTuningRef("SpaceshipTuning.SpaceshipTuning");
-cAssetRef gPlanetScreenTuningRef("SpaceshipTuning.SpaceshipTuning");
-cAssetRef gMapRoomTuningRef("SpaceshipTuning.SpaceshipTuning");
-cAssetRef gCollectionRoomTuningRef("SpaceshipTuning.SpaceshipTuning");
-cAssetRef gMapRoomSpawnPointRef("SpawnPoint_MapRoomUI.Noun");
-cAssetRef gPlanetScreenSpawnPointRef("SpawnPoint_PlanetScreen.Noun");
-cAssetRef gMapRoomDifficultyTuningRef("DifficultyTuning.DifficultyTuning");
-cAssetRef gPlanetScreenDifficultyTuningRef("DifficultyTuning.DifficultyTuning");
-cAssetRef gCombatTextEventRefs[16] = {
-    cAssetRef("combattext_damage.ServerEventDef"),
-    cAssetRef("combattext_damage_critical.ServerEventDef"),
-    cAssetRef("combattext_enemy_damage.ServerEventDef"),
-    cAssetRef("combattext_enemy_damage_critical.ServerEventDef"),
-    cAssetRef("combattext_absorb.ServerEventDef"),
-    cAssetRef("combattext_absorb_critical.ServerEventDef"),
-    cAssetRef("combattext_enemy_absorb.ServerEventDef"),
-    cAssetRef("combattext_enemy_absorb_critical.ServerEventDef"),
-    cAssetRef("combattext_heal.ServerEventDef"),
-    cAssetRef("combattext_critical_heal.ServerEventDef"),
-    cAssetRef("life_healing_target_effect.ServerEventDef"),
-    cAssetRef("combattext_dodge.ServerEventDef"),
-    cAssetRef("combattext_deflect.ServerEventDef"),
-    cAssetRef("combattext_resist.ServerEventDef"),
-    cAssetRef("combattext_immune.ServerEventDef"),
-    cAssetRef("combattext_resurrected.ServerEventDef"),
+constinit cAssetRef gSpaceshipSceneTuningRef("SpaceshipTuning.SpaceshipTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gPlanetScreenTuningRef("SpaceshipTuning.SpaceshipTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gMapRoomTuningRef("SpaceshipTuning.SpaceshipTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gCollectionRoomTuningRef("SpaceshipTuning.SpaceshipTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gMapRoomSpawnPointRef("SpawnPoint_MapRoomUI.Noun", cAssetRef::DeferJoin{});
+constinit cAssetRef gPlanetScreenSpawnPointRef("SpawnPoint_PlanetScreen.Noun", cAssetRef::DeferJoin{});
+constinit cAssetRef gMapRoomDifficultyTuningRef("DifficultyTuning.DifficultyTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gPlanetScreenDifficultyTuningRef("DifficultyTuning.DifficultyTuning", cAssetRef::DeferJoin{});
+constinit cAssetRef gCombatTextEventRefs[16] = {
+    {"combattext_damage.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_damage_critical.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_enemy_damage.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_enemy_damage_critical.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_absorb.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_absorb_critical.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_enemy_absorb.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_enemy_absorb_critical.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_heal.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_critical_heal.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"life_healing_target_effect.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_dodge.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_deflect.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_resist.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_immune.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"combattext_resurrected.ServerEventDef", cAssetRef::DeferJoin{}},
 };
-cAssetRef gDeathEffectRefs[35] = {
-    cAssetRef("common_death_regular_melee_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_regular_melee_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_regular_melee_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_regular_melee_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_regular_melee_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_melee_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_melee_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_melee_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_melee_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_melee_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_cyber_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_cyber_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_cyber_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_cyber_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_cyber_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_plasma_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_plasma_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_plasma_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_plasma_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_plasma_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_bio_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_bio_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_bio_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_bio_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_bio_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_necro_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_necro_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_necro_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_necro_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_necro_effect_spacetime.ServerEventDef"),
-    cAssetRef("common_death_critical_spacetime_effect_bio.ServerEventDef"),
-    cAssetRef("common_death_critical_spacetime_effect_cyber.ServerEventDef"),
-    cAssetRef("common_death_critical_spacetime_effect_necro.ServerEventDef"),
-    cAssetRef("common_death_critical_spacetime_effect_plasma.ServerEventDef"),
-    cAssetRef("common_death_critical_spacetime_effect_spacetime.ServerEventDef"),
+constinit cAssetRef gDeathEffectRefs[35] = {
+    {"common_death_regular_melee_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_regular_melee_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_regular_melee_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_regular_melee_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_regular_melee_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_melee_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_melee_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_melee_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_melee_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_melee_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_cyber_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_cyber_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_cyber_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_cyber_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_cyber_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_plasma_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_plasma_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_plasma_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_plasma_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_plasma_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_bio_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_bio_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_bio_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_bio_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_bio_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_necro_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_necro_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_necro_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_necro_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_necro_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_spacetime_effect_bio.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_spacetime_effect_cyber.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_spacetime_effect_necro.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_spacetime_effect_plasma.ServerEventDef", cAssetRef::DeferJoin{}},
+    {"common_death_critical_spacetime_effect_spacetime.ServerEventDef", cAssetRef::DeferJoin{}},
 };
 
 void RegisterStartupNamesTypes()
 {
+    gSpaceshipSceneTuningRef.JoinPending();
+    gPlanetScreenTuningRef.JoinPending();
+    gMapRoomTuningRef.JoinPending();
+    gCollectionRoomTuningRef.JoinPending();
+    gMapRoomSpawnPointRef.JoinPending();
+    gPlanetScreenSpawnPointRef.JoinPending();
+    gMapRoomDifficultyTuningRef.JoinPending();
+    gPlanetScreenDifficultyTuningRef.JoinPending();
+    for (cAssetRef& ref : gCombatTextEventRefs)
+        ref.JoinPending();
+    for (cAssetRef& ref : gDeathEffectRefs)
+        ref.JoinPending();
 }
 
 } // namespace OV

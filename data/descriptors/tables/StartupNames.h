@@ -57,7 +57,8 @@ extern cAssetRef gPlanetScreenDifficultyTuningRef; // DifficultyTuning.Difficult
 extern cAssetRef gCombatTextEventRefs[16];
 extern cAssetRef gDeathEffectRefs[35];
 
-// Registers the types of this module, in their order.
+// Registers the types of this module, in their order, then puts its asset references
+// on the pending list, in their order.
 void RegisterStartupNamesTypes();
 
 } // namespace OV
