@@ -33,7 +33,19 @@ constexpr uint32_t kFirstOffset = 16; // offset 0 is null; the first header star
 constexpr uint32_t kMinClass = 4;     // 16-byte blocks
 constexpr size_t kGlobalReserve = size_t(1) << 30;
 
+// Each thread keeps a few freed blocks of each small class of the process-wide arena, so that
+// the usual pattern (a thread frees what it allocated, then allocates again) takes no lock.
+constexpr uint32_t kCachedClasses = 12; // blocks up to 4 KiB
+constexpr uint16_t kCachePerClass = 32;
+
 } // namespace
+
+struct cRecordArena::ThreadCache
+{
+    uint32_t mHead[kCachedClasses] = {};
+    uint16_t mCount[kCachedClasses] = {};
+    ~ThreadCache() { Global().FlushThreadCache(*this); }
+};
 
 // Precedes every block; the payload follows it, 8-byte aligned.
 struct cRecordArena::Header
@@ -116,6 +128,18 @@ uint32_t cRecordArena::Allocate(size_t bytes)
         cls = kMinClass;
     if (cls >= kClassCount)
         return 0;
+    if (this == &Global() && cls < kCachedClasses) {
+        ThreadCache& cache = LocalCache();
+        if (const uint32_t offset = cache.mHead[cls]) {
+            Header* h = HeaderOf(offset);
+            cache.mHead[cls] = h->mNextFree;
+            --cache.mCount[cls];
+            h->mMagic = kMagicLive;
+            h->mNextFree = 0;
+            QM_UNPOISON(mBase + offset, bytes);
+            return offset;
+        }
+    }
     FreeList& list = mFree[cls];
     {
         std::lock_guard<std::mutex> lock(list.mLock);
@@ -156,15 +180,49 @@ bool cRecordArena::Free(uint32_t offset)
     Header* h = HeaderOf(offset);
     if (!h || h->mClass < kMinClass || h->mClass >= kClassCount)
         return false;
+    if (this == &Global() && h->mClass < kCachedClasses) {
+        ThreadCache& cache = LocalCache();
+        if (cache.mCount[h->mClass] < kCachePerClass) {
+            uint32_t expected = kMagicLive;
+            if (!std::atomic_ref<uint32_t>(h->mMagic).compare_exchange_strong(expected, kMagicFree))
+                return false;
+            h->mNextFree = cache.mHead[h->mClass];
+            cache.mHead[h->mClass] = offset;
+            ++cache.mCount[h->mClass];
+            QM_POISON(mBase + offset, (size_t(1) << h->mClass) - sizeof(Header));
+            return true;
+        }
+    }
     FreeList& list = mFree[h->mClass];
     std::lock_guard<std::mutex> lock(list.mLock);
-    if (h->mMagic != kMagicLive)
+    uint32_t expected = kMagicLive;
+    if (!std::atomic_ref<uint32_t>(h->mMagic).compare_exchange_strong(expected, kMagicFree))
         return false;
-    h->mMagic = kMagicFree;
     h->mNextFree = list.mHead;
     list.mHead = offset;
     QM_POISON(mBase + offset, (size_t(1) << h->mClass) - sizeof(Header));
     return true;
+}
+
+cRecordArena::ThreadCache& cRecordArena::LocalCache()
+{
+    thread_local ThreadCache cache;
+    return cache;
+}
+
+void cRecordArena::FlushThreadCache(ThreadCache& cache)
+{
+    for (uint32_t cls = 0; cls < kCachedClasses; ++cls) {
+        FreeList& list = mFree[cls];
+        std::lock_guard<std::mutex> lock(list.mLock);
+        while (const uint32_t offset = cache.mHead[cls]) {
+            Header* h = HeaderOf(offset);
+            cache.mHead[cls] = h->mNextFree;
+            h->mNextFree = list.mHead;
+            list.mHead = offset;
+        }
+        cache.mCount[cls] = 0;
+    }
 }
 
 size_t cRecordArena::BlockSize(uint32_t offset) const

@@ -4,7 +4,8 @@
 // that a record's pointer fields can be 32-bit offsets from the arena's base (0 = null).
 //
 // Blocks are served from power-of-two size classes, each with its own free list, and from a
-// bump pointer; any thread may allocate and free. A full arena, a request too large and a free
+// bump pointer; any thread may allocate and free. Threads keep a few freed small blocks of the
+// process-wide arena for themselves and return them to the shared lists when they end. A full arena, a request too large and a free
 // of anything but a live block fail cleanly (0 or false). Under AddressSanitizer a freed block
 // is poisoned until it is handed out again. Immortal blocks (static texts that defaults and
 // hooks point at) are never freed: freeing one is refused.
@@ -61,7 +62,11 @@ public:
 
 private:
     struct Header;
+    struct ThreadCache;
     static constexpr int kClassCount = 32;
+
+    static ThreadCache& LocalCache();
+    void FlushThreadCache(ThreadCache& cache);
 
     Header* HeaderOf(uint32_t offset) const;
     uint32_t Carve(size_t total, uint32_t classIndex);

@@ -170,6 +170,9 @@ TEST(DescriptorTables, Defaults)
     EXPECT_STREQ(static_cast<const char*>(Field("EditorPrefs", "lastLevel").mDefault.mPointer), "Throne.Level");
     EXPECT_EQ(Field("SpaceshipTuning", "level").mDefault.mPointer, nullptr);
     EXPECT_EQ(Field("EditorPrefs", "cameraMode").mDefault.mBits, 0u);
+    // A new layer starts without a name, unlocked and shown.
+    EXPECT_STREQ(static_cast<const char*>(Field("cLayerPrefs", "layerName").mDefault.mPointer), "");
+    EXPECT_EQ(Field("cLayerPrefs", "locked").mDefault.mBits | Field("cLayerPrefs", "hidden").mDefault.mBits, 0u);
 
     const char* tools[4] = {"assetBrowser", "propBrowser", "aiEditor", "layers"};
     for (int i = 0; i < 4; ++i) {

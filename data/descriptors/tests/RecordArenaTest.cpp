@@ -140,3 +140,39 @@ TEST(RecordArena, FreedBlocksArePoisoned)
 
 } // namespace
 } // namespace OV
+
+namespace OV {
+namespace {
+
+// The process-wide arena: a thread's freed blocks come back to it first, and what a thread
+// kept returns to the shared lists when it ends.
+TEST(RecordArena, GlobalArenaReusesAThreadsBlocks)
+{
+    cRecordArena& arena = cRecordArena::Global();
+    const uint32_t a = arena.Allocate(48);
+    ASSERT_NE(a, 0u);
+    ASSERT_TRUE(arena.Free(a));
+    EXPECT_FALSE(arena.Free(a));
+    EXPECT_EQ(arena.Allocate(40), a);
+    EXPECT_TRUE(arena.Free(a));
+
+    uint32_t fromThread = 0;
+    std::thread([&] {
+        fromThread = arena.Allocate(200);
+        arena.Free(fromThread);
+    }).join();
+    ASSERT_NE(fromThread, 0u);
+    EXPECT_EQ(arena.BlockSize(fromThread), 0u); // free
+    std::vector<uint32_t> taken;
+    bool found = false;
+    for (int i = 0; i < 64 && !found; ++i) {
+        taken.push_back(arena.Allocate(200));
+        found = taken.back() == fromThread;
+    }
+    EXPECT_TRUE(found);
+    for (uint32_t offset : taken)
+        arena.Free(offset);
+}
+
+} // namespace
+} // namespace OV
