@@ -36,7 +36,8 @@ constexpr size_t kGlobalReserve = size_t(1) << 30;
 // Each thread keeps a few freed blocks of each small class of the process-wide arena, so that
 // the usual pattern (a thread frees what it allocated, then allocates again) takes no lock.
 constexpr uint32_t kCachedClasses = 12; // blocks up to 4 KiB
-constexpr uint16_t kCachePerClass = 32;
+constexpr size_t kCacheBytesPerClass = 32 * 1024;
+constexpr uint16_t CacheLimit(uint32_t cls) { return uint16_t(kCacheBytesPerClass >> cls); }
 
 } // namespace
 
@@ -182,7 +183,7 @@ bool cRecordArena::Free(uint32_t offset)
         return false;
     if (this == &Global() && h->mClass < kCachedClasses) {
         ThreadCache& cache = LocalCache();
-        if (cache.mCount[h->mClass] < kCachePerClass) {
+        if (cache.mCount[h->mClass] < CacheLimit(h->mClass)) {
             uint32_t expected = kMagicLive;
             if (!std::atomic_ref<uint32_t>(h->mMagic).compare_exchange_strong(expected, kMagicFree))
                 return false;
