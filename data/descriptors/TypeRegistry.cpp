@@ -1,6 +1,7 @@
 #include "data/descriptors/TypeRegistry.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/GlobalNew.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "data/descriptors/FieldIdMap.h"
 #include "data/descriptors/PrimitiveTextConverter.h"
@@ -39,7 +40,10 @@ const TypeHooks kSharedTypeHooks = {0, nullptr, nullptr, nullptr, nullptr, nullp
 TypeDescriptor::~TypeDescriptor()
 {
     for (uint32_t i = 0; mFields && i < mFieldCount; ++i) {
-        delete mFields[i].mEditInfo;
+        if (FieldEditInfo* info = mFields[i].mEditInfo) {
+            info->~FieldEditInfo();
+            Zo::TaggedFree(info);
+        }
         mFields[i].mEditInfo = nullptr;
     }
     delete mFieldsByNameId;
@@ -53,9 +57,10 @@ const FieldDescriptor* TypeDescriptor::FindField(uint32_t nameId) const
 
 FieldEditInfo* NewFieldEditInfo(bool hasRange, float minimum, float maximum)
 {
-    FieldEditInfo* info = new (std::nothrow) FieldEditInfo;
-    if (!info)
+    void* memory = Zo::TaggedAlloc(sizeof(FieldEditInfo), "OV_App", 0);
+    if (!memory)
         return nullptr;
+    FieldEditInfo* info = new (memory) FieldEditInfo;
     info->mNameId = Id("edit");
     info->mHasRange = hasRange ? 1 : 0;
     info->mMin = hasRange ? minimum : 0.0f;
@@ -106,6 +111,10 @@ TypeDescriptor& cTypeRegistry::Register(TypeDescriptor& storage, const char* nam
     storage.mHooks = hooks;
     if (storage.mFieldsByNameId)
         storage.mFieldsByNameId->Clear();
+    // Registering one descriptor again refills it in place; linking it twice would loop the list.
+    for (const TypeDescriptor* t = mHead; t; t = t->mNext)
+        if (t == &storage)
+            return storage;
     storage.mNext = mHead;
     mHead = &storage;
     return storage;

@@ -199,6 +199,19 @@ TEST(TypeRegistry, SecondInitRedoesTheSameWork)
     EXPECT_EQ(type.FindField(Id("b")), &fields[1]);
 }
 
+TEST(TypeRegistry, RegisteringOneDescriptorTwiceKeepsOneEntry)
+{
+    cTypeRegistry registry;
+    FieldDescriptor fields[] = {MakeField("int", "a", 0)};
+    TypeDescriptor type;
+    registry.Register(type, "cOnce", Id("cOnce"), fields, 1, 4, nullptr);
+    registry.Register(type, "cOnce", Id("cOnce"), fields, 1, 8, nullptr);
+    registry.Init();
+    EXPECT_EQ(registry.Head(), &type);
+    EXPECT_EQ(type.mNext, nullptr);
+    EXPECT_EQ(type.mSize, 8u);
+}
+
 TEST(TypeRegistry, EnumWithTwoNamesForOneValue)
 {
     static const EnumPair kTable[] = {{1, "First"}, {1, "Alias"}, {4, "Other"}};
