@@ -493,7 +493,7 @@ class Generator:
                 v = v.strip()
                 val = {"true": "true", "false": "false"}.get(v, v if sf.type != "float" else float_text(v))
                 sets.append(f"    r.{member_name(sf.name)} = {val};")
-            statics.append(f"const {sub.name} {name} = [] {{\n    {sub.name} r{{}};\n" + "\n".join(sets)
+            statics.append(f"constexpr {sub.name} {name} = [] {{\n    {sub.name} r{{}};\n" + "\n".join(sets)
                            + "\n    return r;\n}();")
             return "0", "&" + name
         self.bad(fd, d)

@@ -89,7 +89,7 @@ FieldDescriptor kFields_cLayerPrefs[3] = {
      {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
 };
 
-const cToolPos kDefault_EditorPrefs_assetBrowser = [] {
+constexpr cToolPos kDefault_EditorPrefs_assetBrowser = [] {
     cToolPos r{};
     r.mVisible = true;
     r.mLeft = 0;
@@ -98,7 +98,7 @@ const cToolPos kDefault_EditorPrefs_assetBrowser = [] {
     r.mBottom = 0;
     return r;
 }();
-const cToolPos kDefault_EditorPrefs_propBrowser = [] {
+constexpr cToolPos kDefault_EditorPrefs_propBrowser = [] {
     cToolPos r{};
     r.mVisible = false;
     r.mLeft = 0;
@@ -107,7 +107,7 @@ const cToolPos kDefault_EditorPrefs_propBrowser = [] {
     r.mBottom = 0;
     return r;
 }();
-const cToolPos kDefault_EditorPrefs_aiEditor = [] {
+constexpr cToolPos kDefault_EditorPrefs_aiEditor = [] {
     cToolPos r{};
     r.mVisible = false;
     r.mLeft = 0;
@@ -116,7 +116,7 @@ const cToolPos kDefault_EditorPrefs_aiEditor = [] {
     r.mBottom = 0;
     return r;
 }();
-const cToolPos kDefault_EditorPrefs_layers = [] {
+constexpr cToolPos kDefault_EditorPrefs_layers = [] {
     cToolPos r{};
     r.mVisible = false;
     r.mLeft = 0;
