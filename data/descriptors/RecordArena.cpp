@@ -173,7 +173,13 @@ cRecordArena::Header* cRecordArena::HeaderOf(uint32_t offset) const
     if (offset < kFirstOffset + sizeof(Header) || offset >= mTop.load(std::memory_order_acquire) ||
         offset % 16 != 0)
         return nullptr;
-    return reinterpret_cast<Header*>(mBase + offset - sizeof(Header));
+    Header* h = reinterpret_cast<Header*>(mBase + offset - sizeof(Header));
+#if defined(QM_ARENA_ASAN)
+    // An offset inside a freed block's payload: not a header, and not to be read.
+    if (__asan_region_is_poisoned(h, sizeof(Header)))
+        return nullptr;
+#endif
+    return h;
 }
 
 bool cRecordArena::Free(uint32_t offset)

@@ -133,6 +133,10 @@ TEST(RecordArena, FreedBlocksArePoisoned)
     ASSERT_TRUE(arena.Free(offset));
     EXPECT_NE(__asan_address_is_poisoned(p), 0);
     EXPECT_NE(__asan_address_is_poisoned(p + 39), 0);
+    // An offset inside the freed payload is refused, not read.
+    const uint32_t big = arena.Allocate(200);
+    ASSERT_TRUE(arena.Free(big));
+    EXPECT_FALSE(arena.Free(big + 64));
     EXPECT_EQ(arena.Allocate(40), offset);
     EXPECT_EQ(__asan_address_is_poisoned(p + 39), 0);
 }
