@@ -1,0 +1,47 @@
+#pragma once
+// Static references to assets by full name ("DifficultyTuning.DifficultyTuning"), made during
+// static initialisation. Until the asset catalog starts, every reference waits on one pending
+// list in creation order; the catalog takes the list when it starts and resolves each entry.
+
+#include <cstdint>
+#include <vector>
+
+namespace OV {
+
+class cAssetRef
+{
+public:
+    // Joins the pending list (safe from any thread and during static initialisation).
+    explicit cAssetRef(const char* fullName);
+    // Constant-initialised; joins the pending list when JoinPending is called. The descriptor
+    // tables make their references so, and join them in registration order.
+    struct DeferJoin
+    {
+    };
+    constexpr cAssetRef(const char* fullName, DeferJoin) : mName(fullName) {}
+    void JoinPending();
+    cAssetRef(const cAssetRef&) = delete;
+    cAssetRef& operator=(const cAssetRef&) = delete;
+
+    const char* Name() const { return mName; }
+    // The lower-case FNV-1 id of the full name.
+    uint32_t Id() const;
+    // The catalog entry the reference resolved to; null while pending or when none exists.
+    void* Entry() const { return mEntry; }
+    void Resolve(void* entry) { mEntry = entry; }
+
+private:
+    void* mEntry = nullptr;
+    const char* mName;
+    cAssetRef* mNextPending = nullptr;
+
+    friend std::vector<cAssetRef*> TakePendingAssetRefs();
+    friend std::vector<const cAssetRef*> PendingAssetRefs();
+};
+
+// The references still waiting, in creation order, leaving the list as it is.
+std::vector<const cAssetRef*> PendingAssetRefs();
+// The references still waiting, in creation order; the list is empty afterwards.
+std::vector<cAssetRef*> TakePendingAssetRefs();
+
+} // namespace OV

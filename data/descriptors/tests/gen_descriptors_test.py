@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""What tools/gen_descriptors.py refuses, and how it expands rule rows, on small data files."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "gen_descriptors.py")
+
+
+def run(table):
+    """Generates one module from the given data text; returns (exit code, stderr, header text)."""
+    with tempfile.TemporaryDirectory() as tables, tempfile.TemporaryDirectory() as out:
+        with open(os.path.join(tables, "Registration.txt"), "w") as f:
+            f.write("Probe\n")
+        with open(os.path.join(tables, "Probe.txt"), "w") as f:
+            f.write(table)
+        done = subprocess.run([sys.executable, GENERATOR, "--tables", tables, "--out", out],
+                              capture_output=True, text=True)
+        header = ""
+        if os.path.exists(os.path.join(out, "Probe.h")):
+            header = open(os.path.join(out, "Probe.h")).read() + open(os.path.join(out, "Probe.cpp")).read()
+        return done.returncode, done.stderr, header
+
+
+class Refusals(unittest.TestCase):
+    def refused(self, table, words):
+        code, err, _ = run(table)
+        self.assertEqual(code, 1, err)
+        self.assertIn("refused", err)
+        for w in words:
+            self.assertIn(w, err)
+
+    def test_two_type_names_with_one_id(self):
+        self.refused("type cPoint size=4\n field x int offset=0\ntype CPOINT size=4\n field y int offset=0\n",
+                     ["CPOINT", "cPoint"])
+
+    def test_field_past_the_end_of_its_record(self):
+        self.refused("type cSmall size=8\n field a int offset=0\n field b float offset=6\n", ["outside", "cSmall"])
+
+    def test_array_count_word_past_the_end(self):
+        self.refused("type cList size=4\n field items array:float offset=0\n", ["outside"])
+
+    def test_overlapping_fields(self):
+        self.refused("type cPair size=8\n field a int offset=0\n field b int offset=2\n", ["overlaps"])
+
+    def test_misaligned_field(self):
+        self.refused("type cOdd size=8\n field a bool offset=0\n field b int offset=1\n", ["aligned"])
+
+    def test_unknown_type(self):
+        self.refused("type cRef size=4\n field a cNowhere offset=0\n", ["unknown type cNowhere"])
+
+    def test_enum_field_without_table(self):
+        self.refused("type cMode size=4\n field m enum offset=0\n", ["enum"])
+
+    def test_unclosed_rule_block(self):
+        self.refused("type cRule size=8\nforeach X in a b\n field {X} int offset=0\n", ["foreach"])
+
+
+class Expansion(unittest.TestCase):
+    def test_rule_rows_expand_in_order_with_their_index(self):
+        code, err, text = run("type cRows size=24\n"
+                              "foreach G,i in first second\n"
+                              "  foreach F,j in lo hi\n"
+                              "    field {G}_{F} float offset=8*{i}+4*{j} default=1.5\n"
+                              "  end\n"
+                              "end\n"
+                              "  field tail int offset=16\n")
+        self.assertEqual(code, 0, err)
+        order = [text.index('"%s"' % n) for n in ("first_lo", "first_hi", "second_lo", "second_hi", "tail")]
+        self.assertEqual(order, sorted(order))
+        self.assertIn("static_assert(offsetof(cRows, mSecond_hi) == 12);", text)
+        self.assertIn("static_assert(offsetof(cRows, mTail) == 16);", text)
+        self.assertIn("0x3fc00000u", text)  # the bits of 1.5
+
+    def test_rule_rows_extend_a_reference_table(self):
+        code, err, text = run("foreach T in a b c\n  assetrefs gRefs {T}.Thing\nend\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("gRefs[3]", text)
+        self.assertLess(text.index('"a.Thing"'), text.index('"c.Thing"'))
+
+
+if __name__ == "__main__":
+    unittest.main()
