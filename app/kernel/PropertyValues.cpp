@@ -17,6 +17,8 @@ constexpr uint16_t kFormFlags = kVariantFlagHeap | kVariantFlagReference;
 template <typename T>
 T* Typed(ZoVariant& value, uint16_t type, T* fallback)
 {
+    if (value.GetType() == kVariantTypeUnknown)
+        return nullptr;
     if (value.GetType() != type && value.GetType() != kVariantTypeVoid)
         return fallback;
     return static_cast<T*>(value.GetDataPtr());
@@ -360,6 +362,8 @@ void CopyWithFlags(ZoVariant& value, const ZoVariant& source, uint16_t extraFlag
         value.Assign(source.GetType(), flags, source.GetDataPtr(), sizeof(std::u16string), 1);
     else
         value.Assign(source.GetType(), flags, source.GetDataPtr(), kVariantInlineSize, 1);
+    // A store keeps the target's own lock: the lock asked for is set afterwards.
+    value.SetFlags(uint16_t(value.GetFlags() | (flags & kVariantFlagTypeLocked)));
 }
 
 void AssignCString(std::string& string, const char* text)
