@@ -195,6 +195,11 @@ bool WriteVariant(Zo::IO::IStream* stream, const ZoVariant& value)
 bool ReadVariant(Zo::IO::IStream* stream, ZoVariant& value)
 {
     value.Clear(true);
+    if (value.GetFlags() & kVariantFlagTypeLocked) {
+        // A locked value would convert what is read into its own type: it is emptied whole.
+        value.SetFlags(uint16_t(value.GetFlags() & ~kVariantFlagTypeLocked));
+        value.Clear(true);
+    }
     if (!stream)
         return false;
     uint16_t type = 0;

@@ -131,3 +131,16 @@ TEST(VariantBinaryForm, EqualityFollowsTheBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VariantBinaryForm, ALockedTargetTakesTheStoredType)
+{
+    ZoVariant target(int32_t(1));
+    target.SetFlags(uint16_t(target.GetFlags() | kVariantFlagTypeLocked));
+    ASSERT_TRUE(ReadBack(Written(ZoVariant(2.5f)), target));
+    EXPECT_EQ(target.GetType(), kVariantTypeFloat);
+    EXPECT_EQ(*target.GetFloatPtr(), 2.5f);
+}
+
+} // namespace
