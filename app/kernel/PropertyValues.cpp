@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -281,39 +282,42 @@ bool cPropertyList::SetArrayKey(cPropertyList* list, uint32_t id, uint32_t count
 
 // ---- pointer accessors ---------------------------------------------------------------------------
 
+namespace {
+
+// The floats of a value of Type, else a default of N copies of fill of its own.
+template <uint16_t Type, size_t N>
+float* FloatsPtr(ZoVariant& value, float fill)
+{
+    static float sDefault[N];
+    std::fill_n(sDefault, N, fill);
+    return Typed(value, Type, sDefault);
+}
+
+} // namespace
+
 float* GetVector2Ptr(ZoVariant& value)
 {
-    static float sDefault[2];
-    sDefault[0] = sDefault[1] = 0;
-    return Typed(value, kVariantTypeVector2, sDefault);
+    return FloatsPtr<kVariantTypeVector2, 2>(value, 0.0f);
 }
 
 float* GetVector3Ptr(ZoVariant& value)
 {
-    static float sDefault[3];
-    std::fill_n(sDefault, 3, 0.0f);
-    return Typed(value, kVariantTypeVector3, sDefault);
+    return FloatsPtr<kVariantTypeVector3, 3>(value, 0.0f);
 }
 
 float* GetVector4Ptr(ZoVariant& value)
 {
-    static float sDefault[4];
-    std::fill_n(sDefault, 4, 0.0f);
-    return Typed(value, kVariantTypeVector4, sDefault);
+    return FloatsPtr<kVariantTypeVector4, 4>(value, 0.0f);
 }
 
 float* GetColorRGBPtr(ZoVariant& value)
 {
-    static float sDefault[3];
-    std::fill_n(sDefault, 3, 1.0f);
-    return Typed(value, kVariantTypeColorRGB, sDefault);
+    return FloatsPtr<kVariantTypeColorRGB, 3>(value, 1.0f);
 }
 
 float* GetColorRGBAPtr(ZoVariant& value)
 {
-    static float sDefault[4];
-    std::fill_n(sDefault, 4, 1.0f);
-    return Typed(value, kVariantTypeColorRGBA, sDefault);
+    return FloatsPtr<kVariantTypeColorRGBA, 4>(value, 1.0f);
 }
 
 Zo::ResourceKey* GetKeyPtr(ZoVariant& value)

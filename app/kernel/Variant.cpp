@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -80,21 +81,11 @@ uint32_t cVariant::DataSize(uint32_t width, const void* text)
         return 0;
     switch (width) {
     case 1:
-        return uint32_t(std::strlen(static_cast<const char*>(text))) + 1;
-    case 2: {
-        const auto* at = static_cast<const char16_t*>(text);
-        uint32_t length = 0;
-        while (at[length])
-            ++length;
-        return 2 * (length + 1);
-    }
-    case 4: {
-        const auto* at = static_cast<const char32_t*>(text);
-        uint32_t length = 0;
-        while (at[length])
-            ++length;
-        return 4 * (length + 1);
-    }
+        return uint32_t(std::char_traits<char>::length(static_cast<const char*>(text))) + 1;
+    case 2:
+        return 2 * (uint32_t(std::char_traits<char16_t>::length(static_cast<const char16_t*>(text))) + 1);
+    case 4:
+        return 4 * (uint32_t(std::char_traits<char32_t>::length(static_cast<const char32_t*>(text))) + 1);
     default:
         return 0;
     }

@@ -27,27 +27,7 @@ bool IsString(uint16_t type)
 // Bytes of a number type in the binary form, 0 for every other type.
 uint32_t NumberWidth(uint16_t type)
 {
-    switch (type) {
-    case kVariantTypeBool:
-    case kVariantTypeChar8:
-    case kVariantTypeInt8:
-    case kVariantTypeUInt8:
-        return 1;
-    case kVariantTypeChar16:
-    case kVariantTypeInt16:
-    case kVariantTypeUInt16:
-        return 2;
-    case kVariantTypeInt32:
-    case kVariantTypeUInt32:
-    case kVariantTypeFloat:
-        return 4;
-    case kVariantTypeInt64:
-    case kVariantTypeUInt64:
-    case kVariantTypeDouble:
-        return 8;
-    default:
-        return 0;
-    }
+    return GetVariantScalarSize(type);
 }
 
 bool WriteNumber(Zo::IO::IStream* stream, const void* data, uint32_t width)
