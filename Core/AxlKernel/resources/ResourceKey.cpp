@@ -1,68 +1,116 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
+#include <atomic>
 #include <string>
+
+namespace Zo {
 
 namespace {
 
-// A part's id: "0x" and one to eight hexadecimal digits, or the hash of the name.
-bool PartId(const std::u16string& part, uint32_t& id)
+std::atomic<IResourceTypeNames*> gTypeNames{nullptr};
+
+int HexDigit(char16_t c)
 {
-    if (part.empty())
-        return false;
-    if (part.size() > 2 && part[0] == u'0' && (part[1] == u'x' || part[1] == u'X'))
-    {
-        uint64_t value = 0;
-        bool hex = part.size() <= 10;
-        for (size_t i = 2; hex && i < part.size(); ++i)
-        {
-            const char16_t c = part[i];
-            const int digit = (c >= u'0' && c <= u'9')   ? c - u'0'
-                              : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-                              : (c >= u'A' && c <= u'F') ? c - u'A' + 10
-                                                         : -1;
-            hex = digit >= 0;
-            value = value * 16 + uint64_t(digit < 0 ? 0 : digit);
-        }
-        if (hex)
-        {
-            id = uint32_t(value);
-            return true;
-        }
-    }
-    id = Zo::StdC::FNV1HashString16(part.c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
-    return true;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
 }
 
 } // namespace
+
+IResourceTypeNames* SetResourceTypeNames(IResourceTypeNames* table)
+{
+    return gTypeNames.exchange(table);
+}
+
+IResourceTypeNames* GetResourceTypeNames()
+{
+    return gTypeNames.load();
+}
+
+bool IsHexKeyPart(std::u16string_view part, bool afterUnderscore, bool allowSixteen, uint32_t* value)
+{
+    if (afterUnderscore)
+        if (const size_t underscore = part.rfind(u'_'); underscore != std::u16string_view::npos)
+            part.remove_prefix(underscore + 1);
+    if (part.size() < 8)
+        return false;
+    if (part[0] == u'0' && (part[1] == u'x' || part[1] == u'X'))
+        part.remove_prefix(2);
+    else if (part[0] < u'0' || part[0] > u'9')
+        return false;
+    if (part.size() != 8 && !(allowSixteen && part.size() == 16))
+        return false;
+    uint64_t number = 0;
+    for (const char16_t c : part) {
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return false;
+        number = (number << 4) | uint64_t(digit);
+    }
+    if (value)
+        *value = number > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(number);
+    return true;
+}
+
+uint32_t HashKeyName(std::u16string_view part)
+{
+    const std::u16string text(part);
+    return StdC::FNV1HashString16(text.c_str(), StdC::kFNV1OffsetBasis, StdC::kFNV1CaseLower);
+}
+
+} // namespace Zo
 
 bool ResourceKeyFromString(Zo::ResourceKey& key, const char16_t* text, uint32_t defaultType, uint32_t defaultGroup)
 {
     if (!text || !*text)
         return false;
-    key.mType = defaultType;
-    const std::u16string all(text);
+    const std::u16string_view all(text);
+    uint32_t type = defaultType;
+    std::u16string_view keyPart = all;
+    const size_t dot = all.find(u'.');
+    if (dot != std::u16string_view::npos)
+        keyPart = all.substr(0, dot);
+
     uint32_t group = defaultGroup;
-    size_t start = 0;
-    if (const size_t bang = all.find(u'!'); bang != std::u16string::npos)
-    {
-        uint32_t id = 0;
-        if (PartId(all.substr(0, bang), id))
-            group = id;
-        start = bang + 1;
+    std::u16string_view groupPart;
+    std::u16string_view instancePart = keyPart;
+    if (const size_t bang = keyPart.find(u'!'); bang != std::u16string_view::npos) {
+        group = Zo::kKeyPartNone;
+        groupPart = keyPart.substr(0, bang);
+        instancePart = keyPart.substr(bang + 1);
     }
-    std::u16string instance = all.substr(start);
-    if (const size_t dot = instance.rfind(u'.'); dot != std::u16string::npos)
-    {
-        uint32_t id = 0;
-        if (PartId(instance.substr(dot + 1), id))
-            key.mType = id;
-        instance.resize(dot);
+
+    uint32_t instance = Zo::kKeyPartNone;
+    if (!instancePart.empty() && !Zo::IsHexKeyPart(instancePart, true, true, &instance))
+        instance = Zo::HashKeyName(instancePart);
+
+    if (!groupPart.empty()) {
+        if (groupPart.find(u'@') != std::u16string_view::npos)
+            group = 0;
+        else if (!Zo::IsHexKeyPart(groupPart, true, false, &group))
+            group = Zo::HashKeyName(groupPart);
     }
-    uint32_t instanceId = 0;
-    if (!PartId(instance, instanceId))
-        return false;
-    key.mInstance = instanceId;
+
+    if (dot != std::u16string_view::npos) {
+        type = Zo::kKeyPartNone;
+        const std::u16string_view typeText = all.substr(dot + 1);
+        if (!typeText.empty() && !Zo::IsHexKeyPart(typeText, false, false, &type)) {
+            type = Zo::kKeyPartNone;
+            if (const Zo::IResourceTypeNames* names = Zo::GetResourceTypeNames())
+                type = names->FindTypeIdByName(std::u16string(typeText).c_str());
+            if (type == Zo::kKeyPartNone)
+                type = Zo::HashKeyName(typeText);
+        }
+    }
+
+    key.mInstance = instance;
+    key.mType = type;
     key.mGroup = group;
     return true;
 }

@@ -19,11 +19,12 @@ TEST(ResourceKeyFromString, Forms)
         const char16_t* mText;
         Zo::ResourceKey mKey;
     } cases[] = {
-        {u"0x10!0x20.0x30", {0x20, 0x30, 0x10}},
-        {u"Sword.0x30", {NameId(u"sword"), 0x30, 7}},
-        {u"0x20", {0x20, 5, 7}},
+        {u"0x00000010!0x00000020.0x00000030", {0x20, 0x30, 0x10}},
+        {u"Sword.0x00000030", {NameId(u"sword"), 0x30, 7}},
+        {u"0x00000020", {0x20, 5, 7}},
         {u"ui!Panel", {NameId(u"panel"), 5, NameId(u"ui")}},
-        {u"a.b.0x1", {NameId(u"a.b"), 1, 7}},
+        {u"a.b.0x1", {NameId(u"a"), NameId(u"b.0x1"), 7}},
+        {u"grp!.0x00000001", {0xFFFFFFFF, 1, NameId(u"grp")}},
     };
     for (const Case& c : cases)
     {
@@ -34,7 +35,6 @@ TEST(ResourceKeyFromString, Forms)
     Zo::ResourceKey key;
     EXPECT_FALSE(ResourceKeyFromString(key, u"", 5, 7));
     EXPECT_FALSE(ResourceKeyFromString(key, nullptr, 5, 7));
-    EXPECT_FALSE(ResourceKeyFromString(key, u"grp!.0x1", 5, 7));
 }
 
 class CountingDatabase : public DDFDatabase
@@ -78,7 +78,7 @@ TEST(DDFDatabase, KeyForFile)
     ASSERT_TRUE(database.GetKeyForFile(u"logo", u"png", u"logo", key));
     EXPECT_EQ(key, (Zo::ResourceKey{NameId(u"logo"), 0x2F7D0004, 9}));
     // An unknown extension keeps the type the name gave.
-    ASSERT_TRUE(database.GetKeyForFile(u"logo", u"xyz", u"logo.0x55", key));
+    ASSERT_TRUE(database.GetKeyForFile(u"logo", u"xyz", u"logo.0x00000055", key));
     EXPECT_EQ(key.mType, 0x55u);
     EXPECT_FALSE(database.GetKeyForFile(u"", u"png", u"", key));
 

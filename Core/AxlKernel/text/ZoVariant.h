@@ -97,6 +97,10 @@ using VariantHandler = bool (*)(int32_t operation, ZoVariant* variant, ZoVariant
 // The printable name of a type code ("int32", "string8", ...); null for codes without one.
 const char* GetVariantTypeName(uint16_t type);
 
+// Bytes of one value of a fixed-width number type (bool, characters, integers, float,
+// double); 0 for every other type.
+uint32_t GetVariantScalarSize(uint16_t type);
+
 class ZoVariant
 {
 public:

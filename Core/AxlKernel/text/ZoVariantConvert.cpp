@@ -375,6 +375,11 @@ bool TextFromSource(const Source& s, std::basic_string<Char>& text)
 
 } // namespace
 
+uint32_t GetVariantScalarSize(uint16_t type)
+{
+    return ScalarSize(type);
+}
+
 bool ZoVariant::HandleConvert(ZoVariant* source, ZoVariant* const* inputs, uint32_t inputCount,
                               ZoVariant* const* outputs, uint32_t outputCount)
 {

@@ -1,0 +1,19 @@
+#pragma once
+// What the property lists need of the property manager (App service slot 7): the declared
+// type of a property id and the list of a resource key.
+
+#include <cstdint>
+
+class cPropertyList;
+
+class IPropertyManager
+{
+public:
+    // The declared type code of the id (bit 31: an array of that type); 0 when undeclared.
+    virtual uint32_t GetPropertyType(uint32_t id) = 0;
+    // The list (instance, group); on success the caller receives one reference.
+    virtual bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) = 0;
+
+protected:
+    ~IPropertyManager() = default;
+};

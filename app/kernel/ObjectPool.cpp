@@ -1,0 +1,164 @@
+#include "app/kernel/ObjectPool.h"
+
+#include "Core/AxlKernel/memory/GlobalNew.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// The block pointer of a released pool.
+uint8_t* const kReleasedBase = reinterpret_cast<uint8_t*>(uintptr_t(0xBAAD));
+
+std::atomic<uint32_t> gPoolCounter{119};
+
+} // namespace
+
+bool cObjectPoolT::Init(uint32_t recordSize, uint32_t capacity, const char* tag)
+{
+    if (recordSize < sizeof(uint32_t) || capacity == 0 || capacity > kMaxCapacity)
+        return false;
+    // Records keep their first word 4-byte aligned.
+    recordSize = (recordSize + 3u) & ~3u;
+    void* block = Zo::TaggedAlloc(size_t(recordSize) * capacity, tag, 0);
+    if (!block)
+        return false;
+    Release();
+    mBase = static_cast<uint8_t*>(block);
+    mRecordSize = recordSize;
+    mCapacity = capacity;
+    mUsedCount = 0;
+    mHighWater = 0;
+    mFreeHead = -1;
+    mSerial = gPoolCounter.fetch_add(1) * 256u;
+    return true;
+}
+
+void cObjectPoolT::Release()
+{
+    if (mBase && mBase != kReleasedBase)
+        Zo::TaggedFree(mBase);
+    mBase = kReleasedBase;
+    mCapacity = 0;
+    mUsedCount = 0;
+    mHighWater = 0;
+    mFreeHead = -1;
+}
+
+void cObjectPoolT::Clear()
+{
+    mUsedCount = 0;
+    mHighWater = 0;
+    mFreeHead = -1;
+}
+
+uint32_t& cObjectPoolT::FirstWord(uint32_t slot) const
+{
+    return *reinterpret_cast<uint32_t*>(mBase + size_t(slot) * mRecordSize);
+}
+
+void cObjectPoolT::AdvanceSerial()
+{
+    ++mSerial;
+    if ((mSerial & 0xFFFF) == 0)
+        ++mSerial;
+}
+
+uint32_t cObjectPoolT::Claim(uint32_t slot, uint32_t handle)
+{
+    ++mUsedCount;
+    std::memset(mBase + size_t(slot) * mRecordSize, 0, mRecordSize);
+    FirstWord(slot) = handle;
+    return handle;
+}
+
+uint32_t cObjectPoolT::Alloc(const uint32_t* wantedHandle)
+{
+    if (mCapacity == 0 || mUsedCount == mCapacity)
+        return 0;
+    if (!wantedHandle) {
+        uint32_t slot;
+        if (mUsedCount == mHighWater) {
+            slot = mHighWater++;
+        } else {
+            slot = uint32_t(mFreeHead);
+            mFreeHead = int32_t(FirstWord(slot));
+        }
+        AdvanceSerial();
+        return Claim(slot, ((mSerial & 0xFFFF) << 16) | slot);
+    }
+
+    const uint32_t handle = *wantedHandle;
+    const uint32_t slot = handle & 0xFFFF;
+    if (handle == 0 || slot >= mCapacity)
+        return 0;
+    if (slot > mHighWater) {
+        for (uint32_t skipped = mHighWater; skipped < slot; ++skipped) {
+            FirstWord(skipped) = uint32_t(mFreeHead);
+            mFreeHead = int32_t(skipped);
+            AdvanceSerial();
+            AdvanceSerial();
+        }
+        mHighWater = slot + 1;
+    } else if (slot == mHighWater) {
+        ++mHighWater;
+    } else if (!UnlinkFree(slot)) {
+        return 0;
+    }
+    return Claim(slot, handle);
+}
+
+void* cObjectPoolT::Find(uint32_t handle) const
+{
+    const uint32_t slot = handle & 0xFFFF;
+    if (handle == 0 || slot >= mHighWater)
+        return nullptr;
+    return FirstWord(slot) == handle ? At(handle) : nullptr;
+}
+
+void cObjectPoolT::Free(uint32_t handle)
+{
+    if (!Find(handle))
+        return;
+    const uint32_t slot = handle & 0xFFFF;
+    FirstWord(slot) = uint32_t(mFreeHead);
+    mFreeHead = int32_t(slot);
+    --mUsedCount;
+}
+
+void cObjectPoolT::SkipFree(int32_t& index) const
+{
+    for (; index >= 0 && uint32_t(index) < mHighWater; ++index)
+        if ((FirstWord(uint32_t(index)) & 0xFFFF) == uint32_t(index))
+            return;
+    index = -1;
+}
+
+void* cObjectPoolT::Next(int32_t& index) const
+{
+    SkipFree(index);
+    if (index < 0)
+        return nullptr;
+    void* record = mBase + size_t(index) * mRecordSize;
+    ++index;
+    return record;
+}
+
+bool cObjectPoolT::UnlinkFree(uint32_t slot)
+{
+    int32_t previous = -1;
+    // The list holds at most every slot below the mark; a longer walk means a broken list.
+    for (int32_t at = mFreeHead, steps = 0; at >= 0 && uint32_t(at) < mHighWater && uint32_t(steps) <= mHighWater;
+         at = int32_t(FirstWord(uint32_t(at))), ++steps) {
+        if (uint32_t(at) == slot) {
+            const uint32_t link = FirstWord(slot);
+            if (previous < 0)
+                mFreeHead = int32_t(link);
+            else
+                FirstWord(uint32_t(previous)) = link;
+            return true;
+        }
+        previous = at;
+    }
+    return false;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A property manager for tests: declared types by id and lists by (instance, group), put in
+// place as the App's property manager for the life of the object.
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+
+#include <map>
+#include <utility>
+
+namespace KernelTest {
+
+class FakePropertyManager : public IPropertyManager
+{
+public:
+    FakePropertyManager() : mPrevious(GetPropertyManager()) { SetPropertyManager(this); }
+    ~FakePropertyManager()
+    {
+        SetPropertyManager(mPrevious);
+        for (auto& entry : mLists)
+            entry.second->Release();
+    }
+    FakePropertyManager(const FakePropertyManager&) = delete;
+    FakePropertyManager& operator=(const FakePropertyManager&) = delete;
+
+    uint32_t GetPropertyType(uint32_t id) override
+    {
+        const auto it = mTypes.find(id);
+        return it == mTypes.end() ? 0 : it->second;
+    }
+
+    bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override
+    {
+        const auto it = mLists.find({instance, group});
+        if (it == mLists.end())
+            return false;
+        list = it->second;
+        list->AddRef();
+        return true;
+    }
+
+    void Declare(uint32_t id, uint32_t type) { mTypes[id] = type; }
+    // Registers list (holding a reference) under its key.
+    void Add(cPropertyList* list)
+    {
+        list->AddRef();
+        mLists[{list->GetResourceKey().mInstance, list->GetResourceKey().mGroup}] = list;
+    }
+
+private:
+    IPropertyManager* mPrevious;
+    std::map<uint32_t, uint32_t> mTypes;
+    std::map<std::pair<uint32_t, uint32_t>, cPropertyList*> mLists;
+};
+
+// Holds one reference to a new list for the length of a test.
+template <typename T>
+class Held
+{
+public:
+    template <typename... Args>
+    explicit Held(Args... args) : mList(new T(args...))
+    {
+        mList->AddRef();
+    }
+    ~Held() { mList->Release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* operator->() const { return mList; }
+    T* get() const { return mList; }
+    T& operator*() const { return *mList; }
+
+private:
+    T* mList;
+};
+
+} // namespace KernelTest

@@ -1,0 +1,212 @@
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyValues.h"
+
+#include "FakePropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+using KernelTest::Held;
+using List = Held<cPropertyList>;
+
+ZoVariant Array(uint16_t type, const void* data, uint32_t size, uint32_t count)
+{
+    ZoVariant value;
+    value.Assign(type, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, data, size, count);
+    return value;
+}
+
+ZoVariant Typed(uint16_t type, const void* data, uint32_t size)
+{
+    ZoVariant value;
+    value.Assign(type, 0, data, size, 1);
+    return value;
+}
+
+TEST(PropertyValues, TypedGettersCheckTheType)
+{
+    List parent;
+    parent->SetProperty(1, ZoVariant(2.5f));
+    List list;
+    list->SetProperty(2, ZoVariant(int32_t(7)));
+    list->SetParent(parent.get());
+
+    float f = -1;
+    EXPECT_FALSE(cPropertyList::GetFloat(list.get(), 2, f));
+    EXPECT_EQ(f, -1);
+    EXPECT_TRUE(cPropertyList::GetFloat(list.get(), 1, f)); // found in the parent
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_FALSE(cPropertyList::GetFloat(nullptr, 1, f));
+    EXPECT_FALSE(cPropertyList::GetFloat(list.get(), 3, f));
+    int32_t i = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(list.get(), 2, i));
+    EXPECT_EQ(i, 7);
+    uint32_t u = 0;
+    EXPECT_FALSE(cPropertyList::GetUInt32(list.get(), 2, u));
+
+    const float v3[3] = {1, 2, 3};
+    list->SetProperty(10, Typed(kVariantTypeVector3, v3, 12));
+    float out3[3] = {};
+    EXPECT_TRUE(cPropertyList::GetVector3(list.get(), 10, out3));
+    EXPECT_EQ(out3[2], 3);
+    EXPECT_FALSE(cPropertyList::GetColorRGB(list.get(), 10, out3));
+
+    list->SetProperty(11, ZoVariant().SetKey(ZoVariant::Key{{0x10, 0x20, 0x30}}));
+    Zo::ResourceKey key;
+    ASSERT_TRUE(cPropertyList::GetKey(list.get(), 11, key));
+    EXPECT_EQ(key, (Zo::ResourceKey{0x10, 0x20, 0x30}));
+    uint32_t word = 0;
+    EXPECT_TRUE(cPropertyList::GetKeyType(list.get(), 11, word));
+    EXPECT_EQ(word, 0x20u);
+    EXPECT_TRUE(cPropertyList::GetKeyGroup(list.get(), 11, word));
+    EXPECT_EQ(word, 0x30u);
+
+    const std::string text = "hello";
+    list->SetProperty(12, ZoVariant().SetString8(&text));
+    std::string copy;
+    EXPECT_TRUE(cPropertyList::GetString8(list.get(), 12, copy));
+    EXPECT_EQ(copy, "hello");
+    const char* characters = nullptr;
+    EXPECT_TRUE(cPropertyList::GetCString(list.get(), 12, characters));
+    EXPECT_STREQ(characters, "hello");
+    std::u16string wide;
+    EXPECT_FALSE(cPropertyList::GetString16(list.get(), 12, wide));
+    list->SetParent(nullptr);
+}
+
+TEST(PropertyValues, ArrayGetters)
+{
+    List list;
+    const float floats[3] = {1, 2, 3};
+    list->SetProperty(1, ZoVariant(1.0f));
+    list->SetProperty(2, Array(kVariantTypeFloat, floats, 4, 3));
+    uint32_t count = 0;
+    const float* data = nullptr;
+    EXPECT_FALSE(cPropertyList::GetArrayFloat(list.get(), 1, count, data)); // not an array
+    ASSERT_TRUE(cPropertyList::GetArrayFloat(list.get(), 2, count, data));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(data[1], 2);
+
+    const Zo::ResourceKey keys[2] = {{1, 2, 3}, {4, 5, 6}};
+    ASSERT_TRUE(cPropertyList::SetArrayKey(list.get(), 3, 2, keys));
+    const Zo::ResourceKey* keyData = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayKey(list.get(), 3, count, keyData));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(keyData[1], (Zo::ResourceKey{4, 5, 6}));
+    EXPECT_NE(keyData, keys); // a copy
+
+    ASSERT_TRUE(cPropertyList::SetArrayFloat(list.get(), 4, 3, floats));
+    EXPECT_TRUE(cPropertyList::GetArrayFloat(list.get(), 4, count, data));
+}
+
+TEST(PropertyValues, ParallelArrays)
+{
+    List list;
+    const float three[3] = {1, 2, 3};
+    const float four[4] = {1, 2, 3, 4};
+    const int32_t ints[3] = {7, 8, 9};
+    list->SetProperty(1, Array(kVariantTypeFloat, three, 4, 3));
+    list->SetProperty(2, Array(kVariantTypeFloat, four, 4, 4));
+    list->SetProperty(3, Array(kVariantTypeInt32, ints, 4, 3));
+
+    const void* a = nullptr;
+    const void* b = reinterpret_cast<const void*>(1);
+    const PropertyArrayRequest mismatched[] = {{1, kVariantTypeFloat, &a}, {2, kVariantTypeFloat, &b}, {0, 0, nullptr}};
+    EXPECT_EQ(cPropertyList::GetArrays(list.get(), mismatched), 0u);
+
+    const void* c = nullptr;
+    const void* missing = reinterpret_cast<const void*>(1);
+    const PropertyArrayRequest matching[] = {{1, kVariantTypeFloat, &a},
+                                             {3, kVariantTypeInt32, &c},
+                                             {9, 0x80000000u | kVariantTypeFloat, &missing},
+                                             {0, 0, nullptr}};
+    EXPECT_EQ(cPropertyList::GetArrays(list.get(), matching), 3u);
+    EXPECT_EQ(static_cast<const int32_t*>(c)[2], 9);
+    EXPECT_EQ(missing, nullptr);
+
+    const void* x = reinterpret_cast<const void*>(1);
+    const void* y = reinterpret_cast<const void*>(1);
+    const PropertyArrayRequest optional[] = {
+        {8, 0x80000000u | kVariantTypeFloat, &x}, {9, 0x80000000u | kVariantTypeFloat, &y}, {0, 0, nullptr}};
+    EXPECT_EQ(cPropertyList::GetArrays(list.get(), optional), 0u);
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(y, nullptr);
+
+    const PropertyArrayRequest required[] = {{9, kVariantTypeFloat, &x}, {0, 0, nullptr}};
+    EXPECT_EQ(cPropertyList::GetArrays(list.get(), required), 0u);
+    const PropertyArrayRequest wrongType[] = {{1, kVariantTypeInt32, &x}, {0, 0, nullptr}};
+    EXPECT_EQ(cPropertyList::GetArrays(list.get(), wrongType), 0u);
+}
+
+TEST(PropertyValues, PointerAccessorDefaults)
+{
+    ZoVariant other(int32_t(1));
+    const float* rgb = GetColorRGBPtr(other);
+    EXPECT_EQ(rgb[0], 1);
+    EXPECT_EQ(rgb[2], 1);
+    EXPECT_EQ(GetColorRGBAPtr(other)[3], 1);
+    EXPECT_EQ(GetVector3Ptr(other)[1], 0);
+    EXPECT_EQ(GetVector4Ptr(other)[3], 0);
+    EXPECT_EQ(GetVector2Ptr(other)[0], 0);
+    EXPECT_EQ(*GetKeyPtr(other), (Zo::ResourceKey{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
+    const Transform* transform = GetTransformPtr(other);
+    EXPECT_EQ(transform->mScale, 1);
+    EXPECT_EQ(transform->mRotation[4], 1);
+    EXPECT_EQ(transform->mRotation[1], 0);
+    const float* box = GetBBoxPtr(other);
+    EXPECT_EQ(box[0], FLT_MAX);
+    EXPECT_EQ(box[5], -FLT_MAX);
+    EXPECT_TRUE(GetString16Ptr(other)->empty());
+
+    ZoVariant empty;
+    EXPECT_EQ(GetVector3Ptr(empty), nullptr);
+
+    const float v[3] = {4, 5, 6};
+    ZoVariant own = Typed(kVariantTypeVector3, v, 12);
+    EXPECT_EQ(GetVector3Ptr(own)[2], 6);
+    EXPECT_EQ(GetVector3Ptr(own), own.GetDataPtr());
+}
+
+TEST(PropertyValues, Helpers)
+{
+    const uint32_t flags[3] = {0x1, 0, 0x80000000};
+    EXPECT_TRUE(TestFlagsBit(flags, 0));
+    EXPECT_FALSE(TestFlagsBit(flags, 1));
+    EXPECT_TRUE(TestFlagsBit(flags, 95));
+    const uint32_t all[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    EXPECT_FALSE(TestFlagsBit(all, 96));
+
+    std::string text = "old";
+    AssignCString(text, "new");
+    EXPECT_EQ(text, "new");
+    AssignCString(text, nullptr);
+    EXPECT_EQ(text, "");
+
+    // A rotation of 90 degrees about z: rows (0, 1, 0), (-1, 0, 0), (0, 0, 1).
+    const float rz[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    float angles[3];
+    RotationToEulerAngles(angles, rz);
+    EXPECT_NEAR(angles[0], 0, 1e-6);
+    EXPECT_NEAR(angles[1], 0, 1e-6);
+    EXPECT_NEAR(angles[2], std::acos(-1.0f) / 2, 1e-6);
+    // Looking straight down y (m02 = -1): the degenerate branch.
+    const float ry[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+    RotationToEulerAngles(angles, ry);
+    EXPECT_NEAR(angles[1], std::acos(-1.0f) / 2, 1e-6);
+    EXPECT_EQ(angles[2], 0);
+
+    const float floats[2] = {1, 2};
+    ZoVariant source = Array(kVariantTypeFloat, floats, 4, 2);
+    ZoVariant copy;
+    CopyWithFlags(copy, source, kVariantFlagTypeLocked);
+    EXPECT_EQ(copy.GetType(), kVariantTypeFloat);
+    EXPECT_EQ(copy.GetCount(), 2u);
+    EXPECT_NE(copy.GetFlags() & kVariantFlagTypeLocked, 0);
+    EXPECT_EQ(static_cast<const float*>(copy.GetDataPtr())[1], 2);
+}
+
+} // namespace
