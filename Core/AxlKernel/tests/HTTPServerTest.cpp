@@ -46,6 +46,12 @@ int Connect(uint32_t address, uint16_t port)
     return fd;
 }
 
+// Starts the server on a port the system chooses and tells where it listens.
+bool StartOnAnyPort(HTTPServer& server, uint32_t& address, uint16_t& port)
+{
+    return server.SetPort(0) && server.Start() && server.GetAddress(address, port);
+}
+
 TEST(HTTPServer, BindsLoopbackByDefaultAndRestarts)
 {
     ServerHolder holder;
@@ -208,11 +214,9 @@ TEST(HTTPServer, ConnectionsBecomeJobsAndStopCooperatively)
     HTTPServer& server = *holder.mServer;
     JobProbe probe;
     server.SetJobHandler(&BlockingHandler, &probe);
-    ASSERT_TRUE(server.SetPort(0));
-    ASSERT_TRUE(server.Start());
     uint32_t address = 0;
     uint16_t port = 0;
-    ASSERT_TRUE(server.GetAddress(address, port));
+    ASSERT_TRUE(StartOnAnyPort(server, address, port));
 
     const int client = Connect(address, port);
     ASSERT_GE(client, 0);
@@ -258,11 +262,9 @@ TEST(HTTPServer, StopEndsJobsThatLogWhileTheyRun)
     server.SetLogStream(&log);
     LoggingProbe probe;
     server.SetJobHandler(&LoggingHandler, &probe);
-    ASSERT_TRUE(server.SetPort(0));
-    ASSERT_TRUE(server.Start());
     uint32_t address = 0;
     uint16_t port = 0;
-    ASSERT_TRUE(server.GetAddress(address, port));
+    ASSERT_TRUE(StartOnAnyPort(server, address, port));
     int clients[3];
     for (int& client : clients)
     {
