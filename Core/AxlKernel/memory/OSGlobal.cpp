@@ -28,7 +28,7 @@ struct cManager
 // (the executable's, which its link exports), and a copy falls back to its own only when none
 // is offered. Attaching is serialised by the slot's lock. Constant-initialised, so it works
 // before any static constructor.
-constexpr uint32_t kSlotMagic = 0x5A4F4731u; // changes whenever the slot's layout changes
+constexpr uint32_t kSlotMagic = 0x5A4F4731u; // changes whenever the slot or the manager changes layout
 struct cProcessSlot
 {
     uint32_t mMagic = kSlotMagic;
