@@ -1,5 +1,7 @@
 #include "Core/AxlKernel/memory/OSGlobal.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -21,26 +23,64 @@ struct cManager
     std::recursive_mutex mLock;
 };
 
-// Process slot through which every module finds the manager; attaching is serialised by
-// gAttachLock. Both are constant-initialised, so they work before any static constructor.
-std::mutex gAttachLock;
-cManager* gProcessManager = nullptr;
+// The slot through which every module of the process finds the manager. Each copy of the
+// library has one; all copies use the one that the process's global symbol scope offers
+// (the executable's, which its link exports), and a copy falls back to its own only when none
+// is offered. Attaching is serialised by the slot's lock. Constant-initialised, so it works
+// before any static constructor.
+constexpr uint32_t kSlotMagic = 0x5A4F4731u; // changes whenever the slot or the manager changes layout
+struct cProcessSlot
+{
+    uint32_t mMagic = kSlotMagic;
+    uint32_t mSize = sizeof(cProcessSlot);
+    std::mutex mAttachLock;
+    cManager* mpManager = nullptr;
+};
+cProcessSlot gOwnSlot;
 
 // This module's attachment: the manager it uses and its count (one for the attachment plus
 // one per record reference held).
 std::atomic<cManager*> gModuleManager{nullptr};
 std::atomic<int32_t> gModuleCount{0};
 
+} // namespace
+} // namespace Zo::StdC
+
+extern "C" __attribute__((visibility("default"))) void* ZoStdCOSGlobalProcessSlot()
+{
+    return &Zo::StdC::gOwnSlot;
+}
+
+namespace Zo::StdC {
+namespace {
+
+cProcessSlot* FindProcessSlot()
+{
+    using SlotFunction = void* (*)();
+    auto function = reinterpret_cast<SlotFunction>(dlsym(RTLD_DEFAULT, kOSGlobalSlotSymbol));
+    auto* slot = function ? static_cast<cProcessSlot*>(function()) : nullptr;
+    if (!slot || slot->mMagic != kSlotMagic || slot->mSize != sizeof(cProcessSlot))
+        slot = &gOwnSlot;
+    return slot;
+}
+
+cProcessSlot& ProcessSlot()
+{
+    static cProcessSlot* const slot = FindProcessSlot();
+    return *slot;
+}
+
 void Detach()
 {
-    std::lock_guard<std::mutex> guard(gAttachLock);
+    cProcessSlot& slot = ProcessSlot();
+    std::lock_guard<std::mutex> guard(slot.mAttachLock);
     cManager* m = gModuleManager.exchange(nullptr);
     if (m && --m->mRefCount == 0)
     {
         m->~cManager();
         std::free(m);
-        if (gProcessManager == m)
-            gProcessManager = nullptr;
+        if (slot.mpManager == m)
+            slot.mpManager = nullptr;
     }
 }
 
@@ -59,17 +99,18 @@ cManager* Attach()
 {
     if (cManager* m = gModuleManager.load(std::memory_order_acquire))
         return m;
-    std::lock_guard<std::mutex> guard(gAttachLock);
+    cProcessSlot& slot = ProcessSlot();
+    std::lock_guard<std::mutex> guard(slot.mAttachLock);
     if (cManager* m = gModuleManager.load())
         return m;
-    cManager* m = gProcessManager;
+    cManager* m = slot.mpManager;
     if (!m)
     {
         void* mem = std::aligned_alloc(16, (sizeof(cManager) + 15) & ~size_t(15));
         if (!mem)
             return nullptr;
         m = new (mem) cManager();
-        gProcessManager = m;
+        slot.mpManager = m;
     }
     ++m->mRefCount;
     ++gModuleCount;

@@ -2,11 +2,20 @@
 // Process-wide globals: records keyed by 32-bit ids, created once per process and shared
 // by every module that asks for them. A record lives as long as someone holds a reference;
 // whoever releases the last reference unlinks it and destroys it.
+//
+// Every module (the executable and each plug-in that links this library) finds the one
+// manager of the process through the C function named kOSGlobalSlotSymbol, looked up in the
+// process's global symbol scope: the executable exports it (the library's link options see
+// to that), so plug-ins find the executable's. A module finds its own only when the process
+// offers none (a host that does not link this library); plug-ins loaded into such a host
+// with RTLD_GLOBAL then share the first one's.
 
 #include <atomic>
 #include <cstdint>
 
 namespace Zo::StdC {
+
+inline constexpr const char* kOSGlobalSlotSymbol = "ZoStdCOSGlobalProcessSlot";
 
 struct OSGlobal
 {

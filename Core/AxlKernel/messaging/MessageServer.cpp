@@ -165,6 +165,7 @@ bool MessageServer::Shutdown()
     std::vector<HandlerNode*> nodes;
     {
         ScopedLock lock(mTableMutex, ThreadSafe());
+        ForgetList(nullptr); // a send in progress stops at once
         for (uint32_t b = 0; b < mBucketCount; ++b)
         {
             TableEntry* entry = mpBuckets[b];
@@ -313,21 +314,7 @@ void MessageServer::Send(uint32_t messageId, IMessageRC* message, IHandler* hand
     const bool threadSafe = ThreadSafe();
     if (!threadSafe && !Option(kOptionSnapshotSend))
     {
-        // Direct calls, no lock: the next node is read before each call so that a handler
-        // may remove itself.
-        auto visit = [&](HandlerList* list) {
-            if (!list)
-                return;
-            for (HandlerNode* node = list->mHead.mpNext; node != &list->mHead;)
-            {
-                HandlerNode* next = node->mpNext;
-                CallRecord(node->mRecord, messageId, message);
-                node = next;
-            }
-        };
-        visit(FindList(kMessageIdAll));
-        if (messageId != kMessageIdAll)
-            visit(FindList(messageId));
+        SendDirect(messageId, message);
         return;
     }
 
@@ -356,6 +343,40 @@ void MessageServer::Send(uint32_t messageId, IMessageRC* message, IHandler* hand
         if (snapshot[i].mbReferenceHeld)
             ReleaseRecord(snapshot[i].mRecord);
     }
+}
+
+void MessageServer::SendDirect(uint32_t messageId, IMessageRC* message)
+{
+    // Direct calls, no lock. The next node is kept in a cursor that every removal sees, so
+    // that a handler may remove itself or any other handler (the next one included), or
+    // shut the server down, while it runs; a handler removed before its turn is not called.
+    SendCursor cursor;
+    cursor.mpOuter = mpCursors;
+    mpCursors = &cursor;
+    auto visit = [&](HandlerList* list) {
+        if (!list)
+            return;
+        cursor.mpList = list;
+        cursor.mpNext = list->mHead.mpNext;
+        while (cursor.mpList && cursor.mpNext != &list->mHead)
+        {
+            HandlerNode* node = cursor.mpNext;
+            cursor.mpNext = node->mpNext;
+            CallRecord(node->mRecord, messageId, message);
+        }
+        cursor.mpList = nullptr;
+    };
+    visit(FindList(kMessageIdAll));
+    if (messageId != kMessageIdAll)
+        visit(FindList(messageId));
+    mpCursors = cursor.mpOuter;
+}
+
+void MessageServer::ForgetList(const HandlerList* list)
+{
+    for (SendCursor* cursor = mpCursors; cursor; cursor = cursor->mpOuter)
+        if (!list || cursor->mpList == list)
+            cursor->mpList = nullptr;
 }
 
 void MessageServer::InsertEntry(const QueueEntry& entry)
@@ -525,12 +546,18 @@ bool MessageServer::RemoveHandlerRecord(const void* handlerOrFunction, uint32_t 
                 node->mpPrev->mpNext = node->mpNext;
                 node->mpNext->mpPrev = node->mpPrev;
                 --list->mCount;
+                for (SendCursor* cursor = mpCursors; cursor; cursor = cursor->mpOuter)
+                    if (cursor->mpNext == node)
+                        cursor->mpNext = node->mpNext;
                 removed = node;
                 break;
             }
         }
         if (removed && list->Empty())
+        {
+            ForgetList(list);
             RemoveList(messageId);
+        }
     }
     if (!removed)
         return false;

@@ -134,6 +134,16 @@ private:
     struct HandlerNode;
     struct HandlerList;
     struct TableEntry;
+    // The position of a send that calls handlers straight from the list (options 1 and 2
+    // off): removals move it past the node they free, and nested sends stack their own.
+    struct SendCursor
+    {
+        HandlerList* mpList = nullptr;
+        HandlerNode* mpNext = nullptr;
+        SendCursor* mpOuter = nullptr;
+    };
+    void SendDirect(uint32_t messageId, IMessageRC* message);
+    void ForgetList(const HandlerList* list);
 
     HandlerList* FindList(uint32_t messageId) const;
     HandlerList* FindOrCreateList(uint32_t messageId);
@@ -153,6 +163,7 @@ private:
     uint32_t mElementCount = 0;
     zostl::RehashPolicy mRehashPolicy{1.0f, 2.0f};
     mutable Zo::Thread::Mutex mTableMutex;
+    SendCursor* mpCursors = nullptr; // innermost direct send first
     std::atomic<bool> mOptions[kOptionCount];
 };
 

@@ -1,8 +1,10 @@
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/net/BuildURL.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
+#include "Core/AxlKernel/net/InterfaceAddress.h"
 #include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/CString.h"
-#include "Core/AxlKernel/net/HTTPServerJob.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 #include "Core/AxlKernel/thread/ThreadTime.h"
 
@@ -22,19 +24,6 @@ const uint32_t HTTPServer::kLoopbackAddress = htonl(INADDR_LOOPBACK);
 
 namespace {
 
-// "http://[user[:password]@]host[:port]path[;parameters][?query][#fragment]".
-void BuildURL(std::string& out, const char* host, uint16_t port, const char* path)
-{
-    out = "http://";
-    out += host ? host : "";
-    if (port != 0)
-    {
-        out += ':';
-        out += std::to_string(port);
-    }
-    out += path ? path : "";
-}
-
 std::string AddressText(uint32_t networkAddress)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -47,6 +36,28 @@ std::string AddressText(uint32_t networkAddress)
 void DrainJob(HTTPServerJob& job, void*)
 {
     job.DrainAndClose();
+}
+
+// "Every address" is advertised as the address of the machine's first interface.
+uint32_t AdvertisedAddress(uint32_t networkAddress)
+{
+    if (networkAddress != 0)
+        return networkAddress;
+    sockaddr_in first{};
+    return GetInterfaceAddress(first, 0) ? first.sin_addr.s_addr : 0;
+}
+
+// A path setting: an absolute path (beginning with '/') in which no component begins with
+// '.' ("/." and "\." are refused, before any separator is converted), so that a setting can
+// neither climb out of its folder with ".." nor name hidden folders.
+bool IsValidServerPath(const char16_t* text, size_t length)
+{
+    if (length == 0 || text[0] != u'/')
+        return false;
+    for (size_t i = 0; i + 1 < length; ++i)
+        if ((text[i] == u'/' || text[i] == u'\\') && text[i + 1] == u'.')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -101,21 +112,23 @@ bool HTTPServer::Init()
 
 bool HTTPServer::Shutdown()
 {
-    Zo::Thread::AutoMutex lock(mLock);
-    if (mInitialised)
     {
-        if (IsRunning())
-            Stop();
-        StopJobs();
+        Zo::Thread::AutoMutex lock(mLock);
+        if (!mInitialised)
+            return true;
         mInitialised = false;
     }
+    // Outside the lock: stopping waits for jobs that log through it.
+    if (IsRunning())
+        Stop();
+    StopJobs();
     return true;
 }
 
 bool HTTPServer::Start()
 {
     Zo::Thread::AutoMutex lock(mLock);
-    if (IsRunning())
+    if (IsRunning() || mStopping)
         return false;
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
@@ -123,7 +136,7 @@ bool HTTPServer::Start()
     const int reuse = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
+    address.sin_family = mFamily;
     address.sin_port = mPort;
     address.sin_addr.s_addr = mBindAddress;
     if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 10) != 0)
@@ -139,7 +152,7 @@ bool HTTPServer::Start()
     }
     mListenSocket = listener;
     if (mHostText.empty())
-        mHostText = AddressText(mBindAddress == 0 ? kLoopbackAddress : mBindAddress);
+        mHostText = AddressText(mBindAddress == 0 ? AdvertisedAddress(0) : mBindAddress);
     mRunning.store(true, std::memory_order_release);
     Zo::Thread::ThreadParameters parameters;
     parameters.mName = "HTTPServer";
@@ -156,30 +169,39 @@ bool HTTPServer::Start()
 
 bool HTTPServer::Stop()
 {
-    Zo::Thread::AutoMutex lock(mLock);
-    if (!IsRunning())
-        return false;
-    mRunning.store(false, std::memory_order_release);
-    // Wake the server thread instead of pulling its socket away under it.
-    const uint64_t one = 1;
-    ssize_t written = write(mWakeEvent, &one, sizeof one);
-    (void)written;
+    {
+        Zo::Thread::AutoMutex lock(mLock);
+        if (!IsRunning() || mStopping)
+            return false;
+        mStopping = true;
+        mRunning.store(false, std::memory_order_release);
+        // Wake the server thread instead of pulling its socket away under it.
+        const uint64_t one = 1;
+        ssize_t written = write(mWakeEvent, &one, sizeof one);
+        (void)written;
+    }
+    // The waits run outside the server's lock: the server thread and the jobs take it to log
+    // while they finish. (A caller that holds the lock itself keeps them waiting.)
     const bool ended =
         mThread.WaitForEnd(Zo::Thread::GetThreadTime(kStopWaitMs)) == Zo::Thread::kThreadStatusEnded;
-    if (ended)
-    {
-        close(mListenSocket);
-        close(mWakeEvent);
-        mListenSocket = mWakeEvent = -1;
-    }
     StopJobs();
+    {
+        Zo::Thread::AutoMutex lock(mLock);
+        if (ended)
+        {
+            close(mListenSocket);
+            close(mWakeEvent);
+            mListenSocket = mWakeEvent = -1;
+        }
+        mStopping = false;
+    }
     CloseAllConnections();
     return ended;
 }
 
 bool HTTPServer::Restart()
 {
-    Zo::Thread::AutoMutex lock(mLock);
+    // Not under the lock: Stop waits for jobs that log through it; Start takes it itself.
     if (IsRunning() && !Stop())
         return false;
     return Start();
@@ -296,9 +318,8 @@ bool HTTPServer::GetAddress(uint32_t& address, uint16_t& port)
     }
     else
         address = mBindAddress;
-    // Every address: report the loopback address; the configured address stays as it is.
-    if (address == 0)
-        address = kLoopbackAddress;
+    // Every address: report the first interface's address; the setting stays as it is.
+    address = AdvertisedAddress(address);
     if (port == 0)
         port = mPort;
     return address != 0 && port != 0;
@@ -321,7 +342,7 @@ bool HTTPServer::SetStringField(const char16_t* text, std::u16string& field)
     if (!text)
         return false;
     const size_t length = std::char_traits<char16_t>::length(text);
-    if (length > kMaxStringField)
+    if (length > kMaxStringField || !IsValidServerPath(text, length))
         return false;
     field.assign(text, length);
     return true;
@@ -421,7 +442,14 @@ void HTTPServer::SetLogStream(Zo::IO::IStream* stream)
 bool HTTPServer::GetURL(const char* path, URI& url)
 {
     Zo::Thread::AutoMutex lock(mLock);
-    BuildURL(mURL, mHostText.c_str(), ntohs(mPort), path);
+    // While listening on a port the system chose, that port is the one to name.
+    uint16_t port = mPort;
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (mListenSocket >= 0 && getsockname(mListenSocket, reinterpret_cast<sockaddr*>(&own), &length) == 0)
+        port = own.sin_port;
+    if (!BuildURL(mURL, mHostText.c_str(), ntohs(port), nullptr, path, nullptr, nullptr, nullptr, nullptr, nullptr))
+        return false;
     url.SetText(mURL.c_str(), true);
     return true;
 }

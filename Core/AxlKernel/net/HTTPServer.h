@@ -46,7 +46,8 @@ public:
     // when the socket cannot be set up.
     bool Start();
     // Stops a running server cooperatively; true once it has stopped, false when it was
-    // not running or its thread did not end.
+    // not running (or is being stopped) or its thread did not end. The waits for the server
+    // thread and the jobs run outside the server's lock, which the jobs need for logging.
     bool Stop();
     // Stops a running server and starts it again.
     bool Restart();
@@ -56,11 +57,14 @@ public:
     uint16_t GetPort();
     bool SetPort(uint16_t port);
     // The address and port listened on (the socket's own while listening); an address of 0
-    // ("every address") reports 127.0.0.1. True when both are known and non-zero.
+    // ("every address") reports the address of the first interface (GetInterfaceAddress).
+    // True when both are known and non-zero.
     bool GetAddress(uint32_t& address, uint16_t& port);
     // Address 0 binds every address ("BindAddress *"); refused while running.
     bool SetBindAddress(uint32_t address, uint16_t port);
 
+    // Path settings: an absolute path of at most 255 characters in which no component
+    // begins with '.'; anything else is refused (false) and the setting stays.
     bool SetServerRoot(const char16_t* text) { return SetStringField(text, mServerRoot); }
     bool SetErrorPageDirectory(const char16_t* text) { return SetStringField(text, mErrorPageDirectory); }
     bool SetLogDirectory(const char16_t* text) { return SetStringField(text, mLogDirectory); }
@@ -114,7 +118,8 @@ private:
     bool mInitialised = false;
     Zo::Thread::Mutex mLock;
     std::atomic<bool> mRunning{false};
-    uint16_t mFamily = 2;
+    bool mStopping = false; // a Stop is waiting outside the lock
+    uint16_t mFamily = 2; // AF_INET
     uint16_t mPort = 0;         // network order
     uint32_t mBindAddress;      // network order
     std::string mHostName;

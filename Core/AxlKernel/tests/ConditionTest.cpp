@@ -27,15 +27,23 @@ TEST(ConditionTest, SignalWakesAWaiter)
     Condition condition;
     Mutex mutex;
     bool ready = false;
+    bool waiting = false;
     int result = 100;
     std::thread waiter([&] {
         mutex.Lock();
+        waiting = true; // the wait below gives the mutex back only once it waits
         while (!ready)
             result = condition.Wait(&mutex);
         mutex.Unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    mutex.Lock();
+    // Signal only once the waiter waits (a busy machine may start it late).
+    for (;;) {
+        mutex.Lock();
+        if (waiting)
+            break;
+        mutex.Unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ready = true;
     EXPECT_TRUE(condition.Signal(false));
     mutex.Unlock();

@@ -1,7 +1,9 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/net/URI.h"
+#include "Core/AxlKernel/net/BuildURL.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/net/HTTPServerJob.h"
+#include "Core/AxlKernel/net/InterfaceAddress.h"
+#include "Core/AxlKernel/net/URI.h"
 
 #include "Core/AxlKernel/tests/CollectingStream.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,12 @@ int Connect(uint32_t address, uint16_t port)
         return -1;
     }
     return fd;
+}
+
+// Starts the server on a port the system chooses and tells where it listens.
+bool StartOnAnyPort(HTTPServer& server, uint32_t& address, uint16_t& port)
+{
+    return server.SetPort(0) && server.Start() && server.GetAddress(address, port);
 }
 
 TEST(HTTPServer, BindsLoopbackByDefaultAndRestarts)
@@ -70,7 +79,7 @@ TEST(HTTPServer, BindsLoopbackByDefaultAndRestarts)
     EXPECT_FALSE(server.IsRunning());
 }
 
-TEST(HTTPServer, EveryAddressOnlyWhenAsked)
+TEST(HTTPServer, EveryAddressAdvertisesTheFirstInterface)
 {
     ServerHolder holder;
     HTTPServer& server = *holder.mServer;
@@ -79,10 +88,106 @@ TEST(HTTPServer, EveryAddressOnlyWhenAsked)
     EXPECT_FALSE(server.GetAddress(address, port)); // no port yet
     EXPECT_EQ(address, htonl(INADDR_LOOPBACK));
 
+    sockaddr_in first{};
+    ASSERT_TRUE(GetInterfaceAddress(first, 0)); // loopback at least
     ASSERT_TRUE(server.SetBindAddress(0, htons(1234))); // "BindAddress *"
     EXPECT_TRUE(server.GetAddress(address, port));
-    EXPECT_EQ(address, htonl(INADDR_LOOPBACK)); // reported, never swapped for an interface
+    EXPECT_EQ(address, first.sin_addr.s_addr);
     EXPECT_EQ(port, htons(1234));
+}
+
+TEST(HTTPServer, InterfaceAddressesPutLoopbackLast)
+{
+    std::vector<uint32_t> addresses;
+    sockaddr_in entry{};
+    for (uint32_t i = 0; i < 21 && GetInterfaceAddress(entry, i); ++i)
+    {
+        EXPECT_EQ(entry.sin_family, AF_INET);
+        addresses.push_back(ntohl(entry.sin_addr.s_addr));
+    }
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_LE(addresses.size(), 20u);
+    EXPECT_FALSE(GetInterfaceAddress(entry, uint32_t(addresses.size()))); // beyond the list
+    // Once a loopback address (127/8) appears, only loopback addresses follow.
+    bool loopbackSeen = false;
+    for (uint32_t address : addresses)
+    {
+        const bool loopback = (address >> 24) == 127;
+        EXPECT_TRUE(loopback || !loopbackSeen);
+        loopbackSeen = loopbackSeen || loopback;
+    }
+    EXPECT_TRUE(loopbackSeen);
+}
+
+TEST(HTTPServer, BuildURLWritesEveryGivenPart)
+{
+    struct Case
+    {
+        const char* host;
+        uint16_t port;
+        const char* portText;
+        const char* path;
+        const char* parameters;
+        const char* query;
+        const char* fragment;
+        const char* user;
+        const char* password;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"h", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "http://h"},
+        {"h", 8080, nullptr, "/p", nullptr, nullptr, nullptr, nullptr, nullptr, "http://h:8080/p"},
+        {"h", 8080, "web", "/p", nullptr, nullptr, nullptr, nullptr, nullptr, "http://h:web/p"},
+        {"h", 0, nullptr, "/p", "type=a", "q=1&r=2", "top", nullptr, nullptr, "http://h/p;type=a?q=1&r=2#top"},
+        {"h", 81, nullptr, "/", nullptr, nullptr, nullptr, "ann", nullptr, "http://ann@h:81/"},
+        {"h", 81, nullptr, "/", nullptr, nullptr, nullptr, "ann", "pw", "http://ann:pw@h:81/"},
+        {"h", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "pw", "http://h"}, // no user, no password
+        {"h", 0, "", "", "", "", "", "", "", "http://:@h:;?#"},                          // empty parts are given parts
+    };
+    for (const Case& c : cases)
+    {
+        std::string url = "old";
+        EXPECT_TRUE(BuildURL(url, c.host, c.port, c.portText, c.path, c.parameters, c.query, c.fragment, c.user,
+                             c.password));
+        EXPECT_EQ(url, c.expected);
+    }
+    std::string url = "old";
+    EXPECT_FALSE(BuildURL(url, nullptr, 80, nullptr, "/", nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(url, "");
+}
+
+TEST(HTTPServer, PathSettingsAcceptOnlyAbsolutePathsWithoutDotComponents)
+{
+    ServerHolder holder;
+    HTTPServer& server = *holder.mServer;
+    const std::u16string longest = u"/" + std::u16string(254, u'a');
+    const std::pair<std::u16string, bool> cases[] = {
+        {u"/srv/www", true},
+        {u"/srv/www/", true},
+        {u"/srv/my.site", true}, // a dot inside a name is fine
+        {longest, true},
+        {longest + u"a", false}, // 256 characters
+        {u"", false},
+        {u"srv/www", false},
+        {u"C:\\www", false},
+        {u"/srv/../etc", false},
+        {u"/srv/..", false},
+        {u"/srv/./www", false},
+        {u"/srv/.hidden", false},
+        {u"/srv\\..\\etc", false},
+    };
+    ASSERT_TRUE(server.SetDocumentRoot(u"/kept"));
+    for (const auto& [path, accepted] : cases)
+    {
+        EXPECT_EQ(server.SetDocumentRoot(path.c_str()), accepted) << std::string(path.begin(), path.end());
+        EXPECT_EQ(server.GetDocumentRoot(), accepted ? path : u"/kept");
+        server.SetDocumentRoot(u"/kept");
+    }
+    EXPECT_FALSE(server.SetServerRoot(nullptr));
+    EXPECT_TRUE(server.SetServerRoot(u"/srv"));
+    EXPECT_EQ(server.GetServerRoot(), u"/srv");
+    EXPECT_FALSE(server.SetLogDirectory(u"/srv/../../var/log"));
+    EXPECT_FALSE(server.SetErrorPageDirectory(u"errors"));
 }
 
 struct JobProbe
@@ -109,11 +214,9 @@ TEST(HTTPServer, ConnectionsBecomeJobsAndStopCooperatively)
     HTTPServer& server = *holder.mServer;
     JobProbe probe;
     server.SetJobHandler(&BlockingHandler, &probe);
-    ASSERT_TRUE(server.SetPort(0));
-    ASSERT_TRUE(server.Start());
     uint32_t address = 0;
     uint16_t port = 0;
-    ASSERT_TRUE(server.GetAddress(address, port));
+    ASSERT_TRUE(StartOnAnyPort(server, address, port));
 
     const int client = Connect(address, port);
     ASSERT_GE(client, 0);
@@ -128,6 +231,60 @@ TEST(HTTPServer, ConnectionsBecomeJobsAndStopCooperatively)
     char byte = 0;
     EXPECT_EQ(recv(client, &byte, 1, 0), 0); // the server's side is closed
     close(client);
+}
+
+struct LoggingProbe
+{
+    std::atomic<int> mRunning{0};
+    std::atomic<int> mFinished{0};
+};
+
+// Logs through the server until asked to stop.
+void LoggingHandler(HTTPServerJob& job, void* userData)
+{
+    auto* probe = static_cast<LoggingProbe*>(userData);
+    ++probe->mRunning;
+    while (job.IsActive())
+    {
+        job.GetServer()->LogF("job %d\n", job.GetSocket());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ++probe->mFinished;
+}
+
+// Stop waits for its jobs outside the lock that their logging takes: jobs that log in a loop
+// see the stop and end before Stop returns.
+TEST(HTTPServer, StopEndsJobsThatLogWhileTheyRun)
+{
+    ServerHolder holder;
+    HTTPServer& server = *holder.mServer;
+    CollectingStream log;
+    server.SetLogStream(&log);
+    LoggingProbe probe;
+    server.SetJobHandler(&LoggingHandler, &probe);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(StartOnAnyPort(server, address, port));
+    int clients[3];
+    for (int& client : clients)
+    {
+        client = Connect(address, port);
+        ASSERT_GE(client, 0);
+    }
+    for (int i = 0; i < 5000 && probe.mRunning.load() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(probe.mRunning.load(), 3);
+
+    EXPECT_TRUE(server.Stop()); // every thread ended
+    EXPECT_EQ(probe.mFinished.load(), 3);
+    EXPECT_EQ(server.GetJobCount(), 0u);
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_TRUE(server.Restart()); // and the server starts again afterwards
+    EXPECT_TRUE(server.Stop());
+    server.SetLogStream(nullptr);
+    EXPECT_NE(log.mText.find("job "), std::string::npos);
+    for (int client : clients)
+        close(client);
 }
 
 TEST(HTTPServerJob, StopOnItsOwnThreadDoesNothing)
@@ -227,9 +384,13 @@ TEST(HTTPServer, SettingsAndLogs)
     ASSERT_TRUE(server.SetBindAddress(htonl(INADDR_LOOPBACK), htons(8080)));
     ASSERT_TRUE(server.SetPort(0));
     ASSERT_TRUE(server.Start());
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(server.GetAddress(address, port));
     URI url;
     EXPECT_TRUE(server.GetURL("/status", url));
-    EXPECT_EQ(url.GetText(), "http://127.0.0.1/status");
+    // The port the system chose is named.
+    EXPECT_EQ(url.GetText(), "http://127.0.0.1:" + std::to_string(ntohs(port)) + "/status");
     server.Stop();
 }
 

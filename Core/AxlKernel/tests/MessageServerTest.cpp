@@ -357,6 +357,62 @@ TEST(MessageServerTest, DirectModeLetsAHandlerRemoveItself)
     EXPECT_EQ(log, (std::vector<std::string>{"a:2", "b:2", "b:2"}));
 }
 
+// Direct mode (options 1 and 2 off) calls handlers straight from the list: a handler may
+// remove the one after it, empty the list or shut the server down, and a handler removed
+// before its turn is not called.
+TEST(MessageServerTest, DirectModeSurvivesRemovalsOfOtherHandlersDuringSend)
+{
+    enum class Action { kRemoveNext, kRemoveNextAndItself, kRemoveAll, kShutdown };
+    struct Case
+    {
+        Action action;
+        std::vector<std::string> firstSend;
+        std::vector<std::string> secondSend;
+    };
+    const Case cases[] = {
+        {Action::kRemoveNext, {"a:4", "c:4"}, {"a:4", "c:4"}},
+        {Action::kRemoveNextAndItself, {"a:4", "c:4"}, {"c:4"}},
+        {Action::kRemoveAll, {"a:4"}, {}},
+        {Action::kShutdown, {"a:4"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        MessageServer server;
+        server.SetOption(MessageServer::kOptionThreadSafe, false);
+        server.SetOption(MessageServer::kOptionSnapshotSend, false);
+        std::vector<std::string> log;
+        RecordingHandler a("a", log), b("b", log), d("c", log);
+        server.AddHandler(&d, 4);
+        server.AddHandler(&b, 4);
+        server.AddHandler(&a, 4); // called first: a, b, c
+        bool once = true;
+        a.mAction = [&] {
+            if (!once)
+                return;
+            once = false;
+            switch (c.action)
+            {
+            case Action::kRemoveNext: EXPECT_TRUE(server.RemoveHandler(&b, 4, 0)); break;
+            case Action::kRemoveNextAndItself:
+                EXPECT_TRUE(server.RemoveHandler(&b, 4, 0));
+                EXPECT_TRUE(server.RemoveHandler(&a, 4, 0));
+                break;
+            case Action::kRemoveAll:
+                EXPECT_TRUE(server.RemoveHandler(&b, 4, 0));
+                EXPECT_TRUE(server.RemoveHandler(&a, 4, 0));
+                EXPECT_TRUE(server.RemoveHandler(&d, 4, 0)); // the list itself goes
+                break;
+            case Action::kShutdown: server.Shutdown(); break;
+            }
+        };
+        server.Send(4, nullptr);
+        EXPECT_EQ(log, c.firstSend) << int(c.action);
+        log.clear();
+        server.Send(4, nullptr);
+        EXPECT_EQ(log, c.secondSend) << int(c.action);
+    }
+}
+
 TEST(MessageServerTest, PostingFromSeveralThreads)
 {
     MessageServer server;

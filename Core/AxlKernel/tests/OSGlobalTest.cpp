@@ -1,5 +1,8 @@
 #include "Core/AxlKernel/memory/OSGlobal.h"
 
+#include "Core/AxlKernel/memory/GlobalNew.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +64,42 @@ TEST(OSGlobal, UnknownIdWithoutCreatorCreatesNothing)
     EXPECT_EQ(GetOSGlobal(id, CreateNothing), nullptr);
     EXPECT_EQ(GetOSGlobal(id, nullptr), nullptr);
     EXPECT_FALSE(ReleaseOSGlobal(nullptr));
+}
+
+// A plug-in that links the library has its own copy of every static, yet finds the records
+// of the executable, the general allocator's among them.
+TEST(OSGlobal, APlugInThatLinksTheLibrarySharesTheRecords)
+{
+    EXPECT_NE(dlsym(RTLD_DEFAULT, Zo::StdC::kOSGlobalSlotSymbol), nullptr); // the executable offers its slot
+
+    const uint32_t id = 0x7E570020;
+    OSGlobal* mine = GetOSGlobal(id, CreateWord);
+    ASSERT_NE(mine, nullptr);
+    void* plugin = dlopen(QM_TEST_LINKED_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    using FindFunction = OSGlobal* (*)(uint32_t);
+    using ReleaseFunction = bool (*)(OSGlobal*);
+    using AllocatorFunction = void* (*)();
+    auto find = reinterpret_cast<FindFunction>(dlsym(plugin, "QmLinkedPluginGetOSGlobal"));
+    auto release = reinterpret_cast<ReleaseFunction>(dlsym(plugin, "QmLinkedPluginReleaseOSGlobal"));
+    auto allocator = reinterpret_cast<AllocatorFunction>(dlsym(plugin, "QmLinkedPluginGlobalAllocator"));
+    ASSERT_TRUE(find && release && allocator);
+
+    OSGlobal* theirs = find(id);
+    EXPECT_EQ(theirs, mine);
+    EXPECT_EQ(mine->mRefCount.load(), 2);
+    EXPECT_EQ(allocator(), static_cast<void*>(Zo::GetGlobalAllocator()));
+    EXPECT_EQ(find(id + 1), nullptr); // unknown there as here
+    if (theirs) {
+        EXPECT_FALSE(release(theirs));
+    }
+    EXPECT_EQ(dlclose(plugin), 0);
+
+    // The records outlive the plug-in.
+    EXPECT_EQ(GetOSGlobal(id, nullptr), mine);
+    EXPECT_FALSE(ReleaseOSGlobal(mine));
+    EXPECT_TRUE(ReleaseOSGlobal(mine));
+    delete static_cast<OSGlobalWord*>(mine);
 }
 
 } // namespace

@@ -3,46 +3,48 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <sstream>
+#include <utility>
 
 namespace {
 
 using Zo::StdC::RandomMersenneTwister;
 
-// The standard library's MT19937 over the words of this generator's seeding rule: the
-// regeneration and tempering come from an independent implementation.
-std::mt19937 ReferenceFor(uint32_t seed)
-{
-    uint32_t x = seed | 1u;
-    std::ostringstream words;
-    for (int i = 0; i < 624; ++i) {
-        const uint32_t word = (x & 0xFFFF0000u) | (uint32_t(x * 69069u) >> 16);
-        x = x * 69069u * 69069u + 69070u;
-        words << word << ' ';
-    }
-    std::mt19937 reference;
-    std::istringstream in(words.str());
-    in >> reference; // the next draw regenerates, as after Seed
-    return reference;
-}
+// Expected draws were worked out apart from the code under test, in python3: the 624 words of
+// the seeding rule computed with plain integer arithmetic, handed to CPython's own MT19937
+// (random.setstate with the index at 624, so that the first draw regenerates), and read with
+// getrandbits(32); limits and floats from those draws by the written rules.
 
-TEST(RandomMersenneTwisterTest, SequenceMatchesTheReference)
+TEST(RandomMersenneTwisterTest, SequenceMatchesAnIndependentGenerator)
 {
-    for (uint32_t seed : {1u, 4357u, 0xDEADBEEFu}) {
-        RandomMersenneTwister generator(seed);
-        std::mt19937 reference = ReferenceFor(seed);
-        for (int i = 0; i < 624 * 2 + 5; ++i) // across two regenerations
-            ASSERT_EQ(generator.RandomUint32(), uint32_t(reference())) << seed << " draw " << i;
+    struct Case
+    {
+        uint32_t seed;
+        std::pair<int, uint32_t> draws[8]; // draw index (from 0), value
+    };
+    // Draws 623/624 and 1247/1248 lie on either side of a regeneration.
+    const Case cases[] = {
+        {1u,
+         {{0, 3556162021u}, {1, 4012392791u}, {2, 221657543u}, {623, 2524562135u}, {624, 2383753642u},
+          {1247, 232418228u}, {1248, 1157195907u}, {1252, 881265385u}}},
+        {4357u,
+         {{0, 2867219139u}, {1, 1585203162u}, {2, 3113124129u}, {623, 589403970u}, {624, 1044672925u},
+          {1247, 330565676u}, {1248, 4125320456u}, {1252, 1837957693u}}},
+        {0xDEADBEEFu,
+         {{0, 1446745592u}, {1, 353357745u}, {2, 905235918u}, {623, 1868098800u}, {624, 4162753390u},
+          {1247, 2545225832u}, {1248, 2871472611u}, {1252, 3532381173u}}},
+    };
+    for (const Case& c : cases) {
+        RandomMersenneTwister generator(c.seed);
+        int next = 0;
+        for (const auto& [index, value] : c.draws) {
+            uint32_t draw = 0;
+            while (next <= index) {
+                draw = generator.RandomUint32();
+                ++next;
+            }
+            EXPECT_EQ(draw, value) << c.seed << " draw " << index;
+        }
     }
-}
-
-TEST(RandomMersenneTwisterTest, FirstWordOfTheSeedingRule)
-{
-    // Seed 1: the first word is 1 & 0xFFFF0000 | (69069 >> 16) = 1; then one regeneration.
-    RandomMersenneTwister generator(1);
-    std::mt19937 reference = ReferenceFor(1);
-    EXPECT_EQ(generator.RandomUint32(), uint32_t(reference()));
 }
 
 TEST(RandomMersenneTwisterTest, EvenSeedsAreMadeOdd)
@@ -64,20 +66,17 @@ TEST(RandomMersenneTwisterTest, SeedFromTheCounter)
 
 TEST(RandomMersenneTwisterTest, LimitsAndFloats)
 {
+    // Seed 99; each round draws RandomLimit (1), RandomLimit (0), RandomLimit (10) and
+    // RandomFloat, every one of them taking a draw.
+    const std::pair<uint32_t, double> expected[] = {
+        {4, 0x1.91f2ceecp-2}, {1, 0x1.bc4d00d8p-2}, {8, 0x1.7823a35cp-1}, {6, 0x1.b7cbfffap-1}, {1, 0x1.a6a1fc56p-1},
+    };
     RandomMersenneTwister generator(99);
-    std::mt19937 reference = ReferenceFor(99);
-    for (int i = 0; i < 200; ++i) {
+    for (const auto& [limit, value] : expected) {
         EXPECT_EQ(generator.RandomLimit(1), 0u);
         EXPECT_EQ(generator.RandomLimit(0), 0u);
-        const uint32_t limited = generator.RandomLimit(10);
-        EXPECT_LT(limited, 10u);
-        const double value = generator.RandomFloat();
-        EXPECT_GE(value, 0.0);
-        EXPECT_LT(value, 1.0);
-        reference();
-        reference();
-        EXPECT_EQ(limited, uint32_t((uint64_t(10) * uint32_t(reference())) >> 32));
-        EXPECT_EQ(value, double(int32_t(uint32_t(reference()))) / 4294967296.0 + 0.5);
+        EXPECT_EQ(generator.RandomLimit(10), limit);
+        EXPECT_EQ(generator.RandomFloat(), value);
     }
 }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// Expected values were worked out apart from the code under test, by a few lines of python3
+// that follow the written rules with plain integer arithmetic (for example the second draw of
+// seed 1: 1103527590 * 1103515245 + 12345, bits 16 to 47). The manual clock's counter reads
+// three ticks per nanosecond.
+
 namespace {
 
 using Zo::StdC::Random;
@@ -17,8 +22,9 @@ TEST(RandomTest, SeedRules)
     EXPECT_EQ(random.GetState(), 5u);
     EXPECT_EQ(random.Seed(0), 0xAAAAAAAAu);
     EXPECT_EQ(random.Seed(5), 5u);
-    EXPECT_EQ(random.Seed(Random::kSeedFromCounter), uint32_t(clock.TimeStampCounter()));
-    EXPECT_EQ(Random().GetState(), uint32_t(clock.TimeStampCounter()));
+    // 0x123456789 ns: counter 0x369D0369B, low 32 bits 1775253147.
+    EXPECT_EQ(random.Seed(Random::kSeedFromCounter), 1775253147u);
+    EXPECT_EQ(Random().GetState(), 1775253147u);
 }
 
 TEST(RandomTest, FirstValuesAfterSeedOne)
@@ -26,27 +32,22 @@ TEST(RandomTest, FirstValuesAfterSeedOne)
     Random random(1);
     EXPECT_EQ(random.RandomUint32(), 16838u);
     EXPECT_EQ(random.GetState(), 1103527590u);
-    // Bits 16 to 47 of state * 1103515245 + 12345: the high half of the state in the low 16 bits.
-    const uint64_t second = uint64_t(1103527590u) * 1103515245u + 12345u;
-    EXPECT_EQ(random.RandomUint32(), uint32_t(second >> 16));
-    EXPECT_EQ(random.GetState(), uint32_t(second));
+    EXPECT_EQ(random.RandomUint32(), 1507104382u);
+    EXPECT_EQ(random.GetState(), 2524885223u);
 }
 
 TEST(RandomTest, RandomFloatFromStateOne)
 {
     uint32_t state = 1;
-    EXPECT_EQ(Zo::StdC::RandomFloat(state), float(663608941.0 / 4294967296.0 + 0.5));
+    EXPECT_EQ(Zo::StdC::RandomFloat(state), 0x1.4f1bbcp-1f); // 0.65451...
     EXPECT_EQ(state, 663608941u);
 }
 
 TEST(RandomTest, RandomFloatNeverReachesOne)
 {
-    // The state whose successor is 0x7FFFFFFF: 0x7FFFFFFF times the inverse of the multiplier.
-    uint32_t inverse = 663608941u;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 663608941u * inverse;
-    ASSERT_EQ(inverse * 663608941u, 1u);
-    uint32_t state = 0x7FFFFFFFu * inverse;
+    // The state whose successor is 0x7FFFFFFF (0x7FFFFFFF times the multiplier's inverse
+    // modulo 2^32, python3's pow(663608941, -1, 2**32)).
+    uint32_t state = 0x313F249Bu;
     EXPECT_EQ(Zo::StdC::RandomFloat(state), 0.0f); // 0.5 + 0.5 in float
     EXPECT_EQ(state, 0x7FFFFFFFu);
 }
@@ -57,7 +58,8 @@ TEST(RandomTest, UnsetFloatStateIsSeededFromTheCounter)
     Zo::Time::cScopedClock scope(clock);
     uint32_t state = 0;
     const float value = Zo::StdC::RandomFloat(state);
-    EXPECT_EQ(state, uint32_t(clock.TimeStampCounter()) * 663608941u);
+    // Counter 0x6000000003, low 32 bits 3: 3 * 663608941.
+    EXPECT_EQ(state, 1990826823u);
     EXPECT_GE(value, 0.0f);
     EXPECT_LT(value, 1.0f);
 }
@@ -66,13 +68,12 @@ TEST(RandomTest, RandomBytesRepeatOneCounterReading)
 {
     Zo::Time::cManualClock clock(0x0102030405060708ull);
     Zo::Time::cScopedClock scope(clock);
-    const uint64_t reading = clock.TimeStampCounter();
+    // Counter 0x0306090C0F121518, least significant byte first, then again from byte 0.
     unsigned char bytes[10] = {};
     Zo::StdC::GetRandomBytes(bytes, sizeof(bytes));
+    const unsigned char expected[10] = {0x18, 0x15, 0x12, 0x0F, 0x0C, 0x09, 0x06, 0x03, 0x18, 0x15};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(bytes[i], static_cast<unsigned char>(reading >> (8 * (i % 8)))) << i;
-    EXPECT_EQ(bytes[8], bytes[0]);
-    EXPECT_EQ(bytes[9], bytes[1]);
+        EXPECT_EQ(bytes[i], expected[i]) << i;
     Zo::StdC::GetRandomBytes(nullptr, 4); // nothing to fill
 }
 

@@ -9,6 +9,10 @@
 #include "Core/AxlKernel/trace/LogReporter.h"
 #include "Core/AxlKernel/trace/TraceHelperTable.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace Zo::Trace;
 
 namespace {
@@ -174,4 +178,92 @@ TEST_F(TraceServerTest, InterfaceQueries)
     EXPECT_NE(server->AsInterface(kIIdTraceObject), nullptr);
     EXPECT_EQ(server->AsInterface(kIIdLogFilter), nullptr);
     EXPECT_EQ(server->GetTracer(), static_cast<ITracer*>(server));
+}
+
+namespace {
+
+// Records which reporters saw a message, and runs an action from inside its report.
+class ActingReporter : public LogReporter
+{
+public:
+    ActingReporter(const char* name, std::vector<std::string>* seen) : LogReporter(name), mpSeen(seen)
+    {
+        SetFilter(new LogFilterGroupLevels(name));
+        SetFormatter(new LogFormatterSimple(name));
+    }
+    uint32_t Report(const ILogRecord*) override
+    {
+        mpSeen->push_back(GetName());
+        if (mAction)
+            mAction();
+        return 0;
+    }
+    uint32_t GetOutputFlag() const override { return kOutputLog; }
+
+    std::vector<std::string>* mpSeen;
+    std::function<void()> mAction;
+};
+
+} // namespace
+
+// A reporter may change the reporter list from inside its report: the message still reaches
+// every reporter that was listed when it was sent, and nothing is freed while in use.
+TEST_F(TraceServerTest, ReportersMayChangeTheListFromInsideAReport)
+{
+    enum class Action { kRemoveItself, kRemoveTheNext, kAddTwenty, kRemoveAll };
+    struct Case
+    {
+        Action action;
+        std::vector<std::string> firstSends;  // who saw the first message
+        std::vector<std::string> secondSends; // who saw the next one
+        uint32_t reportersAfter;
+    };
+    const std::vector<std::string> both{"A", "B"};
+    const Case cases[] = {
+        {Action::kRemoveItself, both, {"B"}, 1},
+        {Action::kRemoveTheNext, both, {"A"}, 1},
+        {Action::kAddTwenty, both, {"A", "B"}, 22}, // the added ones are not given messages here
+        {Action::kRemoveAll, both, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        zostl::intrusive_ptr<Server> server(new Server);
+        std::vector<std::string> seen;
+        auto* a = new ActingReporter("A", &seen);
+        auto* b = new ActingReporter("B", &seen);
+        ASSERT_TRUE(server->AddReporter(a));
+        ASSERT_TRUE(server->AddReporter(b));
+        bool once = true;
+        a->mAction = [&] {
+            if (!once)
+                return;
+            once = false;
+            switch (c.action)
+            {
+            case Action::kRemoveItself: server->RemoveReporter(a); break; // a's last reference
+            case Action::kRemoveTheNext: server->RemoveReporter(b); break;
+            case Action::kAddTwenty:
+                for (int i = 0; i < 20; ++i)
+                    server->AddReporter(new ActingReporter(("N" + std::to_string(i)).c_str(), &seen));
+                break;
+            case Action::kRemoveAll: server->RemoveAllReporters(); break;
+            }
+        };
+        TraceHelper helper(4, "G", 50, kHere);
+        server->Trace(&helper, "first");
+        EXPECT_EQ(seen, c.firstSends) << int(c.action);
+        seen.clear();
+        // Only the named reporters from the first round count: the added ones say their names too.
+        server->Trace(&helper, "second");
+        std::vector<std::string> named;
+        for (const std::string& name : seen)
+            if (name == "A" || name == "B")
+                named.push_back(name);
+        EXPECT_EQ(named, c.secondSends) << int(c.action);
+        ILogReporter* listed[32] = {};
+        const uint32_t count = server->GetReporters(listed, 32);
+        EXPECT_EQ(count, c.reportersAfter) << int(c.action);
+        for (uint32_t i = 0; i < count; ++i)
+            listed[i]->Release();
+    }
 }

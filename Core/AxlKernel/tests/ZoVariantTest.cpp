@@ -350,7 +350,10 @@ TEST(ZoVariantConvertTest, IntoIntegers)
         {kVariantTypeInt16, "", 0},
         {kVariantTypeInt16, "abc", 0},
         {kVariantTypeChar8, "xyz", 'x'},
-        {kVariantTypeChar16, "\xE9", 0xFFE9},
+        // 8-bit text is UTF-8: a character takes the first unit of the text's 16-bit form.
+        {kVariantTypeChar16, "\xC3\xA9x", 0xE9},
+        {kVariantTypeChar16, "\xE9", 0xFFFD},             // a byte outside any UTF-8 sequence
+        {kVariantTypeChar16, "\xF0\x9F\x98\x80", 0xD83D}, // U+1F600: its high surrogate
     };
     for (const Case& c : textCases) {
         ZoVariant v;
@@ -451,16 +454,19 @@ TEST(ZoVariantConvertTest, IntoText)
         {"double 2.5", [](ZoVariant& v) { v.SetDouble(2.5); }, "2.5"},
         {"double 3", [](ZoVariant& v) { v.SetDouble(3.0); }, "3"},
         {"char8", [](ZoVariant& v) { v.SetChar8('Q'); }, "Q"},
-        {"char16", [](ZoVariant& v) { v.SetChar16(u'\u0141'); }, "A"},
+        {"char16", [](ZoVariant& v) { v.SetChar16(u'\u0141'); }, "\xC5\x81"}, // U+0141 in UTF-8
         {"char8 array",
          [](ZoVariant& v) { v.Assign(kVariantTypeChar8, kVariantFlagReference | kVariantFlagArray, "abcdef", 1, 4); },
          "abcd"},
         {"string16",
          [](ZoVariant& v) {
-             const std::u16string s = u"x\u00e9";
+             const std::u16string s = u"x\u00e9\U0001F600";
              v.SetString16(&s);
          },
-         "x\xE9"},
+         "x\xC3\xA9\xF0\x9F\x98\x80"},
+        {"char16 array",
+         [](ZoVariant& v) { v.Assign(kVariantTypeChar16, kVariantFlagReference | kVariantFlagArray, u"a\u00e9z", 2, 2); },
+         "a\xC3\xA9"},
     };
     for (const Case& c : cases) {
         ZoVariant v;
@@ -493,15 +499,50 @@ TEST(ZoVariantConvertTest, IntoText16)
     ZoVariant v;
     v.SetString16(&initial);
     Lock(v);
+    // 8-bit text is UTF-8; a byte outside any UTF-8 sequence becomes U+FFFD.
     v.SetChar8(char(0xE9));
-    EXPECT_EQ(*v.GetString16Ptr(), std::u16string(1, char16_t(0xFFE9)));
-    const std::string bytes = "a\xE9";
-    v.SetString8(&bytes);
-    EXPECT_EQ(*v.GetString16Ptr(), (std::u16string{u'a', char16_t(0xFFE9)}));
+    EXPECT_EQ(*v.GetString16Ptr(), u"\uFFFD");
+    const std::pair<std::string, std::u16string> texts[] = {
+        {"a\xC3\xA9", u"a\u00e9"},                         // 0061 00E9
+        {"a\xE9", u"a\uFFFD"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},            // a surrogate pair
+        {"\xC3(\xC3\xA9", u"\uFFFD(\u00e9"},               // a cut sequence, then a whole one
+        {"\xED\xA0\x80", std::u16string(1, char16_t(0xD800))}, // a lone surrogate's own form
+    };
+    for (const auto& [bytes, expected] : texts) {
+        v.SetString8(&bytes);
+        EXPECT_EQ(*v.GetString16Ptr(), expected) << bytes;
+    }
+    v.Assign(kVariantTypeChar8, kVariantFlagReference | kVariantFlagArray, "b\xC3\xA9", 1, 3);
+    EXPECT_EQ(*v.GetString16Ptr(), u"b\u00e9");
     v.SetInt32(-17);
     EXPECT_EQ(*v.GetString16Ptr(), u"-17");
     v.SetDouble(-0.0625);
     EXPECT_EQ(*v.GetString16Ptr(), u"-0.0625");
     v.SetBool(false);
     EXPECT_EQ(*v.GetString16Ptr(), std::u16string(1, u'\0'));
+}
+
+// A caller's lock holds whatever form the value takes: copied strings and heap blocks too.
+TEST(ZoVariantTest, AssignWithTheLockFlagLocksCopiedValues)
+{
+    const std::string text = "12";
+    ZoVariant string8;
+    EXPECT_TRUE(string8.Assign(kVariantTypeString8, kVariantFlagTypeLocked | kVariantFlagCopy | kVariantFlagKeepCopy,
+                               &text, sizeof(std::string), 1));
+    EXPECT_EQ(string8.GetFlags(),
+              kVariantFlagTypeLocked | kVariantFlagCopy | kVariantFlagKeepCopy | kVariantFlagOwned);
+    string8.SetInt32(-7); // converted into the locked type
+    ASSERT_EQ(string8.GetType(), kVariantTypeString8);
+    EXPECT_EQ(*string8.GetString8Ptr(), "-7");
+
+    const float box[6] = {1, 2, 3, 4, 5, 6};
+    ZoVariant bbox;
+    EXPECT_TRUE(bbox.Assign(kVariantTypeBBox, kVariantFlagTypeLocked, box, sizeof(box), 1)); // 24 bytes: heap
+    EXPECT_EQ(bbox.GetFlags(),
+              kVariantFlagTypeLocked | kVariantFlagHeap | kVariantFlagCopy | kVariantFlagOwned);
+    EXPECT_EQ(static_cast<const float*>(bbox.GetDataPtr())[5], 6.0f);
+    bbox.SetInt32(3); // the type stays
+    EXPECT_EQ(bbox.GetType(), kVariantTypeBBox);
+    EXPECT_NE(bbox.GetFlags() & kVariantFlagTypeLocked, 0);
 }

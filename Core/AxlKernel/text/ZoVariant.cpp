@@ -337,7 +337,12 @@ bool ZoVariant::Assign(uint16_t type, uint16_t flags, const void* data, uint32_t
     ZoVariant typeValue(type);
     ZoVariant flagsValue(flags);
     ZoVariant* inputs[3] = {&reference, &typeValue, &flagsValue};
-    return Dispatch(kVariantOpAssign, this, inputs, 3, nullptr, 0);
+    const bool assigned = Dispatch(kVariantOpAssign, this, inputs, 3, nullptr, 0);
+    // The handler keeps the lock the variant had; a lock the caller asks for is added here, so
+    // that copied values (strings, heap blocks) lock their type as inline values do.
+    if (assigned && (flags & kVariantFlagTypeLocked) && mType == type)
+        mFlags |= kVariantFlagTypeLocked;
+    return assigned;
 }
 
 ZoVariant& ZoVariant::operator=(const ZoVariant& other)

@@ -146,7 +146,9 @@ public:
     // with resetType, an unlocked variant becomes empty.
     bool Clear(bool resetType);
 
-    // Stores count elements of elementSize bytes from data under type and flags.
+    // Stores count elements of elementSize bytes from data under type and flags. With
+    // kVariantFlagTypeLocked in flags the type stays locked once the value is stored, whatever
+    // form (inline, reference, copy) it takes.
     bool Assign(uint16_t type, uint16_t flags, const void* data, uint32_t elementSize, uint32_t count);
 
     ZoVariant& SetBool(bool value);

@@ -1,11 +1,14 @@
 // ZoVariant: the default handler's conversion operation. A value stored into a variant whose
 // type is locked to another is rewritten in the target's own type; pairs without a rule leave
 // the target as it was. Numbers are read and written by the locale-independent routines of
-// NumberText.h.
+// NumberText.h. 8-bit text is UTF-8: text changes width through UTF-8, and a byte that does
+// not belong to a UTF-8 sequence becomes U+FFFD in 16-bit text.
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include "Core/AxlKernel/text/NumberText.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -55,6 +58,46 @@ T Load(const void* data)
     T value;
     std::memcpy(&value, data, sizeof(T));
     return value;
+}
+
+// UTF-8 text in 16-bit text; every byte that starts no well-formed sequence gives U+FFFD.
+std::u16string Utf8To16(const char* text, size_t length)
+{
+    std::u16string out;
+    out.resize(length); // never more units than bytes
+    size_t done = 0;
+    size_t written = 0;
+    while (done < length) {
+        const int32_t piece = int32_t(std::min<size_t>(length - done, 0x7FFFFFF0));
+        int32_t produced = int32_t(out.size() - written);
+        const int32_t consumed = Zo::TextEncoding::Convert(text + done, piece, Zo::TextEncoding::kEncodingUTF8,
+                                                           out.data() + written, &produced,
+                                                           Zo::TextEncoding::kEncodingUTF16);
+        written += size_t(produced > 0 ? produced : 0);
+        done += size_t(consumed > 0 ? consumed : 0);
+        if (consumed < piece) {
+            out[written++] = u'\uFFFD'; // the byte at which the conversion stopped
+            ++done;
+        }
+    }
+    out.resize(written);
+    return out;
+}
+
+std::string Utf16To8(const char16_t* text, size_t length)
+{
+    return ConvertToString8(text, int32_t(std::min<size_t>(length, 0x7FFFFFFF)));
+}
+
+// Text of the other width, through UTF-8.
+std::u16string TextOfWidth16(const std::string& text)
+{
+    return Utf8To16(text.data(), text.size());
+}
+
+std::string TextOfWidth8(const std::u16string& text)
+{
+    return Utf16To8(text.data(), text.size());
 }
 
 // Size of one element of a type that has a fixed width, else 0.
@@ -207,18 +250,26 @@ bool IntegerFromSource(const Source& s, uint16_t target, uint64_t& bits)
         bits = TruncateToBits(s.mFloat, target == kVariantTypeUInt64);
         return true;
     case SourceKind::String8:
-        if (target == kVariantTypeChar8)
+        if (target == kVariantTypeChar8) {
             bits = s.mString8->empty() ? 0 : uint64_t(uint8_t((*s.mString8)[0]));
-        else if (target == kVariantTypeChar16)
-            bits = s.mString8->empty() ? 0 : uint64_t(int64_t(int8_t((*s.mString8)[0])));
+        } else if (target == kVariantTypeChar16) {
+            // The first unit of the text in 16-bit form.
+            const std::u16string wide = Utf8To16(s.mString8->data(), std::min<size_t>(s.mString8->size(), 4));
+            bits = wide.empty() ? 0 : uint64_t(wide[0]);
+        }
         else if (IsUnsignedTarget(target))
             bits = Zo::StdC::StrtoU64(s.mString8->c_str(), nullptr, 10);
         else
             bits = uint64_t(Zo::StdC::StrtoI64(s.mString8->c_str(), nullptr, 10));
         return true;
     case SourceKind::String16:
-        if (target == kVariantTypeChar8 || target == kVariantTypeChar16)
+        if (target == kVariantTypeChar16) {
             bits = s.mString16->empty() ? 0 : uint64_t((*s.mString16)[0]);
+        } else if (target == kVariantTypeChar8) {
+            // The first byte of the text in UTF-8.
+            const std::string narrow = Utf16To8(s.mString16->data(), std::min<size_t>(s.mString16->size(), 2));
+            bits = narrow.empty() ? 0 : uint64_t(uint8_t(narrow[0]));
+        }
         else if (IsUnsignedTarget(target))
             bits = Zo::StdC::StrtoU64_16(s.mString16->c_str(), nullptr, 10);
         else
@@ -312,33 +363,21 @@ std::basic_string<Char> IntegerText(const Source& s)
     return std::basic_string<Char>(buffer);
 }
 
-// One character carried into the other text width: 8-bit text keeps the low byte of a 16-bit
-// character, 16-bit text widens an 8-bit character with its sign.
-template <typename Char, typename From>
-Char CharOfWidth(From c)
-{
-    if constexpr (sizeof(Char) == sizeof(From))
-        return Char(c);
-    else if constexpr (sizeof(Char) == 1)
-        return Char(c & 0xFF);
-    else
-        return Char(int16_t(int8_t(c)));
-}
-
-// The text of `count` characters of type From at data (which may be unaligned), in Char.
+// The text of `count` characters of type From at data (which may be unaligned), in Char
+// (through UTF-8 when the widths differ).
 template <typename Char, typename From>
 std::basic_string<Char> CharsAsText(const void* data, size_t count)
 {
-    std::basic_string<Char> text;
-    if constexpr (std::is_same_v<Char, From>) {
-        text.resize(count);
-        if (count)
-            std::memcpy(text.data(), data, count * sizeof(Char));
-    } else {
-        for (size_t i = 0; i < count; ++i)
-            text.push_back(CharOfWidth<Char>(Load<From>(static_cast<const From*>(data) + i)));
-    }
-    return text;
+    std::basic_string<From> text;
+    text.resize(count);
+    if (count)
+        std::memcpy(text.data(), data, count * sizeof(From));
+    if constexpr (std::is_same_v<Char, From>)
+        return text;
+    else if constexpr (sizeof(Char) == 1)
+        return TextOfWidth8(text);
+    else
+        return TextOfWidth16(text);
 }
 
 // Text targets, 8- or 16-bit. False when the target keeps its value.

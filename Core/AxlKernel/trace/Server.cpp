@@ -21,6 +21,46 @@
 
 namespace Zo::Trace {
 
+namespace {
+
+// The reporters of one walk, each with a reference taken (released when the walk ends), so
+// that the list may change and reporters may go while the walk calls them. Counts change
+// only under the server's mutex, which the walker holds. Up to 16 entries live inline.
+class ReporterSnapshot
+{
+public:
+    explicit ReporterSnapshot(const std::vector<ILogReporter*>& reporters) : mCount(uint32_t(reporters.size()))
+    {
+        if (mCount > kInlineCount)
+            mpItems = new ILogReporter*[mCount]; // "ZoTrace/Server/Snapshot/ILogReporter*[]"
+        for (uint32_t i = 0; i < mCount; ++i)
+        {
+            mpItems[i] = reporters[i];
+            mpItems[i]->AddRef();
+        }
+    }
+    ~ReporterSnapshot()
+    {
+        for (uint32_t i = 0; i < mCount; ++i)
+            mpItems[i]->Release();
+        if (mpItems != mInline)
+            delete[] mpItems;
+    }
+    ReporterSnapshot(const ReporterSnapshot&) = delete;
+    ReporterSnapshot& operator=(const ReporterSnapshot&) = delete;
+
+    uint32_t Count() const { return mCount; }
+    ILogReporter* operator[](uint32_t i) const { return mpItems[i]; }
+
+private:
+    static constexpr uint32_t kInlineCount = 16;
+    ILogReporter* mInline[kInlineCount];
+    ILogReporter** mpItems = mInline;
+    uint32_t mCount;
+};
+
+} // namespace
+
 Server::Server()
 {
     mpHeapBuffer = new (std::nothrow) char[kInitialHeapBufferSize]; // "ZoTrace/Server/HeapBuffer/char[]"
@@ -247,8 +287,12 @@ uint32_t Server::Trace(TraceHelper* helper, const char* text)
     const uint32_t sequence = mSequence++;
     const LogRecord record(sequence, helper, text, GetLevelName(helper ? helper->GetLevel() : 0));
     uint32_t result = 0;
-    for (ILogReporter* reporter : mReporters)
+    // A reporter may add or remove reporters (itself included) from inside its report: the
+    // walk goes over a snapshot whose entries are kept alive by a reference of their own.
+    ReporterSnapshot snapshot(mReporters);
+    for (uint32_t i = 0; i < snapshot.Count(); ++i)
     {
+        ILogReporter* reporter = snapshot[i];
         if (!reporter->IsFiltered(&record))
             result |= reporter->Report(&record);
     }
@@ -300,9 +344,10 @@ uint32_t Server::TraceFormatted(TraceHelper* helper, const char* format, va_list
 bool Server::IsFiltered(const TraceHelper* helper)
 {
     Zo::Thread::AutoMutex lock(mMutex);
-    for (ILogReporter* reporter : mReporters)
+    ReporterSnapshot snapshot(mReporters);
+    for (uint32_t i = 0; i < snapshot.Count(); ++i)
     {
-        if (!reporter->IsFiltered(helper))
+        if (!snapshot[i]->IsFiltered(helper))
             return false;
     }
     return true;
