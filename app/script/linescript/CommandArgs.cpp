@@ -211,13 +211,6 @@ int32_t CommandArgs::Define(const char* description, std::initializer_list<Item>
         for (size_t i = first; i < words.size(); ++i)
         {
             std::string word = words[i];
-            if (word == "...")
-            {
-                if (i + 1 != words.size() || target.size() == groupStart)
-                    return kDefineMisplacedEllipsis;
-                target.back().mType |= kArray | kRepeated;
-                continue;
-            }
             size_t lead = 0;
             while (lead < word.size() && word[lead] == '[')
             {
@@ -231,6 +224,13 @@ int32_t CommandArgs::Define(const char* description, std::initializer_list<Item>
             {
                 word.pop_back();
                 --depth;
+            }
+            if (word == "...")
+            {
+                if (i + 1 != words.size() || target.size() == groupStart)
+                    return kDefineMisplacedEllipsis;
+                target.back().mType |= kArray | kRepeated;
+                continue;
             }
             const Item* output = next();
             argument.mpOutput = output ? output->mpPointer : nullptr;

@@ -112,6 +112,14 @@ TEST(CommandArgs, DefineResults)
     CommandArgs args;
     EXPECT_EQ(args.Define("x", {"<a:float> ... <b:int>", &a, &a, "h"}), CommandArgs::kDefineMisplacedEllipsis);
     EXPECT_EQ(args.Define("x", {"[<a:float>", &a, "h"}), CommandArgs::kDefineUnbalanced);
+    // "..." may close an optional group.
+    std::vector<float> rest;
+    EXPECT_EQ(args.Define("x", {"<a:float> [<v:float> ...]", &a, &rest, "h"}), CommandArgs::kDefineOk);
+    EXPECT_EQ(ParseError(args, "x 1"), "");
+    EXPECT_EQ(ParseError(args, "x 1 2 3"), "");
+    EXPECT_EQ(a, 1.0f);
+    EXPECT_EQ(rest, (std::vector<float>{2, 3}));
+    EXPECT_STREQ(args.GetHelp("x", LineScript::kHelpUsage), "<a:float> [<v:float> ...]\n");
     EXPECT_EQ(args.Define("x", {"<a:quaternion>", &a, "h"}), CommandArgs::kDefineUnknownType);
     // Prefixes of keywords name the first keyword they begin: "in" is int, "c" cstring.
     const char* text = nullptr;
