@@ -1,5 +1,6 @@
 #include "app/script/linescript/CommandTable.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/Command.h"
 
@@ -9,15 +10,7 @@ void CommandTable::Add(const char* name, Command* command)
 {
     std::string key;
     AssignLowercase(name, key);
-    Command*& slot = mMap[key];
-    if (slot == command)
-        return;
-    if (command)
-        command->AddRef();
-    Command* old = slot;
-    slot = command;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mMap[key], command);
 }
 
 Command* CommandTable::Find(const std::string& lowerName) const

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/text/NumberText.h"
 #include "app/script/linescript/CharClass.h"
@@ -98,37 +99,38 @@ Evaluator::~Evaluator()
 
 // ---- whole texts ------------------------------------------------------------------------------
 
-float Evaluator::ParseReal(const char* text)
+namespace {
+
+// One whole text through a reading operation: "empty expression" for an empty text, the
+// garbage message when more than white space follows the expression.
+template <class T, class TRead>
+T ReadWhole(const char* text, const char* garbage, TRead read)
 {
     if (!text || *text == '\0')
         throw cError("empty expression");
     const char* cursor = text;
-    const float value = ReadReal(cursor);
+    const T value = read(cursor);
     if (*SkipScriptSpace(cursor) != '\0')
-        throw cError("Garbage at end of real expression");
+        throw cError("%s", garbage);
     return value;
+}
+
+} // namespace
+
+float Evaluator::ParseReal(const char* text)
+{
+    return ReadWhole<float>(text, "Garbage at end of real expression", [this](const char*& c) { return ReadReal(c); });
 }
 
 int32_t Evaluator::ParseInt(const char* text)
 {
-    if (!text || *text == '\0')
-        throw cError("empty expression");
-    const char* cursor = text;
-    const int32_t value = ReadInt(cursor);
-    if (*SkipScriptSpace(cursor) != '\0')
-        throw cError("Garbage at end of integer expression");
-    return value;
+    return ReadWhole<int32_t>(text, "Garbage at end of integer expression",
+                              [this](const char*& c) { return ReadInt(c); });
 }
 
 bool Evaluator::ParseBool(const char* text)
 {
-    if (!text || *text == '\0')
-        throw cError("empty expression");
-    const char* cursor = text;
-    const bool value = ReadBool(cursor);
-    if (*SkipScriptSpace(cursor) != '\0')
-        throw cError("Garbage at end of bool expression");
-    return value;
+    return ReadWhole<bool>(text, "Garbage at end of bool expression", [this](const char*& c) { return ReadBool(c); });
 }
 
 // ---- reading operations -----------------------------------------------------------------------
@@ -257,14 +259,7 @@ void Evaluator::RegisterFunction(const char* name, Function* function)
         }
         return;
     }
-    Function*& slot = map[name];
-    if (slot == function)
-        return;
-    function->AddRef();
-    Function* old = slot;
-    slot = function;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(map[name], function);
 }
 
 void Evaluator::ClearFunctions()

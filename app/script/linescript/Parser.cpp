@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/StreamBuffer.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/BuiltinCommands.h"
 #include "app/script/linescript/CharClass.h"
@@ -22,19 +23,6 @@ using Zo::LineScript::cError;
 namespace {
 
 constexpr uint32_t kFileReadBufferSize = 65536;
-
-template <class T>
-void SetStream(T*& slot, T* stream)
-{
-    if (slot == stream)
-        return;
-    if (stream)
-        stream->AddRef();
-    T* old = slot;
-    slot = stream;
-    if (old)
-        old->Release();
-}
 
 // Restores a string when the scope ends, however it ends.
 class RestoreString
@@ -72,9 +60,9 @@ Parser::~Parser()
     s.ClearDefinitions();
     s.mCommands.Clear();
     s.mEvaluator.ClearFunctions();
-    SetStream(s.mpOutput, static_cast<Zo::IO::IStream*>(nullptr));
-    SetStream(s.mpAux, static_cast<Zo::IO::IStream*>(nullptr));
-    SetStream(s.mpProvider, static_cast<VariableProvider*>(nullptr));
+    zostl::IntrusivePtrReset(s.mpOutput);
+    zostl::IntrusivePtrReset(s.mpAux);
+    zostl::IntrusivePtrReset(s.mpProvider);
 }
 
 int32_t Parser::AddRef()
@@ -112,8 +100,8 @@ bool Parser::Shutdown()
     s.mbInitialized = false;
     s.mCommands.Clear();
     s.mEvaluator.ClearFunctions();
-    SetStream(s.mpOutput, static_cast<Zo::IO::IStream*>(nullptr));
-    SetStream(s.mpAux, static_cast<Zo::IO::IStream*>(nullptr));
+    zostl::IntrusivePtrReset(s.mpOutput);
+    zostl::IntrusivePtrReset(s.mpAux);
     s.mBlocks.clear();
     s.mMetas.clear();
     s.mScopePrefix.clear();
@@ -121,7 +109,7 @@ bool Parser::Shutdown()
     s.ClearDefinitions();
     s.mVariables.clear();
     s.mPersistentVariables.clear();
-    SetStream(s.mpProvider, static_cast<VariableProvider*>(nullptr));
+    zostl::IntrusivePtrReset(s.mpProvider);
     return true;
 }
 
@@ -682,12 +670,12 @@ Evaluator& Parser::GetEvaluator()
 
 void Parser::SetOutputStream(Zo::IO::IStream* stream)
 {
-    SetStream(mpState->mpOutput, stream);
+    zostl::IntrusivePtrAssign(mpState->mpOutput, stream);
 }
 
 void Parser::SetAuxStream(Zo::IO::IStream* stream)
 {
-    SetStream(mpState->mpAux, stream);
+    zostl::IntrusivePtrAssign(mpState->mpAux, stream);
 }
 
 Zo::IO::IStream* Parser::GetOutputStream()

@@ -1,6 +1,7 @@
 // Variables, namespace scopes and definitions of LineScript::Parser.
 #include <cstring>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/CharClass.h"
 #include "app/script/linescript/Parser.h"
@@ -23,6 +24,56 @@ void CheckExpandedLength(const std::string& text)
 {
     if (text.size() >= Parser::kMaxExpandedLength)
         throw cError("buffer overflow");
+}
+
+// Rebuilds text with every reference replaced: the sigil, an optional '{', a name (first
+// character by isStart, the others by isChar) and the '}' of the braced form. A plain
+// reference's value goes between parentheses when parenthesizePlain is set; a braced one is
+// inserted as it is. lookup(name) gives the value or throws.
+template <class TLookup>
+std::string Substitute(const char* text, char sigil, bool (*isStart)(char), bool (*isChar)(char),
+                       const char* missingName, const char* badName, bool parenthesizePlain, TLookup lookup)
+{
+    std::string out;
+    const char* p = text;
+    for (;;)
+    {
+        const char* mark = std::strchr(p, sigil);
+        if (!mark)
+        {
+            out.append(p);
+            return out;
+        }
+        out.append(p, mark);
+        p = mark + 1;
+        const bool braced = *p == '{';
+        if (braced)
+            ++p;
+        if (*p == '\0')
+            throw cError("%s", missingName);
+        if (!isStart(*p))
+            throw cError("%s", badName);
+        const char* nameStart = p;
+        while (isChar(*p))
+            ++p;
+        const std::string name(nameStart, p);
+        if (braced)
+        {
+            if (*p != '}')
+                throw cError("missing '}'");
+            ++p;
+        }
+        const char* value = lookup(name);
+        if (parenthesizePlain && !braced)
+        {
+            out += '(';
+            out += value;
+            out += ')';
+        }
+        else
+            out += value;
+        CheckExpandedLength(out);
+    }
 }
 
 } // namespace
@@ -87,15 +138,7 @@ void Parser::SetPersistentVariable(const char* name, const char* value)
 
 void Parser::SetVariableProvider(VariableProvider* provider)
 {
-    State& s = *mpState;
-    if (s.mpProvider == provider)
-        return;
-    if (provider)
-        provider->AddRef();
-    VariableProvider* old = s.mpProvider;
-    s.mpProvider = provider;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mpState->mpProvider, provider);
 }
 
 void Parser::ExpandVariables(std::string& text, bool parenthesize)
@@ -103,49 +146,13 @@ void Parser::ExpandVariables(std::string& text, bool parenthesize)
     if (text.find('$') == std::string::npos)
         return;
     CheckExpandedLength(text);
-    std::string out;
-    out.reserve(text.size() + 16);
-    const char* p = text.c_str();
-    for (;;)
-    {
-        const char* dollar = std::strchr(p, '$');
-        if (!dollar)
-        {
-            out.append(p);
-            break;
-        }
-        out.append(p, dollar);
-        p = dollar + 1;
-        const bool braced = *p == '{';
-        if (braced)
-            ++p;
-        if (*p == '\0')
-            throw cError("missing variable name");
-        if (!IsVariableStart(*p))
-            throw cError("bad variable name");
-        const char* nameStart = p;
-        while (IsVariableChar(*p))
-            ++p;
-        const std::string name(nameStart, p);
-        if (braced)
-        {
-            if (*p != '}')
-                throw cError("missing '}'");
-            ++p;
-        }
-        const char* value = GetVariable(name.c_str());
-        if (!value)
-            throw cError("Unknown variable: '%s'", name.c_str());
-        if (parenthesize && !braced)
-        {
-            out += '(';
-            out += value;
-            out += ')';
-        }
-        else
-            out += value;
-        CheckExpandedLength(out);
-    }
+    std::string out = Substitute(text.c_str(), '$', &IsVariableStart, &IsVariableChar, "missing variable name",
+                                 "bad variable name", parenthesize, [this](const std::string& name) {
+                                     const char* value = GetVariable(name.c_str());
+                                     if (!value)
+                                         throw cError("Unknown variable: '%s'", name.c_str());
+                                     return value;
+                                 });
     text.swap(out);
 }
 
@@ -208,14 +215,7 @@ void Parser::StoreDefinition(ParserDefinition* definition)
     State& s = *mpState;
     std::string key;
     AssignLowercase(definition->mName.c_str(), key);
-    ParserDefinition*& slot = s.mDefinitions[key];
-    if (slot == definition)
-        return;
-    definition->AddRef();
-    ParserDefinition* old = slot;
-    slot = definition;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(s.mDefinitions[key], definition);
 }
 
 bool Parser::RemoveDefinition(const char* name)
@@ -257,53 +257,16 @@ void Parser::Instantiate(const char* name, Line& arguments)
         const int32_t sourceLine = definition->mLines[index].mSourceLine;
         try
         {
-            text.clear();
-            const char* p = definition->GetLineText(index);
-            for (;;)
-            {
-                const char* amp = std::strchr(p, '&');
-                if (!amp)
-                {
-                    text.append(p);
-                    break;
-                }
-                text.append(p, amp);
-                p = amp + 1;
-                const bool braced = *p == '{';
-                if (braced)
-                    ++p;
-                if (*p == '\0')
-                    throw cError("missing parameter name");
-                if (!IsParameterStart(*p))
-                    throw cError("bad parameter name");
-                const char* nameStart = p;
-                while (IsParameterChar(*p))
-                    ++p;
-                const std::string parameter(nameStart, p);
-                if (braced)
-                {
-                    if (*p != '}')
-                        throw cError("missing '}'");
-                    ++p;
-                }
-                int32_t found = -1;
-                for (int32_t i = 0; i < parameterCount; ++i)
-                {
-                    if (parameter == definition->mParameters.GetArgument(i))
-                    {
-                        found = i;
-                        break;
-                    }
-                }
-                if (found < 0)
-                    throw cError("Unknown parameter: %s", parameter.c_str());
-                if (!braced)
-                    text += '(';
-                text += arguments.GetArgument(found);
-                if (!braced)
-                    text += ')';
-                CheckExpandedLength(text);
-            }
+            text = Substitute(definition->GetLineText(index), '&', &IsParameterStart, &IsParameterChar,
+                              "missing parameter name", "bad parameter name", true,
+                              [&](const std::string& parameter) {
+                                  for (int32_t i = 0; i < parameterCount; ++i)
+                                  {
+                                      if (parameter == definition->mParameters.GetArgument(i))
+                                          return arguments.GetArgument(i);
+                                  }
+                                  throw cError("Unknown parameter: %s", parameter.c_str());
+                              });
             if (definition->mStartLine != 0)
             {
                 s.mCurrentFile = definition->mSourceFile;
