@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -48,7 +49,32 @@ FileSet::~FileSet()
     if (mbInitialized)
         Shutdown();
     Clear();
+    DropPendingMessages();
     SetParser(nullptr);
+}
+
+void FileSet::DropPendingMessages()
+{
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (!server)
+        return;
+    int32_t heldReferences = 0;
+    server->Lock(true);
+    auto& queue = server->GetQueue();
+    for (auto it = queue.begin(); it != queue.end();)
+    {
+        if (it->mpHandler == static_cast<Zo::Messaging::IHandler*>(this) && it->mMessageId == kMsgScriptFilesChanged)
+        {
+            if (it->mbReferencesHeld)
+                ++heldReferences;
+            it = queue.erase(it);
+        }
+        else
+            ++it;
+    }
+    server->Lock(false);
+    for (; heldReferences > 0; --heldReferences)
+        Release();
 }
 
 int32_t FileSet::AddRef()
@@ -98,8 +124,12 @@ bool FileSet::Shutdown()
                               Zo::Messaging::kPriorityAny);
     SetParser(nullptr);
     Clear();
-    std::lock_guard<std::mutex> lock(mExtensionMutex);
-    mExtensions.clear();
+    {
+        std::lock_guard<std::mutex> lock(mExtensionMutex);
+        mExtensions.clear();
+    }
+    // The watchers have ended: no change report can arrive after its posts are dropped.
+    DropPendingMessages();
     return true;
 }
 
@@ -209,7 +239,8 @@ void FileSet::SetAutoReload(bool autoReload)
 
 void FileSet::WatchDirectory(const char* folder)
 {
-    const std::string key = folder ? folder : "";
+    // One watcher per folder, however its separators are written.
+    const std::string key = Zo::IO::CaseInsensitivePath::Normalize(folder ? folder : "");
     if (mWatchers.count(key))
         return;
     auto watcher = std::make_unique<DirectoryWatcher>();

@@ -88,6 +88,8 @@ private:
         uint16_t mFlags;
     };
 
+    // Removes this set's change reports still queued in the message server.
+    void DropPendingMessages();
     static void OnDirectoryChange(DirectoryWatcher* watcher, const char16_t* folder, const char16_t* name,
                                   uint32_t kind, void* userData);
 

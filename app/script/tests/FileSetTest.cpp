@@ -128,6 +128,7 @@ TEST(FileSet, WatchCommandAndFoldersWatchedOnce)
     set->GetParser();
     set->AddFile((directory / "Config/main.txt").c_str(), FileSet::kFileWatch);
     set->AddFile((directory / "Config/other.txt").c_str(), FileSet::kFileWatch);
+    set->AddFile((directory.Path() + "\\Config\\main.txt").c_str(), FileSet::kFileWatch);
     EXPECT_EQ(set->GetWatcherCount(), 1u);
     set->RunAll();
     EXPECT_EQ(set->GetWatcherCount(), 2u);
@@ -165,6 +166,33 @@ TEST(FileSet, SavingAWatchedScriptRerunsTheSetOnTheMainThread)
     }));
     set->Shutdown();
     set->Release();
+    Zo::Messaging::SetMessageServer(previous);
+    server.Shutdown();
+}
+
+TEST(FileSet, ChangeReportsStillQueuedDieWithTheSet)
+{
+    Zo::Test::ScratchDirectory directory;
+    directory.WriteFile("s.txt", "set v 1\n");
+    Zo::Messaging::MessageServer server;
+    server.Init();
+    server.SetOption(Zo::Messaging::MessageServer::kOptionThreadSafe, true);
+    server.SetOption(Zo::Messaging::MessageServer::kOptionReferenceCounting, false); // posts hold no reference
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    FileSet* set = LineScript::CreateFileSet();
+    set->AddRef();
+    set->Initialize();
+    set->AddFile((directory / "s.txt").c_str(), FileSet::kFileWatch);
+    directory.WriteFile("s.txt", "set v 2\n");
+    EXPECT_TRUE(WaitFor([&] {
+        server.Lock(true);
+        const bool queued = !server.GetQueue().empty();
+        server.Lock(false);
+        return queued;
+    }));
+    set->Shutdown();
+    set->Release();
+    server.ProcessQueue(); // must not reach the released set
     Zo::Messaging::SetMessageServer(previous);
     server.Shutdown();
 }
