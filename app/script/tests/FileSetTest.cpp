@@ -86,11 +86,27 @@ TEST(DirectoryWatcher, MissingFolderDoesNotStart)
     EXPECT_FALSE(watcher.Start());
 }
 
+struct RunRecorder final : Zo::Messaging::IHandler
+{
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        if (id == FileSet::kMsgScriptFilesRun && message)
+            mResults.push_back(static_cast<LineScript::ScriptFilesRunMessage*>(message)->mbFailed);
+        return true;
+    }
+    std::vector<bool> mResults;
+};
+
 TEST(FileSet, RunAllReportsOnlyRequiredFailures)
 {
     Zo::Test::ScratchDirectory directory;
     directory.WriteFile("good.txt", "set a 1\n");
     directory.WriteFile("bad.txt", "bogus\n");
+    Zo::Messaging::MessageServer server;
+    server.Init();
+    RunRecorder recorder;
+    server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), FileSet::kMsgScriptFilesRun);
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
     FileSet* set = LineScript::CreateWatcher();
     set->AddRef();
     set->Initialize();
@@ -104,8 +120,13 @@ TEST(FileSet, RunAllReportsOnlyRequiredFailures)
     EXPECT_STREQ(parser->GetVariable("a"), "1");
     set->AddFile((directory / "bad.txt").c_str(), FileSet::kFileRequired);
     EXPECT_FALSE(set->RunAll());
+    EXPECT_EQ(recorder.mResults, (std::vector<bool>{false, true}));
     set->Shutdown();
     set->Release();
+    server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), FileSet::kMsgScriptFilesRun,
+                         Zo::Messaging::kPriorityAny);
+    Zo::Messaging::SetMessageServer(previous);
+    server.Shutdown();
 }
 
 TEST(FileSet, ExtensionFilter)
