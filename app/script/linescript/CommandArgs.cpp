@@ -43,10 +43,10 @@ bool IsOptionToken(const char* token)
     return token[0] == '-' && IsScriptLetter(token[1]);
 }
 
-std::vector<std::string> SplitWords(const char* spec)
+std::vector<std::string> SplitWords(const char* pattern)
 {
     std::vector<std::string> words;
-    const char* p = spec;
+    const char* p = pattern;
     for (;;)
     {
         while (*p == ' ' || *p == '\t' || *p == '\n')
@@ -171,27 +171,27 @@ int32_t CommandArgs::Define(const char* description, std::initializer_list<Item>
     auto next = [&]() -> const Item* { return it != items.end() ? &*it++ : nullptr; };
     for (;;)
     {
-        const Item* specItem = next();
-        if (!specItem || specItem->mKind != Item::kText)
+        const Item* patternItem = next();
+        if (!patternItem || patternItem->mKind != Item::kText)
             return result;
-        const char* spec = specItem->mpText;
-        if (spec[0] == ':' || spec[0] == '*')
+        const char* pattern = patternItem->mpText;
+        if (pattern[0] == ':' || pattern[0] == '*')
         {
             EnumType type;
-            type.mName = spec + 1;
+            type.mName = pattern + 1;
             if (const Item* table = next())
             {
-                type.mpValues = spec[0] == ':' ? table->mpValues : nullptr;
-                type.mpTexts = spec[0] == '*' ? table->mpTexts : nullptr;
+                type.mpValues = pattern[0] == ':' ? table->mpValues : nullptr;
+                type.mpTexts = pattern[0] == '*' ? table->mpTexts : nullptr;
             }
             mEnumTypes.push_back(type);
             continue;
         }
 
-        const std::vector<std::string> words = SplitWords(spec);
+        const std::vector<std::string> words = SplitWords(pattern);
         const bool isOption = !words.empty() && words[0].size() >= 2 && words[0][0] == '-' &&
                               IsScriptLetter(words[0][1]);
-        OptionSpec option;
+        OptionDeclaration option;
         std::vector<Argument>& target = isOption ? option.mArguments : mArguments;
         size_t first = 0;
         if (isOption)
@@ -311,8 +311,8 @@ void CommandArgs::Parse(Line& line, Parser* parser)
             GetHelp(line.GetArgument(0), kHelpFull);
             throw cError("%s", mMessage.c_str());
         }
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec& candidate : mOptions)
+        const OptionDeclaration* option = nullptr;
+        for (const OptionDeclaration& candidate : mOptions)
         {
             if (Zo::StdC::Stricmp(candidate.mName.c_str(), name) == 0)
             {
@@ -548,7 +548,7 @@ const char* CommandArgs::GetHelp(const char* name, int32_t mode)
         Usage(out, mArguments, false, true);
         HelpLines(out, mArgumentHelp, "    ");
         out += "\n    Options:\n";
-        for (const OptionSpec& option : mOptions)
+        for (const OptionDeclaration& option : mOptions)
         {
             StringAppendFormat(out, "    -%s ", option.mName.c_str());
             Usage(out, option.mArguments, false, true);
@@ -568,7 +568,7 @@ const char* CommandArgs::GetHelp(const char* name, int32_t mode)
             HelpLines(out, mArgumentHelp, "");
         }
         out += " Options:</p>";
-        for (const OptionSpec& option : mOptions)
+        for (const OptionDeclaration& option : mOptions)
         {
             StringAppendFormat(out, "<b>-%s</b> ", option.mName.c_str());
             Usage(out, option.mArguments, true, true);
@@ -585,12 +585,12 @@ const char* CommandArgs::GetHelp(const char* name, int32_t mode)
         break;
     case kHelpUsage:
         Usage(out, mArguments, false, true);
-        for (const OptionSpec& option : mOptions)
+        for (const OptionDeclaration& option : mOptions)
             Usage(out, option.mArguments, false, true);
         break;
     case kHelpUsageLine:
         Usage(out, mArguments, false, false);
-        for (const OptionSpec& option : mOptions)
+        for (const OptionDeclaration& option : mOptions)
         {
             StringAppendFormat(out, " -%s ", option.mName.c_str());
             Usage(out, option.mArguments, false, false);

@@ -4,8 +4,8 @@
 // into those outputs, and GetHelp writes help in five forms (see LineScript::HelpMode).
 //
 // Declaration (Define): the description, then items in this order per group:
-//   spec [option presence bit when the spec is "-name^ ..."] {output [presence bit]} help
-// A spec "-name a b" declares an option with arguments a and b; any other spec declares
+//   pattern [option presence bit when the pattern is "-name^ ..."] {output [presence bit]} help
+// A pattern "-name a b" declares an option with arguments a and b; any other pattern declares
 // positional arguments. An argument is "<name:type>", "type", or "%d" / "%f" / "%s" / "%b";
 // "[" ... "]" make arguments optional, a trailing "^" asks for a presence bit, "type[]" an
 // array (the token is split into elements), and a final "..." repeats the last argument.
@@ -34,7 +34,7 @@ class Parser;
 class CommandArgs
 {
 public:
-    // One declaration item: a spec or help text, an output pointer, a presence bit or a
+    // One declaration item: a pattern or help text, an output pointer, a presence bit or a
     // keyword table.
     struct Item
     {
@@ -73,7 +73,7 @@ public:
     CommandArgs& operator=(const CommandArgs&) = delete;
     ~CommandArgs();
 
-    // Replaces the declaration; a null spec ends it early. Never throws.
+    // Replaces the declaration; a null pattern ends it early. Never throws.
     int32_t Define(const char* description, std::initializer_list<Item> items);
     // Converts the line's tokens (token 0 is the command name) into the outputs; with a
     // parser, numbers, vectors and colours are expressions. Throws on any fault.
@@ -93,7 +93,7 @@ private:
         bool mbRequired = true;
         int32_t mPresenceBit = -1;
     };
-    struct OptionSpec
+    struct OptionDeclaration
     {
         std::string mName;
         std::string mHelp;
@@ -118,7 +118,7 @@ private:
     std::string mDescription;
     std::string mArgumentHelp;
     std::vector<Argument> mArguments;
-    std::vector<OptionSpec> mOptions;
+    std::vector<OptionDeclaration> mOptions;
     std::vector<EnumType> mEnumTypes;
     bool mbHelpEnabled;
     uint32_t mPresenceMask = 0;
