@@ -63,6 +63,9 @@ const Case kCases[] = {
     {Grammar::kInt, "2^31", INT32_MIN, nullptr},
     {Grammar::kInt, "2147483647 + 1", INT32_MIN, nullptr},
     {Grammar::kInt, "3^0", 1, nullptr},
+    // Reals beyond the integer range convert to its nearest end.
+    {Grammar::kInt, "round(1e20)", INT32_MAX, nullptr},
+    {Grammar::kInt, "floor(-1e20)", INT32_MIN, nullptr},
     {Grammar::kBool, "not 1 == 2", 1, nullptr},
     {Grammar::kBool, "1 < 2 == 1", 0, nullptr},
     {Grammar::kBool, "on and off", 0, nullptr},

@@ -100,6 +100,11 @@ TEST_F(ParserTest, VariablesExpandAsOneTokenOrAsText)
     EXPECT_EQ(RunLine("set y $nope"), "Unknown variable: 'nope'\n      in command 'set y $nope'");
     EXPECT_EQ(RunLine("bogus 1"), "Unknown command\n      in command 'bogus 1'");
     EXPECT_STREQ(mpParser->GetLastError(), "Unknown command\n      in command 'bogus 1'");
+    // Expansion never makes a line longer than a script line can be: doubling stops.
+    mpParser->SetVariable("big", std::string(700, 'x').c_str());
+    EXPECT_EQ(RunLine("set big ${big}${big}"), "");
+    EXPECT_EQ(RunLine("set big ${big}${big}").find("buffer overflow"), 0u);
+    EXPECT_EQ(Var("big").size(), 1400u);
 }
 
 TEST_F(ParserTest, NamespacesScopeVariables)
