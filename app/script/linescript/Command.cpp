@@ -1,5 +1,7 @@
 #include "app/script/linescript/Command.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 namespace LineScript {
 
 void Command::ParseLine(Line&)
@@ -18,17 +20,17 @@ void Command::SetParser(Parser* parser, void*)
 
 int32_t Command::AddRef()
 {
-    return ++mRefCount;
+    return Zo::IncrementCount(mRefCount);
 }
 
 int32_t Command::Release()
 {
-    if (mRefCount == 1)
+    if (Zo::ReleaseCount(mRefCount))
     {
         delete this;
         return 0;
     }
-    return --mRefCount;
+    return mRefCount;
 }
 
 const char* Command::GetDescription(int32_t)

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -79,18 +80,17 @@ void FileSet::DropPendingMessages()
 
 int32_t FileSet::AddRef()
 {
-    return ++mRefCount;
+    return Zo::IncrementCount(mRefCount);
 }
 
 int32_t FileSet::Release()
 {
-    const int32_t count = --mRefCount;
-    if (count <= 0)
+    if (Zo::ReleaseCount(mRefCount))
     {
         delete this;
         return 0;
     }
-    return count;
+    return Zo::ReadCount(mRefCount);
 }
 
 bool FileSet::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)

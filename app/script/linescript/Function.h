@@ -6,35 +6,24 @@
 
 #include <cstdint>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 namespace LineScript {
 
 class Evaluator;
 
-class Function
+// Counted: the evaluator holds one reference per registration; the last Release deletes.
+class Function : public Zo::RefCounted
 {
 public:
     Function() = default;
     Function(const Function&) = delete;
     Function& operator=(const Function&) = delete;
-    virtual ~Function() = default;
 
     virtual float EvaluateReal(const char*& cursor, Evaluator& evaluator) = 0;
     virtual int32_t EvaluateInt(const char*& cursor, Evaluator& evaluator) = 0;
     virtual bool EvaluateBool(const char*& cursor, Evaluator& evaluator) = 0;
     virtual const char* GetHelp() = 0;
-
-    int32_t AddRef() { return ++mRefCount; }
-    // Deletes the function when the count reaches 0.
-    int32_t Release()
-    {
-        const int32_t count = --mRefCount;
-        if (count <= 0)
-            delete this;
-        return count;
-    }
-
-private:
-    int32_t mRefCount = 0;
 };
 
 } // namespace LineScript

@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/StreamBuffer.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/BuiltinCommands.h"
 #include "app/script/linescript/CharClass.h"
@@ -67,18 +68,17 @@ Parser::~Parser()
 
 int32_t Parser::AddRef()
 {
-    return ++mpState->mRefCount;
+    return Zo::IncrementCount(mpState->mRefCount);
 }
 
 int32_t Parser::Release()
 {
-    const int32_t count = --mpState->mRefCount;
-    if (count <= 0)
+    if (Zo::ReleaseCount(mpState->mRefCount))
     {
         delete this;
         return 0;
     }
-    return count;
+    return mpState->mRefCount;
 }
 
 bool Parser::RegisterCommands()
@@ -417,26 +417,7 @@ void Parser::ExecuteLine(const char* raw)
             s.mLines.push_back(std::make_unique<Line>());
         Line& line = *s.mLines[size_t(s.mNesting)];
         line.Tokenize(text.c_str());
-        const char* name = line.PeekArgument();
-        if (!name)
-            return;
-        Command* command = FindCommand(name);
-        if (!command)
-            throw cError("Unknown command");
-        line.SkipArgument();
-        if (s.mNesting >= kMaxNesting)
-            throw cError("Nesting too deep: more than %d levels of include, create or eval", kMaxNesting);
-        ++s.mNesting;
-        try
-        {
-            command->ParseLine(line);
-        }
-        catch (...)
-        {
-            --s.mNesting;
-            throw;
-        }
-        --s.mNesting;
+        ExecuteCommand(line);
     }
     catch (const cError& error)
     {
@@ -454,20 +435,17 @@ void Parser::ExecuteCommand(Line& line)
     if (!command)
         throw cError("Unknown command");
     line.SkipArgument();
+    // Lines that run lines (include, create, eval) nest: a script that reaches itself ends
+    // with an error instead of exhausting the stack.
     State& s = *mpState;
     if (s.mNesting >= kMaxNesting)
         throw cError("Nesting too deep: more than %d levels of include, create or eval", kMaxNesting);
-    ++s.mNesting;
-    try
+    struct Level
     {
-        command->ParseLine(line);
-    }
-    catch (...)
-    {
-        --s.mNesting;
-        throw;
-    }
-    --s.mNesting;
+        int32_t& mNesting;
+        ~Level() { --mNesting; }
+    } level{++s.mNesting};
+    command->ParseLine(line);
 }
 
 Command* Parser::FindCommand(const char* name)

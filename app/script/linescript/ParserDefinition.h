@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/script/linescript/Line.h"
 
 namespace LineScript {
 
-class ParserDefinition
+// Counted: the definitions table and the define command that records it each hold one.
+class ParserDefinition : public Zo::RefCounted
 {
 public:
     struct LineRecord
@@ -24,15 +26,6 @@ public:
     ParserDefinition(const ParserDefinition&) = delete;
     ParserDefinition& operator=(const ParserDefinition&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release()
-    {
-        const int32_t count = --mRefCount;
-        if (count <= 0)
-            delete this;
-        return count;
-    }
-
     // Appends one recorded line.
     void AddLine(const char* text, int32_t sourceLine);
     const char* GetLineText(size_t index) const { return mBody.data() + mLines[index].mOffset; }
@@ -43,10 +36,6 @@ public:
     std::vector<LineRecord> mLines;
     std::string mSourceFile;
     int32_t mStartLine = -1;
-
-private:
-    ~ParserDefinition() = default;
-    int32_t mRefCount = 0;
 };
 
 } // namespace LineScript
