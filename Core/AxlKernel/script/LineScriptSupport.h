@@ -18,6 +18,17 @@ class IStream;
 
 namespace LineScript {
 
+class Parser;
+class FileSet;
+// The script watcher: a file set that re-runs its scripts when their folders change.
+using Watcher = FileSet;
+
+// A new parser (reference count 0; the caller AddRefs), or null when memory runs out.
+// Defined by the script library (app/script), which every caller links.
+Parser* CreateParser();
+// A new script watcher (reference count 0), or null. Defined by the script library.
+Watcher* CreateWatcher();
+
 // Keyword tables end with an entry whose name is null.
 struct EnumEntry
 {
