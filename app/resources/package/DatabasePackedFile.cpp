@@ -726,8 +726,7 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
                 writer->Release();
                 return false;
             }
-            writer->Release();
-            result = writer;
+            result = writer; // keeps the reference taken above until the end
         }
         else if (Writable(mAccess) && mOpenRecords.count(key) != 0)
         {
@@ -739,12 +738,15 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
         else
             result = new PFRecordRead(this, key, existing);
     }
+    const bool held = result->GetRefCount() != 0;
     result->AddRef();
     if (Writable(mAccess))
     {
         result->AddRef();
         mOpenRecords.emplace(key, result);
     }
+    if (held)
+        result->Release();
     *record = result;
     return true;
 }
