@@ -104,9 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!keys.empty())
             package->DeleteRecord(keys.front());
+        // An embedded package whose outer bytes come to look like a header of their own
+        // once the file grows is found at 0 instead: only packages at 0 must reopen.
+        const bool atStart = package->PackageStart() == 0;
         const bool saved = package->Close();
         package->Release();
-        if (saved)
+        if (saved && atStart)
         {
             DatabasePackedFile* again = OpenOn(stream, Zo::IO::kAccessFlagRead);
             Check(again != nullptr);
