@@ -178,6 +178,6 @@ TEST(FileStreamTest, WriteFailureSeamFailsEveryWriteAfterTheCount)
     EXPECT_EQ(stream.GetState(), EIO);
     EXPECT_FALSE(stream.SetSize(0));
     FileStream::SetWriteFailureAfter(-1);
-    EXPECT_TRUE(stream.Write("e", 1));
-    EXPECT_EQ(stream.GetSize(), 2u);
+    EXPECT_TRUE(stream.Write("e", 1)); // at position 2, behind the cut
+    EXPECT_EQ(stream.GetSize(), 3u);
 }
