@@ -3,6 +3,7 @@
 // MiB before the holes were made: 200 by default, smaller for a quick run).
 
 #include "app/resources/package/DatabasePackedFile.h"
+#include "app/resources/tests/PackageTestSupport.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 
@@ -52,18 +53,6 @@ Zo::ResourceKey Key(uint32_t instance)
     return key;
 }
 
-std::string Noise(size_t size, uint32_t seed)
-{
-    std::string text(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& c : text)
-    {
-        state = state * 1103515245u + 12345u;
-        c = char(state >> 16);
-    }
-    return text;
-}
-
 // Text-like bytes that compress well.
 std::string Text(size_t size, uint32_t seed)
 {
@@ -81,16 +70,7 @@ std::string Text(size_t size, uint32_t seed)
 
 DatabasePackedFile* Open(const fs::path& path, int32_t access)
 {
-    auto* package = new DatabasePackedFile();
-    package->AddRef();
-    package->Init();
-    package->SetPath(Wide(path).c_str());
-    if (!package->Open(access, Zo::IO::kDispositionDefault, false))
-    {
-        package->Release();
-        return nullptr;
-    }
-    return package;
+    return PackageTest::OpenPackage(Wide(path), access);
 }
 
 void Close(DatabasePackedFile* package)
@@ -99,24 +79,12 @@ void Close(DatabasePackedFile* package)
     package->Release();
 }
 
-bool Write(DatabasePackedFile* package, const Zo::ResourceKey& key, const std::string& content)
-{
-    IDatabaseRecord* record = nullptr;
-    if (!package->OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
-                             nullptr))
-        return false;
-    const bool ok = record->GetStream()->Write(content.data(), uint32_t(content.size()));
-    record->Close();
-    record->Release();
-    return ok;
-}
-
 const fs::path& ManyRecords()
 {
     static const fs::path path = [] {
         const fs::path file = Folder() / "many.package";
         DatabasePackedFile* package = Open(file, Zo::IO::kAccessFlagReadWrite);
-        const std::string content = Noise(32, 1);
+        const std::string content = PackageTest::Noise(32, 1);
         for (uint32_t i = 0; i < 100000; ++i)
             package->WriteRawRecord(Key(i), content.data(), uint32_t(content.size()), uint32_t(content.size()), 0);
         Close(package);
@@ -154,7 +122,7 @@ void ReadRecords(benchmark::State& state, bool compressed)
     {
         DatabasePackedFile* package = Open(file, Zo::IO::kAccessFlagReadWrite);
         for (uint32_t i = 0; i < kCount; ++i)
-            Write(package, Key(i), compressed ? Text(kSize, i) : Noise(kSize, i));
+            PackageTest::WriteRecord(package, Key(i), compressed ? Text(kSize, i) : PackageTest::Noise(kSize, i));
         Close(package);
     }
     DatabasePackedFile* package = Open(file, Zo::IO::kAccessFlagRead);
@@ -204,7 +172,7 @@ void BM_CompactFragmented(benchmark::State& state)
         DatabasePackedFile* package = Open(model, Zo::IO::kAccessFlagReadWrite);
         package->SetOptions(DatabasePackedFile::kOptionTrackFreeSpace);
         for (uint32_t i = 0; i < count; ++i)
-            Write(package, Key(i), i % 4 == 0 ? Text(kSize, i) : Noise(kSize, i));
+            PackageTest::WriteRecord(package, Key(i), i % 4 == 0 ? Text(kSize, i) : PackageTest::Noise(kSize, i));
         package->Flush();
         for (uint32_t i = 0; i < count; i += 2)
             package->DeleteRecord(Key(i));

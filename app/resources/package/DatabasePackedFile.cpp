@@ -772,12 +772,7 @@ bool DatabasePackedFile::CloseRecord(IDatabaseRecord* record)
     bool ok = true;
     if (writer->GetContentSize() == 0)
     {
-        EnsureModifiableIndex();
-        RecordInfo old;
-        if (mIndex->Remove(record->GetKey(), &old))
-            FreeRecordBlock(old);
-        mIndex->Set(record->GetKey(), RecordInfo{});
-        mIndexChanged = true;
+        ReplaceEntry(record->GetKey(), 0, 0, 0, 0);
     }
     else
         ok = CloseWriteRecord(writer);
@@ -817,18 +812,24 @@ bool DatabasePackedFile::CloseWriteRecord(PFRecordWrite* record)
         FreeSpaceBlock(offset, stored, true);
         return false;
     }
+    ReplaceEntry(key, offset, stored, size, compressed.empty() ? 0 : kRecordCompressionTampak);
+    return true;
+}
+
+void DatabasePackedFile::ReplaceEntry(const Zo::ResourceKey& key, uint64_t offset, uint32_t storedSize,
+                                      uint32_t memorySize, uint16_t code)
+{
     EnsureModifiableIndex();
     RecordInfo old;
     if (mIndex->Remove(key, &old))
         FreeRecordBlock(old);
     RecordInfo info;
     info.mOffset = offset;
-    info.mStoredSize = stored;
-    info.mMemorySize = size;
-    info.mCompression = compressed.empty() ? 0 : kRecordCompressionTampak;
+    info.mStoredSize = storedSize;
+    info.mMemorySize = memorySize;
+    info.mCompression = code;
     mIndex->Set(key, info);
     mIndexChanged = true;
-    return true;
 }
 
 bool DatabasePackedFile::DeleteRecord(const Zo::ResourceKey& key)
@@ -954,15 +955,6 @@ bool DatabasePackedFile::WriteRawRecord(const Zo::ResourceKey& key, const void* 
     placeholder->Release();
     if (!ok)
         return false;
-    RecordInfo old;
-    if (mIndex->Remove(key, &old))
-        FreeRecordBlock(old);
-    RecordInfo info;
-    info.mOffset = offset;
-    info.mStoredSize = storedSize;
-    info.mMemorySize = memorySize;
-    info.mCompression = code;
-    mIndex->Set(key, info);
-    mIndexChanged = true;
+    ReplaceEntry(key, offset, storedSize, memorySize, code);
     return true;
 }

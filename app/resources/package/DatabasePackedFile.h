@@ -179,6 +179,9 @@ private:
     bool AllocateSpace(uint32_t size, uint64_t& offset);
     void FreeSpaceBlock(uint64_t offset, uint64_t size, bool immediate);
     void FreeRecordBlock(const RecordInfo& info);
+    // Frees the key's old block (per FreeRecordBlock) and sets its new, uncommitted entry.
+    void ReplaceEntry(const Zo::ResourceKey& key, uint64_t offset, uint32_t storedSize, uint32_t memorySize,
+                      uint16_t code);
     bool HasOpenRecords() const { return !mOpenRecords.empty(); }
     bool CloseWriteRecord(PFRecordWrite* record);
     void CloseAllRecords();

@@ -12,94 +12,31 @@ constexpr const char* kMemoryName = "ResourceMan/PFRecordRead";
 }
 
 PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& key, const RecordInfo& info)
-    : mKey(key), mPackage(package), mMemory(nullptr, 0, kMemoryName), mInfo(info)
+    : PFRecord(package, key, Zo::IO::kAccessFlagRead), mMemory(nullptr, 0, kMemoryName), mInfo(info)
 {
-    mPackage->AddRef();
     mSize = info.mCompression != 0 ? info.mMemorySize : info.mStoredSize;
     mLoadState = (info.mCompression != 0 || info.mStoredSize <= kWindowSize) ? kToLoad : kFromFile;
 }
 
 PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& key, const PFRecordRead& other)
-    : mKey(key), mPackage(package), mMemory(nullptr, 0, kMemoryName), mInfo(other.mInfo), mSize(other.mSize),
-      mLoadState(other.mLoadState), mLoadTried(other.mLoadTried)
+    : PFRecord(package, key, Zo::IO::kAccessFlagRead), mMemory(nullptr, 0, kMemoryName), mInfo(other.mInfo),
+      mSize(other.mSize), mLoadState(other.mLoadState), mLoadTried(other.mLoadTried)
 {
-    mPackage->AddRef();
     if (other.mLoadState == kLoaded && other.mMemory.GetSharedPointer())
         mMemory.SetSharedPointer(other.mMemory.GetSharedPointer(), const_cast<PFRecordRead&>(other).mMemory.GetSize());
 }
 
-PFRecordRead::~PFRecordRead()
-{
-    if (mAccess != 0 && mPackage)
-    {
-        // Only the open-records map of the package can still name the record; it is gone
-        // once the last reference is dropped, so there is nothing to hand back.
-        mAccess = 0;
-    }
-    if (mPackage)
-        mPackage->Release();
-}
-
-int32_t PFRecordRead::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t PFRecordRead::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-    {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IDatabase* PFRecordRead::GetDatabase()
-{
-    return mPackage;
-}
+PFRecordRead::~PFRecordRead() = default;
 
 uint32_t PFRecordRead::GetTypeId() const
 {
     return mPackage && mPackage->IsBig() ? kBigType : kType;
 }
 
-bool PFRecordRead::Reopen()
-{
-    int32_t count = mOpenCount.load();
-    while (count > 0)
-        if (mOpenCount.compare_exchange_weak(count, count + 1))
-            return true;
-    return false;
-}
-
-bool PFRecordRead::Close()
-{
-    int32_t count = mOpenCount.load();
-    do
-    {
-        if (count <= 0)
-            return false;
-    } while (!mOpenCount.compare_exchange_weak(count, count - 1));
-    if (count == 1 && mAccess != 0 && mPackage)
-        return mPackage->CloseRecord(this);
-    return true;
-}
-
-void PFRecordRead::Detach()
+void PFRecordRead::DetachResources()
 {
     mWindow.reset();
     mWindowStart = -1;
-    mAccess = 0;
-    mOpenCount = 0;
-    if (mPackage)
-    {
-        DatabasePackedFile* package = mPackage;
-        mPackage = nullptr;
-        package->Release();
-    }
 }
 
 void PFRecordRead::EnsureLoaded()

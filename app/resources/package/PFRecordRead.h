@@ -5,18 +5,17 @@
 // A compressed record that cannot be decoded reads as empty; a raw one that cannot be
 // loaded is served from the file.
 
-#include "app/resources/IDatabase.h"
+#include "app/resources/package/PFRecord.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 
-#include <atomic>
 #include <memory>
 
 class DatabasePackedFile;
 
-class PFRecordRead final : public IDatabaseRecord
+class PFRecordRead final : public PFRecord
 {
 public:
     static constexpr uint32_t kType = 0x12E4A891u;
@@ -37,16 +36,7 @@ public:
     PFRecordRead(const PFRecordRead&) = delete;
     PFRecordRead& operator=(const PFRecordRead&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override;
-    bool Reopen() override;
-    bool Close() override;
-    void Detach() override;
 
     uint32_t GetTypeId() const;
     LoadState GetLoadState() const { return mLoadState; }
@@ -75,13 +65,10 @@ private:
         PFRecordRead& mOwner;
     };
 
+    void DetachResources() override;
     void EnsureLoaded();
     bool ReadThrough(uint8_t* destination, uint32_t position, uint32_t count);
 
-    std::atomic<int32_t> mRefCount{0};
-    Zo::ResourceKey mKey;
-    DatabasePackedFile* mPackage;
-    int32_t mAccess = Zo::IO::kAccessFlagRead;
     Stream mStream{*this};
     std::unique_ptr<uint8_t[]> mWindow;
     int64_t mWindowStart = -1;
@@ -91,5 +78,4 @@ private:
     uint32_t mSize = 0;
     LoadState mLoadState = kFromFile;
     bool mLoadTried = false;
-    std::atomic<int32_t> mOpenCount{1};
 };

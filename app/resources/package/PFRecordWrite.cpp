@@ -15,9 +15,8 @@ constexpr const char* kMemoryName = "ResourceMan/PFRecordWrite";
 }
 
 PFRecordWrite::PFRecordWrite(DatabasePackedFile* package, const Zo::ResourceKey& key)
-    : mKey(key), mPackage(package), mMemory(nullptr, 0, kMemoryName)
+    : PFRecord(package, key, Zo::IO::kAccessFlagReadWrite), mMemory(nullptr, 0, kMemoryName)
 {
-    mPackage->AddRef();
     mMemory.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
     mMemory.SetOption(Zo::IO::MemoryStream::kOptionGrowthFactor, 1.5f);
     mMemory.SetOption(Zo::IO::MemoryStream::kOptionGrowthIncrement, 1024.0f);
@@ -26,8 +25,6 @@ PFRecordWrite::PFRecordWrite(DatabasePackedFile* package, const Zo::ResourceKey&
 PFRecordWrite::~PFRecordWrite()
 {
     DeleteSpill();
-    if (mPackage)
-        mPackage->Release();
 }
 
 bool PFRecordWrite::LoadFromPackage(uint64_t offset, uint32_t size)
@@ -94,65 +91,9 @@ void PFRecordWrite::DeleteSpill()
     mSpillPath.clear();
 }
 
-int32_t PFRecordWrite::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t PFRecordWrite::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-    {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IDatabase* PFRecordWrite::GetDatabase()
-{
-    return mPackage;
-}
-
 uint32_t PFRecordWrite::GetTypeId() const
 {
     return mPackage && mPackage->IsBig() ? kBigType : kType;
-}
-
-bool PFRecordWrite::Reopen()
-{
-    int32_t count = mOpenCount.load();
-    while (count > 0)
-        if (mOpenCount.compare_exchange_weak(count, count + 1))
-            return true;
-    return false;
-}
-
-bool PFRecordWrite::Close()
-{
-    int32_t count = mOpenCount.load();
-    do
-    {
-        if (count <= 0)
-            return false;
-    } while (!mOpenCount.compare_exchange_weak(count, count - 1));
-    if (count == 1 && mAccess != 0 && mPackage)
-        return mPackage->CloseRecord(this);
-    return true;
-}
-
-void PFRecordWrite::Detach()
-{
-    DeleteSpill();
-    mAccess = 0;
-    mOpenCount = 0;
-    if (mPackage)
-    {
-        DatabasePackedFile* package = mPackage;
-        mPackage = nullptr;
-        package->Release();
-    }
 }
 
 Zo::IO::IStream& PFRecordWrite::Stream::Target()

@@ -4,12 +4,11 @@
 // ("Record_<type>_<instance>_<n>.tmp" in the temporary folder); the package compresses,
 // places and indexes it when the record is closed.
 
-#include "app/resources/IDatabase.h"
+#include "app/resources/package/PFRecord.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 
-#include <atomic>
 #include <string>
 
 namespace Zo::IO {
@@ -17,7 +16,7 @@ class FileStream;
 }
 class DatabasePackedFile;
 
-class PFRecordWrite final : public IDatabaseRecord
+class PFRecordWrite final : public PFRecord
 {
 public:
     static constexpr uint32_t kType = 0x12E4A892u;
@@ -37,16 +36,7 @@ public:
     // Content copied from a buffer.
     bool LoadFromBuffer(const void* data, uint32_t size);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override;
-    bool Reopen() override;
-    bool Close() override;
-    void Detach() override;
 
     uint32_t GetTypeId() const;
     uint32_t GetContentSize();
@@ -87,17 +77,13 @@ private:
         PFRecordWrite& mOwner;
     };
 
+    void DetachResources() override { DeleteSpill(); }
     bool CreateSpill(uint64_t offset, uint32_t size);
     void DeleteSpill();
 
-    std::atomic<int32_t> mRefCount{0};
-    Zo::ResourceKey mKey;
-    DatabasePackedFile* mPackage;
-    int32_t mAccess = Zo::IO::kAccessFlagReadWrite;
     Stream mStream{*this};
     Zo::IO::MemoryStream mMemory;
     Zo::IO::FileStream* mSpill = nullptr;
     std::u16string mSpillPath;
     bool mSpillTried = false;
-    std::atomic<int32_t> mOpenCount{1};
 };
