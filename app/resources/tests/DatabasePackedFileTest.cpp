@@ -2,6 +2,7 @@
 #include "app/resources/package/DatabasePackedFile.h"
 #include "app/resources/package/PFIndexModifiable.h"
 #include "app/resources/package/PFRecordRead.h"
+#include "app/resources/package/PFRecordWrite.h"
 
 #include "app/resources/tests/PackageTestSupport.h"
 
@@ -485,4 +486,63 @@ TEST_F(PackageFileTest, SaveInterruptedAtAnyWriteLeavesTheOldOrTheNewPackage)
         }
         ASSERT_LT(writes, 50);
     }
+}
+
+TEST_F(PackageFileTest, LargeRecordReopenedForWritingIsStagedInATemporaryFile)
+{
+    const std::string large = Noise(2000001, 7);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    ASSERT_TRUE(WriteRecord(package.get(), Key(1), large));
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord(Key(1), &record, kAccessFlagReadWrite, 4, false, nullptr));
+    EXPECT_TRUE(static_cast<PFRecordWrite*>(record)->IsSpilled());
+    Zo::IO::IStream* stream = record->GetStream();
+    EXPECT_EQ(stream->GetSize(), 2000001u);
+    stream->SetPosition(0, Zo::IO::kPositionTypeEnd);
+    EXPECT_TRUE(stream->Write("tail", 4));
+    EXPECT_TRUE(record->Close());
+    record->Release();
+    EXPECT_EQ(ReadRecord(package.get(), Key(1)), large + "tail");
+}
+
+TEST_F(PackageFileTest, BigPackageOpensOnFirstUseWhenDeferred)
+{
+    {
+        PackagePtr package(OpenPackage(Path("big.package"), kAccessFlagReadWrite, 0xFFFFFFFFu, true));
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(WriteRecord(package.get(), Key(4), "four"));
+        ASSERT_TRUE(package->Close());
+    }
+    PackagePtr package(new DatabaseBigPackedFile());
+    package->AddRef();
+    package->Init();
+    package->SetPath(Path("big.package").c_str());
+    ASSERT_TRUE(package->Open(kAccessFlagRead, 6, true));
+    EXPECT_EQ(package->GetAccessFlags(), 0);
+    EXPECT_EQ(package->GetKeys(nullptr, nullptr), 1u);
+    EXPECT_EQ(package->GetAccessFlags(), kAccessFlagRead);
+    EXPECT_EQ(ReadRecord(package.get(), Key(4)), "four");
+}
+
+TEST_F(PackageFileTest, OneObserverAtATime)
+{
+    struct Observer : IDatabaseObserver
+    {
+        bool Attach(bool attach, IDatabase*) override
+        {
+            attached = attach;
+            return true;
+        }
+        bool attached = false;
+    } first, second;
+    DatabasePackedFile package;
+    EXPECT_TRUE(package.SetObserver(true, &first, false));
+    EXPECT_TRUE(first.attached);
+    EXPECT_TRUE(package.SetObserver(true, &second, false));
+    EXPECT_FALSE(first.attached);
+    EXPECT_TRUE(second.attached);
+    EXPECT_FALSE(package.SetObserver(false, &first, false));
+    EXPECT_TRUE(package.SetObserver(false, &second, true));
+    EXPECT_TRUE(second.attached); // a direct detach does not call the observer
 }
