@@ -54,6 +54,9 @@ bool DatabasePackedFile::Compact()
         return Flush();
     }
 
+    // The copy starts at 0: it would drop whatever lies before an embedded package.
+    if (mStart != 0)
+        return false;
     const std::string path = mFile->NativePath();
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);

@@ -212,3 +212,18 @@ TEST_F(PackageCompactionTest, FlushCompactsOnlyAboveTheRatio)
         std::filesystem::remove(mDir / "test.package");
     }
 }
+
+TEST_F(PackageCompactionTest, EmbeddedPackageKeepsWhatPrecedesIt)
+{
+    MakeFragmented();
+    uint8_t marker[kEmbeddedStartMarkerSize];
+    EmbeddedStartMarker(marker);
+    const std::string file = std::string(300, 'p') + std::string(reinterpret_cast<const char*>(marker), sizeof marker) + File();
+    mDir.WriteFile("test.package", file);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->PackageStart(), 316u);
+    EXPECT_FALSE(package->Compact());
+    ASSERT_TRUE(package->Close());
+    EXPECT_EQ(File(), file);
+}
