@@ -1,7 +1,7 @@
 // Fuzz target of the resource database's text helpers: pattern matching with every flag
 // combination, line splitting and token splitting stay inside their input and terminate.
-#include "app/resources/util/LineText.h"
-#include "app/resources/util/PatternMatch.h"
+#include "app/resources/package/LineText.h"
+#include "app/resources/package/PatternMatch.h"
 
 #include <cstdint>
 #include <cstdlib>

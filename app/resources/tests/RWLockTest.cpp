@@ -1,4 +1,4 @@
-#include "app/resources/util/RWLock.h"
+#include "app/resources/package/RWLock.h"
 
 #include <gtest/gtest.h>
 

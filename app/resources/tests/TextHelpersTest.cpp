@@ -1,6 +1,6 @@
-#include "app/resources/util/Crc64.h"
-#include "app/resources/util/LineText.h"
-#include "app/resources/util/PatternMatch.h"
+#include "app/resources/package/Crc64.h"
+#include "app/resources/package/LineText.h"
+#include "app/resources/package/PatternMatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/resources/util/PatternMatch.h"
+#include "app/resources/package/PatternMatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/resources/util/Crc64.h"
+#include "app/resources/package/Crc64.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/resources/util/LineText.h"
+#include "app/resources/package/LineText.h"
 
 const char* FindLineEnd(const char* text, const char* end, const char** next)
 {
