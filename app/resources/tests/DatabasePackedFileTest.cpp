@@ -546,3 +546,22 @@ TEST_F(PackageFileTest, OneObserverAtATime)
     EXPECT_TRUE(package.SetObserver(false, &second, true));
     EXPECT_TRUE(second.attached); // a direct detach does not call the observer
 }
+
+TEST_F(PackageFileTest, DeletingTheLastRecordLeavesAnEightByteIndex)
+{
+    MakePackage(1);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    ASSERT_TRUE(package->DeleteRecord(Key(1)));
+    ASSERT_TRUE(package->Close());
+    const std::string bytes = File();
+    EXPECT_EQ(Get32(bytes, 36), 0u);
+    EXPECT_EQ(Get32(bytes, 44), 8u);
+    const uint32_t indexOffset = Get32(bytes, 64);
+    ASSERT_LE(indexOffset + 8, bytes.size());
+    EXPECT_EQ(Get32(bytes, indexOffset), 4u);
+    EXPECT_EQ(Get32(bytes, indexOffset + 4), 0u);
+    package.reset(OpenPackage(Path(), kAccessFlagRead));
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->GetKeys(nullptr, nullptr), 0u);
+}
