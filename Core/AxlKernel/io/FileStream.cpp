@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,27 @@
 #include <unistd.h>
 
 namespace Zo::IO {
+
+namespace {
+
+std::atomic<int64_t> gWritesBeforeFailure{-1};
+
+// False when the crash-test seam says this write must fail.
+bool WriteAllowed()
+{
+    int64_t left = gWritesBeforeFailure.load();
+    while (left > 0 && !gWritesBeforeFailure.compare_exchange_weak(left, left - 1))
+    {
+    }
+    return left != 0;
+}
+
+} // namespace
+
+void FileStream::SetWriteFailureAfter(int64_t count)
+{
+    gWritesBeforeFailure = count < 0 ? -1 : count;
+}
 
 FileStream::FileStream() = default;
 
@@ -258,6 +280,11 @@ bool FileStream::SetSize(uint32_t size)
 {
     if (!IsOpen())
         return false;
+    if (!WriteAllowed())
+    {
+        Fail(EIO);
+        return false;
+    }
     int result;
     do
         result = ::ftruncate(mFile, off_t(size));
@@ -379,6 +406,11 @@ bool FileStream::Write(const void* data, uint32_t size)
 {
     if (!IsOpen() || (!data && size != 0))
         return false;
+    if (!WriteAllowed())
+    {
+        Fail(EIO);
+        return false;
+    }
     const uint8_t* in = static_cast<const uint8_t*>(data);
     uint32_t total = 0;
     while (total < size)

@@ -81,6 +81,11 @@ public:
     virtual bool Open(int32_t accessFlags = kAccessFlagRead, int32_t disposition = kDispositionDefault,
                       int32_t sharing = kShareRead, int32_t usageHints = 0);
 
+    // Test seam for crash tests: once `count` more writes (Write and SetSize of any file
+    // stream) have succeeded, every further write fails with EIO, as if the program had died
+    // at that point. A negative count (the default) turns the seam off.
+    static void SetWriteFailureAfter(int64_t count);
+
     bool IsOpen() const { return mFile >= 0; }
     const std::u16string& Path() const { return mPath; }
     int32_t GetDisposition() const { return mDisposition; }

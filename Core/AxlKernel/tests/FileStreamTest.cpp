@@ -164,3 +164,20 @@ TEST(FileStreamTest, ReferenceCountDeletesOnLastRelease)
     EXPECT_EQ(stream->Release(), 1);
     EXPECT_EQ(stream->Release(), 0); // deleted; ASan reports a leak otherwise
 }
+
+TEST(FileStreamTest, WriteFailureSeamFailsEveryWriteAfterTheCount)
+{
+    Zo::Test::ScratchDirectory dir;
+    const std::u16string path = dir.Wide("seam.bin");
+    FileStream stream(path.c_str());
+    ASSERT_TRUE(stream.Open(kAccessFlagReadWrite, kDispositionCreateAlways, kShareRead, 0));
+    FileStream::SetWriteFailureAfter(2);
+    EXPECT_TRUE(stream.Write("ab", 2));
+    EXPECT_TRUE(stream.SetSize(1));
+    EXPECT_FALSE(stream.Write("cd", 2));
+    EXPECT_EQ(stream.GetState(), EIO);
+    EXPECT_FALSE(stream.SetSize(0));
+    FileStream::SetWriteFailureAfter(-1);
+    EXPECT_TRUE(stream.Write("e", 1)); // at position 2, behind the cut
+    EXPECT_EQ(stream.GetSize(), 3u);
+}

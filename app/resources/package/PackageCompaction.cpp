@@ -1,0 +1,197 @@
+// Compaction of a package into a fresh file, and copying records between databases.
+
+#include "app/resources/package/DatabasePackedFile.h"
+#include "app/resources/package/PFIndexModifiable.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/FileUtil.h"
+#include "Core/AxlKernel/io/TempFileName.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <memory>
+#include <string>
+
+using Zo::Thread::AutoMutex;
+
+bool DatabasePackedFile::NeedsCompaction()
+{
+    AutoMutex lock(mIndexMutex);
+    if (HasOpenRecords() || !mAccess || mBig)
+        return false;
+    const int64_t end = mFreeSpace.EndOfData();
+    if (end <= 0)
+        return false;
+    return float(mFreeSpace.FreeBytes()) / float(end) > mCompactionRatio;
+}
+
+bool DatabasePackedFile::Compact()
+{
+    AutoMutex lock(mIndexMutex);
+    AutoMutex io(mIoMutex);
+    if (!mAccess || mCompacting || mBig)
+        return false;
+    // Blocks that the index on disk still names stay deferred until the new file is in
+    // place: the close below must not write over them.
+    if (!(mAccess & Zo::IO::kAccessFlagWrite) || HasOpenRecords() || !mIndex || !mFile)
+        return false;
+    struct Guard
+    {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{mCompacting};
+    mCompacting = true;
+
+    if (mIndex->IsEmpty())
+    {
+        // The header that names no index goes first, so that the file is valid at every step.
+        mHeader.mEntryCount = mHeader.mIndexSize = 0;
+        mHeader.mIndexOffset = 0;
+        mHeaderChanged = true;
+        if (!WriteHeader() || !StorageFlush() || !StorageSetSize(mStart + HeaderSize()))
+            return false;
+        mIndexChanged = false;
+        ResetSpace();
+        return Flush();
+    }
+
+    // The copy starts at 0: it would drop whatever lies before an embedded package.
+    if (mStart != 0)
+        return false;
+    const std::string path = mFile->NativePath();
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    char temp[260];
+    if (!Zo::IO::MakeTempFileName(temp, folder.c_str(), "TempDBPF_", ".tmp", sizeof temp))
+        return false;
+    const std::u16string tempPath = ConvertToString16(temp);
+
+    const uint32_t expected = mIndex->GetCount();
+    auto* copy = new DatabasePackedFile(mAllocator);
+    copy->AddRef();
+    bool ok = copy->Init() && copy->SetPath(tempPath.c_str()) &&
+              copy->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
+    if (ok)
+    {
+        copy->SetOptions(kOptionTrackFreeSpace);
+        // Every record must arrive: a copy that lacks one never replaces the package.
+        ok = CopyRecords(copy, this, nullptr, false) == expected;
+        ok = copy->Close(true) && ok;
+    }
+    copy->Shutdown();
+    copy->Release();
+    if (!ok)
+    {
+        Zo::IO::FileRemove(temp);
+        return false;
+    }
+
+    const int32_t access = mAccess;
+    const uint32_t options = mOptions;
+    mOptions &= ~kOptionCompactOnFlush;
+    Close(true);
+    mOptions = options;
+    // The copy holds every record of the package as it is now, so it replaces the file even
+    // when that last flush failed. Rename within the folder: the package is the old file or
+    // the new one at every moment.
+    const bool moved = Zo::IO::FileMove(temp, path.c_str(), true);
+    const bool reopened = Open(access, Zo::IO::kDispositionDefault, false);
+    if (Zo::IO::FileExists(temp))
+        Zo::IO::FileRemove(temp);
+    return moved && reopened;
+}
+
+uint32_t CopyRecords(DatabasePackedFile* destination, IDatabase* source, IDatabaseKeyFilter* filter, bool move)
+{
+    if (!destination || !source)
+        return 0;
+    destination->Lock(true);
+    source->Lock(true);
+    std::vector<Zo::ResourceKey> keys;
+    if (source->GetType() == DatabasePackedFile::kType)
+    {
+        static_cast<DatabasePackedFile*>(source)->GetKeysInFileOrder(keys);
+        if (filter)
+        {
+            std::vector<Zo::ResourceKey> accepted;
+            for (const Zo::ResourceKey& key : keys)
+            {
+                RecordInfo info;
+                if (source->OpenRecord(key, nullptr, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false,
+                                       &info) &&
+                    filter->Accept(key, info))
+                    accepted.push_back(key);
+            }
+            keys.swap(accepted);
+        }
+    }
+    else
+        source->GetKeys(&keys, filter);
+    uint32_t copied = 0;
+    for (const Zo::ResourceKey& key : keys)
+        if (CopyRecord(destination, source, key, move))
+            ++copied;
+    source->Lock(false);
+    destination->Lock(false);
+    return copied;
+}
+
+namespace {
+
+bool CopyThroughStreams(DatabasePackedFile* destination, IDatabase* source, const Zo::ResourceKey& key)
+{
+    IDatabaseRecord* in = nullptr;
+    if (!source->OpenRecord(key, &in, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr) || !in)
+        return false;
+    Zo::IO::IStream* stream = in->GetStream();
+    const uint32_t size = stream->GetSize();
+    std::unique_ptr<uint8_t[]> data(new uint8_t[size ? size : 1]);
+    uint32_t got = 0;
+    bool ok = size != Zo::IO::kSizeTypeError && stream->SetPosition(0, Zo::IO::kPositionTypeBegin);
+    while (ok && got < size)
+    {
+        const uint32_t n = stream->Read(data.get() + got, size - got);
+        if (n == 0 || n == Zo::IO::kSizeTypeError)
+            ok = false;
+        else
+            got += n;
+    }
+    in->Close();
+    in->Release();
+    if (!ok)
+        return false;
+    IDatabaseRecord* out = nullptr;
+    if (!destination->OpenRecord(key, &out, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
+                                 nullptr) ||
+        !out)
+        return false;
+    ok = out->GetStream()->Write(data.get(), size);
+    ok = out->Close() && ok;
+    out->Release();
+    return ok;
+}
+
+} // namespace
+
+bool CopyRecord(DatabasePackedFile* destination, IDatabase* source, const Zo::ResourceKey& key, bool move)
+{
+    if (!destination || !source)
+        return false;
+    bool copied = false;
+    if (source->GetType() == DatabasePackedFile::kType)
+    {
+        auto* package = static_cast<DatabasePackedFile*>(source);
+        RecordInfo info;
+        if (package->OpenRecord(key, nullptr, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false, &info))
+        {
+            std::unique_ptr<uint8_t[]> data(new uint8_t[info.mStoredSize ? info.mStoredSize : 1]);
+            copied = package->ReadRawRecord(key, data.get(), info.mStoredSize) &&
+                     destination->WriteRawRecord(key, data.get(), info.mStoredSize, info.mMemorySize,
+                                                 info.mCompression);
+        }
+    }
+    if (!copied)
+        copied = CopyThroughStreams(destination, source, key);
+    if (copied && move)
+        source->DeleteRecord(key);
+    return copied;
+}
