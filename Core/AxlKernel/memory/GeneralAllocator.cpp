@@ -210,6 +210,22 @@ thread_local bool tCacheReleased = false;   // after thread exit: the lock path 
 
 } // namespace
 
+struct GeneralAllocator::ThreadCacheOwner
+{
+    ThreadCache* cache = nullptr;
+    ~ThreadCacheOwner()
+    {
+        if (cache)
+            ReleaseThreadCache(cache);
+    }
+};
+
+namespace {
+
+thread_local GeneralAllocator::ThreadCacheOwner tCacheOwner;   // touched only when a cache is made
+
+} // namespace
+
 // The heap's lock: re-entrant, over an adaptive mutex that spins briefly before it sleeps
 // (as a critical section with a spin count does).
 class GeneralAllocator::cHeapLock
@@ -1551,32 +1567,16 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
         return cache;
     if (cache ? cache->heap != nullptr : tCacheReleased)
         return nullptr;   // the thread's cache serves another heap, or the thread is ending
-    // The thread's first use of a cached heap: the destructor key is made once per process.
-    struct cKey
-    {
-        pthread_key_t key;
-        bool made;
-    };
-    static const cKey key = [] {
-        cKey k{};
-        k.made = pthread_key_create(&k.key, &GeneralAllocator::ReleaseThreadCache) == 0;
-        return k;
-    }();
-    if (!key.made)
-        return nullptr;
     if (!cache)
     {
-        // From the C library's heap: the cache outlives any one heap of ours.
+        // From the C library's heap: the cache outlives any one heap of ours. The thread's
+        // owner record releases it at thread exit (a C++ thread-exit destructor, which also
+        // keeps a plug-in that holds this code loaded until then).
         void* memory = std::calloc(1, sizeof(ThreadCache));
         if (!memory)
             return nullptr;
         cache = new (memory) ThreadCache();
-        if (pthread_setspecific(key.key, cache) != 0)
-        {
-            cache->~ThreadCache();
-            std::free(memory);
-            return nullptr;
-        }
+        tCacheOwner.cache = cache;
         tCache = cache;
     }
     cLockGuard guard(*this);
@@ -1662,9 +1662,8 @@ void GeneralAllocator::FlushThreadCache()
         CacheDrain(cache, k, 0);
 }
 
-void GeneralAllocator::ReleaseThreadCache(void* p)
+void GeneralAllocator::ReleaseThreadCache(ThreadCache* cache)
 {
-    auto* cache = static_cast<ThreadCache*>(p);
     if (GeneralAllocator* heap = cache->heap)
     {
         cLockGuard guard(*heap);

@@ -124,6 +124,7 @@ public:
     struct CoreBlock;
     struct LargeTrailer;
     struct ThreadCache;
+    struct ThreadCacheOwner;
 
 private:
     class cHeapLock;
@@ -162,7 +163,7 @@ private:
     void* CacheMalloc(ThreadCache* cache, unsigned cls);
     void CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep);   // under the lock
     void DetachCache(ThreadCache* cache);                              // under the lock
-    static void ReleaseThreadCache(void* cache);
+    static void ReleaseThreadCache(ThreadCache* cache);   // at thread exit
 
     static constexpr unsigned kFastLists = 10;
     static constexpr unsigned kBins = 128;
