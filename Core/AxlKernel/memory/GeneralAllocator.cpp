@@ -179,8 +179,8 @@ inline size_t CacheClassSize(unsigned cls)
     return base + (m % kCacheStepsPerDoubling + 1) * (base / kCacheStepsPerDoubling);
 }
 
-// Chunks of one class a thread keeps: 32 of the small ones, fewer of the large, at least 4.
-inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(kCacheMax / size, 4, 32)); }
+// Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
+inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
 
 inline void Bump(std::atomic<uint64_t>& counter)
 {
