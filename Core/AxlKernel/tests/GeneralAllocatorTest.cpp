@@ -477,6 +477,18 @@ void RandomWork(GeneralAllocator& heap, uint32_t seed, int steps, int checkEvery
     }
 }
 
+// RandomWork in four threads at once on one heap; true when every thread kept its contents.
+bool RandomWorkInFourThreads(GeneralAllocator& heap, uint32_t seed)
+{
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([&heap, &ok, seed, t] { RandomWork(heap, seed + t, 8000, 0, &ok[t]); });
+    for (std::thread& t : threads)
+        t.join();
+    return ok[0] && ok[1] && ok[2] && ok[3];
+}
+
 TEST(GeneralAllocator, RandomisedStressKeepsContents)
 {
     GeneralAllocator heap;
@@ -494,15 +506,7 @@ TEST(GeneralAllocator, RandomisedStressKeepsContents)
 TEST(GeneralAllocator, ThreadsShareOneInstance)
 {
     GeneralAllocator heap;
-    constexpr int kThreads = 4;
-    bool ok[kThreads] = {true, true, true, true};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&heap, &ok, t] { RandomWork(heap, 1000 + t, 8000, 0, &ok[t]); });
-    for (std::thread& t : threads)
-        t.join();
-    for (bool b : ok)
-        EXPECT_TRUE(b);
+    EXPECT_TRUE(RandomWorkInFourThreads(heap, 1000));
     EXPECT_TRUE(heap.CheckConsistency());
     const auto st = heap.GetStats();
     EXPECT_EQ(st.largeBlocks, 0u);
@@ -616,15 +620,7 @@ TEST(GeneralAllocatorThreadCache, ThreadsFreeEachOthersBlocks)
 {
     GeneralAllocator heap;
     ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
-    constexpr int kThreads = 4;
-    bool ok[kThreads] = {true, true, true, true};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&heap, &ok, t] { RandomWork(heap, 2000 + t, 8000, 0, &ok[t]); });
-    for (std::thread& t : threads)
-        t.join();
-    for (bool b : ok)
-        EXPECT_TRUE(b);
+    EXPECT_TRUE(RandomWorkInFourThreads(heap, 2000));
 
     // Blocks made in one thread and freed in another land in the freeing thread's cache.
     std::vector<void*> handed;
