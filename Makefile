@@ -1,12 +1,17 @@
 # make run  : install what is missing, build the release client and run it
 # make test : install what is missing, build with AddressSanitizer and UBSan, run CTest
 # make bench: build the benchmarks in release and run them
+# make fuzz : build every library for libFuzzer with clang (ASan, UBSan) and run each fuzz
+#             target for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default JOBS)
 
 JOBS ?= $(shell nproc)
 TEST_DIR  := build/test
 REL_DIR   := build/release
+FUZZ_DIR  := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: setup run test bench clean
+.PHONY: setup run test bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -25,6 +30,12 @@ bench: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(REL_DIR) -j $(JOBS)
 	@for b in $(REL_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DQM_LIBFUZZER=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_DIR)
 
 clean:
 	rm -rf build

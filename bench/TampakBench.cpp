@@ -1,6 +1,8 @@
-// Tampak against zlib on one mixed corpus: text, structured binary records and bytes that
-// are already compressed. Throughput counts uncompressed bytes; "ratio" is compressed size
-// over original size.
+// Tampak against zlib, side by side, on a mixed corpus (text, structured binary records and
+// bytes that are already compressed) and on the inputs that make hash chains longest: 1 MiB
+// drawn at random from two letters and from four. Throughput counts uncompressed bytes;
+// "ratio" is compressed size over original size. The argument of the encoders selects the
+// data set (0 mixed, 1 two letters, 2 four letters) and, for Tampak, the window.
 #include "Core/AxlKernel/io/Tampak.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +84,35 @@ const Bytes& Corpus()
     return corpus;
 }
 
+// size bytes drawn at random from the first 'letters' letters of "acgt".
+Bytes Letters(size_t size, unsigned letters)
+{
+    std::mt19937 rng(1977 + letters);
+    Bytes out(size);
+    for (auto& b : out)
+        b = uint8_t("acgt"[rng() % letters]);
+    return out;
+}
+
+enum : int64_t
+{
+    kMixed = 0,
+    kTwoLetters = 1,
+    kFourLetters = 2,
+};
+
+const Bytes& DataSet(int64_t which)
+{
+    static const Bytes two = Letters(1 << 20, 2);
+    static const Bytes four = Letters(1 << 20, 4);
+    return which == kTwoLetters ? two : which == kFourLetters ? four : Corpus();
+}
+
+const char* DataSetName(int64_t which)
+{
+    return which == kTwoLetters ? "two letters" : which == kFourLetters ? "four letters" : "mixed";
+}
+
 Bytes TampakCompress(const Bytes& in)
 {
     Tampak codec;
@@ -100,9 +131,9 @@ Bytes ZlibCompress(const Bytes& in, int level)
     return out;
 }
 
-void Report(benchmark::State& state, size_t compressed)
+void Report(benchmark::State& state, size_t compressed, const Bytes& input = Corpus())
 {
-    const size_t n = Corpus().size();
+    const size_t n = input.size();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
     state.counters["ratio"] = double(compressed) / double(n);
 }
@@ -135,38 +166,53 @@ void BM_ZlibInflate(benchmark::State& state)
     Report(state, packed.size());
 }
 
+// Arguments: data set, window flags.
 void BM_TampakEncode(benchmark::State& state)
 {
-    const Bytes& in = Corpus();
+    const Bytes& in = DataSet(state.range(0));
     Bytes out(size_t(Tampak::Bound(uint32_t(in.size()))));
     Tampak codec;
-    const uint32_t flags = uint32_t(state.range(0));
+    const uint32_t flags = uint32_t(state.range(1));
     int64_t n = 0;
     for (auto _ : state) {
         n = codec.Compress(in.data(), uint32_t(in.size()), out.data(), uint32_t(out.size()), flags);
         benchmark::DoNotOptimize(n);
     }
-    Report(state, size_t(n));
+    Bytes back(in.size());
+    if (n < 0 || codec.Decompress(out.data(), uint32_t(n), back.data(), uint32_t(back.size()), 0) != int64_t(in.size()) ||
+        back != in)
+        state.SkipWithError("Tampak round trip differs");
+    state.SetLabel(std::string(DataSetName(state.range(0))) + (flags ? ", small window, " : ", normal window, ") +
+                   std::to_string(n) + " bytes");
+    state.counters["bytes"] = double(n);
+    Report(state, size_t(n), in);
 }
 
+// Arguments: data set, zlib level.
 void BM_ZlibDeflate(benchmark::State& state)
 {
-    const Bytes& in = Corpus();
-    const int level = int(state.range(0));
+    const Bytes& in = DataSet(state.range(0));
+    const int level = int(state.range(1));
     size_t n = 0;
     for (auto _ : state) {
         Bytes packed = ZlibCompress(in, level);
         n = packed.size();
         benchmark::DoNotOptimize(packed.data());
     }
-    Report(state, n);
+    state.SetLabel(std::string(DataSetName(state.range(0))) + ", level " + std::to_string(level) + ", " +
+                   std::to_string(n) + " bytes");
+    state.counters["bytes"] = double(n);
+    Report(state, n, in);
 }
 
 } // namespace
 
 BENCHMARK(BM_TampakDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TampakEncode)->Arg(0)->Arg(Zo::Compression::kTampakCompressSmallWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibDeflate)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+// Each data set: Tampak with both windows, then zlib levels 1 and 6, in the same run.
+BENCHMARK(BM_TampakEncode)
+    ->ArgsProduct({{kMixed, kTwoLetters, kFourLetters}, {0, Zo::Compression::kTampakCompressSmallWindow}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibDeflate)->ArgsProduct({{kMixed, kTwoLetters, kFourLetters}, {1, 6}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -48,7 +48,8 @@ endfunction()
 
 # qm_add_fuzz(<name> <source> <library>...)
 # A fuzz target (LLVMFuzzerTestOneInput). Always built as a corpus runner that CTest
-# runs over fuzz/corpus/<name>/; with QM_LIBFUZZER and clang, also as a libFuzzer binary.
+# runs over fuzz/corpus/<name>/; with QM_LIBFUZZER (clang), also as the libFuzzer binary
+# fuzz_<name>, over libraries that the root CMakeLists instruments as a whole.
 function(qm_add_fuzz name source)
   set(_libs ${ARGN})
   add_executable(fuzz_${name}_corpus ${source} ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
@@ -56,11 +57,12 @@ function(qm_add_fuzz name source)
   target_link_libraries(fuzz_${name}_corpus PRIVATE ${_libs})
   add_test(NAME fuzz_${name}
            COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-  if(QM_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(QM_LIBFUZZER)
     add_executable(fuzz_${name} ${source})
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(fuzz_${name} PRIVATE ${QM_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${_libs})
+    set_property(GLOBAL APPEND PROPERTY QM_FUZZ_TARGETS ${name})
   endif()
 endfunction()
 

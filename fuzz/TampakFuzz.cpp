@@ -2,6 +2,7 @@
 // out of bounds; what it accepts and what the encoder makes of the input both round-trip.
 #include "Core/AxlKernel/io/Tampak.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t n = uint32_t(size);
     const int64_t announced = codec.Decompress(data, n, nullptr, 0, 0);
     if (announced >= 0) {
-        // Decode into exactly the announced size (bounded to keep the run small), with a
-        // guard after it that must stay untouched.
-        const uint32_t capacity = uint32_t(announced > (1 << 22) ? (1 << 22) : announced);
+        // Decode into exactly the announced size, with a guard after it that must stay
+        // untouched. A command of 4 bytes makes at most 1,028, so a stream of n bytes cannot
+        // fill more than 257 n: beyond that (or 4 MiB) the too-small destination is tried.
+        const uint64_t reachable = std::min<uint64_t>(uint64_t(n) * 257 + 16, 1u << 22);
+        const uint32_t capacity = uint32_t(std::min<uint64_t>(uint64_t(announced), reachable));
         std::vector<uint8_t> out(size_t(capacity) + 16, 0xA5);
         const int64_t got = codec.Decompress(data, n, out.data(), capacity, 0);
         for (size_t i = capacity; i < out.size(); ++i)

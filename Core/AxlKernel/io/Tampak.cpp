@@ -30,7 +30,6 @@ void WriteBigEndian(uint8_t* bytes, uint32_t value, int width)
 
 namespace {
 
-constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr uint32_t kMaxMatch = 1028;
 constexpr uint32_t kMaxLiteralBlock = 112;
 constexpr uint32_t kHashSize = 65536;
@@ -106,13 +105,73 @@ const uint8_t* FlushLiteralBlocks(cOutput& out, const uint8_t* literals, uint32_
     return literals;
 }
 
+// Bounds on the work per position: the candidates taken from the 10-byte chain, then from
+// the 3-byte chain. Ten bytes are enough to tell apart the positions of low-entropy input
+// (text of few letters, repeated records), whose 3-byte chains run through the whole
+// window; the first chain finds the long matches there and the second the short ones.
+// The small window's chains are eight times shorter, so it affords more of them.
+constexpr uint32_t kLongChainCandidates = 16;
+constexpr uint32_t kChainCandidates = 32;
+constexpr uint32_t kChainCandidatesSmallWindow = 96;
+constexpr uint32_t kLongHashBytes = 10;
+constexpr uint32_t kMaxWindow = kTampakWindowMaskNormal + 1;
+
+inline uint32_t HashLong(const uint8_t* p)
+{
+    uint64_t a;
+    uint16_t b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 2);
+    return uint32_t(((a * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b) * 0xC2B2AE3D27D4EB4Full)) >> 48);
+}
+
+// The match finder's tables, kept per thread from one call to the next. Entries are stamps:
+// a call's positions are numbered from its own base upwards, so whatever earlier calls left
+// is older than any position of this one and ends a chain like an empty entry; the tables
+// are only cleared when the stamps would run out.
+struct cWorkspace
+{
+    uint32_t head[kHashSize];
+    uint32_t link[kMaxWindow];
+    uint32_t longHead[kHashSize];
+    uint32_t longLink[kMaxWindow];
+    uint32_t nextBase;
+
+    void Clear()
+    {
+        std::memset(head, 0, sizeof head);
+        std::memset(longHead, 0, sizeof longHead);
+        nextBase = 1;
+    }
+};
+
+cWorkspace* ThreadWorkspace()
+{
+    thread_local std::unique_ptr<cWorkspace> workspace;
+    if (!workspace) {
+        workspace.reset(new (std::nothrow) cWorkspace);
+        if (workspace)
+            workspace->Clear();
+    }
+    return workspace.get();
+}
+
 int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t capacity, uint32_t mask)
 {
-    std::unique_ptr<uint32_t[]> hashTable(new (std::nothrow) uint32_t[kHashSize]);
-    std::unique_ptr<uint32_t[]> link(new (std::nothrow) uint32_t[size_t(mask) + 1]);
-    if (!hashTable || !link)
+    cWorkspace* ws = ThreadWorkspace();
+    if (!ws)
         return -1;
-    std::memset(hashTable.get(), 0xFF, kHashSize * sizeof(uint32_t));
+    uint64_t end = uint64_t(ws->nextBase) + n + 1;
+    if (end > 0xFFFFFFFFull) {
+        ws->Clear();
+        end = uint64_t(ws->nextBase) + n + 1;
+    }
+    const uint32_t base = ws->nextBase;   // the stamp of position 0
+    ws->nextBase = uint32_t(std::min<uint64_t>(end, 0xFFFFFFFFull));   // at the limit, the next call clears
+    uint32_t* const head = ws->head;
+    uint32_t* const link = ws->link;
+    uint32_t* const longHead = ws->longHead;
+    uint32_t* const longLink = ws->longLink;
 
     cOutput out(dest, capacity);
     const int width = n >= 16777216u ? 4 : 3;
@@ -123,10 +182,16 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
         WriteBigEndian(p + 2, n, width);
     }
 
+    const uint32_t chainCandidates = mask == kTampakWindowMaskSmall ? kChainCandidatesSmallWindow : kChainCandidates;
     auto insert = [&](uint32_t pos) {
-        uint32_t h = Hash3(in + pos);
-        link[pos & mask] = hashTable[h];
-        hashTable[h] = pos;
+        const uint32_t h = Hash3(in + pos);
+        link[pos & mask] = head[h];
+        head[h] = base + pos;
+        if (n - pos >= kLongHashBytes) {
+            const uint32_t g = HashLong(in + pos);
+            longLink[pos & mask] = longHead[g];
+            longHead[g] = base + pos;
+        }
     };
 
     uint32_t pos = 0;
@@ -137,25 +202,40 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
             return -1;
         const uint32_t maxLen = uint32_t(std::min<int64_t>(r, kMaxMatch));
         uint32_t bestLen = 2, bestCost = 2, bestOffset = 0;
-        const uint32_t oldest = pos > mask ? pos - mask : 0;
+        const uint32_t oldest = base + (pos > mask ? pos - mask : 0);   // as a stamp
         const uint8_t* cur = in + pos;
-        for (uint32_t cand = hashTable[Hash3(cur)]; cand != kNoPosition && cand >= oldest;
-             cand = link[cand & mask]) {
+        // Prices a candidate; true when it is a match of the greatest length (search over).
+        auto consider = [&](uint32_t cand) {
             const uint8_t* c = in + cand;
             if (c[bestLen] != cur[bestLen])
-                continue;
+                return false;
             const uint32_t len = MatchLength(c, cur, maxLen);
             if (len <= bestLen)
-                continue;
-            uint32_t off1 = pos - cand - 1;
-            uint32_t cost = (off1 < 1024 && len <= 10) ? 2 : (off1 < 16384 && len <= 67) ? 3 : 4;
+                return false;
+            const uint32_t off1 = pos - cand - 1;
+            const uint32_t cost = (off1 < 1024 && len <= 10) ? 2 : (off1 < 16384 && len <= 67) ? 3 : 4;
             if (int32_t(len - cost) > int32_t(bestLen - bestCost)) {
                 bestLen = len;
                 bestCost = cost;
                 bestOffset = off1;
-                if (len == kMaxMatch)
-                    break;
+                return len == kMaxMatch;
             }
+            return false;
+        };
+        bool found = false;
+        if (n - pos >= kLongHashBytes) {
+            uint32_t budget = kLongChainCandidates;
+            for (uint32_t stamp = longHead[HashLong(cur)]; stamp >= oldest && budget && !found; --budget) {
+                found = consider(stamp - base);
+                stamp = longLink[(stamp - base) & mask];
+            }
+        }
+        // A match of 10 bytes or more shares its first 10 with the current position: the
+        // 3-byte chain has nothing longer to offer than the 10-byte chain had.
+        uint32_t budget = bestLen >= kLongHashBytes ? 0 : chainCandidates;
+        for (uint32_t stamp = head[Hash3(cur)]; stamp >= oldest && budget && !found; --budget) {
+            found = consider(stamp - base);
+            stamp = link[(stamp - base) & mask];
         }
 
         if (bestCost < bestLen && r >= 4) {

@@ -9,7 +9,9 @@
 //   0xC0-0xDF  4 bytes  literals b0&3, length 5-1,028, offset 1-131,072
 //   0xE0-0xFB  1 byte   literals ((b0&0x1F)+1)*4, no copy
 //   0xFC-0xFF  1 byte   literals b0&3, end of the block
-// The compressor is greedy, with hash chains over a 128 KiB (or 16 KiB) window.
+// The compressor is greedy, with hash chains over a 128 KiB (or 16 KiB) window: a chain of
+// positions with the same 10 bytes, then one with the same 3 bytes, each walked for a
+// bounded number of candidates. Its tables are kept per thread between calls.
 
 #include "Core/AxlKernel/io/ICompressor.h"
 

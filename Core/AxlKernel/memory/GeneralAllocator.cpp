@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -142,6 +144,85 @@ void* MapReadWrite(size_t n)
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
 }
+
+// Thread caches: classes of chunk sizes. Chunks of up to 1 KB each have a class of their
+// own size; above that, four classes per power of two up to 32 KB, each holding chunks of
+// exactly its upper bound.
+constexpr unsigned kCacheSmallShift = 10;
+constexpr size_t kCacheSmallMax = size_t(1) << kCacheSmallShift;
+constexpr size_t kCacheMax = 32768;
+constexpr unsigned kCacheSmallClasses = unsigned(kCacheSmallMax / kAlign) - 1;   // 32 to 1,024 bytes
+constexpr unsigned kCacheStepsPerDoubling = 4;
+constexpr unsigned kCacheClasses =
+    kCacheSmallClasses + kCacheStepsPerDoubling * unsigned(std::bit_width(kCacheMax / kCacheSmallMax) - 1);
+constexpr size_t kCacheBudget = size_t(1) << 20;   // bytes one thread keeps before it gives half back
+static_assert(kMinChunk == 2 * kAlign, "the small classes start at the smallest chunk");
+
+// The class of a chunk size (a multiple of the granularity, at most kCacheMax).
+inline unsigned CacheClass(size_t s)
+{
+    if (s <= kCacheSmallMax)
+        return unsigned(s / kAlign - 2);
+    const unsigned b = unsigned(std::bit_width(s - 1) - 1);   // 2^b < s <= 2^(b+1)
+    const size_t step = (size_t(1) << b) / kCacheStepsPerDoubling;
+    const unsigned index = unsigned((s - (size_t(1) << b) + step - 1) / step - 1);
+    return kCacheSmallClasses + (b - kCacheSmallShift) * kCacheStepsPerDoubling + index;
+}
+
+// The chunk size of a class.
+inline size_t CacheClassSize(unsigned cls)
+{
+    if (cls < kCacheSmallClasses)
+        return (cls + 2) * kAlign;
+    const unsigned m = cls - kCacheSmallClasses;
+    const size_t base = kCacheSmallMax << (m / kCacheStepsPerDoubling);
+    return base + (m % kCacheStepsPerDoubling + 1) * (base / kCacheStepsPerDoubling);
+}
+
+// Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
+inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
+
+inline void Bump(std::atomic<uint64_t>& counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+struct GeneralAllocator::ThreadCache
+{
+    GeneralAllocator* heap = nullptr;   // null while it serves no heap
+    ThreadCache* next = nullptr;        // the heap's list of caches
+    ThreadCache* prev = nullptr;
+    std::atomic<uint64_t> mallocCount{0};   // written by the owning thread only
+    std::atomic<uint64_t> freeCount{0};
+    size_t bytes = 0;
+    Chunk* head[kCacheClasses] = {};    // linked through fd
+    uint32_t count[kCacheClasses] = {};
+};
+
+namespace {
+
+// The calling thread's cache (of at most one heap), constant-initialised so that it works
+// during static initialisation; released by a thread-exit destructor.
+thread_local GeneralAllocator::ThreadCache* tCache = nullptr;
+thread_local bool tCacheReleased = false;   // after thread exit: the lock path only
+
+} // namespace
+
+struct GeneralAllocator::ThreadCacheOwner
+{
+    ThreadCache* cache = nullptr;
+    ~ThreadCacheOwner()
+    {
+        if (cache)
+            ReleaseThreadCache(cache);
+    }
+};
+
+namespace {
+
+thread_local GeneralAllocator::ThreadCacheOwner tCacheOwner;   // touched only when a cache is made
 
 } // namespace
 
@@ -313,6 +394,15 @@ void GeneralAllocator::Shutdown()
         if (mInitialised)
         {
             mInitialised = false;
+            // Cached chunks go with the core blocks; the caches serve no heap any more.
+            while (mCaches)
+            {
+                ThreadCache* cache = mCaches;
+                mCaches = cache->next;
+                mMallocCount += cache->mallocCount.load(std::memory_order_relaxed);
+                mFreeCount += cache->freeCount.load(std::memory_order_relaxed);
+                cache->heap = nullptr;
+            }
             ConsolidateFast();
             while (mLargeHead)
                 LargeBlockFree(At(mLargeHead, -ptrdiff_t(mLargeHead->chunkSize)));
@@ -376,6 +466,11 @@ bool GeneralAllocator::SetOption(int option, int64_t value)
     case kOptionLargeBlockThreshold: mLargeThreshold = v; return true;
     case kOptionMaxLargeBlocks: mMaxLarge = v; return true;
     case kOptionReserveTopDown: mTopDown = value != 0; return true;   // the system chooses addresses here
+    case kOptionThreadCache:
+        std::atomic_ref<bool>(mThreadCacheOn).store(value != 0, std::memory_order_relaxed);
+        if (!value)
+            FlushThreadCache();
+        return true;
     default: return false;
     }
 }
@@ -1203,6 +1298,30 @@ void* GeneralAllocator::ReallocCore(void* p, size_t n, int flags)
 
 void* GeneralAllocator::Malloc(size_t size, int flags)
 {
+    if (flags == 0 && size <= kCacheMax - kWord)
+    {
+        if (ThreadCache* cache = CacheOfThisThread())
+        {
+            size_t s = 0;
+            RequestToSize(size, s);
+            const unsigned cls = CacheClass(s);
+            void* p = nullptr;
+            if (Chunk* c = cache->head[cls])
+            {
+                cache->head[cls] = c->fd;
+                --cache->count[cls];
+                cache->bytes -= SizeOf(c);
+                p = ToUser(c);
+            }
+            else
+            {
+                p = CacheMalloc(cache, cls);
+            }
+            if (p)
+                Bump(cache->mallocCount);
+            return p;
+        }
+    }
     cLockGuard guard(*this);
     if (!mInitialised)
         return nullptr;
@@ -1235,6 +1354,35 @@ void GeneralAllocator::Free(void* p)
 {
     if (!p)
         return;
+    if (ThreadCache* cache = CacheOfThisThread())
+    {
+        Chunk* c = FromUser(p);
+        const size_t size = SizeOf(c);
+        if (!(c->size & kIsLarge) && size <= kCacheMax)
+        {
+            const unsigned cls = CacheClass(size);
+            if (CacheClassSize(cls) == size)
+            {
+                c->fd = cache->head[cls];
+                cache->head[cls] = c;
+                cache->bytes += size;
+                Bump(cache->freeCount);
+                const uint32_t limit = CacheLimit(size);
+                if (++cache->count[cls] > limit || cache->bytes > kCacheBudget)
+                {
+                    cLockGuard guard(*this);
+                    if (cache->heap != this)
+                        return;
+                    if (cache->bytes > kCacheBudget)
+                        for (unsigned k = 0; k < kCacheClasses; ++k)
+                            CacheDrain(cache, k, cache->count[k] / 2);
+                    else
+                        CacheDrain(cache, cls, limit / 2);
+                }
+                return;
+            }
+        }
+    }
     cLockGuard guard(*this);
     if (!mInitialised)
         return;
@@ -1279,6 +1427,11 @@ GeneralAllocator::Stats GeneralAllocator::GetStats()
     st.topSize = IsTopEmpty() ? 0 : SizeOf(mTop);
     st.mallocCount = mMallocCount;
     st.freeCount = mFreeCount;
+    for (ThreadCache* cache = mCaches; cache; cache = cache->next)
+    {
+        st.mallocCount += cache->mallocCount.load(std::memory_order_relaxed);
+        st.freeCount += cache->freeCount.load(std::memory_order_relaxed);
+    }
     return st;
 }
 
@@ -1400,4 +1553,125 @@ void GeneralAllocator::DestroyCustomHeap(GeneralAllocator* heap)
     heap->~GeneralAllocator();
     if (allocated)
         Zo::TaggedFree(heap);
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread caches
+
+GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
+{
+    if (!std::atomic_ref<bool>(mThreadCacheOn).load(std::memory_order_relaxed))
+        return nullptr;
+    ThreadCache* cache = tCache;
+    if (cache && cache->heap == this)
+        return cache;
+    if (cache ? cache->heap != nullptr : tCacheReleased)
+        return nullptr;   // the thread's cache serves another heap, or the thread is ending
+    if (!cache)
+    {
+        // From the C library's heap: the cache outlives any one heap of ours. The thread's
+        // owner record releases it at thread exit (a C++ thread-exit destructor, which also
+        // keeps a plug-in that holds this code loaded until then).
+        void* memory = std::calloc(1, sizeof(ThreadCache));
+        if (!memory)
+            return nullptr;
+        cache = new (memory) ThreadCache();
+        tCacheOwner.cache = cache;
+        tCache = cache;
+    }
+    cLockGuard guard(*this);
+    if (!mInitialised)
+        return nullptr;
+    cache->~ThreadCache();
+    new (cache) ThreadCache();
+    cache->heap = this;
+    cache->next = mCaches;
+    if (mCaches)
+        mCaches->prev = cache;
+    mCaches = cache;
+    return cache;
+}
+
+void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
+{
+    const size_t size = CacheClassSize(cls);
+    cLockGuard guard(*this);
+    if (!mInitialised || cache->heap != this)
+        return nullptr;
+    void* first = MallocCore(size - kWord, 0);
+    if (!first)
+        return nullptr;
+    // Half a list more, taken under the same lock.
+    for (uint32_t i = 1; i < CacheLimit(size) / 2; ++i)
+    {
+        void* p = MallocCore(size - kWord, 0);
+        if (!p)
+            break;
+        Chunk* c = FromUser(p);
+        const size_t got = SizeOf(c);
+        const unsigned k = got <= kCacheMax ? CacheClass(got) : 0;
+        if ((c->size & kIsLarge) || got > kCacheMax || CacheClassSize(k) != got)
+        {
+            FreeCore(p);
+            break;
+        }
+        c->fd = cache->head[k];
+        cache->head[k] = c;
+        ++cache->count[k];
+        cache->bytes += got;
+    }
+    return first;
+}
+
+void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep)
+{
+    while (cache->count[cls] > keep)
+    {
+        Chunk* c = cache->head[cls];
+        cache->head[cls] = c->fd;
+        --cache->count[cls];
+        cache->bytes -= SizeOf(c);
+        FreeCore(ToUser(c));
+    }
+}
+
+void GeneralAllocator::DetachCache(ThreadCache* cache)
+{
+    for (unsigned k = 0; k < kCacheClasses; ++k)
+        CacheDrain(cache, k, 0);
+    mMallocCount += cache->mallocCount.load(std::memory_order_relaxed);
+    mFreeCount += cache->freeCount.load(std::memory_order_relaxed);
+    if (cache->prev)
+        cache->prev->next = cache->next;
+    else
+        mCaches = cache->next;
+    if (cache->next)
+        cache->next->prev = cache->prev;
+    cache->heap = nullptr;
+}
+
+void GeneralAllocator::FlushThreadCache()
+{
+    ThreadCache* cache = tCache;
+    if (!cache || cache->heap != this)
+        return;
+    cLockGuard guard(*this);
+    if (cache->heap != this)
+        return;
+    for (unsigned k = 0; k < kCacheClasses; ++k)
+        CacheDrain(cache, k, 0);
+}
+
+void GeneralAllocator::ReleaseThreadCache(ThreadCache* cache)
+{
+    if (GeneralAllocator* heap = cache->heap)
+    {
+        cLockGuard guard(*heap);
+        if (cache->heap == heap)
+            heap->DetachCache(cache);
+    }
+    tCache = nullptr;
+    tCacheReleased = true;
+    cache->~ThreadCache();
+    std::free(cache);
 }

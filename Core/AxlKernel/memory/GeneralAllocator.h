@@ -12,6 +12,15 @@
 // use also owns the previous-size word of the chunk after it, so a request of n bytes
 // needs a chunk of max(4 words, (n + 1 word) rounded up to 16). An aligned request whose
 // alignment offset is an odd multiple of 8 gets a user pointer 8 bytes further in.
+//
+// With the thread-cache option (kOptionThreadCache) each thread keeps its own short lists of
+// in-use chunks of up to 32 KB in front of the heap: Malloc and Free with flags 0 are served
+// from them without the lock, and they are filled and emptied in batches under it. Chunks
+// of up to 1 KB are cached at their own size; larger requests are rounded up to one of four
+// sizes per power of two so that cached chunks fit any request of their class. A cached
+// chunk is in use as far as the heap is concerned (its layout and tags are untouched); the
+// lists go back to the heap at thread exit, on FlushThreadCache and when they grow past
+// their limits. Statistics count the cached allocations and frees too.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +53,7 @@ public:
         kOptionLargeBlockThreshold = 9,
         kOptionMaxLargeBlocks = 10,
         kOptionReserveTopDown = 11,
+        kOptionThreadCache = 12,   // non-zero: per-thread caches in front of the heap (default off)
     };
 
     static constexpr size_t kWord = sizeof(size_t);
@@ -91,6 +101,8 @@ public:
     Stats GetStats();
     // Walks every core block, bin and list and checks the heap's invariants.
     bool CheckConsistency();
+    // Gives the calling thread's cached chunks back to the heap.
+    void FlushThreadCache();
     bool IsInitialised() const { return mInitialised; }
     const char* Name() const { return mName; }
 
@@ -111,6 +123,8 @@ public:
     };
     struct CoreBlock;
     struct LargeTrailer;
+    struct ThreadCache;
+    struct ThreadCacheOwner;
 
 private:
     class cHeapLock;
@@ -145,6 +159,11 @@ private:
     void DeleteLock();
     Chunk* Bin(unsigned index);
     bool IsTopEmpty() const;
+    ThreadCache* CacheOfThisThread();
+    void* CacheMalloc(ThreadCache* cache, unsigned cls);
+    void CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep);   // under the lock
+    void DetachCache(ThreadCache* cache);                              // under the lock
+    static void ReleaseThreadCache(ThreadCache* cache);   // at thread exit
 
     static constexpr unsigned kFastLists = 10;
     static constexpr unsigned kBins = 128;
@@ -181,4 +200,6 @@ private:
     uint64_t mMallocCount = 0;
     uint64_t mFreeCount = 0;
     Chunk mEmptyTop = {};     // the top while the heap has no free space of its own
+    bool mThreadCacheOn = false;        // read without the lock (atomically)
+    ThreadCache* mCaches = nullptr;     // the threads' caches of this heap, under the lock
 };

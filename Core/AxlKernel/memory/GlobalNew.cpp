@@ -42,6 +42,8 @@ StdC::OSGlobal* CreateAllocatorRecord()
     cAllocatorRecord* record = new (mem) cAllocatorRecord();
     record->mVersion = kGlobalAllocatorVersion;
     record->mFlag = 0;
+    // Every thread of the program allocates here: small blocks go through per-thread caches.
+    record->mAllocator.SetOption(GeneralAllocator::kOptionThreadCache, 1);
     return record;
 }
 

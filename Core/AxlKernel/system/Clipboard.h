@@ -34,6 +34,15 @@ public:
     int32_t GetMode() const { return mMode; }
     void SetMode(int32_t mode) { mMode = mode; }
     uint32_t GetTimeout() const { return mTimeoutMs; }
+    // The state the application shell keeps here: its system-clipboard object (null until
+    // it creates one), a flag of its own (false at first) and whether transfer is enabled
+    // (true at first).
+    SystemClipboard* GetSystemClipboard() const { return mSystemClipboard; }
+    void SetSystemClipboard(SystemClipboard* system) { mSystemClipboard = system; }
+    bool GetFlag() const { return mFlag; }
+    void SetFlag(bool flag) { mFlag = flag; }
+    bool IsEnabled() const { return mEnabled; }
+    void SetEnabled(bool enabled) { mEnabled = enabled; }
 
 private:
     struct Entry

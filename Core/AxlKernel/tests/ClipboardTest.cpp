@@ -18,6 +18,10 @@ TEST(Clipboard, EmptyStoreFindsNothing)
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(clipboard.RemoveData(13), 0u);
     EXPECT_EQ(clipboard.GetTimeout(), 1000u);
+    EXPECT_EQ(clipboard.GetMode(), 0);
+    EXPECT_FALSE(clipboard.GetFlag());
+    EXPECT_TRUE(clipboard.IsEnabled());
+    EXPECT_EQ(clipboard.GetSystemClipboard(), nullptr);
 }
 
 TEST(Clipboard, StoreAndLookUpByFormat)

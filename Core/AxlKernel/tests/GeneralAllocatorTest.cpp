@@ -1,14 +1,18 @@
 // The chunk format is laid out in native words: 8-byte header words, 16-byte chunk
-// granularity and a user pointer two words into the chunk. Expected sizes below are derived
-// from that rule, never from fixed byte counts.
+// granularity and a user pointer two words into the chunk. A request of n bytes needs a
+// chunk of n + 8 rounded up to 16, at least 32; the byte counts below are worked out by
+// hand from that rule (usable size = chunk - 8).
 
 #include "Core/AxlKernel/memory/GeneralAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -18,16 +22,7 @@ namespace {
 constexpr size_t kWord = GeneralAllocator::kWord;
 constexpr size_t kAlign = GeneralAllocator::kAlignment;
 
-// Chunk need of a request: one word of header beyond the user bytes, rounded up to the
-// granularity, at least four words.
-constexpr size_t ChunkFor(size_t n)
-{
-    const size_t s = (n + kWord + kAlign - 1) & ~(kAlign - 1);
-    return s < 4 * kWord ? 4 * kWord : s;
-}
-
-// Largest request whose chunk is s.
-constexpr size_t LargestRequestFor(size_t s) { return s - kWord; }
+static_assert(kWord == 8 && kAlign == 16, "the byte counts below are for 64-bit words");
 
 bool Aligned(const void* p, size_t a) { return reinterpret_cast<uintptr_t>(p) % a == 0; }
 
@@ -50,16 +45,28 @@ bool Check(const void* p, size_t n, uint8_t seed)
 TEST(GeneralAllocator, ChunkSizesFollowTheWordRule)
 {
     GeneralAllocator heap;
-    for (size_t n : {size_t(0), size_t(1), kWord, kWord + 1, 3 * kWord, 3 * kWord + 1, size_t(100), size_t(1000),
-                     size_t(5000)})
+    struct Case
     {
-        void* p = heap.Malloc(n);
-        ASSERT_NE(p, nullptr) << n;
-        EXPECT_TRUE(Aligned(p, kAlign)) << n;
-        EXPECT_EQ(heap.UsableSize(p), ChunkFor(n) - kWord) << n;
+        size_t request;
+        size_t usable;   // chunk - 8
+    } cases[] = {
+        {0, 24},       // 8 -> 16, raised to the 32-byte minimum
+        {1, 24},       {8, 24}, {9, 24},
+        {24, 24},      // 32: exactly the minimum
+        {25, 40},      // 33 -> 48
+        {100, 104},    // 108 -> 112
+        {1000, 1000},  // 1,008 is already a multiple of 16
+        {5000, 5000},  // 5,008 likewise
+        {5001, 5016},  // 5,009 -> 5,024
+    };
+    for (const Case& c : cases)
+    {
+        void* p = heap.Malloc(c.request);
+        ASSERT_NE(p, nullptr) << c.request;
+        EXPECT_TRUE(Aligned(p, kAlign)) << c.request;
+        EXPECT_EQ(heap.UsableSize(p), c.usable) << c.request;
         std::memset(p, 0xAB, heap.UsableSize(p));
     }
-    EXPECT_EQ(ChunkFor(0), 4 * kWord);
     EXPECT_TRUE(heap.CheckConsistency());
 }
 
@@ -84,8 +91,8 @@ TEST(GeneralAllocator, FastListsAreLastInFirstOutUpToTheLimit)
         bool lastInFirstOut;
     } cases[] = {
         {-1, defaultFastRequest, true},
-        {-1, LargestRequestFor(ChunkFor(defaultFastRequest)), true},
-        {-1, LargestRequestFor(ChunkFor(defaultFastRequest)) + 1, false},
+        {-1, 136, true},    // 144 -> chunk 144, the default limit (128 + 8 -> 144)
+        {-1, 137, false},   // 145 -> 160
         {-1, 0, true},
         {0, 0, false},   // fast lists off
         {int64_t(20 * kWord), 20 * kWord, true},
@@ -131,14 +138,13 @@ TEST(GeneralAllocator, TopFirstFlagSkipsTheFastLists)
 
 TEST(GeneralAllocator, LargeBlockThreshold)
 {
-    const size_t threshold = 0x20000;
     struct Case
     {
         size_t request;
         size_t largeBlocks;
     } cases[] = {
-        {LargestRequestFor(threshold), 1},
-        {LargestRequestFor(threshold - kAlign), 0},
+        {131064, 1},   // chunk 131,072: the threshold
+        {131048, 0},   // chunk 131,056
         {1 << 20, 1},
     };
     for (const Case& c : cases)
@@ -146,7 +152,6 @@ TEST(GeneralAllocator, LargeBlockThreshold)
         GeneralAllocator heap;
         void* p = heap.Malloc(c.request);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(ChunkFor(c.request) >= threshold, c.largeBlocks == 1);
         const auto st = heap.GetStats();
         EXPECT_EQ(st.largeBlocks, c.largeBlocks) << c.request;
         EXPECT_EQ(st.coreBlocks, 1 - c.largeBlocks) << c.request;
@@ -171,7 +176,7 @@ TEST(GeneralAllocator, FreeNextToTopMergesIntoTop)
     void* keep = heap.Malloc(1000);
     const size_t topBefore = heap.GetStats().topSize;
     void* p = heap.Malloc(1000);
-    EXPECT_EQ(heap.GetStats().topSize, topBefore - ChunkFor(1000));
+    EXPECT_EQ(heap.GetStats().topSize, topBefore - 1008);
     heap.Free(p);
     EXPECT_EQ(heap.GetStats().topSize, topBefore);
     EXPECT_EQ(heap.Malloc(1000), p);
@@ -187,10 +192,10 @@ TEST(GeneralAllocator, ReallocGrowsIntoTopAndShrinksInPlace)
     void* q = heap.Realloc(p, 20000);
     EXPECT_EQ(q, p);
     EXPECT_TRUE(Check(q, 1000, 3));
-    EXPECT_EQ(heap.UsableSize(q), ChunkFor(20000) - kWord);
+    EXPECT_EQ(heap.UsableSize(q), 20008u);   // chunk 20,016
     q = heap.Realloc(q, 100);
     EXPECT_EQ(q, p);
-    EXPECT_EQ(heap.UsableSize(q), ChunkFor(100) - kWord);
+    EXPECT_EQ(heap.UsableSize(q), 104u);   // chunk 112
     EXPECT_TRUE(Check(q, 100, 3));
     EXPECT_TRUE(heap.CheckConsistency());
 
@@ -276,7 +281,7 @@ TEST(GeneralAllocator, OverflowingSizesFail)
     EXPECT_EQ(heap.MallocAligned(100, SIZE_MAX / 2 + 2, 0), nullptr);
     EXPECT_EQ(heap.Realloc(p, SIZE_MAX - 4), nullptr);
     EXPECT_EQ(heap.Malloc(size_t(1) << 50), nullptr);   // beyond the address space
-    EXPECT_EQ(heap.UsableSize(p), ChunkFor(64) - kWord);
+    EXPECT_EQ(heap.UsableSize(p), 72u);   // chunk 80
     heap.Free(p);
     EXPECT_TRUE(heap.CheckConsistency());
 }
@@ -472,6 +477,18 @@ void RandomWork(GeneralAllocator& heap, uint32_t seed, int steps, int checkEvery
     }
 }
 
+// RandomWork in four threads at once on one heap; true when every thread kept its contents.
+bool RandomWorkInFourThreads(GeneralAllocator& heap, uint32_t seed)
+{
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([&heap, &ok, seed, t] { RandomWork(heap, seed + t, 8000, 0, &ok[t]); });
+    for (std::thread& t : threads)
+        t.join();
+    return ok[0] && ok[1] && ok[2] && ok[3];
+}
+
 TEST(GeneralAllocator, RandomisedStressKeepsContents)
 {
     GeneralAllocator heap;
@@ -489,15 +506,7 @@ TEST(GeneralAllocator, RandomisedStressKeepsContents)
 TEST(GeneralAllocator, ThreadsShareOneInstance)
 {
     GeneralAllocator heap;
-    constexpr int kThreads = 4;
-    bool ok[kThreads] = {true, true, true, true};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&heap, &ok, t] { RandomWork(heap, 1000 + t, 8000, 0, &ok[t]); });
-    for (std::thread& t : threads)
-        t.join();
-    for (bool b : ok)
-        EXPECT_TRUE(b);
+    EXPECT_TRUE(RandomWorkInFourThreads(heap, 1000));
     EXPECT_TRUE(heap.CheckConsistency());
     const auto st = heap.GetStats();
     EXPECT_EQ(st.largeBlocks, 0u);
@@ -513,6 +522,165 @@ TEST(GeneralAllocator, LockCanBeRemovedAndRestored)
     ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionLock, 1));
     EXPECT_NE(heap.Malloc(100), nullptr);
     EXPECT_FALSE(heap.SetOption(99, 1));
+}
+
+// The thread cache binds to the first cached heap a thread uses, so each of these tests
+// works in threads of its own (the test's own thread may already serve another heap).
+template <class F>
+void InFreshThread(F f)
+{
+    std::thread(f).join();
+}
+
+TEST(GeneralAllocatorThreadCache, FreedBlocksComeBackFirstAndAreCounted)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    InFreshThread([&heap] {
+        void* p = heap.Malloc(100);
+        ASSERT_NE(p, nullptr);
+        heap.Free(p);
+        EXPECT_EQ(heap.Malloc(100), p);   // last in, first out
+        const auto st = heap.GetStats();
+        EXPECT_EQ(st.mallocCount, 2u);
+        EXPECT_EQ(st.freeCount, 1u);
+        EXPECT_TRUE(heap.CheckConsistency());   // cached chunks are in use to the heap
+        heap.Free(p);
+    });
+    // The thread's cache went back at its exit, its counts with it.
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, 2u);
+    EXPECT_EQ(st.freeCount, 2u);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocatorThreadCache, ThreadExitAndFlushGiveTheChunksBack)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    void* anchor = heap.Malloc(100000);   // makes the top; not cached (above 32 KB)
+    const size_t topBefore = heap.GetStats().topSize;
+    InFreshThread([&heap, topBefore] {
+        std::vector<void*> blocks;
+        // All above the fast limit (chunk 144), so that freed chunks merge into the top.
+        for (size_t n : {150, 200, 300, 1000, 3000, 9000, 20000, 30000})
+            for (int i = 0; i < 10; ++i)
+                blocks.push_back(heap.Malloc(n));
+        for (void* p : blocks)
+            heap.Free(p);
+        EXPECT_LT(heap.GetStats().topSize, topBefore);   // some are still cached
+        heap.FlushThreadCache();
+        EXPECT_EQ(heap.GetStats().topSize, topBefore);
+        for (size_t n : {150, 5000})
+            heap.Free(heap.Malloc(n));
+    });
+    EXPECT_EQ(heap.GetStats().topSize, topBefore);
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(anchor);
+}
+
+TEST(GeneralAllocatorThreadCache, LargerRequestsAreRoundedToFourSizesPerDoubling)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    InFreshThread([&heap] {
+        struct Case
+        {
+            size_t request;
+            size_t usable;   // chunk - 8
+        } cases[] = {
+            {1000, 1000},     // chunk 1,008: up to 1 KB every chunk size is its own class
+            {1016, 1016},     // chunk 1,024
+            {1017, 1272},     // 1,025 -> 1,040, in (1,024, 1,280]
+            {2000, 2040},     // 2,008 -> 2,016, in (1,792, 2,048]
+            {2041, 2552},     // 2,049 -> 2,064, in (2,048, 2,560]
+            {20000, 20472},   // 20,008 -> 20,016, in (16,384, 20,480]
+            {32760, 32760},   // chunk 32,768: the largest cached
+            {32761, 32776},   // 32,769 -> 32,784: the heap's own rule
+        };
+        for (const Case& c : cases)
+        {
+            void* p = heap.Malloc(c.request);
+            ASSERT_NE(p, nullptr) << c.request;
+            EXPECT_EQ(heap.UsableSize(p), c.usable) << c.request;
+            std::memset(p, 0x5A, heap.UsableSize(p));
+            heap.Free(p);
+            EXPECT_EQ(heap.Malloc(c.request), p) << c.request;
+            heap.Free(p);
+        }
+        // Aligned and flagged requests take the heap's own path.
+        void* aligned = heap.MallocAligned(100, 64, 0);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+        heap.Free(aligned);
+        EXPECT_TRUE(heap.CheckConsistency());
+    });
+}
+
+TEST(GeneralAllocatorThreadCache, ThreadsFreeEachOthersBlocks)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    EXPECT_TRUE(RandomWorkInFourThreads(heap, 2000));
+
+    // Blocks made in one thread and freed in another land in the freeing thread's cache.
+    std::vector<void*> handed;
+    InFreshThread([&heap, &handed] {
+        for (int i = 0; i < 200; ++i)
+        {
+            handed.push_back(heap.Malloc(size_t(16 + i * 37)));
+            Fill(handed.back(), size_t(16 + i * 37), uint8_t(i));
+        }
+    });
+    InFreshThread([&heap, &handed] {
+        for (size_t i = 0; i < handed.size(); ++i)
+        {
+            EXPECT_TRUE(Check(handed[i], 16 + i * 37, uint8_t(i)));
+            heap.Free(handed[i]);
+        }
+    });
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, st.freeCount);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocatorThreadCache, AThreadOutlivingItsHeapLeavesItAlone)
+{
+    auto heap = std::make_unique<GeneralAllocator>();
+    ASSERT_TRUE(heap->SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    std::mutex lock;
+    std::condition_variable changed;
+    int stage = 0;
+    std::thread worker([&] {
+        heap->Free(heap->Malloc(100));   // the thread's cache now holds a chunk of this heap
+        std::unique_lock<std::mutex> guard(lock);
+        stage = 1;
+        changed.notify_all();
+        changed.wait(guard, [&] { return stage == 2; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return stage == 1; });
+    }
+    heap.reset();   // shuts the heap down while the worker's cache still refers to it
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stage = 2;
+        changed.notify_all();
+    }
+    worker.join();   // its exit must not touch the destroyed heap
+}
+
+TEST(GeneralAllocatorThreadCache, OffByDefault)
+{
+    GeneralAllocator heap;
+    InFreshThread([&heap] {
+        void* keep = heap.Malloc(1000);
+        const size_t topBefore = heap.GetStats().topSize;
+        void* p = heap.Malloc(1000);
+        heap.Free(p);
+        EXPECT_EQ(heap.GetStats().topSize, topBefore);   // straight back into the top
+        heap.Free(keep);
+    });
 }
 
 } // namespace

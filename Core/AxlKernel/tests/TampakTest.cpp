@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zo::Compression;
@@ -139,6 +140,28 @@ TEST(TampakTest, RandomInputsRoundTrip)
         ASSERT_LE(int64_t(out.size()), Tampak::Bound(uint32_t(in.size())));
         ASSERT_EQ(Decompress(out), in) << "round " << round;
     }
+}
+
+// The match finder keeps its tables from call to call on a thread: what an earlier block
+// left in them must never reach a later one. The same block compressed after others (which
+// share its content, so stale entries would match) equals the block compressed on a thread
+// that compressed nothing before.
+TEST(TampakTest, EarlierBlocksLeaveNoTraceInLaterOnes)
+{
+    const Bytes later = MixedInput(150000, 21);
+    Bytes fresh, freshSmall;
+    std::thread([&] {
+        fresh = Compress(later);
+        freshSmall = Compress(later, kTampakCompressSmallWindow);
+    }).join();
+    Bytes earlier(later.rbegin(), later.rend());
+    earlier.insert(earlier.end(), later.begin(), later.begin() + 70000);
+    Compress(earlier);
+    Compress(Bytes(later.begin() + 1000, later.end()), kTampakCompressSmallWindow);
+    EXPECT_EQ(Compress(later), fresh);
+    Compress(later);
+    EXPECT_EQ(Compress(later, kTampakCompressSmallWindow), freshSmall);
+    EXPECT_EQ(Decompress(fresh), later);
 }
 
 TEST(TampakTest, CompressHonoursCapacity)
