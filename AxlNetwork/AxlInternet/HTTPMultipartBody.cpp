@@ -219,14 +219,19 @@ bool HTTPMultipartBody::SetPosition(int32_t offset, int32_t positionType)
         remaining -= mParts[index].mLength;
         ++index;
     }
-    for (size_t i = index; i < mParts.size(); ++i) {
-        const Part& part = mParts[i];
-        const uint32_t within = i == index ? remaining : 0;
-        if (!part.mStream->SetPosition(int32_t(part.mBase + within)))
-            return Fail();
-    }
+    // Later parts are put at their start when reading enters them.
+    if (index < mParts.size() && !mParts[index].mStream->SetPosition(int32_t(mParts[index].mBase + remaining)))
+        return Fail();
     mCursor = index;
     mPosition = uint32_t(target);
+    return true;
+}
+
+bool HTTPMultipartBody::EnterNextPart()
+{
+    // A stream may back more than one part: each part starts from its own place.
+    if (++mCursor < mParts.size())
+        return mParts[mCursor].mStream->SetPosition(int32_t(mParts[mCursor].mBase));
     return true;
 }
 
@@ -234,8 +239,11 @@ uint32_t HTTPMultipartBody::Read(void* data, uint32_t size)
 {
     if (!data || !Finish())
         return Zo::IO::kSizeTypeError;
-    if (mPosition == 0)
+    if (mPosition == 0 && mCursor != 0) {
         mCursor = 0;
+        if (!mParts.empty() && !mParts[0].mStream->SetPosition(int32_t(mParts[0].mBase)))
+            return Zo::IO::kSizeTypeError;
+    }
     auto* out = static_cast<uint8_t*>(data);
     uint32_t done = 0;
     while (done < size && mCursor < mParts.size()) {
@@ -248,7 +256,8 @@ uint32_t HTTPMultipartBody::Read(void* data, uint32_t size)
         const uint64_t end = uint64_t(part.mBase) + part.mLength;
         const uint32_t available = uint64_t(at) >= end ? 0 : uint32_t(end - uint64_t(at));
         if (available == 0) {
-            ++mCursor;
+            if (!EnterNextPart())
+                return Zo::IO::kSizeTypeError;
             continue;
         }
         const uint32_t want = size - done < available ? size - done : available;
@@ -256,7 +265,8 @@ uint32_t HTTPMultipartBody::Read(void* data, uint32_t size)
         if (got == Zo::IO::kSizeTypeError)
             return Zo::IO::kSizeTypeError;
         if (got == 0) {
-            ++mCursor;
+            if (!EnterNextPart())
+                return Zo::IO::kSizeTypeError;
             continue;
         }
         done += got;

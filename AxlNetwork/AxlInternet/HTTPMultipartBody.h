@@ -66,6 +66,7 @@ private:
     void OpenSegment();
     bool CloseSegment();
     bool AddPart(Zo::IO::IStream* stream, uint32_t base, uint32_t length);
+    bool EnterNextPart();
     void DropParts(bool& allClosed, bool close);
 
     std::vector<Part> mParts;

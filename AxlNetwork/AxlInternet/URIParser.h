@@ -72,7 +72,7 @@ void BuildHTTPURL(std::string& out, const char* host, uint32_t port, const char*
                   const char* password);
 // "/C|/dir/a%20b" -> "C:\dir\a b".
 void URLPathToFilePath(const std::string& text, std::string& out);
-// "C:\dir\a b" -> "C|/dir/a%20b".
+// "C:\dir\a b" -> "C%7C/dir/a%20b" (the drive colon becomes "|", then percent-encoded).
 void FilePathToURLPath(const std::string& text, std::string& out);
 
 } // namespace URIParser
