@@ -5,28 +5,15 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <new>
 
-namespace {
-
-void Exchange(Zo::IO::IStream*& slot, Zo::IO::IStream* stream)
-{
-    if (stream == slot)
-        return;
-    if (stream)
-        stream->AddRef();
-    if (slot)
-        slot->Release();
-    slot = stream;
-}
-
-} // namespace
-
 HTTPRequest::~HTTPRequest()
 {
-    Exchange(mResponseStream, nullptr);
-    Exchange(mBodyStream, nullptr);
+    zostl::IntrusivePtrAssign<Zo::IO::IStream>(mResponseStream, nullptr);
+    zostl::IntrusivePtrAssign<Zo::IO::IStream>(mBodyStream, nullptr);
 }
 
 int32_t HTTPRequest::AddRef()
@@ -36,12 +23,10 @@ int32_t HTTPRequest::AddRef()
 
 int32_t HTTPRequest::Release()
 {
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
+    if (!Zo::ReleaseCount(mRefCount))
+        return mRefCount.load();
+    delete this;
+    return 0;
 }
 
 void HTTPRequest::SetMethod(int32_t code)
@@ -80,12 +65,12 @@ bool HTTPRequest::AddQueryParameter(const char* name, const char* value)
 
 void HTTPRequest::SetResponseStream(Zo::IO::IStream* stream)
 {
-    Exchange(mResponseStream, stream);
+    zostl::IntrusivePtrAssign<Zo::IO::IStream>(mResponseStream, stream);
 }
 
 void HTTPRequest::SetBodyStream(Zo::IO::IStream* stream)
 {
-    Exchange(mBodyStream, stream);
+    zostl::IntrusivePtrAssign<Zo::IO::IStream>(mBodyStream, stream);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "AxlNetwork/AxlInternet/HTTPRequestBody.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 int32_t HTTPRequestBody::AddRef()
 {
     return ++mRefCount;
@@ -7,10 +9,8 @@ int32_t HTTPRequestBody::AddRef()
 
 int32_t HTTPRequestBody::Release()
 {
-    int32_t count = mRefCount.load();
-    while (count > 1)
-        if (mRefCount.compare_exchange_weak(count, count - 1))
-            return count - 1;
+    if (!Zo::ReleaseCount(mRefCount))
+        return mRefCount.load();
     delete this;
     return 0;
 }

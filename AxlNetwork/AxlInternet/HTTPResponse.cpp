@@ -1,6 +1,8 @@
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 HTTPResponse::~HTTPResponse()
 {
@@ -14,12 +16,10 @@ int32_t HTTPResponse::AddRef()
 
 int32_t HTTPResponse::Release()
 {
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
+    if (!Zo::ReleaseCount(mRefCount))
+        return mRefCount.load();
+    delete this;
+    return 0;
 }
 
 void HTTPResponse::Reset()
@@ -36,11 +36,5 @@ void HTTPResponse::Reset()
 
 void HTTPResponse::SetBodyStream(Zo::IO::IStream* stream)
 {
-    if (stream == mBodyStream)
-        return;
-    if (stream)
-        stream->AddRef();
-    if (mBodyStream)
-        mBodyStream->Release();
-    mBodyStream = stream;
+    zostl::IntrusivePtrAssign(mBodyStream, stream);
 }

@@ -1,5 +1,7 @@
 #include "AxlNetwork/AxlInternet/StreamChild.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 namespace Zo::IO {
 
 StreamChild::StreamChild(IStream* parent, uint32_t start, uint32_t size)
@@ -30,10 +32,8 @@ int32_t StreamChild::AddRef()
 
 int32_t StreamChild::Release()
 {
-    int32_t count = mRefCount.load();
-    while (count > 1)
-        if (mRefCount.compare_exchange_weak(count, count - 1))
-            return count - 1;
+    if (!Zo::ReleaseCount(mRefCount))
+        return mRefCount.load();
     delete this;
     return 0;
 }
