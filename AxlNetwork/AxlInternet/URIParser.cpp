@@ -41,6 +41,18 @@ bool IsSchemeCharacter(char c)
     return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
 }
 
+// Only letters, digits, "+", "-" and "." name a scheme: in "/go?to=http://x" the "://"
+// belongs to the query and the text is a relative reference.
+bool IsSchemeName(const std::string& text, size_t length)
+{
+    if (length == 0)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!IsSchemeCharacter(text[i]))
+            return false;
+    return true;
+}
+
 void SetPart(URI& uri, int index, const std::string& text)
 {
     uri.SetPart(index, text.c_str());
@@ -225,7 +237,7 @@ bool Parse(URI& uri, const char* source)
         SetPart(uri, kScheme, "mailto");
         kind = kKindMailto;
         text.erase(0, 7);
-    } else if (const size_t separator = text.find("://"); separator != npos) {
+    } else if (const size_t separator = text.find("://"); separator != npos && IsSchemeName(text, separator)) {
         std::string scheme = text.substr(0, separator);
         for (char& c : scheme)
             c = Zo::StdC::ToLowerAscii(c);
@@ -245,15 +257,10 @@ bool Parse(URI& uri, const char* source)
         } else {
             kind = kKindRelative;
             const size_t colon = text.find(':');
-            if (colon != npos && colon > 0) {
-                bool schemeLike = true;
-                for (size_t i = 0; i < colon && schemeLike; ++i)
-                    schemeLike = IsSchemeCharacter(text[i]);
-                if (schemeLike) {
-                    kind = kKindOther;
-                    SetPart(uri, kScheme, text.substr(0, colon));
-                    text.erase(0, colon + 1);
-                }
+            if (colon != npos && IsSchemeName(text, colon)) {
+                kind = kKindOther;
+                SetPart(uri, kScheme, text.substr(0, colon));
+                text.erase(0, colon + 1);
             }
         }
     }

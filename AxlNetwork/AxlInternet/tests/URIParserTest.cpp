@@ -48,6 +48,8 @@ TEST(URIParserTest, SplitsByScheme)
         // An "@" after the host belongs to the path: the host stays the one written first.
         {"http://site.test/a@evil.test", kKindHTTP, {"http", "", "", "site.test", "", "/a@evil.test", "", "", ""}},
         {"http://site.test?x=a@evil.test", kKindHTTP, {"http", "", "", "site.test", "", "", "", "?x=a@evil.test", ""}},
+        // A "://" inside the query does not make what stands before it a scheme.
+        {"/go?to=http://evil.test/", kKindRelative, {"", "", "", "", "", "/go", "", "?to=http://evil.test/", ""}},
     };
     for (const Case& c : cases) {
         URI uri(c.text);
@@ -117,6 +119,7 @@ TEST(URIParserTest, Resolve)
         {"/abs/./x", "http://h/a/b", "http://h/abs/./x"},
         {"//other/z", "https://h/a", "https://other/z"},
         {"https://o/z", "http://h/p", "https://o/z"},
+        {"/login?next=http://evil.test/", "http://site.test/a", "http://site.test/login?next=http://evil.test/"},
         {"", "http://h/p", "http://h/p"},
         {"http://r/s", "", "http://r/s"},
     };
