@@ -6,7 +6,6 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <new>
 
@@ -14,19 +13,6 @@ HTTPRequest::~HTTPRequest()
 {
     zostl::IntrusivePtrAssign<Zo::IO::IStream>(mResponseStream, nullptr);
     zostl::IntrusivePtrAssign<Zo::IO::IStream>(mBodyStream, nullptr);
-}
-
-int32_t HTTPRequest::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t HTTPRequest::Release()
-{
-    if (!Zo::ReleaseCount(mRefCount))
-        return mRefCount.load();
-    delete this;
-    return 0;
 }
 
 void HTTPRequest::SetMethod(int32_t code)

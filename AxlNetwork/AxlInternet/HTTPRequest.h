@@ -7,6 +7,8 @@
 
 #include "Core/AxlKernel/net/URI.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -17,16 +19,12 @@ class IStream;
 class HTTPRequestBody;
 class IHTTPResponseHeadHook;
 
-class HTTPRequest
+class HTTPRequest final : public Zo::RefCountTemplate<std::atomic<int32_t>>
 {
 public:
     HTTPRequest() = default;
     HTTPRequest(const HTTPRequest&) = delete;
     HTTPRequest& operator=(const HTTPRequest&) = delete;
-
-    int32_t AddRef();
-    // The new count; the last release deletes the request and returns 0.
-    int32_t Release();
 
     // Stores code and its method name (codes outside 2-10 send "OPTIONS").
     void SetMethod(int32_t code);
@@ -60,9 +58,8 @@ public:
     IHTTPResponseHeadHook* mResponseHeadHook = nullptr;
 
 private:
-    ~HTTPRequest();
+    ~HTTPRequest() override;
 
-    std::atomic<int32_t> mRefCount{0};
     std::string mMethodText;
     int32_t mMethod = 0;
     URI mURL;

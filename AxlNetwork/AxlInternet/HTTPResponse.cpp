@@ -2,24 +2,10 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 HTTPResponse::~HTTPResponse()
 {
     SetBodyStream(nullptr);
-}
-
-int32_t HTTPResponse::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t HTTPResponse::Release()
-{
-    if (!Zo::ReleaseCount(mRefCount))
-        return mRefCount.load();
-    delete this;
-    return 0;
 }
 
 void HTTPResponse::Reset()

@@ -4,6 +4,8 @@
 
 #include "AxlNetwork/AxlInternet/HTTPHeaderList.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -12,16 +14,12 @@ namespace Zo::IO {
 class IStream;
 }
 
-class HTTPResponse
+class HTTPResponse final : public Zo::RefCountTemplate<std::atomic<int32_t>>
 {
 public:
     HTTPResponse() = default;
     HTTPResponse(const HTTPResponse&) = delete;
     HTTPResponse& operator=(const HTTPResponse&) = delete;
-
-    int32_t AddRef();
-    // The new count; the last release deletes the response and returns 0.
-    int32_t Release();
 
     // Back to the initial values; the body stream is released and cleared.
     void Reset();
@@ -50,9 +48,8 @@ public:
     void SetBodyStream(Zo::IO::IStream* stream);
 
 private:
-    ~HTTPResponse();
+    ~HTTPResponse() override;
 
-    std::atomic<int32_t> mRefCount{0};
     std::string mURL;
     std::string mRequestedURL;
     int32_t mRedirects = 0;
