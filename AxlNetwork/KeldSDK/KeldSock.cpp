@@ -117,22 +117,29 @@ void LeaveEventLock(tLayer* layer)
     layer->mEventWaiters.fetch_sub(1);
 }
 
-void CallBack(KeldSocket* socket)
+// Calls the socket's callback unless a call is already running on it.
+void CallBack(KeldSocket* socket, KeldSockCallback function, void* data)
 {
     uint32_t last = socket->mLastCall.load();
-    if (last == kCallRunning || !socket->mFunction)
+    if (last == kCallRunning || !function)
         return;
     if (!socket->mLastCall.compare_exchange_strong(last, kCallRunning))
         return;
-    socket->mFunction(socket, 0, socket->mData);
+    function(socket, 0, data);
     socket->mLastCall.store(KeldTick());
 }
 
-// A packet arrived in the slot: stamp it and tell the owner.
+// A packet arrived in the slot: tell the owner. The callback is read under the receive
+// lock, which its setter holds too.
 void Announce(KeldSocket* socket)
 {
-    if (socket->mCallbackFlags & kKeldSockCallOnReceive)
-        CallBack(socket);
+    KeldLockEnter(&socket->mRecvLock);
+    const bool wanted = (socket->mCallbackFlags & kKeldSockCallOnReceive) != 0;
+    const KeldSockCallback function = socket->mFunction;
+    void* data = socket->mData;
+    KeldLockLeave(&socket->mRecvLock);
+    if (wanted)
+        CallBack(socket, function, data);
 }
 
 bool IsVirtualPort(const tLayer* layer, uint16_t port)
@@ -296,7 +303,7 @@ void IdleStep(tLayer* layer)
             continue;
         const uint32_t last = s->mLastCall.load();
         if (last != kCallRunning && uint32_t(now - last) > s->mIdlePeriod)
-            CallBack(s);
+            CallBack(s, s->mFunction, s->mData);
     }
     KeldSocket* closed = layer->mClosed;
     layer->mClosed = nullptr;
@@ -566,13 +573,16 @@ int KeldSockBind(KeldSocket* socket, const sockaddr* address, int length)
         KeldSockAddrSet(&local, layer->mBindOverride, KeldSockAddrPort(&local));
     const uint16_t port = KeldSockAddrPort(&local);
     if (socket->mType == kKeldSockDatagram && IsVirtualPort(layer, port)) {
+        // The receive thread reads these under the global lock and polls under the event lock.
+        KeldLockEnter(nullptr);
         EnterEventLock(layer);
         if (socket->mFd >= 0)
             close(socket->mFd);
         socket->mFd = -1;
-        LeaveEventLock(layer);
         socket->mVirtual = true;
         socket->mVirtualPort = port;
+        LeaveEventLock(layer);
+        KeldLockLeave(nullptr);
         return 0;
     }
     if (socket->mFd < 0)
@@ -726,10 +736,16 @@ int KeldSockSetCallback(KeldSocket* socket, uint32_t flags, uint32_t idlePeriod,
 {
     if (!socket)
         return -1;
+    // The idle step reads the callback under the global lock, the receive path under the
+    // socket's receive lock.
+    KeldLockEnter(nullptr);
+    KeldLockEnter(&socket->mRecvLock);
     socket->mCallbackFlags = flags;
     socket->mIdlePeriod = idlePeriod;
     socket->mData = data;
     socket->mFunction = function;
+    KeldLockLeave(&socket->mRecvLock);
+    KeldLockLeave(nullptr);
     return 0;
 }
 
