@@ -138,6 +138,21 @@ TEST_F(KeldSockTest, ReceiveCallbackRunsForEachPacket)
     EXPECT_EQ(KeldSockRecvFrom(b, buffer, sizeof buffer, 0, nullptr, nullptr), 4);
 }
 
+TEST_F(KeldSockTest, IdleCallbackRunsOnTheIdleThread)
+{
+    uint16_t port = 0;
+    KeldSocket* s = Datagram(&port);
+    static std::atomic<int> calls;
+    calls = 0;
+    KeldSockSetCallback(s, 0, 10, nullptr, [](KeldSocket*, int, void*) {
+        calls.fetch_add(1);
+        return 0;
+    });
+    EXPECT_TRUE(WaitFor([] { return calls.load() >= 2; }));
+    KeldSockSetCallback(s, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(KeldSockClose(s), 0);
+}
+
 TEST_F(KeldSockTest, StreamConnectStatReceiveAndPeerClose)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -200,6 +200,11 @@ TEST_F(KeldSslTest, ServerAnswersThatFailTheHandshake)
         {"a record of 17,403 bytes of nothing", [](tSsl3Script& s) { s.mOversize = 17403; }, -6},
         {"a ServerKeyExchange not starting with 1", [](tSsl3Script& s) { s.mServerKeyExchange = 0; }, -6},
         {"a wrong server Finished", [](tSsl3Script& s) { s.mBadFinished = true; }, -6},
+        {"a Certificate message longer than its record",
+         [](tSsl3Script& s) { s.mCoalesce = false; s.mMessageLengthDelta = 1; }, -6},
+        {"a certificate list longer than its message", [](tSsl3Script& s) { s.mListLengthDelta = 1; }, -6},
+        {"a first certificate longer than the list", [](tSsl3Script& s) { s.mFirstLengthDelta = 1; }, -6},
+        {"a first certificate cut short", [](tSsl3Script& s) { s.mFirstLengthDelta = -1; }, -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);

@@ -240,12 +240,20 @@ void cSsl3ServerEngine::ClientHello(const uint8_t* body, size_t length)
     size_t total = 0;
     for (const auto& c : mScript.mChain)
         total += 3 + c.size();
-    Put24(chain, total);
-    for (const auto& c : mScript.mChain) {
-        Put24(chain, c.size());
+    Put24(chain, size_t(int(total) + mScript.mListLengthDelta));
+    for (size_t i = 0; i < mScript.mChain.size(); ++i) {
+        const Bytes& c = mScript.mChain[i];
+        Put24(chain, size_t(int(c.size()) + (i == 0 ? mScript.mFirstLengthDelta : 0)));
         chain.insert(chain.end(), c.begin(), c.end());
     }
     messages.push_back(Handshake(11, chain));
+    if (mScript.mMessageLengthDelta) {
+        Bytes& message = messages.back();
+        const size_t lied = Get24(message.data() + 1) + size_t(mScript.mMessageLengthDelta);
+        message[1] = uint8_t(lied >> 16);
+        message[2] = uint8_t(lied >> 8);
+        message[3] = uint8_t(lied);
+    }
     if (mScript.mServerKeyExchange >= 0)
         messages.push_back(Handshake(12, {uint8_t(mScript.mServerKeyExchange), 0, 0}));
     if (mScript.mCertificateRequest)

@@ -36,6 +36,11 @@ struct tSsl3Script
     bool mShortRecord = false;     // the first application record is shorter than its MAC
     bool mBadFinished = false;
     int mCloseNotifyAfter = -1;    // close_notify after echoing this many bytes
+    // Lengths that lie by this much: the certificate list, the first certificate, and the
+    // Certificate message's own header.
+    int mListLengthDelta = 0;
+    int mFirstLengthDelta = 0;
+    int mMessageLengthDelta = 0;
 };
 
 // What the engine saw and made, for cross-checks.
