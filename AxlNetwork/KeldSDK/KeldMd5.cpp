@@ -1,5 +1,7 @@
 #include "AxlNetwork/KeldSDK/KeldMd5.h"
 
+#include "AxlNetwork/KeldSDK/KeldDigestBlock.h"
+
 #include <cstring>
 
 namespace {
@@ -69,32 +71,18 @@ void KeldMd5Init(KeldMd5* state)
 
 void KeldMd5Update(KeldMd5* state, const void* bytes, int length)
 {
-    if (!bytes)
-        return;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    size_t n = length < 0 ? std::strlen(static_cast<const char*>(bytes)) : size_t(length);
-    while (n > 0) {
-        const size_t used = size_t(state->mCount & 63);
-        const size_t take = n < 64 - used ? n : 64 - used;
-        std::memcpy(state->mBlock + used, p, take);
-        state->mCount += take;
-        p += take;
-        n -= take;
-        if (used + take == 64)
-            Transform(state->mHash, state->mBlock);
-    }
+    KeldDigestFeed(state->mCount, state->mBlock, bytes, length,
+                   [state](const uint8_t* block) { Transform(state->mHash, block); });
 }
 
 void KeldMd5Final(KeldMd5* state, void* output, int room)
 {
-    const uint64_t bits = state->mCount * 8;
-    static const uint8_t kPad[64] = {0x80};
-    const size_t used = size_t(state->mCount & 63);
-    KeldMd5Update(state, kPad, int(used < 56 ? 56 - used : 120 - used));
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (8 * i));
-    KeldMd5Update(state, length, 8);
+    KeldDigestPad(
+        state->mCount, [state](const uint8_t* p, int n) { KeldMd5Update(state, p, n); },
+        [](uint64_t bits, uint8_t* out) {
+            for (int i = 0; i < 8; ++i)
+                out[i] = uint8_t(bits >> (8 * i));
+        });
     uint8_t digest[16];
     for (int i = 0; i < 16; ++i)
         digest[i] = uint8_t(state->mHash[i / 4] >> (8 * (i % 4)));
