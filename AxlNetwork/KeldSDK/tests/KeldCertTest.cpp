@@ -18,51 +18,10 @@ namespace {
 using KeldTest::Bytes;
 using KeldTest::Pki;
 
-// DER building for hand-made certificates.
-Bytes Tlv(uint8_t tag, const Bytes& content)
-{
-    Bytes out = {tag};
-    const size_t n = content.size();
-    if (n < 0x80) {
-        out.push_back(uint8_t(n));
-    } else if (n < 0x100) {
-        out.insert(out.end(), {0x81, uint8_t(n)});
-    } else {
-        out.insert(out.end(), {0x82, uint8_t(n >> 8), uint8_t(n)});
-    }
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
+using KeldTest::Cat;
+using KeldTest::Tlv;
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Bytes kSha1Rsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x05};
-const Bytes kRsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
-
-Bytes Name(const std::string& commonName)
-{
-    return Tlv(0x30, Tlv(0x31, Tlv(0x30, Cat({Tlv(0x06, {0x55, 0x04, 0x03}),
-                                               Tlv(0x13, Bytes(commonName.begin(), commonName.end()))}))));
-}
-
-Bytes Crafted(const Bytes& modulus, const Bytes& signature)
-{
-    const Bytes algorithm = Tlv(0x30, Cat({Tlv(0x06, kSha1Rsa), Tlv(0x05, {})}));
-    const Bytes key = Tlv(0x30, Cat({Tlv(0x02, modulus), Tlv(0x02, {0x01, 0x00, 0x01})}));
-    const Bytes keyInfo =
-        Tlv(0x30, Cat({Tlv(0x30, Cat({Tlv(0x06, kRsa), Tlv(0x05, {})})), Tlv(0x03, Cat({{0x00}, key}))}));
-    const std::string time = "250101000000Z";
-    const Bytes validity = Tlv(0x30, Cat({Tlv(0x17, Bytes(time.begin(), time.end())), Tlv(0x17, Bytes(time.begin(), time.end()))}));
-    const Bytes tbs = Tlv(0x30, Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, {0x05}), algorithm, Name("issuer"),
-                                     validity, Name("subject"), keyInfo}));
-    return Tlv(0x30, Cat({tbs, algorithm, Tlv(0x03, Cat({{0x00}, signature}))}));
-}
+Bytes Crafted(const Bytes& modulus, const Bytes& signature) { return KeldTest::CraftedCertificate(modulus, signature); }
 
 class KeldCertTest : public ::testing::Test
 {
@@ -290,7 +249,8 @@ TEST_F(KeldCertTest, DerLengthsAreBoundedByParentAndBuffer)
         EXPECT_EQ(Parse(c.mDer), c.mExpected) << c.mName;
     // A name element that runs past the to-be-signed part.
     Bytes badName = good;
-    const Bytes issuer = Name("issuer");
+    const Bytes issuer = Tlv(0x30, Tlv(0x31, Tlv(0x30, Cat({Tlv(0x06, {0x55, 0x04, 0x03}),
+                                                           Tlv(0x13, {'i', 's', 's', 'u', 'e', 'r'})}))));
     auto at = std::search(badName.begin(), badName.end(), issuer.begin(), issuer.end());
     ASSERT_NE(at, badName.end());
     at[1] = 0x7E;

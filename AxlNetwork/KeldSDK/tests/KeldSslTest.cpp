@@ -410,37 +410,14 @@ TEST_F(KeldSslTest, SendTakesAtMost16000AndWaitsForTheLastRecord)
 TEST_F(KeldSslTest, ModulusTooSmallForThePreMasterBlock)
 {
     // A leaf whose key has a 58-byte modulus (checks skipped, so only its size matters).
-    auto tlv = [](uint8_t tag, const Bytes& content) {
-        Bytes out = {tag};
-        if (content.size() >= 0x80)
-            out.push_back(0x81);
-        out.push_back(uint8_t(content.size()));
-        out.insert(out.end(), content.begin(), content.end());
-        return out;
-    };
-    auto cat = [](std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const auto& p : parts)
-            out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
-    const Bytes sha1Rsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x05};
-    const Bytes rsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
-    const Bytes algorithm = tlv(0x30, cat({tlv(0x06, sha1Rsa), tlv(0x05, {})}));
-    const Bytes name = tlv(0x30, tlv(0x31, tlv(0x30, cat({tlv(0x06, {0x55, 0x04, 0x03}), tlv(0x13, {'x'})}))));
-    const Bytes time = {'2', '5', '0', '1', '0', '1', '0', '0', '0', '0', '0', '0', 'Z'};
-    const Bytes key = tlv(0x30, cat({tlv(0x02, Bytes(58, 0xC5)), tlv(0x02, {0x03})}));
-    const Bytes tbs = tlv(0x30, cat({tlv(0x02, {1}), algorithm, name, tlv(0x30, cat({tlv(0x17, time), tlv(0x17, time)})),
-                                     name, tlv(0x30, cat({tlv(0x30, cat({tlv(0x06, rsa), tlv(0x05, {})})),
-                                                          tlv(0x03, cat({{0}, key}))}))}));
-    const Bytes certificate = tlv(0x30, cat({tbs, algorithm, tlv(0x03, cat({{0}, Bytes(58, 1)}))}));
+    const Bytes certificate = KeldTest::CraftedCertificate(Bytes(58, 0xC5), Bytes(58, 1));
 
     KeldTest::cSsl3ServerEngine engine(Script(certificate, Pki().mLeaf));
     tPipe pipe{&engine, {}};
     const KeldSslTransport transport = {PipeSend, PipeRecv, &pipe};
     KeldSslSetTransportForTest(mSsl, &transport);
     KeldSslSet(mSsl, KeldFourCC("ncrt"), 1, 0, nullptr);
-    ASSERT_EQ(KeldSslConnect(mSsl, 1, "x", 0, 443), 0);
+    ASSERT_EQ(KeldSslConnect(mSsl, 1, "subject", 0, 443), 0);
     EXPECT_EQ(PumpUntilSettled(mSsl), 4099);
     EXPECT_EQ(Fail(), -3);
 }

@@ -193,6 +193,55 @@ bool AuthorityFromCertificate(const Bytes& der, KeldCertAuthority& authority)
     return true;
 }
 
+Bytes Tlv(uint8_t tag, const Bytes& content)
+{
+    Bytes out = {tag};
+    const size_t n = content.size();
+    if (n < 0x80) {
+        out.push_back(uint8_t(n));
+    } else if (n < 0x100) {
+        out.insert(out.end(), {0x81, uint8_t(n)});
+    } else {
+        out.insert(out.end(), {0x82, uint8_t(n >> 8), uint8_t(n)});
+    }
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+namespace {
+
+Bytes Name(const std::string& commonName)
+{
+    return Tlv(0x30, Tlv(0x31, Tlv(0x30, Cat({Tlv(0x06, {0x55, 0x04, 0x03}),
+                                               Tlv(0x13, Bytes(commonName.begin(), commonName.end()))}))));
+}
+
+} // namespace
+
+Bytes CraftedCertificate(const Bytes& modulus, const Bytes& signature)
+{
+    const Bytes sha1Rsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x05};
+    const Bytes rsa = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
+    const Bytes algorithm = Tlv(0x30, Cat({Tlv(0x06, sha1Rsa), Tlv(0x05, {})}));
+    const Bytes key = Tlv(0x30, Cat({Tlv(0x02, modulus), Tlv(0x02, {0x01, 0x00, 0x01})}));
+    const Bytes keyInfo =
+        Tlv(0x30, Cat({Tlv(0x30, Cat({Tlv(0x06, rsa), Tlv(0x05, {})})), Tlv(0x03, Cat({{0x00}, key}))}));
+    const std::string time = "250101000000Z";
+    const Bytes when(time.begin(), time.end());
+    const Bytes validity = Tlv(0x30, Cat({Tlv(0x17, when), Tlv(0x17, when)}));
+    const Bytes tbs = Tlv(0x30, Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, {0x05}), algorithm, Name("issuer"),
+                                     validity, Name("subject"), keyInfo}));
+    return Tlv(0x30, Cat({tbs, algorithm, Tlv(0x03, Cat({{0x00}, signature}))}));
+}
+
 Bytes RsaPrivate(const tRsaKey& key, const Bytes& block)
 {
     auto work = std::make_unique<KeldRsa>();

@@ -12,6 +12,7 @@
 //   underInter CN=127.0.0.1 by inter          self      CN=127.0.0.1 self-signed
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ bool AuthorityFromCertificate(const Bytes& der, KeldCertAuthority& authority);
 
 // Runs openssl with the arguments in folder; true when it exits with 0.
 bool RunOpenssl(const std::string& folder, const std::vector<std::string>& arguments);
+
+// DER building for hand-made certificates: one element, and parts joined.
+Bytes Tlv(uint8_t tag, const Bytes& content);
+Bytes Cat(std::initializer_list<Bytes> parts);
+// A certificate signed "with SHA-1 and RSA" by "issuer" for "subject", with the RSA key
+// (modulus as given, exponent 65537) and the signature bytes as given.
+Bytes CraftedCertificate(const Bytes& modulus, const Bytes& signature);
 
 // The raw RSA operation with the private exponent.
 Bytes RsaPrivate(const tRsaKey& key, const Bytes& block);
