@@ -82,6 +82,9 @@ TEST_F(KeldSockTest, DatagramsArriveInTheSlotAndAreCutToTheCallersBuffer)
     ASSERT_NE(portB, 0);
     char buffer[2000];
     EXPECT_EQ(KeldSockRecvFrom(b, buffer, sizeof buffer, 0, nullptr, nullptr), -1); // nothing waiting
+    EXPECT_EQ(KeldSockSet(b, KeldFourCC("ndly"), 1, nullptr, nullptr), -1); // stream sockets only
+    EXPECT_EQ(KeldSockQuery(nullptr, KeldFourCC("maxp"), 0, nullptr, 0), kKeldSockSlotSize);
+    EXPECT_EQ(KeldSockQuery(nullptr, KeldFourCC("what"), 0, nullptr, 0), -1);
 
     sockaddr to;
     KeldSockAddrSet(&to, kLoopback, portB);
@@ -171,7 +174,11 @@ TEST_F(KeldSockTest, StreamConnectStatReceiveAndPeerClose)
     ASSERT_GE(peer, 0);
     char buffer[32];
     EXPECT_EQ(KeldSockRecvFrom(s, buffer, sizeof buffer, 0, nullptr, nullptr), 0); // nothing waiting
+    EXPECT_EQ(KeldSockSet(s, KeldFourCC("ndly"), 1, nullptr, nullptr), 0);
+    KeldSocket* list[] = {s, nullptr};
+    EXPECT_EQ(KeldSockSet(nullptr, KeldFourCC("poll"), 0, list, nullptr), 0);
     ASSERT_EQ(::send(peer, "hello", 5, 0), 5);
+    EXPECT_EQ(KeldSockSet(nullptr, KeldFourCC("poll"), 2000, list, nullptr), 1);
     int got = 0;
     EXPECT_TRUE(WaitFor([&] { return (got = KeldSockRecvFrom(s, buffer, sizeof buffer, 0, nullptr, nullptr)) != 0; }));
     EXPECT_EQ(got, 5);
