@@ -1,0 +1,1 @@
+qm_add_fuzz(keld_tagfield ${PROJECT_SOURCE_DIR}/fuzz/KeldTagFieldFuzz.cpp KeldSDK)
