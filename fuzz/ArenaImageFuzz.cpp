@@ -1,6 +1,9 @@
-// Loads arbitrary bytes as a TzWare arena image: the loader must refuse anything that is
-// not a sound image without touching memory outside the blocks, and a sound one must
-// resolve every reference its objects hold to memory inside the loaded arena or to null.
+// Loads arbitrary bytes as a TzWare arena image over a headless device, with the graphics
+// driver's object types registered (rasters, buffers, declarations, geometry, draw lists,
+// reference lists, render-state blocks) and one probe type: the loader must refuse
+// anything that is not a sound image without touching memory outside the blocks, and a
+// sound one must make every object live with what it references inside the loaded arena.
+#include "compat/d3d9/d3d9.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
@@ -8,6 +11,16 @@
 #include "platform/src/core/ArenaLoader.h"
 #include "platform/src/core/Core.h"
 #include "platform/src/core/TypeRegistry.h"
+#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/DrawList.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,11 +43,58 @@ int ProbeFixup(void* object, tz::core::ArenaContext* context)
     return 1;
 }
 
+constexpr uint32_t kProbeType = 0x20020;
+
+// The device the driver's fix-ups create their resources on, set up as device creation does.
+void OpenDevice()
+{
+    using namespace tz::graphics;
+    ResetDriverState();
+    SetDeviceInfoHook(GetDefaultDeviceInfoHook());
+    DriverData& d = Driver();
+    d.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS& p = d.present;
+    p = {};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 32;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (!d.d3d || d.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d.device) != D3D_OK ||
+        !RefreshDeviceInfo())
+        std::abort();
+    Raster::Init(&d.backBuffer, 64, 32, 1, kRasterWindow | kRasterCreateLater, p.BackBufferFormat);
+    Raster::Init(&d.depthBuffer, 64, 32, 1, kRasterDepthSurface | kRasterCreateLater, p.AutoDepthStencilFormat);
+    IDirect3DSurface9* s = nullptr;
+    if (d.device->GetRenderTarget(0, &s) != D3D_OK)
+        std::abort();
+    d.backBuffer.AttachSurface(s);
+    s->Release();
+    if (d.device->GetDepthStencilSurface(&s) != D3D_OK)
+        std::abort();
+    d.depthBuffer.AttachSurface(s);
+    s->Release();
+    ResetTargets();
+    InitStateCache();
+    if (!InitIndexRangePool() || !InitVertexRangePool() || !InitDynamicIndexBuffers() || !InitDynamicVertexBuffers())
+        std::abort();
+}
+
 bool Start()
 {
     if (!tz::core::InitializeDefault())
         std::abort();
-    tz::core::TypeRecord* r = tz::core::TypeRegistry::FindOrAdd(0x20003);
+    OpenDevice();
+    tz::graphics::RegisterRasterType();
+    tz::graphics::RegisterBufferTypes();
+    tz::graphics::RegisterVertexDeclarationType();
+    tz::graphics::RegisterGeometryType();
+    tz::graphics::RegisterRenderStateBlockType();
+    tz::graphics::RegisterDrawListTypes();
+    tz::core::TypeRecord* r = tz::core::TypeRegistry::FindOrAdd(kProbeType);
     r->Fixup = ProbeFixup;
     return true;
 }

@@ -211,6 +211,7 @@ TEST_F(RasterLoadTest, LoadResolvesPixelsAndUploadsEveryLevel)
     const uint32_t reference = arena->AddObject(object, r, 0);
     tz::core::ArenaContext context;
     context.arena = arena;
+    context.currentSize = sizeof(Raster);
 
     Raster loaded{};
     loaded.format = D3DFMT_A8R8G8B8;

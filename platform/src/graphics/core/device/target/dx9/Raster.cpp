@@ -451,9 +451,10 @@ int Raster::GetPixels(void* destination, uint32_t level)
 int Raster::Load(void* object, tz::core::ArenaContext* context)
 {
     auto* r = static_cast<Raster*>(object);
-    if (!r || !context || !context->arena)
+    if (!r || !context || !context->arena || context->currentSize < sizeof(Raster))
         return 0;
-    const void* data = context->arena->Resolve(r->pixels);
+    uint32_t available = 0;
+    const void* data = context->arena->Resolve(r->pixels, &available);
     r->pixels = 0;
     if (!data)
         return 0;
@@ -467,6 +468,14 @@ int Raster::Load(void* object, tz::core::ArenaContext* context)
         return 1;
     const auto* bytes = static_cast<const uint8_t*>(data);
     const uint32_t faces = (r->flags & kRasterCube) ? 6 : 1;
+    // Every level of every face must come from the referenced data.
+    uint64_t needed = 0;
+    for (uint32_t level = 0; level < r->levelCount; ++level)
+        needed += uint64_t(r->GetLevelSize(level)) * ((r->flags & kRasterVolume) ? LevelDepth(*r, level) : 1);
+    if (needed * faces > available) {
+        ReleaseObject(r);
+        return 0;
+    }
     const uint8_t savedFace = r->face;
     for (uint32_t f = 0; f < faces; ++f) {
         r->face = uint8_t(f);
