@@ -3,6 +3,7 @@
 // reference lists, render-state blocks) and one probe type: the loader must refuse
 // anything that is not a sound image without touching memory outside the blocks, and a
 // sound one must make every object live with what it references inside the loaded arena.
+#include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
@@ -51,6 +52,8 @@ void OpenDevice()
     using namespace tz::graphics;
     ResetDriverState();
     SetDeviceInfoHook(GetDefaultDeviceInfoHook());
+    // Room for what a small image may ask for, so that inputs stay quick.
+    compat::d3d9::GetConfig().videoMemory = 64u << 20;
     DriverData& d = Driver();
     d.d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS& p = d.present;
@@ -99,11 +102,27 @@ bool Start()
     return true;
 }
 
+// Device objects alive between inputs, with the buffer pools (which keep what they made for
+// reuse) emptied and made again: whatever a load made, its release or the arena's
+// destruction must give back.
+size_t LiveDeviceObjects()
+{
+    using namespace tz::graphics;
+    DestroyDynamicVertexBuffers();
+    DestroyDynamicIndexBuffers();
+    DestroyVertexRangePool();
+    DestroyIndexRangePool();
+    if (!InitIndexRangePool() || !InitVertexRangePool() || !InitDynamicIndexBuffers() || !InitDynamicVertexBuffers())
+        std::abort();
+    return compat::d3d9::LiveObjectCount(Driver().device);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = Start();
+    static const size_t baseline = LiveDeviceObjects();
     (void)started;
     tz::core::MemoryRequirement r;
     if (!tz::core::ArenaLoader::ReadRequirement(data, size, &r))
@@ -133,5 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tz::core::ArenaContext::Finish(&context);
     tz::core::Arena::Destroy(arena);
     allocator->Free(&blocks);
+    if (LiveDeviceObjects() != baseline)
+        std::abort(); // a device object outlived the arena that made it
     return 0;
 }

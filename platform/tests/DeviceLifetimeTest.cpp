@@ -298,11 +298,17 @@ protected:
         ReleaseDefaultPipeline();
         ResetDrawState();
         SetVertexDeclaration(mDecl);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
         compat::d3d9::ClearCallLog();
+        compat::d3d9::ClearFaults();
     }
 
     void TearDown() override
     {
+        // Every draw the driver made was one the runtime takes.
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << fault;
+        mDevice->EndScene();
         for (auto& g : mGeometry)
             reinterpret_cast<Geometry*>(g)->Clear();
         mIndices.Release();

@@ -200,11 +200,21 @@ void FileDevice::Shutdown()
     if (mDriver)
         mDriver->Stop();
     mDriver = nullptr;
+    // Requests still queued finish as cancelled, and forget the device so that a later
+    // wait on one returns at once.
     AutoMutex lock(mQueueMutex);
+    if (!mHead)
+        return;
+    mCompletionMutex.Lock();
     while (FileRequest* r = mHead) {
         mHead = r->next;
         r->next = nullptr;
+        r->device = nullptr;
+        r->status = FileRequest::kCancelled;
+        (r->completion ? r->completion : FileRequest::NoCompletion)(r);
     }
+    mCompletionCondition.Signal(true);
+    mCompletionMutex.Unlock();
     mTail = nullptr;
     mCount = 0;
 }
