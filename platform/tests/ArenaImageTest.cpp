@@ -346,6 +346,7 @@ TEST_F(ArenaImageTest, CorruptImagesAreRefused)
     const Case cases[] = {
         {"magic", 1, 0x12345678},
         {"entry count above capacity", 36, 9},
+        {"compact flag", 44, 0x80000},
         {"dictionary past the end", 48, 0xFFFFFF00},
         {"manifest offset", 52, 0x7FFFFFF0},
         {"main size beyond the data", 68, 0x100000},

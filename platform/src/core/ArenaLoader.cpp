@@ -141,6 +141,9 @@ bool ArenaLoader::Validate(const uint8_t* image, size_t mainSize, const MemoryBl
     const uint32_t base = Load32(image + 56);
     if (count > capacity || count > kMaxEntries)
         return false;
+    // Images are never compact: a compact arena does not release its objects.
+    if (Load32(image + 44) != 0)
+        return false;
     const uint32_t storedDictionary = Load32(image + 48);
     if (storedDictionary < base)
         return false;
