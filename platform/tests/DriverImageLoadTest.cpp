@@ -151,15 +151,19 @@ protected:
         alignas(16) uint8_t block[256] = {};
         RenderStateBlock* b = RenderStateBlock::Compile(block, d);
         EXPECT_NE(b, nullptr);
+        // The list: the block alone, then (at the next 16-byte boundary) the block with
+        // the geometry.
         alignas(16) uint8_t list[512] = {};
         uint32_t end = kDrawListFirstEntry;
+        std::memcpy(list + end, block, b->size);
+        end = (end + b->size + 15) & ~15u;
         std::memcpy(list + end, block, b->size);
         reinterpret_cast<RenderStateBlock*>(list + end)->sections |= kBlockHasGeometry;
         end += b->size;
         std::memcpy(list + end, geometry, sizeof geometry);
         end += uint32_t(sizeof geometry);
-        const uint32_t one = 1;
-        std::memcpy(list + 4, &one, 4);
+        const uint32_t two = 2;
+        std::memcpy(list + 4, &two, 4);
         std::memcpy(list + 180, &end, 4);
         mListSize = end;
 
@@ -286,12 +290,20 @@ TEST_F(DriverImageLoadTest, EveryDriverTypeComesBackLive)
     loaded.Object<RenderStateBlock>(kBlock)->Apply();
     EXPECT_EQ(Mirror().renderStates[D3DRS_CULLMODE], 1u);
 
+    // The draw list was written from one address and loaded at another: its end is kept
+    // as an offset from the list, so the walk reaches both entries and the geometry
+    // after the second block.
+    auto* list = loaded.Object<uint8_t>(kDrawList);
+    uint32_t end;
+    std::memcpy(&end, list + 180, 4);
+    EXPECT_EQ(end, mListSize);
     std::vector<Geometry*> listed;
-    ForEachDrawListEntry(loaded.Object<void>(kDrawList), [&](RenderStateBlock*, Geometry* g) { listed.push_back(g); });
-    ASSERT_EQ(listed.size(), 1u);
-    ASSERT_NE(listed[0], nullptr);
-    EXPECT_EQ(listed[0]->Stream(0), vertices);
-    EXPECT_EQ(listed[0]->Indices(), indices);
+    ForEachDrawListEntry(list, [&](RenderStateBlock*, Geometry* g) { listed.push_back(g); });
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], nullptr);
+    ASSERT_NE(listed[1], nullptr);
+    EXPECT_EQ(listed[1]->Stream(0), vertices);
+    EXPECT_EQ(listed[1]->Indices(), indices);
 
     const auto* words = loaded.Object<uint32_t>(kReferenceList);
     EXPECT_EQ(SlotAs<Raster>(words[0]), raster);
