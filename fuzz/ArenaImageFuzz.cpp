@@ -4,7 +4,7 @@
 // anything that is not a sound image without touching memory outside the blocks, and a
 // sound one must make every object live with what it references inside the loaded arena.
 #include "compat/d3d9/D3D9Control.h"
-#include "compat/d3d9/d3d9.h"
+#include "compat/d3dx9/D3DX9Control.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
@@ -13,8 +13,7 @@
 #include "platform/src/core/Core.h"
 #include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
-#include "platform/src/graphics/core/device/target/dx9/Camera.h"
-#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/DrawList.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -46,43 +45,19 @@ int ProbeFixup(void* object, tz::core::ArenaContext* context)
 
 constexpr uint32_t kProbeType = 0x20020;
 
-// The device the driver's fix-ups create their resources on, set up as device creation does.
+// The device the driver's fix-ups create their resources on, made by the driver's own
+// device creation.
 void OpenDevice()
 {
-    using namespace tz::graphics;
-    ResetDriverState();
-    SetDeviceInfoHook(GetDefaultDeviceInfoHook());
+    compat::d3d9::ResetConfig();
+    compat::d3dx9::Reset();
     // Room for what a small image may ask for, so that inputs stay quick.
     compat::d3d9::GetConfig().videoMemory = 64u << 20;
-    DriverData& d = Driver();
-    d.d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS& p = d.present;
-    p = {};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 32;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_COPY;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (!d.d3d || d.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d.device) != D3D_OK ||
-        !RefreshDeviceInfo())
+    if (!tz::graphics::Initialize())
         std::abort();
-    Raster::Init(&d.backBuffer, 64, 32, 1, kRasterWindow | kRasterCreateLater, p.BackBufferFormat);
-    Raster::Init(&d.depthBuffer, 64, 32, 1, kRasterDepthSurface | kRasterCreateLater, p.AutoDepthStencilFormat);
-    IDirect3DSurface9* s = nullptr;
-    if (d.device->GetRenderTarget(0, &s) != D3D_OK)
-        std::abort();
-    d.backBuffer.AttachSurface(s);
-    s->Release();
-    if (d.device->GetDepthStencilSurface(&s) != D3D_OK)
-        std::abort();
-    d.depthBuffer.AttachSurface(s);
-    s->Release();
-    ResetTargets();
-    InitStateCache();
-    if (!InitIndexRangePool() || !InitVertexRangePool() || !InitDynamicIndexBuffers() || !InitDynamicVertexBuffers())
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    if (!tz::graphics::CreateDevice(settings))
         std::abort();
 }
 
