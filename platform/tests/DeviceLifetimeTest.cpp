@@ -49,6 +49,9 @@ protected:
 
     void TearDown() override
     {
+        // What the runtime's debug layer would have reported about the driver's calls.
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
         Shutdown();
         SetBeforeResetCallback(nullptr);
         SetDeviceLostCallback(nullptr);
@@ -305,9 +308,6 @@ protected:
 
     void TearDown() override
     {
-        // Every draw the driver made was one the runtime takes.
-        for (const std::string& fault : compat::d3d9::Faults())
-            ADD_FAILURE() << fault;
         mDevice->EndScene();
         for (auto& g : mGeometry)
             reinterpret_cast<Geometry*>(g)->Clear();

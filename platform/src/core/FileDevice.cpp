@@ -200,14 +200,19 @@ void FileDevice::Shutdown()
     if (mDriver)
         mDriver->Stop();
     mDriver = nullptr;
-    // Requests still queued finish as cancelled, and forget the device so that a later
-    // wait on one returns at once.
-    AutoMutex lock(mQueueMutex);
-    if (!mHead)
+    // Requests still queued finish as cancelled (their completions run without the queue
+    // mutex, as the worker's do), and forget the device so that a later wait on one
+    // returns at once.
+    mQueueMutex.Lock();
+    FileRequest* queued = mHead;
+    mHead = mTail = nullptr;
+    mCount = 0;
+    mQueueMutex.Unlock();
+    if (!queued)
         return;
     mCompletionMutex.Lock();
-    while (FileRequest* r = mHead) {
-        mHead = r->next;
+    while (FileRequest* r = queued) {
+        queued = r->next;
         r->next = nullptr;
         r->device = nullptr;
         r->status = FileRequest::kCancelled;
@@ -215,8 +220,6 @@ void FileDevice::Shutdown()
     }
     mCompletionCondition.Signal(true);
     mCompletionMutex.Unlock();
-    mTail = nullptr;
-    mCount = 0;
 }
 
 } // namespace tz::core
