@@ -1,6 +1,10 @@
-// Loads arbitrary bytes as a TzWare arena image: the loader must refuse anything that is
-// not a sound image without touching memory outside the blocks, and a sound one must
-// resolve every reference its objects hold to memory inside the loaded arena or to null.
+// Loads arbitrary bytes as a TzWare arena image over a headless device, with the graphics
+// driver's object types registered (rasters, buffers, declarations, geometry, draw lists,
+// reference lists, render-state blocks) and one probe type: the loader must refuse
+// anything that is not a sound image without touching memory outside the blocks, and a
+// sound one must make every object live with what it references inside the loaded arena.
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3dx9/D3DX9Control.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
@@ -8,6 +12,15 @@
 #include "platform/src/core/ArenaLoader.h"
 #include "platform/src/core/Core.h"
 #include "platform/src/core/TypeRegistry.h"
+#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+#include "platform/src/graphics/core/device/target/dx9/DrawList.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,13 +43,53 @@ int ProbeFixup(void* object, tz::core::ArenaContext* context)
     return 1;
 }
 
+constexpr uint32_t kProbeType = 0x20020;
+
+// The device the driver's fix-ups create their resources on, made by the driver's own
+// device creation.
+void OpenDevice()
+{
+    compat::d3d9::ResetConfig();
+    compat::d3dx9::Reset();
+    // Room for what a small image may ask for, so that inputs stay quick.
+    compat::d3d9::GetConfig().videoMemory = 64u << 20;
+    if (!tz::graphics::Initialize())
+        std::abort();
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    if (!tz::graphics::CreateDevice(settings))
+        std::abort();
+}
+
 bool Start()
 {
     if (!tz::core::InitializeDefault())
         std::abort();
-    tz::core::TypeRecord* r = tz::core::TypeRegistry::FindOrAdd(0x20003);
+    OpenDevice();
+    tz::graphics::RegisterRasterType();
+    tz::graphics::RegisterBufferTypes();
+    tz::graphics::RegisterVertexDeclarationType();
+    tz::graphics::RegisterGeometryType();
+    tz::graphics::RegisterRenderStateBlockType();
+    tz::graphics::RegisterDrawListTypes();
+    tz::core::TypeRecord* r = tz::core::TypeRegistry::FindOrAdd(kProbeType);
     r->Fixup = ProbeFixup;
     return true;
+}
+
+// Device objects alive between inputs, with the buffer pools (which keep what they made for
+// reuse) emptied and made again: whatever a load made, its release or the arena's
+// destruction must give back.
+size_t LiveDeviceObjects()
+{
+    using namespace tz::graphics;
+    DestroyDynamicVertexBuffers();
+    DestroyDynamicIndexBuffers();
+    DestroyVertexRangePool();
+    DestroyIndexRangePool();
+    if (!InitIndexRangePool() || !InitVertexRangePool() || !InitDynamicIndexBuffers() || !InitDynamicVertexBuffers())
+        std::abort();
+    return compat::d3d9::LiveObjectCount(Driver().device);
 }
 
 } // namespace
@@ -44,6 +97,7 @@ bool Start()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = Start();
+    static const size_t baseline = LiveDeviceObjects();
     (void)started;
     tz::core::MemoryRequirement r;
     if (!tz::core::ArenaLoader::ReadRequirement(data, size, &r))
@@ -73,5 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tz::core::ArenaContext::Finish(&context);
     tz::core::Arena::Destroy(arena);
     allocator->Free(&blocks);
+    if (LiveDeviceObjects() != baseline)
+        std::abort(); // a device object outlived the arena that made it
     return 0;
 }

@@ -21,6 +21,7 @@ struct Globals
     std::vector<Call> log;
     std::vector<FailScript> failures;
     std::vector<std::string> leaks;
+    std::vector<std::string> faults;
     bool initialised = false;
 };
 
@@ -92,6 +93,7 @@ void ResetConfig()
     g.log.clear();
     g.failures.clear();
     g.leaks.clear();
+    g.faults.clear();
 }
 
 void FailNth(const std::string& prefix, uint32_t n, HRESULT hr)
@@ -150,6 +152,10 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 
 std::vector<std::string>& MutableLeakReport() { return G().leaks; }
 const std::vector<std::string>& LeakReport() { return G().leaks; }
+
+void ReportFault(const std::string& fault) { G().faults.push_back(fault); }
+const std::vector<std::string>& Faults() { return G().faults; }
+void ClearFaults() { G().faults.clear(); }
 
 const DeviceMirror& Mirror(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mMirror; }
 void LoseDevice(IDirect3DDevice9* device) { static_cast<cDevice*>(device)->Lose(); }

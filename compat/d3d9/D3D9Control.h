@@ -35,6 +35,9 @@ struct Config
     uint32_t resetFailures = 0; // Reset fails this often before it succeeds
     // An event query issued now answers GetData with S_FALSE this often before S_OK.
     uint32_t queryPendingPolls = 0;
+    // Bytes of textures, surfaces and buffers a device holds at once; creating beyond fails
+    // with D3DERR_OUTOFVIDEOMEMORY.
+    uint64_t videoMemory = 512ull << 20;
 };
 
 // A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and
@@ -117,6 +120,13 @@ bool IsLost(IDirect3DDevice9* device);
 // Objects alive (or given out and still referenced) when the last device reference went;
 // one line per object such as "texture 64x64 fmt 21 refs 1".
 const std::vector<std::string>& LeakReport();
+
+// What the runtime's debug layer would report, in order: draws it refuses ("DrawPrimitive
+// outside BeginScene", "... stream 0 unbound", "... past the end of stream 0", "... past
+// the end of the indices") and writes through read-only locks ("write through a read-only
+// lock of vertex buffer 64 bytes"). ResetConfig clears them.
+const std::vector<std::string>& Faults();
+void ClearFaults();
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
 // queries).

@@ -27,6 +27,18 @@ HRESULT Hand(cDevice& device, T* object, I** out)
 }
 
 // A texture of any kind with the fields all kinds share; the levels are the caller's.
+// The bytes cLevel::Make gives a level.
+uint64_t LevelBytes(D3DFORMAT format, uint32_t w, uint32_t h, uint32_t d)
+{
+    const FormatShape s = ShapeOf(format);
+    w = w ? w : 1;
+    h = h ? h : 1;
+    d = d ? d : 1;
+    const uint64_t pitch = s.blockBytes ? ((w + 3) / 4) * uint64_t(s.blockBytes) : (uint64_t(w) * s.bits + 7) / 8;
+    const uint64_t rows = s.blockBytes ? (h + 3) / 4 : h;
+    return (pitch + GetConfig().pitchPadding) * rows * d;
+}
+
 template <class T>
 T* NewTexture(D3DFORMAT format, uint32_t usage, D3DPOOL pool)
 {
@@ -44,6 +56,7 @@ cSurface* NewSurface(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t
 {
     auto* s = new cSurface;
     s->mOwn.Make(format, width, height, 1);
+    s->mVideoBytes = LevelBytes(format, width, height, 1);
     s->mLevel = &s->mOwn;
     s->mDesc = {format, D3DRTYPE_SURFACE, usage, pool, multiSample, quality, width, height};
     s->mDefaultPool = pool == D3DPOOL_DEFAULT;
@@ -54,7 +67,12 @@ cSurface* NewSurface(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t
 template <class B, class I>
 HRESULT HandBuffer(cDevice& device, B* buffer, I** out)
 {
+    if (HRESULT hr = device.Reserve(buffer->mDesc.Size); Failed(hr)) {
+        buffer->Destroy();
+        return hr;
+    }
     buffer->mBytes.assign(buffer->mDesc.Size, 0);
+    buffer->mVideoBytes = buffer->mDesc.Size;
     buffer->mDefaultPool = buffer->mDesc.Pool == D3DPOOL_DEFAULT;
     return Hand(device, buffer, out);
 }
@@ -163,7 +181,20 @@ cDevice::cDevice(cDirect3D* d3d, uint32_t adapter, D3DDEVTYPE type, void* window
 void cDevice::Track(cObjectBase* object)
 {
     object->mDevice = this;
-    mLive.insert(object);
+    if (mLive.insert(object).second)
+        mVideoBytes += object->mVideoBytes;
+}
+
+void cDevice::Forget(cObjectBase* object)
+{
+    if (mLive.erase(object))
+        mVideoBytes -= std::min(mVideoBytes, object->mVideoBytes);
+}
+
+HRESULT cDevice::Reserve(uint64_t bytes) const
+{
+    return bytes > GetConfig().videoMemory || mVideoBytes > GetConfig().videoMemory - bytes ? D3DERR_OUTOFVIDEOMEMORY
+                                                                                            : D3D_OK;
 }
 
 bool cDevice::MakeImplicitSurfaces()
@@ -431,9 +462,15 @@ HRESULT cDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
         return D3DERR_INVALIDCALL;
     if ((usage & (D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
-    auto* t = NewTexture<cTexture>(format, usage, pool);
     const uint32_t n = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, FullChain(width, height))
                                                                       : FullChain(width, height);
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        bytes += LevelBytes(format, width >> i, height >> i, 1);
+    if (HRESULT hr = Reserve(bytes); Failed(hr))
+        return hr;
+    auto* t = NewTexture<cTexture>(format, usage, pool);
+    t->mVideoBytes = bytes;
     t->mLevels.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), 1);
@@ -448,9 +485,15 @@ HRESULT cDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t d
         return hr;
     if (!texture || !width || !height || !depth || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* t = NewTexture<cVolumeTexture>(format, usage, pool);
     const uint32_t full = FullChain(width, height, depth);
     const uint32_t n = levels ? std::min(levels, full) : full;
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        bytes += LevelBytes(format, width >> i, height >> i, depth >> i);
+    if (HRESULT hr = Reserve(bytes); Failed(hr))
+        return hr;
+    auto* t = NewTexture<cVolumeTexture>(format, usage, pool);
+    t->mVideoBytes = bytes;
     t->mLevels.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         t->mLevels[i].Make(format, std::max(1u, width >> i), std::max(1u, height >> i), std::max(1u, depth >> i));
@@ -464,9 +507,16 @@ HRESULT cDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usag
         return hr;
     if (!texture || !edge || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
-    auto* t = NewTexture<cCubeTexture>(format, usage, pool);
     const uint32_t full = FullChain(edge, edge);
-    t->mLevelCount = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, full) : full;
+    const uint32_t n = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : levels ? std::min(levels, full) : full;
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        bytes += 6 * LevelBytes(format, edge >> i, edge >> i, 1);
+    if (HRESULT hr = Reserve(bytes); Failed(hr))
+        return hr;
+    auto* t = NewTexture<cCubeTexture>(format, usage, pool);
+    t->mVideoBytes = bytes;
+    t->mLevelCount = n;
     t->mLevels.resize(6 * t->mLevelCount);
     for (uint32_t f = 0; f < 6; ++f)
         for (uint32_t i = 0; i < t->mLevelCount; ++i)
@@ -508,6 +558,8 @@ HRESULT cDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DF
         return hr;
     if (!surface || !width || !height || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
+    if (HRESULT hr = Reserve(LevelBytes(format, width, height, 1)); Failed(hr))
+        return hr;
     return Hand(*this, NewSurface(format, width, height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, quality),
                 surface);
 }
@@ -519,6 +571,8 @@ HRESULT cDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3
         return hr;
     if (!surface || !width || !height || !ShapeOf(format).bits)
         return D3DERR_INVALIDCALL;
+    if (HRESULT hr = Reserve(LevelBytes(format, width, height, 1)); Failed(hr))
+        return hr;
     return Hand(*this, NewSurface(format, width, height, 0, pool), surface);
 }
 
@@ -583,6 +637,69 @@ HRESULT cDevice::BeginScene() { return SwitchScene("BeginScene", mMirror.inScene
 
 HRESULT cDevice::EndScene() { return SwitchScene("EndScene", mMirror.inScene, false); }
 
+namespace {
+
+// A channel of [0, 1] as a 16-bit float (the values a colour byte gives are all normal).
+uint16_t HalfOf(float f)
+{
+    if (f <= 0.0f)
+        return 0;
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    const uint32_t exponent = ((b >> 23) & 0xFF) - 127 + 15;
+    const uint32_t mantissa = b & 0x7FFFFF;
+    return uint16_t(((exponent << 10) | (mantissa >> 13)) + ((mantissa >> 12) & 1));
+}
+
+// The bytes of one pixel of format cleared to colour; 0 for a format without colour.
+uint32_t PackClearColour(D3DFORMAT format, D3DCOLOR colour, uint8_t out[16])
+{
+    // Channels in memory order: red, green, blue, alpha.
+    const uint32_t channel[4] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24};
+    auto put = [&](uint32_t index, const void* value, size_t size) { std::memcpy(out + index * size, value, size); };
+    switch (format) {
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_G16R16:
+        for (uint32_t i = 0; i < (format == D3DFMT_G16R16 ? 2u : 4u); ++i) {
+            const uint16_t c = uint16_t(channel[i] * 257);
+            put(i, &c, 2);
+        }
+        return format == D3DFMT_G16R16 ? 4 : 8;
+    case D3DFMT_R16F:
+    case D3DFMT_G16R16F:
+    case D3DFMT_A16B16G16R16F: {
+        const uint32_t n = format == D3DFMT_R16F ? 1 : format == D3DFMT_G16R16F ? 2 : 4;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t c = HalfOf(float(channel[i]) / 255.0f);
+            put(i, &c, 2);
+        }
+        return 2 * n;
+    }
+    case D3DFMT_R32F:
+    case D3DFMT_G32R32F:
+    case D3DFMT_A32B32G32R32F: {
+        const uint32_t n = format == D3DFMT_R32F ? 1 : format == D3DFMT_G32R32F ? 2 : 4;
+        for (uint32_t i = 0; i < n; ++i) {
+            const float c = float(channel[i]) / 255.0f;
+            put(i, &c, 4);
+        }
+        return 4 * n;
+    }
+    default:
+        break;
+    }
+    const uint32_t bits = ShapeOf(format).bits;
+    if (bits == 0 || bits > 32)
+        return 0; // a format with no colour to clear to
+    uint32_t value = colour;
+    if (format == D3DFMT_R5G6B5)
+        value = ((colour >> 8) & 0xF800) | ((colour >> 5) & 0x07E0) | ((colour >> 3) & 0x001F);
+    std::memcpy(out, &value, 4);
+    return bits / 8;
+}
+
+} // namespace
+
 HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR colour, float z,
                        uint32_t stencil)
 {
@@ -594,14 +711,12 @@ HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3D
     if (flags & D3DCLEAR_TARGET) {
         auto* s = dynamic_cast<cSurface*>(mMirror.renderTargets[0]);
         cLevel& l = *s->mLevel;
-        const uint32_t bits = ShapeOf(s->mDesc.Format).bits;
-        uint32_t value = colour;
-        if (bits == 16)
-            value = ((colour >> 8) & 0xF800) | ((colour >> 5) & 0x07E0) | ((colour >> 3) & 0x001F);
+        uint8_t value[16];
+        const uint32_t bytes = PackClearColour(s->mDesc.Format, colour, value);
         const uint32_t x1 = std::min(v.X + v.Width, l.width), y1 = std::min(v.Y + v.Height, l.height);
-        for (uint32_t y = v.Y; y < y1; ++y)
+        for (uint32_t y = v.Y; y < y1 && bytes; ++y)
             for (uint32_t x = v.X; x < x1; ++x)
-                std::memcpy(l.bytes.data() + size_t(y) * l.pitch + size_t(x) * bits / 8, &value, bits / 8);
+                std::memcpy(l.bytes.data() + size_t(y) * l.pitch + size_t(x) * bytes, value, bytes);
     }
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
         auto* d = dynamic_cast<cSurface*>(mMirror.depthStencil);
@@ -708,11 +823,66 @@ HRESULT cDevice::SetCurrentTexturePalette(uint32_t palette)
     return D3D_OK;
 }
 
+namespace {
+
+// Vertices (or indices) that count primitives of type use; 0 for an unknown type.
+uint64_t VerticesFor(D3DPRIMITIVETYPE type, uint32_t count)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return 2ull * count;
+    case D3DPT_LINESTRIP: return count + 1ull;
+    case D3DPT_TRIANGLELIST: return 3ull * count;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return count + 2ull;
+    default: return 0;
+    }
+}
+
+// Bytes of one vertex element of a declaration type.
+uint64_t DeclarationTypeBytes(uint8_t type)
+{
+    static const uint8_t kBytes[D3DDECLTYPE_UNUSED] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
+    return type < D3DDECLTYPE_UNUSED ? kBytes[type] : 0;
+}
+
+} // namespace
+
+// What the debug runtime checks before a draw: a scene, a declaration, and every stream
+// the declaration reads bound and long enough for vertices [0, end).
+HRESULT cDevice::CheckDraw(const char* call, uint64_t end)
+{
+    auto refuse = [&](const std::string& why) {
+        ReportFault(std::string(call) + " " + why);
+        return D3DERR_INVALIDCALL;
+    };
+    if (!mMirror.inScene)
+        return refuse("outside BeginScene");
+    auto* declaration = dynamic_cast<cVertexDeclaration*>(mMirror.declaration);
+    if (!declaration)
+        return refuse("without a vertex declaration");
+    for (const D3DVERTEXELEMENT9& e : declaration->mElements) {
+        if (e.Stream >= kMirrorStreams)
+            continue; // the end marker
+        const StreamMirror& stream = mMirror.streams[e.Stream];
+        auto* buffer = dynamic_cast<cVertexBuffer*>(stream.buffer);
+        const std::string name = "stream " + std::to_string(e.Stream);
+        if (!buffer)
+            return refuse(name + " unbound");
+        if (end && stream.offset + (end - 1) * stream.stride + e.Offset + DeclarationTypeBytes(e.Type) > buffer->mBytes.size())
+            return refuse("past the end of " + name);
+    }
+    return D3D_OK;
+}
+
 HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count)
 {
     if (HRESULT hr = Log("DrawPrimitive", {type, startVertex, count}); Failed(hr))
         return hr;
-    return (type < 1 || type > 6 || !mMirror.declaration) ? D3DERR_INVALIDCALL : D3D_OK;
+    const uint64_t vertices = VerticesFor(type, count);
+    if (vertices == 0)
+        return D3DERR_INVALIDCALL;
+    return CheckDraw("DrawPrimitive", startVertex + vertices);
 }
 
 HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex,
@@ -722,7 +892,23 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex,
                          {type, uint64_t(uint32_t(baseVertex)), minVertex, vertices, startIndex, count});
         Failed(hr))
         return hr;
-    return (type < 1 || type > 6 || !mMirror.declaration || !mMirror.indices) ? D3DERR_INVALIDCALL : D3D_OK;
+    const uint64_t indices = VerticesFor(type, count);
+    if (indices == 0)
+        return D3DERR_INVALIDCALL;
+    auto* ib = dynamic_cast<cIndexBuffer*>(mMirror.indices);
+    if (!ib) {
+        ReportFault("DrawIndexedPrimitive without indices");
+        return D3DERR_INVALIDCALL;
+    }
+    const uint64_t indexBytes = ib->mDesc.Format == D3DFMT_INDEX16 ? 2 : 4;
+    if ((startIndex + indices) * indexBytes > ib->mBytes.size()) {
+        ReportFault("DrawIndexedPrimitive past the end of the indices");
+        return D3DERR_INVALIDCALL;
+    }
+    const int64_t end = int64_t(baseVertex) + minVertex + vertices;
+    if (end < 0 || (baseVertex < 0 && int64_t(minVertex) + baseVertex < 0))
+        return D3DERR_INVALIDCALL;
+    return CheckDraw("DrawIndexedPrimitive", uint64_t(end));
 }
 
 HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)

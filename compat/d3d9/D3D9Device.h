@@ -86,6 +86,7 @@ public:
     HRESULT SetPaletteEntries(uint32_t palette, const PALETTEENTRY* entries) override;
     HRESULT SetCurrentTexturePalette(uint32_t palette) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count) override;
+    HRESULT CheckDraw(const char* call, uint64_t endVertex);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex, uint32_t vertices,
                                  uint32_t startIndex, uint32_t count) override;
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
@@ -111,11 +112,14 @@ public:
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
     void Track(cObjectBase* object);
-    void Forget(cObjectBase* object) { mLive.erase(object); }
+    void Forget(cObjectBase* object);
+    // D3DERR_OUTOFVIDEOMEMORY when bytes more would exceed the configured video memory.
+    HRESULT Reserve(uint64_t bytes) const;
     void Lose();
 
     DeviceMirror mMirror;
     std::set<cObjectBase*> mLive;
+    uint64_t mVideoBytes = 0; // held by the live objects
     bool mLost = false;
     uint32_t mLostPolls = 0;
     uint32_t mResetFailures = 0;

@@ -30,6 +30,7 @@ public:
     cDevice* mDevice = nullptr;
     bool mDefaultPool = false;
     bool mImplicit = false; // the back buffer or the automatic depth surface
+    uint64_t mVideoBytes = 0; // what the object counts against the device's video memory
     // Surfaces handed out for levels of this texture, by level index (one object each).
     std::vector<class cSurface*> mLevelSurfaces;
 };
@@ -55,6 +56,8 @@ cObjectBase* Base(IUnknown9* object);
 // Call logging and scripted failures, shared by all objects.
 HRESULT Log(const char* name, std::initializer_list<uint64_t> args);
 std::vector<std::string>& MutableLeakReport();
+// Records what the runtime's debug layer would report (see Faults in D3D9Control.h).
+void ReportFault(const std::string& fault);
 
 struct FormatShape
 {
@@ -70,6 +73,8 @@ struct cLevel
     uint32_t pitch = 0, rows = 0, slice = 0;
     std::vector<uint8_t> bytes;
     bool locked = false;
+    std::vector<uint8_t> readOnlyCopy; // the bytes when a read-only lock was taken
+    bool readOnly = false;
     void Make(D3DFORMAT format, uint32_t w, uint32_t h, uint32_t d);
 };
 
@@ -161,6 +166,8 @@ public:
     D3DVERTEXBUFFER_DESC mDesc{};
     std::vector<uint8_t> mBytes;
     uint32_t mLocks = 0;
+    std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
+    bool mReadOnly = false;
 };
 
 class cIndexBuffer : public tObject<IDirect3DIndexBuffer9>
@@ -176,6 +183,8 @@ public:
     D3DINDEXBUFFER_DESC mDesc{};
     std::vector<uint8_t> mBytes;
     uint32_t mLocks = 0;
+    std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
+    bool mReadOnly = false;
 };
 
 class cVertexDeclaration : public tObject<IDirect3DVertexDeclaration9>

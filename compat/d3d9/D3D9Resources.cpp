@@ -24,10 +24,13 @@ HRESULT DeviceOf(cDevice* device, IDirect3DDevice9** out)
 }
 
 // Locks part of a level: null rect locks all of it.
-HRESULT LockLevel(cLevel& level, D3DFORMAT format, D3DLOCKED_RECT* locked, const RECT* rect)
+HRESULT LockLevel(cLevel& level, D3DFORMAT format, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags)
 {
     if (!locked || level.locked)
         return D3DERR_INVALIDCALL;
+    level.readOnly = (flags & D3DLOCK_READONLY) != 0;
+    if (level.readOnly)
+        level.readOnlyCopy = level.bytes;
     size_t offset = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(level.width) ||
@@ -45,11 +48,15 @@ HRESULT LockLevel(cLevel& level, D3DFORMAT format, D3DLOCKED_RECT* locked, const
     return D3D_OK;
 }
 
-HRESULT UnlockLevel(cLevel& level)
+HRESULT UnlockLevel(cLevel& level, const std::string& what)
 {
     if (!level.locked)
         return D3DERR_INVALIDCALL;
     level.locked = false;
+    if (level.readOnly && level.bytes != level.readOnlyCopy)
+        ReportFault("write through a read-only lock of " + what);
+    level.readOnly = false;
+    level.readOnlyCopy.clear();
     return D3D_OK;
 }
 
@@ -125,13 +132,13 @@ HRESULT cSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t fl
 {
     if (HRESULT hr = Log("Surface.LockRect", {Arg(this), flags}); Failed(hr))
         return hr;
-    return LockLevel(*mLevel, mDesc.Format, locked, rect);
+    return LockLevel(*mLevel, mDesc.Format, locked, rect, flags);
 }
 HRESULT cSurface::UnlockRect()
 {
     if (HRESULT hr = Log("Surface.UnlockRect", {Arg(this)}); Failed(hr))
         return hr;
-    return UnlockLevel(*mLevel);
+    return UnlockLevel(*mLevel, Describe());
 }
 
 // Plain textures.
@@ -160,13 +167,13 @@ HRESULT cTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* r
         return hr;
     if (level >= mLevels.size() || (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
-    return LockLevel(mLevels[level], mFormat, locked, rect);
+    return LockLevel(mLevels[level], mFormat, locked, rect, flags);
 }
 HRESULT cTexture::UnlockRect(uint32_t level)
 {
     if (HRESULT hr = Log("Texture.UnlockRect", {Arg(this), level}); Failed(hr))
         return hr;
-    return level < mLevels.size() ? UnlockLevel(mLevels[level]) : D3DERR_INVALIDCALL;
+    return level < mLevels.size() ? UnlockLevel(mLevels[level], Describe()) : D3DERR_INVALIDCALL;
 }
 
 // Cube textures.
@@ -197,7 +204,7 @@ HRESULT cCubeTexture::LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* lo
         return hr;
     if (face > 5 || level >= mLevelCount || (mUsage & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
-    return LockLevel(mLevels[face * mLevelCount + level], mFormat, locked, rect);
+    return LockLevel(mLevels[face * mLevelCount + level], mFormat, locked, rect, flags);
 }
 HRESULT cCubeTexture::UnlockRect(uint32_t face, uint32_t level)
 {
@@ -205,7 +212,7 @@ HRESULT cCubeTexture::UnlockRect(uint32_t face, uint32_t level)
         return hr;
     if (face > 5 || level >= mLevelCount)
         return D3DERR_INVALIDCALL;
-    return UnlockLevel(mLevels[face * mLevelCount + level]);
+    return UnlockLevel(mLevels[face * mLevelCount + level], Describe());
 }
 
 // Volume textures.
@@ -222,6 +229,9 @@ HRESULT cVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3D
         return D3DERR_INVALIDCALL;
     cLevel& l = mLevels[level];
     l.locked = true;
+    l.readOnly = (flags & D3DLOCK_READONLY) != 0;
+    if (l.readOnly)
+        l.readOnlyCopy = l.bytes;
     locked->RowPitch = int32_t(l.pitch);
     locked->SlicePitch = int32_t(l.slice);
     locked->pBits = l.bytes.data();
@@ -231,13 +241,13 @@ HRESULT cVolumeTexture::UnlockBox(uint32_t level)
 {
     if (HRESULT hr = Log("Volume.UnlockBox", {Arg(this), level}); Failed(hr))
         return hr;
-    return level < mLevels.size() ? UnlockLevel(mLevels[level]) : D3DERR_INVALIDCALL;
+    return level < mLevels.size() ? UnlockLevel(mLevels[level], Describe()) : D3DERR_INVALIDCALL;
 }
 
 // Buffers.
 namespace {
 template <class B>
-HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data)
+HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
     if (!data)
         return D3DERR_INVALIDCALL;
@@ -246,8 +256,30 @@ HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data)
         size = uint32_t(total);
     if (uint64_t(offset) + size > total)
         return D3DERR_INVALIDCALL;
+    // Bytes written while only read-only locks are held are reported at the last unlock.
+    if (!(flags & D3DLOCK_READONLY)) {
+        b->mReadOnly = false;
+        b->mReadOnlyCopy.clear();
+    } else if (b->mLocks == 0) {
+        b->mReadOnly = true;
+        b->mReadOnlyCopy = b->mBytes;
+    }
     ++b->mLocks;
     *data = b->mBytes.data() + offset;
+    return D3D_OK;
+}
+
+template <class B>
+HRESULT UnlockBytes(B* b)
+{
+    if (b->mLocks == 0)
+        return D3DERR_INVALIDCALL;
+    if (--b->mLocks == 0 && b->mReadOnly) {
+        if (b->mBytes != b->mReadOnlyCopy)
+            ReportFault("write through a read-only lock of " + b->Describe());
+        b->mReadOnly = false;
+        b->mReadOnlyCopy.clear();
+    }
     return D3D_OK;
 }
 } // namespace
@@ -258,16 +290,13 @@ HRESULT cVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_
 {
     if (HRESULT hr = Log("VB.Lock", {Arg(this), offset, size, flags}); Failed(hr))
         return hr;
-    return LockBytes(this, offset, size, data);
+    return LockBytes(this, offset, size, data, flags);
 }
 HRESULT cVertexBuffer::Unlock()
 {
     if (HRESULT hr = Log("VB.Unlock", {Arg(this)}); Failed(hr))
         return hr;
-    if (mLocks == 0)
-        return D3DERR_INVALIDCALL;
-    --mLocks;
-    return D3D_OK;
+    return UnlockBytes(this);
 }
 HRESULT cVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
@@ -283,16 +312,13 @@ HRESULT cIndexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
 {
     if (HRESULT hr = Log("IB.Lock", {Arg(this), offset, size, flags}); Failed(hr))
         return hr;
-    return LockBytes(this, offset, size, data);
+    return LockBytes(this, offset, size, data, flags);
 }
 HRESULT cIndexBuffer::Unlock()
 {
     if (HRESULT hr = Log("IB.Unlock", {Arg(this)}); Failed(hr))
         return hr;
-    if (mLocks == 0)
-        return D3DERR_INVALIDCALL;
-    --mLocks;
-    return D3D_OK;
+    return UnlockBytes(this);
 }
 HRESULT cIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {

@@ -332,15 +332,21 @@ TEST_F(ArenaImageTest, CorruptImagesAreRefused)
     const uint32_t dictionary = Word(good, 48);
     const uint32_t sub = 152 + 28 + 12 + 24 + 12 + 24;
     const uint32_t pairs = Word(good, sub + 20);
+    const uint32_t mainSize = Word(good, 68);
+    const uint32_t secondEntry = dictionary + 24;
+    const uint32_t firstObject = Word(good, dictionary);
     struct Case
     {
         const char* what;
         size_t at;
         uint32_t value;
+        size_t at2 = 0; // a second word to change when not 0
+        uint32_t value2 = 0;
     };
     const Case cases[] = {
         {"magic", 1, 0x12345678},
         {"entry count above capacity", 36, 9},
+        {"compact flag", 44, 0x80000},
         {"dictionary past the end", 48, 0xFFFFFF00},
         {"manifest offset", 52, 0x7FFFFFF0},
         {"main size beyond the data", 68, 0x100000},
@@ -355,11 +361,20 @@ TEST_F(ArenaImageTest, CorruptImagesAreRefused)
         {"pair into the sub-reference dictionary", pairs, 0x800000},
         {"pair offset beyond its object", pairs + 4, 64},
         {"names reference to a plain object", sub + 28 + 8, 1},
+        {"entry of size 0", secondEntry + 8, 0},
+        {"entry of size 0 at the end of the main block", secondEntry, mainSize, secondEntry + 8, 0},
+        {"entry over the manifest", dictionary, 152},
+        {"entry over the dictionary", secondEntry, dictionary},
+        {"entries that overlap", secondEntry, firstObject + 8},
+        {"entry off a 4-byte boundary", dictionary, firstObject + 2, dictionary + 12, 1},
+        {"unstored block larger than its entries", 68 + 16, 0xFFFFFF00},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         ASSERT_LE(c.at + 4, bad.size()) << c.what;
         SetWord(bad, c.at, c.value);
+        if (c.at2)
+            SetWord(bad, c.at2, c.value2);
         Loaded loaded(bad);
         EXPECT_EQ(loaded.result, 0) << c.what;
         EXPECT_EQ(loaded.arena, nullptr) << c.what;

@@ -49,6 +49,9 @@ protected:
 
     void TearDown() override
     {
+        // What the runtime's debug layer would have reported about the driver's calls.
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
         Shutdown();
         SetBeforeResetCallback(nullptr);
         SetDeviceLostCallback(nullptr);
@@ -298,11 +301,14 @@ protected:
         ReleaseDefaultPipeline();
         ResetDrawState();
         SetVertexDeclaration(mDecl);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
         compat::d3d9::ClearCallLog();
+        compat::d3d9::ClearFaults();
     }
 
     void TearDown() override
     {
+        mDevice->EndScene();
         for (auto& g : mGeometry)
             reinterpret_cast<Geometry*>(g)->Clear();
         mIndices.Release();

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tz::core;
@@ -166,4 +167,58 @@ TEST_F(FileRequestFileTest, FailedOpensFinishWithMinusTwo)
         EXPECT_EQ(r.WaitForFile(), nullptr) << path;
         EXPECT_EQ(r.status, FileRequest::kOpenFailed) << path;
     }
+}
+
+TEST_F(FileRequestFileTest, ReadsAndWritesThatCannotReachTheirPositionFail)
+{
+    const std::string path = MakeFile("seek.bin", "0123456789");
+    FileRequest r;
+    r.Init();
+    ASSERT_TRUE(r.Open(path.c_str(), kFileOpenReadWrite, nullptr, nullptr, 0));
+    FileHandle* f = r.WaitForFile();
+    ASSERT_NE(f, nullptr);
+    for (uint64_t at : {uint64_t(1) << 63, UINT64_MAX - 1}) {
+        char buffer[4] = {'x', 'x', 'x', 'x'};
+        ASSERT_TRUE(r.Read(f, buffer, at, 4, nullptr, nullptr, 0));
+        EXPECT_EQ(r.Wait(0xFFFFFFFFu), FileRequest::kFailed) << at;
+        EXPECT_EQ(r.transferred, 0u) << at;
+        EXPECT_EQ(std::string(buffer, 4), "xxxx") << at;
+        ASSERT_TRUE(r.Write(f, "ABCD", at, 4, nullptr, nullptr, 0));
+        EXPECT_EQ(r.Wait(0xFFFFFFFFu), FileRequest::kFailed) << at;
+        EXPECT_EQ(r.transferred, 0u) << at;
+    }
+    ASSERT_TRUE(r.Close(f, nullptr, nullptr, 0));
+    r.Wait(0xFFFFFFFFu);
+    EXPECT_EQ(ReadFile(path), "0123456789");
+}
+
+std::vector<int32_t> gCompletedWith;
+void RecordStatus(FileRequest* r)
+{
+    std::lock_guard lock(gOrderMutex);
+    gCompletedWith.push_back(r->status);
+}
+
+TEST_F(FileRequestTest, RequestsStillQueuedAtShutdownFinishAsCancelled)
+{
+    gCompletedWith.clear();
+    FileRequest blocker, a, b;
+    for (FileRequest* r : {&blocker, &a, &b})
+        r->Init();
+    ASSERT_TRUE(blocker.Read(&mHandle, mBuffer[0], 0, 8, RecordStatus, nullptr, 0));
+    mDriver.WaitEntered(1); // the worker holds the blocker
+    ASSERT_TRUE(a.Read(&mHandle, mBuffer[1], 0, 8, RecordStatus, nullptr, 0));
+    ASSERT_TRUE(b.Read(&mHandle, mBuffer[2], 0, 8, RecordStatus, nullptr, 0));
+    // The file system goes while a and b wait: the blocker finishes, a and b never run.
+    std::thread destroyer([] { FileSystem::Destroy(); });
+    while (!mDevice->IsStopping())
+        std::this_thread::yield();
+    mDriver.Open();
+    destroyer.join();
+    EXPECT_EQ(blocker.Wait(0), FileRequest::kDone);
+    for (FileRequest* r : {&a, &b}) {
+        EXPECT_EQ(r->Wait(0xFFFFFFFFu), FileRequest::kCancelled); // the device is gone: no wait
+        EXPECT_EQ(r->transferred, 0u);
+    }
+    EXPECT_EQ(gCompletedWith, (std::vector<int32_t>{FileRequest::kDone, FileRequest::kCancelled, FileRequest::kCancelled}));
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 class GraphicsDeviceFixture : public ::testing::Test
@@ -48,6 +50,9 @@ protected:
 
     void TearDown() override
     {
+        // What the runtime's debug layer would have reported about the driver's calls.
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
         tz::graphics::ClearVertexShaderCache();
         tz::graphics::ClearPixelShaderCache();
         std::memset(&tz::graphics::GetVertexFragmentTables(), 0, sizeof(tz::graphics::VertexFragmentTables));

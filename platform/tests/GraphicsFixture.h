@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 class GraphicsFixture : public ::testing::Test
 {
 protected:
@@ -54,6 +56,9 @@ protected:
 
     void TearDown() override
     {
+        // What the runtime's debug layer would have reported about the driver's calls.
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
         using namespace tz::graphics;
         DriverData& d = Driver();
         DestroyDynamicVertexBuffers();

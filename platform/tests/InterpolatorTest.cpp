@@ -245,3 +245,51 @@ TEST_F(InterpolatorImageTest, InterpolatorAndItsAnimationReloadAtAnotherAddress)
     tz::core::Arena::Destroy(loaded);
     tz::core::GetAllocator()->Free(&blocks);
 }
+
+TEST_F(InterpolatorTest, EachChannelWalksOnlyItsOwnKeys)
+{
+    // Channel 5 has one key; channel 10 ends at time 1, before the duration; channel 20's
+    // keys follow in the block.
+    Animation* a = arena.MakeAnimation({5, 10, 20}, {{Key(0, 7)}, {Key(0, 1), Key(1, 3)}, {Key(0, 300), Key(2, 340)}}, 2);
+    ASSERT_TRUE(Animation::Validate(a, a->size));
+    Interpolator* p = Make(3, false, false);
+    ASSERT_EQ(p->Bind(a), 1);
+    EXPECT_FLOAT_EQ(X(p, 0), 7);
+    EXPECT_FLOAT_EQ(X(p, 1), 1);
+    p->Advance(0.5f);
+    EXPECT_FLOAT_EQ(X(p, 0), 7);
+    EXPECT_FLOAT_EQ(X(p, 1), 2);
+    EXPECT_FLOAT_EQ(X(p, 2), 310);
+    p->Advance(1.0f); // past channel 10's last key: it holds
+    EXPECT_FLOAT_EQ(X(p, 0), 7);
+    EXPECT_FLOAT_EQ(X(p, 1), 3);
+    EXPECT_FLOAT_EQ(X(p, 2), 330);
+    p->StepBack(1.25f);
+    EXPECT_FLOAT_EQ(X(p, 0), 7);
+    EXPECT_FLOAT_EQ(X(p, 1), 1.5f);
+    EXPECT_FLOAT_EQ(X(p, 2), 305);
+}
+
+TEST_F(InterpolatorTest, AnimationsWhoseChannelKeysAreMalformedAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t channel;
+        uint32_t word;
+        int64_t change; // added to the record word
+    };
+    const Case cases[] = {
+        {"channels out of key order", 2, 0, -80},           // channel 2 starts inside channel 0
+        {"stride too small for the key's time", 0, 1, -30}, // 2-byte keys
+        {"first key beyond the channel", 0, 1, 100},        // 132-byte keys in a 96-byte channel
+    };
+    for (const Case& c : cases) {
+        TestArena local;
+        Animation* a = local.MakeAnimation({10, 20, 30}, {{Key(0, 0), Key(1, 1), Key(2, 2)}, {Key(0, 0), Key(2, 2)}, {Key(0, 5)}}, 2);
+        ASSERT_TRUE(Animation::Validate(a, a->size)) << c.what;
+        auto* r = const_cast<uint32_t*>(a->GetChannelRecord(c.channel));
+        r[c.word] = uint32_t(int64_t(r[c.word]) + c.change);
+        EXPECT_FALSE(Animation::Validate(a, a->size)) << c.what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "KdTreeTestMesh.h"
 
+#include "platform/src/collision/KDTreeIterator.h"
 #include "platform/src/collision/KDTreeMeshQuery.h"
 #include "platform/src/collision/LineIntersection.h"
 #include "platform/src/collision/Volume.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -240,4 +242,117 @@ TEST_F(KdTreeQueryTest, BoxQueryReportsEveryTriangleWhoseBoxMeetsTheRegion)
         EXPECT_TRUE(reported.count(id)) << id;
     // The walk reports whole leaves: a few neighbours, never the far side of the grid.
     EXPECT_LT(reported.size(), expected.size() * 4);
+}
+
+namespace {
+
+// The closest hit of the segment on a mesh placed at the origin of the caller's space.
+bool ClosestByQuery(KDTreeMesh* mesh, VolumeLineQuery* q, const Vec4& s, const Vec4& e, float* t, uint32_t* id)
+{
+    const Matrix4 identity = Matrix4::Identity();
+    q->Reset(nullptr, nullptr, 0, s, e);
+    q->closestMode = 1;
+    *t = 2;
+    int result;
+    while ((result = mesh->Type()->LineQuery(mesh, q, &identity)) == 0) {
+        for (uint32_t k = 0; k < q->numResults; ++k)
+            if (q->results[k].t < *t) {
+                *t = q->results[k].t;
+                *id = q->results[k].primitive->surfaceId;
+            }
+        q->numResults = 0;
+        q->numVolumes = 0;
+    }
+    for (uint32_t k = 0; k < q->numResults; ++k)
+        if (q->results[k].t < *t) {
+            *t = q->results[k].t;
+            *id = q->results[k].primitive->surfaceId;
+        }
+    return result == 1 && *t <= 1;
+}
+
+} // namespace
+
+TEST(KdTreeFarQueryTest, SegmentsOnMeshesFarFromTheOriginMatchBruteForce)
+{
+    InitVolumeTypes();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.05f, 9.95f), h(1, 4), unit(0, 1);
+    for (const Vec4 offset : {V4(0, 0, 0), V4(500, 500, 0), V4(-2000, 300, 1000), V4(20000, -20000, 0)}) {
+        KdTestMesh grid(10);
+        for (Vec4& v : grid.vertices)
+            v = v + offset;
+        KDTreeMeshEntry entry;
+        KDTreeMesh* mesh = grid.Build(&entry);
+        ASSERT_NE(mesh, nullptr);
+        MemoryRequirement r;
+        ASSERT_TRUE(VolumeLineQuery::GetResourceDescriptor(2, 4, &r));
+        AlignedBuffer memory(r.kinds[0].size);
+        VolumeLineQuery* q = VolumeLineQuery::Create(memory.data(), 2, 4);
+        ASSERT_NE(q, nullptr);
+        int hits = 0, straightDown = 0, straightDownHits = 0;
+        for (int i = 0; i < 600; ++i) {
+            // Straight down, level along x, level along y, and in any direction.
+            const float x = u(rng), y = u(rng), z = h(rng);
+            Vec4 ls, le;
+            switch (i % 4) {
+            case 0: ls = V4(x, y, z), le = V4(x, y, -z); break;
+            case 1: ls = V4(-1, y, 0.3f * (unit(rng) - 0.5f)), le = V4(11, y, ls.z); break;
+            case 2: ls = V4(x, -1, 0.3f * (unit(rng) - 0.5f)), le = V4(x, 11, ls.z); break;
+            default: ls = V4(u(rng), u(rng), z), le = V4(u(rng), u(rng), -h(rng)); break;
+            }
+            const Vec4 s = ls + offset, e = le + offset;
+            float t = 0, bruteT = 2;
+            uint32_t id = 0, bruteId = 0;
+            const bool hit = ClosestByQuery(mesh, q, s, e, &t, &id);
+            bool brute = false;
+            std::map<uint32_t, float> bruteHits;
+            for (const KDTriangle& tri : grid.triangles) {
+                LineIntersection li{};
+                if (!RayTriangle(&li, s, e - s, grid.vertices[tri.v[0]], grid.vertices[tri.v[1]],
+                                 grid.vertices[tri.v[2]]))
+                    continue;
+                bruteHits[tri.id] = li.t;
+                if (li.t < bruteT) {
+                    bruteT = li.t;
+                    bruteId = tri.id;
+                    brute = true;
+                }
+            }
+            ASSERT_EQ(hit, brute) << "offset " << offset.x << " segment " << i;
+            if (i % 4 == 0) {
+                ++straightDown;
+                straightDownHits += hit;
+            }
+            if (!hit)
+                continue;
+            ++hits;
+            EXPECT_NEAR(t, bruteT, 1e-5f);
+            // Far out, a segment through a shared edge meets both triangles at one t: either is
+            // the closest.
+            ASSERT_EQ(bruteHits.count(id), 1u) << "offset " << offset.x << " segment " << i;
+            EXPECT_NEAR(bruteHits[id], bruteT, 1e-5f) << "triangle " << id << " for " << bruteId;
+        }
+        // Every straight-down segment over the grid meets it.
+        EXPECT_EQ(straightDownHits, straightDown) << "offset " << offset.x;
+        EXPECT_GT(hits, 300) << "offset " << offset.x;
+        DestroyKDTreeMesh(&entry);
+    }
+}
+
+TEST(KdTreeFarQueryTest, PaddedLinesKeepExtentAndFiniteReciprocals)
+{
+    // Straight down, 500 units out: x and y still get an extent the floats can hold.
+    PaddedLine line;
+    PadLine(&line, V4(503.25f, 507.5f, 3), V4(503.25f, 507.5f, -3), BBox{V4(500, 500, -1), V4(510, 510, 1)});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(line.delta[i], 0.0f) << i;
+        EXPECT_TRUE(std::isfinite(line.recip[i])) << i;
+    }
+    // A point at the origin in a box of no size: no extent anywhere, finite reciprocals.
+    PadLine(&line, V4(0, 0, 0), V4(0, 0, 0), BBox{V4(0, 0, 0), V4(0, 0, 0)});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::isfinite(line.recip[i])) << i;
+    float t0 = 0, t1 = 1;
+    EXPECT_TRUE(ClipLineToBox(line, &t0, &t1, BBox{V4(-1, -1, -1), V4(1, 1, 1)}));
 }

@@ -105,3 +105,32 @@ TEST(PoseBlendTest, BlendPosesOfDifferentLayouts)
     std::memcpy(&untouched, &small[9], 4);
     EXPECT_EQ(untouched, 0x7F7F7F7Fu);
 }
+
+TEST(PoseBlendTest, BlendPosesOfOppositeRotationsStaysUnit)
+{
+    // q and -q without a flip: the blend turns once around, through rotations of unit
+    // length; halfway it is perpendicular to both, at the end it is -q.
+    alignas(16) float a[4], b[4], out[4];
+    AboutZ(a, 40);
+    for (int c = 0; c < 4; ++c)
+        b[c] = -a[c];
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        BlendPoses(out, MakeLayout(1, 0), a, MakeLayout(1, 0), b, MakeLayout(1, 0), t, nullptr);
+        const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
+        const float d = out[0] * a[0] + out[1] * a[1] + out[2] * a[2] + out[3] * a[3];
+        EXPECT_NEAR(length, 1.0f, 1e-5f) << t;
+        EXPECT_NEAR(d, std::cos(t * kPi), 1e-5f) << t; // the angle from a grows with t up to half a turn
+    }
+    // Nearly opposite (b is -a turned by 0.2 degrees): still unit, and halfway about a
+    // quarter of the 4D circle from each end.
+    AboutZ(b, 40.2f);
+    for (float& c : b)
+        c = -c;
+    const float ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    BlendPoses(out, MakeLayout(1, 0), a, MakeLayout(1, 0), b, MakeLayout(1, 0), 0.5f, nullptr);
+    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
+    EXPECT_NEAR(length, 1.0f, 1e-5f);
+    const float half = std::acos(ab) / 2;
+    EXPECT_NEAR(out[0] * a[0] + out[1] * a[1] + out[2] * a[2] + out[3] * a[3], std::cos(half), 1e-4f);
+    EXPECT_NEAR(out[0] * b[0] + out[1] * b[1] + out[2] * b[2] + out[3] * b[3], std::cos(half), 1e-4f);
+}

@@ -50,6 +50,9 @@ TEST_F(RasterTest, LevelCountsAndSizes)
         {8, 8, 0, kRasterTexture, D3DFMT_DXT5, 4, 2, 16, 16}, // ... DXT5 16 bytes
         {16, 8, 0, kRasterTexture, D3DFMT_DXT1, 5, 0, 32, 64},
         {32, 32, 5, kRasterDepthSurface | kRasterCreateLater, D3DFMT_D24S8, 1, 0, 128, 4096},
+        // Levels past the chain (a loaded record may name up to 255) are one pixel.
+        {256, 64, 0, kRasterTexture, D3DFMT_A8R8G8B8, 9, 32, 4, 4},
+        {256, 64, 0, kRasterTexture, D3DFMT_A8R8G8B8, 9, 200, 4, 4},
     };
     for (const Case& c : cases) {
         Raster* r = Make(c.w, c.h, c.levels, c.flags, c.format);
@@ -211,6 +214,7 @@ TEST_F(RasterLoadTest, LoadResolvesPixelsAndUploadsEveryLevel)
     const uint32_t reference = arena->AddObject(object, r, 0);
     tz::core::ArenaContext context;
     context.arena = arena;
+    context.currentSize = sizeof(Raster);
 
     Raster loaded{};
     loaded.format = D3DFMT_A8R8G8B8;

@@ -93,9 +93,68 @@ TEST_F(ShaderDataTableTest, InitRegistersBuiltInItemsAndReturnsTheDefaultPipelin
     EXPECT_EQ(GetShaderDataEntry(3)->id, 3);
     EXPECT_EQ(GetShaderDataEntry(3)->upload, nullptr);
     EXPECT_NE(GetShaderDataEntry(3)->fixup, nullptr);
-    for (uint32_t id = 4; id <= 44; ++id)
-        EXPECT_NE(GetShaderDataEntry(id)->upload, nullptr) << id;
     EXPECT_EQ(GetShaderDataEntry(45)->id, 0);
+
+    // Each matrix and vector item reads its own source: distinct matrices for the view
+    // (1..16), the projection (101..116), the view-projection (301..316, and its
+    // transpose), the camera frame (201..216) and a world that doubles the first three
+    // rows; the first register of each upload shows which source and which form it sent.
+    auto counting = [](float from) {
+        D3DMATRIX m{};
+        for (int i = 0; i < 16; ++i)
+            (&m.m[0][0])[i] = from + float(i);
+        return m;
+    };
+    Driver().camera.view = counting(1);
+    Driver().camera.projection = counting(101);
+    Driver().camera.viewProjection = counting(301);
+    Driver().camera.viewProjectionTransposed = Matrix({301, 305, 309, 313, 302, 306, 310, 314, 303, 307, 311, 315,
+                                                       304, 308, 312, 316});
+    Camera camera{};
+    camera.frame = counting(201);
+    Driver().camera.current = &camera;
+    SetWorld(Matrix({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}), 0);
+    const float colour[4] = {0.5f, 0.25f, 0.125f, 1};
+    std::copy(colour, colour + 4, Driver().shadow.ff.colour);
+    const float vector[3] = {7, 8, 9};
+    std::copy(vector, vector + 3, Driver().shadow.ff.vector);
+    Driver().camera.viewport.Height = 100;
+    struct Case
+    {
+        uint32_t id;
+        std::initializer_list<float> first; // the first register uploaded
+    };
+    const Case cases[] = {
+        {7, {2, 10, 18, 13}},        // (world x view) transposed: its first column
+        {8, {2, 0, 0, 0}},           // world transposed
+        {10, {2, 4, 6, 8}},          // world x view
+        {11, {2, 0, 0, 0}},          // world
+        {12, {301, 305, 309, 313}},  // view-projection transposed
+        {13, {201, 205, 209, 213}},  // camera frame transposed
+        {14, {1, 5, 9, 13}},         // view transposed
+        {15, {301, 302, 303, 304}},  // view-projection
+        {16, {201, 202, 203, 204}},  // camera frame
+        {17, {1, 2, 3, 4}},          // view
+        {18, {101, 105, 109, 113}},  // projection transposed
+        {19, {101, 102, 103, 104}},  // projection
+        {31, {213, 214, 215, 216}},  // camera position: the frame's fourth row
+        {33, {209, 210, 211, 212}},  // camera axis: the frame's third row
+        {34, {0.5f, 0.25f, 0.125f, 1}},
+        {35, {7, 8, 9, 1}},
+        {38, {141.42135f, 0, 0, 1}}, // viewport height x sqrt 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(GetShaderDataEntry(c.id)->upload, nullptr);
+        Upload(c.id, 100, 4);
+        ExpectVec(VC(100), c.first, 1e-3f);
+    }
+    // The transposed view and frame end in (0, 0, 0, 1).
+    Upload(13, 100, 4);
+    ExpectVec(VC(103), {0, 0, 0, 1});
+    Upload(14, 100, 4);
+    ExpectVec(VC(103), {0, 0, 0, 1});
+    Driver().camera.current = nullptr;
     EXPECT_EQ(MapShaderDataId(44, nullptr), 44u);
     EXPECT_EQ(MapShaderDataId(2048, nullptr), 2048u);
 }

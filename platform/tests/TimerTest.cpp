@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace tz::core;
 
@@ -77,4 +81,54 @@ TEST_F(TimerTest, MinutesOnAThreeMegahertzCounter)
     Timer t(Timer::kMinutes, false);
     // 180 000 000 ticks of 3 MHz are one minute.
     EXPECT_NEAR(double(180'000'000) * double(GetCounterCalibration().performanceFactors[4]), 1.0, 1e-6);
+}
+
+namespace {
+
+// A clock that several threads may read: it counts the calibrations (each asks for the
+// performance frequency once) and makes each one take a while of real time.
+class CountingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return uint32_t(mNanoseconds.load() / 1'000'000); }
+    uint64_t PerformanceCounter() override { return mNanoseconds.load() / 100; }
+    uint64_t PerformanceFrequency() override
+    {
+        ++calibrations;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 10'000'000;
+    }
+    uint64_t TimeStampCounter() override { return mNanoseconds.load() * 3; }
+    int64_t WallTimeMicroseconds() override { return 0; }
+    void Sleep(uint32_t milliseconds) override { mNanoseconds += uint64_t(milliseconds) * 1'000'000; }
+    std::atomic<int> calibrations{0};
+
+private:
+    std::atomic<uint64_t> mNanoseconds{1'000'000'000};
+};
+
+} // namespace
+
+TEST_F(TimerTest, TimersMadeOnSeveralThreadsAtOnceCalibrateOnce)
+{
+    mScope.reset();
+    CountingClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    ComputeTimerFactors(0, 0); // not calibrated
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    std::vector<float> seconds(6);
+    for (size_t i = 0; i < seconds.size(); ++i)
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            Timer t(Timer::kSeconds, false);
+            seconds[i] = float(GetCounterCalibration().performanceFactors[3]);
+        });
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(clock.calibrations.load(), 1);
+    for (float s : seconds)
+        EXPECT_FLOAT_EQ(s, 1.0f / 1e7f);
 }

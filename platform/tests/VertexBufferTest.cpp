@@ -174,6 +174,7 @@ TEST_F(BufferLoadTest, LoadedBuffersAreFilledOrFail)
     ib.flags = D3DUSAGE_WRITEONLY;
     ib.format = D3DFMT_INDEX16;
     ib.initialData = mDataReference;
+    mContext.currentSize = sizeof ib;
     ASSERT_EQ(tz::core::TypeRegistry::Find(kIndexBufferType)->Fixup(&ib, &mContext), 1);
     void* p = nullptr;
     ASSERT_EQ(ib.D3DBuffer()->Lock(ib.first * 2, 80, &p, D3DLOCK_READONLY), D3D_OK);
@@ -187,6 +188,7 @@ TEST_F(BufferLoadTest, LoadedBuffersAreFilledOrFail)
     vb.flags = D3DUSAGE_WRITEONLY;
     vb.declaration = tz::core::kNoReference;
     vb.initialData = tz::core::kNoReference;
+    mContext.currentSize = sizeof vb;
     EXPECT_EQ(tz::core::TypeRegistry::Find(kVertexBufferType)->Fixup(&vb, &mContext), 0)
         << "data that does not resolve";
     VertexBuffer dynamic{};

@@ -338,21 +338,42 @@ TEST_F(VertexShaderGeneratorTest, KeysEqualUpToTheTerminatorShareAnEntry)
     EXPECT_EQ(compat::d3dx9::Compiles().size(), 1u);
 }
 
-TEST_F(VertexShaderGeneratorTest, SearchFollowsTheSpecifiedProbeOrder)
+TEST_F(VertexShaderGeneratorTest, SearchProbesTheLowerMiddleThenTheHalfTheKeyLiesIn)
 {
-    VertexShaderCacheEntry entries[5] = {};
-    for (int i = 0; i < 5; ++i)
-        entries[i].key[0] = uint8_t(10 * (i + 1)); // 10 20 30 40 50
+    VertexShaderCacheEntry entries[8] = {};
     struct Case
     {
         uint8_t key;
         int32_t expected;
     };
-    for (const Case c : {Case{10, 0}, Case{30, 2}, Case{50, 4}, Case{5, ~0}, Case{25, ~2}, Case{55, ~5}, Case{45, ~4}})
-    {
-        const uint8_t k[32] = {c.key};
-        EXPECT_EQ(SearchVertexShaderCache(5, k, entries), c.expected) << int(c.key);
-    }
+    auto check = [&](uint32_t count, std::initializer_list<uint8_t> keys, std::initializer_list<Case> cases) {
+        uint32_t i = 0;
+        for (uint8_t k : keys)
+            entries[i++].key[0] = k;
+        for (const Case& c : cases) {
+            const uint8_t k[32] = {c.key};
+            EXPECT_EQ(SearchVertexShaderCache(count, k, entries), c.expected) << int(c.key);
+        }
+    };
+    // In order: what any binary search returns.
+    check(5, {10, 20, 30, 40, 50}, {{10, 0}, {30, 2}, {50, 4}, {5, ~0}, {25, ~2}, {55, ~5}, {45, ~4}});
+    // Out of order on purpose: what the search returns then shows which entries it probed
+    // (lo + ceil(n / 2) - 1 of the range [lo, hi] of n entries), in which order, and how a
+    // range of one entry ends. Entries 0 and 2 are never probed for these keys.
+    check(7, {60, 10, 70, 20, 50, 30, 40},
+          {
+              {20, 3},  // 3
+              {10, 1},  // 3, then 1 in [0, 2]
+              {30, 5},  // 3, then 5 in [4, 6]
+              {40, 6},  // 3, 5, then 6 alone
+              {60, ~7}, // 3, 5, 6: never entry 0
+              {70, ~7}, // the same: never entry 2
+              {5, ~0},  // 3, 1, then 0 alone, which is larger
+              {25, ~4}, // 3, 5, then 4 alone, which is larger
+          });
+    // Equal keys: the first probe already matches.
+    check(8, {30, 30, 30, 30, 30, 30, 30, 30}, {{30, 3}});
+    check(2, {30, 30}, {{30, 0}});
     const uint8_t k[32] = {1};
     EXPECT_EQ(SearchVertexShaderCache(0, k, entries), ~0);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace compat::d3d9;
 
@@ -99,6 +101,156 @@ TEST_F(D3D9DeviceTest, ClearFillsTheViewportOfTheColourTargetForReadBack)
     depth->Release();
     copy->Release();
     rt->Release();
+}
+
+TEST_F(D3D9DeviceTest, ClearExpandsTheColourToWideFormats)
+{
+    // 0xFFFF0080: alpha 255, red 255, green 0, blue 128; channels stored red first.
+    struct Case
+    {
+        D3DFORMAT format;
+        std::vector<uint8_t> pixel;
+    };
+    const Case cases[] = {
+        {D3DFMT_A16B16G16R16, {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF}},
+        {D3DFMT_A16B16G16R16F, {0x00, 0x3C, 0x00, 0x00, 0x04, 0x38, 0x00, 0x3C}},
+        {D3DFMT_G32R32F, {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00}},
+        {D3DFMT_A32B32G32R32F,
+         {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x81, 0x80, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F}},
+        {D3DFMT_R32F, {0x00, 0x00, 0x80, 0x3F}},
+    };
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &backBuffer), D3D_OK);
+    for (const Case& c : cases) {
+        IDirect3DTexture9* target = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(4, 2, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &target, nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+        ASSERT_EQ(mDevice->SetRenderTarget(0, surface), D3D_OK);
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0080, 1.0f, 0), D3D_OK);
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(4, 2, c.format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->GetRenderTargetData(surface, copy), D3D_OK);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(copy->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* last = static_cast<const uint8_t*>(r.pBits) + r.Pitch + 3 * c.pixel.size();
+        EXPECT_EQ(std::vector<uint8_t>(last, last + c.pixel.size()), c.pixel) << "format " << c.format;
+        copy->UnlockRect();
+        copy->Release();
+        surface->Release();
+        target->Release();
+    }
+    ASSERT_EQ(mDevice->SetRenderTarget(0, backBuffer), D3D_OK);
+    backBuffer->Release();
+}
+
+TEST_F(D3D9DeviceTest, DrawsTheRuntimeWouldRefuseFailAndAreReported)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, 0, 0}, {1, 0, D3DDECLTYPE_D3DCOLOR, 0, 10, 0},
+                                          {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    IDirect3DVertexBuffer9* positions = nullptr; // 6 vertices of 12 bytes
+    IDirect3DVertexBuffer9* colours = nullptr;   // 6 vertices of 4 bytes
+    IDirect3DIndexBuffer9* indices = nullptr;    // 6 16-bit indices
+    ASSERT_EQ(mDevice->CreateVertexBuffer(72, 0, 0, D3DPOOL_MANAGED, &positions, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(24, 0, 0, D3DPOOL_MANAGED, &colours, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(mDevice->SetStreamSource(0, positions, 0, 12), D3D_OK);
+    ASSERT_EQ(mDevice->SetIndices(indices), D3D_OK);
+
+    struct Case
+    {
+        const char* fault; // null: the draw is taken
+        bool inScene;
+        bool coloursBound;
+        bool indexed;
+        uint32_t first; // start vertex, or start index when indexed
+        uint32_t count; // triangles
+    };
+    const Case cases[] = {
+        {nullptr, true, true, false, 0, 2},
+        {nullptr, true, true, true, 0, 2},
+        {"DrawPrimitive outside BeginScene", false, true, false, 0, 1},
+        {"DrawIndexedPrimitive outside BeginScene", false, true, true, 0, 1},
+        {"DrawPrimitive stream 1 unbound", true, false, false, 0, 1},
+        {"DrawPrimitive past the end of stream 0", true, true, false, 4, 1},
+        {"DrawPrimitive past the end of stream 0", true, true, false, 0, 3},
+        {"DrawIndexedPrimitive past the end of the indices", true, true, true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        ClearFaults();
+        ASSERT_EQ(mDevice->SetStreamSource(1, c.coloursBound ? colours : nullptr, 0, 4), D3D_OK);
+        if (c.inScene) {
+            ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+        }
+        const HRESULT hr = c.indexed ? mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, c.first, c.count)
+                                     : mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, c.first, c.count);
+        if (c.inScene) {
+            ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        }
+        const std::string what = c.fault ? c.fault : "taken";
+        EXPECT_EQ(hr, c.fault ? D3DERR_INVALIDCALL : D3D_OK) << what;
+        EXPECT_EQ(Faults(), c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << what;
+    }
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetVertexDeclaration(nullptr);
+    indices->Release();
+    colours->Release();
+    positions->Release();
+    declaration->Release();
+}
+
+TEST_F(D3D9DeviceTest, WritesThroughReadOnlyLocksAreReported)
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    void* bytes = nullptr;
+    D3DLOCKED_RECT r;
+
+    // Reading through a read-only lock and writing through a writable one are fine.
+    ASSERT_EQ(buffer->Lock(0, 0, &bytes, D3DLOCK_READONLY), D3D_OK);
+    buffer->Unlock();
+    ASSERT_EQ(buffer->Lock(0, 0, &bytes, 0), D3D_OK);
+    static_cast<uint8_t*>(bytes)[3] = 7;
+    buffer->Unlock();
+    ASSERT_EQ(texture->LockRect(0, &r, nullptr, 0), D3D_OK);
+    static_cast<uint8_t*>(r.pBits)[0] = 7;
+    texture->UnlockRect(0);
+    EXPECT_TRUE(Faults().empty());
+
+    ASSERT_EQ(buffer->Lock(16, 16, &bytes, D3DLOCK_READONLY), D3D_OK);
+    static_cast<uint8_t*>(bytes)[0] = 1;
+    buffer->Unlock();
+    ASSERT_EQ(texture->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    static_cast<uint8_t*>(r.pBits)[5] = 1;
+    texture->UnlockRect(0);
+    EXPECT_EQ(Faults(), (std::vector<std::string>{"write through a read-only lock of vertex buffer 64 bytes",
+                                                  "write through a read-only lock of texture 4x4 fmt 21 refs 1"}));
+    texture->Release();
+    buffer->Release();
+}
+
+TEST_F(D3D9DeviceTest, ResourcesBeyondTheVideoMemoryAreRefused)
+{
+    GetConfig().videoMemory = 4096 + 64 * 32 * 4 * 2; // the implicit surfaces and 4 KiB
+    IDirect3DVertexBuffer9* a = nullptr;
+    IDirect3DVertexBuffer9* b = nullptr;
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(3000, 0, 0, D3DPOOL_MANAGED, &a, nullptr), D3D_OK);
+    EXPECT_EQ(mDevice->CreateVertexBuffer(2000, 0, 0, D3DPOOL_MANAGED, &b, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(mDevice->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(mDevice->CreateVertexBuffer(0xFFFFFF00u, 0, 0, D3DPOOL_MANAGED, &b, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+    a->Release();
+    ASSERT_EQ(mDevice->CreateVertexBuffer(2000, 0, 0, D3DPOOL_MANAGED, &b, nullptr), D3D_OK);
+    b->Release();
 }
 
 TEST_F(D3D9DeviceTest, ResetRefusesWhileDefaultPoolResourcesLiveAndKeepsManagedOnes)

@@ -28,6 +28,17 @@ const uint32_t* Animation::GetChannelRecord(uint32_t i) const
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r) + size_t(i) * channelStride);
 }
 
+uint64_t Animation::ChannelEnd(uint32_t i) const
+{
+    const uint32_t* r = GetChannelRecord(i);
+    if (!r)
+        return size;
+    for (uint32_t j = i + 1; j < channelCount; ++j)
+        if (const uint32_t start = GetChannelRecord(j)[0]; start > r[0])
+            return start < size ? start : size;
+    return size;
+}
+
 const ValueCodec* Animation::Codec() const { return FindValueCodec(codec); }
 KeyframeScheme* Animation::Scheme() const { return FindKeyframeScheme(scheme); }
 
@@ -56,9 +67,14 @@ bool Animation::Validate(const void* block, size_t bytes)
         if (a->records.IsNull() || at % 4 || a->channelStride < minStride || a->channelStride % 4 ||
             at + uint64_t(a->channelStride) * a->channelCount > size)
             return false;
-        for (uint32_t i = 0; i < a->channelCount; ++i)
-            if (a->GetChannelRecord(i)[0] >= size)
+        const uint32_t header = (a->flags & kAnimationVariableKeys) ? 12 : 4;
+        uint32_t previous = sizeof(Animation);
+        for (uint32_t i = 0; i < a->channelCount; ++i) {
+            const uint32_t* r = a->GetChannelRecord(i);
+            if (r[0] < previous || r[0] >= size || r[1] < header || uint64_t(r[0]) + r[1] > a->ChannelEnd(i))
                 return false;
+            previous = r[0];
+        }
     }
     return true;
 }

@@ -48,10 +48,15 @@ struct Animation
     const uint32_t* ChannelIds(uint32_t* count) const;
     // The record of channel i: the record array plus i times the stride (null when out of range).
     const uint32_t* GetChannelRecord(uint32_t i) const;
+    // Where channel i's keys end: the first start of a later channel beyond its own (the
+    // channels' keys follow one another in channel order), else the end of the block.
+    uint64_t ChannelEnd(uint32_t i) const;
     const ValueCodec* Codec() const;
     KeyframeScheme* Scheme() const;
-    // True when bytes at block form a sound animation record: every link and every
-    // channel's first keyframe inside the block, codec and scheme known.
+    // True when bytes at block form a sound animation record: every link inside the block,
+    // codec and scheme known, and each channel's keys well-formed: channels in key order,
+    // a key stride that holds the key's time (and header), and a whole first key inside
+    // the channel.
     static bool Validate(const void* block, size_t bytes);
 
     // Relocation of types 0x70001 and 0x70002: the links are already offsets and the

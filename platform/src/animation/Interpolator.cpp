@@ -57,44 +57,46 @@ struct InterpolatorImpl
 
     static const Animation* Anim(const Interpolator* p) { return p->mAnimation.Get(); }
 
-    // The time of the key whose values are at offset v, or false when it lies outside.
-    static bool KeyTime(const Animation* a, const uint32_t* r, uint32_t v, float* t)
+    // The time of the key whose values are at offset v, or false when it lies outside the
+    // channel's keys [r[0], end).
+    static bool KeyTime(const Animation* a, const uint32_t* r, uint64_t end, uint32_t v, float* t)
     {
         const int64_t at = int64_t(v) + TimeOffset(a, r);
-        if (at < 0 || at + 4 > int64_t(a->size))
+        if (v < r[0] || at < 0 || uint64_t(at) + 4 > end)
             return false;
         std::memcpy(t, reinterpret_cast<const uint8_t*>(a) + at, 4);
         return true;
     }
-    // A variable key's header distance (1 next, 2 previous) as the neighbour's offset.
-    static bool Neighbour(const Animation* a, const uint32_t* r, uint32_t v, int which, uint32_t* out)
+    // A variable key's header distance (1 next, 2 previous) as the neighbour's offset,
+    // when that key and its header lie inside the channel.
+    static bool Neighbour(const Animation* a, const uint32_t* r, uint64_t end, uint32_t v, int which, uint32_t* out)
     {
         const int64_t header = int64_t(v) + int64_t(r[1]) - 12;
-        if (header < 0 || header + 12 > int64_t(a->size))
+        if (header < 0 || uint64_t(header) + 12 > end)
             return false;
         int32_t d;
         std::memcpy(&d, reinterpret_cast<const uint8_t*>(a) + header + 4 * which, 4);
         const int64_t n = int64_t(v) + d;
-        if (d == 0 || n < int64_t(sizeof(Animation)) || n >= int64_t(a->size))
+        if (d == 0 || n < int64_t(r[0]) || uint64_t(n) + r[1] > end)
             return false;
         *out = uint32_t(n);
         return true;
     }
-    static bool Forward(const Animation* a, const uint32_t* r, uint32_t v, uint32_t* out)
+    static bool Forward(const Animation* a, const uint32_t* r, uint64_t end, uint32_t v, uint32_t* out)
     {
         if (a->flags & kAnimationVariableKeys)
-            return Neighbour(a, r, v, 1, out);
+            return Neighbour(a, r, end, v, 1, out);
         const uint64_t n = uint64_t(v) + r[1];
-        if (r[1] == 0 || n >= a->size)
+        if (r[1] == 0 || n + r[1] > end)
             return false;
         *out = uint32_t(n);
         return true;
     }
-    static bool Backward(const Animation* a, const uint32_t* r, uint32_t v, uint32_t* out)
+    static bool Backward(const Animation* a, const uint32_t* r, uint64_t end, uint32_t v, uint32_t* out)
     {
         if (a->flags & kAnimationVariableKeys)
-            return Neighbour(a, r, v, 2, out);
-        if (r[1] == 0 || v < r[0] + r[1])
+            return Neighbour(a, r, end, v, 2, out);
+        if (r[1] == 0 || v < uint64_t(r[0]) + r[1])
             return false;
         *out = v - r[1];
         return true;
@@ -115,8 +117,10 @@ struct InterpolatorImpl
             return;
         for (uint32_t i = 0; i < KeyedChannels(p, a); ++i) {
             const uint32_t* r = a->GetChannelRecord(i);
+            const uint32_t size = scheme->GetKeyFrameSize(r[2] & 0xFFFF, a->flags, a->Codec());
             keys[i].earlier = r[0];
-            keys[i].later = r[0] + scheme->GetKeyFrameSize(r[2] & 0xFFFF, a->flags, a->Codec());
+            // A channel of one key holds it.
+            keys[i].later = uint64_t(r[0]) + 2ull * size <= a->ChannelEnd(i) ? r[0] + size : r[0];
         }
     }
 
@@ -141,12 +145,17 @@ struct InterpolatorImpl
         KeyPair* keys = p->mKeys.Get(p);
         for (uint32_t i = 0; i < KeyedChannels(p, a); ++i) {
             const uint32_t* r = a->GetChannelRecord(i);
-            float t;
+            const uint64_t end = a->ChannelEnd(i);
+            float t = 0;
             uint32_t next;
-            while (KeyTime(a, r, keys[i].later, &t) && p->mTime > t && Forward(a, r, keys[i].later, &next))
+            bool known;
+            while ((known = KeyTime(a, r, end, keys[i].later, &t)) && p->mTime > t &&
+                   Forward(a, r, end, keys[i].later, &next))
                 keys[i].later = next;
             uint32_t before;
-            if (Backward(a, r, keys[i].later, &before))
+            if (known && p->mTime > t)
+                keys[i].earlier = keys[i].later; // past the channel's last key: it holds
+            else if (Backward(a, r, end, keys[i].later, &before))
                 keys[i].earlier = before;
         }
     }
@@ -176,13 +185,17 @@ struct InterpolatorImpl
         KeyPair* keys = p->mKeys.Get(p);
         for (uint32_t i = 0; i < KeyedChannels(p, a); ++i) {
             const uint32_t* r = a->GetChannelRecord(i);
+            const uint64_t end = a->ChannelEnd(i);
             float kt;
             uint32_t prev;
-            while (KeyTime(a, r, keys[i].earlier, &kt) && kt > t && Backward(a, r, keys[i].earlier, &prev))
+            while (KeyTime(a, r, end, keys[i].earlier, &kt) && kt > t && Backward(a, r, end, keys[i].earlier, &prev))
                 keys[i].earlier = prev;
             uint32_t after;
-            if (Forward(a, r, keys[i].earlier, &after))
+            float at;
+            if (KeyTime(a, r, end, keys[i].earlier, &at) && t > at && Forward(a, r, end, keys[i].earlier, &after))
                 keys[i].later = after;
+            else
+                keys[i].later = keys[i].earlier; // the channel's last (or only) key holds
         }
     }
 
@@ -218,10 +231,11 @@ struct InterpolatorImpl
                                      ? FindKeyframeScheme(p->mKeySize)->GetKeyFrameSize(r[2] & 0xFFFF, a->flags,
                                                                                         a->Codec())
                                      : 0;
-        if (uint64_t(k.earlier) + keySize > a->size || uint64_t(k.later) + keySize > a->size)
+        const uint64_t end = a->ChannelEnd(uint32_t(j));
+        if (uint64_t(k.earlier) + keySize > end || uint64_t(k.later) + keySize > end)
             return false;
         float t0, t1;
-        if (!KeyTime(a, r, k.earlier, &t0) || !KeyTime(a, r, k.later, &t1))
+        if (!KeyTime(a, r, end, k.earlier, &t0) || !KeyTime(a, r, end, k.later, &t1))
             return false; // a key's time outside the animation
         const auto* base = reinterpret_cast<const uint8_t*>(a);
         const void* pair[2] = {base + k.earlier, base + k.later};
@@ -504,12 +518,15 @@ int Interpolator::Fixup(void* object, tz::core::ArenaContext* c)
         return 0;
     const bool known = FindKeyframeScheme(p->mScheme) != nullptr;
     p->mInterpolate = p->mKeySize = known ? p->mScheme : 0;
-    // Keys must stay inside the animation.
+    // Keys must stay inside the animation, and each channel's inside that channel.
     if (const Animation* a = p->mAnimation.Get()) {
         const KeyPair* keys = p->mKeys.Get(p);
-        for (uint32_t i = 0; i < p->mCount; ++i)
-            if (keys[i].earlier >= a->size || keys[i].later >= a->size)
+        for (uint32_t i = 0; i < p->mCount; ++i) {
+            const uint32_t* r = a->GetChannelRecord(i);
+            const uint64_t begin = r ? r[0] : sizeof(Animation), end = r ? a->ChannelEnd(i) : a->size;
+            if (keys[i].earlier < begin || keys[i].earlier >= end || keys[i].later < begin || keys[i].later >= end)
                 return 0;
+        }
     }
     return 1;
 }

@@ -90,6 +90,34 @@ void BlendPoses(void* out, uint32_t outLayout, const void* a, uint32_t aLayout, 
                 c = -c;
         const float d = Dot4(qa, q);
         float wa, wb;
+        if (d <= -0.999f) {
+            // (Nearly) opposite: the arc of about half a turn is taken along the unit
+            // direction p of q perpendicular to qa (any perpendicular one when q is
+            // exactly -qa), with the angle from atan2 rather than acos, and kept unit.
+            float p[4], len = 0;
+            for (int c = 0; c < 4; ++c) {
+                p[c] = q[c] - d * qa[c];
+                len += p[c] * p[c];
+            }
+            len = std::sqrt(len);
+            const float theta = std::atan2(len, d);
+            if (len < 1e-6f) {
+                const float perpendicular[4] = {-qa[1], qa[0], -qa[3], qa[2]};
+                std::memcpy(p, perpendicular, sizeof p);
+                len = 1;
+            }
+            const float ca = std::cos(t * theta), sa = std::sin(t * theta);
+            float r[4], norm = 0;
+            for (int c = 0; c < 4; ++c) {
+                r[c] = ca * qa[c] + sa * p[c] / len;
+                norm += r[c] * r[c];
+            }
+            norm = std::sqrt(norm);
+            for (float& c : r)
+                c /= norm;
+            StoreQ(out, i, r);
+            continue;
+        }
         if (d < 0.999f) {
             const float theta = std::acos(d < -1.0f ? -1.0f : d);
             const float st = std::sin(theta);

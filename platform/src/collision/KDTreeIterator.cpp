@@ -7,7 +7,9 @@ namespace tz::collision {
 void PadLineWith(PaddedLine* out, const Vec4& s, const Vec4& e, const Vec4& p, const BBox& box)
 {
     const Vec4 h = (e - s) * 0.5f;
-    const Vec4 m = Max(Abs(box.min - s), Abs(box.max - s)) * 1e-6f;
+    // The minimum half extent also scales with the coordinates themselves, so that the
+    // padding of an axis-parallel line far from the origin is not lost to rounding.
+    const Vec4 m = Max(Max(Abs(box.min - s), Abs(box.max - s)), Max(Abs(s), Abs(e))) * 1e-6f;
     const Vec4 ah = Abs(h);
     const Vec4 grow = Max(ah, m) - ah;
     Vec4 g = grow;
@@ -16,8 +18,10 @@ void PadLineWith(PaddedLine* out, const Vec4& s, const Vec4& e, const Vec4& p, c
             g[i] = -g[i];
     out->start = s - g;
     out->delta = (e + g) - (s - g);
+    // A delta of 0 (a line of no extent on that axis) keeps a finite reciprocal: the
+    // largest float, so that no interval test meets 0 times infinity.
     for (int i = 0; i < 4; ++i)
-        out->recip[i] = RecipEstimate(out->delta[i]);
+        out->recip[i] = out->delta[i] != 0.0f ? RecipEstimate(out->delta[i]) : 3.402823466e38f;
     out->margin = p + grow;
 }
 

@@ -406,8 +406,12 @@ uint32_t Arena::AddObject(const MemoryBlocks& object, const MemoryRequirement& r
     return add(object.blocks[0], requirement.kinds[0].size, requirement.kinds[0].alignment, typeId, kMemoryMain);
 }
 
-void* Arena::Resolve(uint32_t reference) const
+void* Arena::Resolve(uint32_t reference) const { return Resolve(reference, nullptr); }
+
+void* Arena::Resolve(uint32_t reference, uint32_t* available) const
 {
+    if (available)
+        *available = 0;
     const uint32_t dictionary = reference >> 22;
     const uint32_t index = reference & 0x3FFFFF;
     if (dictionary == 2) {
@@ -430,10 +434,18 @@ void* Arena::Resolve(uint32_t reference) const
         auto* object = static_cast<uint8_t*>(holder->EntryObject(target & 0x3FFFFF));
         if (!e || !object || offset >= e->size)
             return nullptr;
+        if (available)
+            *available = e->size - offset;
         return object + offset;
     }
     Arena* holder = ExternalArena(dictionary);
-    return holder ? holder->EntryObject(index) : nullptr;
+    if (!holder)
+        return nullptr;
+    void* object = holder->EntryObject(index);
+    if (object && available)
+        if (const DictionaryEntry* e = holder->Entry(index))
+            *available = e->size;
+    return object;
 }
 
 bool Arena::FindEntryHolding(const void* pointer, bool exact, uint32_t* index, uint32_t* offset) const

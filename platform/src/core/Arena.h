@@ -89,6 +89,9 @@ public:
     uint32_t AddObject(const MemoryBlocks& object, const MemoryRequirement& requirement, uint32_t typeId);
 
     void* Resolve(uint32_t reference) const;
+    // The same, with the bytes from the result to the end of the object holding it (0 for
+    // null).
+    void* Resolve(uint32_t reference, uint32_t* available) const;
     // The reference for pointer (writing only; creates sub-references through the active
     // writer). False when no object of this arena or its external arenas holds it.
     bool MakeReference(const void* pointer, uint32_t* reference);

@@ -7,6 +7,7 @@
 #include "platform/src/core/NameTable.h"
 #include "platform/src/core/TypeRegistry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tz::core {
@@ -28,6 +29,20 @@ bool InRange(uint64_t offset, uint64_t count, uint64_t elem, uint64_t limit)
 {
     return offset % 4 == 0 && offset <= limit && count * elem <= limit - offset;
 }
+
+// Kinds 2 and 3 are not stored: their blocks are allocated and cleared on load. Each is
+// bounded by the entries that live in it (plus the filler the layout may add, below the
+// largest alignment) and by this limit.
+constexpr uint64_t kMaxUnstoredBlock = 256u << 20;
+constexpr uint64_t kMaxFiller = 0x10000 - 1;
+
+// A byte range of the main block.
+struct Span
+{
+    uint64_t begin;
+    uint64_t end;
+    bool Overlaps(uint64_t b, uint64_t e) const { return b < end && begin < e; }
+};
 
 constexpr uint32_t kExpectedSectionTypes[4] = {kTypeTypesSection, kTypeExternalSection, kTypeSubReferenceSection,
                                                kTypeNamesSection};
@@ -63,6 +78,8 @@ bool ArenaLoader::Prepare(const void* data, size_t size, IAllocator* allocator, 
         return false; // not a whole image
     if (r.kinds[0].alignment < 4)
         r.kinds[0].alignment = 4;
+    if (!UnstoredBlocksBounded(static_cast<const uint8_t*>(data), r))
+        return false;
     *blocks = MemoryBlocks{};
     allocator->Alloc(blocks, r, 0);
     for (uint32_t k = 0; k < kMemoryKindCount; ++k)
@@ -81,6 +98,33 @@ bool ArenaLoader::Prepare(const void* data, size_t size, IAllocator* allocator, 
     return true;
 }
 
+bool ArenaLoader::UnstoredBlocksBounded(const uint8_t* image, const MemoryRequirement& r)
+{
+    if (r.kinds[2].size == 0 && r.kinds[3].size == 0)
+        return true;
+    const uint64_t limit = r.kinds[0].size;
+    const uint32_t count = Load32(image + 36);
+    const uint32_t stored = Load32(image + 48);
+    const uint32_t base = Load32(image + 56);
+    if (stored < base || count > kMaxEntries || !InRange(uint64_t(stored) - base, count, kDictionaryEntrySize, limit))
+        return false;
+    const uint8_t* d = image + (stored - base);
+    uint64_t extent[kMemoryKindCount] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        DictionaryEntry e;
+        std::memcpy(&e, d + kDictionaryEntrySize * uint64_t(i), sizeof e);
+        if (!IsBaseResourceType(e.typeId))
+            continue;
+        const uint32_t kind = e.typeId - 0x1002F;
+        if (kind == 2 || kind == 3)
+            extent[kind] = std::max(extent[kind], uint64_t(e.object) + e.size);
+    }
+    for (uint32_t k = 2; k < kMemoryKindCount; ++k)
+        if (r.kinds[k].size > kMaxUnstoredBlock || r.kinds[k].size > extent[k] + kMaxFiller)
+            return false;
+    return true;
+}
+
 bool ArenaLoader::Validate(const uint8_t* image, size_t mainSize, const MemoryBlocks& blocks)
 {
     MemoryRequirement layout;
@@ -96,6 +140,9 @@ bool ArenaLoader::Validate(const uint8_t* image, size_t mainSize, const MemoryBl
     const uint32_t capacity = Load32(image + 32);
     const uint32_t base = Load32(image + 56);
     if (count > capacity || count > kMaxEntries)
+        return false;
+    // Images are never compact: a compact arena does not release its objects.
+    if (Load32(image + 44) != 0)
         return false;
     const uint32_t storedDictionary = Load32(image + 48);
     if (storedDictionary < base)
@@ -131,7 +178,27 @@ bool ArenaLoader::Validate(const uint8_t* image, size_t mainSize, const MemoryBl
     if (subCount > kMaxEntries || (subCount && (!InRange(records, subCount, 24, limit) || !InRange(pairs, subCount, 8, limit))))
         return false;
 
-    // Every entry: a known type listed where its index says, its bytes inside a block.
+    // What the loader and the section fix-ups read or write in the main block: no object
+    // may share a byte with it.
+    const Span reserved[] = {
+        {0, kArenaHeaderSize},
+        {dictionary, dictionary + kDictionaryEntrySize * uint64_t(count)},
+        {m, m + 28},
+        {section[0], section[0] + kSectionMinimum[0]},
+        {section[1], section[1] + kSectionMinimum[1]},
+        {section[2], section[2] + kSectionMinimum[2]},
+        {section[3], section[3] + kSectionMinimum[3]},
+        {typeArray, typeArray + 4 * uint64_t(types)},
+        {section[1] + 12, section[1] + 12 + 4 * uint64_t(arenas)},
+        {arenaArray, arenaArray + 4 * uint64_t(arenas)},
+        {records, records + 24 * uint64_t(subCount)},
+        {pairs, pairs + 8 * uint64_t(subCount)},
+    };
+
+    // Every entry: a known type listed where its index says, its bytes inside a block,
+    // after the entry before it of the same kind (entries never share bytes), and a
+    // record (anything but the null type) neither empty nor off a 4-byte boundary.
+    uint64_t kindEnd[kMemoryKindCount] = {};
     const uint8_t* d = image + dictionary;
     for (uint32_t i = 0; i < count; ++i) {
         DictionaryEntry e;
@@ -143,17 +210,30 @@ bool ArenaLoader::Validate(const uint8_t* image, size_t mainSize, const MemoryBl
         if (typeAtIndex != e.typeId || !TypeRegistry::Find(e.typeId))
             return false;
         const uint32_t a = e.alignment > 1 ? e.alignment : 1;
+        uint32_t kind = kMemoryMain;
+        uint64_t at = e.object;
         if (IsBaseResourceType(e.typeId)) {
-            const uint32_t kind = e.typeId - 0x1002F;
-            if (kind < 1 || kind >= kMemoryKindCount || uint64_t(e.object) + e.size > layout.kinds[kind].size ||
-                e.object % a != 0)
+            kind = e.typeId - 0x1002F;
+            if (kind < 1 || kind >= kMemoryKindCount || at + e.size > layout.kinds[kind].size || at % a != 0)
                 return false;
         } else {
             if (e.object < base)
                 return false;
-            const uint64_t at = uint64_t(e.object) - base;
+            at = uint64_t(e.object) - base;
             if (at < kArenaHeaderSize || at + e.size > limit || at % a != 0)
                 return false;
+        }
+        if (e.typeId == kTypeNull)
+            continue;
+        if (e.size == 0 || at < kindEnd[kind])
+            return false;
+        kindEnd[kind] = at + e.size;
+        if (kind == kMemoryMain) {
+            if (at % 4 != 0)
+                return false;
+            for (const Span& r : reserved)
+                if (r.Overlaps(at, at + e.size))
+                    return false;
         }
     }
     // Sub-reference pairs: an object of this arena (checked now) or of another arena

@@ -31,6 +31,9 @@ public:
     static int ReleaseStep(ArenaContext* context);
 
 private:
+    // The blocks of kinds 2 and 3 (allocated, not stored) are no larger than their
+    // entries need and within the arena's limit.
+    static bool UnstoredBlocksBounded(const uint8_t* image, const MemoryRequirement& requirement);
     static bool Validate(const uint8_t* image, size_t mainSize, const MemoryBlocks& blocks);
 };
 

@@ -200,13 +200,26 @@ void FileDevice::Shutdown()
     if (mDriver)
         mDriver->Stop();
     mDriver = nullptr;
-    AutoMutex lock(mQueueMutex);
-    while (FileRequest* r = mHead) {
-        mHead = r->next;
-        r->next = nullptr;
-    }
-    mTail = nullptr;
+    // Requests still queued finish as cancelled (their completions run without the queue
+    // mutex, as the worker's do), and forget the device so that a later wait on one
+    // returns at once.
+    mQueueMutex.Lock();
+    FileRequest* queued = mHead;
+    mHead = mTail = nullptr;
     mCount = 0;
+    mQueueMutex.Unlock();
+    if (!queued)
+        return;
+    mCompletionMutex.Lock();
+    while (FileRequest* r = queued) {
+        queued = r->next;
+        r->next = nullptr;
+        r->device = nullptr;
+        r->status = FileRequest::kCancelled;
+        (r->completion ? r->completion : FileRequest::NoCompletion)(r);
+    }
+    mCompletionCondition.Signal(true);
+    mCompletionMutex.Unlock();
 }
 
 } // namespace tz::core

@@ -33,6 +33,8 @@ public:
 
     FileDriver* Driver() const { return mDriver; }
     bool IsRunning() const { return mRunning.load(); }
+    // True from the moment a shutdown asks the worker to stop.
+    bool IsStopping() const { return mStopRequest.load(); }
     bool HasOwnWorker() const { return !mNoOwnWorker; }
     uint32_t QueuedCount();
     Zo::Thread::Mutex& CompletionMutex() { return mCompletionMutex; }

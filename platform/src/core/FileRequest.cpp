@@ -7,6 +7,7 @@
 
 #include "Core/AxlKernel/thread/ThreadTime.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -39,6 +40,17 @@ uint32_t Chunk(const FileRequest* r)
     return uint32_t(chunk);
 }
 
+// Moves the file to the request's position; false when the driver cannot get there.
+bool Reach(FileRequest* r)
+{
+    FileHandle* f = r->file;
+    FileHandle* owner = f->owner ? f->owner : f;
+    if (r->position > uint64_t(INT64_MAX))
+        return false;
+    owner->position = f->driver->Seek(f->driverHandle, int64_t(r->position), kSeekFromStart);
+    return owner->position == r->position;
+}
+
 int32_t OpenStep(FileRequest* r)
 {
     IAllocator* a = FileSystem::GetAllocator();
@@ -64,8 +76,8 @@ int32_t ReadStep(FileRequest* r)
     FileHandle* f = r->file;
     if (!f || !f->driver || !f->driverHandle)
         return FileRequest::kDone;
-    FileHandle* owner = f->owner ? f->owner : f;
-    owner->position = f->driver->Seek(f->driverHandle, int64_t(r->position), kSeekFromStart);
+    if (!Reach(r))
+        return FileRequest::kFailed;
     const uint32_t chunk = Chunk(r);
     const uint32_t n = chunk ? f->driver->Read(f->driverHandle, r->buffer, chunk) : 0;
     r->remaining -= n;
@@ -85,8 +97,11 @@ int32_t WriteStep(FileRequest* r)
         r->remaining = 0;
         return FileRequest::kDone;
     }
+    if (!Reach(r)) {
+        r->remaining = 0;
+        return FileRequest::kFailed;
+    }
     FileHandle* owner = f->owner ? f->owner : f;
-    owner->position = f->driver->Seek(f->driverHandle, int64_t(r->position), kSeekFromStart);
     const uint32_t count = r->remaining > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(r->remaining);
     const uint32_t n = f->driver->Write(f->driverHandle, r->buffer, count);
     r->remaining = n;
@@ -223,7 +238,7 @@ void FileRequest::SetPriority(int32_t prio)
 
 int32_t FileRequest::Wait(uint32_t deadline)
 {
-    FileDevice* d = device;
+    FileDevice* d = device; // null once the device cancelled the request
     if (deadline == 0 || !d)
         return status;
     d->CompletionMutex().Lock();

@@ -24,6 +24,8 @@ struct FileRequest
     static constexpr int32_t kPending = 0;
     static constexpr int32_t kDone = 1;
     static constexpr int32_t kOpenFailed = -2;
+    static constexpr int32_t kFailed = -1;    // a read or write that could not reach its position
+    static constexpr int32_t kCancelled = -4; // still queued when its device shut down
 
     FileRequest* next = nullptr;
     std::atomic<int32_t> status{kNeverIssued}; // final values are stored under the completion mutex

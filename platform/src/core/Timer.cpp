@@ -2,11 +2,27 @@
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace tz::core {
 
 namespace {
 
 CounterCalibration sCalibration;
+// Set once the record holds a usable calibration; the first users of the timers calibrate
+// under the mutex, one of them only.
+std::atomic<bool> sCalibrated{false};
+std::mutex sCalibrationMutex;
+
+void EnsureCalibrated()
+{
+    if (sCalibrated.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(sCalibrationMutex);
+    if (!sCalibrated.load(std::memory_order_relaxed))
+        CalibrateAll();
+}
 
 uint64_t ReadCost(uint64_t (*read)())
 {
@@ -40,8 +56,7 @@ void FillFactors(float* factors, float* reciprocals, uint64_t frequency)
 // measurement unless it measures time.
 const CounterCalibration& GetCounterCalibration()
 {
-    if (sCalibration.performanceFrequency <= 1)
-        CalibrateAll();
+    EnsureCalibrated();
     return sCalibration;
 }
 
@@ -93,6 +108,7 @@ uint32_t ComputeTimerFactors(uint64_t performanceFrequency, uint64_t timeStampFr
     c.timeStampReadCost = ReadCost(ReadTimeStamp);
     const uint64_t ratio = performanceFrequency ? timeStampFrequency / performanceFrequency : 0;
     c.ratio = ratio > UINT32_MAX ? UINT32_MAX : uint32_t(ratio);
+    sCalibrated.store(performanceFrequency > 1, std::memory_order_release);
     return c.ratio;
 }
 
@@ -105,8 +121,7 @@ void CalibrateAll()
 
 Timer::Timer(int32_t unit, bool startNow)
 {
-    if (sCalibration.performanceFrequency <= 1)
-        CalibrateAll();
+    EnsureCalibrated();
     SetUnit(unit);
     if (startNow)
         mStart = Now();

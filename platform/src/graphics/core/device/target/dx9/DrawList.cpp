@@ -61,18 +61,19 @@ bool ValidateDrawList(const void* list, size_t size)
 
 int LoadDrawList(void* object, core::ArenaContext* context)
 {
-    if (!object || !context || !context->arena)
-        return 0;
-    if (context->currentSize && !ValidateDrawList(object, context->currentSize))
+    if (!object || !context || !context->arena || !ValidateDrawList(object, context->currentSize))
         return 0;
     const uint32_t saved = context->currentSize;
     int ok = 1;
     ForEachDrawListEntry(object, [&](RenderStateBlock* block, Geometry* geometry) {
         if (!ok)
             return;
-        // The entries were validated with the list: each fix-up checks no further.
-        context->currentSize = 0;
-        if (!RenderStateBlock::Load(block, context) || (geometry && !Geometry::Load(geometry, context)))
+        // Each part is fixed up as an object of its own size.
+        context->currentSize = block->size;
+        if (!RenderStateBlock::Load(block, context))
+            ok = 0;
+        context->currentSize = geometry ? geometry->size : 0;
+        if (ok && geometry && !Geometry::Load(geometry, context))
             ok = 0;
     });
     context->currentSize = saved;
@@ -94,8 +95,10 @@ int LoadReferenceList(void* object, core::ArenaContext* context)
     if (!object || !context || !context->arena)
         return 0;
     auto* words = static_cast<uint32_t*>(object);
+    if (context->currentSize < 8)
+        return 0;
     const uint32_t n = words[1];
-    if (context->currentSize && (context->currentSize < 8 || n > (context->currentSize - 8) / 4))
+    if (n > (context->currentSize - 8) / 4)
         return 0;
     words[0] = AcquireSlot(context->arena->Resolve(words[0]));
     for (uint32_t i = 0; i < n; ++i)

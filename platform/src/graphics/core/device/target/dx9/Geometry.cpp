@@ -196,10 +196,11 @@ int32_t DrawVertexBuffer(IDirect3DVertexBuffer9* buffer, uint32_t startVertex, u
 int Geometry::Load(void* object, core::ArenaContext* context)
 {
     auto* g = static_cast<Geometry*>(object);
-    if (!context || !context->arena)
+    if (!g || !context || !context->arena || context->currentSize < kGeometryHeaderSize)
         return 0;
     // The record must hold its streams inside the loaded entry.
-    if (context->currentSize && (g->size != SizeFor(g->streamCount) || g->size > context->currentSize))
+    if (g->streamCount > (context->currentSize - kGeometryHeaderSize) / 4 || g->size != SizeFor(g->streamCount) ||
+        g->size > context->currentSize)
         return 0;
     auto resolve = [&](uint32_t& field) { field = AcquireSlot(context->arena->Resolve(field)); };
     resolve(g->indexBuffer);

@@ -112,9 +112,13 @@ void IndexBuffer::Release()
 int IndexBuffer::Load(void* object, tz::core::ArenaContext* context)
 {
     auto* ib = static_cast<IndexBuffer*>(object);
-    if (!ib || !context || !context->arena)
+    if (!ib || !context || !context->arena || context->currentSize < sizeof(IndexBuffer))
         return 0;
-    const void* data = context->arena->Resolve(ib->initialData);
+    uint32_t available = 0;
+    const void* data = context->arena->Resolve(ib->initialData, &available);
+    // The initial indices must all come from the referenced data.
+    if (!ib->IsDynamic() && (!data || uint64_t(ib->ElementSize()) * ib->count > available))
+        return 0;
     ib->initialData = AcquireSlot(data);
     ib->buffer = 0;
     if (ib->IsDynamic())

@@ -82,15 +82,19 @@ void CopyRows(uint8_t* to, uint32_t toPitch, const uint8_t* from, uint32_t fromP
 // Cube faces are squares of the edge length kept in width.
 uint32_t FaceHeight(const Raster& r) { return (r.flags & kRasterCube) ? r.width : r.height; }
 
+// An extent at a mip level: halved per level, at least 1 (also for levels of 32 and more,
+// which loaded records may name).
+uint32_t AtLevel(uint32_t extent, uint32_t level) { return std::max(1u, level < 32 ? extent >> level : 0u); }
+
 uint32_t LevelRows(const Raster& r, uint32_t level)
 {
-    const uint32_t h = std::max(1u, FaceHeight(r) >> level);
+    const uint32_t h = AtLevel(FaceHeight(r), level);
     if (IsDxt(r.format))
         return h < 4 ? 1 : h / 4;
     return h;
 }
 
-uint32_t LevelDepth(const Raster& r, uint32_t level) { return std::max(1u, r.VolumeDepth() >> level); }
+uint32_t LevelDepth(const Raster& r, uint32_t level) { return AtLevel(r.VolumeDepth(), level); }
 
 // A depth-stencil surface of the raster's size, or the built-in depth surface when the
 // size is the window's; null (and the raster unchanged) when creating it fails.
@@ -357,7 +361,7 @@ Raster* Raster::Unlock(RasterLock* lock)
 
 uint32_t Raster::GetRowPitch(uint32_t level) const
 {
-    const uint32_t w = std::max(1u, uint32_t(width) >> level);
+    const uint32_t w = AtLevel(width, level);
     if (IsDxt(format))
         return (w < 4 ? 1 : w / 4) * (IsDxt1(format) ? 8 : 16);
     return w * (bitsPerPixel / 8);
@@ -365,7 +369,7 @@ uint32_t Raster::GetRowPitch(uint32_t level) const
 
 uint32_t Raster::GetLevelSize(uint32_t level) const
 {
-    const uint32_t h = std::max(1u, FaceHeight(*this) >> level);
+    const uint32_t h = AtLevel(FaceHeight(*this), level);
     if (IsDxt(format))
         return GetRowPitch(level) * (h < 4 ? 1 : h / 4);
     return h * GetRowPitch(level);
@@ -451,9 +455,10 @@ int Raster::GetPixels(void* destination, uint32_t level)
 int Raster::Load(void* object, tz::core::ArenaContext* context)
 {
     auto* r = static_cast<Raster*>(object);
-    if (!r || !context || !context->arena)
+    if (!r || !context || !context->arena || context->currentSize < sizeof(Raster))
         return 0;
-    const void* data = context->arena->Resolve(r->pixels);
+    uint32_t available = 0;
+    const void* data = context->arena->Resolve(r->pixels, &available);
     r->pixels = 0;
     if (!data)
         return 0;
@@ -467,6 +472,14 @@ int Raster::Load(void* object, tz::core::ArenaContext* context)
         return 1;
     const auto* bytes = static_cast<const uint8_t*>(data);
     const uint32_t faces = (r->flags & kRasterCube) ? 6 : 1;
+    // Every level of every face must come from the referenced data.
+    uint64_t needed = 0;
+    for (uint32_t level = 0; level < r->levelCount; ++level)
+        needed += uint64_t(r->GetLevelSize(level)) * ((r->flags & kRasterVolume) ? LevelDepth(*r, level) : 1);
+    if (needed * faces > available) {
+        ReleaseObject(r);
+        return 0;
+    }
     const uint8_t savedFace = r->face;
     for (uint32_t f = 0; f < faces; ++f) {
         r->face = uint8_t(f);

@@ -1088,7 +1088,7 @@ int RenderStateBlock::Load(void* object, core::ArenaContext* context)
     auto* b = static_cast<RenderStateBlock*>(object);
     if (!b || !context || !context->arena)
         return 0;
-    if (context->currentSize && !Validate(b, context->currentSize))
+    if (!Validate(b, context->currentSize))
         return 0;
     core::Arena* arena = context->arena;
     auto resolve = [&](uint8_t* word) { WriteWord(word, AcquireSlot(arena->Resolve(ReadWord(word)))); };
@@ -1096,8 +1096,16 @@ int RenderStateBlock::Load(void* object, core::ArenaContext* context)
     cSections s(b);
     if (s.matrix && (b->sections & kSecMatrixPointer))
         resolve(s.matrix);
-    if (s.declaration && !VertexDeclaration::Load(s.declaration, context))
-        return 0;
+    if (s.declaration)
+    {
+        // The declaration is checked against the bytes that follow it in the block.
+        const uint32_t saved = context->currentSize;
+        context->currentSize = b->size - uint32_t(reinterpret_cast<uint8_t*>(s.declaration) - reinterpret_cast<uint8_t*>(b));
+        const int loaded = VertexDeclaration::Load(s.declaration, context);
+        context->currentSize = saved;
+        if (!loaded)
+            return 0;
+    }
     s.ForEachItem([&](uint8_t* headAt, const ItemHead& h, uint8_t* data) {
         ItemHead head = h;
         const uint32_t id = MapShaderDataId(h.id, context);

@@ -126,10 +126,14 @@ void VertexBuffer::Release()
 int VertexBuffer::Load(void* object, tz::core::ArenaContext* context)
 {
     auto* v = static_cast<VertexBuffer*>(object);
-    if (!v || !context || !context->arena)
+    if (!v || !context || !context->arena || context->currentSize < sizeof(VertexBuffer))
         return 0;
     void* decl = context->arena->Resolve(v->declaration);
-    const void* data = context->arena->Resolve(v->initialData);
+    uint32_t available = 0;
+    const void* data = context->arena->Resolve(v->initialData, &available);
+    // The initial vertices must all come from the referenced data.
+    if (!v->IsDynamic() && (!data || uint64_t(v->stride) * v->count > available))
+        return 0;
     v->declaration = AcquireSlot(decl);
     v->initialData = AcquireSlot(data);
     v->buffer = 0;

@@ -318,10 +318,8 @@ VertexDeclaration* VertexDeclaration::CopyTo(VertexDeclaration* destination) con
 int VertexDeclaration::Load(void* object, tz::core::ArenaContext* context)
 {
     auto* d = static_cast<VertexDeclaration*>(object);
-    if (!d)
-        return 0;
-    // The elements must lie inside the loaded entry.
-    if (context && context->currentSize && SizeFor(d->count) > context->currentSize)
+    // The record and its elements must lie inside the loaded entry.
+    if (!d || !context || context->currentSize < SizeFor(0) || SizeFor(d->count) > context->currentSize)
         return 0;
     d->next = d->sibling = d->declaration = 0;
     for (uint32_t i = 0; i < d->count; ++i)
