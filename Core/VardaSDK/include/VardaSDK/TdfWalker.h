@@ -21,6 +21,8 @@ public:
     bool visit(Tdf&, Tdf&, uint32_t, int32_t&, int32_t, const TdfEnumMap&, int32_t) override { return true; }
     bool visit(Tdf&, Tdf&, uint32_t, TdfBitfield&, const TdfBitfield&) override { return true; }
     bool visit(Tdf&, Tdf&, uint32_t, float&, float, float) override { return true; }
+    bool visit(Tdf&, Tdf&, uint32_t, TdfString&, const TdfString&, const char*, uint32_t) override { return true; }
+    bool visit(Tdf&, Tdf&, uint32_t, TdfBlob&, const TdfBlob&) override { return true; }
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfMapBase& value, const TdfMapBase& reference) override;
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase& reference) override;
     bool visitRoot(TdfUnion& value, const TdfUnion& reference) override;
