@@ -56,6 +56,13 @@ enum VardaError : uint32_t {
 };
 #undef VARDA_ERROR_CONSTANT
 
+// The 32-bit error of a reply header: a framework error when bit 0x4000 of the error half
+// is set ((half << 16), component 0), else a component error ((half << 16) | component).
+constexpr uint32_t MakeReplyError(uint16_t errorHalf, uint16_t component)
+{
+    return (errorHalf & 0x4000u) ? (uint32_t(errorHalf) << 16) : ((uint32_t(errorHalf) << 16) | component);
+}
+
 // The framework or SDK name of code, or "" when it is neither.
 const char* GetCommonErrorName(uint32_t code);
 
