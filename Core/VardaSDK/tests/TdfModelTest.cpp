@@ -188,6 +188,28 @@ TEST(TdfStructVector, PoolSlotsFillFirstThenSeparateElements)
     EXPECT_TRUE(list.isPoolElement(&list[69999]));
 }
 
+TEST(TdfCollections, StringMapFillsFromPairsAndUnionVectorsCopyDeeply)
+{
+    TdfPrimitiveMap<TdfString, TdfString, true> map(1);
+    const char* const pairs[][2] = {{"b", "2"}, {"A", "1"}, {"B", "3"}};
+    map.fillFromPairs(pairs, 3);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_STREQ(map.keyAt(0).c_str(), "A");
+    EXPECT_STREQ(map.valueAt(1).c_str(), "3");
+
+    TdfStructVector<AddressUnion> unions(1);
+    unions.initialise(2);
+    unions[1].switchActiveMember(4);
+    unions[1].getHostNameAddress()->mHostName.set("example.net");
+    TdfStructVector<AddressUnion> copy(1);
+    ASSERT_TRUE(unions.deepCopyTo(copy));
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].getActiveMemberIndex(), 127);
+    ASSERT_NE(copy[1].getHostNameAddress(), nullptr);
+    EXPECT_STREQ(copy[1].getHostNameAddress()->mHostName.c_str(), "example.net");
+    EXPECT_NE(copy[1].getHostNameAddress()->mHostName.c_str(), unions[1].getHostNameAddress()->mHostName.c_str());
+}
+
 TEST(TimeValue, ParsesUnitsAndRefusesBareNumbers)
 {
     struct Case

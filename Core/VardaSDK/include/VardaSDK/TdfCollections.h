@@ -18,6 +18,9 @@
 
 namespace Varda {
 
+// Copies source into destination (the copier of the two Tdfs' class).
+void CopyTdf(Tdf& destination, const Tdf& source);
+
 namespace TdfCollectionDetail {
 
 template <class K, bool IgnoreCase>
@@ -148,6 +151,21 @@ public:
         mPool = nullptr;
         mPoolMax = 0;
     }
+    // Makes other an element-by-element copy of this vector (the game's copies of vectors of unions).
+    bool deepCopyTo(TdfStructVector& other) const
+    {
+        if (&other == this)
+            return true;
+        if (!other.reserve(mItems.size()))
+            return false;
+        for (const T* element : mItems) {
+            T* copy = other.pull();
+            if (!copy)
+                return false;
+            CopyTdf(*copy, *element);
+        }
+        return true;
+    }
     bool isPoolElement(const T* element) const { return element >= mPool && element < mPool + mPoolMax; }
     size_t poolMax() const { return mPoolMax; }
     T* poolSlot(size_t i) const { return mPool + i; }
@@ -224,6 +242,16 @@ public:
             TdfCollectionDetail::AssignKey(it->first, key);
         }
         return it->second;
+    }
+    // For each (key text, value text) pair: the key is found or inserted and its value set.
+    void fillFromPairs(const char* const (*pairs)[2], size_t count)
+        requires(std::is_same_v<K, TdfString> && std::is_same_v<V, TdfString>)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            TdfString key(mGroup);
+            key.set(pairs[i][0]);
+            findOrInsert(key).set(pairs[i][1]);
+        }
     }
     const V* find(const K& key) const
     {
