@@ -294,23 +294,52 @@ bool Heat2Decoder::structValue(Tdf& root, uint32_t tag, Tdf& value, bool findHea
 
 bool Heat2Decoder::visit(Tdf& root, Tdf&, uint32_t tag, Tdf& value, const Tdf&) { return structValue(root, tag, value, true); }
 
-bool Heat2Decoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase&)
+namespace {
+
+// The received element types of a collection (one for a list, key and value for a map).
+struct ElementTypes
 {
-    if (!find(tag, HEAT2_TYPE_LIST)) {
+    uint8_t mTypes[2];
+    uint8_t mCount;
+};
+
+bool Matches(const ElementTypes& types, const TdfVectorBase& list) { return types.mTypes[0] == list.getElementType(); }
+
+bool Matches(const ElementTypes& types, const TdfMapBase& map)
+{
+    return types.mTypes[0] == map.getKeyType() && types.mTypes[1] == map.getValueType();
+}
+
+void Sort(TdfVectorBase&) {}
+void Sort(TdfMapBase& map) { map.sortKeys(); }
+
+} // namespace
+
+template <class Collection>
+bool Heat2Decoder::collection(Tdf& root, Tdf& parent, uint32_t tag, Collection& value, uint8_t typeCount)
+{
+    if (!find(tag, value.getHeat2Type())) {
         value.clear();
         return mErrors == 0;
     }
-    uint8_t elementType;
+    ElementTypes types{{0, 0}, typeCount};
     int64_t count;
-    if (!readByte(elementType) || !readCount(count)) {
+    for (uint8_t i = 0; i < typeCount; ++i)
+        if (!readByte(types.mTypes[i])) {
+            value.clear();
+            return false;
+        }
+    if (!readCount(count)) {
         value.clear();
         return false;
     }
-    if (elementType != value.getElementType()) {
+    if (!Matches(types, value)) {
+        // Elements of another type are skipped and the collection stays empty.
         value.clear();
         for (int64_t i = 0; i < count; ++i)
-            if (!skip(elementType, mDepth + 1))
-                return false;
+            for (uint8_t t = 0; t < typeCount; ++t)
+                if (!skip(types.mTypes[t], mDepth + 1))
+                    return false;
         return true;
     }
     if (mDepth >= kMaxDepth || !value.initialise(size_t(count))) {
@@ -323,40 +352,18 @@ bool Heat2Decoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& va
     value.visit(*this, root, parent, tag, value);
     mHeaders = headers;
     --mDepth;
+    Sort(value);
     return mErrors == 0;
+}
+
+bool Heat2Decoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase&)
+{
+    return collection(root, parent, tag, value, 1);
 }
 
 bool Heat2Decoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfMapBase& value, const TdfMapBase&)
 {
-    if (!find(tag, HEAT2_TYPE_MAP)) {
-        value.clear();
-        return mErrors == 0;
-    }
-    uint8_t keyType, valueType;
-    int64_t count;
-    if (!readByte(keyType) || !readByte(valueType) || !readCount(count)) {
-        value.clear();
-        return false;
-    }
-    if (keyType != value.getKeyType() || valueType != value.getValueType()) {
-        value.clear();
-        for (int64_t i = 0; i < count; ++i)
-            if (!skip(keyType, mDepth + 1) || !skip(valueType, mDepth + 1))
-                return false;
-        return true;
-    }
-    if (mDepth >= kMaxDepth || !value.initialise(size_t(count))) {
-        value.clear();
-        return fail();
-    }
-    ++mDepth;
-    const bool headers = mHeaders;
-    mHeaders = false;
-    value.visit(*this, root, parent, tag, value);
-    mHeaders = headers;
-    --mDepth;
-    value.sortKeys();
-    return mErrors == 0;
+    return collection(root, parent, tag, value, 2);
 }
 
 bool Heat2Decoder::visit(Tdf& root, Tdf&, uint32_t tag, TdfUnion& value, const TdfUnion& reference)

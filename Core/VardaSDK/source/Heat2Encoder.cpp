@@ -166,16 +166,34 @@ bool Heat2Encoder::structValue(Tdf& root, uint32_t tag, Tdf& value)
 
 bool Heat2Encoder::visit(Tdf& root, Tdf&, uint32_t tag, Tdf& value, const Tdf&) { return structValue(root, tag, value); }
 
-bool Heat2Encoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase&)
+namespace {
+
+// A collection's head: element type (list) or key and value types (map), then the count.
+size_t CollectionHead(uint8_t* p, const TdfVectorBase& list)
+{
+    p[0] = list.getElementType();
+    return 1 + Heat2WriteVarint(p + 1, int64_t(list.size()));
+}
+
+size_t CollectionHead(uint8_t* p, const TdfMapBase& map)
+{
+    p[0] = map.getKeyType();
+    p[1] = map.getValueType();
+    return 2 + Heat2WriteVarint(p + 2, int64_t(map.size()));
+}
+
+} // namespace
+
+template <class Collection>
+bool Heat2Encoder::collection(Tdf& root, Tdf& parent, uint32_t tag, Collection& value)
 {
     if (value.size() == 0)
         return true;
-    uint8_t* out = room(15);
+    uint8_t* out = room(16);
     if (!out)
         return false;
-    uint8_t* p = header(out, tag, HEAT2_TYPE_LIST);
-    *p++ = value.getElementType();
-    p += Heat2WriteVarint(p, int64_t(value.size()));
+    uint8_t* p = header(out, tag, value.getHeat2Type());
+    p += CollectionHead(p, value);
     mBuffer->put(size_t(p - out));
     const bool headers = mHeaders;
     mHeaders = false;
@@ -184,23 +202,14 @@ bool Heat2Encoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& va
     return mErrors == 0;
 }
 
+bool Heat2Encoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase&)
+{
+    return collection(root, parent, tag, value);
+}
+
 bool Heat2Encoder::visit(Tdf& root, Tdf& parent, uint32_t tag, TdfMapBase& value, const TdfMapBase&)
 {
-    if (value.size() == 0)
-        return true;
-    uint8_t* out = room(16);
-    if (!out)
-        return false;
-    uint8_t* p = header(out, tag, HEAT2_TYPE_MAP);
-    *p++ = value.getKeyType();
-    *p++ = value.getValueType();
-    p += Heat2WriteVarint(p, int64_t(value.size()));
-    mBuffer->put(size_t(p - out));
-    const bool headers = mHeaders;
-    mHeaders = false;
-    value.visit(*this, root, parent, tag, value);
-    mHeaders = headers;
-    return mErrors == 0;
+    return collection(root, parent, tag, value);
 }
 
 bool Heat2Encoder::visit(Tdf& root, Tdf&, uint32_t tag, TdfUnion& value, const TdfUnion& reference)

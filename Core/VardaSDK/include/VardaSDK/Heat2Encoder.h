@@ -29,23 +29,7 @@ public:
     bool encode(RawBuffer& buffer, Tdf& tdf);
     uint32_t getErrorCount() const { return mErrors; }
 
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TimeValue& value, TimeValue reference, TimeValue def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VardaObjectId& value, const VardaObjectId& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VardaObjectType& value, const VardaObjectType& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VariableTdfBase& value, const VariableTdfBase& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfUnion& value, const TdfUnion& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, Tdf& value, const Tdf& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, int32_t& value, int32_t reference, const TdfEnumMap& names,
-               int32_t def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfBlob& value, const TdfBlob& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfString& value, const TdfString& reference, const char* def,
-               uint32_t limit) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfBitfield& value, const TdfBitfield& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, float& value, float reference, float def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfMapBase& value, const TdfMapBase& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase& reference) override;
-    bool visitRoot(TdfUnion& value, const TdfUnion& reference) override;
-    bool visitRoot(Tdf& value, const Tdf& reference) override;
+    VARDA_VISITOR_MEMBER_SLOTS
     VARDA_VISITOR_INTEGER_SLOTS
 
 private:
@@ -59,6 +43,8 @@ private:
     uint8_t* room(size_t n);
     uint8_t* header(uint8_t* out, uint32_t tag, uint8_t type);
     bool structValue(Tdf& root, uint32_t tag, Tdf& value);
+    template <class Collection>
+    bool collection(Tdf& root, Tdf& parent, uint32_t tag, Collection& value);
 
     RawBuffer* mBuffer = nullptr;
     uint32_t mErrors = 0;

@@ -26,19 +26,7 @@ public:
     // False when a line did not fit the buffer.
     bool print(Tdf& tdf);
 
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TimeValue& value, TimeValue reference, TimeValue def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VardaObjectId& value, const VardaObjectId& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VardaObjectType& value, const VardaObjectType& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, VariableTdfBase& value, const VariableTdfBase& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfUnion& value, const TdfUnion& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, Tdf& value, const Tdf& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, int32_t& value, int32_t reference, const TdfEnumMap& names,
-               int32_t def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfBlob& value, const TdfBlob& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfString& value, const TdfString& reference, const char* def,
-               uint32_t limit) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfBitfield& value, const TdfBitfield& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, float& value, float reference, float def) override;
+    VARDA_VISITOR_MEMBER_SLOTS
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, uint64_t& value, uint64_t reference, uint64_t def) override;
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, int64_t& value, int64_t reference, int64_t def) override;
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, uint32_t& value, uint32_t reference, uint32_t def) override;
@@ -48,10 +36,6 @@ public:
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, uint8_t& value, uint8_t reference, uint8_t def) override;
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, int8_t& value, int8_t reference, int8_t def) override;
     bool visit(Tdf& root, Tdf& parent, uint32_t tag, bool& value, bool reference, bool def) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfMapBase& value, const TdfMapBase& reference) override;
-    bool visit(Tdf& root, Tdf& parent, uint32_t tag, TdfVectorBase& value, const TdfVectorBase& reference) override;
-    bool visitRoot(TdfUnion& value, const TdfUnion& reference) override;
-    bool visitRoot(Tdf& value, const Tdf& reference) override;
 
 private:
     enum Kind : uint8_t { kStruct = 0, kList = 1, kMap = 2, kUnion = 3 };

@@ -54,44 +54,37 @@ public:
     virtual bool visitRoot(Tdf& value, const Tdf& reference) = 0;
 };
 
-// Declares the ten integer slots and bool of a visitor as calls of its member template
+// Declares every slot of a visitor but the integer ones and bool (defined in its .cpp).
+#define VARDA_VISITOR_MEMBER_SLOTS \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::TimeValue& value, ::TimeValue reference, ::TimeValue def) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::VardaObjectId& value, const ::Varda::VardaObjectId& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::VardaObjectType& value, const ::Varda::VardaObjectType& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::VariableTdfBase& value, const ::Varda::VariableTdfBase& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfUnion& value, const ::Varda::TdfUnion& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::Tdf& value, const ::Varda::Tdf& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, int32_t& value, int32_t reference, const ::Varda::TdfEnumMap& names, int32_t def) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfBlob& value, const ::Varda::TdfBlob& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfString& value, const ::Varda::TdfString& reference, const char* def, uint32_t limit) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfBitfield& value, const ::Varda::TdfBitfield& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, float& value, float reference, float def) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfMapBase& value, const ::Varda::TdfMapBase& reference) override; \
+    bool visit(::Varda::Tdf& root, ::Varda::Tdf& parent, uint32_t tag, ::Varda::TdfVectorBase& value, const ::Varda::TdfVectorBase& reference) override; \
+    bool visitRoot(::Varda::TdfUnion& value, const ::Varda::TdfUnion& reference) override; \
+    bool visitRoot(::Varda::Tdf& value, const ::Varda::Tdf& reference) override;
+
+// Declares the integer slots and bool of a visitor as calls of its member template
 // integer(root, parent, tag, value, reference, def).
+#define VARDA_VISITOR_INTEGER_SLOT(T)                                                                              \
+    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, T& v, T f, T d) override { return integer(r, p, t, v, f, d); }
 #define VARDA_VISITOR_INTEGER_SLOTS                                                                               \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, uint64_t& v, uint64_t f, uint64_t d) override         \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, int64_t& v, int64_t f, int64_t d) override            \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, uint32_t& v, uint32_t f, uint32_t d) override         \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, int32_t& v, int32_t f, int32_t d) override            \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, uint16_t& v, uint16_t f, uint16_t d) override         \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, int16_t& v, int16_t f, int16_t d) override            \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, uint8_t& v, uint8_t f, uint8_t d) override            \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, int8_t& v, int8_t f, int8_t d) override               \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }                                                                                                            \
-    bool visit(::Varda::Tdf& r, ::Varda::Tdf& p, uint32_t t, bool& v, bool f, bool d) override                     \
-    {                                                                                                            \
-        return integer(r, p, t, v, f, d);                                                                        \
-    }
+    VARDA_VISITOR_INTEGER_SLOT(uint64_t)                                                                          \
+    VARDA_VISITOR_INTEGER_SLOT(int64_t)                                                                           \
+    VARDA_VISITOR_INTEGER_SLOT(uint32_t)                                                                          \
+    VARDA_VISITOR_INTEGER_SLOT(int32_t)                                                                           \
+    VARDA_VISITOR_INTEGER_SLOT(uint16_t)                                                                          \
+    VARDA_VISITOR_INTEGER_SLOT(int16_t)                                                                           \
+    VARDA_VISITOR_INTEGER_SLOT(uint8_t)                                                                           \
+    VARDA_VISITOR_INTEGER_SLOT(int8_t)                                                                            \
+    VARDA_VISITOR_INTEGER_SLOT(bool)
 
 } // namespace Varda
