@@ -177,6 +177,32 @@ TEST(Heat2Decoder, NestingBeyondDepth64FailsWithoutOverflow)
     EXPECT_EQ(Decode(shallow, two), 0u);
 }
 
+TEST(Heat2Decoder, NestedVariableTdfsBeyondDepth64FailWithoutOverflow)
+{
+    // Each level: header 0x86 type 7, present, id 0x7E570002, the inner header with type 3;
+    // the innermost is empty; then per level the struct's 0 and the variable TDF's 0.
+    auto chain = [](int depth) {
+        Bytes bytes;
+        uint8_t id[10];
+        const size_t idLength = Heat2WriteVarint(id, TestChain::kTdfId);
+        for (int i = 0; i < depth; ++i) {
+            bytes.insert(bytes.end(), {0x86, 0x00, 0x00, 0x07, 0x01});
+            bytes.insert(bytes.end(), id, id + idLength);
+            bytes.insert(bytes.end(), {0x86, 0x00, 0x00, 0x03});
+        }
+        for (int i = 0; i < depth; ++i)
+            bytes.insert(bytes.end(), {0x00, 0x00});
+        return bytes;
+    };
+    TestChain shallow;
+    EXPECT_EQ(Decode(chain(10), shallow), 0u);
+    EXPECT_NE(shallow.mNext.get(), nullptr);
+    TestChain deep;
+    EXPECT_EQ(Decode(chain(100), deep), 0x40010000u);
+    TestChain deeper;
+    EXPECT_EQ(Decode(chain(100000), deeper), 0x40010000u);
+}
+
 TEST(Heat2Decoder, VariableTdfOfAnUnknownIdStaysEmptyAndIsSkipped)
 {
     // mVariable of TestAll (tag 0xC2): present, id 0x99 (unknown), the struct with one field, 0, 0,

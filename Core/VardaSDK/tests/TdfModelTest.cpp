@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,9 @@ TEST(TdfCatalog, EveryDeclaredClassHasAscendingTagsTableDefaultsAndRoundTrips)
             EXPECT_LT(info->mMembers[i - 1].mTag, info->mMembers[i].mTag);
         for (uint32_t i = 0; i < info->mMemberCount; ++i)
             EXPECT_EQ(info->mMembers[i].mTag & 0xFF, 0u);
+        if (info->mTdfId != 0) {
+            EXPECT_STREQ(TdfFactory::findName(info->mTdfId), info->mName);
+        }
         Tdf* object = info->mCreate(kMemoryGroupSdk);
         ASSERT_NE(object, nullptr);
         EXPECT_STREQ(object->getClassName(), info->mName);
@@ -116,6 +120,38 @@ TEST(TdfCopier, StringsGoIntoOneBlockAndNoBlockWithoutThem)
     const auto* block = reinterpret_cast<const uint8_t*>(copy.mAddress.c_str());
     EXPECT_EQ(std::vector<uint8_t>(block, block + 4), (std::vector<uint8_t>{'a', 'b', 0, 0}));
     EXPECT_EQ(copy.mSiteName.c_str(), reinterpret_cast<const char*>(block + 3));
+}
+
+class CountingAllocator final : public IVardaAllocator
+{
+public:
+    void* Alloc(size_t size, const char*, uint32_t) override
+    {
+        ++mAllocations;
+        return std::malloc(size);
+    }
+    void Free(void* block) override
+    {
+        ++mFrees;
+        std::free(block);
+    }
+    int mAllocations = 0;
+    int mFrees = 0;
+};
+
+TEST(TdfCopier, ACloneInGroup4AllocatesObjectAndBlockFromAllocator4)
+{
+    CountingAllocator allocator;
+    IVardaAllocator* previous = SetGroupAllocator(4, &allocator);
+    HostNameAddress source;
+    source.mHostName.set("host");
+    HostNameAddress* copy = source.clone(4);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(allocator.mAllocations, 2);
+    EXPECT_STREQ(copy->mHostName.c_str(), "host");
+    DestroyTdf(copy);
+    EXPECT_EQ(allocator.mFrees, 2);
+    SetGroupAllocator(4, previous);
 }
 
 TEST(TdfString, AnOwnedBufferIsReusedOnlyForTextsNoLongerThanTheCurrentLength)

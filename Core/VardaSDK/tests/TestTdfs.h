@@ -13,6 +13,10 @@ using IpList = TdfStructVector<IpAddress>;
 #define VARDA_TEST_INNER(M) M(0x86000000, int32_t, mValue, 0, 0) M(0x92000000, TdfString, mText, 0, 33)
 VARDA_TDF_CLASS(TestInner, "VardaTest::TestInner", 0x7E570001, VARDA_TEST_INNER);
 
+// A registered class that can hold another of its kind: nesting as deep as the input says.
+#define VARDA_TEST_CHAIN(M) M(0x86000000, VariableTdfBase, mNext, 0, 0)
+VARDA_TDF_CLASS(TestChain, "VardaTest::TestChain", 0x7E570002, VARDA_TEST_CHAIN);
+
 #define VARDA_TEST_ALL(M)                                                                                          \
     M(0x86000000, bool, mFlag, 0, 0)                                                                               \
     M(0x8A000000, int8_t, mInt8, 0, 0)                                                                             \
