@@ -70,6 +70,25 @@ TEST(TdfPrinter, WritesTheLinesOfEachMemberKind)
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
 }
 
+TEST(TdfPrinter, MapPairsAndUnionMembersStandOnTheirLines)
+{
+    NetworkInfo info;
+    TdfString alias;
+    alias.set("sjc");
+    info.mPingSiteLatencyByAliasMap.findOrInsert(alias) = 42;
+    info.mAddress.switchActiveMember(3);
+    info.mAddress.getIpAddress()->mIp = 0x7F000001;
+    const auto lines = Print(info);
+    const std::vector<std::string> expected = {
+        "NetworkInfo = {\n",          "  ADDR (union : 3) = {\n", "    VALU = {\n",
+        "      IP = 2130706433 (0x7F000001)\n", "      PORT = 0 (0x0000)\n", "    }\n",
+        "  }\n",                       "  NLMP = [\n",              "    (\"sjc\", 42 (0x0000002A))\n",
+        "  ]\n",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + ptrdiff_t(expected.size())), expected);
+}
+
 TEST(TdfPrinter, SecretTagsAreRedactedInAnyClass)
 {
     TestInner inner;
