@@ -263,6 +263,22 @@ TEST(Heat2Codec, EveryMemberKindRoundTripsThroughReferencedStrings)
     EXPECT_EQ(decoded->mAddresses[1].mIp, 0x7F000001u);
 }
 
+TEST(Heat2Decoder, MembersLeftOutKeepTheirTextWhenTheBlockIsReplaced)
+{
+    QosPingSiteInfo source;
+    source.mSiteName.set("keep");
+    QosPingSiteInfo site;
+    site = source; // its strings now live in its string block
+    // Only the address travels: the site name keeps its value, which must outlive the old block.
+    const Bytes bytes = {0xC3, 0x38, 0x40, 0x01, 0x02, 'x', 0x00};
+    Heat2Decoder decoder(true);
+    ASSERT_EQ(decoder.decode(bytes.data(), bytes.size(), site), 0u);
+    ASSERT_TRUE(RelocateStrings(site, decoder.getReferencedBytes()));
+    EXPECT_STREQ(site.mAddress.c_str(), "x");
+    EXPECT_STREQ(site.mSiteName.c_str(), "keep");
+    EXPECT_NE(reinterpret_cast<const uint8_t*>(site.mAddress.c_str()), bytes.data() + 5);
+}
+
 TEST(Heat2Decoder, IntegersAreTruncatedToTheMemberWidth)
 {
     Two two;
