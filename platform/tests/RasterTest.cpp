@@ -156,6 +156,18 @@ TEST_F(RasterTest, DepthRastersShareTheDeviceSurfaceAtTheWindowSize)
     EXPECT_EQ(desc.Width, 16u);
 }
 
+TEST_F(RasterTest, ReleasingADepthRasterThatWaitsForTheSharedSurfaceUnlistsIt)
+{
+    // With no device depth surface yet, a window-sized depth raster is listed to get it later.
+    Driver().depthBuffer.DropResource();
+    Raster waiting;
+    ASSERT_NE(Raster::Init(&waiting, 64, 32, 1, kRasterDepthSurface, D3DFMT_D24S8), nullptr);
+    EXPECT_EQ(waiting.Resource(), nullptr);
+    EXPECT_EQ(Driver().recreateList, &waiting);
+    waiting.Release();
+    EXPECT_EQ(Driver().recreateList, nullptr) << "a released raster must not stay listed";
+}
+
 TEST_F(RasterTest, AFailedDepthSurfaceFailsTheRaster)
 {
     compat::d3d9::FailNth("CreateDepthStencilSurface", 1, D3DERR_OUTOFVIDEOMEMORY);

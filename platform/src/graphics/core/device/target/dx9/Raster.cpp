@@ -297,9 +297,10 @@ Raster* Raster::Create()
 
 void Raster::Release()
 {
+    // A depth raster that waits for the shared depth surface is listed without a resource.
+    RemoveFromList(this);
     if (!resource)
         return;
-    RemoveFromList(this);
     UnbindTextureResource(this);
     if (IDirect3DSwapChain9* chain = SwapChain())
         chain->Release();
