@@ -6,6 +6,7 @@
 // replaced. Progress goes out as a fraction from 0 to 1; the result is only success or
 // failure (the caller keeps the message). Files written before a failure stay.
 
+// The fraction done, from 0 to 1.
 using PatchProgress = void (*)(float fraction);
 
 // Every entry unpacked and written, and (ZIP) every entry's CRC-32 right.
