@@ -1,5 +1,6 @@
 #include "app/resources/image/cImagePayload.h"
 
+#include "app/resources/image/MaximalLengthTaps.h"
 #include "app/resources/package/Crc64.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -12,14 +13,6 @@
 
 namespace {
 
-// One maximal-length feedback mask per register width (entries below 2 unused); every one
-// gives a period of 2^k - 1.
-constexpr uint32_t kFeedbackMasks[32] = {
-    0,         0,          0x3,        0x5,        0x9,        0x12,       0x21,       0x41,
-    0x8E,      0x108,      0x204,      0x402,      0x829,      0x100D,     0x2015,     0x4001,
-    0x8016,    0x10004,    0x20013,    0x40013,    0x80004,    0x100002,   0x200001,   0x400010,
-    0x80000D,  0x1000004,  0x2000023,  0x4000013,  0x8000004,  0x10000002, 0x20000029, 0x40000004,
-};
 constexpr uint32_t kHashSeed = 0x5EED1E55;
 constexpr uint32_t kFnvPrime = 16777619;
 constexpr int kKeyBit = 13;
@@ -194,7 +187,7 @@ bool cImagePayload::Usable() const
 void cImagePayload::Reset(uint32_t hashMask)
 {
     const int k = HighestBit(mPixelBytes);
-    mFeedbackMask = kFeedbackMasks[k < 2 ? 2 : k];
+    mFeedbackMask = MaximalLengthTaps(k);
     mPosition = mFeedbackMask;
     mPlaneMask = 1;
     mHash = kHashSeed;
