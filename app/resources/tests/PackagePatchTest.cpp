@@ -1,13 +1,17 @@
 #include "app/resources/patch/PackagePatch.h"
+#include "app/resources/patch/cPatchLog.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "app/resources/tests/ScratchFolder.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/FileUtil.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -242,4 +246,26 @@ TEST(PackagePatchTest, CollectingAndCopyingPatchFiles)
     EXPECT_EQ(ReadWholeFile(folder / "bin/Game.exe"), "exe!");
     EXPECT_EQ(ReadWholeFile(folder / "bin/Engine.DLL"), "dll!!");
     EXPECT_FALSE(fs::exists(folder / "bin/ready"));
+}
+
+TEST(PackagePatchTest, ThePatchLogAppendsUnderAStampedLine)
+{
+    ScratchFolder folder;
+    WriteWholeFile(folder / "patch.log", "earlier run\n");
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    // 2026-12-17 01:02:03 UTC.
+    Zo::Time::cManualClock clock;
+    clock.SetWallTimeMicroseconds(1'797'469'323'000'000);
+    Zo::Time::cScopedClock scoped(clock);
+    {
+        cPatchLog log(Wide(folder / "patch.log").c_str());
+        EXPECT_EQ(ReadWholeFile(folder / "patch.log"), "earlier run\n"); // nothing until written
+        EXPECT_TRUE(log.Write("Copying Game.package\n"));
+        EXPECT_TRUE(log.Write("Done\n"));
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "patch.log"),
+              "earlier run\n\n### 2026-12-17 01:02:03\nCopying Game.package\nDone\n");
+    cPatchLog nowhere(Wide(folder / "missing/dir/patch.log").c_str());
+    EXPECT_FALSE(nowhere.Write("x"));
 }
