@@ -113,6 +113,20 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name)
     return folder + u"/" + name;
 }
 
+// The entries of a folder (found without regard to case) in name order; none when it
+// cannot be read.
+std::vector<std::filesystem::directory_entry> SortedEntries(const char16_t* folder)
+{
+    std::string path;
+    Zo::IO::CaseInsensitivePath::Resolve(folder, path);
+    std::error_code error;
+    std::vector<std::filesystem::directory_entry> items;
+    for (const auto& item : std::filesystem::directory_iterator(path, error))
+        items.push_back(item);
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
 // A package object over path, opened; null on failure.
 DatabasePackedFile* OpenPackage(const std::u16string& path, int32_t access)
 {
@@ -363,14 +377,8 @@ bool CollectPatchFiles(const char16_t* source, const char16_t* destination, Patc
         Fail("Failed to create directory '%s'.", Narrow(destination).c_str());
         return false;
     }
-    std::string folder;
-    Zo::IO::CaseInsensitivePath::Resolve(source, folder);
     std::error_code error;
-    std::vector<std::filesystem::directory_entry> items;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error))
-        items.push_back(item);
-    std::sort(items.begin(), items.end());
-    for (const auto& item : items) {
+    for (const auto& item : SortedEntries(source)) {
         std::u16string name;
         if (!Zo::IO::PathFromNative(item.path().filename().string(), name))
             continue;
@@ -504,16 +512,11 @@ bool CreateReadyFile(const char16_t* folder)
 
 bool CopyFolderFiles(const char16_t* source, const char16_t* destination, const char16_t* pattern)
 {
-    std::string folder, patternText;
-    Zo::IO::CaseInsensitivePath::Resolve(source, folder);
+    std::string patternText;
     if (!Zo::IO::PathToNative(pattern, patternText))
         return false;
     std::error_code error;
-    std::vector<std::filesystem::directory_entry> items;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error))
-        items.push_back(item);
-    std::sort(items.begin(), items.end());
-    for (const auto& item : items) {
+    for (const auto& item : SortedEntries(source)) {
         const std::string name = item.path().filename().string();
         std::u16string wideName;
         if (!item.is_regular_file(error) || item.is_symlink(error) ||

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cstring>
 
 StreamCompressionZLib::StreamCompressionZLib(Zo::IO::IStream* stream, int32_t level)
     : mLevel(level)
@@ -15,34 +14,8 @@ StreamCompressionZLib::~StreamCompressionZLib()
 {
     if (mOpen)
         Close();
-    if (mStream != nullptr)
-        mStream->Release();
     if (mStateMade)
         deflateEnd(mZStream);
-    delete mZStream;
-    delete[] mBuffer;
-}
-
-int32_t StreamCompressionZLib::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t StreamCompressionZLib::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-int32_t StreamCompressionZLib::GetState()
-{
-    if (!mOpen)
-        return -2;
-    return (mFailed || (mZStream != nullptr && mZStream->msg != nullptr)) ? -1 : 0;
 }
 
 int32_t StreamCompressionZLib::GetPosition(int32_t positionType)
@@ -50,24 +23,6 @@ int32_t StreamCompressionZLib::GetPosition(int32_t positionType)
     if (!mOpen || positionType != Zo::IO::kPositionTypeBegin)
         return -1;
     return int32_t(mZStream->total_in);
-}
-
-bool StreamCompressionZLib::SetFormat(int32_t format)
-{
-    if (format != kFormatZLib && format != kFormatGzip)
-        return false;
-    mFormat = format;
-    return true;
-}
-
-bool StreamCompressionZLib::SetBufferSize(uint32_t size)
-{
-    if (mOpen || size == 0)
-        return false;
-    mBufferSize = size;
-    delete[] mBuffer;
-    mBuffer = nullptr;
-    return true;
 }
 
 bool StreamCompressionZLib::SetLevel(int32_t level)
@@ -104,18 +59,7 @@ bool StreamCompressionZLib::Open(Zo::IO::IStream* stream, int32_t level)
         Close();
     if (level != -1)
         mLevel = level;
-    stream->AddRef();
-    if (mStream != nullptr)
-        mStream->Release();
-    mStream = stream;
-    mFailed = false;
-
-    if (mBuffer == nullptr)
-        mBuffer = new uint8_t[mBufferSize];
-    if (mZStream == nullptr) {
-        mZStream = new z_stream_s;
-        std::memset(mZStream, 0, sizeof(*mZStream));
-    }
+    Attach(stream);
     mZStream->next_out = mBuffer;
     mZStream->avail_out = mBufferSize;
 
@@ -214,9 +158,6 @@ bool StreamCompressionZLib::Close()
         if (result)
             result = mStream->Flush();
     }
-    if (mStream != nullptr) {
-        mStream->Release();
-        mStream = nullptr;
-    }
+    ReleaseStream();
     return result;
 }

@@ -8,34 +8,8 @@ StreamDecompressionZLib::~StreamDecompressionZLib()
 {
     if (mOpen)
         Close();
-    if (mStream != nullptr)
-        mStream->Release();
     if (mStateMade)
         inflateEnd(mZStream);
-    delete mZStream;
-    delete[] mBuffer;
-}
-
-int32_t StreamDecompressionZLib::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t StreamDecompressionZLib::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-int32_t StreamDecompressionZLib::GetState()
-{
-    if (!mOpen)
-        return -2;
-    return (mError || (mZStream != nullptr && mZStream->msg != nullptr)) ? -1 : 0;
 }
 
 int32_t StreamDecompressionZLib::GetPosition(int32_t positionType)
@@ -45,42 +19,13 @@ int32_t StreamDecompressionZLib::GetPosition(int32_t positionType)
     return int32_t(mZStream->total_out);
 }
 
-bool StreamDecompressionZLib::SetFormat(int32_t format)
-{
-    if (format != kFormatZLib && format != kFormatGzip)
-        return false;
-    mFormat = format;
-    return true;
-}
-
-bool StreamDecompressionZLib::SetBufferSize(uint32_t size)
-{
-    if (mOpen || size == 0)
-        return false;
-    mBufferSize = size;
-    delete[] mBuffer;
-    mBuffer = nullptr;
-    return true;
-}
-
 bool StreamDecompressionZLib::Open(Zo::IO::IStream* stream)
 {
     if (stream == nullptr)
         return false;
     if (mOpen)
         Close();
-    stream->AddRef();
-    if (mStream != nullptr)
-        mStream->Release();
-    mStream = stream;
-    mError = false;
-
-    if (mBuffer == nullptr)
-        mBuffer = new uint8_t[mBufferSize];
-    if (mZStream == nullptr) {
-        mZStream = new z_stream_s;
-        std::memset(mZStream, 0, sizeof(*mZStream));
-    }
+    Attach(stream);
     const uint32_t got = mStream->Read(mBuffer, mBufferSize);
     if (got == Zo::IO::kSizeTypeError)
         return false;
@@ -144,7 +89,7 @@ bool StreamDecompressionZLib::ParseGzipHeader()
 
 uint32_t StreamDecompressionZLib::Read(void* data, uint32_t size)
 {
-    if (!mOpen || mError)
+    if (!mOpen || mFailed)
         return Zo::IO::kSizeTypeError;
     if (size == 0 || mStreamEnd)
         return 0;
@@ -155,7 +100,7 @@ uint32_t StreamDecompressionZLib::Read(void* data, uint32_t size)
         if (mZStream->avail_in == 0) {
             const uint32_t got = mStream->Read(mBuffer, mBufferSize);
             if (got == Zo::IO::kSizeTypeError) {
-                mError = true;
+                mFailed = true;
                 return Zo::IO::kSizeTypeError;
             }
             mZStream->next_in = mBuffer;
@@ -169,11 +114,11 @@ uint32_t StreamDecompressionZLib::Read(void* data, uint32_t size)
         }
         // No input left at all while the data is not complete: truncated.
         if (status == Z_BUF_ERROR && inputBefore == 0) {
-            mError = true;
+            mFailed = true;
             return Zo::IO::kSizeTypeError;
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {
-            mError = true;
+            mFailed = true;
             return Zo::IO::kSizeTypeError;
         }
     }
@@ -213,10 +158,7 @@ bool StreamDecompressionZLib::CheckGzipTrailer()
 bool StreamDecompressionZLib::Close()
 {
     if (!mOpen) {
-        if (mStream != nullptr) {
-            mStream->Release();
-            mStream = nullptr;
-        }
+        ReleaseStream();
         return false;
     }
     mOpen = false;
@@ -228,7 +170,6 @@ bool StreamDecompressionZLib::Close()
             result = false;
         mZStream->avail_in = 0;
     }
-    mStream->Release();
-    mStream = nullptr;
+    ReleaseStream();
     return result;
 }
