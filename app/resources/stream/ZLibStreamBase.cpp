@@ -1,8 +1,29 @@
 #include "app/resources/stream/ZLibStreamBase.h"
 
+#include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
+#include "Core/AxlKernel/memory/ICoreAllocator.h"
+
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// zlib's memory comes from the program's default allocator.
+voidpf ZLibAlloc(voidpf, uInt items, uInt size)
+{
+    if (size != 0 && items > SIZE_MAX / size)
+        return nullptr;
+    return Zo::GetDefaultCoreAllocator()->Alloc(size_t(items) * size, "StreamCompressionZLib/z_stream_s", 0);
+}
+
+void ZLibFree(voidpf, voidpf address)
+{
+    Zo::GetDefaultCoreAllocator()->Free(address);
+}
+
+} // namespace
 
 ZLibStreamBase::~ZLibStreamBase()
 {
@@ -62,6 +83,8 @@ void ZLibStreamBase::Attach(Zo::IO::IStream* stream)
     if (mZStream == nullptr) {
         mZStream = new z_stream_s;
         std::memset(mZStream, 0, sizeof(*mZStream));
+        mZStream->zalloc = ZLibAlloc;
+        mZStream->zfree = ZLibFree;
     }
 }
 
