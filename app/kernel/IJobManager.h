@@ -105,6 +105,9 @@ public:
     bool SetContinuation(JobFunction function, void* userData);
     // Stores the result (a reference added; null clears), releasing the previous one.
     void SetResult(Zo::COM::IRefCount* object);
+    // Stores any result with the function that releases it (called once when the record is
+    // recycled or the result replaced); the caller's reference passes to the job.
+    void SetResultWith(void* result, JobResultRelease release);
     // The result object under the manager's lock (no reference added).
     void* GetResult();
 

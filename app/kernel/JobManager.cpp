@@ -120,6 +120,11 @@ void cJob::SetResult(Zo::COM::IRefCount* object)
     mManager->SetJobResult(this, object);
 }
 
+void cJob::SetResultWith(void* result, JobResultRelease release)
+{
+    mManager->SetJobResultWith(this, result, release);
+}
+
 void* cJob::GetResult()
 {
     Zo::Thread::AutoMutex lock(mManager->mMutex);
@@ -567,14 +572,19 @@ void cJobManager::SetJobResult(cJob* job, Zo::COM::IRefCount* object)
 {
     if (object)
         object->AddRef();
+    SetJobResultWith(job, object, object ? &ReleaseRefCountObject : nullptr);
+}
+
+void cJobManager::SetJobResultWith(cJob* job, void* result, JobResultRelease release)
+{
     JobResultRelease oldRelease;
     void* oldResult;
     {
         Zo::Thread::AutoMutex lock(mMutex);
         oldRelease = job->mResultRelease;
         oldResult = job->mResult;
-        job->mResult = object;
-        job->mResultRelease = object ? &ReleaseRefCountObject : nullptr;
+        job->mResult = result;
+        job->mResultRelease = result ? release : nullptr;
     }
     if (oldRelease && oldResult)
         oldRelease(oldResult);

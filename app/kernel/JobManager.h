@@ -67,6 +67,7 @@ private:
     void WaitJob(cJob* job);
     bool SetJobContinuation(cJob* job, JobFunction function, void* userData);
     void SetJobResult(cJob* job, Zo::COM::IRefCount* object);
+    void SetJobResultWith(cJob* job, void* result, JobResultRelease release);
 
     // Internal, lock held.
     void MoveJob(cJob* job, JobList& list);
