@@ -2,6 +2,7 @@
 // only by the lowest one, and getting a resource that a cache already holds.
 
 #include "app/resources/ResourceManager.h"
+#include "app/resources/ResourceKeyOrder.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -13,13 +14,6 @@
 
 namespace {
 
-struct KeyLess
-{
-    bool operator()(const Zo::ResourceKey& a, const Zo::ResourceKey& b) const
-    {
-        return std::tie(a.mInstance, a.mType, a.mGroup) < std::tie(b.mInstance, b.mType, b.mGroup);
-    }
-};
 
 class SetDatabase : public IDatabase
 {
@@ -48,7 +42,7 @@ public:
     bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
     bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
     Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
-    std::set<Zo::ResourceKey, KeyLess> mKeys;
+    std::set<Zo::ResourceKey, ResourceKeyLess> mKeys;
     std::atomic<int32_t> mRefCount{1};
 };
 

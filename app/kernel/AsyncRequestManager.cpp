@@ -263,11 +263,6 @@ bool cAsyncRequest::GetResult(IResourceObject** object)
 
 // ---- manager ----
 
-bool cAsyncRequestManager::KeyOrder::operator()(const ResourceKey& a, const ResourceKey& b) const
-{
-    return std::tie(a.mInstance, a.mGroup, a.mType) < std::tie(b.mInstance, b.mGroup, b.mType);
-}
-
 cAsyncRequestManager::~cAsyncRequestManager()
 {
     for (auto& [key, request] : mRequests)

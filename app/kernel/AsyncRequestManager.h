@@ -7,6 +7,7 @@
 // enters the resource manager's caches.
 
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceKeyOrder.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -68,12 +69,7 @@ protected:
     ~cAsyncRequestManager() override;
 
 private:
-    struct KeyOrder
-    {
-        bool operator()(const Zo::ResourceKey& a, const Zo::ResourceKey& b) const;
-    };
-
     std::atomic<int32_t> mRefCount{1};
     Zo::Thread::Mutex mMutex;
-    std::map<Zo::ResourceKey, cAsyncRequest*, KeyOrder> mRequests;
+    std::map<Zo::ResourceKey, cAsyncRequest*, ResourceKeyLess> mRequests;
 };

@@ -10,6 +10,8 @@
 
 #include "app/kernel/CachedObject.h"
 
+#include "app/resources/ResourceKeyOrder.h"
+
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/thread/ReadWriteMutex.h"
 
@@ -79,15 +81,11 @@ public:
     void RemoveListener(uint32_t typeId, CacheListener listener);
 
 private:
-    struct KeyHash
-    {
-        size_t operator()(const Zo::ResourceKey& key) const { return key.mInstance ^ key.mGroup; }
-    };
     void Notify(bool added, IResourceObject* object);
 
     std::atomic<int32_t> mRefCount{1};
     bool mInitialised = false;
-    std::unordered_map<Zo::ResourceKey, IResourceObject*, KeyHash> mEntries;
+    std::unordered_map<Zo::ResourceKey, IResourceObject*, ResourceKeyHash> mEntries;
     Zo::Thread::ReadWriteMutex mLock;
     Zo::Thread::Mutex mListenersLock;
     std::unordered_map<uint32_t, std::vector<CacheListener>> mListeners;

@@ -23,9 +23,27 @@ std::u16string Widen(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-bool IsHexDigit(char16_t c)
+// Reads up to length hexadecimal digits into value; returns how many there were.
+template <class Char>
+size_t ReadHexDigits(const Char* text, size_t length, uint32_t& value)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    value = 0;
+    size_t i = 0;
+    for (; i < length && text[i]; ++i)
+    {
+        const char16_t c = static_cast<char16_t>(text[i]);
+        uint32_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            break;
+        value = value * 16 + digit;
+    }
+    return i;
 }
 
 } // namespace
@@ -77,11 +95,6 @@ public:
     std::atomic<int32_t> mRefCount{1};
     std::atomic<int32_t> mOpenCount{0};
 };
-
-bool DatabaseDirectoryFiles::KeyOrder::operator()(const ResourceKey& a, const ResourceKey& b) const
-{
-    return std::tie(a.mInstance, a.mGroup, a.mType) < std::tie(b.mInstance, b.mGroup, b.mType);
-}
 
 DatabaseDirectoryFiles::DatabaseDirectoryFiles(const char16_t* folder)
 {
@@ -428,15 +441,9 @@ uint32_t DatabaseDirectoryFiles::FindTypeIdByExtension(const char16_t* extension
             if (Zo::StdC::Stricmp16(name.c_str(), extension) == 0)
                 return type;
     }
+    const std::u16string text(extension);
     uint32_t value = 0;
-    for (const char16_t* p = extension; *p; ++p)
-    {
-        if (!IsHexDigit(*p))
-            return 0xFFFFFFFFu;
-        const char16_t c = Zo::StdC::ToLowerAscii(*p);
-        value = value * 16 + (c <= u'9' ? c - u'0' : c - u'a' + 10);
-    }
-    return value;
+    return ReadHexDigits(text.c_str(), text.size(), value) == text.size() ? value : 0xFFFFFFFFu;
 }
 
 const char16_t* DatabaseDirectoryFiles::GetTypeName(uint32_t type)
@@ -580,13 +587,8 @@ void DatabaseDirectoryFiles::ReadTypeMapLine(const std::string& line, bool& firs
     if (line.size() > 11 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X'))
     {
         uint32_t type = 0;
-        for (size_t i = 2; i < 10; ++i)
-        {
-            const char c = Zo::StdC::ToLowerAscii(line[i]);
-            if (!IsHexDigit(static_cast<char16_t>(static_cast<unsigned char>(c))))
-                return;
-            type = type * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-        }
+        if (ReadHexDigits(line.c_str() + 2, 8, type) != 8)
+            return;
         size_t end = 11;
         while (end < line.size() && end < 11 + 31 && static_cast<unsigned char>(line[end]) >= '!')
             ++end;
@@ -606,13 +608,7 @@ void DatabaseDirectoryFiles::ReadTypeMapLine(const std::string& line, bool& firs
         if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
         {
             uint32_t group = 0;
-            for (size_t i = 2; i < rest.size() && i < 10; ++i)
-            {
-                const char c = Zo::StdC::ToLowerAscii(rest[i]);
-                if (!IsHexDigit(static_cast<char16_t>(static_cast<unsigned char>(c))))
-                    break;
-                group = group * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-            }
+            ReadHexDigits(rest.c_str() + 2, 8, group);
             mDefaultGroup = group;
             return;
         }

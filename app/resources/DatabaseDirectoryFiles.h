@@ -6,6 +6,7 @@
 // must be plain file names, so nothing is ever written outside the folder.
 
 #include "app/resources/IDatabase.h"
+#include "app/resources/ResourceKeyOrder.h"
 
 #include "Core/AxlKernel/thread/Mutex.h"
 
@@ -77,10 +78,6 @@ private:
         int64_t mTime = 0;
         std::vector<Record*> mOpen;
     };
-    struct KeyOrder
-    {
-        bool operator()(const Zo::ResourceKey& a, const Zo::ResourceKey& b) const;
-    };
 
     void ReadTypeMap();
     void ReadTypeMapLine(const std::string& line, bool& firstTypeLine);
@@ -91,7 +88,7 @@ private:
     int32_t mAccess = 0;
     std::u16string mFolder;
     std::map<std::u16string, uint32_t> mTypeMap;
-    std::map<Zo::ResourceKey, Entry, KeyOrder> mIndex;
+    std::map<Zo::ResourceKey, Entry, ResourceKeyLess> mIndex;
     uint32_t mDefaultGroup = 0;
     ResourceManager* mManager = nullptr;
     std::bitset<1024> mTypeBits;

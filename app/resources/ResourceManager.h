@@ -10,6 +10,7 @@
 
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceKeyOrder.h"
 
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/thread/ReadWriteMutex.h"
@@ -20,11 +21,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-struct ResourceKeyHash
-{
-    size_t operator()(const Zo::ResourceKey& key) const { return key.mInstance ^ key.mGroup; }
-};
 
 class ResourceManager : public IDatabaseObserver, public Zo::IResourceTypeNames
 {

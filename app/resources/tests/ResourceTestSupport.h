@@ -5,6 +5,7 @@
 
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceKeyOrder.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include <atomic>
@@ -14,13 +15,6 @@
 #include <tuple>
 #include <vector>
 
-struct KeyLess
-{
-    bool operator()(const Zo::ResourceKey& a, const Zo::ResourceKey& b) const
-    {
-        return std::tie(a.mInstance, a.mType, a.mGroup) < std::tie(b.mInstance, b.mType, b.mGroup);
-    }
-};
 
 class FakeResource : public IResourceObject
 {
@@ -117,7 +111,7 @@ public:
     Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
 
     int32_t mTag;
-    std::set<Zo::ResourceKey, KeyLess> mKeys;
+    std::set<Zo::ResourceKey, ResourceKeyLess> mKeys;
     std::atomic<int32_t> mRefCount{1};
     std::atomic<int32_t> mOpens{0};
     int32_t mShutdowns = 0;
@@ -211,6 +205,6 @@ public:
     }
     void Flush(IResourceFilter*) override {}
     std::mutex mMutex;
-    std::map<Zo::ResourceKey, IResourceObject*, KeyLess> mObjects;
+    std::map<Zo::ResourceKey, IResourceObject*, ResourceKeyLess> mObjects;
     std::atomic<int32_t> mRefCount{1};
 };
