@@ -1,13 +1,18 @@
 #include "app/resources/ResourceManager.h"
 
+#include "app/resources/package/RecordInfo.h"
+
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/ResourceKeyText.h"
 
+#include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/CString.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
 
 using Zo::ResourceKey;
 using Zo::Thread::AutoMutex;
@@ -513,15 +518,79 @@ uint32_t ResourceManager::GetCaches(std::vector<IResourceCache*>& out)
 
 // ---- getting resources ----
 
-bool ResourceManager::FindLoadedResource(const ResourceKey& key, IResourceObject** object)
+bool ResourceManager::FindLoadedResource(const ResourceKey& key, IResourceObject** object, cAsyncRequest** request,
+                                         bool locked)
 {
-    return FindCachedResource(key, object);
+    if (FindCachedResource(key, object))
+        return true;
+    cAsyncRequestManager* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    cAsyncRequest* inFlight = nullptr;
+    if (!requests || !requests->FindRequest(key, &inFlight))
+        return false;
+    if (request)
+    {
+        *request = inFlight;
+        return true;
+    }
+    bool result = true;
+    if (object)
+    {
+        if (locked)
+            mLoadLock.Unlock();
+        result = inFlight->GetResult(object);
+        if (locked)
+            mLoadLock.Lock();
+    }
+    inFlight->Release();
+    return result;
+}
+
+bool ResourceManager::OpenForLoad(const ResourceKey& key, IDatabase* database, IResourceFactory* factory,
+                                  const ResourceKey* cacheKey, IDatabaseRecord** record, IResourceFactory** chosen)
+{
+    *record = nullptr;
+    *chosen = nullptr;
+    AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kRead);
+    ResourceKey actual = key;
+    if (!database)
+    {
+        database = cacheKey ? FindDatabaseLocked(key) : FindRecordKeyLocked(key, &actual, nullptr);
+        if (!database)
+            return false;
+    }
+    auto aliases = mAliasesByType.find(key.mType);
+    IResourceFactory* found = nullptr;
+    if (cacheKey || aliases == mAliasesByType.end())
+    {
+        found = factory ? factory : FindFactoryLocked(actual.mType, cacheKey ? cacheKey->mType : actual.mType);
+        if (found && !database->OpenRecord(actual, record, 1, 3, true, nullptr))
+            *record = nullptr;
+    }
+    else
+    {
+        for (uint32_t type : aliases->second)
+        {
+            found = factory ? factory : FindFactoryLocked(type, key.mType);
+            if (!found)
+                continue;
+            ResourceKey alias = actual;
+            alias.mType = type;
+            if (database->OpenRecord(alias, record, 1, 3, true, nullptr))
+                break;
+            *record = nullptr;
+        }
+    }
+    if (!*record)
+        return false;
+    found->AddRef(); // the factory stays while it works, even if it is removed meanwhile
+    *chosen = found;
+    return true;
 }
 
 bool ResourceManager::GetResource(const ResourceKey& key, IResourceObject** object, void* parameters,
                                   IDatabase* database, IResourceFactory* factory, const ResourceKey* cacheKey)
 {
-    if (FindLoadedResource(cacheKey ? *cacheKey : key, object))
+    if (FindLoadedResource(cacheKey ? *cacheKey : key, object, nullptr, false))
         return true;
     if (!object)
         return Load(key, nullptr, parameters, database, factory, cacheKey);
@@ -534,7 +603,7 @@ bool ResourceManager::GetResource(const ResourceKey& key, IResourceObject** obje
     }
     AutoMutex lock(mLoadLock);
     IResourceObject* loaded = nullptr;
-    if (FindLoadedResource(made->GetResourceKey(), &loaded) && loaded)
+    if (FindLoadedResource(made->GetResourceKey(), &loaded, nullptr, true) && loaded)
     {
         // Another thread loaded the same key meanwhile: everybody shares its object.
         made->Release();
@@ -555,58 +624,27 @@ bool ResourceManager::LoadResource(const ResourceKey& key, IResourceObject** obj
 bool ResourceManager::Load(const ResourceKey& key, IResourceObject** object, void* parameters, IDatabase* database,
                            IResourceFactory* factory, const ResourceKey* cacheKey)
 {
-    if (object)
-        *object = nullptr;
-    IDatabaseRecord* record = nullptr;
-    IResourceFactory* chosen = nullptr;
-    ResourceKey actual = key;
+    if (!object)
     {
         AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kRead);
+        ResourceKey actual = key;
         if (!database)
         {
             database = cacheKey ? FindDatabaseLocked(key) : FindRecordKeyLocked(key, &actual, nullptr);
             if (!database)
                 return false;
         }
-        if (!object)
-        {
-            if (!cacheKey)
-                return FindRecordKeyLocked(key, &actual, database) && (factory || FindFactoryLocked(actual.mType, key.mType));
-            if (!factory && !FindFactoryLocked(actual.mType, cacheKey->mType))
-                return false;
-            return database->OpenRecord(key, nullptr, 1, 3, true, nullptr);
-        }
-        auto aliases = mAliasesByType.find(key.mType);
-        if (cacheKey)
-        {
-            chosen = factory ? factory : FindFactoryLocked(actual.mType, cacheKey->mType);
-            if (chosen && !database->OpenRecord(actual, &record, 1, 3, true, nullptr))
-                record = nullptr;
-        }
-        else if (aliases == mAliasesByType.end())
-        {
-            chosen = factory ? factory : FindFactoryLocked(actual.mType, actual.mType);
-            if (chosen && !database->OpenRecord(actual, &record, 1, 3, true, nullptr))
-                record = nullptr;
-        }
-        else
-        {
-            for (uint32_t type : aliases->second)
-            {
-                chosen = factory ? factory : FindFactoryLocked(type, key.mType);
-                if (!chosen)
-                    continue;
-                ResourceKey alias = actual;
-                alias.mType = type;
-                if (database->OpenRecord(alias, &record, 1, 3, true, nullptr))
-                    break;
-                record = nullptr;
-            }
-        }
-        if (!record)
+        if (!cacheKey)
+            return FindRecordKeyLocked(key, &actual, database) && (factory || FindFactoryLocked(actual.mType, key.mType));
+        if (!factory && !FindFactoryLocked(actual.mType, cacheKey->mType))
             return false;
-        chosen->AddRef(); // the factory stays while it builds, even if it is removed meanwhile
+        return database->OpenRecord(key, nullptr, 1, 3, true, nullptr);
     }
+    *object = nullptr;
+    IDatabaseRecord* record = nullptr;
+    IResourceFactory* chosen = nullptr;
+    if (!OpenForLoad(key, database, factory, cacheKey, &record, &chosen))
+        return false;
     Held<IResourceFactory> holdFactory(chosen);
     IResourceObject* made = nullptr;
     const uint32_t requestedType = cacheKey ? cacheKey->mType : key.mType;
@@ -622,6 +660,156 @@ bool ResourceManager::Load(const ResourceKey& key, IResourceObject** object, voi
     made->SetResourceKey(cacheKey ? *cacheKey : key);
     *object = made;
     return true;
+}
+
+bool ResourceManager::GetResourceAsync(const ResourceKey& key, cAsyncRequest** request, IResourceObject** object,
+                                       void* hint, void* parameters, IDatabase* database, IResourceFactory* factory,
+                                       const ResourceKey* cacheKey)
+{
+    const ResourceKey& wanted = cacheKey ? *cacheKey : key;
+    cAsyncRequest* pending = nullptr;
+    if (FindLoadedResource(wanted, object, &pending, false))
+    {
+        if (request)
+            *request = pending;
+        else if (pending)
+            pending->Release();
+        return true;
+    }
+    if (!request)
+        return Load(key, nullptr, parameters, database, factory, cacheKey);
+    *request = nullptr;
+    AutoMutex lock(mLoadLock);
+    if (FindLoadedResource(wanted, object, request, true))
+        return true;
+    cAsyncRequestManager* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IDatabaseRecord* record = nullptr;
+    IResourceFactory* chosen = nullptr;
+    if (!requests || !OpenForLoad(key, database, factory, cacheKey, &record, &chosen))
+        return false;
+    const bool started = requests->StartRequest(chosen, request, hint, record, parameters, &wanted, true);
+    record->Close();
+    record->Release();
+    chosen->Release();
+    return started;
+}
+
+bool ResourceManager::ReloadResource(const ResourceKey& key, IResourceObject* object, void* parameters,
+                                     IDatabase* database, IResourceFactory* factory)
+{
+    if (!object)
+        return false;
+    IDatabaseRecord* record = nullptr;
+    IResourceFactory* chosen = nullptr;
+    {
+        AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kRead);
+        ResourceKey actual = key;
+        if (!FindRecordKeyLocked(key, &actual, database))
+            return false;
+        IDatabase* holder = database ? database : FindDatabaseLocked(actual);
+        chosen = factory ? factory : FindFactoryLocked(actual.mType, object->GetResourceKey().mType);
+        if (!holder || !chosen || !holder->OpenRecord(actual, &record, 1, 3, true, nullptr))
+            return false;
+        chosen->AddRef();
+    }
+    const bool result = chosen->ReadResource(record, object, parameters, object->GetResourceKey().mType);
+    record->Close();
+    record->Release();
+    chosen->Release();
+    return result;
+}
+
+bool ResourceManager::SaveResource(IResourceObject* object, void* parameters, IDatabase* database,
+                                   IResourceFactory* factory, const ResourceKey* keyGiven)
+{
+    if (!object)
+        return false;
+    const ResourceKey key = keyGiven ? *keyGiven : object->GetResourceKey();
+    IResourceFactory* chosen = nullptr;
+    {
+        AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kRead);
+        if (!database)
+            database = FindDatabaseLocked(key);
+        chosen = factory ? factory : FindFactoryLocked(key.mType, Zo::kKeyPartNone);
+        if (!database || !chosen)
+            return false;
+        chosen->AddRef();
+    }
+    Held<IResourceFactory> holdFactory(chosen);
+    IDatabaseRecord* record = nullptr;
+    if (!database->OpenRecord(key, &record, 3, 2, true, nullptr))
+        return false;
+    const bool written = chosen->WriteResource(object, record, parameters, key.mType);
+    record->Close();
+    record->Release();
+    if (!written)
+        database->DeleteRecord(key);
+    return written;
+}
+
+// ---- listeners ----
+
+bool ResourceManager::ListenerOrder::operator()(const Listener& a, const Listener& b) const
+{
+    if (a.mPriority != b.mPriority)
+        return a.mPriority > b.mPriority;
+    return std::make_tuple(reinterpret_cast<uintptr_t>(a.mCallback), reinterpret_cast<uintptr_t>(a.mContext),
+                           reinterpret_cast<uintptr_t>(a.mFilter)) <
+           std::make_tuple(reinterpret_cast<uintptr_t>(b.mCallback), reinterpret_cast<uintptr_t>(b.mContext),
+                           reinterpret_cast<uintptr_t>(b.mFilter));
+}
+
+bool ResourceManager::AddRemoveListener(bool add, RecordChangeCallback callback, void* context,
+                                        IDatabaseKeyFilter* filter, int32_t priority)
+{
+    if (!callback)
+        return false;
+    AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kWrite);
+    const Listener listener{callback, context, filter, priority};
+    if (add)
+        return mListeners.insert(listener).second;
+    return mListeners.erase(listener) != 0;
+}
+
+void ResourceManager::NotifyRecordsChanged(IDatabase* database, const std::vector<ResourceKey>* keys)
+{
+    if (!keys)
+        return;
+    std::vector<Listener> listeners;
+    std::vector<ResourceKey> reported;
+    {
+        AutoReadWriteMutex lock(mTablesLock, ReadWriteMutex::kRead);
+        if (mListeners.empty() || std::none_of(mDatabases.begin(), mDatabases.end(), [&](const DatabaseEntry& e) {
+                return e.mDatabase == database;
+            }))
+            return;
+        listeners.assign(mListeners.begin(), mListeners.end());
+        for (const ResourceKey& key : *keys)
+        {
+            IDatabase* holder = FindDatabaseLocked(key);
+            if (!holder || holder == database)
+                reported.push_back(key);
+        }
+    }
+    for (const Listener& listener : listeners)
+        for (const ResourceKey& key : reported)
+        {
+            RecordInfo info;
+            if (!listener.mFilter || listener.mFilter->Accept(key, info))
+                listener.mCallback(database, key, listener.mContext);
+        }
+}
+
+bool WriteRecordData(IDatabase* database, const ResourceKey& key, const void* data, uint32_t size)
+{
+    IDatabaseRecord* record = nullptr;
+    if (!database || !database->OpenRecord(key, &record, 2, 2, true, nullptr))
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    const bool written = stream && stream->Write(data, size);
+    record->Close();
+    record->Release();
+    return written;
 }
 
 // ---- names ----

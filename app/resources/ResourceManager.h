@@ -18,9 +18,15 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class cAsyncRequest;
+
+// Called for every changed key that a listener's filter accepts.
+using RecordChangeCallback = void (*)(IDatabase* database, const Zo::ResourceKey& key, void* context);
 
 class ResourceManager : public IDatabaseObserver, public Zo::IResourceTypeNames
 {
@@ -50,6 +56,23 @@ public:
                               IDatabase* database = nullptr, IResourceFactory* factory = nullptr,
                               const Zo::ResourceKey* cacheKey = nullptr);
     virtual bool FindCachedResource(const Zo::ResourceKey& key, IResourceObject** object);
+    // Without an out request: whether the resource could be made. Otherwise a cached object
+    // (out object), a request in flight, or a newly started tracked request (out request).
+    virtual bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest** request, IResourceObject** object,
+                                  void* hint = nullptr, void* parameters = nullptr, IDatabase* database = nullptr,
+                                  IResourceFactory* factory = nullptr, const Zo::ResourceKey* cacheKey = nullptr);
+    // Refills the object in place from its record.
+    virtual bool ReloadResource(const Zo::ResourceKey& key, IResourceObject* object, void* parameters = nullptr,
+                                IDatabase* database = nullptr, IResourceFactory* factory = nullptr);
+    // Writes the object into its record (created always); a failed write deletes the record.
+    virtual bool SaveResource(IResourceObject* object, void* parameters = nullptr, IDatabase* database = nullptr,
+                              IResourceFactory* factory = nullptr, const Zo::ResourceKey* key = nullptr);
+
+    // Listeners are called by priority (highest first); one is identified by all four values.
+    virtual bool AddRemoveListener(bool add, RecordChangeCallback callback, void* context, IDatabaseKeyFilter* filter,
+                                   int32_t priority);
+    // Reports the keys to the listeners, except keys a higher-priority database overrides.
+    virtual void NotifyRecordsChanged(IDatabase* database, const std::vector<Zo::ResourceKey>* keys);
 
     // Type aliases: a requested type stored under one of several other types.
     virtual bool SetTypeAliases(uint32_t requestedType, const uint32_t* types, uint32_t count);
@@ -117,7 +140,26 @@ private:
     IResourceFactory* FindFactoryLocked(uint32_t storedType, uint32_t requestedType);
     bool Load(const Zo::ResourceKey& key, IResourceObject** object, void* parameters, IDatabase* database,
               IResourceFactory* factory, const Zo::ResourceKey* cacheKey);
-    bool FindLoadedResource(const Zo::ResourceKey& key, IResourceObject** object);
+    // The caches, then a request in flight (handed out, or waited for when there is no out
+    // request; with locked, the load lock is let go meanwhile).
+    bool FindLoadedResource(const Zo::ResourceKey& key, IResourceObject** object, cAsyncRequest** request,
+                            bool locked);
+    // Opens the record the way GetResource does; the factory comes back with a reference.
+    bool OpenForLoad(const Zo::ResourceKey& key, IDatabase* database, IResourceFactory* factory,
+                     const Zo::ResourceKey* cacheKey, IDatabaseRecord** record, IResourceFactory** chosen);
+
+    struct Listener
+    {
+        RecordChangeCallback mCallback;
+        void* mContext;
+        IDatabaseKeyFilter* mFilter;
+        int32_t mPriority;
+    };
+    struct ListenerOrder
+    {
+        bool operator()(const Listener& a, const Listener& b) const;
+    };
+    std::set<Listener, ListenerOrder> mListeners;
 
     std::atomic<int32_t> mRefCount{1};
     bool mbInitialized = false;
@@ -137,6 +179,9 @@ ResourceManager* GetResourceManagerSingleton();
 
 // FNV-1 over the 16-bit characters, each lower-cased through the one fixed table.
 uint32_t HashNameLower(const char16_t* text, size_t length);
+
+// Writes a record's bytes (access 2, created always); whether the write succeeded.
+bool WriteRecordData(IDatabase* database, const Zo::ResourceKey& key, const void* data, uint32_t size);
 
 // The built-in key converters, installed until the App installs its own.
 bool DefaultParseKeyText(Zo::ResourceKey& key, const char16_t* text, uint32_t defaultType, uint32_t defaultGroup,

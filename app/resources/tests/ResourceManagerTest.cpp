@@ -2,6 +2,9 @@
 
 #include "app/resources/tests/ResourceTestSupport.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceKeyText.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +282,90 @@ TEST_F(ResourceManagerTest, BuiltInKeyText)
     SetKeyTextFunctions(oldParser, oldPrinter);
     ResourceManager::Set(previous);
     mManager.Shutdown(); // before the fakes above go
+}
+
+std::vector<std::string> gHeard;
+
+void Hear(IDatabase*, const Zo::ResourceKey& key, void* context)
+{
+    gHeard.push_back(std::string(static_cast<const char*>(context)) + std::to_string(key.mInstance));
+}
+
+TEST_F(ResourceManagerTest, ListenersHearChangesByPriorityExceptOverriddenKeys)
+{
+    FakeDatabase high(1), low(2);
+    high.Add({1, kType, 0});
+    low.Add({1, kType, 0});
+    low.Add({2, kType, 0});
+    mManager.RegisterDatabase(true, &high, 10);
+    mManager.RegisterDatabase(true, &low, 1);
+    char five[] = "p5:";
+    char ten[] = "p10:";
+    ASSERT_TRUE(mManager.AddRemoveListener(true, &Hear, five, nullptr, 5));
+    ASSERT_TRUE(mManager.AddRemoveListener(true, &Hear, ten, nullptr, 10));
+    EXPECT_FALSE(mManager.AddRemoveListener(true, &Hear, ten, nullptr, 10)) << "identical record";
+    gHeard.clear();
+    const std::vector<Zo::ResourceKey> keys{{1, kType, 0}, {2, kType, 0}};
+    mManager.NotifyRecordsChanged(&low, &keys);
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"p10:2", "p5:2"}));
+    EXPECT_TRUE(mManager.AddRemoveListener(false, &Hear, ten, nullptr, 10));
+    EXPECT_FALSE(mManager.AddRemoveListener(false, &Hear, ten, nullptr, 10));
+    mManager.Shutdown(); // before the fakes above go
+}
+
+TEST_F(ResourceManagerTest, FailedSaveDeletesTheRecord)
+{
+    FakeDatabase database(1);
+    database.Add(kKey);
+    FakeFactory factory({kType}); // its WriteResource fails
+    mManager.RegisterDatabase(true, &database, 0);
+    mManager.RegisterFactory(true, &factory, 0);
+    FakeResource* object = new FakeResource(0);
+    object->SetResourceKey(kKey);
+    EXPECT_FALSE(mManager.SaveResource(object));
+    EXPECT_EQ(database.mDeletes, 1);
+    object->Release();
+    mManager.RegisterFactory(false, &factory, 0);
+    mManager.Shutdown(); // before the fakes above go
+}
+
+TEST_F(ResourceManagerTest, AsyncGetStartsOneTrackedRequestPerKey)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    jobs.CreateThread(1 | 4, false, -1); // the jobs stay queued: nobody runs them here
+    IJobManager* previousJobs = SetJobManager(&jobs);
+    cAsyncRequestManager* requests = new cAsyncRequestManager;
+    void* previousRequests = GetAsyncRequestManager();
+    SetAsyncRequestManager(requests);
+    FakeDatabase database(1);
+    database.Add(kKey);
+    FakeFactory factory({kType});
+    mManager.RegisterDatabase(true, &database, 0);
+    mManager.RegisterFactory(true, &factory, 0);
+
+    EXPECT_TRUE(mManager.GetResourceAsync(kKey, nullptr, nullptr)) << "it could be made";
+    cAsyncRequest* first = nullptr;
+    cAsyncRequest* second = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mManager.GetResourceAsync(kKey, &first, &object));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(mManager.GetResourceAsync(kKey, &second, &object));
+    EXPECT_EQ(first, second) << "the request in flight is found";
+    EXPECT_EQ(database.mOpens, 1);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_FALSE(first->IsDone());
+
+    requests->CancelAll();
+    EXPECT_TRUE(first->IsDone());
+    first->Release();
+    second->Release();
+    SetAsyncRequestManager(previousRequests);
+    requests->Release();
+    mManager.RegisterFactory(false, &factory, 0);
+    mManager.Shutdown(); // before the fakes above go
+    SetJobManager(previousJobs);
+    jobs.Shutdown();
 }
 
 TEST(HashNameLowerTest, FoldsCaseThroughTheFixedTable)

@@ -102,7 +102,11 @@ public:
     }
     int32_t CountOpenRecords(const Zo::ResourceKey&) override { return 0; }
     bool CloseRecord(IDatabaseRecord*) override { return true; }
-    bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
+    bool DeleteRecord(const Zo::ResourceKey&) override
+    {
+        ++mDeletes;
+        return true;
+    }
     bool SetObserver(bool attach, IDatabaseObserver*, bool) override
     {
         mAttached = attach;
@@ -115,6 +119,7 @@ public:
     std::atomic<int32_t> mRefCount{1};
     std::atomic<int32_t> mOpens{0};
     int32_t mShutdowns = 0;
+    int32_t mDeletes = 0;
     bool mAttached = false;
 };
 
