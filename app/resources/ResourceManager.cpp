@@ -1,5 +1,6 @@
 #include "app/resources/ResourceManager.h"
 
+#include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -798,6 +799,17 @@ void ResourceManager::NotifyRecordsChanged(IDatabase* database, const std::vecto
             if (!listener.mFilter || listener.mFilter->Accept(key, info))
                 listener.mCallback(database, key, listener.mContext);
         }
+}
+
+bool GetRecordFilePath(const ResourceKey& key, std::u16string& path, IDatabase* database)
+{
+    if (!database || database->GetType() != DatabaseDirectoryFiles::kType)
+        return false;
+    std::u16string name;
+    if (!static_cast<DatabaseDirectoryFiles*>(database)->GetRecordName(key, name) || name.size() >= 260)
+        return false;
+    path = name;
+    return true;
 }
 
 bool WriteRecordData(IDatabase* database, const ResourceKey& key, const void* data, uint32_t size)

@@ -183,6 +183,9 @@ uint32_t HashNameLower(const char16_t* text, size_t length);
 // Writes a record's bytes (access 2, created always); whether the write succeeded.
 bool WriteRecordData(IDatabase* database, const Zo::ResourceKey& key, const void* data, uint32_t size);
 
+// The record's file name relative to its folder, for a directory database only.
+bool GetRecordFilePath(const Zo::ResourceKey& key, std::u16string& path, IDatabase* database);
+
 // The built-in key converters, installed until the App installs its own.
 bool DefaultParseKeyText(Zo::ResourceKey& key, const char16_t* text, uint32_t defaultType, uint32_t defaultGroup,
                          void* manager, void* typeSource);

@@ -126,7 +126,7 @@ TEST_F(DatabaseDirectoryFilesTest, NewRecordTakesTheManagersNameForTheKey)
     record->Release();
     EXPECT_EQ(mScratch.ReadFile("data/sub/folder/named.bin"), "hi");
     std::u16string name;
-    EXPECT_TRUE(database.GetRecordName(key, name));
+    EXPECT_TRUE(GetRecordFilePath(key, name, &database));
     EXPECT_EQ(name, u"named.bin");
     mManager.RegisterDatabase(false, &database, 0);
     database.Close();
