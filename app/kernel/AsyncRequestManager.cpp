@@ -113,7 +113,13 @@ private:
     ~JobData() override
     {
         if (mBuffer)
+        {
+            // The finish step never ran (the job was cancelled): give back the open count
+            // StartRequest added, so the record can return to its database.
+            if (IDatabaseRecord* source = mBuffer->GetSource())
+                source->Close();
             mBuffer->Release();
+        }
         mFactory->Release();
         mManager->Release();
     }

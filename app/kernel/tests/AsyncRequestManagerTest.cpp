@@ -190,12 +190,14 @@ TEST_F(AsyncRequestTest, CancelAllLeavesNoResult)
     MemoryRecord record("data");
     cAsyncRequest* request = nullptr;
     ASSERT_TRUE(mRequests->StartRequest(&mFactory, &request, nullptr, &record, nullptr, &kKey, true));
+    EXPECT_EQ(record.mOpens, 2);
     mRequests->CancelAll();
     EXPECT_EQ(mRequests->GetRequestCount(), 0u);
     IResourceObject* object = nullptr;
     EXPECT_FALSE(request->GetResult(&object));
     EXPECT_TRUE(request->IsDone());
     request->Release();
+    EXPECT_EQ(record.mOpens, 1) << "the cancelled request gave its open count back";
 }
 
 } // namespace
