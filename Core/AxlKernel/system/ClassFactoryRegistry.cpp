@@ -179,7 +179,7 @@ bool ClassFactoryRegistry::RegisterFactory(IClassFactory* factory, int32_t prior
         return false;
     uint32_t ids[kMaxClassIdsPerFactory];
     const uint32_t count = FetchClassIds(factory, ids);
-    std::unique_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kWrite);
     for (uint32_t i = 0; i < count; ++i)
     {
         mpTables->mIds.Insert(ids[i], IdValue{factory, priority});
@@ -195,7 +195,7 @@ bool ClassFactoryRegistry::UnregisterFactory(IClassFactory* factory)
         return false;
     uint32_t ids[kMaxClassIdsPerFactory];
     const uint32_t count = FetchClassIds(factory, ids);
-    std::unique_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kWrite);
     bool result = true;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -219,7 +219,7 @@ void* ClassFactoryRegistry::QueryDefaultInterface(IClassObject* object)
 
 IClassFactory* ClassFactoryRegistry::FindFactoryById(uint32_t classId)
 {
-    std::shared_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kRead);
     const IdValue* best = nullptr;
     for (auto* node = mpTables->mIds.FindRun(classId); node && node->mKey == classId; node = node->mpNext)
         if (!best || node->mValue.mPriority > best->mPriority)
@@ -231,7 +231,7 @@ IClassFactory* ClassFactoryRegistry::FindFactoryByName(const char* name, uint32_
 {
     if (!name)
         return nullptr;
-    std::shared_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kRead);
     const std::string key(name);
     const NameValue* best = nullptr;
     for (auto* node = mpTables->mNames.FindRun(key); node && node->mKey == key; node = node->mpNext)
@@ -307,13 +307,13 @@ void* ClassFactoryRegistry::CreateInterfaceById(uint32_t classId, uint32_t inter
 
 uint32_t ClassFactoryRegistry::GetIdEntryCount() const
 {
-    std::shared_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kRead);
     return mpTables->mIds.Count();
 }
 
 uint32_t ClassFactoryRegistry::GetNameEntryCount() const
 {
-    std::shared_lock<std::shared_mutex> lock(mLock);
+    Thread::AutoReadWriteMutex lock(mLock, Thread::ReadWriteMutex::kRead);
     return mpTables->mNames.Count();
 }
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <shared_mutex>
 
 #include "Core/AxlKernel/system/IClassFactory.h"
+#include "Core/AxlKernel/thread/ReadWriteMutex.h"
 
 namespace Zo {
 
@@ -47,7 +47,7 @@ private:
     struct Tables;
     static void* InterfaceOrDestroy(IClassObject* object, uint32_t interfaceId);
 
-    mutable std::shared_mutex mLock;
+    mutable Thread::ReadWriteMutex mLock;
     std::unique_ptr<Tables> mpTables;
 };
 

@@ -1,0 +1,739 @@
+#include "app/kernel/JobManager.h"
+
+#include "app/kernel/JobLink.h"
+#include "app/kernel/JobThread.h"
+
+#include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
+#include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+std::atomic<IJobManager*> gJobManager{nullptr};
+
+cJob* JobOf(JobListNode* node)
+{
+    return node ? static_cast<cJob*>(node->mOwner) : nullptr;
+}
+
+cJobLink* LinkOf(JobListNode* node)
+{
+    return node ? static_cast<cJobLink*>(node->mOwner) : nullptr;
+}
+
+void ReleaseRefCountObject(void* object)
+{
+    static_cast<Zo::COM::IRefCount*>(object)->Release();
+}
+
+int HighestBit(uint32_t mask)
+{
+    return 31 - __builtin_clz(mask);
+}
+
+} // namespace
+
+IJobManager* GetJobManager()
+{
+    return gJobManager.load(std::memory_order_acquire);
+}
+
+IJobManager* SetJobManager(IJobManager* manager)
+{
+    return gJobManager.exchange(manager, std::memory_order_acq_rel);
+}
+
+bool RunObjectJob(cJob* job, void* object)
+{
+    return static_cast<IJobRunnable*>(object)->Run(job);
+}
+
+JobAttachment& JobAttachment::operator=(Zo::COM::IRefCount* object)
+{
+    if (object)
+        object->AddRef();
+    Zo::COM::IRefCount* old = mObject;
+    mObject = object;
+    if (old)
+        old->Release();
+    return *this;
+}
+
+// ---- cJob ----
+
+int32_t cJob::AddRef()
+{
+    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int32_t cJob::Release()
+{
+    const int32_t count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        mManager->ReleaseJob(this);
+    return count;
+}
+
+int32_t cJob::GetState()
+{
+    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    return mState;
+}
+
+void cJob::Submit()
+{
+    mManager->SubmitJob(this);
+}
+
+void cJob::AddDependency(cJob* prerequisite)
+{
+    mManager->AddJobDependency(this, prerequisite, false);
+}
+
+void cJob::AddSoftDependency(cJob* prerequisite)
+{
+    mManager->AddJobDependency(this, prerequisite, true);
+}
+
+bool cJob::Cancel(bool wait)
+{
+    return mManager->CancelJob(this, wait);
+}
+
+void cJob::Wait()
+{
+    mManager->WaitJob(this);
+}
+
+bool cJob::SetContinuation(JobFunction function, void* userData)
+{
+    return mManager->SetJobContinuation(this, function, userData);
+}
+
+void cJob::SetResult(Zo::COM::IRefCount* object)
+{
+    mManager->SetJobResult(this, object);
+}
+
+void cJob::SetResultWith(void* result, JobResultRelease release)
+{
+    mManager->SetJobResultWith(this, result, release);
+}
+
+void* cJob::GetResult()
+{
+    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    return mResult;
+}
+
+// ---- manager ----
+
+cJobManager::cJobManager(Zo::ICoreAllocator* allocator)
+    : mAllocator(allocator ? allocator : Zo::GetDefaultCoreAllocator())
+{
+}
+
+cJobManager::~cJobManager()
+{
+    Shutdown();
+}
+
+void* cJobManager::AllocateBlock(size_t size, size_t alignment, const char* tag)
+{
+    return mAllocator->Alloc(size, tag, 0, alignment);
+}
+
+void cJobManager::FreeBlock(void* block, size_t size)
+{
+    mAllocator->Free(block, size);
+}
+
+cJobManager::Held cJobManager::LeaveLock()
+{
+    const Held held{mLockDepth, mMutex.GetLockCount()};
+    mLockDepth = 0;
+    for (int32_t i = 0; i < held.mCount; ++i)
+        mMutex.Unlock();
+    return held;
+}
+
+void cJobManager::EnterLock(const Held& held)
+{
+    for (int32_t i = 0; i < held.mCount; ++i)
+        mMutex.Lock();
+    mLockDepth = held.mDepth;
+}
+
+int32_t cJobManager::Lock()
+{
+    mMutex.Lock();
+    return ++mLockDepth;
+}
+
+int32_t cJobManager::Unlock()
+{
+    --mLockDepth;
+    return mMutex.Unlock();
+}
+
+bool cJobManager::CreateJob(cJob** out)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    cJob* job = JobOf(mFreeJobs.Front());
+    if (!job)
+    {
+        job = Allocate<cJob>("OV_App/cJobManager/cJob");
+        if (!job)
+        {
+            *out = nullptr;
+            return false;
+        }
+        job->mStateNode.mOwner = job;
+    }
+    job->mRefCount.fetch_add(1, std::memory_order_relaxed);
+    job->mFunction = nullptr;
+    job->mUserData = nullptr;
+    if (Zo::COM::IRefCount* old = job->mAttachment.Take())
+        old->Release();
+    job->mName = nullptr;
+    job->mBasePriority = 0;
+    job->mState = kJobCreated;
+    job->mClassMask = kJobClassAny;
+    job->mTag = -1;
+    job->mResult = nullptr;
+    job->mResultRelease = nullptr;
+    job->mManager = this;
+    job->mHasWaiters = false;
+    job->mPriority = 0;
+    mCreatedJobs.PushBack(&job->mStateNode);
+    *out = job;
+    return true;
+}
+
+void cJobManager::MoveJob(cJob* job, JobList& list)
+{
+    list.PushBack(&job->mStateNode);
+}
+
+void cJobManager::SubmitJob(cJob* job)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (job->mState != kJobCreated)
+        return;
+    job->AddRef(); // the scheduler's reference
+    job->mState = kJobWaiting;
+    MoveJob(job, mWaitingJobs);
+    if (job->mPrerequisites.IsEmpty())
+        Enqueue(job);
+}
+
+void cJobManager::WakeOne(JobList& list)
+{
+    JobListNode* node = list.Front();
+    if (!node)
+        return;
+    node->Unlink();
+    static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+}
+
+void cJobManager::WakeWaiters()
+{
+    while (JobListNode* node = mWaiters.Front())
+    {
+        node->Unlink();
+        static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+    }
+}
+
+void cJobManager::Enqueue(cJob* job)
+{
+    if ((job->mClassMask & mThreadClasses) == 0)
+    {
+        CancelLocked(job);
+        return;
+    }
+    if (job->mClassMask == kJobClassAny)
+    {
+        InsertByPriority(mAnyQueue, job);
+        WakeOne(mIdleThreads);
+        WakeOne(mWaiters);
+        return;
+    }
+    InsertByPriority(mClassQueues[HighestBit(job->mClassMask)], job);
+    for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+    {
+        cJobThread* record = static_cast<cJobThread*>(node->mOwner);
+        if (record->mHandle && (record->mClassMask & job->mClassMask) && record->mWaitNode.mNode.IsLinked())
+        {
+            record->mWaitNode.mNode.Unlink();
+            record->mWaitNode.mSemaphore.Post(1);
+        }
+    }
+}
+
+void cJobManager::InsertByPriority(JobList& queue, cJob* job)
+{
+    job->mStateNode.Unlink();
+    job->mState = kJobQueued;
+    for (JobListNode* node = queue.Back(); node; node = queue.Prev(node))
+    {
+        if (JobOf(node)->mPriority >= job->mPriority)
+        {
+            queue.InsertAfter(node, &job->mStateNode);
+            return;
+        }
+    }
+    queue.PushFront(&job->mStateNode);
+}
+
+cJob* cJobManager::PickClassJob(uint32_t classMask, int32_t minimumPriority) const
+{
+    cJob* best = nullptr;
+    int32_t bestPriority = minimumPriority;
+    for (int bit = 31; bit >= 0; --bit)
+    {
+        if (!(classMask & (1u << bit)))
+            continue;
+        cJob* head = JobOf(mClassQueues[bit].Front());
+        if (head && head->mPriority >= bestPriority)
+        {
+            best = head;
+            bestPriority = head->mPriority;
+        }
+    }
+    return best;
+}
+
+cJob* cJobManager::PickJob(const cJobThread* record) const
+{
+    cJob* head = JobOf(mAnyQueue.Front());
+    if (!head)
+        return PickClassJob(record->mClassMask, INT32_MIN);
+    cJob* classJob = PickClassJob(record->mClassMask, head->mPriority);
+    return classJob ? classJob : head;
+}
+
+void cJobManager::RunOne(cJobThread* record, cJob* job)
+{
+    MoveJob(job, mRunningJobs);
+    if (job->mFunction)
+    {
+        job->mState = kJobRunning;
+        cJob* previous = record->mCurrentJob;
+        record->mCurrentJob = job;
+        const JobFunction function = job->mFunction;
+        void* userData = job->mUserData;
+        const Held held = LeaveLock();
+        const bool ok = function(job, userData);
+        EnterLock(held);
+        record->mCurrentJob = previous;
+        if (!ok)
+        {
+            CancelLocked(job);
+            return;
+        }
+    }
+    if (job->mState == kJobCancelled || job->mState == kJobCancelRequested)
+    {
+        CancelLocked(job);
+        return;
+    }
+    if (!job->mPrerequisites.IsEmpty())
+    {
+        job->mState = kJobWaiting;
+        MoveJob(job, mWaitingJobs);
+        return;
+    }
+    if (job->mState == kJobRunAgain)
+    {
+        Enqueue(job);
+        return;
+    }
+    job->mState = kJobDone;
+    MoveJob(job, mDoneJobs);
+    while (cJobLink* link = LinkOf(job->mDependents.Back()))
+    {
+        cJob* dependent = link->mDependent;
+        RecycleLink(link);
+        if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
+            Enqueue(dependent);
+    }
+    if (job->mHasWaiters)
+    {
+        job->mHasWaiters = false;
+        WakeWaiters();
+    }
+    DropReference(job);
+}
+
+void cJobManager::RecycleLink(cJobLink* link)
+{
+    link->mInDependent.Unlink();
+    link->mInPrerequisite.Unlink();
+    link->mPrerequisite = nullptr;
+    link->mDependent = nullptr;
+    mFreeLinks.PushBack(&link->mInDependent);
+}
+
+cJobLink* cJobManager::TakeLink()
+{
+    if (JobListNode* node = mFreeLinks.Front())
+    {
+        node->Unlink();
+        return LinkOf(node);
+    }
+    return Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
+}
+
+void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
+{
+    for (;;)
+    {
+        cJobLink* link = nullptr;
+        for (JobListNode* node = job->mDependents.Back(); node; node = job->mDependents.Prev(node))
+        {
+            if (!keepSoft || !LinkOf(node)->mSoft)
+            {
+                link = LinkOf(node);
+                break;
+            }
+        }
+        if (!link)
+            return;
+        cJob* dependent = link->mDependent;
+        const bool soft = link->mSoft;
+        RecycleLink(link);
+        if (!soft)
+            CancelAnyState(dependent);
+        else if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
+            Enqueue(dependent);
+    }
+}
+
+void cJobManager::CancelAnyState(cJob* job)
+{
+    switch (job->mState)
+    {
+    case kJobRunning:
+    case kJobRunAgain:
+        // Its function is executing: it ends as cancelled when the call returns.
+        ReleaseDependents(job, true);
+        job->mState = kJobCancelRequested;
+        break;
+    case kJobCancelRequested:
+    case kJobCancelled:
+    case kJobFree:
+        break;
+    default:
+        CancelLocked(job);
+        break;
+    }
+}
+
+void cJobManager::CancelLocked(cJob* job)
+{
+    const int32_t previous = job->mState;
+    while (cJobLink* link = LinkOf(job->mPrerequisites.Back()))
+    {
+        cJob* prerequisite = link->mPrerequisite;
+        RecycleLink(link);
+        if (prerequisite->mPriority == job->mPriority)
+        {
+            const int32_t priority = ComputePriority(prerequisite);
+            if (priority < prerequisite->mPriority)
+                Lower(prerequisite, priority);
+        }
+    }
+    ReleaseDependents(job, false);
+    job->mState = kJobCancelled;
+    MoveJob(job, mCancelledJobs);
+    if (job->mHasWaiters)
+    {
+        job->mHasWaiters = false;
+        WakeWaiters();
+    }
+    if (previous >= kJobWaiting && previous <= kJobCancelRequested)
+        DropReference(job);
+}
+
+void cJobManager::DropReference(cJob* job)
+{
+    if (job->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Recycle(job);
+}
+
+void cJobManager::ReleaseJob(cJob* job)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    Recycle(job);
+}
+
+void cJobManager::Recycle(cJob* job)
+{
+    if (job->mState != kJobCancelled)
+        CancelLocked(job);
+    const JobResultRelease release = job->mResultRelease;
+    void* result = job->mResult;
+    Zo::COM::IRefCount* attachment = job->mAttachment.Take();
+    job->mResultRelease = nullptr;
+    job->mResult = nullptr;
+    job->mState = kJobFree;
+    MoveJob(job, mFreeJobs);
+    if (!release && !attachment)
+        return;
+    const Held held = LeaveLock();
+    if (release && result)
+        release(result);
+    if (attachment)
+        attachment->Release();
+    EnterLock(held);
+}
+
+bool cJobManager::CancelJob(cJob* job, bool wait)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    switch (job->mState)
+    {
+    case kJobCreated:
+    case kJobWaiting:
+    case kJobQueued:
+        CancelLocked(job);
+        return true;
+    case kJobCancelled:
+        return true;
+    case kJobRunning:
+    case kJobRunAgain:
+        ReleaseDependents(job, true);
+        job->mState = kJobCancelRequested;
+        if (wait)
+            WaitJob(job);
+        return false;
+    case kJobCancelRequested:
+        if (wait)
+            WaitJob(job);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
+{
+    if (!prerequisite)
+        return;
+    Zo::Thread::AutoMutex lock(mMutex);
+    const int32_t state = job->mState;
+    if (state != kJobCreated && state != kJobWaiting && state != kJobRunning && state != kJobRunAgain)
+        return;
+    if (prerequisite->mState == kJobCancelled)
+    {
+        if (!soft)
+            CancelAnyState(job);
+        return;
+    }
+    if (prerequisite->mState != kJobDone && prerequisite->mState != kJobFree)
+    {
+        cJobLink* link = TakeLink();
+        if (!link)
+        {
+            CancelAnyState(job);
+            return;
+        }
+        link->mPrerequisite = prerequisite;
+        link->mDependent = job;
+        link->mSoft = soft;
+        job->mPrerequisites.PushBack(&link->mInDependent);
+        prerequisite->mDependents.PushBack(&link->mInPrerequisite);
+        if (prerequisite->mPriority < job->mPriority)
+            Raise(prerequisite, job->mPriority);
+    }
+    if (job->mState == kJobRunning)
+        job->mState = kJobRunAgain;
+}
+
+bool cJobManager::SetJobContinuation(cJob* job, JobFunction function, void* userData)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (job->mState == kJobRunning || job->mState == kJobRunAgain)
+    {
+        job->mFunction = function;
+        job->mUserData = userData;
+        job->mState = kJobRunAgain;
+    }
+    return true;
+}
+
+void cJobManager::SetJobResult(cJob* job, Zo::COM::IRefCount* object)
+{
+    if (object)
+        object->AddRef();
+    SetJobResultWith(job, object, object ? &ReleaseRefCountObject : nullptr);
+}
+
+void cJobManager::SetJobResultWith(cJob* job, void* result, JobResultRelease release)
+{
+    JobResultRelease oldRelease;
+    void* oldResult;
+    {
+        Zo::Thread::AutoMutex lock(mMutex);
+        oldRelease = job->mResultRelease;
+        oldResult = job->mResult;
+        job->mResult = result;
+        job->mResultRelease = result ? release : nullptr;
+    }
+    if (oldRelease && oldResult)
+        oldRelease(oldResult);
+}
+
+int32_t cJobManager::ComputePriority(const cJob* job) const
+{
+    int32_t priority = job->mBasePriority;
+    for (JobListNode* node = job->mDependents.Front(); node; node = job->mDependents.Next(node))
+        priority = std::max(priority, LinkOf(node)->mDependent->mPriority);
+    return priority;
+}
+
+void cJobManager::Requeue(cJob* job)
+{
+    if (job->mState != kJobQueued)
+        return;
+    MoveJob(job, mWaitingJobs);
+    job->mState = kJobWaiting;
+    Enqueue(job);
+}
+
+void cJobManager::Raise(cJob* job, int32_t priority)
+{
+    job->mPriority = priority;
+    Requeue(job);
+    for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
+    {
+        cJob* prerequisite = LinkOf(node)->mPrerequisite;
+        if (prerequisite->mPriority < priority)
+            Raise(prerequisite, priority);
+    }
+}
+
+void cJobManager::Lower(cJob* job, int32_t priority)
+{
+    const int32_t old = job->mPriority;
+    job->mPriority = priority;
+    Requeue(job);
+    for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
+    {
+        cJob* prerequisite = LinkOf(node)->mPrerequisite;
+        if (prerequisite->mPriority == old)
+        {
+            const int32_t recomputed = ComputePriority(prerequisite);
+            if (recomputed < prerequisite->mPriority)
+                Lower(prerequisite, recomputed);
+        }
+    }
+}
+
+void cJobManager::WaitJob(cJob* job)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    const int32_t state = job->mState;
+    if (state == kJobFree || state == kJobCreated || state == kJobDone || state == kJobCancelled)
+        return;
+    BoostThreadPriorities(Zo::Thread::GetCurrentThreadPriority());
+    cJobThread* record = FindCurrentRecord();
+    WaitNode* node = record ? &record->mWaitNode : nullptr;
+    if (!node)
+    {
+        if (JobListNode* free = mFreeWaitNodes.Front())
+        {
+            free->Unlink();
+            node = static_cast<WaitNode*>(free->mOwner);
+        }
+        else
+            node = Allocate<WaitNode>("OV_App/cJobManager/WaitNode");
+    }
+    int32_t base = std::max(0, job->mPriority);
+    if (record && record->mCurrentJob)
+        base = std::max(base, record->mCurrentJob->mPriority);
+    job->mBasePriority = 0x10000 + base;
+    const int32_t priority = ComputePriority(job);
+    if (priority > job->mPriority)
+        Raise(job, priority);
+    else if (priority < job->mPriority)
+        Lower(job, priority);
+
+    while (job->mState != kJobCancelled)
+    {
+        if (job->mState == kJobFree || job->mState == kJobCreated || job->mState == kJobDone)
+            break;
+        job->mHasWaiters = true;
+        if (record && RunJobs(record, nullptr, true))
+            continue;
+        if (!node)
+        {
+            // No wait node could be had: let the others run and look again.
+            const Held held = LeaveLock();
+            Zo::Thread::ThreadSleep(1);
+            EnterLock(held);
+            continue;
+        }
+        mWaiters.PushBack(&node->mNode);
+        const Held held = LeaveLock();
+        node->mSemaphore.Wait();
+        EnterLock(held);
+        node->mNode.Unlink();
+    }
+    if (!record && node)
+        mFreeWaitNodes.PushBack(&node->mNode);
+    RestoreThreadPriorities();
+}
+
+bool cJobManager::IsBusy(uint32_t classMask)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (classMask == kJobClassAny && !mRunningJobs.IsEmpty())
+        return true;
+    for (int bit = 0; bit < 32; ++bit)
+        if ((classMask & (1u << bit)) && !mClassQueues[bit].IsEmpty())
+            return true;
+    for (JobListNode* node = mRunningJobs.Front(); node; node = mRunningJobs.Next(node))
+        if (JobOf(node)->mClassMask & classMask)
+            return true;
+    return false;
+}
+
+bool cJobManager::WouldCreateCycle(cJob* job, cJob* prerequisite)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    std::vector<cJob*> stackA{job};
+    std::vector<cJob*> stackB{prerequisite};
+    std::unordered_set<cJob*> visitedA{job};
+    std::unordered_set<cJob*> visitedB{prerequisite};
+    while (!stackA.empty() && !stackB.empty())
+    {
+        cJob* b = stackB.back();
+        stackB.pop_back();
+        if (visitedA.count(b))
+            return true;
+        for (JobListNode* node = b->mPrerequisites.Front(); node; node = b->mPrerequisites.Next(node))
+        {
+            cJob* next = LinkOf(node)->mPrerequisite;
+            if (visitedB.insert(next).second)
+                stackB.push_back(next);
+        }
+        cJob* a = stackA.back();
+        stackA.pop_back();
+        if (visitedB.count(a))
+            return true;
+        for (JobListNode* node = a->mDependents.Front(); node; node = a->mDependents.Next(node))
+        {
+            cJob* next = LinkOf(node)->mDependent;
+            if (visitedA.insert(next).second)
+                stackA.push_back(next);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// cJobManager: the program's job manager. One recursive mutex guards every job, link, wait
+// node and thread record; job functions, result releases and attachment releases always run
+// with the mutex released completely. Records are recycled, never freed, while the manager
+// lives: once warmed up, creating, running and finishing jobs allocates nothing.
+
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/JobList.h"
+
+#include "Core/AxlKernel/thread/Mutex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace Zo {
+class ICoreAllocator;
+}
+
+struct WaitNode;
+struct cJobLink;
+
+class cJobManager : public IJobManager
+{
+public:
+    // Records come from the allocator (the default one when none is given).
+    explicit cJobManager(Zo::ICoreAllocator* allocator = nullptr);
+    ~cJobManager() override;
+    cJobManager(const cJobManager&) = delete;
+    cJobManager& operator=(const cJobManager&) = delete;
+
+    bool Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* record)) override;
+    void StopThreads() override;
+    void Shutdown() override;
+    bool CreateJob(cJob** job) override;
+    cJobThread* CreateThread(uint32_t classMask, bool startThread, int32_t label) override;
+    void DestroyThread(cJobThread* record) override;
+    bool RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait) override;
+    int32_t Lock() override;
+    int32_t Unlock() override;
+    void BoostThreadPriorities(int32_t priority) override;
+    void RestoreThreadPriorities() override;
+    bool WouldCreateCycle(cJob* job, cJob* prerequisite) override;
+    bool IsBusy(uint32_t classMask) override;
+
+    // The OR of the class masks of the records that have a thread.
+    uint32_t GetThreadClasses();
+    cJobThread* GetSpareThread() const { return mSpareThread; }
+
+private:
+    friend class cJob;
+
+    struct Held
+    {
+        int32_t mDepth;
+        int32_t mCount;
+    };
+    Held LeaveLock();
+    void EnterLock(const Held& held);
+
+    // cJob operations (lock taken by these).
+    void ReleaseJob(cJob* job);
+    void SubmitJob(cJob* job);
+    void AddJobDependency(cJob* job, cJob* prerequisite, bool soft);
+    bool CancelJob(cJob* job, bool wait);
+    void WaitJob(cJob* job);
+    bool SetJobContinuation(cJob* job, JobFunction function, void* userData);
+    void SetJobResult(cJob* job, Zo::COM::IRefCount* object);
+    void SetJobResultWith(cJob* job, void* result, JobResultRelease release);
+
+    // Internal, lock held.
+    void MoveJob(cJob* job, JobList& list);
+    void Enqueue(cJob* job);
+    void InsertByPriority(JobList& queue, cJob* job);
+    cJob* PickClassJob(uint32_t classMask, int32_t minimumPriority) const;
+    cJob* PickJob(const cJobThread* record) const;
+    void RunOne(cJobThread* record, cJob* job);
+    void CancelLocked(cJob* job);
+    // Cancels a job whatever its state: a running one is marked cancel requested.
+    void CancelAnyState(cJob* job);
+    void ReleaseDependents(cJob* job, bool keepSoft);
+    void DropReference(cJob* job);
+    void Recycle(cJob* job);
+    void WakeWaiters();
+    void WakeOne(JobList& list);
+    int32_t ComputePriority(const cJob* job) const;
+    void Raise(cJob* job, int32_t priority);
+    void Lower(cJob* job, int32_t priority);
+    void Requeue(cJob* job);
+    cJobLink* TakeLink();
+    void RecycleLink(cJobLink* link);
+    void RecomputeThreadClasses();
+    cJobThread* FindCurrentRecord();
+    void FreeRecord(cJobThread* record);
+    static uint32_t ThreadEntry(void* record);
+
+    void* AllocateBlock(size_t size, size_t alignment, const char* tag);
+    void FreeBlock(void* block, size_t size);
+    template <class T>
+    T* Allocate(const char* tag)
+    {
+        void* memory = AllocateBlock(sizeof(T), alignof(T), tag);
+        return memory ? new (memory) T : nullptr;
+    }
+    template <class T>
+    void Free(T* object)
+    {
+        if (!object)
+            return;
+        object->~T();
+        FreeBlock(object, sizeof(T));
+    }
+
+    Zo::ICoreAllocator* mAllocator;
+    Zo::Thread::Mutex mMutex;
+    int32_t mLockDepth = 0;
+    JobList mIdleThreads;
+    JobList mWaiters;
+    JobList mFreeJobs;
+    JobList mCreatedJobs;
+    JobList mWaitingJobs;
+    JobList mAnyQueue;
+    JobList mRunningJobs;
+    JobList mDoneJobs;
+    JobList mCancelledJobs;
+    JobList mClassQueues[32];
+    uint32_t mThreadClasses = 0;
+    JobList mThreads;
+    int32_t mBoostDepth = 0;
+    std::vector<int32_t> mSavedPriorities;
+    std::vector<cJobThread*> mBoostedThreads;
+    cJobThread* mSpareThread = nullptr;
+    JobList mFreeLinks;
+    JobList mFreeWaitNodes;
+    void (*mThreadStartHook)(cJobThread* record) = nullptr;
+};

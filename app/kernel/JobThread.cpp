@@ -1,0 +1,317 @@
+// The job manager's thread side: thread records, the scheduling loop, thread creation and
+// removal, the priority boost, start-up and shutdown.
+
+#include "app/kernel/JobThread.h"
+
+#include "app/kernel/JobLink.h"
+#include "app/kernel/JobManager.h"
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <cstdio>
+
+namespace {
+
+cJob* JobOf(JobListNode* node)
+{
+    return node ? static_cast<cJob*>(node->mOwner) : nullptr;
+}
+
+cJobThread* RecordOf(JobListNode* node)
+{
+    return node ? static_cast<cJobThread*>(node->mOwner) : nullptr;
+}
+
+} // namespace
+
+bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* record))
+{
+    {
+        Zo::Thread::AutoMutex lock(mMutex);
+        mThreadStartHook = threadStartHook;
+        mLockDepth = 0;
+    }
+    if (!mSpareThread)
+    {
+        mSpareThread = CreateThread(kJobClassGeneral, false, -1);
+        if (mSpareThread)
+        {
+            Zo::Thread::AutoMutex lock(mMutex);
+            mSpareThread->mHandle = 0;
+            RecomputeThreadClasses();
+        }
+    }
+    for (int bit = 0; bit < 32; ++bit)
+        if (threadBits & (1u << bit))
+            CreateThread(kJobClassGeneral, true, bit);
+    Zo::Thread::AutoMutex lock(mMutex);
+    RecomputeThreadClasses();
+    return true;
+}
+
+uint32_t cJobManager::ThreadEntry(void* argument)
+{
+    cJobThread* record = static_cast<cJobThread*>(argument);
+    cJobManager* manager = record->mManager;
+    if (manager->mThreadStartHook)
+        manager->mThreadStartHook(record);
+    manager->RunJobs(record, nullptr, false);
+    return 0;
+}
+
+cJobThread* cJobManager::CreateThread(uint32_t classMask, bool startThread, int32_t label)
+{
+    cJobThread* record = Allocate<cJobThread>("OV_App/cJobManager/cJobThread");
+    if (!record)
+        return nullptr;
+    record->mManager = this;
+    record->mClassMask = classMask;
+    Zo::Thread::AutoMutex lock(mMutex);
+    mThreads.PushBack(&record->mNode);
+    if (startThread)
+    {
+        int32_t count = 0;
+        for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+            ++count;
+        char name[64];
+        if (classMask == kJobClassGeneral)
+            std::snprintf(name, sizeof(name), "Job Thread %d", count - 1);
+        else
+            std::snprintf(name, sizeof(name), "Job Thread %d, p=%d", count - 1, label);
+        // The thread waits for the lock before it reads its record.
+        record->mHandle = record->mThread.Begin(&cJobManager::ThreadEntry, record);
+        record->mThread.SetName(name);
+        if (!record->mHandle)
+        {
+            record->mNode.Unlink();
+            Free(record);
+            return nullptr;
+        }
+    }
+    else
+        record->mHandle = Zo::Thread::GetCurrentThreadHandle();
+    RecomputeThreadClasses();
+    return record;
+}
+
+void cJobManager::RecomputeThreadClasses()
+{
+    uint32_t classes = 0;
+    for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+        if (RecordOf(node)->mHandle)
+            classes |= RecordOf(node)->mClassMask;
+    mThreadClasses = classes;
+}
+
+uint32_t cJobManager::GetThreadClasses()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    return mThreadClasses;
+}
+
+cJobThread* cJobManager::FindCurrentRecord()
+{
+    const Zo::Thread::ThreadHandle self = Zo::Thread::GetCurrentThreadHandle();
+    if (!self)
+        return nullptr;
+    for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+        if (RecordOf(node)->mHandle == self)
+            return RecordOf(node);
+    return nullptr;
+}
+
+bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    bool ran = false;
+    while (!record->mStop)
+    {
+        cJob* job = PickJob(record);
+        if (job)
+        {
+            const int32_t saved = record->mCurrentPriority;
+            record->mCurrentPriority = job->mPriority;
+            RunOne(record, job);
+            record->mCurrentPriority = saved;
+            ran = true;
+            if (deadline && Zo::Time::GetPerformanceCounter() > *deadline)
+                return true;
+            continue;
+        }
+        if (noWait)
+            return ran;
+        mIdleThreads.PushBack(&record->mWaitNode.mNode);
+        const Held held = LeaveLock();
+        record->mWaitNode.mSemaphore.Wait();
+        EnterLock(held);
+    }
+    return ran;
+}
+
+void cJobManager::DestroyThread(cJobThread* record)
+{
+    if (!record)
+        return;
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (record->mThread.GetId() && record->mThread.GetStatus() == Zo::Thread::kThreadStatusRunning)
+    {
+        for (;;)
+        {
+            cJob* job = record->mCurrentJob;
+            if (!job)
+                job = PickClassJob(record->mClassMask, INT32_MIN);
+            if (!job)
+                break;
+            WaitJob(job);
+        }
+        record->mStop = true;
+        if (record->mWaitNode.mNode.IsLinked())
+        {
+            record->mWaitNode.mNode.Unlink();
+            record->mWaitNode.mSemaphore.Post(1);
+        }
+        const Held held = LeaveLock();
+        record->mThread.WaitForEnd();
+        EnterLock(held);
+    }
+    record->mNode.Unlink();
+    RecomputeThreadClasses();
+
+    // Cancel what nobody can run any more; the references keep the records alive meanwhile.
+    std::vector<cJob*> orphans;
+    for (JobListNode* node = mWaitingJobs.Front(); node; node = mWaitingJobs.Next(node))
+        if ((JobOf(node)->mClassMask & mThreadClasses) == 0)
+            orphans.push_back(JobOf(node));
+    if (mThreadClasses == 0)
+        for (JobListNode* node = mAnyQueue.Front(); node; node = mAnyQueue.Next(node))
+            orphans.push_back(JobOf(node));
+    for (int bit = 0; bit < 32; ++bit)
+        if (!(mThreadClasses & (1u << bit)))
+            for (JobListNode* node = mClassQueues[bit].Front(); node; node = mClassQueues[bit].Next(node))
+                orphans.push_back(JobOf(node));
+    for (cJob* job : orphans)
+        job->AddRef();
+    for (cJob* job : orphans)
+    {
+        if (job->mState == kJobWaiting || job->mState == kJobQueued)
+            CancelLocked(job);
+        DropReference(job);
+    }
+    FreeRecord(record);
+}
+
+void cJobManager::FreeRecord(cJobThread* record)
+{
+    for (size_t i = 0; i < mBoostedThreads.size();)
+    {
+        if (mBoostedThreads[i] == record)
+        {
+            mBoostedThreads.erase(mBoostedThreads.begin() + i);
+            mSavedPriorities.erase(mSavedPriorities.begin() + i);
+        }
+        else
+            ++i;
+    }
+    if (record == mSpareThread)
+        mSpareThread = nullptr;
+    Free(record);
+}
+
+void cJobManager::StopThreads()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    for (;;)
+    {
+        cJobThread* victim = nullptr;
+        for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+            if (RecordOf(node) != mSpareThread)
+            {
+                victim = RecordOf(node);
+                break;
+            }
+        if (!victim)
+            break;
+        DestroyThread(victim);
+    }
+    if (mSpareThread)
+        while (RunJobs(mSpareThread, nullptr, true))
+        {
+        }
+}
+
+void cJobManager::Shutdown()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    StopThreads();
+    if (mSpareThread)
+        DestroyThread(mSpareThread);
+    JobList* lists[] = {&mFreeJobs, &mCreatedJobs, &mWaitingJobs, &mAnyQueue, &mRunningJobs, &mDoneJobs,
+                        &mCancelledJobs};
+    std::vector<cJob*> jobs;
+    for (JobList* list : lists)
+        for (JobListNode* node = list->Front(); node; node = list->Next(node))
+            jobs.push_back(JobOf(node));
+    for (JobList& queue : mClassQueues)
+        for (JobListNode* node = queue.Front(); node; node = queue.Next(node))
+            jobs.push_back(JobOf(node));
+    for (cJob* job : jobs)
+    {
+        while (JobListNode* node = job->mPrerequisites.Front())
+            node->Unlink();
+        while (JobListNode* node = job->mDependents.Front())
+            node->Unlink();
+        job->mStateNode.Unlink();
+    }
+    for (cJob* job : jobs)
+    {
+        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
+        {
+            const Held held = LeaveLock();
+            attachment->Release();
+            EnterLock(held);
+        }
+        Free(job);
+    }
+    while (JobListNode* node = mFreeLinks.Front())
+    {
+        node->Unlink();
+        Free(static_cast<cJobLink*>(node->mOwner));
+    }
+    while (JobListNode* node = mFreeWaitNodes.Front())
+    {
+        node->Unlink();
+        Free(static_cast<WaitNode*>(node->mOwner));
+    }
+}
+
+void cJobManager::BoostThreadPriorities(int32_t priority)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    ++mBoostDepth;
+    for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
+    {
+        cJobThread* record = RecordOf(node);
+        const int32_t current = record->mThread.GetPriority();
+        if (current == Zo::Thread::kThreadPriorityError || current >= priority)
+            continue;
+        record->mThread.SetPriority(priority);
+        mSavedPriorities.push_back(current);
+        mBoostedThreads.push_back(record);
+    }
+}
+
+void cJobManager::RestoreThreadPriorities()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (mBoostDepth <= 0)
+        return;
+    if (--mBoostDepth > 0)
+        return;
+    while (!mBoostedThreads.empty())
+    {
+        mBoostedThreads.back()->mThread.SetPriority(mSavedPriorities.back());
+        mBoostedThreads.pop_back();
+        mSavedPriorities.pop_back();
+    }
+}

@@ -1,0 +1,258 @@
+#include "app/kernel/JobManager.h"
+#include "app/kernel/JobThread.h"
+
+#include "app/kernel/tests/JobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// A manager without worker threads, with a main-thread record that serves classes 0, 1 and 31.
+class JobManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mManager.Init(0, nullptr));
+        mMain = mManager.CreateThread(0x80000003u, false, -1);
+        ASSERT_NE(mMain, nullptr);
+    }
+    void TearDown() override
+    {
+        for (cJob* job : mJobs)
+            job->Release();
+        mManager.Shutdown();
+    }
+
+    cJob* Make(char tag, uint32_t classMask = 1, int32_t priority = 0, JobFunction function = &TraceJobs::Note)
+    {
+        cJob* job = nullptr;
+        EXPECT_TRUE(mManager.CreateJob(&job));
+        job->mFunction = function;
+        job->mUserData = &mTrace;
+        job->mTag = tag;
+        job->mClassMask = classMask;
+        job->mBasePriority = priority;
+        job->mPriority = priority;
+        mJobs.push_back(job);
+        return job;
+    }
+    void RunAll() { mManager.RunJobs(mMain, nullptr, true); }
+
+    RefusingAllocator mAllocator;
+    cJobManager mManager{&mAllocator};
+    cJobThread* mMain = nullptr;
+    TraceJobs mTrace;
+    std::vector<cJob*> mJobs;
+};
+
+TEST_F(JobManagerTest, SubmittedJobWithoutFunctionEndsDoneAndReleasesItsDependent)
+{
+    cJob* empty = Make('e', 1, 0, nullptr);
+    cJob* after = Make('a');
+    after->AddDependency(empty);
+    after->Submit();
+    EXPECT_EQ(after->GetState(), kJobWaiting);
+    empty->Submit();
+    RunAll();
+    EXPECT_EQ(empty->GetState(), kJobDone);
+    EXPECT_EQ(after->GetState(), kJobDone);
+    EXPECT_EQ(mTrace.Get(), "a");
+}
+
+TEST_F(JobManagerTest, EqualPrioritiesRunInQueueOrderAndHigherOnesFirst)
+{
+    Make('a', 1, 0)->Submit();
+    Make('b', 1, 0)->Submit();
+    Make('c', 1, 0)->Submit();
+    Make('H', 1, 9)->Submit();
+    Make('x', kJobClassAny, 0)->Submit();
+    Make('X', kJobClassAny, 9)->Submit();
+    RunAll();
+    // Ties between the any-class queue and a class queue go to the class queue.
+    EXPECT_EQ(mTrace.Get(), "HXabcx");
+}
+
+TEST_F(JobManagerTest, JobNoThreadServesIsCancelledAtSubmit)
+{
+    cJob* job = Make('q', 2 | 0x100);
+    job->Submit();
+    EXPECT_EQ(job->GetState(), kJobQueued) << "class 1 is served by the main record";
+    cJob* orphan = Make('o', 0x100);
+    cJob* hard = Make('h');
+    hard->AddDependency(orphan);
+    hard->Submit();
+    orphan->Submit();
+    EXPECT_EQ(orphan->GetState(), kJobCancelled);
+    EXPECT_EQ(hard->GetState(), kJobCancelled);
+}
+
+struct Growing
+{
+    cJob* mExtra = nullptr;
+    int mRuns = 0;
+    static bool AddWork(cJob* job, void* self)
+    {
+        Growing* growing = static_cast<Growing*>(self);
+        if (++growing->mRuns == 1)
+            job->AddDependency(growing->mExtra);
+        return true;
+    }
+    static bool Second(cJob*, void* self)
+    {
+        static_cast<Growing*>(self)->mRuns += 100;
+        return true;
+    }
+    static bool Continue(cJob* job, void* self)
+    {
+        ++static_cast<Growing*>(self)->mRuns;
+        return job->SetContinuation(&Second, self);
+    }
+};
+
+TEST_F(JobManagerTest, RunningJobThatGainsWorkRunsAgain)
+{
+    Growing growing;
+    growing.mExtra = Make('x');
+    cJob* job = Make('j', 1, 0, &Growing::AddWork);
+    job->mUserData = &growing;
+    job->Submit();
+    mManager.RunJobs(mMain, nullptr, true);
+    EXPECT_EQ(job->GetState(), kJobWaiting);
+    EXPECT_EQ(growing.mRuns, 1);
+    growing.mExtra->Submit();
+    RunAll();
+    EXPECT_EQ(growing.mRuns, 2);
+    EXPECT_EQ(job->GetState(), kJobDone);
+
+    Growing continued;
+    cJob* twice = Make('t', 1, 0, &Growing::Continue);
+    twice->mUserData = &continued;
+    twice->Submit();
+    RunAll();
+    EXPECT_EQ(continued.mRuns, 101);
+    EXPECT_EQ(twice->GetState(), kJobDone);
+}
+
+TEST_F(JobManagerTest, CancelPropagatesToHardDependentsAndFreesSoftOnes)
+{
+    cJob* first = Make('f');
+    cJob* hard = Make('h');
+    cJob* soft = Make('s');
+    hard->AddDependency(first);
+    soft->AddSoftDependency(first);
+    first->Submit();
+    hard->Submit();
+    soft->Submit();
+    EXPECT_TRUE(first->Cancel(false));
+    EXPECT_EQ(hard->GetState(), kJobCancelled);
+    EXPECT_EQ(soft->GetState(), kJobQueued);
+    RunAll();
+    EXPECT_EQ(mTrace.Get(), "s");
+
+    cJob* failing = Make('F', 1, 0, [](cJob*, void*) { return false; });
+    cJob* follower = Make('g');
+    follower->AddDependency(failing);
+    failing->Submit();
+    follower->Submit();
+    RunAll();
+    EXPECT_EQ(failing->GetState(), kJobCancelled);
+    EXPECT_EQ(follower->GetState(), kJobCancelled);
+    EXPECT_EQ(mTrace.Get(), "s");
+}
+
+TEST_F(JobManagerTest, CancelOfDoneJobChangesNothing)
+{
+    cJob* job = Make('d');
+    job->Submit();
+    RunAll();
+    EXPECT_FALSE(job->Cancel(true));
+    EXPECT_EQ(job->GetState(), kJobDone);
+}
+
+TEST_F(JobManagerTest, WaitingLiftsTheJobAndItsPrerequisitesAboveOtherWork)
+{
+    Make('x', 1, 5)->Submit();
+    cJob* prerequisite = Make('p', 1, 0);
+    cJob* awaited = Make('w', 1, 0);
+    awaited->AddDependency(prerequisite);
+    awaited->Submit();
+    prerequisite->Submit();
+    // The main thread runs the queued work while it waits: the awaited job and its
+    // prerequisite now come before the job of priority 5 that nobody waits for.
+    awaited->Wait();
+    EXPECT_EQ(mTrace.Get(), "pwx");
+    EXPECT_GE(awaited->mPriority, 0x10000);
+    EXPECT_GE(prerequisite->mPriority, 0x10000);
+}
+
+TEST_F(JobManagerTest, LastReleaseOfUnsubmittedJobReleasesResultAndAttachment)
+{
+    CountedObject attachment;
+    CountedObject result;
+    cJob* job = nullptr;
+    ASSERT_TRUE(mManager.CreateJob(&job));
+    job->mAttachment = &attachment;
+    job->SetResult(&result);
+    EXPECT_EQ(attachment.mRefCount, 2);
+    EXPECT_EQ(result.mRefCount, 2);
+    EXPECT_EQ(job->Release(), 0);
+    EXPECT_EQ(attachment.mRefCount, 1);
+    EXPECT_EQ(result.mRefCount, 1);
+    cJob* again = nullptr;
+    ASSERT_TRUE(mManager.CreateJob(&again));
+    EXPECT_EQ(again, job) << "the record is recycled";
+    EXPECT_EQ(mAllocator.Count("OV_App/cJobManager/cJob"), 1);
+    again->Release();
+}
+
+TEST_F(JobManagerTest, AllocationFailuresAreReported)
+{
+    mAllocator.Refuse("OV_App/cJobManager/cJob");
+    cJob* job = reinterpret_cast<cJob*>(1);
+    EXPECT_FALSE(mManager.CreateJob(&job));
+    EXPECT_EQ(job, nullptr);
+    mAllocator.Allow("OV_App/cJobManager/cJob");
+
+    cJob* prerequisite = Make('p');
+    cJob* dependent = Make('d');
+    mAllocator.Refuse("OV_App/cJobManager/cJobLink");
+    dependent->AddDependency(prerequisite);
+    EXPECT_EQ(dependent->GetState(), kJobCancelled);
+}
+
+TEST_F(JobManagerTest, CycleSearchSeesIndirectDependencies)
+{
+    cJob* a = Make('a');
+    cJob* b = Make('b');
+    cJob* c = Make('c');
+    b->AddDependency(a); // b waits for a
+    c->AddDependency(b); // c waits for b
+    EXPECT_TRUE(mManager.WouldCreateCycle(a, c)) << "a waiting for c closes the loop";
+    EXPECT_FALSE(mManager.WouldCreateCycle(c, a));
+}
+
+TEST_F(JobManagerTest, BusyWhileClassWorkIsQueued)
+{
+    EXPECT_FALSE(mManager.IsBusy(kJobClassAny));
+    Make('a', 1)->Submit();
+    EXPECT_TRUE(mManager.IsBusy(kJobClassAny));
+    EXPECT_TRUE(mManager.IsBusy(1));
+    EXPECT_FALSE(mManager.IsBusy(2));
+    RunAll();
+    EXPECT_FALSE(mManager.IsBusy(kJobClassAny));
+}
+
+TEST_F(JobManagerTest, DeadlineEndsTheLoopAfterTheJobThatPassedIt)
+{
+    Make('a')->Submit();
+    Make('b')->Submit();
+    const uint64_t past = 0;
+    EXPECT_TRUE(mManager.RunJobs(mMain, &past, true));
+    EXPECT_EQ(mTrace.Get(), "a");
+}
+
+} // namespace
