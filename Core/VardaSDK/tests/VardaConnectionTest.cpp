@@ -113,6 +113,11 @@ protected:
     {
         return *static_cast<UtilComponent*>(mConnection->getComponentManager(0)->getComponent(UtilComponent::kComponentId));
     }
+    JobId preAuth(const Util::PreAuthRequest& request)
+    {
+        return util().preAuth(request, RpcJob<Util::PreAuthResponse>::Callback::make(this, &VardaConnectionTest::onPreAuth),
+                              10000);
+    }
     JobId ping() { return util().ping(RpcJob<Util::PingResponse>::Callback::make(this, &VardaConnectionTest::onPing), 10000); }
 
     void onConnected(uint32_t error) { gEvents.push_back("connected " + std::to_string(error)); }
@@ -121,6 +126,11 @@ protected:
     {
         gEvents.push_back("ping " + std::to_string(id) + " " + std::to_string(error) + " " +
                           std::to_string(reply ? reply->mServerTime : 0));
+    }
+
+    void onPreAuth(const Util::PreAuthResponse*, uint32_t error, JobId id)
+    {
+        gEvents.push_back("preAuth " + std::to_string(id) + " " + std::to_string(error));
     }
 
     SdkAssertHook mPreviousHook = nullptr;
@@ -216,6 +226,27 @@ TEST_F(VardaConnectionTest, SendWhileConnectingEndsOnTheNextPass)
     EXPECT_TRUE(mLog.sent.empty());
     mHub->pass();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"ping " + std::to_string(id) + " " + std::to_string(0x80060000u) + " 0"}));
+}
+
+TEST_F(VardaConnectionTest, RequestTooLargeToSendEndsWithSendFailedOnTheNextPass)
+{
+    // A 64-byte send buffer and no large one (the maximum is below the buffer).
+    mConnection.reset();
+    auto stream = std::make_unique<FakeFrameStream>(mLog);
+    mStream = stream.get();
+    mConnection = std::make_unique<VardaConnection>(*mHub, VardaConnection::Sizes{0, 0, 64, 32}, nullptr, nullptr,
+                                                    std::move(stream));
+    mConnection->getComponentManager(0)->addComponent(UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
+    connectFully();
+    gEvents.clear();
+    ping();
+    Util::PreAuthRequest big(kMemoryGroupSdk);
+    big.mClientInfo.mClientName.set("a client name long enough to overflow sixty-four bytes");
+    const JobId failed = preAuth(big);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(mLog.sent.size(), 12u); // only the ping went out
+    mHub->pass();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"preAuth " + std::to_string(failed) + " " + std::to_string(0x80020000u)}));
 }
 
 TEST_F(VardaConnectionTest, DisconnectEndsPendingRequestsBeforeTheUserHears)
