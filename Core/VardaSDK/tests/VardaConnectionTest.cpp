@@ -126,7 +126,10 @@ protected:
     {
         gEvents.push_back("ping " + std::to_string(id) + " " + std::to_string(error) + " " +
                           std::to_string(reply ? reply->mServerTime : 0));
+        if (mDisconnectOnReply && reply)
+            mConnection->disconnect();
     }
+    bool mDisconnectOnReply = false;
 
     void onPreAuth(const Util::PreAuthResponse*, uint32_t error, JobId id)
     {
@@ -203,6 +206,27 @@ TEST_F(VardaConnectionTest, RepliesInReverseOrderCompleteTheRightJobs)
                            "ping " + std::to_string(second) + " 0 22",
                            "ping " + std::to_string(first) + " 0 11",
                        }));
+}
+
+TEST_F(VardaConnectionTest, DisconnectFromAReplyCallbackEndsTheRestOnce)
+{
+    connectFully();
+    gEvents.clear();
+    mDisconnectOnReply = true;
+    const JobId first = ping();
+    const JobId second = ping();
+    // Both replies in one read: the first callback disconnects, so the second is never read.
+    Bytes both = Reply(MESSAGE_REPLY, 0, 0, 0, PingPayload(11));
+    const Bytes next = Reply(MESSAGE_REPLY, 0, 1, 0, PingPayload(22));
+    both.insert(both.end(), next.begin(), next.end());
+    mStream->arrive(both);
+    mHub->pass();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"ping " + std::to_string(first) + " 0 11",
+                                                 "ping " + std::to_string(second) + " " + std::to_string(0x800E0000u) +
+                                                     " 0"}));
+    EXPECT_EQ(mConnection->getState(), VardaConnection::STATE_DISCONNECTED);
+    mHub->pass();
+    EXPECT_EQ(gEvents.size(), 2u);
 }
 
 TEST_F(VardaConnectionTest, ErrorReplyCarriesTheComponentError)
