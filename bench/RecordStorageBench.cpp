@@ -2,11 +2,11 @@
 // element's owner field from its address, beside std::vector::push_back and std::map
 // look-ups of the same number of elements.
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/RecordBlockRegistry.h"
 #include "simulator/assets/RecordStorage.h"
+#include "simulator/assets/tests/TestFields.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,25 +18,12 @@ namespace {
 
 constexpr int kElements = 100000;
 
-uint32_t Id(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
+using OV::testing::Id;
 
 OV::FieldDescriptor Field(const char* type, const char* name, uint32_t offset, const char* subType = "0",
                           uint32_t subSize = 0, int32_t companion = 0)
 {
-    OV::FieldDescriptor f{};
-    f.mTypeName = type;
-    f.mTypeId = Id(type);
-    f.mElementSize = 4;
-    f.mName = name;
-    f.mNameId = Id(name);
-    f.mOffset = offset;
-    f.mCount = 1;
-    f.mSubTypeName = subType;
-    f.mSubTypeId = Id(subType);
-    f.mSubElementSize = subSize;
-    f.mCompanionOffset = companion;
-    f.mKind = OV::kFieldKindLocal;
-    return f;
+    return OV::testing::MakeField(type, name, offset, 4, subType, subSize, companion);
 }
 
 struct Types

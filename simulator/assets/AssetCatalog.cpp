@@ -140,21 +140,31 @@ cAsset* CreateAsset(const char* name)
     return asset;
 }
 
-cAsset* FindOrCreateAsset(const char* name, int32_t creator, int32_t source, int32_t loadState)
+namespace {
+
+// The entry of the name, or a new one made by creator; null on a collision or when none
+// can be made.
+cAsset* FindOrCreate(const char* name, int32_t creator)
 {
     if (!gCatalog || !name)
         return nullptr;
     bool collided;
     cAsset* asset = Lookup(name, Zo::StdC::FNV1HashString8NoCase(name), &collided);
-    if (collided)
-        return nullptr;
-    if (!asset)
-    {
-        asset = CreateAsset(name);
-        if (!asset)
-            return nullptr;
+    if (asset || collided)
+        return asset;
+    asset = CreateAsset(name);
+    if (asset)
         asset->mCreator = creator;
-    }
+    return asset;
+}
+
+} // namespace
+
+cAsset* FindOrCreateAsset(const char* name, int32_t creator, int32_t source, int32_t loadState)
+{
+    cAsset* asset = FindOrCreate(name, creator);
+    if (!asset)
+        return nullptr;
     if (asset->mSource <= kAssetSourceMissing)
         asset->mSource = source;
     if (asset->mLoadState <= kAssetLoadWanted)
@@ -166,19 +176,9 @@ cAsset* FindOrCreateAsset(const char* name, int32_t creator, int32_t source, int
 
 cAsset* BindAssetName(const char* name)
 {
-    if (!gCatalog || !name)
-        return nullptr;
-    bool collided;
-    cAsset* asset = Lookup(name, Zo::StdC::FNV1HashString8NoCase(name), &collided);
-    if (collided)
-        return nullptr;
+    cAsset* asset = FindOrCreate(name, kAssetCreatorReference);
     if (!asset)
-    {
-        asset = CreateAsset(name);
-        if (!asset)
-            return nullptr;
-        asset->mCreator = kAssetCreatorReference;
-    }
+        return nullptr;
     asset->MarkReferenced();
     asset->MarkWanted();
     return asset;

@@ -3,10 +3,10 @@
 
 #include "simulator/assets/AssetCatalog.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/AssetRef.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/tests/TestFields.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,14 @@
 namespace OV {
 namespace {
 
-uint32_t Id(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
+using testing::Id;
 
 class AssetCatalogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mNounFields[0] = {};
-        mNounFields[0].mTypeName = "int";
-        mNounFields[0].mTypeId = Id("int");
-        mNounFields[0].mElementSize = 4;
-        mNounFields[0].mName = "nounType";
-        mNounFields[0].mNameId = Id("nounType");
-        mNounFields[0].mCount = 1;
-        mNounFields[0].mSubTypeName = "0";
+        mNounFields[0] = testing::MakeField("int", "nounType", 0);
         mNounFields[0].mDefault.mBits = 42;
         mTypes.Register(mNoun, "Noun", Id("Noun"), mNounFields, 1, 4, &kSharedTypeHooks);
         mTypes.Init();

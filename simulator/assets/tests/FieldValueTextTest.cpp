@@ -8,6 +8,7 @@
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/TestFields.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +145,7 @@ TEST(FieldValueText, InlineTextsKeepCountMinusOneCharacters)
 
 TEST(FieldValueText, AssetNames)
 {
-    FieldDescriptor nounField{};
-    nounField.mTypeName = "int";
-    nounField.mTypeId = Zo::StdC::FNV1HashString8NoCase("int");
-    nounField.mElementSize = 4;
-    nounField.mName = "nounType";
-    nounField.mCount = 1;
-    nounField.mSubTypeName = "0";
+    FieldDescriptor nounField = testing::MakeField("int", "nounType", 0);
     cTypeRegistry types;
     TypeDescriptor noun;
     types.Register(noun, "Noun", Zo::StdC::FNV1HashString8NoCase("Noun"), &nounField, 1, 4, &kSharedTypeHooks);

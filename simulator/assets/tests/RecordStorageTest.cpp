@@ -3,11 +3,11 @@
 
 #include "simulator/assets/RecordStorage.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/RecordBlockRegistry.h"
+#include "simulator/assets/tests/TestFields.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +17,12 @@
 namespace OV {
 namespace {
 
-uint32_t Id(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
+using testing::Id;
 
 FieldDescriptor Field(const char* type, const char* name, uint32_t offset, uint32_t elementSize = 4,
                       const char* subType = "0", uint32_t subSize = 0, int32_t companion = 0, uint32_t count = 1)
 {
-    FieldDescriptor f{};
-    f.mTypeName = type;
-    f.mTypeId = Id(type);
-    f.mElementSize = elementSize;
-    f.mName = name;
-    f.mNameId = Id(name);
-    f.mOffset = offset;
-    f.mCount = count;
-    f.mSubTypeName = subType;
-    f.mSubTypeId = Id(subType);
-    f.mSubElementSize = subSize;
-    f.mCompanionOffset = companion;
-    f.mKind = kFieldKindLocal;
-    return f;
+    return testing::MakeField(type, name, offset, elementSize, subType, subSize, companion, count);
 }
 
 FieldDescriptor WithBits(FieldDescriptor f, uint32_t bits)
