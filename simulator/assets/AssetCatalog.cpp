@@ -197,6 +197,12 @@ cAsset* AssetAt(uint32_t slot)
 
 cAsset* AssetOf(const cAssetRef& reference) { return static_cast<cAsset*>(reference.Entry()); }
 
+void* LockForRead(const cAssetRef& reference, cAssetLock& lock)
+{
+    cAsset* asset = AssetOf(reference);
+    return asset ? asset->LockForRead(lock) : nullptr;
+}
+
 uint32_t CollisionsLogged() { return gCatalog ? uint32_t(gCatalog->mCollisions.size()) : 0; }
 
 const std::u16string& GetRoot()

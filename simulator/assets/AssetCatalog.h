@@ -12,6 +12,7 @@
 namespace OV {
 
 class cAsset;
+class cAssetLock;
 class cAssetRef;
 class cTypeRegistry;
 
@@ -54,6 +55,10 @@ uint32_t SlotOf(const cAsset* asset);
 cAsset* AssetAt(uint32_t slot);
 // The entry a reference is bound to.
 cAsset* AssetOf(const cAssetRef& reference);
+
+// Read-locks the asset a reference is bound to (as cAsset::LockForRead); null, the lock left
+// empty, for a reference bound to nothing.
+void* LockForRead(const cAssetRef& reference, cAssetLock& lock);
 
 // The number of id collisions logged (each colliding id once).
 uint32_t CollisionsLogged();

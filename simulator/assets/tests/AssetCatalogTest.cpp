@@ -6,6 +6,7 @@
 #include "data/descriptors/AssetRef.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/RecordStorage.h"
 #include "simulator/assets/tests/TestFields.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@ protected:
     {
         mNounFields[0] = testing::MakeField("int", "nounType", 0);
         mNounFields[0].mDefault.mBits = 42;
+        mOrbField = testing::MakeField("asset", "orb", 0, 4, "Noun");
+        mOrbField.mDefault.mPointer = "ManaOrb.Noun";
+        mTypes.Register(mOrbHolder, "cOrbHolder", Id("cOrbHolder"), &mOrbField, 1, 4, &kSharedTypeHooks);
         mTypes.Register(mNoun, "Noun", Id("Noun"), mNounFields, 1, 4, &kSharedTypeHooks);
         mTypes.Init();
         TakePendingAssetRefs(); // the program's own static references are not this test's
@@ -40,6 +44,8 @@ protected:
     cTypeRegistry mTypes;
     FieldDescriptor mNounFields[1];
     TypeDescriptor mNoun;
+    FieldDescriptor mOrbField;
+    TypeDescriptor mOrbHolder;
 };
 
 TEST_F(AssetCatalogTest, NamesDifferingInCaseAreOneEntryKeepingTheFirstCase)
@@ -153,6 +159,29 @@ TEST_F(AssetCatalogTest, LocksCountReadersAndWriteReleasesRaiseTheChangeCount)
 
     cAssetLock empty;
     EXPECT_EQ(empty.Release(), nullptr);
+}
+
+TEST_F(AssetCatalogTest, LocksThroughReferencesAndAssetDefaults)
+{
+    Start();
+    cAssetRef bound("HealthOrb.Noun");
+    cAssetRef unbound("ChainLevels.ChainLevels");
+    cAssetLock lock;
+    EXPECT_EQ(AssetCatalog::LockForRead(unbound, lock), nullptr);
+    EXPECT_EQ(lock.mAsset, nullptr);
+    ASSERT_NE(AssetCatalog::LockForRead(bound, lock), nullptr);
+    EXPECT_EQ(lock.Release(), AssetCatalog::AssetOf(bound));
+
+
+    // An "asset" field's default names its asset as a reference would.
+    void* record = CreateDefaultRecord(Id("cOrbHolder"));
+    ASSERT_NE(record, nullptr);
+    cAsset* mana = AssetCatalog::AssetAt(*static_cast<uint32_t*>(record));
+    ASSERT_NE(mana, nullptr);
+    EXPECT_STREQ(mana->mName.c_str(), "ManaOrb.Noun");
+    EXPECT_EQ(mana->mCreator, kAssetCreatorReference);
+    EXPECT_EQ(mana->mLoadState, kAssetLoadWanted);
+    FreeRecord(record);
 }
 
 } // namespace
