@@ -240,6 +240,27 @@ TEST_F(RecordStorageTest, SetTextFieldFreesOnlyRegisteredBlocks)
     EXPECT_TRUE(arena.Free(image));
 }
 
+TEST_F(RecordStorageTest, LocalizedTextsKeepTheirKeyWithTheKeyText)
+{
+    uint8_t storage[20] = {};
+    SetLocalizedTextField(storage, "Hello", "0x00000002!0x00000003");
+    EXPECT_STREQ(Text(storage, 0), "Hello");
+    EXPECT_STREQ(Text(storage, 4), "0x00000002!0x00000003");
+    Zo::ResourceKey key;
+    std::memcpy(&key, storage + 8, sizeof key);
+    EXPECT_EQ(key.mGroup, 2u);
+    EXPECT_EQ(key.mInstance, 3u);
+    // Setting a field to its own texts changes nothing; empty texts free both and zero the key.
+    const uint32_t text = Slot(storage, 0);
+    SetLocalizedTextField(storage, Text(storage, 0), Text(storage, 4));
+    EXPECT_EQ(Slot(storage, 0), text);
+    SetLocalizedTextField(storage, nullptr, "");
+    EXPECT_EQ(Slot(storage, 0), 0u);
+    EXPECT_EQ(Slot(storage, 4), 0u);
+    std::memcpy(&key, storage + 8, sizeof key);
+    EXPECT_EQ(key, Zo::ResourceKey{});
+}
+
 TEST_F(RecordStorageTest, InlineTextsAreBoundedByTheirCount)
 {
     char field[64];
