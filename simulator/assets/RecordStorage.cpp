@@ -537,7 +537,11 @@ void* AppendArrayElement(void* storage, const void* source)
     const uint32_t size = field->mSubElementSize;
     const uint32_t oldSlot = ReadSlot(storage);
     uint8_t* elements = static_cast<uint8_t*>(Arena().Resolve(oldSlot));
-    if (n == 0 || (n & (n - 1)) == 0 || !elements)
+    // Storage that is not a registered block with room (an image's buffer) is never written
+    // past its end: the elements move to a block of their own.
+    const cRecordBlockRegistry::Block old = Blocks().FindBlockAt(oldSlot);
+    const bool roomy = old.mInfo && uint64_t(old.mLength) >= uint64_t(n + 1) * size;
+    if (n == 0 || (n & (n - 1)) == 0 || !elements || !roomy)
     {
         const uint32_t capacity = SmallestPowerOfTwoAtOrAbove(n + 1);
         const uint64_t bytes = uint64_t(capacity) * size;

@@ -240,6 +240,30 @@ TEST_F(RecordStorageTest, SetTextFieldFreesOnlyRegisteredBlocks)
     EXPECT_TRUE(arena.Free(image));
 }
 
+TEST_F(RecordStorageTest, AppendingToStorageOutsideTheRegistryMovesTheElements)
+{
+    // An array read from an image: three elements in a buffer the registry does not know.
+    cRecordArena& arena = cRecordArena::Global();
+    const uint32_t image = arena.Allocate(3 * 16);
+    ASSERT_NE(image, 0u);
+    std::memset(arena.Resolve(image), 0x5A, 3 * 16);
+    void* holder = CreateDefaultRecord(Id("cHolder"));
+    const uint32_t three = 3;
+    std::memcpy(At(holder, 0), &image, 4);
+    std::memcpy(At(holder, 4), &three, 4);
+    ASSERT_NE(AppendArrayElement(At(holder, 0), nullptr), nullptr);
+    EXPECT_NE(Slot(holder, 0), image);
+    EXPECT_EQ(Slot(holder, 4), 4u);
+    auto* moved = static_cast<uint8_t*>(arena.Resolve(Slot(holder, 0)));
+    EXPECT_EQ(moved[47], 0x5A);
+    EXPECT_EQ(moved[48], 0) << "the new element starts zeroed";
+    EXPECT_GT(arena.BlockSize(image), 0u) << "the image's buffer is not freed";
+    // The elements' bytes are the image's, so their slots must not be released here.
+    std::memset(moved, 0, 3 * 16);
+    FreeRecord(holder);
+    EXPECT_TRUE(arena.Free(image));
+}
+
 TEST_F(RecordStorageTest, LocalizedTextsKeepTheirKeyWithTheKeyText)
 {
     uint8_t storage[20] = {};
