@@ -1,10 +1,10 @@
 #include "simulator/assets/FieldValueText.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/NumberText.h"
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/TypeDescriptor.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/RecordStorage.h"
 
@@ -14,29 +14,7 @@
 namespace OV {
 namespace {
 
-struct TextTypeIds
-{
-    uint32_t mInt = Zo::StdC::FNV1HashString8NoCase("int");
-    uint32_t mUint32 = Zo::StdC::FNV1HashString8NoCase("uint32_t");
-    uint32_t mObjId = Zo::StdC::FNV1HashString8NoCase("tObjID");
-    uint32_t mGuid = Zo::StdC::FNV1HashString8NoCase("guid");
-    uint32_t mUint64 = Zo::StdC::FNV1HashString8NoCase("uint64_t");
-    uint32_t mFloat = Zo::StdC::FNV1HashString8NoCase("float");
-    uint32_t mBool = Zo::StdC::FNV1HashString8NoCase("bool");
-    uint32_t mEnum = Zo::StdC::FNV1HashString8NoCase("enum");
-    uint32_t mVector2 = Zo::StdC::FNV1HashString8NoCase("cOVVector2");
-    uint32_t mVector3 = Zo::StdC::FNV1HashString8NoCase("cOVVector3");
-    uint32_t mVector4 = Zo::StdC::FNV1HashString8NoCase("cOVVector4");
-    uint32_t mQuaternion = Zo::StdC::FNV1HashString8NoCase("cOVQuaternion");
-    uint32_t mChar = Zo::StdC::FNV1HashString8NoCase("char");
-    uint32_t mAsset = Zo::StdC::FNV1HashString8NoCase("asset");
-};
-
-const TextTypeIds& Ids()
-{
-    static const TextTypeIds ids;
-    return ids;
-}
+const FieldTypeIds& Ids() { return GetFieldTypeIds(); }
 
 bool IsHexDigit(char c)
 {
@@ -98,7 +76,7 @@ void ParseFieldValueText(const char* text, const FieldDescriptor& field, void* d
         return;
     if (!text)
         text = "";
-    const TextTypeIds& ids = Ids();
+    const FieldTypeIds& ids = Ids();
     const uint32_t type = field.mTypeId;
     if (type == ids.mInt)
         Store32(destination, uint32_t(Zo::StdC::StrtoI64(text, nullptr, 10)));

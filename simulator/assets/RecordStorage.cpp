@@ -1,11 +1,11 @@
 #include "simulator/assets/RecordStorage.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/TypeDescriptor.h"
+#include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/RecordBlockRegistry.h"
 
 #include <algorithm>
@@ -14,22 +14,7 @@
 namespace OV {
 namespace {
 
-struct TypeIds
-{
-    uint32_t mChar = Zo::StdC::FNV1HashString8NoCase("char");
-    uint32_t mText = Zo::StdC::FNV1HashString8NoCase("char*");
-    uint32_t mKey = Zo::StdC::FNV1HashString8NoCase("Key");
-    uint32_t mLocalized = Zo::StdC::FNV1HashString8NoCase("cLocalizedAssetString");
-    uint32_t mArray = Zo::StdC::FNV1HashString8NoCase("array");
-    uint32_t mNullable = Zo::StdC::FNV1HashString8NoCase("nullable");
-    uint32_t mAsset = Zo::StdC::FNV1HashString8NoCase("asset");
-};
-
-const TypeIds& Ids()
-{
-    static const TypeIds ids;
-    return ids;
-}
+const FieldTypeIds& Ids() { return GetFieldTypeIds(); }
 
 AssetNameResolverFn gAssetResolver = nullptr;
 
@@ -364,7 +349,7 @@ void ParseKey(Zo::ResourceKey& key, const char* text)
 
 eValueKind GetValueKind(const FieldDescriptor& field)
 {
-    const TypeIds& ids = Ids();
+    const FieldTypeIds& ids = Ids();
     if (field.mTypeId == ids.mChar)
         return eValueKind::kPlain;
     if (field.mCount != 1)
@@ -452,7 +437,7 @@ void SetLocalizedTextField(void* storage, const char* text, const char* keyText)
     static const FieldDescriptor kTextOwner = [] {
         FieldDescriptor f{};
         f.mTypeName = "char*";
-        f.mTypeId = Zo::StdC::FNV1HashString8NoCase("char*");
+        f.mTypeId = GetFieldTypeIds().mText;
         f.mElementSize = 4;
         f.mName = "text";
         f.mCount = 1;
