@@ -459,6 +459,8 @@ class Generator:
                 return "0", c_string("")
             return "0", "nullptr"
         if fd.type in INLINE_DEFAULT and fd.count == 1:
+            if fd.type == "guid" and d == "":
+                return "0", "nullptr"  # "the empty text" of a guid is the value 0, not a text's address
             if fd.type == "bool":
                 return ("1" if d == "true" else "0" if d == "false" else None) or self.bad(fd, d), "nullptr"
             if fd.type == "float":

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace OV {
@@ -16,6 +17,7 @@ struct PendingList
 };
 
 constinit PendingList gPending;
+std::atomic<AssetRefBinderFn> gBinder{nullptr};
 
 } // namespace
 
@@ -24,8 +26,17 @@ cAssetRef::cAssetRef(const char* fullName) : mName(fullName)
     JoinPending();
 }
 
+void SetAssetRefBinder(AssetRefBinderFn binder)
+{
+    gBinder.store(binder);
+}
+
 void cAssetRef::JoinPending()
 {
+    if (AssetRefBinderFn binder = gBinder.load()) {
+        binder(*this);
+        return;
+    }
     std::lock_guard<std::mutex> lock(gPending.mLock);
     *gPending.mTail = this;
     gPending.mTail = &mNextPending;

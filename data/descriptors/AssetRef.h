@@ -39,6 +39,11 @@ private:
     friend std::vector<const cAssetRef*> PendingAssetRefs();
 };
 
+// Once the asset catalog runs, new references bind at once instead of waiting: the catalog
+// installs its binder while it lives (null: references wait again).
+using AssetRefBinderFn = void (*)(cAssetRef& reference);
+void SetAssetRefBinder(AssetRefBinderFn binder);
+
 // The references still waiting, in creation order, leaving the list as it is.
 std::vector<const cAssetRef*> PendingAssetRefs();
 // The references still waiting, in creation order; the list is empty afterwards.

@@ -82,5 +82,21 @@ class Expansion(unittest.TestCase):
         self.assertLess(text.index('"a.Thing"'), text.index('"c.Thing"'))
 
 
+class Defaults(unittest.TestCase):
+    def test_guid_with_the_empty_text_defaults_to_zero(self):
+        code, err, text = run('type cIds size=8\n  field key guid offset=0 default=""\n'
+                              '  field other guid offset=4 default=0x10\n')
+        self.assertEqual(code, 0, err)
+        self.assertIn('"key", 0x%08xu, 0, 1,\n     {0, nullptr, 0}' % fnv1("key"), text)
+        self.assertIn("{0x00000010u, nullptr, 0}", text)
+
+
+def fnv1(text):
+    h = 0x811C9DC5
+    for b in text.lower().encode():
+        h = ((h * 16777619) & 0xFFFFFFFF) ^ b
+    return h
+
+
 if __name__ == "__main__":
     unittest.main()
