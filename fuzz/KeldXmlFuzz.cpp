@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inside(found);
         char out[64];
         const int length = KeldXmlContent(found, out, sizeof out, "d");
-        if (length < 0 || length > 63 || std::strlen(out) != size_t(length))
+        // "&#0;" decodes to a zero byte, so the text may end early.
+        if (length < 0 || length > 63 || std::strlen(out) > size_t(length))
             std::abort();
         KeldXmlContentInt(found, 0);
         KeldXmlContentAddr(found, 0);

@@ -6,9 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -326,6 +338,87 @@ TEST_F(ProtoHttpTest, RefusedConnectionAndTimeOutFail)
     ProtoHttpSet(mClient, KeldFourCC("time"), 100, 0, nullptr);
     EXPECT_EQ(Get("/silent"), -1);
     EXPECT_EQ(ProtoHttpQuery(mClient, kTime, nullptr, 0), 1);
+}
+
+// A real peer: Python's http.server (HTTP/1.0 answers, bodies ended by the close).
+TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
+{
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/protohttp-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::ofstream(fs::path(folder) / "doc.txt") << "python document\n";
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>("python3"), const_cast<char*>("-u"), const_cast<char*>("-m"),
+                          const_cast<char*>("http.server"), const_cast<char*>("--bind"),
+                          const_cast<char*>("127.0.0.1"), const_cast<char*>("--directory"), folder,
+                          const_cast<char*>("0"), nullptr};
+    // Ends the server (the one process this test started) however the test ends.
+    struct tChild
+    {
+        pid_t mPid = 0;
+        std::string mFolder;
+        ~tChild()
+        {
+            if (mPid > 0) {
+                kill(mPid, SIGTERM);
+                waitpid(mPid, nullptr, 0);
+            }
+            std::filesystem::remove_all(mFolder);
+        }
+    } child{0, folder};
+    pid_t& pid = child.mPid;
+    const int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    ASSERT_EQ(spawned, 0);
+    // "Serving HTTP on 127.0.0.1 port N (...)"
+    std::string said;
+    int port = 0;
+    for (int i = 0; i < 100 && port == 0; ++i) {
+        pollfd p = {pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char chunk[256];
+            const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            said.append(chunk, size_t(n));
+        }
+        if (const size_t at = said.find(" port "); at != std::string::npos && said.find(' ', at + 6) != std::string::npos)
+            port = std::atoi(said.c_str() + at + 6);
+    }
+    close(pipeFds[0]);
+    ASSERT_GT(port, 0) << said;
+    ASSERT_EQ(KeldSockStartup(0), 0);
+    ProtoHttp* client = ProtoHttpNew(4096);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/doc.txt";
+    auto run = [&] {
+        for (int i = 0; i < 5000; ++i) {
+            ProtoHttpPump(client);
+            if (const int done = ProtoHttpQuery(client, kDone, nullptr, 0); done != 0)
+                return done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    };
+    ASSERT_EQ(ProtoHttpStartGet(client, url.c_str(), 0), 0);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(ProtoHttpQuery(client, kCode, nullptr, 0), 200);
+    char body[64] = {};
+    EXPECT_EQ(ProtoHttpReadAll(client, body, sizeof body), 16);
+    EXPECT_STREQ(body, "python document\n");
+    EXPECT_NE(ProtoHttpQuery(client, KeldFourCC("date"), nullptr, 0), 0); // its Last-Modified
+    ASSERT_EQ(ProtoHttpStartGet(client, url.c_str(), 1), 0);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(ProtoHttpQuery(client, KeldFourCC("body"), nullptr, 0), 16);
+    EXPECT_EQ(ProtoHttpRead(client, body, 1, 10), -4);
+    ProtoHttpFree(client);
+    EXPECT_EQ(KeldSockShutdown(0), 0);
 }
 
 TEST(ProtoHttpUrl, SplitAndAppend)
