@@ -64,6 +64,8 @@ struct ProtoHttp
     int mRequestCount;
     bool mPipeline;
     bool mPipelineLost;
+    int mOutstanding;   // pipelined requests after the one being answered
+    uint32_t mHeadBits; // bit i: the i-th request from the one being answered is a HEAD
 
     int mMethod;
     int mBodySize;
@@ -234,7 +236,7 @@ void Compact(ProtoHttp* c)
 void Finish(ProtoHttp* c)
 {
     c->mState = kDone;
-    if (c->mCloseAfter) {
+    if (c->mCloseAfter && c->mOutstanding == 0) {
         KeldSslDisconnect(c->mSsl);
         c->mAlive = false;
     }
@@ -333,14 +335,13 @@ void BodyProgress(ProtoHttp* c)
         }
         return;
     }
-    c->mBodyEnd = c->mInLength;
-    c->mBodyReceived = c->mBodyRead + (c->mBodyEnd - c->mReadPos);
+    // Bytes beyond the announced length are not body (in a pipeline: the next response).
+    int64_t waiting = c->mInLength - c->mReadPos;
+    if (c->mContentLength >= 0 && waiting > c->mContentLength - c->mBodyRead)
+        waiting = c->mContentLength - c->mBodyRead;
+    c->mBodyEnd = c->mReadPos + int(waiting);
+    c->mBodyReceived = c->mBodyRead + waiting;
     if (c->mContentLength >= 0 && c->mBodyReceived >= c->mContentLength) {
-        // Bytes beyond the announced length are not body.
-        const int64_t extra = c->mBodyReceived - c->mContentLength;
-        c->mBodyEnd -= int(extra);
-        c->mInLength = c->mBodyEnd;
-        c->mBodyReceived = c->mContentLength;
         Finish(c);
     } else if (c->mPeerClosed) {
         if (c->mContentLength >= 0) {
@@ -419,8 +420,13 @@ void ParseHeader(ProtoHttp* c, int end)
         c->mLastModified = KeldHttpDateParse(value);
     c->mChunked = Field(header, headerLength, "transfer-encoding", value, sizeof value) >= 0 &&
                   EqualNoCase(value, "chunked");
-    if (Field(header, headerLength, "connection", value, sizeof value) >= 0 && EqualNoCase(value, "close"))
+    if (Field(header, headerLength, "connection", value, sizeof value) >= 0 && EqualNoCase(value, "close")) {
         c->mCloseAfter = true;
+        if (c->mOutstanding > 0) {
+            c->mOutstanding = 0; // the requests behind this one will not be answered here
+            c->mPipelineLost = true;
+        }
+    }
     const int copy = headerLength < int(sizeof c->mResponseHeader) - 1 ? headerLength
                                                                         : int(sizeof c->mResponseHeader) - 1;
     std::memcpy(c->mResponseHeader, header, size_t(copy));
@@ -442,8 +448,7 @@ void ParseHeader(ProtoHttp* c, int end)
     if (c->mHttp10 && c->mContentLength == 0 && c->mInLength > 0)
         c->mContentLength = -1;
     if (c->mHeadRequest) {
-        c->mInLength = 0;
-        Finish(c);
+        Finish(c); // what follows is the next pipelined response, if any
         return;
     }
     c->mState = kBody;
@@ -474,6 +479,8 @@ void Redirect(ProtoHttp* c, const char* header, int length)
     const int method = c->mMethod == 2 ? 1 : c->mMethod;
     const int redirects = c->mRedirects;
     c->mState = kIdle;
+    c->mOutstanding = 0;
+    c->mRequestLength = 0;
     const int result = BuildRequest(c, method, url, nullptr, 0);
     c->mRedirects = redirects;
     if (result < 0 || StartRequest(c) < 0)
@@ -593,15 +600,25 @@ void PumpBody(ProtoHttp* c)
 
 int BuildRequest(ProtoHttp* c, int method, const char* url, const char* body, int bodySize)
 {
-    if (c->mState != kIdle)
-        ResetResponse(c);
-    c->mNewConnection = false;
+    // With pipelining, requests built but not yet started wait in the buffer together.
+    const bool waiting = c->mPipeline && c->mState == kIdle && c->mRequestLength > 0;
+    if (!waiting) {
+        if (c->mState != kIdle)
+            ResetResponse(c);
+        c->mState = kIdle;
+        c->mNewConnection = false;
+        c->mRequestLength = 0;
+        c->mOutstanding = 0;
+        c->mHeadBits = 0;
+    }
     char scheme[8];
     char host[256];
     int port = 0, secure = 0;
     const char* path = ProtoHttpSplitUrl(url, scheme, host, &port, &secure);
     if (host[0] == 0)
         return -1;
+    if (waiting && (std::strcmp(host, c->mHost) != 0 || port != c->mPort || secure != c->mSecure))
+        return -1; // a pipeline goes to one server
     if (std::strcmp(host, c->mHost) != 0 || port != c->mPort || secure != c->mSecure) {
         c->mRequestCount = c->mKeepAlive;
         KeldStrCopy(c->mHost, host, sizeof c->mHost);
@@ -613,13 +630,15 @@ int BuildRequest(ProtoHttp* c, int method, const char* url, const char* body, in
         c->mNewConnection = true;
     }
     c->mMethod = method;
-    c->mHeadRequest = method == 0;
     c->mBodySize = bodySize;
-    c->mCloseAfter = false;
-    ResetResponse(c);
+    if (!waiting) {
+        c->mCloseAfter = false;
+        ResetResponse(c);
+    }
 
-    char* out = c->mBuffer;
-    const int size = c->mBufferSize;
+    const int base = c->mRequestLength;
+    char* out = c->mBuffer + base;
+    const int size = c->mBufferSize - base;
     int length = 0;
     char line[512];
     bool fits = true;
@@ -661,7 +680,12 @@ int BuildRequest(ProtoHttp* c, int method, const char* url, const char* body, in
         std::memcpy(out + length, body, size_t(taken));
         length += taken;
     }
-    c->mRequestLength = length;
+    if (method == 0)
+        c->mHeadBits |= waiting ? (c->mOutstanding + 1 < 32 ? 1u << (c->mOutstanding + 1) : 0u) : 1u;
+    if (waiting)
+        ++c->mOutstanding;
+    c->mHeadRequest = (c->mHeadBits & 1u) != 0;
+    c->mRequestLength = base + length;
     c->mSent = 0;
     return taken;
 }
@@ -768,6 +792,16 @@ int ProtoHttpStartGet(ProtoHttp* c, const char* url, int headOnly)
     if (!c)
         return -1;
     c->mRedirects = 0;
+    if (!url) {
+        // Sends the requests waiting in the buffer.
+        if (c->mState != kIdle || c->mRequestLength == 0)
+            return -1;
+        return StartRequest(c);
+    }
+    if (c->mPipeline) {
+        const int result = BuildRequest(c, headOnly ? 0 : 1, url, nullptr, 0);
+        return result < 0 ? result : 0;
+    }
     const int result = StartKind(c, headOnly ? 0 : 1, url, nullptr, 0);
     return result < 0 ? result : 0;
 }
@@ -1002,6 +1036,22 @@ int ProtoHttpSet(ProtoHttp* c, uint32_t selector, int value, int value2, const c
         c->mPipeline = value != 0;
         return 0;
     case KeldFourCC("pnxt"):
+        if (c->mState == kDone && c->mOutstanding > 0 && c->mReadPos >= c->mBodyEnd) {
+            // The next response starts after this body.
+            const int rest = c->mInLength - c->mBodyEnd;
+            std::memmove(c->mBuffer, c->mBuffer + c->mBodyEnd, size_t(rest));
+            const int outstanding = c->mOutstanding - 1;
+            const uint32_t headBits = c->mHeadBits >> 1;
+            ResetResponse(c);
+            c->mInLength = rest;
+            c->mBuffer[rest] = 0;
+            c->mOutstanding = outstanding;
+            c->mHeadBits = headBits;
+            c->mHeadRequest = (headBits & 1u) != 0;
+            c->mState = kHeader;
+            Touch(c);
+            PumpHeader(c);
+        }
         return 0;
     case KeldFourCC("rmax"):
         c->mRedirectMax = value;

@@ -258,6 +258,50 @@ TEST_F(ProtoHttpTest, KeepAliveReusesAndReplacesAStaleConnection)
     EXPECT_EQ(seen[0].mHeader.find("Connection: Close"), std::string::npos);
 }
 
+TEST_F(ProtoHttpTest, PipelinedRequestsShareOneConnection)
+{
+    ProtoHttpSet(mClient, KeldFourCC("keep"), 1, 0, nullptr);
+    ProtoHttpSet(mClient, KeldFourCC("pipe"), 1, 0, nullptr);
+    mServer.Route("GET", "/p1", Answer(HttpResponse(200, "OK", "first")));
+    mServer.Route("HEAD", "/p2", Answer("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n"));
+    mServer.Route("GET", "/p3",
+                  Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nthird\r\n0\r\n\r\n"));
+    ASSERT_EQ(ProtoHttpStartGet(mClient, Url("/p1").c_str(), 0), 0);
+    ASSERT_EQ(ProtoHttpStartGet(mClient, Url("/p2").c_str(), 1), 0);
+    ASSERT_EQ(ProtoHttpStartGet(mClient, Url("/p3").c_str(), 0), 0);
+    EXPECT_EQ(ProtoHttpStartGet(mClient, "http://127.0.0.2:1/other", 0), -1); // one server per pipeline
+    EXPECT_TRUE(mServer.Requests().empty());                                  // nothing sent yet
+    ASSERT_EQ(ProtoHttpStartGet(mClient, nullptr, 0), 0);
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(ReadAll(), "first");
+    ProtoHttpSet(mClient, KeldFourCC("pnxt"), 0, 0, nullptr);
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(ProtoHttpQuery(mClient, KeldFourCC("body"), nullptr, 0), 7);
+    EXPECT_EQ(ProtoHttpRead(mClient, nullptr, 1, 10), -4);
+    ProtoHttpSet(mClient, KeldFourCC("pnxt"), 0, 0, nullptr);
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(ReadAll(), "third");
+    const auto seen = mServer.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& request : seen)
+        EXPECT_EQ(request.mConnection, 1);
+    EXPECT_EQ(ProtoHttpQuery(mClient, KeldFourCC("plst"), nullptr, 0), 0);
+}
+
+TEST_F(ProtoHttpTest, ACloseInsideAPipelineIsReported)
+{
+    ProtoHttpSet(mClient, KeldFourCC("keep"), 1, 0, nullptr);
+    ProtoHttpSet(mClient, KeldFourCC("pipe"), 1, 0, nullptr);
+    mServer.Route("GET", "/q1", Answer(HttpResponse(200, "OK", "only", "Connection: close\r\n"), true));
+    mServer.Route("GET", "/q2", Answer(HttpResponse(200, "OK", "never")));
+    ASSERT_EQ(ProtoHttpStartGet(mClient, Url("/q1").c_str(), 0), 0);
+    ASSERT_EQ(ProtoHttpStartGet(mClient, Url("/q2").c_str(), 0), 0);
+    ASSERT_EQ(ProtoHttpStartGet(mClient, nullptr, 0), 0);
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(ReadAll(), "only");
+    EXPECT_EQ(ProtoHttpQuery(mClient, KeldFourCC("plst"), nullptr, 0), 1);
+}
+
 TEST_F(ProtoHttpTest, RelativeRedirectsAreFollowedUpToTheLimit)
 {
     for (int i = 0; i < 4; ++i)
