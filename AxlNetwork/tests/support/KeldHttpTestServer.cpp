@@ -85,6 +85,7 @@ void cHttpTestServer::Route(const std::string& method, const std::string& path, 
 {
     std::lock_guard<std::mutex> lock(mGuard);
     mRoutes[method + " " + path] = route;
+    mRouteHits[method + " " + path] = 0;
 }
 
 std::vector<tHttpRequestSeen> cHttpTestServer::Requests()
@@ -103,9 +104,14 @@ void cHttpTestServer::Serve()
         if (fd < 0)
             continue;
         const int number = ++mConnections;
-        ServeConnection(fd, number);
-        ::close(fd);
+        mConnectionThreads.emplace_back([this, fd, number] {
+            ServeConnection(fd, number);
+            ::close(fd);
+        });
     }
+    for (std::thread& thread : mConnectionThreads)
+        thread.join();
+    mConnectionThreads.clear();
 }
 
 // Serves requests on one connection until the client closes, a route closes or the server
@@ -157,8 +163,12 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
             std::lock_guard<std::mutex> lock(mGuard);
             mSeen.push_back(seen);
             const auto found = mRoutes.find(seen.mMethod + " " + seen.mPath);
-            if (found != mRoutes.end())
+            if (found != mRoutes.end()) {
                 route = found->second;
+                const size_t hit = mRouteHits[found->first]++;
+                if (!route.mSequence.empty())
+                    route.mResponse = route.mSequence[std::min(hit, route.mSequence.size() - 1)];
+            }
             else
                 route.mResponse = HttpResponse(404, "Not Found", "");
         }

@@ -1,6 +1,6 @@
 #pragma once
 // An HTTP document server for the network library's tests: plain TCP on 127.0.0.1 with an
-// ephemeral port, one connection at a time on its own thread. Routes are scripted by method
+// ephemeral port, each connection on its own thread. Routes are scripted by method
 // and path; each answers with bytes given as they stand (so a test can lie about lengths,
 // send 1xx first, chunk by hand or send no header end), written in given pieces with
 // delays, and may close the connection after the answer or after n bytes of it. Every
@@ -25,6 +25,9 @@ struct tHttpRoute
     bool mClose = false;         // close the connection after the answer
     long mCloseAfter = -1;       // close after this many bytes of the answer
     bool mHold = false;          // send and then keep the connection open, reading nothing more
+    // When not empty: the n-th request to the route gets entry n (the last one repeats)
+    // in place of mResponse.
+    std::vector<std::string> mSequence;
 };
 
 struct tHttpRequestSeen
@@ -65,6 +68,8 @@ private:
     uint16_t mPort = 0;
     std::mutex mGuard;
     std::map<std::string, tHttpRoute> mRoutes;
+    std::map<std::string, size_t> mRouteHits;
+    std::vector<std::thread> mConnectionThreads;
     std::vector<tHttpRequestSeen> mSeen;
 };
 
