@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,12 +102,16 @@ TEST_F(KeldHttpPoolTest, TwoGetsShareOneBatchAndAPostGoesApartAtOnce)
     KeldHttpPoolRelease(mPool, post);
     const auto seen = mServer.Requests();
     ASSERT_EQ(seen.size(), 3u);
-    int getConnection = 0, postConnection = 0;
-    for (const auto& request : seen)
-        (request.mMethod == "POST" ? postConnection : getConnection) = request.mConnection;
-    EXPECT_NE(getConnection, postConnection);
-    EXPECT_EQ(seen[0].mMethod == "POST" ? seen[1].mConnection : seen[0].mConnection,
-              seen[2].mConnection); // both GETs on one connection
+    std::set<int> getConnections;
+    int postConnection = 0;
+    for (const auto& request : seen) {
+        if (request.mMethod == "POST")
+            postConnection = request.mConnection;
+        else
+            getConnections.insert(request.mConnection);
+    }
+    EXPECT_EQ(getConnections.size(), 1u); // both GETs on one connection
+    EXPECT_EQ(getConnections.count(postConnection), 0u);
 }
 
 TEST_F(KeldHttpPoolTest, LimitsOfSlotsAndQueues)
