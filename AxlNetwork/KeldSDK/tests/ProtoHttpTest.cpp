@@ -1,8 +1,10 @@
+#include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
 #include "AxlNetwork/KeldSDK/ProtoHttp.h"
 
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
+#include "AxlNetwork/tests/support/KeldSsl3TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -382,6 +387,107 @@ TEST_F(ProtoHttpTest, RefusedConnectionAndTimeOutFail)
     ProtoHttpSet(mClient, KeldFourCC("time"), 100, 0, nullptr);
     EXPECT_EQ(Get("/silent"), -1);
     EXPECT_EQ(ProtoHttpQuery(mClient, kTime, nullptr, 0), 1);
+}
+
+// The same client over SSL 3.0: the SSL test server answers each request from a table of
+// paths (one connection per server start).
+class ProtoHttpSecureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!KeldTest::Pki().mReady)
+            GTEST_FAIL() << KeldTest::Pki().mError;
+        ASSERT_EQ(KeldSockStartup(0), 0);
+        KeldCertAuthorityReset();
+        ASSERT_EQ(KeldCertAuthorityLoad(KeldTest::Pki().mCa1Der.data(), int(KeldTest::Pki().mCa1Der.size())), 0);
+        mClient = ProtoHttpNew(4096);
+        ASSERT_NE(mClient, nullptr);
+        ProtoHttpSet(mClient, KeldFourCC("time"), 60000, 0, nullptr);
+    }
+    void TearDown() override
+    {
+        ProtoHttpFree(mClient);
+        mServer.Stop();
+        KeldCertAuthorityReset();
+        EXPECT_EQ(KeldSockShutdown(0), 0);
+    }
+
+    // Serves one connection: each complete request header gets the answer of its path.
+    std::string Serve(std::map<std::string, std::string> answers)
+    {
+        KeldTest::tSsl3Script script;
+        script.mChain = {KeldTest::Pki().mLocal};
+        script.mKey = KeldTest::Pki().mLeaf;
+        auto pending = std::make_shared<std::string>();
+        auto paths = mPaths;
+        script.mApplication = [pending, paths, answers](const uint8_t* data, size_t length) {
+            pending->append(reinterpret_cast<const char*>(data), length);
+            KeldTest::Bytes reply;
+            size_t end;
+            while ((end = pending->find("\r\n\r\n")) != std::string::npos) {
+                const size_t space = pending->find(' ');
+                const std::string path = pending->substr(space + 1, pending->find(' ', space + 1) - space - 1);
+                paths->push_back(path);
+                pending->erase(0, end + 4);
+                const auto found = answers.find(path);
+                const std::string answer = found != answers.end() ? found->second : HttpResponse(404, "Not Found", "");
+                reply.insert(reply.end(), answer.begin(), answer.end());
+            }
+            return reply;
+        };
+        const uint16_t port = mServer.Start(script);
+        EXPECT_NE(port, 0);
+        return "https://127.0.0.1:" + std::to_string(port);
+    }
+
+    int Run()
+    {
+        for (int i = 0; i < 5000; ++i) {
+            ProtoHttpPump(mClient);
+            if (const int done = ProtoHttpQuery(mClient, kDone, nullptr, 0); done != 0)
+                return done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+
+    KeldTest::cSsl3TestServer mServer;
+    ProtoHttp* mClient = nullptr;
+    std::shared_ptr<std::vector<std::string>> mPaths = std::make_shared<std::vector<std::string>>();
+};
+
+TEST_F(ProtoHttpSecureTest, GetChunkedAndShortAnswers)
+{
+    const std::string base = Serve({
+        {"/doc", HttpResponse(200, "OK", "secure body")},
+        {"/chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nsecure\r\n5\r\n body\r\n0\r\n\r\n"},
+        {"/short", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"},
+    });
+    ProtoHttpSet(mClient, KeldFourCC("keep"), 1, 0, nullptr);
+    char body[64];
+    for (const char* path : {"/doc", "/chunks"}) {
+        ASSERT_EQ(ProtoHttpStartGet(mClient, (base + path).c_str(), 0), 0);
+        ASSERT_EQ(Run(), 1) << path << " " << ProtoHttpQuery(mClient, KeldFourCC("essl"), nullptr, 0);
+        EXPECT_EQ(ProtoHttpReadAll(mClient, body, sizeof body), 11) << path;
+        EXPECT_STREQ(body, "secure body") << path;
+    }
+    ASSERT_EQ(ProtoHttpStartGet(mClient, (base + "/short").c_str(), 0), 0);
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(ProtoHttpQuery(mClient, kTime, nullptr, 0), 0);
+    EXPECT_EQ(ProtoHttpReadAll(mClient, body, sizeof body), 2);
+    EXPECT_EQ(*mPaths, (std::vector<std::string>{"/doc", "/chunks", "/short"})); // one connection
+}
+
+TEST_F(ProtoHttpSecureTest, ARedirectDownToHttpIsRefused)
+{
+    const std::string base = Serve({
+        {"/down", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/x\r\nContent-Length: 0\r\n\r\n"},
+    });
+    ASSERT_EQ(ProtoHttpStartGet(mClient, (base + "/down").c_str(), 0), 0);
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(ProtoHttpQuery(mClient, kCode, nullptr, 0), 302);
+    EXPECT_EQ(*mPaths, std::vector<std::string>{"/down"});
 }
 
 // A real peer: Python's http.server (HTTP/1.0 answers, bodies ended by the close).
