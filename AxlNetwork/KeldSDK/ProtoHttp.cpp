@@ -487,8 +487,8 @@ void Redirect(ProtoHttp* c, const char* header, int length)
         Fail(c);
 }
 
-// Reads into the buffer's free room; the count, 0, or -1 when the peer has closed, other
-// negative values on errors.
+// Reads into the buffer's free room; the count, 0, or -1 when the peer has closed (noted).
+// Other errors fail the request and give -2.
 int Receive(ProtoHttp* c)
 {
     const int room = c->mBufferSize - 1 - c->mInLength;
@@ -499,6 +499,11 @@ int Receive(ProtoHttp* c)
         c->mInLength += got;
         c->mBuffer[c->mInLength] = 0;
         Touch(c);
+    } else if (got == -1) {
+        c->mPeerClosed = true;
+    } else if (got < -1) {
+        Fail(c);
+        return -2;
     }
     return got;
 }
@@ -507,12 +512,8 @@ void PumpHeader(ProtoHttp* c)
 {
     for (;;) {
         const int got = Receive(c);
-        if (got < -1) {
-            Fail(c);
+        if (got < -1)
             return;
-        }
-        if (got == -1)
-            c->mPeerClosed = true;
         const int end = HeaderEnd(c->mBuffer, c->mInLength);
         if (end >= 0) {
             ParseHeader(c, end);
@@ -584,13 +585,8 @@ void PumpFirst(ProtoHttp* c)
 
 void PumpBody(ProtoHttp* c)
 {
-    const int got = Receive(c);
-    if (got < -1) {
-        Fail(c);
+    if (Receive(c) < -1)
         return;
-    }
-    if (got == -1)
-        c->mPeerClosed = true;
     BodyProgress(c);
     if (c->mState == kDone && c->mPeerClosed) {
         KeldSslDisconnect(c->mSsl);

@@ -36,6 +36,18 @@ constexpr uint32_t kDone = KeldFourCC("done");
 constexpr uint32_t kCode = KeldFourCC("code");
 constexpr uint32_t kTime = KeldFourCC("time");
 
+// Pumps until the request completes or fails (at most about limit ms); 'done'.
+int RunUntilDone(ProtoHttp* client, int limit = 3000)
+{
+    for (int i = 0; i < limit; ++i) {
+        ProtoHttpPump(client);
+        if (const int done = ProtoHttpQuery(client, kDone, nullptr, 0); done != 0)
+            return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
 tHttpRoute Answer(const std::string& response, bool close = false)
 {
     tHttpRoute route;
@@ -65,18 +77,7 @@ protected:
 
     std::string Url(const std::string& path) const { return mServer.Base() + path; }
 
-    // Pumps until the request completes or fails (at most about 3 s); 'done'.
-    int Run()
-    {
-        for (int i = 0; i < 3000; ++i) {
-            ProtoHttpPump(mClient);
-            const int done = ProtoHttpQuery(mClient, kDone, nullptr, 0);
-            if (done != 0)
-                return done;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return 0;
-    }
+    int Run() { return RunUntilDone(mClient); }
 
     // The whole body through ProtoHttpReadAll, or "<result>" for a negative result.
     std::string ReadAll(int size = 8192)
@@ -441,16 +442,7 @@ protected:
         return "https://127.0.0.1:" + std::to_string(port);
     }
 
-    int Run()
-    {
-        for (int i = 0; i < 5000; ++i) {
-            ProtoHttpPump(mClient);
-            if (const int done = ProtoHttpQuery(mClient, kDone, nullptr, 0); done != 0)
-                return done;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return 0;
-    }
+    int Run() { return RunUntilDone(mClient, 5000); }
 
     KeldTest::cSsl3TestServer mServer;
     ProtoHttp* mClient = nullptr;
@@ -513,15 +505,18 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
     {
         pid_t mPid = 0;
         std::string mFolder;
+        int mOutput = -1; // kept open while the server runs: it must never write to a closed pipe
         ~tChild()
         {
             if (mPid > 0) {
                 kill(mPid, SIGTERM);
                 waitpid(mPid, nullptr, 0);
             }
+            if (mOutput >= 0)
+                close(mOutput);
             std::filesystem::remove_all(mFolder);
         }
-    } child{0, folder};
+    } child{0, folder, pipeFds[0]};
     pid_t& pid = child.mPid;
     const int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -542,20 +537,11 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
         if (const size_t at = said.find(" port "); at != std::string::npos && said.find(' ', at + 6) != std::string::npos)
             port = std::atoi(said.c_str() + at + 6);
     }
-    close(pipeFds[0]);
     ASSERT_GT(port, 0) << said;
     ASSERT_EQ(KeldSockStartup(0), 0);
     ProtoHttp* client = ProtoHttpNew(4096);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/doc.txt";
-    auto run = [&] {
-        for (int i = 0; i < 5000; ++i) {
-            ProtoHttpPump(client);
-            if (const int done = ProtoHttpQuery(client, kDone, nullptr, 0); done != 0)
-                return done;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return 0;
-    };
+    auto run = [&] { return RunUntilDone(client, 5000); };
     ASSERT_EQ(ProtoHttpStartGet(client, url.c_str(), 0), 0);
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(ProtoHttpQuery(client, kCode, nullptr, 0), 200);
@@ -564,7 +550,9 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
     EXPECT_STREQ(body, "python document\n");
     EXPECT_NE(ProtoHttpQuery(client, KeldFourCC("date"), nullptr, 0), 0); // its Last-Modified
     ASSERT_EQ(ProtoHttpStartGet(client, url.c_str(), 1), 0);
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), 1) << "code " << ProtoHttpQuery(client, kCode, nullptr, 0) << " essl "
+                        << ProtoHttpQuery(client, KeldFourCC("essl"), nullptr, 0) << " time "
+                        << ProtoHttpQuery(client, kTime, nullptr, 0);
     EXPECT_EQ(ProtoHttpQuery(client, KeldFourCC("body"), nullptr, 0), 16);
     EXPECT_EQ(ProtoHttpRead(client, body, 1, 10), -4);
     ProtoHttpFree(client);

@@ -114,6 +114,23 @@ void cHttpTestServer::Serve()
     mConnectionThreads.clear();
 }
 
+// Waits up to 20 ms for bytes and appends them; false when the peer closed or the server
+// stops.
+bool cHttpTestServer::ReceiveMore(int fd, std::string& in)
+{
+    if (mStop)
+        return false;
+    pollfd p = {fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0)
+        return true;
+    char chunk[4096];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0)
+        return false;
+    in.append(chunk, size_t(n));
+    return true;
+}
+
 // Serves requests on one connection until the client closes, a route closes or the server
 // stops.
 bool cHttpTestServer::ServeConnection(int fd, int number)
@@ -122,18 +139,9 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
     for (;;) {
         // One request: header, then a body of its Content-Length.
         size_t end;
-        while ((end = in.find("\r\n\r\n")) == std::string::npos) {
-            if (mStop)
-                return false;
-            pollfd p = {fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char chunk[4096];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return true;
-            in.append(chunk, size_t(n));
-        }
+        while ((end = in.find("\r\n\r\n")) == std::string::npos)
+            if (!ReceiveMore(fd, in))
+                return !mStop;
         tHttpRequestSeen seen;
         seen.mHeader = in.substr(0, end + 4);
         seen.mConnection = number;
@@ -146,16 +154,9 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
         if (const size_t at = lower.find("\ncontent-length:"); at != std::string::npos)
             bodyLength = size_t(std::strtoul(lower.c_str() + at + 16, nullptr, 10));
         in.erase(0, end + 4);
-        while (in.size() < bodyLength && !mStop) {
-            pollfd p = {fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char chunk[4096];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return true;
-            in.append(chunk, size_t(n));
-        }
+        while (in.size() < bodyLength)
+            if (!ReceiveMore(fd, in))
+                return !mStop;
         seen.mBody = in.substr(0, bodyLength);
         in.erase(0, bodyLength);
         tHttpRoute route;

@@ -60,6 +60,7 @@ public:
 private:
     void Serve();
     bool ServeConnection(int fd, int number);
+    bool ReceiveMore(int fd, std::string& in);
 
     std::thread mThread;
     std::atomic<bool> mStop{false};
