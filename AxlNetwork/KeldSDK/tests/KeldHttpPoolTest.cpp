@@ -14,16 +14,9 @@
 
 namespace {
 
+using KeldTest::Answer;
 using KeldTest::HttpResponse;
 using KeldTest::tHttpRoute;
-
-tHttpRoute Answer(const std::string& response, bool close = false)
-{
-    tHttpRoute route;
-    route.mResponse = response;
-    route.mClose = close;
-    return route;
-}
 
 class KeldHttpPoolTest : public ::testing::Test
 {

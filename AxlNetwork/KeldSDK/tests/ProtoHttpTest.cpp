@@ -29,6 +29,7 @@ extern char** environ;
 
 namespace {
 
+using KeldTest::Answer;
 using KeldTest::HttpResponse;
 using KeldTest::tHttpRoute;
 
@@ -46,14 +47,6 @@ int RunUntilDone(ProtoHttp* client, int limit = 3000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return 0;
-}
-
-tHttpRoute Answer(const std::string& response, bool close = false)
-{
-    tHttpRoute route;
-    route.mResponse = response;
-    route.mClose = close;
-    return route;
 }
 
 class ProtoHttpTest : public ::testing::Test

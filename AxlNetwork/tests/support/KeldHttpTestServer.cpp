@@ -47,6 +47,14 @@ std::string HttpResponse(int code, const std::string& reason, const std::string&
            "\r\n" + headers + "\r\n" + body;
 }
 
+tHttpRoute Answer(const std::string& response, bool close)
+{
+    tHttpRoute route;
+    route.mResponse = response;
+    route.mClose = close;
+    return route;
+}
+
 uint16_t cHttpTestServer::Start()
 {
     mListener = ::socket(AF_INET, SOCK_STREAM, 0);

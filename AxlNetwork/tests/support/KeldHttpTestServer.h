@@ -43,6 +43,10 @@ struct tHttpRequestSeen
 std::string HttpResponse(int code, const std::string& reason, const std::string& body,
                          const std::string& headers = "");
 
+// A route answering with the response as it stands, closing the connection after it when
+// close is set.
+tHttpRoute Answer(const std::string& response, bool close = false);
+
 class cHttpTestServer
 {
 public:
