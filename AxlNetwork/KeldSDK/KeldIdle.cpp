@@ -194,4 +194,8 @@ void KeldSysShutdown()
         gIdleThread.WaitForEnd();
     KeldLockDestroy(KeldGlobalLock());
     KeldLockDestroy(KeldIdleLock());
+    // A destroyed mutex must never be used again; the tables can still be run and the
+    // network connection started again after a shut-down, so the locks are left fresh.
+    KeldLockInit(KeldGlobalLock(), "global");
+    KeldLockInit(KeldIdleLock(), "idle");
 }

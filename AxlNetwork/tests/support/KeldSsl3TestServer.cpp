@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace KeldTest {
@@ -135,6 +136,12 @@ void cSsl3ServerEngine::Record(uint8_t type, const uint8_t* body, size_t length)
     case 23: {
         if (mStage != eStage::kOpen) {
             mFailed = true;
+            return;
+        }
+        if (mScript.mApplication) {
+            const Bytes reply = mScript.mApplication(body, length);
+            for (size_t at = 0; at < reply.size(); at += 16000)
+                Write(23, Bytes(reply.begin() + long(at), reply.begin() + long(std::min(reply.size(), at + 16000))));
             return;
         }
         Bytes echo(body, body + length);

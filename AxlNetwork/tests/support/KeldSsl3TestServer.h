@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,9 @@ struct tSsl3Script
     int mListLengthDelta = 0;
     int mFirstLengthDelta = 0;
     int mMessageLengthDelta = 0;
+    // When set, application data goes to this peer instead of being echoed; what it returns
+    // is sent back (in records of at most 16,000 bytes).
+    std::function<Bytes(const uint8_t* data, size_t length)> mApplication;
 };
 
 // What the engine saw and made, for cross-checks.
