@@ -10,6 +10,8 @@ Data file lines (blank lines and '#' comments are ignored; tokens split like a s
   type <Name> size=<bytes>               starts a record type
     field <name> <type>[:<subtype>] offset=<n> [count=<n>] [default=<value>] [kind=<n>]
           [companion=<n>] [enum=<Enum>] [edit] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
+          [elemsize=<n> [ctype=<Type>]]   a type no descriptor describes: elements of <n> bytes,
+                                          held as bytes or as the described record <Type>
     member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot")
     hooks [version=<n>] [upgrade=<fn>] [process=<fn>] [postload=<fn>] [unload=<fn>] [presave=<fn>]
   enum <Name>                             starts an enum table
@@ -23,6 +25,9 @@ Data file lines (blank lines and '#' comments are ignored; tokens split like a s
   foreach <VAR>[,<INDEXVAR>] in <word>... rule rows: the lines up to the matching "end" are
   end                                     repeated with {VAR} and {INDEXVAR} replaced
 Numbers in offset=, size= and count= may be sums and products of integers ("192+52*3").
+
+A field that repeats an earlier one (same name, type, offset and count) adds a descriptor
+record but no member.
 
 Refused: two type names with one id, a field or member outside its record or overlapping
 another, a misaligned member, an unknown enum or sub-type, a malformed line.
@@ -221,6 +226,8 @@ def parse_module(path):
             fd.companion = int(opts["companion"]) if "companion" in opts else None
             fd.enum = opts.get("enum")
             fd.send, fd.receive = opts.get("send"), opts.get("receive")
+            fd.opaque = evaluate(opts["elemsize"], where) if "elemsize" in opts else None
+            fd.ctype_name = opts.get("ctype")
             fd.edit = None
             if "edit" in flags:
                 fd.edit = ()
@@ -228,7 +235,7 @@ def parse_module(path):
                 lo, hi = opts["edit"].split(",")
                 fd.edit = (float(lo), float(hi))
             unknown = set(opts) - {"offset", "count", "default", "kind", "companion", "enum", "send",
-                                   "receive", "edit"}
+                                   "receive", "edit", "elemsize", "ctype"}
             if unknown or flags - {"edit"}:
                 raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit'}))}")
             current.fields.append(fd)
@@ -311,8 +318,36 @@ class Generator:
         """Checks the fields of t and builds its member list (offset, size, ctype, name, align)."""
         slots = []
         names = set()
+        seen = {}
         for fd in t.fields:
             where = fd.where
+            key = (fd.name, fd.type, fd.sub, fd.offset, fd.count)
+            if key in seen:
+                # A repeated record: it shares the member of the first one.
+                first = seen[key]
+                fd.elem_size, fd.ctype, fd.align = first.elem_size, first.ctype, first.align
+                fd.sub_size, fd.companion = first.sub_size, first.companion
+                continue
+            seen[key] = fd
+            if fd.opaque is not None:
+                if fd.type in BUILTIN or fd.type in self.types or fd.sub:
+                    raise Refused(f"{where}: elemsize= is for types without a descriptor, not {fd.type}")
+                fd.elem_size, fd.sub_size = fd.opaque, 0
+                if fd.ctype_name:
+                    if fd.ctype_name not in self.types or self.types[fd.ctype_name].size != fd.opaque:
+                        raise Refused(f"{where}: ctype {fd.ctype_name} is no described record of "
+                                      f"{fd.opaque} bytes")
+                    fd.ctype, fd.align = fd.ctype_name, self.types[fd.ctype_name].align
+                    slots.append((fd.offset, fd.opaque * fd.count, fd.ctype, member_name(fd.name), fd.align,
+                                  fd.count, where))
+                else:
+                    fd.ctype, fd.align = "uint8_t", 1
+                    slots.append((fd.offset, fd.opaque * fd.count, "uint8_t", member_name(fd.name), 1,
+                                  fd.opaque * fd.count, where))
+                names.add(member_name(fd.name))
+                if fd.companion is None:
+                    fd.companion = 0
+                continue
             if fd.type in ("array", "nullable", "asset") and not fd.sub:
                 raise Refused(f"{where}: {fd.type} field {fd.name} needs a sub-type")
             if fd.type in ("array", "nullable"):

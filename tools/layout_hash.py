@@ -78,7 +78,10 @@ def read_types():
             elif tok[0] == "field":
                 typ, _, sub = tok[2].partition(":")
                 offset = eval(opt["offset"], {"__builtins__": {}})
-                current["fields"].append((tok[1], typ, sub, offset, int(opt.get("count", 1)), opt.get("enum")))
+                count = eval(opt.get("count", "1"), {"__builtins__": {}})
+                if "elemsize" in opt:  # a type without a descriptor: its element size is given
+                    SIZES[typ] = int(opt["elemsize"])
+                current["fields"].append((tok[1], typ, sub, offset, count, opt.get("enum")))
             elif tok[0] == "hooks":
                 current["version"] = int(opt.get("version", 0))
             elif tok[0] == "enum":

@@ -8,6 +8,7 @@
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "data/descriptors/tables/EditorPrefs.h"
 #include "data/descriptors/tables/StartupNames.h"
+#include "data/descriptors/tables/TarnRecords.h"
 
 namespace OV {
 
@@ -23,6 +24,7 @@ struct cDescriptorTables
         RegisterCinematicUnlockWeaponTypes();
         RegisterEditorPrefsTypes();
         RegisterStartupNamesTypes();
+        RegisterTarnRecordsTypes();
     }
 };
 

@@ -379,6 +379,9 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "common_death_critical_spacetime_effect_necro.ServerEventDef",
         "common_death_critical_spacetime_effect_plasma.ServerEventDef",
         "common_death_critical_spacetime_effect_spacetime.ServerEventDef",
+        // The match-state records.
+        "DifficultyTuning.DifficultyTuning", "MagicNumbers.MagicNumbers", "level_up_effect.ServerEventDef",
+        "overdrive_end.ServerEventDef",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {
