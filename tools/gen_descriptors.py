@@ -12,7 +12,8 @@ Data file lines (blank lines and '#' comments are ignored; tokens split like a s
           [companion=<n>] [enum=<Enum>] [edit] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
           [elemsize=<n> [ctype=<Type>]]   a type no descriptor describes: elements of <n> bytes,
                                           held as bytes or as the described record <Type>
-    member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot")
+    member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot";
+                                          a number type over several elements: an array)
     hooks [version=<n>] [upgrade=<fn>] [process=<fn>] [postload=<fn>] [unload=<fn>] [presave=<fn>]
   enum <Name>                             starts an enum table
     value <n> <name>
@@ -377,9 +378,12 @@ class Generator:
             if ctype == "slot":
                 ctype = "tArenaPointer<void>"
             align = 4 if size % 4 == 0 else 1
+            element = {"uint8_t": 1, "uint16_t": 2, "int32_t": 4, "uint32_t": 4, "float": 4}.get(ctype)
             if ctype == "bytes":
                 ctype, align = "uint8_t", 1
                 slots.append((offset, size, ctype, member_name(name), align, size, where))
+            elif element and size > element and size % element == 0:
+                slots.append((offset, size, ctype, member_name(name), element, size // element, where))
             else:
                 slots.append((offset, size, ctype, member_name(name), align, 1, where))
         slots.sort(key=lambda s: (s[0], s[1]))

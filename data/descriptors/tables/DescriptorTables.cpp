@@ -9,6 +9,7 @@
 #include "data/descriptors/tables/EditorPrefs.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "data/descriptors/tables/TarnRecords.h"
+#include "data/descriptors/tables/LootAffixes.h"
 
 namespace OV {
 
@@ -25,6 +26,7 @@ struct cDescriptorTables
         RegisterEditorPrefsTypes();
         RegisterStartupNamesTypes();
         RegisterTarnRecordsTypes();
+        RegisterLootAffixesTypes();
     }
 };
 

@@ -3,6 +3,8 @@
 // the environment of DescriptorTablesTest.cpp.
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "data/descriptors/LootAffixHooks.h"
+#include "data/descriptors/tables/LootAffixes.h"
 #include "data/descriptors/tables/TarnRecords.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace OV {
 namespace {
@@ -130,6 +133,173 @@ TEST(TarnRecords, LayoutHashes)
         ASSERT_NE(Find(c.type), nullptr);
         EXPECT_EQ(Find(c.type)->mLayoutHash, c.hash) << c.type;
     }
+}
+
+// A name list in the record arena, as a loaded record holds it.
+void SetNames(tArenaPointer<LootData>& list, uint32_t& count, std::vector<const char*> names)
+{
+    cRecordArena& arena = cRecordArena::Global();
+    const uint32_t block = arena.Allocate(sizeof(LootData) * names.size());
+    ASSERT_NE(block, 0u);
+    auto* elements = static_cast<LootData*>(arena.Resolve(block));
+    for (size_t i = 0; i < names.size(); ++i)
+        elements[i].mName.SetOffset(names[i] ? arena.NewText(names[i]) : 0);
+    list.SetOffset(block);
+    count = uint32_t(names.size());
+}
+
+TEST(LootAffixes, CountsSizesAndHooks)
+{
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size;
+    } cases[] = {{"LootData", 1, 4}, {"LootSuffix", 90, 568}, {"LootPrefix", 80, 540}};
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+        for (uint32_t i = 0; i < t->mFieldCount; ++i) {
+            EXPECT_EQ(t->mFields[i].mKind, kFieldKindLocal) << t->mFields[i].mName;
+            ASSERT_NE(t->mFields[i].mEditInfo, nullptr) << t->mFields[i].mName;
+            EXPECT_EQ(t->mFields[i].mEditInfo->mNameId, Id("edit"));
+            EXPECT_EQ(t->mFields[i].mEditInfo->mHasRange, 0u);
+        }
+    }
+    EXPECT_EQ(Find("LootData")->mHooks, &kSharedTypeHooks);
+    EXPECT_EQ(Find("LootSuffix")->mHooks->mPostLoad, &PostLoadLootSuffix);
+    EXPECT_EQ(Find("LootSuffix")->mHooks->mUnload, nullptr);
+    EXPECT_EQ(Find("LootPrefix")->mHooks->mPostLoad, &PostLoadLootPrefix);
+    // The derived members keep their bytes.
+    EXPECT_EQ(offsetof(LootSuffix, mModifierIds), 520u);
+    EXPECT_EQ(offsetof(LootSuffix, mScienceMask), 564u);
+    EXPECT_EQ(offsetof(LootPrefix, mModifierIds), 492u);
+    EXPECT_EQ(offsetof(LootPrefix, mScienceMask), 536u);
+}
+
+TEST(LootAffixes, StatFields)
+{
+    struct Case
+    {
+        const char* type;
+        const char* field;
+        uint32_t index, offset;
+    } cases[] = {
+        {"LootSuffix", "suffixName", 1, 16},         {"LootSuffix", "modifierGranted", 9, 504},
+        {"LootSuffix", "strength", 11, 56},          {"LootSuffix", "health", 14, 56 + 16},
+        {"LootSuffix", "aoeResistance%", 23, 56 + 4 * 27},
+        {"LootSuffix", "overdriveDuration%", 47, 56 + 4 * 70},
+        {"LootSuffix", "immStun", 62, 56 + 4 * 73},  {"LootSuffix", "immTaunt", 66, 56 + 4 * 76},
+        {"LootSuffix", "deploy", 80, 56 + 4 * 101},  {"LootSuffix", "xpBoost%", 89, 56 + 4 * 111},
+        {"LootPrefix", "strength", 6, 28},           {"LootPrefix", "surefooted%", 41, 28 + 4 * 72},
+        {"LootPrefix", "immStun", 52, 28 + 4 * 73},  {"LootPrefix", "immPull", 64, 364},
+        {"LootPrefix", "xpBoost%", 79, 28 + 4 * 111}, {"LootPrefix", "abilityImproved", 5, 484},
+    };
+    for (const Case& c : cases) {
+        const FieldDescriptor* f = FieldOf(c.type, c.field);
+        ASSERT_NE(f, nullptr) << c.type << "." << c.field;
+        EXPECT_EQ(f->mIndex, c.index) << c.type << "." << c.field;
+        EXPECT_EQ(f->mOffset, c.offset) << c.type << "." << c.field;
+    }
+    EXPECT_EQ(FieldOf("LootSuffix", "suffixName")->mCompanionOffset, -12);
+    EXPECT_EQ(FieldOf("LootSuffix", "minLevel")->mDefault.mBits, 1u);
+    EXPECT_EQ(FieldOf("LootSuffix", "maxLevel")->mDefault.mBits, 1000u);
+    EXPECT_EQ(FieldOf("LootPrefix", "overdriveBuildup%"), nullptr);
+    EXPECT_EQ(FieldOf("LootPrefix", "overdriveDuration%"), nullptr);
+
+    // "immPull" four times over in the suffix: one record at 392, all four counted.
+    const TypeDescriptor* suffix = Find("LootSuffix");
+    ASSERT_NE(suffix, nullptr);
+    EXPECT_EQ(FieldOf("LootSuffix", "immPull")->mOffset, 392u);
+    std::vector<uint32_t> pulls;
+    for (uint32_t i = 0; i < suffix->mFieldCount; ++i)
+        if (std::string(suffix->mFields[i].mName) == "immPull") {
+            pulls.push_back(i);
+            EXPECT_EQ(suffix->mFields[i].mOffset, 392u);
+        }
+    EXPECT_EQ(pulls, (std::vector<uint32_t>{59, 60, 61, 74}));
+}
+
+TEST(LootAffixes, LayoutHashes)
+{
+    // From tools/layout_hash.py.
+    EXPECT_EQ(Find("LootData")->mLayoutHash, 0xe774c349u);
+    EXPECT_EQ(Find("LootSuffix")->mLayoutHash, 0x71226970u);
+    EXPECT_EQ(Find("LootPrefix")->mLayoutHash, 0x3cde7156u);
+}
+
+TEST(LootAffixes, NameBits)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t bit;
+    } cases[] = {{"Weapon", 1u << 6}, {"weapon", 1u << 6}, {"hand", 0}, {"EYE", 1u << 7}, {"defense", 1}, {"", 0},
+                 {nullptr, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LootNameBit(c.name, kLootPartTypeNames, 8), c.bit) << (c.name ? c.name : "(null)");
+    EXPECT_EQ(LootNameBit("Tempest", kLootClassTypeNames, 3), 4u);
+    EXPECT_EQ(LootNameBit("necro", kLootScienceTypeNames, 5), 16u);
+}
+
+TEST(LootAffixes, AbilityEntries)
+{
+    struct Case
+    {
+        const char* entry;
+        bool skipCommas;
+        const char* name;
+        int32_t amount;
+    } cases[] = {
+        {"x, 3", false, "x", 3},          {"x", false, "x", 0},           {"Fireball,\t 12", false, "fireball", 12},
+        {"x,", false, "x", 0},            {"x,,5", true, "x", 5},         {"x,,5", false, "x", 0},
+        {"x, -4", false, "x", -4},        {"x, 99999999999", false, "x", 2147483647},
+    };
+    for (const Case& c : cases) {
+        uint32_t id = 1;
+        int32_t amount = 1;
+        ParseLootAbilityEntry(c.entry, c.skipCommas, &id, &amount);
+        EXPECT_EQ(id, Id(c.name)) << c.entry;
+        EXPECT_EQ(amount, c.amount) << c.entry;
+    }
+}
+
+TEST(LootAffixes, SuffixPostLoadDerivesIdsAndMasks)
+{
+    LootSuffix suffix{};
+    SetNames(suffix.mPartTypes, suffix.mPartTypesCount, {"Weapon", "hand", "eye"});
+    SetNames(suffix.mClassTypes, suffix.mClassTypesCount, {"ravager"});
+    SetNames(suffix.mScienceTypes, suffix.mScienceTypesCount, {"bio", nullptr, "Plasma"});
+    SetNames(suffix.mModifierGranted, suffix.mModifierGrantedCount, {"Haste", "Shield", "Thorns", "Fourth"});
+    const std::string tooLong(kLootEntryLimit, 'a');
+    SetNames(suffix.mAbilityImproved, suffix.mAbilityImprovedCount, {"x, 3", tooLong.c_str(), "y,,7", "z, 9"});
+    suffix.mPartMask = 0xFFFF; // stale values are replaced
+
+    PostLoadLootSuffix(&suffix);
+    EXPECT_EQ(suffix.mPartMask, (1u << 6) | (1u << 7));
+    EXPECT_EQ(suffix.mClassMask, 2u);
+    EXPECT_EQ(suffix.mScienceMask, (1u << 2) | (1u << 3));
+    EXPECT_EQ(suffix.mModifierIds[0], Id("haste"));
+    EXPECT_EQ(suffix.mModifierIds[2], Id("thorns"));
+    EXPECT_EQ(suffix.mAbilityIds[0], Id("x"));
+    EXPECT_EQ(suffix.mAbilityAmounts[0], 3);
+    EXPECT_EQ(suffix.mAbilityIds[1], 0u); // 512 characters: left alone
+    EXPECT_EQ(suffix.mAbilityAmounts[1], 0);
+    EXPECT_EQ(suffix.mAbilityIds[2], Id("y"));
+    EXPECT_EQ(suffix.mAbilityAmounts[2], 7);
+    EXPECT_EQ(suffix.mAbilityImprovedCount, 4u); // the list itself is untouched
+}
+
+TEST(LootAffixes, PrefixPostLoadWithEmptyLists)
+{
+    LootPrefix prefix{};
+    SetNames(prefix.mAbilityImproved, prefix.mAbilityImprovedCount, {"y,,7"});
+    PostLoadLootPrefix(&prefix);
+    EXPECT_EQ(prefix.mPartMask | prefix.mClassMask | prefix.mScienceMask, 0u);
+    EXPECT_EQ(prefix.mModifierIds[0], 0u);
+    EXPECT_EQ(prefix.mAbilityIds[0], Id("y"));
+    EXPECT_EQ(prefix.mAbilityAmounts[0], 0); // a prefix does not skip further commas
 }
 
 } // namespace
