@@ -9,7 +9,7 @@ and DescriptorTables.cpp, which registers the modules in the order of Registrati
 Data file lines (blank lines and '#' comments are ignored; tokens split like a shell):
   type <Name> size=<bytes>               starts a record type
     field <name> <type>[:<subtype>] offset=<n> [count=<n>] [default=<value>] [kind=<n>]
-          [companion=<n>] [enum=<Enum>] [edit] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
+          [companion=<n>] [enum=<Enum>] [edit [editflag]] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
           [elemsize=<n> [ctype=<Type>]]   a type no descriptor describes: elements of <n> bytes,
                                           held as bytes or as the described record <Type>
     member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot";
@@ -230,6 +230,7 @@ def parse_module(path):
             fd.opaque = evaluate(opts["elemsize"], where) if "elemsize" in opts else None
             fd.ctype_name = opts.get("ctype")
             fd.edit = None
+            fd.edit_flag = "editflag" in flags
             if "edit" in flags:
                 fd.edit = ()
             elif "edit" in opts:
@@ -237,8 +238,10 @@ def parse_module(path):
                 fd.edit = (float(lo), float(hi))
             unknown = set(opts) - {"offset", "count", "default", "kind", "companion", "enum", "send",
                                    "receive", "edit", "elemsize", "ctype"}
-            if unknown or flags - {"edit"}:
-                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit'}))}")
+            if unknown or flags - {"edit", "editflag"}:
+                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit', 'editflag'}))}")
+            if fd.edit_flag and fd.edit is None:
+                raise Refused(f"{where}: editflag without edit")
             current.fields.append(fd)
         elif head == "member":
             if current is None or len(tok) < 4:
@@ -597,6 +600,9 @@ class Generator:
                                    f"{float_text(fd.edit[0])}, {float_text(fd.edit[1])});")
                     else:
                         out.append(f"    kFields_{t.name}[{i}].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);")
+                    if fd.edit_flag:
+                        out.append(f"    if (kFields_{t.name}[{i}].mEditInfo)")
+                        out.append(f"        kFields_{t.name}[{i}].mEditInfo->mFlag = 1;")
                 out.append("}")
             out.append("")
         out.append("} // namespace")

@@ -10,6 +10,7 @@
 #include "data/descriptors/tables/StartupNames.h"
 #include "data/descriptors/tables/TarnRecords.h"
 #include "data/descriptors/tables/LootAffixes.h"
+#include "data/descriptors/tables/ClassRecords.h"
 
 namespace OV {
 
@@ -27,6 +28,7 @@ struct cDescriptorTables
         RegisterStartupNamesTypes();
         RegisterTarnRecordsTypes();
         RegisterLootAffixesTypes();
+        RegisterClassRecordsTypes();
     }
 };
 

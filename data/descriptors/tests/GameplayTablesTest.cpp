@@ -3,7 +3,10 @@
 // the environment of DescriptorTablesTest.cpp.
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "data/descriptors/ClassRecordHooks.h"
+#include "data/descriptors/ICharacterPartProperties.h"
 #include "data/descriptors/LootAffixHooks.h"
+#include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/LootAffixes.h"
 #include "data/descriptors/tables/TarnRecords.h"
 
@@ -300,6 +303,176 @@ TEST(LootAffixes, PrefixPostLoadWithEmptyLists)
     EXPECT_EQ(prefix.mModifierIds[0], 0u);
     EXPECT_EQ(prefix.mAbilityIds[0], Id("y"));
     EXPECT_EQ(prefix.mAbilityAmounts[0], 0); // a prefix does not skip further commas
+}
+
+float FloatOf(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+TEST(ClassRecords, CountsSizesOffsetsAndDefaults)
+{
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size;
+    } cases[] = {{"PlayerClass", 27, 256}, {"cLongDescription", 1, 20}, {"cEliteAffix", 3, 12},
+                 {"NonPlayerClass", 18, 120}, {"ClassAttributes", 21, 84}};
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+    }
+    struct FieldCase
+    {
+        const char* type;
+        const char* field;
+        uint32_t index, offset;
+    } fields[] = {
+        {"PlayerClass", "creatureType", 4, 4},          {"PlayerClass", "mpClassAttributes", 16, 12},
+        {"PlayerClass", "descriptionTag", 25, 164},     {"PlayerClass", "editableCharacterPart", 26, 240},
+        {"PlayerClass", "noFeet", 24, 249},             {"NonPlayerClass", "dropType", 12, 40},
+        {"NonPlayerClass", "eliteAffix", 17, 112},      {"ClassAttributes", "baseStealthDetection", 11, 44},
+        {"ClassAttributes", "maxCritical", 20, 80},     {"cEliteAffix", "maxDifficulty", 2, 8},
+    };
+    for (const FieldCase& c : fields) {
+        const FieldDescriptor* f = FieldOf(c.type, c.field);
+        ASSERT_NE(f, nullptr) << c.type << "." << c.field;
+        EXPECT_EQ(f->mIndex, c.index) << c.type << "." << c.field;
+        EXPECT_EQ(f->mOffset, c.offset) << c.type << "." << c.field;
+    }
+    EXPECT_EQ(FieldOf("PlayerClass", "nameLocaleKey")->mCompanionOffset, -12);
+    EXPECT_EQ(FieldOf("PlayerClass", "editableCharacterPart")->mSubElementSize, 16u);
+    EXPECT_EQ(FieldOf("NonPlayerClass", "longDescription")->mSubElementSize, 20u);
+    EXPECT_EQ(FieldOf("PlayerClass", "descriptionTag")->mEnumCount, 72u);
+    EXPECT_STREQ(FieldOf("PlayerClass", "descriptionTag")->mEnumValues[71].mName, "mind");
+    EXPECT_EQ(FieldOf("PlayerClass", "creatureClass")->mDefault.mBits, 1u);
+    EXPECT_EQ(FieldOf("PlayerClass", "unlockLevel")->mDefault.mBits, 1u);
+    const auto* offset = static_cast<const cOVVector3*>(FieldOf("PlayerClass", "sharedAbilityOffset")->mDefault.mPointer);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->x + offset->y + offset->z, 3.0f);
+    EXPECT_STREQ(static_cast<const char*>(FieldOf("PlayerClass", "mpClassAttributes")->mDefault.mPointer),
+                 "Default.ClassAttributes");
+    EXPECT_EQ(FloatOf(FieldOf("NonPlayerClass", "dropAggroRange")->mDefault.mBits), 3.4028235e38f);
+    EXPECT_EQ(FieldOf("NonPlayerClass", "npcRank")->mDefault.mBits, 1u);
+    EXPECT_EQ(FieldOf("NonPlayerClass", "targetable")->mDefault.mBits, 1u);
+    EXPECT_EQ(FloatOf(FieldOf("NonPlayerClass", "playerCountHealthScale")->mDefault.mBits), 1.0f);
+    // Edit annotations: the flag byte is set on two fields only.
+    ASSERT_NE(FieldOf("NonPlayerClass", "npcRank")->mEditInfo, nullptr);
+    EXPECT_EQ(FieldOf("NonPlayerClass", "npcRank")->mEditInfo->mFlag, 1u);
+    EXPECT_EQ(FieldOf("NonPlayerClass", "creatureType")->mEditInfo->mFlag, 1u);
+    ASSERT_NE(FieldOf("PlayerClass", "noHands")->mEditInfo, nullptr);
+    EXPECT_EQ(FieldOf("PlayerClass", "noHands")->mEditInfo->mFlag, 0u);
+    EXPECT_EQ(FieldOf("PlayerClass", "unlockLevel")->mEditInfo, nullptr);
+    EXPECT_EQ(Find("PlayerClass")->mHooks->mPostLoad, &PostLoadPlayerClass);
+    EXPECT_EQ(Find("PlayerClass")->mHooks->mUnload, &UnloadPlayerClass);
+    EXPECT_EQ(Find("NonPlayerClass")->mHooks->mPostLoad, &PostLoadNonPlayerClass);
+    EXPECT_EQ(Find("ClassAttributes")->mHooks, &kSharedTypeHooks);
+    EXPECT_EQ(offsetof(PlayerClass, mPlayerCharacterData), 252u);
+    EXPECT_EQ(offsetof(NonPlayerClass, mDropTypeMask), 48u);
+}
+
+TEST(ClassRecords, LayoutHashes)
+{
+    // From tools/layout_hash.py.
+    EXPECT_EQ(Find("PlayerClass")->mLayoutHash, 0x8cdff356u);
+    EXPECT_EQ(Find("cLongDescription")->mLayoutHash, 0x43573f50u);
+    EXPECT_EQ(Find("cEliteAffix")->mLayoutHash, 0x861c316au);
+    EXPECT_EQ(Find("NonPlayerClass")->mLayoutHash, 0x50fa169du);
+    EXPECT_EQ(Find("ClassAttributes")->mLayoutHash, 0x65c879f3u);
+}
+
+TEST(ClassRecords, DropTypeMask)
+{
+    struct Case
+    {
+        std::vector<int32_t> types;
+        uint32_t mask;
+    } cases[] = {{{}, 0xFFFFFFFFu}, {{2, 8}, 10u}, {{1}, 1u}, {{16, 16, 4}, 20u}};
+    for (const Case& c : cases) {
+        NonPlayerClass npc{};
+        if (!c.types.empty()) {
+            const uint32_t block = cRecordArena::Global().Allocate(4 * c.types.size());
+            ASSERT_NE(block, 0u);
+            std::memcpy(cRecordArena::Global().Resolve(block), c.types.data(), 4 * c.types.size());
+            npc.mDropType.SetOffset(block);
+            npc.mDropTypeCount = uint32_t(c.types.size());
+        }
+        PostLoadNonPlayerClass(&npc);
+        EXPECT_EQ(npc.mDropTypeMask, c.mask);
+    }
+}
+
+// Part keys with instance 1 and 3 have lists; 1 holds the first and third key properties.
+class FakeProperties : public ICharacterPartProperties
+{
+public:
+    bool HasPropertyList(const Zo::ResourceKey& key) const override { return key.mInstance == 1 || key.mInstance == 3; }
+    bool GetKeyProperty(const Zo::ResourceKey& key, uint32_t property, Zo::ResourceKey* value) const override
+    {
+        if (key.mInstance != 1 || property == kCharacterPartKeyProperties[1])
+            return false;
+        *value = {property, 0, 7};
+        return true;
+    }
+};
+
+TEST(ClassRecords, PlayerCharacterList)
+{
+    FakeProperties properties;
+    ICharacterPartProperties* previous = SetCharacterPartProperties(&properties);
+
+    PlayerClass none{};
+    PostLoadPlayerClass(&none);
+    uint32_t count = 9;
+    EXPECT_EQ(PlayerCharacterKeys(none, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    UnloadPlayerClass(&none); // frees nothing
+    EXPECT_TRUE(none.mPlayerCharacterData.IsNull());
+
+    PlayerClass hero{};
+    const uint32_t block = cRecordArena::Global().Allocate(3 * sizeof(cKeyAsset));
+    ASSERT_NE(block, 0u);
+    auto* parts = static_cast<cKeyAsset*>(cRecordArena::Global().Resolve(block));
+    for (uint32_t i = 0; i < 3; ++i)
+        parts[i] = cKeyAsset{{}, {i + 1, 0, 5}};
+    hero.mEditableCharacterPart.SetOffset(block);
+    hero.mEditableCharacterPartCount = 3;
+    PostLoadPlayerClass(&hero);
+    const Zo::ResourceKey* keys = PlayerCharacterKeys(hero, &count);
+    ASSERT_NE(keys, nullptr);
+    const std::vector<Zo::ResourceKey> expected = {
+        {1, 0, 5}, {kCharacterPartKeyProperties[0], 0, 7}, {kCharacterPartKeyProperties[2], 0, 7}, {3, 0, 5}};
+    EXPECT_EQ(std::vector<Zo::ResourceKey>(keys, keys + count), expected);
+    PostLoadPlayerClass(&hero); // loading again rebuilds the list
+    EXPECT_EQ(PlayerCharacterKeys(hero, &count)[3], expected[3]);
+    EXPECT_EQ(count, 4u);
+    UnloadPlayerClass(&hero);
+    EXPECT_TRUE(hero.mPlayerCharacterData.IsNull());
+
+    SetCharacterPartProperties(previous);
+}
+
+TEST(ClassRecords, BaseAttributeValues)
+{
+    float values[21];
+    for (int i = 0; i < 21; ++i)
+        values[i] = float(100 + i); // field i (at 4 x i) holds 100 + i
+    ClassAttributes attributes;
+    static_assert(sizeof attributes == sizeof values);
+    std::memcpy(&attributes, values, sizeof values);
+    struct Case
+    {
+        uint32_t index;
+        float value;
+    } cases[] = {{0, 102}, {1, 103}, {2, 104}, {3, 0},   {4, 100}, {5, 101},  {6, 0},   {7, 105}, {8, 0},
+                 {9, 107}, {10, 108}, {11, 110}, {12, 109}, {13, 0}, {33, 0}, {34, 111}, {35, 0}, {111, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseAttributeValue(&attributes, c.index), c.value) << c.index;
+    EXPECT_EQ(BaseAttributeValue(nullptr, 0), 0.0f);
 }
 
 } // namespace
