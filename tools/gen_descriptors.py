@@ -273,6 +273,8 @@ def parse_module(path):
 
 def member_name(name):
     s = re.sub(r"[^0-9A-Za-z_]", "_", name)
+    if re.match(r"m[a-z]?[A-Z]", s):
+        return s  # already a member name: "mHitPoints", "mbIsCharged", "mpClassEffect"
     return "m" + s[:1].upper() + s[1:]
 
 
@@ -333,7 +335,13 @@ class Generator:
                 fd.sub_size, fd.companion = first.sub_size, first.companion
                 continue
             seen[key] = fd
-            if fd.opaque is not None:
+            if fd.opaque is not None and fd.type in ("array", "nullable"):
+                # Elements of a type without a descriptor, of the given size.
+                if not fd.sub or fd.sub in BUILTIN or fd.sub in self.types or fd.ctype_name:
+                    raise Refused(f"{where}: elemsize= is for types without a descriptor, not {fd.sub}")
+                fd.elem_size, fd.align, fd.sub_size = 4, 4, fd.opaque
+                fd.ctype = "tArenaPointer<void>"
+            elif fd.opaque is not None:
                 if fd.type in BUILTIN or fd.type in self.types or fd.sub:
                     raise Refused(f"{where}: elemsize= is for types without a descriptor, not {fd.type}")
                 fd.elem_size, fd.sub_size = fd.opaque, 0
@@ -354,7 +362,9 @@ class Generator:
                 continue
             if fd.type in ("array", "nullable", "asset") and not fd.sub:
                 raise Refused(f"{where}: {fd.type} field {fd.name} needs a sub-type")
-            if fd.type in ("array", "nullable"):
+            if fd.opaque is not None:
+                pass
+            elif fd.type in ("array", "nullable"):
                 sub_size, sub_ctype, _ = self.element(fd.sub, where)
                 fd.sub_size = sub_size
                 fd.elem_size, fd.align = 4, 4
@@ -530,6 +540,12 @@ class Generator:
             for part in filter(None, d.strip("{}").split(";")):
                 k, v = part.split("=")
                 sf = next((f for f in sub.fields if f.name == k.strip()), None)
+                if sf is not None and sf.type in WIDE_DEFAULT and sf.type.startswith("cOV"):
+                    parts = v.strip().strip("()").split(",")
+                    if len(parts) != WIDE_DEFAULT[sf.type]:
+                        self.bad(fd, d)
+                    sets.append(f"    r.{member_name(sf.name)} = {{{', '.join(float_text(p) for p in parts)}}};")
+                    continue
                 if sf is None or sf.type not in INLINE_DEFAULT:
                     self.bad(fd, d)
                 v = v.strip()

@@ -79,7 +79,7 @@ def read_types():
                 typ, _, sub = tok[2].partition(":")
                 offset = eval(opt["offset"], {"__builtins__": {}})
                 count = eval(opt.get("count", "1"), {"__builtins__": {}})
-                if "elemsize" in opt:  # a type without a descriptor: its element size is given
+                if "elemsize" in opt and typ not in ("array", "nullable"):  # a type without a descriptor
                     SIZES[typ] = int(opt["elemsize"])
                 current["fields"].append((tok[1], typ, sub, offset, count, opt.get("enum")))
             elif tok[0] == "hooks":

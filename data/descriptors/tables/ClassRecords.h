@@ -149,8 +149,8 @@ struct PlayerClass
     bool mTestingOnly;
     uint8_t mReserved1[3];
     int32_t mCreatureType;
-    AssetSlot mMpClassEffect;
-    AssetSlot mMpClassAttributes;
+    AssetSlot mpClassEffect;
+    AssetSlot mpClassAttributes;
     tArenaPointer<char> mSpeciesName;
     Zo::ResourceKey mNameLocaleKeyKey;
     tArenaPointer<char> mNameLocaleKey;
@@ -200,7 +200,7 @@ static_assert(sizeof(cLongDescription) == 20);
 
 struct cEliteAffix
 {
-    AssetSlot mMpNPCAffix;
+    AssetSlot mpNPCAffix;
     int32_t mMinDifficulty;
     int32_t mMaxDifficulty;
 };
@@ -211,8 +211,8 @@ struct NonPlayerClass
     bool mTestingOnly;
     uint8_t mReserved1[3];
     int32_t mCreatureType;
-    AssetSlot mMpClassEffect;
-    AssetSlot mMpClassAttributes;
+    AssetSlot mpClassEffect;
+    AssetSlot mpClassAttributes;
     cLocalizedAssetStringSlot mName;
     int32_t mChallengeValue;
     tArenaPointer<int32_t> mDropType;
@@ -222,7 +222,7 @@ struct NonPlayerClass
     float mAggroRange;
     float mAlertRange;
     float mDropAggroRange;
-    int32_t mMNPCType;
+    int32_t mNPCType;
     int32_t mNpcRank;
     bool mTargetable;
     uint8_t mReserved77[3];

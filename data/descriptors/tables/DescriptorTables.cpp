@@ -9,8 +9,9 @@
 #include "data/descriptors/tables/EditorPrefs.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "data/descriptors/tables/TarnRecords.h"
-#include "data/descriptors/tables/LootAffixes.h"
 #include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/LootAffixes.h"
 
 namespace OV {
 
@@ -27,8 +28,9 @@ struct cDescriptorTables
         RegisterEditorPrefsTypes();
         RegisterStartupNamesTypes();
         RegisterTarnRecordsTypes();
-        RegisterLootAffixesTypes();
         RegisterClassRecordsTypes();
+        RegisterObjectRecordsTypes();
+        RegisterLootAffixesTypes();
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "data/descriptors/RecordTypes.h"
 
+#include "data/descriptors/tables/DifficultyTuning.h"
+
 namespace OV {
 
 struct tarnCharacter
@@ -124,62 +126,62 @@ struct tarnCharacter
     float mStaticData_partsAttributes_kAttribute_GetHitAnimDisabled_;
     float mStaticData_partsAttributes_kAttribute_XPBoost_;
     uint8_t mReserved624[248];
-    uint32_t mMCreatureType;
+    uint32_t mCreatureType;
     uint8_t mReserved876[4];
-    uint64_t mMDeployCooldownMs;
-    uint32_t mMAbilityPoints;
-    uint32_t mMAbilityRanks[9];
-    float mMHealthPoints;
-    float mMMaxHealthPoints;
-    float mMManaPoints;
-    float mMMaxManaPoints;
-    float mMGearScore;
+    uint64_t mDeployCooldownMs;
+    uint32_t mAbilityPoints;
+    uint32_t mAbilityRanks[9];
+    float mHealthPoints;
+    float mMaxHealthPoints;
+    float mManaPoints;
+    float mMaxManaPoints;
+    float mGearScore;
     uint8_t mReserved948[516];
 };
 static_assert(sizeof(tarnCharacter) == 1464);
 
 struct tarnCrystal
 {
-    AssetSlot mMTarnCrystal_crystalNoun;
-    uint16_t mMTarnCrystal_level;
+    AssetSlot mTarnCrystal_crystalNoun;
+    uint16_t mTarnCrystal_level;
     uint8_t mReserved6[34];
 };
 static_assert(sizeof(tarnCrystal) == 40);
 
 struct tarnPlayer
 {
-    uint32_t mMStatus;
-    float mMStatusProgress;
-    int32_t mMCurrentDeckIndex;
-    int32_t mMQueuedDeckIndex;
-    tarnCharacter mMCharacters[3];
-    uint8_t mMPlayerIndex;
+    uint32_t mStatus;
+    float mStatusProgress;
+    int32_t mCurrentDeckIndex;
+    int32_t mQueuedDeckIndex;
+    tarnCharacter mCharacters[3];
+    uint8_t mPlayerIndex;
     uint8_t mReserved4409[7];
-    uint64_t mMPlayerOnlineId;
-    uint8_t mMTeam;
+    uint64_t mPlayerOnlineId;
+    uint8_t mTeam;
     uint8_t mReserved4425[3];
-    uint32_t mMCurrentCreatureId;
-    float mMEnergyPoints;
+    uint32_t mCurrentCreatureId;
+    float mEnergyPoints;
     uint8_t mReserved4436[4];
-    bool mMbIsCharged;
+    bool mbIsCharged;
     uint8_t mReserved4441[3];
-    int32_t mMDNA;
+    int32_t mDNA;
     uint8_t mReserved4448[4];
-    float mMAvatarXP;
-    uint32_t mMAvatarLevel;
-    uint32_t mMChainProgression;
+    float mAvatarXP;
+    uint32_t mAvatarLevel;
+    uint32_t mChainProgression;
     uint8_t mReserved4464[40];
-    uint8_t mMCrystals[360];
-    bool mMCrystalBonuses[8];
+    uint8_t mCrystals[360];
+    bool mCrystalBonuses[8];
     uint8_t mReserved4872[52];
-    bool mMLockCamera;
+    bool mLockCamera;
     uint8_t mReserved4925[3];
-    uint32_t mMDeckScore;
-    bool mMbLockedOverdrive;
+    uint32_t mDeckScore;
+    bool mbLockedOverdrive;
     uint8_t mReserved4933[3];
-    uint32_t mMLockedAbilityMin;
+    uint32_t mLockedAbilityMin;
     uint8_t mReserved4940[4];
-    uint32_t mMLockedDeckIndexMin;
+    uint32_t mLockedDeckIndexMin;
     uint8_t mReserved4948[148];
 };
 static_assert(sizeof(tarnPlayer) == 5096);

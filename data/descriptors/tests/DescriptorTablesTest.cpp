@@ -382,6 +382,8 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         // The match-state records.
         "DifficultyTuning.DifficultyTuning", "MagicNumbers.MagicNumbers", "level_up_effect.ServerEventDef",
         "overdrive_end.ServerEventDef",
+        // The object records.
+        "Global.ObjectExtents",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

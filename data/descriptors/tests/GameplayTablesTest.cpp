@@ -5,7 +5,11 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/ClassRecordHooks.h"
 #include "data/descriptors/ICharacterPartProperties.h"
+#include "data/descriptors/IObjectRecordServices.h"
 #include "data/descriptors/LootAffixHooks.h"
+#include "data/descriptors/ObjectRecordHooks.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/LootAffixes.h"
 #include "data/descriptors/tables/TarnRecords.h"
@@ -47,8 +51,8 @@ TEST(TarnRecords, CountsAndSizes)
     // The deck and the crystal slots are plain bytes to the reflection layer.
     EXPECT_EQ(Find("cTarnCharacter"), nullptr);
     EXPECT_EQ(Find("cTarnCrystal"), nullptr);
-    EXPECT_EQ(offsetof(tarnPlayer, mMCharacters) + sizeof(tarnCharacter), 1480u);
-    EXPECT_EQ(offsetof(tarnPlayer, mMCrystals) + 8 * sizeof(tarnCrystal), 4504u + 40u * 8u);
+    EXPECT_EQ(offsetof(tarnPlayer, mCharacters) + sizeof(tarnCharacter), 1480u);
+    EXPECT_EQ(offsetof(tarnPlayer, mCrystals) + 8 * sizeof(tarnCrystal), 4504u + 40u * 8u);
 }
 
 TEST(TarnRecords, FieldOrderIsNotOffsetOrder)
@@ -473,6 +477,168 @@ TEST(ClassRecords, BaseAttributeValues)
     for (const Case& c : cases)
         EXPECT_EQ(BaseAttributeValue(&attributes, c.index), c.value) << c.index;
     EXPECT_EQ(BaseAttributeValue(nullptr, 0), 0.0f);
+}
+
+TEST(ObjectRecords, CountsSizesAndLayoutHashes)
+{
+    // Layout hashes from tools/layout_hash.py.
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size, hash;
+    } cases[] = {
+        {"InteractableDef", 6, 72, 0x5f65138bu}, {"cInteractableData", 3, 52, 0x4e28b887u},
+        {"CombatantDef", 1, 16, 0xb602eea3u},    {"cCombatantData", 2, 104, 0xb159ec72u},
+        {"cGfxComponentDef", 2, 20, 0x48988e32u}, {"Gfx", 2, 12, 0x3cd9cbcdu},
+        {"cOVBoundingBox", 2, 24, 0xa4cb916au},  {"ExtentsCategory", 2, 16, 0x09f3e56cu},
+        {"ObjectExtents", 17, 272, 0xcf7050eeu}, {"Noun", 63, 472, 0},
+    };
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+        if (c.hash) {
+            EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+        }
+        EXPECT_EQ(t->mHooks, &kSharedTypeHooks) << c.type;
+    }
+    EXPECT_EQ(FieldOf("cInteractableData", "mNumTimesUsed")->mOnReceive, &ReceiveNumTimesUsed);
+    EXPECT_EQ(FieldOf("cCombatantData", "mHitPoints")->mOnReceive, &ReceiveHitPoints);
+    EXPECT_EQ(FieldOf("cCombatantData", "mManaPoints")->mKind, 3u);
+    EXPECT_EQ(FieldOf("cCombatantData", "mManaPoints")->mEditInfo, nullptr);
+    EXPECT_EQ(FieldOf("CombatantDef", "deathEvent")->mCompanionOffset, -12);
+    EXPECT_EQ(FieldOf("ObjectExtents", "bossHorizontal")->mOffset, 256u);
+    EXPECT_EQ(FieldOf("ObjectExtents", "playerSentinel")->mIndex, 8u);
+    const auto* category = static_cast<const ExtentsCategory*>(FieldOf("ObjectExtents", "playerSentinel")->mDefault.mPointer);
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->mExtents.x + category->mExtents.y + category->mExtents.z, 3.0f);
+    EXPECT_EQ(category->mGraphicsScale, 1.0f);
+}
+
+TEST(ObjectRecords, NounFieldsAndDefaults)
+{
+    struct Case
+    {
+        const char* field;
+        uint32_t index, offset;
+    } cases[] = {{"nounType", 0, 0},        {"gfxPickMethod", 5, 8},        {"bbox", 10, 56},
+                 {"doorDef", 16, 136},      {"creatureThumbnailData", 24, 172}, {"hasLocomotion", 30, 211},
+                 {"componentData", 48, 244}, {"removalEffect", 56, 356},     {"plasmaCritEffect", 62, 468}};
+    for (const Case& c : cases) {
+        const FieldDescriptor* f = FieldOf("Noun", c.field);
+        ASSERT_NE(f, nullptr) << c.field;
+        EXPECT_EQ(f->mIndex, c.index) << c.field;
+        EXPECT_EQ(f->mOffset, c.offset) << c.field;
+        EXPECT_NE(f->mEditInfo, nullptr) << c.field;
+    }
+    EXPECT_EQ(FieldOf("Noun", "nounType")->mDefault.mBits, 0x02ADB47Au);
+    EXPECT_EQ(FieldOf("Noun", "nounType")->mEnumCount, 44u);
+    EXPECT_EQ(FieldOf("Noun", "doorDef")->mSubElementSize, 24u);
+    EXPECT_EQ(FieldOf("Noun", "triggerVolume")->mSubElementSize, 136u);
+    EXPECT_EQ(FieldOf("Noun", "creatureThumbnailData")->mSubElementSize, 108u);
+    EXPECT_EQ(FieldOf("Noun", "componentData")->mElementSize, 40u);
+    EXPECT_EQ(FloatOf(FieldOf("Noun", "density")->mDefault.mBits), 10.0f);
+    EXPECT_STREQ(static_cast<const char*>(FieldOf("Noun", "modelKey")->mDefault.mPointer), "builtins!sphere");
+    EXPECT_STREQ(static_cast<const char*>(FieldOf("Noun", "physicsKey")->mDefault.mPointer), "DefaultPhysics.prop");
+    for (const char* effect : {"toonType", "modelEffect", "meleeDeathEffect", "plasmaCritEffect"})
+        EXPECT_STREQ(static_cast<const char*>(FieldOf("Noun", effect)->mDefault.mPointer), "UNKNOWN") << effect;
+    const auto* box = static_cast<const cOVBoundingBox*>(FieldOf("Noun", "bbox")->mDefault.mPointer);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->mMin.x, -0.5f);
+    EXPECT_EQ(box->mMin.y, -0.5f);
+    EXPECT_EQ(box->mMin.z, 0.0f);
+    EXPECT_EQ(box->mMax.x, 0.5f);
+    EXPECT_EQ(box->mMax.z, 1.0f);
+
+    // "pathfinding" reads as 0; 0 writes as "default".
+    const FieldDescriptor* locomotion = FieldOf("Noun", "locomotionType");
+    int32_t value = -1;
+    EXPECT_TRUE(EnumValueOfName("pathfinding", locomotion->mEnumValues, locomotion->mEnumCount, &value));
+    EXPECT_EQ(value, 0);
+    const char* name = nullptr;
+    EXPECT_TRUE(EnumNameOfValue(0, locomotion->mEnumValues, locomotion->mEnumCount, &name));
+    EXPECT_STREQ(name, "default");
+    const FieldDescriptor* type = FieldOf("Noun", "nounType");
+    EXPECT_TRUE(EnumValueOfName("boss portal", type->mEnumValues, type->mEnumCount, &value));
+    EXPECT_EQ(uint32_t(value), 0xC1B461BCu);
+}
+
+class FakeServices : public IObjectRecordServices
+{
+public:
+    void SendMessageNow(uint32_t message, uint32_t parameter) override { mSent.push_back({message, parameter}); }
+    void ClearDeathEffectPlayed(uint32_t owner) override { mCleared.push_back(owner); }
+    std::vector<std::pair<uint32_t, uint32_t>> mSent;
+    std::vector<uint32_t> mCleared;
+};
+
+TEST(ObjectRecords, HitPointsReceiveClearsTheDeathEffectFlagOnRevival)
+{
+    FakeServices services;
+    IObjectRecordServices* previous = SetObjectRecordServices(&services);
+    const FieldDescriptor& field = *FieldOf("cCombatantData", "mHitPoints");
+    struct Case
+    {
+        float before, after;
+        uint32_t owner;
+        bool cleared;
+    } cases[] = {{0, 25, 7, true}, {10, 25, 7, false}, {0, 0, 7, false}, {0, 25, 0, false}, {25, 0, 7, false}};
+    for (const Case& c : cases) {
+        services.mCleared.clear();
+        cCombatantData data{};
+        data.mOwner = c.owner;
+        data.mHitPoints = c.before;
+        EXPECT_TRUE(ReceiveHitPoints(&data, field, &data.mHitPoints, &c.after));
+        EXPECT_EQ(data.mHitPoints, c.after);
+        EXPECT_EQ(services.mCleared, c.cleared ? std::vector<uint32_t>{c.owner} : std::vector<uint32_t>{})
+            << c.before << " -> " << c.after;
+    }
+    SetObjectRecordServices(previous);
+}
+
+TEST(ObjectRecords, UseCountOfAnObeliskSendsTheMessage)
+{
+    FakeServices services;
+    IObjectRecordServices* previous = SetObjectRecordServices(&services);
+    const FieldDescriptor& field = *FieldOf("cInteractableData", "mNumTimesUsed");
+    const int32_t count = 2;
+    for (const char* ability : {"InteractWithObelisk", "interacthealthobelisk", "OpenChest"}) {
+        cInteractableData data{};
+        data.mInteractableAbility = Id(ability);
+        EXPECT_FALSE(ReceiveNumTimesUsed(&data, field, &data.mNumTimesUsed, &count));
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {0x0B74DF9Au, Id("InteractWithObelisk")}, {0x0B74DF9Au, Id("InteractHealthObelisk")}};
+    EXPECT_EQ(services.mSent, expected);
+    SetObjectRecordServices(previous);
+}
+
+TEST(ObjectRecords, PresetExtentsAndFootprint)
+{
+    ObjectExtents table{};
+    const ExtentsCategory* sentinel = PresetExtentsCategory(&table, 9);
+    EXPECT_EQ(sentinel, &table.mPlayerSentinel);
+    EXPECT_EQ(PresetExtentsCategory(&table, 1), &table.mCritterVertical);
+    EXPECT_EQ(PresetExtentsCategory(&table, 17), &table.mBossHorizontal);
+    for (int32_t none : {0, 18, -1})
+        EXPECT_EQ(PresetExtentsCategory(&table, none), nullptr) << none;
+    EXPECT_EQ(PresetExtentsCategory(nullptr, 9), nullptr);
+
+    Noun noun{};
+    noun.mBbox.mMin = {-3, -1, 0};
+    noun.mBbox.mMax = {2, 4, 1};
+    EXPECT_FLOAT_EQ(FootprintRadius(noun, &table, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ(FootprintRadius(noun, &table, 2.0f), 10.0f);
+    EXPECT_EQ(ObjectHeight(noun, &table), 1.0f);
+    noun.mPresetExtents = 18; // no preset: the box
+    EXPECT_FLOAT_EQ(FootprintRadius(noun, &table, 1.0f), 5.0f);
+
+    table.mPlayerSentinel.mExtents = {2, 9, 6};
+    noun.mPresetExtents = 9; // 0.5 x sqrt(2 x 2 x 2)
+    EXPECT_FLOAT_EQ(FootprintRadius(noun, &table, 1.0f), 1.41421356f);
+    EXPECT_EQ(ObjectHeight(noun, &table), 6.0f);
+    EXPECT_FLOAT_EQ(FootprintRadius(noun, nullptr, 1.0f), 5.0f); // no table: the box
 }
 
 } // namespace

@@ -72,11 +72,30 @@ class Refusals(unittest.TestCase):
     def test_repeated_name_at_another_offset(self):
         self.refused("type cTwice size=8\n field a int offset=0\n field a int offset=2\n", ["overlaps"])
 
+    def test_edit_flag_without_edit(self):
+        self.refused("type cFlag size=4\n field a int offset=0 editflag\n", ["editflag"])
+
     def test_unclosed_rule_block(self):
         self.refused("type cRule size=8\nforeach X in a b\n field {X} int offset=0\n", ["foreach"])
 
 
 class Expansion(unittest.TestCase):
+    def test_flagged_edit_vector_instance_default_and_sized_nullable(self):
+        code, err, text = run("type cBox size=24\n field min cOVVector3 offset=0\n field max cOVVector3 offset=12\n"
+                              "type cHolder size=40\n"
+                              " field box cBox offset=0 default={min=(-0.5,0,1);max=(2,2,2)}\n"
+                              " field rank int offset=24 edit editflag\n"
+                              " field door nullable:cDoor offset=28 elemsize=24\n"
+                              " field mHitPoints float offset=32\n"
+                              " field mbReady bool offset=36\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("r.mMin = {-0.5f, 0.0f, 1.0f};", text)
+        self.assertIn("kFields_cHolder[1].mEditInfo->mFlag = 1;", text)
+        self.assertIn("tArenaPointer<void> mDoor;", text)
+        self.assertIn('"cDoor", 0x%08xu, 24,' % fnv("cDoor"), text)
+        self.assertIn("float mHitPoints;", text)
+        self.assertIn("bool mbReady;", text)
+
     def test_undescribed_elements_and_repeated_records(self):
         code, err, text = run("type cIn size=8\n field v int offset=0\n"
                               "type cOut size=40\n"
