@@ -4,6 +4,7 @@
 #include "data/descriptors/RecordTypes.h"
 
 #include "data/descriptors/tables/CatalogRecords.h"
+#include "data/descriptors/tables/ServerEvents.h"
 
 namespace OV {
 

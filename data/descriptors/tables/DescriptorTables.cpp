@@ -8,6 +8,7 @@
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "data/descriptors/tables/EditorPrefs.h"
 #include "data/descriptors/tables/StartupNames.h"
+#include "data/descriptors/tables/ServerEvents.h"
 #include "data/descriptors/tables/TarnRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
@@ -27,6 +28,7 @@ struct cDescriptorTables
         RegisterCinematicUnlockWeaponTypes();
         RegisterEditorPrefsTypes();
         RegisterStartupNamesTypes();
+        RegisterServerEventsTypes();
         RegisterTarnRecordsTypes();
         RegisterClassRecordsTypes();
         RegisterObjectRecordsTypes();

@@ -8,6 +8,8 @@
 #include "data/descriptors/IObjectRecordServices.h"
 #include "data/descriptors/LootAffixHooks.h"
 #include "data/descriptors/ObjectRecordHooks.h"
+#include "data/descriptors/ServerEventRules.h"
+#include "data/descriptors/tables/ServerEvents.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
@@ -639,6 +641,136 @@ TEST(ObjectRecords, PresetExtentsAndFootprint)
     EXPECT_FLOAT_EQ(FootprintRadius(noun, &table, 1.0f), 1.41421356f);
     EXPECT_EQ(ObjectHeight(noun, &table), 6.0f);
     EXPECT_FLOAT_EQ(FootprintRadius(noun, nullptr, 1.0f), 5.0f); // no table: the box
+}
+
+TEST(ServerEvents, CountsSizesAndLayoutHashes)
+{
+    // Layout hashes from tools/layout_hash.py.
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size, hash;
+    } cases[] = {{"ServerEvent", 17, 100, 0x314b9c0eu},     {"cAudioEventData", 5, 32, 0x2fdf566au},
+                 {"cHardpointInfo", 5, 24, 0x6685fee0u},    {"cEffectEventData", 15, 64, 0xe6f37a29u},
+                 {"ServerEventDef", 2, 16, 0x7afa3fc7u},    {"CombatEvent", 8, 40, 0x37c802c7u}};
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+    }
+    for (const char* message : {"ServerEvent", "CombatEvent"}) {
+        const TypeDescriptor* t = Find(message);
+        for (uint32_t i = 0; i < t->mFieldCount; ++i) {
+            EXPECT_EQ(t->mFields[i].mKind, 1u) << t->mFields[i].mName;
+            EXPECT_EQ(t->mFields[i].mShouldSend, &FieldHasNonZeroBytes) << t->mFields[i].mName;
+        }
+    }
+    EXPECT_EQ(FieldOf("ServerEvent", "clientIgnoreFlags")->mOffset, 96u);
+    EXPECT_EQ(FieldOf("ServerEvent", "orientation")->mElementSize, 16u);
+    EXPECT_EQ(FieldOf("cEffectEventData", "localizedTextKey")->mCompanionOffset, 4);
+    EXPECT_EQ(FieldOf("cEffectEventData", "name")->mCompanionOffset, -12);
+    EXPECT_EQ(FieldOf("cHardpointInfo", "attached")->mDefault.mBits, 1u);
+    EXPECT_EQ(FieldOf("ServerEventDef", "effects")->mSubElementSize, 64u);
+    const FieldDescriptor* cap = FieldOf("cHardpointInfo", "bodyCap");
+    int32_t value = 0;
+    EXPECT_TRUE(EnumValueOfName("eye", cap->mEnumValues, cap->mEnumCount, &value));
+    EXPECT_EQ(value, 0x00657965);
+    EXPECT_TRUE(EnumValueOfName("noStretch", cap->mEnumValues, cap->mEnumCount, &value));
+    EXPECT_EQ(value, 0x7274736E);
+}
+
+TEST(ServerEvents, NonZeroByteSendTest)
+{
+    const FieldDescriptor& position = *FieldOf("ServerEvent", "position");
+    const float zero[3] = {0, 0, 0}, some[3] = {0, 0, -0.0f}, one[3] = {0, 0, 1};
+    EXPECT_FALSE(FieldHasNonZeroBytes(nullptr, position, zero));
+    EXPECT_TRUE(FieldHasNonZeroBytes(nullptr, position, some)); // a negative zero has its sign bit
+    EXPECT_TRUE(FieldHasNonZeroBytes(nullptr, position, one));
+    const FieldDescriptor& flags = *FieldOf("ServerEvent", "clientIgnoreFlags");
+    const uint8_t bytes[2] = {0, 1}; // only the field's own byte counts
+    EXPECT_FALSE(FieldHasNonZeroBytes(nullptr, flags, bytes));
+}
+
+TEST(ServerEvents, SendTest)
+{
+    struct Case
+    {
+        const char* what;
+        void (*set)(ServerEvent&);
+        bool sent;
+    } cases[] = {
+        {"nothing", [](ServerEvent&) {}, false},
+        {"text value only", [](ServerEvent& e) { e.mTextValue = 5; }, false},
+        {"asset", [](ServerEvent& e) { e.mAsset.SetOffset(8); }, true},
+        {"simple effect", [](ServerEvent& e) { e.mSimplePlexaEffectID = 3; }, true},
+        {"client event", [](ServerEvent& e) { e.mClientEventID = 3; }, true},
+        {"remove slot 2", [](ServerEvent& e) { e.mBRemove = true; e.mObjectFxIndex = 2; }, true},
+        {"remove without slot", [](ServerEvent& e) { e.mBRemove = true; }, false},
+        {"slot without remove", [](ServerEvent& e) { e.mObjectFxIndex = 2; }, false},
+    };
+    for (const Case& c : cases) {
+        ServerEvent event{};
+        c.set(event);
+        EXPECT_EQ(ShouldSendServerEvent(event), c.sent) << c.what;
+    }
+}
+
+TEST(ServerEvents, ReceiveRules)
+{
+    ServerEvent event{};
+    event.mClientIgnoreFlags = 0x04;
+    EXPECT_EQ(ClassifyServerEvent(event, 2), eServerEventAction::kIgnore);
+    EXPECT_EQ(ClassifyServerEvent(event, 1), eServerEventAction::kPlay);
+    event.mClientIgnoreFlags = 0xFB;
+    EXPECT_EQ(ClassifyServerEvent(event, 2), eServerEventAction::kPlay);
+    // Only players 0 to 7 have a bit; a larger index is never ignored.
+    event.mClientIgnoreFlags = 0xFF;
+    for (uint32_t index : {8u, 9u, 31u, 32u, 40u, 0xFFFFFFFFu})
+        EXPECT_FALSE(IsServerEventIgnored(event, index)) << index;
+    EXPECT_TRUE(IsServerEventIgnored(event, 7));
+
+    event.mClientIgnoreFlags = 0;
+    event.mClientEventID = Id("ShowBanner");
+    event.mBRemove = true;
+    EXPECT_EQ(ClassifyServerEvent(event, 0), eServerEventAction::kClientEvent);
+    event.mClientEventID = 0;
+    struct Case
+    {
+        uint8_t index;
+        int32_t slot;
+        eServerEventAction action;
+    } cases[] = {{0, -1, eServerEventAction::kNothing},  {1, 0, eServerEventAction::kStopEffect},
+                 {16, 15, eServerEventAction::kStopEffect}, {17, -1, eServerEventAction::kNothing},
+                 {255, -1, eServerEventAction::kNothing}};
+    for (const Case& c : cases) {
+        event.mObjectFxIndex = c.index;
+        EXPECT_EQ(EffectSlotOfIndex(c.index), c.slot) << int(c.index);
+        EXPECT_EQ(ClassifyServerEvent(event, 0), c.action) << int(c.index);
+    }
+}
+
+TEST(ServerEvents, EffectAttachment)
+{
+    ServerEvent event{};
+    cEffectEventData effect{};
+    EXPECT_FALSE(ShouldAttachEffect(event, effect)); // no hardpoint
+    event.mBForceAttach = true;
+    EXPECT_TRUE(ShouldAttachEffect(event, effect));
+    event.mBForceAttach = false;
+
+    const uint32_t block = cRecordArena::Global().Allocate(sizeof(cHardpointInfo));
+    ASSERT_NE(block, 0u);
+    auto* hardpoint = static_cast<cHardpointInfo*>(cRecordArena::Global().Resolve(block));
+    *hardpoint = cHardpointInfo{};
+    hardpoint->mAttached = true;
+    effect.mObjectHardpoint.SetOffset(block);
+    EXPECT_FALSE(ShouldAttachEffect(event, effect)); // type 0 ("none")
+    hardpoint->mType = 2;
+    EXPECT_TRUE(ShouldAttachEffect(event, effect));
+    hardpoint->mAttached = false;
+    EXPECT_FALSE(ShouldAttachEffect(event, effect));
 }
 
 } // namespace
