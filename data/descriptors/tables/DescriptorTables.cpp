@@ -11,6 +11,7 @@
 #include "data/descriptors/tables/ServerEvents.h"
 #include "data/descriptors/tables/TarnRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/LootAffixes.h"
 
@@ -31,6 +32,7 @@ struct cDescriptorTables
         RegisterServerEventsTypes();
         RegisterTarnRecordsTypes();
         RegisterClassRecordsTypes();
+        RegisterCharacterRecordsTypes();
         RegisterObjectRecordsTypes();
         RegisterLootAffixesTypes();
     }

@@ -3,6 +3,7 @@
 
 #include "data/descriptors/RecordTypes.h"
 
+#include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 

@@ -3,7 +3,9 @@
 // the environment of DescriptorTablesTest.cpp.
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "data/descriptors/CharacterAnimationRules.h"
 #include "data/descriptors/ClassRecordHooks.h"
+#include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/ICharacterPartProperties.h"
 #include "data/descriptors/IObjectRecordServices.h"
 #include "data/descriptors/LootAffixHooks.h"
@@ -771,6 +773,107 @@ TEST(ServerEvents, EffectAttachment)
     EXPECT_TRUE(ShouldAttachEffect(event, effect));
     hardpoint->mAttached = false;
     EXPECT_FALSE(ShouldAttachEffect(event, effect));
+}
+
+TEST(CharacterRecords, CountsSizesAndLayout)
+{
+    // Layout hashes from tools/layout_hash.py.
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size, hash;
+    } cases[] = {{"CharacterAnimation", 40, 644, 0x1b89f33eu}, {"CharacterType", 11, 124, 0x88320f50u}};
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+        for (uint32_t i = 0; i < t->mFieldCount; ++i)
+            EXPECT_EQ(t->mFields[i].mEditInfo, nullptr) << t->mFields[i].mName;
+    }
+    EXPECT_EQ(FieldOf("CharacterAnimation", "overrideGait")->mCount, 80u);
+    EXPECT_EQ(FieldOf("CharacterAnimation", "overrideGait")->mIndex, 1u);
+    EXPECT_EQ(FieldOf("CharacterAnimation", "overlay3AnimState")->mOffset, 640u);
+    EXPECT_EQ(FieldOf("CharacterType", "UIColor")->mOffset, 120u);
+    EXPECT_EQ(FieldOf("CharacterType", "DamageMultiplier_Life")->mCount, 3u);
+    // The resolved key of a state behind a duration starts 4 bytes later than the stride.
+    EXPECT_EQ(offsetof(CharacterAnimation, mSubsequentAggroAnimStateKey), 284u);
+    EXPECT_EQ(offsetof(CharacterAnimation, mMeleeDeathAnimStateKey), 324u);
+}
+
+CharacterAnimation AnimationWith(std::initializer_list<std::pair<Zo::ResourceKey CharacterAnimation::*, uint32_t>> states)
+{
+    CharacterAnimation animation{};
+    for (const auto& [member, state] : states)
+        (animation.*member).mInstance = state;
+    return animation;
+}
+
+TEST(CharacterRecords, AggroIdleAndAbilityStates)
+{
+    CharacterAnimation animation = AnimationWith({{&CharacterAnimation::mAggroAnimStateKey, 11}});
+    animation.mAggroAnimDuration = 1.5f;
+    cAnimationChoice choice = AggroAnimationState(&animation, true);
+    EXPECT_EQ(choice.mState, 11u);
+    EXPECT_EQ(choice.mDuration, 1.5f);
+    choice = AggroAnimationState(&animation, false); // no subsequent state: the built-in one
+    EXPECT_EQ(choice.mState, 0x5990655Du);
+    EXPECT_EQ(choice.mDuration, 3.0f);
+    animation.mSubsequentAggroAnimStateKey.mInstance = 12;
+    animation.mSubsequentAggroAnimDuration = 0.5f;
+    choice = AggroAnimationState(&animation, false);
+    EXPECT_EQ(choice.mState, 12u);
+    EXPECT_EQ(choice.mDuration, 0.5f);
+    EXPECT_EQ(AggroAnimationState(nullptr, true).mState, 0x5990655Du);
+
+    animation.mEnterPassiveIdleAnimDuration = 2.0f;
+    EXPECT_EQ(EnterPassiveIdleAnimationState(&animation).mDuration, 0.0f); // absent state
+    animation.mEnterPassiveIdleAnimStateKey.mInstance = 13;
+    EXPECT_EQ(EnterPassiveIdleAnimationState(&animation).mState, 13u);
+    EXPECT_EQ(EnterPassiveIdleAnimationState(&animation).mDuration, 2.0f);
+    animation.mPreAggroIdleAnimStateKey.mInstance = 14;
+    EXPECT_EQ(PreAggroIdleAnimationState(&animation), 14u);
+
+    animation.mRandomAbility1AnimStateKey.mInstance = 21;
+    animation.mRandomAbility3AnimStateKey.mInstance = 23;
+    const uint32_t expected[5] = {0, 21, 0, 23, 0};
+    for (int32_t n = 0; n < 5; ++n)
+        EXPECT_EQ(RandomAbilityAnimationState(&animation, n), expected[n]) << n;
+    EXPECT_EQ(RandomAbilityAnimationState(nullptr, 1), 0u);
+}
+
+TEST(CharacterRecords, DeathStates)
+{
+    using A = CharacterAnimation;
+    const CharacterAnimation full = AnimationWith({
+        {&A::mDeathAnimStateKey, 1},          {&A::mMeleeDeathAnimStateKey, 2},
+        {&A::mMeleeCritDeathAnimStateKey, 3}, {&A::mMeleeCritKnockbackDeathAnimStateKey, 4},
+        {&A::mCyberCritDeathAnimStateKey, 5}, {&A::mCyberCritKnockbackDeathAnimStateKey, 6},
+        {&A::mPlasmaCritDeathAnimStateKey, 7}, {&A::mPlasmaCritKnockbackDeathAnimStateKey, 8},
+        {&A::mBioCritDeathAnimStateKey, 9},   {&A::mBioCritKnockbackDeathAnimStateKey, 10},
+        {&A::mNecroCritDeathAnimStateKey, 11}, {&A::mNecroCritKnockbackDeathAnimStateKey, 12},
+        {&A::mSpacetimeCritDeathAnimStateKey, 13}, {&A::mSpacetimeCritKnockbackDeathAnimStateKey, 14},
+    });
+    struct Case
+    {
+        uint32_t flags, state;
+    } cases[] = {
+        {0x0, 2},     {0x8, 2},      {0x400, 2},    {0x1, 13},    {0x1 | 0x400, 14}, {0x1 | 0x2, 3},
+        {0x1 | 0x2 | 0x8, 3},        {0x1 | 0x8 | 0x400, 6},        {0x1 | 0x40 | 0x20, 7},
+        {0x1 | 0x20, 9}, {0x1 | 0x80 | 0x400, 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DeathAnimationState(&full, c.flags), c.state) << std::hex << c.flags;
+
+    // Knockback absent: the critical state; that absent too: the death state; then the built-in one.
+    CharacterAnimation animation = AnimationWith({{&A::mCyberCritDeathAnimStateKey, 5}, {&A::mDeathAnimStateKey, 1}});
+    EXPECT_EQ(DeathAnimationState(&animation, 0x1 | 0x8 | 0x400), 5u);
+    animation.mCyberCritDeathAnimStateKey.mInstance = 0;
+    EXPECT_EQ(DeathAnimationState(&animation, 0x1 | 0x8 | 0x400), 1u);
+    animation.mDeathAnimStateKey.mInstance = 0;
+    EXPECT_EQ(DeathAnimationState(&animation, 0x1 | 0x8 | 0x400), 0xF302994Eu);
+    EXPECT_EQ(DeathAnimationState(nullptr, 0), 0xF302994Eu);
 }
 
 } // namespace
