@@ -13,7 +13,9 @@
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/LootAffixes.h"
+#include "data/descriptors/tables/LootParts.h"
 
 namespace OV {
 
@@ -34,7 +36,9 @@ struct cDescriptorTables
         RegisterClassRecordsTypes();
         RegisterCharacterRecordsTypes();
         RegisterObjectRecordsTypes();
+        RegisterLootComponentTypes();
         RegisterLootAffixesTypes();
+        RegisterLootPartsTypes();
     }
 };
 

@@ -384,6 +384,14 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "overdrive_end.ServerEventDef",
         // The object records.
         "Global.ObjectExtents",
+        // The loot module's references.
+        "DirectorTuning.DirectorTuning", "DifficultyTuning.DifficultyTuning",
+        "_generated/lootpreferences1.lootpreferences", "HealthOrb.Noun", "ManaOrb.Noun", "ResurrectOrb.Noun",
+        "health_orb_drop.ServerEventDef", "mana_orb_drop.ServerEventDef", "resurrect_orb_drop.ServerEventDef",
+        "gem_drop.ServerEventDef", "gem_pickup.ServerEventDef", "loot_acquired.ServerEventDef",
+        "health_orb_pickup.ServerEventDef", "health_orb_full.ServerEventDef", "mana_orb_pickup.ServerEventDef",
+        "mana_orb_full.ServerEventDef", "dna_pickup.ServerEventDef", "Loot_Drop.Noun", "loot_container_green.Noun",
+        "loot_container_purple.Noun", "loot_container_white.Noun", "loot_spawn.ServerEventDef", "DNA.Noun",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

@@ -8,7 +8,11 @@
 #include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/ICharacterPartProperties.h"
 #include "data/descriptors/IObjectRecordServices.h"
+#include "data/descriptors/IAssetIdLookup.h"
 #include "data/descriptors/LootAffixHooks.h"
+#include "data/descriptors/LootPartHooks.h"
+#include "data/descriptors/tables/LootComponent.h"
+#include "data/descriptors/tables/LootParts.h"
 #include "data/descriptors/ObjectRecordHooks.h"
 #include "data/descriptors/ServerEventRules.h"
 #include "data/descriptors/tables/ServerEvents.h"
@@ -874,6 +878,163 @@ TEST(CharacterRecords, DeathStates)
     animation.mDeathAnimStateKey.mInstance = 0;
     EXPECT_EQ(DeathAnimationState(&animation, 0x1 | 0x8 | 0x400), 0xF302994Eu);
     EXPECT_EQ(DeathAnimationState(nullptr, 0), 0xF302994Eu);
+}
+
+TEST(LootParts, CountsSizesDefaultsAndHooks)
+{
+    // Layout hashes from tools/layout_hash.py.
+    struct Case
+    {
+        const char* type;
+        uint32_t fields, size, hash;
+    } cases[] = {{"LootRigblock", 12, 140, 0x0729c149u}, {"LootPreferences", 57, 1160, 0xda62d85cu},
+                 {"cLootData", 9, 112, 0x866830fbu}};
+    for (const Case& c : cases) {
+        const TypeDescriptor* t = Find(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
+        EXPECT_EQ(t->mSize, c.size) << c.type;
+        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+    }
+    EXPECT_EQ(FieldOf("LootRigblock", "minLevel")->mDefault.mBits, 1u);
+    EXPECT_EQ(FieldOf("LootRigblock", "maxLevel")->mDefault.mBits, 1000u);
+    EXPECT_EQ(FieldOf("LootRigblock", "rigblockPngKey")->mOffset, 84u);
+    for (const char* level : {"minDropLevel_Hands", "minDropLevel_Feet", "minDropLevel_Weapons", "minDropLevel_Offense",
+                              "minDropLevel_Defense", "minDropLevel_Utility"})
+        EXPECT_EQ(FieldOf("LootPreferences", level)->mDefault.mBits, 1u) << level;
+    EXPECT_EQ(FloatOf(FieldOf("LootPreferences", "weaponDamage_Scaler")->mDefault.mBits), 1.0f);
+    EXPECT_EQ(FieldOf("LootPreferences", "npcDropRarityChances_Epic")->mCount, 128u);
+    EXPECT_EQ(FieldOf("LootPreferences", "weaponDamage_Scaler")->mIndex, 56u);
+    EXPECT_NE(FieldOf("LootPreferences", "itemCost_RoundingVal")->mEditInfo, nullptr);
+    EXPECT_EQ(Find("LootRigblock")->mHooks->mPostLoad, &PostLoadLootRigblock);
+    EXPECT_EQ(Find("LootPreferences")->mHooks->mUnload, &UnloadLootPreferences);
+    EXPECT_EQ(offsetof(LootPreferences, mDropRarityChances), 852u);
+    EXPECT_EQ(offsetof(LootPreferences, mExponentBases), 1156u);
+    EXPECT_EQ(offsetof(LootRigblock, mPlayerCharacterIds), 124u);
+
+    // The loot component: its descriptor under the id of "cLootData", the component under "LootData".
+    EXPECT_EQ(Find("cLootData")->mTypeId, 0x2ADB076Au);
+    EXPECT_EQ(kLootDataComponentId, 0x64086D23u);
+    EXPECT_EQ(FieldOf("cLootData", "mDNAAmount")->mIndex, 8u);
+    EXPECT_EQ(FieldOf("cLootData", "mDNAAmount")->mOffset, 56u);
+    EXPECT_EQ(FieldOf("cLootData", "mLootItem.rarity")->mKind, 3u);
+    EXPECT_STREQ(FieldOf("cLootData", "mLootItem.rigblockAsset")->mSubTypeName, "LootRigblock");
+    EXPECT_EQ(std::size(gLootRefs), 23u);
+}
+
+class FakeAssetIds : public IAssetIdLookup
+{
+public:
+    bool ResolveAssetId(const char* name, uint32_t* id) override
+    {
+        mAsked.push_back(name);
+        if (std::string(name) == "Missing.Noun")
+            return false;
+        *id = Id(name);
+        return true;
+    }
+    std::vector<std::string> mAsked;
+};
+
+TEST(LootParts, RigblockPostLoad)
+{
+    FakeAssetIds ids;
+    IAssetIdLookup* previous = SetLootAssetIdLookup(&ids);
+    struct Case
+    {
+        const char* partType;
+        uint8_t bit;
+    } cases[] = {{"eye", 128}, {"Weapon", 64}, {"hand", 0}, {"grasper", 16}};
+    for (const Case& c : cases) {
+        LootRigblock part{};
+        part.mRigblockPartType.SetOffset(cRecordArena::Global().NewText(c.partType));
+        PostLoadLootRigblock(&part);
+        EXPECT_EQ(part.mPartBit, c.bit) << c.partType;
+        EXPECT_EQ(part.mHasPlayerCharacters, 0);
+    }
+
+    LootRigblock part{};
+    part.mPlayerCharacterIds[1] = 77; // a name that does not resolve leaves its slot
+    SetNames(part.mPlayerCharacters, part.mPlayerCharactersCount,
+             {"A.Noun", "Missing.Noun", "C.Noun", "D.Noun", "E.Noun"});
+    SetNames(part.mClassTypes, part.mClassTypesCount, {"Sentinel", "tempest"});
+    PostLoadLootRigblock(&part);
+    EXPECT_EQ(part.mHasPlayerCharacters, 1);
+    EXPECT_EQ(part.mPlayerCharacterIds[0], Id("A.Noun"));
+    EXPECT_EQ(part.mPlayerCharacterIds[1], 77u);
+    EXPECT_EQ(part.mPlayerCharacterIds[3], Id("D.Noun"));
+    EXPECT_EQ(ids.mAsked.size(), 4u); // the fifth is not looked at
+    EXPECT_EQ(part.mClassMask, 5u);
+    SetLootAssetIdLookup(previous);
+}
+
+TEST(LootParts, NumberTexts)
+{
+    struct Case
+    {
+        const char* text;
+        size_t given;
+        std::vector<float> values; // of five, starting from all 9
+    } cases[] = {
+        {"", 0, {9, 9, 9, 9, 9}},           {"0.5,2", 2, {0.5f, 2, 9, 9, 9}},
+        {"1, 2 ,3,4,5,6,7", 7, {1, 2, 3, 4, 5}}, {"1,,3", 3, {1, 9, 3, 9, 9}},
+        {"x,2", 2, {9, 2, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> values(5, 9.0f);
+        EXPECT_EQ(ReadLootNumbers(c.text, 128, values.data(), values.size()), c.given) << c.text;
+        EXPECT_EQ(values, c.values) << c.text;
+    }
+    // A buffer without a terminator is read only up to its capacity.
+    const char unterminated[4] = {'1', ',', '2', '3'};
+    float two[2] = {0, 0};
+    EXPECT_EQ(ReadLootNumbers(unterminated, sizeof unterminated, two, 2), 2u);
+    EXPECT_EQ(two[1], 23.0f);
+}
+
+TEST(LootParts, PreferencesPostLoadAndUnload)
+{
+    LootPreferences preferences{};
+    preferences.mPartChance_Hand = 0.25f;
+    preferences.mMinDropLevel_Hands = 4;
+    preferences.mPartChance_Offense = 0.5f;
+    std::string row;
+    for (int i = 1; i <= 25; ++i)
+        row += std::to_string(i) + (i < 25 ? "," : "");
+    std::strcpy(preferences.mNpcDropRarityChances_Rare, row.c_str());
+    std::strcpy(preferences.mNpcDropRarityChances_Basic, "0.5,0.25");
+    preferences.mDropRarityChances[2] = 7.0f; // not given by the basic text: stays
+    std::strcpy(preferences.mPointValue_ExponentBasesPerItemLevel, "2,3,0,4");
+
+    PostLoadLootPreferences(&preferences);
+    const float* rare = preferences.mDropRarityChances + 2 * 19;
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(rare[i], float(i + 1)) << i;
+    EXPECT_EQ(preferences.mDropRarityChances[3 * 19], 0.0f); // the epic row is untouched
+    EXPECT_EQ(preferences.mDropRarityChances[0], 0.5f);
+    EXPECT_EQ(preferences.mDropRarityChances[1], 0.25f);
+    EXPECT_EQ(preferences.mDropRarityChances[2], 7.0f);
+
+    uint32_t pairs = 0;
+    const float* bases = LootExponentBases(preferences, &pairs);
+    ASSERT_EQ(pairs, 1u);
+    EXPECT_EQ(bases[0], 2.0f);
+    EXPECT_EQ(bases[1], 3.0f);
+
+    const cLootPartKind* kinds = LootPartKinds(preferences);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds[0].mChance, 0.5f);
+    EXPECT_STREQ(static_cast<const char*>(cRecordArena::Global().Resolve(kinds[0].mPartTypeName)), "offense");
+    EXPECT_EQ(kinds[5].mChance, 0.25f);
+    EXPECT_EQ(kinds[5].mMinDropLevel, 4);
+    EXPECT_EQ(kinds[5].mPartTypeBit, 16u);
+    EXPECT_STREQ(static_cast<const char*>(cRecordArena::Global().Resolve(kinds[5].mPartTypeName)), "grasper");
+    EXPECT_EQ(kinds[3].mPartTypeBit, 64u);
+
+    UnloadLootPreferences(&preferences);
+    EXPECT_EQ(LootPartKinds(preferences), nullptr);
+    EXPECT_EQ(LootExponentBases(preferences, &pairs), nullptr);
+    EXPECT_EQ(pairs, 0u);
 }
 
 } // namespace
