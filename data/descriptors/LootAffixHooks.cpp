@@ -49,36 +49,35 @@ void ParseLootAbilityEntry(const char* entry, bool skipCommas, uint32_t* id, int
     *amount = int32_t(negative ? -value : value);
 }
 
-namespace {
-
-// The texts of a name list, one per element; null for a null name.
-const char* NameAt(const tArenaPointer<LootData>& list, uint32_t count, uint32_t i)
+const char* LootNameAt(const tArenaPointer<LootData>& list, uint32_t count, uint32_t i)
 {
     const LootData* elements = list.Get();
     return elements && i < count ? elements[i].mName.Get() : nullptr;
 }
 
-uint32_t MaskOf(const tArenaPointer<LootData>& list, uint32_t count, const char* const* names, size_t n)
+uint32_t LootNameMask(const tArenaPointer<LootData>& list, uint32_t count, const char* const* names, size_t n)
 {
     uint32_t mask = 0;
     for (uint32_t i = 0; i < count; ++i)
-        mask |= LootNameBit(NameAt(list, count, i), names, n);
+        mask |= LootNameBit(LootNameAt(list, count, i), names, n);
     return mask;
 }
+
+namespace {
 
 template <class tAffix>
 void DeriveAffix(tAffix& affix, bool skipCommas)
 {
-    affix.mPartMask = MaskOf(affix.mPartTypes, affix.mPartTypesCount, kLootPartTypeNames, 8);
-    affix.mClassMask = MaskOf(affix.mClassTypes, affix.mClassTypesCount, kLootClassTypeNames, 3);
-    affix.mScienceMask = MaskOf(affix.mScienceTypes, affix.mScienceTypesCount, kLootScienceTypeNames, 5);
+    affix.mPartMask = LootNameMask(affix.mPartTypes, affix.mPartTypesCount, kLootPartTypeNames, 8);
+    affix.mClassMask = LootNameMask(affix.mClassTypes, affix.mClassTypesCount, kLootClassTypeNames, 3);
+    affix.mScienceMask = LootNameMask(affix.mScienceTypes, affix.mScienceTypesCount, kLootScienceTypeNames, 5);
     for (uint32_t i = 0; i < 3; ++i) {
         affix.mModifierIds[i] = affix.mAbilityIds[i] = 0;
         affix.mAbilityAmounts[i] = 0;
-        const char* modifier = NameAt(affix.mModifierGranted, affix.mModifierGrantedCount, i);
+        const char* modifier = LootNameAt(affix.mModifierGranted, affix.mModifierGrantedCount, i);
         if (modifier && std::strlen(modifier) < kLootEntryLimit)
             affix.mModifierIds[i] = Zo::StdC::FNV1HashString8NoCase(modifier);
-        const char* ability = NameAt(affix.mAbilityImproved, affix.mAbilityImprovedCount, i);
+        const char* ability = LootNameAt(affix.mAbilityImproved, affix.mAbilityImprovedCount, i);
         if (ability && std::strlen(ability) < kLootEntryLimit)
             ParseLootAbilityEntry(ability, skipCommas, &affix.mAbilityIds[i], &affix.mAbilityAmounts[i]);
     }

@@ -17,20 +17,6 @@ namespace {
 
 IAssetIdLookup* gLookup = nullptr;
 
-const char* NameAt(const tArenaPointer<LootData>& list, uint32_t count, uint32_t i)
-{
-    const LootData* elements = list.Get();
-    return elements && i < count ? elements[i].mName.Get() : nullptr;
-}
-
-uint32_t MaskOf(const tArenaPointer<LootData>& list, uint32_t count, const char* const* names, size_t n)
-{
-    uint32_t mask = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        mask |= LootNameBit(NameAt(list, count, i), names, n);
-    return mask;
-}
-
 // The pair list in the arena: its number of pairs, then the pairs.
 struct cExponentBases
 {
@@ -69,12 +55,12 @@ void PostLoadLootRigblock(void* record)
 {
     auto& part = *static_cast<LootRigblock*>(record);
     part.mPartBit = uint8_t(LootNameBit(part.mRigblockPartType.Get(), kLootPartTypeNames, 8));
-    part.mClassMask = MaskOf(part.mClassTypes, part.mClassTypesCount, kLootClassTypeNames, 3);
-    part.mScienceMask = MaskOf(part.mScienceTypes, part.mScienceTypesCount, kLootScienceTypeNames, 5);
+    part.mClassMask = LootNameMask(part.mClassTypes, part.mClassTypesCount, kLootClassTypeNames, 3);
+    part.mScienceMask = LootNameMask(part.mScienceTypes, part.mScienceTypesCount, kLootScienceTypeNames, 5);
     const uint32_t characters = part.mPlayerCharacters.Get() ? part.mPlayerCharactersCount : 0;
     part.mHasPlayerCharacters = characters > 0 ? 1 : 0;
     for (uint32_t i = 0; i < characters && i < 4; ++i) {
-        const char* name = NameAt(part.mPlayerCharacters, characters, i);
+        const char* name = LootNameAt(part.mPlayerCharacters, characters, i);
         uint32_t id;
         if (name && gLookup && gLookup->ResolveAssetId(name, &id))
             part.mPlayerCharacterIds[i] = id;

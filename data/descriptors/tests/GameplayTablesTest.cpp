@@ -129,7 +129,19 @@ TEST(TarnRecords, OnlyTheDeployCooldownHasAReceiveHook)
             EXPECT_EQ(t->mFields[i].mOnReceive != nullptr, cooldown) << t->mFields[i].mName;
         }
     }
-    EXPECT_EQ(FieldOf("tarnCharacter", "mDeployCooldownMs")->mOnReceive, &ReceiveServerTimeField);
+    const FieldDescriptor& cooldown = *FieldOf("tarnCharacter", "mDeployCooldownMs");
+    EXPECT_EQ(cooldown.mOnReceive, &ReceiveServerTimeField);
+    // A zero cooldown from the server stays zero whatever the clock conversion does.
+    ServerTimeConverterFn previous = nullptr;
+    SetServerTimeConverter([](int64_t time) { return time + 1000; });
+    tarnCharacter creature{};
+    creature.mDeployCooldownMs = 55;
+    const uint64_t zero = 0, later = 5000;
+    cooldown.mOnReceive(&creature, cooldown, &creature.mDeployCooldownMs, &zero);
+    EXPECT_EQ(creature.mDeployCooldownMs, 0u);
+    cooldown.mOnReceive(&creature, cooldown, &creature.mDeployCooldownMs, &later);
+    EXPECT_EQ(creature.mDeployCooldownMs, 6000u);
+    SetServerTimeConverter(previous);
 }
 
 // tarnCharacter: worked out by a separate script straight from the field table (121 fields, so
