@@ -42,20 +42,48 @@ const FieldDescriptor* FieldOf(const char* type, const char* field)
     return t ? t->FindField(Id(field)) : nullptr;
 }
 
-TEST(TarnRecords, CountsAndSizes)
+// Layout hashes from tools/layout_hash.py, which reads the data files with code of its own;
+// tarnCharacter's was also worked out by a separate script straight from its field table (121
+// fields: 4 + 4 x 121 words, 1952 bytes hashed). The noun's hash takes in level types that are
+// not registered yet, so it is not pinned here (0).
+TEST(GameplayTables, CountsSizesAndLayoutHashes)
 {
     struct Case
     {
         const char* type;
-        uint32_t fields, size;
-    } cases[] = {{"tarnPlayer", 22, 5096}, {"tarnCharacter", 121, 1464}, {"tarnCrystal", 2, 40},
-                 {"cControllerState", 2, 32}};
+        uint32_t fields, size, hash;
+    } cases[] = {
+        {"tarnPlayer", 22, 5096, 0x776bfb3bu},       {"tarnCharacter", 121, 1464, 0x79616f96u},
+        {"tarnCrystal", 2, 40, 0xb3ca4a3bu},         {"cControllerState", 2, 32, 0xd4c2692eu},
+        {"LootData", 1, 4, 0xe774c349u},             {"LootSuffix", 90, 568, 0x71226970u},
+        {"LootPrefix", 80, 540, 0x3cde7156u},        {"LootRigblock", 12, 140, 0x0729c149u},
+        {"LootPreferences", 57, 1160, 0xda62d85cu},  {"cLootData", 9, 112, 0x866830fbu},
+        {"PlayerClass", 27, 256, 0x8cdff356u},       {"cLongDescription", 1, 20, 0x43573f50u},
+        {"cEliteAffix", 3, 12, 0x861c316au},         {"NonPlayerClass", 18, 120, 0x50fa169du},
+        {"ClassAttributes", 21, 84, 0x65c879f3u},    {"InteractableDef", 6, 72, 0x5f65138bu},
+        {"cInteractableData", 3, 52, 0x4e28b887u},   {"CombatantDef", 1, 16, 0xb602eea3u},
+        {"cCombatantData", 2, 104, 0xb159ec72u},     {"cGfxComponentDef", 2, 20, 0x48988e32u},
+        {"Gfx", 2, 12, 0x3cd9cbcdu},                 {"cOVBoundingBox", 2, 24, 0xa4cb916au},
+        {"ExtentsCategory", 2, 16, 0x09f3e56cu},     {"ObjectExtents", 17, 272, 0xcf7050eeu},
+        {"Noun", 63, 472, 0},                        {"ServerEvent", 17, 100, 0x314b9c0eu},
+        {"cAudioEventData", 5, 32, 0x2fdf566au},     {"cHardpointInfo", 5, 24, 0x6685fee0u},
+        {"cEffectEventData", 15, 64, 0xe6f37a29u},   {"ServerEventDef", 2, 16, 0x7afa3fc7u},
+        {"CombatEvent", 8, 40, 0x37c802c7u},         {"CharacterAnimation", 40, 644, 0x1b89f33eu},
+        {"CharacterType", 11, 124, 0x88320f50u},
+    };
     for (const Case& c : cases) {
         const TypeDescriptor* t = Find(c.type);
         ASSERT_NE(t, nullptr) << c.type;
         EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
         EXPECT_EQ(t->mSize, c.size) << c.type;
+        if (c.hash) {
+            EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+        }
     }
+}
+
+TEST(TarnRecords, UndescribedElementTypes)
+{
     // The deck and the crystal slots are plain bytes to the reflection layer.
     EXPECT_EQ(Find("cTarnCharacter"), nullptr);
     EXPECT_EQ(Find("cTarnCrystal"), nullptr);
@@ -144,24 +172,6 @@ TEST(TarnRecords, OnlyTheDeployCooldownHasAReceiveHook)
     SetServerTimeConverter(previous);
 }
 
-// tarnCharacter: worked out by a separate script straight from the field table (121 fields, so
-// 4 + 4 x 121 words: 1952 bytes hashed). The others come from tools/layout_hash.py.
-TEST(TarnRecords, LayoutHashes)
-{
-    struct Case
-    {
-        const char* type;
-        uint32_t hash;
-    } cases[] = {{"tarnCharacter", 0x79616f96u},
-                 {"tarnPlayer", 0x776bfb3bu},
-                 {"tarnCrystal", 0xb3ca4a3bu},
-                 {"cControllerState", 0xd4c2692eu}};
-    for (const Case& c : cases) {
-        ASSERT_NE(Find(c.type), nullptr);
-        EXPECT_EQ(Find(c.type)->mLayoutHash, c.hash) << c.type;
-    }
-}
-
 // A name list in the record arena, as a loaded record holds it.
 void SetNames(tArenaPointer<LootData>& list, uint32_t& count, std::vector<const char*> names)
 {
@@ -175,18 +185,11 @@ void SetNames(tArenaPointer<LootData>& list, uint32_t& count, std::vector<const 
     count = uint32_t(names.size());
 }
 
-TEST(LootAffixes, CountsSizesAndHooks)
+TEST(LootAffixes, EditInfoAndHooks)
 {
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size;
-    } cases[] = {{"LootData", 1, 4}, {"LootSuffix", 90, 568}, {"LootPrefix", 80, 540}};
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
+    for (const char* name : {"LootData", "LootSuffix", "LootPrefix"}) {
+        const TypeDescriptor* t = Find(name);
+        ASSERT_NE(t, nullptr) << name;
         for (uint32_t i = 0; i < t->mFieldCount; ++i) {
             EXPECT_EQ(t->mFields[i].mKind, kFieldKindLocal) << t->mFields[i].mName;
             ASSERT_NE(t->mFields[i].mEditInfo, nullptr) << t->mFields[i].mName;
@@ -246,14 +249,6 @@ TEST(LootAffixes, StatFields)
             EXPECT_EQ(suffix->mFields[i].mOffset, 392u);
         }
     EXPECT_EQ(pulls, (std::vector<uint32_t>{59, 60, 61, 74}));
-}
-
-TEST(LootAffixes, LayoutHashes)
-{
-    // From tools/layout_hash.py.
-    EXPECT_EQ(Find("LootData")->mLayoutHash, 0xe774c349u);
-    EXPECT_EQ(Find("LootSuffix")->mLayoutHash, 0x71226970u);
-    EXPECT_EQ(Find("LootPrefix")->mLayoutHash, 0x3cde7156u);
 }
 
 TEST(LootAffixes, NameBits)
@@ -336,20 +331,8 @@ float FloatOf(uint32_t bits)
     return f;
 }
 
-TEST(ClassRecords, CountsSizesOffsetsAndDefaults)
+TEST(ClassRecords, OffsetsAndDefaults)
 {
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size;
-    } cases[] = {{"PlayerClass", 27, 256}, {"cLongDescription", 1, 20}, {"cEliteAffix", 3, 12},
-                 {"NonPlayerClass", 18, 120}, {"ClassAttributes", 21, 84}};
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
-    }
     struct FieldCase
     {
         const char* type;
@@ -397,16 +380,6 @@ TEST(ClassRecords, CountsSizesOffsetsAndDefaults)
     EXPECT_EQ(Find("ClassAttributes")->mHooks, &kSharedTypeHooks);
     EXPECT_EQ(offsetof(PlayerClass, mPlayerCharacterData), 252u);
     EXPECT_EQ(offsetof(NonPlayerClass, mDropTypeMask), 48u);
-}
-
-TEST(ClassRecords, LayoutHashes)
-{
-    // From tools/layout_hash.py.
-    EXPECT_EQ(Find("PlayerClass")->mLayoutHash, 0x8cdff356u);
-    EXPECT_EQ(Find("cLongDescription")->mLayoutHash, 0x43573f50u);
-    EXPECT_EQ(Find("cEliteAffix")->mLayoutHash, 0x861c316au);
-    EXPECT_EQ(Find("NonPlayerClass")->mLayoutHash, 0x50fa169du);
-    EXPECT_EQ(Find("ClassAttributes")->mLayoutHash, 0x65c879f3u);
 }
 
 TEST(ClassRecords, DropTypeMask)
@@ -499,29 +472,12 @@ TEST(ClassRecords, BaseAttributeValues)
     EXPECT_EQ(BaseAttributeValue(nullptr, 0), 0.0f);
 }
 
-TEST(ObjectRecords, CountsSizesAndLayoutHashes)
+TEST(ObjectRecords, HooksAndFields)
 {
-    // Layout hashes from tools/layout_hash.py.
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size, hash;
-    } cases[] = {
-        {"InteractableDef", 6, 72, 0x5f65138bu}, {"cInteractableData", 3, 52, 0x4e28b887u},
-        {"CombatantDef", 1, 16, 0xb602eea3u},    {"cCombatantData", 2, 104, 0xb159ec72u},
-        {"cGfxComponentDef", 2, 20, 0x48988e32u}, {"Gfx", 2, 12, 0x3cd9cbcdu},
-        {"cOVBoundingBox", 2, 24, 0xa4cb916au},  {"ExtentsCategory", 2, 16, 0x09f3e56cu},
-        {"ObjectExtents", 17, 272, 0xcf7050eeu}, {"Noun", 63, 472, 0},
-    };
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
-        if (c.hash) {
-            EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
-        }
-        EXPECT_EQ(t->mHooks, &kSharedTypeHooks) << c.type;
+    for (const char* name : {"InteractableDef", "cInteractableData", "CombatantDef", "cCombatantData",
+                             "cGfxComponentDef", "Gfx", "cOVBoundingBox", "ExtentsCategory", "ObjectExtents", "Noun"}) {
+        ASSERT_NE(Find(name), nullptr) << name;
+        EXPECT_EQ(Find(name)->mHooks, &kSharedTypeHooks) << name;
     }
     EXPECT_EQ(FieldOf("cInteractableData", "mNumTimesUsed")->mOnReceive, &ReceiveNumTimesUsed);
     EXPECT_EQ(FieldOf("cCombatantData", "mHitPoints")->mOnReceive, &ReceiveHitPoints);
@@ -661,23 +617,8 @@ TEST(ObjectRecords, PresetExtentsAndFootprint)
     EXPECT_FLOAT_EQ(FootprintRadius(noun, nullptr, 1.0f), 5.0f); // no table: the box
 }
 
-TEST(ServerEvents, CountsSizesAndLayoutHashes)
+TEST(ServerEvents, FieldsAndSendTests)
 {
-    // Layout hashes from tools/layout_hash.py.
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size, hash;
-    } cases[] = {{"ServerEvent", 17, 100, 0x314b9c0eu},     {"cAudioEventData", 5, 32, 0x2fdf566au},
-                 {"cHardpointInfo", 5, 24, 0x6685fee0u},    {"cEffectEventData", 15, 64, 0xe6f37a29u},
-                 {"ServerEventDef", 2, 16, 0x7afa3fc7u},    {"CombatEvent", 8, 40, 0x37c802c7u}};
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
-        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
-    }
     for (const char* message : {"ServerEvent", "CombatEvent"}) {
         const TypeDescriptor* t = Find(message);
         for (uint32_t i = 0; i < t->mFieldCount; ++i) {
@@ -791,20 +732,11 @@ TEST(ServerEvents, EffectAttachment)
     EXPECT_FALSE(ShouldAttachEffect(event, effect));
 }
 
-TEST(CharacterRecords, CountsSizesAndLayout)
+TEST(CharacterRecords, Fields)
 {
-    // Layout hashes from tools/layout_hash.py.
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size, hash;
-    } cases[] = {{"CharacterAnimation", 40, 644, 0x1b89f33eu}, {"CharacterType", 11, 124, 0x88320f50u}};
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
-        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
+    for (const char* name : {"CharacterAnimation", "CharacterType"}) {
+        const TypeDescriptor* t = Find(name);
+        ASSERT_NE(t, nullptr) << name;
         for (uint32_t i = 0; i < t->mFieldCount; ++i)
             EXPECT_EQ(t->mFields[i].mEditInfo, nullptr) << t->mFields[i].mName;
     }
@@ -892,22 +824,8 @@ TEST(CharacterRecords, DeathStates)
     EXPECT_EQ(DeathAnimationState(nullptr, 0), 0xF302994Eu);
 }
 
-TEST(LootParts, CountsSizesDefaultsAndHooks)
+TEST(LootParts, DefaultsAndHooks)
 {
-    // Layout hashes from tools/layout_hash.py.
-    struct Case
-    {
-        const char* type;
-        uint32_t fields, size, hash;
-    } cases[] = {{"LootRigblock", 12, 140, 0x0729c149u}, {"LootPreferences", 57, 1160, 0xda62d85cu},
-                 {"cLootData", 9, 112, 0x866830fbu}};
-    for (const Case& c : cases) {
-        const TypeDescriptor* t = Find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->mFieldCount, c.fields) << c.type;
-        EXPECT_EQ(t->mSize, c.size) << c.type;
-        EXPECT_EQ(t->mLayoutHash, c.hash) << c.type;
-    }
     EXPECT_EQ(FieldOf("LootRigblock", "minLevel")->mDefault.mBits, 1u);
     EXPECT_EQ(FieldOf("LootRigblock", "maxLevel")->mDefault.mBits, 1000u);
     EXPECT_EQ(FieldOf("LootRigblock", "rigblockPngKey")->mOffset, 84u);
