@@ -42,6 +42,24 @@ const FieldDescriptor* FieldOf(const char* type, const char* field)
     return t ? t->FindField(Id(field)) : nullptr;
 }
 
+// Where a field stands: its index in its type's field order and its byte offset.
+struct FieldPlace
+{
+    const char* type;
+    const char* field;
+    uint32_t index, offset;
+};
+
+void ExpectPlaces(std::initializer_list<FieldPlace> places)
+{
+    for (const FieldPlace& p : places) {
+        const FieldDescriptor* f = FieldOf(p.type, p.field);
+        ASSERT_NE(f, nullptr) << p.type << "." << p.field;
+        EXPECT_EQ(f->mIndex, p.index) << p.type << "." << p.field;
+        EXPECT_EQ(f->mOffset, p.offset) << p.type << "." << p.field;
+    }
+}
+
 // Layout hashes from tools/layout_hash.py, which reads the data files with code of its own;
 // tarnCharacter's was also worked out by a separate script straight from its field table (121
 // fields: 4 + 4 x 121 words, 1952 bytes hashed). The noun's hash takes in level types that are
@@ -210,12 +228,7 @@ TEST(LootAffixes, EditInfoAndHooks)
 
 TEST(LootAffixes, StatFields)
 {
-    struct Case
-    {
-        const char* type;
-        const char* field;
-        uint32_t index, offset;
-    } cases[] = {
+    ExpectPlaces({
         {"LootSuffix", "suffixName", 1, 16},         {"LootSuffix", "modifierGranted", 9, 504},
         {"LootSuffix", "strength", 11, 56},          {"LootSuffix", "health", 14, 56 + 16},
         {"LootSuffix", "aoeResistance%", 23, 56 + 4 * 27},
@@ -225,13 +238,7 @@ TEST(LootAffixes, StatFields)
         {"LootPrefix", "strength", 6, 28},           {"LootPrefix", "surefooted%", 41, 28 + 4 * 72},
         {"LootPrefix", "immStun", 52, 28 + 4 * 73},  {"LootPrefix", "immPull", 64, 364},
         {"LootPrefix", "xpBoost%", 79, 28 + 4 * 111}, {"LootPrefix", "abilityImproved", 5, 484},
-    };
-    for (const Case& c : cases) {
-        const FieldDescriptor* f = FieldOf(c.type, c.field);
-        ASSERT_NE(f, nullptr) << c.type << "." << c.field;
-        EXPECT_EQ(f->mIndex, c.index) << c.type << "." << c.field;
-        EXPECT_EQ(f->mOffset, c.offset) << c.type << "." << c.field;
-    }
+    });
     EXPECT_EQ(FieldOf("LootSuffix", "suffixName")->mCompanionOffset, -12);
     EXPECT_EQ(FieldOf("LootSuffix", "minLevel")->mDefault.mBits, 1u);
     EXPECT_EQ(FieldOf("LootSuffix", "maxLevel")->mDefault.mBits, 1000u);
@@ -333,24 +340,13 @@ float FloatOf(uint32_t bits)
 
 TEST(ClassRecords, OffsetsAndDefaults)
 {
-    struct FieldCase
-    {
-        const char* type;
-        const char* field;
-        uint32_t index, offset;
-    } fields[] = {
+    ExpectPlaces({
         {"PlayerClass", "creatureType", 4, 4},          {"PlayerClass", "mpClassAttributes", 16, 12},
         {"PlayerClass", "descriptionTag", 25, 164},     {"PlayerClass", "editableCharacterPart", 26, 240},
         {"PlayerClass", "noFeet", 24, 249},             {"NonPlayerClass", "dropType", 12, 40},
         {"NonPlayerClass", "eliteAffix", 17, 112},      {"ClassAttributes", "baseStealthDetection", 11, 44},
         {"ClassAttributes", "maxCritical", 20, 80},     {"cEliteAffix", "maxDifficulty", 2, 8},
-    };
-    for (const FieldCase& c : fields) {
-        const FieldDescriptor* f = FieldOf(c.type, c.field);
-        ASSERT_NE(f, nullptr) << c.type << "." << c.field;
-        EXPECT_EQ(f->mIndex, c.index) << c.type << "." << c.field;
-        EXPECT_EQ(f->mOffset, c.offset) << c.type << "." << c.field;
-    }
+    });
     EXPECT_EQ(FieldOf("PlayerClass", "nameLocaleKey")->mCompanionOffset, -12);
     EXPECT_EQ(FieldOf("PlayerClass", "editableCharacterPart")->mSubElementSize, 16u);
     EXPECT_EQ(FieldOf("NonPlayerClass", "longDescription")->mSubElementSize, 20u);
@@ -494,20 +490,19 @@ TEST(ObjectRecords, HooksAndFields)
 
 TEST(ObjectRecords, NounFieldsAndDefaults)
 {
-    struct Case
-    {
-        const char* field;
-        uint32_t index, offset;
-    } cases[] = {{"nounType", 0, 0},        {"gfxPickMethod", 5, 8},        {"bbox", 10, 56},
-                 {"doorDef", 16, 136},      {"creatureThumbnailData", 24, 172}, {"hasLocomotion", 30, 211},
-                 {"componentData", 48, 244}, {"removalEffect", 56, 356},     {"plasmaCritEffect", 62, 468}};
-    for (const Case& c : cases) {
-        const FieldDescriptor* f = FieldOf("Noun", c.field);
-        ASSERT_NE(f, nullptr) << c.field;
-        EXPECT_EQ(f->mIndex, c.index) << c.field;
-        EXPECT_EQ(f->mOffset, c.offset) << c.field;
-        EXPECT_NE(f->mEditInfo, nullptr) << c.field;
-    }
+    ExpectPlaces({{"Noun", "nounType", 0, 0},
+                  {"Noun", "gfxPickMethod", 5, 8},
+                  {"Noun", "bbox", 10, 56},
+                  {"Noun", "doorDef", 16, 136},
+                  {"Noun", "creatureThumbnailData", 24, 172},
+                  {"Noun", "hasLocomotion", 30, 211},
+                  {"Noun", "componentData", 48, 244},
+                  {"Noun", "removalEffect", 56, 356},
+                  {"Noun", "plasmaCritEffect", 62, 468}});
+    const TypeDescriptor* noun = Find("Noun");
+    ASSERT_NE(noun, nullptr);
+    for (uint32_t i = 0; i < noun->mFieldCount; ++i)
+        EXPECT_NE(noun->mFields[i].mEditInfo, nullptr) << noun->mFields[i].mName;
     EXPECT_EQ(FieldOf("Noun", "nounType")->mDefault.mBits, 0x02ADB47Au);
     EXPECT_EQ(FieldOf("Noun", "nounType")->mEnumCount, 44u);
     EXPECT_EQ(FieldOf("Noun", "doorDef")->mSubElementSize, 24u);
