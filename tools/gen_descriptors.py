@@ -9,8 +9,11 @@ and DescriptorTables.cpp, which registers the modules in the order of Registrati
 Data file lines (blank lines and '#' comments are ignored; tokens split like a shell):
   type <Name> size=<bytes>               starts a record type
     field <name> <type>[:<subtype>] offset=<n> [count=<n>] [default=<value>] [kind=<n>]
-          [companion=<n>] [enum=<Enum>] [edit] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
-    member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot")
+          [companion=<n>] [enum=<Enum>] [edit [editflag]] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
+          [elemsize=<n> [ctype=<Type>]]   a type no descriptor describes: elements of <n> bytes,
+                                          held as bytes or as the described record <Type>
+    member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot";
+                                          a number type over several elements: an array)
     hooks [version=<n>] [upgrade=<fn>] [process=<fn>] [postload=<fn>] [unload=<fn>] [presave=<fn>]
   enum <Name>                             starts an enum table
     value <n> <name>
@@ -23,6 +26,9 @@ Data file lines (blank lines and '#' comments are ignored; tokens split like a s
   foreach <VAR>[,<INDEXVAR>] in <word>... rule rows: the lines up to the matching "end" are
   end                                     repeated with {VAR} and {INDEXVAR} replaced
 Numbers in offset=, size= and count= may be sums and products of integers ("192+52*3").
+
+A field that repeats an earlier one (same name, type, offset and count) adds a descriptor
+record but no member.
 
 Refused: two type names with one id, a field or member outside its record or overlapping
 another, a misaligned member, an unknown enum or sub-type, a malformed line.
@@ -221,16 +227,21 @@ def parse_module(path):
             fd.companion = int(opts["companion"]) if "companion" in opts else None
             fd.enum = opts.get("enum")
             fd.send, fd.receive = opts.get("send"), opts.get("receive")
+            fd.opaque = evaluate(opts["elemsize"], where) if "elemsize" in opts else None
+            fd.ctype_name = opts.get("ctype")
             fd.edit = None
+            fd.edit_flag = "editflag" in flags
             if "edit" in flags:
                 fd.edit = ()
             elif "edit" in opts:
                 lo, hi = opts["edit"].split(",")
                 fd.edit = (float(lo), float(hi))
             unknown = set(opts) - {"offset", "count", "default", "kind", "companion", "enum", "send",
-                                   "receive", "edit"}
-            if unknown or flags - {"edit"}:
-                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit'}))}")
+                                   "receive", "edit", "elemsize", "ctype"}
+            if unknown or flags - {"edit", "editflag"}:
+                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit', 'editflag'}))}")
+            if fd.edit_flag and fd.edit is None:
+                raise Refused(f"{where}: editflag without edit")
             current.fields.append(fd)
         elif head == "member":
             if current is None or len(tok) < 4:
@@ -262,6 +273,8 @@ def parse_module(path):
 
 def member_name(name):
     s = re.sub(r"[^0-9A-Za-z_]", "_", name)
+    if re.match(r"m[a-z]?[A-Z]", s):
+        return s  # already a member name: "mHitPoints", "mbIsCharged", "mpClassEffect"
     return "m" + s[:1].upper() + s[1:]
 
 
@@ -311,11 +324,47 @@ class Generator:
         """Checks the fields of t and builds its member list (offset, size, ctype, name, align)."""
         slots = []
         names = set()
+        seen = {}
         for fd in t.fields:
             where = fd.where
+            key = (fd.name, fd.type, fd.sub, fd.offset, fd.count)
+            if key in seen:
+                # A repeated record: it shares the member of the first one.
+                first = seen[key]
+                fd.elem_size, fd.ctype, fd.align = first.elem_size, first.ctype, first.align
+                fd.sub_size, fd.companion = first.sub_size, first.companion
+                continue
+            seen[key] = fd
+            if fd.opaque is not None and fd.type in ("array", "nullable"):
+                # Elements of a type without a descriptor, of the given size.
+                if not fd.sub or fd.sub in BUILTIN or fd.sub in self.types or fd.ctype_name:
+                    raise Refused(f"{where}: elemsize= is for types without a descriptor, not {fd.sub}")
+                fd.elem_size, fd.align, fd.sub_size = 4, 4, fd.opaque
+                fd.ctype = "tArenaPointer<void>"
+            elif fd.opaque is not None:
+                if fd.type in BUILTIN or fd.type in self.types or fd.sub:
+                    raise Refused(f"{where}: elemsize= is for types without a descriptor, not {fd.type}")
+                fd.elem_size, fd.sub_size = fd.opaque, 0
+                if fd.ctype_name:
+                    if fd.ctype_name not in self.types or self.types[fd.ctype_name].size != fd.opaque:
+                        raise Refused(f"{where}: ctype {fd.ctype_name} is no described record of "
+                                      f"{fd.opaque} bytes")
+                    fd.ctype, fd.align = fd.ctype_name, self.types[fd.ctype_name].align
+                    slots.append((fd.offset, fd.opaque * fd.count, fd.ctype, member_name(fd.name), fd.align,
+                                  fd.count, where))
+                else:
+                    fd.ctype, fd.align = "uint8_t", 1
+                    slots.append((fd.offset, fd.opaque * fd.count, "uint8_t", member_name(fd.name), 1,
+                                  fd.opaque * fd.count, where))
+                names.add(member_name(fd.name))
+                if fd.companion is None:
+                    fd.companion = 0
+                continue
             if fd.type in ("array", "nullable", "asset") and not fd.sub:
                 raise Refused(f"{where}: {fd.type} field {fd.name} needs a sub-type")
-            if fd.type in ("array", "nullable"):
+            if fd.opaque is not None:
+                pass
+            elif fd.type in ("array", "nullable"):
                 sub_size, sub_ctype, _ = self.element(fd.sub, where)
                 fd.sub_size = sub_size
                 fd.elem_size, fd.align = 4, 4
@@ -342,9 +391,12 @@ class Generator:
             if ctype == "slot":
                 ctype = "tArenaPointer<void>"
             align = 4 if size % 4 == 0 else 1
+            element = {"uint8_t": 1, "uint16_t": 2, "int32_t": 4, "uint32_t": 4, "float": 4}.get(ctype)
             if ctype == "bytes":
                 ctype, align = "uint8_t", 1
                 slots.append((offset, size, ctype, member_name(name), align, size, where))
+            elif element and size > element and size % element == 0:
+                slots.append((offset, size, ctype, member_name(name), element, size // element, where))
             else:
                 slots.append((offset, size, ctype, member_name(name), align, 1, where))
         slots.sort(key=lambda s: (s[0], s[1]))
@@ -490,6 +542,12 @@ class Generator:
             for part in filter(None, d.strip("{}").split(";")):
                 k, v = part.split("=")
                 sf = next((f for f in sub.fields if f.name == k.strip()), None)
+                if sf is not None and sf.type in WIDE_DEFAULT and sf.type.startswith("cOV"):
+                    parts = v.strip().strip("()").split(",")
+                    if len(parts) != WIDE_DEFAULT[sf.type]:
+                        self.bad(fd, d)
+                    sets.append(f"    r.{member_name(sf.name)} = {{{', '.join(float_text(p) for p in parts)}}};")
+                    continue
                 if sf is None or sf.type not in INLINE_DEFAULT:
                     self.bad(fd, d)
                 v = v.strip()
@@ -560,6 +618,9 @@ class Generator:
                                    f"{float_text(fd.edit[0])}, {float_text(fd.edit[1])});")
                     else:
                         out.append(f"    kFields_{t.name}[{i}].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);")
+                    if fd.edit_flag:
+                        out.append(f"    if (kFields_{t.name}[{i}].mEditInfo)")
+                        out.append(f"        kFields_{t.name}[{i}].mEditInfo->mFlag = 1;")
                 out.append("}")
             out.append("")
         out.append("} // namespace")

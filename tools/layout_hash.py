@@ -6,7 +6,8 @@ The hash is FNV-1 (h = h * 16777619, then h ^ byte, from 0x811C9DC5) over little
 words: type id, record size, field bytes, data version; then per field: for an enum field each
 (name id, value) pair, the field's name id, its structure word (the hash of its registered type,
 or of the element type of an array or nullable; else the id of its own type name), its offset
-and its index. Ids are FNV-1 of the lower-cased name.
+and its index. Ids are FNV-1 of the lower-cased name. A field of a type without a descriptor
+counts the element size its elemsize= gives.
 
   layout_hash.py [TYPE...]        hashes of the named types (all when none is named)
   layout_hash.py --empty NAME     the hash of a type of that name with no fields, size 0
@@ -78,7 +79,10 @@ def read_types():
             elif tok[0] == "field":
                 typ, _, sub = tok[2].partition(":")
                 offset = eval(opt["offset"], {"__builtins__": {}})
-                current["fields"].append((tok[1], typ, sub, offset, int(opt.get("count", 1)), opt.get("enum")))
+                count = eval(opt.get("count", "1"), {"__builtins__": {}})
+                if "elemsize" in opt and typ not in ("array", "nullable"):  # a type without a descriptor
+                    SIZES[typ] = int(opt["elemsize"])
+                current["fields"].append((tok[1], typ, sub, offset, count, opt.get("enum")))
             elif tok[0] == "hooks":
                 current["version"] = int(opt.get("version", 0))
             elif tok[0] == "enum":

@@ -187,9 +187,9 @@ const cAssetProperty* FindAssetProperty(const cAssetProperty* properties, uint32
 
 cAssetProperty* AssetPropertiesOf(const cAssetPropertyList& list, uint32_t* count)
 {
-    cAssetProperty* properties = list.mMpAssetProperties.Get();
+    cAssetProperty* properties = list.mpAssetProperties.Get();
     if (count)
-        *count = properties ? list.mMpAssetPropertiesCount : 0;
+        *count = properties ? list.mpAssetPropertiesCount : 0;
     return properties;
 }
 

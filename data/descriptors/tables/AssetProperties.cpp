@@ -10,8 +10,8 @@ static_assert(offsetof(cAssetProperty, mName) == 4);
 static_assert(offsetof(cAssetProperty, mType) == 84);
 static_assert(offsetof(cAssetProperty, mValue) == 88);
 static_assert(offsetof(cAssetProperty, mParsed) == 168);
-static_assert(offsetof(cAssetPropertyList, mMpAssetProperties) == 0);
-static_assert(offsetof(cAssetPropertyList, mMpAssetPropertiesCount) == 4);
+static_assert(offsetof(cAssetPropertyList, mpAssetProperties) == 0);
+static_assert(offsetof(cAssetPropertyList, mpAssetPropertiesCount) == 4);
 
 namespace {
 

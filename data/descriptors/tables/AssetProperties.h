@@ -17,8 +17,8 @@ static_assert(sizeof(cAssetProperty) == 188);
 
 struct cAssetPropertyList
 {
-    tArenaPointer<cAssetProperty> mMpAssetProperties;
-    uint32_t mMpAssetPropertiesCount;
+    tArenaPointer<cAssetProperty> mpAssetProperties;
+    uint32_t mpAssetPropertiesCount;
 };
 static_assert(sizeof(cAssetPropertyList) == 8);
 

@@ -8,6 +8,14 @@
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "data/descriptors/tables/EditorPrefs.h"
 #include "data/descriptors/tables/StartupNames.h"
+#include "data/descriptors/tables/ServerEvents.h"
+#include "data/descriptors/tables/TarnRecords.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/CharacterRecords.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/LootComponent.h"
+#include "data/descriptors/tables/LootAffixes.h"
+#include "data/descriptors/tables/LootParts.h"
 #include "data/descriptors/tables/AssetProperties.h"
 
 namespace OV {
@@ -24,6 +32,14 @@ struct cDescriptorTables
         RegisterCinematicUnlockWeaponTypes();
         RegisterEditorPrefsTypes();
         RegisterStartupNamesTypes();
+        RegisterServerEventsTypes();
+        RegisterTarnRecordsTypes();
+        RegisterClassRecordsTypes();
+        RegisterCharacterRecordsTypes();
+        RegisterObjectRecordsTypes();
+        RegisterLootComponentTypes();
+        RegisterLootAffixesTypes();
+        RegisterLootPartsTypes();
         RegisterAssetPropertiesTypes();
     }
 };

@@ -20,6 +20,84 @@ static_assert(offsetof(cThumbnailCaptureParameters, mMouseCameraTheta) == 92);
 static_assert(offsetof(cThumbnailCaptureParameters, mMouseCameraPhi) == 96);
 static_assert(offsetof(cThumbnailCaptureParameters, mMouseCameraRoll) == 100);
 static_assert(offsetof(cThumbnailCaptureParameters, mPoseAnimID) == 104);
+static_assert(offsetof(Noun, mNounType) == 0);
+static_assert(offsetof(Noun, mClientOnly) == 4);
+static_assert(offsetof(Noun, mIsFixed) == 5);
+static_assert(offsetof(Noun, mIsSelfPowered) == 6);
+static_assert(offsetof(Noun, mGfxPickMethod) == 8);
+static_assert(offsetof(Noun, mLifetime) == 12);
+static_assert(offsetof(Noun, mPrefab) == 16);
+static_assert(offsetof(Noun, mGraphicsScale) == 20);
+static_assert(offsetof(Noun, mModelKeyKey) == 24);
+static_assert(offsetof(Noun, mModelKey) == 36);
+static_assert(offsetof(Noun, mLevelEditorModelKeyKey) == 40);
+static_assert(offsetof(Noun, mLevelEditorModelKey) == 52);
+static_assert(offsetof(Noun, mBbox) == 56);
+static_assert(offsetof(Noun, mPresetExtents) == 80);
+static_assert(offsetof(Noun, mVoiceKey) == 84);
+static_assert(offsetof(Noun, mVoice) == 96);
+static_assert(offsetof(Noun, mFootKey) == 100);
+static_assert(offsetof(Noun, mFoot) == 112);
+static_assert(offsetof(Noun, mFlightSoundKey) == 116);
+static_assert(offsetof(Noun, mFlightSound) == 128);
+static_assert(offsetof(Noun, mGfxStates) == 132);
+static_assert(offsetof(Noun, mDoorDef) == 136);
+static_assert(offsetof(Noun, mSwitchDef) == 140);
+static_assert(offsetof(Noun, mPressureSwitchDef) == 144);
+static_assert(offsetof(Noun, mCrystalDef) == 148);
+static_assert(offsetof(Noun, mAssetId) == 152);
+static_assert(offsetof(Noun, mNpcClassData) == 160);
+static_assert(offsetof(Noun, mPlayerClassData) == 164);
+static_assert(offsetof(Noun, mCharacterAnimationData) == 168);
+static_assert(offsetof(Noun, mCreatureThumbnailData) == 172);
+static_assert(offsetof(Noun, mPhysicsType) == 176);
+static_assert(offsetof(Noun, mDensity) == 180);
+static_assert(offsetof(Noun, mPhysicsKeyKey) == 184);
+static_assert(offsetof(Noun, mPhysicsKey) == 196);
+static_assert(offsetof(Noun, mAffectsNavMesh) == 200);
+static_assert(offsetof(Noun, mDynamicWall) == 201);
+static_assert(offsetof(Noun, mAiDefinition) == 204);
+static_assert(offsetof(Noun, mHasNetworkComponent) == 208);
+static_assert(offsetof(Noun, mHasCameraComponent) == 209);
+static_assert(offsetof(Noun, mHasCombatantComponent) == 210);
+static_assert(offsetof(Noun, mHasLocomotion) == 211);
+static_assert(offsetof(Noun, mLocomotionType) == 212);
+static_assert(offsetof(Noun, mSpawnTeamId) == 216);
+static_assert(offsetof(Noun, mIsIslandMarker) == 220);
+static_assert(offsetof(Noun, mActivateFnNamespace) == 224);
+static_assert(offsetof(Noun, mTickFnNamespace) == 228);
+static_assert(offsetof(Noun, mDeactivateFnNamespace) == 232);
+static_assert(offsetof(Noun, mStartFnNamespace) == 236);
+static_assert(offsetof(Noun, mEndFnNamespace) == 240);
+static_assert(offsetof(Noun, mComponentData) == 244);
+static_assert(offsetof(Noun, mTriggerVolume) == 284);
+static_assert(offsetof(Noun, mProjectile) == 288);
+static_assert(offsetof(Noun, mOrbit) == 292);
+static_assert(offsetof(Noun, mLocomotionTuning) == 296);
+static_assert(offsetof(Noun, mGravityData) == 300);
+static_assert(offsetof(Noun, mToonTypeKey) == 304);
+static_assert(offsetof(Noun, mToonType) == 316);
+static_assert(offsetof(Noun, mIsFlora) == 320);
+static_assert(offsetof(Noun, mIsMineral) == 321);
+static_assert(offsetof(Noun, mIsCreature) == 322);
+static_assert(offsetof(Noun, mIsPlayer) == 323);
+static_assert(offsetof(Noun, mIsSpawned) == 324);
+static_assert(offsetof(Noun, mModelEffectKey) == 328);
+static_assert(offsetof(Noun, mModelEffect) == 340);
+static_assert(offsetof(Noun, mRemovalEffectKey) == 344);
+static_assert(offsetof(Noun, mRemovalEffect) == 356);
+static_assert(offsetof(Noun, mMeleeDeathEffectKey) == 376);
+static_assert(offsetof(Noun, mMeleeDeathEffect) == 388);
+static_assert(offsetof(Noun, mMeleeCritEffectKey) == 392);
+static_assert(offsetof(Noun, mMeleeCritEffect) == 404);
+static_assert(offsetof(Noun, mEnergyDeathEffectKey) == 408);
+static_assert(offsetof(Noun, mEnergyDeathEffect) == 420);
+static_assert(offsetof(Noun, mEnergyCritEffectKey) == 424);
+static_assert(offsetof(Noun, mEnergyCritEffect) == 436);
+static_assert(offsetof(Noun, mPlasmaDeathEffectKey) == 440);
+static_assert(offsetof(Noun, mPlasmaDeathEffect) == 452);
+static_assert(offsetof(Noun, mPlasmaCritEffectKey) == 456);
+static_assert(offsetof(Noun, mPlasmaCritEffect) == 468);
 static_assert(offsetof(DifficultyTuning, mHealthPercentIncrease) == 0);
 static_assert(offsetof(DifficultyTuning, mHealthPercentIncreaseCount) == 4);
 static_assert(offsetof(DifficultyTuning, mDamagePercentIncrease) == 8);
@@ -32,6 +110,113 @@ static_assert(offsetof(DifficultyTuning, mExpectedAvatarLevel) == 32);
 static_assert(offsetof(DifficultyTuning, mExpectedAvatarLevelCount) == 36);
 
 namespace {
+
+const EnumPair kEnum_NounType[44] = {
+    {113409280, "creature"},
+    {2025709351, "vehicle"},
+    {44938362, "obstacle"},
+    {-638914300, "spawn point"},
+    {-1650855174, "path point"},
+    {1021600019, "trigger"},
+    {-1823121973, "point light"},
+    {-1126602949, "spot light"},
+    {1029181725, "line light"},
+    {-1961879388, "parallel light"},
+    {-434786341, "hemisphere light"},
+    {-117102634, "animator"},
+    {-217768362, "animated"},
+    {-375240555, "graphics control"},
+    {-429652670, "material"},
+    {1541205045, "flora"},
+    {-1591006184, "levelshop object"},
+    {354267144, "terrain"},
+    {158838625, "interactable"},
+    {1309620, "DestructibleOrnament"},
+    {119526356, "Occluder"},
+    {-45584233, "SplineCameraNode"},
+    {-401550075, "weapon"},
+    {-955205911, "Building"},
+    {-1380931477, "handle"},
+    {1974747122, "Health Orb"},
+    {-201177505, "Mana Orb"},
+    {-1070224723, "Resurrect Orb"},
+    {1227356799, "Movie"},
+    {691006003, "Loot"},
+    {943327861, "Placeable Effect"},
+    {-1567585774, "Lua Job"},
+    {1214237073, "Ability Object"},
+    {142508103, "level exit point"},
+    {1299678392, "Decal"},
+    {-1640219142, "Water"},
+    {-46321959, "Grass"},
+    {1877847629, "door"},
+    {-1040005256, "trap"},
+    {-850910183, "crystal"},
+    {624914268, "projectile"},
+    {-67422512, "MapCamera"},
+    {1824104447, "SplineCamera"},
+    {-1045143108, "Boss Portal"},
+};
+
+const EnumPair kEnum_GfxPickMethod[3] = {
+    {0, "cylinder"},
+    {1, "creature bodies"},
+    {2, "box"},
+};
+
+const EnumPair kEnum_PresetExtents[18] = {
+    {0, "none"},
+    {1, "critter vertical"},
+    {2, "critter horizontal"},
+    {3, "minion vertical"},
+    {4, "minion horizontal"},
+    {5, "elite minion vertical"},
+    {6, "elite minion horizontal"},
+    {7, "player tempest"},
+    {8, "player ravager"},
+    {9, "player sentinel"},
+    {10, "lieutenant vertical"},
+    {11, "lieutenant horizontal"},
+    {12, "elite lieutenant vertical"},
+    {13, "elite lieutenant horizontal"},
+    {14, "captain vertical"},
+    {15, "captain horizontal"},
+    {16, "boss vertical"},
+    {17, "boss horizontal"},
+};
+
+const EnumPair kEnum_PhysicsType[6] = {
+    {0, "none"},
+    {1, "box"},
+    {2, "sphere"},
+    {3, "capsule"},
+    {4, "hull"},
+    {5, "mesh"},
+};
+
+const EnumPair kEnum_LocomotionType[9] = {
+    {0, "default"},
+    {0, "pathfinding"},
+    {1, "projectile"},
+    {2, "ballistic"},
+    {3, "homing_projectile"},
+    {4, "lobbed"},
+    {5, "orbit_owner"},
+    {6, "none"},
+    {7, "ground_roll"},
+};
+
+const EnumPair kEnum_SpawnTeamId[9] = {
+    {0, "npc"},
+    {1, "team 1"},
+    {2, "team 2"},
+    {3, "team 3"},
+    {4, "team 4"},
+    {5, "team 5"},
+    {6, "team 6"},
+    {7, "team 7"},
+    {8, "team 8"},
+};
 
 constexpr cOVVector3 kDefault_cThumbnailCaptureParameters_cameraPosition = {-10.0f, 0.0f, 0.0f};
 constexpr cOVVector3 kDefault_cThumbnailCaptureParameters_cameraRotation_0 = {1.0f, 0.0f, 0.0f};
@@ -89,6 +274,208 @@ void AttachEditInfo_cThumbnailCaptureParameters()
     kFields_cThumbnailCaptureParameters[14].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
 }
 
+constexpr cOVBoundingBox kDefault_Noun_bbox = [] {
+    cOVBoundingBox r{};
+    r.mMin = {-0.5f, -0.5f, 0.0f};
+    r.mMax = {0.5f, 0.5f, 1.0f};
+    return r;
+}();
+
+FieldDescriptor kFields_Noun[63] = {
+    {"enum", 0x096339a2u, 4, "nounType", 0xc5cc1795u, 0, 1,
+     {0x02adb47au, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_NounType, 44, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "clientOnly", 0x4d525b96u, 4, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isFixed", 0x09794255u, 5, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isSelfPowered", 0xbed56e15u, 6, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"float", 0x4edcd7a9u, 4, "lifetime", 0xbbcb85bcu, 12, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"enum", 0x096339a2u, 4, "gfxPickMethod", 0x0fba45aau, 8, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_GfxPickMethod, 3, 2, nullptr, nullptr, nullptr, 0},
+    {"float", 0x4edcd7a9u, 4, "graphicsScale", 0x1a476740u, 20, 1,
+     {0x3f800000u, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "modelKey", 0xa6e5f629u, 36, 1,
+     {0, "builtins!sphere", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "prefab", 0xa4e074d3u, 16, 1,
+     {0, nullptr, 0}, "Markerset", 0x1a22ce89u, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "levelEditorModelKey", 0x3970f212u, 52, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"cOVBoundingBox", 0xa3de9d1eu, 24, "bbox", 0x68f7a308u, 56, 1,
+     {0, &kDefault_Noun_bbox, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"enum", 0x096339a2u, 4, "presetExtents", 0x377562bbu, 80, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_PresetExtents, 18, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "voice", 0xbcf44151u, 96, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "foot", 0xb4b1179du, 112, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "flightSound", 0xc04d555cu, 128, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "gfxStates", 0x55b9fff8u, 132, 1,
+     {0, nullptr, 0}, "cGameObjectGfxStates", 0x2b784b66u, 8, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "doorDef", 0x85f58242u, 136, 1,
+     {0, nullptr, 0}, "cDoorDef", 0xbaf38391u, 24, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "switchDef", 0xcac7548au, 140, 1,
+     {0, nullptr, 0}, "cSwitchDef", 0xfae846edu, 12, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "pressureSwitchDef", 0xffa3d035u, 144, 1,
+     {0, nullptr, 0}, "cPressureSwitchDef", 0x9c8069f2u, 40, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "crystalDef", 0x0490d53eu, 148, 1,
+     {0, nullptr, 0}, "CrystalDef", 0x0490d53eu, 24, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"uint64_t", 0x5dda2052u, 8, "assetId", 0x08c29014u, 152, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "npcClassData", 0xf97c5d8au, 160, 1,
+     {0, nullptr, 0}, "NonPlayerClass", 0xeb4fbbd3u, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "playerClassData", 0xdd65682au, 164, 1,
+     {0, nullptr, 0}, "PlayerClass", 0x18796c4au, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "characterAnimationData", 0x87eeb2a4u, 168, 1,
+     {0, nullptr, 0}, "CharacterAnimation", 0x1660e60cu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "creatureThumbnailData", 0x8fabcb82u, 172, 1,
+     {0, nullptr, 0}, "cThumbnailCaptureParameters", 0x523f4a26u, 108, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"enum", 0x096339a2u, 4, "physicsType", 0x3c044b1cu, 176, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_PhysicsType, 6, 2, nullptr, nullptr, nullptr, 0},
+    {"float", 0x4edcd7a9u, 4, "density", 0x5c74d18bu, 180, 1,
+     {0x41200000u, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "physicsKey", 0x9186b989u, 196, 1,
+     {0, "DefaultPhysics.prop", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "affectsNavMesh", 0xcb25be4fu, 200, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "dynamicWall", 0x3b43d400u, 201, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "hasLocomotion", 0x05263484u, 211, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"enum", 0x096339a2u, 4, "locomotionType", 0xd5d4acbau, 212, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_LocomotionType, 9, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "hasNetworkComponent", 0x3f2c8b48u, 208, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "hasCombatantComponent", 0x54d8100bu, 210, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "aiDefinition", 0x077f4544u, 204, 1,
+     {0, nullptr, 0}, "AIDefinition", 0x077f4544u, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "hasCameraComponent", 0x48cfb767u, 209, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"enum", 0x096339a2u, 4, "spawnTeamId", 0x7864d112u, 216, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, kEnum_SpawnTeamId, 9, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isIslandMarker", 0x818695e0u, 220, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"char*", 0x19e2690du, 4, "activateFnNamespace", 0xec2134efu, 224, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"char*", 0x19e2690du, 4, "tickFnNamespace", 0xfb146983u, 228, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"char*", 0x19e2690du, 4, "deactivateFnNamespace", 0x6e1a33e8u, 232, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"char*", 0x19e2690du, 4, "startFnNamespace", 0xad1f4fc0u, 236, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"char*", 0x19e2690du, 4, "endFnNamespace", 0xdd194985u, 240, 1,
+     {0, "", 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "triggerVolume", 0x869da269u, 284, 1,
+     {0, nullptr, 0}, "TriggerVolumeDef", 0x73cdfd2eu, 136, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "projectile", 0x253f6f5cu, 288, 1,
+     {0, nullptr, 0}, "ProjectileDef", 0xa5c25c49u, 12, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "orbit", 0xb084dd2bu, 292, 1,
+     {0, nullptr, 0}, "OrbitDef", 0xef8cd978u, 12, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"nullable", 0x71ab5182u, 4, "locomotionTuning", 0xdabd2331u, 296, 1,
+     {0, nullptr, 0}, "LocomotionTuning", 0xdabd2331u, 12, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"asset", 0x9c617503u, 4, "gravityData", 0xa1647965u, 300, 1,
+     {0, nullptr, 0}, "GravityForce", 0x758f9056u, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"SharedComponentData", 0x883e8e47u, 40, "componentData", 0xefc7c50eu, 244, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "toonType", 0x92de3f69u, 316, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isFlora", 0xbcc025c1u, 320, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isMineral", 0x10f8a489u, 321, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isCreature", 0xbfff04e6u, 322, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isPlayer", 0x3777c5c6u, 323, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"bool", 0x68fe5f59u, 1, "isSpawned", 0xad2990fdu, 324, 1,
+     {0, nullptr, 0}, "0", 0x050c5d2fu, 0, 0, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "modelEffect", 0x91f75087u, 340, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "removalEffect", 0xb66e4ff0u, 356, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "meleeDeathEffect", 0x65dd5fc0u, 388, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "meleeCritEffect", 0x0b3b9018u, 404, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "energyDeathEffect", 0x7729569eu, 420, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "energyCritEffect", 0x62bd0872u, 436, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "plasmaDeathEffect", 0xf7d02eb4u, 452, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+    {"Key", 0x46842e82u, 4, "plasmaCritEffect", 0x82da1f74u, 468, 1,
+     {0, "UNKNOWN", 0}, "0", 0x050c5d2fu, 0, -12, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
+};
+void AttachEditInfo_Noun()
+{
+    kFields_Noun[0].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[1].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[2].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[3].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[4].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[5].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[6].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[7].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[8].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[9].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[10].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[11].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[12].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[13].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[14].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[15].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[16].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[17].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[18].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[19].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[20].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[21].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[22].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[23].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[24].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[25].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[26].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[27].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[28].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[29].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[30].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[31].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[32].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[33].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[34].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[35].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[36].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[37].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[38].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[39].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[40].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[41].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[42].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[43].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[44].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[45].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[46].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[47].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[48].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[49].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[50].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[51].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[52].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[53].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[54].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[55].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[56].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[57].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[58].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[59].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[60].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[61].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+    kFields_Noun[62].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);
+}
+
 FieldDescriptor kFields_DifficultyTuning[5] = {
     {"array", 0x555ccdf4u, 4, "HealthPercentIncrease", 0x88e59bfau, 0, 1,
      {0, nullptr, 0}, "float", 0x4edcd7a9u, 4, 4, nullptr, 0, 2, nullptr, nullptr, nullptr, 0},
@@ -105,6 +492,7 @@ FieldDescriptor kFields_DifficultyTuning[5] = {
 } // namespace
 
 TypeDescriptor gcThumbnailCaptureParametersType;
+TypeDescriptor gNounType;
 TypeDescriptor gDifficultyTuningType;
 
 constinit cAssetRef gAttributeDifficultyTuningRef("DifficultyTuning.DifficultyTuning", cAssetRef::DeferJoin{});
@@ -114,6 +502,8 @@ void RegisterDifficultyTuningTypes()
 {
     AttachEditInfo_cThumbnailCaptureParameters();
     RegisterTypeDescriptor(gcThumbnailCaptureParametersType, "cThumbnailCaptureParameters", 0x523f4a26u, kFields_cThumbnailCaptureParameters, 15, 108, &kSharedTypeHooks);
+    AttachEditInfo_Noun();
+    RegisterTypeDescriptor(gNounType, "Noun", 0x33a346adu, kFields_Noun, 63, 472, &kSharedTypeHooks);
     RegisterTypeDescriptor(gDifficultyTuningType, "DifficultyTuning", 0x02ca2581u, kFields_DifficultyTuning, 5, 40, &kSharedTypeHooks);
     gAttributeDifficultyTuningRef.JoinPending();
     gAttributeMagicNumbersRef.JoinPending();

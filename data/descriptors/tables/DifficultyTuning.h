@@ -3,7 +3,130 @@
 
 #include "data/descriptors/RecordTypes.h"
 
+#include "data/descriptors/tables/CharacterRecords.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+
 namespace OV {
+
+// Values of the enum table NounType.
+enum : int32_t
+{
+    kNounType_Creature = 113409280,
+    kNounType_Vehicle = 2025709351,
+    kNounType_Obstacle = 44938362,
+    kNounType_SpawnPoint = -638914300,
+    kNounType_PathPoint = -1650855174,
+    kNounType_Trigger = 1021600019,
+    kNounType_PointLight = -1823121973,
+    kNounType_SpotLight = -1126602949,
+    kNounType_LineLight = 1029181725,
+    kNounType_ParallelLight = -1961879388,
+    kNounType_HemisphereLight = -434786341,
+    kNounType_Animator = -117102634,
+    kNounType_Animated = -217768362,
+    kNounType_GraphicsControl = -375240555,
+    kNounType_Material = -429652670,
+    kNounType_Flora = 1541205045,
+    kNounType_LevelshopObject = -1591006184,
+    kNounType_Terrain = 354267144,
+    kNounType_Interactable = 158838625,
+    kNounType_Destructibleornament = 1309620,
+    kNounType_Occluder = 119526356,
+    kNounType_Splinecameranode = -45584233,
+    kNounType_Weapon = -401550075,
+    kNounType_Building = -955205911,
+    kNounType_Handle = -1380931477,
+    kNounType_HealthOrb = 1974747122,
+    kNounType_ManaOrb = -201177505,
+    kNounType_ResurrectOrb = -1070224723,
+    kNounType_Movie = 1227356799,
+    kNounType_Loot = 691006003,
+    kNounType_PlaceableEffect = 943327861,
+    kNounType_LuaJob = -1567585774,
+    kNounType_AbilityObject = 1214237073,
+    kNounType_LevelExitPoint = 142508103,
+    kNounType_Decal = 1299678392,
+    kNounType_Water = -1640219142,
+    kNounType_Grass = -46321959,
+    kNounType_Door = 1877847629,
+    kNounType_Trap = -1040005256,
+    kNounType_Crystal = -850910183,
+    kNounType_Projectile = 624914268,
+    kNounType_Mapcamera = -67422512,
+    kNounType_Splinecamera = 1824104447,
+    kNounType_BossPortal = -1045143108,
+};
+
+// Values of the enum table GfxPickMethod.
+enum : int32_t
+{
+    kGfxPickMethod_Cylinder = 0,
+    kGfxPickMethod_CreatureBodies = 1,
+    kGfxPickMethod_Box = 2,
+};
+
+// Values of the enum table PresetExtents.
+enum : int32_t
+{
+    kPresetExtents_None = 0,
+    kPresetExtents_CritterVertical = 1,
+    kPresetExtents_CritterHorizontal = 2,
+    kPresetExtents_MinionVertical = 3,
+    kPresetExtents_MinionHorizontal = 4,
+    kPresetExtents_EliteMinionVertical = 5,
+    kPresetExtents_EliteMinionHorizontal = 6,
+    kPresetExtents_PlayerTempest = 7,
+    kPresetExtents_PlayerRavager = 8,
+    kPresetExtents_PlayerSentinel = 9,
+    kPresetExtents_LieutenantVertical = 10,
+    kPresetExtents_LieutenantHorizontal = 11,
+    kPresetExtents_EliteLieutenantVertical = 12,
+    kPresetExtents_EliteLieutenantHorizontal = 13,
+    kPresetExtents_CaptainVertical = 14,
+    kPresetExtents_CaptainHorizontal = 15,
+    kPresetExtents_BossVertical = 16,
+    kPresetExtents_BossHorizontal = 17,
+};
+
+// Values of the enum table PhysicsType.
+enum : int32_t
+{
+    kPhysicsType_None = 0,
+    kPhysicsType_Box = 1,
+    kPhysicsType_Sphere = 2,
+    kPhysicsType_Capsule = 3,
+    kPhysicsType_Hull = 4,
+    kPhysicsType_Mesh = 5,
+};
+
+// Values of the enum table LocomotionType.
+enum : int32_t
+{
+    kLocomotionType_Default = 0,
+    kLocomotionType_Pathfinding = 0,
+    kLocomotionType_Projectile = 1,
+    kLocomotionType_Ballistic = 2,
+    kLocomotionType_HomingProjectile = 3,
+    kLocomotionType_Lobbed = 4,
+    kLocomotionType_OrbitOwner = 5,
+    kLocomotionType_None = 6,
+    kLocomotionType_GroundRoll = 7,
+};
+
+// Values of the enum table SpawnTeamId.
+enum : int32_t
+{
+    kSpawnTeamId_Npc = 0,
+    kSpawnTeamId_Team1 = 1,
+    kSpawnTeamId_Team2 = 2,
+    kSpawnTeamId_Team3 = 3,
+    kSpawnTeamId_Team4 = 4,
+    kSpawnTeamId_Team5 = 5,
+    kSpawnTeamId_Team6 = 6,
+    kSpawnTeamId_Team7 = 7,
+    kSpawnTeamId_Team8 = 8,
+};
 
 struct cThumbnailCaptureParameters
 {
@@ -26,6 +149,94 @@ struct cThumbnailCaptureParameters
 };
 static_assert(sizeof(cThumbnailCaptureParameters) == 108);
 
+struct Noun
+{
+    int32_t mNounType;
+    bool mClientOnly;
+    bool mIsFixed;
+    bool mIsSelfPowered;
+    uint8_t mReserved7[1];
+    int32_t mGfxPickMethod;
+    float mLifetime;
+    AssetSlot mPrefab;
+    float mGraphicsScale;
+    Zo::ResourceKey mModelKeyKey;
+    tArenaPointer<char> mModelKey;
+    Zo::ResourceKey mLevelEditorModelKeyKey;
+    tArenaPointer<char> mLevelEditorModelKey;
+    cOVBoundingBox mBbox;
+    int32_t mPresetExtents;
+    Zo::ResourceKey mVoiceKey;
+    tArenaPointer<char> mVoice;
+    Zo::ResourceKey mFootKey;
+    tArenaPointer<char> mFoot;
+    Zo::ResourceKey mFlightSoundKey;
+    tArenaPointer<char> mFlightSound;
+    tArenaPointer<void> mGfxStates;
+    tArenaPointer<void> mDoorDef;
+    tArenaPointer<void> mSwitchDef;
+    tArenaPointer<void> mPressureSwitchDef;
+    tArenaPointer<void> mCrystalDef;
+    uint64_t mAssetId;
+    AssetSlot mNpcClassData;
+    AssetSlot mPlayerClassData;
+    AssetSlot mCharacterAnimationData;
+    tArenaPointer<cThumbnailCaptureParameters> mCreatureThumbnailData;
+    int32_t mPhysicsType;
+    float mDensity;
+    Zo::ResourceKey mPhysicsKeyKey;
+    tArenaPointer<char> mPhysicsKey;
+    bool mAffectsNavMesh;
+    bool mDynamicWall;
+    uint8_t mReserved202[2];
+    AssetSlot mAiDefinition;
+    bool mHasNetworkComponent;
+    bool mHasCameraComponent;
+    bool mHasCombatantComponent;
+    bool mHasLocomotion;
+    int32_t mLocomotionType;
+    int32_t mSpawnTeamId;
+    bool mIsIslandMarker;
+    uint8_t mReserved221[3];
+    tArenaPointer<char> mActivateFnNamespace;
+    tArenaPointer<char> mTickFnNamespace;
+    tArenaPointer<char> mDeactivateFnNamespace;
+    tArenaPointer<char> mStartFnNamespace;
+    tArenaPointer<char> mEndFnNamespace;
+    uint8_t mComponentData[40];
+    tArenaPointer<void> mTriggerVolume;
+    tArenaPointer<void> mProjectile;
+    tArenaPointer<void> mOrbit;
+    tArenaPointer<void> mLocomotionTuning;
+    AssetSlot mGravityData;
+    Zo::ResourceKey mToonTypeKey;
+    tArenaPointer<char> mToonType;
+    bool mIsFlora;
+    bool mIsMineral;
+    bool mIsCreature;
+    bool mIsPlayer;
+    bool mIsSpawned;
+    uint8_t mReserved325[3];
+    Zo::ResourceKey mModelEffectKey;
+    tArenaPointer<char> mModelEffect;
+    Zo::ResourceKey mRemovalEffectKey;
+    tArenaPointer<char> mRemovalEffect;
+    uint8_t mReserved360[16];
+    Zo::ResourceKey mMeleeDeathEffectKey;
+    tArenaPointer<char> mMeleeDeathEffect;
+    Zo::ResourceKey mMeleeCritEffectKey;
+    tArenaPointer<char> mMeleeCritEffect;
+    Zo::ResourceKey mEnergyDeathEffectKey;
+    tArenaPointer<char> mEnergyDeathEffect;
+    Zo::ResourceKey mEnergyCritEffectKey;
+    tArenaPointer<char> mEnergyCritEffect;
+    Zo::ResourceKey mPlasmaDeathEffectKey;
+    tArenaPointer<char> mPlasmaDeathEffect;
+    Zo::ResourceKey mPlasmaCritEffectKey;
+    tArenaPointer<char> mPlasmaCritEffect;
+};
+static_assert(sizeof(Noun) == 472);
+
 struct DifficultyTuning
 {
     tArenaPointer<float> mHealthPercentIncrease;
@@ -42,6 +253,7 @@ struct DifficultyTuning
 static_assert(sizeof(DifficultyTuning) == 40);
 
 extern TypeDescriptor gcThumbnailCaptureParametersType;
+extern TypeDescriptor gNounType;
 extern TypeDescriptor gDifficultyTuningType;
 
 extern cAssetRef gAttributeDifficultyTuningRef; // DifficultyTuning.DifficultyTuning

@@ -379,6 +379,19 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "common_death_critical_spacetime_effect_necro.ServerEventDef",
         "common_death_critical_spacetime_effect_plasma.ServerEventDef",
         "common_death_critical_spacetime_effect_spacetime.ServerEventDef",
+        // The match-state records.
+        "DifficultyTuning.DifficultyTuning", "MagicNumbers.MagicNumbers", "level_up_effect.ServerEventDef",
+        "overdrive_end.ServerEventDef",
+        // The object records.
+        "Global.ObjectExtents",
+        // The loot module's references.
+        "DirectorTuning.DirectorTuning", "DifficultyTuning.DifficultyTuning",
+        "_generated/lootpreferences1.lootpreferences", "HealthOrb.Noun", "ManaOrb.Noun", "ResurrectOrb.Noun",
+        "health_orb_drop.ServerEventDef", "mana_orb_drop.ServerEventDef", "resurrect_orb_drop.ServerEventDef",
+        "gem_drop.ServerEventDef", "gem_pickup.ServerEventDef", "loot_acquired.ServerEventDef",
+        "health_orb_pickup.ServerEventDef", "health_orb_full.ServerEventDef", "mana_orb_pickup.ServerEventDef",
+        "mana_orb_full.ServerEventDef", "dna_pickup.ServerEventDef", "Loot_Drop.Noun", "loot_container_green.Noun",
+        "loot_container_purple.Noun", "loot_container_white.Noun", "loot_spawn.ServerEventDef", "DNA.Noun",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

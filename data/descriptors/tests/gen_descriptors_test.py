@@ -10,6 +10,13 @@ import unittest
 GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "gen_descriptors.py")
 
 
+def fnv(text):
+    h = 0x811C9DC5
+    for b in text.lower().encode():
+        h = (h * 16777619 % 2**32) ^ b
+    return h
+
+
 def run(table):
     """Generates one module from the given data text; returns (exit code, stderr, header text)."""
     with tempfile.TemporaryDirectory() as tables, tempfile.TemporaryDirectory() as out:
@@ -55,11 +62,55 @@ class Refusals(unittest.TestCase):
     def test_enum_field_without_table(self):
         self.refused("type cMode size=4\n field m enum offset=0\n", ["enum"])
 
+    def test_element_size_for_a_described_type(self):
+        self.refused("type cBox size=8\n field a float offset=0 count=2 elemsize=4\n", ["elemsize"])
+
+    def test_ctype_of_another_size(self):
+        self.refused("type cIn size=4\n field v int offset=0\ntype cOut size=16\n"
+                     " field all cHidden offset=0 count=2 elemsize=8 ctype=cIn\n", ["ctype cIn"])
+
+    def test_repeated_name_at_another_offset(self):
+        self.refused("type cTwice size=8\n field a int offset=0\n field a int offset=2\n", ["overlaps"])
+
+    def test_edit_flag_without_edit(self):
+        self.refused("type cFlag size=4\n field a int offset=0 editflag\n", ["editflag"])
+
     def test_unclosed_rule_block(self):
         self.refused("type cRule size=8\nforeach X in a b\n field {X} int offset=0\n", ["foreach"])
 
 
 class Expansion(unittest.TestCase):
+    def test_flagged_edit_vector_instance_default_and_sized_nullable(self):
+        code, err, text = run("type cBox size=24\n field min cOVVector3 offset=0\n field max cOVVector3 offset=12\n"
+                              "type cHolder size=40\n"
+                              " field box cBox offset=0 default={min=(-0.5,0,1);max=(2,2,2)}\n"
+                              " field rank int offset=24 edit editflag\n"
+                              " field door nullable:cDoor offset=28 elemsize=24\n"
+                              " field mHitPoints float offset=32\n"
+                              " field mbReady bool offset=36\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("r.mMin = {-0.5f, 0.0f, 1.0f};", text)
+        self.assertIn("kFields_cHolder[1].mEditInfo->mFlag = 1;", text)
+        self.assertIn("tArenaPointer<void> mDoor;", text)
+        self.assertIn('"cDoor", 0x%08xu, 24,' % fnv("cDoor"), text)
+        self.assertIn("float mHitPoints;", text)
+        self.assertIn("bool mbReady;", text)
+
+    def test_undescribed_elements_and_repeated_records(self):
+        code, err, text = run("type cIn size=8\n field v int offset=0\n"
+                              "type cOut size=40\n"
+                              " field pair cHidden offset=0 count=2 elemsize=8 ctype=cIn\n"
+                              " field raw cRaw offset=16 count=3 elemsize=4\n"
+                              " field dup float offset=28\n field dup float offset=28\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("cIn mPair[2];", text)
+        self.assertIn("uint8_t mRaw[12];", text)
+        self.assertEqual(text.count('"dup"'), 2)
+        self.assertEqual(text.count("float mDup;"), 1)
+        self.assertIn('"cHidden", 0x', text)
+        self.assertIn("RegisterTypeDescriptor(gcOutType, \"cOut\", 0x%08xu, kFields_cOut, 4, 40" % fnv("cOut"), text)
+
+
     def test_rule_rows_expand_in_order_with_their_index(self):
         code, err, text = run("type cRows size=24\n"
                               "foreach G,i in first second\n"
