@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             inflate->SetBufferSize(bufferSize);
             if (inflate->Open(input)) {
                 uint8_t chunk[4096];
-                uint64_t total = 0;
                 for (int i = 0; i < 4096; ++i) {
                     const uint32_t got = inflate->Read(chunk, sizeof(chunk));
                     if (got == 0 || got == Zo::IO::kSizeTypeError)
                         break;
                     if (got > sizeof(chunk))
                         std::abort();
-                    total += got;
                 }
                 inflate->Close();
             }

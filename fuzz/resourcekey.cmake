@@ -1,1 +1,1 @@
-qm_add_fuzz(resourcekey ${PROJECT_SOURCE_DIR}/fuzz/ResourceKeyFuzz.cpp AxlKernel)
+qm_add_fuzz(resourcekey ${PROJECT_SOURCE_DIR}/fuzz/ResourceKeyFuzz.cpp AppKernel)

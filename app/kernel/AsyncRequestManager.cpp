@@ -16,8 +16,6 @@ using Zo::Thread::AutoMutex;
 
 namespace {
 
-constexpr uint32_t kPackedReadRecordType = 0x12E4A891u;
-
 // Stands in for the source record towards the factory: its stream is the in-memory copy.
 class Buffer : public IDatabaseRecord
 {

@@ -24,8 +24,6 @@ namespace {
 
 std::atomic<ResourceManager*> gResourceManager{nullptr};
 
-constexpr uint32_t kDirectoryDatabaseType = 0x34728492u;
-
 // Holds one reference for a scope.
 template <class T>
 struct Held
