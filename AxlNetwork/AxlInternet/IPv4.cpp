@@ -1,12 +1,11 @@
 #include "AxlNetwork/AxlInternet/IPv4.h"
 
+#include "Core/AxlKernel/net/InterfaceAddress.h"
 #include "Core/AxlKernel/thread/Semaphore.h"
 #include "Core/AxlKernel/thread/Thread.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 
@@ -137,19 +136,9 @@ uint32_t LookUpHost(const char* name, uint32_t timeoutMs, HostLookUpFunction loo
 
 bool GetInterfaceAddress(uint32_t& address, uint32_t index)
 {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
+    sockaddr_in found{};
+    if (!GetInterfaceAddress(found, index, InterfaceOrder::kSystem))
         return false;
-    bool found = false;
-    uint32_t seen = 0;
-    for (const ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)
-            continue;
-        if (seen++ == index) {
-            address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
-            found = true;
-        }
-    }
-    freeifaddrs(list);
-    return found;
+    address = found.sin_addr.s_addr;
+    return true;
 }

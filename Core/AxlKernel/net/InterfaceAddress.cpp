@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-bool GetInterfaceAddress(sockaddr_in& out, uint32_t index)
+bool GetInterfaceAddress(sockaddr_in& out, uint32_t index, InterfaceOrder order)
 {
     constexpr uint32_t kMaxInterfaces = 20;
     ifaddrs* list = nullptr;
@@ -17,11 +17,13 @@ bool GetInterfaceAddress(sockaddr_in& out, uint32_t index)
     uint32_t count = 0;
     for (const bool loopback : {false, true})
     {
+        if (order == InterfaceOrder::kSystem && loopback)
+            break;
         for (const ifaddrs* entry = list; entry && count < kMaxInterfaces; entry = entry->ifa_next)
         {
             if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP))
                 continue;
-            if (((entry->ifa_flags & IFF_LOOPBACK) != 0) != loopback)
+            if (order == InterfaceOrder::kReachableFirst && ((entry->ifa_flags & IFF_LOOPBACK) != 0) != loopback)
                 continue;
             addresses[count++] = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
         }
