@@ -229,6 +229,7 @@ TEST(XmlTokenStreamTest, HostileStreamsAreRefused)
         {"attribute count beyond the stream",
          {0x01, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'r', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"text length beyond its text", {0x04, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 2}},
+        {"string holding a zero character", {0x03, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 'x', 0, 0, 0, 0, 0}},
         {"token cut short", {0x05, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'p', 0, 0}},
     };
     // Claims that the stream could back, but beyond the limits.

@@ -67,6 +67,11 @@ bool ReadString(IO::IStream* stream, const char16_t*& text, cTokenIOContext& con
         for (uint32_t i = 0; i < w; ++i)
             read[i] = narrow[i];
     }
+    // Token strings end at their first zero character; one inside would silently cut the text.
+    if (read.find(u'\0') != std::u16string::npos) {
+        Report("XML token stream: a string holds a zero character\n");
+        return false;
+    }
     const int32_t used = context.AddString(read.c_str(), int32_t(index));
     text = used ? context.FindString(uint32_t(used)) : nullptr;
     return text != nullptr;
