@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
+#include "app/script/xml/XmlTokenFileReader.h"
 
 namespace {
 
@@ -260,6 +261,39 @@ TEST(XmlTokenStreamTest, KindByteOutsideOneToSixEndsTheList)
     cXmlToken* list = nullptr;
     ASSERT_TRUE(ReadTokenStream(stream.mp, list, 0, context));
     EXPECT_EQ(Describe(list), u"2 3 a <null>\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(XmlTokenFileReaderTest, WalksTheListOfXmlTextOrOfATokenStream)
+{
+    const std::string xml = "<r><i/></r>";
+    cXmlTokenFileReader reader;
+    ASSERT_TRUE(reader.OpenBuffer(xml.data(), uint32_t(xml.size())));
+    EXPECT_FALSE(reader.HasToken());
+    std::u16string walked;
+    while (reader.NextToken()) {
+        EXPECT_TRUE(reader.HasToken());
+        walked += char16_t(u'0' + reader.GetToken()->mnKind) + Str(reader.GetToken()->mpName);
+    }
+    EXPECT_EQ(walked, u"1r1i2i2r");
+    EXPECT_FALSE(reader.HasToken());
+    EXPECT_FALSE(reader.NextToken());
+    EXPECT_EQ(reader.Reserved1(), 0);
+    EXPECT_EQ(reader.Reserved2(), 0);
+
+    const Bytes binary = {0x00, 0x00, 0x54, 0x44, 0x00, 0x01, 0x02, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 0};
+    cStream stream(binary);
+    ASSERT_TRUE(reader.OpenStream(stream.mp));
+    ASSERT_TRUE(reader.NextToken());
+    EXPECT_EQ(Str(reader.GetToken()->mpName), u"a");
+    EXPECT_FALSE(reader.NextToken());
+
+    const std::string bad = "<r>";
+    EXPECT_FALSE(reader.OpenBuffer(bad.data(), uint32_t(bad.size())));
+    EXPECT_FALSE(reader.NextToken());
 }
 
 } // namespace
