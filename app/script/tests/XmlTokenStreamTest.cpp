@@ -185,6 +185,21 @@ TEST(XmlTokenStreamTest, ContextNumbersStringsAndForgetsThemOnReset)
     EXPECT_EQ(context.AddString(u"a", 0), 7);
 }
 
+TEST(XmlTokenStreamTest, IndexRegisteredAgainNamesTheLaterString)
+{
+    // Comments "a" (index 1), "b" (index 1 again), "a" (index 2), then a reference to 1.
+    const Bytes bytes = {0x00, 0x00, 0x54, 0x44, 0x00, 0x01,                                     //
+                         0x03, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'a', 0, 0, 0, 0,           //
+                         0x03, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'b', 0, 0, 0, 0,           //
+                         0x03, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 'a', 0, 0, 0, 0,           //
+                         0x03, 0, 0, 0, 0, 0x80, 0, 0, 1, 0, 0, 0, 0};
+    cTokenIOContext context;
+    cStream stream(bytes);
+    cXmlToken* list = nullptr;
+    ASSERT_TRUE(ReadTokenStream(stream.mp, list, 0, context));
+    EXPECT_EQ(Describe(list), u"3 0 <null> a\n3 0 <null> b\n3 0 <null> a\n3 0 <null> b\n");
+}
+
 TEST(XmlTokenStreamTest, LongStringGrowsTheArena)
 {
     cTokenIOContext context;

@@ -105,9 +105,12 @@ const char16_t* cTokenIOContext::InternString(const char16_t* text, size_t lengt
 {
     if (!text)
         return nullptr;
-    const auto found = mStringToIndex.find(std::u16string(text, length));
+    const std::u16string key(text, length);
+    const auto found = mStringToIndex.find(key);
+    // A stream may register another string under the same index later: use the copy only
+    // while the index still names this text.
     if (found != mStringToIndex.end())
-        if (const char16_t* existing = FindString(uint32_t(found->second)))
+        if (const char16_t* existing = FindString(uint32_t(found->second)); existing && key == existing)
             return existing;
     // 2 × length + 9 bytes rounded down to a multiple of 8: room for the terminator.
     const size_t bytes = (2 * length + 9) & ~size_t(7);
