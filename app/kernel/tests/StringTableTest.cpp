@@ -4,6 +4,7 @@
 #include "app/kernel/StringDetokenizer.h"
 #include "app/kernel/StringTable.h"
 #include "app/kernel/StringTableFactory.h"
+#include "app/kernel/ValueText.h"
 #include "app/resources/ResourceManager.h"
 
 #include "FakePropertyManager.h"
@@ -247,9 +248,11 @@ TEST_F(LocalizedString, DetokenizesAndColorizes)
 TEST_F(LocalizedString, PropertyTextValueFillsTheString)
 {
     KernelTest::Held<cPropertyList> list;
-    const uint32_t pair[2] = {7, 1};
     ZoVariant value;
-    value.Assign(kVariantTypeText, 0, pair, sizeof pair, 1);
+    SetTextValue(value, 7, 1);
+    std::string shown;
+    ValueToText(value, shown);
+    EXPECT_EQ(shown, "Hello");
     list->SetProperty(5, value);
     list->SetProperty(6, ZoVariant(int32_t(1)));
 
