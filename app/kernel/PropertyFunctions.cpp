@@ -37,6 +37,16 @@ public:
     }
 };
 
+// Reads "(" text ")".
+std::string ReadTextArgument(const char*& cursor, Evaluator& evaluator)
+{
+    evaluator.Expect(cursor, '(');
+    std::string text;
+    evaluator.ReadString(cursor, text);
+    evaluator.Expect(cursor, ')');
+    return text;
+}
+
 uint32_t PropertyId(const std::string& name)
 {
     IPropertyManager* manager = GetPropertyManager();
@@ -168,11 +178,7 @@ class Hash : public IntFunction
 public:
     int32_t EvaluateInt(const char*& cursor, Evaluator& evaluator) override
     {
-        evaluator.Expect(cursor, '(');
-        std::string text;
-        evaluator.ReadString(cursor, text);
-        evaluator.Expect(cursor, ')');
-        return int32_t(Zo::StdC::FNV1HashString8NoCase(text.c_str()));
+        return int32_t(Zo::StdC::FNV1HashString8NoCase(ReadTextArgument(cursor, evaluator).c_str()));
     }
     const char* GetHelp() override { return "returns resource-system-compatible hash of string"; }
 };
@@ -215,11 +221,7 @@ class PropId : public IntFunction
 public:
     int32_t EvaluateInt(const char*& cursor, Evaluator& evaluator) override
     {
-        evaluator.Expect(cursor, '(');
-        std::string name;
-        evaluator.ReadString(cursor, name);
-        evaluator.Expect(cursor, ')');
-        return int32_t(PropertyId(name));
+        return int32_t(PropertyId(ReadTextArgument(cursor, evaluator)));
     }
     const char* GetHelp() override { return "returns ID of given property"; }
 };

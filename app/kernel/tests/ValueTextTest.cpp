@@ -14,13 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(const ZoVariant& value)
-{
-    Zo::IO::MemoryStream stream;
-    KernelTest::Fill(stream, {});
-    EXPECT_TRUE(OV::WriteVariant(&stream, value));
-    return KernelTest::Bytes(stream);
-}
+Bytes Written(const ZoVariant& value) { return KernelTest::BinaryForm(value); }
 
 ZoVariant Array(uint16_t type, const void* data, uint32_t size, uint32_t count)
 {
