@@ -7,6 +7,7 @@
 #include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -253,20 +254,53 @@ void GetValueTypeName(const ZoVariant& value, std::string& out)
         out += " array";
 }
 
-uint32_t TypeCodeFromName(const std::string& name)
+uint32_t TypeCodeFromName(const char* name)
 {
-    std::string base = name;
-    uint32_t array = 0;
-    constexpr std::string_view kArray = " array";
-    if (base.size() > kArray.size() && base.compare(base.size() - kArray.size(), kArray.size(), kArray) == 0)
-    {
-        base.resize(base.size() - kArray.size());
-        array = kArrayTypeBit;
-    }
-    for (const TypeName& entry : kTypeNames)
-        if (entry.mCode != 0 && base == entry.mName)
-            return entry.mCode | array;
-    return 0;
+    // Searched in this order; the first name that matches (any ASCII case) wins.
+    static const LineScript::EnumEntry kNames[] = {
+        {"bool", 1},
+        {"bools", int32_t(0x80000001u)},
+        {"int", 9},
+        {"int32", 9},
+        {"ints", int32_t(0x80000009u)},
+        {"int32s", int32_t(0x80000009u)},
+        {"uint", 10},
+        {"uint32", 10},
+        {"uints", int32_t(0x8000000Au)},
+        {"uint32s", int32_t(0x8000000Au)},
+        {"float", 13},
+        {"floats", int32_t(0x8000000Du)},
+        {"string", 18},
+        {"string8", 18},
+        {"strings", int32_t(0x80000012u)},
+        {"string8s", int32_t(0x80000012u)},
+        {"string16", 19},
+        {"string16s", int32_t(0x80000013u)},
+        {"key", 32},
+        {"keys", int32_t(0x80000020u)},
+        {"flags", 33},
+        {"text", 34},
+        {"texts", int32_t(0x80000022u)},
+        {"vector2", 48},
+        {"vector2s", int32_t(0x80000030u)},
+        {"vector3", 49},
+        {"vector3s", int32_t(0x80000031u)},
+        {"vector4", 51},
+        {"vector4s", int32_t(0x80000033u)},
+        {"color", 50},
+        {"colorRGB", 50},
+        {"colors", int32_t(0x80000032u)},
+        {"colorRGBs", int32_t(0x80000032u)},
+        {"colorRGBA", 52},
+        {"colorRGBAs", int32_t(0x80000034u)},
+        {"transform", 56},
+        {"transforms", int32_t(0x80000038u)},
+        {"bbox", 57},
+        {"bboxes", int32_t(0x80000039u)},
+        {nullptr, 0},
+    };
+    static_assert(sizeof kNames / sizeof kNames[0] == 40);
+    return uint32_t(LineScript::EnumLookup(name, kNames));
 }
 
 void ValueToText(const ZoVariant& value, std::string& out)

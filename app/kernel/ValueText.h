@@ -19,8 +19,9 @@ constexpr uint32_t kArrayTypeBit = 0x80000000u;
 void GetValueTypeName(const ZoVariant& value, std::string& out);
 // The name of a type code (without " array"); null for codes without a name.
 const char* GetTypeCodeName(uint32_t type);
-// The code of a type name; bit 31 set for "<name> array"; 0 for an unknown name.
-uint32_t TypeCodeFromName(const std::string& name);
+// The code of a type name of property files ("float", "floats", "color", ... in any case);
+// plural names set bit 31. Throws the LineScript error "Unknown enum '<name>'" otherwise.
+uint32_t TypeCodeFromName(const char* name);
 
 // The text form of the value (out emptied first).
 void ValueToText(const ZoVariant& value, std::string& out);

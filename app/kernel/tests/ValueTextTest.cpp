@@ -1,8 +1,10 @@
+#include "app/kernel/PropertyText.h"
 #include "app/kernel/ValueText.h"
 #include "app/kernel/VariantBinaryForm.h"
 
 #include "StreamBytes.h"
 
+#include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +92,6 @@ TEST(ValueText, TypeNames)
     for (const Case& c : {Case{1, "bool"}, Case{17, "IUnknownRC"}, Case{34, "text"}, Case{50, "colorRGB"},
                           Case{57, "bbox"}, Case{0x8000000Du, "float array"}})
     {
-        EXPECT_EQ(TypeCodeFromName(c.name), c.code) << c.name;
         ZoVariant value;
         ASSERT_TRUE(MakeDefaultValue(c.code, value) || c.code == 17);
         if (c.code == 17)
@@ -99,7 +100,13 @@ TEST(ValueText, TypeNames)
         GetValueTypeName(value, name);
         EXPECT_EQ(name, c.name);
     }
-    EXPECT_EQ(TypeCodeFromName("florp"), 0u);
+    const Case fileNames[] = {{9, "int"}, {9, "INT32"}, {0x8000000Au, "uints"}, {50, "Color"},
+                              {0x80000032u, "colorRGBs"}, {52, "colorRGBA"}, {33, "flags"}, {0x80000039u, "bboxes"},
+                              {0x80000022u, "texts"}, {18, "string"}};
+    for (const Case& c : fileNames)
+        EXPECT_EQ(TypeCodeFromName(c.name), c.code) << c.name;
+    EXPECT_THROW(TypeCodeFromName("flagses"), Zo::LineScript::cError);
+    EXPECT_THROW(TypeCodeFromName("float array"), Zo::LineScript::cError);
     ZoVariant odd;
     odd.Assign(40, 0, nullptr, 4, 1);
     std::string name = "kept";
@@ -153,6 +160,29 @@ TEST(ValueText, EqualityFollowsTheBinaryForm)
     SetColorRGBAValue(b, {9, 9, 9, 9});
     SetVector3Value(b, {1, 2, 3});
     EXPECT_TRUE(VariantsEqual(a, b));
+}
+
+} // namespace
+
+std::string Line(const ZoVariant& value, uint32_t id, const char* name)
+{
+    Zo::IO::MemoryStream stream;
+    KernelTest::Fill(stream, {});
+    EXPECT_TRUE(WritePropertyLine(value, id, name, &stream));
+    const Bytes bytes = KernelTest::Bytes(stream);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(PropertyText, WritesOneLinePerProperty)
+{
+    EXPECT_EQ(Line(ZoVariant(0.5f), 1, "speed"), "speed 0.5\r\n");
+    EXPECT_EQ(Line(ZoVariant(0.5f), 0x1234, nullptr), "0x00001234 0.5\r\n");
+    const bool bools[2] = {true, false};
+    EXPECT_EQ(Line(Array(kVariantTypeBool, bools, 1, 2), 9, "on"), "array on \r\n   true\r\n   false\r\nend\r\n");
+    const std::string crlf = "a\r\nb";
+    ZoVariant text;
+    text.SetString8(&crlf);
+    EXPECT_EQ(Line(text, 0xABCDEF01u, nullptr), "0xabcdef01 \"a\r\nb\"\r\n");
 }
 
 } // namespace
