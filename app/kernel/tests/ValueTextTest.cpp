@@ -162,8 +162,6 @@ TEST(ValueText, EqualityFollowsTheBinaryForm)
     EXPECT_TRUE(VariantsEqual(a, b));
 }
 
-} // namespace
-
 std::string Line(const ZoVariant& value, uint32_t id, const char* name)
 {
     Zo::IO::MemoryStream stream;
