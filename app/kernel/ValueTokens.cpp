@@ -126,7 +126,8 @@ bool ParseElement(uint16_t type, LineScript::Parser& parser, const char* token, 
         // An element of these types is a line of its own tokens.
         LineScript::Line line(token);
         int32_t count = 0;
-        const char* const* parts = line.GetArgumentsRange(&count, 0, 16);
+        const char* const* parts = nullptr;
+        line.GetAllArguments(&count, &parts); // "-1,0,0" is a value here, not an option
         if (type == kVariantTypeText)
         {
             uint32_t ids[2];

@@ -1,0 +1,53 @@
+#pragma once
+// Reads property text into a property list, one physical line at a time:
+//   property <name> <id> <type> values   declares name and id for this file, gives the type
+//   prop <type> <name> values            id: the number, or FNV-1 of the lower-cased name
+//   <name or number> values              a name of this file or of the property manager
+//   array <name> / one value per line / end
+//   table <name1> <name2> ... / rows of values / end   (each column is one property)
+// Comments follow LineScript rules. An unknown name sets nothing; values that do not fit
+// the type store the list's current value again, or the type's empty value.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class cPropertyList;
+
+namespace LineScript {
+class Parser;
+}
+
+class cPropertyTextReader
+{
+public:
+    // With lenient syntax a name without values stores the type's default (a bool: true).
+    explicit cPropertyTextReader(bool lenientSyntax = false) : mbLenientSyntax(lenientSyntax) {}
+
+    // Forgets open blocks, comment depth and the names of the file.
+    void Reset();
+    // Applies one line. Malformed expressions and unknown type names throw the LineScript
+    // error.
+    void ReadPropertyLine(const char* text, LineScript::Parser& parser, cPropertyList& list);
+    // Reset, then every line of text (split at CR and LF).
+    void ReadText(const std::string& text, LineScript::Parser& parser, cPropertyList& list);
+
+    // The id of a name or number text; 0 when unknown.
+    uint32_t FindPropertyID(const std::string& token) const;
+    // The name the file gave the id, or null.
+    const char* GetFileName(uint32_t id) const;
+
+private:
+    void ApplyLine(std::string text, LineScript::Parser& parser, cPropertyList& list);
+    void RegisterFileName(const std::string& name, uint32_t id);
+
+    bool mbLenientSyntax;
+    std::string mLineText;
+    int32_t mCommentDepth = 0;
+    std::string mArrayText;
+    std::vector<std::string> mTableColumns;
+    bool mbInTable = false;
+    std::map<std::string, uint32_t> mFileNameIds; // lower-cased name -> id
+    std::map<uint32_t, std::string> mFileNames;   // id -> name as written
+};
