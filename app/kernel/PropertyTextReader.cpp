@@ -108,6 +108,44 @@ void cPropertyTextReader::ReadPropertyLine(const char* text, LineScript::Parser&
     ApplyLine(std::move(line), parser, list);
 }
 
+bool cPropertyTextReader::DecodeHead(int32_t count, const char* const* tokens, LineScript::Parser& parser,
+                                     const cPropertyList& list, uint32_t& id, uint32_t& type, int32_t& head,
+                                     bool& typeFromList)
+{
+    typeFromList = false;
+    head = 1;
+    if (Is(tokens[0], "property") && count >= 4)
+    {
+        id = parser.ParseUInt(tokens[2]);
+        RegisterFileName(tokens[1], id);
+        type = TypeCodeFromName(tokens[3]);
+        head = 4;
+        return true;
+    }
+    if (!Is(tokens[0], "prop") || count < 3)
+    {
+        id = FindPropertyID(tokens[0]);
+        if (!id && !StartsWithDigit(tokens[0]))
+            return false; // an unknown name
+        IPropertyManager* manager = GetPropertyManager();
+        type = manager ? manager->GetPropertyType(id) : 0;
+        if (type)
+            return true;
+        const ZoVariant* current = nullptr;
+        if (!list.GetProperty(id, current) || !current)
+            return false; // no type to read the values with
+        type = TypeOf(*current);
+        typeFromList = true;
+        return true;
+    }
+    type = TypeCodeFromName(tokens[1]);
+    const std::string name = tokens[2];
+    id = StartsWithDigit(name) ? Number(name) : Zo::StdC::FNV1HashString8NoCase(name.c_str());
+    RegisterFileName(name, id);
+    head = 3;
+    return true;
+}
+
 void cPropertyTextReader::ApplyLine(std::string text, LineScript::Parser& parser, cPropertyList& list)
 {
     parser.ExpandVariables(text, true);
@@ -149,37 +187,8 @@ void cPropertyTextReader::ApplyLine(std::string text, LineScript::Parser& parser
     uint32_t type = 0;
     int32_t head = 1;
     bool typeFromList = false;
-    if (Is(tokens[0], "property") && count >= 4)
-    {
-        id = parser.ParseUInt(tokens[2]);
-        RegisterFileName(tokens[1], id);
-        type = TypeCodeFromName(tokens[3]);
-        head = 4;
-    }
-    else if (!Is(tokens[0], "prop") || count < 3)
-    {
-        id = FindPropertyID(tokens[0]);
-        if (!id && !StartsWithDigit(tokens[0]))
-            return; // an unknown name sets nothing
-        IPropertyManager* manager = GetPropertyManager();
-        type = manager ? manager->GetPropertyType(id) : 0;
-        if (!type)
-        {
-            const ZoVariant* current = nullptr;
-            if (!list.GetProperty(id, current) || !current)
-                return; // no type to read the values with
-            type = TypeOf(*current);
-            typeFromList = true;
-        }
-    }
-    else
-    {
-        type = TypeCodeFromName(tokens[1]);
-        const std::string name = tokens[2];
-        id = StartsWithDigit(name) ? Number(name) : Zo::StdC::FNV1HashString8NoCase(name.c_str());
-        RegisterFileName(name, id);
-        head = 3;
-    }
+    if (!DecodeHead(count, tokens, parser, list, id, type, head, typeFromList))
+        return;
 
     // The value the line starts from: the list's own, or the type's empty value.
     ZoVariant value;

@@ -40,6 +40,10 @@ public:
 
 private:
     void ApplyLine(std::string text, LineScript::Parser& parser, cPropertyList& list);
+    // The id, type and number of head tokens of a property line; false for an unknown name
+    // or an id without a type.
+    bool DecodeHead(int32_t count, const char* const* tokens, LineScript::Parser& parser, const cPropertyList& list,
+                    uint32_t& id, uint32_t& type, int32_t& head, bool& typeFromList);
     void RegisterFileName(const std::string& name, uint32_t id);
 
     bool mbLenientSyntax;
