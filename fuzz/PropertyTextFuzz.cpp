@@ -32,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const Zo::LineScript::cError&)
     {
     }
+    try
+    {
+        // Saving the list back over the same text.
+        (void)reader.MergeText(std::string(reinterpret_cast<const char*>(data), size), *parser, *list);
+    }
+    catch (const Zo::LineScript::cError&)
+    {
+    }
     std::vector<uint32_t> ids;
     list->GetPropertyIds(ids);
     std::string text;

@@ -33,6 +33,13 @@ public:
     // Reset, then every line of text (split at CR and LF).
     void ReadText(const std::string& text, LineScript::Parser& parser, cPropertyList& list);
 
+    // The text of the property file oldText rewritten for the list: lines whose values did
+    // not change, comments, blank lines and lines this reader does not understand stay as
+    // they are; a changed value is replaced in its line (a trailing comment survives); the
+    // line of a property the list no longer holds becomes empty; properties the file did not
+    // have follow at the end, after one empty line. Lines end with "\r\n".
+    std::string MergeText(const std::string& oldText, LineScript::Parser& parser, const cPropertyList& list);
+
     // The id of a name or number text; 0 when unknown.
     uint32_t FindPropertyID(const std::string& token) const;
     // The name the file gave the id, or null.
@@ -45,6 +52,9 @@ private:
     bool DecodeHead(int32_t count, const char* const* tokens, LineScript::Parser& parser, const cPropertyList& list,
                     uint32_t& id, uint32_t& type, int32_t& head, bool& typeFromList);
     void RegisterFileName(const std::string& name, uint32_t id);
+    // A table block of an old file during MergeText.
+    void MergeTable(LineScript::Parser& parser, const cPropertyList& list, const std::vector<std::string>& raw,
+                    std::vector<std::string>& out, std::vector<uint32_t>& pendingIds);
 
     bool mbLenientSyntax;
     std::string mLineText;
