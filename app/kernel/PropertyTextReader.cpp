@@ -265,6 +265,25 @@ std::string ValueLineText(const ZoVariant& value)
 
 } // namespace
 
+bool cPropertyTextReader::Decode(const std::string& logical, LineScript::Parser& parser, const cPropertyList& list,
+                                 Decoded& out)
+{
+    std::string text = logical;
+    parser.ExpandVariables(text, true);
+    out.mLine.Tokenize(text.c_str());
+    out.mLine.GetAllArguments(&out.mCount, &out.mTokens);
+    return out.mCount >= 1 &&
+           DecodeHead(out.mCount, out.mTokens, parser, list, out.mId, out.mType, out.mHead, out.mTypeFromList);
+}
+
+bool cPropertyTextReader::Unchanged(const Decoded& line, LineScript::Parser& parser, const ZoVariant& current)
+{
+    ZoVariant old;
+    MakeDefaultValue(line.mType, old);
+    return ParseValueTokens(line.mType, parser, line.mCount - line.mHead, line.mTokens + line.mHead, old) &&
+           VariantsEqual(old, current);
+}
+
 std::string cPropertyTextReader::MergeText(const std::string& oldText, LineScript::Parser& parser,
                                            const cPropertyList& list)
 {
@@ -279,20 +298,15 @@ std::string cPropertyTextReader::MergeText(const std::string& oldText, LineScrip
 
     // Applies one logical line (or array block) to the output; true when it was understood.
     auto merge = [&](const std::string& logical, const std::vector<std::string>& raw, bool arrayBlock) {
-        std::string text = logical;
-        parser.ExpandVariables(text, true);
-        LineScript::Line line(text.c_str());
-        int32_t count = 0;
-        const char* const* tokens = nullptr;
-        line.GetAllArguments(&count, &tokens);
-        uint32_t id = 0, type = 0;
-        int32_t head = 1;
-        bool fromList = false;
-        if (count < 1 || !DecodeHead(count, tokens, parser, list, id, type, head, fromList))
+        Decoded d;
+        if (!Decode(logical, parser, list, d))
         {
             out.insert(out.end(), raw.begin(), raw.end()); // kept as the user wrote it
             return;
         }
+        const uint32_t id = d.mId;
+        const int32_t count = d.mCount, head = d.mHead;
+        const char* const* tokens = d.mTokens;
         std::erase(pendingIds, id);
         if (!list.HasProperty(id))
         {
@@ -300,10 +314,7 @@ std::string cPropertyTextReader::MergeText(const std::string& oldText, LineScrip
             return;
         }
         const ZoVariant& current = list.GetPropertyValue(id);
-        ZoVariant old;
-        MakeDefaultValue(type, old);
-        const bool parsed = ParseValueTokens(type, parser, count - head, tokens + head, old);
-        if (parsed && VariantsEqual(old, current))
+        if (Unchanged(d, parser, current))
         {
             out.insert(out.end(), raw.begin(), raw.end());
             return;
@@ -454,20 +465,13 @@ void cPropertyTextReader::MergeTable(LineScript::Parser& parser, const cProperty
     bool understood = true;
     for (const std::string& column : mTableColumns)
     {
-        std::string text = column;
-        parser.ExpandVariables(text, true);
-        LineScript::Line line(text.c_str());
-        int32_t count = 0;
-        const char* const* tokens = nullptr;
-        line.GetAllArguments(&count, &tokens);
-        uint32_t id = 0, type = 0;
-        int32_t head = 1;
-        bool fromList = false;
-        if (count < 1 || !DecodeHead(count, tokens, parser, list, id, type, head, fromList))
+        Decoded d;
+        if (!Decode(column, parser, list, d))
         {
             understood = false;
             continue;
         }
+        const uint32_t id = d.mId;
         std::erase(pendingIds, id);
         if (!list.HasProperty(id))
         {
@@ -475,9 +479,7 @@ void cPropertyTextReader::MergeTable(LineScript::Parser& parser, const cProperty
             continue;
         }
         const ZoVariant& current = list.GetPropertyValue(id);
-        ZoVariant old;
-        MakeDefaultValue(type, old);
-        if (!ParseValueTokens(type, parser, count - head, tokens + head, old) || !VariantsEqual(old, current))
+        if (!Unchanged(d, parser, current))
             changed = true;
         Column made{id, {}};
         std::string all;

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/script/linescript/Line.h"
+
 class cPropertyList;
+class ZoVariant;
 
 namespace LineScript {
 class Parser;
@@ -52,6 +55,20 @@ private:
     bool DecodeHead(int32_t count, const char* const* tokens, LineScript::Parser& parser, const cPropertyList& list,
                     uint32_t& id, uint32_t& type, int32_t& head, bool& typeFromList);
     void RegisterFileName(const std::string& name, uint32_t id);
+    // One logical line of an old file, tokenized and decoded.
+    struct Decoded
+    {
+        LineScript::Line mLine;
+        int32_t mCount = 0;
+        const char* const* mTokens = nullptr;
+        uint32_t mId = 0;
+        uint32_t mType = 0;
+        int32_t mHead = 1;
+        bool mTypeFromList = false;
+    };
+    bool Decode(const std::string& logical, LineScript::Parser& parser, const cPropertyList& list, Decoded& out);
+    // Whether the line's values equal the current value.
+    static bool Unchanged(const Decoded& line, LineScript::Parser& parser, const ZoVariant& current);
     // A table block of an old file during MergeText.
     void MergeTable(LineScript::Parser& parser, const cPropertyList& list, const std::vector<std::string>& raw,
                     std::vector<std::string>& out, std::vector<uint32_t>& pendingIds);
