@@ -186,8 +186,9 @@ const void* ScalarDefault(uint16_t type)
     }
 }
 
-// Element bytes of the types with a default; 0 for the others.
-uint32_t DefaultSize(uint16_t type)
+} // namespace
+
+uint32_t GetValueElementSize(uint16_t type)
 {
     switch (type)
     {
@@ -210,6 +211,8 @@ uint32_t DefaultSize(uint16_t type)
     default: return 0;
     }
 }
+
+namespace {
 
 // Frees what the value owns, then stores size bytes (zero-padded to the whole inline payload
 // when they fit there) under type.
@@ -325,7 +328,7 @@ void ValueToText(const ZoVariant& value, std::string& out)
             out = type == kVariantTypeUnknown ? "unknown" : "";
             return;
         }
-        const uint32_t size = DefaultSize(type) ? DefaultSize(type) : 16;
+        const uint32_t size = GetValueElementSize(type) ? GetValueElementSize(type) : 16;
         // Inline payloads and held blocks both start with the value's bytes; a held block
         // shorter than the type's payload reads as zero past its end.
         unsigned char bytes[sizeof(Transform)] = {};
@@ -337,7 +340,7 @@ void ValueToText(const ZoVariant& value, std::string& out)
 
     const uint32_t count = value.GetCount();
     const uint32_t stride = value.GetElementSize();
-    const uint32_t need = type == kVariantTypeString8 || type == kVariantTypeString16 ? 0 : DefaultSize(type);
+    const uint32_t need = type == kVariantTypeString8 || type == kVariantTypeString16 ? 0 : GetValueElementSize(type);
     switch (type)
     {
     case kVariantTypeBool:
@@ -400,7 +403,7 @@ bool MakeDefaultValue(uint32_t type, ZoVariant& value)
     const uint16_t element = uint16_t(type & ~kArrayTypeBit);
     if ((type & ~kArrayTypeBit) > 0xFFFF)
         return false;
-    const uint32_t size = DefaultSize(element);
+    const uint32_t size = GetValueElementSize(element);
     const bool known = size != 0 && (element != kVariantTypeFlags || !array);
     if (!known)
         return false;

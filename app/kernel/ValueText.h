@@ -26,6 +26,10 @@ uint32_t TypeCodeFromName(const char* name);
 // The text form of the value (out emptied first).
 void ValueToText(const ZoVariant& value, std::string& out);
 
+// Bytes of one element of the types that have a default value (strings: the string object;
+// text: its two ids); 0 for the others.
+uint32_t GetValueElementSize(uint16_t type);
+
 // The default value of the type code (bit 31: an empty array); false, value untouched, for
 // codes without one.
 bool MakeDefaultValue(uint32_t type, ZoVariant& value);

@@ -154,27 +154,6 @@ bool ParseElement(uint16_t type, LineScript::Parser& parser, const char* token, 
     }
 }
 
-uint32_t ElementSize(uint16_t type)
-{
-    switch (type)
-    {
-    case kVariantTypeBool: return 1;
-    case kVariantTypeInt32:
-    case kVariantTypeUInt32:
-    case kVariantTypeFloat: return 4;
-    case kVariantTypeText:
-    case kVariantTypeVector2: return 8;
-    case kVariantTypeKey:
-    case kVariantTypeVector3:
-    case kVariantTypeColorRGB: return 12;
-    case kVariantTypeVector4:
-    case kVariantTypeColorRGBA: return 16;
-    case kVariantTypeBBox: return 24;
-    case kVariantTypeTransform: return sizeof(Transform);
-    default: return 0;
-    }
-}
-
 bool ParseArray(uint16_t type, LineScript::Parser& parser, int32_t count, const char* const* tokens, ZoVariant& value)
 {
     constexpr uint16_t kForm = kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy;
@@ -195,8 +174,8 @@ bool ParseArray(uint16_t type, LineScript::Parser& parser, int32_t count, const 
         value = made;
         return true;
     }
-    const uint32_t size = ElementSize(type);
-    if (!size)
+    const uint32_t size = GetValueElementSize(type);
+    if (!size || type == kVariantTypeFlags) // flags have no array form
         return false;
     std::vector<unsigned char> bytes(size_t(size) * size_t(count));
     for (int32_t i = 0; i < count; ++i)
@@ -297,7 +276,7 @@ bool ParseValueTokens(uint32_t type, LineScript::Parser& parser, int32_t count, 
     case kVariantTypeFloat: value.SetFloat(parser.ParseFloat(tokens[0])); return true;
     default: break;
     }
-    const uint32_t size = ElementSize(element);
+    const uint32_t size = GetValueElementSize(element);
     if (!size)
         return false;
     unsigned char bytes[16] = {};

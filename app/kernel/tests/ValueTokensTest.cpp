@@ -69,6 +69,7 @@ TEST_F(ValueTokens, ScalarsTakeTheirTokenCounts)
         {kArrayTypeBit | kVariantTypeString8, {"a", "b c"}, "\n   \"a\"\n   \"b c\"\nend"},
         {kArrayTypeBit | kVariantTypeBBox, {"0,0,0 1,1,1"}, "\n   ((0, 0, 0) (1, 1, 1)) \nend"},
         {kArrayTypeBit | kVariantTypeBBox, {"0,0,0"}, "<failed>"},
+        {kArrayTypeBit | kVariantTypeFlags, {}, "<failed>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.type, c.tokens), c.text) << c.type << " " << c.tokens.size();
