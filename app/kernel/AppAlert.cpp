@@ -5,20 +5,11 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/AssertDialog.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-
-void WriteToStandardError(const char16_t* caption, const char16_t* text, int32_t, void*)
-{
-    const std::string line = ConvertToString8(caption) + ": " + ConvertToString8(text) + "\n";
-    std::fputs(line.c_str(), stderr);
-}
-
-AlertBoxHandler gHandler = &WriteToStandardError;
-void* gContext = nullptr;
 
 // The table's text for id, or empty.
 std::u16string TableText(uint32_t id)
@@ -33,13 +24,7 @@ std::u16string TableText(uint32_t id)
 
 } // namespace
 
-void SetAlertBoxHandler(AlertBoxHandler handler, void* context)
-{
-    gHandler = handler ? handler : &WriteToStandardError;
-    gContext = handler ? context : nullptr;
-}
-
-void ShowAlertW(const char16_t* message, int32_t stringId, int32_t severity)
+void ShowAlertW(const char16_t* message, int32_t stringId, int32_t)
 {
     std::u16string text;
     if (stringId >= 0)
@@ -51,7 +36,12 @@ void ShowAlertW(const char16_t* message, int32_t stringId, int32_t severity)
     std::u16string caption = TableText(kCaptionId);
     if (caption.empty())
         caption = u"Alert";
-    gHandler(caption.c_str(), text.c_str(), severity, gContext);
+    const std::string caption8 = ConvertToString8FromString16(caption);
+    const std::string text8 = ConvertToString8FromString16(text);
+    Zo::Trace::AssertDialogParameters box;
+    box.mpCaption = caption8.c_str();
+    box.mpText = text8.c_str();
+    Zo::Trace::AssertDialogThreadProc(&box);
 }
 
 void ShowAlert(const char* message, int32_t stringId, int32_t severity)

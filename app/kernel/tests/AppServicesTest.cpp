@@ -50,28 +50,25 @@ TEST(RunProgram, StartsOnlyProgramsFoundOnThePath)
 struct Shown
 {
     std::string caption, text;
-    int32_t severity = -9;
 };
 
-void Record(const char16_t* caption, const char16_t* text, int32_t severity, void* context)
+Zo::Trace::AlertAnswer Record(const char* caption, const char* text, void* context)
 {
-    auto* shown = static_cast<std::vector<Shown>*>(context);
-    shown->push_back({ConvertToString8(caption), ConvertToString8(text), severity});
+    static_cast<std::vector<Shown>*>(context)->push_back({caption, text});
+    return Zo::Trace::AlertAnswer::kRetry;
 }
 
 TEST(AppAlert, MessageAndIdWithoutATable)
 {
     std::vector<Shown> shown;
-    SetAlertBoxHandler(&Record, &shown);
+    Zo::Trace::SetAlertHandler(&Record, &shown);
     ShowAlert("No data folder", 1004, kAlertError);
     ShowAlertW(u"Odd", -1, 7);
-    SetAlertBoxHandler(nullptr, nullptr);
+    Zo::Trace::SetAlertHandler(nullptr, nullptr);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].caption, "Alert");
     EXPECT_EQ(shown[0].text, "No data folder [1004]");
-    EXPECT_EQ(shown[0].severity, 2);
     EXPECT_EQ(shown[1].text, "Odd [-1]");
-    EXPECT_EQ(shown[1].severity, 7);
 }
 
 class TraceRouting : public ::testing::Test

@@ -10,7 +10,7 @@
 
 #include "FakePropertyManager.h"
 
-#include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/AssertDialog.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -266,9 +266,10 @@ TEST_F(LocalizedString, PropertyTextValueFillsTheString)
     EXPECT_EQ(std::u16string(text.GetText()), u"Hello");
 }
 
-void RecordAlert(const char16_t* caption, const char16_t* text, int32_t, void* context)
+Zo::Trace::AlertAnswer RecordAlert(const char* caption, const char* text, void* context)
 {
-    *static_cast<std::string*>(context) = ConvertToString8(caption) + "|" + ConvertToString8(text);
+    *static_cast<std::string*>(context) = std::string(caption) + "|" + text;
+    return Zo::Trace::AlertAnswer::kRetry;
 }
 
 TEST_F(LocalizedString, AlertsTakeTheirTextsFromTheAlertTable)
@@ -276,12 +277,12 @@ TEST_F(LocalizedString, AlertsTakeTheirTextsFromTheAlertTable)
     // 0x3EC is 1004; 0x2B059A81 is the FNV-1 id of "alert".
     mManager.Add(0xFB5E0D8Cu, "0x000003EC No data folder was found\n0x2B059A81 Quillmoor\n");
     std::string shown;
-    SetAlertBoxHandler(&RecordAlert, &shown);
+    Zo::Trace::SetAlertHandler(&RecordAlert, &shown);
     ShowAlert("missing data", 1004, kAlertError);
     EXPECT_EQ(shown, "Quillmoor|No data folder was found [1004]");
     ShowAlert("missing data", 1005, kAlertError); // not in the table: the message
     EXPECT_EQ(shown, "Quillmoor|missing data [1005]");
-    SetAlertBoxHandler(nullptr, nullptr);
+    Zo::Trace::SetAlertHandler(nullptr, nullptr);
 }
 
 } // namespace
