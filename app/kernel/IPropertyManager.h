@@ -13,6 +13,12 @@ public:
     virtual uint32_t GetPropertyType(uint32_t id) = 0;
     // The list (instance, group); on success the caller receives one reference.
     virtual bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) = 0;
+    // The id declared for the name (any case); 0 when the name is not known.
+    virtual uint32_t GetPropertyID(const char* name)
+    {
+        (void)name;
+        return 0;
+    }
 
 protected:
     ~IPropertyManager() = default;

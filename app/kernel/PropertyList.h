@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class cLocalizedAssetString;
+
 namespace Zo::IO {
 class IStream;
 }
@@ -110,6 +112,8 @@ public:
     static bool GetKeyType(const cPropertyList* list, uint32_t id, uint32_t& out);
     static bool GetKeyGroup(const cPropertyList* list, uint32_t id, uint32_t& out);
     static bool GetBBox(const cPropertyList* list, uint32_t id, float (&out)[6]);
+    // A text value (its table id and string id) assigned to out.
+    static bool GetText(const cPropertyList* list, uint32_t id, cLocalizedAssetString& out);
     static bool GetString8(const cPropertyList* list, uint32_t id, std::string& out);
     static bool GetString16(const cPropertyList* list, uint32_t id, std::u16string& out);
     // The characters of a string8 value, valid while the list keeps the value.

@@ -1,5 +1,6 @@
 #include "app/kernel/PropertyValues.h"
 
+#include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -150,6 +151,15 @@ bool cPropertyList::GetKeyGroup(const cPropertyList* list, uint32_t id, uint32_t
 bool cPropertyList::GetBBox(const cPropertyList* list, uint32_t id, float (&out)[6])
 {
     return Copy(list, id, kVariantTypeBBox, out);
+}
+
+bool cPropertyList::GetText(const cPropertyList* list, uint32_t id, cLocalizedAssetString& out)
+{
+    uint32_t pair[2];
+    if (!Copy(list, id, kVariantTypeText, pair))
+        return false;
+    out.SetFromPair(pair);
+    return true;
 }
 
 bool cPropertyList::GetString8(const cPropertyList* list, uint32_t id, std::string& out)

@@ -6,7 +6,9 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 
+#include <cctype>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace KernelTest {
@@ -40,7 +42,18 @@ public:
         return true;
     }
 
+    uint32_t GetPropertyID(const char* name) override
+    {
+        std::string lower = name ? name : "";
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const auto it = mIds.find(lower);
+        return it == mIds.end() ? 0 : it->second;
+    }
+
     void Declare(uint32_t id, uint32_t type) { mTypes[id] = type; }
+    // Declares a property name (lower case) for its id.
+    void Name(const char* lowerName, uint32_t id) { mIds[lowerName] = id; }
     // Registers list (holding a reference) under its key.
     void Add(cPropertyList* list)
     {
@@ -51,6 +64,7 @@ public:
 private:
     IPropertyManager* mPrevious;
     std::map<uint32_t, uint32_t> mTypes;
+    std::map<std::string, uint32_t> mIds;
     std::map<std::pair<uint32_t, uint32_t>, cPropertyList*> mLists;
 };
 

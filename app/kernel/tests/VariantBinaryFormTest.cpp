@@ -144,3 +144,24 @@ TEST(VariantBinaryForm, ALockedTargetTakesTheStoredType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VariantBinaryForm, StoredOwnershipFlagsAreNotTakenAsHeld)
+{
+    // An inline int32 whose stored flags claim a block of its own (0x04 owned, 0x08 copy).
+    ZoVariant value;
+    ASSERT_TRUE(ReadBack({0x00, 0x09, 0x00, 0x0C, 0, 0, 0, 5}, value));
+    EXPECT_EQ(*value.GetInt32Ptr(), 5);
+    EXPECT_EQ(value.GetFlags() & (kVariantFlagOwned | kVariantFlagHeap | kVariantFlagReference), 0);
+
+    // Elements said to lie in the caller's memory (0x20) with the owned bit: read into a
+    // block the value owns, freed once (the sanitizer checks both).
+    ASSERT_TRUE(ReadBack({0x00, 0x0A, 0x00, 0x24, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0, 9}, value));
+    EXPECT_EQ(value.GetCount(), 2u);
+    EXPECT_EQ(static_cast<const uint32_t*>(value.GetDataPtr())[1], 9u);
+    EXPECT_EQ(value.GetFlags() & kVariantFlagReference, 0);
+    value.Clear(true);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+qm_add_fuzz(string_table ${PROJECT_SOURCE_DIR}/fuzz/StringTableFuzz.cpp AppKernel)
