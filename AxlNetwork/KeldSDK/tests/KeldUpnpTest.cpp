@@ -246,6 +246,71 @@ TEST_F(KeldUpnpTest, AnswerFromAnotherDeviceIsIgnoredAndDiscoveryRunsUntilAborte
     EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0);
 }
 
+TEST_F(KeldUpnpTest, AnExistingMappingIsDeletedBeforeItIsAddedAgain)
+{
+    Script({Ok("<u:GetSpecificPortMappingEntryResponse xmlns:u=\"x\"><NewInternalPort>3658</NewInternalPort>"
+               "<NewInternalClient>192.168.1.20</NewInternalClient><NewEnabled>1</NewEnabled>"
+               "<NewPortMappingDescription>Zo Tunnel</NewPortMappingDescription><NewLeaseDuration>0</NewLeaseDuration>"
+               "</u:GetSpecificPortMappingEntryResponse>"),
+            Ok("<u:DeletePortMappingResponse xmlns:u=\"x\"/>"), Ok("<u:AddPortMappingResponse xmlns:u=\"x\"/>")});
+    ASSERT_TRUE(RunSequence(KeldFourCC("addp"))); // no router known yet: both commands refuse
+    EXPECT_TRUE(Actions(mServer).empty());
+    const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr},
+                                        {KeldFourCC("gprt"), 0, 0, nullptr}, {KeldFourCC("aprt"), 0, 0, nullptr},
+                                        {}};
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
+                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
+        },
+        [&] { KeldUpnpPump(mUpnp); }));
+    const auto actions = Actions(mServer);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_NE(actions[1].mHeader.find("#DeletePortMapping\""), std::string::npos);
+    EXPECT_NE(actions[2].mHeader.find("#AddPortMapping\""), std::string::npos);
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0x01 | 0x02 | 0x08 | 0x10);
+}
+
+TEST_F(KeldUpnpTest, SilentRouterKeepsTheActionInFlightUntilAborted)
+{
+    tHttpRoute silent;
+    silent.mHold = true;
+    mServer.Route("POST", "/ctl", silent);
+    const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
+                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
+        },
+        [&] { KeldUpnpPump(mUpnp); }));
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), 0);
+    WaitFor([] { return false; }, [&] { KeldUpnpPump(mUpnp); }, 200);
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0), 0);
+    EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gprt"), 0, 0, nullptr), -1);
+    EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("abrt"), 0, 0, nullptr), 0);
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0), 1);
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0) & 0x04, 0);
+}
+
+TEST_F(KeldUpnpTest, DescriptionWithoutConnectionServiceLeavesSoapActionsRefused)
+{
+    std::string description = Description();
+    description.replace(description.find("WANIPConnection:1"), 17, "WANCommonIFC:1");
+    mServer.Route("GET", "/desc.xml", Answer(HttpResponse(200, "OK", description), true));
+    const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
+                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
+        },
+        [&] { KeldUpnpPump(mUpnp); }));
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0x01);
+    EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), -1);
+}
+
 TEST_F(KeldUpnpTest, SecondNewSharesTheInstance)
 {
     KeldUpnp* again = KeldUpnpNew();
