@@ -106,7 +106,8 @@ struct KeldUpnp
 
     uint32_t mStatus;
     const KeldUpnpCommand* mSequence;
-    const KeldUpnpCommand* mEntry;
+    const KeldUpnpCommand* mEntry; // the next entry
+    uint32_t mCurrent;             // code of the entry started last, 0 when none
 };
 
 namespace {
@@ -137,6 +138,16 @@ const char* FirstElement(const char* text)
             return p;
     }
     return nullptr;
+}
+
+// Text from the router that goes into a request line or a header: no control characters,
+// blanks or quotes.
+bool FitsRequest(const char* text)
+{
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) <= ' ' || *text == '"' || *text == 127)
+            return false;
+    return true;
 }
 
 void Dotted(uint32_t address, char* out, int size)
@@ -202,6 +213,8 @@ void ReadDescription(KeldUpnp* u)
         MakeAbsolute(u, url, service.mControlUrl, sizeof service.mControlUrl);
         KeldXmlContent(KeldXmlFind(s, ".SCPDURL"), url, sizeof url, "");
         MakeAbsolute(u, url, service.mDescriptionUrl, sizeof service.mDescriptionUrl);
+        if (!FitsRequest(service.mType) || !FitsRequest(service.mControlUrl) || !FitsRequest(service.mDescriptionUrl))
+            continue;
         ++u->mServiceCount;
     }
     if (u->mServiceCount > 0)
@@ -572,6 +585,7 @@ int KeldUpnpSet(KeldUpnp* u, uint32_t selector, int value, int value2, const voi
         default: u->mSequence = static_cast<const KeldUpnpCommand*>(pointer); break;
         }
         u->mEntry = u->mSequence;
+        u->mCurrent = 0;
         return 0;
     case KeldFourCC("disc"):
         u->mDiscovered = 0;
@@ -643,7 +657,7 @@ int KeldUpnpQuery(KeldUpnp* u, uint32_t selector, void* buffer, int size)
     case KeldFourCC("ldur"): return u->mLease;
     case KeldFourCC("macr"):
         copy(u->mAction);
-        return u->mEntry ? int(u->mEntry->mCode) : 0;
+        return int(u->mCurrent);
     default:
         return ProtoHttpQuery(u->mHttp, selector, buffer, size);
     }
@@ -655,6 +669,7 @@ void KeldUpnpPump(KeldUpnp* u)
         return;
     if (!Busy(u) && u->mEntry) {
         const KeldUpnpCommand entry = *u->mEntry;
+        u->mCurrent = entry.mCode;
         if (!entry.mCode) {
             u->mSequence = nullptr;
             u->mEntry = nullptr;

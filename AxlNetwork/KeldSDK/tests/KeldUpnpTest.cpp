@@ -294,21 +294,37 @@ TEST_F(KeldUpnpTest, SilentRouterKeepsTheActionInFlightUntilAborted)
     EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0) & 0x04, 0);
 }
 
-TEST_F(KeldUpnpTest, DescriptionWithoutConnectionServiceLeavesSoapActionsRefused)
+TEST_F(KeldUpnpTest, DescriptionWithoutAUsableConnectionServiceLeavesSoapActionsRefused)
 {
-    std::string description = Description();
-    description.replace(description.find("WANIPConnection:1"), 17, "WANCommonIFC:1");
-    mServer.Route("GET", "/desc.xml", Answer(HttpResponse(200, "OK", description), true));
-    const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
-    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-        },
-        [&] { KeldUpnpPump(mUpnp); }));
-    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0x01);
-    EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), -1);
+    struct tCase
+    {
+        const char* mFrom;
+        const char* mTo;
+    };
+    const tCase cases[] = {
+        {"WANIPConnection:1", "WANCommonIFC:1"},                  // no connection service
+        {"WANIPConnection:1", "WANIPConnection:1&#13;&#10;X: y"}, // would break the request header
+        {"<controlURL>ctl", "<controlURL>ctl x"},                 // would break the request line
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(KeldUpnpFree(mUpnp), 0);
+        mUpnp = KeldUpnpNew();
+        ASSERT_NE(mUpnp, nullptr);
+        std::string description = Description();
+        description.replace(description.find(c.mFrom), std::strlen(c.mFrom), c.mTo);
+        mServer.Route("GET", "/desc.xml", Answer(HttpResponse(200, "OK", description), true));
+        const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
+        ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
+                       KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
+            },
+            [&] { KeldUpnpPump(mUpnp); }));
+        EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0x01) << c.mTo;
+        EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), -1) << c.mTo;
+    }
+    EXPECT_TRUE(Actions(mServer).empty());
 }
 
 TEST_F(KeldUpnpTest, SecondNewSharesTheInstance)
