@@ -75,6 +75,17 @@ bool WaitFor(const std::function<bool()>& done, const std::function<void()>& ste
     return done();
 }
 
+// Pumps until no command runs and the sequence has ended.
+bool Settle(KeldUpnp* upnp)
+{
+    return WaitFor(
+        [&] {
+            return KeldUpnpQuery(upnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
+                   KeldUpnpQuery(upnp, KeldFourCC("macr"), nullptr, 0) == 0;
+        },
+        [&] { KeldUpnpPump(upnp); });
+}
+
 std::string Between(const std::string& text, const std::string& open, const std::string& close)
 {
     const size_t a = text.find(open);
@@ -124,12 +135,7 @@ protected:
     bool RunSequence(uint32_t name)
     {
         EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), int(name), 0, nullptr), 0);
-        return WaitFor(
-            [&] {
-                return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                       KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-            },
-            [&] { KeldUpnpPump(mUpnp); });
+        return Settle(mUpnp);
     }
 
     cSsdpTestResponder mResponder;
@@ -212,12 +218,7 @@ TEST_F(KeldUpnpTest, AddPortMappingErrorsAndRetries)
                                             {KeldFourCC("aprt"), 0, 0, nullptr},
                                             {}};
         ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                       KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-            },
-            [&] { KeldUpnpPump(mUpnp); }));
+        ASSERT_TRUE(Settle(mUpnp));
         const auto actions = Actions(server);
         ASSERT_EQ(actions.size(), 1 + c.mAdds) << c.mErrors[0];
         EXPECT_EQ((KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0) & 0x08) != 0, c.mMapped) << c.mErrors[0];
@@ -259,12 +260,7 @@ TEST_F(KeldUpnpTest, AnExistingMappingIsDeletedBeforeItIsAddedAgain)
                                         {KeldFourCC("gprt"), 0, 0, nullptr}, {KeldFourCC("aprt"), 0, 0, nullptr},
                                         {}};
     ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-        },
-        [&] { KeldUpnpPump(mUpnp); }));
+    ASSERT_TRUE(Settle(mUpnp));
     const auto actions = Actions(mServer);
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_NE(actions[1].mHeader.find("#DeletePortMapping\""), std::string::npos);
@@ -279,12 +275,7 @@ TEST_F(KeldUpnpTest, SilentRouterKeepsTheActionInFlightUntilAborted)
     mServer.Route("POST", "/ctl", silent);
     const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
     ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                   KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-        },
-        [&] { KeldUpnpPump(mUpnp); }));
+    ASSERT_TRUE(Settle(mUpnp));
     ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), 0);
     WaitFor([] { return false; }, [&] { KeldUpnpPump(mUpnp); }, 200);
     EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0), 0);
@@ -315,12 +306,7 @@ TEST_F(KeldUpnpTest, DescriptionWithoutAUsableConnectionServiceLeavesSoapActions
         mServer.Route("GET", "/desc.xml", Answer(HttpResponse(200, "OK", description), true));
         const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr}, {KeldFourCC("desc"), 0, 0, nullptr}, {}};
         ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0) == 1 &&
-                       KeldUpnpQuery(mUpnp, KeldFourCC("macr"), nullptr, 0) == 0;
-            },
-            [&] { KeldUpnpPump(mUpnp); }));
+        ASSERT_TRUE(Settle(mUpnp));
         EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0x01) << c.mTo;
         EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("gadr"), 0, 0, nullptr), -1) << c.mTo;
     }
