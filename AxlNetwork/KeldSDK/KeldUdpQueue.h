@@ -11,7 +11,7 @@
 struct KeldUdpQueue;
 
 // A queue for datagrams of up to datagramSize bytes with slotCount slots (at least 2), or
-// null without memory or a socket.
+// null without memory. Without a system socket the queue still exists; bind and send fail.
 KeldUdpQueue* KeldUdpQueueNew(int datagramSize, int slotCount);
 void KeldUdpQueueFree(KeldUdpQueue* queue);
 // The socket layer's bind result for the port (0 = any); -1 without a socket.
