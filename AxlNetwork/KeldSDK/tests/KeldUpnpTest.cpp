@@ -5,9 +5,11 @@
 #include "AxlNetwork/KeldSDK/KeldUpnp.h"
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
 #include "AxlNetwork/tests/support/KeldSsdpTestResponder.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstring>
@@ -74,6 +76,23 @@ bool WaitFor(const std::function<bool()>& done, const std::function<void()>& ste
     }
     return done();
 }
+
+// A tick that only the test moves; sleeps take real time, since the socket layer's threads
+// sleep through the same clock.
+class cHeldTick final : public Zo::Time::IClockSource
+{
+public:
+    void AdvanceMilliseconds(uint32_t ms) { mTick += ms; }
+    uint32_t TickCount() override { return mTick.load(); }
+    uint64_t PerformanceCounter() override { return uint64_t(mTick.load()) * 10000; }
+    uint64_t PerformanceFrequency() override { return 10'000'000; }
+    uint64_t TimeStampCounter() override { return uint64_t(mTick.load()) * 3'000'000; }
+    int64_t WallTimeMicroseconds() override { return int64_t(mTick.load()) * 1000; }
+    void Sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+private:
+    std::atomic<uint32_t> mTick{5000};
+};
 
 // Pumps until no command runs and the sequence has ended.
 bool Settle(KeldUpnp* upnp)
@@ -245,6 +264,23 @@ TEST_F(KeldUpnpTest, AnswerFromAnotherDeviceIsIgnoredAndDiscoveryRunsUntilAborte
     EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("idle"), nullptr, 0), 1);
     EXPECT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("desc"), 0, 0, nullptr), -1); // no router known
     EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("stat"), nullptr, 0), 0);
+}
+
+TEST_F(KeldUpnpTest, UnansweredSearchIsRepeatedEveryFifteenSeconds)
+{
+    cHeldTick clock;
+    Zo::Time::cScopedClock scoped(clock);
+    mResponder.Answers({});
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("disc"), 0, 0, nullptr), 0);
+    auto searches = [&] { return mResponder.Received().size(); };
+    auto pump = [&] { KeldUpnpPump(mUpnp); };
+    EXPECT_TRUE(WaitFor([&] { return searches() == 1; }, pump));
+    clock.AdvanceMilliseconds(14999);
+    WaitFor([] { return false; }, pump, 100);
+    EXPECT_EQ(searches(), 1u);
+    clock.AdvanceMilliseconds(1);
+    EXPECT_TRUE(WaitFor([&] { return searches() == 2; }, pump));
+    EXPECT_EQ(uint32_t(KeldUpnpQuery(mUpnp, KeldFourCC("ctrl"), nullptr, 0)), KeldFourCC("disc"));
 }
 
 TEST_F(KeldUpnpTest, AnExistingMappingIsDeletedBeforeItIsAddedAgain)
