@@ -349,6 +349,36 @@ TEST_F(KeldUpnpTest, DescriptionWithoutAUsableConnectionServiceLeavesSoapActions
     EXPECT_TRUE(Actions(mServer).empty());
 }
 
+TEST_F(KeldUpnpTest, ServiceDescriptionGenericEntryAndStateVariable)
+{
+    mServer.Route("GET", "/scpd.xml", Answer(HttpResponse(200, "OK", "<scpd/>"), true));
+    Script({Fault(713), Ok("<u:QueryStateVariableResponse xmlns:u=\"x\"><return>1</return></u:QueryStateVariableResponse>")});
+    static const char kVariable[] = "ExternalIPAddress";
+    const KeldUpnpCommand sequence[] = {{KeldFourCC("disc"), 0, 0, nullptr},
+                                        {KeldFourCC("desc"), 0, 0, nullptr},
+                                        {KeldFourCC("sdsc"), 0, 0, nullptr},
+                                        {KeldFourCC("ggpt"), 2, 0, nullptr},
+                                        {KeldFourCC("gvar"), 0, 0, kVariable},
+                                        {}};
+    ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("macr"), 0, 0, sequence), 0);
+    ASSERT_TRUE(Settle(mUpnp));
+    bool described = false;
+    for (const auto& r : mServer.Requests())
+        described = described || (r.mMethod == "GET" && r.mPath == "/scpd.xml");
+    EXPECT_TRUE(described);
+    const auto actions = Actions(mServer);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_NE(actions[0].mHeader.find("#GetGenericPortMappingEntry\""), std::string::npos);
+    EXPECT_EQ(Between(actions[0].mBody, "<NewPortMappingIndex>", "<"), "2");
+    EXPECT_EQ(KeldUpnpQuery(mUpnp, KeldFourCC("lerr"), nullptr, 0), 713);
+    EXPECT_EQ(Between(actions[1].mBody, "<varName>", "<"), "ExternalIPAddress");
+    char body[256];
+    KeldUpnpQuery(mUpnp, KeldFourCC("body"), body, sizeof body);
+    EXPECT_NE(std::string(body).find("QueryStateVariableResponse"), std::string::npos);
+    KeldUpnpQuery(mUpnp, KeldFourCC("rbdy"), body, sizeof body);
+    EXPECT_NE(std::string(body).find("<u:QueryStateVariable xmlns:u="), std::string::npos);
+}
+
 TEST_F(KeldUpnpTest, SecondNewSharesTheInstance)
 {
     KeldUpnp* again = KeldUpnpNew();
