@@ -102,6 +102,8 @@ TEST_F(KeldConnTest, TheIdlePumpRunsOnlyWhileStarted)
     clock.AdvanceMilliseconds(10);
     KeldIdlePump();
     EXPECT_EQ(calls, 1);
+    // The socket layer's threads sleep through the clock: stop them before it goes.
+    EXPECT_EQ(KeldConnShutdown(0), 0);
 }
 
 } // namespace

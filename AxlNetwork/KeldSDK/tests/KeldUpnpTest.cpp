@@ -268,7 +268,9 @@ TEST_F(KeldUpnpTest, AnswerFromAnotherDeviceIsIgnoredAndDiscoveryRunsUntilAborte
 
 TEST_F(KeldUpnpTest, UnansweredSearchIsRepeatedEveryFifteenSeconds)
 {
-    cHeldTick clock;
+    // Kept past the test: the socket layer's threads may still sleep through it until the
+    // fixture stops them.
+    static cHeldTick clock;
     Zo::Time::cScopedClock scoped(clock);
     mResponder.Answers({});
     ASSERT_EQ(KeldUpnpSet(mUpnp, KeldFourCC("disc"), 0, 0, nullptr), 0);
