@@ -4,6 +4,7 @@
 #include "AxlNetwork/KeldSDK/KeldIdle.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
+#include "AxlNetwork/KeldSDK/KeldUpnp.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -28,6 +29,7 @@ struct tConn
     void* mGroupData;
     int mOnline;
     int mPeerPort;
+    KeldUpnp* mUpnp;
 };
 
 std::atomic<tConn*> gConn{nullptr};
@@ -74,7 +76,7 @@ void KeldConnSetAdapterSourceForTest(KeldConnAdapterSource source)
     gMachineId[0] = 0;
 }
 
-int KeldConnStartup(const char* /*options*/)
+int KeldConnStartup(const char* options)
 {
     if (gConn.load())
         return -1;
@@ -88,6 +90,8 @@ int KeldConnStartup(const char* /*options*/)
     conn->mGroupId = id;
     conn->mGroupData = data;
     KeldSockStartup(kHighestPriority);
+    if (!options || !std::strstr(options, "-noupnp"))
+        conn->mUpnp = KeldUpnpNew();
     gConn.store(conn);
     KeldIdleSetGate(IsOpen);
     return 0;
@@ -106,7 +110,17 @@ int KeldConnConnect(const void* /*configuration*/, const char* options, int32_t 
             conn->mPeerPort = port <= 65535 ? port : 0;
         }
     }
+    if (conn->mOnline)
+        return 0;
     conn->mOnline = 1;
+    if (conn->mUpnp) {
+        if (conn->mPeerPort) {
+            KeldUpnpSet(conn->mUpnp, KeldFourCC("port"), conn->mPeerPort, 0, nullptr);
+            KeldUpnpSet(conn->mUpnp, KeldFourCC("macr"), int(KeldFourCC("upnp")), 0, nullptr);
+        } else {
+            KeldUpnpSet(conn->mUpnp, KeldFourCC("macr"), int(KeldFourCC("dscg")), 0, nullptr);
+        }
+    }
     return 0;
 }
 
@@ -151,6 +165,8 @@ int KeldConnQuery(uint32_t selector, int, void* buffer, int size)
     case KeldFourCC("type"):
         return 4;
     case KeldFourCC("upnp"):
+        if (conn->mUpnp && (KeldUpnpQuery(conn->mUpnp, KeldFourCC("stat"), nullptr, 0) & kKeldUpnpMapped))
+            return KeldUpnpQuery(conn->mUpnp, KeldFourCC("extp"), nullptr, 0);
         return -1;
     case KeldFourCC("pprt"):
         return conn->mPeerPort;
@@ -164,6 +180,9 @@ int KeldConnShutdown(uint32_t)
     tConn* conn = gConn.load();
     if (!conn)
         return -1;
+    if (conn->mUpnp)
+        KeldUpnpFree(conn->mUpnp);
+    conn->mUpnp = nullptr;
     KeldIdleClear();
     conn->mOnline = 0;
     gConn.store(nullptr);

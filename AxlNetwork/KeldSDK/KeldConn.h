@@ -4,8 +4,9 @@
 // local address and the adapter's hardware address, and forms the machine id. While it is
 // started the idle pump (KeldIdlePump) runs its callbacks.
 //
-// Port mapping through the router is not part of this build: the module runs as if the
-// option text held "-noupnp", and 'upnp' answers -1.
+// Unless the start-up options hold "-noupnp" the module creates the UPnP instance; connect
+// then runs its discovery, or, with "peerport=" in the options, discovery and the mapping
+// of that port. 'upnp' answers the external port once mapped, else -1.
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ inline constexpr uint32_t kKeldVersion = 0x08080200u; // 8.8.2.0
 
 // 0; -1 when already started; -2 without memory.
 int KeldConnStartup(const char* options);
-// Reads "peerport=" from the option text and goes online; 0.
+// Reads "peerport=" from the option text and goes online (starting UPnP once); 0.
 int KeldConnConnect(const void* configuration, const char* options, int32_t flags);
 // Goes offline; 0.
 int KeldConnDisconnect();

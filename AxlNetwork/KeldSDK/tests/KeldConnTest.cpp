@@ -47,7 +47,7 @@ TEST_F(KeldConnTest, VersionAndOpenAnswerBeforeStartUp)
 
 TEST_F(KeldConnTest, StartConnectDisconnectShutdown)
 {
-    ASSERT_EQ(KeldConnStartup(""), 0);
+    ASSERT_EQ(KeldConnStartup("-noupnp"), 0);
     EXPECT_EQ(KeldConnStartup(nullptr), -1);
     EXPECT_EQ(KeldConnQuery(KeldFourCC("open"), 0, nullptr, 0), 1);
     EXPECT_EQ(KeldConnQuery(KeldFourCC("type"), 0, nullptr, 0), 4);
@@ -67,7 +67,7 @@ TEST_F(KeldConnTest, StartConnectDisconnectShutdown)
 
 TEST_F(KeldConnTest, MachineIdFromTheHardwareAddress)
 {
-    ASSERT_EQ(KeldConnStartup(""), 0);
+    ASSERT_EQ(KeldConnStartup("-noupnp"), 0);
     KeldConnSetAdapterSourceForTest(NoAdapter);
     EXPECT_STREQ(KeldConnMachineId(), "$000000000000");
     KeldConnSetAdapterSourceForTest(KnownAdapter);
@@ -90,7 +90,7 @@ TEST_F(KeldConnTest, TheIdlePumpRunsOnlyWhileStarted)
     ASSERT_EQ(KeldIdleAdd(Count, &calls), 0);
     KeldIdlePump();
     EXPECT_EQ(calls, 0);
-    ASSERT_EQ(KeldConnStartup(""), 0);
+    ASSERT_EQ(KeldConnStartup("-noupnp"), 0);
     clock.AdvanceMilliseconds(10);
     KeldIdlePump();
     EXPECT_EQ(calls, 1);
@@ -98,10 +98,12 @@ TEST_F(KeldConnTest, TheIdlePumpRunsOnlyWhileStarted)
     clock.AdvanceMilliseconds(10);
     KeldIdlePump();
     EXPECT_EQ(calls, 1);
-    ASSERT_EQ(KeldConnStartup(""), 0);
+    ASSERT_EQ(KeldConnStartup("-noupnp"), 0);
     clock.AdvanceMilliseconds(10);
     KeldIdlePump();
     EXPECT_EQ(calls, 1);
+    // The socket layer's threads sleep through the clock: stop them before it goes.
+    EXPECT_EQ(KeldConnShutdown(0), 0);
 }
 
 } // namespace
