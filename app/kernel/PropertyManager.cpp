@@ -3,6 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
+#include "app/kernel/VariantBinaryForm.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -37,6 +38,43 @@ public:
 private:
     uint32_t mGroup;
 };
+
+class AnyPropertyList : public IDatabaseKeyFilter
+{
+public:
+    bool Accept(const Zo::ResourceKey& key, const RecordInfo&) override { return key.mType == kPropertyListTypeId; }
+};
+
+// A fresh list read from the record's binary form (one reference), or null.
+cPropertyList* ReadRecord(IDatabase* database, const Zo::ResourceKey& key)
+{
+    IDatabaseRecord* record = nullptr;
+    if (!database->OpenRecord(key, &record, 1, 3, true, nullptr) || !record)
+        return nullptr;
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey(key);
+    Zo::IO::IStream* stream = record->GetStream();
+    const bool ok = stream && list->Read(stream);
+    record->Close();
+    record->Release();
+    if (!ok)
+    {
+        list->Release();
+        return nullptr;
+    }
+    return list;
+}
+
+// The parent key a list names (group 0: the list's own group); false when it names none.
+bool ParentKeyOf(const cPropertyList* list, Zo::ResourceKey& parent)
+{
+    Zo::ResourceKey named{};
+    if (!list->HasProperty(kParentListProperty) || !cPropertyList::GetKey(list, kParentListProperty, named))
+        return false;
+    parent = {named.mInstance, kPropertyListTypeId, named.mGroup ? named.mGroup : list->GetResourceKey().mGroup};
+    return true;
+}
 
 } // namespace
 
@@ -343,15 +381,13 @@ void cPropertyManager::ResolveParent(cPropertyList* list)
 {
     if (!list)
         return;
-    Zo::ResourceKey parentKey{};
-    if (!list->HasProperty(kParentListProperty) || !cPropertyList::GetKey(list, kParentListProperty, parentKey))
+    Zo::ResourceKey wanted{};
+    if (!ParentKeyOf(list, wanted))
     {
         if (list->GetParent())
             list->SetParent(nullptr);
         return;
     }
-    const uint32_t group = parentKey.mGroup ? parentKey.mGroup : list->GetResourceKey().mGroup;
-    const Zo::ResourceKey wanted{parentKey.mInstance, kPropertyListTypeId, group};
     if (const cPropertyList* current = list->GetParent(); current && current->GetResourceKey() == wanted)
         return;
     cPropertyList* parent = nullptr;
@@ -360,6 +396,81 @@ void cPropertyManager::ResolveParent(cPropertyList* list)
         list->SetParent(parent);
         parent->Release();
     }
+}
+
+void cPropertyManager::PreloadPropertyLists()
+{
+    if (mbPreloaded || !mpResourceManager)
+        return;
+    mbPreloaded = true;
+    std::vector<IDatabase*> databases;
+    mpResourceManager->GetDatabases(databases, nullptr);
+    std::vector<cPropertyList*> withParents;
+    for (IDatabase* database : databases)
+    {
+        if (!database || IsDirectoryDatabase(database))
+            continue;
+        std::vector<Zo::ResourceKey> keys;
+        AnyPropertyList filter;
+        database->GetKeys(&keys, &filter);
+        for (const Zo::ResourceKey& key : keys)
+        {
+            if (mListCache.count(CacheKey(key.mInstance, key.mGroup)) ||
+                mpResourceManager->FindCachedResource(key, nullptr))
+                continue;
+            cPropertyList* list = ReadRecord(database, key);
+            if (!list)
+                continue;
+            StoreEntry(key.mInstance, key.mGroup, list);
+            if (list->HasProperty(kParentListProperty))
+                withParents.push_back(list);
+            list->Release();
+        }
+    }
+    for (cPropertyList* list : withParents)
+    {
+        Zo::ResourceKey parentKey{};
+        if (!ParentKeyOf(list, parentKey))
+            continue;
+        auto found = mListCache.find(CacheKey(parentKey.mInstance, parentKey.mGroup));
+        if (found != mListCache.end())
+        {
+            if (found->second)
+                list->SetParent(found->second);
+            continue;
+        }
+        cPropertyList* parent = nullptr;
+        if (GetPropertyList(parentKey.mInstance, parentKey.mGroup, parent))
+        {
+            list->SetParent(parent);
+            parent->Release();
+        }
+    }
+}
+
+bool cPropertyManager::HasPropertyListChanged(uint32_t instance, uint32_t group)
+{
+    cPropertyList* list = nullptr;
+    if (!GetPropertyList(instance, group, list))
+        return false;
+    const Zo::ResourceKey key{instance, kPropertyListTypeId, group};
+    IDatabase* database = mpResourceManager ? mpResourceManager->FindDatabase(key) : nullptr;
+    cPropertyList* stored = nullptr;
+    if (database && database->CountOpenRecords(key) == 0 && !IsDirectoryDatabase(database))
+        stored = ReadRecord(database, key);
+    bool changed = false;
+    if (stored)
+    {
+        std::vector<uint32_t> ids, storedIds;
+        list->GetPropertyIds(ids);
+        stored->GetPropertyIds(storedIds);
+        changed = ids != storedIds;
+        for (size_t i = 0; !changed && i < ids.size(); ++i)
+            changed = !VariantsEqual(list->GetEntries()[i].mValue, stored->GetEntries()[i].mValue);
+        stored->Release();
+    }
+    list->Release();
+    return changed;
 }
 
 bool cPropertyManager::HandleRecordChanged(uint32_t messageId, uint32_t type, uint32_t group, uint32_t instance)

@@ -77,6 +77,10 @@ public:
     bool ArePropertyListsInUse(uint32_t count, const Zo::ResourceKey* keys) const;
     // Takes the parent named by kParentListProperty (group 0: the list's own group).
     void ResolveParent(cPropertyList* list);
+    // Reads every property list of the packed databases into the cache; runs once.
+    void PreloadPropertyLists();
+    // Whether the stored record now differs from the cached list (ids or values).
+    bool HasPropertyListChanged(uint32_t instance, uint32_t group);
     // A record changed: a cached list gets its parent again, a cached miss is forgotten.
     // True for kRecordChangedMessage whatever the type.
     bool HandleRecordChanged(uint32_t messageId, uint32_t type, uint32_t group, uint32_t instance);
@@ -102,6 +106,7 @@ private:
     bool mbInitializing = false;
     bool mbInitialized = false;
     bool mbWatchFiles = false;
+    bool mbPreloaded = false;
     ResourceManager* mpGivenResourceManager;
     ResourceManager* mpResourceManager = nullptr;
     std::unordered_map<uint32_t, uint32_t> mPropertyTypes;

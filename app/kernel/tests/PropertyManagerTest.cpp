@@ -292,6 +292,57 @@ TEST_F(PropertyManagerTest, ListsNamingEachOtherAsParentLoadOnce)
         two->Release();
 }
 
+TEST_F(PropertyManagerTest, PreloadedListsAnswerWithoutTheDatabase)
+{
+    mDatabase.Put(Key(1, 0x40), WithParent(8, 1, Key(2, 0)));
+    mDatabase.Put(Key(2, 0x40), Int32List({{9, 29}}));
+    mDatabase.Put(Key(3, 0), Bytes{0x00, 0x00, 0x00, 0x01}); // broken: left out
+    mDatabase.Put({5, 0x12345678, 0}, Bytes{});               // another type: not read
+    ASSERT_TRUE(Init());
+    mManager->PreloadPropertyLists();
+    const auto asked = mDatabase.mLookups;
+    EXPECT_EQ(asked.count({5, 0x12345678, 0}), 0u);
+
+    cPropertyList* child = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0x40, child));
+    EXPECT_EQ(mDatabase.mLookups, asked) << "no database was asked";
+    EXPECT_EQ(IntOf(child, 9), 29) << "the parent was set";
+    EXPECT_EQ(child->GetResourceKey(), Key(1, 0x40));
+    child->Release();
+
+    mManager->PreloadPropertyLists(); // once only
+    EXPECT_EQ(mDatabase.mLookups, asked);
+}
+
+TEST_F(PropertyManagerTest, ChangedWhenTheRecordGainsLosesOrChangesAValue)
+{
+    const Bytes stored = Int32List({{1, 10}, {2, 20}});
+    struct Case
+    {
+        Bytes now;
+        bool changed;
+    } cases[] = {
+        {stored, false},
+        {Int32List({{1, 10}, {2, 21}}), true},
+        {Int32List({{1, 10}}), true},
+        {Int32List({{1, 10}, {2, 20}, {3, 30}}), true},
+        {Bytes{0x00}, false}, // unreadable: not reported as a change
+    };
+    ASSERT_TRUE(Init());
+    uint32_t instance = 100;
+    for (const Case& c : cases)
+    {
+        mDatabase.Put(Key(instance, 0), stored);
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(instance, 0, list));
+        list->Release();
+        mDatabase.Put(Key(instance, 0), c.now);
+        EXPECT_EQ(mManager->HasPropertyListChanged(instance, 0), c.changed) << instance;
+        ++instance;
+    }
+    EXPECT_FALSE(mManager->HasPropertyListChanged(999, 0)) << "no such list";
+}
+
 TEST_F(PropertyManagerTest, InUseMeansThreeReferences)
 {
     mDatabase.Put(Key(6, 0), Int32List({}));
