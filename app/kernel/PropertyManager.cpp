@@ -3,12 +3,16 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
+#include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/VariantBinaryForm.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "app/script/linescript/Parser.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/script/LineScriptError.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 
 #include <cctype>
 
@@ -83,6 +87,9 @@ cPropertyManager::cPropertyManager(ResourceManager* resourceManager) : mpGivenRe
 cPropertyManager::~cPropertyManager()
 {
     ReleaseCache();
+    delete mpTextReader;
+    if (mpParser)
+        mpParser->Release();
 }
 
 int32_t cPropertyManager::AddRef()
@@ -109,6 +116,14 @@ bool cPropertyManager::Initialize()
         mpResourceManager->RegisterFactory(true, this, 0);
     AppPropertyList().SetResourceKey({0, kPropertyListTypeId, 0});
     TakeDefaultTypes();
+    if (!mpParser)
+    {
+        mpParser = LineScript::CreateParser();
+        if (mpParser)
+            mpParser->AddRef();
+    }
+    if (!mpTextReader)
+        mpTextReader = new cPropertyTextReader;
     mbInitialized = true;
     return true;
 }
@@ -514,11 +529,34 @@ bool cPropertyManager::ReadResource(IDatabaseRecord* record, IResourceObject* ob
     cPropertyList* list = ListOf(object);
     if (!list || !record)
         return false;
-    // Property text in loose files is not read here yet.
-    if (IsDirectoryDatabase(record->GetDatabase()))
-        return false;
     Zo::IO::IStream* stream = record->GetStream();
-    return stream && list->Read(stream);
+    if (!stream)
+        return false;
+    if (!IsDirectoryDatabase(record->GetDatabase()))
+        return list->Read(stream);
+    // A loose file holds property text.
+    if (!mpParser || !mpTextReader)
+        return false;
+    std::string text;
+    char chunk[8192];
+    for (;;)
+    {
+        const uint32_t got = stream->Read(chunk, sizeof(chunk));
+        if (got == Zo::IO::kSizeTypeError || got == 0)
+            break;
+        text.append(chunk, got);
+    }
+    list->Clear();
+    try
+    {
+        mpTextReader->ReadText(text, *mpParser, *list);
+    }
+    catch (const Zo::LineScript::cError&)
+    {
+        // A malformed line ends the reading; what was read before it stays.
+    }
+    mpTextReader->Reset();
+    return true;
 }
 
 bool cPropertyManager::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t)

@@ -17,6 +17,11 @@
 #include <vector>
 
 class ResourceManager;
+class cPropertyTextReader;
+
+namespace LineScript {
+class Parser;
+}
 
 class cPropertyManager : public IPropertyManager, public IResourceFactory
 {
@@ -117,4 +122,7 @@ private:
     std::unordered_map<uint32_t, std::string> mGroupNames;
     std::unordered_map<uint32_t, std::vector<uint32_t>> mGroupMembers;
     std::string mNameScratch;
+    // Reads the property text of loose files.
+    LineScript::Parser* mpParser = nullptr;
+    cPropertyTextReader* mpTextReader = nullptr;
 };

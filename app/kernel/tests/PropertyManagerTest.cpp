@@ -1,6 +1,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceKeyOrder.h"
 #include "app/resources/ResourceManager.h"
@@ -61,6 +62,7 @@ private:
 class MemoryDatabase : public IDatabase
 {
 public:
+    MemoryDatabase(uint32_t type = 0x0BADF00Du) : mType(type) {}
     void Put(const Zo::ResourceKey& key, Bytes bytes) { mRecords[key] = std::move(bytes); }
 
     int32_t AddRef() override { return ++mRefCount; }
@@ -68,7 +70,7 @@ public:
     void* QueryInterface(uint32_t) override { return nullptr; }
     bool Init() override { return true; }
     bool Shutdown() override { return true; }
-    uint32_t GetType() override { return 0x0BADF00Du; }
+    uint32_t GetType() override { return mType; }
     int32_t GetRefCount() override { return mRefCount; }
     bool Lock(bool) override { return true; }
     bool Open(int32_t, int32_t, bool) override { return true; }
@@ -107,6 +109,7 @@ public:
     bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
     Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
 
+    uint32_t mType;
     std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
     std::map<Zo::ResourceKey, int, ResourceKeyLess> mLookups;
     std::atomic<int32_t> mRefCount{1};
@@ -341,6 +344,26 @@ TEST_F(PropertyManagerTest, ChangedWhenTheRecordGainsLosesOrChangesAValue)
         ++instance;
     }
     EXPECT_FALSE(mManager->HasPropertyListChanged(999, 0)) << "no such list";
+}
+
+TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
+{
+    // FNV-1 of "speed" (worked out with a script).
+    constexpr uint32_t kSpeedHash = 0x26341EDEu;
+    MemoryDatabase loose(DatabaseDirectoryFiles::kType);
+    const std::string text = "# a comment\r\nprop int32 speed 7\r\n";
+    loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end()));
+    mDatabase.Put(Key(0x30, 0), Int32List({{kSpeedHash, 1}}));
+    ASSERT_TRUE(mResources.RegisterDatabase(true, &loose, 10));
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(0x30, 0, list));
+    EXPECT_EQ(IntOf(list, kSpeedHash), 7) << "the loose file wins and is read as text";
+    list->Release();
+    mManager->PreloadPropertyLists(); // loose files are not preloaded
+    EXPECT_EQ(mDatabase.mLookups.count(Key(0x30, 0)), 0u);
+    mManager->Dispose();
+    mResources.RegisterDatabase(false, &loose, 0);
 }
 
 TEST_F(PropertyManagerTest, InUseMeansThreeReferences)
