@@ -2,6 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyFileSave.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/VariantBinaryForm.h"
@@ -13,8 +14,10 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cctype>
+#include <fstream>
 
 namespace {
 
@@ -486,6 +489,30 @@ bool cPropertyManager::HasPropertyListChanged(uint32_t instance, uint32_t group)
     }
     list->Release();
     return changed;
+}
+
+bool cPropertyManager::SavePropertyList(uint32_t instance, uint32_t group)
+{
+    cPropertyList* list = nullptr;
+    if (!GetPropertyList(instance, group, list))
+        return false;
+    const Zo::ResourceKey key{instance, kPropertyListTypeId, group};
+    IDatabase* database = mpResourceManager ? mpResourceManager->FindDatabase(key) : nullptr;
+    std::u16string name;
+    bool saved = false;
+    if (IsDirectoryDatabase(database) && database->CountOpenRecords(key) == 0 && mpParser &&
+        GetRecordFilePath(key, name, database))
+    {
+        std::string path = ConvertToString8(database->GetPath());
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += ConvertToString8FromString16(name);
+        // Only an existing file is rewritten.
+        if (std::ifstream(path, std::ios::binary))
+            saved = SavePropertyFile(path, *mpParser, *list);
+    }
+    list->Release();
+    return saved;
 }
 
 bool cPropertyManager::HandleRecordChanged(uint32_t messageId, uint32_t type, uint32_t group, uint32_t instance)

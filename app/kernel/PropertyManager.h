@@ -86,6 +86,9 @@ public:
     void PreloadPropertyLists();
     // Whether the stored record now differs from the cached list (ids or values).
     bool HasPropertyListChanged(uint32_t instance, uint32_t group);
+    // Writes the list back into its loose file (comments and unknown lines kept). False for a
+    // list in a packed database, an open record or a missing file.
+    bool SavePropertyList(uint32_t instance, uint32_t group);
     // A record changed: a cached list gets its parent again, a cached miss is forgotten.
     // True for kRecordChangedMessage whatever the type.
     bool HandleRecordChanged(uint32_t messageId, uint32_t type, uint32_t group, uint32_t instance);

@@ -7,13 +7,18 @@
 #include "app/resources/ResourceManager.h"
 #include "app/resources/package/RecordInfo.h"
 
+#include "app/kernel/ResourceKeyText.h"
+
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -156,6 +161,12 @@ Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
     list->Release();
     const auto* data = static_cast<const uint8_t*>(stream.GetData());
     return Bytes(data, data + stream.GetSize());
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 int32_t IntOf(const cPropertyList* list, uint32_t id)
@@ -364,6 +375,41 @@ TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
     EXPECT_EQ(mDatabase.mLookups.count(Key(0x30, 0)), 0u);
     mManager->Dispose();
     mResources.RegisterDatabase(false, &loose, 0);
+}
+
+TEST_F(PropertyManagerTest, SavingRewritesTheLooseFileOnly)
+{
+    constexpr uint32_t kSpeedHash = 0x26341EDEu; // FNV-1 of "speed"
+    const KeyTextParser oldParser = GetKeyTextParser();
+    const KeyTextPrinter oldPrinter = GetKeyTextPrinter();
+    SetKeyTextFunctions(&DefaultParseKeyText, &DefaultPrintKeyText);
+    Zo::Test::ScratchDirectory scratch;
+    const std::string file = "props/0x00000000!0x00000050.0x00B1B104";
+    scratch.WriteFile(file, "# tuning\r\nprop int32 speed 7 # fast\r\n");
+    {
+        DatabaseDirectoryFiles loose;
+        ASSERT_TRUE(loose.SetPath(scratch.Wide("props").c_str()));
+        ASSERT_TRUE(loose.Init());
+        ASSERT_TRUE(loose.Open(1, 6, false));
+        ASSERT_TRUE(mResources.RegisterDatabase(true, &loose, 10));
+        mDatabase.Put(Key(0x60, 0), Int32List({{1, 1}}));
+        ASSERT_TRUE(Init());
+
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(0x50, 0, list));
+        EXPECT_EQ(IntOf(list, kSpeedHash), 7);
+        list->SetProperty(kSpeedHash, ZoVariant(int32_t(8)));
+        list->Release();
+        EXPECT_TRUE(mManager->SavePropertyList(0x50, 0));
+        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file), "# tuning\r\nprop int32 speed 8 # fast\r\n");
+
+        EXPECT_FALSE(mManager->SavePropertyList(0x60, 0)) << "a packed list is not saved";
+        EXPECT_FALSE(mManager->SavePropertyList(0x70, 0)) << "no such list";
+        mManager->Dispose();
+        mResources.RegisterDatabase(false, &loose, 0);
+        loose.Close();
+    }
+    SetKeyTextFunctions(oldParser, oldPrinter);
 }
 
 TEST_F(PropertyManagerTest, InUseMeansThreeReferences)
