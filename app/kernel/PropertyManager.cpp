@@ -347,12 +347,9 @@ void cPropertyManager::SetPropertyList(cPropertyList* list, uint32_t instance, u
     StoreEntry(instance, group, list);
 }
 
-void cPropertyManager::RemovePropertyList(cPropertyList* list)
+void cPropertyManager::EraseEntry(uint32_t instance, uint32_t group)
 {
-    if (!list)
-        return;
-    const Zo::ResourceKey key = list->GetResourceKey();
-    auto found = mListCache.find(CacheKey(key.mInstance, key.mGroup));
+    auto found = mListCache.find(CacheKey(instance, group));
     if (found == mListCache.end())
         return;
     cPropertyList* held = found->second;
@@ -361,27 +358,22 @@ void cPropertyManager::RemovePropertyList(cPropertyList* list)
         held->Release();
 }
 
+void cPropertyManager::RemovePropertyList(cPropertyList* list)
+{
+    if (list)
+        EraseEntry(list->GetResourceKey().mInstance, list->GetResourceKey().mGroup);
+}
+
 void cPropertyManager::RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys)
 {
     for (uint32_t i = 0; keys && i < count; ++i)
-    {
-        auto found = mListCache.find(CacheKey(keys[i].mInstance, keys[i].mGroup));
-        if (found == mListCache.end())
-            continue;
-        cPropertyList* held = found->second;
-        mListCache.erase(found);
-        if (held)
-            held->Release();
-    }
+        EraseEntry(keys[i].mInstance, keys[i].mGroup);
 }
 
 void cPropertyManager::RemovePropertyListsOfGroupZero(uint32_t count, const uint32_t* instances)
 {
     for (uint32_t i = 0; instances && i < count; ++i)
-    {
-        const Zo::ResourceKey key{instances[i], kPropertyListTypeId, 0};
-        RemovePropertyLists(1, &key);
-    }
+        EraseEntry(instances[i], 0);
 }
 
 bool cPropertyManager::ArePropertyListsInUse(uint32_t count, const Zo::ResourceKey* keys) const

@@ -107,6 +107,8 @@ private:
     const std::string& Lower(const char* name);
     // Stores value (null: a miss) under the key, releasing the old entry.
     void StoreEntry(uint32_t instance, uint32_t group, cPropertyList* list);
+    // Drops the cache entry of the key and its reference.
+    void EraseEntry(uint32_t instance, uint32_t group);
     void ReleaseCache();
     void TakeDefaultTypes();
 
