@@ -466,8 +466,21 @@ bool cPropertyManager::HasPropertyListChanged(uint32_t instance, uint32_t group)
     const Zo::ResourceKey key{instance, kPropertyListTypeId, group};
     IDatabase* database = mpResourceManager ? mpResourceManager->FindDatabase(key) : nullptr;
     cPropertyList* stored = nullptr;
-    if (database && database->CountOpenRecords(key) == 0 && !IsDirectoryDatabase(database))
-        stored = ReadRecord(database, key);
+    IDatabaseRecord* record = nullptr;
+    if (database && database->CountOpenRecords(key) == 0 && database->OpenRecord(key, &record, 1, 3, true, nullptr) &&
+        record)
+    {
+        IResourceObject* object = nullptr;
+        if (CreateResource(record, &object, nullptr, kPropertyListTypeId) && object)
+        {
+            stored = ListOf(object);
+            stored->AddRef();
+            object->Release();
+            ResolveParent(stored);
+        }
+        record->Close();
+        record->Release();
+    }
     bool changed = false;
     if (stored)
     {

@@ -371,6 +371,11 @@ TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
     ASSERT_TRUE(mManager->GetPropertyList(0x30, 0, list));
     EXPECT_EQ(IntOf(list, kSpeedHash), 7) << "the loose file wins and is read as text";
     list->Release();
+    loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end() - 2)); // only the layout differs
+    EXPECT_FALSE(mManager->HasPropertyListChanged(0x30, 0));
+    const std::string changed = "prop int32 speed 9\r\n";
+    loose.Put(Key(0x30, 0), Bytes(changed.begin(), changed.end()));
+    EXPECT_TRUE(mManager->HasPropertyListChanged(0x30, 0));
     mManager->PreloadPropertyLists(); // loose files are not preloaded
     EXPECT_EQ(mDatabase.mLookups.count(Key(0x30, 0)), 0u);
     mManager->Dispose();
