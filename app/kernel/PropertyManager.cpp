@@ -5,6 +5,7 @@
 #include "app/kernel/PropertyFileSave.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/kernel/VariantBinaryForm.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
@@ -340,10 +341,22 @@ bool cPropertyManager::GetPropertyListIDs(uint32_t group, std::vector<uint32_t>&
     return !keys.empty();
 }
 
+void cPropertyManager::RegisterWithCache(cPropertyList* list)
+{
+    if (!list || !GetResourceCache())
+        return;
+    auto* holder = new cPropertyListResource(list);
+    RegisterWithKey(list->GetResourceKey(), holder);
+    holder->Release();
+}
+
 void cPropertyManager::SetPropertyList(cPropertyList* list, uint32_t instance, uint32_t group)
 {
     if (list)
+    {
         list->SetResourceKey({instance, kPropertyListTypeId, group});
+        RegisterWithCache(list);
+    }
     StoreEntry(instance, group, list);
 }
 
@@ -360,8 +373,17 @@ void cPropertyManager::EraseEntry(uint32_t instance, uint32_t group)
 
 void cPropertyManager::RemovePropertyList(cPropertyList* list)
 {
-    if (list)
-        EraseEntry(list->GetResourceKey().mInstance, list->GetResourceKey().mGroup);
+    if (!list)
+        return;
+    const Zo::ResourceKey key = list->GetResourceKey();
+    IResourceObject* object = nullptr;
+    if (mpResourceManager && mpResourceManager->FindCachedResource(key, &object) && object)
+    {
+        if (cResourceCache* cache = GetResourceCache())
+            cache->Unregister(key, object);
+        object->Release();
+    }
+    EraseEntry(key.mInstance, key.mGroup);
 }
 
 void cPropertyManager::RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys)
@@ -431,6 +453,7 @@ void cPropertyManager::PreloadPropertyLists()
             cPropertyList* list = ReadRecord(database, key);
             if (!list)
                 continue;
+            RegisterWithCache(list);
             StoreEntry(key.mInstance, key.mGroup, list);
             if (list->HasProperty(kParentListProperty))
                 withParents.push_back(list);

@@ -110,6 +110,8 @@ private:
     // Drops the cache entry of the key and its reference.
     void EraseEntry(uint32_t instance, uint32_t group);
     void ReleaseCache();
+    // Enters the list under its key in the program's resource cache, when there is one.
+    void RegisterWithCache(cPropertyList* list);
     void TakeDefaultTypes();
 
     std::atomic<int32_t> mRefCount{1};

@@ -1,6 +1,8 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/kernel/PropertyListResource.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceKeyOrder.h"
@@ -453,6 +455,26 @@ TEST_F(PropertyManagerTest, SetListReplacesTheCachedOne)
     mManager->RemovePropertyLists(1, &key);
     EXPECT_EQ(made->GetRefCount(), 1);
     made->Release();
+}
+
+TEST_F(PropertyManagerTest, SetListsAreFoundInTheResourceCacheUntilRemoved)
+{
+    ASSERT_NE(CreateResourceCache(&mResources), nullptr);
+    ASSERT_TRUE(Init());
+    cPropertyList* made = new cPropertyList;
+    made->AddRef();
+    mManager->SetPropertyList(made, 0x88, 0);
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResource(Key(0x88, 0), &object));
+    auto* holder = dynamic_cast<cPropertyListResource*>(object);
+    EXPECT_EQ(holder ? holder->GetList() : nullptr, made);
+    object->Release();
+    mManager->RemovePropertyList(made);
+    EXPECT_FALSE(mResources.FindCachedResource(Key(0x88, 0), nullptr));
+    EXPECT_EQ(made->GetRefCount(), 1);
+    made->Release();
+    mManager->Dispose();
+    ShutdownResourceCache(&mResources);
 }
 
 TEST_F(PropertyManagerTest, ListIdsOfAGroup)
