@@ -1,0 +1,542 @@
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/kernel/PropertyListResource.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceKeyOrder.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/package/RecordInfo.h"
+
+#include "app/kernel/ResourceKeyText.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A record over a copy of the stored bytes.
+class MemoryRecord : public IDatabaseRecord
+{
+public:
+    MemoryRecord(IDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes)
+        : mDatabase(database), mKey(key)
+    {
+        mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        if (!bytes.empty())
+            mStream.Write(bytes.data(), uint32_t(bytes.size()));
+        mStream.SetPosition(0);
+    }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    int32_t GetRefCount() override { return mRefCount; }
+    const Zo::ResourceKey& GetKey() override { return mKey; }
+    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
+    Zo::IO::IStream* GetStream() override { return &mStream; }
+    IDatabase* GetDatabase() override { return mDatabase; }
+    bool Reopen() override { return true; }
+    bool Close() override { return true; }
+    void Detach() override {}
+
+private:
+    IDatabase* mDatabase;
+    Zo::ResourceKey mKey;
+    Zo::IO::MemoryStream mStream;
+    std::atomic<int32_t> mRefCount{1};
+};
+
+// A packed-style database of records held in memory; counts how often a record is opened.
+class MemoryDatabase : public IDatabase
+{
+public:
+    MemoryDatabase(uint32_t type = 0x0BADF00Du) : mType(type) {}
+    void Put(const Zo::ResourceKey& key, Bytes bytes) { mRecords[key] = std::move(bytes); }
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; } // lives on the test's stack
+    void* QueryInterface(uint32_t) override { return nullptr; }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    uint32_t GetType() override { return mType; }
+    int32_t GetRefCount() override { return mRefCount; }
+    bool Lock(bool) override { return true; }
+    bool Open(int32_t, int32_t, bool) override { return true; }
+    bool Close() override { return true; }
+    int32_t GetAccessFlags() override { return 1; }
+    bool Flush() override { return true; }
+    const char16_t* GetPath() override { return u""; }
+    bool SetPath(const char16_t*) override { return false; }
+    uint32_t GetKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter) override
+    {
+        uint32_t count = 0;
+        for (const auto& [key, bytes] : mRecords)
+        {
+            if (filter && !filter->Accept(key, RecordInfo{}))
+                continue;
+            if (keys)
+                keys->push_back(key);
+            ++count;
+        }
+        return count;
+    }
+    bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t, int32_t, bool,
+                    RecordInfo*) override
+    {
+        ++mLookups[key]; // probes without a record out included
+        auto found = mRecords.find(key);
+        if (found == mRecords.end())
+            return false;
+        if (record)
+            *record = new MemoryRecord(this, key, found->second);
+        return true;
+    }
+    int32_t CountOpenRecords(const Zo::ResourceKey&) override { return 0; }
+    bool CloseRecord(IDatabaseRecord*) override { return true; }
+    bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
+    bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
+    Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
+
+    uint32_t mType;
+    std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
+    std::map<Zo::ResourceKey, int, ResourceKeyLess> mLookups;
+    std::atomic<int32_t> mRefCount{1};
+};
+
+constexpr uint32_t kType = kPropertyListTypeId;
+
+Zo::ResourceKey Key(uint32_t instance, uint32_t group)
+{
+    return {instance, kType, group};
+}
+
+// The stored bytes of a list: a big-endian header (bit 31 clear, the entry count), then each
+// entry as a big-endian id and the value's binary form.
+Bytes Int32List(std::vector<std::pair<uint32_t, int32_t>> entries)
+{
+    auto be32 = [](Bytes& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(v >> shift));
+    };
+    Bytes out;
+    be32(out, uint32_t(entries.size()));
+    for (const auto& [id, value] : entries)
+    {
+        be32(out, id);
+        // type 9 (int32), flags 0, then the four value bytes, big-endian
+        out.insert(out.end(), {0x00, 0x09, 0x00, 0x00});
+        be32(out, uint32_t(value));
+    }
+    return out;
+}
+
+Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
+{
+    cPropertyList* list = new cPropertyList;
+    list->AddRef();
+    list->SetProperty(id, ZoVariant(value));
+    ZoVariant key;
+    key.SetKey(ZoVariant::Key{{parent.mInstance, parent.mType, parent.mGroup}});
+    list->SetProperty(kParentListProperty, key);
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    EXPECT_TRUE(list->Write(&stream));
+    list->Release();
+    const auto* data = static_cast<const uint8_t*>(stream.GetData());
+    return Bytes(data, data + stream.GetSize());
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+int32_t IntOf(const cPropertyList* list, uint32_t id)
+{
+    int32_t value = -999;
+    cPropertyList::GetInt32(list, id, value);
+    return value;
+}
+
+class PropertyManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mResources.Initialize());
+        ASSERT_TRUE(mResources.RegisterDatabase(true, &mDatabase, 0));
+    }
+    void TearDown() override
+    {
+        mManager->Dispose();
+        mManager->Release();
+        mResources.RegisterDatabase(false, &mDatabase, 0);
+        mResources.Shutdown();
+    }
+    bool Init()
+    {
+        return mManager->Initialize();
+    }
+
+    ResourceManager mResources;
+    MemoryDatabase mDatabase;
+    cPropertyManager* mManager = new cPropertyManager(&mResources);
+};
+
+TEST_F(PropertyManagerTest, LoadsAListOnceAndHandsOutTheSameObject)
+{
+    mDatabase.Put(Key(0x10, 0x20), Int32List({{5, 55}}));
+    ASSERT_TRUE(Init());
+    cPropertyList* first = nullptr;
+    cPropertyList* second = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(0x10, 0x20, first));
+    const int asked = mDatabase.mLookups[Key(0x10, 0x20)];
+    ASSERT_TRUE(mManager->GetPropertyList(0x10, 0x20, second));
+    EXPECT_EQ(mDatabase.mLookups[Key(0x10, 0x20)], asked) << "answered from the cache";
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(IntOf(first, 5), 55);
+    EXPECT_EQ(first->GetResourceKey(), Key(0x10, 0x20));
+    // the cache and the two callers
+    EXPECT_EQ(first->GetRefCount(), 3);
+    first->Release();
+    second->Release();
+
+    cPropertyList* again = nullptr;
+    mManager->RemovePropertyList(first); // the cache lets go; nobody else holds it
+    ASSERT_TRUE(mManager->GetPropertyList(0x10, 0x20, again));
+    EXPECT_GT(mDatabase.mLookups[Key(0x10, 0x20)], asked);
+    again->Release();
+}
+
+TEST_F(PropertyManagerTest, AMissIsRememberedUntilTheRecordChanges)
+{
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    EXPECT_FALSE(mManager->GetPropertyList(7, 0, list));
+    const int asked = mDatabase.mLookups[Key(7, 0)];
+    EXPECT_GT(asked, 0);
+    EXPECT_FALSE(mManager->GetPropertyList(7, 0, list));
+    EXPECT_FALSE(mManager->HasPropertyList(7, 0));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(mDatabase.mLookups[Key(7, 0)], asked);
+
+    mDatabase.Put(Key(7, 0), Int32List({{1, 2}}));
+    EXPECT_TRUE(mManager->HandleRecordChanged(0x00F62ADE, 0x12345678, 0, 7)) << "another type";
+    EXPECT_FALSE(mManager->GetPropertyList(7, 0, list));
+    EXPECT_FALSE(mManager->HandleRecordChanged(0x11111111, kType, 0, 7));
+    EXPECT_TRUE(mManager->HandleRecordChanged(0x00F62ADE, kType, 0, 7));
+    ASSERT_TRUE(mManager->GetPropertyList(7, 0, list));
+    EXPECT_EQ(IntOf(list, 1), 2);
+    EXPECT_GT(mDatabase.mLookups[Key(7, 0)], asked);
+    list->Release();
+}
+
+TEST_F(PropertyManagerTest, ABrokenRecordIsAMiss)
+{
+    mDatabase.Put(Key(3, 0), Bytes{0x00, 0x00, 0x00, 0x02, 0x00}); // two entries promised, none there
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    EXPECT_FALSE(mManager->GetPropertyList(3, 0, list));
+    const int asked = mDatabase.mLookups[Key(3, 0)];
+    EXPECT_FALSE(mManager->GetPropertyList(3, 0, list));
+    EXPECT_EQ(mDatabase.mLookups[Key(3, 0)], asked);
+}
+
+TEST_F(PropertyManagerTest, ParentsComeFromTheParentKeyAndGroupZeroMeansTheOwnGroup)
+{
+    mDatabase.Put(Key(1, 0x40), WithParent(8, 1, Key(2, 0)));    // parent (2, own group 0x40)
+    mDatabase.Put(Key(2, 0x40), Int32List({{8, 20}, {9, 29}}));
+    mDatabase.Put(Key(2, 0), Int32List({{9, 1000}}));             // must not be chosen
+    mDatabase.Put(Key(4, 0x40), WithParent(8, 4, Key(2, 0x50)));  // parent missing
+    ASSERT_TRUE(Init());
+
+    cPropertyList* child = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0x40, child));
+    ASSERT_NE(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetParent()->GetResourceKey(), Key(2, 0x40));
+    EXPECT_EQ(IntOf(child, 8), 1);
+    EXPECT_EQ(IntOf(child, 9), 29);
+    cPropertyList* parent = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(2, 0x40, parent));
+    EXPECT_EQ(parent, child->GetParent()) << "the parent is the cached list";
+    EXPECT_EQ(mDatabase.mLookups.count(Key(2, 0)), 0u);
+    parent->Release();
+    child->Release();
+
+    cPropertyList* orphan = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(4, 0x40, orphan));
+    EXPECT_EQ(orphan->GetParent(), nullptr);
+    orphan->Release();
+}
+
+TEST_F(PropertyManagerTest, ListsNamingEachOtherAsParentLoadOnce)
+{
+    mDatabase.Put(Key(1, 0), WithParent(8, 1, Key(2, 0)));
+    mDatabase.Put(Key(2, 0), WithParent(8, 2, Key(1, 0)));
+    ASSERT_TRUE(Init());
+    cPropertyList* one = nullptr;
+    cPropertyList* two = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0, one));
+    const int asked = mDatabase.mLookups[Key(1, 0)];
+    EXPECT_TRUE(mManager->GetPropertyList(2, 0, two));
+    // the second list took the first as its parent; the first refused the loop back
+    EXPECT_EQ(two ? two->GetParent() : nullptr, one);
+    EXPECT_EQ(one->GetParent(), nullptr);
+    EXPECT_EQ(mDatabase.mLookups[Key(1, 0)], asked);
+    one->Release();
+    if (two)
+        two->Release();
+}
+
+TEST_F(PropertyManagerTest, PreloadedListsAnswerWithoutTheDatabase)
+{
+    mDatabase.Put(Key(1, 0x40), WithParent(8, 1, Key(2, 0)));
+    mDatabase.Put(Key(2, 0x40), Int32List({{9, 29}}));
+    mDatabase.Put(Key(3, 0), Bytes{0x00, 0x00, 0x00, 0x01}); // broken: left out
+    mDatabase.Put({5, 0x12345678, 0}, Bytes{});               // another type: not read
+    ASSERT_TRUE(Init());
+    mManager->PreloadPropertyLists();
+    const auto asked = mDatabase.mLookups;
+    EXPECT_EQ(asked.count({5, 0x12345678, 0}), 0u);
+
+    cPropertyList* child = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0x40, child));
+    EXPECT_EQ(mDatabase.mLookups, asked) << "no database was asked";
+    EXPECT_EQ(IntOf(child, 9), 29) << "the parent was set";
+    EXPECT_EQ(child->GetResourceKey(), Key(1, 0x40));
+    child->Release();
+
+    mManager->PreloadPropertyLists(); // once only
+    EXPECT_EQ(mDatabase.mLookups, asked);
+}
+
+TEST_F(PropertyManagerTest, ChangedWhenTheRecordGainsLosesOrChangesAValue)
+{
+    const Bytes stored = Int32List({{1, 10}, {2, 20}});
+    struct Case
+    {
+        Bytes now;
+        bool changed;
+    } cases[] = {
+        {stored, false},
+        {Int32List({{1, 10}, {2, 21}}), true},
+        {Int32List({{1, 10}}), true},
+        {Int32List({{1, 10}, {2, 20}, {3, 30}}), true},
+        {Bytes{0x00}, false}, // unreadable: not reported as a change
+    };
+    ASSERT_TRUE(Init());
+    uint32_t instance = 100;
+    for (const Case& c : cases)
+    {
+        mDatabase.Put(Key(instance, 0), stored);
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(instance, 0, list));
+        list->Release();
+        mDatabase.Put(Key(instance, 0), c.now);
+        EXPECT_EQ(mManager->HasPropertyListChanged(instance, 0), c.changed) << instance;
+        ++instance;
+    }
+    EXPECT_FALSE(mManager->HasPropertyListChanged(999, 0)) << "no such list";
+}
+
+TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
+{
+    // FNV-1 of "speed" (worked out with a script).
+    constexpr uint32_t kSpeedHash = 0x26341EDEu;
+    MemoryDatabase loose(DatabaseDirectoryFiles::kType);
+    const std::string text = "# a comment\r\nprop int32 speed 7\r\n";
+    loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end()));
+    mDatabase.Put(Key(0x30, 0), Int32List({{kSpeedHash, 1}}));
+    ASSERT_TRUE(mResources.RegisterDatabase(true, &loose, 10));
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(0x30, 0, list));
+    EXPECT_EQ(IntOf(list, kSpeedHash), 7) << "the loose file wins and is read as text";
+    list->Release();
+    loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end() - 2)); // only the layout differs
+    EXPECT_FALSE(mManager->HasPropertyListChanged(0x30, 0));
+    const std::string changed = "prop int32 speed 9\r\n";
+    loose.Put(Key(0x30, 0), Bytes(changed.begin(), changed.end()));
+    EXPECT_TRUE(mManager->HasPropertyListChanged(0x30, 0));
+    mManager->PreloadPropertyLists(); // loose files are not preloaded
+    EXPECT_EQ(mDatabase.mLookups.count(Key(0x30, 0)), 0u);
+    mManager->Dispose();
+    mResources.RegisterDatabase(false, &loose, 0);
+}
+
+TEST_F(PropertyManagerTest, SavingRewritesTheLooseFileOnly)
+{
+    constexpr uint32_t kSpeedHash = 0x26341EDEu; // FNV-1 of "speed"
+    const KeyTextParser oldParser = GetKeyTextParser();
+    const KeyTextPrinter oldPrinter = GetKeyTextPrinter();
+    SetKeyTextFunctions(&DefaultParseKeyText, &DefaultPrintKeyText);
+    Zo::Test::ScratchDirectory scratch;
+    const std::string file = "props/0x00000000!0x00000050.0x00B1B104";
+    scratch.WriteFile(file, "# tuning\r\nprop int32 speed 7 # fast\r\n");
+    {
+        DatabaseDirectoryFiles loose;
+        ASSERT_TRUE(loose.SetPath(scratch.Wide("props").c_str()));
+        ASSERT_TRUE(loose.Init());
+        ASSERT_TRUE(loose.Open(1, 6, false));
+        ASSERT_TRUE(mResources.RegisterDatabase(true, &loose, 10));
+        mDatabase.Put(Key(0x60, 0), Int32List({{1, 1}}));
+        ASSERT_TRUE(Init());
+
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(0x50, 0, list));
+        EXPECT_EQ(IntOf(list, kSpeedHash), 7);
+        list->SetProperty(kSpeedHash, ZoVariant(int32_t(8)));
+        list->Release();
+        EXPECT_TRUE(mManager->SavePropertyList(0x50, 0));
+        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file), "# tuning\r\nprop int32 speed 8 # fast\r\n");
+
+        EXPECT_FALSE(mManager->SavePropertyList(0x60, 0)) << "a packed list is not saved";
+        EXPECT_FALSE(mManager->SavePropertyList(0x70, 0)) << "no such list";
+        mManager->Dispose();
+        mResources.RegisterDatabase(false, &loose, 0);
+        loose.Close();
+    }
+    SetKeyTextFunctions(oldParser, oldPrinter);
+}
+
+TEST_F(PropertyManagerTest, InUseMeansThreeReferences)
+{
+    mDatabase.Put(Key(6, 0), Int32List({}));
+    ASSERT_TRUE(Init());
+    const Zo::ResourceKey keys[] = {Key(99, 0), Key(6, 0)};
+    cPropertyList* a = nullptr;
+    cPropertyList* b = nullptr;
+    EXPECT_FALSE(mManager->ArePropertyListsInUse(2, keys));
+    ASSERT_TRUE(mManager->GetPropertyList(6, 0, a)); // cache + a: two references
+    EXPECT_FALSE(mManager->ArePropertyListsInUse(2, keys));
+    ASSERT_TRUE(mManager->GetPropertyList(6, 0, b)); // three
+    EXPECT_TRUE(mManager->ArePropertyListsInUse(2, keys));
+    a->Release();
+    b->Release();
+}
+
+TEST_F(PropertyManagerTest, SetListReplacesTheCachedOne)
+{
+    ASSERT_TRUE(Init());
+    cPropertyList* made = new cPropertyList;
+    made->AddRef();
+    mManager->SetPropertyList(made, 0x77, 3);
+    EXPECT_EQ(made->GetResourceKey(), Key(0x77, 3));
+    EXPECT_EQ(made->GetRefCount(), 2);
+    cPropertyList* got = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(0x77, 3, got));
+    EXPECT_EQ(got, made);
+    EXPECT_EQ(mDatabase.mLookups.count(Key(0x77, 3)), 0u);
+    got->Release();
+    const uint32_t instances[] = {0x77};
+    mManager->RemovePropertyListsOfGroupZero(1, instances); // another group: stays
+    EXPECT_EQ(made->GetRefCount(), 2);
+    const Zo::ResourceKey key = Key(0x77, 3);
+    mManager->RemovePropertyLists(1, &key);
+    EXPECT_EQ(made->GetRefCount(), 1);
+    made->Release();
+}
+
+TEST_F(PropertyManagerTest, SetListsAreFoundInTheResourceCacheUntilRemoved)
+{
+    ASSERT_NE(CreateResourceCache(&mResources), nullptr);
+    ASSERT_TRUE(Init());
+    cPropertyList* made = new cPropertyList;
+    made->AddRef();
+    mManager->SetPropertyList(made, 0x88, 0);
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResource(Key(0x88, 0), &object));
+    auto* holder = dynamic_cast<cPropertyListResource*>(object);
+    EXPECT_EQ(holder ? holder->GetList() : nullptr, made);
+    object->Release();
+    mManager->RemovePropertyList(made);
+    EXPECT_FALSE(mResources.FindCachedResource(Key(0x88, 0), nullptr));
+    EXPECT_EQ(made->GetRefCount(), 1);
+    made->Release();
+    mManager->Dispose();
+    ShutdownResourceCache(&mResources);
+}
+
+TEST_F(PropertyManagerTest, ListIdsOfAGroup)
+{
+    mDatabase.Put(Key(1, 5), Int32List({}));
+    mDatabase.Put(Key(2, 5), Int32List({}));
+    mDatabase.Put(Key(3, 6), Int32List({}));
+    ASSERT_TRUE(Init());
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(mManager->GetPropertyListIDs(5, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2}));
+    ids.clear();
+    EXPECT_FALSE(mManager->GetPropertyListIDs(9, ids));
+}
+
+TEST_F(PropertyManagerTest, DefaultListDeclaresTypes)
+{
+    mDatabase.Put(Key(cPropertyManager::kDefaultAppPropertiesInstance, 0), Int32List({{0x1234, 7}}));
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(mManager->GetPropertyType(0x1234), 9u);
+    EXPECT_EQ(mManager->GetPropertyType(0x4321), 0u);
+    EXPECT_EQ(IntOf(&AppPropertyList(), 0x1234), 7);
+    EXPECT_EQ(AppPropertyList().GetResourceKey(), Key(0, 0));
+    EXPECT_TRUE(Init()) << "a second call is harmless";
+    AppPropertyList().RemoveProperty(0x1234);
+}
+
+TEST(PropertyManagerNames, NamesMatchInAnyCaseAndKeepTheirSpelling)
+{
+    cPropertyManager manager;
+    manager.DeclareProperty("modelScale", 0xAB, 13);
+    manager.DeclareProperty("Array", 0xCD, 0x80000009);
+    uint32_t id = 0;
+    EXPECT_TRUE(manager.GetPropertyID("MODELSCALE", id));
+    EXPECT_EQ(id, 0xABu);
+    EXPECT_EQ(manager.GetPropertyID("array"), 0xCDu);
+    EXPECT_FALSE(manager.GetPropertyID("nothing", id));
+    EXPECT_EQ(manager.GetPropertyID("nothing"), 0u);
+    EXPECT_STREQ(manager.GetPropertyName(0xAB), "modelScale");
+    EXPECT_EQ(manager.GetPropertyName(0x99), nullptr);
+    EXPECT_EQ(manager.GetPropertyType(0xCD), 0x80000009u);
+
+    manager.DeclareGroup("Creature", 0x500);
+    manager.AddGroupMember(0x500, 0xCD);
+    manager.AddGroupMember(0x500, 0xAB);
+    uint32_t group = 0;
+    EXPECT_TRUE(manager.GetPropertyGroupID("creature", group));
+    EXPECT_EQ(group, 0x500u);
+    EXPECT_STREQ(manager.GetPropertyGroupName(0x500), "Creature");
+    std::vector<uint32_t> members{1, 2, 3};
+    manager.GetPropertyGroup(0x500, members);
+    EXPECT_EQ(members, (std::vector<uint32_t>{0xCD, 0xAB}));
+    manager.GetPropertyGroup(0x501, members);
+    EXPECT_TRUE(members.empty());
+    std::vector<uint32_t> groups;
+    manager.GetPropertyGroupIDs(groups);
+    EXPECT_EQ(groups, std::vector<uint32_t>{0x500});
+
+    manager.ClearNameTables();
+    EXPECT_FALSE(manager.GetPropertyID("modelScale", id));
+    EXPECT_EQ(manager.GetPropertyType(0xCD), 0u);
+}
+
+} // namespace
