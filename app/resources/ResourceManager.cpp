@@ -801,10 +801,14 @@ void ResourceManager::NotifyRecordsChanged(IDatabase* database, const std::vecto
 
 bool GetRecordFilePath(const ResourceKey& key, std::u16string& path, IDatabase* database)
 {
-    if (!database || database->GetType() != DatabaseDirectoryFiles::kType)
+    // The type id alone does not prove the class: another database may report the same id.
+    auto* folder = database && database->GetType() == DatabaseDirectoryFiles::kType
+                       ? dynamic_cast<DatabaseDirectoryFiles*>(database)
+                       : nullptr;
+    if (!folder)
         return false;
     std::u16string name;
-    if (!static_cast<DatabaseDirectoryFiles*>(database)->GetRecordName(key, name) || name.size() >= 260)
+    if (!folder->GetRecordName(key, name) || name.size() >= 260)
         return false;
     path = name;
     return true;
