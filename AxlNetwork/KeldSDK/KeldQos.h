@@ -1,0 +1,132 @@
+#pragma once
+// KeldQos: the connection-quality client. Measures latency with small UDP probes, the
+// bandwidth with a burst of large probes and learns the firewall type, each measurement
+// asking the QoS server over HTTP for its parameters first. The same client can answer
+// the probes of others (listen mode).
+//
+// This header holds the result given to the owner, the client and request records and
+// the readers of what arrives from the network: probe datagrams and the "qos" answer.
+
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct KeldSocket;
+
+// The result of one request as the owner sees it.
+struct QosResult
+{
+    uint32_t mRequestId;
+    uint32_t mIssueTick;
+    uint32_t mAddress; // the last reply's sender (host order)
+    int32_t mProbesSent;
+    int32_t mReplies;
+    uint8_t mEchoData[256];
+    int32_t mEchoLength;
+    int32_t mMinLatency;    // ms
+    int32_t mMedianLatency; // ms
+    uint32_t mBandwidthEcho;
+    uint32_t mBandwidth; // bits per second
+    uint32_t mFlags;
+    sockaddr_in mExternal; // this side's address as the responder saw it
+};
+static_assert(sizeof(QosResult) == 316);
+static_assert(offsetof(QosResult, mEchoData) == 20);
+static_assert(offsetof(QosResult, mFlags) == 296);
+
+inline constexpr uint32_t kKeldQosComplete = 0x01;
+inline constexpr uint32_t kKeldQosAllAnswered = 0x02;
+inline constexpr uint32_t kKeldQosEchoData = 0x04;
+inline constexpr uint32_t kKeldQosFirstReply = 0x10;
+inline constexpr uint32_t kKeldQosTimedOut = 0x20;
+inline constexpr uint32_t kKeldQosFailed = 0x40;
+
+inline constexpr int kKeldQosMaxProbes = 64;
+inline constexpr int kKeldQosMaxProbeSize = 1264;
+inline constexpr int kKeldQosMaxEcho = 256;
+inline constexpr int kKeldQosMaxInterfaces = 2;
+inline constexpr int kKeldQosMaxDatagram = 2048;
+
+// Phases of a request.
+enum KeldQosPhase : int
+{
+    kKeldQosLookup = 0,
+    kKeldQosLatency = 1,
+    kKeldQosAskBandwidth = 2,
+    kKeldQosSendBandwidth = 3,
+    kKeldQosWaitBandwidth = 4,
+    kKeldQosAskFirewall = 5,
+    kKeldQosFirewallProbes = 6,
+    kKeldQosWaitFirewall = 7,
+};
+
+// Counters of the client ('list').
+enum KeldQosCounter : int
+{
+    kKeldQosProbesReceived = 0, // 20-byte probes from others
+    kKeldQosProbesAnswered = 1,
+    kKeldQosRepliesReceived = 2,
+    kKeldQosZeroDropped = 3,    // first word 0
+    kKeldQosUnknownDropped = 4, // no such request
+    kKeldQosShortDropped = 5,   // too short for its kind
+};
+
+struct KeldQosRequestRecord
+{
+    KeldQosRequestRecord* mNext;
+    QosResult mResult;
+    uint32_t mReportedFlags;
+    uint32_t mUserValue;
+    int mProbesWanted; // 1 to 64
+    uint32_t mTargetAddress;
+    uint16_t mTargetPort;
+    bool mSendingComplete;
+    uint32_t mRoundTick;
+    int mResent;
+    int mPhase;
+    bool mWaitingHttp;
+    int mProbeSize; // bandwidth
+    int mNumProbes; // bandwidth
+    int mSent;
+    int mEchoes;
+    uint32_t mFirstEchoTick;
+    uint32_t mServerId;
+    uint32_t mServerSecret;
+    int mNumInterfaces;
+    uint32_t mInterfaceAddress[kKeldQosMaxInterfaces];
+    uint16_t mInterfacePort[kKeldQosMaxInterfaces];
+    uint32_t mFirewallId;
+    uint32_t mFirewallSecret;
+    int mRounds;
+    uint32_t mLatencies[kKeldQosMaxProbes]; // ascending
+    int mLatencyCount;
+};
+
+struct KeldQos
+{
+    KeldSocket* mSocket;
+    bool mListen;
+    uint8_t mEchoData[kKeldQosMaxEcho];
+    int mEchoLength;
+    bool mFirewallKnown;
+    int mFirewallType;
+    uint32_t mCounters[6];
+    KeldQosRequestRecord* mRequests;
+};
+
+// Reads one datagram of at most 2048 bytes from the given sender (host-order address and
+// port) at the given tick. When it is a probe to answer, the reply is built in reply
+// (at least 30 + 256 bytes) and its length returned; otherwise 0.
+int KeldQosReadDatagram(KeldQos* qos, const uint8_t* data, int length, uint32_t fromAddress, uint16_t fromPort,
+                        uint32_t now, uint8_t* reply, int replySize);
+// Socket callback: reads every waiting datagram and sends the replies to probes.
+int KeldQosReceive(KeldSocket* socket, int reason, void* data);
+// Reads a zero-terminated "qos" answer into the request: probes (at most 64), probe size
+// (at most 1264), target port, server request id and secret. 0, or -1 when the request
+// fails by it (no target port or id; in the bandwidth phase no probe size or fewer than 2
+// probes).
+int KeldQosReadAnswer(KeldQosRequestRecord* request, const char* answer);
+// Reads a zero-terminated "firewall" answer: the interfaces (as many as the lists hold,
+// at most 2), the firewall id and secret. 0, or -1 without lists or with a zero id.
+int KeldQosReadFirewallAnswer(KeldQosRequestRecord* request, const char* answer);
