@@ -1,5 +1,7 @@
 #include "AxlNetwork/KeldSDK/KeldQos.h"
 
+#include "AxlNetwork/KeldSDK/KeldFourCC.h"
+#include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
 #include "AxlNetwork/KeldSDK/KeldXml.h"
@@ -7,6 +9,13 @@
 #include <cstring>
 
 namespace {
+
+constexpr uint32_t kTagQos = KeldFourCC("dqos");
+constexpr uint16_t kDefaultLocalPort = 7673;
+constexpr int kMinTimeout = 5000;
+constexpr int kMinResend = 200;
+
+void NoCallback(KeldQos*, void*, int, void*) {}
 
 uint32_t Word(const uint8_t* data, int index)
 {
@@ -223,4 +232,183 @@ int KeldQosReadFirewallAnswer(KeldQosRequestRecord* request, const char* answer)
         return -1;
     }
     return 0;
+}
+
+namespace {
+
+// Opens the datagram socket on the local port, or else on any port.
+bool SetUpSocket(KeldQos* qos)
+{
+    if (qos->mSocket)
+        return true;
+    KeldSocket* socket = KeldSockOpen(AF_INET, kKeldSockDatagram, 0);
+    if (!socket)
+        return false;
+    sockaddr address;
+    KeldSockAddrSet(&address, 0, qos->mLocalPort);
+    if (KeldSockBind(socket, &address, sizeof address) < 0) {
+        KeldSockAddrSet(&address, 0, 0);
+        if (KeldSockBind(socket, &address, sizeof address) < 0) {
+            KeldSockClose(socket);
+            return false;
+        }
+    }
+    std::memset(&address, 0, sizeof address);
+    KeldSockQuery(socket, KeldFourCC("bind"), 0, &address, sizeof address);
+    qos->mBoundPort = KeldSockAddrPort(&address);
+    KeldSockSetCallback(socket, kKeldSockCallOnReceive, 5000, qos, KeldQosReceive);
+    qos->mSocket = socket;
+    return true;
+}
+
+} // namespace
+
+KeldQos* KeldQosNew(KeldQosCallback callback, void* callbackData, int servicePort)
+{
+    uint32_t id;
+    void* group;
+    KeldMemGroupCurrent(&id, &group);
+    auto* qos = static_cast<KeldQos*>(KeldHostAlloc(sizeof(KeldQos), kTagQos, id, group));
+    if (!qos)
+        return nullptr;
+    std::memset(static_cast<void*>(qos), 0, sizeof *qos);
+    qos->mGroupId = id;
+    qos->mGroupData = group;
+    qos->mCallback = callback ? callback : NoCallback;
+    qos->mCallbackData = callbackData;
+    qos->mServicePort = uint16_t(servicePort);
+    qos->mLocalPort = kDefaultLocalPort;
+    qos->mTimeout = kMinTimeout;
+    qos->mResendInterval = 1000;
+    qos->mNextId = 2;
+    return qos;
+}
+
+int KeldQosCancel(KeldQos* qos, uint32_t id)
+{
+    for (KeldQosRequestRecord** link = &qos->mRequests; *link; link = &(*link)->mNext) {
+        KeldQosRequestRecord* r = *link;
+        if (r->mResult.mRequestId != id)
+            continue;
+        *link = r->mNext;
+        if (r->mLookup)
+            r->mLookup->Release(r->mLookup);
+        KeldHostFree(r, kTagQos, qos->mGroupId, qos->mGroupData);
+        return 0;
+    }
+    return -1;
+}
+
+void KeldQosFree(KeldQos* qos)
+{
+    if (!qos)
+        return;
+    while (qos->mRequests)
+        KeldQosCancel(qos, qos->mRequests->mResult.mRequestId);
+    if (qos->mSocket)
+        KeldSockClose(qos->mSocket);
+    KeldHostFree(qos, kTagQos, qos->mGroupId, qos->mGroupData);
+}
+
+uint32_t KeldQosRequest(KeldQos* qos, const char* serviceHost, int probePort, int, int probes, int, uint32_t user)
+{
+    if (!SetUpSocket(qos))
+        return 0;
+    auto* r = static_cast<KeldQosRequestRecord*>(
+        KeldHostAlloc(sizeof(KeldQosRequestRecord), kTagQos, qos->mGroupId, qos->mGroupData));
+    if (!r)
+        return 0;
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    r->mLookup = KeldSockLookup(serviceHost ? serviceHost : "", kMinTimeout);
+    if (!r->mLookup) {
+        KeldHostFree(r, kTagQos, qos->mGroupId, qos->mGroupData);
+        return 0;
+    }
+    r->mProbesWanted = probes < 1 ? 1 : (probes > kKeldQosMaxProbes ? kKeldQosMaxProbes : probes);
+    r->mUserValue = user;
+    r->mProbePort = uint16_t(probePort);
+    r->mPhase = kKeldQosLookup;
+    r->mResult.mRequestId = qos->mNextId;
+    r->mResult.mIssueTick = KeldTick();
+    qos->mNextId = qos->mNextId >= 0xFFFF ? 2 : qos->mNextId + 1;
+    r->mNext = qos->mRequests;
+    qos->mRequests = r;
+    return r->mResult.mRequestId;
+}
+
+int KeldQosSet(KeldQos* qos, uint32_t selector, int value, const void* pointer)
+{
+    switch (selector) {
+    case KeldFourCC("cbfp"):
+        qos->mCallback = pointer ? reinterpret_cast<KeldQosCallback>(const_cast<void*>(pointer)) : NoCallback;
+        return 0;
+    case KeldFourCC("lena"):
+        if (!qos->mSocket)
+            return -2;
+        qos->mListen = true;
+        return 0;
+    case KeldFourCC("ldis"):
+        qos->mListen = false;
+        return 0;
+    case KeldFourCC("lprt"):
+        qos->mLocalPort = uint16_t(value);
+        return 0;
+    case KeldFourCC("sprt"):
+        qos->mServicePort = uint16_t(value);
+        return 0;
+    case KeldFourCC("time"):
+        qos->mTimeout = value < kMinTimeout ? kMinTimeout : value;
+        return 0;
+    case KeldFourCC("rira"):
+        qos->mResendInterval = value < kMinResend ? kMinResend : value;
+        return 0;
+    case KeldFourCC("sdat"):
+        qos->mEchoLength = 0;
+        if (pointer && value > 0) {
+            qos->mEchoLength = value > kKeldQosMaxEcho ? kKeldQosMaxEcho : value;
+            std::memcpy(qos->mEchoData, pointer, size_t(qos->mEchoLength));
+        }
+        return 0;
+    case KeldFourCC("uidx"):
+        qos->mUserIndex = value;
+        return 0;
+    case KeldFourCC("spam"):
+        qos->mVerbosity = value;
+        return 0;
+    case KeldFourCC("sbps"):
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int KeldQosQuery(KeldQos* qos, uint32_t selector, uint32_t id, void* buffer, int size)
+{
+    switch (selector) {
+    case KeldFourCC("clpt"):
+        return qos->mBoundPort;
+    case KeldFourCC("time"):
+        return qos->mTimeout;
+    case KeldFourCC("sess"):
+        return 0;
+    case KeldFourCC("list"):
+        if (!buffer || size < int(sizeof qos->mCounters))
+            return -1;
+        std::memcpy(buffer, qos->mCounters, sizeof qos->mCounters);
+        return 0;
+    case KeldFourCC("requ"):
+    case KeldFourCC("extn"): {
+        const bool whole = selector == KeldFourCC("requ");
+        const int need = whole ? int(sizeof(QosResult)) : int(sizeof(sockaddr_in));
+        if (!buffer || size < need)
+            return -1;
+        const KeldQosRequestRecord* r = FindRequest(qos, id);
+        if (!r)
+            return -2;
+        std::memcpy(buffer, whole ? static_cast<const void*>(&r->mResult) : &r->mResult.mExternal, size_t(need));
+        return 0;
+    }
+    default:
+        return -1;
+    }
 }

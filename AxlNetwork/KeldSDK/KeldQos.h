@@ -13,6 +13,12 @@
 #include <cstdint>
 
 struct KeldSocket;
+struct KeldLookup;
+struct KeldQos;
+
+// Called with kind 1 and a KeldQosEvent when a request's flags change, with kind 0 when
+// the firewall type is learned.
+using KeldQosCallback = void (*)(KeldQos* client, void* event, int kind, void* data);
 
 // The result of one request as the owner sees it.
 struct QosResult
@@ -75,12 +81,14 @@ enum KeldQosCounter : int
 struct KeldQosRequestRecord
 {
     KeldQosRequestRecord* mNext;
+    KeldLookup* mLookup;
     QosResult mResult;
     uint32_t mReportedFlags;
     uint32_t mUserValue;
     int mProbesWanted; // 1 to 64
     uint32_t mTargetAddress;
     uint16_t mTargetPort;
+    uint16_t mProbePort;
     bool mSendingComplete;
     uint32_t mRoundTick;
     int mResent;
@@ -105,6 +113,18 @@ struct KeldQosRequestRecord
 
 struct KeldQos
 {
+    uint32_t mGroupId;
+    void* mGroupData;
+    KeldQosCallback mCallback;
+    void* mCallbackData;
+    uint16_t mServicePort;
+    uint16_t mLocalPort;
+    uint16_t mBoundPort;
+    int mUserIndex;
+    int mTimeout;        // ms, at least 5000
+    int mResendInterval; // ms, at least 200
+    int mVerbosity;
+    uint32_t mNextId;
     KeldSocket* mSocket;
     bool mListen;
     uint8_t mEchoData[kKeldQosMaxEcho];
@@ -114,6 +134,24 @@ struct KeldQos
     uint32_t mCounters[6];
     KeldQosRequestRecord* mRequests;
 };
+
+// A client, or null without memory.
+KeldQos* KeldQosNew(KeldQosCallback callback, void* callbackData, int servicePort);
+void KeldQosFree(KeldQos* qos);
+// Starts a request (probes kept between 1 and 64; bit 0 of user asks for latency only).
+// Its id, or 0 when the socket cannot be set up or memory runs out. The datagram socket is
+// opened on the first request, bound to the local port or else to any port.
+uint32_t KeldQosRequest(KeldQos* qos, const char* serviceHost, int probePort, int ignored, int probes,
+                        int ignoredSize, uint32_t user);
+// 0, or -1 for an unknown id.
+int KeldQosCancel(KeldQos* qos, uint32_t id);
+// 'cbfp', 'lena' (-2 before the socket exists), 'ldis', 'lprt', 'sprt', 'time', 'rira',
+// 'sdat' (pointer, value bytes, at most 256; null clears), 'uidx', 'spam', 'sbps': 0;
+// -1 for others.
+int KeldQosSet(KeldQos* qos, uint32_t selector, int value, const void* pointer);
+// 'clpt', 'requ' (size at least 316; -2 unknown id), 'extn' (size at least 16; -2 unknown
+// id), 'list' (size at least 24), 'time', 'sess'; -1 otherwise.
+int KeldQosQuery(KeldQos* qos, uint32_t selector, uint32_t id, void* buffer, int size);
 
 // Reads one datagram of at most 2048 bytes from the given sender (host-order address and
 // port) at the given tick. When it is a probe to answer, the reply is built in reply

@@ -241,3 +241,64 @@ TEST(KeldQosAnswerTest, FirewallInterfacesAreBoundedByTheLists)
 }
 
 } // namespace
+
+#include "AxlNetwork/KeldSDK/KeldFourCC.h"
+#include "AxlNetwork/KeldSDK/KeldSock.h"
+
+namespace {
+
+class KeldQosClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(KeldSockStartup(0), 0);
+        mQos = KeldQosNew(nullptr, nullptr, 8080);
+        ASSERT_NE(mQos, nullptr);
+    }
+    void TearDown() override
+    {
+        KeldQosFree(mQos);
+        KeldSockShutdown(0);
+    }
+    KeldQos* mQos = nullptr;
+};
+
+TEST_F(KeldQosClientTest, TakenLocalPortFallsBackToAnother)
+{
+    KeldSocket* holder = KeldSockOpen(AF_INET, kKeldSockDatagram, 0);
+    ASSERT_NE(holder, nullptr);
+    sockaddr address;
+    KeldSockAddrSet(&address, 0, 7673);
+    KeldSockBind(holder, &address, sizeof address); // taken by us or by someone else
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("lena"), 0, nullptr), -2); // no socket yet
+    const uint32_t id = KeldQosRequest(mQos, "127.0.0.1", 7674, 0, 0, 0, 0);
+    EXPECT_EQ(id, 2u);
+    const int port = KeldQosQuery(mQos, KeldFourCC("clpt"), 0, nullptr, 0);
+    EXPECT_GT(port, 0);
+    EXPECT_NE(port, 7673);
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("lena"), 0, nullptr), 0);
+    KeldSockClose(holder);
+}
+
+TEST_F(KeldQosClientTest, RequestsAreQueriedAndCancelled)
+{
+    const uint32_t first = KeldQosRequest(mQos, "127.0.0.1", 7674, 0, 0, 0, 0);
+    const uint32_t second = KeldQosRequest(mQos, "127.0.0.1", 7674, 0, 100, 0, 0);
+    EXPECT_EQ(second, first + 1);
+    QosResult result{};
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("requ"), second, &result, sizeof result), 0);
+    EXPECT_EQ(result.mRequestId, second);
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("requ"), second, &result, sizeof result - 1), -1);
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("requ"), 99, &result, sizeof result), -2);
+    EXPECT_EQ(KeldQosCancel(mQos, first), 0);
+    EXPECT_EQ(KeldQosCancel(mQos, first), -1);
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("requ"), first, &result, sizeof result), -2);
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("time"), 100, nullptr), 0);
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("time"), 0, nullptr, 0), 5000);
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("zzzz"), 0, nullptr), -1);
+    EXPECT_EQ(mQos->mRequests->mProbesWanted, 64);
+    EXPECT_EQ(mQos->mRequests->mNext, nullptr);
+}
+
+} // namespace
