@@ -1,10 +1,16 @@
 #include "AxlNetwork/KeldSDK/KeldQos.h"
 
+#include "AxlNetwork/KeldSDK/KeldConn.h"
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
+#include "AxlNetwork/KeldSDK/KeldIdle.h"
+#include "AxlNetwork/KeldSDK/KeldLock.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
 #include "AxlNetwork/KeldSDK/KeldXml.h"
+#include "AxlNetwork/KeldSDK/ProtoHttp.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -180,8 +186,10 @@ int KeldQosReceive(KeldSocket* socket, int /*reason*/, void* data)
         const int length = KeldSockRecvFrom(socket, datagram, sizeof datagram, 0, &from, &fromLength);
         if (length <= 0)
             break;
+        KeldLockEnter(&qos->mLock);
         const int answer = KeldQosReadDatagram(qos, datagram, length, KeldSockAddrHost(&from), KeldSockAddrPort(&from),
                                                KeldTick(), reply, sizeof reply);
+        KeldLockLeave(&qos->mLock);
         if (answer > 0)
             KeldSockSendTo(socket, reply, answer, 0, &from, sizeof from);
     }
@@ -236,6 +244,8 @@ int KeldQosReadFirewallAnswer(KeldQosRequestRecord* request, const char* answer)
 
 namespace {
 
+void IdleStep(void* data, uint32_t) { KeldQosPump(static_cast<KeldQos*>(data)); }
+
 // Opens the datagram socket on the local port, or else on any port.
 bool SetUpSocket(KeldQos* qos)
 {
@@ -281,6 +291,8 @@ KeldQos* KeldQosNew(KeldQosCallback callback, void* callbackData, int servicePor
     qos->mTimeout = kMinTimeout;
     qos->mResendInterval = 1000;
     qos->mNextId = 2;
+    KeldLockInit(&qos->mLock, "qosapi");
+    KeldIdleAdd(IdleStep, qos);
     return qos;
 }
 
@@ -290,9 +302,12 @@ int KeldQosCancel(KeldQos* qos, uint32_t id)
         KeldQosRequestRecord* r = *link;
         if (r->mResult.mRequestId != id)
             continue;
+        KeldLockEnter(&qos->mLock);
         *link = r->mNext;
+        KeldLockLeave(&qos->mLock);
         if (r->mLookup)
             r->mLookup->Release(r->mLookup);
+        ProtoHttpFree(r->mHttp);
         KeldHostFree(r, kTagQos, qos->mGroupId, qos->mGroupData);
         return 0;
     }
@@ -303,10 +318,12 @@ void KeldQosFree(KeldQos* qos)
 {
     if (!qos)
         return;
+    KeldIdleRemove(IdleStep, qos);
     while (qos->mRequests)
         KeldQosCancel(qos, qos->mRequests->mResult.mRequestId);
     if (qos->mSocket)
         KeldSockClose(qos->mSocket);
+    KeldLockDestroy(&qos->mLock);
     KeldHostFree(qos, kTagQos, qos->mGroupId, qos->mGroupData);
 }
 
@@ -320,7 +337,11 @@ uint32_t KeldQosRequest(KeldQos* qos, const char* serviceHost, int probePort, in
         return 0;
     std::memset(static_cast<void*>(r), 0, sizeof *r);
     r->mLookup = KeldSockLookup(serviceHost ? serviceHost : "", kMinTimeout);
-    if (!r->mLookup) {
+    r->mHttp = ProtoHttpNew(4096);
+    if (!r->mLookup || !r->mHttp) {
+        if (r->mLookup)
+            r->mLookup->Release(r->mLookup);
+        ProtoHttpFree(r->mHttp);
         KeldHostFree(r, kTagQos, qos->mGroupId, qos->mGroupData);
         return 0;
     }
@@ -331,8 +352,10 @@ uint32_t KeldQosRequest(KeldQos* qos, const char* serviceHost, int probePort, in
     r->mResult.mRequestId = qos->mNextId;
     r->mResult.mIssueTick = KeldTick();
     qos->mNextId = qos->mNextId >= 0xFFFF ? 2 : qos->mNextId + 1;
+    KeldLockEnter(&qos->mLock);
     r->mNext = qos->mRequests;
     qos->mRequests = r;
+    KeldLockLeave(&qos->mLock);
     return r->mResult.mRequestId;
 }
 
@@ -411,4 +434,212 @@ int KeldQosQuery(KeldQos* qos, uint32_t selector, uint32_t id, void* buffer, int
     default:
         return -1;
     }
+}
+
+namespace {
+
+bool SendTo(KeldQos* qos, const void* data, int length, uint32_t address, uint16_t port)
+{
+    sockaddr to;
+    KeldSockAddrSet(&to, address, port);
+    return KeldSockSendTo(qos->mSocket, data, length, 0, &to, sizeof to) == length;
+}
+
+void StartQuery(KeldQosRequestRecord* r, const char* url)
+{
+    r->mReply[0] = 0;
+    if (ProtoHttpStartGet(r->mHttp, url, 0) < 0) {
+        r->mResult.mFlags |= kKeldQosFailed;
+        return;
+    }
+    r->mWaitingHttp = true;
+}
+
+void AskParameters(KeldQos* qos, KeldQosRequestRecord* r, int type)
+{
+    char url[192];
+    std::snprintf(url, sizeof url, "http://%s:%u/qos/qos?vers=%d&qtyp=%d&prpt=%u", r->mHost, qos->mServicePort, 1,
+                  type, r->mProbePort);
+    StartQuery(r, url);
+}
+
+void FirewallRound(KeldQos* qos, KeldQosRequestRecord* r, uint32_t now)
+{
+    uint8_t probe[8];
+    PutWord(probe, r->mFirewallId);
+    PutWord(probe + 4, r->mFirewallSecret);
+    for (int i = 0; i < r->mNumInterfaces; ++i)
+        SendTo(qos, probe, sizeof probe, r->mInterfaceAddress[i], r->mInterfacePort[i]);
+    if (++r->mRounds >= 5) {
+        r->mPhase = kKeldQosWaitFirewall;
+        r->mRoundTick = now;
+    }
+}
+
+void ReadReply(KeldQos* qos, KeldQosRequestRecord* r)
+{
+    const char* root = std::strchr(r->mReply, '<');
+    if (KeldXmlFind(root, "firewall")) {
+        KeldQosReadFirewallAnswer(r, r->mReply);
+    } else if (const char* type = KeldXmlFind(root, "firetype")) {
+        qos->mFirewallType = KeldXmlContentInt(KeldXmlFind(type, ".firetype"), 0);
+        qos->mFirewallKnown = true;
+        r->mRounds = 5;
+        int event = qos->mFirewallType;
+        qos->mCallback(qos, &event, 0, qos->mCallbackData);
+    } else if (KeldXmlFind(root, "qos")) {
+        KeldQosReadAnswer(r, r->mReply);
+    } else {
+        r->mResult.mFlags |= kKeldQosFailed;
+    }
+    if (r->mResult.mFlags & kKeldQosFailed)
+        return;
+    switch (r->mPhase) {
+    case kKeldQosLookup:
+        r->mPhase = kKeldQosLatency;
+        break;
+    case kKeldQosAskBandwidth:
+        r->mPhase = kKeldQosSendBandwidth;
+        break;
+    case kKeldQosAskFirewall:
+        r->mPhase = kKeldQosFirewallProbes;
+        break;
+    case kKeldQosFirewallProbes:
+    case kKeldQosWaitFirewall:
+        r->mResult.mFlags |= kKeldQosComplete;
+        break;
+    default:
+        break;
+    }
+}
+
+void PumpHttp(KeldQos* qos, KeldQosRequestRecord* r, uint32_t now)
+{
+    ProtoHttpPump(r->mHttp);
+    const int result = ProtoHttpReadAll(r->mHttp, r->mReply, sizeof r->mReply);
+    if (result == -3) {
+        if (r->mPhase == kKeldQosFirewallProbes)
+            FirewallRound(qos, r, now);
+        return;
+    }
+    r->mWaitingHttp = false;
+    if (result < 0 || ProtoHttpQuery(r->mHttp, KeldFourCC("code"), nullptr, 0) != 200) {
+        r->mResult.mFlags |= kKeldQosFailed;
+        return;
+    }
+    ReadReply(qos, r);
+}
+
+void PumpPhase(KeldQos* qos, KeldQosRequestRecord* r, uint32_t now)
+{
+    char url[256];
+    switch (r->mPhase) {
+    case kKeldQosLookup: {
+        if (!r->mLookup)
+            return;
+        const int state = r->mLookup->Done(r->mLookup);
+        if (state == 0)
+            return;
+        const uint32_t address = state > 0 ? KeldSockLookupAddress(r->mLookup) : 0;
+        r->mLookup->Release(r->mLookup);
+        r->mLookup = nullptr;
+        if (state < 0) {
+            r->mResult.mFlags |= kKeldQosFailed;
+            return;
+        }
+        r->mTargetAddress = address;
+        std::snprintf(r->mHost, sizeof r->mHost, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                      (address >> 8) & 0xFF, address & 0xFF);
+        AskParameters(qos, r, 1);
+        return;
+    }
+    case kKeldQosLatency: {
+        if (r->mSendingComplete)
+            return;
+        uint8_t probe[20];
+        PutWord(probe, r->mResult.mRequestId);
+        PutWord(probe + 4, r->mServerId);
+        PutWord(probe + 8, r->mServerSecret);
+        PutWord(probe + 12, r->mUserValue);
+        PutWord(probe + 16, now);
+        if (!SendTo(qos, probe, sizeof probe, r->mTargetAddress, r->mTargetPort)) {
+            r->mResult.mFlags |= kKeldQosFailed;
+            return;
+        }
+        if (++r->mResult.mProbesSent >= r->mProbesWanted) {
+            r->mSendingComplete = true;
+            r->mRoundTick = now;
+        }
+        return;
+    }
+    case kKeldQosAskBandwidth:
+        AskParameters(qos, r, 2);
+        return;
+    case kKeldQosSendBandwidth: {
+        uint8_t probe[kKeldQosMaxProbeSize] = {};
+        const int size = r->mProbeSize < 20 ? 20 : r->mProbeSize;
+        PutWord(probe, r->mResult.mRequestId);
+        PutWord(probe + 4, r->mServerId);
+        PutWord(probe + 8, r->mServerSecret);
+        PutWord(probe + 16, uint32_t(r->mNumProbes));
+        for (int i = 1; i <= r->mNumProbes; ++i) {
+            PutWord(probe + 12, uint32_t(i));
+            SendTo(qos, probe, size, r->mTargetAddress, r->mTargetPort);
+            ++r->mSent;
+        }
+        r->mPhase = kKeldQosWaitBandwidth;
+        return;
+    }
+    case kKeldQosAskFirewall:
+        std::snprintf(url, sizeof url, "http://%s:%u/qos/firewall?vers=%d&nint=%d", r->mHost, qos->mServicePort, 1,
+                      kKeldQosMaxInterfaces);
+        StartQuery(r, url);
+        return;
+    case kKeldQosFirewallProbes: {
+        const uint32_t local = uint32_t(KeldConnQuery(KeldFourCC("addr"), 0, nullptr, 0));
+        std::snprintf(url, sizeof url, "http://%s:%u/qos/firetype?vers=%d&rqid=%u&rqsc=%u&inip=%u&inpt=%u", r->mHost,
+                      qos->mServicePort, 1, r->mFirewallId, r->mFirewallSecret, local, qos->mBoundPort);
+        r->mRounds = 0;
+        StartQuery(r, url);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void KeldQosPump(KeldQos* qos)
+{
+    const uint32_t now = KeldTick();
+    KeldLockEnter(&qos->mLock);
+    for (KeldQosRequestRecord* r = qos->mRequests; r; r = r->mNext) {
+        QosResult& result = r->mResult;
+        const bool ended = result.mFlags & (kKeldQosFailed | kKeldQosTimedOut);
+        if (!ended && r->mSendingComplete && result.mReplies < r->mProbesWanted &&
+            int32_t(now - r->mRoundTick) > qos->mResendInterval) {
+            r->mResent += result.mProbesSent - result.mReplies;
+            result.mProbesSent = result.mReplies;
+            r->mSendingComplete = false;
+        }
+        if (r->mPhase == kKeldQosWaitFirewall && int32_t(now - r->mRoundTick) > qos->mResendInterval)
+            r->mPhase = kKeldQosFirewallProbes;
+        if (!(result.mFlags & (kKeldQosFailed | kKeldQosTimedOut | kKeldQosComplete))) {
+            if (r->mWaitingHttp)
+                PumpHttp(qos, r, now);
+            else
+                PumpPhase(qos, r, now);
+        }
+        if (!(result.mFlags & (kKeldQosFailed | kKeldQosTimedOut | kKeldQosComplete)) &&
+            int32_t(now - result.mIssueTick) > qos->mTimeout)
+            result.mFlags |= kKeldQosTimedOut;
+        if (result.mFlags != r->mReportedFlags) {
+            QosResult copy = result;
+            KeldQosEvent event{&copy, r->mReportedFlags, result.mFlags};
+            r->mReportedFlags = result.mFlags;
+            qos->mCallback(qos, &event, 1, qos->mCallbackData);
+        }
+    }
+    KeldLockLeave(&qos->mLock);
 }

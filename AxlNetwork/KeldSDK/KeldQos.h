@@ -7,6 +7,8 @@
 // This header holds the result given to the owner, the client and request records and
 // the readers of what arrives from the network: probe datagrams and the "qos" answer.
 
+#include "AxlNetwork/KeldSDK/KeldLock.h"
+
 #include <netinet/in.h>
 
 #include <cstddef>
@@ -78,10 +80,23 @@ enum KeldQosCounter : int
     kKeldQosShortDropped = 5,   // too short for its kind
 };
 
+struct ProtoHttp;
+
+// The event of a kind-1 callback.
+struct KeldQosEvent
+{
+    QosResult* mResult; // a copy
+    uint32_t mOldFlags;
+    uint32_t mNewFlags;
+};
+
 struct KeldQosRequestRecord
 {
     KeldQosRequestRecord* mNext;
     KeldLookup* mLookup;
+    ProtoHttp* mHttp;
+    char mHost[32];
+    char mReply[4096];
     QosResult mResult;
     uint32_t mReportedFlags;
     uint32_t mUserValue;
@@ -133,6 +148,7 @@ struct KeldQos
     int mFirewallType;
     uint32_t mCounters[6];
     KeldQosRequestRecord* mRequests;
+    KeldLock mLock; // "qosapi": the requests, shared by the pump and the receiving side
 };
 
 // A client, or null without memory.
@@ -152,6 +168,8 @@ int KeldQosSet(KeldQos* qos, uint32_t selector, int value, const void* pointer);
 // 'clpt', 'requ' (size at least 316; -2 unknown id), 'extn' (size at least 16; -2 unknown
 // id), 'list' (size at least 24), 'time', 'sess'; -1 otherwise.
 int KeldQosQuery(KeldQos* qos, uint32_t selector, uint32_t id, void* buffer, int size);
+// One step of every request (also run from the idle table).
+void KeldQosPump(KeldQos* qos);
 
 // Reads one datagram of at most 2048 bytes from the given sender (host-order address and
 // port) at the given tick. When it is a probe to answer, the reply is built in reply
