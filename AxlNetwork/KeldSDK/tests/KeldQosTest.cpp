@@ -302,3 +302,165 @@ TEST_F(KeldQosClientTest, RequestsAreQueriedAndCancelled)
 }
 
 } // namespace
+
+#include "AxlNetwork/KeldSDK/KeldConn.h"
+#include "AxlNetwork/KeldSDK/KeldIdle.h"
+#include "AxlNetwork/tests/support/KeldHttpTestServer.h"
+#include "AxlNetwork/tests/support/KeldQosTestResponder.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace KeldTest;
+
+struct tSeenEvents
+{
+    int mFirewallType = -1;
+    int mReports = 0;
+    uint32_t mLastFlags = 0;
+};
+
+void Record(KeldQos*, void* event, int kind, void* data)
+{
+    auto* seen = static_cast<tSeenEvents*>(data);
+    if (kind == 0) {
+        seen->mFirewallType = *static_cast<int*>(event);
+    } else {
+        ++seen->mReports;
+        seen->mLastFlags = static_cast<KeldQosEvent*>(event)->mNewFlags;
+    }
+}
+
+std::string Xml(const std::string& body)
+{
+    return HttpResponse(200, "OK", "<?xml version=\"1.0\"?>" + body, "Content-Type: text/xml\r\n");
+}
+
+class KeldQosFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(KeldSockStartup(0), 0);
+        mUdpPort = mResponder.Start("hello");
+        ASSERT_GT(mUdpPort, 0);
+        mHttpPort = mServer.Start();
+        ASSERT_GT(mHttpPort, 0);
+        mQos = KeldQosNew(Record, &mSeen, mHttpPort);
+        ASSERT_NE(mQos, nullptr);
+        KeldQosSet(mQos, KeldFourCC("lprt"), 0, nullptr); // any free port
+    }
+    void TearDown() override
+    {
+        KeldQosFree(mQos);
+        mServer.Stop();
+        mResponder.Stop();
+        KeldSockShutdown(0);
+    }
+    std::string Query(int type) const
+    {
+        return "/qos/qos?vers=1&qtyp=" + std::to_string(type) + "&prpt=" + std::to_string(mUdpPort);
+    }
+    std::string QosAnswer(const std::string& extra) const
+    {
+        return Xml("<qos>" + extra + "<qosport>" + std::to_string(mUdpPort) +
+                   "</qosport><requestid>9</requestid><reqsecret>11</reqsecret></qos>");
+    }
+    // Pumps until the request ends; its result.
+    QosResult Run(uint32_t id, int milliseconds = 4000)
+    {
+        QosResult result{};
+        for (int i = 0; i < milliseconds / 2; ++i) {
+            KeldQosPump(mQos);
+            KeldQosQuery(mQos, KeldFourCC("requ"), id, &result, sizeof result);
+            if (result.mFlags & (kKeldQosComplete | kKeldQosFailed | kKeldQosTimedOut))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        KeldQosPump(mQos);
+        KeldQosQuery(mQos, KeldFourCC("requ"), id, &result, sizeof result);
+        return result;
+    }
+
+    cQosTestResponder mResponder;
+    cHttpTestServer mServer;
+    uint16_t mUdpPort = 0;
+    uint16_t mHttpPort = 0;
+    tSeenEvents mSeen;
+    KeldQos* mQos = nullptr;
+};
+
+TEST_F(KeldQosFlowTest, LatencyOnlySendsBetweenOneAndSixtyFourProbes)
+{
+    mServer.Route("GET", Query(1), Answer(QosAnswer("<numprobes>1</numprobes>")));
+    struct Case
+    {
+        int asked;
+        int sent;
+    };
+    for (const Case c : {Case{0, 1}, Case{100, 64}}) {
+        const int before = mResponder.LatencyProbes();
+        const uint32_t id = KeldQosRequest(mQos, "127.0.0.1", mUdpPort, 0, c.asked, 0, 1);
+        ASSERT_NE(id, 0u);
+        const QosResult result = Run(id);
+        EXPECT_EQ(result.mFlags & (kKeldQosComplete | kKeldQosFailed | kKeldQosTimedOut), kKeldQosComplete);
+        EXPECT_EQ(result.mProbesSent, c.sent);
+        EXPECT_EQ(result.mReplies, c.sent);
+        EXPECT_EQ(mResponder.LatencyProbes() - before, c.sent);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(result.mEchoData), size_t(result.mEchoLength)), "hello");
+        EXPECT_EQ(result.mAddress, 0x7F000001u);
+        EXPECT_EQ(ntohs(result.mExternal.sin_port), KeldQosQuery(mQos, KeldFourCC("clpt"), 0, nullptr, 0));
+        EXPECT_EQ(mSeen.mLastFlags, result.mFlags);
+    }
+}
+
+TEST_F(KeldQosFlowTest, LatencyBandwidthAndFirewallTypeComplete)
+{
+    mServer.Route("GET", Query(1), Answer(QosAnswer("<numprobes>2</numprobes>")));
+    mServer.Route("GET", Query(2), Answer(QosAnswer("<numprobes>4</numprobes><probesize>100</probesize>")));
+    const std::string port = std::to_string(mUdpPort);
+    mServer.Route("GET", "/qos/firewall?vers=1&nint=2",
+                  Answer(Xml("<firewall><numinterfaces>2</numinterfaces><ips><ips>127.0.0.1</ips><ips>127.0.0.1</ips>"
+                             "</ips><ports><ports>" + port + "</ports><ports>" + port +
+                             "</ports></ports><requestid>5</requestid><reqsecret>6</reqsecret></firewall>")));
+    const uint32_t id = KeldQosRequest(mQos, "127.0.0.1", mUdpPort, 0, 2, 0, 0);
+    ASSERT_NE(id, 0u);
+    const std::string local = std::to_string(uint32_t(KeldConnQuery(KeldFourCC("addr"), 0, nullptr, 0)));
+    const std::string bound = std::to_string(KeldQosQuery(mQos, KeldFourCC("clpt"), 0, nullptr, 0));
+    tHttpRoute type = Answer(Xml("<firetype><firetype>3</firetype></firetype>"));
+    type.mDelayMs = 100; // firewall probes go out while the answer is awaited
+    mServer.Route("GET", "/qos/firetype?vers=1&rqid=5&rqsc=6&inip=" + local + "&inpt=" + bound, type);
+
+    const QosResult result = Run(id);
+    EXPECT_EQ(result.mFlags & (kKeldQosComplete | kKeldQosFailed | kKeldQosTimedOut | kKeldQosAllAnswered),
+              kKeldQosComplete | kKeldQosAllAnswered);
+    EXPECT_EQ(result.mReplies, 2);
+    EXPECT_EQ(mResponder.BandwidthProbes(), 4);
+    EXPECT_GT(result.mBandwidth, 0u);
+    EXPECT_GT(mResponder.FirewallProbes(), 0);
+    EXPECT_EQ(mSeen.mFirewallType, 3);
+}
+
+TEST_F(KeldQosFlowTest, AnswerWithoutProbePortFails)
+{
+    mServer.Route("GET", Query(1), Answer(Xml("<qos><numprobes>1</numprobes><requestid>9</requestid></qos>")));
+    const uint32_t id = KeldQosRequest(mQos, "127.0.0.1", mUdpPort, 0, 1, 0, 1);
+    const QosResult result = Run(id);
+    EXPECT_EQ(result.mFlags, kKeldQosFailed);
+    EXPECT_EQ(mSeen.mReports, 1);
+}
+
+TEST_F(KeldQosFlowTest, LostRepliesAreResentUntilTheTimeOut)
+{
+    mServer.Route("GET", Query(1), Answer(QosAnswer("<numprobes>1</numprobes>")));
+    mResponder.DropAll(true);
+    KeldQosSet(mQos, KeldFourCC("rira"), 200, nullptr);
+    const uint32_t id = KeldQosRequest(mQos, "127.0.0.1", mUdpPort, 0, 1, 0, 1);
+    const QosResult result = Run(id, 8000);
+    EXPECT_EQ(result.mFlags, kKeldQosTimedOut);
+    EXPECT_GT(mResponder.LatencyProbes(), 5); // one every 200 ms for about 5 s
+}
+
+} // namespace
