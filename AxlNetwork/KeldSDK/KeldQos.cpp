@@ -9,6 +9,7 @@
 #include "AxlNetwork/KeldSDK/KeldTick.h"
 #include "AxlNetwork/KeldSDK/KeldXml.h"
 #include "AxlNetwork/KeldSDK/ProtoHttp.h"
+#include "Core/AxlKernel/io/Tampak.h"
 
 #include <cstdio>
 
@@ -23,19 +24,10 @@ constexpr int kMinResend = 200;
 
 void NoCallback(KeldQos*, void*, int, void*) {}
 
-uint32_t Word(const uint8_t* data, int index)
-{
-    const uint8_t* p = data + 4 * index;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+// Probe words are 32-bit big-endian.
+uint32_t Word(const uint8_t* data, int index) { return Zo::Compression::ReadBigEndian(data + 4 * index, 4); }
 
-void PutWord(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
+void PutWord(uint8_t* p, uint32_t value) { Zo::Compression::WriteBigEndian(p, value, 4); }
 
 KeldQosRequestRecord* FindRequest(KeldQos* qos, uint32_t id)
 {
