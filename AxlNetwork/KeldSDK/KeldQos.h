@@ -18,8 +18,9 @@ struct KeldSocket;
 struct KeldLookup;
 struct KeldQos;
 
-// Called with kind 1 and a KeldQosEvent when a request's flags change, with kind 0 when
-// the firewall type is learned.
+// Called with kind 1 and a KeldQosEvent when a request's flags change, and with kind 0 and
+// a pointer to the firewall type (an int) when the type is learned. It runs inside the
+// pump and must not cancel requests or free the client.
 using KeldQosCallback = void (*)(KeldQos* client, void* event, int kind, void* data);
 
 // The result of one request as the owner sees it.
