@@ -297,6 +297,14 @@ TEST_F(KeldQosClientTest, RequestsAreQueriedAndCancelled)
     EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("time"), 100, nullptr), 0);
     EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("time"), 0, nullptr, 0), 5000);
     EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("zzzz"), 0, nullptr), -1);
+    const std::string echo(300, 'q');
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("sdat"), int(echo.size()), echo.data()), 0);
+    EXPECT_EQ(mQos->mEchoLength, 256);
+    EXPECT_EQ(KeldQosSet(mQos, KeldFourCC("sdat"), 5, nullptr), 0);
+    EXPECT_EQ(mQos->mEchoLength, 0);
+    uint32_t counters[6];
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("list"), 0, counters, sizeof counters - 1), -1);
+    EXPECT_EQ(KeldQosQuery(mQos, KeldFourCC("list"), 0, counters, sizeof counters), 0);
     EXPECT_EQ(mQos->mRequests->mProbesWanted, 64);
     EXPECT_EQ(mQos->mRequests->mNext, nullptr);
 }
