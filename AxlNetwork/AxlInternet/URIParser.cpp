@@ -1,4 +1,5 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/CString.h"
@@ -23,17 +24,6 @@ bool IsAsciiLetter(char c)
 bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (IsAsciiDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsSchemeCharacter(char c)
@@ -411,8 +401,8 @@ void URLDecode(const std::string& text, std::string& out)
     out.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
         if (source[i] == '%' && i + 2 < source.size()) {
-            const int high = HexValue(source[i + 1]);
-            const int low = HexValue(source[i + 2]);
+            const int high = Zo::HexDigitValue(source[i + 1]);
+            const int low = Zo::HexDigitValue(source[i + 2]);
             out.push_back(high < 0 || low < 0 ? ' ' : char((high << 4) | low));
             i += 2;
         } else {

@@ -1,4 +1,5 @@
 #include "AxlNetwork/KeldSDK/KeldTagField.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include <cstring>
 
@@ -7,17 +8,6 @@ namespace {
 int Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 bool IsSeparator(unsigned char c) { return c <= ' '; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '%' || c == '=' || c == 0x7F; }
 
@@ -210,8 +200,8 @@ int KeldTagFieldGetString(const char* position, char* output, int size, const ch
         char byte = char(c);
         if (c == '%' && p[1] == '%') {
             p += 2;
-        } else if (c == '%' && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
-            byte = char(HexValue(p[1]) << 4 | HexValue(p[2]));
+        } else if (c == '%' && Zo::HexDigitValue(p[1]) >= 0 && Zo::HexDigitValue(p[2]) >= 0) {
+            byte = char(Zo::HexDigitValue(p[1]) << 4 | Zo::HexDigitValue(p[2]));
             p += 3;
         } else {
             ++p;
@@ -234,8 +224,8 @@ int KeldTagFieldToInt(const char* position, int fallback)
     const char* p = position;
     uint32_t value = 0;
     if (*p == '$') {
-        for (++p; HexValue(*p) >= 0; ++p)
-            value = value * 16 + uint32_t(HexValue(*p));
+        for (++p; Zo::HexDigitValue(*p) >= 0; ++p)
+            value = value * 16 + uint32_t(Zo::HexDigitValue(*p));
         return int(value);
     }
     const bool negative = *p == '-';

@@ -1,4 +1,5 @@
 #include "app/kernel/StringTable.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -10,17 +11,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::u16string_view TextAt(const std::u16string& buffer, uint32_t offset)
 {
@@ -100,8 +90,8 @@ bool cStringTable::Parse(const char* data, size_t size)
             }
             at += 2;
             id = 0;
-            for (int digits = 0; digits < 8 && at < size && HexDigit(data[at]) >= 0; ++digits, ++at)
-                id = (id << 4) | uint32_t(HexDigit(data[at]));
+            for (int digits = 0; digits < 8 && at < size && Zo::HexDigitValue(data[at]) >= 0; ++digits, ++at)
+                id = (id << 4) | uint32_t(Zo::HexDigitValue(data[at]));
             while (at < size && IsSpace(data[at]))
                 ++at;
             if (at >= size)

@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <atomic>
@@ -9,17 +10,6 @@ namespace Zo {
 namespace {
 
 std::atomic<IResourceTypeNames*> gTypeNames{nullptr};
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -48,7 +38,7 @@ bool IsHexKeyPart(std::u16string_view part, bool afterUnderscore, bool allowSixt
         return false;
     uint64_t number = 0;
     for (const char16_t c : part) {
-        const int digit = HexDigit(c);
+        const int digit = Zo::HexDigitValue(c);
         if (digit < 0)
             return false;
         number = (number << 4) | uint64_t(digit);
