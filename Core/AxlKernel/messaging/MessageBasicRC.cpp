@@ -1,5 +1,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include <cstring>
 
 namespace OV {
@@ -17,6 +19,17 @@ float MessageBasicRC::GetFloatParam(int32_t slot) const
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
     return value;
+}
+
+void PostBasicMessage(Zo::Messaging::MessageServer* server, uint32_t id, MessageBasicRC* message,
+                      Zo::Messaging::IHandler* target)
+{
+    if (!server)
+        return;
+    if (server->GetOption(Zo::Messaging::MessageServer::kOptionReferenceCounting))
+        server->Post(id, message, 0, target);
+    else
+        server->Send(id, message, target);
 }
 
 } // namespace OV

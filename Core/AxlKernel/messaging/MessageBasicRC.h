@@ -8,6 +8,11 @@
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 
+namespace Zo::Messaging {
+class IHandler;
+class MessageServer;
+}
+
 namespace OV {
 
 class MessageBasicRC : public Zo::Messaging::MessageRC
@@ -41,5 +46,11 @@ private:
     uintptr_t mParams[kSlotCount] = {};
     std::string mStrings[kSlotCount];
 };
+
+// Posts the message (to target only, when given) on a server that keeps references to what
+// it queues; a server that keeps none could not free the message, so it is sent at once
+// instead. Nothing happens without a server. The caller keeps its own reference.
+void PostBasicMessage(Zo::Messaging::MessageServer* server, uint32_t id, MessageBasicRC* message,
+                      Zo::Messaging::IHandler* target = nullptr);
 
 } // namespace OV

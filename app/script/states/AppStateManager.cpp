@@ -350,18 +350,8 @@ void AppStateManager::PostNew(uint32_t id, int32_t param0, int32_t param1, const
         message->SetParam(1, uint32_t(param1));
         message->SetParam(2, uintptr_t(this));
     }
-    // A posted announcement lives on through the server's reference; a server that keeps no
-    // references could not free it, so there it is sent at once instead.
-    if (server->GetOption(Zo::Messaging::MessageServer::kOptionReferenceCounting))
-    {
-        server->Post(id, message, 0);
-        message->Release();
-    }
-    else
-    {
-        server->Send(id, message);
-        message->Release();
-    }
+    OV::PostBasicMessage(server, id, message);
+    message->Release();
 }
 
 void AppStateManager::Deliver(const std::vector<Action>& actions)
