@@ -32,4 +32,18 @@ void PostBasicMessage(Zo::Messaging::MessageServer* server, uint32_t id, Message
         server->Send(id, message, target);
 }
 
+void RegisterHandlerForIds(Zo::Messaging::IHandler* handler, const uint32_t* ids, size_t count, bool add)
+{
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (!server || !handler)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (add)
+            server->AddHandler(handler, ids[i]);
+        else
+            server->RemoveHandler(handler, ids[i], Zo::Messaging::kPriorityAny);
+    }
+}
+
 } // namespace OV

@@ -3,6 +3,7 @@
 // construction, five pointer-wide numeric parameter slots and a text beside each slot.
 // Slots out of range read as 0 / "" and ignore writes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,5 +53,9 @@ private:
 // instead. Nothing happens without a server. The caller keeps its own reference.
 void PostBasicMessage(Zo::Messaging::MessageServer* server, uint32_t id, MessageBasicRC* message,
                       Zo::Messaging::IHandler* target = nullptr);
+
+// Adds (or removes, at any priority) the handler for every id of the table on the current
+// message server; nothing without a server.
+void RegisterHandlerForIds(Zo::Messaging::IHandler* handler, const uint32_t* ids, size_t count, bool add);
 
 } // namespace OV

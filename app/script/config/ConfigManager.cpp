@@ -16,6 +16,7 @@
 #include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
+#include "app/script/linescript/ReleaseScriptRunner.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -167,21 +168,7 @@ bool ConfigManager::Shutdown()
             cheats->UnregisterCommand(kOptionCommandName);
         mbCommandRegistered = false;
     }
-    if (mpFileSet)
-    {
-        mpFileSet->Shutdown();
-        mpFileSet->Release();
-        mpFileSet = nullptr;
-    }
-    else if (mpParser)
-    {
-        mpParser->Shutdown();
-    }
-    if (mpParser)
-    {
-        mpParser->Release();
-        mpParser = nullptr;
-    }
+    LineScript::ReleaseScriptRunner(mpFileSet, mpParser);
     return true;
 }
 

@@ -124,16 +124,8 @@ int32_t AppModeManager::Release()
 
 void AppModeManager::RegisterHandler(bool add)
 {
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (!server)
-        return;
-    for (uint32_t id : kHandledIds)
-    {
-        if (add)
-            server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
-        else
-            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
-    }
+    OV::RegisterHandlerForIds(static_cast<Zo::Messaging::IHandler*>(this), kHandledIds,
+                              sizeof(kHandledIds) / sizeof(kHandledIds[0]), add);
 }
 
 bool AppModeManager::Init()

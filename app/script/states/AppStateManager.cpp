@@ -9,6 +9,7 @@
 #include "app/script/console/CheatManager.h"
 #include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Parser.h"
+#include "app/script/linescript/ReleaseScriptRunner.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
 #include "app/script/states/IAppStateServices.h"
@@ -98,16 +99,8 @@ void* AppStateManager::Cast(uint32_t typeId)
 
 void AppStateManager::RegisterHandler(bool add)
 {
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (!server)
-        return;
-    for (uint32_t id : kHandledIds)
-    {
-        if (add)
-            server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
-        else
-            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
-    }
+    OV::RegisterHandlerForIds(static_cast<Zo::Messaging::IHandler*>(this), kHandledIds,
+                              sizeof(kHandledIds) / sizeof(kHandledIds[0]), add);
 }
 
 void AppStateManager::PrepareParser()
@@ -155,21 +148,7 @@ bool AppStateManager::Shutdown()
             cheats->UnregisterCommand(mCommandName.c_str());
         mCommandName.clear();
     }
-    if (mpFileSet)
-    {
-        mpFileSet->Shutdown();
-        mpFileSet->Release();
-        mpFileSet = nullptr;
-    }
-    else if (mpParser)
-    {
-        mpParser->Shutdown();
-    }
-    if (mpParser)
-    {
-        mpParser->Release();
-        mpParser = nullptr;
-    }
+    LineScript::ReleaseScriptRunner(mpFileSet, mpParser);
     return true;
 }
 
