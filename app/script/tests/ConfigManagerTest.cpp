@@ -94,6 +94,14 @@ struct Config : ::testing::Test
         Zo::Trace::SetAlertHandler(nullptr, nullptr);
         std::filesystem::remove_all(dir);
     }
+    // A new manager in place of the old one, as at the next start.
+    void Restart()
+    {
+        manager->Shutdown();
+        manager->Release();
+        manager = new ConfigManager;
+        manager->SetDisplayFacts(&display);
+    }
     // Writes the two scripts and configures from the folder.
     bool Configure(const std::string& options, const std::string& config, const char* switches = nullptr)
     {
@@ -191,16 +199,10 @@ TEST_F(Config, OptionsApplyTheirSettingsAndPersist)
     EXPECT_EQ(manager->GetOptionSetting(kDetail, 5), nullptr);
 
     // The stored choice survives the next start; safe mode returns to the default.
-    manager->Shutdown();
-    manager->Release();
-    manager = new ConfigManager;
-    manager->SetDisplayFacts(&display);
+    Restart();
     ASSERT_TRUE(Configure(kOptions, "setOption detailLevel 1\n"));
     EXPECT_EQ(manager->GetOption(kDetail), 0);
-    manager->Shutdown();
-    manager->Release();
-    manager = new ConfigManager;
-    manager->SetDisplayFacts(&display);
+    Restart();
     ASSERT_TRUE(Configure(kOptions, "setOption detailLevel 1\n", "-safe"));
     EXPECT_EQ(manager->GetOption(kDetail), 1);
     ASSERT_TRUE(cPropertyList::GetUInt32(preferences, kDetail, stored));
@@ -287,10 +289,7 @@ TEST_F(Config, MisspeltNamesAreLineErrors)
     for (const Case& c : cases)
     {
         gAlerts.clear();
-        manager->Shutdown();
-        manager->Release();
-        manager = new ConfigManager;
-        manager->SetDisplayFacts(&display);
+        Restart();
         EXPECT_TRUE(Configure("", c.config)) << c.config;
         ASSERT_EQ(gAlerts.size(), 1u) << c.config;
         EXPECT_NE(gAlerts[0].find("Configuration Script Failed"), std::string::npos) << gAlerts[0];
@@ -326,10 +325,7 @@ TEST_F(Config, AlertsBySeverityAndSwitches)
     for (const Case& c : cases)
     {
         gAlerts.clear();
-        manager->Shutdown();
-        manager->Release();
-        manager = new ConfigManager;
-        manager->SetDisplayFacts(&display);
+        Restart();
         manager->SetShowWarnings(c.showWarnings);
         manager->SetShowErrors(c.showErrors);
         std::ofstream(dir / "Options.txt") << "";
@@ -361,10 +357,7 @@ TEST_F(Config, SetResolutionPicksTheClosestShape)
     const Case cases[] = {{"setResolution 0", 0}, {"setResolution 100000000", 3}, {"setResolution 921600", 1}};
     for (const Case& c : cases)
     {
-        manager->Shutdown();
-        manager->Release();
-        manager = new ConfigManager;
-        manager->SetDisplayFacts(&display);
+        Restart();
         preferences->Clear();
         ASSERT_TRUE(Configure("", std::string("setVariables\n") + c.line + "\n")) << c.line;
         EXPECT_EQ(manager->GetOptionDefault(ConfigManager::kOptionResolution), c.expected) << c.line;
@@ -424,11 +417,8 @@ TEST_F(Config, PreferredResolutionAndFallback)
     int32_t width = 0;
     ASSERT_TRUE(cPropertyList::GetInt32(&AppPropertyList(), ConfigManager::kPropScreenWidth, width));
     EXPECT_EQ(width, 1920);
-    manager->Shutdown();
-    manager->Release();
     preferences->SetProperty(ConfigManager::kPrefScreenWidth, ZoVariant(uint32_t(1234)));
-    manager = new ConfigManager;
-    manager->SetDisplayFacts(&display);
+    Restart();
     manager->Initialize(nullptr, false);
     EXPECT_EQ(manager->GetOption(ConfigManager::kOptionResolution), 0);
 }
