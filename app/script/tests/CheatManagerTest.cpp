@@ -315,3 +315,52 @@ TEST(TerminalConsole, RunsTypedLinesAndEndsWithTheInput)
 }
 
 } // namespace
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/trace/ILogReporter.h"
+#include "Core/AxlKernel/trace/LogFilterGroupLevels.h"
+#include "Core/AxlKernel/trace/LogFormatterSimple.h"
+#include "Core/AxlKernel/trace/Server.h"
+#include "Core/AxlKernel/trace/Trace.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
+
+namespace {
+
+TEST(CheatManager, TraceOutputReachesTheListeners)
+{
+    using namespace Zo::Trace;
+    ITracer* saved = GetCurrentTracer();
+    if (saved)
+        saved->AddRef();
+    zostl::intrusive_ptr<Server> server(new Server);
+    server->SetDefaultFormatter(new LogFormatterSimple("F"));
+    server->SetDefaultFilter(new LogFilterGroupLevels("Filter"));
+    SetServer(server.get());
+
+    auto* manager = new CheatManager;
+    ASSERT_TRUE(manager->Init());
+    RecordingListener listener;
+    manager->AddListener(&listener);
+    ILogReporter* output = nullptr;
+    ASSERT_TRUE(server->GetReporter(CheatManager::kTraceOutputName, &output));
+    output->Release();
+    const SourceLocation here{"C.cpp", 3, "Fn"};
+    TraceHelper console(4, "Console", 5, here), other(4, "Other", 50, here), loud(4, "Other", 150, here);
+    server->UpdateHelpers();
+    console.Trace("to the console %d", 1);
+    other.Trace("filtered");
+    loud.Trace("loud");
+    // The formatter may add the source location to loud messages.
+    EXPECT_EQ(listener.mText.rfind("to the console 1\nloud\n", 0), 0u) << listener.mText;
+    EXPECT_EQ(listener.mText.find("filtered"), std::string::npos);
+
+    EXPECT_TRUE(manager->Shutdown());
+    output = nullptr;
+    EXPECT_FALSE(server->GetReporter(CheatManager::kTraceOutputName, &output));
+    manager->Release();
+    SetCurrentTracer(saved);
+    if (saved)
+        saved->Release();
+}
+
+} // namespace

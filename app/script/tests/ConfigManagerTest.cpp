@@ -5,6 +5,7 @@
 #include "app/script/config/ConfigManager.h"
 #include "app/script/config/MachineFacts.h"
 #include "app/script/console/CheatManager.h"
+#include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Parser.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "app/script/tests/support/FakeDisplayFacts.h"
@@ -496,6 +497,72 @@ TEST(MachineFacts, FormattingAndDefaults)
     EXPECT_EQ(state.mVendorId, 5u);
     EXPECT_EQ(state.mTextFacts.size(), 15u);
     EXPECT_EQ(state.mNumericFacts.size(), 37u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Config, CompiledOptionsComeFromThePropertyManager)
+{
+    auto makeList = [] {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        return list;
+    };
+    cPropertyList* table = makeList();
+    const uint32_t ids[] = {kDetail, ConfigManager::kOptionResolution, 0x7210};
+    const uint32_t firsts[] = {1, 0, 0};
+    const uint32_t counts[] = {2, 3, 1};
+    auto setArray = [&](uint32_t id, const uint32_t* values) {
+        ZoVariant value;
+        value.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, values, 4, 3);
+        table->SetProperty(id, value);
+    };
+    setArray(ConfigManager::kOptionTableIds, ids);
+    setArray(ConfigManager::kOptionTableFirstSettings, firsts);
+    setArray(ConfigManager::kOptionTableSettingCounts, counts);
+    properties.SetPropertyList(table, 0, ConfigManager::kOptionTableGroup);
+    cPropertyList* setting1 = makeList();
+    setting1->SetProperty(kShadows, ZoVariant(int32_t(3)));
+    properties.SetPropertyList(setting1, kDetail, ConfigManager::kOptionSettingGroup | 1);
+    cPropertyList* extra = makeList();
+    ZoVariant target;
+    target.SetKey({{0x55, kPropertyListTypeId, 0x44}});
+    extra->SetProperty(ConfigManager::kOptionListTarget, target);
+    properties.SetPropertyList(extra, kDetail, ConfigManager::kOptionSettingGroup | (1u << 24) | 1);
+
+    manager->Initialize(nullptr, false);
+    EXPECT_TRUE(manager->Configure());
+    std::vector<uint32_t> listed;
+    manager->ListOptions(listed);
+    // The built options first, then the compiled ones except the built ids.
+    EXPECT_EQ(listed, (std::vector<uint32_t>{ConfigManager::kOptionWindowMode, ConfigManager::kOptionResolution,
+                                             kDetail, 0x7210}));
+    EXPECT_EQ(manager->GetOptionSettingCount(kDetail), 2);
+    EXPECT_EQ(manager->GetOptionSetting(kDetail, 0), nullptr);
+    EXPECT_EQ(manager->GetOptionSetting(kDetail, 1), setting1);
+    EXPECT_EQ(manager->GetState().FindOption(kDetail)->mExtraLists[1].size(), 1u);
+    EXPECT_EQ(manager->GetState().FindOption(kDetail)->mExtraLists[1].count({0x44, 0x55}), 1u);
+
+    for (auto [instance, group] : {std::pair{0u, ConfigManager::kOptionTableGroup},
+                                   std::pair{kDetail, ConfigManager::kOptionSettingGroup | 1},
+                                   std::pair{kDetail, ConfigManager::kOptionSettingGroup | (1u << 24) | 1}})
+        properties.SetPropertyList(nullptr, instance, group);
+    for (cPropertyList* list : {table, setting1, extra})
+        list->Release();
+}
+
+TEST_F(Config, ChangedScriptsRunAgainOnUpdate)
+{
+    ASSERT_TRUE(Configure(kOptions, ""));
+    EXPECT_EQ(manager->GetOptionSettingCount(kDetail), 2);
+    std::ofstream(dir / "Options.txt") << "option detailLevel\n  setting 2\nend\n";
+    manager->Update(); // nothing pending
+    EXPECT_EQ(manager->GetOptionSettingCount(kDetail), 2);
+    manager->GetFileSet()->RequestReload();
+    manager->Update();
+    EXPECT_EQ(manager->GetOptionSettingCount(kDetail), 3);
 }
 
 } // namespace
