@@ -53,9 +53,6 @@ struct Pair
     uint32_t mGroup = 0;
 };
 
-// Room for this many items on the stack; longer listings go to the heap.
-constexpr int32_t kInlineItems = 64;
-
 } // namespace
 
 struct AssetPreloadSet::State
@@ -112,24 +109,41 @@ void AssetPreloadSet::AddEffect(uint32_t instance, uint32_t group)
 {
     if (!mState)
         return;
-    size_t at = 0;
-    if (!FindOrInsert(mState->mVisitedEffects, instance, group, at))
-        return;
     EffectsManager* effects = GetEffectsManager();
-    if (!effects)
-        return;
-    const int32_t count = effects->ListDependencies(instance, group, nullptr, 0);
-    if (count > 0) {
-        PreloadItem inline_[kInlineItems];
-        std::vector<PreloadItem> heap;
-        PreloadItem* items = inline_;
-        if (count > kInlineItems) {
-            heap.resize(size_t(count));
-            items = heap.data();
-        }
+    // Nested effects are followed depth first through a list of our own rather than the
+    // call stack, so that however deep effect data nests them nothing overflows.
+    struct Frame
+    {
+        std::vector<PreloadItem> mItems;
+        size_t mNext = 0;
+    };
+    std::vector<Frame> frames;
+    const auto enter = [&](uint32_t effectInstance, uint32_t effectGroup) {
+        size_t at = 0;
+        if (!FindOrInsert(mState->mVisitedEffects, effectInstance, effectGroup, at) || !effects)
+            return;
+        const int32_t count = effects->ListDependencies(effectInstance, effectGroup, nullptr, 0);
+        if (count <= 0)
+            return;
+        Frame frame;
+        frame.mItems.resize(size_t(count));
         // The listing may have changed between the two calls: only what was written counts.
-        const int32_t written = std::min(count, effects->ListDependencies(instance, group, items, count));
-        AddItems(written, items);
+        const int32_t written = effects->ListDependencies(effectInstance, effectGroup, frame.mItems.data(), count);
+        frame.mItems.resize(size_t(std::max(0, std::min(count, written))));
+        frames.push_back(std::move(frame));
+    };
+    enter(instance, group);
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.mNext == frame.mItems.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const PreloadItem item = frame.mItems[frame.mNext++];
+        if (item.mKind == PreloadItem::kEffect)
+            enter(item.mInstance, item.mGroup);
+        else
+            AddItems(1, &item);
     }
     mState->mPending = int32_t(mState->mModels.size() + mState->mTextures.size());
 }

@@ -256,4 +256,15 @@ TEST_F(AssetPreloadSetTest, LongListingsAndAMissingEffectsManager)
     EXPECT_TRUE(mSet.IsComplete());
 }
 
+TEST_F(AssetPreloadSetTest, DeeplyNestedEffectsDoNotExhaustTheStack)
+{
+    const uint32_t depth = 50000;
+    for (uint32_t i = 0; i < depth; ++i)
+        mEffects.mItems[{i, 1}] = {Item(i + 1, 1, PreloadItem::kEffect)};
+    mEffects.mItems[{depth, 1}] = {Item(5, 5, PreloadItem::kTexture)};
+    mSet.AddEffect(0, 1);
+    EXPECT_EQ(mSet.GetTextureCount(), 1u);
+    EXPECT_EQ(mEffects.mListings[Pair(depth, 1)], 2);
+}
+
 } // namespace
