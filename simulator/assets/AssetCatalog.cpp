@@ -368,9 +368,12 @@ void ApplyCatalogEntry(const CatalogEntry& row)
 
 bool LoadCatalogFile()
 {
+    // Without the catalog's record type nothing was ever compiled here.
+    if (!Types().Find(CatalogTypeId()))
+        return false;
     std::vector<uint8_t> bytes;
     void* image = nullptr;
-    if (Types().Find(CatalogTypeId()) && ReadWholeFile(MakeCatalogPath(), bytes))
+    if (ReadWholeFile(MakeCatalogPath(), bytes))
         image = LoadAssetImage(bytes.data(), bytes.size(), CatalogTypeId());
     if (!image)
     {
