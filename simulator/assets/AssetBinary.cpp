@@ -180,6 +180,18 @@ class cImageFixer
 public:
     cImageFixer(uint8_t* buffer, size_t length) : mBuffer(buffer), mLength(length), mBase(Arena().OffsetOf(buffer)) {}
 
+    // The blocks made for parts that lay misaligned in the image; freed again when the
+    // walk fails.
+    void FreeMoved()
+    {
+        for (uint32_t offset : mMoved)
+        {
+            GetRecordBlockRegistry().UnregisterBlock(offset);
+            Arena().Free(offset);
+        }
+        mMoved.clear();
+    }
+
     bool Walk(uint8_t* record, size_t& cursor, const TypeDescriptor& type, uint32_t depth)
     {
         if (depth > kMaxImageDepth)
@@ -236,10 +248,11 @@ private:
                 return true;
             const TypeDescriptor* sub = TypeOf(f.mSubTypeId);
             uint32_t offset;
-            if (!sub || f.mSubElementSize < sub->mSize || !Take(f.mSubElementSize, cursor, offset))
+            uint8_t* record = nullptr;
+            if (!sub || f.mSubElementSize < sub->mSize || !Take(f.mSubElementSize, cursor, offset) ||
+                !Place(offset, f.mSubElementSize, f, at, record))
                 return false;
-            WriteWord(at, mBase + offset);
-            return Walk(mBuffer + offset, cursor, *sub, depth + 1);
+            return Walk(record, cursor, *sub, depth + 1);
         }
         if (f.mTypeId == ids.mAsset)
         {
@@ -265,10 +278,10 @@ private:
             return true;
         }
         uint32_t offset;
-        if (f.mSubElementSize == 0 || !Take(uint64_t(count) * f.mSubElementSize, cursor, offset))
+        uint8_t* elements = nullptr;
+        const uint64_t bytes = uint64_t(count) * f.mSubElementSize;
+        if (f.mSubElementSize == 0 || !Take(bytes, cursor, offset) || !Place(offset, bytes, f, at, elements))
             return false;
-        WriteWord(at, mBase + offset);
-        uint8_t* elements = mBuffer + offset;
         if (const TypeDescriptor* sub = TypeOf(f.mSubTypeId))
         {
             if (f.mSubElementSize < sub->mSize)
@@ -296,9 +309,36 @@ private:
         return true;
     }
 
+    // Element blocks and sub-records are read through their record types, which want their
+    // natural alignment; the image packs them after texts of any length. One that lies
+    // misaligned is copied into a block of its own (registered as owned by its field), which
+    // FreeBinaryImageBlocks releases.
+    bool Place(uint32_t offset, uint64_t bytes, const FieldDescriptor& owner, uint8_t* slot, uint8_t*& at)
+    {
+        if ((uint64_t(mBase) + offset) % kImageAlignment == 0)
+        {
+            WriteWord(slot, mBase + offset);
+            at = mBuffer + offset;
+            return true;
+        }
+        const uint32_t moved = Arena().Allocate(size_t(bytes));
+        at = static_cast<uint8_t*>(Arena().Resolve(moved));
+        if (!at)
+            return false;
+        std::memcpy(at, mBuffer + offset, size_t(bytes));
+        RecordBlockInfo& info = GetRecordBlockRegistry().RegisterBlock(moved, uint32_t(bytes));
+        info.mTypeId = 0;
+        info.mOwner = &owner;
+        mMoved.push_back(moved);
+        WriteWord(slot, moved);
+        return true;
+    }
+
+    static constexpr uint32_t kImageAlignment = 8;
     uint8_t* mBuffer;
     size_t mLength;
     uint32_t mBase;
+    std::vector<uint32_t> mMoved;
 };
 
 // ---- freeing ----
@@ -442,7 +482,10 @@ bool FixUpTrailingData(void* record, size_t& cursor, uint32_t typeId, void* buff
     if (!type || cursor > length)
         return false;
     cImageFixer fixer(static_cast<uint8_t*>(buffer), length);
-    return fixer.Walk(static_cast<uint8_t*>(record), cursor, *type, 0);
+    if (fixer.Walk(static_cast<uint8_t*>(record), cursor, *type, 0))
+        return true;
+    fixer.FreeMoved();
+    return false;
 }
 
 void* LoadAssetImage(const void* bytes, size_t size, uint32_t typeId)

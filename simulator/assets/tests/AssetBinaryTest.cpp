@@ -57,6 +57,9 @@ protected:
         mTypes.Register(mRefType, "cRef", Id("cRef"), &mRef, 1, 4, &kSharedTypeHooks);
         mTypes.Register(mNounType, "Noun", Id("Noun"), nullptr, 0, 4, &kSharedTypeHooks);
         mTypes.Register(mSelfType, "cSelf", Id("cSelf"), &mSelf, 1, 4, &kSharedTypeHooks);
+        mMixed[0] = MakeField("char*", "name", 0);
+        mMixed[1] = MakeField("array", "values", 4, 4, "float", 4, 4);
+        mTypes.Register(mMixedType, "cMixed", Id("cMixed"), mMixed, 2, 12, &kSharedTypeHooks);
         mSelf = MakeField("nullable", "next", 0, 4, "cSelf", 4);
         mTypes.Init();
         TakePendingAssetRefs();
@@ -81,8 +84,9 @@ protected:
     }
 
     cTypeRegistry mTypes;
-    FieldDescriptor mTwoTexts[2], mFloats, mTexts, mSub[2], mHolder[2], mRef, mSelf;
-    TypeDescriptor mTwoTextsType, mFloatsType, mTextsType, mSubType, mHolderType, mRefType, mNounType, mSelfType;
+    FieldDescriptor mTwoTexts[2], mFloats, mTexts, mSub[2], mHolder[2], mRef, mSelf, mMixed[2];
+    TypeDescriptor mTwoTextsType, mFloatsType, mTextsType, mSubType, mHolderType, mRefType, mNounType, mSelfType,
+        mMixedType;
     struct Loaded
     {
         void* record;
@@ -159,6 +163,27 @@ TEST_F(AssetBinaryTest, ANullableSubRecordComesWithItsOwnTextsBeforeTheNextField
     EXPECT_STREQ(Text(loadedSub + 4), "in");
     EXPECT_STREQ(Text(loaded + 4), "out");
     FreeRecord(holder);
+}
+
+TEST_F(AssetBinaryTest, AnElementBlockAfterAnOddTextIsReadAligned)
+{
+    // name "ab" at 12..14, the floats at 15: misaligned in the image.
+    const std::string image("\x0c\0\0\0\x0f\0\0\0\x02\0\0\0ab\0\0\0\x80\x3f\0\0\0\x40", 23);
+    const size_t blocks = GetRecordBlockRegistry().Count();
+    auto* loaded = static_cast<uint8_t*>(LoadAssetImage(image.data(), image.size(), Id("cMixed")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(Text(loaded), "ab");
+    const auto* values = static_cast<const float*>(cRecordArena::Global().Resolve(Word(loaded + 4)));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(values) % 8, 0u);
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(values[1], 2.0f);
+    EXPECT_EQ(GetRecordBlockRegistry().Count(), blocks + 1) << "the moved block is registered";
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(BuildAssetImage(loaded, Id("cMixed"), back));
+    EXPECT_EQ(Bytes(back), image);
+    FreeAssetImage(loaded, image.size(), Id("cMixed"));
+    EXPECT_EQ(GetRecordBlockRegistry().Count(), blocks) << "and freed with the image";
 }
 
 TEST_F(AssetBinaryTest, ShortOrMalformedImagesAreRefused)
