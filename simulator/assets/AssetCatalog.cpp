@@ -368,8 +368,8 @@ void ApplyCatalogEntry(const CatalogEntry& row)
 
 bool LoadCatalogFile()
 {
-    // Without the catalog's record type nothing was ever compiled here.
-    if (!Types().Find(CatalogTypeId()))
+    // Without a root folder, or without the catalog's record type, nothing was ever compiled.
+    if (!Types().Find(CatalogTypeId()) || MakeCatalogPath().empty())
         return false;
     std::vector<uint8_t> bytes;
     void* image = nullptr;
@@ -391,7 +391,7 @@ bool LoadCatalogFile()
 
 bool SaveCatalogFile()
 {
-    if (!gCatalog || gCatalog->mDataInPackage)
+    if (!gCatalog || gCatalog->mDataInPackage || MakeCatalogPath().empty())
         return false;
     const uint32_t entryType = Zo::StdC::FNV1HashString8NoCase("CatalogEntry");
     const FieldDescriptor* entries = FieldOf(CatalogTypeId(), "entries");
@@ -477,7 +477,7 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 void DeleteBinaryFiles(const std::string& subFolder, bool recursive)
 {
-    if (!gCatalog || (!subFolder.empty() && !IsSafeAssetPathName(subFolder)))
+    if (!gCatalog || GetAssetRootUtf8().empty() || (!subFolder.empty() && !IsSafeAssetPathName(subFolder)))
         return;
     std::string folder = GetAssetRootUtf8() + kBinaryAssetFolder;
     if (!subFolder.empty())
@@ -507,6 +507,9 @@ void DeleteBinaryFiles(const std::string& subFolder, bool recursive)
 void ScanXmlFolder(const std::string& subFolder, const char* pattern, bool compile, bool recursive)
 {
     if (!gCatalog || (!subFolder.empty() && !IsSafeAssetPathName(subFolder)))
+        return;
+    gCatalog->mScanned = true;
+    if (GetAssetRootUtf8().empty())
         return;
     const std::string folder = GetAssetRootUtf8() + kXmlAssetFolder + subFolder;
     const std::u16string wideFolder = Wide(folder);
@@ -555,7 +558,6 @@ void ScanXmlFolder(const std::string& subFolder, const char* pattern, bool compi
             asset->Unload();
         }
     }
-    gCatalog->mScanned = true;
 }
 
 // ---- watching ----
@@ -588,7 +590,7 @@ void WatchFolder(const std::string& prefix, uint32_t depth)
 {
     const std::string folder = GetAssetRootUtf8() + kXmlAssetFolder + prefix;
     std::string resolved;
-    if (depth > 32 || !Zo::IO::CaseInsensitivePath::Resolve(folder, resolved))
+    if (depth > 32 || GetAssetRootUtf8().empty() || !Zo::IO::CaseInsensitivePath::Resolve(folder, resolved))
         return;
     auto watched = std::make_unique<WatchedFolder>();
     watched->mPrefix = prefix;

@@ -9,7 +9,8 @@
 // the catalog file catalog_131.bin (a "Catalog" image listing what was compiled) in
 // "AssetData/Binary/"; or, when a package whose location contains "AssetData" is registered,
 // the images and the catalog file come from the packages and nothing is compiled or written.
-// Main thread only, except the folder watcher's thread, which only posts messages.
+// A catalog without a root folder reads and writes no files. Main thread only, except the
+// folder watcher's thread, which only posts messages.
 
 #include <cstdint>
 #include <string>

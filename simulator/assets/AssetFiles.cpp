@@ -50,9 +50,10 @@ namespace {
 bool MakeAssetPath(std::string_view folder, std::string_view name, std::string_view extension, std::string& out)
 {
     out.clear();
-    if (!IsSafeAssetPathName(name))
+    std::string root = GetAssetRootUtf8();
+    if (root.empty() || !IsSafeAssetPathName(name))
         return false;
-    out = GetAssetRootUtf8();
+    out = std::move(root);
     out += folder;
     out += name;
     out += extension;
@@ -73,7 +74,10 @@ bool MakeBinaryAssetPath(std::string_view name, std::string& out)
 
 std::string MakeCatalogPath()
 {
-    return GetAssetRootUtf8() + kBinaryAssetFolder + "catalog_" + std::to_string(kCatalogFileNumber) + ".bin";
+    const std::string root = GetAssetRootUtf8();
+    if (root.empty())
+        return std::string();
+    return root + kBinaryAssetFolder + "catalog_" + std::to_string(kCatalogFileNumber) + ".bin";
 }
 
 std::string ResolveAssetPath(const std::string& path)

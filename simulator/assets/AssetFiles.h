@@ -24,11 +24,11 @@ const char* GetBinaryAssetFolder();
 
 bool IsSafeAssetPathName(std::string_view name);
 
-// Root, folder, name and extension; false (out empty) for an unsafe name. The root is the
-// asset catalog's.
+// Root, folder, name and extension; false (out empty) for an unsafe name or when the asset
+// catalog has no root (a catalog without a root folder reads and writes no files).
 bool MakeXmlAssetPath(std::string_view name, std::string& out);
 bool MakeBinaryAssetPath(std::string_view name, std::string& out);
-// "<root>AssetData/Binary/catalog_131.bin".
+// "<root>AssetData/Binary/catalog_131.bin"; empty without a root.
 std::string MakeCatalogPath();
 // The catalog's root as UTF-8 ("" when the catalog has none).
 std::string GetAssetRootUtf8();

@@ -354,6 +354,24 @@ TEST_F(AssetLoadingTest, CatalogRowsNamingPathsOutsideTheDataFolderAreRefused)
     EXPECT_EQ(AssetCatalog::FindAssetByName("Fine.TestAsset"), nullptr);
 }
 
+TEST_F(AssetLoadingTest, ACatalogWithoutARootTouchesNoFile)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(mRoot.Path());
+    ScratchRoot::Write("AssetData/Binary/keep.bin", "x");
+    ScratchRoot::Write("AssetData/Xml/Here.TestAsset.xml", kTestAssetXml);
+    AssetCatalog::Options options;
+    options.mScanXml = true;
+    options.mProcessAll = true;
+    AssetCatalog::Init(options);
+    EXPECT_EQ(TestAssetValues("Here.TestAsset"), std::make_pair(10, 10));
+    EXPECT_FALSE(AssetCatalog::Shutdown());
+    EXPECT_TRUE(ScratchRoot::Exists("AssetData/Binary/keep.bin"));
+    EXPECT_FALSE(ScratchRoot::Exists("AssetData/Binary/Here.TestAsset.bin"));
+    EXPECT_FALSE(ScratchRoot::Exists("AssetData/Binary/catalog_131.bin"));
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(AssetLoadingTest, SavesReplaceTheOldFileWholeOrNotAtAll)
 {
     mRoot.WriteXml("TestAsset.TestAsset.xml", kTestAssetXml);
