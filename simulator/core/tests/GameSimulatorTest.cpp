@@ -1,5 +1,6 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRecords.h"
@@ -359,4 +360,28 @@ TEST(MasterGameSimulator, WithoutAScriptSystemItHoldsNothing)
     EXPECT_EQ(cMasterGameSimulator::GetScriptSystem(), nullptr);
     cMasterGameSimulator::Destroy();
     EXPECT_EQ(cMasterGameSimulator::Get(), nullptr);
+}
+
+TEST_F(SimFixture, ReceivedServerTimesMapThroughTheCurrentClock)
+{
+    Tick(100); // local 100
+    cGameSimulator::SetServerTime(50000);
+    Tick(16); // the tick syncs: server 50000 is local 116
+    OV::FieldDescriptor field{};
+    struct Case
+    {
+        int64_t mServer, mLocal;
+    };
+    const Case cases[] = {{50000, 116}, {50100, 216}, {0, 0}};
+    for (const Case& c : cases) {
+        int64_t local = -1;
+        EXPECT_TRUE(OV::ReceiveServerTimeField(nullptr, field, &local, &c.mServer));
+        EXPECT_EQ(local, c.mLocal) << c.mServer;
+    }
+    cGameSimulator::SetCurrent(nullptr);
+    int64_t local = -1;
+    const int64_t server = 777;
+    OV::ReceiveServerTimeField(nullptr, field, &local, &server);
+    EXPECT_EQ(local, 777) << "without a current simulator the time is kept";
+    cGameSimulator::SetCurrent(mSim);
 }
