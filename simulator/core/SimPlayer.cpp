@@ -182,42 +182,46 @@ void cSimPlayer::ResetDeckCreature(int32_t deck, int32_t mode)
     character->mManaPoints = character->mMaxManaPoints;
 }
 
-float cSimPlayer::GetDeckCreatureHealth(int32_t deck) const
+float cSimPlayer::LiveOrStored(int32_t deck, float OV::cCombatantData::*live, float OV::tarnCharacter::*stored) const
 {
     const OV::tarnCharacter* character = Deck(deck);
     if (!character)
         return 0.0f;
-    return deck == mCurrentDeckIndex ? HitPoints(CreatureObject()) : character->mHealthPoints;
+    if (deck != mCurrentDeckIndex)
+        return character->*stored;
+    const cGameObject* object = CreatureObject();
+    return object && object->mCombatantData ? object->mCombatantData->*live : 0.0f;
+}
+
+float cSimPlayer::LiveOrStoredMaximum(int32_t deck, uint32_t attribute, float OV::tarnCharacter::*stored) const
+{
+    const OV::tarnCharacter* character = Deck(deck);
+    if (!character)
+        return 0.0f;
+    if (deck == mCurrentDeckIndex)
+        if (const cGameObject* object = CreatureObject(); object && object->mAttributeData)
+            return object->mAttributeData->GetValue(attribute);
+    return character->*stored;
+}
+
+float cSimPlayer::GetDeckCreatureHealth(int32_t deck) const
+{
+    return LiveOrStored(deck, &OV::cCombatantData::mHitPoints, &OV::tarnCharacter::mHealthPoints);
 }
 
 float cSimPlayer::GetDeckCreatureMaxHealth(int32_t deck) const
 {
-    const OV::tarnCharacter* character = Deck(deck);
-    if (!character)
-        return 0.0f;
-    if (deck == mCurrentDeckIndex)
-        if (const cGameObject* object = CreatureObject(); object && object->mAttributeData)
-            return object->mAttributeData->GetValue(cAttributeData::kMaxHealth);
-    return character->mMaxHealthPoints;
+    return LiveOrStoredMaximum(deck, cAttributeData::kMaxHealth, &OV::tarnCharacter::mMaxHealthPoints);
 }
 
 float cSimPlayer::GetDeckCreatureMana(int32_t deck) const
 {
-    const OV::tarnCharacter* character = Deck(deck);
-    if (!character)
-        return 0.0f;
-    return deck == mCurrentDeckIndex ? ManaPoints(CreatureObject()) : character->mManaPoints;
+    return LiveOrStored(deck, &OV::cCombatantData::mManaPoints, &OV::tarnCharacter::mManaPoints);
 }
 
 float cSimPlayer::GetDeckCreatureMaxMana(int32_t deck) const
 {
-    const OV::tarnCharacter* character = Deck(deck);
-    if (!character)
-        return 0.0f;
-    if (deck == mCurrentDeckIndex)
-        if (const cGameObject* object = CreatureObject(); object && object->mAttributeData)
-            return object->mAttributeData->GetValue(cAttributeData::kMaxMana);
-    return character->mMaxManaPoints;
+    return LiveOrStoredMaximum(deck, cAttributeData::kMaxMana, &OV::tarnCharacter::mMaxManaPoints);
 }
 
 uint64_t cSimPlayer::GetDeckCreatureAssetId(int32_t deck) const
@@ -414,20 +418,24 @@ void cSimPlayer::SetStoredMana(float value, int32_t deck)
         character->mManaPoints = std::min(character->mMaxManaPoints, std::max(value, 0.0f));
 }
 
+float cSimPlayer::AddLiveFraction(float OV::cCombatantData::*value, float maximum, float fraction)
+{
+    cGameObject* object = CreatureObject();
+    if (!object || !object->mCombatantData)
+        return 0.0f;
+    float& live = object->mCombatantData->*value;
+    const float old = live;
+    live = std::min(maximum, std::max(maximum * fraction + old, 0.0f));
+    return live - old;
+}
+
 float cSimPlayer::AddHealthFraction(float fraction, int32_t deck, bool revive)
 {
     OV::tarnCharacter* character = Deck(deck);
     if (!character)
         return 0.0f;
-    if (deck == mCurrentDeckIndex) {
-        cGameObject* object = CreatureObject();
-        if (!object || !object->mCombatantData)
-            return 0.0f;
-        const float maximum = GetDeckCreatureMaxHealth(deck);
-        const float old = object->mCombatantData->mHitPoints;
-        object->mCombatantData->mHitPoints = std::min(maximum, std::max(maximum * fraction + old, 0.0f));
-        return object->mCombatantData->mHitPoints - old;
-    }
+    if (deck == mCurrentDeckIndex)
+        return AddLiveFraction(&OV::cCombatantData::mHitPoints, GetDeckCreatureMaxHealth(deck), fraction);
     const float old = character->mHealthPoints;
     SetStoredHealth(GetDeckCreatureMaxHealth(deck) * fraction + old, deck, revive);
     return character->mHealthPoints - old;
@@ -438,15 +446,8 @@ float cSimPlayer::AddManaFraction(float fraction, int32_t deck)
     OV::tarnCharacter* character = Deck(deck);
     if (!character)
         return 0.0f;
-    if (deck == mCurrentDeckIndex) {
-        cGameObject* object = CreatureObject();
-        if (!object || !object->mCombatantData)
-            return 0.0f;
-        const float maximum = GetDeckCreatureMaxMana(deck);
-        const float old = object->mCombatantData->mManaPoints;
-        object->mCombatantData->mManaPoints = std::min(maximum, std::max(maximum * fraction + old, 0.0f));
-        return object->mCombatantData->mManaPoints - old;
-    }
+    if (deck == mCurrentDeckIndex)
+        return AddLiveFraction(&OV::cCombatantData::mManaPoints, GetDeckCreatureMaxMana(deck), fraction);
     const float old = character->mManaPoints;
     SetStoredMana(character->mMaxManaPoints * fraction + old, deck);
     return character->mManaPoints - old;

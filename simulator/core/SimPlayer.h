@@ -15,6 +15,7 @@ class cGameObject;
 namespace OV {
 class cAsset;
 struct PlayerClass;
+struct cCombatantData;
 } // namespace OV
 
 // The id of "none": no ability.
@@ -150,6 +151,14 @@ private:
     // The deployed creature's live object, or null.
     cGameObject* CreatureObject() const;
     float DeckHealth(int32_t deck) const;
+    // The live value of the deployed creature's combatant data for the current deck (0 without
+    // object or component), the stored one otherwise; 0 for a deck outside 0..2.
+    float LiveOrStored(int32_t deck, float OV::cCombatantData::*live, float OV::tarnCharacter::*stored) const;
+    // The deployed creature's attribute for the current deck when it has attribute data, the
+    // stored maximum otherwise; 0 for a deck outside 0..2.
+    float LiveOrStoredMaximum(int32_t deck, uint32_t attribute, float OV::tarnCharacter::*stored) const;
+    // Adds maximum x fraction to the deployed creature's live value, kept in 0..maximum; the gain.
+    float AddLiveFraction(float OV::cCombatantData::*value, float maximum, float fraction);
     float HealFactor() const;
 };
 
