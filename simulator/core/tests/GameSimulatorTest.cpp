@@ -129,6 +129,22 @@ TEST_F(SimFixture, TicksBeforePlayOnlyAdvanceTheClock)
     EXPECT_EQ(mNeighbours.mPhysics.mLog.back(), "Update");
 }
 
+TEST_F(SimFixture, ATickRunsOnlyWhileTheCurrentSimulatorPlays)
+{
+    mSim->BeginPlay(nullptr, 0, 0);
+    SimTest::cTestNeighbours other;
+    cGameSimulator* idle = cGameSimulator::Create(new SimTest::cTestObjectManager(), 1, true, other.Neighbours());
+    cGameSimulator::SetCurrent(idle);
+    const size_t scriptCalls = mNeighbours.mScript.mLog.size();
+    Tick(16);
+    EXPECT_EQ(mSim->GetTimeMs64(), 16u) << "the clock still advances";
+    EXPECT_EQ(mNeighbours.mScript.mLog.size(), scriptCalls);
+    cGameSimulator::SetCurrent(mSim);
+    Tick(16);
+    EXPECT_EQ(mNeighbours.mScript.mLog.back(), "RunScheduler");
+    cGameSimulator::Destroy(idle);
+}
+
 TEST_F(SimFixture, APausedTickChangesOnlyTheLastWallTime)
 {
     mSim->BeginPlay(nullptr, 0, 0);

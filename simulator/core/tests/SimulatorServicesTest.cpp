@@ -111,6 +111,13 @@ TEST_F(ChainGameTest, LevelsAndCodes)
     mSim->GetDifficultyCodes(own, &a, &b);
     EXPECT_EQ(a, 0u); // 0: major 0, minor 0 stays
     EXPECT_TRUE(mSim->IsGameSidekicking());
+
+    // A full last step counts the steps per major level, whatever that tuning value is.
+    Gameplay::GetGameplayTuning().mDifficultyStepsPerMajor = 5;
+    own->mChainProgression = 10; // major 2, minor 0 -> 1, 5
+    mSim->GetDifficultyCodes(own, &a, &b);
+    EXPECT_EQ(a, 15u);
+    Gameplay::ResetGameplayTuning();
 }
 
 TEST_F(ChainGameTest, SidekickingNeedsDifferentCountedProgressions)
