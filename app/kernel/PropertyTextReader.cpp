@@ -58,6 +58,11 @@ void cPropertyTextReader::Reset()
     mFileNames.clear();
 }
 
+IPropertyManager* cPropertyTextReader::Manager() const
+{
+    return mpManager ? mpManager : GetPropertyManager();
+}
+
 void cPropertyTextReader::RegisterFileName(const std::string& name, uint32_t id)
 {
     mFileNameIds[Lower(name)] = id;
@@ -77,7 +82,7 @@ uint32_t cPropertyTextReader::FindPropertyID(const std::string& token) const
     auto it = mFileNameIds.find(Lower(token));
     if (it != mFileNameIds.end())
         return it->second;
-    IPropertyManager* manager = GetPropertyManager();
+    IPropertyManager* manager = Manager();
     return manager ? manager->GetPropertyID(token.c_str()) : 0;
 }
 
@@ -133,7 +138,7 @@ bool cPropertyTextReader::DecodeHead(int32_t count, const char* const* tokens, L
         id = FindPropertyID(tokens[0]);
         if (!id && !StartsWithDigit(tokens[0]))
             return false; // an unknown name
-        IPropertyManager* manager = GetPropertyManager();
+        IPropertyManager* manager = Manager();
         type = manager ? manager->GetPropertyType(id) : 0;
         if (type)
             return true;

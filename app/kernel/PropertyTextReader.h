@@ -15,6 +15,7 @@
 
 #include "app/script/linescript/Line.h"
 
+class IPropertyManager;
 class cPropertyList;
 class ZoVariant;
 
@@ -26,7 +27,12 @@ class cPropertyTextReader
 {
 public:
     // With lenient syntax a name without values stores the type's default (a bool: true).
-    explicit cPropertyTextReader(bool lenientSyntax = false) : mbLenientSyntax(lenientSyntax) {}
+    // Declared names and types come from the manager (null: the App's property manager).
+    explicit cPropertyTextReader(bool lenientSyntax = false, IPropertyManager* manager = nullptr)
+        : mbLenientSyntax(lenientSyntax), mpManager(manager)
+    {
+    }
+    void SetLenientSyntax(bool lenient) { mbLenientSyntax = lenient; }
 
     // Forgets open blocks, comment depth and the names of the file.
     void Reset();
@@ -73,7 +79,10 @@ private:
     void MergeTable(LineScript::Parser& parser, const cPropertyList& list, const std::vector<std::string>& raw,
                     std::vector<std::string>& out, std::vector<uint32_t>& pendingIds);
 
+    IPropertyManager* Manager() const;
+
     bool mbLenientSyntax;
+    IPropertyManager* mpManager;
     std::string mLineText;
     int32_t mCommentDepth = 0;
     std::string mArrayText;
