@@ -11,6 +11,8 @@
 
 #include "app/kernel/ResourceKeyText.h"
 
+#include "PropertyTestDatabase.h"
+
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
@@ -27,127 +29,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A record over a copy of the stored bytes.
-class MemoryRecord : public IDatabaseRecord
-{
-public:
-    MemoryRecord(IDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes)
-        : mDatabase(database), mKey(key)
-    {
-        mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        if (!bytes.empty())
-            mStream.Write(bytes.data(), uint32_t(bytes.size()));
-        mStream.SetPosition(0);
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
-    Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override { return mDatabase; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
-    void Detach() override {}
-
-private:
-    IDatabase* mDatabase;
-    Zo::ResourceKey mKey;
-    Zo::IO::MemoryStream mStream;
-    std::atomic<int32_t> mRefCount{1};
-};
-
-// A packed-style database of records held in memory; counts how often a record is opened.
-class MemoryDatabase : public IDatabase
-{
-public:
-    MemoryDatabase(uint32_t type = 0x0BADF00Du) : mType(type) {}
-    void Put(const Zo::ResourceKey& key, Bytes bytes) { mRecords[key] = std::move(bytes); }
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; } // lives on the test's stack
-    void* QueryInterface(uint32_t) override { return nullptr; }
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    uint32_t GetType() override { return mType; }
-    int32_t GetRefCount() override { return mRefCount; }
-    bool Lock(bool) override { return true; }
-    bool Open(int32_t, int32_t, bool) override { return true; }
-    bool Close() override { return true; }
-    int32_t GetAccessFlags() override { return 1; }
-    bool Flush() override { return true; }
-    const char16_t* GetPath() override { return u""; }
-    bool SetPath(const char16_t*) override { return false; }
-    uint32_t GetKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter) override
-    {
-        uint32_t count = 0;
-        for (const auto& [key, bytes] : mRecords)
-        {
-            if (filter && !filter->Accept(key, RecordInfo{}))
-                continue;
-            if (keys)
-                keys->push_back(key);
-            ++count;
-        }
-        return count;
-    }
-    bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t, int32_t, bool,
-                    RecordInfo*) override
-    {
-        ++mLookups[key]; // probes without a record out included
-        auto found = mRecords.find(key);
-        if (found == mRecords.end())
-            return false;
-        if (record)
-            *record = new MemoryRecord(this, key, found->second);
-        return true;
-    }
-    int32_t CountOpenRecords(const Zo::ResourceKey&) override { return 0; }
-    bool CloseRecord(IDatabaseRecord*) override { return true; }
-    bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
-    bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
-    Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
-
-    uint32_t mType;
-    std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
-    std::map<Zo::ResourceKey, int, ResourceKeyLess> mLookups;
-    std::atomic<int32_t> mRefCount{1};
-};
-
-constexpr uint32_t kType = kPropertyListTypeId;
-
-Zo::ResourceKey Key(uint32_t instance, uint32_t group)
-{
-    return {instance, kType, group};
-}
-
-// The stored bytes of a list: a big-endian header (bit 31 clear, the entry count), then each
-// entry as a big-endian id and the value's binary form.
-Bytes Int32List(std::vector<std::pair<uint32_t, int32_t>> entries)
-{
-    auto be32 = [](Bytes& out, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(uint8_t(v >> shift));
-    };
-    Bytes out;
-    be32(out, uint32_t(entries.size()));
-    for (const auto& [id, value] : entries)
-    {
-        be32(out, id);
-        // type 9 (int32), flags 0, then the four value bytes, big-endian
-        out.insert(out.end(), {0x00, 0x09, 0x00, 0x00});
-        be32(out, uint32_t(value));
-    }
-    return out;
-}
+using namespace KernelTest;
 
 Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
 {
@@ -178,29 +60,8 @@ int32_t IntOf(const cPropertyList* list, uint32_t id)
     return value;
 }
 
-class PropertyManagerTest : public ::testing::Test
+class PropertyManagerTest : public ManagerFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mResources.Initialize());
-        ASSERT_TRUE(mResources.RegisterDatabase(true, &mDatabase, 0));
-    }
-    void TearDown() override
-    {
-        mManager->Dispose();
-        mManager->Release();
-        mResources.RegisterDatabase(false, &mDatabase, 0);
-        mResources.Shutdown();
-    }
-    bool Init()
-    {
-        return mManager->Initialize();
-    }
-
-    ResourceManager mResources;
-    MemoryDatabase mDatabase;
-    cPropertyManager* mManager = new cPropertyManager(&mResources);
 };
 
 TEST_F(PropertyManagerTest, LoadsAListOnceAndHandsOutTheSameObject)
