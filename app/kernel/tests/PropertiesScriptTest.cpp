@@ -3,6 +3,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/kernel/TraceOutputStream.h"
 #include "app/kernel/ValueText.h"
 #include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Parser.h"
@@ -278,8 +279,9 @@ TEST_F(PropertiesScript, WithoutAConsoleTheOutputGoesToTheTrace)
     mManager->SetConsoleHook(nullptr);
     Script("property once 1 int\n");
     ASSERT_TRUE(Init());
-    ASSERT_NE(mManager->GetParser()->GetOutputStream(), nullptr);
-    EXPECT_NE(mManager->GetParser()->GetOutputStream(), mConsole.GetConsoleOutput());
+    Zo::IO::IStream* output = mManager->GetParser()->GetOutputStream();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetType(), cTraceOutputStream::kType);
     EXPECT_TRUE(mConsole.mCalls.empty());
 }
 

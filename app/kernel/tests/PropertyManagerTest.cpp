@@ -13,6 +13,9 @@
 
 #include "PropertyTestDatabase.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
@@ -398,6 +401,166 @@ TEST(PropertyManagerNames, NamesMatchInAnyCaseAndKeepTheirSpelling)
     manager.ClearNameTables();
     EXPECT_FALSE(manager.GetPropertyID("modelScale", id));
     EXPECT_EQ(manager.GetPropertyType(0xCD), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Keeps every message it receives (with a reference) and the id it came under.
+class KeepingHandler : public Zo::Messaging::IHandler
+{
+public:
+    ~KeepingHandler() override
+    {
+        for (auto& [id, message] : mReceived)
+            if (message)
+                message->Release();
+    }
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        if (message)
+            message->AddRef();
+        mReceived.emplace_back(id, message);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, Zo::Messaging::IMessageRC*>> mReceived;
+};
+
+OV::MessageBasicRC* RecordChanged(uint32_t type, uint32_t group, uint32_t instance)
+{
+    auto* message = new OV::MessageBasicRC(cPropertyManager::kPropertyListChangedMessage);
+    message->AddRef();
+    message->SetUInt32(0, type);
+    message->SetUInt32(1, group);
+    message->SetUInt32(2, instance);
+    return message;
+}
+
+TEST_F(PropertyManagerTest, ARecordChangedMessageForgetsAMissAndIsPassedOn)
+{
+    ASSERT_TRUE(Init());
+    KeepingHandler now, later;
+    mServer.AddHandler(&now, cPropertyManager::kPropertyListChangedMessage);
+    mServer.AddHandler(&later, cPropertyManager::kPropertyListChangedPostedMessage);
+
+    cPropertyList* list = nullptr;
+    EXPECT_FALSE(mManager->GetPropertyList(7, 3, list));
+    const int asked = mDatabase.mLookups[Key(7, 3)];
+    mDatabase.Put(Key(7, 3), Int32List({{1, 2}}));
+
+    OV::MessageBasicRC* message = RecordChanged(kType, 3, 7);
+    mServer.Send(cPropertyManager::kRecordChangedMessage, message);
+    ASSERT_EQ(now.mReceived.size(), 1u) << "sent on at once";
+    EXPECT_EQ(now.mReceived[0].first, cPropertyManager::kPropertyListChangedMessage);
+    EXPECT_EQ(now.mReceived[0].second, message) << "the same message";
+    EXPECT_TRUE(later.mReceived.empty()) << "the posted one waits for the dispatch";
+    mServer.ProcessQueue();
+    ASSERT_EQ(later.mReceived.size(), 1u);
+    EXPECT_EQ(later.mReceived[0].second, message);
+
+    ASSERT_TRUE(mManager->GetPropertyList(7, 3, list)) << "the miss was forgotten";
+    EXPECT_GT(mDatabase.mLookups[Key(7, 3)], asked);
+    EXPECT_EQ(IntOf(list, 1), 2);
+    list->Release();
+
+    // Another type changes nothing here but is passed on all the same.
+    OV::MessageBasicRC* other = RecordChanged(0x2F4E681C, 0, 8);
+    EXPECT_FALSE(mManager->GetPropertyList(8, 0, list));
+    mServer.Send(cPropertyManager::kRecordChangedMessage, other);
+    mDatabase.Put(Key(8, 0), Int32List({}));
+    EXPECT_FALSE(mManager->GetPropertyList(8, 0, list)) << "still the remembered miss";
+    EXPECT_EQ(now.mReceived.size(), 2u);
+    EXPECT_TRUE(mManager->HandleMessage(cPropertyManager::kRecordChangedMessage, nullptr)) << "no message: passed on";
+    EXPECT_EQ(now.mReceived.size(), 3u);
+    EXPECT_FALSE(mManager->HandleMessage(0x12345678, message));
+    EXPECT_EQ(now.mReceived.size(), 3u);
+    mServer.ProcessQueue();
+
+    mServer.RemoveHandler(&now, cPropertyManager::kPropertyListChangedMessage, Zo::Messaging::kPriorityAny);
+    mServer.RemoveHandler(&later, cPropertyManager::kPropertyListChangedPostedMessage, Zo::Messaging::kPriorityAny);
+    other->Release();
+    message->Release();
+}
+
+TEST_F(PropertyManagerTest, AParentOfAnotherTypeReadsAsTheDefaultKey)
+{
+    auto withParentValue = [](const ZoVariant& parentValue) {
+        cPropertyList* list = new cPropertyList;
+        list->AddRef();
+        list->SetProperty(8, ZoVariant(int32_t(1)));
+        list->SetProperty(kParentListProperty, parentValue);
+        Zo::IO::MemoryStream stream;
+        stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        EXPECT_TRUE(list->Write(&stream));
+        list->Release();
+        const auto* data = static_cast<const uint8_t*>(stream.GetData());
+        return Bytes(data, data + stream.GetSize());
+    };
+    // The default key: instance, type and group all 0xFFFFFFFF; its group is not 0, so it
+    // stays, and the type becomes that of property lists.
+    mDatabase.Put(Key(0xFFFFFFFF, 0xFFFFFFFF), Int32List({{9, 99}}));
+    mDatabase.Put(Key(1, 0x40), withParentValue(ZoVariant(int32_t(5))));
+    mDatabase.Put(Key(2, 0x40), withParentValue(ZoVariant(1.5f)));
+    ASSERT_TRUE(Init());
+    for (uint32_t instance : {1u, 2u})
+    {
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(instance, 0x40, list));
+        ASSERT_NE(list->GetParent(), nullptr) << instance;
+        EXPECT_EQ(list->GetParent()->GetResourceKey(), Key(0xFFFFFFFF, 0xFFFFFFFF));
+        EXPECT_EQ(IntOf(list, 9), 99);
+        list->Release();
+    }
+}
+
+TEST_F(PropertyManagerTest, AParentThatCannotBeFoundLeavesTheOldOne)
+{
+    mDatabase.Put(Key(1, 0), WithParent(8, 1, Key(2, 0)));
+    mDatabase.Put(Key(2, 0), Int32List({{9, 29}}));
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0, list));
+    cPropertyList* parent = list->GetParent();
+    ASSERT_NE(parent, nullptr);
+    list->SetProperty(kParentListProperty, ZoVariant(int32_t(3))); // names the default key now
+    EXPECT_TRUE(mManager->HandleRecordChanged(cPropertyManager::kRecordChangedMessage, kType, 0, 1));
+    EXPECT_GT(mDatabase.mLookups[Key(0xFFFFFFFF, 0xFFFFFFFF)], 0) << "the default key was asked for";
+    EXPECT_EQ(list->GetParent(), parent);
+    list->RemoveProperty(kParentListProperty); // no parent named: the parent goes
+    mManager->ResolveParent(list);
+    EXPECT_EQ(list->GetParent(), nullptr);
+    list->Release();
+}
+
+TEST_F(PropertyManagerTest, LooseRecordsAreWrittenAsPropertyText)
+{
+    constexpr uint32_t kSpeedHash = 0x26341EDEu; // FNV-1 of "speed"
+    mManager->DeclareProperty("speed", kSpeedHash, 13);
+    cPropertyList* list = new cPropertyList;
+    list->SetProperty(kSpeedHash, ZoVariant(0.5f));
+    list->SetProperty(0x1234, ZoVariant(int32_t(7)));
+    auto* holder = new cPropertyListResource(list); // holds the list's one reference
+    struct Case
+    {
+        uint32_t databaseType;
+        std::string expected;
+    } cases[] = {
+        {DatabaseDirectoryFiles::kType, "0x00001234 7\r\nspeed 0.5\r\n"},
+        // binary: two entries, each id and value big-endian
+        {0x0BADF00Du, std::string("\0\0\0\x02\0\0\x12\x34\0\x09\0\0\0\0\0\x07\x26\x34\x1e\xde\0\x0d\0\0\x3f\0\0\0", 28)},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryDatabase database(c.databaseType);
+        auto* record = new MemoryRecord(&database, Key(1, 0), {});
+        EXPECT_TRUE(mManager->WriteResource(holder, record, nullptr, kType));
+        auto* stream = static_cast<Zo::IO::MemoryStream*>(record->GetStream());
+        const auto* data = static_cast<const char*>(stream->GetData());
+        EXPECT_EQ(std::string(data, stream->GetSize()), c.expected) << std::hex << c.databaseType;
+        record->Release();
+    }
+    holder->Release();
 }
 
 } // namespace
