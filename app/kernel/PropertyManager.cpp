@@ -392,18 +392,11 @@ void cPropertyManager::InstallInlineList(cPropertyList* list)
         return;
     list->MarkChanged();
     const Zo::ResourceKey key = list->GetResourceKey();
-    IResourceObject* object = nullptr;
-    if (mpResourceManager && mpResourceManager->FindCachedResource(key, &object) && object)
-    {
-        if (cResourceCache* cache = GetResourceCache())
-            cache->Unregister(key, object);
-        object->Release();
-    }
+    RemoveKey(key);
     if (GetResourceCache())
     {
-        RegisterWithCache(list);
         // The next look-up finds the new list through the resource manager.
-        EraseEntry(key.mInstance, key.mGroup);
+        RegisterWithCache(list);
         return;
     }
     // Without a resource cache the manager's own cache is the only place for it.
@@ -547,9 +540,12 @@ void cPropertyManager::EraseEntry(uint32_t instance, uint32_t group)
 
 void cPropertyManager::RemovePropertyList(cPropertyList* list)
 {
-    if (!list)
-        return;
-    const Zo::ResourceKey key = list->GetResourceKey();
+    if (list)
+        RemoveKey(list->GetResourceKey());
+}
+
+void cPropertyManager::RemoveKey(const Zo::ResourceKey& key)
+{
     IResourceObject* object = nullptr;
     if (mpResourceManager && mpResourceManager->FindCachedResource(key, &object) && object)
     {
@@ -563,13 +559,13 @@ void cPropertyManager::RemovePropertyList(cPropertyList* list)
 void cPropertyManager::RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys)
 {
     for (uint32_t i = 0; keys && i < count; ++i)
-        EraseEntry(keys[i].mInstance, keys[i].mGroup);
+        RemoveKey({keys[i].mInstance, kPropertyListTypeId, keys[i].mGroup});
 }
 
 void cPropertyManager::RemovePropertyListsOfGroupZero(uint32_t count, const uint32_t* instances)
 {
     for (uint32_t i = 0; instances && i < count; ++i)
-        EraseEntry(instances[i], 0);
+        RemoveKey({instances[i], kPropertyListTypeId, 0});
 }
 
 bool cPropertyManager::ArePropertyListsInUse(uint32_t count, const Zo::ResourceKey* keys) const
@@ -711,7 +707,7 @@ bool cPropertyManager::SavePropertyList(uint32_t instance, uint32_t group)
         path += ConvertToString8FromString16(name);
         // Only an existing file is rewritten.
         if (std::ifstream(path, std::ios::binary))
-            saved = SavePropertyFile(path, *mpParser, *list);
+            saved = SavePropertyFile(path, *mpParser, *list, this);
     }
     list->Release();
     return saved;

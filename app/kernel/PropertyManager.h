@@ -160,6 +160,8 @@ private:
     void StoreEntry(uint32_t instance, uint32_t group, cPropertyList* list);
     // Drops the cache entry of the key and its reference.
     void EraseEntry(uint32_t instance, uint32_t group);
+    // Also takes the object cached for the key out of the resource object cache.
+    void RemoveKey(const Zo::ResourceKey& key);
     void ReleaseCache();
     // Enters the list under its key in the program's resource cache, when there is one.
     void RegisterWithCache(cPropertyList* list);

@@ -336,6 +336,17 @@ TEST_F(PropertyManagerTest, SetListsAreFoundInTheResourceCacheUntilRemoved)
     mManager->RemovePropertyList(made);
     EXPECT_FALSE(mResources.FindCachedResource(Key(0x88, 0), nullptr));
     EXPECT_EQ(made->GetRefCount(), 1);
+
+    // Removal by key and by instance of group 0 does the same.
+    mManager->SetPropertyList(made, 0x89, 0);
+    const Zo::ResourceKey key = Key(0x89, 0);
+    mManager->RemovePropertyLists(1, &key);
+    EXPECT_FALSE(mResources.FindCachedResource(key, nullptr));
+    mManager->SetPropertyList(made, 0x8A, 0);
+    const uint32_t instance = 0x8A;
+    mManager->RemovePropertyListsOfGroupZero(1, &instance);
+    EXPECT_FALSE(mResources.FindCachedResource(Key(0x8A, 0), nullptr));
+    EXPECT_EQ(made->GetRefCount(), 1);
     made->Release();
     mManager->Dispose();
     ShutdownResourceCache(&mResources);

@@ -195,6 +195,9 @@ TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
     EXPECT_EQ(text, "prop int level 4 # keep me\r\n\r\n0x26341ede 1.5\r\n");
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0);
     EXPECT_FALSE(SavePropertyFile(std::string(folder) + "/missing/Props.txt", *mParser, *mList));
+    // A path that cannot be read to its end (a folder) is left alone.
+    EXPECT_FALSE(SavePropertyFile(folder, *mParser, *mList));
+    EXPECT_NE(::access((std::string(folder) + ".saving").c_str(), F_OK), 0);
     std::remove(path.c_str());
     ::rmdir(folder);
 }
