@@ -34,20 +34,26 @@ namespace {
 
 using namespace KernelTest;
 
-Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
+// The stored form of a list of one int32 and a parent entry holding parentValue.
+Bytes WithParentValue(uint32_t id, int32_t value, const ZoVariant& parentValue)
 {
     cPropertyList* list = new cPropertyList;
     list->AddRef();
     list->SetProperty(id, ZoVariant(value));
-    ZoVariant key;
-    key.SetKey(ZoVariant::Key{{parent.mInstance, parent.mType, parent.mGroup}});
-    list->SetProperty(kParentListProperty, key);
+    list->SetProperty(kParentListProperty, parentValue);
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
     EXPECT_TRUE(list->Write(&stream));
     list->Release();
     const auto* data = static_cast<const uint8_t*>(stream.GetData());
     return Bytes(data, data + stream.GetSize());
+}
+
+Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
+{
+    ZoVariant key;
+    key.SetKey(ZoVariant::Key{{parent.mInstance, parent.mType, parent.mGroup}});
+    return WithParentValue(id, value, key);
 }
 
 std::string ReadWhole(const std::string& path)
@@ -496,23 +502,11 @@ TEST_F(PropertyManagerTest, ARecordChangedMessageForgetsAMissAndIsPassedOn)
 
 TEST_F(PropertyManagerTest, AParentOfAnotherTypeReadsAsTheDefaultKey)
 {
-    auto withParentValue = [](const ZoVariant& parentValue) {
-        cPropertyList* list = new cPropertyList;
-        list->AddRef();
-        list->SetProperty(8, ZoVariant(int32_t(1)));
-        list->SetProperty(kParentListProperty, parentValue);
-        Zo::IO::MemoryStream stream;
-        stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        EXPECT_TRUE(list->Write(&stream));
-        list->Release();
-        const auto* data = static_cast<const uint8_t*>(stream.GetData());
-        return Bytes(data, data + stream.GetSize());
-    };
     // The default key: instance, type and group all 0xFFFFFFFF; its group is not 0, so it
     // stays, and the type becomes that of property lists.
     mDatabase.Put(Key(0xFFFFFFFF, 0xFFFFFFFF), Int32List({{9, 99}}));
-    mDatabase.Put(Key(1, 0x40), withParentValue(ZoVariant(int32_t(5))));
-    mDatabase.Put(Key(2, 0x40), withParentValue(ZoVariant(1.5f)));
+    mDatabase.Put(Key(1, 0x40), WithParentValue(8, 1, ZoVariant(int32_t(5))));
+    mDatabase.Put(Key(2, 0x40), WithParentValue(8, 1, ZoVariant(1.5f)));
     ASSERT_TRUE(Init());
     for (uint32_t instance : {1u, 2u})
     {

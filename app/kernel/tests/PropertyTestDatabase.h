@@ -9,13 +9,13 @@
 #include "app/resources/ResourceKeyOrder.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/package/RecordInfo.h"
+#include "app/resources/tests/ResourceTestSupport.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,62 +27,31 @@ namespace KernelTest {
 using Bytes = std::vector<uint8_t>;
 
 // A record over a copy of the stored bytes.
-class MemoryRecord : public IDatabaseRecord
+class MemoryRecord : public FakeRecord
 {
 public:
-    MemoryRecord(IDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes)
-        : mDatabase(database), mKey(key)
+    MemoryRecord(FakeDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes) : FakeRecord(database, key)
     {
         mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
         if (!bytes.empty())
             mStream.Write(bytes.data(), uint32_t(bytes.size()));
         mStream.SetPosition(0);
     }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override { return mDatabase; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
-    void Detach() override {}
 
 private:
-    IDatabase* mDatabase;
-    Zo::ResourceKey mKey;
     Zo::IO::MemoryStream mStream;
-    std::atomic<int32_t> mRefCount{1};
 };
 
-// A packed-style database of records held in memory; counts how often a record is opened.
-class MemoryDatabase : public IDatabase
+// A database of records held in memory (packed unless given the type of a loose folder);
+// counts how often each key is opened.
+class MemoryDatabase : public FakeDatabase
 {
 public:
-    MemoryDatabase(uint32_t type = 0x0BADF00Du) : mType(type) {}
+    MemoryDatabase(uint32_t type = 0x0BADF00Du) : FakeDatabase(0), mType(type) {}
     void Put(const Zo::ResourceKey& key, Bytes bytes) { mRecords[key] = std::move(bytes); }
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; } // lives on the test's stack
-    void* QueryInterface(uint32_t) override { return nullptr; }
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
     uint32_t GetType() override { return mType; }
-    int32_t GetRefCount() override { return mRefCount; }
-    bool Lock(bool) override { return true; }
-    bool Open(int32_t, int32_t, bool) override { return true; }
-    bool Close() override { return true; }
-    int32_t GetAccessFlags() override { return 1; }
-    bool Flush() override { return true; }
-    const char16_t* GetPath() override { return u""; }
-    bool SetPath(const char16_t*) override { return false; }
     uint32_t GetKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter) override
     {
         uint32_t count = 0;
@@ -107,16 +76,11 @@ public:
             *record = new MemoryRecord(this, key, found->second);
         return true;
     }
-    int32_t CountOpenRecords(const Zo::ResourceKey&) override { return 0; }
-    bool CloseRecord(IDatabaseRecord*) override { return true; }
     bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
-    bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
-    Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
 
     uint32_t mType;
     std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
     std::map<Zo::ResourceKey, int, ResourceKeyLess> mLookups;
-    std::atomic<int32_t> mRefCount{1};
 };
 
 inline constexpr uint32_t kType = kPropertyListTypeId;
