@@ -19,6 +19,12 @@ public:
         (void)name;
         return 0;
     }
+    // The name declared for the id, as spelled; null when the id has none.
+    virtual const char* GetPropertyName(uint32_t id) const
+    {
+        (void)id;
+        return nullptr;
+    }
 
 protected:
     ~IPropertyManager() = default;

@@ -69,6 +69,12 @@ void cPropertyTextReader::RegisterFileName(const std::string& name, uint32_t id)
     mFileNames[id] = name;
 }
 
+const char* cPropertyTextReader::GetDeclaredName(uint32_t id) const
+{
+    IPropertyManager* manager = Manager();
+    return manager ? manager->GetPropertyName(id) : nullptr;
+}
+
 const char* cPropertyTextReader::GetFileName(uint32_t id) const
 {
     auto it = mFileNames.find(id);
@@ -449,7 +455,8 @@ std::string cPropertyTextReader::MergeText(const std::string& oldText, LineScrip
         first = false;
         Zo::IO::MemoryStream stream;
         stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        WritePropertyLine(list.GetPropertyValue(id), id, GetFileName(id), &stream);
+        const char* name = GetDeclaredName(id);
+        WritePropertyLine(list.GetPropertyValue(id), id, name ? name : GetFileName(id), &stream);
         if (const auto* bytes = static_cast<const char*>(stream.GetData()))
             result.append(bytes, stream.GetSize());
     }
@@ -515,6 +522,8 @@ void cPropertyTextReader::MergeTable(LineScript::Parser& parser, const cProperty
     for (const Column& column : kept)
     {
         const char* name = GetFileName(column.mId);
+        if (!name)
+            name = GetDeclaredName(column.mId);
         char number[16];
         std::snprintf(number, sizeof number, "0x%08x", column.mId);
         head += ' ';

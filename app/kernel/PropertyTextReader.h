@@ -46,13 +46,16 @@ public:
     // not change, comments, blank lines and lines this reader does not understand stay as
     // they are; a changed value is replaced in its line (a trailing comment survives); the
     // line of a property the list no longer holds becomes empty; properties the file did not
-    // have follow at the end, after one empty line. Lines end with "\r\n".
+    // have follow at the end, after one empty line, under their declared names (else the
+    // file's, else as numbers). Lines end with "\r\n".
     std::string MergeText(const std::string& oldText, LineScript::Parser& parser, const cPropertyList& list);
 
     // The id of a name or number text; 0 when unknown.
     uint32_t FindPropertyID(const std::string& token) const;
     // The name the file gave the id, or null.
     const char* GetFileName(uint32_t id) const;
+    // The name the manager declared for the id, or null.
+    const char* GetDeclaredName(uint32_t id) const;
 
 private:
     void ApplyLine(std::string text, LineScript::Parser& parser, cPropertyList& list);

@@ -276,9 +276,12 @@ TEST_F(PropertyManagerTest, SavingRewritesTheLooseFileOnly)
         ASSERT_TRUE(mManager->GetPropertyList(0x50, 0, list));
         EXPECT_EQ(IntOf(list, kSpeedHash), 7);
         list->SetProperty(kSpeedHash, ZoVariant(int32_t(8)));
+        mManager->DeclareProperty("Rate", 0x77, 13);
+        list->SetProperty(0x77, ZoVariant(0.5f)); // new to the file: appended under its declared name
         list->Release();
         EXPECT_TRUE(mManager->SavePropertyList(0x50, 0));
-        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file), "# tuning\r\nprop int32 speed 8 # fast\r\n");
+        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file),
+                  "# tuning\r\nprop int32 speed 8 # fast\r\n\r\nRate 0.5\r\n");
 
         EXPECT_FALSE(mManager->SavePropertyList(0x60, 0)) << "a packed list is not saved";
         EXPECT_FALSE(mManager->SavePropertyList(0x70, 0)) << "no such list";

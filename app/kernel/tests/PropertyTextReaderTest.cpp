@@ -172,9 +172,8 @@ TEST_F(PropertyTextReader, SaveRewritesAChangedTable)
     ZoVariant array;
     array.Assign(kVariantTypeInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, b, 4, 2);
     mList->SetProperty(0x32, array);
-    // Names come from the property manager here, so the columns are written by id.
-    EXPECT_EQ(mReader.MergeText(old, *mParser, *mList),
-              "table 0x00000031 0x00000032\r\n   1   5\r\n   3   6\r\nend\r\n");
+    // The file declared no names of its own: the columns take the manager's.
+    EXPECT_EQ(mReader.MergeText(old, *mParser, *mList), "table a b\r\n   1   5\r\n   3   6\r\nend\r\n");
 }
 
 TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
