@@ -3,6 +3,7 @@
 // type of a property id and the list of a resource key.
 
 #include <cstdint>
+#include <vector>
 
 class cPropertyList;
 
@@ -24,6 +25,13 @@ public:
     {
         (void)id;
         return nullptr;
+    }
+    // The instances of the lists of a group; false when the manager cannot list them.
+    virtual bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances)
+    {
+        (void)group;
+        (void)instances;
+        return false;
     }
 
 protected:
