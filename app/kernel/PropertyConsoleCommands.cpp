@@ -30,9 +30,9 @@ void SendListChanged(const cPropertyList& list)
     const Zo::ResourceKey& key = list.GetResourceKey();
     auto* message = new OV::MessageBasicRC(cPropertyManager::kPropertyListChangedMessage);
     message->AddRef();
-    message->SetParam(0, key.mType);
-    message->SetParam(1, key.mGroup);
-    message->SetParam(2, key.mInstance);
+    message->SetUInt32(0, key.mType);
+    message->SetUInt32(1, key.mGroup);
+    message->SetUInt32(2, key.mInstance);
     server->Send(cPropertyManager::kPropertyListChangedMessage, message);
     message->Release();
 }

@@ -1,61 +1,102 @@
 #pragma once
-// OV::MessageBasicRC: the general-purpose counted message of the App: an id word given at
-// construction, five pointer-wide numeric parameter slots and a text beside each slot.
-// Slots out of range read as 0 / "" and ignore writes.
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
+// OV::MessageBasicRC: the program's general reference-counted message. It holds a message id
+// (given at construction, 0 by default), a number of parameter slots that the sender fixes per
+// kind of message (five unless told otherwise, at most kMaxParams), and an ownership mask: bit
+// i set means slot i holds a reference-counted object (or string) that the message releases
+// when the slot is overwritten or the message is destroyed.
+//
+// Slots are pointer-wide. Numbers are written and read through the typed accessors; a slot
+// that holds an object reads as its address. Receivers know the layout of a message by its id.
+// Accessors of a slot beyond the message's count do nothing (setters answer false, getters 0).
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 
-namespace Zo::Messaging {
-class IHandler;
-class MessageServer;
-}
+#include <cstdint>
 
 namespace OV {
+
+class cMessageString8;
 
 class MessageBasicRC : public Zo::Messaging::MessageRC
 {
 public:
-    static constexpr int32_t kSlotCount = 5;
+    static constexpr uint32_t kMaxParams = 8;
+    static constexpr uint32_t kDefaultParamCount = 5;
 
-    explicit MessageBasicRC(uint32_t id = 0) : mId(id) {}
+    explicit MessageBasicRC(uint32_t messageId = 0, uint32_t paramCount = kDefaultParamCount);
+    ~MessageBasicRC() override;
+    MessageBasicRC(const MessageBasicRC&) = delete;
+    MessageBasicRC& operator=(const MessageBasicRC&) = delete;
 
-    uint32_t GetId() const { return mId; }
-    void SetParam(int32_t slot, uintptr_t value)
+    uint32_t GetMessageId() const { return mMessageId; }
+    void SetMessageId(uint32_t messageId) { mMessageId = messageId; }
+    uint32_t GetParamCount() const { return mParamCount; }
+    uint32_t GetOwnershipMask() const { return mOwnershipMask; }
+
+    // Numbers. A setter first releases an object the slot owned.
+    bool SetUInt32(uint32_t slot, uint32_t value);
+    bool SetInt32(uint32_t slot, int32_t value) { return SetUInt32(slot, uint32_t(value)); }
+    bool SetFloat(uint32_t slot, float value);
+    bool SetUInt64(uint32_t slot, uint64_t value);
+    // A pointer the message does not own.
+    bool SetPointer(uint32_t slot, void* pointer);
+    uint32_t GetUInt32(uint32_t slot) const { return uint32_t(GetUInt64(slot)); }
+    int32_t GetInt32(uint32_t slot) const { return int32_t(GetUInt32(slot)); }
+    float GetFloat(uint32_t slot) const;
+    uint64_t GetUInt64(uint32_t slot) const;
+    void* GetPointer(uint32_t slot) const;
+
+    // Stores a new counted copy of the text (null: an empty text) in the slot and owns it.
+    bool SetStringParam(uint32_t slot, const char* text);
+    // The text of a slot set by SetStringParam; null for any other slot.
+    const char* GetStringParam(uint32_t slot) const;
+
+    // Takes a reference on the object (any type with AddRef and Release; null empties the
+    // slot), releases what the slot owned before, and owns the new one.
+    template <class T>
+    bool SetObjectParam(uint32_t slot, T* object)
     {
-        if (InRange(slot))
-            mParams[slot] = value;
+        if (object)
+            object->AddRef();
+        if (!StoreOwned(slot, object, object ? &ReleaseAs<T> : nullptr))
+        {
+            if (object)
+                object->Release();
+            return false;
+        }
+        return true;
     }
-    uintptr_t GetParam(int32_t slot) const { return InRange(slot) ? mParams[slot] : 0; }
-    // The float stored in the low 32 bits of the slot.
-    void SetFloatParam(int32_t slot, float value);
-    float GetFloatParam(int32_t slot) const;
-    void SetStringParam(int32_t slot, const char* text)
+    // The object of the slot as the type the sender stored (the receiver knows it by the id).
+    template <class T>
+    T* GetObjectParam(uint32_t slot) const
     {
-        if (InRange(slot))
-            mStrings[slot] = text ? text : "";
+        return static_cast<T*>(GetPointer(slot));
     }
-    const char* GetStringParam(int32_t slot) const { return InRange(slot) ? mStrings[slot].c_str() : ""; }
 
 private:
-    static bool InRange(int32_t slot) { return slot >= 0 && slot < kSlotCount; }
+    using ReleaseFunction = void (*)(void*);
+    template <class T>
+    static void ReleaseAs(void* object)
+    {
+        static_cast<T*>(object)->Release();
+    }
+    static void ReleaseString(void* object);
 
-    uint32_t mId;
-    uintptr_t mParams[kSlotCount] = {};
-    std::string mStrings[kSlotCount];
+    // Puts the word in the slot; the old owned object is released afterwards. release null:
+    // not owned.
+    bool StoreOwned(uint32_t slot, void* object, ReleaseFunction release);
+    bool StoreWord(uint32_t slot, uint64_t word);
+    void DropSlot(uint32_t slot);
+
+    struct Slot
+    {
+        uint64_t mWord = 0; // a number, or the address of the object
+        ReleaseFunction mpRelease = nullptr;
+    };
+    Slot mSlots[kMaxParams];
+    uint32_t mMessageId;
+    uint32_t mParamCount;
+    uint32_t mOwnershipMask = 0;
 };
-
-// Posts the message (to target only, when given) on a server that keeps references to what
-// it queues; a server that keeps none could not free the message, so it is sent at once
-// instead. Nothing happens without a server. The caller keeps its own reference.
-void PostBasicMessage(Zo::Messaging::MessageServer* server, uint32_t id, MessageBasicRC* message,
-                      Zo::Messaging::IHandler* target = nullptr);
-
-// Adds (or removes, at any priority) the handler for every id of the table on the current
-// message server; nothing without a server.
-void RegisterHandlerForIds(Zo::Messaging::IHandler* handler, const uint32_t* ids, size_t count, bool add);
 
 } // namespace OV

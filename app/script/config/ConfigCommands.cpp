@@ -447,8 +447,7 @@ uint32_t ConfigIdFromText(const char* text)
 
 const char* PropertyNameOf(IPropertyManager* manager, uint32_t id)
 {
-    auto* full = dynamic_cast<cPropertyManager*>(manager);
-    return full ? full->GetPropertyName(id) : nullptr;
+    return manager ? manager->GetPropertyName(id) : nullptr;
 }
 
 void RegisterConfigCommands(LineScript::Parser& parser)

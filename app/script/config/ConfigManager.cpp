@@ -19,6 +19,7 @@
 #include "app/script/linescript/ReleaseScriptRunner.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -457,9 +458,9 @@ void ConfigManager::ApplyOptionSetting(OptionRecord& option)
         target->Release();
         auto* message = new OV::MessageBasicRC(kPropertyListChangedMessage);
         message->AddRef();
-        message->SetParam(0, kPropertyListTypeId);
-        message->SetParam(1, key.first);
-        message->SetParam(2, key.second);
+        message->SetUInt32(0, kPropertyListTypeId);
+        message->SetUInt32(1, key.first);
+        message->SetUInt32(2, key.second);
         OV::PostBasicMessage(Zo::Messaging::GetMessageServer(), kRecordChangedMessage, message);
         message->Release();
     }

@@ -9,6 +9,7 @@
 #include "app/script/modes/ICameraManager.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 
 #include <algorithm>
@@ -357,8 +358,8 @@ void AppModeManager::SendChange(uint32_t messageId, uint32_t newId, uint32_t pre
         return;
     auto* message = new OV::MessageBasicRC(messageId);
     message->AddRef();
-    message->SetParam(0, newId);
-    message->SetParam(1, previousId);
+    message->SetUInt32(0, newId);
+    message->SetUInt32(1, previousId);
     server->Send(messageId, message);
     message->Release();
 }
@@ -388,15 +389,15 @@ bool AppModeManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
     {
     case kMsgModeSelectIndex:
         if (basic)
-            SetModeByIndex(int32_t(basic->GetParam(0)));
+            SetModeByIndex(int32_t(basic->GetUInt64(0)));
         return true;
     case kMsgModeSelectId:
         if (basic)
-            SetModeById(uint32_t(basic->GetParam(0)));
+            SetModeById(uint32_t(basic->GetUInt64(0)));
         return true;
     case kMsgStateMode:
-        if (basic && *basic->GetStringParam(0))
-            SetModeByName(basic->GetStringParam(0));
+        if (const char* name = basic ? basic->GetStringParam(0) : nullptr; name && *name)
+            SetModeByName(name);
         return true;
     default: return false;
     }

@@ -19,6 +19,7 @@
 #include "Core/AxlKernel/io/FileUtil.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -308,7 +309,7 @@ void AppStateManager::Post(OV::MessageBasicRC* message, bool broadcast)
     Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
     if (!server || !message)
         return;
-    server->Post(message->GetId(), message, 0, broadcast ? nullptr : static_cast<Zo::Messaging::IHandler*>(this));
+    server->Post(message->GetMessageId(), message, 0, broadcast ? nullptr : static_cast<Zo::Messaging::IHandler*>(this));
 }
 
 void AppStateManager::PostNew(uint32_t id, int32_t param0, int32_t param1, const char* text)
@@ -321,13 +322,13 @@ void AppStateManager::PostNew(uint32_t id, int32_t param0, int32_t param1, const
     if (text)
     {
         message->SetStringParam(0, text);
-        message->SetParam(1, uintptr_t(this));
+        message->SetPointer(1, this);
     }
     else
     {
-        message->SetParam(0, uint32_t(param0));
-        message->SetParam(1, uint32_t(param1));
-        message->SetParam(2, uintptr_t(this));
+        message->SetUInt32(0, uint32_t(param0));
+        message->SetUInt32(1, uint32_t(param1));
+        message->SetPointer(2, this);
     }
     OV::PostBasicMessage(server, id, message);
     message->Release();
@@ -514,8 +515,11 @@ void AppStateManager::AddAction(OV::MessageBasicRC* message, uint32_t flags, boo
 bool AppStateManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
-    auto param = [basic](int32_t slot) -> uintptr_t { return basic ? basic->GetParam(slot) : 0; };
-    auto text = [basic](int32_t slot) -> const char* { return basic ? basic->GetStringParam(slot) : ""; };
+    auto param = [basic](int32_t slot) -> uintptr_t { return basic ? basic->GetUInt64(slot) : 0; };
+    auto text = [basic](int32_t slot) -> const char* {
+        const char* value = basic ? basic->GetStringParam(uint32_t(slot)) : nullptr;
+        return value ? value : "";
+    };
     switch (messageId)
     {
     case kMsgStateNext: GotoPendingState(); return true;
@@ -566,7 +570,7 @@ bool AppStateManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
     case kMsgStateBoolProp: AppPropertyList().SetBool(uint32_t(param(0)), param(1) != 0); return true;
     case kMsgStateIntProp: AppPropertyList().SetInt32(uint32_t(param(0)), int32_t(uint32_t(param(1)))); return true;
     case kMsgStateFloatProp:
-        AppPropertyList().SetFloat(uint32_t(param(0)), basic ? basic->GetFloatParam(1) : 0.0f);
+        AppPropertyList().SetFloat(uint32_t(param(0)), basic ? basic->GetFloat(1) : 0.0f);
         return true;
     default: return false;
     }

@@ -57,7 +57,7 @@ public:
         if (!Fill(line, *message))
             return;
         if (mbImmediate)
-            Manager().HandleMessage(message->GetId(), message);
+            Manager().HandleMessage(message->GetMessageId(), message);
         else
             Manager().AddAction(message, mbBroadcast ? AppStateManager::kFlagBroadcast : 0, onExit);
     }
@@ -108,7 +108,7 @@ public:
     KillEffectAction() : ActionCommand(AppStateManager::kMsgStateKillEffect, false) {}
     bool Fill(Line& line, OV::MessageBasicRC& message) override
     {
-        message.SetParam(1, line.HasFlag("softStop") ? 1 : 0);
+        message.SetUInt32(1, line.HasFlag("softStop") ? 1 : 0);
         message.SetStringParam(0, line.GetArguments(1)[0]);
         return true;
     }
@@ -130,7 +130,7 @@ public:
         for (int32_t i = 0; i < 4; ++i)
         {
             if (const char* const* value = line.GetOption(kData[i], 1))
-                message.SetParam(i, uint32_t(mpParser->ParseInt(value[0])));
+                message.SetUInt32(i, uint32_t(mpParser->ParseInt(value[0])));
         }
         if (const char* const* text = line.GetOption("string", 1))
             message.SetStringParam(4, text[0]);
@@ -153,13 +153,13 @@ public:
             Zo::ResourceKey key;
             if (!ResourceKeyFromNarrowString(key, args[0], 0, 0))
                 throw Zo::LineScript::cError("Bad resource key '%s'", args[0]);
-            message.SetParam(0, key.mType);
-            message.SetParam(1, key.mGroup);
-            message.SetParam(2, key.mInstance);
+            message.SetUInt32(0, key.mType);
+            message.SetUInt32(1, key.mGroup);
+            message.SetUInt32(2, key.mInstance);
             return true;
         }
         for (int32_t i = 0; i < count; ++i)
-            message.SetParam(i, uint32_t(mpParser->ParseInt(args[i])));
+            message.SetUInt32(i, uint32_t(mpParser->ParseInt(args[i])));
         return true;
     }
 };
@@ -177,12 +177,12 @@ public:
     bool Fill(Line& line, OV::MessageBasicRC& message) override
     {
         const char* const* args = line.GetArguments(2);
-        message.SetParam(0, uint32_t(mpParser->ParseInt(args[0])));
+        message.SetUInt32(0, uint32_t(mpParser->ParseInt(args[0])));
         switch (mKind)
         {
-        case kBool: message.SetParam(1, mpParser->ParseBool(args[1]) ? 1 : 0); break;
-        case kInt: message.SetParam(1, uint32_t(mpParser->ParseInt(args[1]))); break;
-        case kFloat: message.SetFloatParam(1, mpParser->ParseFloat(args[1])); break;
+        case kBool: message.SetUInt32(1, mpParser->ParseBool(args[1]) ? 1 : 0); break;
+        case kInt: message.SetUInt32(1, uint32_t(mpParser->ParseInt(args[1]))); break;
+        case kFloat: message.SetFloat(1, mpParser->ParseFloat(args[1])); break;
         }
         return true;
     }

@@ -41,8 +41,8 @@ public:
     {
         auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
         const char* kind = id == AppModeManager::kMsgModeChanging ? "changing" : "changed";
-        gLog.push_back(std::string(kind) + " " + std::to_string(basic->GetParam(0)) + "," +
-                       std::to_string(basic->GetParam(1)));
+        gLog.push_back(std::string(kind) + " " + std::to_string(basic->GetUInt64(0)) + "," +
+                       std::to_string(basic->GetUInt64(1)));
         return false;
     }
 };
@@ -157,7 +157,7 @@ TEST_F(Modes, MessagesSelectModes)
     auto send = [&](uint32_t id, uintptr_t param, const char* text) {
         auto* message = new OV::MessageBasicRC(id);
         message->AddRef();
-        message->SetParam(0, param);
+        message->SetUInt32(0, param);
         if (text)
             message->SetStringParam(0, text);
         messages.Server().Send(id, message);

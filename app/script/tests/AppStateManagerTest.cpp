@@ -164,16 +164,16 @@ end
     const auto* a = states->FindRecord(Id("A"));
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->mExit.size(), 1u);
-    EXPECT_EQ(a->mExit[0].mpMessage->GetId(), 5u);
+    EXPECT_EQ(a->mExit[0].mpMessage->GetMessageId(), 5u);
     EXPECT_TRUE(a->mEntry.empty());
     const auto* b = states->FindRecord(Id("B"));
     ASSERT_EQ(b->mEntry.size(), 1u);
     const auto* c = states->FindRecord(Id("C"));
     ASSERT_EQ(c->mExit.size(), 2u);
-    EXPECT_EQ(c->mExit[0].mpMessage->GetId(), 9u);
-    EXPECT_EQ(c->mExit[1].mpMessage->GetId(), 11u);
+    EXPECT_EQ(c->mExit[0].mpMessage->GetMessageId(), 9u);
+    EXPECT_EQ(c->mExit[1].mpMessage->GetMessageId(), 11u);
     ASSERT_EQ(c->mEntry.size(), 1u);
-    EXPECT_EQ(c->mEntry[0].mpMessage->GetId(), 10u);
+    EXPECT_EQ(c->mEntry[0].mpMessage->GetMessageId(), 10u);
     EXPECT_EQ(a->mExit[0].mFlags, AppStateManager::kFlagBroadcast);
 }
 

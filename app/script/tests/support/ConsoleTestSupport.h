@@ -50,8 +50,9 @@ public:
             received.mbHasMessage = true;
             for (int32_t i = 0; i < 5; ++i)
             {
-                received.mParams[i] = basic->GetParam(i);
-                received.mStrings[i] = basic->GetStringParam(i);
+                received.mParams[i] = basic->GetUInt64(i);
+                const char* text = basic->GetStringParam(i);
+                received.mStrings[i] = text ? text : "";
             }
         }
         mMessages.push_back(received);
