@@ -139,9 +139,7 @@ void cSsl3ServerEngine::Record(uint8_t type, const uint8_t* body, size_t length)
             return;
         }
         if (mScript.mApplication) {
-            const Bytes reply = mScript.mApplication(body, length);
-            for (size_t at = 0; at < reply.size(); at += 16000)
-                Write(23, Bytes(reply.begin() + long(at), reply.begin() + long(std::min(reply.size(), at + 16000))));
+            SendApplication(mScript.mApplication(body, length));
             return;
         }
         Bytes echo(body, body + length);
@@ -306,6 +304,15 @@ void cSsl3ServerEngine::KeyExchange(const uint8_t* body, size_t length)
     mStage = eStage::kChangeCipher;
 }
 
+bool cSsl3ServerEngine::SendApplication(const Bytes& data)
+{
+    if (mStage != eStage::kOpen)
+        return false;
+    for (size_t at = 0; at < data.size(); at += 16000)
+        Write(23, Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 16000))));
+    return true;
+}
+
 uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
 {
     Stop();
@@ -367,6 +374,8 @@ void cSsl3TestServer::Serve(int listener, tSsl3Script script)
                 break;
             engine.Feed(buffer, size_t(got));
         }
+        if (script.mPoll && engine.Open())
+            engine.SendApplication(script.mPoll());
         const Bytes out = engine.TakeOutput();
         const size_t piece = script.mSplit > 0 ? size_t(script.mSplit) : out.size();
         for (size_t at = 0; at < out.size();) {
