@@ -1,3 +1,4 @@
+#include "Core/VardaSDK/include/VardaSDK/SdkCoreAllocator.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
@@ -391,7 +392,7 @@ void ConnectionManager::onKeepAlivePing(const Util::PingResponse* reply, uint32_
 void ConnectionManager::sendClientMetrics()
 {
     if (!mUpnp) {
-        KeldMemGroupPush(KeldFrameStream::kKeldGroupId, nullptr);
+        KeldMemGroupPush(KeldFrameStream::kKeldGroupId, GetSdkCoreAllocator());
         mUpnp = KeldUpnpNew();
         KeldMemGroupPop();
         if (!mUpnp)

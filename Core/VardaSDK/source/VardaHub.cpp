@@ -1,3 +1,4 @@
+#include "Core/VardaSDK/include/VardaSDK/SdkCoreAllocator.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 
 #include "AxlNetwork/KeldSDK/KeldConn.h"
@@ -89,7 +90,7 @@ VardaHub::VardaHub(const InitParameters& parameters)
         mAggregates.push_back(std::make_unique<ApiStateAggregate>());
     }
     KeldLockInit(mLock.get(), "VardaSDK");
-    KeldMemGroupPush(KeldFrameStream::kKeldGroupId, nullptr);
+    KeldMemGroupPush(KeldFrameStream::kKeldGroupId, GetSdkCoreAllocator());
     mSslContext = KeldSslContextNew();
     KeldMemGroupPop();
     mLastIdleTick = KeldTick();
