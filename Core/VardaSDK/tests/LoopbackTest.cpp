@@ -567,4 +567,76 @@ TEST_F(LoopbackTest, ServerConnectThatNeverCompletesTimesOut)
     EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), uint32_t(SDK_ERR_CONN_FAILED)));
 }
 
+// With the router stand-in answering the search and serving its description.
+class LoopbackRouterTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        ASSERT_NE(mResponder.Start(), 0);
+        ASSERT_TRUE(mResponder.MapSearchAddress());
+        ASSERT_NE(mDescription.Start(), 0);
+        mDescription.Route("GET", "/desc.xml", KeldTest::Answer(KeldTest::HttpResponse(200, "OK", Description()), true));
+        mResponder.Answers({KeldTest::SsdpAnswer("urn:schemas-upnp-org:device:WANConnectionDevice:1",
+                                                 mDescription.Base() + "/desc.xml")});
+    }
+    void TearDown() override
+    {
+        LoopbackTest::TearDown();
+        mResponder.Stop();
+        mDescription.Stop();
+    }
+    bool upnp() const override { return true; }
+    static std::string Description()
+    {
+        return "<?xml version=\"1.0\"?>\r\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
+               "<device><deviceType>urn:schemas-upnp-org:device:InternetGatewayDevice:1</deviceType>"
+               "<deviceList><device><deviceType>urn:schemas-upnp-org:device:WANDevice:1</deviceType>"
+               "<deviceList><device><deviceType>urn:schemas-upnp-org:device:WANConnectionDevice:1</deviceType>"
+               "<manufacturer>Maker</manufacturer><modelName>Model</modelName><modelNumber>7</modelNumber>"
+               "<UDN>uuid:wan-conn</UDN>"
+               "<serviceList><service><serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>"
+               "<controlURL>/ctl</controlURL><SCPDURL>/scpd.xml</SCPDURL></service></serviceList>"
+               "</device></deviceList></device></deviceList></device></root>";
+    }
+    static std::string DeviceName()
+    {
+        KeldUpnp* upnp = KeldUpnpNew();
+        char name[128] = {};
+        KeldUpnpQuery(upnp, KeldFourCC("dnam"), name, sizeof name);
+        KeldUpnpFree(upnp);
+        return name;
+    }
+
+    KeldTest::cSsdpTestResponder mResponder;
+    KeldTest::cHttpTestServer mDescription;
+};
+
+TEST_F(LoopbackRouterTest, FirstKeepAliveReportsTheRoutersDeviceName)
+{
+    const uint16_t port = startServer(true);
+    mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+    make(parameters());
+    ASSERT_TRUE(connectAndWait());
+    const uint32_t connected = mHub->getIdleTick(); // the keep-alive timer starts here
+    ASSERT_TRUE(pumpUntil([] { return !DeviceName().empty(); }));
+    EXPECT_TRUE(Only(mServer.Requests(), 9, 22).empty());
+
+    const uint32_t first = connected + 15001;
+    mClock.Set(first);
+    ASSERT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == 2; }));
+    const auto metrics = Only(mServer.Requests(), 9, 22);
+    ASSERT_EQ(metrics.size(), 1u);
+    ClientMetrics sent;
+    ASSERT_TRUE(Decode(metrics[0].payload, sent));
+    EXPECT_STREQ(sent.mDeviceInfo.c_str(), "Maker Model 7");
+    EXPECT_EQ(sent.mStatus, UPNP_ENABLED);
+
+    // Reported once: the next keep-alive only pings.
+    mClock.Set(first + 15001);
+    ASSERT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == 3; }));
+    EXPECT_EQ(Only(mServer.Requests(), 9, 22).size(), 1u);
+}
+
 } // namespace
