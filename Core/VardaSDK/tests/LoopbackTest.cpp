@@ -176,7 +176,7 @@ protected:
             mHub->idle();
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
@@ -187,7 +187,7 @@ protected:
             mHub->idle();
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

@@ -163,9 +163,20 @@ size_t RpcTestServer::RequestCount()
 
 bool RpcTestServer::SecureFailed() { return mSecureMode && mSecure.EngineFailed(); }
 
+void RpcTestServer::Forget()
+{
+    std::lock_guard<std::mutex> guard(mGuard);
+    mRequests.clear();
+    mHeld.clear();
+    mIncoming.clear();
+    mOutgoing.clear();
+    mConnections.store(0);
+}
+
 uint16_t RpcTestServer::StartSecure(const KeldTest::tSsl3Script& tls)
 {
     Stop();
+    Forget();
     mSecureMode = true;
     KeldTest::tSsl3Script script = tls;
     script.mApplication = [this](const uint8_t* data, size_t length) {
@@ -181,6 +192,7 @@ uint16_t RpcTestServer::StartSecure(const KeldTest::tSsl3Script& tls)
 uint16_t RpcTestServer::StartPlain()
 {
     Stop();
+    Forget();
     mSecureMode = false;
     mStop.store(false);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -61,7 +61,8 @@ public:
     RpcTestServer(const RpcTestServer&) = delete;
     RpcTestServer& operator=(const RpcTestServer&) = delete;
 
-    // The port, or 0.
+    // The port, or 0. Starting forgets the requests, held replies and bytes of an earlier
+    // run; the script stays.
     uint16_t StartPlain();
     // Over the SSL 3.0 test server; the script gives the certificate chain and key.
     uint16_t StartSecure(const KeldTest::tSsl3Script& tls);
@@ -90,6 +91,7 @@ private:
     Bytes OnBytes(const uint8_t* data, size_t length);
     Bytes TakeOutgoing();
     void ServePlain(int listener);
+    void Forget();
 
     std::mutex mGuard;
     std::map<uint32_t, std::vector<RpcAction>> mScript;
