@@ -313,10 +313,8 @@ bool cSsl3ServerEngine::SendApplication(const Bytes& data)
     return true;
 }
 
-uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
+int ListenOnLoopback(uint16_t& port)
 {
-    Stop();
-    mStop.store(false);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -326,10 +324,22 @@ uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
         ::listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n) != 0) {
         if (listener >= 0)
             close(listener);
-        return 0;
+        return -1;
     }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
+{
+    Stop();
+    mStop.store(false);
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
+    if (listener < 0)
+        return 0;
     mThread = std::thread(&cSsl3TestServer::Serve, this, listener, script);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 void cSsl3TestServer::Stop()

@@ -63,6 +63,10 @@ struct tSsl3Trace
     int mAlertDescription = -1;
 };
 
+// A listening stream socket on 127.0.0.1 with an ephemeral port: its descriptor with the
+// port stored, or -1.
+int ListenOnLoopback(uint16_t& port);
+
 class cSsl3ServerEngine
 {
 public:

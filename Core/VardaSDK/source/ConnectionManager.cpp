@@ -5,6 +5,7 @@
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldUpnp.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
+#include "Core/VardaSDK/include/VardaSDK/ClientDescription.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
@@ -291,18 +292,7 @@ void ConnectionManager::sendPreAuth()
     const VardaHub::InitParameters& parameters = mHub.getInitParameters();
     Util::PreAuthRequest request;
     ClientInfo& info = request.mClientInfo;
-    info.mEnvironment.set(GetEnvironmentName(parameters.environment));
-    info.mPlatform.set("Windows");
-    info.mClientName.set(parameters.clientName);
-    info.mClientVersion.set(parameters.clientVersion);
-    info.mClientSkuId.set(parameters.clientSkuId);
-    info.mClientLocale = parameters.locale;
-    info.mSdkVersion.set(VardaHub::getSdkVersion());
-    char text[64];
-    SdkFormat(text, sizeof text, "%s %s", "Jan 19 2011", "11:53:49");
-    info.mSdkBuildDate.set(text);
-    SdkFormat(text, sizeof text, "%d.%d.%d.%d", 8, 8, 2, 0);
-    info.mNetworkLibraryVersion.set(text);
+    DescribeClient(info, parameters, "11:53:49");
     char mac[18];
     FormatMacAddress(GetNetworkModule().machineId(), mac);
     info.mMacAddress.set(mac);

@@ -1,5 +1,6 @@
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 
+#include "Core/VardaSDK/include/VardaSDK/ClientDescription.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
@@ -142,19 +143,8 @@ void RedirectorClient::send()
     const VardaHub::InitParameters& parameters = mHub.getInitParameters();
     Redirector::ServerInstanceRequest request;
     request.mName.set(head.serviceName);
-    request.mEnvironment.set(GetEnvironmentName(parameters.environment));
-    request.mPlatform.set("Windows");
+    DescribeClient(request, parameters, "11:53:51");
     request.mConnectionProfile.set(parameters.secure ? "standardSecure_v3" : "standardInsecure_v3");
-    request.mClientName.set(parameters.clientName);
-    request.mClientVersion.set(parameters.clientVersion);
-    request.mClientSkuId.set(parameters.clientSkuId);
-    request.mClientLocale = parameters.locale;
-    request.mSdkVersion.set(VardaHub::getSdkVersion());
-    char text[64];
-    SdkFormat(text, sizeof text, "%s %s", "Jan 19 2011", "11:53:51");
-    request.mSdkBuildDate.set(text);
-    SdkFormat(text, sizeof text, "%d.%d.%d.%d", 8, 8, 2, 0);
-    request.mNetworkLibraryVersion.set(text);
     ComponentManager* manager = mConnection->getComponentManager(0);
     auto* component =
         manager ? static_cast<RedirectorComponent*>(manager->getComponent(RedirectorComponent::kComponentId)) : nullptr;

@@ -8,6 +8,7 @@
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "support/FakeNetworkModule.h"
+#include "support/HubTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,12 @@ using namespace VardaTest;
 
 namespace {
 
-class Recorder final : public VardaStateEventHandler
-{
-public:
-    void onStateChange(StateObject&, uint32_t, uint32_t, uint32_t newState, uint32_t reason) override
-    {
-        changes.push_back({newState, reason});
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> changes;
-};
-
-using Changes = std::vector<std::pair<uint32_t, uint32_t>>;
-
 class ConnectionManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        VardaHub::InitParameters p;
-        std::strcpy(p.clientName, "quillmoor");
-        std::strcpy(p.clientVersion, "1.0");
-        std::strcpy(p.clientSkuId, "qm-pc");
-        std::strcpy(p.serviceName, "quillmoor-pc");
-        std::strcpy(p.redirectorHost, "127.0.0.1");
-        p.redirectorPort = 1;
-        ASSERT_EQ(VardaHub::initialize(&mHub, p, nullptr, nullptr, nullptr), 0u);
+        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
         manager().addListener(&mRecorder);
     }
     void TearDown() override
@@ -64,7 +46,7 @@ protected:
     Zo::Time::cScopedClock mScope{mClock};
     FakeNetworkModule mNetwork;
     VardaHub* mHub = nullptr;
-    Recorder mRecorder;
+    StateLog mRecorder;
 };
 
 TEST_F(ConnectionManagerTest, SilentWaitFailsWhenTheIntervalsReachExactly5000Ms)
@@ -142,11 +124,8 @@ protected:
     };
     void make(uint32_t environment, uint32_t timeoutMs, bool networkUp)
     {
-        VardaHub::InitParameters p;
-        std::strcpy(p.clientName, "quillmoor");
-        std::strcpy(p.clientVersion, "1.0");
-        std::strcpy(p.clientSkuId, "qm-pc");
-        std::strcpy(p.serviceName, "quillmoor-pc");
+        VardaHub::InitParameters p = TestHubParameters();
+        p.redirectorHost[0] = '\0';
         p.environment = environment;
         p.connectionTimeoutMs = timeoutMs;
         ASSERT_EQ(VardaHub::initialize(&mHub, p, nullptr, nullptr, nullptr), 0u);

@@ -8,6 +8,7 @@
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
 #include "AxlNetwork/KeldSDK/KeldUpnp.h"
+#include "AxlNetwork/tests/support/KeldHeldTick.h"
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
 #include "AxlNetwork/tests/support/KeldSsdpTestResponder.h"
 #include "AxlNetwork/tests/support/KeldTestPki.h"
@@ -24,6 +25,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+#include "support/HubTestSupport.h"
 #include "support/RedirectorTestServer.h"
 #include "support/RpcTestServer.h"
 
@@ -42,41 +44,12 @@ using namespace VardaTest;
 
 namespace {
 
-// A tick that only the test moves.
-class HeldTick final : public Zo::Time::IClockSource
-{
-public:
-    void Set(uint32_t ms) { mTick = ms; }
-    void Advance(uint32_t ms) { mTick += ms; }
-    uint32_t Get() const { return mTick.load(); }
-    uint32_t TickCount() override { return mTick.load(); }
-    uint64_t PerformanceCounter() override { return uint64_t(mTick.load()) * 10000; }
-    uint64_t PerformanceFrequency() override { return 10'000'000; }
-    uint64_t TimeStampCounter() override { return uint64_t(mTick.load()) * 3'000'000; }
-    int64_t WallTimeMicroseconds() override { return int64_t(mTick.load()) * 1000; }
-    void Sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-private:
-    std::atomic<uint32_t> mTick{100000};
-};
-
 int KnownAdapter(uint8_t address[6])
 {
     const uint8_t known[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
     std::memcpy(address, known, 6);
     return 0;
 }
-
-class StateLog final : public VardaStateEventHandler
-{
-public:
-    void onStateChange(StateObject&, uint32_t, uint32_t, uint32_t newState, uint32_t reason) override
-    {
-        changes.push_back({newState, reason});
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> changes;
-};
-using Changes = std::vector<std::pair<uint32_t, uint32_t>>;
 
 template <class T>
 bool Decode(const Bytes& payload, T& out)
@@ -125,17 +98,7 @@ protected:
     }
     virtual bool upnp() const { return false; }
 
-    VardaHub::InitParameters parameters()
-    {
-        VardaHub::InitParameters p;
-        std::strcpy(p.clientName, "quillmoor");
-        std::strcpy(p.clientVersion, "1.0.7");
-        std::strcpy(p.clientSkuId, "qm-pc");
-        std::strcpy(p.serviceName, "quillmoor-pc");
-        std::strcpy(p.redirectorHost, "127.0.0.1");
-        p.redirectorPort = mRedirectorPort;
-        return p;
-    }
+    VardaHub::InitParameters parameters() { return TestHubParameters(mRedirectorPort); }
     void make(const VardaHub::InitParameters& p)
     {
         ASSERT_EQ(VardaHub::initialize(&mHub, p, nullptr, &LoopbackTest::Log, this), 0u);
@@ -172,7 +135,7 @@ protected:
     bool pumpUntil(const std::function<bool()>& done, uint32_t step = 1, int passes = 5000)
     {
         for (int i = 0; i < passes; ++i) {
-            mClock.Advance(step);
+            mClock.AdvanceMilliseconds(step);
             mHub->idle();
             if (done())
                 return true;
@@ -207,7 +170,7 @@ protected:
         mMessages.push_back(text + " @" + std::to_string(manager().getState()));
     }
 
-    HeldTick mClock;
+    KeldTest::cHeldTick mClock;
     Zo::Time::cScopedClock mScope{mClock};
     KeldTest::tSsl3Script mTls;
     RedirectorTestServer mRedirector;
@@ -487,14 +450,14 @@ TEST_F(LoopbackTest, KeepAlivePingsOnlyAfterAWholeQuietPeriod)
     make(parameters());
     ASSERT_TRUE(connectAndWait());
     const uint32_t reply = mHub->getIdleTick();
-    mClock.Set(reply + 1999);
+    mClock.SetTickCount(reply + 1999);
     EXPECT_EQ(manager().getServerTime(), 1001u);
-    mClock.Set(reply + 2500);
+    mClock.SetTickCount(reply + 2500);
     EXPECT_EQ(manager().getServerTime(), 1002u);
 
     // A request at S restarts the quiet period.
     const uint32_t s = reply + 5000;
-    mClock.Set(s);
+    mClock.SetTickCount(s);
     mHub->idle();
     auto* util = static_cast<UtilComponent*>(mHub->getComponentManager(0)->getComponent(9));
     ASSERT_NE(util, nullptr);
@@ -510,10 +473,10 @@ TEST_F(LoopbackTest, KeepAlivePingsOnlyAfterAWholeQuietPeriod)
     const size_t pings = Only(mServer.Requests(), 9, 2).size(); // the first ping and ours
     EXPECT_EQ(pings, 2u);
 
-    mClock.Set(s + 15000); // quiet for exactly one period: no ping
+    mClock.SetTickCount(s + 15000); // quiet for exactly one period: no ping
     holdUntil([] { return false; }, 40);
     EXPECT_EQ(Only(mServer.Requests(), 9, 2).size(), pings);
-    mClock.Set(s + 15001);
+    mClock.SetTickCount(s + 15001);
     EXPECT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == pings + 1; }));
     EXPECT_EQ(manager().getState(), CONNECTED);
     EXPECT_TRUE(Only(mServer.Requests(), 9, 22).empty()); // no router here: no device name
@@ -560,7 +523,7 @@ TEST_F(LoopbackTest, ServerConnectThatNeverCompletesTimesOut)
     make(p);
     manager().connect({}, false);
     ASSERT_TRUE(pumpUntil([&] { return mServer.Connections() > 0; }));
-    mClock.Advance(2990);
+    mClock.AdvanceMilliseconds(2990);
     mHub->idle();
     EXPECT_EQ(manager().getState(), CONNECT_TRANSITION);
     ASSERT_TRUE(pumpUntil([&] { return manager().getState() == INITIALIZED; }, 1, 20));
@@ -624,7 +587,7 @@ TEST_F(LoopbackRouterTest, FirstKeepAliveReportsTheRoutersDeviceName)
     EXPECT_TRUE(Only(mServer.Requests(), 9, 22).empty());
 
     const uint32_t first = connected + 15001;
-    mClock.Set(first);
+    mClock.SetTickCount(first);
     ASSERT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == 2; }));
     const auto metrics = Only(mServer.Requests(), 9, 22);
     ASSERT_EQ(metrics.size(), 1u);
@@ -634,7 +597,7 @@ TEST_F(LoopbackRouterTest, FirstKeepAliveReportsTheRoutersDeviceName)
     EXPECT_EQ(sent.mStatus, UPNP_ENABLED);
 
     // Reported once: the next keep-alive only pings.
-    mClock.Set(first + 15001);
+    mClock.SetTickCount(first + 15001);
     ASSERT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == 3; }));
     EXPECT_EQ(Only(mServer.Requests(), 9, 22).size(), 1u);
 }

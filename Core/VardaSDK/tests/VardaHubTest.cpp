@@ -7,6 +7,7 @@
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "support/FakeNetworkModule.h"
+#include "support/HubTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,7 @@ using namespace VardaTest;
 
 namespace {
 
-VardaHub::InitParameters Parameters()
-{
-    VardaHub::InitParameters p;
-    std::strcpy(p.clientName, "quillmoor");
-    std::strcpy(p.clientVersion, "1.0");
-    std::strcpy(p.clientSkuId, "qm-pc");
-    std::strcpy(p.serviceName, "quillmoor-pc");
-    std::strcpy(p.redirectorHost, "127.0.0.1");
-    p.redirectorPort = 1; // never reached in these tests
-    return p;
-}
-
-class Recorder final : public VardaStateEventHandler
-{
-public:
-    void onStateChange(StateObject&, uint32_t user, uint32_t oldState, uint32_t newState, uint32_t reason) override
-    {
-        changes.push_back(std::to_string(user) + ":" + std::to_string(oldState) + "->" + std::to_string(newState) +
-                          " " + std::to_string(reason));
-    }
-    std::vector<std::string> changes;
-};
+VardaHub::InitParameters Parameters() { return TestHubParameters(); }
 
 class TestApi final : public VardaApi
 {
@@ -128,14 +108,14 @@ TEST_F(VardaHubTest, UsersStartInitializedAndFollowTheConnectionManager)
     EXPECT_EQ(mHub->getUserState(1)->getUserIndex(), 1u);
     EXPECT_EQ(mHub->getApiStateAggregate(1)->getState(), INITIALIZED);
     EXPECT_EQ(mHub->getConnectionManager().getState(), INITIALIZED);
-    Recorder user0, user1;
+    StateLog user0, user1;
     EXPECT_TRUE(mHub->addUserStateListener(0, &user0));
     EXPECT_TRUE(mHub->addUserStateListener(1, &user1));
     EXPECT_FALSE(mHub->addUserStateListener(2, &user1));
 
     mHub->getConnectionManager().connect({}, false); // the network never comes up here
-    EXPECT_EQ(user0.changes, (std::vector<std::string>{"0:3->6 0"}));
-    EXPECT_EQ(user1.changes, (std::vector<std::string>{"1:3->6 0"}));
+    EXPECT_EQ(user0.lines, (std::vector<std::string>{"0:3->6 0"}));
+    EXPECT_EQ(user1.lines, (std::vector<std::string>{"1:3->6 0"}));
     EXPECT_EQ(mHub->getApiStateAggregate(0)->getState(), NETWORK_INITIALIZE_TRANSITION);
 }
 

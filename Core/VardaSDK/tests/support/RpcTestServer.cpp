@@ -5,7 +5,6 @@
 #include "Core/VardaSDK/include/VardaSDK/RawBuffer.h"
 #include "Core/VardaSDK/include/VardaSDK/Tdf.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -195,18 +194,9 @@ uint16_t RpcTestServer::StartPlain()
     Forget();
     mSecureMode = false;
     mStop.store(false);
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n) != 0) {
-        if (listener >= 0)
-            close(listener);
-        return 0;
-    }
-    mPort = ntohs(address.sin_port);
+    const int listener = KeldTest::ListenOnLoopback(mPort);
+    if (listener < 0)
+        return mPort = 0;
     mThread = std::thread(&RpcTestServer::ServePlain, this, listener);
     return mPort;
 }
