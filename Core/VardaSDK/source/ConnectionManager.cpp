@@ -82,14 +82,8 @@ void ConnectionManager::setState(uint32_t newState, uint32_t, uint32_t reason)
         return;
     storeState(newState);
     const uint32_t users = mHub.getUserCount();
-    for (uint32_t user = 0; user < users; ++user) {
-        if (newState > oldState)
-            for (int tier = 2; tier >= 0; --tier)
-                tellTier(tier, user, oldState, newState, reason);
-        else
-            for (int tier = 0; tier < 3; ++tier)
-                tellTier(tier, user, oldState, newState, reason);
-    }
+    for (uint32_t user = 0; user < users; ++user)
+        tellTiers(user, oldState, newState, reason);
 }
 
 ComponentManager* ConnectionManager::getComponentManager(uint32_t userIndex) const

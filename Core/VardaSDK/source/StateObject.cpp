@@ -30,6 +30,11 @@ void StateObject::setState(uint32_t newState, uint32_t userIndex, uint32_t reaso
     if (newState == oldState)
         return;
     mState = newState;
+    tellTiers(userIndex, oldState, newState, reason);
+}
+
+void StateObject::tellTiers(uint32_t userIndex, uint32_t oldState, uint32_t newState, uint32_t reason)
+{
     if (newState > oldState)
         for (int tier = 2; tier >= 0; --tier)
             tellTier(tier, userIndex, oldState, newState, reason);

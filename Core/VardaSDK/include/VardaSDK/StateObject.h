@@ -61,6 +61,8 @@ protected:
     // Changes the state without telling anyone.
     void storeState(uint32_t state) { mState = state; }
     void tellTier(int tier, uint32_t userIndex, uint32_t oldState, uint32_t newState, uint32_t reason);
+    // Every tier, in the order of a rise or a fall.
+    void tellTiers(uint32_t userIndex, uint32_t oldState, uint32_t newState, uint32_t reason);
 
 private:
     uint32_t mState = UNINITIALIZED;
