@@ -17,6 +17,7 @@
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
+#include "Core/VardaSDK/include/VardaSDK/INetworkModule.h"
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorTypes.h"
@@ -512,6 +513,49 @@ TEST_F(LoopbackTest, DroppedServerConnectionEndsInInitialized)
     mServer.Drop();
     ASSERT_TRUE(pumpUntil([&] { return manager().getState() == INITIALIZED; }));
     EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), uint32_t(SDK_ERR_SERVER_DISCONNECT)));
+}
+
+// The network library's module with a status the test may force.
+class ForcedStatusModule final : public INetworkModule
+{
+public:
+    ForcedStatusModule() : mReal(GetNetworkModule()) { SetNetworkModule(this); }
+    ~ForcedStatusModule() override { SetNetworkModule(nullptr); }
+    int32_t version() override { return mReal.version(); }
+    bool isOpen() override { return mReal.isOpen(); }
+    void setSocketControl(int32_t value) override { mReal.setSocketControl(value); }
+    uint32_t status() override { return forced ? forced : mReal.status(); }
+    void connect(const char* options) override { mReal.connect(options); }
+    void disconnect() override { mReal.disconnect(); }
+    void pump() override { mReal.pump(); }
+    const char* machineId() override { return mReal.machineId(); }
+    uint32_t forced = 0;
+
+private:
+    INetworkModule& mReal;
+};
+
+TEST_F(LoopbackTest, NetworkErrorOnceConnectedTearsDown)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{KeldFourCC("-dup"), ERR_DUPLICATE_LOGIN},
+                                                   {KeldFourCC("-dsc"), ERR_DISCONNECTED}};
+    for (const auto& [status, error] : cases) {
+        SCOPED_TRACE(status);
+        ForcedStatusModule network;
+        const uint16_t port = startServer(true);
+        mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+        make(parameters());
+        ASSERT_TRUE(connectAndWait());
+        network.forced = status;
+        ASSERT_TRUE(pumpUntil([&] { return manager().getState() == INITIALIZED; }));
+        EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), error));
+        EXPECT_EQ(manager().getMainConnection().getState(), VardaConnection::STATE_DISCONNECTED);
+        manager().removeListener(&mStates);
+        VardaHub::destroy(&mHub);
+        mServer.Stop();
+        mRedirector.Stop();
+        mRedirectorPort = mRedirector.Start(mTls);
+    }
 }
 
 TEST_F(LoopbackTest, ServerConnectThatNeverCompletesTimesOut)
