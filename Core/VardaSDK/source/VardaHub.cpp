@@ -13,6 +13,7 @@
 #include "Core/VardaSDK/include/VardaSDK/INetworkModule.h"
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
+#include "Core/VardaSDK/include/VardaSDK/MessageDispatcher.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
@@ -221,6 +222,30 @@ const char* VardaHub::getErrorName(uint32_t code, uint32_t userIndex) const
                 return name;
         }
     return "";
+}
+
+bool VardaHub::registerMessageDispatcher(const VardaObjectType& type, MessageDispatcher* dispatcher)
+{
+    if (!dispatcher)
+        return false;
+    for (const auto& entry : mMessageDispatchers)
+        if (entry.first == type)
+            return false;
+    mMessageDispatchers.emplace_back(type, dispatcher);
+    return true;
+}
+
+void VardaHub::unregisterMessageDispatcher(const VardaObjectType& type)
+{
+    std::erase_if(mMessageDispatchers, [&](const auto& entry) { return entry.first == type; });
+}
+
+int32_t VardaHub::dispatchMessage(const VardaMessage& message) const
+{
+    for (const auto& entry : mMessageDispatchers)
+        if (entry.first == message.mTarget.mType)
+            return entry.second->dispatchMessage(message);
+    return 0;
 }
 
 const char* VardaHub::getSdkVersion()

@@ -1,6 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/ApiStateAggregate.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
+#include "Core/VardaSDK/include/VardaSDK/MessageDispatcher.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
@@ -188,6 +189,38 @@ TEST_F(VardaHubTest, ErrorNamesComeFromTheUserOrTheRedirectorComponents)
     };
     for (const auto& [code, name] : cases)
         EXPECT_STREQ(mHub->getErrorName(code, 0), name) << std::hex << code;
+}
+
+class RoomDispatcher final : public MessageDispatcher
+{
+public:
+    int32_t dispatchMessage(const VardaMessage& message) override
+    {
+        seen.push_back(message.mTarget.mId);
+        return 7;
+    }
+    std::vector<int64_t> seen;
+};
+
+TEST_F(VardaHubTest, MessagesGoToTheDispatcherOfTheirTargetType)
+{
+    make();
+    RoomDispatcher rooms, other;
+    const VardaObjectType roomType{21, 1};
+    EXPECT_TRUE(mHub->registerMessageDispatcher(roomType, &rooms));
+    EXPECT_FALSE(mHub->registerMessageDispatcher(roomType, &other)); // one per type
+    VardaMessage message;
+    message.mTarget.mType = roomType;
+    message.mTarget.mId = 12345;
+    EXPECT_EQ(mHub->dispatchMessage(message), 7);
+    message.mTarget.mType = {21, 2};
+    EXPECT_EQ(mHub->dispatchMessage(message), 0);
+    mHub->unregisterMessageDispatcher(roomType);
+    message.mTarget.mType = roomType;
+    EXPECT_EQ(mHub->dispatchMessage(message), 0);
+    EXPECT_EQ(rooms.seen, (std::vector<int64_t>{12345}));
+    EXPECT_TRUE(other.seen.empty());
+    EXPECT_TRUE(mHub->registerMessageDispatcher(roomType, &other));
 }
 
 TEST(VardaHubText, VersionAddressAndSafeFormatting)

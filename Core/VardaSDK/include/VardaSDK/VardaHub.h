@@ -9,9 +9,11 @@
 #include "Core/VardaSDK/include/VardaSDK/IConnectionHub.h"
 #include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
 #include "Core/VardaSDK/include/VardaSDK/StateObject.h"
+#include "Core/VardaSDK/include/VardaSDK/VardaObjectId.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct KeldLock;
@@ -22,6 +24,8 @@ class ApiStateAggregate;
 class ComponentManager;
 class ConnectionManager;
 class IVardaAllocator;
+class MessageDispatcher;
+struct VardaMessage;
 class RedirectorClient;
 class UserState;
 class VardaApi;
@@ -101,6 +105,12 @@ public:
     // The user's component managers first, then the redirector's; "" when neither knows it.
     const char* getErrorName(uint32_t code, uint32_t userIndex) const;
 
+    // False (and nothing stored) when the type has a dispatcher already.
+    bool registerMessageDispatcher(const VardaObjectType& type, MessageDispatcher* dispatcher);
+    void unregisterMessageDispatcher(const VardaObjectType& type);
+    // The result of the dispatcher of the message's target type; 0 when there is none.
+    int32_t dispatchMessage(const VardaMessage& message) const;
+
     static const char* getStateName(uint32_t state) { return GetStateName(state); }
     // "3.9.2.0".
     static const char* getSdkVersion();
@@ -136,6 +146,7 @@ private:
     std::unique_ptr<RedirectorClient> mRedirectorClient;
     std::unique_ptr<ConnectionManager> mConnectionManager;
     VardaApi* mApis[kApiSlots] = {};
+    std::vector<std::pair<VardaObjectType, MessageDispatcher*>> mMessageDispatchers;
     std::unique_ptr<KeldLock> mLock;
     void* mSslContext = nullptr;
     uint32_t mLastIdleTick = 0;
