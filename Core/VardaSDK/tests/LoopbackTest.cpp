@@ -196,6 +196,8 @@ TEST_F(LoopbackTest, SignsInThroughTheRedirectorOverSecureConnections)
                                         {CONNECT_TRANSITION, 0},
                                         {CONNECTED, 0}}));
     EXPECT_EQ(mHub->getUserState(0)->getState(), CONNECTED);
+    manager().connect({}, true); // connected already: nothing changes
+    EXPECT_EQ(mStates.changes.size(), 4u);
     EXPECT_TRUE(manager().getMainConnection().isSecure());
     EXPECT_STREQ(manager().getServerHost(), "127.0.0.1");
     EXPECT_TRUE(mMessages.empty()); // no messages: connectCallback is not called
