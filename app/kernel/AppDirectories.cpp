@@ -1,5 +1,8 @@
 #include "app/kernel/AppDirectories.h"
 
+#include "app/kernel/AppRegistry.h"
+
+#include "Core/AxlKernel/io/SpecialDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <filesystem>
@@ -109,4 +112,48 @@ bool FindFolderUpward(std::u16string& path)
         path = prefix + original;
     }
     return false;
+}
+
+bool InitAppDirectories(const char16_t* programFolder)
+{
+    std::u16string program = programFolder ? programFolder : u"";
+    if (!program.empty())
+    {
+        SetAppDirectory(kAppDirProgram, program.c_str());
+        SetAppDirectory(kAppDirPatches, (GetAppProgramDirectory() + u"Patches/").c_str());
+    }
+    std::u16string value;
+    std::u16string data;
+    if (ReadRegistryText(RegistryRoot::kLocalMachine, kAppRegistryKey, u"AppDir", value) && !value.empty())
+        data = value;
+    else if (!program.empty())
+        FindFolderInAncestors(program.c_str(), u"Data", data);
+    if (!data.empty())
+    {
+        SetAppDirectory(kAppDirData, data.c_str());
+        const std::u16string& root = GetAppDirectory();
+        SetAppDirectory(kAppDirLocale, (root + u"Locale/").c_str());
+        SetAppDirectory(kAppDirConfig, (root + u"Config/").c_str());
+        SetAppDirectory(kAppDirLevels, (root + u"Levels/").c_str());
+    }
+
+    char16_t folder[4096];
+    std::u16string player;
+    if (ReadRegistryText(RegistryRoot::kLocalMachine, kAppRegistryKey, u"PlayerDir", value) && !value.empty())
+        player = value;
+    else if (Zo::IO::GetSpecialDirectory(Zo::IO::kSpecialDirectoryDocuments, folder, false, 4096) > 0)
+        player = std::u16string(folder) + u"Quillmoor/";
+    if (Zo::IO::GetSpecialDirectory(Zo::IO::kSpecialDirectoryAppData, folder, false, 4096) <= 0 || player.empty())
+        return false;
+    SetAppDirectory(kAppDirUserData, player.c_str());
+    SetAppDirectory(kAppDirUserAppData, (std::u16string(folder) + u"Quillmoor/").c_str());
+    SetAppDirectory(kAppDirTemp, (Directories()[kAppDirUserAppData] + u"Temp/").c_str());
+    bool ok = true;
+    for (uint32_t id : {kAppDirUserData, kAppDirUserAppData, kAppDirTemp})
+    {
+        std::error_code error;
+        std::filesystem::create_directories(ConvertToString8FromString16(Directories()[id]), error);
+        ok = ok && IsFolder(Directories()[id]);
+    }
+    return ok;
 }

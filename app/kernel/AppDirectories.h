@@ -41,3 +41,11 @@ bool FindFolderInAncestors(const char16_t* start, const char16_t* name, std::u16
 // At most 10 tries: true when path names a folder; otherwise "../" is put in front, provided
 // the "../" chain itself is a folder. path keeps its last tried form.
 bool FindFolderUpward(std::u16string& path);
+
+// The start-up folders on this platform. The data folder is the setting "AppDir" (settings
+// store), else the "Data" folder found from programFolder upward; the program folder is
+// programFolder. The user-data folder is the setting "PlayerDir", else the XDG documents
+// folder + "Quillmoor/"; the user application-data folder is the XDG data folder +
+// "Quillmoor/", with "Temp/" in it. The user folders are created when missing. False when a
+// user folder cannot be found or created.
+bool InitAppDirectories(const char16_t* programFolder);
