@@ -181,8 +181,7 @@ bool OpenFolderDatabase(uint32_t folderId, const char16_t* name, IDatabase*& dat
     std::u16string leaf = name ? name : u"";
     if (folder.empty() || !IsPlainName(leaf))
         return false;
-    auto* directory = new DatabaseDirectoryFiles((folder + leaf).c_str());
-    directory->AddRef();
+    auto* directory = new DatabaseDirectoryFiles((folder + leaf).c_str()); // starts with one reference
     IDatabase* made = directory;
     bool ok = directory->Init();
     if (ok)

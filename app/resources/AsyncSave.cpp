@@ -229,11 +229,15 @@ bool SaveRequest::ScheduleSave()
     IJobManager* jobs = GetJobManager();
     if (!jobs)
     {
-        // No job system: the same work, here and now.
+        // No job system: the same work, here and now. As with jobs, a failure of the write
+        // is recorded for WaitForSaves rather than returned.
         AddRef();
-        bool ok = package ? (Compress() && WriteCompressed()) : Write();
+        if (package)
+            Compress() && WriteCompressed();
+        else
+            Write();
         Release();
-        return ok;
+        return true;
     }
     jobs->Lock();
     cJob* write = nullptr;

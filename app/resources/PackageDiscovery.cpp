@@ -230,8 +230,7 @@ bool OpenDataPackages(ResourceManager* manager, const std::u16string& dataFolder
     std::u16string config;
     if (FindAppDirectory(kAppDirConfig, config))
     {
-        auto* directory = new DatabaseDirectoryFiles(config.c_str());
-        directory->AddRef();
+        auto* directory = new DatabaseDirectoryFiles(config.c_str()); // starts with one reference
         if (!directory->Init() || !directory->Open(1, 6, false))
         {
             directory->Shutdown();
