@@ -235,7 +235,12 @@ bool OpenDataPackages(ResourceManager* manager, const std::u16string& dataFolder
         {
             directory->Shutdown();
             directory->Release();
-            return !Zo::IO::DirectoryExists(config.c_str());
+            // A missing Config folder is fine; anything else at that path is an error.
+            std::u16string bare = config;
+            while (bare.size() > 1 && bare.back() == u'/')
+                bare.pop_back();
+            std::error_code error;
+            return !std::filesystem::exists(ConvertToString8FromString16(bare), error);
         }
         manager->SetTypeName(0x00B1B104u, u"prop");
         manager->RegisterDatabase(true, directory, 2);
