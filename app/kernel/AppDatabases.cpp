@@ -17,6 +17,7 @@
 #include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +100,15 @@ bool IsSafeSubFolder(const std::u16string& path)
     return true;
 }
 
+// Makes the folder and its parents; true when it exists afterwards.
+bool MakeFolders(const std::u16string& folder)
+{
+    std::error_code error;
+    std::string path = ConvertToString8FromString16(folder);
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
 bool OpenPackageKind(uint32_t folderId, const char16_t* subFolder, const char16_t* fileName, bool big,
                      IDatabase*& database, LRUCache** cache, uint32_t cacheId)
 {
@@ -110,7 +120,7 @@ bool OpenPackageKind(uint32_t folderId, const char16_t* subFolder, const char16_
     std::u16string path = folder + sub;
     if (!path.empty() && path.back() != u'/')
         path += u'/';
-    if (!Zo::IO::DirectoryExists(path.c_str()) && !Zo::IO::DirectoryCreate(path.c_str()))
+    if (!MakeFolders(path))
         return false;
     DatabasePackedFile* package = big ? new DatabaseBigPackedFile() : new DatabasePackedFile();
     package->AddRef();
@@ -180,6 +190,9 @@ bool OpenFolderDatabase(uint32_t folderId, const char16_t* name, IDatabase*& dat
     std::u16string folder = FolderPath(folderId);
     std::u16string leaf = name ? name : u"";
     if (folder.empty() || !IsPlainName(leaf))
+        return false;
+    // The parent folder is made when missing; the database makes its own folder.
+    if (!MakeFolders(folder))
         return false;
     auto* directory = new DatabaseDirectoryFiles((folder + leaf).c_str()); // starts with one reference
     IDatabase* made = directory;
@@ -357,8 +370,12 @@ void UpdateAppDatabaseCaches()
 
 DatabasePackedFile* AsPackedFile(IDatabase* database)
 {
-    return database ? static_cast<DatabasePackedFile*>(database->QueryInterface(DatabasePackedFile::kInterfaceId))
-                    : nullptr;
+    if (!database)
+        return nullptr;
+    // The package, or its 64-bit twin (one class here).
+    if (void* package = database->QueryInterface(DatabasePackedFile::kInterfaceId))
+        return static_cast<DatabasePackedFile*>(package);
+    return static_cast<DatabasePackedFile*>(database->QueryInterface(DatabaseBigPackedFile::kInterfaceId));
 }
 
 DatabaseDirectoryFiles* AsDirectoryDatabase(IDatabase* database)
