@@ -208,3 +208,57 @@ TEST(ResourceKeyGenerator, CountersByGroupByte)
 }
 
 } // namespace
+
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/kernel/AppServiceTables.h"
+
+#include "Core/AxlKernel/text/ZoVariant.h"
+
+namespace {
+
+// A settings list with the type-name pairs and, when given, a default-group key.
+cPropertyList* SettingsList(const std::vector<std::u16string>& pairs, uint32_t defaultGroup)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    ZoVariant names;
+    EXPECT_TRUE(names.Assign(kVariantTypeString16, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy,
+                             pairs.data(), sizeof(std::u16string), uint32_t(pairs.size())));
+    list->SetProperty(kDatabaseTypeNamesProperty, names);
+    if (defaultGroup)
+    {
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{0, 0, defaultGroup}});
+        list->SetProperty(kDatabaseDefaultGroupProperty, key);
+    }
+    return list;
+}
+
+TEST_F(AppDatabasesTest, DirectoryDatabasesReadTheirSettings)
+{
+    auto* properties = new cPropertyManager(&mManager); // starts with one reference
+    SetPropertyManager(properties);
+    cPropertyList* shared = SettingsList({u"100", u"shared", u"not a number", u"nope", u"4294967296", u"huge"}, 0);
+    cPropertyList* own = SettingsList({u"200", u"own", u"300"}, 0x1234); // odd count: the last is ignored
+    properties->SetPropertyList(shared, kDatabaseSettingsInstance, kDatabaseSettingsInstance);
+    properties->SetPropertyList(own, kDatabaseSettingsInstance, kAppDatabaseGames);
+    IDatabase* games = nullptr;
+    ASSERT_TRUE(OpenFolderDatabase(kAppDirUserAppData, u"Games", games, kAppDatabaseGames));
+    auto* directory = AsDirectoryDatabase(games);
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(std::u16string(directory->GetTypeName(100)), u"shared");
+    EXPECT_EQ(std::u16string(directory->GetTypeName(200)), u"own");
+    EXPECT_EQ(directory->GetTypeName(300), nullptr);
+    EXPECT_EQ(directory->FindTypeIdByExtension(u"nope"), 0xFFFFFFFFu);
+    EXPECT_EQ(directory->FindTypeIdByExtension(u"huge"), 0xFFFFFFFFu);
+    EXPECT_EQ(directory->GetDefaultGroup(), 0x1234u); // the database's own list wins over its id
+    RegisterAppDatabase(kAppDatabaseGames, games, nullptr);
+    games->Release();
+    shared->Release();
+    own->Release();
+    SetPropertyManager(nullptr);
+    properties->Release();
+}
+
+} // namespace
