@@ -187,3 +187,87 @@ TEST_F(PackageDiscoveryTest, KeyPatternFilterTable)
 }
 
 } // namespace
+
+#include "app/kernel/AppRegistry.h"
+#include "app/kernel/AppSettings.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/system/CommandLine.h"
+
+namespace {
+
+class TextObject : public FakeResource
+{
+public:
+    TextObject() : FakeResource(0) {}
+    std::string mText;
+};
+
+// Builds text objects from records and refills them in place.
+class TextObjectFactory : public FakeFactory
+{
+public:
+    TextObjectFactory() : FakeFactory({0x1234}) {}
+    static std::string Content(IDatabaseRecord* record)
+    {
+        Zo::IO::IStream* stream = record->GetStream();
+        std::string text(stream->GetSize(), '\0');
+        stream->SetPosition(0);
+        stream->Read(text.data(), uint32_t(text.size()));
+        return text;
+    }
+    bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t) override
+    {
+        auto* made = new TextObject;
+        made->mText = Content(record);
+        made->SetResourceKey(record->GetKey());
+        *object = made;
+        return true;
+    }
+    bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void*, uint32_t) override
+    {
+        static_cast<TextObject*>(object)->mText = Content(record);
+        return true;
+    }
+};
+
+TEST_F(PackageDiscoveryTest, LocaleSwitchReloadsCachedObjectsInPlace)
+{
+    MakePackage(mScratch / "Data/Locale/fr-fr/Texts.package", {{10, "bonjour"}});
+    MakePackage(mScratch / "Data/Locale/de-de/Texts.package", {{10, "hallo"}});
+    MakePackage(mScratch / "Data/Locale/en-us/Texts.package", {{10, "hello"}, {11, "english only"}});
+    KeepingCache cache;
+    TextObjectFactory factory;
+    mManager.RegisterCache(true, &cache, 0);
+    mManager.RegisterFactory(true, &factory, 0);
+    cAppSettings settings;
+    SetRegistrySettings(&settings);
+    {
+        cLocaleManager locale;
+        CommandLine line("game -locale:fr-fr");
+        ASSERT_TRUE(locale.Initialize(&line));
+        IResourceObject* object = nullptr;
+        ASSERT_TRUE(mManager.GetResource(Key(10), &object));
+        auto* text = static_cast<TextObject*>(object);
+        EXPECT_EQ(text->mText, "bonjour");
+        EXPECT_TRUE(locale.SetLocale(u"fr-fr")); // same language: nothing changes
+        EXPECT_EQ(locale.GetLocalePackages().size(), 2u);
+        ASSERT_TRUE(locale.SetLocale(u"de-de"));
+        EXPECT_EQ(text->mText, "hallo"); // the same object, refilled
+        IResourceObject* again = nullptr;
+        ASSERT_TRUE(mManager.GetResource(Key(10), &again));
+        EXPECT_EQ(again, object);
+        again->Release();
+        object->Release();
+        for (IDatabase* package : locale.GetLocalePackages())
+            EXPECT_EQ(Narrow(package->GetPath()).find("fr-fr"), std::string::npos);
+        EXPECT_EQ(Answer(Key(11)), "Locale/en-us/Texts.package");
+        locale.Shutdown();
+    }
+    SetRegistrySettings(nullptr);
+    mManager.RegisterFactory(false, &factory, 0);
+    mManager.RegisterCache(false, &cache, 0);
+}
+
+} // namespace
