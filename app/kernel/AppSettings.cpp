@@ -39,6 +39,16 @@ bool SplitAssignment(std::string_view text, std::string_view& name, std::string_
 
 } // namespace
 
+void cAppSettings::Assign(Layer& layer, std::string_view name, std::string_view value)
+{
+    // A name keeps the spelling it was first given.
+    auto found = layer.find(name);
+    if (found != layer.end())
+        found->second = std::string(value);
+    else
+        layer.emplace(std::string(name), std::string(value));
+}
+
 bool cAppSettings::NameLess::operator()(std::string_view a, std::string_view b) const
 {
     size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -120,11 +130,7 @@ size_t cAppSettings::LoadText(std::string_view text)
             ++skipped;
             continue;
         }
-        auto found = mFile.find(name);
-        if (found != mFile.end())
-            found->second = std::string(value);
-        else
-            mFile.emplace(std::string(name), std::string(value));
+        Assign(mFile, name, value);
     }
     return skipped;
 }
@@ -175,7 +181,7 @@ bool cAppSettings::SetOverride(std::string_view name, std::string_view value)
 {
     if (!IsValidName(name) || !IsValidValue(value))
         return false;
-    mSwitches[std::string(name)] = std::string(value);
+    Assign(mSwitches, name, value);
     return true;
 }
 
@@ -224,11 +230,7 @@ bool cAppSettings::Set(std::string_view name, std::string_view value)
             mFile.erase(found);
         return true;
     }
-    auto found = mFile.find(name);
-    if (found != mFile.end())
-        found->second = std::string(value);
-    else
-        mFile.emplace(std::string(name), std::string(value));
+    Assign(mFile, name, value);
     return true;
 }
 

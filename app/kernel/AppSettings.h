@@ -73,6 +73,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
     using Layer = std::map<std::string, std::string, NameLess>;
+    static void Assign(Layer& layer, std::string_view name, std::string_view value);
 
     std::string mPath;
     Layer mFile;

@@ -194,33 +194,28 @@ bool SaveRequest::Write()
     return ok;
 }
 
-bool SaveRequest::CompressJob(cJob* job, void* data)
+// A job's last step: it lets go of the request it kept alive.
+bool DropAttachment(cJob* job, bool result)
 {
-    bool ok = static_cast<SaveRequest*>(data)->Compress();
     if (job)
         if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
             attachment->Release();
-    return ok;
+    return result;
+}
+
+bool SaveRequest::CompressJob(cJob* job, void* data)
+{
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->Compress());
 }
 
 bool SaveRequest::WriteCompressedJob(cJob* job, void* data)
 {
-    auto* request = static_cast<SaveRequest*>(data);
-    bool ok = request->WriteCompressed();
-    if (job)
-        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
-            attachment->Release();
-    return ok;
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->WriteCompressed());
 }
 
 bool SaveRequest::WriteJob(cJob* job, void* data)
 {
-    auto* request = static_cast<SaveRequest*>(data);
-    bool ok = request->Write();
-    if (job)
-        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
-            attachment->Release();
-    return ok;
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->Write());
 }
 
 bool SaveRequest::ScheduleSave()
