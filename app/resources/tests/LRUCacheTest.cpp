@@ -276,3 +276,34 @@ TEST_F(LRUCacheTest, SaveNeverOverwritesTheCurrentSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LRUCacheTest, FailedSaveStaysChangedForTheNextTry)
+{
+    // Without a job system the countdown's save runs in Update itself.
+    ASSERT_TRUE(mCache->Start());
+    mCache->RecordWritten(Key(1), 10);
+    mCache->SetSaveCountdown(1);
+    mCache->Update();
+    EXPECT_FALSE(mCache->IsChanged());
+    EXPECT_NE(PackageTest::ReadRecord(mPackage, Key(LRUCache::kStateId, LRUCache::kStateId, 0)), "<missing>");
+    mCache->Stop();
+
+    // A package opened for reading cannot take the state.
+    mPackage->Close();
+    mPackage->Release();
+    mPackage = PackageTest::OpenPackage(Wide(mScratch / "Cache.package"), 1);
+    ASSERT_NE(mPackage, nullptr);
+    auto* readOnly = new LRUCache(mPackage, kLimitId);
+    readOnly->AddRef();
+    ASSERT_TRUE(readOnly->Start());
+    EXPECT_EQ(readOnly->GetTotal(), 10u); // the saved state came back
+    readOnly->RecordWritten(Key(2), 20);
+    readOnly->SetSaveCountdown(1);
+    readOnly->Update();
+    EXPECT_TRUE(readOnly->IsChanged());
+    readOnly->Release();
+}
+
+} // namespace
