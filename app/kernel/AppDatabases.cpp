@@ -5,6 +5,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/resources/AsyncSave.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/LRUCache.h"
@@ -425,6 +426,11 @@ bool SaveResourceToDatabase(IResourceObject* resource, IDatabase* database, bool
         auto* properties = dynamic_cast<cPropertyManager*>(GetPropertyManager());
         if (auto* list = dynamic_cast<cPropertyList*>(resource); list && properties)
             properties->SetPropertyList(list, key.mInstance, key.mGroup);
+    }
+    else
+    {
+        // Published under its key in the program's resource cache, when there is one.
+        RegisterWithKey(key, resource);
     }
     if (asynchronous)
         return Resource::AsyncSave(resource, database, nullptr, &key);

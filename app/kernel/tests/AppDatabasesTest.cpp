@@ -262,3 +262,42 @@ TEST_F(AppDatabasesTest, DirectoryDatabasesReadTheirSettings)
 }
 
 } // namespace
+
+#include "app/resources/AsyncSave.h"
+
+namespace {
+
+std::string RecordText(IDatabase* database, const Zo::ResourceKey& key)
+{
+    IDatabaseRecord* record = nullptr;
+    if (!database || !database->OpenRecord(key, &record, 1, 3, true, nullptr))
+        return "<missing>";
+    std::string text(record->GetStream()->GetSize(), '\0');
+    record->GetStream()->Read(text.data(), uint32_t(text.size()));
+    record->Close();
+    record->Release();
+    return text;
+}
+
+TEST_F(AppDatabasesTest, SavesIntoTheCacheDatabases)
+{
+    auto* resource = new BytesResource("cached picture");
+    resource->SetResourceKey(Zo::ResourceKey{0x77, kPng, 0x40010000});
+    EXPECT_FALSE(SaveResourceToCache(resource, false)); // not open yet
+    ASSERT_EQ(OpenAppDatabases(), 6);
+    Resource::InitSaveChain();
+    EXPECT_TRUE(SaveResourceToCache(resource, false));
+    EXPECT_EQ(RecordText(GetAppDatabase(kAppDatabaseServer), resource->GetResourceKey()), "cached picture");
+    resource->mBytes = "graphics";
+    EXPECT_TRUE(SaveResourceToGraphicsCache(resource, true));
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(RecordText(GetAppDatabase(kAppDatabaseGraphicsCache), resource->GetResourceKey()), "graphics");
+    UpdateAppDatabaseCaches();
+    EXPECT_EQ(GetAppDatabaseCache(kAppDatabaseGraphicsCache)->GetTotal(), 8u);
+    ClearAppDatabase(kAppDatabaseGraphicsCache);
+    EXPECT_EQ(RecordText(GetAppDatabase(kAppDatabaseGraphicsCache), resource->GetResourceKey()), "<missing>");
+    Resource::ShutdownSaveChain();
+    resource->Release();
+}
+
+} // namespace
