@@ -73,7 +73,7 @@ public:
     // Lists.
     bool HasPropertyList(uint32_t instance, uint32_t group);
     bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override;
-    bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances);
+    bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances) override;
     void SetPropertyList(cPropertyList* list, uint32_t instance, uint32_t group);
     void RemovePropertyList(cPropertyList* list);
     void RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys);
