@@ -301,3 +301,39 @@ TEST_F(AppDatabasesTest, SavesIntoTheCacheDatabases)
 }
 
 } // namespace
+
+#include "app/kernel/StringManager.h"
+#include "app/kernel/StringTable.h"
+#include "app/resources/package/DatabasePackedFile.h"
+
+namespace {
+
+TEST_F(AppDatabasesTest, LocalizedNamesMustStayInsideTheFolder)
+{
+    // The name table of the current locale renames two databases; one name would leave the folder.
+    auto* texts = new DatabasePackedFile();
+    texts->AddRef();
+    ASSERT_TRUE(texts->Init());
+    ASSERT_TRUE(texts->SetPath(mSandbox.Wide("Names.package").c_str()));
+    ASSERT_TRUE(texts->Open(3, 6, false));
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(texts->OpenRecord({kAppDatabaseNameTable, cStringTable::kTypeId, cStringTable::kGroupId}, &record,
+                                  3, 2, false, nullptr));
+    const std::string table = "0x04729A47 ../Escape\n0x011AC192 R\xc3\xa9glages\n";
+    ASSERT_TRUE(record->GetStream()->Write(table.data(), uint32_t(table.size())));
+    ASSERT_TRUE(record->Close());
+    record->Release();
+    mManager.RegisterDatabase(true, texts, 0);
+    cStringManager strings; // registers the string-table factory
+
+    EXPECT_EQ(OpenAppDatabases(), 6);
+    EXPECT_TRUE(std::filesystem::is_directory(mSandbox / "home/.local/share/Quillmoor/Games"));
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "home/.local/share/Escape"));
+    EXPECT_TRUE(std::filesystem::is_directory(mSandbox / "home/.local/share/Quillmoor/R\xc3\xa9glages"));
+    CloseAppDatabases();
+    mManager.RegisterDatabase(false, texts, 0);
+    texts->Close();
+    texts->Release();
+}
+
+} // namespace
