@@ -5,6 +5,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
 
+#include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/FileUtil.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/Locale.h"
@@ -55,12 +56,17 @@ std::u16string WithSlash(std::u16string folder)
     return folder;
 }
 
-// The "*.package" files directly in folder, sorted by name.
-std::vector<std::u16string> ListPackages(const std::u16string& folder)
+// The "*.package" files directly in folder (found without regard to case), sorted by name;
+// resolved receives the folder as it is on disk, with a final '/'.
+std::vector<std::u16string> ListPackages(const std::u16string& folder, std::u16string* resolved = nullptr)
 {
     std::vector<std::u16string> names;
+    std::string native;
+    Zo::IO::CaseInsensitivePath::Resolve(folder.c_str(), native);
+    if (resolved)
+        *resolved = WithSlash(ConvertToString16FromString8(native));
     std::error_code error;
-    std::filesystem::directory_iterator it(ConvertToString8FromString16(folder), error);
+    std::filesystem::directory_iterator it(native, error);
     if (error)
         return names;
     for (const auto& entry : it)
@@ -89,7 +95,9 @@ DatabasePackedFile* OpenPackageFile(const std::u16string& path)
 
 bool ReadWholeFile(const std::u16string& path, std::vector<char>& data)
 {
-    std::ifstream file(ConvertToString8FromString16(path), std::ios::binary);
+    std::string native;
+    Zo::IO::CaseInsensitivePath::Resolve(path.c_str(), native);
+    std::ifstream file(native, std::ios::binary);
     if (!file)
         return false;
     file.seekg(0, std::ios::end);
@@ -153,9 +161,9 @@ uint32_t OpenPackagesInFolder(ResourceManager* manager, const std::u16string& fo
 {
     if (!manager || folder.empty())
         return 0;
-    std::u16string base = WithSlash(folder);
+    std::u16string base;
     uint32_t count = 0;
-    for (const std::u16string& name : ListPackages(base))
+    for (const std::u16string& name : ListPackages(WithSlash(folder), &base))
     {
         std::u16string path = base + name;
         if (filter && !filter(path, filterData))

@@ -133,11 +133,11 @@ TEST_F(PackageDiscoveryTest, BadPreloadIsRegisteredButEmpty)
 
 TEST_F(PackageDiscoveryTest, LocalePackagesFallBackToEnglish)
 {
-    MakePackage(mScratch / "Data/Locale/fr-fr/Texts.package", {{10, "bonjour"}});
+    MakePackage(mScratch / "Data/Locale/FR-FR/Texts.package", {{10, "bonjour"}}); // folder names ignore case
     MakePackage(mScratch / "Data/Locale/en-us/Texts.package", {{10, "hello"}, {11, "english only"}});
     ASSERT_TRUE(LoadLocalePackages(&mManager, mLocalePackages, u"fr-fr"));
     EXPECT_EQ(mLocalePackages.size(), 2u);
-    EXPECT_EQ(Answer(Key(10)), "Locale/fr-fr/Texts.package");
+    EXPECT_EQ(Answer(Key(10)), "Locale/FR-FR/Texts.package");
     EXPECT_EQ(Answer(Key(11)), "Locale/en-us/Texts.package");
     // An unknown locale loads only the English ones.
     for (IDatabase* package : mLocalePackages)
