@@ -307,3 +307,31 @@ TEST_F(LRUCacheTest, FailedSaveStaysChangedForTheNextTry)
 }
 
 } // namespace
+
+#include <thread>
+
+namespace {
+
+TEST_F(LRUCacheTest, MessagesFromManyThreadsAllArrive)
+{
+    ASSERT_TRUE(mCache->Start());
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            for (uint32_t i = 0; i < 500; ++i)
+            {
+                mCache->RecordWritten(Key(t * 1000 + i), 3);
+                mCache->RecordUsed(Key(t * 1000 + i));
+            }
+        });
+    // Updates run meanwhile on this thread.
+    for (int i = 0; i < 50; ++i)
+        mCache->Update();
+    for (std::thread& thread : threads)
+        thread.join();
+    mCache->Update();
+    EXPECT_EQ(mCache->GetBuckets().size(), 2000u);
+    EXPECT_EQ(mCache->GetTotal(), 6000u);
+}
+
+} // namespace
