@@ -1,6 +1,7 @@
 #include "app/script/config/ConfigManager.h"
 
 #include "app/kernel/AppAlert.h"
+#include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
@@ -504,7 +505,15 @@ bool ConfigManager::SavePreferences()
     if (!preferences)
         return false;
     WriteResolutionPreferences();
-    return gPreferencesSaver ? gPreferencesSaver(preferences) : false;
+    if (gPreferencesSaver)
+        return gPreferencesSaver(preferences);
+    IDatabase* database = GetAppDatabase(kAppDatabasePreferences);
+    if (!database)
+        return false;
+    auto* resource = new cPropertyListResource(preferences);
+    const bool saved = SaveResourceToDatabase(resource, database, false);
+    resource->Release();
+    return saved;
 }
 
 bool ConfigManager::ValidateResolution(bool fullScreen, int32_t& width, int32_t& height)
@@ -683,7 +692,9 @@ bool ConfigManager::CompileOptions(const char* folder, IDatabase* database)
     if (!mpFileSet->RunAll())
         return false;
     ResourceManager* resources = GetResourceManager();
-    if (!resources)
+    if (!database)
+        database = GetAppDatabase(kCompiledOptionsDatabase);
+    if (!resources || !database)
         return false;
     bool allSaved = true;
     auto save = [&](cPropertyList* list, const Zo::ResourceKey& key) {

@@ -7,8 +7,8 @@
 // preferences list and validates the requested resolution. The console command "option"
 // lists and sets options.
 //
-// Folders, the preferences database and the alert box are reached through hooks the App
-// installs (SetPreferencesSaver, AppAlert); the graphics device through IDisplayFacts.
+// The choices are saved into the App's "Preferences" database; the graphics device is reached
+// through IDisplayFacts.
 //
 // Main thread only; reference counted, not atomically (created with one reference).
 
@@ -53,10 +53,13 @@ public:
     static constexpr uint32_t kOptionTableFirstSettings = 0x05DAB000;
     static constexpr uint32_t kOptionTableSettingCounts = 0x05DAB001;
     static constexpr uint32_t kOptionListTarget = 0x05DAAFFE;
+    // The App database the data-compile pass registers for the compiled options.
+    static constexpr uint32_t kCompiledOptionsDatabase = 0x011AC19E;
     static constexpr int32_t kInvalidResolutionAlert = 2004;
     static constexpr int32_t kScriptFailedAlert = 2000;
 
-    // Saves the preferences list into the preferences database; installed by the App.
+    // Saves the preferences list in place of the App's "Preferences" database (tools, tests);
+    // null restores that database.
     using PreferencesSaver = bool (*)(cPropertyList* preferences);
     static void SetPreferencesSaver(PreferencesSaver saver);
 
@@ -96,7 +99,8 @@ public:
     virtual bool GetFactString(int32_t index, std::string& out);
     virtual const char* GetFactText(int32_t index);
     virtual float GetFactValue(int32_t index);
-    // Runs "Options.txt" of the folder and writes the options' records into database.
+    // Runs "Options.txt" of the folder and writes the options' records into database (null:
+    // the App database kCompiledOptionsDatabase).
     virtual bool CompileOptions(const char* folder, IDatabase* database);
 
     // The graphics device to measure (not owned; null: no graphics facts).

@@ -566,3 +566,22 @@ TEST_F(Config, ChangedScriptsRunAgainOnUpdate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Config, PreferencesNeedTheirDatabaseOrASaver)
+{
+    manager->Initialize(nullptr, false);
+    EXPECT_TRUE(manager->SavePreferences());
+    uint32_t width = 0;
+    EXPECT_TRUE(cPropertyList::GetUInt32(preferences, ConfigManager::kPrefScreenWidth, width));
+    EXPECT_EQ(width, 1024u); // the default resolution, the first setting
+    ConfigManager::SetPreferencesSaver(nullptr);
+    EXPECT_FALSE(manager->SavePreferences()); // no "Preferences" database is open
+    SetPreferences(nullptr);
+    ConfigManager::SetPreferencesSaver(SavePrefs);
+    EXPECT_FALSE(manager->SavePreferences());
+    SetPreferences(preferences);
+}
+
+} // namespace
