@@ -1,5 +1,6 @@
 #include "app/script/states/AppStateManager.h"
 
+#include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyFunctions.h"
@@ -291,6 +292,18 @@ bool AppStateManager::LoadResource(uint32_t instance, uint32_t group, const Comm
     if (!ExecuteScriptRecord(mpParser, Zo::ResourceKey{instance, kTextResourceType, group}, nullptr))
         return false;
     return EnterStartStates(commandLine);
+}
+
+bool AppStateManager::LoadStartUpStates(const CommandLine* commandLine)
+{
+    std::u16string folder;
+    if (FindAppDirectory(kAppDirConfig, folder))
+    {
+        const std::string path = ConvertToString8FromString16(folder) + kStatesFileName;
+        if (LoadFile(path.c_str(), commandLine, true))
+            return true;
+    }
+    return LoadResource(Zo::StdC::FNV1HashString8NoCase("OrvelAppStates"), 0, commandLine, true);
 }
 
 bool AppStateManager::HasState(int32_t id)

@@ -34,6 +34,7 @@ class AppStateManager : public Zo::Messaging::IHandler
 public:
     static constexpr uint32_t kTypeId = 0x00BE9741;
     static constexpr uint32_t kTextResourceType = 0x024A0E52;
+    static constexpr const char* kStatesFileName = "OrvelAppStates.txt";
 
     static constexpr uint32_t kMsgStateNext = 0x00E1132D;
     static constexpr uint32_t kMsgStatePrevious = 0x00E1132E;
@@ -92,6 +93,9 @@ public:
     // Runs the states file, then enters "Preload" (switch "preload") and the start state
     // (switch "state", else "Main"). False for a missing file.
     virtual bool LoadFile(const char* path, const CommandLine* commandLine, bool notify);
+    // The start-up load: "OrvelAppStates.txt" of the App's configuration folder, else the
+    // record of that name (group 0); announcements on.
+    bool LoadStartUpStates(const CommandLine* commandLine);
     virtual bool HasState(int32_t id);
     virtual bool GotoState(int32_t id);
     virtual bool GotoPendingState();

@@ -1,3 +1,4 @@
+#include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/console/CheatManager.h"
@@ -243,6 +244,18 @@ TEST_F(States, StartStateFromTheSwitchAndPreload)
     ASSERT_TRUE(Load("state Preload\nend\nendChain\nstate S2\nend\n", "-preload"));
     EXPECT_EQ(states->GetCurrentState(), Id("Preload"));
     EXPECT_FALSE(states->LoadFile((dir / "missing.txt").c_str(), nullptr, false));
+}
+
+TEST_F(States, StartUpLoadTakesTheConfigFolder)
+{
+    std::ofstream(dir / "OrvelAppStates.txt") << "state Main\nend\n";
+    const std::u16string folder(dir.u16string());
+    SetAppDirectory(kAppDirConfig, folder.c_str());
+    EXPECT_TRUE(states->LoadStartUpStates(nullptr));
+    EXPECT_EQ(states->GetCurrentState(), Id("Main"));
+    ClearAppDirectories();
+    // Without the folder the record is tried, and there is no resource manager here.
+    EXPECT_FALSE(states->LoadStartUpStates(nullptr));
 }
 
 TEST_F(States, DuplicateStatesAndBadLinesAreErrors)
