@@ -485,7 +485,28 @@ void HTTPClient::WorkerLoop(WorkerThreadInfo& worker)
         bool keepAlive = false;
         if (!failed)
         {
-            if (!wire.mHeadRead && !wire.ReadResponseHead())
+            bool headOk = wire.mHeadRead || wire.ReadResponseHead();
+            // Interim answers (100 Continue and the like) precede the final one.
+            for (int interim = 0; headOk && !worker.mCancel && response.GetStatus() >= 100 &&
+                                  response.GetStatus() <= 199 && response.GetStatus() != 101;
+                 ++interim)
+            {
+                if (interim == 16)
+                {
+                    job.mResult = kHTTPResultBadResponse;
+                    headOk = false;
+                    break;
+                }
+                Zo::IO::IStream* stream = response.GetBodyStream();
+                if (stream)
+                    stream->AddRef();
+                response.Reset();
+                response.SetBodyStream(stream);
+                if (stream)
+                    stream->Release();
+                headOk = wire.ReadResponseHead();
+            }
+            if (!headOk)
             {
                 if (retryStale(reused))
                     requeued = true;

@@ -449,8 +449,6 @@ bool HTTPWire::ReadResponseHead()
     {
         if (mCancel && mCancel->load())
             return true;
-        if (++lines > kMaxHeadLines)
-            return Fail(kHTTPResultBadResponse);
         if (!ReadHeadLine(line, budget))
             return false;
         if (line.empty())
@@ -459,6 +457,8 @@ bool HTTPWire::ReadResponseHead()
             Trace(mTraceRead, "\r\n", 2);
             return true;
         }
+        if (++lines > kMaxHeadLines)
+            return Fail(kHTTPResultBadResponse);
         if (IsBlank(line[0]) && pending)
         {
             size_t i = 0;
