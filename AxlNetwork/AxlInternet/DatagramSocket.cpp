@@ -6,20 +6,9 @@
 
 void* DatagramSocket::AsInterface(uint32_t id)
 {
-    switch (id)
-    {
-    case kIIDSocket:
-    case kIIDSocketBase:
-        return static_cast<ISocket*>(this);
-    case kIIDDatagramSocket:
+    if (id == kIIDDatagramSocket)
         return static_cast<IDatagramSocket*>(this);
-    case kIIDSocketObject:
-    case kIIDSocketObject + 1:
-    case kIIDSocketObject + 2:
-        return this;
-    default:
-        return nullptr;
-    }
+    return CommonInterface(id);
 }
 
 int32_t DatagramSocket::RecvFrom(void* buffer, int32_t size, SocketAddress& from, int flags)

@@ -18,7 +18,6 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 
-#include <chrono>
 #include <ctime>
 #include <strings.h>
 #include <sys/socket.h>
@@ -26,12 +25,6 @@
 void DropJob(HTTPJob& job);
 
 namespace {
-
-int64_t NowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string ClockText()
 {
@@ -414,7 +407,7 @@ void HTTPClient::WorkerLoop(WorkerThreadInfo& worker)
         }
 
         const int32_t timeout = job.mTimeout == 0 ? mTimeout : job.mTimeout;
-        job.mDeadline = timeout > 0 ? NowSeconds() + timeout : 0;
+        job.mDeadline = timeout > 0 ? HTTPWire::NowSeconds() + timeout : 0;
         wire.mTimeoutSeconds = timeout;
 
         bool failed = false;
@@ -497,13 +490,7 @@ void HTTPClient::WorkerLoop(WorkerThreadInfo& worker)
                     headOk = false;
                     break;
                 }
-                Zo::IO::IStream* stream = response.GetBodyStream();
-                if (stream)
-                    stream->AddRef();
-                response.Reset();
-                response.SetBodyStream(stream);
-                if (stream)
-                    stream->Release();
+                HTTPWire::ResetKeepingBody(response);
                 headOk = wire.ReadResponseHead();
             }
             if (!headOk)

@@ -8,6 +8,7 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,12 +16,6 @@
 #include <strings.h>
 
 namespace {
-
-int64_t NowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 bool IsBlank(char c)
 {
@@ -38,22 +33,28 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 constexpr const char* kRedacted = "<redacted>";
 
 } // namespace
 
 HTTPWire::HTTPWire(size_t bufferSize) : mReceiveBuffer(std::max<size_t>(bufferSize, 11)) {}
+
+int64_t HTTPWire::NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void HTTPWire::ResetKeepingBody(HTTPResponse& response)
+{
+    Zo::IO::IStream* stream = response.GetBodyStream();
+    if (stream)
+        stream->AddRef();
+    response.Reset();
+    response.SetBodyStream(stream);
+    if (stream)
+        stream->Release();
+}
 
 void HTTPWire::BeginJob(HTTPJob& job)
 {
@@ -232,15 +233,7 @@ bool HTTPWire::SendBody()
                 return false;
             const int32_t status = mJob->mResponse->GetStatus();
             if (status >= 100 && status <= 198)
-            {
-                Zo::IO::IStream* stream = mJob->mResponse->GetBodyStream();
-                if (stream)
-                    stream->AddRef();
-                mJob->mResponse->Reset();
-                mJob->mResponse->SetBodyStream(stream);
-                if (stream)
-                    stream->Release();
-            }
+                ResetKeepingBody(*mJob->mResponse);
             else
             {
                 mHeadRead = true;
@@ -282,6 +275,8 @@ bool HTTPWire::SendBody()
 
 int32_t HTTPWire::AwaitData()
 {
+    if (!CheckDeadline())
+        return -1;
     if (mSSL && mSSL->Pending() > 0)
         return 1;
     const int32_t ready = mSocket->GetSocket()->Wait(kSocketWaitRead, 1000);
@@ -309,8 +304,6 @@ int32_t HTTPWire::ReadByte(char& byte)
 {
     for (;;)
     {
-        if (!CheckDeadline())
-            return -1;
         const int32_t ready = AwaitData();
         if (ready < 0)
             return -1;
@@ -576,8 +569,6 @@ int64_t HTTPWire::ReadBody(uint64_t length, bool reportProgress)
     {
         if (mCancel && mCancel->load())
             break;
-        if (!CheckDeadline())
-            return -1;
         const int32_t ready = AwaitData();
         if (ready < 0)
             return -1;
@@ -628,9 +619,9 @@ int64_t HTTPWire::ReadChunkedBody()
         }
         size_t digits = 0;
         uint64_t size = 0;
-        while (digits < static_cast<size_t>(count) && HexValue(line[digits]) >= 0)
+        while (digits < static_cast<size_t>(count) && Zo::HexDigitValue(static_cast<unsigned char>(line[digits])) >= 0)
         {
-            size = (size << 4) | static_cast<uint64_t>(HexValue(line[digits]));
+            size = (size << 4) | static_cast<uint64_t>(Zo::HexDigitValue(static_cast<unsigned char>(line[digits])));
             ++digits;
         }
         if (digits == 0 || digits > kMaxChunkSizeDigits || digits == static_cast<size_t>(count))

@@ -18,6 +18,7 @@ class IStream;
 class IStreamSocket;
 class ISSLSettings;
 class HTTPHeaderList;
+class HTTPResponse;
 struct HTTPJob;
 
 class HTTPWire
@@ -79,6 +80,10 @@ public:
     static int ContentLength(const HTTPHeaderList& headers, uint64_t& length);
     // True when a Transfer-Encoding header's last coding is chunked (any letter case).
     static bool IsChunked(const HTTPHeaderList& headers);
+    // Seconds since 1970 (the clock of job deadlines).
+    static int64_t NowSeconds();
+    // Clears the response for the next head, keeping its body stream.
+    static void ResetKeepingBody(HTTPResponse& response);
     // True for header names whose values are secrets in a trace.
     static bool IsSecretHeader(const std::string& name);
 
@@ -89,7 +94,8 @@ private:
     bool WriteAll(const char* data, size_t length, const char* traceText = nullptr);
     // One byte of the head; 1, or the failing read's value with the result recorded.
     int32_t ReadByte(char& byte);
-    // Waits up to 1000 ms for data: 1 ready, 0 not yet (loop), -1 failed (result recorded).
+    // Checks the deadline and waits up to 1000 ms for data: 1 ready, 0 not yet (loop), -1
+    // failed (result recorded).
     int32_t AwaitData();
     // A head line without its line end, within the head's budget; false on failure.
     bool ReadHeadLine(std::string& line, size_t& budget);

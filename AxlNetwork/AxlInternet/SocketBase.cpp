@@ -70,6 +70,15 @@ int32_t SocketBase::Release()
     return count;
 }
 
+void* SocketBase::CommonInterface(uint32_t id)
+{
+    if (id == kIIDSocket || id == kIIDSocketBase)
+        return static_cast<ISocket*>(this);
+    if (id >= kIIDSocketObject && id <= kIIDSocketObject + 2)
+        return this;
+    return nullptr;
+}
+
 bool SocketBase::Fail()
 {
     mLastError = errno;

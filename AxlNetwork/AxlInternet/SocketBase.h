@@ -71,6 +71,8 @@ protected:
     explicit SocketBase(int32_t type);
     ~SocketBase() override;
 
+    // The answers every socket object gives: ISocket and the object itself; null otherwise.
+    void* CommonInterface(uint32_t id);
     // Stores errno as the last error; returns false.
     bool Fail();
     void ClearError() { mLastError = 0; }

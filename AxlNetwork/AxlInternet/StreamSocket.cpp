@@ -9,20 +9,9 @@
 
 void* StreamSocket::AsInterface(uint32_t id)
 {
-    switch (id)
-    {
-    case kIIDSocket:
-    case kIIDSocketBase:
-        return static_cast<ISocket*>(this);
-    case kIIDStreamSocket:
+    if (id == kIIDStreamSocket)
         return static_cast<IStreamSocket*>(this);
-    case kIIDSocketObject:
-    case kIIDSocketObject + 1:
-    case kIIDSocketObject + 2:
-        return this;
-    default:
-        return nullptr;
-    }
+    return CommonInterface(id);
 }
 
 bool StreamSocket::Close()
