@@ -87,7 +87,6 @@ TEST_F(DeferredCallQueueTest, DestroyingTheQueueRunsNothing)
 
 TEST_F(DeferredCallQueueTest, PostsFromManyThreadsAreAllDelivered)
 {
-    std::atomic<bool> stop{false};
     std::vector<std::thread> posters;
     for (uint32_t t = 0; t < 4; ++t)
         posters.emplace_back([&, t] {

@@ -3,6 +3,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "app/resources/patch/PatchArchive.h"
+#include "app/resources/patch/ProgressCopy.h"
 #include "app/resources/stream/StreamDecompressionZLib.h"
 
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
@@ -181,15 +182,13 @@ bool ReadWholeRecord(IDatabase* source, const Zo::ResourceKey& key, std::vector<
     return good;
 }
 
-// A copy of the file with progress at its start and end.
+// A copy of the file; with a progress callback, the bytes copied are reported as it goes.
 bool CopyWithProgress(const std::u16string& source, const std::u16string& destination, PatchProgress progress,
                       float base, float scale)
 {
-    Report(progress, base, scale, 0.0f);
-    const bool copied = Zo::IO::FileCopy(source.c_str(), destination.c_str(), true);
-    if (copied)
-        Report(progress, base, scale, 1.0f);
-    return copied;
+    if (progress == nullptr)
+        return Zo::IO::FileCopy(source.c_str(), destination.c_str(), true);
+    return CopyFileWithProgress(source.c_str(), destination.c_str(), progress, base, scale);
 }
 
 // The purge keys of the patch; false (with the message) when the record is damaged. The

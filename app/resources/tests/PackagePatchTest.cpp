@@ -6,6 +6,9 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/FileUtil.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/trace/Server.h"
+#include "Core/AxlKernel/trace/Trace.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -268,4 +271,76 @@ TEST(PackagePatchTest, ThePatchLogAppendsUnderAStampedLine)
               "earlier run\n\n### 2026-12-17 01:02:03\nCopying Game.package\nDone\n");
     cPatchLog nowhere(Wide(folder / "missing/dir/patch.log").c_str());
     EXPECT_FALSE(nowhere.Write("x"));
+}
+
+TEST(PackagePatchTest, TheInstalledPatchLogTakesThePatchingChannelOnly)
+{
+    ScratchFolder folder;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    Zo::Time::cManualClock clock;
+    clock.SetWallTimeMicroseconds(1'797'469'323'000'000); // 2026-12-17 01:02:03 UTC
+    Zo::Time::cScopedClock scoped(clock);
+
+    EXPECT_EQ(cPatchLog::Install(Wide(folder / "none.log").c_str()), nullptr); // no log server yet
+    Zo::Trace::ITracer* saved = Zo::Trace::GetCurrentTracer();
+    if (saved != nullptr)
+        saved->AddRef();
+    auto* server = new Zo::Trace::Server();
+    server->AddRef();
+    Zo::Trace::SetServer(server);
+
+    cPatchLog* log = cPatchLog::Install(Wide(folder / "patch.log").c_str());
+    ASSERT_NE(log, nullptr);
+    Zo::Trace::ILogReporter* found = nullptr;
+    ASSERT_TRUE(server->GetReporter("PatchLog", &found));
+    EXPECT_EQ(found, log);
+    found->Release();
+    ZO_TRACE("Patching", Zo::Trace::kLevelDebug, "Copying %s", "Game.package");
+    ZO_TRACE("Resources", Zo::Trace::kLevelError, "not a patch line");
+    ZO_TRACE("patching", Zo::Trace::kLevelInfo, "Done");
+    EXPECT_TRUE(cPatchLog::Uninstall());
+    EXPECT_FALSE(cPatchLog::Uninstall());
+    ZO_TRACE("Patching", Zo::Trace::kLevelInfo, "after removal");
+
+    Zo::Trace::SetCurrentTracer(saved);
+    if (saved != nullptr)
+        saved->Release();
+    server->Release();
+    EXPECT_EQ(ReadWholeFile(folder / "patch.log"), "\n### 2026-12-17 01:02:03\nCopying Game.package\nDone\n");
+    EXPECT_FALSE(fs::exists(folder / "none.log"));
+}
+
+TEST(PackagePatchTest, PlainFileCopiesReportTheBytesCopied)
+{
+    ScratchFolder folder;
+    std::string data(200000, 'd');
+    for (size_t i = 0; i < data.size(); i += 7)
+        data[i] = char(i);
+    WriteWholeFile(folder / "Movie.bik", data);
+    WriteWholeFile(folder / "installed.bik", "old");
+    gProgress.clear();
+    ASSERT_TRUE(CopyPatchFile(Wide(folder / "Movie.bik").c_str(), Wide(folder / "installed.bik").c_str(),
+                              RecordProgress, 0.5f, 0.25f))
+        << GetLastPatchError();
+    EXPECT_EQ(ReadWholeFile(folder / "installed.bik"), data);
+    // At the start, then after each block of 64 KiB: 0.5 + 0.25 x (0, 65536, 131072, 196608,
+    // 200000) / 200000.
+    const std::vector<float> expected = {0.5f, 0.58192f, 0.66384f, 0.74576f, 0.75f};
+    ASSERT_EQ(gProgress.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(gProgress[i], expected[i], 1e-5) << i;
+    EXPECT_FALSE(fs::exists(folder / "installed.bik.copying"));
+
+    // An empty file reports that it is done; a missing source leaves the destination.
+    WriteWholeFile(folder / "empty.txt", "");
+    gProgress.clear();
+    ASSERT_TRUE(CopyPatchFile(Wide(folder / "empty.txt").c_str(), Wide(folder / "copy.txt").c_str(), RecordProgress,
+                              0.0f, 1.0f));
+    EXPECT_EQ(gProgress, (std::vector<float>{1.0f}));
+    EXPECT_EQ(ReadWholeFile(folder / "copy.txt"), "");
+    EXPECT_FALSE(CopyPatchFile(Wide(folder / "absent.bik").c_str(), Wide(folder / "installed.bik").c_str(),
+                               RecordProgress, 0.0f, 1.0f));
+    EXPECT_EQ(ReadWholeFile(folder / "installed.bik"), data);
+    EXPECT_FALSE(fs::exists(folder / "installed.bik.copying"));
 }

@@ -1,0 +1,112 @@
+#include "app/kernel/assets/WebAddressRegistry.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    uint32_t mId;
+    std::string mText;
+};
+
+// Sorted by id ("OV_Editor").
+std::vector<Entry> gHosts;
+std::vector<Entry> gAddresses;
+
+const Entry* Find(const std::vector<Entry>& table, uint32_t id)
+{
+    const auto it = std::lower_bound(table.begin(), table.end(), id,
+                                     [](const Entry& entry, uint32_t wanted) { return entry.mId < wanted; });
+    return it != table.end() && it->mId == id ? &*it : nullptr;
+}
+
+void Store(std::vector<Entry>& table, uint32_t id, std::string text)
+{
+    const auto it = std::lower_bound(table.begin(), table.end(), id,
+                                     [](const Entry& entry, uint32_t wanted) { return entry.mId < wanted; });
+    if (it != table.end() && it->mId == id)
+        it->mText = std::move(text);
+    else
+        table.insert(it, Entry{id, std::move(text)});
+}
+
+bool IsLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+bool SetWebHost(uint32_t id, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    std::string host(text);
+    const size_t cut = host.find_first_of(":/\\");
+    if (cut != std::string::npos)
+        host.resize(cut);
+    while (!host.empty() && !IsLetterOrDigit(host.back()))
+        host.pop_back();
+    if (host.empty())
+        return false;
+    for (char c : host)
+        if (!IsLetterOrDigit(c) && c != '-' && c != '.')
+            return false;
+    Store(gHosts, id, std::move(host));
+    return true;
+}
+
+bool SetWebHostFromProperty(uint32_t id, const char* defaultHost)
+{
+    std::string text;
+    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, id, text))
+        return SetWebHost(id, text.c_str());
+    return SetWebHost(id, defaultHost);
+}
+
+bool AddWebPageURL(uint32_t pageId, uint32_t hostId, const char* path)
+{
+    const Entry* host = Find(gHosts, hostId);
+    if (host == nullptr || path == nullptr || path[0] != '/')
+        return false;
+    Store(gAddresses, pageId, "http://" + host->mText + path);
+    return true;
+}
+
+bool GetWebURL(uint32_t id, std::string& out)
+{
+    const Entry* entry = Find(gAddresses, id);
+    if (entry == nullptr)
+        return false;
+    out = entry->mText;
+    return true;
+}
+
+bool GetWebURLWide(uint32_t id, std::u16string& out)
+{
+    const Entry* entry = Find(gAddresses, id);
+    if (entry == nullptr)
+        return false;
+    // "%hs": each byte widened as it is.
+    out.assign(entry->mText.begin(), entry->mText.end());
+    for (char16_t& c : out)
+        c = char16_t(uint8_t(c));
+    return true;
+}
+
+std::string GetWebHost(uint32_t id)
+{
+    const Entry* entry = Find(gHosts, id);
+    return entry != nullptr ? entry->mText : std::string();
+}
+
+void ClearWebAddresses()
+{
+    gHosts.clear();
+    gAddresses.clear();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The web address registry: host names and page addresses of the web service, kept by
+// 32-bit id (process-wide; main thread only). A page address is "http://" + host + path.
+//
+// Host texts may come from the App properties (settings files, the command line): a host
+// is kept only when it is a plain host name (letters, digits, "-" and "."), so that no text
+// can add a user, a query or a fragment to the addresses built from it.
+
+#include <cstdint>
+#include <string>
+
+// Cuts the text before its first ":", "/" or "\", drops trailing characters that are not
+// letters or digits; a plain host name that remains becomes the host of id. False (the old
+// host kept) otherwise.
+bool SetWebHost(uint32_t id, const char* text);
+// The App property list's 8-bit text of the property id when it has one, else the default.
+bool SetWebHostFromProperty(uint32_t id, const char* defaultHost);
+// False unless the host is known and the path begins with "/".
+bool AddWebPageURL(uint32_t pageId, uint32_t hostId, const char* path);
+bool GetWebURL(uint32_t id, std::string& out);
+bool GetWebURLWide(uint32_t id, std::u16string& out);
+// The host of id ("" when none).
+std::string GetWebHost(uint32_t id);
+// Empties both tables.
+void ClearWebAddresses();

@@ -1,0 +1,31 @@
+#pragma once
+// What the kernel uses of the renderer's texture manager (App service slot 15,
+// GetTextureManager): a texture by key, with a use reference for the caller. The slot holds
+// an ITextureManager pointer.
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <cstdint>
+
+class ITexture
+{
+public:
+    static constexpr uint32_t kFlagLoaded = 1; // bit 0 of the flags: the data has arrived
+
+    virtual uint32_t GetFlags() const = 0;
+    // Gives back a use reference the texture manager handed out.
+    virtual void ReleaseUse() = 0;
+
+protected:
+    ~ITexture() = default;
+};
+
+class ITextureManager
+{
+public:
+    // The texture of the key (the caller holds one use reference on it), or null.
+    virtual ITexture* GetTexture(Zo::ResourceKey key, uint32_t flags) = 0;
+
+protected:
+    ~ITextureManager() = default;
+};
