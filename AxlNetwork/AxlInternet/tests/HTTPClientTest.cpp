@@ -361,6 +361,30 @@ TEST(HTTPClient, QueuedRequestsShareAnHTTP11Connection)
     EXPECT_EQ(c.mClient->GetConnectCount(), 3u);
 }
 
+// The server drops a kept-alive connection right after its answer, without saying so. The
+// next queued request either sees the close before it reuses the connection or fails on it
+// before any answer and is sent once more on a fresh one: it succeeds either way.
+TEST(HTTPClient, AConnectionClosedByTheServerIsNotTrustedAgain)
+{
+    cDocTestServer server;
+    ASSERT_NE(server.Start(), 0);
+    server.Route("/drop", Literal(Respond(200, "OK", "d"), true));
+    tClient c;
+    auto* gate = new tGateFilter();
+    gate->mHold = true;
+    c.mClient->AddFilter(gate);
+    cStringStream a, b;
+    c.Get(server.Base() + "/drop", &a);
+    c.Get(server.Base() + "/drop", &b);
+    gate->mOpen.set_value();
+    ASSERT_TRUE(c.Wait(2));
+    std::lock_guard<std::mutex> lock(c.mRecorder.mGuard);
+    EXPECT_EQ(c.mRecorder.mDone[0].mResult, kHTTPResultOK);
+    EXPECT_EQ(c.mRecorder.mDone[1].mResult, kHTTPResultOK);
+    EXPECT_EQ(a.mData + b.mData, "dd");
+    EXPECT_EQ(server.Connections(), 2);
+}
+
 TEST(HTTPClient, AnHTTP10PeerGetsAConnectionPerRequest)
 {
     char folder[] = "/tmp/axlhttp10.XXXXXX";

@@ -121,7 +121,7 @@ TEST(StreamSocket, ConnectTimesOutWithoutSuccess)
     StreamSocket* s = NewStream();
     ASSERT_TRUE(s->Create());
     bool success = true;
-    EXPECT_FALSE(s->ConnectTo(SocketAddress::IPv4(kLoopback, silent.mPort), success, 300));
+    EXPECT_FALSE(s->ConnectTo(SocketAddress::IPv4(kLoopback, silent.mPort), success, 2000));
     EXPECT_FALSE(success);
     EXPECT_EQ(s->GetLastError(), ETIMEDOUT);
     EXPECT_TRUE(s->IsValid()) << "the descriptor stays with its owner";
