@@ -392,6 +392,33 @@ TEST(PresentationRecords, SizesCountsAndReplicationClasses)
     EXPECT_EQ(rows, sizeof kRows / sizeof kRows[0]) << "every table row belongs to a listed type";
 }
 
+TEST(PresentationRecords, LayoutHashes)
+{
+    // Worked out by tools/layout_hash.py from the table files: the catalog compares them with
+    // those of stored images.
+    const struct
+    {
+        const char* type;
+        uint32_t hash;
+    } cases[] = {
+        {"cGraphicsData", 0x7e39d1edu},         {"cWaterSimData", 0xa9134196u},
+        {"cDecalData", 0x81696cf8u},            {"cGrassData", 0xfa2244cbu},
+        {"cWaterData", 0x741d787du},            {"cPointLightData", 0x00628e42u},
+        {"cSpotLightData", 0xb7c368a6u},        {"cLineLightData", 0xa77c42b7u},
+        {"cParallelLightData", 0xcb69f795u},    {"cSplineCameraNodeBaseData", 0xa0cbc24cu},
+        {"cSplineCameraNodeData", 0xb6b3ba91u}, {"cSplineCameraData", 0x7aad1613u},
+        {"cAnimatorData", 0xc1bf2068u},         {"cAnimatedData", 0x20f05803u},
+        {"cCameraComponentData", 0xf51a8c20u},  {"cCameraComponent", 0xd1ae8404u},
+        {"cOccluderData", 0x6eed7cefu},
+    };
+    for (const auto& c : cases)
+    {
+        const TypeDescriptor* type = Type(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        EXPECT_EQ(type->mLayoutHash, c.hash) << c.type;
+    }
+}
+
 TEST(PresentationRecords, BytesNoFieldDescribes)
 {
     // The water layers lie inline, global between the blend flags and radius.
