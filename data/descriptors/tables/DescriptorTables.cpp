@@ -19,6 +19,9 @@
 #include "data/descriptors/tables/AssetProperties.h"
 #include "data/descriptors/tables/NavigationTuning.h"
 #include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/LevelGraphics.h"
+#include "data/descriptors/tables/LevelLights.h"
+#include "data/descriptors/tables/LevelCameras.h"
 
 namespace OV {
 
@@ -45,6 +48,9 @@ struct cDescriptorTables
         RegisterAssetPropertiesTypes();
         RegisterNavigationTuningTypes();
         RegisterMagicNumbersTypes();
+        RegisterLevelGraphicsTypes();
+        RegisterLevelLightsTypes();
+        RegisterLevelCamerasTypes();
     }
 };
 
