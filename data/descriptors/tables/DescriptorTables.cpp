@@ -19,6 +19,11 @@
 #include "data/descriptors/tables/AssetProperties.h"
 #include "data/descriptors/tables/NavigationTuning.h"
 #include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/TriggerVolumes.h"
+#include "data/descriptors/tables/DirectorRecords.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
+#include "data/descriptors/tables/InteractableRecords.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
 
 namespace OV {
 
@@ -45,6 +50,11 @@ struct cDescriptorTables
         RegisterAssetPropertiesTypes();
         RegisterNavigationTuningTypes();
         RegisterMagicNumbersTypes();
+        RegisterTriggerVolumesTypes();
+        RegisterDirectorRecordsTypes();
+        RegisterEliteCrystalRecordsTypes();
+        RegisterInteractableRecordsTypes();
+        RegisterComponentDefRecordsTypes();
     }
 };
 
