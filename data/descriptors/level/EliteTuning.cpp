@@ -4,12 +4,16 @@
 
 namespace OV {
 
-float EliteChanceToSpawn(const EliteNPCGlobals& globals, int32_t difficultyLevel)
+float EliteChanceToSpawn(const cAffixDifficultyTuning* entries, uint32_t count, int32_t difficultyLevel)
 {
-    const cAffixDifficultyTuning* entries = globals.mPerLevelTuning.Get();
-    if (!entries || difficultyLevel < 0 || uint32_t(difficultyLevel) >= globals.mPerLevelTuningCount)
+    if (!entries || difficultyLevel < 0 || uint32_t(difficultyLevel) >= count)
         return 0.0f;
     return entries[difficultyLevel].mChanceToSpawn;
+}
+
+float EliteChanceToSpawn(const EliteNPCGlobals& globals, int32_t difficultyLevel)
+{
+    return EliteChanceToSpawn(globals.mPerLevelTuning.Get(), globals.mPerLevelTuningCount, difficultyLevel);
 }
 
 } // namespace OV
