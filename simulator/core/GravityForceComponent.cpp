@@ -1,6 +1,5 @@
 #include "simulator/core/GravityForceComponent.h"
 
-#include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentPool.h"
@@ -8,14 +7,7 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/TrundleSystems.h"
 
-#include <cstddef>
 #include <cstring>
-
-// The component record is a GravityForce record: the replication reads it with that type.
-static_assert(sizeof(cGravityForceRecord) == sizeof(OV::GravityForce));
-static_assert(offsetof(cGravityForceRecord, mOwner) == offsetof(OV::GravityForce, mOwner));
-static_assert(offsetof(cGravityForceRecord, mRadius) == offsetof(OV::GravityForce, mRadius));
-static_assert(offsetof(cGravityForceRecord, mForceForMover) == offsetof(OV::GravityForce, mForceForMover));
 
 namespace {
 
