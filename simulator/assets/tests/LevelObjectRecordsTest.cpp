@@ -341,6 +341,13 @@ TEST_F(LevelObjectRecordsTest, EveryTypeRoundTripsFromXmlThroughItsImage)
         {"ProjectileDef", "<ProjectileDef><otherCollisionVolume><shape>box</shape><boxWidth>2</boxWidth></otherCollisionVolume>"
                           "<targetType>none</targetType></ProjectileDef>"},
         {"OrbitDef", "<OrbitDef><orbitRadius>2</orbitRadius></OrbitDef>"},
+        {"cPressureSwitchDef", "<cPressureSwitchDef><volume><shape>capsule</shape><capsuleHeight>4</capsuleHeight></volume>"
+                               "</cPressureSwitchDef>"},
+        {"EventListenerDef", "<EventListenerDef><listener><event>e</event><callback>LevelRecordsTest_Listener</callback>"
+                             "<luaCallback>x.y</luaCallback></listener><listener><event>f</event></listener>"
+                             "</EventListenerDef>"},
+        {"TriggerVolumeComponentDef", "<TriggerVolumeComponentDef><triggerVolume><onExit>LevelRecordsTest_Enter</onExit>"
+                                      "</triggerVolume></TriggerVolumeComponentDef>"},
     };
     for (const auto& c : cases)
     {
