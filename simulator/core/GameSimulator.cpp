@@ -55,6 +55,8 @@ cGameSimulator::cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, boo
 
 cGameSimulator::~cGameSimulator() = default;
 
+void cGameSimulator::HandleTransportMessage(nOrvelNet::cMessage*) {}
+
 cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t id, bool client,
                                        const cSimulatorNeighbours& neighbours)
 {

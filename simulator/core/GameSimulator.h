@@ -11,6 +11,7 @@
 // argument work on it. This program makes client-mode simulators only; the server mode exists
 // as far as its storage and pools go. Main thread only.
 
+#include "src/TransportMessageCallback.h"
 #include "app/kernel/ObjectPool.h"
 #include "Core/AxlKernel/time/RandomMersenneTwister.h"
 #include "simulator/core/ComponentDataStorage.h"
@@ -52,7 +53,7 @@ using EventListenerHandlerFn = void (*)(void* listener, uint32_t entry, uint32_t
 // A curve of the gameplay rules: the value at a difficulty code.
 using DifficultyCurveFn = float (*)(const void* curve, uint32_t code);
 
-class cGameSimulator
+class cGameSimulator : public nOrvelNet::cTransportMessageCallback
 {
 public:
     static constexpr uint32_t kClientObjectCapacity = 8192;
@@ -227,7 +228,11 @@ public:
 
 private:
     cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, bool client, const cSimulatorNeighbours& neighbours);
-    ~cGameSimulator();
+    ~cGameSimulator() override;
+
+    // Client simulators are never attached to a transport session; server-mode message
+    // handling is not part of this program, so a message that arrives is ignored.
+    void HandleTransportMessage(nOrvelNet::cMessage* message) override;
     cGameSimulator(const cGameSimulator&) = delete;
     cGameSimulator& operator=(const cGameSimulator&) = delete;
 
