@@ -22,6 +22,11 @@
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "data/descriptors/tables/LevelCameras.h"
+#include "data/descriptors/tables/TriggerVolumes.h"
+#include "data/descriptors/tables/DirectorRecords.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
+#include "data/descriptors/tables/InteractableRecords.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
 
 namespace OV {
 
@@ -51,6 +56,11 @@ struct cDescriptorTables
         RegisterLevelGraphicsTypes();
         RegisterLevelLightsTypes();
         RegisterLevelCamerasTypes();
+        RegisterTriggerVolumesTypes();
+        RegisterDirectorRecordsTypes();
+        RegisterEliteCrystalRecordsTypes();
+        RegisterInteractableRecordsTypes();
+        RegisterComponentDefRecordsTypes();
     }
 };
 
