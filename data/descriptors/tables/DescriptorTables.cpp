@@ -19,6 +19,7 @@
 #include "data/descriptors/tables/AssetProperties.h"
 #include "data/descriptors/tables/NavigationTuning.h"
 #include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 
 namespace OV {
 
@@ -45,6 +46,7 @@ struct cDescriptorTables
         RegisterAssetPropertiesTypes();
         RegisterNavigationTuningTypes();
         RegisterMagicNumbersTypes();
+        RegisterGlobalDefinitionsTypes();
     }
 };
 

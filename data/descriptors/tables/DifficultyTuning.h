@@ -5,6 +5,7 @@
 
 #include "data/descriptors/tables/CharacterRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 namespace OV {

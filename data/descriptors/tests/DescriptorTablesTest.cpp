@@ -394,6 +394,8 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "loot_container_purple.Noun", "loot_container_white.Noun", "loot_spawn.ServerEventDef", "DNA.Noun",
         // The navigation tuning and the combat magic numbers.
         "Global.NavPowerTuning", "MagicNumbers.MagicNumbers",
+        // The global definitions.
+        "Default.AffixTuning",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {
