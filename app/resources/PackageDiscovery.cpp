@@ -181,6 +181,17 @@ uint32_t OpenPackagesInFolder(ResourceManager* manager, const std::u16string& fo
     return count;
 }
 
+std::vector<std::u16string> ListPackageFiles(const std::u16string& folder)
+{
+    std::u16string base;
+    std::vector<std::u16string> paths = ListPackages(WithSlash(folder), &base);
+    for (std::u16string& name : paths)
+        name = base + name;
+    return paths;
+}
+
+bool ReadWholePackageFile(const std::u16string& path, std::vector<char>& data) { return ReadWholeFile(path, data); }
+
 bool OpenPackageInMemory(ResourceManager* manager, const std::u16string& path, int32_t priority)
 {
     std::vector<char> data;
