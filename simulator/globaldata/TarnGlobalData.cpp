@@ -5,6 +5,7 @@
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/globaldata/DefinitionTable.h"
+#include "simulator/globaldata/GlobalDataPackages.h"
 #include "simulator/globaldata/RecordFiller.h"
 #include "simulator/globaldata/ScriptValue.h"
 
@@ -95,6 +96,13 @@ const char* NamespaceOf(const char (&text)[80], char (&out)[81])
 }
 
 } // namespace
+
+void TarnGlobalData::Init(bool loadServerPackages, const DefinitionScriptSystemFactory& scripts)
+{
+    GlobalDataPackages::OpenPackages(loadServerPackages);
+    RunDefinitionScripts(scripts);
+    BuildDefaultFingerprints();
+}
 
 ability* TarnGlobalData::FindAbility(uint32_t id)
 {

@@ -19,6 +19,12 @@ inline constexpr uint32_t kNoneDefinitionId = 0x2CA33BDBu; // "none"
 class TarnGlobalData
 {
 public:
+    // The start-up sequence, once, after the type descriptors are finalised and before the
+    // master simulator exists: the packages of the levels folder (the App folder's fallback
+    // files only with loadServerPackages), the definition scripts in a temporary script
+    // system from the factory, then the default fingerprints of the replicated types.
+    static void Init(bool loadServerPackages, const DefinitionScriptSystemFactory& scripts);
+
     static ability* FindAbility(uint32_t id);
     static cAICondition* FindCondition(uint32_t id);
     static objective* FindObjective(uint32_t id);

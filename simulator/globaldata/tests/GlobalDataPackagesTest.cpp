@@ -3,6 +3,10 @@
 
 #include "simulator/globaldata/GlobalDataPackages.h"
 
+#include "simulator/globaldata/ScriptValue.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+#include "simulator/globaldata/tests/DefinitionScriptDouble.h"
+
 #include "app/kernel/AppDirectories.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
@@ -188,6 +192,31 @@ TEST_F(GlobalDataPackagesTest, UnknownOrUnreadablePaths)
     EXPECT_EQ(GlobalDataPackages::OpenPackage(Wide(path), false), nullptr);
     EXPECT_EQ(GlobalDataPackages::Find(Wide(path)), nullptr);
     EXPECT_EQ(DatabaseCount(), 0u);
+}
+
+TEST_F(GlobalDataPackagesTest, InitOpensThePackagesThenRunsTheScripts)
+{
+    TarnGlobalData::Clear();
+    MakePackage(mScratch / "Data/Levels/a.package", {{1, "a"}});
+    std::vector<std::string> log;
+    size_t databasesWhileScriptsRan = 0;
+    TarnGlobalData::Init(false, [&] {
+        auto system = std::make_unique<cDefinitionScriptDouble>();
+        system->mLogOut = &log;
+        system->mTables["nFireball"].mKeys = {4};
+        system->mScripts.push_back([&](cDefinitionScriptDouble& s) {
+            databasesWhileScriptsRan = DatabaseCount();
+            RegisterAbility(s, "Fireball", cScriptValue::Table().Set("namespace", cScriptValue::Text("nFireball")));
+        });
+        return std::unique_ptr<IDefinitionScriptSystem>(std::move(system));
+    });
+    EXPECT_EQ(databasesWhileScriptsRan, 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"Init 0 60 0", "RegisterSimulatorBindings", "Shutdown"}));
+    const ability* fireball = TarnGlobalData::FindAbility(0xe4f4133au);
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_EQ(fireball->mHookFlags[3], 1); // key 4
+    EXPECT_EQ(fireball->mHookFlags[0], 0);
+    TarnGlobalData::Clear();
 }
 
 } // namespace
