@@ -1,6 +1,5 @@
 #include "simulator/globaldata/GlobalDataPackages.h"
 
-#include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/PackageDiscovery.h"
@@ -70,17 +69,8 @@ DatabasePackedFile* GlobalDataPackages::OpenPackage(const std::u16string& path, 
     std::vector<char> data;
     if (!ReadWholePackageFile(path, data))
         return nullptr;
-    auto* stream = new Zo::IO::MemoryStream(data.data(), uint32_t(data.size()), false, true, nullptr,
-                                            "Resource/TarnGlobalData/MemoryStream");
-    stream->AddRef();
-    auto* package = new DatabasePackedFile();
-    package->AddRef();
-    package->Init();
-    package->SetPath(path.c_str());
-    package->SetStream(stream);
-    stream->Release();
-    package->Open(1, 3, false);
-    manager->RegisterDatabase(true, package, kGlobalDataPackagePriority);
+    DatabasePackedFile* package = RegisterMemoryPackage(manager, data, path, kGlobalDataPackagePriority,
+                                                        "Resource/TarnGlobalData/MemoryStream");
     Table()[id] = package;
     EvictProvidedRecords(*manager, *package);
     return package;
