@@ -6,6 +6,7 @@
 
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/core/ComponentDataStorage.h"
+#include "simulator/core/ComponentRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,42 @@ TEST_F(ObjectiveTest, PoolsAndAffixPoints)
     mManager.AddAffixPoint(0x1234);
     EXPECT_TRUE(mManager.HasAffixPoint(0x1234));
     EXPECT_FALSE(mManager.HasAffixPoint(0x1235));
+}
+
+} // namespace
+} // namespace OV
+
+namespace OV {
+namespace {
+
+TEST(ObjectivePoolsTest, TheRegistrationsMakeThePoolsOfTheirMode)
+{
+    const objective kills = {};
+    const affix haste = {};
+    cComponentDataStorage server;
+    server.SetServerMode(true);
+    ComponentRegistry::CreateAll(server);
+    for (uint32_t i = 0; i < 16; ++i)
+        ASSERT_NE(cObjectiveInstanceData::Create(server, kills, 1), nullptr) << i;
+    EXPECT_EQ(cObjectiveInstanceData::Create(server, kills, 1), nullptr);
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        ASSERT_NE(cAffixInstanceData::Create(server, haste, 1), nullptr) << i;
+        cObjectiveEvent* event = cObjectiveEvent::Create(server, 1);
+        ASSERT_NE(event, nullptr) << i;
+        event->mInline[7] = 0xFFFFFFFFu; // the whole record is the pool's
+    }
+    EXPECT_EQ(cAffixInstanceData::Create(server, haste, 1), nullptr);
+    EXPECT_EQ(cObjectiveEvent::Create(server, 1), nullptr);
+    ComponentRegistry::DestroyAll(server);
+
+    // A client has affix instances only.
+    cComponentDataStorage client;
+    ComponentRegistry::CreateAll(client);
+    EXPECT_NE(cAffixInstanceData::Create(client, haste, 1), nullptr);
+    EXPECT_EQ(cObjectiveInstanceData::Create(client, kills, 1), nullptr);
+    EXPECT_EQ(cObjectiveEvent::Create(client, 1), nullptr);
+    ComponentRegistry::DestroyAll(client);
 }
 
 } // namespace
