@@ -4,6 +4,7 @@
 #include "simulator/globaldata/TarnGlobalData.h"
 
 #include "data/descriptors/level/DefinitionRecords.h"
+#include "data/descriptors/tables/DirectorRecords.h"
 #include "simulator/globaldata/ScriptValue.h"
 #include "simulator/globaldata/tests/DefinitionScriptDouble.h"
 
@@ -235,6 +236,8 @@ TEST_F(TarnGlobalDataTest, DefaultFingerprints)
     EXPECT_TRUE(TarnGlobalData::ComputeDefaultFingerprints(0x12345678u).empty());
     TarnGlobalData::BuildDefaultFingerprints();
     EXPECT_TRUE(TarnGlobalData::DefaultFingerprints(0x12345678u).empty());
+    // The director's six fields all default to 0, each a value of 1 or 4 bytes.
+    EXPECT_EQ(TarnGlobalData::DefaultFingerprints(gcAIDirectorType.mTypeId), (std::vector<uint32_t>(6, 0u)));
 }
 
 } // namespace
