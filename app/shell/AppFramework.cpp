@@ -7,7 +7,9 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
+#include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
+#include "app/shell/DefaultData.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
@@ -29,6 +31,8 @@ constexpr uint32_t kAppPropertyBackgroundSleep = 75;
 constexpr uint32_t kMainWindowBehaviour = 0x6A;
 constexpr uint32_t kMainWindowBehaviourFlock = 0xEA;
 constexpr int32_t kMainWindowStyle = 10;
+constexpr const char* kDefaultPreferencesMissingText =
+    "Could not find the default preferences.\n\nThe data directory is missing or corrupt.";
 
 float AdvanceClock(float clock, float seconds)
 {
@@ -166,7 +170,14 @@ bool cAppFramework::LoadPlugins(CommandLine&)
 bool cAppFramework::StartServices(CommandLine& commandLine)
 {
     AppLog("framework: service start-up");
-    AppLog("locale manager, property manager, preferences: absent, skipped");
+    AppLog("locale manager, property manager: absent, skipped");
+    std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
+    if (!LoadAppProperties(package)) {
+        AppLog("App properties: %s cannot be read", package.c_str());
+        ShowAlert(kDefaultPreferencesMissingText, kAlertDataMissing, kAlertInformation);
+        return false;
+    }
+    AppLog("App properties: read from %s", package.c_str());
     mMainWindow = new CanvasWindow();
     mMainWindow->SetListener(mMessageServer);
     if (!mMainWindow->Create()) {
