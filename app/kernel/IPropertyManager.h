@@ -20,6 +20,12 @@ public:
         (void)name;
         return 0;
     }
+    // The name declared for the id, as spelled; null when the id has none.
+    virtual const char* GetPropertyName(uint32_t id) const
+    {
+        (void)id;
+        return nullptr;
+    }
     // The instances of the lists of a group; false when the manager cannot list them.
     virtual bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances)
     {

@@ -3,6 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/LiteralPool.h"
 #include "app/kernel/StringDetokenizer.h"
+#include "app/kernel/StringManager.h"
 #include "app/kernel/StringTable.h"
 #include "app/resources/ResourceManager.h"
 
@@ -25,7 +26,12 @@ void cLocalizedAssetString::SetLocalizedTextColorize(bool colorize) { gColorize 
 void cLocalizedAssetString::SetDetokenizer(cStringDetokenizer* detokenizer) { gDetokenizer = detokenizer; }
 cStringDetokenizer* cLocalizedAssetString::GetDetokenizer() { return gDetokenizer; }
 
-cLocalizedAssetString::cLocalizedAssetString() : mText(kPlaceholder) {}
+cLocalizedAssetString::cLocalizedAssetString() : mText(kPlaceholder)
+{
+    // Strings made while a string manager exists are reset by it on a locale change.
+    if (cStringManager* manager = GetStringManager())
+        manager->Register(this);
+}
 
 cLocalizedAssetString::cLocalizedAssetString(uint32_t tableId, uint32_t stringId, const char16_t* literal)
     : cLocalizedAssetString()
@@ -69,6 +75,8 @@ cLocalizedAssetString& cLocalizedAssetString::operator=(const cLocalizedAssetStr
 
 cLocalizedAssetString::~cLocalizedAssetString()
 {
+    if (cStringManager* manager = GetStringManager())
+        manager->Unregister(this);
     delete mOwnedText;
     if (mPoolId)
         PoolRemove(mPoolId);

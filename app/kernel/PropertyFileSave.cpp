@@ -4,18 +4,24 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
-bool SavePropertyFile(const std::string& path, LineScript::Parser& parser, const cPropertyList& list)
+bool SavePropertyFile(const std::string& path, LineScript::Parser& parser, const cPropertyList& list,
+                      IPropertyManager* manager)
 {
+    // Only a file read to its end is rewritten.
     std::string old;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in)
-            old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    cPropertyTextReader reader;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    char chunk[8192];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        old.append(chunk, got);
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readFailed)
+        return false;
+    cPropertyTextReader reader(false, manager);
     const std::string text = reader.MergeText(old, parser, list);
     const std::string temporary = path + ".saving";
     {

@@ -91,6 +91,8 @@ public:
     cPropertyList* GetParent() const { return mParent; }
     // Own change count plus the parent chain's.
     uint32_t GetChangeCount() const;
+    // Tells holders that the list changed as a whole (own change count + 1).
+    void MarkChanged() { ++mChangeCount; }
 
     uint32_t GetEntryCount() const { return uint32_t(mEntries.size()); }
     // The own entries, ascending by id.

@@ -1,18 +1,29 @@
 #include "app/kernel/PropertyManager.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IPropertyConsoleHook.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyFileSave.h"
+#include "app/kernel/PropertyFunctions.h"
 #include "app/kernel/PropertyListResource.h"
+#include "app/kernel/PropertyScriptCommands.h"
+#include "app/kernel/PropertyText.h"
 #include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/PropertyValues.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/kernel/TraceOutputStream.h"
 #include "app/kernel/VariantBinaryForm.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "app/resources/ScriptRecord.h"
+#include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Parser.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -74,13 +85,16 @@ cPropertyList* ReadRecord(IDatabase* database, const Zo::ResourceKey& key)
     return list;
 }
 
-// The parent key a list names (group 0: the list's own group); false when it names none.
+// The parent key a list names (group 0: the list's own group); false when it names none. A
+// value of another type than a key (or void) reads as the default key, all 0xFFFFFFFF.
 bool ParentKeyOf(const cPropertyList* list, Zo::ResourceKey& parent)
 {
-    Zo::ResourceKey named{};
-    if (!list->HasProperty(kParentListProperty) || !cPropertyList::GetKey(list, kParentListProperty, named))
+    if (!list->HasProperty(kParentListProperty))
         return false;
-    parent = {named.mInstance, kPropertyListTypeId, named.mGroup ? named.mGroup : list->GetResourceKey().mGroup};
+    ZoVariant value = list->GetPropertyValue(kParentListProperty);
+    const Zo::ResourceKey* named = GetKeyPtr(value);
+    const Zo::ResourceKey key = named ? *named : Zo::ResourceKey{};
+    parent = {key.mInstance, kPropertyListTypeId, key.mGroup ? key.mGroup : list->GetResourceKey().mGroup};
     return true;
 }
 
@@ -91,9 +105,12 @@ cPropertyManager::cPropertyManager(ResourceManager* resourceManager) : mpGivenRe
 cPropertyManager::~cPropertyManager()
 {
     ReleaseCache();
-    delete mpTextReader;
+    if (mpScriptSet)
+        mpScriptSet->Release();
     if (mpParser)
         mpParser->Release();
+    if (mpTraceOutput)
+        mpTraceOutput->Release();
 }
 
 int32_t cPropertyManager::AddRef()
@@ -112,27 +129,112 @@ int32_t cPropertyManager::Release()
 bool cPropertyManager::Initialize()
 {
     if (mbInitializing)
+    {
+        // Done before: only the console's part is renewed (it may have come since).
+        if (mbInitialized && mpConsoleHook)
+        {
+            PointOutputAtConsole();
+            mpConsoleHook->RegisterPropertyCommands(this);
+        }
         return true;
+    }
     mbInitializing = true;
     mbInitialized = false;
+    const CommandLine* commandLine = gAppServiceTable.mCommandLine;
+    mbLenientSyntax = commandLine && commandLine->FindSwitch(u"orvel") >= 0;
+
     mpResourceManager = mpGivenResourceManager ? mpGivenResourceManager : ResourceManager::Get();
     if (mpResourceManager)
         mpResourceManager->RegisterFactory(true, this, 0);
     AppPropertyList().SetResourceKey({0, kPropertyListTypeId, 0});
-    TakeDefaultTypes();
-    if (!mpParser)
+    TakeDefaultTypes(true);
+
+    CreateParser();
+    if (mpParser)
     {
-        mpParser = LineScript::CreateParser();
-        if (mpParser)
-            mpParser->AddRef();
+        RegisterPropertyScriptCommands(mpParser, this);
+        RegisterPropertyFunctions(mpParser);
+        RunPropertiesScript();
     }
-    if (!mpTextReader)
-        mpTextReader = new cPropertyTextReader;
+    if (mpConsoleHook)
+        mpConsoleHook->RegisterPropertyCommands(this);
+
+    mpMessageServer = GetMessageManager();
+    if (mpMessageServer)
+        mpMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kRecordChangedMessage);
     mbInitialized = true;
     return true;
 }
 
-void cPropertyManager::TakeDefaultTypes()
+void cPropertyManager::CreateParser()
+{
+    if (mpParser)
+        return;
+    mpParser = LineScript::CreateParser();
+    if (!mpParser)
+        return;
+    mpParser->AddRef();
+    if (mbWatchFiles)
+    {
+        mpScriptSet = LineScript::CreateFileSet();
+        if (mpScriptSet)
+        {
+            mpScriptSet->AddRef();
+            mpScriptSet->Initialize();
+            mpScriptSet->SetParser(mpParser); // gives the parser its built-in commands
+        }
+    }
+    if (!mpScriptSet)
+        mpParser->RegisterCommands();
+    mpParser->SetCommandContext(this);
+    mpParser->SetOption(LineScript::Parser::kOptionContinueOnError, true);
+    PointOutputAtConsole();
+}
+
+void cPropertyManager::PointOutputAtConsole()
+{
+    if (!mpParser)
+        return;
+    Zo::IO::IStream* console = mpConsoleHook ? mpConsoleHook->GetConsoleOutput() : nullptr;
+    if (console)
+    {
+        mpParser->SetOutputStream(console);
+        return;
+    }
+    if (!mpTraceOutput)
+    {
+        mpTraceOutput = new cTraceOutputStream;
+        mpTraceOutput->AddRef();
+    }
+    mpParser->SetOutputStream(mpTraceOutput);
+}
+
+void cPropertyManager::RunPropertiesScript()
+{
+    if (mpScriptSet)
+    {
+        const std::string path = mConfigFolder.empty() || mConfigFolder.back() == '/'
+                                     ? mConfigFolder + "Properties.txt"
+                                     : mConfigFolder + "/Properties.txt";
+        mpScriptSet->AddFile(path.c_str(), LineScript::FileSet::kFileRequired | LineScript::FileSet::kFileReserved);
+        mpScriptSet->RunAll();
+        return;
+    }
+    // Errors of single lines were reported on the parser's output; a missing record runs
+    // nothing.
+    ExecuteScriptRecord(mpParser, {kPropertiesScriptInstance, kScriptRecordType, 0}, nullptr);
+}
+
+void cPropertyManager::Update()
+{
+    if (!mpScriptSet || !mpScriptSet->IsReloadPending())
+        return;
+    ClearNameTables();
+    TakeDefaultTypes(false);
+    mpScriptSet->RunAll();
+}
+
+void cPropertyManager::TakeDefaultTypes(bool copyValues)
 {
     if (!mpResourceManager)
         return;
@@ -150,7 +252,8 @@ void cPropertyManager::TakeDefaultTypes()
             const uint32_t array = (entry.mValue.GetFlags() & kVariantFlagArray) ? 0x80000000u : 0;
             mPropertyTypes[entry.mId] = uint32_t(entry.mValue.GetType()) | array;
         }
-        AppPropertyList().CopyFrom(*defaults);
+        if (copyValues)
+            AppPropertyList().CopyFrom(*defaults);
     }
     object->Release();
 }
@@ -161,11 +264,33 @@ bool cPropertyManager::Dispose()
         return false;
     mbInitialized = false;
     mbInitializing = false;
-    if (mpResourceManager)
-        mpResourceManager->RegisterFactory(false, this, 0);
+    ResourceManager* resources = mpResourceManager;
     mpResourceManager = nullptr;
+    if (mpMessageServer)
+        mpMessageServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kRecordChangedMessage,
+                                       Zo::Messaging::kPriorityAny);
+    mpMessageServer = nullptr;
+    if (resources)
+        resources->RegisterFactory(false, this, 0);
+    if (mpConsoleHook)
+        mpConsoleHook->RemovePropertyCommands();
+    if (mpScriptSet)
+    {
+        mpScriptSet->Shutdown(); // shuts the parser down too
+        mpScriptSet->Release();
+        mpScriptSet = nullptr;
+    }
+    else if (mpParser)
+    {
+        mpParser->Shutdown();
+    }
+    if (mpParser)
+        mpParser->Release();
+    mpParser = nullptr;
     ReleaseCache();
     ClearNameTables();
+    mbInAppProperties = false;
+    mCurrentGroup = 0;
     return true;
 }
 
@@ -232,9 +357,51 @@ void cPropertyManager::DeclareProperty(const char* name, uint32_t id, uint32_t t
 
 void cPropertyManager::DeclareGroup(const char* name, uint32_t groupId)
 {
+    RegisterGroupName(name, groupId);
+    mGroupMembers.try_emplace(groupId);
+}
+
+void cPropertyManager::RegisterGroupName(const char* name, uint32_t groupId)
+{
     mGroupIdsByName[Lower(name)] = groupId;
     mGroupNames[groupId] = name ? name : "";
-    mGroupMembers.try_emplace(groupId);
+}
+
+void cPropertyManager::RegisterPropertyName(const char* name, uint32_t id)
+{
+    mPropertyIdsByName[Lower(name)] = id;
+    mPropertyNames[id] = name ? name : "";
+    if (mCurrentGroup != 0)
+        mGroupMembers[mCurrentGroup].push_back(id);
+}
+
+void cPropertyManager::RegisterPropertyType(uint32_t id, uint32_t type, const ZoVariant& value)
+{
+    if (value.GetType() == 0)
+    {
+        mPropertyTypes[id] = type;
+        return;
+    }
+    const uint32_t array = (value.GetFlags() & kVariantFlagArray) ? 0x80000000u : 0;
+    mPropertyTypes[id] = uint32_t(value.GetType()) | array;
+}
+
+void cPropertyManager::InstallInlineList(cPropertyList* list)
+{
+    if (!list)
+        return;
+    list->MarkChanged();
+    const Zo::ResourceKey key = list->GetResourceKey();
+    RemoveKey(key);
+    if (GetResourceCache())
+    {
+        // The next look-up finds the new list through the resource manager.
+        RegisterWithCache(list);
+        return;
+    }
+    // Without a resource cache the manager's own cache is the only place for it.
+    StoreEntry(key.mInstance, key.mGroup, list);
+    ResolveParent(list);
 }
 
 void cPropertyManager::AddGroupMember(uint32_t groupId, uint32_t propertyId)
@@ -373,9 +540,12 @@ void cPropertyManager::EraseEntry(uint32_t instance, uint32_t group)
 
 void cPropertyManager::RemovePropertyList(cPropertyList* list)
 {
-    if (!list)
-        return;
-    const Zo::ResourceKey key = list->GetResourceKey();
+    if (list)
+        RemoveKey(list->GetResourceKey());
+}
+
+void cPropertyManager::RemoveKey(const Zo::ResourceKey& key)
+{
     IResourceObject* object = nullptr;
     if (mpResourceManager && mpResourceManager->FindCachedResource(key, &object) && object)
     {
@@ -389,13 +559,13 @@ void cPropertyManager::RemovePropertyList(cPropertyList* list)
 void cPropertyManager::RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys)
 {
     for (uint32_t i = 0; keys && i < count; ++i)
-        EraseEntry(keys[i].mInstance, keys[i].mGroup);
+        RemoveKey({keys[i].mInstance, kPropertyListTypeId, keys[i].mGroup});
 }
 
 void cPropertyManager::RemovePropertyListsOfGroupZero(uint32_t count, const uint32_t* instances)
 {
     for (uint32_t i = 0; instances && i < count; ++i)
-        EraseEntry(instances[i], 0);
+        RemoveKey({instances[i], kPropertyListTypeId, 0});
 }
 
 bool cPropertyManager::ArePropertyListsInUse(uint32_t count, const Zo::ResourceKey* keys) const
@@ -537,7 +707,7 @@ bool cPropertyManager::SavePropertyList(uint32_t instance, uint32_t group)
         path += ConvertToString8FromString16(name);
         // Only an existing file is rewritten.
         if (std::ifstream(path, std::ios::binary))
-            saved = SavePropertyFile(path, *mpParser, *list);
+            saved = SavePropertyFile(path, *mpParser, *list, this);
     }
     list->Release();
     return saved;
@@ -556,6 +726,20 @@ bool cPropertyManager::HandleRecordChanged(uint32_t messageId, uint32_t type, ui
         ResolveParent(found->second);
     else
         mListCache.erase(found);
+    return true;
+}
+
+bool cPropertyManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    if (messageId != kRecordChangedMessage)
+        return false;
+    if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
+        HandleRecordChanged(messageId, basic->GetUInt32(0), basic->GetUInt32(1), basic->GetUInt32(2));
+    if (Zo::Messaging::MessageServer* server = mpMessageServer ? mpMessageServer : GetMessageManager())
+    {
+        server->Send(kPropertyListChangedMessage, message);
+        server->Post(kPropertyListChangedPostedMessage, message, 0);
+    }
     return true;
 }
 
@@ -589,8 +773,9 @@ bool cPropertyManager::ReadResource(IDatabaseRecord* record, IResourceObject* ob
         return false;
     if (!IsDirectoryDatabase(record->GetDatabase()))
         return list->Read(stream);
-    // A loose file holds property text.
-    if (!mpParser || !mpTextReader)
+    // A loose file holds property text. Each file is read by a reader of its own: a value
+    // expression may load another list while this one is being read.
+    if (!mpParser)
         return false;
     std::string text;
     char chunk[8192];
@@ -602,25 +787,34 @@ bool cPropertyManager::ReadResource(IDatabaseRecord* record, IResourceObject* ob
         text.append(chunk, got);
     }
     list->Clear();
+    cPropertyTextReader reader(mbLenientSyntax, this);
     try
     {
-        mpTextReader->ReadText(text, *mpParser, *list);
+        reader.ReadText(text, *mpParser, *list);
     }
     catch (const Zo::LineScript::cError&)
     {
         // A malformed line ends the reading; what was read before it stays.
     }
-    mpTextReader->Reset();
+    list->MarkChanged();
     return true;
 }
 
 bool cPropertyManager::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t)
 {
     const cPropertyList* list = ListOf(object);
-    if (!list || !record || IsDirectoryDatabase(record->GetDatabase()))
+    if (!list || !record)
         return false;
     Zo::IO::IStream* stream = record->GetStream();
-    return stream && list->Write(stream);
+    if (!stream)
+        return false;
+    if (!IsDirectoryDatabase(record->GetDatabase()))
+        return list->Write(stream);
+    // A loose file gets property text: one line per property, named when the name is declared.
+    for (const PropertyEntry& entry : list->GetEntries())
+        if (!WritePropertyLine(entry.mValue, entry.mId, GetPropertyName(entry.mId), stream))
+            return false;
+    return true;
 }
 
 uint32_t cPropertyManager::GetTypeIds(uint32_t* types, uint32_t capacity)

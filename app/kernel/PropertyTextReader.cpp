@@ -58,10 +58,21 @@ void cPropertyTextReader::Reset()
     mFileNames.clear();
 }
 
+IPropertyManager* cPropertyTextReader::Manager() const
+{
+    return mpManager ? mpManager : GetPropertyManager();
+}
+
 void cPropertyTextReader::RegisterFileName(const std::string& name, uint32_t id)
 {
     mFileNameIds[Lower(name)] = id;
     mFileNames[id] = name;
+}
+
+const char* cPropertyTextReader::GetDeclaredName(uint32_t id) const
+{
+    IPropertyManager* manager = Manager();
+    return manager ? manager->GetPropertyName(id) : nullptr;
 }
 
 const char* cPropertyTextReader::GetFileName(uint32_t id) const
@@ -77,7 +88,7 @@ uint32_t cPropertyTextReader::FindPropertyID(const std::string& token) const
     auto it = mFileNameIds.find(Lower(token));
     if (it != mFileNameIds.end())
         return it->second;
-    IPropertyManager* manager = GetPropertyManager();
+    IPropertyManager* manager = Manager();
     return manager ? manager->GetPropertyID(token.c_str()) : 0;
 }
 
@@ -133,7 +144,7 @@ bool cPropertyTextReader::DecodeHead(int32_t count, const char* const* tokens, L
         id = FindPropertyID(tokens[0]);
         if (!id && !StartsWithDigit(tokens[0]))
             return false; // an unknown name
-        IPropertyManager* manager = GetPropertyManager();
+        IPropertyManager* manager = Manager();
         type = manager ? manager->GetPropertyType(id) : 0;
         if (type)
             return true;
@@ -444,7 +455,8 @@ std::string cPropertyTextReader::MergeText(const std::string& oldText, LineScrip
         first = false;
         Zo::IO::MemoryStream stream;
         stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        WritePropertyLine(list.GetPropertyValue(id), id, GetFileName(id), &stream);
+        const char* name = GetDeclaredName(id);
+        WritePropertyLine(list.GetPropertyValue(id), id, name ? name : GetFileName(id), &stream);
         if (const auto* bytes = static_cast<const char*>(stream.GetData()))
             result.append(bytes, stream.GetSize());
     }
@@ -510,6 +522,8 @@ void cPropertyTextReader::MergeTable(LineScript::Parser& parser, const cProperty
     for (const Column& column : kept)
     {
         const char* name = GetFileName(column.mId);
+        if (!name)
+            name = GetDeclaredName(column.mId);
         char number[16];
         std::snprintf(number, sizeof number, "0x%08x", column.mId);
         head += ' ';

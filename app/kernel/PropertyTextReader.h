@@ -15,6 +15,7 @@
 
 #include "app/script/linescript/Line.h"
 
+class IPropertyManager;
 class cPropertyList;
 class ZoVariant;
 
@@ -26,7 +27,12 @@ class cPropertyTextReader
 {
 public:
     // With lenient syntax a name without values stores the type's default (a bool: true).
-    explicit cPropertyTextReader(bool lenientSyntax = false) : mbLenientSyntax(lenientSyntax) {}
+    // Declared names and types come from the manager (null: the App's property manager).
+    explicit cPropertyTextReader(bool lenientSyntax = false, IPropertyManager* manager = nullptr)
+        : mbLenientSyntax(lenientSyntax), mpManager(manager)
+    {
+    }
+    void SetLenientSyntax(bool lenient) { mbLenientSyntax = lenient; }
 
     // Forgets open blocks, comment depth and the names of the file.
     void Reset();
@@ -40,13 +46,16 @@ public:
     // not change, comments, blank lines and lines this reader does not understand stay as
     // they are; a changed value is replaced in its line (a trailing comment survives); the
     // line of a property the list no longer holds becomes empty; properties the file did not
-    // have follow at the end, after one empty line. Lines end with "\r\n".
+    // have follow at the end, after one empty line, under their declared names (else the
+    // file's, else as numbers). Lines end with "\r\n".
     std::string MergeText(const std::string& oldText, LineScript::Parser& parser, const cPropertyList& list);
 
     // The id of a name or number text; 0 when unknown.
     uint32_t FindPropertyID(const std::string& token) const;
     // The name the file gave the id, or null.
     const char* GetFileName(uint32_t id) const;
+    // The name the manager declared for the id, or null.
+    const char* GetDeclaredName(uint32_t id) const;
 
 private:
     void ApplyLine(std::string text, LineScript::Parser& parser, cPropertyList& list);
@@ -73,7 +82,10 @@ private:
     void MergeTable(LineScript::Parser& parser, const cPropertyList& list, const std::vector<std::string>& raw,
                     std::vector<std::string>& out, std::vector<uint32_t>& pendingIds);
 
+    IPropertyManager* Manager() const;
+
     bool mbLenientSyntax;
+    IPropertyManager* mpManager;
     std::string mLineText;
     int32_t mCommentDepth = 0;
     std::string mArrayText;

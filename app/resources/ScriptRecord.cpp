@@ -21,11 +21,15 @@ IDatabaseRecord* OpenScript(const Zo::ResourceKey& key)
     return record;
 }
 
-// Closes the record however the block it guards is left.
+// Closes the record and drops the opener's reference however the block it guards is left.
 struct ClosedAtEnd
 {
     IDatabaseRecord* mRecord;
-    ~ClosedAtEnd() { mRecord->Close(); }
+    ~ClosedAtEnd()
+    {
+        mRecord->Close();
+        mRecord->Release();
+    }
 };
 
 // Counts one nesting level while an include runs.
@@ -85,6 +89,7 @@ bool ExecuteScriptRecord(LineScript::Parser* parser, const Zo::ResourceKey& key,
     const bool result = parser->TryParseStream(record->GetStream(), nullptr);
     parser->EndParse(!result);
     record->Close();
+    record->Release();
     for (int i = 0; i < 2; ++i)
     {
         if (previous[i])

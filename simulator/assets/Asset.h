@@ -6,12 +6,14 @@
 #include "simulator/components/RefString.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace OV {
 
 class cAssetDataFile;
 class cAsset;
+class cParseTreeNode;
 
 // mSource
 enum eAssetSource : int32_t
@@ -78,12 +80,44 @@ public:
     cAsset(const cAsset&) = delete;
     cAsset& operator=(const cAsset&) = delete;
 
-    // Read-locks the entry and returns its data record, loading it first when needed.
+    // Read-locks the entry and returns its data record, loading it first when needed; an
+    // entry without a source file is first given the file named like it.
     void* LockForRead(cAssetLock& lock);
-    // Makes mData: until asset files are read, a default record of the type (load state 3).
-    void LoadData(int mode);
+
+    enum : int
+    {
+        kLoadNormal = 0,
+        kLoadDefault = 1,
+        kLoadDefaultOnly = 2,
+    };
+    // Gives the entry a record: from a fresh binary image, else from its XML source (the
+    // whole file is read again and recompiled), else a default record of the type, which is
+    // also compiled to an image while the XML folder is in use. An image that looks fresh but
+    // cannot be read sends the asset back to its XML source; only when no source holds the
+    // asset is the record a default one. 0 loaded, 2 default made.
+    int LoadData(int mode);
+    enum : int
+    {
+        kImageFresh = 0,
+        kSourceMissing = 1,
+        kSourceNewer = 2,
+    };
+    // 0 the image may be used; 1 the XML source is missing; 2 the XML source must be read
+    // (newer than the image, no image, or a type layout of the file's assets changed).
+    int CheckFreshness();
+    // Whether the image file exists, cached in mBinaryState.
+    bool HasBinaryFile();
+    // Reads the image into mData; false (mData left null) when it cannot be read.
+    bool ReadBinary();
+    // Writes mData as the image and takes its time as mCompileTime (0 when the write failed).
+    // Nothing is written while asset data comes from a package.
+    void WriteBinary();
     // Frees the data record.
     void FreeData();
+    // FreeData; load state 5; the image state unknown.
+    void Unload();
+    // "<root>AssetData/Xml/<file>.xml" of the source file; false without one.
+    bool GetXmlPath(std::string& out) const;
     // True when mChangeCount differs from remembered, which then takes it.
     bool HasChanged(int32_t& remembered) const;
 
@@ -101,7 +135,7 @@ public:
     int64_t mCompileTime = 0;
     uint32_t mDataCrc = 0;
     cAssetDataFile* mFile = nullptr;
-    void* mParseNode = nullptr;
+    cParseTreeNode* mParseNode = nullptr;
     int32_t mReaders = 0;
     int32_t mWriters = 0;
     int32_t mHolds = 0;

@@ -4,10 +4,17 @@
 // the text after the first ".", which must name a registered record type. Two names whose ids
 // collide are told apart by comparing names without regard to case: the later name gets no
 // entry (and the collision is logged once), so no entry is ever read as the wrong type.
-// Main thread only.
+//
+// Asset data lives under one root folder: XML sources in "AssetData/Xml/", compiled images and
+// the catalog file catalog_131.bin (a "Catalog" image listing what was compiled) in
+// "AssetData/Binary/"; or, when a package whose location contains "AssetData" is registered,
+// the images and the catalog file come from the packages and nothing is compiled or written.
+// A catalog without a root folder reads and writes no files. Main thread only, except the
+// folder watcher's thread, which only posts messages.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace OV {
 
@@ -15,8 +22,14 @@ class cAsset;
 class cAssetLock;
 class cAssetRef;
 class cTypeRegistry;
+class cAssetDataFile;
+class cParseTreeNode;
+class cRefString;
 
 namespace AssetCatalog {
+
+// The message id of a changed XML source file.
+inline constexpr uint32_t kMsgAssetFileChanged = 0x5A4E97E;
 
 struct Options
 {
@@ -29,11 +42,15 @@ struct Options
     const cTypeRegistry* mTypes = nullptr;
 };
 
-// Creates the catalog: the record block registry, then binds every pending asset reference;
-// with loadAll, makes every entry's data. A catalog that runs is shut down first.
+// Creates the catalog: the record block registry, the parse-tree pool and the source-file
+// table; reads the catalog file (a missing or unreadable one deletes every ".bin" below
+// "AssetData/Binary/"); binds every pending asset reference; with scanXml scans the XML
+// folder (compiling stale assets with processAll) and with watchFiles watches it; with
+// loadAll makes every entry's data. A catalog that runs is shut down first.
 void Init(const Options& options);
-// Frees every data record, every entry and the block registry.
-void Shutdown();
+// Stops watching, saves the catalog file, frees every data record, every entry and the tables.
+// Whether the catalog file was written.
+bool Shutdown();
 bool IsRunning();
 
 // The entry of an id; null when unknown.
@@ -64,6 +81,53 @@ void* LockForRead(const cAssetRef& reference, cAssetLock& lock);
 uint32_t CollisionsLogged();
 const std::u16string& GetRoot();
 bool NeedsSave();
+void SetNeedsSave();
+bool DataInPackage();
+// Whether a registered database is a package whose location contains "AssetData" (any case).
+bool HasAssetDataPackage();
+// Every entry, in creation order.
+const std::vector<cAsset*>& Assets();
+
+// Writes the catalog file (nothing while data comes from a package); false when it failed.
+bool SaveCatalogFile();
+// Saves when needed and clears the flag; the game mode calls it once per frame.
+void SaveCatalogIfNeeded();
+// Reads the catalog file and applies its rows; false (every ".bin" deleted) when unreadable.
+bool LoadCatalogFile();
+// Deletes every ".bin" file of the binary folder (or of its sub-folder), with recursion into
+// folders whose names do not begin with ".".
+void DeleteBinaryFiles(const std::string& subFolder, bool recursive);
+// Scans "AssetData/Xml/<subFolder>" for files matching pattern ending exactly in ".xml",
+// making or finding the entry of each and, with compile, compiling stale ones.
+void ScanXmlFolder(const std::string& subFolder, const char* pattern, bool compile, bool recursive);
+// Re-reads one XML source file and recompiles its assets.
+void ReloadFile(cAssetDataFile* file);
+// Replaces tags with the values of the element's children named "_tag".
+void ReadTags(const cParseTreeNode* element, std::vector<cRefString>& tags);
+// Frees every entry's data record and parse tree.
+void FreeAllAssetData();
+// The whole file: from the packages while data comes from one, else from disk.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+// Watching the XML folder and its sub-folders; a change of a ".xml" file posts a message
+// whose handler drops the data of that file's assets that nobody holds.
+bool StartWatching();
+void StopWatching();
+bool IsWatching();
+// What the watcher's thread calls, and the handler of the posted message.
+void OnFileChanged(const char* relativeName);
+void OnAssetFileChanged(const char* fileName);
+// The number of coming notifications of a source file to ignore.
+void IgnoreNextChanges(const char* fileName, int32_t count);
+
+// The XML folder scans, then every entry whose query matches and that has a source file,
+// in catalog order: the entry and the first entry of the same file when that is another.
+struct AssetQueryResult
+{
+    cAsset* mAsset = nullptr;
+    cAsset* mFirstOfFile = nullptr;
+};
+uint32_t ListAssetsOfType(const char* query, std::vector<AssetQueryResult>& out);
 
 } // namespace AssetCatalog
 } // namespace OV

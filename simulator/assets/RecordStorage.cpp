@@ -365,6 +365,12 @@ eValueKind GetValueKind(const FieldDescriptor& field)
     return eValueKind::kPlain;
 }
 
+void* NewRootRecord(uint32_t typeId)
+{
+    const TypeDescriptor* type = TypeOf(typeId);
+    return type && type->mSize ? NewBlock(type->mSize, nullptr, typeId) : nullptr;
+}
+
 void* CreateDefaultRecord(uint32_t typeId)
 {
     const TypeDescriptor* type = TypeOf(typeId);

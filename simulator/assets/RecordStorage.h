@@ -37,6 +37,9 @@ eValueKind GetValueKind(const FieldDescriptor& field);
 // A new root record of the type with its defaults; null for an unknown type or a full arena.
 void* CreateDefaultRecord(uint32_t typeId);
 void InitRecordDefaults(void* record, uint32_t typeId);
+// A new root record of the type, zeroed and registered, without defaults; null for an unknown
+// type or a full arena.
+void* NewRootRecord(uint32_t typeId);
 // Deep copy, field by field, then the type's loaded hook on the destination.
 void CopyRecord(void* destination, const void* source, uint32_t typeId);
 void FreeRecordContents(void* record, uint32_t typeId);

@@ -3,6 +3,7 @@
 #include "AxlNetwork/KeldSDK/KeldIdle.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
 #include "AxlNetwork/KeldSDK/KeldUpnp.h"
+#include "AxlNetwork/tests/support/KeldHeldTick.h"
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
 #include "AxlNetwork/tests/support/KeldSsdpTestResponder.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -76,23 +77,6 @@ bool WaitFor(const std::function<bool()>& done, const std::function<void()>& ste
     }
     return done();
 }
-
-// A tick that only the test moves; sleeps take real time, since the socket layer's threads
-// sleep through the same clock.
-class cHeldTick final : public Zo::Time::IClockSource
-{
-public:
-    void AdvanceMilliseconds(uint32_t ms) { mTick += ms; }
-    uint32_t TickCount() override { return mTick.load(); }
-    uint64_t PerformanceCounter() override { return uint64_t(mTick.load()) * 10000; }
-    uint64_t PerformanceFrequency() override { return 10'000'000; }
-    uint64_t TimeStampCounter() override { return uint64_t(mTick.load()) * 3'000'000; }
-    int64_t WallTimeMicroseconds() override { return int64_t(mTick.load()) * 1000; }
-    void Sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-private:
-    std::atomic<uint32_t> mTick{5000};
-};
 
 // Pumps until no command runs and the sequence has ended.
 bool Settle(KeldUpnp* upnp)

@@ -139,9 +139,7 @@ void cSsl3ServerEngine::Record(uint8_t type, const uint8_t* body, size_t length)
             return;
         }
         if (mScript.mApplication) {
-            const Bytes reply = mScript.mApplication(body, length);
-            for (size_t at = 0; at < reply.size(); at += 16000)
-                Write(23, Bytes(reply.begin() + long(at), reply.begin() + long(std::min(reply.size(), at + 16000))));
+            SendApplication(mScript.mApplication(body, length));
             return;
         }
         Bytes echo(body, body + length);
@@ -306,10 +304,17 @@ void cSsl3ServerEngine::KeyExchange(const uint8_t* body, size_t length)
     mStage = eStage::kChangeCipher;
 }
 
-uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
+bool cSsl3ServerEngine::SendApplication(const Bytes& data)
 {
-    Stop();
-    mStop.store(false);
+    if (mStage != eStage::kOpen)
+        return false;
+    for (size_t at = 0; at < data.size(); at += 16000)
+        Write(23, Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 16000))));
+    return true;
+}
+
+int ListenOnLoopback(uint16_t& port)
+{
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -319,10 +324,22 @@ uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
         ::listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n) != 0) {
         if (listener >= 0)
             close(listener);
-        return 0;
+        return -1;
     }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+uint16_t cSsl3TestServer::Start(const tSsl3Script& script)
+{
+    Stop();
+    mStop.store(false);
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
+    if (listener < 0)
+        return 0;
     mThread = std::thread(&cSsl3TestServer::Serve, this, listener, script);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 void cSsl3TestServer::Stop()
@@ -367,6 +384,8 @@ void cSsl3TestServer::Serve(int listener, tSsl3Script script)
                 break;
             engine.Feed(buffer, size_t(got));
         }
+        if (script.mPoll && engine.Open())
+            engine.SendApplication(script.mPoll());
         const Bytes out = engine.TakeOutput();
         const size_t piece = script.mSplit > 0 ? size_t(script.mSplit) : out.size();
         for (size_t at = 0; at < out.size();) {

@@ -45,6 +45,9 @@ struct tSsl3Script
     // When set, application data goes to this peer instead of being echoed; what it returns
     // is sent back (in records of at most 16,000 bytes).
     std::function<Bytes(const uint8_t* data, size_t length)> mApplication;
+    // When set, asked on every turn of the serving loop once the connection is open; what it
+    // returns is sent as application data (a peer's unprompted messages).
+    std::function<Bytes()> mPoll;
 };
 
 // What the engine saw and made, for cross-checks.
@@ -60,6 +63,10 @@ struct tSsl3Trace
     int mAlertDescription = -1;
 };
 
+// A listening stream socket on 127.0.0.1 with an ephemeral port: its descriptor with the
+// port stored, or -1.
+int ListenOnLoopback(uint16_t& port);
+
 class cSsl3ServerEngine
 {
 public:
@@ -69,6 +76,8 @@ public:
     void Feed(const uint8_t* data, size_t length);
     // Bytes for the client (taken).
     Bytes TakeOutput();
+    // Application data for the client, once the connection is open; false before.
+    bool SendApplication(const Bytes& data);
     bool Failed() const { return mFailed; }
     bool Open() const { return mStage == eStage::kOpen; }
     const tSsl3Trace& Trace() const { return mTrace; }

@@ -192,7 +192,8 @@ TEST(IntrusivePtr, HolderClassKeepsObjectAlive)
         intrusive_ptr<T> c = std::move(b);
         EXPECT_FALSE(b);
         EXPECT_EQ(a->GetRefCount(), 2);
-        a = a; // self-assignment
+        intrusive_ptr<T>& alias = a;
+        a = alias; // self-assignment
         EXPECT_EQ(c->GetRefCount(), 2);
         c.reset();
         EXPECT_EQ(a->GetRefCount(), 1);

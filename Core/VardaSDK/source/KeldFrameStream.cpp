@@ -3,12 +3,13 @@
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldSsl.h"
+#include "Core/VardaSDK/include/VardaSDK/SdkCoreAllocator.h"
 
 namespace Varda {
 
 KeldFrameStream::KeldFrameStream()
 {
-    KeldMemGroupPush(kKeldGroupId, nullptr);
+    KeldMemGroupPush(kKeldGroupId, GetSdkCoreAllocator());
     mSsl = KeldSslNew();
     KeldMemGroupPop();
 }

@@ -59,11 +59,11 @@ const char* RedirectorComponent::getErrorName(uint32_t code) const
 }
 
 JobId RedirectorComponent::getServerInstance(const Redirector::ServerInstanceRequest& request,
-                                             GetServerInstanceCallback callback, uint32_t timeoutMs)
+                                             GetServerInstanceCallback callback, uint32_t timeoutMs, JobId id)
 {
     ComponentManager& manager = getComponentManager();
     auto* job = NewJob<GetServerInstanceJob>(callback, &manager);
-    return manager.sendRequest(kComponentId, CMD_GET_SERVER_INSTANCE, &request, job, 0, timeoutMs);
+    return manager.sendRequest(kComponentId, CMD_GET_SERVER_INSTANCE, &request, job, id, timeoutMs);
 }
 
 } // namespace Varda

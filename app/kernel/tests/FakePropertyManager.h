@@ -51,6 +51,14 @@ public:
         return it == mIds.end() ? 0 : it->second;
     }
 
+    const char* GetPropertyName(uint32_t id) const override
+    {
+        for (const auto& [name, named] : mIds)
+            if (named == id)
+                return name.c_str();
+        return nullptr;
+    }
+
     void Declare(uint32_t id, uint32_t type) { mTypes[id] = type; }
     // Declares a property name (lower case) for its id.
     void Name(const char* lowerName, uint32_t id) { mIds[lowerName] = id; }

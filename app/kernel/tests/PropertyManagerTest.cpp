@@ -11,6 +11,11 @@
 
 #include "app/kernel/ResourceKeyText.h"
 
+#include "PropertyTestDatabase.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
@@ -27,142 +32,28 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace KernelTest;
 
-// A record over a copy of the stored bytes.
-class MemoryRecord : public IDatabaseRecord
-{
-public:
-    MemoryRecord(IDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes)
-        : mDatabase(database), mKey(key)
-    {
-        mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        if (!bytes.empty())
-            mStream.Write(bytes.data(), uint32_t(bytes.size()));
-        mStream.SetPosition(0);
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
-    Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override { return mDatabase; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
-    void Detach() override {}
-
-private:
-    IDatabase* mDatabase;
-    Zo::ResourceKey mKey;
-    Zo::IO::MemoryStream mStream;
-    std::atomic<int32_t> mRefCount{1};
-};
-
-// A packed-style database of records held in memory; counts how often a record is opened.
-class MemoryDatabase : public IDatabase
-{
-public:
-    MemoryDatabase(uint32_t type = 0x0BADF00Du) : mType(type) {}
-    void Put(const Zo::ResourceKey& key, Bytes bytes) { mRecords[key] = std::move(bytes); }
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; } // lives on the test's stack
-    void* QueryInterface(uint32_t) override { return nullptr; }
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    uint32_t GetType() override { return mType; }
-    int32_t GetRefCount() override { return mRefCount; }
-    bool Lock(bool) override { return true; }
-    bool Open(int32_t, int32_t, bool) override { return true; }
-    bool Close() override { return true; }
-    int32_t GetAccessFlags() override { return 1; }
-    bool Flush() override { return true; }
-    const char16_t* GetPath() override { return u""; }
-    bool SetPath(const char16_t*) override { return false; }
-    uint32_t GetKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter) override
-    {
-        uint32_t count = 0;
-        for (const auto& [key, bytes] : mRecords)
-        {
-            if (filter && !filter->Accept(key, RecordInfo{}))
-                continue;
-            if (keys)
-                keys->push_back(key);
-            ++count;
-        }
-        return count;
-    }
-    bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t, int32_t, bool,
-                    RecordInfo*) override
-    {
-        ++mLookups[key]; // probes without a record out included
-        auto found = mRecords.find(key);
-        if (found == mRecords.end())
-            return false;
-        if (record)
-            *record = new MemoryRecord(this, key, found->second);
-        return true;
-    }
-    int32_t CountOpenRecords(const Zo::ResourceKey&) override { return 0; }
-    bool CloseRecord(IDatabaseRecord*) override { return true; }
-    bool DeleteRecord(const Zo::ResourceKey&) override { return false; }
-    bool SetObserver(bool, IDatabaseObserver*, bool) override { return true; }
-    Zo::ICoreAllocator* GetAllocator() override { return nullptr; }
-
-    uint32_t mType;
-    std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
-    std::map<Zo::ResourceKey, int, ResourceKeyLess> mLookups;
-    std::atomic<int32_t> mRefCount{1};
-};
-
-constexpr uint32_t kType = kPropertyListTypeId;
-
-Zo::ResourceKey Key(uint32_t instance, uint32_t group)
-{
-    return {instance, kType, group};
-}
-
-// The stored bytes of a list: a big-endian header (bit 31 clear, the entry count), then each
-// entry as a big-endian id and the value's binary form.
-Bytes Int32List(std::vector<std::pair<uint32_t, int32_t>> entries)
-{
-    auto be32 = [](Bytes& out, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(uint8_t(v >> shift));
-    };
-    Bytes out;
-    be32(out, uint32_t(entries.size()));
-    for (const auto& [id, value] : entries)
-    {
-        be32(out, id);
-        // type 9 (int32), flags 0, then the four value bytes, big-endian
-        out.insert(out.end(), {0x00, 0x09, 0x00, 0x00});
-        be32(out, uint32_t(value));
-    }
-    return out;
-}
-
-Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
+// The stored form of a list of one int32 and a parent entry holding parentValue.
+Bytes WithParentValue(uint32_t id, int32_t value, const ZoVariant& parentValue)
 {
     cPropertyList* list = new cPropertyList;
     list->AddRef();
     list->SetProperty(id, ZoVariant(value));
-    ZoVariant key;
-    key.SetKey(ZoVariant::Key{{parent.mInstance, parent.mType, parent.mGroup}});
-    list->SetProperty(kParentListProperty, key);
+    list->SetProperty(kParentListProperty, parentValue);
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
     EXPECT_TRUE(list->Write(&stream));
     list->Release();
     const auto* data = static_cast<const uint8_t*>(stream.GetData());
     return Bytes(data, data + stream.GetSize());
+}
+
+Bytes WithParent(uint32_t id, int32_t value, Zo::ResourceKey parent)
+{
+    ZoVariant key;
+    key.SetKey(ZoVariant::Key{{parent.mInstance, parent.mType, parent.mGroup}});
+    return WithParentValue(id, value, key);
 }
 
 std::string ReadWhole(const std::string& path)
@@ -178,29 +69,8 @@ int32_t IntOf(const cPropertyList* list, uint32_t id)
     return value;
 }
 
-class PropertyManagerTest : public ::testing::Test
+class PropertyManagerTest : public ManagerFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mResources.Initialize());
-        ASSERT_TRUE(mResources.RegisterDatabase(true, &mDatabase, 0));
-    }
-    void TearDown() override
-    {
-        mManager->Dispose();
-        mManager->Release();
-        mResources.RegisterDatabase(false, &mDatabase, 0);
-        mResources.Shutdown();
-    }
-    bool Init()
-    {
-        return mManager->Initialize();
-    }
-
-    ResourceManager mResources;
-    MemoryDatabase mDatabase;
-    cPropertyManager* mManager = new cPropertyManager(&mResources);
 };
 
 TEST_F(PropertyManagerTest, LoadsAListOnceAndHandsOutTheSameObject)
@@ -406,9 +276,12 @@ TEST_F(PropertyManagerTest, SavingRewritesTheLooseFileOnly)
         ASSERT_TRUE(mManager->GetPropertyList(0x50, 0, list));
         EXPECT_EQ(IntOf(list, kSpeedHash), 7);
         list->SetProperty(kSpeedHash, ZoVariant(int32_t(8)));
+        mManager->DeclareProperty("Rate", 0x77, 13);
+        list->SetProperty(0x77, ZoVariant(0.5f)); // new to the file: appended under its declared name
         list->Release();
         EXPECT_TRUE(mManager->SavePropertyList(0x50, 0));
-        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file), "# tuning\r\nprop int32 speed 8 # fast\r\n");
+        EXPECT_EQ(ReadWhole(scratch.Path() + "/" + file),
+                  "# tuning\r\nprop int32 speed 8 # fast\r\n\r\nRate 0.5\r\n");
 
         EXPECT_FALSE(mManager->SavePropertyList(0x60, 0)) << "a packed list is not saved";
         EXPECT_FALSE(mManager->SavePropertyList(0x70, 0)) << "no such list";
@@ -471,6 +344,17 @@ TEST_F(PropertyManagerTest, SetListsAreFoundInTheResourceCacheUntilRemoved)
     object->Release();
     mManager->RemovePropertyList(made);
     EXPECT_FALSE(mResources.FindCachedResource(Key(0x88, 0), nullptr));
+    EXPECT_EQ(made->GetRefCount(), 1);
+
+    // Removal by key and by instance of group 0 does the same.
+    mManager->SetPropertyList(made, 0x89, 0);
+    const Zo::ResourceKey key = Key(0x89, 0);
+    mManager->RemovePropertyLists(1, &key);
+    EXPECT_FALSE(mResources.FindCachedResource(key, nullptr));
+    mManager->SetPropertyList(made, 0x8A, 0);
+    const uint32_t instance = 0x8A;
+    mManager->RemovePropertyListsOfGroupZero(1, &instance);
+    EXPECT_FALSE(mResources.FindCachedResource(Key(0x8A, 0), nullptr));
     EXPECT_EQ(made->GetRefCount(), 1);
     made->Release();
     mManager->Dispose();
@@ -537,6 +421,154 @@ TEST(PropertyManagerNames, NamesMatchInAnyCaseAndKeepTheirSpelling)
     manager.ClearNameTables();
     EXPECT_FALSE(manager.GetPropertyID("modelScale", id));
     EXPECT_EQ(manager.GetPropertyType(0xCD), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Keeps every message it receives (with a reference) and the id it came under.
+class KeepingHandler : public Zo::Messaging::IHandler
+{
+public:
+    ~KeepingHandler() override
+    {
+        for (auto& [id, message] : mReceived)
+            if (message)
+                message->Release();
+    }
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        if (message)
+            message->AddRef();
+        mReceived.emplace_back(id, message);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, Zo::Messaging::IMessageRC*>> mReceived;
+};
+
+OV::MessageBasicRC* RecordChanged(uint32_t type, uint32_t group, uint32_t instance)
+{
+    auto* message = new OV::MessageBasicRC(cPropertyManager::kPropertyListChangedMessage);
+    message->AddRef();
+    message->SetUInt32(0, type);
+    message->SetUInt32(1, group);
+    message->SetUInt32(2, instance);
+    return message;
+}
+
+TEST_F(PropertyManagerTest, ARecordChangedMessageForgetsAMissAndIsPassedOn)
+{
+    ASSERT_TRUE(Init());
+    KeepingHandler now, later;
+    mServer.AddHandler(&now, cPropertyManager::kPropertyListChangedMessage);
+    mServer.AddHandler(&later, cPropertyManager::kPropertyListChangedPostedMessage);
+
+    cPropertyList* list = nullptr;
+    EXPECT_FALSE(mManager->GetPropertyList(7, 3, list));
+    const int asked = mDatabase.mLookups[Key(7, 3)];
+    mDatabase.Put(Key(7, 3), Int32List({{1, 2}}));
+
+    OV::MessageBasicRC* message = RecordChanged(kType, 3, 7);
+    mServer.Send(cPropertyManager::kRecordChangedMessage, message);
+    ASSERT_EQ(now.mReceived.size(), 1u) << "sent on at once";
+    EXPECT_EQ(now.mReceived[0].first, cPropertyManager::kPropertyListChangedMessage);
+    EXPECT_EQ(now.mReceived[0].second, message) << "the same message";
+    EXPECT_TRUE(later.mReceived.empty()) << "the posted one waits for the dispatch";
+    mServer.ProcessQueue();
+    ASSERT_EQ(later.mReceived.size(), 1u);
+    EXPECT_EQ(later.mReceived[0].second, message);
+
+    ASSERT_TRUE(mManager->GetPropertyList(7, 3, list)) << "the miss was forgotten";
+    EXPECT_GT(mDatabase.mLookups[Key(7, 3)], asked);
+    EXPECT_EQ(IntOf(list, 1), 2);
+    list->Release();
+
+    // Another type changes nothing here but is passed on all the same.
+    OV::MessageBasicRC* other = RecordChanged(0x2F4E681C, 0, 8);
+    EXPECT_FALSE(mManager->GetPropertyList(8, 0, list));
+    mServer.Send(cPropertyManager::kRecordChangedMessage, other);
+    mDatabase.Put(Key(8, 0), Int32List({}));
+    EXPECT_FALSE(mManager->GetPropertyList(8, 0, list)) << "still the remembered miss";
+    EXPECT_EQ(now.mReceived.size(), 2u);
+    EXPECT_TRUE(mManager->HandleMessage(cPropertyManager::kRecordChangedMessage, nullptr)) << "no message: passed on";
+    EXPECT_EQ(now.mReceived.size(), 3u);
+    EXPECT_FALSE(mManager->HandleMessage(0x12345678, message));
+    EXPECT_EQ(now.mReceived.size(), 3u);
+    mServer.ProcessQueue();
+
+    mServer.RemoveHandler(&now, cPropertyManager::kPropertyListChangedMessage, Zo::Messaging::kPriorityAny);
+    mServer.RemoveHandler(&later, cPropertyManager::kPropertyListChangedPostedMessage, Zo::Messaging::kPriorityAny);
+    other->Release();
+    message->Release();
+}
+
+TEST_F(PropertyManagerTest, AParentOfAnotherTypeReadsAsTheDefaultKey)
+{
+    // The default key: instance, type and group all 0xFFFFFFFF; its group is not 0, so it
+    // stays, and the type becomes that of property lists.
+    mDatabase.Put(Key(0xFFFFFFFF, 0xFFFFFFFF), Int32List({{9, 99}}));
+    mDatabase.Put(Key(1, 0x40), WithParentValue(8, 1, ZoVariant(int32_t(5))));
+    mDatabase.Put(Key(2, 0x40), WithParentValue(8, 1, ZoVariant(1.5f)));
+    ASSERT_TRUE(Init());
+    for (uint32_t instance : {1u, 2u})
+    {
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(mManager->GetPropertyList(instance, 0x40, list));
+        ASSERT_NE(list->GetParent(), nullptr) << instance;
+        EXPECT_EQ(list->GetParent()->GetResourceKey(), Key(0xFFFFFFFF, 0xFFFFFFFF));
+        EXPECT_EQ(IntOf(list, 9), 99);
+        list->Release();
+    }
+}
+
+TEST_F(PropertyManagerTest, AParentThatCannotBeFoundLeavesTheOldOne)
+{
+    mDatabase.Put(Key(1, 0), WithParent(8, 1, Key(2, 0)));
+    mDatabase.Put(Key(2, 0), Int32List({{9, 29}}));
+    ASSERT_TRUE(Init());
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mManager->GetPropertyList(1, 0, list));
+    cPropertyList* parent = list->GetParent();
+    ASSERT_NE(parent, nullptr);
+    list->SetProperty(kParentListProperty, ZoVariant(int32_t(3))); // names the default key now
+    EXPECT_TRUE(mManager->HandleRecordChanged(cPropertyManager::kRecordChangedMessage, kType, 0, 1));
+    EXPECT_GT(mDatabase.mLookups[Key(0xFFFFFFFF, 0xFFFFFFFF)], 0) << "the default key was asked for";
+    EXPECT_EQ(list->GetParent(), parent);
+    list->RemoveProperty(kParentListProperty); // no parent named: the parent goes
+    mManager->ResolveParent(list);
+    EXPECT_EQ(list->GetParent(), nullptr);
+    list->Release();
+}
+
+TEST_F(PropertyManagerTest, LooseRecordsAreWrittenAsPropertyText)
+{
+    constexpr uint32_t kSpeedHash = 0x26341EDEu; // FNV-1 of "speed"
+    mManager->DeclareProperty("speed", kSpeedHash, 13);
+    cPropertyList* list = new cPropertyList;
+    list->SetProperty(kSpeedHash, ZoVariant(0.5f));
+    list->SetProperty(0x1234, ZoVariant(int32_t(7)));
+    auto* holder = new cPropertyListResource(list); // holds the list's one reference
+    struct Case
+    {
+        uint32_t databaseType;
+        std::string expected;
+    } cases[] = {
+        {DatabaseDirectoryFiles::kType, "0x00001234 7\r\nspeed 0.5\r\n"},
+        // binary: two entries, each id and value big-endian
+        {0x0BADF00Du, std::string("\0\0\0\x02\0\0\x12\x34\0\x09\0\0\0\0\0\x07\x26\x34\x1e\xde\0\x0d\0\0\x3f\0\0\0", 28)},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryDatabase database(c.databaseType);
+        auto* record = new MemoryRecord(&database, Key(1, 0), {});
+        EXPECT_TRUE(mManager->WriteResource(holder, record, nullptr, kType));
+        auto* stream = static_cast<Zo::IO::MemoryStream*>(record->GetStream());
+        const auto* data = static_cast<const char*>(stream->GetData());
+        EXPECT_EQ(std::string(data, stream->GetSize()), c.expected) << std::hex << c.databaseType;
+        record->Release();
+    }
+    holder->Release();
 }
 
 } // namespace

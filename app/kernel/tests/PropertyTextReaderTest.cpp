@@ -172,9 +172,8 @@ TEST_F(PropertyTextReader, SaveRewritesAChangedTable)
     ZoVariant array;
     array.Assign(kVariantTypeInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, b, 4, 2);
     mList->SetProperty(0x32, array);
-    // Names come from the property manager here, so the columns are written by id.
-    EXPECT_EQ(mReader.MergeText(old, *mParser, *mList),
-              "table 0x00000031 0x00000032\r\n   1   5\r\n   3   6\r\nend\r\n");
+    // The file declared no names of its own: the columns take the manager's.
+    EXPECT_EQ(mReader.MergeText(old, *mParser, *mList), "table a b\r\n   1   5\r\n   3   6\r\nend\r\n");
 }
 
 TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
@@ -195,6 +194,9 @@ TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
     EXPECT_EQ(text, "prop int level 4 # keep me\r\n\r\n0x26341ede 1.5\r\n");
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0);
     EXPECT_FALSE(SavePropertyFile(std::string(folder) + "/missing/Props.txt", *mParser, *mList));
+    // A path that cannot be read to its end (a folder) is left alone.
+    EXPECT_FALSE(SavePropertyFile(folder, *mParser, *mList));
+    EXPECT_NE(::access((std::string(folder) + ".saving").c_str(), F_OK), 0);
     std::remove(path.c_str());
     ::rmdir(folder);
 }

@@ -34,10 +34,10 @@ public:
         mStream.SetPosition(0);
     }
     Zo::IO::IStream* GetStream() override { return &mStream; }
+    // The opener closes the record, then drops its reference (the last one here).
     bool Close() override
     {
         ++*mCloses;
-        Release();
         return true;
     }
     Zo::IO::MemoryStream mStream;

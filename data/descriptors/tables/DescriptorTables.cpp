@@ -17,6 +17,8 @@
 #include "data/descriptors/tables/LootAffixes.h"
 #include "data/descriptors/tables/LootParts.h"
 #include "data/descriptors/tables/AssetProperties.h"
+#include "data/descriptors/tables/NavigationTuning.h"
+#include "data/descriptors/tables/MagicNumbers.h"
 
 namespace OV {
 
@@ -41,6 +43,8 @@ struct cDescriptorTables
         RegisterLootAffixesTypes();
         RegisterLootPartsTypes();
         RegisterAssetPropertiesTypes();
+        RegisterNavigationTuningTypes();
+        RegisterMagicNumbersTypes();
     }
 };
 

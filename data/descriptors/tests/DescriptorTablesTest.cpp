@@ -392,6 +392,8 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "health_orb_pickup.ServerEventDef", "health_orb_full.ServerEventDef", "mana_orb_pickup.ServerEventDef",
         "mana_orb_full.ServerEventDef", "dna_pickup.ServerEventDef", "Loot_Drop.Noun", "loot_container_green.Noun",
         "loot_container_purple.Noun", "loot_container_white.Noun", "loot_spawn.ServerEventDef", "DNA.Noun",
+        // The navigation tuning and the combat magic numbers.
+        "Global.NavPowerTuning", "MagicNumbers.MagicNumbers",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

@@ -33,9 +33,9 @@ public:
     const char* getCommandName(uint16_t command) const override;
     const char* getErrorName(uint32_t code) const override;
 
-    // Sends getServerInstance; returns the job id.
+    // Sends getServerInstance (under id when it is not 0); returns the job id.
     JobId getServerInstance(const Redirector::ServerInstanceRequest& request, GetServerInstanceCallback callback,
-                            uint32_t timeoutMs);
+                            uint32_t timeoutMs, JobId id = 0);
 };
 
 } // namespace Varda

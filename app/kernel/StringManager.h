@@ -1,0 +1,35 @@
+#pragma once
+// cStringManager: owns the string-table factory (registered with the resource manager) and the
+// string detokenizer, and keeps a registry of every live localized string, so that a locale
+// change can reset them all. Published in App service slot 29. Main thread only.
+
+#include <cstddef>
+#include <unordered_set>
+
+class cLocalizedAssetString;
+class cStringDetokenizer;
+class cStringTableFactory;
+
+class cStringManager
+{
+public:
+    cStringManager();
+    virtual ~cStringManager();
+    cStringManager(const cStringManager&) = delete;
+    cStringManager& operator=(const cStringManager&) = delete;
+
+    virtual void Register(cLocalizedAssetString* string);
+    virtual void Unregister(cLocalizedAssetString* string);
+    // Every registered string releases its table and shows "***" until it is set again; true
+    // only when every reset succeeded.
+    virtual bool ResetAll();
+    virtual cStringDetokenizer* GetDetokenizer() { return mDetokenizer; }
+
+    size_t GetRegisteredCount() const { return mStrings.size(); }
+    cStringTableFactory* GetTableFactory() const { return mTableFactory; }
+
+private:
+    std::unordered_set<cLocalizedAssetString*> mStrings;
+    cStringTableFactory* mTableFactory = nullptr;
+    cStringDetokenizer* mDetokenizer = nullptr;
+};

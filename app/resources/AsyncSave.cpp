@@ -1,0 +1,354 @@
+#include "app/resources/AsyncSave.h"
+
+#include "app/kernel/IJobManager.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/IResourceFactory.h"
+#include "app/resources/LRUCache.h"
+#include "app/resources/LRUCacheDatabase.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/package/DatabaseBigPackedFile.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using Zo::ResourceKey;
+
+namespace {
+
+// The save chain: the last submitted save job.
+struct SaveChain
+{
+    std::mutex mMutex;
+    cJob* mLastJob = nullptr;
+    bool mInitialized = false;
+};
+SaveChain gChain;
+std::atomic<uint32_t> gFailedSaves{0};
+
+void NoteFailure(const ResourceKey& key, const char* what)
+{
+    ++gFailedSaves;
+    ZO_TRACE("AsyncSave", 150, "Saving 0x%08x!0x%08x.0x%08x failed: %s\n", key.mGroup, key.mInstance, key.mType, what);
+}
+
+constexpr uint32_t kNeverCompressed[] = {0x2F7D0002u, 0x2F7D0004u, 0x2F7D0007u};
+
+DatabasePackedFile* PackageOf(IDatabase* database)
+{
+    if (auto* package = static_cast<DatabasePackedFile*>(database->QueryInterface(DatabasePackedFile::kInterfaceId)))
+        return package;
+    return static_cast<DatabasePackedFile*>(database->QueryInterface(DatabaseBigPackedFile::kInterfaceId));
+}
+
+class SaveRequest final : public IDatabaseRecord, public Zo::COM::IRefCount
+{
+public:
+    SaveRequest(IResourceObject* resource, const ResourceKey& key, IDatabase* database)
+        : mResource(resource), mKey(key), mDatabase(database)
+    {
+        mResource->AddRef();
+        mDatabase->AddRef();
+        mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        mStream.SetOption(Zo::IO::MemoryStream::kOptionGrowthFactor, 2.0f);
+        mStream.SetOption(Zo::IO::MemoryStream::kOptionGrowthIncrement, 15000.0f);
+    }
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        int32_t count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    int32_t GetRefCount() override { return mRefCount; }
+    const ResourceKey& GetKey() override { return mKey; }
+    void SetKey(const ResourceKey& key) override { mKey = key; }
+    Zo::IO::IStream* GetStream() override { return &mStream; }
+    IDatabase* GetDatabase() override { return mDatabase; }
+    bool Reopen() override
+    {
+        if (mOpenCount <= 0)
+            return false;
+        ++mOpenCount;
+        return true;
+    }
+    bool Close() override
+    {
+        if (mOpenCount <= 0)
+            return false;
+        if (--mOpenCount > 0)
+            return true;
+        return ScheduleSave();
+    }
+    void Detach() override {}
+    void Abandon() { mOpenCount = 0; }
+
+private:
+    ~SaveRequest() override
+    {
+        if (mResource)
+            mResource->Release();
+        if (mDatabase)
+            mDatabase->Release();
+    }
+
+    bool IsPackageDestination()
+    {
+        uint32_t type = mDatabase->GetType();
+        if (type == DatabasePackedFile::kType || type == DatabaseBigPackedFile::kType)
+            return true;
+        return type == LRUCacheDatabase::kType && PackageOf(mDatabase);
+    }
+
+    bool ScheduleSave();
+    static bool CompressJob(cJob* job, void* data);
+    static bool WriteCompressedJob(cJob* job, void* data);
+    static bool WriteJob(cJob* job, void* data);
+    bool Compress();
+    bool WriteCompressed();
+    bool Write();
+    void Finish()
+    {
+        mStream.Close();
+        if (mResource)
+            mResource->Release();
+        mResource = nullptr;
+    }
+
+    std::atomic<int32_t> mRefCount{0};
+    IResourceObject* mResource;
+    ResourceKey mKey;
+    IDatabase* mDatabase;
+    Zo::IO::MemoryStream mStream;
+    int32_t mOpenCount = 1;
+    // Prepared data for the write.
+    std::vector<uint8_t> mCompressed;
+    const uint8_t* mData = nullptr;
+    uint32_t mStoredSize = 0;
+    uint32_t mMemorySize = 0;
+    uint16_t mCompression = 0;
+};
+
+bool SaveRequest::Compress()
+{
+    mMemorySize = mStream.GetSize();
+    mCompression = 0;
+    mData = static_cast<const uint8_t*>(mStream.GetData());
+    mStoredSize = mMemorySize;
+    for (uint32_t type : kNeverCompressed)
+        if (mKey.mType == type)
+            return true;
+    DatabasePackedFile* package = PackageOf(mDatabase);
+    if (package && mData && package->ShouldCompressRecord(mKey, mMemorySize))
+    {
+        uint16_t code = 0;
+        if (package->TryCompressRecord(mData, mMemorySize, mCompressed, code))
+        {
+            mData = mCompressed.data();
+            mStoredSize = uint32_t(mCompressed.size());
+            mCompression = code;
+        }
+    }
+    return true;
+}
+
+bool SaveRequest::WriteCompressed()
+{
+    if (!mData && mMemorySize == 0)
+        mData = static_cast<const uint8_t*>(mStream.GetData());
+    DatabasePackedFile* package = PackageOf(mDatabase);
+    static const uint8_t kEmpty = 0;
+    bool written = package && package->WriteRawRecord(mKey, mData ? mData : &kEmpty, mStoredSize, mMemorySize,
+                                                      mCompression);
+    if (written)
+        if (auto* wrapper = static_cast<LRUCacheDatabase*>(mDatabase->QueryInterface(LRUCacheDatabase::kType)))
+            wrapper->GetCache()->RecordWritten(mKey, mStoredSize);
+    if (!written)
+        NoteFailure(mKey, "the package refused the record");
+    Finish();
+    return written;
+}
+
+bool SaveRequest::Write()
+{
+    IDatabaseRecord* record = nullptr;
+    bool ok = mDatabase->OpenRecord(mKey, &record, 3, 2, true, nullptr) && record;
+    if (ok)
+    {
+        Zo::IO::IStream* stream = record->GetStream();
+        uint32_t size = mStream.GetSize();
+        ok = stream && (size == 0 || stream->Write(mStream.GetData(), size));
+        ok = record->Close() && ok;
+    }
+    if (record)
+        record->Release();
+    if (!ok)
+        NoteFailure(mKey, "the record could not be written");
+    Finish();
+    return ok;
+}
+
+// A job's last step: it lets go of the request it kept alive.
+bool DropAttachment(cJob* job, bool result)
+{
+    if (job)
+        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
+            attachment->Release();
+    return result;
+}
+
+bool SaveRequest::CompressJob(cJob* job, void* data)
+{
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->Compress());
+}
+
+bool SaveRequest::WriteCompressedJob(cJob* job, void* data)
+{
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->WriteCompressed());
+}
+
+bool SaveRequest::WriteJob(cJob* job, void* data)
+{
+    return DropAttachment(job, static_cast<SaveRequest*>(data)->Write());
+}
+
+bool SaveRequest::ScheduleSave()
+{
+    bool package = IsPackageDestination();
+    IJobManager* jobs = GetJobManager();
+    if (!jobs)
+    {
+        // No job system: the same work, here and now. As with jobs, a failure of the write
+        // is recorded for WaitForSaves rather than returned.
+        AddRef();
+        if (package)
+            Compress() && WriteCompressed();
+        else
+            Write();
+        Release();
+        return true;
+    }
+    jobs->Lock();
+    cJob* write = nullptr;
+    if (!jobs->CreateJob(&write) || !write)
+    {
+        jobs->Unlock();
+        return false;
+    }
+    write->AddRef();
+    if (package)
+    {
+        cJob* compress = nullptr;
+        if (!jobs->CreateJob(&compress) || !compress)
+        {
+            write->Release();
+            jobs->Unlock();
+            return false;
+        }
+        compress->AddRef();
+        compress->mClassMask = kJobClassGeneral;
+        compress->mFunction = &SaveRequest::CompressJob;
+        compress->mUserData = this;
+        compress->mAttachment = static_cast<Zo::COM::IRefCount*>(this);
+        compress->mName = "AsyncSave/Compress";
+        write->AddDependency(compress);
+        compress->Submit();
+        compress->Release();
+        write->mFunction = &SaveRequest::WriteCompressedJob;
+    }
+    else
+        write->mFunction = &SaveRequest::WriteJob;
+    write->mUserData = this;
+    write->mAttachment = static_cast<Zo::COM::IRefCount*>(this);
+    write->mName = "AsyncSave/Write";
+    Resource::ChainSaveJob(write);
+    write->Submit();
+    write->Release();
+    jobs->Unlock();
+    return true;
+}
+
+} // namespace
+
+namespace Resource {
+
+bool AsyncSave(IResourceObject* resource, IDatabase* database, IResourceFactory* factory, const ResourceKey* key)
+{
+    if (!resource)
+        return false;
+    ResourceKey saveKey = key ? *key : resource->GetResourceKey();
+    ResourceManager* manager = ResourceManager::Get();
+    if (!database && manager)
+        database = manager->FindDatabase(saveKey);
+    if (!database)
+        return false;
+    if (!factory && manager)
+        factory = manager->FindFactory(saveKey.mType, resource->GetResourceKey().mType);
+    if (!factory)
+        return false;
+    auto* request = new SaveRequest(resource, saveKey, database);
+    request->AddRef();
+    bool written = factory->WriteResource(resource, request, nullptr, saveKey.mType);
+    if (written)
+        written = request->Close();
+    else
+        request->Abandon();
+    request->Release();
+    return written;
+}
+
+void ChainSaveJob(cJob* job)
+{
+    std::lock_guard<std::mutex> lock(gChain.mMutex);
+    if (!gChain.mInitialized || !job)
+        return;
+    if (gChain.mLastJob)
+    {
+        job->AddSoftDependency(gChain.mLastJob);
+        gChain.mLastJob->Release();
+    }
+    job->AddRef();
+    gChain.mLastJob = job;
+}
+
+bool WaitForSaves()
+{
+    cJob* last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gChain.mMutex);
+        last = gChain.mLastJob;
+        if (last)
+            last->AddRef();
+    }
+    if (last)
+    {
+        last->Wait();
+        last->Release();
+    }
+    return gFailedSaves.exchange(0) == 0;
+}
+
+uint32_t GetFailedSaveCount() { return gFailedSaves.load(); }
+
+void InitSaveChain()
+{
+    std::lock_guard<std::mutex> lock(gChain.mMutex);
+    gChain.mInitialized = true;
+}
+
+void ShutdownSaveChain()
+{
+    std::lock_guard<std::mutex> lock(gChain.mMutex);
+    if (gChain.mLastJob)
+        gChain.mLastJob->Release();
+    gChain.mLastJob = nullptr;
+    gChain.mInitialized = false;
+}
+
+} // namespace Resource

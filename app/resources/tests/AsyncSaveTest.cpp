@@ -1,0 +1,182 @@
+#include "app/resources/AsyncSave.h"
+
+#include "app/kernel/JobManager.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/LRUCache.h"
+#include "app/resources/LRUCacheDatabase.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/PackageTestSupport.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+#include "app/resources/tests/ScratchFolder.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PackageTest::Key;
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A resource that carries its bytes; the factory writes them into the record.
+class TextResource : public FakeResource
+{
+public:
+    explicit TextResource(std::string text) : FakeResource(0), mText(std::move(text)) {}
+    std::string mText;
+};
+
+class TextFactory : public FakeFactory
+{
+public:
+    TextFactory() : FakeFactory({}) {}
+    bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t) override
+    {
+        if (mFail)
+            return false;
+        const std::string& text = static_cast<TextResource*>(object)->mText;
+        return record->GetStream()->Write(text.data(), uint32_t(text.size()));
+    }
+    bool mFail = false;
+};
+
+class AsyncSaveTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        // With the parameter set the saves run as jobs on worker threads; otherwise at once.
+        if (GetParam())
+        {
+            ASSERT_TRUE(mJobs.Init(0x3, nullptr));
+            SetJobManager(&mJobs);
+        }
+        Resource::InitSaveChain();
+        Resource::WaitForSaves(); // forget failures of earlier tests
+    }
+    void TearDown() override
+    {
+        Resource::WaitForSaves();
+        Resource::ShutdownSaveChain();
+        if (GetParam())
+        {
+            SetJobManager(nullptr);
+            mJobs.Shutdown();
+        }
+    }
+    bool Save(const std::string& text, IDatabase* database, const Zo::ResourceKey& key)
+    {
+        auto* resource = new TextResource(text);
+        resource->SetResourceKey(key);
+        bool started = Resource::AsyncSave(resource, database, &mFactory, &key);
+        resource->Release();
+        return started;
+    }
+
+    ScratchFolder mScratch;
+    cJobManager mJobs;
+    TextFactory mFactory;
+};
+
+TEST_P(AsyncSaveTest, SavesReachThePackageInOrder)
+{
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(mScratch / "Saves.package"), 3);
+    ASSERT_NE(package, nullptr);
+    package->SetCompressRecords(true);
+    const std::string big(5000, 'a'); // compresses well
+    ASSERT_TRUE(Save("first version", package, Key(1)));
+    ASSERT_TRUE(Save("second version", package, Key(1)));
+    ASSERT_TRUE(Save(big, package, Key(2)));
+    ASSERT_TRUE(Save(big, package, Key(3, 0x2F7D0004u))); // a picture: never compressed
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(1)), "second version");
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(2)), big);
+    RecordInfo compressed;
+    RecordInfo picture;
+    ASSERT_TRUE(package->OpenRecord(Key(2), nullptr, 1, 3, false, &compressed));
+    ASSERT_TRUE(package->OpenRecord(Key(3, 0x2F7D0004u), nullptr, 1, 3, false, &picture));
+    EXPECT_NE(compressed.mCompression, 0);
+    EXPECT_LT(compressed.mStoredSize, 5000u);
+    EXPECT_EQ(picture.mCompression, 0);
+    EXPECT_EQ(picture.mStoredSize, 5000u);
+    package->Close();
+    package->Release();
+}
+
+TEST_P(AsyncSaveTest, DirectoryDatabaseGetsTheBytesAsTheyAre)
+{
+    std::filesystem::create_directories(mScratch / "Games");
+    ResourceManager manager;
+    manager.Initialize();
+    ResourceManager* previous = ResourceManager::Set(&manager);
+    manager.SetKeyName(Key(0x10, 0x24A0E52u, 0), u"note.txt");
+    auto* folder = new DatabaseDirectoryFiles(Wide(mScratch / "Games").c_str()); // one reference
+    ASSERT_TRUE(folder->Init());
+    ASSERT_TRUE(folder->Open(3, 4, false));
+    const std::string text(300, 'z');
+    ASSERT_TRUE(Save(text, folder, Key(0x10, 0x24A0E52u, 0)));
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(folder, Key(0x10, 0x24A0E52u, 0)), text);
+    folder->Close();
+    folder->Shutdown();
+    folder->Release();
+    ResourceManager::Set(previous);
+    manager.Shutdown();
+}
+
+TEST_P(AsyncSaveTest, FailedWriteIsReportedByTheWait)
+{
+    // A package opened for reading only refuses the write.
+    DatabasePackedFile* writable = PackageTest::OpenPackage(Wide(mScratch / "ReadOnly.package"), 3);
+    ASSERT_NE(writable, nullptr);
+    ASSERT_TRUE(PackageTest::WriteRecord(writable, Key(1), "old"));
+    writable->Close();
+    writable->Release();
+    DatabasePackedFile* readOnly = PackageTest::OpenPackage(Wide(mScratch / "ReadOnly.package"), 1);
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_TRUE(Save("new", readOnly, Key(1))); // serialising worked
+    EXPECT_FALSE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(readOnly, Key(1)), "old");
+    EXPECT_TRUE(Resource::WaitForSaves()); // reported once
+    readOnly->Close();
+    readOnly->Release();
+}
+
+TEST_P(AsyncSaveTest, FailingFactorySchedulesNothing)
+{
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(mScratch / "Saves.package"), 3);
+    ASSERT_NE(package, nullptr);
+    mFactory.mFail = true;
+    EXPECT_FALSE(Save("never", package, Key(9)));
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(9)), "<missing>");
+    EXPECT_FALSE(Resource::AsyncSave(nullptr, package, &mFactory, nullptr));
+    package->Close();
+    package->Release();
+}
+
+TEST_P(AsyncSaveTest, SaveThroughTheCacheWrapperIsTracked)
+{
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(mScratch / "Graphics.package"), 3);
+    ASSERT_NE(package, nullptr);
+    auto* cache = new LRUCache(package, 0);
+    cache->AddRef();
+    auto* wrapper = new LRUCacheDatabase(package, cache);
+    wrapper->AddRef();
+    ASSERT_TRUE(cache->Start());
+    ASSERT_TRUE(Save("thumbnail", wrapper, Key(4)));
+    EXPECT_TRUE(Resource::WaitForSaves());
+    cache->Update();
+    EXPECT_EQ(cache->GetTotal(), 9u);
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(4)), "thumbnail");
+    wrapper->Close();
+    wrapper->Release();
+    cache->Release();
+    package->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AsyncSaveTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Jobs" : "Inline"; });
+
+} // namespace

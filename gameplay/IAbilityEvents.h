@@ -1,0 +1,22 @@
+#pragma once
+// The ability rules' entry points that the simulation players call: ability events raised for
+// a creature and ending the running instances of an ability. Server-mode work; a client has
+// none to do. The gameplay rules implement it; tests use a recording double.
+
+#include <cstdint>
+
+class cGameObject;
+
+namespace Gameplay {
+
+class IAbilityEvents
+{
+public:
+    virtual ~IAbilityEvents() = default;
+    // Creates an ability event of that kind for the object and hands it to its abilities.
+    virtual void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) = 0;
+    // Ends every running instance of the ability that the object's ability container lists.
+    virtual void EndAbilityInstances(cGameObject& object, uint32_t abilityId) = 0;
+};
+
+} // namespace Gameplay

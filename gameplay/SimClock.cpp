@@ -1,0 +1,118 @@
+#include "gameplay/SimClock.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <cmath>
+
+namespace Gameplay {
+
+namespace {
+
+struct WallTime
+{
+    uint64_t mMs = 0;
+    uint64_t mLastCounter = 0;
+    bool mStarted = false;
+};
+
+WallTime gWallTime;
+
+} // namespace
+
+uint64_t GetWallTimeMs()
+{
+    return gWallTime.mMs;
+}
+
+void AdvanceWallTime()
+{
+    Zo::Time::IClockSource& clock = Zo::Time::Clock();
+    const uint64_t now = clock.PerformanceCounter();
+    const uint64_t frequency = clock.PerformanceFrequency();
+    if (!gWallTime.mStarted || frequency == 0 || now < gWallTime.mLastCounter) {
+        gWallTime.mStarted = frequency != 0;
+        gWallTime.mLastCounter = now;
+        return;
+    }
+    const uint64_t ticks = now - gWallTime.mLastCounter;
+    // Whole milliseconds only; the ticks of the partial millisecond stay for the next step.
+    if (ticks / frequency >= 1 || ticks * 1000 / frequency >= kMaxFrameStepMs) {
+        gWallTime.mMs += kMaxFrameStepMs;
+        gWallTime.mLastCounter = now;
+        return;
+    }
+    const uint64_t ms = ticks * 1000 / frequency;
+    gWallTime.mMs += ms;
+    gWallTime.mLastCounter += ms * frequency / 1000;
+}
+
+void ResetWallTime()
+{
+    gWallTime = WallTime{};
+}
+
+cSimClock::cSimClock() : mLastWallMs(GetWallTimeMs()) {}
+
+void cSimClock::Update()
+{
+    const uint64_t now = GetWallTimeMs();
+    if (mFrozen) {
+        mLastWallMs = now;
+        mFrameMs = 0;
+        mScaledFrameMs = 0.0f;
+        return;
+    }
+    ++mFrameCount;
+    uint64_t delta = now >= mLastWallMs ? now - mLastWallMs : 0;
+    if (delta > kMaxFrameStepMs)
+        delta = kMaxFrameStepMs;
+    const float scaled = mTimeScale * float(delta);
+    mLastWallMs = now;
+    mScaledFrameMs = scaled;
+    const float total = mFraction + scaled;
+    const float whole = std::floor(total);
+    mFrameMs = uint32_t(whole);
+    mFraction = total - whole;
+    mTimeMs += mFrameMs;
+}
+
+void cSimClock::SetServerTime(uint64_t serverTimeMs)
+{
+    if (mFrozen)
+        return;
+    mLatestServerMs = serverTimeMs;
+    mSamplePending = true;
+}
+
+void cSimClock::Sync()
+{
+    if (mFrozen || !mSamplePending)
+        return;
+    mSamplePending = false;
+    if (!mSyncStarted) {
+        mSyncStarted = true;
+        mPrevServerMs = mLatestServerMs;
+        mPrevLocalMs = mTimeMs;
+        mRate = 1.0;
+        return;
+    }
+    // A repeated or older server time has no elapsed time to divide by.
+    if (mLatestServerMs <= mPrevServerMs)
+        return;
+    const double serverElapsed = double(mLatestServerMs - mPrevServerMs);
+    const double localElapsed = double(int64_t(mTimeMs - mPrevLocalMs));
+    mRate = 0.1 * (localElapsed / serverElapsed) + 0.9 * mRate;
+    mPrevServerMs = mLatestServerMs;
+    mPrevLocalMs = mTimeMs;
+}
+
+uint64_t cSimClock::ServerToLocal(uint64_t serverTimeMs) const
+{
+    if (serverTimeMs == 0 || !mSyncStarted)
+        return serverTimeMs;
+    const double offset = double(int64_t(serverTimeMs - mPrevServerMs)) * mRate;
+    const double local = double(mPrevLocalMs) + offset;
+    return local <= 0.0 ? 0 : uint64_t(std::llround(local));
+}
+
+} // namespace Gameplay

@@ -1,0 +1,73 @@
+#pragma once
+// The component records the simulator itself reads: the head every component record starts
+// with, the part of the locomotion record that the gravity step writes and the gravity-force
+// record. Their component types' own files add the rest.
+
+#include "data/descriptors/RecordTypes.h"
+
+#include <cstdint>
+
+class cGameObject;
+
+// Type ids of the component types the simulator core reaches.
+inline constexpr uint32_t kLocomotionDataTypeId = 0x1219015au;
+inline constexpr uint32_t kGravityForceTypeId = 0x758f9056u;
+inline constexpr uint32_t kPhysXObjectDataTypeId = 0x65f17169u;
+inline constexpr uint32_t kCombatantDataTypeId = 0x08b5f14fu;
+inline constexpr uint32_t kAttributeDataTypeId = 0x0849d1b6u;
+
+// The start of a component record of a type whose own record is not built yet.
+struct cComponentRecordHead
+{
+    uint32_t mHandle;
+    cGameObject* mOwner;
+};
+
+class cLocomotionData
+{
+public:
+    uint32_t mHandle;
+    cGameObject* mOwner;
+    uint32_t mGoalFlags;
+    OV::cOVVector3 mExternalLinearVelocity;
+    // Force imposed from outside; the gravity step clears and adds to it.
+    OV::cOVVector3 mExternalForce;
+};
+
+// The cached attribute values of a creature, indexed by attribute.
+class cAttributeData
+{
+public:
+    static constexpr uint32_t kAttributeCount = 112;
+    static constexpr uint32_t kMaxHealth = 4;
+    static constexpr uint32_t kMaxMana = 5;
+    static constexpr uint32_t kSilence = 14;
+    static constexpr uint32_t kSwapDisabled = 58;
+
+    uint32_t mHandle;
+    cGameObject* mOwner;
+    float mCachedAttributeValues[kAttributeCount];
+    float mCachedWeaponMinDamage;
+    float mCachedWeaponMaxDamage;
+
+    // 0 for an index outside the array.
+    float GetValue(uint32_t attribute) const
+    {
+        return attribute < kAttributeCount ? mCachedAttributeValues[attribute] : 0.0f;
+    }
+};
+
+// The stored form of a gravity force (32 bytes): handle, owning object's handle, then the
+// three replicated fields; bytes 20 to 31 are no fields.
+struct cGravityForceRecord
+{
+    uint32_t mHandle;
+    uint32_t mOwner;
+    float mRadius;
+    float mForce;
+    float mForceForMover;
+    uint8_t mReserved20[12];
+};
+static_assert(sizeof(cGravityForceRecord) == 32);
+static_assert(offsetof(cGravityForceRecord, mRadius) == 8 && offsetof(cGravityForceRecord, mForce) == 12 &&
+              offsetof(cGravityForceRecord, mForceForMover) == 16);

@@ -1,0 +1,324 @@
+#include "simulator/core/GameSimulator.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/trace/DebugOutput.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "gameplay/GameplayTuning.h"
+#include "gameplay/IGameWorld.h"
+#include "gameplay/IObjectManager.h"
+#include "gameplay/SimClock.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/core/ComponentRegistration.h"
+#include "simulator/core/IPhysicsWorld.h"
+#include "simulator/core/IReplayState.h"
+#include "simulator/core/IScriptSystem.h"
+#include "simulator/core/MasterGameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/core/TarnAStarSystem.h"
+#include "simulator/core/TrundleSystems.h"
+
+namespace {
+
+thread_local cGameSimulator* tCurrentSimulator = nullptr;
+cSimulatorNeighbours gDefaultNeighbours;
+
+constexpr uint32_t kScriptThreadSlots = 1024;
+constexpr uint32_t kScriptCreationValue = 60;
+constexpr uint32_t kScriptHeapBytes = 4u * 1024 * 1024;
+
+void ReportAbsentNeighbours(const cSimulatorNeighbours& n)
+{
+    if (n.mPhysicsWorld && n.mGameWorld && n.mScriptSystem && n.mLevelDirector && n.mReplayWriters)
+        return;
+    Zo::Trace::OutputDebugString("Simulator: created without"
+                                 " some of its physics world, game world, script system, level director"
+                                 " or replay writers; their steps are skipped\n");
+}
+
+int64_t ConvertServerTimeField(int64_t serverTime)
+{
+    return cGameSimulator::ConvertServerTime(serverTime);
+}
+
+} // namespace
+
+cGameSimulator::cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, bool client,
+                               const cSimulatorNeighbours& neighbours)
+    : mId(id), mClient(client), mOwner(owner), mNeighbours(neighbours),
+      mRandom(Zo::StdC::RandomMersenneTwister::kSeedFromCounter)
+{
+}
+
+cGameSimulator::~cGameSimulator() = default;
+
+void cGameSimulator::HandleTransportMessage(nOrvelNet::cMessage*) {}
+
+cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t id, bool client,
+                                       const cSimulatorNeighbours& neighbours)
+{
+    auto* sim = new cGameSimulator(owner, id, client, neighbours);
+    ReportAbsentNeighbours(neighbours);
+    sim->mComponentStorage.SetServerMode(!client);
+    if (owner)
+        owner->SetSimulator(sim);
+
+    sim->mSystems = new cTrundleSystems();
+    cTrundleSystems* previous = cTrundleSystems::GetCurrent();
+    cTrundleSystems::SetCurrent(sim->mSystems);
+    cTrundleSystems& systems = *sim->mSystems;
+    systems.mComponentStorage = &sim->mComponentStorage;
+    systems.mPhysicsInterface = neighbours.mPhysicsWorld ? neighbours.mPhysicsWorld->GetPhysicsInterface() : nullptr;
+    systems.mPhysXWorld = neighbours.mPhysicsWorld;
+    systems.mObjectManager = owner;
+    systems.mGameWorld = neighbours.mGameWorld;
+    systems.mLuaSystem = neighbours.mScriptSystem;
+    systems.mAIDirector = neighbours.mLevelDirector;
+
+    sim->Reset();
+    cTrundleSystems::SetCurrent(previous);
+    // Received server times are mapped through the current simulator's clock.
+    OV::SetServerTimeConverter(&ConvertServerTimeField);
+    return sim;
+}
+
+cGameSimulator* cGameSimulator::CreateClient(Gameplay::IObjectManager* owner, uint32_t id)
+{
+    return Create(owner, id, true, gDefaultNeighbours);
+}
+
+void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours)
+{
+    gDefaultNeighbours = neighbours;
+}
+
+void cGameSimulator::Reset()
+{
+    mRunning = false;
+    mDifficultyLevel = 4;
+    mLevelAsset = nullptr;
+    mLevelSeed = 0;
+    mGameStateValue = 0;
+    mFirstLootPickedUp = false;
+    mOrbStamps[0] = mOrbStamps[1] = mOrbStamps[2] = 0;
+    CreateClock();
+    if (!mClient)
+        UpdateTickPeriods();
+    mObjectiveCompletionTime = 0;
+    CreateGameObjectPool();
+    if (IScriptSystem* script = mNeighbours.mScriptSystem) {
+        if (mClient) {
+            script->Init(kScriptThreadSlots, kScriptCreationValue, kScriptHeapBytes);
+            script->RegisterSimulatorBindings();
+        } else if (IScriptSystem* master = cMasterGameSimulator::GetScriptSystem()) {
+            script->InitShared(kScriptThreadSlots, kScriptCreationValue, *master);
+        }
+    }
+    if (mNeighbours.mGameWorld)
+        mNeighbours.mGameWorld->Init(mClient);
+    mSystems->mAStarSystem = cTarnAStarSystem::Create(Gameplay::GetGameplayTuning().mPathFindingTuning);
+    if (mNeighbours.mPhysicsWorld)
+        mNeighbours.mPhysicsWorld->Init(mClient);
+}
+
+void cGameSimulator::Shutdown()
+{
+    for (cOutgoingEvent& event : mOutgoingEvents)
+        if (event.mMessage)
+            event.mMessage->Release();
+    mOutgoingEvents.clear();
+    if (mOwner)
+        mOwner->ReleasePool();
+    mObjectPool.Release();
+    ComponentRegistry::DestroyAll(mComponentStorage);
+    DestroyClock();
+    if (mNeighbours.mScriptSystem)
+        mNeighbours.mScriptSystem->Shutdown();
+    if (mNeighbours.mPhysicsWorld)
+        mNeighbours.mPhysicsWorld->Shutdown();
+    if (mSystems) {
+        cTarnAStarSystem::Free(mSystems->mAStarSystem);
+        mSystems->mAStarSystem = nullptr;
+    }
+    if (mNeighbours.mGameWorld) {
+        mNeighbours.mGameWorld->Clear();
+        mNeighbours.mGameWorld->Destroy();
+    }
+    if (cTrundleSystems::GetCurrent() == mSystems)
+        cTrundleSystems::SetCurrent(nullptr);
+    delete mSystems;
+    mSystems = nullptr;
+    if (mReplayState) {
+        mReplayState->Release();
+        mReplayState = nullptr;
+    }
+    mPlayers.clear();
+}
+
+void cGameSimulator::Destroy(cGameSimulator* simulator)
+{
+    if (!simulator)
+        return;
+    simulator->Shutdown();
+    delete simulator->mOwner;
+    simulator->mOwner = nullptr;
+    if (tCurrentSimulator == simulator)
+        tCurrentSimulator = nullptr;
+    delete simulator;
+}
+
+cGameSimulator* cGameSimulator::GetCurrent()
+{
+    return tCurrentSimulator;
+}
+
+void cGameSimulator::SetCurrent(cGameSimulator* simulator)
+{
+    tCurrentSimulator = simulator;
+    cTrundleSystems::SetCurrent(simulator ? simulator->mSystems : nullptr);
+}
+
+cTarnAStarSystem* cGameSimulator::GetAStarSystem() const
+{
+    return mSystems ? mSystems->mAStarSystem : nullptr;
+}
+
+IPhysicsWorld* cGameSimulator::GetPhysXWorld(const cGameSimulator* simulator)
+{
+    return simulator ? simulator->mNeighbours.mPhysicsWorld : nullptr;
+}
+
+void* cGameSimulator::GetWorldObjectList() const
+{
+    return mNeighbours.mGameWorld ? mNeighbours.mGameWorld->GetObjectList() : nullptr;
+}
+
+bool cGameSimulator::IsClient()
+{
+    return tCurrentSimulator->mClient;
+}
+
+uint64_t cGameSimulator::GetObjectiveCompletionTime(const cGameSimulator* simulator)
+{
+    return simulator ? simulator->mObjectiveCompletionTime : 0;
+}
+
+void cGameSimulator::SetObjectiveCompletionTime(cGameSimulator* simulator, uint64_t time, uint8_t /*flagByte*/)
+{
+    if (simulator)
+        simulator->mObjectiveCompletionTime = time;
+}
+
+void cGameSimulator::SetGameType(cGameSimulator* simulator, uint32_t type)
+{
+    if (simulator)
+        simulator->mGameType = type;
+}
+
+// Level and play.
+
+void cGameSimulator::LoadLevel(OV::cAsset* level, uint64_t seed)
+{
+    if (uint32_t(seed) == 0) {
+        uint32_t low = uint32_t(Zo::Time::GetTimeStampCounter());
+        if (low == 0)
+            low = 1;
+        seed = (seed & 0xFFFFFFFF00000000ull) | low;
+    }
+    mLevelAsset = level;
+    mLevelSeed = seed;
+    for (auto& list : mSpawnPoints)
+        list.clear();
+    if (IPhysicsWorld* physics = mNeighbours.mPhysicsWorld) {
+        physics->LoadLevel(level, 0);
+        physics->SetGravity(-9.8f);
+        physics->SetMode(2);
+    }
+    if (cTarnAStarSystem* astar = GetAStarSystem())
+        astar->LoadLevel(level);
+    if (mNeighbours.mGameWorld)
+        mNeighbours.mGameWorld->LoadLevel(level, uint32_t(seed), uint32_t(seed >> 32));
+}
+
+bool cGameSimulator::NoReplayRequested()
+{
+    const cDirectPropertyList* properties = gAppServiceTable.mAppPropertyList;
+    return properties && properties->GetBool(kNoReplayPropertyId);
+}
+
+void cGameSimulator::BeginPlay(const char* replayPath, uint32_t replayArgA, uint32_t replayArgB)
+{
+    mRunning = true;
+    ResetTickPeriods();
+    if (!replayPath || NoReplayRequested())
+        return;
+    OpenReplay(replayPath, replayArgA, replayArgB);
+    if (mReplayState)
+        for (const auto& [index, player] : mPlayers)
+            mReplayState->RecordPlayerPresent(index);
+}
+
+bool cGameSimulator::OpenReplay(const char* path, uint32_t a, uint32_t b)
+{
+    if (mReplayState || NoReplayRequested() || !path || !mNeighbours.mReplayWriters)
+        return false;
+    auto* stream = new Zo::IO::FileStream(path);
+    stream->AddRef();
+    if (stream->Open(Zo::IO::kAccessFlagWrite, Zo::IO::kDispositionCreateAlways, Zo::IO::kShareRead, 0)) {
+        const uint32_t levelId = mLevelAsset ? mLevelAsset->mId : 0;
+        mReplayState = mNeighbours.mReplayWriters->CreateWriter(*stream, *this, a, b, levelId, uint32_t(mLevelSeed),
+                                                                uint32_t(mLevelSeed >> 32));
+    }
+    stream->Release();
+    return mReplayState != nullptr;
+}
+
+void cGameSimulator::EndLevel(bool closeReplay)
+{
+    if (closeReplay && mReplayState) {
+        mReplayState->Release();
+        mReplayState = nullptr;
+    }
+    if (tCurrentSimulator && tCurrentSimulator->mNeighbours.mScriptSystem)
+        tCurrentSimulator->mNeighbours.mScriptSystem->CollectGarbage();
+    mRunning = false;
+    ClearLevel();
+}
+
+void cGameSimulator::ClearLevel()
+{
+    mLevelAsset = nullptr;
+    mLevelSeed = 0;
+    if (mOwner)
+        mOwner->DestroyAllObjects();
+    if (mNeighbours.mGameWorld)
+        mNeighbours.mGameWorld->Clear();
+    mEventListeners.clear();
+    if (cTarnAStarSystem* astar = GetAStarSystem())
+        astar->ClearLevel();
+    if (mNeighbours.mPhysicsWorld)
+        mNeighbours.mPhysicsWorld->UnloadLevel();
+}
+
+void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex)
+{
+    (void)replayFlag; // read by the mover update, which the path-finding kit brings
+    UpdateClock();
+    SyncClock();
+    cGameSimulator* current = tCurrentSimulator;
+    if (!current || !current->mRunning || !mClock || mClock->IsPaused())
+        return;
+    const float dt = mClock->GetScaledFrameMs() * 0.001f;
+    if (IScriptSystem* script = current->mNeighbours.mScriptSystem)
+        script->RunScheduler();
+    GravityStep(dt, localPlayerIndex);
+    // The mover update of the path-finding kit runs here once that kit exists.
+    if (mNeighbours.mPhysicsWorld)
+        mNeighbours.mPhysicsWorld->Update();
+    // The trigger volumes update here once their component exists.
+    UpdateObjectActivation();
+    ExpireObjects();
+}

@@ -1,0 +1,288 @@
+#pragma once
+// cGameSimulator: the state of one match, advanced once per frame. It keeps the game objects
+// in a handle pool (8192 records in client mode, 1024 otherwise) with one pool per component
+// type in its component storage, the players by index, the level and its seed, the clock and
+// the systems table through which components reach its parts. Its physics world, game world,
+// script system, level director and replay writers are supplied by later subsystems
+// (cSimulatorNeighbours); its object manager creates and destroys the objects and is owned by
+// it once handed over.
+//
+// Each thread has a current simulator (and systems table); operations without a simulator
+// argument work on it. This program makes client-mode simulators only; the server mode exists
+// as far as its storage and pools go. Main thread only.
+
+#include "src/TransportMessageCallback.h"
+#include "app/kernel/ObjectPool.h"
+#include "Core/AxlKernel/time/RandomMersenneTwister.h"
+#include "simulator/core/ComponentDataStorage.h"
+#include "simulator/core/SimulatorNeighbours.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class cGameObject;
+class cSimPlayer;
+class cTarnAStarSystem;
+class cTrundleSystems;
+class IReplayState;
+namespace Gameplay {
+class cSimClock;
+class IObjectManager;
+class IAbilityEvents;
+} // namespace Gameplay
+namespace OV {
+class cAsset;
+}
+namespace Zo::COM {
+class IRefCount;
+}
+
+// A spawn point: position and orientation (x, y, z, w).
+struct cSpawnPoint
+{
+    float mPosition[3];
+    float mOrientation[4];
+};
+
+// The handler a listener gives for its entries: runs entry `entry` with the two arguments.
+using EventListenerHandlerFn = void (*)(void* listener, uint32_t entry, uint32_t argA, uint32_t argB);
+
+// A curve of the gameplay rules: the value at a difficulty code.
+using DifficultyCurveFn = float (*)(const void* curve, uint32_t code);
+
+class cGameSimulator : public nOrvelNet::cTransportMessageCallback
+{
+public:
+    static constexpr uint32_t kClientObjectCapacity = 8192;
+    static constexpr uint32_t kServerObjectCapacity = 1024;
+    static constexpr uint32_t kMaxDifficultyLevel = 72;
+    static constexpr uint32_t kSpawnTeamCount = 9;
+    static constexpr uint32_t kPeriodMaskAllDue = 0x1F9;
+    static constexpr uint32_t kNoReplayPropertyId = 0x0AFA4880u;
+    static constexpr uint64_t kOrbMessageHoldMs = 2000;
+    static constexpr float kGravityStepSeconds = 0.25f;
+
+    // Outgoing event kinds.
+    enum : uint32_t
+    {
+        kEventObjectCreated = 0,
+        kEventObjectDestroyed = 1,
+        kEventMessage = 2,
+    };
+    struct cOutgoingEvent
+    {
+        uint32_t mKind;
+        uint32_t mHandle;
+        uint8_t mByte;
+        Zo::COM::IRefCount* mMessage;
+    };
+
+    // Creation and lifetime. Create takes the owner (deleted by Destroy) and borrows the
+    // neighbours; it leaves the thread's current simulator as it was.
+    static cGameSimulator* Create(Gameplay::IObjectManager* owner, uint32_t id, bool client,
+                                  const cSimulatorNeighbours& neighbours);
+    // Create in client mode with the neighbours set by SetDefaultNeighbours.
+    static cGameSimulator* CreateClient(Gameplay::IObjectManager* owner, uint32_t id);
+    static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
+    static void Destroy(cGameSimulator* simulator);
+    void Shutdown();
+
+    static cGameSimulator* GetCurrent();
+    // Also makes the simulator's systems table current (null for a null simulator).
+    static void SetCurrent(cGameSimulator* simulator);
+
+    // Level and play.
+    void LoadLevel(OV::cAsset* level, uint64_t seed);
+    void BeginPlay(const char* replayPath, uint32_t replayArgA, uint32_t replayArgB);
+    void Tick(bool replayFlag, uint8_t localPlayerIndex);
+    void EndLevel(bool closeReplay);
+    void ClearLevel();
+    // Opens the replay file and its writer; false when nothing was opened.
+    bool OpenReplay(const char* path, uint32_t a, uint32_t b);
+
+    // Players.
+    cSimPlayer* FindPlayer(uint8_t index);
+    static cSimPlayer* FindCurrentPlayer(uint8_t index);
+    cSimPlayer* FindPlayerByOnlineId(uint64_t onlineId);
+    // Writes at most capacity indices in map order (skipping players with status bit 0x40
+    // when skipFlagged); returns how many were written.
+    uint32_t ListPlayerIndices(uint8_t* buffer, uint32_t capacity, bool skipFlagged) const;
+    static uint32_t ListCurrentPlayerIndices(uint8_t* buffer, uint32_t capacity, bool skipFlagged);
+    // 1 for a null simulator.
+    static uint32_t CountPlayers(const cGameSimulator* simulator, bool useStoredCount);
+    static uint32_t CountCurrentPlayers(bool useStoredCount);
+    cSimPlayer* AddPlayer(uint8_t index, int32_t mode);
+    void RemovePlayer(uint8_t index);
+    static void RemoveAllPlayers(cGameSimulator* simulator);
+
+    // The object pool and its per-tick passes.
+    void CreateGameObjectPool();
+    static uint32_t AllocGameObject(cObjectPoolT& pool, uint32_t wantedHandle);
+    static void FreeGameObject(cObjectPoolT& pool, uint32_t handle);
+    void UpdateObjectActivation();
+    void ExpireObjects();
+    // The live object of a handle through the owner, or null.
+    cGameObject* FindObject(uint32_t handle) const;
+
+    // The clock.
+    void CreateClock();
+    void DestroyClock();
+    void UpdateClock();
+    // On the current simulator's clock.
+    static void SyncClock();
+    static void SetServerTime(uint64_t serverTimeMs);
+    // Server time to local simulation time on the current simulator's clock (unchanged
+    // without one).
+    static int64_t ConvertServerTime(int64_t serverTimeMs);
+    uint64_t GetTimeMs64() const;
+    uint32_t GetFrameMs() const;
+    float GetTimeSeconds() const;
+    bool IsPaused() const;
+
+    // Services: difficulty.
+    static void SplitDifficultyLevel(uint32_t level, uint32_t* outMajor, uint32_t* outMinor);
+    uint32_t GetDifficulty(uint32_t* outMajor, uint32_t* outMinor) const;
+    static uint32_t JoinDifficultyLevel(uint32_t major, uint32_t minor);
+    void SetDifficultyLevel(uint32_t level);
+    uint32_t GetDifficultyLevel() const { return mDifficultyLevel; }
+    void GetDifficultyLevels(const cSimPlayer* player, uint32_t* outOwn, uint32_t* outLowest) const;
+    void GetDifficultyCodes(const cSimPlayer* player, uint32_t* outOwn, uint32_t* outLowest) const;
+    bool IsGameSidekicking() const;
+    // table[lowest] / table[own]; 1 when either index lies outside the table's count or the
+    // entry divided by is 0.
+    float GetDifficultyTableRatio(const float* table, uint32_t count, const cSimPlayer* player) const;
+    // round(curve(lowest code) x scale) / round(curve(own code) x scale); 1 when the divisor is 0.
+    float GetScaledDifficultyRatio(DifficultyCurveFn curve, const void* curveData, float scale,
+                                   const cSimPlayer* player) const;
+
+    // Services: random numbers (0 for a null simulator).
+    static uint32_t RandomInt(cGameSimulator* simulator, uint32_t n);
+    static uint32_t RandomIntCurrent(uint32_t n);
+    static float RandomFloat();
+    static float RandomRange(cGameSimulator* simulator, float a, float b);
+    static float RandomRangeCurrent(float a, float b);
+    static Zo::StdC::RandomMersenneTwister* GetRandomGenerator();
+
+    // Services: period mask.
+    void UpdateTickPeriods();
+    void ResetTickPeriods();
+    static uint32_t GetTickPeriodMask();
+    static bool IsTickPeriodDue(uint32_t bit);
+
+    // Services: orb-message stamps (recent while the clock is below the stamp + 2000 ms).
+    bool IsHealthOrbMessageRecent() const { return IsRecent(mOrbStamps[0]); }
+    void MarkHealthOrbMessage() { mOrbStamps[0] = GetTimeMs64(); }
+    bool IsPowerOrbMessageRecent() const { return IsRecent(mOrbStamps[1]); }
+    void MarkPowerOrbMessage() { mOrbStamps[1] = GetTimeMs64(); }
+    bool IsResurrectOrbMessageRecent() const { return IsRecent(mOrbStamps[2]); }
+    void MarkResurrectOrbMessage() { mOrbStamps[2] = GetTimeMs64(); }
+
+    // Services: spawn points, first loot, outgoing events, event listeners.
+    void AddSpawnPoint(const float position[3], const float orientation[4], uint32_t team);
+    void GetSpawnPoint(uint32_t team, uint32_t index, float outPosition[3], float outOrientation[4]) const;
+    bool TakeFirstLootPickedUp();
+    void QueueObjectCreatedEvent(const cGameObject& object);
+    void QueueObjectDestroyedEvent(const cGameObject& object);
+    // Takes a new reference to the message.
+    void QueueMessageEvent(Zo::COM::IRefCount* message, uint8_t byte);
+    const std::vector<cOutgoingEvent>& GetOutgoingEvents() const { return mOutgoingEvents; }
+    uint32_t GetDestroyedEventCount() const { return mDestroyedEventCount; }
+    // Appends {listener, i} to the list of eventIds[i] for every i.
+    void AddEventListener(void* listener, const uint32_t* eventIds, uint32_t count, EventListenerHandlerFn handler);
+    void RemoveEventListener(void* listener, const uint32_t* eventIds, uint32_t count);
+    void DispatchEvent(uint32_t eventId, uint32_t argA, uint32_t argB);
+
+    // Accessors.
+    uint32_t GetId() const { return mId; }
+    bool IsClientMode() const { return mClient; }
+    static bool IsClient();
+    bool IsRunning() const { return mRunning; }
+    cObjectPoolT& GetObjectPool() { return mObjectPool; }
+    Gameplay::IObjectManager* GetOwner() const { return mOwner; }
+    cComponentDataStorage& GetComponentStorage() { return mComponentStorage; }
+    cTrundleSystems* GetSystems() const { return mSystems; }
+    cTarnAStarSystem* GetAStarSystem() const;
+    IScriptSystem* GetLuaSystem() const { return mNeighbours.mScriptSystem; }
+    ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
+    static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
+    Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
+    void* GetWorldObjectList() const;
+    Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
+    void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }
+    OV::cAsset* GetLevelAsset() const { return mLevelAsset; }
+    uint64_t GetLevelSeed() const { return mLevelSeed; }
+    Gameplay::cSimClock* GetClock() const { return mClock; }
+    Gameplay::cSimClock** GetClockSlot() { return &mClock; }
+    IReplayState* GetReplayState() const { return mReplayState; }
+    static uint64_t GetObjectiveCompletionTime(const cGameSimulator* simulator);
+    static void SetObjectiveCompletionTime(cGameSimulator* simulator, uint64_t time, uint8_t flagByte);
+    void SetGameStateValue(uint32_t value) { mGameStateValue = value; }
+    uint32_t GetGameStateValue() const { return mGameStateValue; }
+    uint32_t GetGameType() const { return mGameType; }
+    static void SetGameType(cGameSimulator* simulator, uint32_t type);
+    float GetGravityAccumulator() const { return mGravityAccumulator; }
+    uint32_t GetGravityStepCount() const { return mGravityStepCount; }
+
+private:
+    cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, bool client, const cSimulatorNeighbours& neighbours);
+    ~cGameSimulator() override;
+
+    // Client simulators are never attached to a transport session; server-mode message
+    // handling is not part of this program, so a message that arrives is ignored.
+    void HandleTransportMessage(nOrvelNet::cMessage* message) override;
+    cGameSimulator(const cGameSimulator&) = delete;
+    cGameSimulator& operator=(const cGameSimulator&) = delete;
+
+    void Reset();
+    void GravityStep(float dt, uint8_t localPlayerIndex);
+    void ApplyGravityForces(cGameObject* onlyTarget);
+    void ActivateObject(cGameObject& object);
+    bool IsRecent(uint64_t stamp) const;
+    static bool NoReplayRequested();
+    uint32_t StepsPerMajor() const;
+
+    struct cListenerEntry
+    {
+        void* mListener;
+        uint32_t mEntry;
+        EventListenerHandlerFn mHandler;
+    };
+    struct cPeriodCounter
+    {
+        bool mElapsed = false;
+        uint64_t mTotalMs = 0;
+    };
+
+    uint32_t mId;
+    uint32_t mDifficultyLevel = 0;
+    uint64_t mObjectiveCompletionTime = 0;
+    bool mRunning = false;
+    bool mClient;
+    cTrundleSystems* mSystems = nullptr;
+    cObjectPoolT mObjectPool;
+    Gameplay::IObjectManager* mOwner;
+    cSimulatorNeighbours mNeighbours;
+    Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
+    cComponentDataStorage mComponentStorage;
+    IReplayState* mReplayState = nullptr;
+    std::unordered_map<uint32_t, std::vector<cListenerEntry>> mEventListeners;
+    OV::cAsset* mLevelAsset = nullptr;
+    uint64_t mLevelSeed = 0;
+    std::vector<cSpawnPoint> mSpawnPoints[kSpawnTeamCount];
+    std::map<uint8_t, std::unique_ptr<cSimPlayer>> mPlayers;
+    std::vector<cOutgoingEvent> mOutgoingEvents;
+    uint32_t mDestroyedEventCount = 0;
+    cPeriodCounter mPeriods[5];
+    uint32_t mPeriodMask = 0;
+    Zo::StdC::RandomMersenneTwister mRandom;
+    float mGravityAccumulator = 0.0f;
+    uint32_t mGravityStepCount = 0;
+    uint32_t mGameStateValue = 0;
+    uint32_t mGameType = 0;
+    Gameplay::cSimClock* mClock = nullptr;
+    bool mFirstLootPickedUp = false;
+    uint64_t mOrbStamps[3] = {0, 0, 0};
+};

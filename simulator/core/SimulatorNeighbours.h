@@ -1,0 +1,28 @@
+#pragma once
+// The parts of a simulator that later subsystems supply: its physics world, game world,
+// script system, level director and replay writer factory. They are borrowed: whoever makes
+// the simulator keeps them alive until it is destroyed. A missing one is skipped (the
+// simulator says so once, when it is created).
+
+namespace Gameplay {
+class IGameWorld;
+}
+class IPhysicsWorld;
+class IScriptSystem;
+class IReplayWriterFactory;
+
+// The level director (AI, navigation and physics subsystem); nothing of it is driven here.
+class ILevelDirector
+{
+public:
+    virtual ~ILevelDirector() = default;
+};
+
+struct cSimulatorNeighbours
+{
+    IPhysicsWorld* mPhysicsWorld = nullptr;
+    Gameplay::IGameWorld* mGameWorld = nullptr;
+    IScriptSystem* mScriptSystem = nullptr;
+    ILevelDirector* mLevelDirector = nullptr;
+    IReplayWriterFactory* mReplayWriters = nullptr;
+};

@@ -1,0 +1,219 @@
+// The game-object pool of a simulator, its per-tick activation and expiry passes and the
+// gravity step.
+
+#include "simulator/core/GameSimulator.h"
+
+#include "gameplay/IGameWorld.h"
+#include "gameplay/IObjectManager.h"
+#include "gameplay/SimClock.h"
+#include "simulator/assets/Asset.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/core/ComponentPool.h"
+#include "simulator/core/ComponentRecords.h"
+#include "simulator/core/ComponentRegistration.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/IPhysicsWorld.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/core/TarnAStarSystem.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr float kGravityFalloffMin = 1.52587890625e-05f; // 2^-16
+constexpr uint32_t kGravityQueryMax = 256;
+constexpr uint32_t kGravityQueryFlags = 1;
+constexpr uint32_t kGravityQueryKinds = 0x1a;
+
+enum class InteractableKind
+{
+    Ordinary,
+    Door,
+    Switch,
+    PressureSwitch,
+};
+
+InteractableKind KindOf(const OV::Noun* noun)
+{
+    if (!noun)
+        return InteractableKind::Ordinary;
+    if (noun->mDoorDef)
+        return InteractableKind::Door;
+    if (noun->mSwitchDef)
+        return InteractableKind::Switch;
+    if (noun->mPressureSwitchDef)
+        return InteractableKind::PressureSwitch;
+    return InteractableKind::Ordinary;
+}
+
+// Read access to an object's noun record for one scope.
+class cNounReader
+{
+public:
+    explicit cNounReader(OV::cAsset* asset)
+        : mNoun(asset ? static_cast<const OV::Noun*>(asset->LockForRead(mLock)) : nullptr)
+    {
+    }
+    ~cNounReader() { mLock.Release(); }
+    cNounReader(const cNounReader&) = delete;
+    cNounReader& operator=(const cNounReader&) = delete;
+    const OV::Noun* Get() const { return mNoun; }
+
+private:
+    OV::cAssetLock mLock;
+    const OV::Noun* mNoun;
+};
+
+} // namespace
+
+void cGameSimulator::CreateGameObjectPool()
+{
+    mObjectPool.Init(sizeof(cGameObject), mClient ? kClientObjectCapacity : kServerObjectCapacity,
+                     "OV_Simulator/cObjectPoolT/cGameObject");
+    if (mOwner)
+        mOwner->RegisterPool(&mObjectPool, &cGameSimulator::AllocGameObject, &cGameSimulator::FreeGameObject);
+    ComponentRegistry::CreateAll(mComponentStorage);
+}
+
+uint32_t cGameSimulator::AllocGameObject(cObjectPoolT& pool, uint32_t wantedHandle)
+{
+    const uint32_t handle = wantedHandle ? pool.Alloc(&wantedHandle) : pool.Alloc();
+    if (handle == 0)
+        return 0;
+    auto* object = static_cast<cGameObject*>(pool.At(handle));
+    new (&object->mNavigationHandle) cNavigationHandle();
+    object->mHandle = handle;
+    return handle;
+}
+
+void cGameSimulator::FreeGameObject(cObjectPoolT& pool, uint32_t handle)
+{
+    auto* object = static_cast<cGameObject*>(pool.Find(handle));
+    if (!object)
+        return;
+    object->mNavigationHandle.~cNavigationHandle();
+    pool.Free(handle);
+}
+
+cGameObject* cGameSimulator::FindObject(uint32_t handle) const
+{
+    return mOwner ? mOwner->FindObject(handle) : nullptr;
+}
+
+void cGameSimulator::UpdateObjectActivation()
+{
+    if (!mOwner)
+        return;
+    int32_t index = mOwner->FirstIndex();
+    while (cGameObject* object = mOwner->NextObject(index)) {
+        cNounReader noun(object->mNoun);
+        const bool door = KindOf(noun.Get()) == InteractableKind::Door;
+        const bool wanted = door ? object->mInteractableState > 1 : object->mbHasCollision;
+        if (uint32_t(wanted) == object->mActivationState)
+            continue;
+        object->mActivationState = wanted ? 1 : 0;
+        if (!wanted) {
+            if (mNeighbours.mPhysicsWorld)
+                mNeighbours.mPhysicsWorld->RemoveObject(*object);
+            if (cTarnAStarSystem* astar = GetAStarSystem())
+                astar->NotifyCollisionRemoved(*object);
+            continue;
+        }
+        const OV::Noun* record = noun.Get();
+        if (!record || record->mPhysicsType == 0)
+            continue;
+        if (mNeighbours.mPhysicsWorld) {
+            mNeighbours.mPhysicsWorld->AddObject(*object, record->mPhysicsType, record->mPhysicsKeyKey,
+                                                 record->mDensity);
+            mNeighbours.mPhysicsWorld->ActivateObject(*object);
+        }
+        if (cTarnAStarSystem* astar = GetAStarSystem())
+            astar->NotifyCollisionAdded(*object);
+    }
+}
+
+void cGameSimulator::ExpireObjects()
+{
+    if (!mOwner)
+        return;
+    const uint64_t now = GetTimeMs64();
+    int32_t index = mOwner->FirstIndex();
+    while (cGameObject* object = mOwner->NextObject(index)) {
+        const bool kept = object->mNetworkComponent && mClient;
+        if (object->mExpiryTimeMs != 0 && object->mExpiryTimeMs <= now && !kept) {
+            object->mPendingDestroy = true;
+            mOwner->DestroyObject(object->mHandle);
+        } else if (object->mPendingDestroy) {
+            mOwner->DestroyObject(object->mHandle);
+        }
+    }
+}
+
+void cGameSimulator::GravityStep(float dt, uint8_t localPlayerIndex)
+{
+    mGravityAccumulator += dt;
+    if (mGravityAccumulator < kGravityStepSeconds)
+        return;
+    mGravityAccumulator -= kGravityStepSeconds;
+    ++mGravityStepCount;
+
+    if (!mClient) {
+        if (auto* pool = cComponentPool::In(mComponentStorage, kLocomotionDataTypeId)) {
+            int32_t index = 0;
+            while (auto* locomotion = static_cast<cLocomotionData*>(pool->Next(index)))
+                locomotion->mExternalForce = {0.0f, 0.0f, 0.0f};
+        }
+        ApplyGravityForces(nullptr);
+        return;
+    }
+    cSimPlayer* player = FindPlayer(localPlayerIndex);
+    cGameObject* creature = player ? FindObject(player->mCurrentCreatureId) : nullptr;
+    if (!creature || !creature->mLocomotionData)
+        return;
+    creature->mLocomotionData->mExternalForce = {0.0f, 0.0f, 0.0f};
+    ApplyGravityForces(creature);
+}
+
+void cGameSimulator::ApplyGravityForces(cGameObject* onlyTarget)
+{
+    auto* pool = cComponentPool::In(mComponentStorage, kGravityForceTypeId);
+    Gameplay::IGameWorld* world = mNeighbours.mGameWorld;
+    if (!pool || !world || !mOwner)
+        return;
+    uint32_t found[kGravityQueryMax];
+    int32_t index = 0;
+    while (auto* force = static_cast<cGravityForceRecord*>(pool->Next(index))) {
+        if (force->mRadius == 0.0f)
+            continue;
+        cGameObject* owner = FindObject(force->mOwner);
+        if (!owner)
+            continue;
+        const float ownerFootprint = mOwner->GetFootprintRadius(*owner);
+        const float reach = force->mRadius + ownerFootprint;
+        const float centre[3] = {owner->mPosition.x, owner->mPosition.y, owner->mPosition.z};
+        const uint32_t count =
+            world->GetObjectsInRadius(centre, reach, found, kGravityQueryMax, kGravityQueryFlags, kGravityQueryKinds);
+        for (uint32_t i = 0; i < count && i < kGravityQueryMax; ++i) {
+            cGameObject* target = FindObject(found[i]);
+            if (!target || !target->mLocomotionData || target->mTeam == owner->mTeam)
+                continue;
+            if (onlyTarget && target != onlyTarget)
+                continue;
+            const float dx = target->mPosition.x - owner->mPosition.x;
+            const float dy = target->mPosition.y - owner->mPosition.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            const float inverse = 1.0f / (length + kGravityFalloffMin);
+            float gap = length - (mOwner->GetFootprintRadius(*target) + ownerFootprint);
+            if (gap < 0.0f)
+                gap = 0.0f;
+            const float falloff = (force->mRadius - gap) / force->mRadius;
+            if (falloff < kGravityFalloffMin)
+                continue;
+            const float strength = target->mMovementType != 0 ? force->mForce : force->mForceForMover;
+            OV::cOVVector3& pushed = target->mLocomotionData->mExternalForce;
+            pushed.x += dx * inverse * strength * falloff;
+            pushed.y += dy * inverse * strength * falloff;
+        }
+    }
+}

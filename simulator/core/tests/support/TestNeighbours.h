@@ -1,0 +1,116 @@
+#pragma once
+// Doubles of the simulator's neighbours: a game world with a linear radius query and a marker
+// map, and recording physics world, script system, replay writers and ability rules. Each
+// records its calls as text lines, in order.
+
+#include "gameplay/IAbilityEvents.h"
+#include "gameplay/IGameWorld.h"
+#include "simulator/core/IPhysicsWorld.h"
+#include "simulator/core/IReplayState.h"
+#include "simulator/core/IScriptSystem.h"
+#include "simulator/core/SimulatorNeighbours.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Gameplay {
+class IObjectManager;
+}
+
+namespace SimTest {
+
+class cTestGameWorld : public Gameplay::IGameWorld
+{
+public:
+    void Init(bool client) override { mLog.push_back(client ? "init client" : "init server"); }
+    void LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh) override;
+    void Clear() override { mLog.push_back("clear"); }
+    void Destroy() override { mLog.push_back("destroy"); }
+    void* GetObjectList() override { return &mLog; }
+    // Every live object of the object manager within radius of centre (3D), in slot order.
+    uint32_t GetObjectsInRadius(const float centre[3], float radius, uint32_t* out, uint32_t maxCount, uint32_t flags,
+                                uint32_t kindMask) override;
+    const void* FindMarker(uint32_t markerId) override;
+
+    Gameplay::IObjectManager* mObjects = nullptr;
+    std::unordered_map<uint32_t, const void*> mMarkers;
+    std::vector<std::string> mLog;
+};
+
+class cRecordingPhysicsWorld : public IPhysicsWorld
+{
+public:
+    void Shutdown() override { mLog.push_back("Shutdown"); }
+    void Update() override { mLog.push_back("Update"); }
+    void SetGravity(float gravity) override;
+    void SetMode(int32_t mode) override { mLog.push_back("SetMode " + std::to_string(mode)); }
+    void LoadLevel(OV::cAsset* level, int32_t flags) override;
+    void UnloadLevel() override { mLog.push_back("UnloadLevel"); }
+    void AddObject(cGameObject& object, int32_t physicsType, const Zo::ResourceKey& physicsKey, float density) override;
+    void RemoveObject(cGameObject& object) override;
+    void ActivateObject(cGameObject& object) override;
+    void Init(bool client) override { mLog.push_back(client ? "Init client" : "Init server"); }
+    void* GetPhysicsInterface() override { return &mInterface; }
+
+    int mInterface = 0;
+    std::vector<std::string> mLog;
+};
+
+class cRecordingScriptSystem : public IScriptSystem
+{
+public:
+    void Init(uint32_t threadSlots, uint32_t creationValue, uint32_t heapBytes) override;
+    void InitShared(uint32_t threadSlots, uint32_t creationValue, IScriptSystem& master) override;
+    void RegisterSimulatorBindings() override { mLog.push_back("RegisterSimulatorBindings"); }
+    void Shutdown() override { mLog.push_back("Shutdown"); }
+    void CollectGarbage() override { mLog.push_back("CollectGarbage"); }
+    void RunScheduler() override { mLog.push_back("RunScheduler"); }
+
+    std::vector<std::string> mLog;
+};
+
+// Writer states log into their factory's log; Release drops the stream and frees the state.
+class cRecordingReplayWriters : public IReplayWriterFactory
+{
+public:
+    IReplayState* CreateWriter(Zo::IO::FileStream& stream, cGameSimulator& simulator, uint32_t a, uint32_t b,
+                               uint32_t levelId, uint32_t seedLow, uint32_t seedHigh) override;
+
+    std::vector<std::string> mLog;
+};
+
+class cRecordingAbilityEvents : public Gameplay::IAbilityEvents
+{
+public:
+    void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) override;
+    void EndAbilityInstances(cGameObject& object, uint32_t abilityId) override;
+
+    std::vector<std::string> mLog;
+};
+
+// One of each, wired into a neighbour set.
+struct cTestNeighbours
+{
+    cTestGameWorld mGameWorld;
+    cRecordingPhysicsWorld mPhysics;
+    cRecordingScriptSystem mScript;
+    ILevelDirector mDirector;
+    cRecordingReplayWriters mReplays;
+
+    cSimulatorNeighbours Neighbours()
+    {
+        cSimulatorNeighbours n;
+        n.mPhysicsWorld = &mPhysics;
+        n.mGameWorld = &mGameWorld;
+        n.mScriptSystem = &mScript;
+        n.mLevelDirector = &mDirector;
+        n.mReplayWriters = &mReplays;
+        return n;
+    }
+};
+
+// "0x" and eight lower-case hex digits.
+std::string Hex(uint32_t value);
+
+} // namespace SimTest
