@@ -57,24 +57,13 @@ bool IsFolder(const std::u16string& path)
 }
 
 // Looks for a folder "Data" in start and then in each of its parents.
-bool SearchData(std::u16string start, std::u16string& found)
+bool SearchData(const std::u16string& start, std::u16string& found)
 {
-    start = CanonicalFolder(start);
-    while (!start.empty()) {
-        std::u16string candidate = start + u"Data/";
-        if (IsFolder(candidate)) {
-            found = candidate;
-            return true;
-        }
-        if (start == u"/")
-            return false;
-        start.pop_back();
-        size_t slash = start.rfind(u'/');
-        if (slash == std::u16string::npos)
-            return false;
-        start.resize(slash + 1);
-    }
-    return false;
+    std::u16string path;
+    if (!FindFolderInAncestors(start.c_str(), u"Data", path))
+        return false;
+    found = CanonicalFolder(path);
+    return true;
 }
 
 std::u16string XdgDataFolder()
@@ -100,7 +89,7 @@ const std::u16string* cAppFolders::Find(uint32_t id) const
     case kAppDirLocale: return &mLocale;
     case kAppDirConfig: return &mConfig;
     case kAppDirUserData: return &mUserData;
-    case kAppDirAppData: return &mAppData;
+    case kAppDirUserAppData: return &mAppData;
     case kAppDirTemp: return &mTemp;
     case kAppDirPatches: return &mPatches;
     default: return nullptr;
@@ -172,6 +161,15 @@ bool SetUpAppFolders(const CommandLine& commandLine, const std::u16string& playe
     folders.mPatches = folders.mProgram + u"Patches/";
     CreateFolder(folders.mPatches);
     folders.mDefined = true;
+    SetAppDirectory(kAppDirProgram, folders.mProgram.c_str());
+    SetAppDirectory(kAppDirData, folders.mData.c_str());
+    SetAppDirectory(kAppDirLocale, folders.mLocale.c_str());
+    SetAppDirectory(kAppDirConfig, folders.mConfig.c_str());
+    SetAppDirectory(kAppDirLevels, (folders.mData + u"Levels/").c_str());
+    SetAppDirectory(kAppDirUserData, folders.mUserData.c_str());
+    SetAppDirectory(kAppDirUserAppData, folders.mAppData.c_str());
+    SetAppDirectory(kAppDirTemp, folders.mTemp.c_str());
+    SetAppDirectory(kAppDirPatches, folders.mPatches.c_str());
     return true;
 }
 

@@ -11,21 +11,12 @@
 // the XDG data folder + the application-data folder name; its "Temp/" and the program's
 // "Patches/" are created when missing.
 
+#include "app/kernel/AppDirectories.h"
+
 #include <cstdint>
 #include <string>
 
 class CommandLine;
-
-// App directory ids.
-inline constexpr uint32_t kAppDirProgram = 0xA0214A;
-inline constexpr uint32_t kAppDirData = 0xA02149;
-inline constexpr uint32_t kAppDirLocale = 0x45962CC;
-inline constexpr uint32_t kAppDirConfig = 0xA0214F;
-inline constexpr uint32_t kAppDirUserData = 0xA0214B;
-inline constexpr uint32_t kAppDirAppData = 0xA02151;
-inline constexpr uint32_t kAppDirTemp = 0x60BA02F;
-inline constexpr uint32_t kAppDirPatches = 0x7FB9CEE1;
-inline constexpr uint32_t kAppDirLevels = 0x9FA28D2C;
 
 inline constexpr int32_t kAlertDataMissing = 1004;
 inline constexpr const char* kDataMissingText =
@@ -52,7 +43,8 @@ struct cAppFolders
     const std::u16string* Find(uint32_t id) const;
 };
 
-// Decides the folders (nothing when already defined); false after the data-missing alert.
+// Decides the folders (nothing when already defined) and defines them in the App directory
+// map; false after the data-missing alert.
 // playerFolder and appDataFolder are the folder names ("Quillmoor", "QuillmoorData").
 bool SetUpAppFolders(const CommandLine& commandLine, const std::u16string& playerFolder,
                      const std::u16string& appDataFolder, cAppFolders& folders);
