@@ -5,6 +5,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/IShellConsole.h"
+#include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -200,6 +201,22 @@ TEST_F(AppStartupTest, WithoutASplashStartUpDoesNotWait)
     App app;
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_LT(clock.Nanoseconds() - before, 1'000'000'000u);
+    app.Shutdown();
+}
+
+TEST_F(AppStartupTest, WithASplashStartUpKeepsItUpForFourSeconds)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    ShowSplash(400, 402, 0);
+    clock.AdvanceMilliseconds(1500);
+    uint64_t before = clock.Nanoseconds();
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    // Start-up itself took no virtual time: the splash stays 2.5 s more, then goes.
+    EXPECT_EQ(clock.Nanoseconds() - before, 2'500'000'000u);
+    EXPECT_FALSE(GetSplashState().mShown);
     app.Shutdown();
 }
 
