@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/TraceRouting.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessage.h"
@@ -13,6 +14,7 @@
 #include "app/shell/window/CanvasWindow.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <atomic>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr uint32_t kAppPropertyTargetFrameMs = 44;
 constexpr uint32_t kAppPropertyStartupFlag = 42;
+constexpr uint32_t kAppPropertyNoReplay = 0x0AFA4880;
+constexpr uint32_t kAppPropertyNoLocalReplay = 0x0AFA4902;
 constexpr int32_t kAnyPriority = -9999;
 constexpr const char16_t* kMainWindowTitle = u"Quillmoor\u2122";
 
@@ -77,6 +81,8 @@ bool App::Init(CommandLine& commandLine)
     mHeadless = Switches::Has(commandLine, Switches::kHeadless);
     AppLog("start-up%s", mHeadless ? " (headless)" : "");
 
+    if (Switches::Has(commandLine, Switches::kNoAsserts) && !RouteAssertsToOutputs(true, false))
+        AppLog("noAsserts: no debugger output to route assertions to");
     if (!mFramework)
         mFramework = std::make_unique<cAppFramework>();
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
@@ -102,6 +108,12 @@ bool App::Init(CommandLine& commandLine)
     }
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->SetTitle(kMainWindowTitle);
+    if (!Switches::Has(commandLine, Switches::kAutomation))
+        AppLog("configuration manager: absent, automation-off skipped");
+    if (Switches::Has(commandLine, Switches::kNoReplay))
+        AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
+    if (Switches::Has(commandLine, Switches::kNoLocalReplay))
+        AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
     if (!mFramework->CreateDevice(commandLine)) {
         Shutdown();
         return false;

@@ -17,6 +17,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <arpa/inet.h>
@@ -28,6 +29,8 @@ namespace {
 constexpr uint32_t kMainQueueClasses = kJobClassMain | kJobClassMain2;
 constexpr uint16_t kHTTPServerPort = 8088;
 constexpr uint32_t kAppPropertyBackgroundSleep = 75;
+constexpr uint32_t kAppPropertyWriteableData = 0xCE1C9372;
+constexpr uint32_t kAppPropertyVSync = 0x00D77E97;
 constexpr uint32_t kMainWindowBehaviour = 0x6A;
 constexpr uint32_t kMainWindowBehaviourFlock = 0xEA;
 constexpr int32_t kMainWindowStyle = 10;
@@ -132,7 +135,7 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     AppLog("folders: data %s, user data %s", ToUtf8(mFolders.mData).c_str(), ToUtf8(mFolders.mUserData).c_str());
 
     if (Switches::Has(commandLine, Switches::kWriteableData))
-        AppLog("writeableData: no property of that name in this build");
+        AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
     if (!GetShellConsole())
         AppLog("cheat manager: absent, console commands and localCheats.txt are skipped");
 
@@ -194,6 +197,10 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     AppLog("graphics system: absent, skipped");
     mGameClock = 0.0f;
     mRealClock = 0.0f;
+    if (Switches::Has(commandLine, Switches::kVSync))
+        AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(true));
+    if (Switches::Has(commandLine, Switches::kNoVSync))
+        AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(false));
     SetAppFramework(this);
     return true;
 }

@@ -220,6 +220,24 @@ TEST_F(AppStartupTest, WithASplashStartUpKeepsItUpForFourSeconds)
     app.Shutdown();
 }
 
+TEST_F(AppStartupTest, ReplayAndVSyncSwitchesSetTheirAppProperties)
+{
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-noReplay", "-noLocalReplay", "-vSync", "-noVSync",
+                                               "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    bool value = false;
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x0AFA4880, value) && value);
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x0AFA4902, value) && value);
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x00D77E97, value));
+    EXPECT_FALSE(value);
+    app.Shutdown();
+    for (uint32_t id : {0x0AFA4880u, 0x0AFA4902u, 0x00D77E97u})
+        AppPropertyList().RemoveProperty(id);
+}
+
 TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
 {
     CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
