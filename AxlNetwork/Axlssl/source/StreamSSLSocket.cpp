@@ -1,0 +1,192 @@
+#include "AxlNetwork/Axlssl/source/StreamSSLSocket.h"
+
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <sys/socket.h>
+
+StreamSSLSocket::~StreamSSLSocket()
+{
+    FreeTLS();
+}
+
+void* StreamSSLSocket::AsInterface(uint32_t id)
+{
+    if (id == kIIDSSLSettings)
+        return static_cast<ISSLSettings*>(this);
+    return StreamSocket::AsInterface(id);
+}
+
+bool StreamSSLSocket::NewTLS()
+{
+    FreeTLS();
+    if (!mManager || !mManager->GetContext())
+        return false;
+    mSSL = SSL_new(mManager->GetContext());
+    return mSSL != nullptr;
+}
+
+void StreamSSLSocket::FreeTLS()
+{
+    if (mSSL)
+        SSL_free(mSSL);
+    mSSL = nullptr;
+    mHandshakeDone = false;
+    mShutdownHow = -1;
+    mWant = 0;
+}
+
+bool StreamSSLSocket::Create()
+{
+    if (!StreamSocket::Create())
+        return false;
+    if (!NewTLS())
+    {
+        StreamSocket::Close();
+        return false;
+    }
+    return true;
+}
+
+bool StreamSSLSocket::FailHandshake(int32_t verifyResult)
+{
+    mVerifyResult = verifyResult;
+    ERR_clear_error();
+    FreeTLS();
+    SocketBase::Shutdown(SHUT_RDWR);
+    StreamSocket::Close();
+    return false;
+}
+
+bool StreamSSLSocket::Connect(bool& success, int32_t timeoutMs)
+{
+    success = false;
+    mVerifyResult = -1;
+    if (!StreamSocket::Connect(success, timeoutMs) || !success)
+        return false;
+    success = false;
+    if (!mSSL && !NewTLS())
+        return FailHandshake(-1);
+    if (mHost.empty())
+        return FailHandshake(SSLManager::kVerifyApplication);
+    SSL_set_fd(mSSL, mHandle);
+    if (SSLManager::IsAddressLiteral(mHost.c_str()))
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(mSSL), mHost.c_str());
+    else if (!SSL_set_tlsext_host_name(mSSL, mHost.c_str()) || !SSL_set1_host(mSSL, mHost.c_str()))
+        return FailHandshake(-1);
+    const std::string key = mHost + ":" + std::to_string(mPeerAddress.GetPort());
+    if (SSL_SESSION* session = mManager->GetSession(key, true))
+    {
+        SSL_set_session(mSSL, session);
+        SSL_SESSION_free(session);
+    }
+    if (SSL_connect(mSSL) != 1)
+    {
+        long verdict = SSL_get_verify_result(mSSL);
+        if (verdict == X509_V_ERR_HOSTNAME_MISMATCH || verdict == X509_V_ERR_IP_ADDRESS_MISMATCH)
+            verdict = SSLManager::kVerifyApplication;
+        return FailHandshake(verdict == X509_V_OK ? -1 : static_cast<int32_t>(verdict));
+    }
+    mHandshakeDone = true;
+    const int32_t verdict = mManager->VerifyPeerHost(mSSL, mHost.c_str());
+    if (verdict != X509_V_OK)
+        return FailHandshake(verdict);
+    mVerifyResult = X509_V_OK;
+    if (SSL_SESSION* session = SSL_get0_session(mSSL))
+        mManager->StoreSession(session, key);
+    success = true;
+    return true;
+}
+
+bool StreamSSLSocket::AcceptHandshake()
+{
+    if (!mSSL && !NewTLS())
+        return false;
+    SSL_set_fd(mSSL, mHandle);
+    if (SSL_accept(mSSL) != 1)
+    {
+        FailHandshake(static_cast<int32_t>(SSL_get_verify_result(mSSL)));
+        return false;
+    }
+    mHandshakeDone = true;
+    return true;
+}
+
+bool StreamSSLSocket::AcceptInto(IStreamSocket* target, bool& success)
+{
+    if (!StreamSocket::AcceptInto(target, success) || !success)
+        return false;
+    auto* settings = static_cast<ISSLSettings*>(target->AsInterface(kIIDSSLSettings));
+    if (settings && !static_cast<StreamSSLSocket*>(settings)->AcceptHandshake())
+    {
+        success = false;
+        return false;
+    }
+    return true;
+}
+
+bool StreamSSLSocket::Shutdown(int how)
+{
+    // Recorded for the TLS close; the connection stays open until Close.
+    mShutdownHow = how;
+    return true;
+}
+
+bool StreamSSLSocket::Close()
+{
+    if (mSSL && mHandshakeDone && mHandle != -1)
+        SSL_shutdown(mSSL); // sends close_notify; does not wait for the peer's
+    FreeTLS();
+    ERR_clear_error();
+    return StreamSocket::Close();
+}
+
+int32_t StreamSSLSocket::Pending()
+{
+    return mSSL ? SSL_pending(mSSL) : 0;
+}
+
+int32_t StreamSSLSocket::Recv(void* buffer, int32_t size, int flags)
+{
+    if (flags & (MSG_PEEK | MSG_OOB))
+        return -1;
+    if (size <= 0)
+        return 0;
+    if (!mSSL || !mHandshakeDone)
+        return -1;
+    mWant = 0;
+    const int result = SSL_read(mSSL, buffer, size);
+    if (result > 0)
+        return result;
+    const int error = SSL_get_error(mSSL, result);
+    ERR_clear_error();
+    if (error == SSL_ERROR_ZERO_RETURN)
+        return 0;
+    if (error == SSL_ERROR_WANT_READ)
+        mWant = 1;
+    else if (error == SSL_ERROR_WANT_WRITE)
+        mWant = 2;
+    return -1;
+}
+
+int32_t StreamSSLSocket::Send(const void* data, int32_t length, int)
+{
+    if (length <= 0)
+        return 0;
+    if (!mSSL || !mHandshakeDone)
+        return -1;
+    mWant = 0;
+    const int result = SSL_write(mSSL, data, length);
+    if (result > 0)
+        return result;
+    const int error = SSL_get_error(mSSL, result);
+    ERR_clear_error();
+    if (error == SSL_ERROR_WANT_READ)
+        mWant = 1;
+    else if (error == SSL_ERROR_WANT_WRITE)
+        mWant = 2;
+    return -1;
+}
