@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/io/SpecialDirectory.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <filesystem>
 #include <system_error>
@@ -15,30 +16,7 @@ namespace fs = std::filesystem;
 
 std::string ToUtf8(const std::u16string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return ConvertToString8FromString16(text);
 }
 
 namespace {

@@ -13,8 +13,8 @@ namespace Win32Layer {
 void Reset();
 // The next CreateWindowHeadless fails and returns null.
 void FailNextCreate();
-// The window's title (UTF-8), whether it is invalid (a paint is due).
-std::string GetTitle(HWND window);
+// The window's title, whether it is invalid (a paint is due).
+std::u16string GetTitle(HWND window);
 bool IsInvalid(HWND window);
 // Messages waiting in the calling thread's queue (paints not counted).
 size_t QueuedCount();

@@ -44,34 +44,6 @@ void Log(std::string text)
     State().log.push_back(std::move(text));
 }
 
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 WindowRecord* Find(HWND window)
 {
     auto found = State().windows.find(window);
@@ -90,7 +62,7 @@ HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t
     HWND window = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(State().lock);
-        Log("CreateWindow(" + ToUtf8(className ? className : u"") + ")");
+        Log("CreateWindow");
         if (State().failNextCreate) {
             State().failNextCreate = false;
             return nullptr;
@@ -362,11 +334,11 @@ void FailNextCreate()
     State().failNextCreate = true;
 }
 
-std::string GetTitle(HWND window)
+std::u16string GetTitle(HWND window)
 {
     std::lock_guard<std::recursive_mutex> guard(State().lock);
     WindowRecord* record = Find(window);
-    return record ? ToUtf8(record->title) : std::string();
+    return record ? record->title : std::u16string();
 }
 
 bool IsInvalid(HWND window)

@@ -120,7 +120,7 @@ TEST_F(WindowsTest, AMessagePostedFromAnotherThreadReachesTheOwnersQueue)
 TEST_F(WindowsTest, TitleVisibilityAndUserData)
 {
     SetWindowTextW(mWindow, u"Quillmoor\u2122");
-    EXPECT_EQ(Win32Layer::GetTitle(mWindow), "Quillmoor\xE2\x84\xA2");
+    EXPECT_EQ(Win32Layer::GetTitle(mWindow), u"Quillmoor\u2122");
     EXPECT_FALSE(IsWindowVisible(mWindow));
     ShowWindow(mWindow, SW_SHOWNORMAL);
     EXPECT_TRUE(IsWindowVisible(mWindow));
