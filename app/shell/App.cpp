@@ -239,6 +239,14 @@ void App::Tick()
     }
     mFrameClock += uint64_t(std::llround(double(mCountsPerMs) * double(elapsed)));
     mLastElapsed = elapsed;
+    ++mReportFrames;
+    mReportMs += uint32_t(elapsed);
+    if (mReportMs >= kFrameReportMs) {
+        AppLog("main loop: %u frames in %u ms, %.1f ms a frame", mReportFrames, mReportMs,
+               double(mReportMs) / double(mReportFrames));
+        mReportFrames = 0;
+        mReportMs = 0;
+    }
 
     if (mMessageServer)
         mMessageServer->ProcessQueue();

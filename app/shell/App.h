@@ -70,6 +70,10 @@ private:
     float mMsPerCount = 0.0f;
     float mCountsPerMs = 0.0f;
     int32_t mLastElapsed = 0;
+    // The frame rate is logged every ten seconds of frames.
+    static constexpr uint32_t kFrameReportMs = 10000;
+    uint32_t mReportFrames = 0;
+    uint32_t mReportMs = 0;
     std::unique_ptr<cAppFramework> mFramework;
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
