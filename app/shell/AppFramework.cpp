@@ -4,6 +4,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/LocaleManager.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
@@ -173,7 +174,17 @@ bool cAppFramework::LoadPlugins(CommandLine&)
 bool cAppFramework::StartServices(CommandLine& commandLine)
 {
     AppLog("framework: service start-up");
-    AppLog("locale manager, property manager: absent, skipped");
+    mLocaleManager = static_cast<cLocaleManager*>(GetLocaleManager());
+    if (!mLocaleManager) {
+        mLocaleManager = new cLocaleManager();
+        mLocaleManager->AddRef();
+        mOwnsLocaleManager = true;
+        if (!mLocaleManager->Initialize(&commandLine))
+            AppLog("locale manager: no locale could be chosen");
+        SetLocaleManager(mLocaleManager);
+    }
+    AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
+    AppLog("property manager: absent, skipped");
     std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
     if (!LoadAppProperties(package)) {
         AppLog("App properties: %s cannot be read", package.c_str());
@@ -270,6 +281,17 @@ bool cAppFramework::EndShutdown()
     }
     if (GetAppFramework() == this)
         SetAppFramework(nullptr);
+    if (mLocaleManager) {
+        if (GetLocaleManager() == mLocaleManager)
+            SetLocaleManager(nullptr);
+        if (mOwnsLocaleManager) {
+            mLocaleManager->Shutdown();
+            mLocaleManager->Release();
+            AppLog("locale manager: shut down");
+        }
+        mLocaleManager = nullptr;
+        mOwnsLocaleManager = false;
+    }
     if (mMessageServer) {
         if (GetMessageManager() == mMessageServer)
             SetMessageManager(nullptr);

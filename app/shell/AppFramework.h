@@ -18,6 +18,7 @@ class CommandLine;
 class HTTPServer;
 class IJobManager;
 class cJobThread;
+class cLocaleManager;
 namespace Zo::Messaging {
 class MessageServer;
 }
@@ -94,6 +95,8 @@ protected:
     IJobManager* mJobManager = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;
+    cLocaleManager* mLocaleManager = nullptr;
+    bool mOwnsLocaleManager = false;
     bool mCallbacksStarted = false;
     bool mQuitRegistered = false;
     cAppFolders mFolders;
