@@ -162,7 +162,10 @@ void MakeAbsolute(const KeldUpnp* u, const char* url, char* out, int size)
         KeldStrCopy(out, url, size);
         return;
     }
-    std::snprintf(out, size_t(size), "%s%s%s", u->mBase, url[0] == '/' ? "" : "/", url);
+    // An address that does not fit is not cut to another one: it is left empty.
+    const int length = std::snprintf(out, size_t(size), "%s%s%s", u->mBase, url[0] == '/' ? "" : "/", url);
+    if (length < 0 || length >= size)
+        out[0] = 0;
 }
 
 const char* FindWanDevice(const char* device, int depth)

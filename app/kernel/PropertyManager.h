@@ -88,6 +88,8 @@ public:
     uint32_t GetPropertyID(const char* name) override;
     // The name as declared, or null.
     const char* GetPropertyName(uint32_t id) const override;
+    // Every declared (id, name), for listings.
+    const std::unordered_map<uint32_t, std::string>& GetPropertyNameTable() const { return mPropertyNames; }
     // Declares a property: its name (looked up in any case), id and type (bit 31: an array).
     void DeclareProperty(const char* name, uint32_t id, uint32_t type);
     void SetPropertyType(uint32_t id, uint32_t type) { mPropertyTypes[id] = type; }

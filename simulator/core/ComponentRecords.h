@@ -4,6 +4,7 @@
 // record. Their component types' own files add the rest.
 
 #include "data/descriptors/RecordTypes.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
 
 #include <cstdint>
 
@@ -57,17 +58,9 @@ public:
     }
 };
 
-// The stored form of a gravity force (32 bytes): handle, owning object's handle, then the
-// three replicated fields; bytes 20 to 31 are no fields.
-struct cGravityForceRecord
+// The gravity force component's record is the GravityForce record (32 bytes): handle, owning
+// object's handle, then the three replicated fields; bytes 20 to 31 are no fields.
+struct cGravityForceRecord : OV::GravityForce
 {
-    uint32_t mHandle;
-    uint32_t mOwner;
-    float mRadius;
-    float mForce;
-    float mForceForMover;
-    uint8_t mReserved20[12];
 };
 static_assert(sizeof(cGravityForceRecord) == 32);
-static_assert(offsetof(cGravityForceRecord, mRadius) == 8 && offsetof(cGravityForceRecord, mForce) == 12 &&
-              offsetof(cGravityForceRecord, mForceForMover) == 16);

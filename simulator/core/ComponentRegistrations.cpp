@@ -8,6 +8,7 @@
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/core/GravityForceComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 #include <cstddef>
@@ -115,7 +116,8 @@ cComponentRegistration gRegistrations[] = {
     {"cBehaviorTreeData", 0xecea357bu, kServer, nullptr, QM_MEMBER(mBehaviorTreeData), QM_POOL(24), nullptr, nullptr},
     {"cAgentBrain", 0x081671fcu, kBoth, nullptr, QM_MEMBER(mAgentBrain), QM_POOL(25), nullptr, nullptr},
     {"cNetworkComponent", 0xbed86506u, kBoth, nullptr, QM_MEMBER(mNetworkComponent), QM_POOL(26), kCreated, kDestroyed},
-    {"cGravityForce", kGravityForceTypeId, kBoth, nullptr, QM_MEMBER(mGravityForce), QM_POOL(27), kCreated, kDestroyed},
+    {"cGravityForce", kGravityForceTypeId, kBoth, nullptr, QM_MEMBER(mGravityForce), QM_POOL(27),
+     &GravityForceObjectCreated, &GravityForceObjectDestroyed},
     {"cPhysXObjectData", kPhysXObjectDataTypeId, kBoth, nullptr, QM_MEMBER(mPhysXObjectData), QM_POOL(28), nullptr, nullptr},
     {"TriggerComponent", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
 };

@@ -138,7 +138,10 @@ TEST_F(KeldCertTest, MalformedSignatureBlocksAreRefused)
                            0x86, 0xF7, 0x0D, 0x02, 0x05, 0x05, 0x00, 0x04, 0x10};
     const Bytes digest(mCert->mDigest, mCert->mDigest + 20);
     auto block = [](uint8_t type, size_t ffs, uint8_t fill, const Bytes& info, const Bytes& hash, const Bytes& tail) {
-        Bytes b = {0x00, type};
+        Bytes b;
+        b.reserve(ffs + info.size() + hash.size() + tail.size() + 3);
+        b.push_back(0x00);
+        b.push_back(type);
         b.insert(b.end(), ffs, fill);
         b.push_back(0x00);
         b.insert(b.end(), info.begin(), info.end());

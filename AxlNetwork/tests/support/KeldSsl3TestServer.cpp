@@ -54,7 +54,9 @@ void cSsl3ServerEngine::Write(uint8_t type, const Bytes& data, bool corruptMac, 
 
 Bytes cSsl3ServerEngine::Handshake(uint8_t type, const Bytes& body)
 {
-    Bytes message = {type};
+    Bytes message;
+    message.reserve(body.size() + 4);
+    message.push_back(type);
     Put24(message, body.size());
     message.insert(message.end(), body.begin(), body.end());
     mTranscript.insert(mTranscript.end(), message.begin(), message.end());
@@ -234,7 +236,10 @@ void cSsl3ServerEngine::ClientHello(const uint8_t* body, size_t length)
     }
     mTrace.mServerRandom.resize(32);
     KeldRandomBytes(mTrace.mServerRandom.data(), 32);
-    Bytes hello = {uint8_t(mScript.mVersion >> 8), uint8_t(mScript.mVersion)};
+    Bytes hello;
+    hello.reserve(80);
+    hello.push_back(uint8_t(mScript.mVersion >> 8));
+    hello.push_back(uint8_t(mScript.mVersion));
     hello.insert(hello.end(), mTrace.mServerRandom.begin(), mTrace.mServerRandom.end());
     hello.push_back(uint8_t(mScript.mSessionIdLength));
     hello.insert(hello.end(), size_t(mScript.mSessionIdLength < 32 ? mScript.mSessionIdLength : 32), 0x42);

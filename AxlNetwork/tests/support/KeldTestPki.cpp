@@ -195,8 +195,10 @@ bool AuthorityFromCertificate(const Bytes& der, KeldCertAuthority& authority)
 
 Bytes Tlv(uint8_t tag, const Bytes& content)
 {
-    Bytes out = {tag};
     const size_t n = content.size();
+    Bytes out;
+    out.reserve(n + 4);
+    out.push_back(tag);
     if (n < 0x80) {
         out.push_back(uint8_t(n));
     } else if (n < 0x100) {

@@ -4,7 +4,6 @@
 #include "data/descriptors/RecordTypes.h"
 
 #include "data/descriptors/tables/CatalogRecords.h"
-#include "data/descriptors/tables/ServerEvents.h"
 
 namespace OV {
 

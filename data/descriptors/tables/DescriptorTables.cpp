@@ -19,6 +19,14 @@
 #include "data/descriptors/tables/AssetProperties.h"
 #include "data/descriptors/tables/NavigationTuning.h"
 #include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/LevelGraphics.h"
+#include "data/descriptors/tables/LevelLights.h"
+#include "data/descriptors/tables/LevelCameras.h"
+#include "data/descriptors/tables/TriggerVolumes.h"
+#include "data/descriptors/tables/DirectorRecords.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
+#include "data/descriptors/tables/InteractableRecords.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
 
 namespace OV {
 
@@ -45,6 +53,14 @@ struct cDescriptorTables
         RegisterAssetPropertiesTypes();
         RegisterNavigationTuningTypes();
         RegisterMagicNumbersTypes();
+        RegisterLevelGraphicsTypes();
+        RegisterLevelLightsTypes();
+        RegisterLevelCamerasTypes();
+        RegisterTriggerVolumesTypes();
+        RegisterDirectorRecordsTypes();
+        RegisterEliteCrystalRecordsTypes();
+        RegisterInteractableRecordsTypes();
+        RegisterComponentDefRecordsTypes();
     }
 };
 

@@ -3,9 +3,11 @@
 
 #include "data/descriptors/RecordTypes.h"
 
-#include "data/descriptors/tables/CharacterRecords.h"
-#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
+#include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/TriggerVolumes.h"
 
 namespace OV {
 
@@ -172,11 +174,11 @@ struct Noun
     tArenaPointer<char> mFoot;
     Zo::ResourceKey mFlightSoundKey;
     tArenaPointer<char> mFlightSound;
-    tArenaPointer<void> mGfxStates;
-    tArenaPointer<void> mDoorDef;
-    tArenaPointer<void> mSwitchDef;
-    tArenaPointer<void> mPressureSwitchDef;
-    tArenaPointer<void> mCrystalDef;
+    tArenaPointer<cGameObjectGfxStates> mGfxStates;
+    tArenaPointer<cDoorDef> mDoorDef;
+    tArenaPointer<cSwitchDef> mSwitchDef;
+    tArenaPointer<cPressureSwitchDef> mPressureSwitchDef;
+    tArenaPointer<CrystalDef> mCrystalDef;
     uint64_t mAssetId;
     AssetSlot mNpcClassData;
     AssetSlot mPlayerClassData;
@@ -203,10 +205,10 @@ struct Noun
     tArenaPointer<char> mDeactivateFnNamespace;
     tArenaPointer<char> mStartFnNamespace;
     tArenaPointer<char> mEndFnNamespace;
-    uint8_t mComponentData[40];
-    tArenaPointer<void> mTriggerVolume;
-    tArenaPointer<void> mProjectile;
-    tArenaPointer<void> mOrbit;
+    SharedComponentData mComponentData;
+    tArenaPointer<TriggerVolumeDef> mTriggerVolume;
+    tArenaPointer<ProjectileDef> mProjectile;
+    tArenaPointer<OrbitDef> mOrbit;
     tArenaPointer<void> mLocomotionTuning;
     AssetSlot mGravityData;
     Zo::ResourceKey mToonTypeKey;

@@ -3,8 +3,6 @@
 
 #include "data/descriptors/RecordTypes.h"
 
-#include "data/descriptors/tables/LootParts.h"
-
 namespace OV {
 
 struct cLootData

@@ -3,8 +3,6 @@
 
 #include "data/descriptors/RecordTypes.h"
 
-#include "data/descriptors/tables/DifficultyTuning.h"
-
 namespace OV {
 
 struct tarnCharacter

@@ -394,6 +394,9 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         "loot_container_purple.Noun", "loot_container_white.Noun", "loot_spawn.ServerEventDef", "DNA.Noun",
         // The navigation tuning and the combat magic numbers.
         "Global.NavPowerTuning", "MagicNumbers.MagicNumbers",
+        // The director's section buckets and curves, the elite affixes and tuning, the crystal tuning.
+        "SectionConfig.SectionConfig", "DirectorTuning.DirectorTuning", "Elite.NPCAffix", "EliteCreate.NPCAffix",
+        "CaptainCreate.NPCAffix", "Tuning.EliteNPCGlobals", "CrystalTuning.CrystalTuning",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

@@ -51,7 +51,7 @@ protected:
         noun.mDensity = 1.5f;
         noun.mPhysicsKeyKey.mInstance = 0x1234;
         if (door)
-            noun.mDoorDef = OV::tArenaPointer<void>(8); // only tested for null
+            noun.mDoorDef = OV::tArenaPointer<OV::cDoorDef>(8); // only tested for null
         OV::cAsset* asset = SimTest::NewTestAsset(door ? "Door.Noun" : "Crate.Noun", &noun);
         mAssets.push_back(asset);
         return asset;

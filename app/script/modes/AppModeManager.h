@@ -1,0 +1,102 @@
+#pragma once
+// AppModeManager: the registered application modes and the one that is current (App
+// service slot 9). Modes are switched by index, id or name, from code or by message
+// (kMsgModeSelectIndex / Id, kMsgStateMode with the name as string parameter 0); each switch
+// exits the old mode, sends kMsgModeChanging (new id, previous id), enters the new mode and
+// sends kMsgModeChanged. The manager also owns the camera manager and hands it the viewer,
+// and keeps an object stack and an object list for other subsystems (no references held).
+// The console command "mode" shows, lists or selects the mode.
+//
+// Main thread only; the reference count is not atomic.
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ICameraManager;
+class IAppMode;
+
+class AppModeManager : public Zo::Messaging::IHandler
+{
+public:
+    static constexpr uint32_t kMsgModeSelectIndex = 0x00D3C602;
+    static constexpr uint32_t kMsgModeSelectId = 0x00E11332;
+    static constexpr uint32_t kMsgStateMode = 0x00E11333;
+    static constexpr uint32_t kMsgModeChanging = 0x0212D3E7;
+    static constexpr uint32_t kMsgModeChanged = 0x022D1ADC;
+    static constexpr const char* kModeCommandName = "mode";
+
+    AppModeManager();
+    AppModeManager(const AppModeManager&) = delete;
+    AppModeManager& operator=(const AppModeManager&) = delete;
+
+    int32_t AddRef() override;
+    int32_t Release() override;
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
+    // Makes the camera manager, registers "mode" with the cheat manager and the message
+    // handler; false when already initialised.
+    virtual bool Init();
+    // Exits the current mode, shuts every mode down and releases them; false when not
+    // initialised.
+    virtual bool Shutdown();
+    virtual bool InitializeModes();
+    virtual bool PostInitializeModes();
+    // Exits the current mode (messages carry new id 0); false when there is none.
+    virtual bool ExitCurrentMode();
+    // Appends the mode (initialised at once when the manager is); null is ignored.
+    virtual void AddMode(IAppMode* mode, uint32_t id, const char* name);
+    // Shuts down and removes the first mode of the id. Removing the current mode exits it
+    // first; removing one before it keeps the same mode current. False for an unknown id.
+    virtual bool RemoveMode(uint32_t id);
+    virtual bool SetModeById(uint32_t id);
+    virtual IAppMode* GetCurrentMode();
+    virtual IAppMode* GetModeById(uint32_t id);
+    virtual uint32_t GetModeId(int32_t index);
+    virtual uint32_t GetCurrentModeId();
+    virtual int32_t GetModeCount();
+    virtual bool SetModeByIndex(int32_t index);
+    // The first mode whose non-empty name equals name (ASCII case ignored).
+    virtual bool SetModeByName(const char* name);
+    virtual IAppMode* GetMode(int32_t index);
+    // The name the mode was registered with, or null for an index out of range.
+    virtual const char* GetModeName(int32_t index);
+    virtual void PushObject(void* object);
+    virtual void RemoveObject(void* object);
+    virtual void* GetTopObject();
+    virtual void AddListEntry(void* object);
+    virtual void RemoveListEntry(void* object);
+    virtual int32_t GetListCount();
+    virtual void* const* GetListData();
+    virtual ICameraManager* GetCameraManager() { return mpCameraManager; }
+    virtual void SetViewer(void* viewer);
+    virtual void* GetViewer() { return mpViewer; }
+
+    int32_t GetCurrentIndex() const { return mCurrent; }
+
+protected:
+    ~AppModeManager() override;
+
+private:
+    struct Entry
+    {
+        IAppMode* mpMode;
+        uint32_t mId;
+        std::string mName;
+    };
+
+    void ChangeMode(int32_t index);
+    void SendChange(uint32_t messageId, uint32_t newId, uint32_t previousId);
+    void RegisterHandler(bool add);
+
+    int32_t mRefCount = 1;
+    bool mbInitialized = false;
+    std::vector<Entry> mModes;
+    int32_t mCurrent = -1;
+    std::vector<void*> mObjectStack;
+    std::vector<void*> mObjectList;
+    ICameraManager* mpCameraManager = nullptr;
+    void* mpViewer = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// ICameraManager: what the mode manager and the application states need of the game
+// client's camera manager. The game client installs a factory at start-up; without one the
+// mode manager runs without cameras. Reference counted.
+
+#include <cstdint>
+
+class ICameraManager
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // Builds the console command of that name; true at once when already initialised.
+    virtual bool Initialize(const char* commandName) = 0;
+    virtual bool Shutdown() = 0;
+    virtual void SetViewer(void* viewer) = 0;
+    // Selects the camera whose FNV-1 lower-case name hash is nameHash; false when none.
+    virtual bool SelectCameraByHash(uint32_t nameHash) = 0;
+
+protected:
+    virtual ~ICameraManager() = default;
+};
+
+// A new camera manager with no reference taken, or null.
+using CameraManagerFactory = ICameraManager* (*)();
+void SetCameraManagerFactory(CameraManagerFactory factory);
+CameraManagerFactory GetCameraManagerFactory();
