@@ -79,7 +79,7 @@ private:
     CallbackFunction mFunction = nullptr;
     void* mUserData = nullptr;
     Zo::COM::IRefCount* mOwner = nullptr;
-    bool mRegistered = false;
+    std::atomic<bool> mRegistered{false};
 };
 
 class CallbackProcessor

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +178,45 @@ TEST_F(CallbackSystemTest, MovingARegisteredCallbackReleasesItsOwnerAndKeepsItRe
     EXPECT_EQ(CallbackSystem::GetFrameProcessor()->GetEntryCount(), 0u);
     EXPECT_EQ(CallbackSystem::GetThreadedProcessor()->GetEntryCount(), 1u);
     callback.Stop();
+}
+
+struct ThreadedCalls
+{
+    std::mutex lock;
+    std::vector<int32_t> sinceLast;
+    std::thread::id thread;
+};
+
+void RecordThreaded(void* userData, int32_t, int32_t sinceLast)
+{
+    auto* calls = static_cast<ThreadedCalls*>(userData);
+    std::lock_guard<std::mutex> guard(calls->lock);
+    calls->sinceLast.push_back(sinceLast);
+    calls->thread = std::this_thread::get_id();
+}
+
+// The threaded processor runs on its own thread and on the system clock.
+TEST(CallbackThreadedTest, APeriodicCallbackRunsOnItsThreadNoSoonerThanItsPeriod)
+{
+    CallbackSystem::Init();
+    ThreadedCalls calls;
+    Callback callback(&RecordThreaded, &calls, 25, 0, kCallbackProcessorThreaded, kCallbackBaseMilliseconds, nullptr);
+    callback.Start(false);
+    for (int wait = 0; wait < 500; ++wait) {
+        {
+            std::lock_guard<std::mutex> guard(calls.lock);
+            if (calls.sinceLast.size() >= 3)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    callback.Stop();
+    std::lock_guard<std::mutex> guard(calls.lock);
+    ASSERT_GE(calls.sinceLast.size(), 3u);
+    for (int32_t since : calls.sinceLast)
+        EXPECT_GE(since, 25);
+    EXPECT_NE(calls.thread, std::this_thread::get_id());
+    CallbackSystem::Shutdown();
 }
 
 TEST_F(CallbackSystemTest, ShutdownStopsWhatIsStillRegistered)
