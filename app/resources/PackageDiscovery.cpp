@@ -109,24 +109,6 @@ bool ReadWholeFile(const std::u16string& path, std::vector<char>& data)
     return size == 0 || bool(file.read(data.data(), size));
 }
 
-// A package whose bytes are the given ones; registered whether or not it opened.
-DatabasePackedFile* RegisterMemoryPackage(ResourceManager* manager, std::vector<char>& data,
-                                          const std::u16string& path, int32_t priority)
-{
-    auto* stream = new Zo::IO::MemoryStream(data.data(), uint32_t(data.size()), false, true, nullptr,
-                                            "OV_App/DPFMemory/MemoryStream");
-    stream->AddRef();
-    auto* package = new DatabasePackedFile();
-    package->AddRef();
-    package->Init();
-    package->SetPath(path.c_str());
-    package->SetStream(stream);
-    stream->Release();
-    package->Open(1, 3, false);
-    manager->RegisterDatabase(true, package, priority);
-    return package;
-}
-
 struct ExclusionData
 {
     std::u16string mDataFolder;
@@ -180,6 +162,33 @@ uint32_t OpenPackagesInFolder(ResourceManager* manager, const std::u16string& fo
     }
     return count;
 }
+
+DatabasePackedFile* RegisterMemoryPackage(ResourceManager* manager, std::vector<char>& data,
+                                          const std::u16string& path, int32_t priority, const char* streamName)
+{
+    auto* stream = new Zo::IO::MemoryStream(data.data(), uint32_t(data.size()), false, true, nullptr, streamName);
+    stream->AddRef();
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(path.c_str());
+    package->SetStream(stream);
+    stream->Release();
+    package->Open(1, 3, false);
+    manager->RegisterDatabase(true, package, priority);
+    return package;
+}
+
+std::vector<std::u16string> ListPackageFiles(const std::u16string& folder)
+{
+    std::u16string base;
+    std::vector<std::u16string> paths = ListPackages(WithSlash(folder), &base);
+    for (std::u16string& name : paths)
+        name = base + name;
+    return paths;
+}
+
+bool ReadWholePackageFile(const std::u16string& path, std::vector<char>& data) { return ReadWholeFile(path, data); }
 
 bool OpenPackageInMemory(ResourceManager* manager, const std::u16string& path, int32_t priority)
 {

@@ -45,6 +45,15 @@ using PackagePathFilter = bool (*)(const std::u16string& path, void* data);
 // appended (with a reference) to opened when given.
 uint32_t OpenPackagesInFolder(ResourceManager* manager, const std::u16string& folder, PackagePathFilter filter,
                               void* filterData, int32_t priority, std::vector<IDatabase*>* opened = nullptr);
+// The paths of the "*.package" files directly in folder (case ignored), sorted by name.
+std::vector<std::u16string> ListPackageFiles(const std::u16string& folder);
+// The whole file (at most 4 GiB - 1); false when it cannot be read whole.
+bool ReadWholePackageFile(const std::u16string& path, std::vector<char>& data);
+// A package over a copy of the bytes, registered at priority whether or not it opened; the
+// caller receives one reference.
+class DatabasePackedFile;
+DatabasePackedFile* RegisterMemoryPackage(ResourceManager* manager, std::vector<char>& data, const std::u16string& path,
+                                          int32_t priority, const char* streamName = "OV_App/DPFMemory/MemoryStream");
 // Reads the whole file and registers a package over the bytes (even one whose header is bad,
 // which then answers no key). False when the file cannot be read whole.
 bool OpenPackageInMemory(ResourceManager* manager, const std::u16string& path, int32_t priority);

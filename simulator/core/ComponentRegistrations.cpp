@@ -9,6 +9,7 @@
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GravityForceComponent.h"
+#include "simulator/components/ObjectiveInstances.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 #include <cstddef>
@@ -50,9 +51,12 @@ constexpr PoolShape kPools[] = {
     {0xfd487097u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cSplineCameraNode"},
     {0xd6e2e023u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cEventListener"},
     {0xbe1dbd05u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cCameraComponent"},
-    {0xb527f334u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cObjectiveInstanceData"},
-    {0x1b5c550bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAffixInstanceData"},
-    {0xddc37c87u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
+    {OV::cObjectiveInstanceData::kTypeId, sizeof(OV::cObjectiveInstanceData), OV::cObjectiveInstanceData::kCapacity,
+     "OV_Simulator/cObjectPoolT/cObjectiveInstanceData"},
+    {OV::cAffixInstanceData::kTypeId, sizeof(OV::cAffixInstanceData), OV::cAffixInstanceData::kCapacity,
+     "OV_Simulator/cObjectPoolT/cAffixInstanceData"},
+    {OV::cObjectiveEvent::kTypeId, sizeof(OV::cObjectiveEvent), OV::cObjectiveEvent::kCapacity,
+     "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
     {0xecea357bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
     {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
     {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},

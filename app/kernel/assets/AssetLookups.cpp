@@ -1,5 +1,8 @@
 #include "app/kernel/assets/AssetLookups.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 
@@ -75,6 +78,18 @@ uint32_t GetEditorKindOfAsset(const Zo::ResourceKey& key)
         if (entry.mType == key.mType)
             return entry.mKind;
     return 0;
+}
+
+bool GetResourcePropertyList(const Zo::ResourceKey& key, cPropertyList*& out)
+{
+    uint32_t modelType = 0;
+    if (gModelTypeQuery == nullptr || !gModelTypeQuery(key, modelType))
+        return false;
+    const int32_t instance = MapModelTypeId(modelType);
+    IPropertyManager* properties = GetPropertyManager();
+    if (instance == -1 || properties == nullptr)
+        return false;
+    return properties->GetPropertyList(uint32_t(instance), kModelConfigurationGroup, out);
 }
 
 bool ParseAssetSubtypeName(const char* name, uint32_t& out)

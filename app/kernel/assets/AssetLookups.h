@@ -22,6 +22,17 @@ void SetAssetModelTypeQuery(AssetModelTypeQuery query);
 // 0x3615A30B, 0x438F6347 0x1C7ECA95, 0x476A98C7 0x96B24187, any other 0.
 uint32_t GetEditorKindOfAsset(const Zo::ResourceKey& key);
 
+class cPropertyList;
+
+// The group of the model-type configuration lists.
+inline constexpr uint32_t kModelConfigurationGroup = 0x40600100u;
+
+// The configuration list of the asset's model type: the list (MapModelTypeId of the model
+// type, kModelConfigurationGroup) of the App's property manager. False when the asset has no
+// model type, the type maps to no list or the manager has none; on success the caller
+// receives one reference.
+bool GetResourcePropertyList(const Zo::ResourceKey& key, cPropertyList*& out);
+
 // When the name (any case) is one of the 27 content-sharing asset subtypes, stores its
 // lower-cased FNV-1 hash and returns true.
 bool ParseAssetSubtypeName(const char* name, uint32_t& out);

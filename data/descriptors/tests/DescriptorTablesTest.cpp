@@ -397,6 +397,8 @@ TEST(DescriptorTables, PendingReferencesInCreationOrder)
         // The director's section buckets and curves, the elite affixes and tuning, the crystal tuning.
         "SectionConfig.SectionConfig", "DirectorTuning.DirectorTuning", "Elite.NPCAffix", "EliteCreate.NPCAffix",
         "CaptainCreate.NPCAffix", "Tuning.EliteNPCGlobals", "CrystalTuning.CrystalTuning",
+        // The global definitions.
+        "Default.AffixTuning",
     };
     std::vector<std::string> pending;
     for (const cAssetRef* ref : PendingAssetRefs()) {

@@ -75,7 +75,8 @@ TEST_F(RefStringTest, AssignmentSharesAndReleases)
     b = a;
     EXPECT_EQ(a.RefCount(), 2u);
     EXPECT_EQ(cRefString::LiveCount(cRefString::kSmall), 1u);
-    b = b;
+    cRefString& alias = b;
+    b = alias; // self-assignment
     EXPECT_EQ(b.RefCount(), 2u);
     EXPECT_TRUE(b.Equals("one"));
     EXPECT_FALSE(b.Equals("One"));

@@ -1,0 +1,24 @@
+#pragma once
+// What the App needs of the cursor manager (UI service slot 3): choosing the current cursor.
+// The object stored in that slot must be an ICursorManager; the slot stays empty until the
+// user interface installs one, and callers then skip the cursor change.
+
+#include <cstdint>
+
+class ICursorManager
+{
+public:
+    // Makes the cursor of the id the current one; false when the id is not known.
+    virtual bool SetActiveCursor(uint32_t cursorId) = 0;
+
+protected:
+    ~ICursorManager() = default;
+};
+
+void* GetCursorManager();
+
+// The cursor manager of the UI service table, or null while none is installed.
+inline ICursorManager* GetCursorManagerInterface()
+{
+    return static_cast<ICursorManager*>(GetCursorManager());
+}
