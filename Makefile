@@ -1,4 +1,5 @@
-# make run  : install what is missing, build the release client and run it
+# make run  : install what is missing, build the release client and its default data folder
+#             and run it headless (Ctrl-C stops it; ARGS adds switches)
 # make test : install what is missing, build with AddressSanitizer and UBSan, run CTest
 # make bench: build the benchmarks in release and run them
 # make fuzz : build every library for libFuzzer with clang (ASan, UBSan) and run each fuzz
@@ -19,7 +20,7 @@ setup:
 run: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
 	cmake --build $(REL_DIR) --target quillmoor -j $(JOBS)
-	$(REL_DIR)/apps/quillmoor/quillmoor $(ARGS)
+	$(REL_DIR)/apps/quillmoor/quillmoor -headless -nolauncher $(ARGS)
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF

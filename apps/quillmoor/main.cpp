@@ -1,11 +1,36 @@
+// The client's entry: builds the command line from the arguments (UTF-8), runs the
+// application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
+
+#include "app/shell/App.h"
+#include "app/shell/AppMain.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-constexpr const char* kVersionText = "5.2.0.44";
+
+void OnQuitSignal(int)
+{
+    App::RequestQuitFromSignal();
 }
 
-int main(int, char**)
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::printf("%s\n", kVersionText);
-    return 0;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", kAppVersionText);
+        return 0;
+    }
+    struct sigaction action = {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    CommandLine commandLine(argc, argv);
+    return AppMain(commandLine);
 }

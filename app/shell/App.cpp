@@ -1,0 +1,304 @@
+#include "app/shell/App.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/TraceRouting.h"
+#include "app/shell/AppFramework.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/AppMessage.h"
+#include "app/shell/AppMessages.h"
+#include "app/shell/IFrameObject.h"
+#include "app/shell/IShellConsole.h"
+#include "app/shell/Splash.h"
+#include "app/shell/Switches.h"
+#include "app/shell/window/CanvasWindow.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kAppPropertyTargetFrameMs = 44;
+constexpr uint32_t kAppPropertyStartupFlag = 42;
+constexpr uint32_t kAppPropertyNoReplay = 0x0AFA4880;
+constexpr uint32_t kAppPropertyNoLocalReplay = 0x0AFA4902;
+constexpr int32_t kAnyPriority = -9999;
+constexpr const char16_t* kMainWindowTitle = u"Quillmoor\u2122";
+
+void ReleaseFrameObject(IFrameObject*& object)
+{
+    if (object) {
+        object->Shutdown();
+        object->Release();
+        object = nullptr;
+    }
+}
+
+std::atomic<int> gQuitSignalled{0};
+
+} // namespace
+
+void App::RequestQuitFromSignal()
+{
+    gQuitSignalled.store(1);
+}
+
+App::App() = default;
+
+App::~App()
+{
+    Shutdown();
+}
+
+int32_t App::Release()
+{
+    int32_t count = --mRefCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void App::SetFramework(std::unique_ptr<cAppFramework> framework)
+{
+    mFramework = std::move(framework);
+}
+
+void App::StartFrameClock()
+{
+    uint64_t frequency = Zo::Time::Clock().PerformanceFrequency();
+    mFrameClock = Zo::Time::GetPerformanceCounter();
+    mMsPerCount = frequency ? 1000.0f / float(frequency) : 0.0f;
+    mCountsPerMs = float(frequency) * 0.001f;
+}
+
+bool App::Init(CommandLine& commandLine)
+{
+    mRunning = true;
+    mHeadless = Switches::Has(commandLine, Switches::kHeadless);
+    AppLog("start-up%s", mHeadless ? " (headless)" : "");
+
+    if (Switches::Has(commandLine, Switches::kNoAsserts) && !RouteAssertsToOutputs(true, false))
+        AppLog("noAsserts: no debugger output to route assertions to");
+    if (!mFramework)
+        mFramework = std::make_unique<cAppFramework>();
+    mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
+
+    std::u16string patch;
+    if (Switches::Value(commandLine, Switches::kPatch, patch)) {
+        AppLog("patch: applying patches is not available in this build; the run ends");
+        Shutdown();
+        return false;
+    }
+    if (!mFramework->StartCore(commandLine)) {
+        Shutdown();
+        return false;
+    }
+    mMessageServer = mFramework->GetMessageServer();
+    AppLog("sound system: absent, skipped");
+    AppLog("editor host: absent, skipped");
+    mFramework->LoadPlugins(commandLine);
+    AppLog("application modes: absent, skipped");
+    if (!mFramework->StartServices(commandLine)) {
+        Shutdown();
+        return false;
+    }
+    if (CanvasWindow* window = mFramework->GetMainWindow())
+        window->SetTitle(kMainWindowTitle);
+    if (!Switches::Has(commandLine, Switches::kAutomation))
+        AppLog("configuration manager: absent, automation-off skipped");
+    if (Switches::Has(commandLine, Switches::kNoReplay))
+        AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
+    if (Switches::Has(commandLine, Switches::kNoLocalReplay))
+        AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
+    if (!mFramework->CreateDevice(commandLine)) {
+        Shutdown();
+        return false;
+    }
+    RegisterHandlers(false);
+    if (!mFramework->StartGraphics(commandLine)) {
+        Shutdown();
+        return false;
+    }
+    AppLog("movie object, UI root, content sharing: absent, skipped");
+    if (CanvasWindow* window = mFramework->GetMainWindow())
+        window->PumpMessages();
+    RegisterHandlers(true);
+    AppLog("application states: state manager absent, OrvelAppStates.txt skipped");
+    AppPropertyList().SetBool(kAppPropertyStartupFlag, false);
+    StartFrameClock();
+
+    if (IShellConsole* console = GetShellConsole()) {
+        std::string line = "sinclude \"" + ToUtf8(mFramework->GetFolders().mConfig) + "localCheats.txt\"";
+        console->ExecuteLine(line.c_str());
+    }
+    if (mMessageServer)
+        mMessageServer->Send(kMsgAppInitDone, nullptr);
+    mTicking = true;
+
+    // The splash stays up a while so that it can be read; without a splash there is nothing
+    // to wait for.
+    if (GetSplashState().mShown) {
+        double shown = GetSplashSeconds();
+        if (shown < kSplashMinimumSeconds)
+            Zo::Time::Sleep(uint32_t((kSplashMinimumSeconds - shown) * 1000.0));
+    }
+    DestroySplash();
+    mFramework->ShowMainWindow(true);
+    AppLog("start-up done, target frame time %d ms", int32_t(AppPropertyList().GetUInt32(kAppPropertyTargetFrameMs)));
+    return true;
+}
+
+void App::RegisterHandlers(bool quit)
+{
+    if (!mMessageServer)
+        return;
+    if (!quit) {
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppPaint);
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppSkipTime);
+        mHandlersRegistered = true;
+    } else {
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppQuit);
+        mQuitRegistered = true;
+    }
+}
+
+void App::RemoveHandlers()
+{
+    if (!mMessageServer)
+        return;
+    if (mQuitRegistered)
+        mMessageServer->RemoveHandler(this, kMsgAppQuit, kAnyPriority);
+    if (mHandlersRegistered) {
+        mMessageServer->RemoveHandler(this, kMsgAppPaint, kAnyPriority);
+        mMessageServer->RemoveHandler(this, kMsgAppSkipTime, kAnyPriority);
+    }
+    mQuitRegistered = false;
+    mHandlersRegistered = false;
+}
+
+bool App::Shutdown()
+{
+    if (!mFramework && !mMessageServer)
+        return true;
+    AppLog("shutdown");
+    mTicking = false;
+    if (mMessageServer) {
+        mMessageServer->Send(kMsgAppShutdown, nullptr);
+        RemoveHandlers();
+        mMessageServer->ProcessQueue();
+    }
+    ReleaseFrameObject(mEditorHost);
+    if (mFramework)
+        mFramework->BeginShutdown();
+    ReleaseFrameObject(mMovieObject);
+    ReleaseFrameObject(mUIRoot);
+    ReleaseFrameObject(mSoundSystem);
+    mMessageServer = nullptr;
+    if (mFramework) {
+        mFramework->EndShutdown();
+        mFramework.reset();
+    }
+    AppLog("shutdown done");
+    return true;
+}
+
+int32_t App::ElapsedMs() const
+{
+    int64_t counts = int64_t(Zo::Time::GetPerformanceCounter() - mFrameClock);
+    return int32_t(float(counts) * mMsPerCount);
+}
+
+void App::Tick()
+{
+    if (!mTicking || !mFramework)
+        return;
+    int32_t elapsed = ElapsedMs();
+    int32_t target = int32_t(AppPropertyList().GetUInt32(kAppPropertyTargetFrameMs));
+    int32_t minimumSleep = 0;
+    if (mFramework->JobsMayUseMainThread()) {
+        int32_t wait = target - elapsed - 1;
+        if (wait < 2)
+            wait = 2;
+        if (mFramework->IsBusy()) {
+            wait += 10;
+            minimumSleep = 4;
+        }
+        mFramework->RunJobsFor(uint32_t(wait));
+        elapsed = ElapsedMs();
+    }
+    int32_t sleep = target - elapsed;
+    if (sleep < minimumSleep)
+        sleep = minimumSleep;
+    if (sleep > 0) {
+        Zo::Time::Sleep(uint32_t(sleep));
+        elapsed = ElapsedMs();
+    }
+    mFrameClock += uint64_t(std::llround(double(mCountsPerMs) * double(elapsed)));
+    mLastElapsed = elapsed;
+    ++mReportFrames;
+    mReportMs += uint32_t(elapsed);
+    if (mReportMs >= kFrameReportMs) {
+        AppLog("main loop: %u frames in %u ms, %.1f ms a frame", mReportFrames, mReportMs,
+               double(mReportMs) / double(mReportFrames));
+        mReportFrames = 0;
+        mReportMs = 0;
+    }
+
+    if (mMessageServer)
+        mMessageServer->ProcessQueue();
+    if (mUIRoot)
+        mUIRoot->FrameUpdate(uint32_t(elapsed));
+    if (mEditorHost)
+        mEditorHost->FrameUpdate(uint32_t(elapsed));
+    if (mMovieObject)
+        mMovieObject->FrameUpdate(uint32_t(elapsed));
+    if (mSoundSystem)
+        mSoundSystem->FrameUpdate(uint32_t(elapsed));
+    mFramework->Update(uint32_t(elapsed));
+    mFramework->EndFrame();
+}
+
+void App::Run()
+{
+    while (mRunning) {
+        if (gQuitSignalled.exchange(0) && mMessageServer) {
+            AppLog("quit requested by a signal");
+            cAppMessage* quit = cAppMessage::Create(0);
+            mMessageServer->Post(kMsgAppQuit, quit, 0);
+            quit->Release();
+        }
+        Tick();
+        CanvasWindow* window = mFramework ? mFramework->GetMainWindow() : nullptr;
+        if (window && !window->PumpMessages()) {
+            AppLog("main window: quit request");
+            break;
+        }
+    }
+}
+
+bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId) {
+    case kMsgAppQuit:
+        {
+            auto* quit = dynamic_cast<cAppMessage*>(message);
+            mExitCode = quit ? int32_t(quit->GetParameter(0)) : 0;
+        }
+        mRunning = false;
+        AppLog("quit, exit code %d", mExitCode);
+        return true;
+    case kMsgAppPaint:
+        if (!mHeadless && mFramework)
+            mFramework->Paint();
+        return true;
+    case kMsgAppSkipTime:
+        mFrameClock += uint64_t(std::llround(double(mCountsPerMs) * double(ElapsedMs())));
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The game's application object: the ordered start-up (Init), the frame loop (Run, Tick) with
+// its pacing to the target frame time (App property 44, milliseconds), the App's messages
+// (quit with an exit code, paint, skip time) and the shutdown, which releases only what the
+// start-up created, in reverse.
+//
+// Pacing: each tick measures the time since the last frame boundary with the performance
+// counter, lets queued jobs use the spare time, sleeps what is left of the target, then moves
+// the boundary by the whole milliseconds it consumed (the fraction stays for the next frame).
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <cstdint>
+#include <memory>
+
+class CommandLine;
+class IFrameObject;
+class cAppFramework;
+
+class App : public Zo::Messaging::IHandler
+{
+public:
+    App();
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+
+    // The framework to use (tests hand in their own); null lets Init create the standard one.
+    void SetFramework(std::unique_ptr<cAppFramework> framework);
+    // true when ready to run; on false Shutdown has already run.
+    bool Init(CommandLine& commandLine);
+    bool Shutdown();
+    void Run();
+    void Tick();
+    // Whole milliseconds since the frame boundary.
+    int32_t ElapsedMs() const;
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
+    bool IsTicking() const { return mTicking; }
+    bool IsRunning() const { return mRunning; }
+    bool IsHeadless() const { return mHeadless; }
+    int32_t GetExitCode() const { return mExitCode; }
+    uint64_t GetFrameClock() const { return mFrameClock; }
+    cAppFramework* GetFramework() const { return mFramework.get(); }
+    // The last tick's elapsed milliseconds as handed to the framework.
+    int32_t GetLastElapsed() const { return mLastElapsed; }
+
+    // Starts the frame clock at the current performance counter (Init's own step).
+    void StartFrameClock();
+    void SetTicking(bool ticking) { mTicking = ticking; }
+    // Safe in a signal handler: the next pass of Run posts the quit message with code 0.
+    static void RequestQuitFromSignal();
+    // The seconds the splash stays up at least.
+    static constexpr double kSplashMinimumSeconds = 4.0;
+
+private:
+    void RegisterHandlers(bool quit);
+    void RemoveHandlers();
+
+    int32_t mRefCount = 0;
+    bool mTicking = false;
+    bool mRunning = false;
+    bool mHeadless = false;
+    bool mHandlersRegistered = false;
+    bool mQuitRegistered = false;
+    uint64_t mFrameClock = 0;
+    float mMsPerCount = 0.0f;
+    float mCountsPerMs = 0.0f;
+    int32_t mLastElapsed = 0;
+    // The frame rate is logged every ten seconds of frames.
+    static constexpr uint32_t kFrameReportMs = 10000;
+    uint32_t mReportFrames = 0;
+    uint32_t mReportMs = 0;
+    std::unique_ptr<cAppFramework> mFramework;
+    IFrameObject* mUIRoot = nullptr;
+    IFrameObject* mSoundSystem = nullptr;
+    IFrameObject* mMovieObject = nullptr;
+    IFrameObject* mEditorHost = nullptr;
+    Zo::Messaging::MessageServer* mMessageServer = nullptr;
+    int32_t mExitCode = 0;
+};

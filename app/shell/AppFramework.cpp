@@ -1,0 +1,379 @@
+#include "app/shell/AppFramework.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/LocaleManager.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/AppMessage.h"
+#include "app/shell/AppMessages.h"
+#include "app/kernel/AppAlert.h"
+#include "app/shell/CallbackSystem.h"
+#include "app/shell/DefaultData.h"
+#include "app/shell/IShellConsole.h"
+#include "app/shell/Switches.h"
+#include "app/shell/window/CanvasWindow.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/net/HTTPServer.h"
+#include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kMainQueueClasses = kJobClassMain | kJobClassMain2;
+constexpr uint16_t kHTTPServerPort = 8088;
+constexpr uint32_t kAppPropertyBackgroundSleep = 75;
+constexpr uint32_t kAppPropertyWriteableData = 0xCE1C9372;
+constexpr uint32_t kAppPropertyVSync = 0x00D77E97;
+constexpr uint32_t kMainWindowBehaviour = 0x6A;
+constexpr uint32_t kMainWindowBehaviourFlock = 0xEA;
+constexpr int32_t kMainWindowStyle = 10;
+constexpr const char* kDefaultPreferencesMissingText =
+    "Could not find the default preferences.\n\nThe data directory is missing or corrupt.";
+
+float AdvanceClock(float clock, float seconds)
+{
+    clock += seconds;
+    if (clock > kClockWrapSeconds)
+        clock -= kClockWrapSeconds;
+    return clock;
+}
+
+IShellConsole* gShellConsole = nullptr;
+
+} // namespace
+
+IShellConsole* GetShellConsole()
+{
+    return gShellConsole;
+}
+
+void SetShellConsole(IShellConsole* console)
+{
+    gShellConsole = console;
+}
+
+cAppFramework::cAppFramework() = default;
+
+cAppFramework::~cAppFramework()
+{
+    BeginShutdown();
+    EndShutdown();
+}
+
+void cAppFramework::SetFolderNames(const std::u16string& playerFolder, const std::u16string& appDataFolder)
+{
+    mPlayerFolderName = playerFolder + u"/";
+    mAppDataFolderName = appDataFolder + u"/";
+}
+
+uint32_t cAppFramework::JobThreadCount(uint32_t processors, const CommandLine& commandLine)
+{
+    if (Switches::Has(commandLine, Switches::kNoBackground))
+        return 0;
+    uint32_t count = processors >= 2 ? processors - 1 : 1;
+    if (count > 3)
+        count = 3;
+    int32_t requested = 0;
+    if (Switches::DecimalValue(commandLine, Switches::kJobThreads, requested) && uint32_t(requested) <= 20)
+        count = uint32_t(requested);
+    return count;
+}
+
+bool cAppFramework::StartCore(CommandLine& commandLine)
+{
+    AppLog("framework: core start-up");
+    std::u16string target;
+    if (Switches::Value(commandLine, Switches::kInstallTo, target)) {
+        AppLog("installTo: copying the program is not available in this build; the run ends");
+        return false;
+    }
+    if (Switches::Value(commandLine, Switches::kInstallDataTo, target)) {
+        if (!SetUpAppFolders(commandLine, mPlayerFolderName, mAppDataFolderName, mFolders))
+            return false;
+        if (InstallDataTo(mFolders.mData, target))
+            AppLog("installDataTo: data copied to %s", ToUtf8(CanonicalFolder(target)).c_str());
+    }
+
+    SetAppPropertyList(&AppPropertyList());
+    SetCommandLine(&commandLine);
+
+    CallbackSystem::Init();
+    mCallbacksStarted = true;
+
+    uint32_t processors = std::thread::hardware_concurrency();
+    uint32_t count = JobThreadCount(processors ? processors : 1, commandLine);
+    uint32_t mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
+    auto* jobManager = new cJobManager();
+    mJobManager = jobManager;
+    if (!jobManager->Init(mask, nullptr)) {
+        AppLog("job manager: start failed");
+        return false;
+    }
+    mMainThreadQueue = jobManager->CreateThread(kMainQueueClasses, false, -1);
+    SetJobManager(jobManager);
+    AppLog("job manager: %u job threads", count);
+
+    mMessageServer = GetMessageManager();
+    if (!mMessageServer) {
+        mMessageServer = new Zo::Messaging::MessageServer();
+        mOwnsMessageServer = true;
+        mMessageServer->Init();
+        mMessageServer->SetOption(Zo::Messaging::MessageServer::kOptionDrainQueue, true);
+        SetMessageManager(mMessageServer);
+    }
+    AppLog("message server: ready");
+
+    if (!SetUpAppFolders(commandLine, mPlayerFolderName, mAppDataFolderName, mFolders))
+        return false;
+    AppLog("folders: data %s, user data %s", ToUtf8(mFolders.mData).c_str(), ToUtf8(mFolders.mUserData).c_str());
+
+    if (Switches::Has(commandLine, Switches::kWriteableData))
+        AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
+    if (!GetShellConsole())
+        AppLog("cheat manager: absent, console commands and localCheats.txt are skipped");
+
+    if (Switches::Has(commandLine, Switches::kHttpServer) && !Switches::Has(commandLine, Switches::kNoServer))
+        StartHTTPServer();
+    return true;
+}
+
+void cAppFramework::StartHTTPServer()
+{
+    if (mHTTPServer)
+        return;
+    auto* server = new HTTPServer();
+    server->AddRef();
+    std::u16string documents = mFolders.mData + u"Server/";
+    bool started = server->Init() && server->SetPort(htons(kHTTPServerPort)) &&
+                   (server->SetDocumentRoot(documents.c_str()), true) && server->Start();
+    if (!started) {
+        AppLog("HTTP server: could not start on 127.0.0.1:%u", unsigned(kHTTPServerPort));
+        server->Shutdown();
+        server->Release();
+        return;
+    }
+    mHTTPServer = server;
+    SetHTTPServer(server);
+    AppLog("HTTP server: listening on 127.0.0.1:%u", unsigned(kHTTPServerPort));
+}
+
+bool cAppFramework::LoadPlugins(CommandLine&)
+{
+    AppLog("plug-ins: none in this build");
+    return true;
+}
+
+bool cAppFramework::StartServices(CommandLine& commandLine)
+{
+    AppLog("framework: service start-up");
+    mLocaleManager = static_cast<cLocaleManager*>(GetLocaleManager());
+    if (!mLocaleManager) {
+        mLocaleManager = new cLocaleManager();
+        mLocaleManager->AddRef();
+        mOwnsLocaleManager = true;
+        if (!mLocaleManager->Initialize(&commandLine))
+            AppLog("locale manager: no locale could be chosen");
+        SetLocaleManager(mLocaleManager);
+    }
+    AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
+    AppLog("property manager: absent, skipped");
+    std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
+    if (!LoadAppProperties(package)) {
+        AppLog("App properties: %s cannot be read", package.c_str());
+        ShowAlert(kDefaultPreferencesMissingText, kAlertDataMissing, kAlertInformation);
+        return false;
+    }
+    AppLog("App properties: read from %s", package.c_str());
+    mMainWindow = new CanvasWindow();
+    mMainWindow->SetListener(mMessageServer);
+    if (!mMainWindow->Create()) {
+        AppLog("main window: could not be created");
+        delete mMainWindow;
+        mMainWindow = nullptr;
+        return false;
+    }
+    mMainWindow->SetBehaviourFlags(Switches::Has(commandLine, Switches::kFlock) ? kMainWindowBehaviourFlock
+                                                                                 : kMainWindowBehaviour);
+    mMainWindow->SetStyleFlags(kMainWindowStyle);
+    SetMainWindow(mMainWindow);
+    AppLog("main window: created");
+    AppLog("graphics system: absent, skipped");
+    mGameClock = 0.0f;
+    mRealClock = 0.0f;
+    if (Switches::Has(commandLine, Switches::kVSync))
+        AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(true));
+    if (Switches::Has(commandLine, Switches::kNoVSync))
+        AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(false));
+    SetAppFramework(this);
+    return true;
+}
+
+bool cAppFramework::CreateDevice(CommandLine&)
+{
+    ShowMainWindow(false);
+    AppLog("renderer and graphics device: absent, skipped");
+    return true;
+}
+
+bool cAppFramework::StartGraphics(CommandLine&)
+{
+    AppLog("material manager, effects manager, mode viewer: absent, skipped");
+    if (IShellConsole* console = GetShellConsole())
+        mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
+    return true;
+}
+
+bool cAppFramework::QuitCommand(const char* arguments, void* context)
+{
+    auto* framework = static_cast<cAppFramework*>(context);
+    int64_t code = 0;
+    if (arguments) {
+        char* end = nullptr;
+        code = std::strtol(arguments, &end, 10);
+    }
+    Zo::Messaging::MessageServer* server = framework && framework->mMessageServer ? framework->mMessageServer
+                                                                                    : GetMessageManager();
+    if (!server)
+        return false;
+    cAppMessage* message = cAppMessage::Create(code);
+    server->Send(kMsgAppQuit, message);
+    message->Release();
+    return true;
+}
+
+bool cAppFramework::BeginShutdown()
+{
+    if (mJobManager)
+        mJobManager->StopThreads();
+    mMainThreadQueue = nullptr;
+    if (mQuitRegistered) {
+        if (IShellConsole* console = GetShellConsole())
+            console->UnregisterCommand("quit");
+        mQuitRegistered = false;
+    }
+    return true;
+}
+
+bool cAppFramework::EndShutdown()
+{
+    if (mHTTPServer) {
+        SetHTTPServer(nullptr);
+        mHTTPServer->Stop();
+        mHTTPServer->Shutdown();
+        mHTTPServer->Release();
+        mHTTPServer = nullptr;
+        AppLog("HTTP server: stopped");
+    }
+    if (mMainWindow) {
+        SetMainWindow(nullptr);
+        mMainWindow->Destroy();
+        delete mMainWindow;
+        mMainWindow = nullptr;
+        AppLog("main window: destroyed");
+    }
+    if (GetAppFramework() == this)
+        SetAppFramework(nullptr);
+    if (mLocaleManager) {
+        if (GetLocaleManager() == mLocaleManager)
+            SetLocaleManager(nullptr);
+        if (mOwnsLocaleManager) {
+            mLocaleManager->Shutdown();
+            mLocaleManager->Release();
+            AppLog("locale manager: shut down");
+        }
+        mLocaleManager = nullptr;
+        mOwnsLocaleManager = false;
+    }
+    if (mMessageServer) {
+        if (GetMessageManager() == mMessageServer)
+            SetMessageManager(nullptr);
+        if (mOwnsMessageServer) {
+            mMessageServer->Shutdown();
+            delete mMessageServer;
+            AppLog("message server: shut down");
+        }
+        mMessageServer = nullptr;
+        mOwnsMessageServer = false;
+    }
+    if (mJobManager) {
+        if (GetJobManager() == mJobManager)
+            SetJobManager(nullptr);
+        mJobManager->Shutdown();
+        delete static_cast<cJobManager*>(mJobManager);
+        mJobManager = nullptr;
+        AppLog("job manager: shut down");
+    }
+    if (mCallbacksStarted) {
+        CallbackSystem::Shutdown();
+        mCallbacksStarted = false;
+    }
+    return true;
+}
+
+void cAppFramework::SetBusy(bool busy)
+{
+    if (busy)
+        mBusyCount.fetch_add(1);
+    else
+        mBusyCount.fetch_sub(1);
+}
+
+void cAppFramework::ShowMainWindow(bool show)
+{
+    if (mMainWindow)
+        mMainWindow->Show(show);
+}
+
+bool cAppFramework::JobsMayUseMainThread()
+{
+    return mJobManager && mMainThreadQueue && mJobManager->IsBusy(kMainQueueClasses);
+}
+
+void cAppFramework::RunJobsFor(uint32_t ms)
+{
+    if (!mJobManager || !mMainThreadQueue)
+        return;
+    uint64_t frequency = Zo::Time::Clock().PerformanceFrequency();
+    uint64_t deadline = Zo::Time::GetPerformanceCounter() + frequency * ms / 1000;
+    mJobManager->RunJobs(mMainThreadQueue, &deadline, true);
+}
+
+void cAppFramework::Update(uint32_t ms)
+{
+    if (ms > kMaxFrameMs)
+        ms = kMaxFrameMs;
+    // Background throttle: someone else's window is in front.
+    if (mMainWindow && !mMainWindow->IsActive()) {
+        uint32_t sleep = 15;
+        if (AppPropertyList().HasProperty(kAppPropertyBackgroundSleep))
+            sleep = AppPropertyList().GetUInt32(kAppPropertyBackgroundSleep);
+        Zo::Time::Sleep(sleep);
+    }
+    if (mFixedStep != 0)
+        ms = mFixedStep;
+    float speed = IsPaused() ? 0.0f : mSpeed;
+    float seconds = float(ms) * 0.001f;
+    mRealClock = AdvanceClock(mRealClock, seconds);
+    mGameClock = AdvanceClock(mGameClock, seconds * speed);
+
+    if (mMainThreadQueue)
+        RunJobsFor(2);
+    if (IShellConsole* console = GetShellConsole())
+        console->Update(seconds * speed, seconds);
+    ++mFrameCounter;
+}
+
+bool cAppFramework::EndFrame()
+{
+    if (CallbackProcessor* frame = CallbackSystem::GetFrameProcessor())
+        frame->Process();
+    return true;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The application framework: it brings the services up in its start-up steps and down in its
+// two shutdown steps, and runs the engine half of each frame (Update: clamp to 100 ms, the
+// game and real clocks in seconds wrapping at 43,200, the per-frame updates of the services
+// that exist; EndFrame: the frame pass of the timed callbacks).
+//
+// Services that are not built into this program are absent: a step that would create one
+// logs one line and goes on. Every step is virtual, so tests can make any of them fail.
+
+#include "app/shell/AppFolders.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class CanvasWindow;
+class CommandLine;
+class HTTPServer;
+class IJobManager;
+class cJobThread;
+class cLocaleManager;
+namespace Zo::Messaging {
+class MessageServer;
+}
+
+inline constexpr float kClockWrapSeconds = 43200.0f;
+inline constexpr uint32_t kMaxFrameMs = 100;
+
+class cAppFramework
+{
+public:
+    cAppFramework();
+    virtual ~cAppFramework();
+    cAppFramework(const cAppFramework&) = delete;
+    cAppFramework& operator=(const cAppFramework&) = delete;
+
+    // Start-up steps, in the order the App calls them.
+    virtual void SetFolderNames(const std::u16string& playerFolder, const std::u16string& appDataFolder);
+    virtual bool StartCore(CommandLine& commandLine);
+    virtual bool LoadPlugins(CommandLine& commandLine);
+    virtual bool StartServices(CommandLine& commandLine);
+    virtual bool CreateDevice(CommandLine& commandLine);
+    virtual bool StartGraphics(CommandLine& commandLine);
+    virtual bool BeginShutdown();
+    virtual bool EndShutdown();
+
+    int32_t Pause() { return ++mPauseCount; }
+    int32_t Unpause() { return --mPauseCount; }
+    bool IsPaused() const { return mPauseCount > 0; }
+    void SetSpeed(float speed) { mSpeed = speed; }
+    float GetSpeed() const { return mSpeed; }
+    void SetFixedStep(uint32_t ms) { mFixedStep = ms; }
+    uint32_t GetFixedStep() const { return mFixedStep; }
+    // Any thread: counts holders of heavy background work.
+    void SetBusy(bool busy);
+    virtual bool IsBusy() const { return mBusyCount.load() > 0; }
+    void ShowMainWindow(bool show);
+
+    // The job manager's answer whether queued jobs may use the main thread.
+    virtual bool JobsMayUseMainThread();
+    // Lets the main thread run queued jobs for up to ms milliseconds.
+    virtual void RunJobsFor(uint32_t ms);
+    virtual void Update(uint32_t ms);
+    virtual bool EndFrame();
+    // Draws a frame (nothing to draw headless); counts the calls.
+    virtual void Paint() { ++mPaintCount; }
+
+    float GetGameClock() const { return mGameClock; }
+    float GetRealClock() const { return mRealClock; }
+    void SetClocks(float game, float real)
+    {
+        mGameClock = game;
+        mRealClock = real;
+    }
+    int32_t GetFrameCounter() const { return mFrameCounter; }
+    uint32_t GetPaintCount() const { return mPaintCount; }
+    const cAppFolders& GetFolders() const { return mFolders; }
+    CanvasWindow* GetMainWindow() const { return mMainWindow; }
+    Zo::Messaging::MessageServer* GetMessageServer() const { return mMessageServer; }
+    HTTPServer* GetHTTPServer() const { return mHTTPServer; }
+    const std::u16string& GetPlayerFolderName() const { return mPlayerFolderName; }
+
+    // Job threads for a processor count and the switches: count (0 for none) and class mask.
+    static uint32_t JobThreadCount(uint32_t processors, const CommandLine& commandLine);
+
+    // The App's "quit" console command: sends the quit message with the decimal argument.
+    static bool QuitCommand(const char* arguments, void* context);
+
+protected:
+    void StartHTTPServer();
+
+    CanvasWindow* mMainWindow = nullptr;
+    Zo::Messaging::MessageServer* mMessageServer = nullptr;
+    bool mOwnsMessageServer = false;
+    IJobManager* mJobManager = nullptr;
+    cJobThread* mMainThreadQueue = nullptr;
+    HTTPServer* mHTTPServer = nullptr;
+    cLocaleManager* mLocaleManager = nullptr;
+    bool mOwnsLocaleManager = false;
+    bool mCallbacksStarted = false;
+    bool mQuitRegistered = false;
+    cAppFolders mFolders;
+    std::u16string mPlayerFolderName = u"My Creations/";
+    std::u16string mAppDataFolderName = u"Lumox";
+    float mGameClock = 0.0f;
+    float mRealClock = 0.0f;
+    float mSpeed = 1.0f;
+    int32_t mPauseCount = 0;
+    uint32_t mFixedStep = 0;
+    int32_t mFrameCounter = 0;
+    uint32_t mPaintCount = 0;
+    std::atomic<int32_t> mBusyCount{0};
+};

@@ -1,0 +1,64 @@
+#include "app/shell/AppMain.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/StartupHelpers.h"
+#include "app/shell/App.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/InstanceLock.h"
+#include "app/shell/Splash.h"
+#include "app/shell/Switches.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/LocaleId.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+namespace {
+
+constexpr int32_t kSplashIcon = 400;
+
+} // namespace
+
+int AppMain(CommandLine& commandLine)
+{
+    SetAppVersionText(kAppVersionText);
+    // Quotes and dashes pasted from documents become the plain ones.
+    NormaliseCommandLinePunctuation(commandLine);
+    SetCommandLine(&commandLine);
+
+    if (Switches::Has(commandLine, Switches::kCompileData)) {
+        AppLog("compileData: the data-compile run is not available in this build");
+        return 0;
+    }
+
+    bool multipleInstances = Switches::Has(commandLine, Switches::kMultipleInstances);
+    bool upgrading = Switches::Has(commandLine, Switches::kUpgrading);
+    cInstanceLock instanceLock;
+    if (!multipleInstances) {
+        if (instanceLock.TryLock() == cInstanceLock::kHeld) {
+            AppLog("another instance is running (%s)", instanceLock.GetPath().c_str());
+            return -1;
+        }
+    }
+    if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher))
+        AppLog("launcher: absent, the game starts directly");
+
+    // Headless there is no splash to show, and so nothing to keep up.
+    if (!Switches::Has(commandLine, Switches::kHeadless)) {
+        std::string locale = ConvertToString8FromString16(Zo::StdC::GetOsLocaleName());
+        ShowSplash(kSplashIcon, SplashImageForLocale(locale.c_str()),
+                   SplashOverlayForLocale(locale.c_str(), upgrading));
+    }
+
+    App* app = new App();
+    app->AddRef();
+    if (app->Init(commandLine)) {
+        app->Run();
+        app->Shutdown();
+    }
+    int exitCode = app->GetExitCode();
+    app->Release();
+    DestroySplash();
+    instanceLock.Unlock();
+    SetCommandLine(nullptr);
+    return exitCode;
+}

@@ -1,0 +1,161 @@
+#include "app/shell/DefaultData.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "app/script/linescript/Parser.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/io/PathUtil.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/script/LineScriptError.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace LineScript {
+Parser* CreateParser();
+}
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string& error)
+{
+    std::string text;
+    if (!ReadFile(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    bool ok = true;
+    try {
+        cPropertyTextReader reader;
+        reader.ReadText(text, *parser, list);
+    } catch (const Zo::LineScript::cError& problem) {
+        error = path + ": " + problem.GetMessage();
+        ok = false;
+    }
+    parser->Release();
+    return ok;
+}
+
+bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list)
+{
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    if (!list.Write(&stream))
+        return false;
+    std::vector<uint8_t> bytes(stream.GetSize());
+    stream.SetPosition(0);
+    if (!bytes.empty() && stream.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size())
+        return false;
+    IDatabaseRecord* record = nullptr;
+    Zo::ResourceKey key{instance, kPropertyListType, 0};
+    if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
+                            nullptr))
+        return false;
+    bool ok = record->GetStream()->Write(bytes.data(), uint32_t(bytes.size()));
+    ok = record->Close() && ok;
+    record->Release();
+    return ok;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    std::u16string wide;
+    AssignUtf8ToWide(wide, text.c_str());
+    return wide;
+}
+
+} // namespace
+
+bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
+                               const std::string& packagePath, std::string& error)
+{
+    auto* appProperties = new cPropertyList();
+    auto* preferences = new cPropertyList();
+    appProperties->AddRef();
+    preferences->AddRef();
+    bool ok = ReadPropertyText(appPropertiesText, *appProperties, error) &&
+              ReadPropertyText(preferencesText, *preferences, error);
+    if (ok) {
+        std::remove(packagePath.c_str());
+        auto* package = new DatabasePackedFile();
+        package->AddRef();
+        package->Init();
+        package->SetPath(Wide(packagePath).c_str());
+        ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false) &&
+             WriteList(*package, kAppPropertiesInstance, *appProperties) &&
+             WriteList(*package, kDefaultPreferencesInstance, *preferences);
+        ok = package->Close() && ok;
+        package->Release();
+        if (!ok)
+            error = "cannot write " + packagePath;
+    }
+    appProperties->Release();
+    preferences->Release();
+    return ok;
+}
+
+bool LoadAppProperties(const std::string& packagePath)
+{
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(Wide(packagePath).c_str());
+    bool ok = false;
+    if (package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) {
+        IDatabaseRecord* record = nullptr;
+        Zo::ResourceKey key{kAppPropertiesInstance, kPropertyListType, 0};
+        if (package->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr)) {
+            auto* list = new cPropertyList();
+            list->AddRef();
+            ok = list->Read(record->GetStream());
+            record->Close();
+            record->Release();
+            if (ok) {
+                cDirectPropertyList& target = AppPropertyList();
+                for (const PropertyEntry& entry : list->GetEntries()) {
+                    const ZoVariant& value = entry.mValue;
+                    if (entry.mId < target.GetDirectCount()) {
+                        // Direct slots hold the raw word of a bool, an integer or a float.
+                        int32_t number = 0;
+                        float real = 0.0f;
+                        bool flag = false;
+                        if (cPropertyList::GetInt32(list, entry.mId, number))
+                            target.SetInt32(entry.mId, number);
+                        else if (cPropertyList::GetUInt32(list, entry.mId, reinterpret_cast<uint32_t&>(number)))
+                            target.SetInt32(entry.mId, number);
+                        else if (cPropertyList::GetFloat(list, entry.mId, real))
+                            target.SetFloat(entry.mId, real);
+                        else if (cPropertyList::GetBool(list, entry.mId, flag))
+                            target.SetBool(entry.mId, flag);
+                    } else {
+                        target.SetProperty(entry.mId, value);
+                    }
+                }
+            }
+            list->Release();
+        }
+        package->Close();
+    }
+    package->Release();
+    return ok;
+}

@@ -1,0 +1,75 @@
+#include "app/shell/Switches.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+
+namespace Switches {
+
+namespace {
+
+// Reads an optional sign and decimal digits from position; false when no digit follows.
+bool ReadDecimal(const std::u16string& text, size_t& position, int32_t& value)
+{
+    bool negative = false;
+    if (position < text.size() && (text[position] == u'-' || text[position] == u'+')) {
+        negative = text[position] == u'-';
+        ++position;
+    }
+    size_t start = position;
+    int64_t number = 0;
+    while (position < text.size() && text[position] >= u'0' && text[position] <= u'9') {
+        number = number * 10 + (text[position] - u'0');
+        if (number > INT32_MAX)
+            return false;
+        ++position;
+    }
+    if (position == start)
+        return false;
+    value = int32_t(negative ? -number : number);
+    return true;
+}
+
+} // namespace
+
+bool Has(const CommandLine& commandLine, const char16_t* name)
+{
+    return commandLine.FindSwitch(name, false, nullptr, 0) >= 0;
+}
+
+bool Value(const CommandLine& commandLine, const char16_t* name, std::u16string& value)
+{
+    std::u16string found;
+    if (commandLine.FindSwitch(name, false, &found, 0) < 0 || found.empty())
+        return false;
+    value = found;
+    return true;
+}
+
+bool DecimalValue(const CommandLine& commandLine, const char16_t* name, int32_t& value)
+{
+    std::u16string text;
+    if (!Value(commandLine, name, text))
+        return false;
+    size_t position = 0;
+    int32_t number = 0;
+    if (!ReadDecimal(text, position, number) || position != text.size())
+        return false;
+    value = number;
+    return true;
+}
+
+bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& height)
+{
+    size_t position = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!ReadDecimal(value, position, w) || position >= value.size() || value[position] != u'x')
+        return false;
+    ++position;
+    if (!ReadDecimal(value, position, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+} // namespace Switches

@@ -1,0 +1,57 @@
+#pragma once
+// The switches the shell reads. A switch is one argument: "-" or "/", the name (compared
+// without regard to case), then the end of the argument or ":" and a value; a value in
+// double quotes loses them. Arguments arrive as UTF-8 and are kept as 16-bit text.
+
+#include <cstdint>
+#include <string>
+
+class CommandLine;
+
+namespace Switches {
+
+inline constexpr const char16_t* kCompileData = u"compileData";
+inline constexpr const char16_t* kMultipleInstances = u"multipleInstances";
+inline constexpr const char16_t* kUpgrading = u"upgrading";
+inline constexpr const char16_t* kNoLauncher = u"nolauncher";
+inline constexpr const char16_t* kPatch = u"patch";
+inline constexpr const char16_t* kHeadless = u"headless";
+inline constexpr const char16_t* kNoAsserts = u"noAsserts";
+inline constexpr const char16_t* kAutomation = u"automation";
+inline constexpr const char16_t* kNoReplay = u"noReplay";
+inline constexpr const char16_t* kNoLocalReplay = u"noLocalReplay";
+inline constexpr const char16_t* kInstallTo = u"installTo";
+inline constexpr const char16_t* kInstallDataTo = u"installDataTo";
+inline constexpr const char16_t* kNoMP = u"noMP";
+inline constexpr const char16_t* kNoBackground = u"noBackground";
+inline constexpr const char16_t* kJobThreads = u"jobThreads";
+inline constexpr const char16_t* kJobPriority = u"jobPriority";
+inline constexpr const char16_t* kWriteableData = u"writeableData";
+inline constexpr const char16_t* kNoServer = u"noServer";
+// Developer switch: start the embedded HTTP server (bound to 127.0.0.1).
+inline constexpr const char16_t* kHttpServer = u"httpServer";
+inline constexpr const char16_t* kDataDir = u"dataDir";
+inline constexpr const char16_t* kUserDataDir = u"userDataDir";
+inline constexpr const char16_t* kDevDirs = u"devDirs";
+inline constexpr const char16_t* kShipDirs = u"shipDirs";
+inline constexpr const char16_t* kMce = u"mce";
+inline constexpr const char16_t* kSafe = u"safe";
+inline constexpr const char16_t* kFlock = u"flock";
+inline constexpr const char16_t* kVSync = u"vSync";
+inline constexpr const char16_t* kNoVSync = u"noVSync";
+inline constexpr const char16_t* kWindowed = u"w";
+inline constexpr const char16_t* kFullScreen = u"f";
+inline constexpr const char16_t* kResolution = u"r";
+inline constexpr const char16_t* kNoPlugins = u"noPlugins";
+inline constexpr const char16_t* kNoScripts = u"noScripts";
+inline constexpr const char16_t* kNoMaterialScripts = u"noMaterialScripts";
+
+bool Has(const CommandLine& commandLine, const char16_t* name);
+// true and the value when the switch is given with one (an empty value counts as none).
+bool Value(const CommandLine& commandLine, const char16_t* name, std::u16string& value);
+// The value as a decimal number; false when absent or not a number.
+bool DecimalValue(const CommandLine& commandLine, const char16_t* name, int32_t& value);
+// "%dx%d": true with both numbers when both parse.
+bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& height);
+
+} // namespace Switches

@@ -1,0 +1,93 @@
+#include "app/shell/AppFramework.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/tests/ShellTestSupport.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppFrameworkTest : public ::testing::Test
+{
+protected:
+    Zo::Time::cManualClock mClock;
+    Zo::Time::cScopedClock mScope{mClock};
+    cAppFramework mFramework;
+};
+
+TEST_F(AppFrameworkTest, FramesAreClampedTo100Milliseconds)
+{
+    mFramework.Update(250);
+    EXPECT_FLOAT_EQ(mFramework.GetRealClock(), 0.1f);
+    EXPECT_FLOAT_EQ(mFramework.GetGameClock(), 0.1f);
+    EXPECT_EQ(mFramework.GetFrameCounter(), 1);
+}
+
+TEST_F(AppFrameworkTest, PausedWithSpeedTwoOnlyTheRealClockMoves)
+{
+    mFramework.SetSpeed(2.0f);
+    mFramework.Update(50);
+    EXPECT_FLOAT_EQ(mFramework.GetGameClock(), 0.1f);
+    mFramework.Pause();
+    mFramework.Update(50);
+    EXPECT_FLOAT_EQ(mFramework.GetRealClock(), 0.1f);
+    EXPECT_FLOAT_EQ(mFramework.GetGameClock(), 0.1f);
+    EXPECT_EQ(mFramework.Unpause(), 0);
+    EXPECT_EQ(mFramework.Unpause(), -1);
+    EXPECT_FALSE(mFramework.IsPaused());
+}
+
+TEST_F(AppFrameworkTest, TheClocksWrapAt43200Seconds)
+{
+    mFramework.SetClocks(43199.95f, 43199.95f);
+    mFramework.Update(100);
+    // float32 at this magnitude resolves about 0.004 s.
+    EXPECT_NEAR(mFramework.GetRealClock(), 0.05f, 0.01f);
+    EXPECT_NEAR(mFramework.GetGameClock(), 0.05f, 0.01f);
+}
+
+TEST_F(AppFrameworkTest, AFixedStepReplacesTheFrameAfterTheClamp)
+{
+    mFramework.SetFixedStep(150);
+    mFramework.Update(20);
+    EXPECT_FLOAT_EQ(mFramework.GetRealClock(), 0.15f);
+}
+
+TEST_F(AppFrameworkTest, JobThreadCounts)
+{
+    struct Case
+    {
+        uint32_t processors;
+        std::vector<std::string> arguments;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {4, {"q"}, 3},
+        {8, {"q"}, 3},
+        {2, {"q"}, 1},
+        {1, {"q"}, 1},
+        {4, {"q", "-jobThreads:8"}, 8},
+        {4, {"q", "/JOBTHREADS:2"}, 2},
+        {4, {"q", "-jobThreads:25"}, 3},
+        {4, {"q", "-jobThreads:-1"}, 3},
+        {4, {"q", "-noBackground", "-jobThreads:2"}, 0},
+    };
+    for (const Case& c : cases) {
+        CommandLine commandLine = MakeCommandLine(c.arguments);
+        EXPECT_EQ(cAppFramework::JobThreadCount(c.processors, commandLine), c.expected)
+            << c.processors << " " << c.arguments.back();
+    }
+}
+
+TEST_F(AppFrameworkTest, BusyCountsHolders)
+{
+    mFramework.SetBusy(true);
+    mFramework.SetBusy(true);
+    mFramework.SetBusy(false);
+    EXPECT_TRUE(mFramework.IsBusy());
+    mFramework.SetBusy(false);
+    EXPECT_FALSE(mFramework.IsBusy());
+}
+
+} // namespace

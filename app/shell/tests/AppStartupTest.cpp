@@ -1,0 +1,252 @@
+#include "app/shell/App.h"
+#include "app/shell/AppFramework.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/AppMessage.h"
+#include "app/shell/AppMessages.h"
+#include "app/shell/DefaultData.h"
+#include "app/shell/IShellConsole.h"
+#include "app/shell/Splash.h"
+#include "app/shell/tests/ShellTestSupport.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "compat/win32/Win32Layer.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A framework that fails the named step.
+class FailingFramework : public cAppFramework
+{
+public:
+    explicit FailingFramework(std::string step) : mStep(std::move(step)) {}
+    bool StartCore(CommandLine& commandLine) override
+    {
+        return mStep != "StartCore" && cAppFramework::StartCore(commandLine);
+    }
+    bool StartServices(CommandLine& commandLine) override
+    {
+        return mStep != "StartServices" && cAppFramework::StartServices(commandLine);
+    }
+    bool CreateDevice(CommandLine& commandLine) override
+    {
+        return mStep != "CreateDevice" && cAppFramework::CreateDevice(commandLine);
+    }
+    bool StartGraphics(CommandLine& commandLine) override
+    {
+        return mStep != "StartGraphics" && cAppFramework::StartGraphics(commandLine);
+    }
+
+private:
+    std::string mStep;
+};
+
+// A console that records its lines and runs "quit N" through the registered command.
+class RecordingConsole : public IShellConsole
+{
+public:
+    bool ExecuteLine(const char* line) override
+    {
+        mLines.emplace_back(line);
+        return true;
+    }
+    bool RegisterCommand(const char* name, const char*, CommandHandler handler, void* context) override
+    {
+        mName = name;
+        mHandler = handler;
+        mContext = context;
+        return true;
+    }
+    void UnregisterCommand(const char* name) override
+    {
+        if (mName == name)
+            mHandler = nullptr;
+    }
+    void Update(float, float) override {}
+
+    std::vector<std::string> mLines;
+    std::string mName;
+    CommandHandler mHandler = nullptr;
+    void* mContext = nullptr;
+};
+
+class AppStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Win32Layer::Reset();
+        ClearAppDirectories();
+        AppLogCapture(true);
+        fs::create_directories(mScratch.Path() / "Data/Config");
+        fs::create_directories(mScratch.Path() / "Bin");
+        std::ofstream(mScratch.Path() / "app.txt") << "prop int32 44 25\n";
+        std::ofstream(mScratch.Path() / "prefs.txt") << "prop uint32 0x04754439 5\n";
+        std::string error;
+        ASSERT_TRUE(BuildAppPropertiesPackage((mScratch.Path() / "app.txt").string(),
+                                              (mScratch.Path() / "prefs.txt").string(),
+                                              (mScratch.Path() / "Data" / kAppPropertiesPackageName).string(), error))
+            << error;
+    }
+    void TearDown() override
+    {
+        SetShellConsole(nullptr);
+        AppLogCapture(false);
+        AppPropertyList().SetInt32(44, 0);
+        ClearAppDirectories();
+    }
+    CommandLine Arguments()
+    {
+        return MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless", "-noBackground",
+                                "-userDataDir:" + mScratch.Str() + "/User", "-dataDir:" + mScratch.Str() + "/Data"});
+    }
+    bool Logged(const std::string& text) const
+    {
+        const auto& lines = AppLogLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    ScratchFolder mScratch{"startup"};
+};
+
+TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
+{
+    RecordingConsole console;
+    SetShellConsole(&console);
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(app.IsTicking());
+    EXPECT_EQ(AppPropertyList().GetUInt32(44), 25u);
+    EXPECT_NE(GetMainWindow(), nullptr);
+    EXPECT_NE(GetMessageManager(), nullptr);
+    ASSERT_EQ(console.mLines.size(), 1u);
+    EXPECT_EQ(console.mLines[0], "sinclude \"" + mScratch.Str() + "/Data/Config/localCheats.txt\"");
+    EXPECT_FALSE(Logged("HTTP server"));
+
+    // "quit 7" through the console command: dispatched by the next tick, the loop ends.
+    ASSERT_NE(console.mHandler, nullptr);
+    EXPECT_TRUE(console.mHandler("7", console.mContext));
+    EXPECT_EQ(app.GetExitCode(), 7);
+    EXPECT_FALSE(app.IsRunning());
+    app.Run();
+    app.Shutdown();
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(GetMessageManager(), nullptr);
+    EXPECT_EQ(console.mHandler, nullptr);
+}
+
+TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
+{
+    struct Case
+    {
+        const char* step;
+        bool messageServer;
+        bool mainWindow;
+    };
+    const Case cases[] = {
+        {"StartCore", false, false},
+        {"StartServices", true, false},
+        {"CreateDevice", true, true},
+        {"StartGraphics", true, true},
+    };
+    for (const Case& c : cases) {
+        AppLogCapture(true);
+        CommandLine commandLine = Arguments();
+        App app;
+        app.SetFramework(std::make_unique<FailingFramework>(c.step));
+        EXPECT_FALSE(app.Init(commandLine)) << c.step;
+        EXPECT_FALSE(app.IsTicking());
+        EXPECT_EQ(Logged("message server: shut down"), c.messageServer) << c.step;
+        EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
+        EXPECT_TRUE(Logged("shutdown done")) << c.step;
+        EXPECT_EQ(GetMainWindow(), nullptr);
+        EXPECT_EQ(GetMessageManager(), nullptr);
+        EXPECT_EQ(GetAppFramework(), nullptr);
+    }
+}
+
+TEST_F(AppStartupTest, AMainWindowThatCannotBeCreatedStopsTheStartUp)
+{
+    CommandLine commandLine = Arguments();
+    Win32Layer::FailNextCreate();
+    App app;
+    EXPECT_FALSE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("main window: could not be created"));
+}
+
+TEST_F(AppStartupTest, AMissingPropertyPackageStopsWithTheAlert)
+{
+    fs::remove(mScratch.Path() / "Data" / kAppPropertiesPackageName);
+    CommandLine commandLine = Arguments();
+    App app;
+    EXPECT_FALSE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("cannot be read"));
+}
+
+TEST_F(AppStartupTest, WithoutASplashStartUpDoesNotWait)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    uint64_t before = clock.Nanoseconds();
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_LT(clock.Nanoseconds() - before, 1'000'000'000u);
+    app.Shutdown();
+}
+
+TEST_F(AppStartupTest, WithASplashStartUpKeepsItUpForFourSeconds)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    ShowSplash(400, 402, 0);
+    clock.AdvanceMilliseconds(1500);
+    uint64_t before = clock.Nanoseconds();
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    // Start-up itself took no virtual time: the splash stays 2.5 s more, then goes.
+    EXPECT_EQ(clock.Nanoseconds() - before, 2'500'000'000u);
+    EXPECT_FALSE(GetSplashState().mShown);
+    app.Shutdown();
+}
+
+TEST_F(AppStartupTest, ReplayAndVSyncSwitchesSetTheirAppProperties)
+{
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-noReplay", "-noLocalReplay", "-vSync", "-noVSync",
+                                               "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    bool value = false;
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x0AFA4880, value) && value);
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x0AFA4902, value) && value);
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x00D77E97, value));
+    EXPECT_FALSE(value);
+    app.Shutdown();
+    for (uint32_t id : {0x0AFA4880u, 0x0AFA4902u, 0x00D77E97u})
+        AppPropertyList().RemoveProperty(id);
+}
+
+TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
+{
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-httpServer", "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("HTTP server: listening on 127.0.0.1:8088") || Logged("HTTP server: could not start"));
+    app.Shutdown();
+}
+
+} // namespace

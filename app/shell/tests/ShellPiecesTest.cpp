@@ -1,0 +1,277 @@
+#include "app/shell/AppFolders.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/InstanceLock.h"
+#include "app/shell/Splash.h"
+#include "app/shell/Switches.h"
+#include "app/shell/tests/ShellTestSupport.h"
+#include "app/shell/window/CanvasWindow.h"
+
+#include "app/shell/AppMessages.h"
+#include "compat/win32/Win32Layer.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- switches ---------------------------------------------------------------------------
+
+TEST(SwitchesTest, SyntaxCaseAndValues)
+{
+    CommandLine commandLine = MakeCommandLine(
+        {"quillmoor", "/HEADLESS", "-patchfile", "-r:800x600", "-dataDir:\"/my data/\"", "-x"});
+    EXPECT_TRUE(Switches::Has(commandLine, Switches::kHeadless));
+    EXPECT_FALSE(Switches::Has(commandLine, Switches::kPatch));
+    std::u16string value;
+    ASSERT_TRUE(Switches::Value(commandLine, Switches::kDataDir, value));
+    EXPECT_EQ(value, u"/my data/");
+    ASSERT_TRUE(Switches::Value(commandLine, Switches::kResolution, value));
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(Switches::ParseResolution(value, width, height));
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_FALSE(Switches::ParseResolution(u"800", width, height));
+    EXPECT_FALSE(Switches::ParseResolution(u"800x", width, height));
+}
+
+// --- folders ----------------------------------------------------------------------------
+
+class FoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { AppLogCapture(true); }
+    void TearDown() override { AppLogCapture(false); }
+    ScratchFolder mScratch{"folders"};
+};
+
+TEST_F(FoldersTest, DataIsFoundBesideTheProgramOrInAParent)
+{
+    fs::create_directories(mScratch.Path() / "Game/Bin");
+    fs::create_directories(mScratch.Path() / "Game/Data");
+    std::string program = (mScratch.Path() / "Game/Bin/quillmoor").string();
+    CommandLine commandLine = MakeCommandLine({program, "-userDataDir:" + mScratch.Str() + "/User"});
+    cAppFolders folders;
+    ASSERT_TRUE(SetUpAppFolders(commandLine, u"Quillmoor", u"QuillmoorData", folders));
+    EXPECT_EQ(ToUtf8(folders.mData), mScratch.Str() + "/Game/Data/");
+    EXPECT_EQ(ToUtf8(folders.mConfig), mScratch.Str() + "/Game/Data/Config/");
+    EXPECT_EQ(ToUtf8(folders.mLocale), mScratch.Str() + "/Game/Data/Locale/");
+    EXPECT_EQ(ToUtf8(folders.mProgram), mScratch.Str() + "/Game/Bin/");
+    EXPECT_EQ(ToUtf8(folders.mUserData), mScratch.Str() + "/User/");
+    EXPECT_TRUE(fs::is_directory(mScratch.Path() / "Game/Bin/Patches"));
+    EXPECT_TRUE(fs::is_directory(ToUtf8(folders.mTemp)));
+}
+
+TEST_F(FoldersTest, DeveloperLayoutPutsUserAndAppDataBesideTheData)
+{
+    fs::create_directories(mScratch.Path() / "Dev/Data");
+    std::string program = (mScratch.Path() / "Dev/Bin/quillmoor").string();
+    for (bool ship : {false, true}) {
+        std::vector<std::string> arguments{program, "-devDirs", "-dataDir:" + mScratch.Str() + "/Dev/Data"};
+        if (ship)
+            arguments.push_back("-shipDirs");
+        cAppFolders folders;
+        ASSERT_TRUE(SetUpAppFolders(MakeCommandLine(arguments), u"Quillmoor", u"QuillmoorData", folders));
+        if (!ship) {
+            EXPECT_EQ(ToUtf8(folders.mUserData), mScratch.Str() + "/Dev/UserData/");
+            EXPECT_EQ(ToUtf8(folders.mAppData), mScratch.Str() + "/Dev/UserData/");
+            EXPECT_EQ(ToUtf8(folders.mTemp), mScratch.Str() + "/Dev/UserData/Temp/");
+        } else {
+            EXPECT_FALSE(folders.mDeveloperLayout);
+            EXPECT_NE(ToUtf8(folders.mUserData), mScratch.Str() + "/Dev/UserData/");
+        }
+    }
+}
+
+TEST_F(FoldersTest, NoDataFolderIsAnErrorNotTheCurrentFolder)
+{
+    fs::create_directories(mScratch.Path() / "Bin");
+    std::string program = (mScratch.Path() / "Bin/quillmoor").string();
+    fs::path saved = fs::current_path();
+    fs::current_path(mScratch.Path() / "Bin");
+    cAppFolders folders;
+    bool found = SetUpAppFolders(MakeCommandLine({program}), u"Quillmoor", u"QuillmoorData", folders);
+    fs::current_path(saved);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(folders.mData.empty());
+    ASSERT_FALSE(AppLogLines().empty());
+    EXPECT_NE(AppLogLines().back().find("data folder not found"), std::string::npos);
+
+    CommandLine missing = MakeCommandLine({program, "-dataDir:" + mScratch.Str() + "/Nowhere"});
+    EXPECT_FALSE(SetUpAppFolders(missing, u"Quillmoor", u"QuillmoorData", folders));
+}
+
+TEST_F(FoldersTest, InstallDataToRefusesAForeignFolderAndReplacesAMarkedOne)
+{
+    fs::create_directories(mScratch.Path() / "Data/Config");
+    std::ofstream(mScratch.Path() / "Data/Config/Options.txt") << "# options\n";
+    std::string scratch = mScratch.Str();
+    std::u16string data = CanonicalFolder(std::u16string(scratch.begin(), scratch.end()) + u"/Data");
+
+    fs::create_directories(mScratch.Path() / "Home");
+    std::ofstream(mScratch.Path() / "Home/letter.txt") << "keep me\n";
+    std::string home = mScratch.Str() + "/Home";
+    EXPECT_FALSE(InstallDataTo(data, std::u16string(home.begin(), home.end())));
+    EXPECT_TRUE(fs::exists(mScratch.Path() / "Home/letter.txt"));
+    EXPECT_FALSE(fs::exists(mScratch.Path() / "Home/Config"));
+
+    std::string copy = mScratch.Str() + "/Copy";
+    ASSERT_TRUE(InstallDataTo(data, std::u16string(copy.begin(), copy.end())));
+    EXPECT_TRUE(fs::exists(mScratch.Path() / "Copy/Config/Options.txt"));
+    EXPECT_TRUE(fs::exists(mScratch.Path() / "Copy" / kDataFolderMarker));
+    std::ofstream(mScratch.Path() / "Copy/stale.txt") << "old\n";
+    ASSERT_TRUE(InstallDataTo(data, std::u16string(copy.begin(), copy.end())));
+    EXPECT_FALSE(fs::exists(mScratch.Path() / "Copy/stale.txt"));
+}
+
+// --- instance lock ----------------------------------------------------------------------
+
+TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo)
+{
+    ScratchFolder scratch("lock");
+    EXPECT_EQ(cInstanceLock::FileName(kInstanceName), "Global_OrvelTar.lock");
+    cInstanceLock first;
+    ASSERT_EQ(first.TryLock(kInstanceName, scratch.Str()), cInstanceLock::kLocked);
+    // flock locks belong to the open file: another process sees the lock held.
+    pid_t child = fork();
+    if (child == 0) {
+        cInstanceLock second;
+        _exit(second.TryLock(kInstanceName, scratch.Str()) == cInstanceLock::kHeld ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    first.Unlock();
+    cInstanceLock third;
+    EXPECT_EQ(third.TryLock(kInstanceName, scratch.Str()), cInstanceLock::kLocked);
+    cInstanceLock unwritable;
+    EXPECT_EQ(unwritable.TryLock(kInstanceName, scratch.Str() + "/missing"), cInstanceLock::kFailed);
+}
+
+// --- splash -----------------------------------------------------------------------------
+
+TEST(SplashTest, ImagesByLocaleProgressClampAndSeconds)
+{
+    struct Case
+    {
+        const char* locale;
+        bool upgrading;
+        int32_t image;
+        int32_t overlay;
+    };
+    const Case cases[] = {
+        {"de-de", false, 401, 0}, {"FR_fr", true, 403, 503}, {"pl", false, 404, 0}, {"ru-ru", true, 405, 505},
+        {"en-us", true, 402, 502}, {"e", false, 402, 0},      {"", true, 402, 502},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplashImageForLocale(c.locale), c.image) << c.locale;
+        EXPECT_EQ(SplashOverlayForLocale(c.locale, c.upgrading), c.overlay) << c.locale;
+    }
+
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    EXPECT_EQ(GetSplashSeconds(), 0.0);
+    ShowSplash(400, 402, 0);
+    clock.AdvanceMilliseconds(1500);
+    EXPECT_DOUBLE_EQ(GetSplashSeconds(), 1.5);
+    ShowSplashProgress(true);
+    SetSplashProgress(1.7f);
+    EXPECT_EQ(GetSplashState().mProgressPosition, 1000);
+    SetSplashProgress(-0.2f);
+    EXPECT_EQ(GetSplashState().mProgressPosition, 0);
+    SetSplashProgress(0.4567f);
+    EXPECT_EQ(GetSplashState().mProgressPosition, 456);
+    EXPECT_TRUE(GetSplashState().mProgressVisible);
+    DestroySplash();
+    EXPECT_EQ(GetSplashSeconds(), 0.0);
+}
+
+// --- main window ------------------------------------------------------------------------
+
+class CanvasWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Win32Layer::Reset();
+        mServer.Init();
+        mCanvas.SetListener(&mServer);
+        ASSERT_TRUE(mCanvas.Create());
+        mCanvas.SetBehaviourFlags(0x6A);
+    }
+    void TearDown() override
+    {
+        mCanvas.Destroy();
+        mServer.Shutdown();
+    }
+    Zo::Messaging::MessageServer mServer;
+    CanvasWindow mCanvas;
+};
+
+TEST_F(CanvasWindowTest, ContinuousRedrawPaintsOncePerPump)
+{
+    EXPECT_TRUE(mCanvas.PumpMessages());
+    EXPECT_TRUE(mCanvas.PumpMessages());
+    EXPECT_EQ(mCanvas.GetPaintCount(), 2u);
+    EXPECT_TRUE(mCanvas.IsActive());
+}
+
+TEST_F(CanvasWindowTest, RedrawLocksNestAndTheLastUnlockPaints)
+{
+    mCanvas.SetBehaviourFlags(0x20);
+    mCanvas.LockRedraw(true);
+    mCanvas.LockRedraw(true);
+    mCanvas.Invalidate();
+    mCanvas.LockRedraw(false);
+    EXPECT_EQ(mCanvas.GetPaintCount(), 0u);
+    EXPECT_TRUE(mCanvas.IsFramePending());
+    mCanvas.LockRedraw(false);
+    EXPECT_EQ(mCanvas.GetPaintCount(), 1u);
+    mCanvas.LockRedraw(false);
+    EXPECT_TRUE(mCanvas.IsRedrawEnabled());
+    EXPECT_EQ(mCanvas.GetPaintCount(), 1u);
+}
+
+TEST_F(CanvasWindowTest, QuitStopsThePumpAndLeavesLaterMessages)
+{
+    PostQuitMessage(3);
+    PostMessageW(mCanvas.GetHandle(), WM_USER, 0, 0);
+    EXPECT_FALSE(mCanvas.PumpMessages());
+    EXPECT_EQ(Win32Layer::QueuedCount(), 1u);
+}
+
+TEST_F(CanvasWindowTest, WithoutThePumpFlagNothingIsRead)
+{
+    mCanvas.SetBehaviourFlags(0x08);
+    PostQuitMessage(0);
+    EXPECT_TRUE(mCanvas.PumpMessages());
+    EXPECT_EQ(Win32Layer::QueuedCount(), 1u);
+}
+
+TEST_F(CanvasWindowTest, ACloseRequestHidesAndQuits)
+{
+    mCanvas.Show(true);
+    PostMessageW(mCanvas.GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(mCanvas.PumpMessages());
+    EXPECT_FALSE(mCanvas.IsVisible());
+}
+
+TEST(CanvasWindowCreateTest, AFailedCreationIsReported)
+{
+    Win32Layer::Reset();
+    Win32Layer::FailNextCreate();
+    CanvasWindow canvas;
+    EXPECT_FALSE(canvas.Create());
+    EXPECT_EQ(canvas.GetHandle(), nullptr);
+    EXPECT_TRUE(canvas.Create());
+}
+
+} // namespace

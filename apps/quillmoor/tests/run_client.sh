@@ -1,0 +1,62 @@
+#!/bin/bash
+# Runs the real client: a second instance returns -1 (255) while the first runs,
+# -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, and a console line
+# "quit N" in localCheats.txt (when the client has a console) ends it with N.
+#   run_client.sh <quillmoor executable> <built data folder>
+set -u
+exe="$1"
+data="$2"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_RUNTIME_DIR"
+args=(-headless -nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Waits (bounded) until the log names the end of start-up.
+wait_started() {
+  for _ in $(seq 1 300); do
+    grep -q "start-up done" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+"$exe" "${args[@]}" 2>"$work/first.log" &
+first=$!
+wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+
+"$exe" "${args[@]}" 2>"$work/second.log"
+code=$?
+[ "$code" -eq 255 ] || fail "a second instance returned $code, not -1"
+
+"$exe" "${args[@]}" -multipleInstances 2>"$work/third.log" &
+third=$!
+wait_started "$work/third.log" || fail "-multipleInstances did not start"
+kill -TERM "$third"
+wait "$third"
+code=$?
+[ "$code" -eq 0 ] || fail "SIGTERM ended the run with $code"
+
+kill -INT "$first"
+wait "$first"
+code=$?
+[ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
+
+# quit 7 from localCheats.txt, in a copy of the data folder.
+cp -r "$data" "$work/Data"
+echo "quit 7" > "$work/Data/Config/localCheats.txt"
+"$exe" "${args[@]}" "-dataDir:$work/Data" 2>"$work/quit.log" &
+quitter=$!
+wait_started "$work/quit.log" || fail "the quit run did not start: $(cat "$work/quit.log")"
+if grep -q "cheat manager: absent" "$work/quit.log"; then
+  kill -INT "$quitter"
+  wait "$quitter"
+  echo "quit 7: no console in this build, skipped"
+else
+  wait "$quitter"
+  code=$?
+  [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code"
+fi
+
+echo "1 passed, 0 failed"

@@ -1,0 +1,118 @@
+// The main loop: the cost of one empty tick (target frame time 0, so no pacing) with every
+// service the client has today updating, and the pacing accuracy against the target frame
+// time (33 ms) over 1,000 frames: median and 99th percentile of |frame - target|, in one run.
+
+#include "app/shell/App.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/AppFramework.h"
+#include "app/shell/DefaultData.h"
+#include "app/shell/window/CanvasWindow.h"
+
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/system/CommandLine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kTargetMs = 33;
+constexpr int kPacedFrames = 1000;
+
+// A started App on a scratch data folder; the folder goes with it.
+class StartedApp
+{
+public:
+    explicit StartedApp(int32_t targetMs)
+    {
+        AppLogCapture(true);
+        mRoot = fs::temp_directory_path() / ("qm_shell_bench_" + std::to_string(::getpid()));
+        fs::create_directories(mRoot / "Data/Config");
+        std::ofstream(mRoot / "app.txt") << "prop int32 44 " << targetMs << "\n";
+        std::ofstream(mRoot / "prefs.txt") << "prop uint32 0x04754439 5\n";
+        std::string error;
+        BuildAppPropertiesPackage((mRoot / "app.txt").string(), (mRoot / "prefs.txt").string(),
+                                  (mRoot / "Data" / kAppPropertiesPackageName).string(), error);
+        std::string data = "-dataDir:" + (mRoot / "Data").string();
+        std::string user = "-userDataDir:" + (mRoot / "User").string();
+        std::string program = (mRoot / "quillmoor").string();
+        const char* argv[] = {program.c_str(), "-headless", data.c_str(), user.c_str()};
+        mCommandLine.SetArguments(4, argv);
+        mReady = mApp.Init(mCommandLine);
+    }
+    ~StartedApp()
+    {
+        mApp.Shutdown();
+        ClearAppDirectories();
+        AppPropertyList().SetInt32(44, 0);
+        AppLogCapture(false);
+        fs::remove_all(mRoot);
+    }
+    // One pass of the main loop.
+    void Pass()
+    {
+        mApp.Tick();
+        if (CanvasWindow* window = mApp.GetFramework()->GetMainWindow())
+            window->PumpMessages();
+    }
+    bool Ready() const { return mReady; }
+
+private:
+    fs::path mRoot;
+    CommandLine mCommandLine;
+    App mApp;
+    bool mReady = false;
+};
+
+void EmptyTick(benchmark::State& state)
+{
+    StartedApp app(0);
+    if (!app.Ready()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    for (auto _ : state)
+        app.Pass();
+}
+BENCHMARK(EmptyTick);
+
+void PacingAccuracy(benchmark::State& state)
+{
+    StartedApp app(kTargetMs);
+    if (!app.Ready()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    std::vector<double> errors;
+    for (auto _ : state) {
+        errors.clear();
+        app.Pass(); // the first frame starts from the end of start-up
+        auto last = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < kPacedFrames; ++frame) {
+            app.Pass();
+            auto now = std::chrono::steady_clock::now();
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            errors.push_back(std::fabs(ms - kTargetMs));
+            last = now;
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["median_error_ms"] = errors[errors.size() / 2];
+    state.counters["p99_error_ms"] = errors[errors.size() * 99 / 100];
+    state.counters["target_ms"] = kTargetMs;
+}
+BENCHMARK(PacingAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

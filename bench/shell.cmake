@@ -1,0 +1,1 @@
+qm_add_bench(shell ${CMAKE_CURRENT_SOURCE_DIR}/ShellBench.cpp AppShell)

@@ -1,0 +1,40 @@
+// Builds the default data folder: copies the text sources and writes the binary package of
+// the App property list and the default preferences made from their property text.
+//   make_default_data <source folder> <output folder>
+
+#include "app/shell/DefaultData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_default_data <source folder> <output folder>\n");
+        return 2;
+    }
+    fs::path source(argv[1]);
+    fs::path output(argv[2]);
+    std::error_code error;
+    fs::create_directories(output, error);
+    for (const char* part : {"Config", "QuillmoorData.marker"}) {
+        fs::copy(source / part, output / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 error);
+        if (error) {
+            std::fprintf(stderr, "make_default_data: cannot copy %s: %s\n", part, error.message().c_str());
+            return 1;
+        }
+    }
+    std::string message;
+    if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
+                                   (source / "Properties/Preferences.txt").string(),
+                                   (output / kAppPropertiesPackageName).string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    return 0;
+}
