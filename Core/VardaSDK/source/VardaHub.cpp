@@ -14,9 +14,11 @@
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
 #include "Core/VardaSDK/include/VardaSDK/MessageDispatcher.h"
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
@@ -104,8 +106,14 @@ uint32_t VardaHub::complete()
     mConnectionManager = std::make_unique<ConnectionManager>(*this);
     mConnectionManager->addListener(this);
     for (uint32_t user = 0; user < mUserCount; ++user)
-        if (ComponentManager* manager = mConnectionManager->getComponentManager(user))
+        if (ComponentManager* manager = mConnectionManager->getComponentManager(user)) {
+            manager->addComponent(AuthenticationComponent::kComponentId, &MakeComponent<AuthenticationComponent>);
             manager->addComponent(UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
+            manager->addComponent(UserSessionsComponent::kComponentId, &MakeComponent<UserSessionsComponent>);
+            if (auto* sessions = static_cast<UserSessionsComponent*>(
+                    manager->getComponent(UserSessionsComponent::kComponentId)))
+                sessions->setLogHook(mLogHook, mLogUser);
+        }
     for (uint32_t user = 0; user < mUserCount; ++user) {
         UserState& state = *mUserStates[user];
         state.setUserIndex(user);
