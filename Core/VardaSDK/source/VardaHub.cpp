@@ -18,6 +18,7 @@
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/UserManager.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
@@ -121,6 +122,7 @@ uint32_t VardaHub::complete()
         state.setState(INITIALIZED, user, ERR_OK);
         mAggregates[user]->addMember(&state);
     }
+    mUserManager = std::make_unique<UserManager>(*this, kMemoryGroupSdk);
     return ERR_OK;
 }
 
@@ -131,6 +133,7 @@ VardaHub::~VardaHub()
         delete api;
         api = nullptr;
     }
+    mUserManager.reset();
     if (mConnectionManager)
         mConnectionManager->removeListener(this);
     mConnectionManager.reset();
