@@ -97,6 +97,7 @@ public:
     ConnectionManager& getConnectionManager() const { return *mConnectionManager; }
     RedirectorClient& getRedirectorClient() const { return *mRedirectorClient; }
     UserManager& getUserManager() const { return *mUserManager; }
+    bool hasUserManager() const { return mUserManager != nullptr; }
 
     // First tier by default; second and third tier explicitly. False for an unknown user.
     bool addUserStateListener(uint32_t userIndex, VardaStateEventHandler* listener);
