@@ -18,6 +18,7 @@
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
 #include "Core/VardaSDK/include/VardaSDK/UserManager.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
@@ -123,6 +124,11 @@ uint32_t VardaHub::complete()
         mAggregates[user]->addMember(&state);
     }
     mUserManager = std::make_unique<UserManager>(*this, kMemoryGroupSdk);
+    for (uint32_t user = 0; user < mUserCount; ++user) {
+        mLoginManagers.push_back(std::make_unique<LoginManager>(*this, user));
+        mLoginManagers.back()->addListener(this);
+        mUserStates[user]->setLoginManager(mLoginManagers.back().get());
+    }
     return ERR_OK;
 }
 
@@ -133,6 +139,11 @@ VardaHub::~VardaHub()
         delete api;
         api = nullptr;
     }
+    for (size_t user = 0; user < mLoginManagers.size(); ++user) {
+        mLoginManagers[user]->removeListener(this);
+        mUserStates[user]->setLoginManager(nullptr);
+    }
+    mLoginManagers.clear();
     mUserManager.reset();
     if (mConnectionManager)
         mConnectionManager->removeListener(this);
@@ -277,6 +288,11 @@ void VardaHub::log(const char* text) const
 {
     if (mLogHook)
         mLogHook(text, mLogUser);
+}
+
+LoginManager* VardaHub::getLoginManager(uint32_t userIndex) const
+{
+    return userIndex < mLoginManagers.size() ? mLoginManagers[userIndex].get() : nullptr;
 }
 
 void VardaHub::onStateChange(StateObject&, uint32_t userIndex, uint32_t, uint32_t newState, uint32_t reason)

@@ -27,6 +27,7 @@ class IVardaAllocator;
 class MessageDispatcher;
 struct VardaMessage;
 class RedirectorClient;
+class LoginManager;
 class UserManager;
 class UserState;
 class VardaApi;
@@ -98,6 +99,8 @@ public:
     RedirectorClient& getRedirectorClient() const { return *mRedirectorClient; }
     UserManager& getUserManager() const { return *mUserManager; }
     bool hasUserManager() const { return mUserManager != nullptr; }
+    // Null for an index at or past the user count.
+    LoginManager* getLoginManager(uint32_t userIndex) const;
 
     // First tier by default; second and third tier explicitly. False for an unknown user.
     bool addUserStateListener(uint32_t userIndex, VardaStateEventHandler* listener);
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<RedirectorClient> mRedirectorClient;
     std::unique_ptr<ConnectionManager> mConnectionManager;
     std::unique_ptr<UserManager> mUserManager;
+    std::vector<std::unique_ptr<LoginManager>> mLoginManagers;
     VardaApi* mApis[kApiSlots] = {};
     std::vector<std::pair<VardaObjectType, MessageDispatcher*>> mMessageDispatchers;
     std::unique_ptr<KeldLock> mLock;

@@ -1,0 +1,799 @@
+#include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
+
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
+#include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginData.h"
+#include "Core/VardaSDK/include/VardaSDK/QosMonitor.h"
+#include "Core/VardaSDK/include/VardaSDK/SdkText.h"
+#include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
+#include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
+#include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+
+#include <cstring>
+
+namespace Varda {
+
+using namespace Authentication;
+
+namespace {
+
+constexpr uint32_t kTimeoutMs = 10000;
+constexpr uint32_t kPendingAccount = 0x2A0001;      // AUTH_ERR_PENDING
+constexpr uint32_t kNoAccount = 0x110001;           // AUTH_ERR_NO_ACCOUNT
+constexpr uint32_t kPersonaNotFound = 0x120001;     // AUTH_ERR_PERSONA_NOT_FOUND
+constexpr uint32_t kInvalidMaster = 0x280001;       // AUTH_ERR_INV_MASTER
+constexpr uint32_t kDeactivated = 0x290001;         // AUTH_ERR_DEACTIVATED
+constexpr uint32_t kPcLoginToken = TokenTypeValues::PCLOGINTOKEN;
+
+} // namespace
+
+LoginManager::LoginManager(VardaHub& hub, uint32_t userIndex)
+    : mHub(hub), mUserIndex(userIndex), mSession(std::make_unique<SessionInfo>(kMemoryGroupSdk)),
+      mPostAuth(std::make_unique<Util::PostAuthResponse>(kMemoryGroupSdk))
+{
+    getLoginData();
+    if (UserState* state = hub.getUserState(userIndex))
+        state->addSecondTierListener(this);
+    if (hub.hasUserManager())
+        hub.getUserManager().addListener(this);
+    mCurrent = LoginStateInit;
+}
+
+LoginManager::~LoginManager()
+{
+    mHub.getScheduler().removeByAssociation(this);
+    if (mHub.hasUserManager())
+        mHub.getUserManager().removeListener(this);
+    if (UserState* state = mHub.getUserState(mUserIndex))
+        state->removeSecondTierListener(this);
+    explicit_bzero(mToken.mToken, sizeof mToken.mToken);
+}
+
+LoginData& LoginManager::getLoginData()
+{
+    if (!mLoginData) {
+        mLoginData = std::make_unique<LoginData>(kMemoryGroupSdk);
+        mLoginData->settingA = mSettingA;
+        mLoginData->settingB = mSettingB;
+    }
+    return *mLoginData;
+}
+
+void LoginManager::setSettingA(bool on)
+{
+    mSettingA = on;
+    getLoginData().settingA = on;
+}
+
+void LoginManager::setSettingB(bool on)
+{
+    mSettingB = on;
+    getLoginData().settingB = on;
+}
+
+uint32_t LoginManager::setHeldValue(uint32_t value)
+{
+    if (getState() >= AUTHENTICATE_TRANSITION)
+        return SDK_ERR_INVALID_STATE;
+    mHeldValue = value;
+    return ERR_OK;
+}
+
+int64_t LoginManager::getUserId() const { return mSession->mUserId; }
+const char* LoginManager::getPersonaDisplayName() const { return mSession->mPersonaDetails.mDisplayName.c_str(); }
+int64_t LoginManager::getAccountId() const { return mSession->mAccountId; }
+int64_t LoginManager::getPersonaId() const { return mSession->mPersonaDetails.mPersonaId; }
+const char* LoginManager::getEmail() const { return mSession->mEmail.c_str(); }
+uint32_t LoginManager::getLastLoginError() const { return mLoginData ? mLoginData->lastLoginError : 0; }
+
+const SilentLoginToken* LoginManager::getSilentLoginToken() const { return mToken.mToken[0] ? &mToken : nullptr; }
+
+// ---- notices ----
+
+void LoginManager::tellLater(void (LoginManager::*member)(uint32_t), uint32_t argument)
+{
+    // Not owned by a state: the notice survives a change of state.
+    mHub.getScheduler().scheduleMethod(this, member, argument, nullptr, 0);
+}
+
+void LoginManager::tellSdkError(uint32_t error) { mListeners.dispatch(&LoginManagerListener::onSdkError, error); }
+void LoginManager::tellLoginFailure(uint32_t error) { mListeners.dispatch(&LoginManagerListener::onLoginFailure, error); }
+void LoginManager::tellDisablePersonaFailed(uint32_t error)
+{
+    mListeners.dispatch(&LoginManagerListener::onDisablePersonaFailed, error);
+}
+
+void LoginManager::tellConfirm(uint32_t stateId)
+{
+    LoginData& data = getLoginData();
+    switch (stateId) {
+    case LoginStateCredentials:
+        mListeners.dispatch(&LoginManagerListener::onLoginRequired);
+        break;
+    case LoginStatePendingAccount:
+        mListeners.dispatch(&LoginManagerListener::onAccountPending);
+        break;
+    case LoginStateAgeCheck:
+        mListeners.dispatch(&LoginManagerListener::onAgeCheckRequired);
+        break;
+    case LoginStateTermsOfService:
+        mListeners.dispatch(&LoginManagerListener::onTosRequired,
+                            data.tosDocument.empty() ? nullptr : data.tosDocument.data(),
+                            data.privacyDocument.empty() ? nullptr : data.privacyDocument.data());
+        break;
+    case LoginStateCreateAccount:
+        mListeners.dispatch(&LoginManagerListener::onCreateAccountRequired,
+                            std::as_const(data.storedCreateAccount.mCreateAccountParameters));
+        break;
+    case LoginStatePersonaSelect:
+        mListeners.dispatch(&LoginManagerListener::onSelectPersona, std::as_const(data.personas));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the machine ----
+
+bool LoginManager::accepts(Op op)
+{
+    bool ok = false;
+    switch (mCurrent) {
+    case LoginStateInit:
+        ok = op == Op::StartLogin || op == Op::StartDeviceLogin || op == Op::StartSilentLogin;
+        break;
+    case LoginStateCredentials:
+        ok = op == Op::Login || op == Op::ExpressLoginPersona || op == Op::LoginWithEmail ||
+             op == Op::DeviceLoginGuest || op == Op::ConfirmState;
+        break;
+    case LoginStatePendingAccount:
+    case LoginStateAgeCheck:
+    case LoginStateCreateAccount:
+        ok = op == Op::ConfirmState || op == Op::Cancel;
+        break;
+    case LoginStateTermsOfService:
+        ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::DeclineTos || op == Op::AcceptTos;
+        break;
+    case LoginStatePersonaSelect:
+        ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::LoginPersona || op == Op::CreatePersona ||
+             op == Op::DisablePersona || op == Op::DeviceLoginGuest;
+        break;
+    case LoginStateAuthenticated:
+        ok = op == Op::LogoutPersona;
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        tellLater(&LoginManager::tellSdkError, SDK_ERR_INVALID_LOGIN_ACTION);
+    return ok;
+}
+
+void LoginManager::changeState(LoginStateId id, LoginStateId next)
+{
+    mHub.getScheduler().removeByAssociation(this);
+    mPrevious = mCurrent;
+    mCurrent = id;
+    mNext = next;
+    entered();
+}
+
+void LoginManager::entered()
+{
+    LoginData& data = getLoginData();
+    switch (mCurrent) {
+    case LoginStateCredentials:
+        if (mPrevious != LoginStatePersonaSelect && data.loginType == 3 && data.autoLogin &&
+            data.deviceAccounts.size() == 1) {
+            loginWithEmail(data.deviceAccounts[0].mEmail.c_str());
+            return;
+        }
+        tellLater(&LoginManager::tellConfirm, mCurrent);
+        break;
+    case LoginStatePendingAccount:
+    case LoginStateAgeCheck:
+    case LoginStateTermsOfService:
+    case LoginStateCreateAccount:
+    case LoginStatePersonaSelect:
+        tellLater(&LoginManager::tellConfirm, mCurrent);
+        break;
+    case LoginStateAuthenticated:
+        setState(AUTHENTICATED, mUserIndex, ERR_OK);
+        data.tosDocument.clear();
+        data.privacyDocument.clear();
+        data.tosPath[0] = data.privacyPath[0] = data.documentBase[0] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void LoginManager::reset()
+{
+    getLoginData().reset();
+    mSession = std::make_unique<SessionInfo>(kMemoryGroupSdk);
+    mUserAdded = false;
+    mPostAuthDone = false;
+    mEarlyNotices.clear();
+}
+
+bool LoginManager::inAuthenticateTransition() const { return getState() == AUTHENTICATE_TRANSITION; }
+
+void LoginManager::onStateChange(StateObject&, uint32_t, uint32_t oldState, uint32_t newState, uint32_t)
+{
+    setState(newState, mUserIndex, ERR_OK);
+    if (oldState >= CONNECTED && newState <= CONNECT_TRANSITION) {
+        reset();
+        changeState(LoginStateInit);
+    }
+}
+
+// ---- starting ----
+
+bool LoginManager::startAllowed()
+{
+    SdkCopy(getLoginData().platform, sizeof getLoginData().platform, "pc");
+    if (getState() < CONNECTED) {
+        tellLater(&LoginManager::tellSdkError, SDK_ERR_NOT_CONNECTED);
+        return false;
+    }
+    return true;
+}
+
+void LoginManager::startLogin()
+{
+    if (!accepts(Op::StartLogin) || !startAllowed())
+        return;
+    getLoginData().loginType = 1;
+    changeState(LoginStateCredentials);
+}
+
+void LoginManager::startDeviceLogin(bool autoLogin, uint64_t deviceId)
+{
+    if (!accepts(Op::StartDeviceLogin))
+        return;
+    getLoginData().deviceId = deviceId;
+    if (!startAllowed())
+        return;
+    LoginData& data = getLoginData();
+    data.loginType = 3;
+    data.autoLogin = autoLogin;
+    ListDeviceAccountsRequest request(kMemoryGroupTemporaryRequest);
+    request.mDeviceId = deviceId;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->listDeviceAccounts(
+            request, RpcJob<ListDeviceAccountsResponse>::Callback::make(this, &LoginManager::onListDeviceAccounts),
+            kTimeoutMs);
+}
+
+void LoginManager::onListDeviceAccounts(const ListDeviceAccountsResponse* reply, uint32_t error, JobId)
+{
+    if (error == ERR_OK && reply)
+        reply->mUserList.deepCopyTo(getLoginData().deviceAccounts);
+    else if (error != kNoAccount) {
+        tellLoginFailure(error);
+        return;
+    }
+    changeState(LoginStateCredentials);
+}
+
+void LoginManager::startSilentLogin(const SilentLoginToken& token)
+{
+    if (!accepts(Op::StartSilentLogin) || !startAllowed())
+        return;
+    getLoginData().loginType = 2;
+    if (&token != &mToken) {
+        if (token.mToken[0] || token.mTokenType != kPcLoginToken) {
+            SdkCopy(mToken.mToken, sizeof mToken.mToken, token.mToken);
+            mToken.mTokenType = token.mTokenType;
+        }
+        mToken.mPersonaId = token.mPersonaId;
+    }
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    SilentLoginRequest request(kMemoryGroupTemporaryRequest);
+    request.mAuthToken.set(mToken.mToken);
+    request.mPersonaId = mToken.mPersonaId;
+    request.mTokenType = TokenType(mToken.mTokenType);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->silentLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
+                          kTimeoutMs);
+    request.mAuthToken.wipe();
+}
+
+// ---- credentials ----
+
+void LoginManager::login(const char* email, const char* password, const char* token, uint32_t tokenType)
+{
+    if (!accepts(Op::Login))
+        return;
+    LoginData& data = getLoginData();
+    data.personaName[0] = 0;
+    SdkCopy(data.email, sizeof data.email, email);
+    SdkCopy(data.password, sizeof data.password, password);
+    if (token)
+        SdkCopy(data.loginToken, sizeof data.loginToken, token);
+    data.loginTokenType = tokenType;
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    LoginRequest request(kMemoryGroupTemporaryRequest);
+    request.mEmail.set(data.email);
+    request.mPassword.set(data.password);
+    request.mDeviceId = data.deviceId;
+    request.mToken.set(data.loginToken);
+    request.mTokenType = TokenType(data.loginTokenType);
+    // The request is encoded as it is sent; the password is not kept past that.
+    data.wipePassword();
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->login(request,
+                    RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
+                    kTimeoutMs);
+}
+
+void LoginManager::loginWithEmail(const char* email)
+{
+    if (mCurrent != LoginStateCredentials) {
+        accepts(Op::LoginWithEmail);
+        return;
+    }
+    LoginData& data = getLoginData();
+    SdkCopy(data.email, sizeof data.email, email);
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    LoginRequest request(kMemoryGroupTemporaryRequest);
+    request.mEmail.set(data.email);
+    request.mDeviceId = data.deviceId;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->login(request,
+                    RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
+                    kTimeoutMs);
+}
+
+void LoginManager::expressLoginPersona(const char* personaName, const char* password)
+{
+    if (!accepts(Op::ExpressLoginPersona))
+        return;
+    LoginData& data = getLoginData();
+    SdkCopy(data.personaName, sizeof data.personaName, personaName);
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    ExpressLoginRequest request(kMemoryGroupTemporaryRequest);
+    request.mPassword.set(password);
+    request.mPersonaName.set(data.personaName);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->expressLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
+                           kTimeoutMs);
+}
+
+void LoginManager::deviceLoginGuest()
+{
+    if (!accepts(Op::DeviceLoginGuest))
+        return;
+    LoginData& data = getLoginData();
+    data.guestLogin = 1;
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    DeviceLoginGuestRequest request(kMemoryGroupTemporaryRequest);
+    request.mDeviceId = data.deviceId;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->deviceLoginGuest(request,
+                               RpcErrorJob<ConsoleLoginResponse, ConsoleCreateAccountRequest>::Callback::make(
+                                   this, &LoginManager::onGuestLogin),
+                               kTimeoutMs);
+}
+
+void LoginManager::failFast(uint32_t error)
+{
+    tellLoginFailure(error);
+    if (getState() > CONNECTED)
+        setState(CONNECTED, mUserIndex, error);
+}
+
+void LoginManager::requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath,
+                                const char* documentBase, LoginStateId next)
+{
+    LoginData& data = getLoginData();
+    data.tosRequired = tosRequired;
+    if (tosPath[0] && documentBase[0]) {
+        SdkCopy(data.documentBase, sizeof data.documentBase, documentBase);
+        SdkCopy(data.privacyPath, sizeof data.privacyPath, privacyPath);
+        SdkCopy(data.tosPath, sizeof data.tosPath, tosPath);
+    }
+    changeState(LoginStateTermsOfService, next);
+}
+
+void LoginManager::onLogin(const LoginResponse* reply, const CreateAccountResponse* failure, uint32_t error, JobId)
+{
+    if (mFailFast && error != ERR_OK) {
+        failFast(error);
+        return;
+    }
+    if (!inAuthenticateTransition())
+        return;
+    LoginData& data = getLoginData();
+    data.lastLoginError = error;
+    if (error == kPendingAccount) {
+        if (failure)
+            mSession->mAccountId = failure->mAccountId;
+        changeState(LoginStatePendingAccount);
+        return;
+    }
+    if (error != ERR_OK || !reply) {
+        tellLoginFailure(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    data.needsLegalConfirm = reply->mIsOfLegalContactAge;
+    reply->mPersonaDetailsList.deepCopyTo(data.personas);
+    if (!reply->mLoginToken.empty()) {
+        SdkCopy(mToken.mToken, sizeof mToken.mToken, reply->mLoginToken.c_str());
+        mToken.mTokenType = kPcLoginToken;
+    }
+    mToken.mPersonaId = 0;
+    mSession->mAccountId = reply->mAccountId;
+    if (mFailFast && mSkipTos) {
+        changeState(LoginStatePersonaSelect);
+        return;
+    }
+    if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
+        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
+                     reply->mDocumentBase.c_str(), LoginStatePersonaSelect);
+        return;
+    }
+    changeState(LoginStatePersonaSelect);
+}
+
+void LoginManager::onFullLogin(const FullLoginResponse* reply, uint32_t error, JobId)
+{
+    if (mFailFast && error != ERR_OK) {
+        failFast(error);
+        return;
+    }
+    if (!inAuthenticateTransition())
+        return;
+    LoginData& data = getLoginData();
+    data.lastLoginError = error;
+    if (error != ERR_OK || !reply) {
+        tellLoginFailure(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    if (!reply->mLoginToken.empty()) {
+        SdkCopy(mToken.mToken, sizeof mToken.mToken, reply->mLoginToken.c_str());
+        mToken.mTokenType = kPcLoginToken;
+    }
+    mToken.mPersonaId = reply->mSessionInfo.mPersonaDetails.mPersonaId;
+    data.loginBool1 = reply->mIsAnonymous;
+    data.needsLegalConfirm = reply->mIsOfLegalContactAge;
+    sendPostAuth();
+    CopyTdf(*mSession, reply->mSessionInfo);
+    sessionKnown();
+    if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
+        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
+                     reply->mDocumentBase.c_str(), LoginStateAuthenticated);
+        mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
+        return;
+    }
+    mLoginReplyDone = true;
+    completeIfReady();
+}
+
+void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const ConsoleCreateAccountRequest*,
+                                uint32_t error, JobId)
+{
+    if (mFailFast && error != ERR_OK) {
+        failFast(error);
+        return;
+    }
+    if (!inAuthenticateTransition())
+        return;
+    LoginData& data = getLoginData();
+    data.lastLoginError = error;
+    if (error == kPersonaNotFound || error == kInvalidMaster || error == kDeactivated) {
+        if (data.country[0])
+            changeState(LoginStateTermsOfService, LoginStateCreateAccount);
+        else
+            changeState(LoginStateAgeCheck);
+        return;
+    }
+    if (error != ERR_OK || !reply) {
+        tellLater(&LoginManager::tellLoginFailure, error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    CopyTdf(*mSession, reply->mSessionInfo);
+    sessionKnown();
+    data.loginBool1 = reply->mIsAnonymous;
+    data.needsLegalConfirm = reply->mIsOfLegalContactAge;
+    sendPostAuth();
+    if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
+        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
+                     reply->mDocumentBase.c_str(), LoginStateAuthenticated);
+        mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
+        return;
+    }
+    mLoginReplyDone = true;
+    completeIfReady();
+}
+
+// ---- completion ----
+
+void LoginManager::sendPostAuth()
+{
+    ComponentManager* manager = mHub.getComponentManager(0);
+    auto* util = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
+    if (util)
+        util->postAuth(RpcJob<Util::PostAuthResponse>::Callback::make(this, &LoginManager::onPostAuth), kTimeoutMs);
+}
+
+void LoginManager::onPostAuth(const Util::PostAuthResponse* reply, uint32_t error, JobId)
+{
+    if (error != ERR_OK || !reply) {
+        tellLoginFailure(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    CopyTdf(*mPostAuth, *reply);
+    mPostAuthDone = true;
+    completeIfReady();
+}
+
+void LoginManager::onUserDataChanged(int64_t userId)
+{
+    if (userId == 0)
+        return;
+    if (mSession->mUserId == 0) {
+        // The notice may come before the reply that names the session's user.
+        if (getState() == AUTHENTICATE_TRANSITION && mEarlyNotices.size() < 16)
+            mEarlyNotices.push_back(userId);
+        return;
+    }
+    if (userId != mSession->mUserId)
+        return;
+    mUserAdded = true;
+    completeIfReady();
+}
+
+void LoginManager::sessionKnown()
+{
+    for (int64_t id : mEarlyNotices)
+        if (id != 0 && id == mSession->mUserId)
+            mUserAdded = true;
+    mEarlyNotices.clear();
+}
+
+void LoginManager::completeIfReady()
+{
+    if (!(mLoginReplyDone && mUserAdded && mPostAuthDone) || mCurrent == LoginStateAuthenticated)
+        return;
+    mLoginReplyDone = false;
+    changeState(LoginStateAuthenticated);
+    mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
+}
+
+// ---- personas ----
+
+void LoginManager::loginPersona(const char* personaName)
+{
+    if (!accepts(Op::LoginPersona))
+        return;
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    LoginPersonaRequest request(kMemoryGroupTemporaryRequest);
+    request.mPersonaName.set(personaName);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->loginPersona(request, RpcJob<SessionInfo>::Callback::make(this, &LoginManager::onLoginPersona),
+                           kTimeoutMs);
+}
+
+void LoginManager::onLoginPersona(const SessionInfo* reply, uint32_t error, JobId)
+{
+    if (!inAuthenticateTransition())
+        return;
+    if (error != ERR_OK || !reply) {
+        mListeners.dispatch(&LoginManagerListener::onLoginPersonaFailed, error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    mToken.mPersonaId = reply->mPersonaDetails.mPersonaId;
+    CopyTdf(*mSession, *reply);
+    sessionKnown();
+    sendPostAuth();
+    mLoginReplyDone = true;
+    completeIfReady();
+}
+
+void LoginManager::createPersona(const char* personaName)
+{
+    if (!accepts(Op::CreatePersona))
+        return;
+    CreatePersonaRequest request(kMemoryGroupTemporaryRequest);
+    request.mPersonaName.set(personaName);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->createPersona(request,
+                            RpcErrorJob<PersonaDetails, FieldValidateErrorList>::Callback::make(
+                                this, &LoginManager::onCreatePersona),
+                            kTimeoutMs);
+}
+
+void LoginManager::onCreatePersona(const PersonaDetails* reply, const FieldValidateErrorList*, uint32_t error, JobId)
+{
+    if (!inAuthenticateTransition())
+        return;
+    if (error != ERR_OK || !reply) {
+        mListeners.dispatch(&LoginManagerListener::onCreatePersonaFailed, error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    if (PersonaDetails* added = getLoginData().personas.pull())
+        CopyTdf(*added, *reply);
+    confirmState();
+}
+
+void LoginManager::disablePersona(const char* personaName)
+{
+    if (!accepts(Op::DisablePersona))
+        return;
+    const PersonaDetailsList& personas = getLoginData().personas;
+    const PersonaDetails* match = nullptr;
+    for (size_t i = 0; i < personas.size(); ++i)
+        if (personaName && std::strcmp(personas[i].mDisplayName.c_str(), personaName) == 0)
+            match = &personas[i];
+    if (!match) {
+        tellLater(&LoginManager::tellDisablePersonaFailed, kPersonaNotFound);
+        return;
+    }
+    mDisablingPersonaId = match->mPersonaId;
+    PersonaRequest request(kMemoryGroupTemporaryRequest);
+    request.mPersonaId = match->mPersonaId;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->disablePersona(request, RpcJob<void>::Callback::make(this, &LoginManager::onDisablePersona), kTimeoutMs);
+}
+
+void LoginManager::onDisablePersona(uint32_t error, JobId)
+{
+    if (!inAuthenticateTransition())
+        return;
+    if (error != ERR_OK) {
+        tellDisablePersonaFailed(error);
+        return;
+    }
+    PersonaDetailsList& personas = getLoginData().personas;
+    PersonaDetailsList kept(kMemoryGroupSdk);
+    for (size_t i = 0; i < personas.size(); ++i)
+        if (personas[i].mPersonaId != mDisablingPersonaId)
+            if (PersonaDetails* copy = kept.pull())
+                CopyTdf(*copy, personas[i]);
+    kept.deepCopyTo(personas);
+    confirmState();
+}
+
+void LoginManager::logoutPersona()
+{
+    if (!accepts(Op::LogoutPersona))
+        return;
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->logoutPersona(RpcJob<void>::Callback::make(this, &LoginManager::onLogoutPersona), kTimeoutMs);
+}
+
+void LoginManager::onLogoutPersona(uint32_t, JobId)
+{
+    if (!inAuthenticateTransition())
+        return;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->listPersonas(RpcJob<ListPersonasResponse>::Callback::make(this, &LoginManager::onListPersonas),
+                           kTimeoutMs);
+}
+
+void LoginManager::onListPersonas(const ListPersonasResponse* reply, uint32_t, JobId)
+{
+    if (!inAuthenticateTransition())
+        return;
+    if (reply)
+        reply->mList.deepCopyTo(getLoginData().personas);
+    changeState(LoginStatePersonaSelect);
+}
+
+// ---- confirm, cancel, terms, logout ----
+
+void LoginManager::confirmState()
+{
+    if (accepts(Op::ConfirmState))
+        tellLater(&LoginManager::tellConfirm, mCurrent);
+}
+
+void LoginManager::cancel()
+{
+    if (!accepts(Op::Cancel))
+        return;
+    switch (mCurrent) {
+    case LoginStatePendingAccount:
+    case LoginStateTermsOfService:
+        mHub.getConnectionManager().disconnect(ERR_OK);
+        break;
+    case LoginStateAgeCheck:
+    case LoginStateCreateAccount:
+        changeState(LoginStateCredentials);
+        break;
+    case LoginStatePersonaSelect:
+        logout({});
+        break;
+    default:
+        break;
+    }
+}
+
+void LoginManager::declineTos()
+{
+    if (accepts(Op::DeclineTos))
+        mHub.getConnectionManager().disconnect(ERR_OK);
+}
+
+void LoginManager::acceptTos()
+{
+    if (!accepts(Op::AcceptTos))
+        return;
+    AcceptTosRequest request(kMemoryGroupTemporaryRequest);
+    request.mTosPath.set(getLoginData().tosPath);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kTimeoutMs);
+}
+
+void LoginManager::onAcceptTos(uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateTermsOfService)
+        return;
+    // A refused acceptance does not go on signing in: the user stays with the terms.
+    if (error != ERR_OK) {
+        tellLoginFailure(error);
+        return;
+    }
+    if (mNext == LoginStateAuthenticated) {
+        mLoginReplyDone = true;
+        if (mUserAdded && mPostAuthDone) {
+            completeIfReady();
+            return;
+        }
+        return;
+    }
+    if (mNext != LoginStateNone) {
+        changeState(mNext);
+        return;
+    }
+    if (mPrevious == LoginStateInit) {
+        changeState(LoginStateInit);
+        startSilentLogin(mToken);
+    }
+}
+
+void LoginManager::logout(Completion callback)
+{
+    mHub.getScheduler().removeByAssociation(this);
+    if (getState() > AUTHENTICATE_TRANSITION)
+        setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    mLogoutCallback = callback;
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->logout(RpcJob<void>::Callback::make(this, &LoginManager::onLogout), kTimeoutMs);
+}
+
+void LoginManager::onLogout(uint32_t error, JobId)
+{
+    reset();
+    changeState(LoginStateInit);
+    const Completion callback = mLogoutCallback;
+    mLogoutCallback = {};
+    if (getState() <= CONNECTED)
+        callback(error);
+    if (getState() > CONNECTED)
+        setState(CONNECTED, mUserIndex, error);
+}
+
+} // namespace Varda
