@@ -15,6 +15,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Varda {
@@ -196,9 +197,12 @@ void LoginManager::entered()
         }
         tellLater(&LoginManager::tellConfirm, mCurrent);
         break;
+    case LoginStateTermsOfService:
+        mPrivacyPass = false;
+        fetchTerms(data.tosPath);
+        break;
     case LoginStatePendingAccount:
     case LoginStateAgeCheck:
-    case LoginStateTermsOfService:
     case LoginStateCreateAccount:
     case LoginStatePersonaSelect:
         tellLater(&LoginManager::tellConfirm, mCurrent);
@@ -746,21 +750,112 @@ void LoginManager::acceptTos()
         auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kTimeoutMs);
 }
 
-void LoginManager::onAcceptTos(uint32_t error, JobId)
+// ---- terms of service ----
+
+void LoginManager::fetchTerms(const char* path)
+{
+    const LoginData& data = getLoginData();
+    if (path[0] && data.documentBase[0]) {
+        // Documents named by address are shown as held (the download is not made here).
+        tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
+        return;
+    }
+    GetTosInfoRequest request(kMemoryGroupTemporaryRequest);
+    request.mCountry.set(data.country);
+    request.mPlatform.set(data.platform);
+    if (auto* auth = static_cast<AuthenticationComponent*>(
+            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+        auth->getTosInfo(request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onTosInfo),
+                         kTimeoutMs);
+}
+
+void LoginManager::termsUnavailable()
+{
+    LoginData& data = getLoginData();
+    data.tosDocument.clear();
+    data.privacyDocument.clear();
+    mPrivacyPass = false;
+    if (mNext == LoginStateCreateAccount)
+        tellLater(&LoginManager::tellSdkError, SDK_ERR_TOS_UNAVAILABLE);
+    else
+        continueAfterTerms();
+}
+
+void LoginManager::sendLegalDocRequest(bool privacy)
+{
+    const LoginData& data = getLoginData();
+    GetLegalDocContentRequest request(kMemoryGroupTemporaryRequest);
+    request.mCountry.set(data.country);
+    request.mPlatform.set(data.platform);
+    request.mContentType =
+        mHub.getInitParameters().plainTextLegalDocuments ? ContentTypeValues::PLAIN : ContentTypeValues::HTML;
+    auto* auth = static_cast<AuthenticationComponent*>(
+        mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId));
+    if (!auth)
+        return;
+    const auto callback = RpcJob<GetLegalDocContentResponse>::Callback::make(this, &LoginManager::onLegalDoc);
+    if (privacy)
+        auth->getPrivacyPolicyContent(request, callback, kTimeoutMs);
+    else
+        auth->getTermsAndConditionsContent(request, callback, kTimeoutMs);
+}
+
+void LoginManager::onTosInfo(const GetTosInfoResponse* reply, uint32_t error, JobId)
 {
     if (mCurrent != LoginStateTermsOfService)
         return;
-    // A refused acceptance does not go on signing in: the user stays with the terms.
-    if (error != ERR_OK) {
-        tellLoginFailure(error);
+    if (error != ERR_OK || !reply) {
+        termsUnavailable();
         return;
     }
+    LoginData& data = getLoginData();
+    data.storedCreateAccount.mCreateAccountParameters.mOptInA = uint8_t(reply->mEulaVersion);
+    data.storedCreateAccount.mCreateAccountParameters.mOptInB = uint8_t(reply->mPolicyVersion);
+    if (!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) {
+        SdkCopy(data.documentBase, sizeof data.documentBase, reply->mDocumentBase.c_str());
+        SdkCopy(data.privacyPath, sizeof data.privacyPath, reply->mPrivacyPolicyPath.c_str());
+        SdkCopy(data.tosPath, sizeof data.tosPath, reply->mTosPath.c_str());
+        mPrivacyPass = false;
+        fetchTerms(data.tosPath);
+        return;
+    }
+    sendLegalDocRequest(false);
+}
+
+void LoginManager::onLegalDoc(const GetLegalDocContentResponse* reply, uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateTermsOfService)
+        return;
+    if (error != ERR_OK || !reply) {
+        termsUnavailable();
+        return;
+    }
+    // The content size is the server's word; at most the text received is copied, and the
+    // document always ends in a NUL.
+    const size_t size = std::min<size_t>(reply->mContentSize, reply->mContent.length());
+    LoginData& data = getLoginData();
+    std::vector<char>& document = mPrivacyPass ? data.privacyDocument : data.tosDocument;
+    document.assign(reply->mContent.c_str(), reply->mContent.c_str() + size);
+    document.push_back(0);
+    if (mPrivacyPass) {
+        SdkCopy(data.privacyPath, sizeof data.privacyPath, reply->mLegalDocVersion.c_str());
+        mPrivacyPass = false;
+        tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
+        return;
+    }
+    SdkCopy(data.tosPath, sizeof data.tosPath, reply->mLegalDocVersion.c_str());
+    mPrivacyPass = true;
+    sendLegalDocRequest(true);
+}
+
+void LoginManager::continueAfterTerms()
+{
+    LoginData& data = getLoginData();
+    data.tosDocument.clear();
+    data.privacyDocument.clear();
     if (mNext == LoginStateAuthenticated) {
         mLoginReplyDone = true;
-        if (mUserAdded && mPostAuthDone) {
-            completeIfReady();
-            return;
-        }
+        completeIfReady();
         return;
     }
     if (mNext != LoginStateNone) {
@@ -771,6 +866,18 @@ void LoginManager::onAcceptTos(uint32_t error, JobId)
         changeState(LoginStateInit);
         startSilentLogin(mToken);
     }
+}
+
+void LoginManager::onAcceptTos(uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateTermsOfService)
+        return;
+    // A refused acceptance does not go on signing in: the user stays with the terms.
+    if (error != ERR_OK) {
+        tellLoginFailure(error);
+        return;
+    }
+    continueAfterTerms();
 }
 
 void LoginManager::logout(Completion callback)

@@ -81,9 +81,10 @@ protected:
         const Bytes payload = Encode(added);
         mHub->getComponentManager(0)->routeNotification(0x7802, 2, payload.data(), payload.size());
     }
-    Bytes loginReply(bool terms = false)
+    Bytes loginReply(bool terms = false, bool tosRequired = false)
     {
         LoginResponse response(kMemoryGroupSdk);
+        response.mTosRequired = tosRequired;
         response.mLoginToken.set("tok-1");
         response.mAccountId = 900;
         PersonaDetails* persona = response.mPersonaDetailsList.pull();
@@ -104,11 +105,11 @@ protected:
         session.mPersonaDetails.mPersonaId = 5;
         return Encode(session);
     }
-    void toPersonaSelect(bool terms = false)
+    void toPersonaSelect(bool terms = false, bool tosRequired = false)
     {
         manager().startLogin();
         manager().login("a@b.c", kPassword, nullptr, 0);
-        ASSERT_TRUE(reply(1, 40, 0, loginReply(terms)));
+        ASSERT_TRUE(reply(1, 40, 0, loginReply(terms, tosRequired)));
     }
 
 public:
@@ -117,7 +118,10 @@ public:
     {
         mHeard += "selectPersona " + std::to_string(list.size()) + ";";
     }
-    void onTosRequired(const char*, const char*) override { mHeard += "tosRequired;"; }
+    void onTosRequired(const char* terms, const char* privacy) override
+    {
+        mHeard += std::string("tosRequired ") + (terms ? terms : "(none)") + "/" + (privacy ? privacy : "(none)") + ";";
+    }
     void onLoginFailure(uint32_t error) override { mHeard += "loginFailure " + std::to_string(error) + ";"; }
     void onDisablePersonaFailed(uint32_t error) override
     {
@@ -265,6 +269,50 @@ TEST_F(LoginManagerTest, RefusedTermsAcceptanceStaysWithTheTerms)
     EXPECT_EQ(manager().getCurrentStateId(), LoginStateTermsOfService);
     manager().acceptTos();
     ASSERT_TRUE(reply(1, 41, 0, {}));
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStatePersonaSelect);
+}
+
+TEST_F(LoginManagerTest, TermsAsTextCopyNoMoreThanTheTextAndEndInNul)
+{
+    toPersonaSelect(false, true);
+    mHub->idle();
+    mHeard.clear();
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateTermsOfService);
+    EXPECT_STREQ(manager().peekLoginData()->tosPath, "");
+    ASSERT_EQ(count(1, 42), 1u);
+    GetTosInfoRequest info(kMemoryGroupSdk);
+    info.mPlatform.set("pc");
+    EXPECT_EQ(mConnection.mSent.back().payload, Encode(info));
+    GetTosInfoResponse noPaths(kMemoryGroupSdk);
+    ASSERT_TRUE(reply(1, 42, 0, Encode(noPaths)));
+    ASSERT_EQ(count(1, 46), 1u);
+    GetLegalDocContentRequest asked(kMemoryGroupSdk);
+    asked.mPlatform.set("pc");
+    asked.mContentType = ContentTypeValues::HTML;
+    EXPECT_EQ(mConnection.mSent.back().payload, Encode(asked));
+
+    // The size the server names may be more or less than the text it sends.
+    GetLegalDocContentResponse terms(kMemoryGroupSdk);
+    terms.mContent.set("Terms");
+    terms.mContentSize = 1000;
+    ASSERT_TRUE(reply(1, 46, 0, Encode(terms)));
+    ASSERT_EQ(count(1, 47), 1u);
+    GetLegalDocContentResponse privacy(kMemoryGroupSdk);
+    privacy.mContent.set("Privacy");
+    privacy.mContentSize = 3;
+    ASSERT_TRUE(reply(1, 47, 0, Encode(privacy)));
+    EXPECT_EQ(mHeard, "");
+    mHub->idle();
+    EXPECT_EQ(mHeard, "tosRequired Terms/Pri;");
+    EXPECT_EQ(manager().peekLoginData()->tosDocument.size(), 6u);
+    EXPECT_EQ(manager().peekLoginData()->privacyDocument.size(), 4u);
+}
+
+TEST_F(LoginManagerTest, UnavailableTermsLetTheSignInGoOn)
+{
+    toPersonaSelect(false, true);
+    ASSERT_EQ(count(1, 42), 1u);
+    ASSERT_TRUE(reply(1, 42, 0x40010000, {}));
     EXPECT_EQ(manager().getCurrentStateId(), LoginStatePersonaSelect);
 }
 

@@ -26,6 +26,8 @@ class ConsoleCreateAccountRequest;
 class ConsoleLoginResponse;
 class CreateAccountResponse;
 class FullLoginResponse;
+class GetLegalDocContentResponse;
+class GetTosInfoResponse;
 class ListDeviceAccountsResponse;
 class ListPersonasResponse;
 class LoginResponse;
@@ -156,6 +158,12 @@ private:
     void onListPersonas(const Authentication::ListPersonasResponse* reply, uint32_t error, JobId);
     void onLogout(uint32_t error, JobId);
     void onAcceptTos(uint32_t error, JobId);
+    void fetchTerms(const char* path);
+    void termsUnavailable();
+    void continueAfterTerms();
+    void sendLegalDocRequest(bool privacy);
+    void onTosInfo(const Authentication::GetTosInfoResponse* reply, uint32_t error, JobId);
+    void onLegalDoc(const Authentication::GetLegalDocContentResponse* reply, uint32_t error, JobId);
 
     VardaHub& mHub;
     uint32_t mUserIndex;
@@ -171,6 +179,7 @@ private:
     int64_t mDisablingPersonaId = 0;
     std::vector<int64_t> mEarlyNotices; // user ids noticed before the session named its user
     uint32_t mHeldValue = 0;
+    bool mPrivacyPass = false;
     bool mLoginReplyDone = false;
     bool mUserAdded = false;
     bool mPostAuthDone = false;
