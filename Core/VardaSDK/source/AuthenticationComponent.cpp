@@ -2,6 +2,7 @@
 
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 
 namespace Varda {
 
@@ -9,13 +10,7 @@ using namespace Authentication;
 
 namespace {
 
-struct Name
-{
-    uint32_t number;
-    const char* name;
-};
-
-const Name kCommands[] = {
+const NumberName kCommands[] = {
     {10, "createAccount"},
     {20, "updateAccount"},
     {28, "updateParentalEmail"},
@@ -52,7 +47,7 @@ const Name kCommands[] = {
     {300, "deviceLoginGuest"},
 };
 
-const Name kErrors[] = {
+const NumberName kErrors[] = {
     {0x20001u, "AUTH_ERR_TOS_REQUIRED"},
     {0xA0001u, "AUTH_ERR_INVALID_COUNTRY"},
     {0xB0001u, "AUTH_ERR_INVALID_USER"},
@@ -102,21 +97,12 @@ const Name kErrors[] = {
     {0x12C0001u, "AUTH_ERR_TOO_MANY_PERSONA_FOR_NAMESPACE"},
 };
 
-template <size_t N>
-const char* Find(const Name (&table)[N], uint32_t number)
-{
-    for (const Name& entry : table)
-        if (entry.number == number)
-            return entry.name;
-    return "";
-}
-
 } // namespace
 
-const char* AuthenticationComponent::getCommandName(uint16_t command) const { return Find(kCommands, command); }
+const char* AuthenticationComponent::getCommandName(uint16_t command) const { return FindName(kCommands, command); }
 
 // Error values are looked up whole: a code of another component names as "".
-const char* AuthenticationComponent::getErrorName(uint32_t code) const { return Find(kErrors, code); }
+const char* AuthenticationComponent::getErrorName(uint32_t code) const { return FindName(kErrors, code); }
 
 template <class R>
 JobId AuthenticationComponent::send(uint16_t command, const Tdf* request, Callback<R> callback, uint32_t timeoutMs)

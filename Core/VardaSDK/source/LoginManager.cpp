@@ -95,6 +95,13 @@ uint32_t LoginManager::getLastLoginError() const { return mLoginData ? mLoginDat
 
 const SilentLoginToken* LoginManager::getSilentLoginToken() const { return mToken.mToken[0] ? &mToken : nullptr; }
 
+AuthenticationComponent* LoginManager::authentication() const
+{
+    ComponentManager* manager = mHub.getComponentManager(mUserIndex);
+    return manager ? static_cast<AuthenticationComponent*>(manager->getComponent(AuthenticationComponent::kComponentId))
+                   : nullptr;
+}
+
 // ---- notices ----
 
 void LoginManager::tellLater(void (LoginManager::*member)(uint32_t), uint32_t argument)
@@ -270,8 +277,7 @@ void LoginManager::startDeviceLogin(bool autoLogin, uint64_t deviceId)
     data.autoLogin = autoLogin;
     ListDeviceAccountsRequest request(kMemoryGroupTemporaryRequest);
     request.mDeviceId = deviceId;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->listDeviceAccounts(
             request, RpcJob<ListDeviceAccountsResponse>::Callback::make(this, &LoginManager::onListDeviceAccounts),
             kTimeoutMs);
@@ -305,8 +311,7 @@ void LoginManager::startSilentLogin(const SilentLoginToken& token)
     request.mAuthToken.set(mToken.mToken);
     request.mPersonaId = mToken.mPersonaId;
     request.mTokenType = TokenType(mToken.mTokenType);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->silentLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
                           kTimeoutMs);
     request.mAuthToken.wipe();
@@ -334,8 +339,7 @@ void LoginManager::login(const char* email, const char* password, const char* to
     request.mTokenType = TokenType(data.loginTokenType);
     // The request is encoded as it is sent; the password is not kept past that.
     data.wipePassword();
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->login(request,
                     RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
                     kTimeoutMs);
@@ -353,8 +357,7 @@ void LoginManager::loginWithEmail(const char* email)
     LoginRequest request(kMemoryGroupTemporaryRequest);
     request.mEmail.set(data.email);
     request.mDeviceId = data.deviceId;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->login(request,
                     RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
                     kTimeoutMs);
@@ -370,8 +373,7 @@ void LoginManager::expressLoginPersona(const char* personaName, const char* pass
     ExpressLoginRequest request(kMemoryGroupTemporaryRequest);
     request.mPassword.set(password);
     request.mPersonaName.set(data.personaName);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->expressLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
                            kTimeoutMs);
 }
@@ -385,19 +387,25 @@ void LoginManager::deviceLoginGuest()
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     DeviceLoginGuestRequest request(kMemoryGroupTemporaryRequest);
     request.mDeviceId = data.deviceId;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->deviceLoginGuest(request,
                                RpcErrorJob<ConsoleLoginResponse, ConsoleCreateAccountRequest>::Callback::make(
                                    this, &LoginManager::onGuestLogin),
                                kTimeoutMs);
 }
 
-void LoginManager::failFast(uint32_t error)
+bool LoginManager::acceptLoginReply(uint32_t error)
 {
-    tellLoginFailure(error);
-    if (getState() > CONNECTED)
-        setState(CONNECTED, mUserIndex, error);
+    if (mFailFast && error != ERR_OK) {
+        tellLoginFailure(error);
+        if (getState() > CONNECTED)
+            setState(CONNECTED, mUserIndex, error);
+        return false;
+    }
+    if (!inAuthenticateTransition())
+        return false;
+    getLoginData().lastLoginError = error;
+    return true;
 }
 
 void LoginManager::requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath,
@@ -415,14 +423,9 @@ void LoginManager::requireTerms(bool tosRequired, const char* tosPath, const cha
 
 void LoginManager::onLogin(const LoginResponse* reply, const CreateAccountResponse* failure, uint32_t error, JobId)
 {
-    if (mFailFast && error != ERR_OK) {
-        failFast(error);
-        return;
-    }
-    if (!inAuthenticateTransition())
+    if (!acceptLoginReply(error))
         return;
     LoginData& data = getLoginData();
-    data.lastLoginError = error;
     if (error == kPendingAccount) {
         if (failure)
             mSession->mAccountId = failure->mAccountId;
@@ -455,14 +458,9 @@ void LoginManager::onLogin(const LoginResponse* reply, const CreateAccountRespon
 
 void LoginManager::onFullLogin(const FullLoginResponse* reply, uint32_t error, JobId)
 {
-    if (mFailFast && error != ERR_OK) {
-        failFast(error);
-        return;
-    }
-    if (!inAuthenticateTransition())
+    if (!acceptLoginReply(error))
         return;
     LoginData& data = getLoginData();
-    data.lastLoginError = error;
     if (error != ERR_OK || !reply) {
         tellLoginFailure(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
         return;
@@ -477,27 +475,16 @@ void LoginManager::onFullLogin(const FullLoginResponse* reply, uint32_t error, J
     sendPostAuth();
     CopyTdf(*mSession, reply->mSessionInfo);
     sessionKnown();
-    if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
-        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                     reply->mDocumentBase.c_str(), LoginStateAuthenticated);
-        mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
-        return;
-    }
-    mLoginReplyDone = true;
-    completeIfReady();
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
+                      reply->mDocumentBase.c_str());
 }
 
 void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const ConsoleCreateAccountRequest*,
                                 uint32_t error, JobId)
 {
-    if (mFailFast && error != ERR_OK) {
-        failFast(error);
-        return;
-    }
-    if (!inAuthenticateTransition())
+    if (!acceptLoginReply(error))
         return;
     LoginData& data = getLoginData();
-    data.lastLoginError = error;
     if (error == kPersonaNotFound || error == kInvalidMaster || error == kDeactivated) {
         if (data.country[0])
             changeState(LoginStateTermsOfService, LoginStateCreateAccount);
@@ -514,9 +501,15 @@ void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const Console
     data.loginBool1 = reply->mIsAnonymous;
     data.needsLegalConfirm = reply->mIsOfLegalContactAge;
     sendPostAuth();
-    if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
-        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                     reply->mDocumentBase.c_str(), LoginStateAuthenticated);
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
+                      reply->mDocumentBase.c_str());
+}
+
+void LoginManager::afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath,
+                                     const char* documentBase)
+{
+    if ((tosPath[0] && documentBase[0]) || tosRequired) {
+        requireTerms(tosRequired, tosPath, privacyPath, documentBase, LoginStateAuthenticated);
         mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
         return;
     }
@@ -587,8 +580,7 @@ void LoginManager::loginPersona(const char* personaName)
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     LoginPersonaRequest request(kMemoryGroupTemporaryRequest);
     request.mPersonaName.set(personaName);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->loginPersona(request, RpcJob<SessionInfo>::Callback::make(this, &LoginManager::onLoginPersona),
                            kTimeoutMs);
 }
@@ -615,8 +607,7 @@ void LoginManager::createPersona(const char* personaName)
         return;
     CreatePersonaRequest request(kMemoryGroupTemporaryRequest);
     request.mPersonaName.set(personaName);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->createPersona(request,
                             RpcErrorJob<PersonaDetails, FieldValidateErrorList>::Callback::make(
                                 this, &LoginManager::onCreatePersona),
@@ -652,8 +643,7 @@ void LoginManager::disablePersona(const char* personaName)
     mDisablingPersonaId = match->mPersonaId;
     PersonaRequest request(kMemoryGroupTemporaryRequest);
     request.mPersonaId = match->mPersonaId;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->disablePersona(request, RpcJob<void>::Callback::make(this, &LoginManager::onDisablePersona), kTimeoutMs);
 }
 
@@ -680,8 +670,7 @@ void LoginManager::logoutPersona()
     if (!accepts(Op::LogoutPersona))
         return;
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->logoutPersona(RpcJob<void>::Callback::make(this, &LoginManager::onLogoutPersona), kTimeoutMs);
 }
 
@@ -689,8 +678,7 @@ void LoginManager::onLogoutPersona(uint32_t, JobId)
 {
     if (!inAuthenticateTransition())
         return;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->listPersonas(RpcJob<ListPersonasResponse>::Callback::make(this, &LoginManager::onListPersonas),
                            kTimeoutMs);
 }
@@ -745,8 +733,7 @@ void LoginManager::acceptTos()
         return;
     AcceptTosRequest request(kMemoryGroupTemporaryRequest);
     request.mTosPath.set(getLoginData().tosPath);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kTimeoutMs);
 }
 
@@ -763,8 +750,7 @@ void LoginManager::fetchTerms(const char* path)
     GetTosInfoRequest request(kMemoryGroupTemporaryRequest);
     request.mCountry.set(data.country);
     request.mPlatform.set(data.platform);
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->getTosInfo(request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onTosInfo),
                          kTimeoutMs);
 }
@@ -789,8 +775,7 @@ void LoginManager::sendLegalDocRequest(bool privacy)
     request.mPlatform.set(data.platform);
     request.mContentType =
         mHub.getInitParameters().plainTextLegalDocuments ? ContentTypeValues::PLAIN : ContentTypeValues::HTML;
-    auto* auth = static_cast<AuthenticationComponent*>(
-        mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId));
+    AuthenticationComponent* auth = authentication();
     if (!auth)
         return;
     const auto callback = RpcJob<GetLegalDocContentResponse>::Callback::make(this, &LoginManager::onLegalDoc);
@@ -886,8 +871,7 @@ void LoginManager::logout(Completion callback)
     if (getState() > AUTHENTICATE_TRANSITION)
         setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     mLogoutCallback = callback;
-    if (auto* auth = static_cast<AuthenticationComponent*>(
-            mHub.getComponentManager(mUserIndex)->getComponent(AuthenticationComponent::kComponentId)))
+    if (AuthenticationComponent* auth = authentication())
         auth->logout(RpcJob<void>::Callback::make(this, &LoginManager::onLogout), kTimeoutMs);
 }
 

@@ -1,6 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
@@ -9,13 +10,7 @@ namespace Varda {
 
 namespace {
 
-struct Name
-{
-    uint16_t number;
-    const char* name;
-};
-
-const Name kCommands[] = {
+const NumberName kCommands[] = {
     {3, "fetchExtendedData"},
     {5, "updateExtendedDataAttribute"},
     {8, "updateHardwareFlags"},
@@ -30,12 +25,12 @@ const Name kCommands[] = {
     {27, "resetUserGeoIPData"},
 };
 
-const Name kNotifications[] = {
+const NumberName kNotifications[] = {
     {1, "UserSessionExtendedDataUpdate"}, {2, "UserAdded"}, {3, "UserRemoved"},
     {4, "UserSessionDisconnected"},       {5, "UserUpdated"},
 };
 
-const Name kErrors[] = {
+const NumberName kErrors[] = {
     {1, "USER_ERR_USER_NOT_FOUND"},
     {2, "USER_ERR_SESSION_NOT_FOUND"},
     {3, "USER_ERR_DUPLICATE_SESSION"},
@@ -58,27 +53,18 @@ const Name kErrors[] = {
     {20, "USER_ERR_EXISTS"},
 };
 
-template <size_t N>
-const char* Find(const Name (&table)[N], uint32_t number)
-{
-    for (const Name& entry : table)
-        if (entry.number == number)
-            return entry.name;
-    return "";
-}
-
 } // namespace
 
-const char* UserSessionsComponent::getCommandName(uint16_t command) const { return Find(kCommands, command); }
+const char* UserSessionsComponent::getCommandName(uint16_t command) const { return FindName(kCommands, command); }
 
 const char* UserSessionsComponent::getNotificationName(uint16_t notification) const
 {
-    return Find(kNotifications, notification);
+    return FindName(kNotifications, notification);
 }
 
 const char* UserSessionsComponent::getErrorName(uint32_t code) const
 {
-    return (code & 0xFFFFu) == kComponentId ? Find(kErrors, code >> 16) : "";
+    return (code & 0xFFFFu) == kComponentId ? FindName(kErrors, code >> 16) : "";
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 #include "Core/VardaSDK/include/VardaSDK/Heat2Encoder.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfPrinter.h"
 #include "support/FakeRpcConnection.h"
+#include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@ using namespace Varda::Authentication;
 using namespace VardaTest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(Tdf& tdf)
-{
-    RawBuffer buffer(size_t(64));
-    Heat2Encoder encoder;
-    EXPECT_TRUE(encoder.encode(buffer, tdf));
-    return Bytes(buffer.data(), buffer.tail());
-}
 
 bool Contains(const Bytes& haystack, const Bytes& needle)
 {

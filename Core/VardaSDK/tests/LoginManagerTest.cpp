@@ -11,6 +11,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "support/FakeNetworkModule.h"
 #include "support/FakeRpcConnection.h"
+#include "support/RpcTestServer.h"
 #include "support/HubTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ using namespace Varda::Authentication;
 using namespace VardaTest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(Tdf& tdf)
-{
-    RawBuffer buffer(size_t(64));
-    Heat2Encoder encoder;
-    EXPECT_TRUE(encoder.encode(buffer, tdf));
-    return Bytes(buffer.data(), buffer.tail());
-}
 
 bool HasBytes(const void* block, size_t size, const char* text)
 {

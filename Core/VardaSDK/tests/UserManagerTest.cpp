@@ -8,6 +8,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
 #include "support/FakeNetworkModule.h"
 #include "support/FakeRpcConnection.h"
+#include "support/RpcTestServer.h"
 #include "support/HubTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@ using namespace Varda;
 using namespace VardaTest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(Tdf& tdf)
-{
-    RawBuffer buffer(size_t(64));
-    Heat2Encoder encoder;
-    EXPECT_TRUE(encoder.encode(buffer, tdf));
-    return Bytes(buffer.data(), buffer.tail());
-}
 
 constexpr uint32_t kEnUs = 0x656E5553;
 

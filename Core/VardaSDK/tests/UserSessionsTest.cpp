@@ -3,6 +3,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
 #include "support/FakeRpcConnection.h"
+#include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ using namespace Varda;
 using namespace VardaTest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(Tdf& tdf)
-{
-    RawBuffer buffer(size_t(64));
-    Heat2Encoder encoder;
-    EXPECT_TRUE(encoder.encode(buffer, tdf));
-    return Bytes(buffer.data(), buffer.tail());
-}
 
 class UserSessionsTest : public ::testing::Test
 {

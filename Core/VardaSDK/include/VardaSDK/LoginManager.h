@@ -19,6 +19,7 @@
 
 namespace Varda {
 
+class AuthenticationComponent;
 struct LoginData;
 class VardaHub;
 namespace Authentication {
@@ -132,7 +133,10 @@ private:
     void tellConfirm(uint32_t stateId);
     bool inAuthenticateTransition() const;
     bool startAllowed();
-    void failFast(uint32_t error);
+    // False (after the fail-fast notice) when a login reply is not to be handled further.
+    bool acceptLoginReply(uint32_t error);
+    void afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath, const char* documentBase);
+    AuthenticationComponent* authentication() const;
     void sendPostAuth();
     void completeIfReady();
     void sessionKnown();

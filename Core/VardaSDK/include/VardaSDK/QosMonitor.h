@@ -52,6 +52,7 @@ public:
     const AddressUnion& getNetworkAddress() const;
     const NetworkInfo& getNetworkInfo() const { return *mNetworkInfo; }
     uint32_t getCapturedPublicAddress() const { return mCapturedIp; }
+    uint16_t getCapturedPublicPort() const { return mCapturedPort; }
     bool isStarted() const { return mStarted; }
 
     // IQosProbeSink
