@@ -36,7 +36,8 @@ constexpr uint32_t kPcLoginToken = TokenTypeValues::PCLOGINTOKEN;
 
 LoginManager::LoginManager(VardaHub& hub, uint32_t userIndex)
     : mHub(hub), mUserIndex(userIndex), mSession(std::make_unique<SessionInfo>(kMemoryGroupSdk)),
-      mPostAuth(std::make_unique<Util::PostAuthResponse>(kMemoryGroupSdk))
+      mPostAuth(std::make_unique<Util::PostAuthResponse>(kMemoryGroupSdk)),
+      mPasswordRules(std::make_unique<PasswordRulesInfo>(kMemoryGroupSdk))
 {
     getLoginData();
     if (UserState* state = hub.getUserState(userIndex))
@@ -158,12 +159,17 @@ bool LoginManager::accepts(Op op)
         break;
     case LoginStateCredentials:
         ok = op == Op::Login || op == Op::ExpressLoginPersona || op == Op::LoginWithEmail ||
-             op == Op::DeviceLoginGuest || op == Op::ConfirmState;
+             op == Op::DeviceLoginGuest || op == Op::ConfirmState || op == Op::StartCreateAccount;
         break;
     case LoginStatePendingAccount:
+        ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::UpdateParentalEmail;
+        break;
     case LoginStateAgeCheck:
+        ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::StartCreateAccount ||
+             op == Op::CheckAgeRequirement;
+        break;
     case LoginStateCreateAccount:
-        ok = op == Op::ConfirmState || op == Op::Cancel;
+        ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::CreateAccount;
         break;
     case LoginStateTermsOfService:
         ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::DeclineTos || op == Op::AcceptTos;
@@ -208,9 +214,20 @@ void LoginManager::entered()
         mPrivacyPass = false;
         fetchTerms(data.tosPath);
         break;
+    case LoginStateCreateAccount:
+        if (AuthenticationComponent* auth = authentication())
+            auth->getPasswordRules(RpcJob<PasswordRulesInfo>::Callback::make(this, &LoginManager::onPasswordRules),
+                                   kTimeoutMs);
+        if (data.guestLogin) {
+            CreateAccountParameters automatic(kMemoryGroupTemporaryRequest);
+            automatic.mCountry.set(data.country);
+            automatic.mLanguage.set("en");
+            createAccount(automatic);
+        } else
+            tellLater(&LoginManager::tellConfirm, mCurrent);
+        break;
     case LoginStatePendingAccount:
     case LoginStateAgeCheck:
-    case LoginStateCreateAccount:
     case LoginStatePersonaSelect:
         tellLater(&LoginManager::tellConfirm, mCurrent);
         break;
@@ -369,6 +386,12 @@ void LoginManager::expressLoginPersona(const char* personaName, const char* pass
         return;
     LoginData& data = getLoginData();
     SdkCopy(data.personaName, sizeof data.personaName, personaName);
+    sendExpressLogin(password);
+}
+
+void LoginManager::sendExpressLogin(const char* password)
+{
+    LoginData& data = getLoginData();
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     ExpressLoginRequest request(kMemoryGroupTemporaryRequest);
     request.mPassword.set(password);
@@ -380,8 +403,12 @@ void LoginManager::expressLoginPersona(const char* personaName, const char* pass
 
 void LoginManager::deviceLoginGuest()
 {
-    if (!accepts(Op::DeviceLoginGuest))
-        return;
+    if (accepts(Op::DeviceLoginGuest))
+        sendDeviceLoginGuest();
+}
+
+void LoginManager::sendDeviceLoginGuest()
+{
     LoginData& data = getLoginData();
     data.guestLogin = 1;
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
@@ -690,6 +717,148 @@ void LoginManager::onListPersonas(const ListPersonasResponse* reply, uint32_t, J
     if (reply)
         reply->mList.deepCopyTo(getLoginData().personas);
     changeState(LoginStatePersonaSelect);
+}
+
+// ---- account creation ----
+
+void LoginManager::startCreateAccount()
+{
+    if (!accepts(Op::StartCreateAccount))
+        return;
+    if (mCurrent == LoginStateCredentials)
+        changeState(LoginStateAgeCheck);
+}
+
+void LoginManager::checkAgeRequirement(const char* country, int32_t dobPart1, int32_t dobPart2, int32_t dobPart3)
+{
+    if (!accepts(Op::CheckAgeRequirement))
+        return;
+    LoginData& data = getLoginData();
+    SdkCopy(data.country, sizeof data.country, country);
+    data.dobPart1 = dobPart1;
+    data.dobPart2 = dobPart2;
+    data.dobPart3 = dobPart3;
+    CheckAgeReqRequest request(kMemoryGroupTemporaryRequest);
+    request.mCountry.set(data.country);
+    request.mDobPart1 = dobPart1;
+    request.mDobPart2 = dobPart2;
+    request.mDobPart3 = dobPart3;
+    if (AuthenticationComponent* auth = authentication())
+        auth->checkAgeReq(request,
+                          RpcErrorJob<CheckAgeReqResponse, FieldValidateErrorList>::Callback::make(
+                              this, &LoginManager::onCheckAge),
+                          kTimeoutMs);
+}
+
+void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValidateErrorList*, uint32_t error, JobId)
+{
+    if (error != ERR_OK || !reply) {
+        mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
+                            error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    LoginData& data = getLoginData();
+    data.needsLegalConfirm = reply->mIsOfLegalContactAge;
+    data.ageFlag2 = reply->mParentalConsent;
+    data.ageFlag3 = reply->mAnonymousAllowed;
+    changeState(LoginStateTermsOfService, LoginStateCreateAccount);
+}
+
+void LoginManager::onPasswordRules(const PasswordRulesInfo* reply, uint32_t error, JobId)
+{
+    if (error != ERR_OK || !reply) {
+        mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
+                            error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    CopyTdf(*mPasswordRules, *reply);
+}
+
+void LoginManager::createAccount(const CreateAccountParameters& parameters)
+{
+    if (!accepts(Op::CreateAccount))
+        return;
+    LoginData& data = getLoginData();
+    SdkCopy(data.email, sizeof data.email, parameters.mEmail.c_str());
+    SdkCopy(data.personaName, sizeof data.personaName, parameters.mPersonaName.c_str());
+    // Kept only for the express login that may follow the creation.
+    SdkCopy(data.password, sizeof data.password, parameters.mPassword.c_str());
+    CreateAccountParameters& sent = data.storedCreateAccount.mCreateAccountParameters;
+    CopyTdf(sent, parameters);
+    sent.mTosPath.set(data.tosPath);
+    sent.mCountry.set(data.country);
+    sent.mDobPart1 = data.dobPart1;
+    sent.mDobPart2 = data.dobPart2;
+    sent.mDobPart3 = data.dobPart3;
+    if (!data.needsLegalConfirm)
+        sent.mOptInB = 0;
+    sent.mGlobalOptIn = data.guestLogin;
+    sent.mDeviceId = data.deviceId;
+    if (AuthenticationComponent* auth = authentication())
+        auth->createAccount(sent,
+                            RpcErrorJob<CreateAccountResponse, FieldValidateErrorList>::Callback::make(
+                                this, &LoginManager::onCreateAccount),
+                            kTimeoutMs);
+    // The stored record keeps no password once it is encoded.
+    sent.mPassword.wipe();
+}
+
+void LoginManager::onCreateAccount(const CreateAccountResponse* reply, const FieldValidateErrorList* errors,
+                                   uint32_t error, JobId)
+{
+    if (getState() < CONNECTED)
+        return;
+    LoginData& data = getLoginData();
+    if (reply && !reply->mPersonaName.empty())
+        SdkCopy(data.personaName, sizeof data.personaName, reply->mPersonaName.c_str());
+    if (error == kPendingAccount) {
+        data.wipePassword();
+        mHub.getConnectionManager().disconnect(error);
+        return;
+    }
+    if (error != ERR_OK || !reply) {
+        data.wipePassword();
+        mListeners.dispatch(&LoginManagerListener::onCreateAccountFailed, error != ERR_OK ? error : uint32_t(ERR_SYSTEM),
+                            errors);
+        return;
+    }
+    mSession->mAccountId = reply->mAccountId;
+    setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
+    if (data.guestLogin) {
+        data.wipePassword();
+        sendDeviceLoginGuest();
+    } else if (data.email[0]) {
+        data.wipePassword();
+        changeState(LoginStatePersonaSelect);
+    } else {
+        char password[sizeof data.password];
+        SdkCopy(password, sizeof password, data.password);
+        data.wipePassword();
+        sendExpressLogin(password);
+        explicit_bzero(password, sizeof password);
+    }
+}
+
+void LoginManager::updateParentalEmail(const char* parentalEmail)
+{
+    if (!accepts(Op::UpdateParentalEmail))
+        return;
+    UpdateAccountRequest request(kMemoryGroupTemporaryRequest);
+    request.mAccountId = mSession->mAccountId;
+    request.mParentalEmail.set(parentalEmail);
+    if (AuthenticationComponent* auth = authentication())
+        auth->updateParentalEmail(request, RpcJob<void>::Callback::make(this, &LoginManager::onParentalEmail),
+                                  kTimeoutMs);
+}
+
+void LoginManager::onParentalEmail(uint32_t error, JobId)
+{
+    if (error != ERR_OK) {
+        mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed, error);
+        return;
+    }
+    // The account stays pending until the parent acts.
+    mHub.getConnectionManager().disconnect(kPendingAccount);
 }
 
 // ---- confirm, cancel, terms, logout ----

@@ -307,6 +307,123 @@ TEST_F(LoginManagerTest, UnavailableTermsLetTheSignInGoOn)
     EXPECT_EQ(manager().getCurrentStateId(), LoginStatePersonaSelect);
 }
 
+TEST_F(LoginManagerTest, AgeCheckSendsTheDateInArgumentOrder)
+{
+    manager().startLogin();
+    manager().startCreateAccount();
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateAgeCheck);
+    manager().checkAgeRequirement("US", 1, 3, 1980);
+    ASSERT_EQ(count(1, 51), 1u);
+    CheckAgeReqRequest expected(kMemoryGroupSdk);
+    expected.mCountry.set("US");
+    expected.mDobPart1 = 1;
+    expected.mDobPart2 = 3;
+    expected.mDobPart3 = 1980;
+    EXPECT_EQ(mConnection.mSent.back().payload, Encode(expected));
+    EXPECT_STREQ(manager().peekLoginData()->country, "US");
+    CheckAgeReqResponse ok(kMemoryGroupSdk);
+    ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateTermsOfService);
+
+    // Terms unavailable during account creation: SDK_ERR_TOS_UNAVAILABLE, and no account.
+    mHub->idle();
+    mHeard.clear();
+    ASSERT_TRUE(reply(1, 42, 0x40010000, {}));
+    mHub->idle();
+    EXPECT_EQ(mHeard, "sdkError " + std::to_string(0x800B0000) + ";");
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateTermsOfService);
+}
+
+TEST_F(LoginManagerTest, DeviceGuestWithoutAccountIsWalkedToAnAccount)
+{
+    manager().startDeviceLogin(false, 0x1234);
+    ASSERT_TRUE(reply(1, 143, 0x110001, {})); // no account yet
+    manager().deviceLoginGuest();
+    ASSERT_EQ(count(1, 300), 1u);
+    ASSERT_TRUE(reply(1, 300, 0x120001, {}));
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateAgeCheck);
+    manager().checkAgeRequirement("US", 1, 3, 1980);
+    CheckAgeReqResponse ok(kMemoryGroupSdk);
+    ok.mIsOfLegalContactAge = 1;
+    ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+    GetTosInfoResponse noPaths(kMemoryGroupSdk);
+    ASSERT_TRUE(reply(1, 42, 0, Encode(noPaths)));
+    GetLegalDocContentResponse text(kMemoryGroupSdk);
+    text.mContent.set("T");
+    text.mContentSize = 1;
+    ASSERT_TRUE(reply(1, 46, 0, Encode(text)));
+    ASSERT_TRUE(reply(1, 47, 0, Encode(text)));
+    manager().acceptTos();
+    ASSERT_TRUE(reply(1, 41, 0, {}));
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateCreateAccount);
+    ASSERT_EQ(count(1, 38), 1u); // the password rules
+    ASSERT_EQ(count(1, 10), 1u); // created at once for the guest
+    CreateAccountParameters sent(kMemoryGroupSdk);
+    Heat2Decoder decoder;
+    ASSERT_EQ(decoder.decode(mConnection.mSent.back().payload.data(), mConnection.mSent.back().payload.size(), sent), 0u);
+    EXPECT_STREQ(sent.mCountry.c_str(), "US");
+    EXPECT_STREQ(sent.mLanguage.c_str(), "en");
+    EXPECT_EQ(sent.mDobPart3, 1980);
+    EXPECT_EQ(sent.mDeviceId, 0x1234u);
+    EXPECT_TRUE(sent.mGlobalOptIn);
+    CreateAccountResponse created(kMemoryGroupSdk);
+    created.mAccountId = 321;
+    ASSERT_TRUE(reply(1, 10, 0, Encode(created)));
+    EXPECT_EQ(count(1, 300), 2u); // the guest login again, which now finds the account
+    EXPECT_EQ(state(), AUTHENTICATE_TRANSITION);
+}
+
+TEST_F(LoginManagerTest, CreatedAccountSignsInByEmailOrExpressLogin)
+{
+    for (bool withEmail : {true, false}) {
+        make();
+        manager().startLogin();
+        manager().startCreateAccount();
+        manager().checkAgeRequirement("GB", 2, 4, 1990);
+        CheckAgeReqResponse ok(kMemoryGroupSdk);
+        ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+        GetTosInfoResponse noPaths(kMemoryGroupSdk);
+        ASSERT_TRUE(reply(1, 42, 0, Encode(noPaths)));
+        GetLegalDocContentResponse text(kMemoryGroupSdk);
+        ASSERT_TRUE(reply(1, 46, 0, Encode(text)));
+        ASSERT_TRUE(reply(1, 47, 0, Encode(text)));
+        manager().acceptTos();
+        ASSERT_TRUE(reply(1, 41, 0, {}));
+        ASSERT_EQ(manager().getCurrentStateId(), LoginStateCreateAccount);
+
+        CreateAccountParameters parameters(kMemoryGroupSdk);
+        if (withEmail)
+            parameters.mEmail.set("new@example.com");
+        parameters.mPersonaName.set("Squire");
+        parameters.mPassword.set(kPassword);
+        parameters.mOptInB = 1; // cleared: no legal-contact confirmation was needed
+        manager().createAccount(parameters);
+        ASSERT_EQ(count(1, 10), 1u);
+        CreateAccountParameters sent(kMemoryGroupSdk);
+        Heat2Decoder decoder;
+        ASSERT_EQ(decoder.decode(mConnection.mSent.back().payload.data(), mConnection.mSent.back().payload.size(), sent),
+                  0u);
+        EXPECT_EQ(sent.mOptInB, 0u);
+        EXPECT_STREQ(sent.mCountry.c_str(), "GB");
+        CreateAccountResponse created(kMemoryGroupSdk);
+        created.mAccountId = 99;
+        ASSERT_TRUE(reply(1, 10, 0, Encode(created)));
+        if (withEmail) {
+            EXPECT_EQ(manager().getCurrentStateId(), LoginStatePersonaSelect);
+            EXPECT_EQ(count(1, 60), 0u);
+        } else {
+            ASSERT_EQ(count(1, 60), 1u);
+            ExpressLoginRequest express(kMemoryGroupSdk);
+            express.mPassword.set(kPassword);
+            express.mPersonaName.set("Squire");
+            EXPECT_EQ(mConnection.mSent.back().payload, Encode(express));
+        }
+        const LoginData* data = manager().peekLoginData();
+        EXPECT_FALSE(HasBytes(data, sizeof *data, kPassword)) << withEmail;
+        EXPECT_STREQ(data->storedCreateAccount.mCreateAccountParameters.mPassword.c_str(), "");
+    }
+}
+
 TEST_F(LoginManagerTest, DeviceWithOneAccountSignsInByEmail)
 {
     for (size_t accounts : {size_t(1), size_t(2)}) {

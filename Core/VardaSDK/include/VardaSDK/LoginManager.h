@@ -23,6 +23,7 @@ class AuthenticationComponent;
 struct LoginData;
 class VardaHub;
 namespace Authentication {
+class CheckAgeReqResponse;
 class ConsoleCreateAccountRequest;
 class ConsoleLoginResponse;
 class CreateAccountResponse;
@@ -90,6 +91,10 @@ public:
     void acceptTos();
     void declineTos();
     void createPersona(const char* personaName);
+    void startCreateAccount();
+    void checkAgeRequirement(const char* country, int32_t dobPart1, int32_t dobPart2, int32_t dobPart3);
+    void createAccount(const Authentication::CreateAccountParameters& parameters);
+    void updateParentalEmail(const char* parentalEmail);
     void logoutPersona();
     void disablePersona(const char* personaName);
 
@@ -121,6 +126,7 @@ private:
     enum class Op {
         StartLogin, StartDeviceLogin, StartSilentLogin, Login, LoginPersona, ExpressLoginPersona, LoginWithEmail,
         DeviceLoginGuest, ConfirmState, Cancel, AcceptTos, DeclineTos, CreatePersona, LogoutPersona, DisablePersona,
+        StartCreateAccount, CheckAgeRequirement, CreateAccount, UpdateParentalEmail,
     };
     bool accepts(Op op);
     void changeState(LoginStateId id, LoginStateId next = LoginStateNone);
@@ -162,6 +168,14 @@ private:
     void onListPersonas(const Authentication::ListPersonasResponse* reply, uint32_t error, JobId);
     void onLogout(uint32_t error, JobId);
     void onAcceptTos(uint32_t error, JobId);
+    void onCheckAge(const Authentication::CheckAgeReqResponse* reply, const Authentication::FieldValidateErrorList*,
+                    uint32_t error, JobId);
+    void onPasswordRules(const Authentication::PasswordRulesInfo* reply, uint32_t error, JobId);
+    void onCreateAccount(const Authentication::CreateAccountResponse* reply,
+                         const Authentication::FieldValidateErrorList* errors, uint32_t error, JobId);
+    void onParentalEmail(uint32_t error, JobId);
+    void sendExpressLogin(const char* password);
+    void sendDeviceLoginGuest();
     void fetchTerms(const char* path);
     void termsUnavailable();
     void continueAfterTerms();
@@ -175,6 +189,7 @@ private:
     std::unique_ptr<LoginData> mLoginData;
     std::unique_ptr<Authentication::SessionInfo> mSession;
     std::unique_ptr<Util::PostAuthResponse> mPostAuth;
+    std::unique_ptr<Authentication::PasswordRulesInfo> mPasswordRules;
     SilentLoginToken mToken;
     Completion mLogoutCallback;
     LoginStateId mCurrent = LoginStateNone;
