@@ -159,7 +159,8 @@ bool LoginManager::accepts(Op op)
         break;
     case LoginStateCredentials:
         ok = op == Op::Login || op == Op::ExpressLoginPersona || op == Op::LoginWithEmail ||
-             op == Op::DeviceLoginGuest || op == Op::ConfirmState || op == Op::StartCreateAccount;
+             op == Op::DeviceLoginGuest || op == Op::ConfirmState || op == Op::StartCreateAccount ||
+             op == Op::PasswordForgot;
         break;
     case LoginStatePendingAccount:
         ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::UpdateParentalEmail;
@@ -176,10 +177,11 @@ bool LoginManager::accepts(Op op)
         break;
     case LoginStatePersonaSelect:
         ok = op == Op::ConfirmState || op == Op::Cancel || op == Op::LoginPersona || op == Op::CreatePersona ||
-             op == Op::DisablePersona || op == Op::DeviceLoginGuest;
+             op == Op::DisablePersona || op == Op::DeviceLoginGuest || op == Op::UpdateAccountFlags;
         break;
     case LoginStateAuthenticated:
-        ok = op == Op::LogoutPersona;
+        ok = op == Op::LogoutPersona || op == Op::PasswordForgot || op == Op::UpdateAccountFlags ||
+             op == Op::UpdateAccount || op == Op::GetAccount || op == Op::UpdateParentalEmail;
         break;
     default:
         break;
@@ -857,8 +859,120 @@ void LoginManager::onParentalEmail(uint32_t error, JobId)
         mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed, error);
         return;
     }
+    if (mCurrent == LoginStateAuthenticated)
+        return;
     // The account stays pending until the parent acts.
     mHub.getConnectionManager().disconnect(kPendingAccount);
+}
+
+// ---- account maintenance ----
+
+JobId LoginManager::passwordForgot(const char* email, Completion callback)
+{
+    if (!accepts(Op::PasswordForgot))
+        return 0;
+    PasswordForgotRequest request(kMemoryGroupTemporaryRequest);
+    request.mEmail.set(email);
+    AuthenticationComponent* auth = authentication();
+    if (!auth)
+        return 0;
+    mPasswordForgotCallback = callback;
+    return auth->passwordForgot(request, RpcJob<void>::Callback::make(this, &LoginManager::onPasswordForgot),
+                                kTimeoutMs);
+}
+
+void LoginManager::onPasswordForgot(uint32_t error, JobId)
+{
+    mListeners.dispatch(&LoginManagerListener::onPasswordForgotDone, error);
+    const Completion callback = mPasswordForgotCallback;
+    mPasswordForgotCallback = {};
+    callback(error);
+}
+
+JobId LoginManager::updateAccountFlags(int8_t flagA, uint8_t flagB, Completion callback)
+{
+    if (!accepts(Op::UpdateAccountFlags))
+        return 0;
+    UpdateAccountRequest request(kMemoryGroupTemporaryRequest);
+    request.mAccountId = mSession->mAccountId;
+    request.mOptInA = flagA;
+    request.mOptInB = int8_t(flagB);
+    AuthenticationComponent* auth = authentication();
+    if (!auth)
+        return 0;
+    mPendingFlagA = flagA;
+    mPendingFlagB = flagB;
+    mFlagsCallback = callback;
+    return auth->updateAccount(request, RpcJob<UpdateAccountResponse>::Callback::make(this, &LoginManager::onAccountFlags),
+                               kTimeoutMs);
+}
+
+void LoginManager::onAccountFlags(const UpdateAccountResponse*, uint32_t error, JobId)
+{
+    mListeners.dispatch(&LoginManagerListener::onAccountFlagsUpdated, error);
+    if (error == ERR_OK) {
+        getLoginData().accountFlagA = uint8_t(mPendingFlagA);
+        getLoginData().accountFlagB = mPendingFlagB;
+    }
+    const Completion callback = mFlagsCallback;
+    mFlagsCallback = {};
+    callback(error);
+}
+
+JobId LoginManager::updateAccount(const char* email, const char* password, const char* currentPassword,
+                                  Completion callback)
+{
+    if (!accepts(Op::UpdateAccount))
+        return 0;
+    UpdateAccountRequest request(kMemoryGroupTemporaryRequest);
+    request.mAccountId = mSession->mAccountId;
+    request.mEmail.set(email);
+    request.mPassword.set(password);
+    if (currentPassword)
+        request.mCurrentPassword.set(currentPassword);
+    AuthenticationComponent* auth = authentication();
+    if (!auth)
+        return 0;
+    mUpdateCallback = callback;
+    return auth->updateAccount(request,
+                               RpcJob<UpdateAccountResponse>::Callback::make(this, &LoginManager::onUpdateAccount),
+                               kTimeoutMs);
+}
+
+void LoginManager::onUpdateAccount(const UpdateAccountResponse* reply, uint32_t error, JobId)
+{
+    if (error == ERR_OK && reply && !reply->mLoginToken.empty()) {
+        SdkCopy(mToken.mToken, sizeof mToken.mToken, reply->mLoginToken.c_str());
+        mToken.mTokenType = kPcLoginToken;
+    }
+    mListeners.dispatch(&LoginManagerListener::onAccountUpdated, error);
+    const Completion callback = mUpdateCallback;
+    mUpdateCallback = {};
+    callback(error);
+}
+
+JobId LoginManager::getAccount(AccountCallback callback)
+{
+    if (!accepts(Op::GetAccount))
+        return 0;
+    AuthenticationComponent* auth = authentication();
+    if (!auth)
+        return 0;
+    mAccountCallback = callback;
+    return auth->getAccount(RpcJob<AccountInfo>::Callback::make(this, &LoginManager::onGetAccount), kTimeoutMs);
+}
+
+void LoginManager::onGetAccount(const AccountInfo* reply, uint32_t error, JobId id)
+{
+    const AccountCallback callback = mAccountCallback;
+    mAccountCallback = {};
+    if (error != ERR_OK || !reply) {
+        callback(error != ERR_OK ? error : uint32_t(ERR_SYSTEM), id, nullptr);
+        return;
+    }
+    getLoginData().accountFlagA = reply->mFlagA == 1;
+    getLoginData().accountFlagB = reply->mFlagB == 1;
+    callback(ERR_OK, id, reply);
 }
 
 // ---- confirm, cancel, terms, logout ----

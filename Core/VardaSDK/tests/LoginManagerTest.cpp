@@ -103,7 +103,23 @@ protected:
         ASSERT_TRUE(reply(1, 40, 0, loginReply(terms, tosRequired)));
     }
 
+    void signIn()
+    {
+        toPersonaSelect();
+        manager().loginPersona("Knight");
+        userAdded(77);
+        ASSERT_TRUE(reply(1, 110, 0, sessionReply()));
+        Util::PostAuthResponse postAuth(kMemoryGroupSdk);
+        ASSERT_TRUE(reply(9, 8, 0, Encode(postAuth)));
+        ASSERT_EQ(state(), AUTHENTICATED);
+    }
+
 public:
+    void onAccount(uint32_t error, JobId, const AccountInfo* info)
+    {
+        mHeard += "account " + std::to_string(error) + (info ? " info;" : " none;");
+    }
+    void onAccountUpdated(uint32_t error) override { mHeard += "accountUpdated " + std::to_string(error) + ";"; }
     void onLoginRequired() override { mHeard += "loginRequired;"; }
     void onSelectPersona(const PersonaList& list) override
     {
@@ -203,13 +219,7 @@ TEST_F(LoginManagerTest, OperationsOutOfTurnTellSdkErrorOnTheNextPass)
 TEST_F(LoginManagerTest, HeldValueOnlyChangesBeforeSignIn)
 {
     EXPECT_EQ(manager().setHeldValue(7), 0u);
-    toPersonaSelect();
-    manager().loginPersona("Knight");
-    userAdded(77);
-    ASSERT_TRUE(reply(1, 110, 0, sessionReply()));
-    Util::PostAuthResponse postAuth(kMemoryGroupSdk);
-    ASSERT_TRUE(reply(9, 8, 0, Encode(postAuth)));
-    ASSERT_EQ(state(), AUTHENTICATED);
+    signIn();
     EXPECT_EQ(manager().setHeldValue(9), 0x80010000u);
     EXPECT_EQ(manager().getHeldValue(), 7u);
 
@@ -422,6 +432,45 @@ TEST_F(LoginManagerTest, CreatedAccountSignsInByEmailOrExpressLogin)
         EXPECT_FALSE(HasBytes(data, sizeof *data, kPassword)) << withEmail;
         EXPECT_STREQ(data->storedCreateAccount.mCreateAccountParameters.mPassword.c_str(), "");
     }
+}
+
+TEST_F(LoginManagerTest, SignedInUserMaintainsTheAccount)
+{
+    signIn();
+    mHub->idle();
+    mHeard.clear();
+    const JobId update = manager().updateAccount("new@b.c", kPassword, nullptr,
+                                                 LoginManager::Completion::make(static_cast<LoginManagerTest*>(this),
+                                                                                &LoginManagerTest::onLogoutDone));
+    EXPECT_NE(update, 0u);
+    ASSERT_EQ(count(1, 20), 1u);
+    UpdateAccountRequest expected(kMemoryGroupSdk);
+    expected.mAccountId = 900;
+    expected.mEmail.set("new@b.c");
+    expected.mPassword.set(kPassword);
+    EXPECT_EQ(mConnection.mSent.back().payload, Encode(expected)); // no current password
+    UpdateAccountResponse updated(kMemoryGroupSdk);
+    updated.mLoginToken.set("tok-2");
+    ASSERT_TRUE(reply(1, 20, 0, Encode(updated)));
+    EXPECT_EQ(mHeard, "accountUpdated 0;logoutDone 0;");
+    EXPECT_STREQ(manager().getSilentLoginToken()->mToken, "tok-2");
+
+    mHeard.clear();
+    EXPECT_NE(manager().getAccount(LoginManager::AccountCallback::make(static_cast<LoginManagerTest*>(this),
+                                                                       &LoginManagerTest::onAccount)),
+              0u);
+    AccountInfo account(kMemoryGroupSdk);
+    account.mFlagA = 1;
+    ASSERT_TRUE(reply(1, 30, 0, Encode(account)));
+    EXPECT_EQ(mHeard, "account 0 info;");
+    EXPECT_EQ(manager().peekLoginData()->accountFlagA, 1u);
+    EXPECT_EQ(manager().peekLoginData()->accountFlagB, 0u); // -1: not set
+
+    // Out of turn: no request, job id 0, onSdkError later.
+    mHeard.clear();
+    manager().createAccount(CreateAccountParameters(kMemoryGroupSdk));
+    mHub->idle();
+    EXPECT_EQ(mHeard, "sdkError " + std::to_string(0x80070000) + ";");
 }
 
 TEST_F(LoginManagerTest, DeviceWithOneAccountSignsInByEmail)

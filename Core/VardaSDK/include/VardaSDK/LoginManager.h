@@ -23,6 +23,7 @@ class AuthenticationComponent;
 struct LoginData;
 class VardaHub;
 namespace Authentication {
+class AccountInfo;
 class CheckAgeReqResponse;
 class ConsoleCreateAccountRequest;
 class ConsoleLoginResponse;
@@ -35,6 +36,7 @@ class ListPersonasResponse;
 class LoginResponse;
 class PasswordRulesInfo;
 class SessionInfo;
+class UpdateAccountResponse;
 } // namespace Authentication
 namespace Util {
 class PostAuthResponse;
@@ -68,6 +70,7 @@ class LoginManager final : public StateObject,
 {
 public:
     using Completion = Functor<uint32_t>;
+    using AccountCallback = Functor<uint32_t, JobId, const Authentication::AccountInfo*>;
 
     LoginManager(VardaHub& hub, uint32_t userIndex);
     ~LoginManager() override;
@@ -95,6 +98,12 @@ public:
     void checkAgeRequirement(const char* country, int32_t dobPart1, int32_t dobPart2, int32_t dobPart3);
     void createAccount(const Authentication::CreateAccountParameters& parameters);
     void updateParentalEmail(const char* parentalEmail);
+    // Each returns the job id of its request, 0 when rejected.
+    JobId passwordForgot(const char* email, Completion callback);
+    JobId updateAccountFlags(int8_t flagA, uint8_t flagB, Completion callback);
+    // currentPassword may be null.
+    JobId updateAccount(const char* email, const char* password, const char* currentPassword, Completion callback);
+    JobId getAccount(AccountCallback callback);
     void logoutPersona();
     void disablePersona(const char* personaName);
 
@@ -126,7 +135,8 @@ private:
     enum class Op {
         StartLogin, StartDeviceLogin, StartSilentLogin, Login, LoginPersona, ExpressLoginPersona, LoginWithEmail,
         DeviceLoginGuest, ConfirmState, Cancel, AcceptTos, DeclineTos, CreatePersona, LogoutPersona, DisablePersona,
-        StartCreateAccount, CheckAgeRequirement, CreateAccount, UpdateParentalEmail,
+        StartCreateAccount, CheckAgeRequirement, CreateAccount, UpdateParentalEmail, PasswordForgot,
+        UpdateAccountFlags, UpdateAccount, GetAccount,
     };
     bool accepts(Op op);
     void changeState(LoginStateId id, LoginStateId next = LoginStateNone);
@@ -176,6 +186,10 @@ private:
     void onParentalEmail(uint32_t error, JobId);
     void sendExpressLogin(const char* password);
     void sendDeviceLoginGuest();
+    void onPasswordForgot(uint32_t error, JobId);
+    void onAccountFlags(const Authentication::UpdateAccountResponse* reply, uint32_t error, JobId);
+    void onUpdateAccount(const Authentication::UpdateAccountResponse* reply, uint32_t error, JobId);
+    void onGetAccount(const Authentication::AccountInfo* reply, uint32_t error, JobId id);
     void fetchTerms(const char* path);
     void termsUnavailable();
     void continueAfterTerms();
@@ -192,6 +206,12 @@ private:
     std::unique_ptr<Authentication::PasswordRulesInfo> mPasswordRules;
     SilentLoginToken mToken;
     Completion mLogoutCallback;
+    Completion mPasswordForgotCallback;
+    Completion mFlagsCallback;
+    Completion mUpdateCallback;
+    AccountCallback mAccountCallback;
+    int8_t mPendingFlagA = 0;
+    uint8_t mPendingFlagB = 0;
     LoginStateId mCurrent = LoginStateNone;
     LoginStateId mPrevious = LoginStateNone;
     LoginStateId mNext = LoginStateNone;
