@@ -14,6 +14,7 @@
 #include "Core/VardaSDK/include/VardaSDK/INetworkModule.h"
 #include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
+#include "Core/VardaSDK/include/VardaSDK/QosMonitor.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
@@ -53,7 +54,8 @@ void FormatMacAddress(const char* machineId, char (&out)[18])
 
 } // namespace
 
-ConnectionManager::ConnectionManager(VardaHub& hub) : mHub(hub), mConfig(std::make_unique<Util::FetchConfigResponse>())
+ConnectionManager::ConnectionManager(VardaHub& hub)
+    : mHub(hub), mConfig(std::make_unique<Util::FetchConfigResponse>()), mQosMonitor(std::make_unique<QosMonitor>(hub))
 {
     const VardaHub::InitParameters& parameters = hub.getInitParameters();
     VardaConnection::Sizes sizes;
@@ -70,6 +72,7 @@ ConnectionManager::~ConnectionManager()
 {
     mHub.getScheduler().removeByAssociation(this);
     mHub.removeIdler(this);
+    mQosMonitor.reset();
     if (mUpnp)
         KeldUpnpFree(mUpnp);
     mConnection.reset();
@@ -161,6 +164,7 @@ void ConnectionManager::idle(uint32_t, uint32_t elapsed)
             changeState(INITIALIZED, SDK_ERR_CONN_FAILED);
         }
     }
+    mQosMonitor->idle();
 }
 
 void ConnectionManager::requestServerInstance()
@@ -321,9 +325,12 @@ void ConnectionManager::onPreAuth(const Util::PreAuthResponse* reply, uint32_t e
     mPingPeriodMs = periodMs > 999 && periodMs <= INT32_MAX ? uint32_t(periodMs) : kDefaultPingPeriodMs;
     if (UtilComponent* component = util())
         component->ping(RpcJob<Util::PingResponse>::Callback::make(this, &ConnectionManager::onFirstPing), kReplyTimeoutMs);
-    // No quality-of-service measurement is made here: its information is ready at once.
-    mNetworkInfoListeners.dispatch(&ConnectionManagerListener::onNetworkInfoReady);
+    mQosMonitor->start(reply->mQosSettings, QosMonitor::DoneCallback::make(this, &ConnectionManager::onQosDone));
 }
+
+void ConnectionManager::onQosDone() { mNetworkInfoListeners.dispatch(&ConnectionManagerListener::onNetworkInfoReady); }
+
+bool ConnectionManager::isNetworkInfoReady() const { return mQosMonitor->isNetworkInfoReady(); }
 
 void ConnectionManager::storePingReply(const Util::PingResponse& reply)
 {

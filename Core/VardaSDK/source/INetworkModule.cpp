@@ -19,6 +19,8 @@ public:
     void disconnect() override { KeldConnDisconnect(); }
     void pump() override { KeldIdlePump(); }
     const char* machineId() override { return KeldConnMachineId(); }
+    uint32_t localAddress() override { return uint32_t(KeldConnQuery(KeldFourCC("addr"), 0, nullptr, 0)); }
+    int32_t upnpPort() override { return KeldConnQuery(KeldFourCC("upnp"), 0, nullptr, 0); }
 };
 
 KeldNetworkModule gKeldModule;

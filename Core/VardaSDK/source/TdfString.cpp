@@ -1,6 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/TdfString.h"
 
 #include <cstring>
+#include <string.h>
 
 namespace Varda {
 
@@ -97,6 +98,13 @@ uint8_t* TdfString::copyIntoBlock(const char* text, uint8_t* position)
     mLength = uint32_t(n);
     mFlags = 0;
     return position + n + 1;
+}
+
+void TdfString::wipe()
+{
+    if (mFlags & kOwnsBuffer)
+        explicit_bzero(const_cast<char*>(mText), mLength);
+    release();
 }
 
 void TdfString::release()

@@ -1,19 +1,14 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 
 namespace Varda {
 
 namespace {
 
-struct Name
-{
-    uint16_t number;
-    const char* name;
-};
-
-const Name kCommands[] = {
+const NumberName kCommands[] = {
     {1, "fetchClientConfig"},   {2, "ping"},
     {3, "setClientData"},       {4, "localizeStrings"},
     {5, "getTelemetryServer"},  {6, "getTickerServer"},
@@ -25,7 +20,7 @@ const Name kCommands[] = {
     {25, "getUserOptions"},     {26, "setUserOptions"},
 };
 
-const Name kErrors[] = {
+const NumberName kErrors[] = {
     {100, "UTIL_CONFIG_NOT_FOUND"},
     {145, "UTIL_PSS_NO_SERVERS_AVAILABLE"},
     {150, "UTIL_TELEMETRY_NO_SERVERS_AVAILABLE"},
@@ -40,22 +35,13 @@ const Name kErrors[] = {
     {250, "UTIL_USS_USER_NO_EXTENDED_DATA"},
 };
 
-template <size_t N>
-const char* Find(const Name (&table)[N], uint32_t number)
-{
-    for (const Name& entry : table)
-        if (entry.number == number)
-            return entry.name;
-    return "";
-}
-
 } // namespace
 
-const char* UtilComponent::getCommandName(uint16_t command) const { return Find(kCommands, command); }
+const char* UtilComponent::getCommandName(uint16_t command) const { return FindName(kCommands, command); }
 
 const char* UtilComponent::getErrorName(uint32_t code) const
 {
-    return (code & 0xFFFFu) == kComponentId ? Find(kErrors, code >> 16) : "";
+    return (code & 0xFFFFu) == kComponentId ? FindName(kErrors, code >> 16) : "";
 }
 
 template <class R>

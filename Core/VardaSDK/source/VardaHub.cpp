@@ -14,9 +14,13 @@
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
 #include "Core/VardaSDK/include/VardaSDK/MessageDispatcher.h"
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkText.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
+#include "Core/VardaSDK/include/VardaSDK/UserManager.h"
+#include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
@@ -104,14 +108,26 @@ uint32_t VardaHub::complete()
     mConnectionManager = std::make_unique<ConnectionManager>(*this);
     mConnectionManager->addListener(this);
     for (uint32_t user = 0; user < mUserCount; ++user)
-        if (ComponentManager* manager = mConnectionManager->getComponentManager(user))
+        if (ComponentManager* manager = mConnectionManager->getComponentManager(user)) {
+            manager->addComponent(AuthenticationComponent::kComponentId, &MakeComponent<AuthenticationComponent>);
             manager->addComponent(UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
+            manager->addComponent(UserSessionsComponent::kComponentId, &MakeComponent<UserSessionsComponent>);
+            if (auto* sessions = static_cast<UserSessionsComponent*>(
+                    manager->getComponent(UserSessionsComponent::kComponentId)))
+                sessions->setLogHook(mLogHook, mLogUser);
+        }
     for (uint32_t user = 0; user < mUserCount; ++user) {
         UserState& state = *mUserStates[user];
         state.setUserIndex(user);
         state.setConnectionManager(mConnectionManager.get());
         state.setState(INITIALIZED, user, ERR_OK);
         mAggregates[user]->addMember(&state);
+    }
+    mUserManager = std::make_unique<UserManager>(*this, kMemoryGroupSdk);
+    for (uint32_t user = 0; user < mUserCount; ++user) {
+        mLoginManagers.push_back(std::make_unique<LoginManager>(*this, user));
+        mLoginManagers.back()->addListener(this);
+        mUserStates[user]->setLoginManager(mLoginManagers.back().get());
     }
     return ERR_OK;
 }
@@ -123,6 +139,12 @@ VardaHub::~VardaHub()
         delete api;
         api = nullptr;
     }
+    for (size_t user = 0; user < mLoginManagers.size(); ++user) {
+        mLoginManagers[user]->removeListener(this);
+        mUserStates[user]->setLoginManager(nullptr);
+    }
+    mLoginManagers.clear();
+    mUserManager.reset();
     if (mConnectionManager)
         mConnectionManager->removeListener(this);
     mConnectionManager.reset();
@@ -266,6 +288,11 @@ void VardaHub::log(const char* text) const
 {
     if (mLogHook)
         mLogHook(text, mLogUser);
+}
+
+LoginManager* VardaHub::getLoginManager(uint32_t userIndex) const
+{
+    return userIndex < mLoginManagers.size() ? mLoginManagers[userIndex].get() : nullptr;
 }
 
 void VardaHub::onStateChange(StateObject&, uint32_t userIndex, uint32_t, uint32_t newState, uint32_t reason)

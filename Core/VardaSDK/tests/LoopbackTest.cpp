@@ -21,6 +21,11 @@
 #include "Core/VardaSDK/include/VardaSDK/KeldFrameStream.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorClient.h"
 #include "Core/VardaSDK/include/VardaSDK/RedirectorTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginData.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
+#include "Core/VardaSDK/include/VardaSDK/UserManager.h"
+#include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
@@ -577,6 +582,99 @@ TEST_F(LoopbackTest, ServerConnectThatNeverCompletesTimesOut)
 }
 
 // With the router stand-in answering the search and serving its description.
+// The whole sign-in: login, persona, post-authentication and the UserAdded notice, the
+// notice coming first, between the two replies or last, over a plain and a secure connection.
+TEST_F(LoopbackTest, SignsInWhenLoginPostAuthAndUserAddedHaveAllCome)
+{
+    static const char kSecret[] = "hunter2-over-the-wire";
+    enum When { kFirst, kBetween, kLast };
+    for (bool secure : {false, true})
+        for (When when : {kFirst, kBetween, kLast}) {
+            SCOPED_TRACE(std::string(secure ? "secure " : "plain ") + std::to_string(int(when)));
+            if (mHub)
+                mHub->getConnectionManager().removeListener(&mStates);
+            VardaHub::destroy(&mHub);
+            mServer.Stop();
+            mRedirector.Stop();
+            mRedirectorPort = mRedirector.Start(mTls);
+            mLog.clear();
+            mStates.changes.clear();
+
+            Authentication::LoginResponse loginReply;
+            Authentication::PersonaDetails* persona = loginReply.mPersonaDetailsList.pull();
+            persona->mDisplayName.set("Knight");
+            persona->mPersonaId = 5;
+            loginReply.mLoginToken.set("tok-e2e");
+            Authentication::SessionInfo session;
+            session.mUserId = 77;
+            session.mPersonaDetails.mDisplayName.set("Knight");
+            session.mPersonaDetails.mPersonaId = 5;
+            Util::PostAuthResponse postAuth;
+            mServer.Script(1, 40, {RpcAction::Reply(loginReply)});
+            mServer.Script(1, 110, {when == kFirst ? RpcAction::Hold(&session) : RpcAction::Reply(session)});
+            mServer.Script(9, 8, {when == kBetween ? RpcAction::Hold(&postAuth) : RpcAction::Reply(postAuth)});
+            mServer.Script(0x7802, 20, {RpcAction::Raw({})});
+            const uint16_t port = startServer(secure);
+            ASSERT_NE(port, 0);
+            mRedirector.AnswerServer("127.0.0.1", 0, port, secure);
+            VardaHub::InitParameters p = parameters();
+            p.secure = secure;
+            make(p);
+            ASSERT_TRUE(connectAndWait());
+
+            LoginManager& login = *mHub->getLoginManager(0);
+            login.startLogin();
+            login.login("a@b.c", kSecret, nullptr, 0);
+            ASSERT_TRUE(pumpUntil([&] { return login.getCurrentStateId() == LoginStatePersonaSelect; }));
+            login.loginPersona("Knight");
+
+            NotifyUserAdded added;
+            added.mUserInfo.mBlazeId = 77;
+            added.mUserInfo.mName.set("Knight");
+            const auto noticeArrives = [&] {
+                mServer.PushNotification(0x7802, 2, Encode(added));
+                return pumpUntil([&] { return mHub->getUserManager().findUserById(77) != nullptr; });
+            };
+            if (when == kFirst) {
+                ASSERT_TRUE(pumpUntil([&] { return !Only(mServer.Requests(), 1, 110).empty(); }));
+                ASSERT_TRUE(noticeArrives());
+                EXPECT_EQ(login.getState(), AUTHENTICATE_TRANSITION);
+                mServer.ReleaseHeld();
+            } else if (when == kBetween) {
+                ASSERT_TRUE(pumpUntil([&] { return !Only(mServer.Requests(), 9, 8).empty(); }));
+                ASSERT_TRUE(noticeArrives());
+                EXPECT_EQ(login.getState(), AUTHENTICATE_TRANSITION);
+                mServer.ReleaseHeld();
+            } else {
+                ASSERT_TRUE(pumpUntil([&] { return !Only(mServer.Requests(), 9, 8).empty(); }));
+                holdUntil([] { return false; }, 100); // the postAuth reply comes in
+                EXPECT_EQ(login.getState(), AUTHENTICATE_TRANSITION);
+                ASSERT_TRUE(noticeArrives());
+            }
+            ASSERT_TRUE(pumpUntil([&] { return login.getState() == AUTHENTICATED; }));
+            EXPECT_EQ(mHub->getUserState(0)->getState(), AUTHENTICATED);
+            EXPECT_EQ(login.getUserId(), 77);
+
+            // The session's network information follows the sign-in.
+            ASSERT_TRUE(pumpUntil([&] { return !Only(mServer.Requests(), 0x7802, 20).empty(); }));
+            NetworkInfo info;
+            ASSERT_TRUE(Decode(Only(mServer.Requests(), 0x7802, 20).back().payload, info));
+            EXPECT_NE(info.mAddress.getIpPairAddress(), nullptr);
+
+            // The password went out in the login request and is kept nowhere else.
+            const auto logins = Only(mServer.Requests(), 1, 40);
+            ASSERT_EQ(logins.size(), 1u);
+            Authentication::LoginRequest sent;
+            ASSERT_TRUE(Decode(logins[0].payload, sent));
+            EXPECT_STREQ(sent.mPassword.c_str(), kSecret);
+            const LoginData* data = login.peekLoginData();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(memmem(data, sizeof *data, kSecret, sizeof kSecret - 1), nullptr);
+            for (const std::string& line : mLog)
+                EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+        }
+}
+
 class LoopbackRouterTest : public LoopbackTest
 {
 protected:

@@ -21,6 +21,7 @@ struct KeldUpnp;
 namespace Varda {
 
 class ComponentManager;
+class QosMonitor;
 class UtilComponent;
 class VardaConnection;
 class VardaHub;
@@ -85,8 +86,9 @@ public:
     const char* getServerText7() const { return mServerText7; }
     void resendClientMetrics() { mMetricsSent = false; }
     uint32_t getPingPeriodMs() const { return mPingPeriodMs; }
-    // The quality-of-service measurement is not made in this client: its information is ready.
-    bool isNetworkInfoReady() const { return true; }
+    // True once a quality-of-service measurement has completed (or when measuring is off).
+    bool isNetworkInfoReady() const;
+    QosMonitor& getQosMonitor() const { return *mQosMonitor; }
 
     Dispatcher<ConnectionManagerListener>& getNetworkInfoListeners() { return mNetworkInfoListeners; }
 
@@ -109,6 +111,7 @@ private:
     void keepAliveTimer();
     void sendClientMetrics();
     void storePingReply(const Util::PingResponse& reply);
+    void onQosDone();
     UtilComponent* util() const;
 
     VardaHub& mHub;
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<Util::FetchConfigResponse> mConfig;
     ConnectCallback mConnectCallback;
     Dispatcher<ConnectionManagerListener> mNetworkInfoListeners;
+    std::unique_ptr<QosMonitor> mQosMonitor;
     KeldUpnp* mUpnp = nullptr;
     uint32_t mPingPeriodMs = kDefaultPingPeriodMs;
     uint32_t mNetworkWaitMs = 0;

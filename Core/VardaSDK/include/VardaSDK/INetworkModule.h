@@ -25,6 +25,10 @@ public:
     virtual void pump() = 0;
     // "$" and twelve lower-case hexadecimal digits.
     virtual const char* machineId() = 0;
+    // 'addr': the local IPv4 address (host order), 0 when unknown.
+    virtual uint32_t localAddress() { return 0; }
+    // 'upnp': the router-mapped external port, -1 while none is mapped.
+    virtual int32_t upnpPort() { return -1; }
 };
 
 // The module the SDK uses: the one set here, else the network library's.

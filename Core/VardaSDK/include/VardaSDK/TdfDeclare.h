@@ -97,6 +97,10 @@ void CopyTdf(Tdf& destination, const Tdf& source);
 
 #define VARDA_TDF_DEFINE(Name, TABLE)                                                                              \
     Name::~Name() = default;                                                                                       \
+    VARDA_TDF_DEFINE_BODY(Name, TABLE)
+
+// Everything of VARDA_TDF_DEFINE but the destructor, for a class that writes its own.
+#define VARDA_TDF_DEFINE_BODY(Name, TABLE)                                                                         \
     Name* Name::clone(::Varda::MemoryGroupId group) const                                                          \
     {                                                                                                              \
         Name* copy = ::Varda::NewTdf<Name>(group);                                                                 \

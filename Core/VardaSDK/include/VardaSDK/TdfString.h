@@ -31,6 +31,8 @@ public:
     // Copies text and its NUL to position and points there; returns the position after the NUL.
     uint8_t* copyIntoBlock(const char* text, uint8_t* position);
     void release();
+    // Overwrites an owned text with zeros before releasing it (for secrets).
+    void wipe();
 
     const char* c_str() const { return mText; }
     uint32_t length() const { return mLength; }

@@ -8,6 +8,7 @@
 namespace Varda {
 
 class ConnectionManager;
+class ILoginIdentity;
 
 class UserState final : public StateObject
 {
@@ -16,17 +17,17 @@ public:
 
     void setUserIndex(uint32_t userIndex) { mUserIndex = userIndex; }
     void setConnectionManager(ConnectionManager* manager) { mConnectionManager = manager; }
-    void setLoginManager(void* loginManager) { mLoginManager = loginManager; }
+    void setLoginManager(ILoginIdentity* loginManager) { mLoginManager = loginManager; }
 
     uint32_t getUserIndex() const { return mUserIndex; }
     ConnectionManager* getConnectionManager() const { return mConnectionManager; }
-    void* getLoginManager() const { return mLoginManager; }
+    ILoginIdentity* getLoginManager() const { return mLoginManager; }
     Dispatcher<VardaStateEventHandler>& getFurtherListeners() { return mFurther; }
 
 private:
     uint32_t mUserIndex = 0;
     ConnectionManager* mConnectionManager = nullptr;
-    void* mLoginManager = nullptr;
+    ILoginIdentity* mLoginManager = nullptr;
     Dispatcher<VardaStateEventHandler> mFurther;
 };
 

@@ -27,6 +27,8 @@ class IVardaAllocator;
 class MessageDispatcher;
 struct VardaMessage;
 class RedirectorClient;
+class LoginManager;
+class UserManager;
 class UserState;
 class VardaApi;
 
@@ -95,6 +97,10 @@ public:
     ComponentManager* getComponentManager(uint32_t userIndex) const;
     ConnectionManager& getConnectionManager() const { return *mConnectionManager; }
     RedirectorClient& getRedirectorClient() const { return *mRedirectorClient; }
+    UserManager& getUserManager() const { return *mUserManager; }
+    bool hasUserManager() const { return mUserManager != nullptr; }
+    // Null for an index at or past the user count.
+    LoginManager* getLoginManager(uint32_t userIndex) const;
 
     // First tier by default; second and third tier explicitly. False for an unknown user.
     bool addUserStateListener(uint32_t userIndex, VardaStateEventHandler* listener);
@@ -145,6 +151,8 @@ private:
     std::vector<std::unique_ptr<ApiStateAggregate>> mAggregates;
     std::unique_ptr<RedirectorClient> mRedirectorClient;
     std::unique_ptr<ConnectionManager> mConnectionManager;
+    std::unique_ptr<UserManager> mUserManager;
+    std::vector<std::unique_ptr<LoginManager>> mLoginManagers;
     VardaApi* mApis[kApiSlots] = {};
     std::vector<std::pair<VardaObjectType, MessageDispatcher*>> mMessageDispatchers;
     std::unique_ptr<KeldLock> mLock;

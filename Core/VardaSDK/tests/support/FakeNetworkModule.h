@@ -35,12 +35,16 @@ public:
     void disconnect() override { calls.push_back("disconnect"); }
     void pump() override {}
     const char* machineId() override { return "$001a2b3c4d5e"; }
+    uint32_t localAddress() override { return address; }
+    int32_t upnpPort() override { return upnp; }
 
     int32_t versionValue = -1;
     bool open = true;
     bool onlineOnConnect = false;
     uint32_t statusValue = FourCC("~con");
     std::vector<std::string> calls;
+    uint32_t address = 0xC0A80105; // 192.168.1.5
+    int32_t upnp = -1;
 
 private:
     Varda::INetworkModule* mPrevious;
