@@ -1,0 +1,70 @@
+#pragma once
+// AppHTTPServer: the application's embedded HTTP server. It adds to the core server the
+// configuration text (one "Key value..." line each), the naming and administrator settings,
+// log file names, error documents and content types.
+
+#include "Core/AxlKernel/net/HTTPServer.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AppHTTPServer : public HTTPServer
+{
+public:
+    // The configuration the application starts the server with.
+    static const char kBuiltInConfig[];
+    // Lines of a configuration file longer than this are read in pieces of this size.
+    static constexpr size_t kConfigLineLimit = 511;
+
+    AppHTTPServer();
+
+    // Configuration: refused (false) while running. Lines are trimmed; empty lines and lines
+    // beginning with '#' are skipped; unknown keys and lines without their values are ignored.
+    bool ReadConfigText(const char* text);
+    // False also when the file (a UTF-8 path) cannot be opened.
+    bool ReadConfigFile(const char16_t* path);
+    bool ReadConfig(const std::vector<std::string>& lines);
+
+    std::string GetServerVersionName();
+    void SetServerVersionName(const std::string& name);
+    std::string GetServerName();
+    void SetServerName(const std::string& name);
+    std::string GetServerAdmin();
+    void SetServerAdmin(const std::string& address);
+    std::u16string GetDirectoryIndex();
+    void SetDirectoryIndex(const std::u16string& name);
+
+    // Log kinds are the masks kLogAccess, kLogError, kLogReferer and kLogAgent.
+    bool SetLogFile(uint32_t kind, const std::u16string& name);
+    std::u16string GetLogFile(uint32_t kind);
+
+    // Code 0 is refused.
+    bool SetErrorDocument(uint32_t code, const std::u16string& path);
+    bool GetErrorDocument(uint32_t code, std::u16string& path);
+
+    std::string GetDefaultType();
+    void SetDefaultType(const std::string& type);
+    // The extension is kept lower-cased (ASCII), without a leading '.'.
+    void AddType(const std::u16string& extension, const std::string& type);
+    // The type for the extension; with useDefault the default type when none is known.
+    bool GetContentType(const std::u16string& extension, std::string& type, bool useDefault);
+
+    // "debug" 0 ... "emerg" 7, case ignored; anything else 3 (warn).
+    static int32_t ParseLogLevel(const std::string& word);
+
+private:
+    void ApplyLine(const std::vector<std::string>& words);
+    static int LogIndex(uint32_t kind);
+
+    Zo::Thread::Mutex mSettingsLock;
+    std::string mServerVersionName = "Zo HTTP Server/1.0";
+    std::string mServerName;
+    std::string mServerAdmin = "webmaster@localhost";
+    std::u16string mDirectoryIndex;
+    std::u16string mLogFiles[4] = {u"AccessLog.txt", u"ErrorLog.txt", u"RefererLog.txt", u"AgentLog.txt"};
+    std::map<uint32_t, std::u16string> mErrorDocuments;
+    std::string mDefaultType = "text/plain";
+    std::unordered_map<std::u16string, std::string> mContentTypes;
+};

@@ -1,0 +1,166 @@
+#include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ServerPtr
+{
+    ServerPtr() : server(new AppHTTPServer()) { server->AddRef(); }
+    ~ServerPtr() { server->Release(); }
+    AppHTTPServer* operator->() const { return server; }
+    AppHTTPServer* server;
+};
+
+} // namespace
+
+TEST(AppHTTPServerTest, BuiltInConfiguration)
+{
+    ServerPtr server;
+    ASSERT_TRUE(server->ReadConfigText(AppHTTPServer::kBuiltInConfig));
+    EXPECT_EQ(ntohs(server->GetPort()), 8088);
+    EXPECT_EQ(server->GetTimeout(), 300u);
+    EXPECT_EQ(server->GetDirectoryIndex(), u"index.html");
+    EXPECT_EQ(server->GetLogEnabled(), uint32_t(HTTPServer::kLogError));
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogError), u"ErrorLog.txt");
+    EXPECT_EQ(server->GetLogLevel(), 3);
+    EXPECT_EQ(server->GetServerVersionName(), "Lumox HTTP Server / 1.01.00");
+    EXPECT_EQ(server->GetDefaultType(), "text/plain");
+    EXPECT_FALSE(server->GetServerAdmin().empty());
+}
+
+TEST(AppHTTPServerTest, DefaultsBeforeAnyConfiguration)
+{
+    ServerPtr server;
+    EXPECT_EQ(server->GetServerVersionName(), "Zo HTTP Server/1.0");
+    EXPECT_EQ(server->GetServerName(), "");
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogAccess), u"AccessLog.txt");
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogReferer), u"RefererLog.txt");
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogAgent), u"AgentLog.txt");
+    EXPECT_EQ(server->GetLogFile(3), u""); // not one kind
+    EXPECT_EQ(server->GetLogEnabled(), 0u);
+}
+
+TEST(AppHTTPServerTest, LogLevels)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"debug", 0}, {"info", 1}, {"notice", 2}, {"warn", 3}, {"ERROR", 4},
+        {"crit", 5},  {"alert", 6}, {"Emerg", 7}, {"loud", 3}, {"", 3},
+    };
+    for (const auto& [word, level] : cases)
+        EXPECT_EQ(AppHTTPServer::ParseLogLevel(word), level) << word;
+
+    ServerPtr server;
+    ASSERT_TRUE(server->ReadConfigText("LogLevel crit\n"));
+    EXPECT_EQ(server->GetLogLevel(), 5);
+    ASSERT_TRUE(server->ReadConfigText("LogLevel whatever\n"));
+    EXPECT_EQ(server->GetLogLevel(), 3);
+}
+
+TEST(AppHTTPServerTest, CustomLogCombinedEnablesAccessAndError)
+{
+    ServerPtr server;
+    ASSERT_TRUE(server->ReadConfigText("CustomLog x.txt combined\nCustomLog y.txt nonsense\nCustomLog z.txt\n"));
+    EXPECT_EQ(server->GetLogEnabled(), uint32_t(HTTPServer::kLogAccess | HTTPServer::kLogError));
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogAccess), u"x.txt");
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogError), u"x.txt");
+    EXPECT_EQ(server->GetLogFile(HTTPServer::kLogReferer), u"RefererLog.txt");
+}
+
+TEST(AppHTTPServerTest, ErrorDocuments)
+{
+    ServerPtr server;
+    ASSERT_TRUE(server->ReadConfigText("ErrorDocument 404 missing.html\n"
+                                       "ErrorDocument 500 http://elsewhere/e.html\n"
+                                       "ErrorDocument 403 \"denied\n"
+                                       "ErrorDocument 0 zero.html\n"
+                                       "ErrorDocument 401\n"
+                                       "ErrorDocument x bad.html\n"));
+    std::u16string path;
+    EXPECT_TRUE(server->GetErrorDocument(404, path));
+    EXPECT_EQ(path, u"missing.html");
+    EXPECT_FALSE(server->GetErrorDocument(500, path));
+    EXPECT_FALSE(server->GetErrorDocument(403, path));
+    EXPECT_FALSE(server->GetErrorDocument(0, path));
+    EXPECT_FALSE(server->GetErrorDocument(401, path));
+    EXPECT_FALSE(server->SetErrorDocument(0, u"a.html"));
+}
+
+TEST(AppHTTPServerTest, NumbersAddressesAndSwitches)
+{
+    ServerPtr server;
+    ASSERT_TRUE(server->ReadConfigText("# a comment line\n"
+                                       "   \n"
+                                       "  KeepAliveTimeout 7  \r\n"
+                                       "MaxKeepAliveRequests 9\n"
+                                       "ThreadsPerChild 1\n"
+                                       "LimitRequestBody 60000\n"
+                                       "LimitRequestFields 12\n"
+                                       "Listen 10.1.2.3\n"
+                                       "Listen 9000\n"
+                                       "DefaultFileSource off\n"
+                                       "AddType image/x-test .TST\n"
+                                       "ServerName \"my host\"\n"
+                                       "Timeout\n"
+                                       "Timeout 12x\n"
+                                       "Port 70000\n"
+                                       "Unknown 1\n"));
+    EXPECT_EQ(server->GetKeepAliveTimeout(), 7u);
+    EXPECT_EQ(server->GetMaxKeepAliveRequests(), 9u);
+    EXPECT_EQ(server->GetThreadsPerChild(), 1u);
+    uint32_t body = 0, fields = 0;
+    server->GetRequestLimits(body, fields);
+    EXPECT_EQ(body, 60000u);
+    EXPECT_EQ(fields, 12u);
+    EXPECT_EQ(ntohs(server->GetPort()), 9000); // "Port 70000" does not fit and is ignored
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(server->GetAddress(address, port));
+    EXPECT_EQ(address, htonl(0x0A010203u));
+    EXPECT_FALSE(server->GetDefaultFileSource());
+    std::string type;
+    EXPECT_TRUE(server->GetContentType(u"tst", type, false));
+    EXPECT_EQ(type, "image/x-test");
+    EXPECT_FALSE(server->GetContentType(u"png", type, false));
+    EXPECT_TRUE(server->GetContentType(u"png", type, true));
+    EXPECT_EQ(type, "text/plain");
+    EXPECT_EQ(server->GetServerName(), "my host");
+    EXPECT_EQ(server->GetTimeout(), 300u); // the core's default stays
+}
+
+TEST(AppHTTPServerTest, ConfigFile)
+{
+    Zo::Test::ScratchDirectory dir;
+    {
+        std::ofstream out(dir.Path() + "/server.conf");
+        out << "Port 8123\n" << std::string(600, 'x') << "\nDirectoryIndex start.html\n";
+    }
+    ServerPtr server;
+    EXPECT_TRUE(server->ReadConfigFile(dir.Wide("server.conf").c_str()));
+    EXPECT_EQ(ntohs(server->GetPort()), 8123);
+    EXPECT_EQ(server->GetDirectoryIndex(), u"start.html");
+    EXPECT_FALSE(server->ReadConfigFile(dir.Wide("missing.conf").c_str()));
+    EXPECT_FALSE(server->ReadConfigText(nullptr));
+}
+
+TEST(AppHTTPServerTest, ConfigurationIsRefusedWhileRunning)
+{
+    ServerPtr server;
+    ASSERT_TRUE(server->Init());
+    ASSERT_TRUE(server->SetPort(0)); // any free port
+    ASSERT_TRUE(server->Start());
+    const uint16_t port = server->GetPort();
+    EXPECT_FALSE(server->ReadConfigText("Port 8088\nDirectoryIndex other.html\n"));
+    EXPECT_FALSE(server->SetPort(htons(8088)));
+    EXPECT_EQ(server->GetPort(), port);
+    EXPECT_EQ(server->GetDirectoryIndex(), u"");
+    EXPECT_TRUE(server->Stop());
+    EXPECT_TRUE(server->Shutdown());
+}
