@@ -34,11 +34,21 @@ TEST(PathUtilTest, Canonicalize)
         {u"../../a", true, u"../../a"},
         {u"a/b/", true, u"a/b/"},
         {u"a/..", true, u""},
+        // A network root keeps its backslashes; ".." removes neither its host nor a drive.
+        {u"\\\\a", true, u"\\\\a"},
+        {u"\\\\a", false, u"\\\\a"},
+        {u"//a", true, u"/a"},
+        {u"..\\a\\..\\..\\b", true, u"../../b"},
+        {u"C:\\..\\b", false, u"C:\\..\\b"},
+        {u"a//b/./c", true, u"a/b/c"},
+        {u"\\\\host\\..\\x", false, u"\\\\host\\..\\x"},
+        {u"\\\\host\\share\\..\\x", true, u"\\\\host/x"},
+        {u"C:\\d\\..\\b", false, u"C:\\b"},
     };
     for (const Case& c : cases)
     {
         std::u16string path = c.in;
-        EXPECT_EQ(PathCanonicalize(path, c.normalize), c.out);
+        EXPECT_EQ(PathCanonicalize(path, c.normalize), c.out) << std::string(c.in.begin(), c.in.end());
     }
 }
 
@@ -136,32 +146,6 @@ std::ptrdiff_t Offset(const std::u16string& path, const char16_t* p)
 }
 
 } // namespace
-
-TEST(PathUtilTest, CanonicalizeDriveAndNetworkRoots)
-{
-    struct Case
-    {
-        std::u16string in;
-        bool normalize;
-        std::u16string out;
-    };
-    const Case cases[] = {
-        {u"\\\\a", true, u"\\\\a"},
-        {u"\\\\a", false, u"\\\\a"},
-        {u"//a", true, u"/a"},
-        {u"..\\a\\..\\..\\b", true, u"../../b"},
-        {u"C:\\..\\b", false, u"C:\\..\\b"},
-        {u"a//b/./c", true, u"a/b/c"},
-        {u"\\\\host\\..\\x", false, u"\\\\host\\..\\x"},
-        {u"\\\\host\\share\\..\\x", true, u"\\\\host/x"},
-        {u"C:\\d\\..\\b", false, u"C:\\b"},
-    };
-    for (const Case& c : cases)
-    {
-        std::u16string path = c.in;
-        EXPECT_EQ(PathCanonicalize(path, c.normalize), c.out) << std::string(c.in.begin(), c.in.end());
-    }
-}
 
 TEST(PathUtilTest, JoinWithDrivePrefixReplaces)
 {
