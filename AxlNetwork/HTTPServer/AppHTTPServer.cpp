@@ -1,12 +1,16 @@
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
 
 #include "AxlNetwork/AxlInternet/IPv4.h"
+#include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/TextUtil.h"
 
 #include <arpa/inet.h>
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -51,6 +55,15 @@ bool ParseDecimal(const std::string& word, uint64_t max, uint64_t& value)
 bool IsDottedAddress(const std::string& word)
 {
     return word.find('.') != std::string::npos && IsDottedIPv4(word.c_str());
+}
+
+// The resolved form of an existing path (symbolic links followed), or empty.
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (path.empty() || !realpath(path.c_str(), resolved))
+        return {};
+    return resolved;
 }
 
 std::string Trim(const std::string& line)
@@ -410,4 +423,52 @@ bool AppHTTPServer::GetContentType(const std::u16string& extension, std::string&
         return false;
     type = mDefaultType;
     return true;
+}
+
+bool AppHTTPServer::MapURLToPath(const std::string& urlPath, std::string& path)
+{
+    path.clear();
+    if (urlPath.empty())
+        return false;
+    std::string rest = urlPath;
+    if (rest[0] == '/' || rest[0] == '\\')
+        rest.erase(0, 1);
+    // An encoded '/' would change where the path's segments begin.
+    for (size_t at = rest.find('%'); at != std::string::npos; at = rest.find('%', at + 1))
+        if (at + 2 < rest.size() && rest[at + 1] == '2' && (rest[at + 2] == 'f' || rest[at + 2] == 'F'))
+            return false;
+    std::string decoded;
+    URIParser::URLDecode(rest, decoded);
+    if (decoded.find('\0') != std::string::npos || decoded.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= decoded.size())
+    {
+        size_t end = decoded.find('/', start);
+        if (end == std::string::npos)
+            end = decoded.size();
+        const std::string_view segment(decoded.data() + start, end - start);
+        if (segment == "." || segment == "..")
+            return false;
+        start = end + 1;
+    }
+    std::string root = ConvertToString8(GetDocumentRoot().c_str());
+    if (root.empty())
+        return false;
+    if (root.back() != '/')
+        root.push_back('/');
+    path = root + decoded;
+    return true;
+}
+
+bool AppHTTPServer::IsPathUnderRoot(const std::string& path)
+{
+    const std::string root = RealPath(ConvertToString8(GetDocumentRoot().c_str()));
+    const std::string full = RealPath(path);
+    if (root.empty() || full.empty())
+        return false;
+    if (full == root)
+        return true;
+    const std::string prefix = root.back() == '/' ? root : root + "/";
+    return full.compare(0, prefix.size(), prefix) == 0;
 }

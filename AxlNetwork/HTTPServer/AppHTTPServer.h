@@ -51,6 +51,14 @@ public:
     // The type for the extension; with useDefault the default type when none is known.
     bool GetContentType(const std::u16string& extension, std::string& type, bool useDefault);
 
+    // The file path (UTF-8) of a URL's path under the document root: the path loses one
+    // leading '/' or '\\' and is percent-decoded. False (path empty) for an empty path, an
+    // encoded '/', and a decoded path holding NUL, '\\' or a "." or ".." segment.
+    bool MapURLToPath(const std::string& urlPath, std::string& path);
+    // True when the path resolves (symbolic links followed) to the document root itself or
+    // to something inside it. False for a path that does not exist.
+    bool IsPathUnderRoot(const std::string& path);
+
     // "debug" 0 ... "emerg" 7, case ignored; anything else 3 (warn).
     static int32_t ParseLogLevel(const std::string& word);
 

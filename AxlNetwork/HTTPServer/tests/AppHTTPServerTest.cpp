@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -163,4 +164,62 @@ TEST(AppHTTPServerTest, ConfigurationIsRefusedWhileRunning)
     EXPECT_EQ(server->GetDirectoryIndex(), u"");
     EXPECT_TRUE(server->Stop());
     EXPECT_TRUE(server->Shutdown());
+}
+
+TEST(AppHTTPServerTest, URLPathsStayUnderTheDocumentRoot)
+{
+    namespace fs = std::filesystem;
+    Zo::Test::ScratchDirectory dir;
+    const std::string root = dir.Path() + "/docs";
+    fs::create_directories(root + "/sub");
+    fs::create_directories(dir.Path() + "/docs-private");
+    std::ofstream(root + "/a.txt") << "a";
+    std::ofstream(root + "/sub/b.txt") << "b";
+    std::ofstream(dir.Path() + "/docs-private/secret.txt") << "s";
+    fs::create_directory_symlink(dir.Path() + "/docs-private", root + "/link");
+
+    ServerPtr server;
+    ASSERT_TRUE(server->SetDocumentRoot(dir.Wide("docs").c_str()));
+
+    struct Case
+    {
+        const char* url;
+        bool mapped;
+        const char* relative; // when mapped: the path below the root
+        bool under;           // when mapped
+    };
+    const Case cases[] = {
+        {"/a.txt", true, "a.txt", true},
+        {"/sub/b%2Etxt", true, "sub/b.txt", true},
+        {"/sub", true, "sub", true},
+        {"/", true, "", true},
+        {"/link/secret.txt", true, "link/secret.txt", false}, // a link out of the root
+        {"/link", true, "link", false},
+        {"/missing.txt", true, "missing.txt", false},
+        {"/%2e%2e/docs-private/secret.txt", false, "", false},
+        {"/..%2fdocs-private/secret.txt", false, "", false},
+        {"/%2Fetc/passwd", false, "", false},
+        {"/../docs-private/secret.txt", false, "", false},
+        {"/sub/../a.txt", false, "", false},
+        {"/sub/./b.txt", false, "", false},
+        {"/sub/..", false, "", false},
+        {"/a%00b", false, "", false},
+        {"/a%5cb", false, "", false},
+        {"", false, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path = "left over";
+        EXPECT_EQ(server->MapURLToPath(c.url, path), c.mapped) << c.url;
+        if (!c.mapped)
+        {
+            EXPECT_EQ(path, "") << c.url;
+            continue;
+        }
+        EXPECT_EQ(path, root + "/" + c.relative) << c.url;
+        EXPECT_EQ(server->IsPathUnderRoot(path), c.under) << c.url;
+    }
+    // A sibling whose name begins with the root's name is not inside it.
+    EXPECT_FALSE(server->IsPathUnderRoot(dir.Path() + "/docs-private/secret.txt"));
+    EXPECT_FALSE(server->IsPathUnderRoot(dir.Path()));
 }
