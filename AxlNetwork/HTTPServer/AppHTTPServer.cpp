@@ -6,9 +6,13 @@
 #include "Core/AxlKernel/text/TextUtil.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -94,6 +98,75 @@ const char AppHTTPServer::kBuiltInConfig[] = "ServerVersionName \"Lumox HTTP Ser
                                              "LogLevel warn\n";
 
 AppHTTPServer::AppHTTPServer() = default;
+
+AppHTTPServer::~AppHTTPServer()
+{
+    CloseLogs();
+}
+
+void AppHTTPServer::CloseLogs()
+{
+    AutoMutex lock(mSettingsLock);
+    for (int& fd : mLogDescriptors)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
+bool AppHTTPServer::WriteLog(uint32_t mask, int32_t level, const char* text, int32_t length)
+{
+    if (!text)
+        return false;
+    const uint32_t enabled = GetLogEnabled();
+    const int32_t logLevel = GetLogLevel();
+    int index = -1;
+    for (uint32_t bit = kLogAccess; bit <= kLogAgent && index < 0; bit <<= 1)
+    {
+        if (!(mask & bit) || !(enabled & bit))
+            continue;
+        if (bit == kLogError && level < logLevel)
+            continue;
+        index = LogIndex(bit);
+    }
+    if (index < 0)
+        return false;
+    std::u16string folder = GetLogDirectory();
+    if (folder.empty())
+        folder = GetServerRoot();
+    AutoMutex lock(mSettingsLock);
+    int& fd = mLogDescriptors[index];
+    if (fd < 0)
+    {
+        std::string name = ConvertToString8(mLogFiles[index].c_str());
+        if (name.empty())
+            return false;
+        if (name[0] == '/' || name[0] == '\\')
+            name.erase(0, 1);
+        std::string directory = ConvertToString8(folder.c_str());
+        if (!directory.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::create_directories(directory, ignored);
+            if (directory.back() != '/')
+                directory.push_back('/');
+        }
+        fd = open((directory + name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+    }
+    size_t left = length < 0 ? std::strlen(text) : size_t(length);
+    while (left > 0)
+    {
+        const ssize_t written = write(fd, text, left);
+        if (written <= 0)
+            return false;
+        text += written;
+        left -= size_t(written);
+    }
+    return true;
+}
 
 int32_t AppHTTPServer::ParseLogLevel(const std::string& word)
 {

@@ -19,6 +19,7 @@ public:
     static constexpr size_t kConfigLineLimit = 511;
 
     AppHTTPServer();
+    ~AppHTTPServer() override;
 
     // Configuration: refused (false) while running. Lines are trimmed; empty lines and lines
     // beginning with '#' are skipped; unknown keys and lines without their values are ignored.
@@ -39,6 +40,15 @@ public:
     // Log kinds are the masks kLogAccess, kLogError, kLogReferer and kLogAgent.
     bool SetLogFile(uint32_t kind, const std::u16string& name);
     std::u16string GetLogFile(uint32_t kind);
+
+    // Writes text (length bytes, -1: up to its terminator) to the first enabled log of mask,
+    // in the order access, error (only for a level at or above the log level), referer, agent.
+    // The file is opened on first use, appending: its name under the log folder (else the
+    // server root; a leading separator is dropped), the folder made when missing. False when
+    // no log was picked or the text could not be written.
+    using HTTPServer::WriteLog;
+    bool WriteLog(uint32_t mask, int32_t level, const char* text, int32_t length);
+    void CloseLogs();
 
     // Code 0 is refused.
     bool SetErrorDocument(uint32_t code, const std::u16string& path);
@@ -67,6 +77,7 @@ private:
     static int LogIndex(uint32_t kind);
 
     Zo::Thread::Mutex mSettingsLock;
+    int mLogDescriptors[4] = {-1, -1, -1, -1};
     std::string mServerVersionName = "Zo HTTP Server/1.0";
     std::string mServerName;
     std::string mServerAdmin = "webmaster@localhost";

@@ -223,3 +223,32 @@ TEST(AppHTTPServerTest, URLPathsStayUnderTheDocumentRoot)
     EXPECT_FALSE(server->IsPathUnderRoot(dir.Path() + "/docs-private/secret.txt"));
     EXPECT_FALSE(server->IsPathUnderRoot(dir.Path()));
 }
+
+TEST(AppHTTPServerTest, LogsGoToTheFirstEnabledKindAndTheErrorLogHonoursTheLevel)
+{
+    Zo::Test::ScratchDirectory dir;
+    ServerPtr server;
+    ASSERT_TRUE(server->SetLogDirectory(dir.Wide("logs/new").c_str())); // made on first use
+    ASSERT_TRUE(server->ReadConfigText("ErrorLog /errors.txt\nAgentLog agents.txt\n"));
+    EXPECT_EQ(server->GetLogLevel(), 3);
+
+    EXPECT_FALSE(server->WriteLog(HTTPServer::kLogAccess, 7, "no access log\n", -1));
+    EXPECT_FALSE(server->WriteLog(HTTPServer::kLogError, 2, "below the level\n", -1));
+    EXPECT_TRUE(server->WriteLog(HTTPServer::kLogError, 4, "an error\n", -1));
+    EXPECT_TRUE(server->WriteLog(HTTPServer::kLogError, 3, "a warning\nrest", 10));
+    // The error log is first of the mask; below the level the agent log takes the line.
+    EXPECT_TRUE(server->WriteLog(HTTPServer::kLogError | HTTPServer::kLogAgent, 1, "agent line\n", -1));
+    server->CloseLogs();
+
+    auto read = [&](const char* name) {
+        std::ifstream in(dir.Path() + "/logs/new/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read("errors.txt"), "an error\na warning\n");
+    EXPECT_EQ(read("agents.txt"), "agent line\n");
+
+    // Appends after reopening.
+    EXPECT_TRUE(server->WriteLog(HTTPServer::kLogError, 5, "again\n", -1));
+    server->CloseLogs();
+    EXPECT_EQ(read("errors.txt"), "an error\na warning\nagain\n");
+}
