@@ -354,6 +354,12 @@ std::u16string HTTPServer::GetServerRoot()
     return mServerRoot;
 }
 
+std::u16string HTTPServer::GetLogDirectory()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mLogDirectory;
+}
+
 std::u16string HTTPServer::GetDocumentRoot()
 {
     Zo::Thread::AutoMutex lock(mLock);

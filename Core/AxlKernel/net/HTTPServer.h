@@ -71,6 +71,7 @@ public:
     bool SetDocumentRoot(const char16_t* text) { return SetStringField(text, mDocumentRoot); }
     std::u16string GetServerRoot();
     std::u16string GetDocumentRoot();
+    std::u16string GetLogDirectory();
 
     void SetLogEnabled(uint32_t mask, bool on);
     uint32_t GetLogEnabled() const { return mLogEnabled; }

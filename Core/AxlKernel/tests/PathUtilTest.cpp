@@ -34,11 +34,21 @@ TEST(PathUtilTest, Canonicalize)
         {u"../../a", true, u"../../a"},
         {u"a/b/", true, u"a/b/"},
         {u"a/..", true, u""},
+        // A network root keeps its backslashes; ".." removes neither its host nor a drive.
+        {u"\\\\a", true, u"\\\\a"},
+        {u"\\\\a", false, u"\\\\a"},
+        {u"//a", true, u"/a"},
+        {u"..\\a\\..\\..\\b", true, u"../../b"},
+        {u"C:\\..\\b", false, u"C:\\..\\b"},
+        {u"a//b/./c", true, u"a/b/c"},
+        {u"\\\\host\\..\\x", false, u"\\\\host\\..\\x"},
+        {u"\\\\host\\share\\..\\x", true, u"\\\\host/x"},
+        {u"C:\\d\\..\\b", false, u"C:\\b"},
     };
     for (const Case& c : cases)
     {
         std::u16string path = c.in;
-        EXPECT_EQ(PathCanonicalize(path, c.normalize), c.out);
+        EXPECT_EQ(PathCanonicalize(path, c.normalize), c.out) << std::string(c.in.begin(), c.in.end());
     }
 }
 
@@ -119,4 +129,104 @@ TEST(FnMatchTest, ManyStarsStayFast)
     const std::u16string text(200, u'a');
     const std::u16string pattern = u"*a*a*a*a*a*a*a*a*a*a*a*a*b";
     EXPECT_FALSE(FnMatchWide(pattern.c_str(), text.c_str(), 0));
+}
+
+namespace {
+
+struct RangeCase
+{
+    std::u16string path;
+    int index;             // ComponentEnd only
+    std::ptrdiff_t expect; // offset from begin; -1: end
+};
+
+std::ptrdiff_t Offset(const std::u16string& path, const char16_t* p)
+{
+    return p == path.data() + path.size() ? -1 : p - path.data();
+}
+
+} // namespace
+
+TEST(PathUtilTest, JoinWithDrivePrefixReplaces)
+{
+    std::u16string path = u"d:\\y";
+    EXPECT_EQ(PathJoin(path, u"C:\\x"), u"C:\\x");
+    path = u"d:\\y";
+    EXPECT_EQ(PathJoin(path, u"x"), u"d:\\y/x");
+    path.clear();
+    EXPECT_EQ(PathJoin(path, u"x"), u"x");
+    std::string narrow = "d:/y";
+    EXPECT_EQ(PathJoin(narrow, "c:z"), "c:z");
+}
+
+TEST(PathUtilTest, SeparatorsAndDrivePrefix)
+{
+    EXPECT_TRUE(PathIsSeparator(u'/'));
+    EXPECT_TRUE(PathIsSeparator(u'\\'));
+    EXPECT_FALSE(PathIsSeparator(u':'));
+    EXPECT_TRUE(PathHasDrivePrefix(u"c:\\x"));
+    EXPECT_TRUE(PathHasDrivePrefix(u"http://x"));
+    EXPECT_FALSE(PathHasDrivePrefix(u"a/b:c"));
+    EXPECT_FALSE(PathHasDrivePrefix(u""));
+    EXPECT_TRUE(PathHasDrivePrefix8("c:"));
+    EXPECT_FALSE(PathHasDrivePrefix8("/c:"));
+    const std::u16string range = u"c:x";
+    EXPECT_FALSE(PathHasDrivePrefix(range.data(), range.data() + 1)); // the ':' lies past end
+
+    std::u16string mixed = u"a\\b/c";
+    EXPECT_EQ(PathReplaceSeparators(mixed, u'|'), u"a|b|c");
+}
+
+TEST(PathUtilTest, ComponentPositions)
+{
+    const RangeCase componentEnd[] = {
+        {u"a\\b\\c", 0, 1}, {u"a\\b\\c", -2, 3}, {u"a\\b\\c", 1, 3}, {u"a\\b\\c", 2, -1},
+        {u"a\\b\\c", 5, -1}, {u"a\\b\\c", -1, -1}, {u"c:\\x", 0, 2}, {u"\\\\h\\s", 0, 3},
+    };
+    for (const RangeCase& c : componentEnd)
+    {
+        const char16_t* b = c.path.data();
+        EXPECT_EQ(Offset(c.path, PathComponentEnd(b, b + c.path.size(), c.index)), c.expect)
+            << std::string(c.path.begin(), c.path.end()) << " " << c.index;
+    }
+
+    const RangeCase previous[] = {
+        {u"a\\b\\c", 0, 4}, {u"a\\b\\", 0, 2}, {u"c:", 0, 0}, {u"a\\c:", 0, 2}, {u"\\\\h", 0, 0}, {u"", 0, -1},
+    };
+    for (const RangeCase& c : previous)
+    {
+        const char16_t* b = c.path.data();
+        EXPECT_EQ(Offset(c.path, PathPreviousComponent(b, b + c.path.size())), c.expect)
+            << std::string(c.path.begin(), c.path.end());
+    }
+
+    const RangeCase fileName[] = {
+        {u"\\\\host", 0, -1}, {u"a\\b", 0, 2}, {u"a\\b\\", 0, -1}, {u"c:x", 0, 2}, {u"name", 0, 0}, {u"\\\\h\\f", 0, 4},
+    };
+    for (const RangeCase& c : fileName)
+        EXPECT_EQ(Offset(c.path, PathFileNameStart(c.path)), c.expect) << std::string(c.path.begin(), c.path.end());
+
+    const RangeCase extension[] = {
+        {u"a\\b.c\\d", 0, -1}, {u"a\\b.txt", 0, 3}, {u"a.b\\", 0, -1}, {u"c:.x", 0, 2},
+        {u"\\\\h.net", 0, -1}, {u"\\\\h.net\\f.z", 0, 9}, {u"noext", 0, -1}, {u"a.b.c", 0, 3},
+    };
+    for (const RangeCase& c : extension)
+    {
+        const char16_t* b = c.path.data();
+        EXPECT_EQ(Offset(c.path, PathExtensionStart(b, b + c.path.size())), c.expect)
+            << std::string(c.path.begin(), c.path.end());
+    }
+}
+
+TEST(PathUtilTest, SeparatorInBufferNeedsRoomForTheTerminator)
+{
+    char16_t five[5] = {u'a', u'b', u'c', 0, 0};
+    EXPECT_TRUE(EnsureTrailingSeparator(five, 5));
+    EXPECT_EQ(std::u16string(five), u"abc/");
+    char16_t four[4] = {u'a', u'b', u'c', 0};
+    EXPECT_FALSE(EnsureTrailingSeparator(four, 4));
+    EXPECT_EQ(std::u16string(four), u"abc");
+    char16_t empty[2] = {0, 0};
+    EXPECT_TRUE(EnsureTrailingSeparator(empty, 2));
+    EXPECT_EQ(std::u16string(empty), u"/");
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 using Zo::Thread::AutoMutex;
 
@@ -106,6 +107,42 @@ bool DatabasePackedFile::Shutdown()
 bool DatabasePackedFile::Lock(bool lock)
 {
     return lock ? mIndexMutex.Lock() >= 1 : mIndexMutex.Unlock() >= 0;
+}
+
+PFRecordWrite* DatabasePackedFile::CreateRecordWriter(int32_t access, uint64_t start, uint64_t end,
+                                                      const Zo::ResourceKey& key)
+{
+    if (!Writable(access) || end < start || end - start > 0xFFFFFFFFu)
+        return nullptr;
+    auto* writer = new (std::nothrow) PFRecordWrite(this, key);
+    if (!writer)
+        return nullptr;
+    writer->AddRef();
+    if (end != start && !writer->LoadFromPackage(start, uint32_t(end - start)))
+    {
+        writer->Detach();
+        writer->Release();
+        return nullptr;
+    }
+    return writer;
+}
+
+PFRecordWrite* DatabasePackedFile::CreateRecordWriterWithData(int32_t access, const void* data, uint32_t size,
+                                                              const Zo::ResourceKey& key)
+{
+    if (!Writable(access) || (!data && size != 0))
+        return nullptr;
+    auto* writer = new (std::nothrow) PFRecordWrite(this, key);
+    if (!writer)
+        return nullptr;
+    writer->AddRef();
+    if (size != 0 && !writer->LoadFromBuffer(data, size))
+    {
+        writer->Detach();
+        writer->Release();
+        return nullptr;
+    }
+    return writer;
 }
 
 bool DatabasePackedFile::SetPath(const char16_t* path)
@@ -696,36 +733,32 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
         {
             if (mOpenRecords.count(key) != 0)
                 return false;
-            auto* writer = new PFRecordWrite(this, key);
-            writer->AddRef();
-            bool ok = true;
+            PFRecordWrite* writer = nullptr;
             if (truncate)
             {
-                EnsureModifiableIndex();
-                DeleteRecord(key);
-                mIndex->Set(key, RecordInfo{});
-                mIndexChanged = true;
+                writer = CreateRecordWriter(access, 0, 0, key);
+                if (writer)
+                {
+                    EnsureModifiableIndex();
+                    DeleteRecord(key);
+                    mIndex->Set(key, RecordInfo{});
+                    mIndexChanged = true;
+                }
             }
             else if (existing.mCompression != 0)
             {
-                std::unique_ptr<uint8_t[]> decoded;
-                ok = IsDecodedSizeAcceptable(existing.mStoredSize, existing.mMemorySize);
-                if (ok)
+                if (IsDecodedSizeAcceptable(existing.mStoredSize, existing.mMemorySize))
                 {
-                    decoded.reset(new uint8_t[existing.mMemorySize ? existing.mMemorySize : 1]);
-                    ok = ReadCompressedRecord(existing.mCompression, existing.mOffset, existing.mStoredSize,
-                                              existing.mMemorySize, decoded.get()) &&
-                         writer->LoadFromBuffer(decoded.get(), existing.mMemorySize);
+                    std::unique_ptr<uint8_t[]> decoded(new uint8_t[existing.mMemorySize ? existing.mMemorySize : 1]);
+                    if (ReadCompressedRecord(existing.mCompression, existing.mOffset, existing.mStoredSize,
+                                             existing.mMemorySize, decoded.get()))
+                        writer = CreateRecordWriterWithData(access, decoded.get(), existing.mMemorySize, key);
                 }
             }
             else
-                ok = writer->LoadFromPackage(existing.mOffset, existing.mStoredSize);
-            if (!ok)
-            {
-                writer->Detach();
-                writer->Release();
+                writer = CreateRecordWriter(access, existing.mOffset, existing.mOffset + existing.mStoredSize, key);
+            if (!writer)
                 return false;
-            }
             result = writer; // keeps the reference taken above until the end
         }
         else if (Writable(mAccess) && mOpenRecords.count(key) != 0)

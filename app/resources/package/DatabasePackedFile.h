@@ -122,6 +122,14 @@ public:
     // the package as it was, when it is closed, read-only, busy, or any record fails to copy.
     bool Compact();
 
+    // A writer for key holding one reference (the caller's), when access has the write flag:
+    // with the package bytes [start, end) as its content, or a copy of size bytes of data.
+    // Null without the write flag, or when the content cannot be read or copied. The writer is
+    // not an open record of the package until OpenRecord hands it out.
+    PFRecordWrite* CreateRecordWriter(int32_t access, uint64_t start, uint64_t end, const Zo::ResourceKey& key);
+    PFRecordWrite* CreateRecordWriterWithData(int32_t access, const void* data, uint32_t size,
+                                              const Zo::ResourceKey& key);
+
     // Reads min(size, stored size) stored bytes of a record; false for an absent key.
     bool ReadRawRecord(const Zo::ResourceKey& key, void* buffer, uint32_t size);
     // Stores bytes as they are under key with the given sizes and code.

@@ -565,3 +565,51 @@ TEST_F(PackageFileTest, DeletingTheLastRecordLeavesAnEightByteIndex)
     ASSERT_TRUE(package);
     EXPECT_EQ(package->GetKeys(nullptr, nullptr), 0u);
 }
+
+TEST_F(PackageFileTest, RecordWritersNeedTheWriteFlagAndTakeTheirContent)
+{
+    MakePackage(2);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    const RecordInfo* info = package->Index()->Find(Key(2));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->mCompression, 0);
+    const uint64_t start = info->mOffset;
+    const uint64_t end = start + info->mStoredSize;
+
+    EXPECT_EQ(package->CreateRecordWriter(kAccessFlagRead, start, end, Key(2)), nullptr);
+    EXPECT_EQ(package->CreateRecordWriterWithData(kAccessFlagRead, "abc", 3, Key(9)), nullptr);
+    EXPECT_EQ(package->CreateRecordWriter(kAccessFlagReadWrite, end, start, Key(2)), nullptr);
+    EXPECT_EQ(package->CreateRecordWriterWithData(kAccessFlagReadWrite, nullptr, 3, Key(9)), nullptr);
+
+    auto contentOf = [](PFRecordWrite* writer) {
+        std::string text(writer->GetContentSize(), '\0');
+        EXPECT_TRUE(writer->CopyContent(reinterpret_cast<uint8_t*>(text.data())));
+        writer->Detach();
+        writer->Release();
+        return text;
+    };
+    PFRecordWrite* fromPackage = package->CreateRecordWriter(Zo::IO::kAccessFlagWrite, start, end, Key(2));
+    ASSERT_NE(fromPackage, nullptr);
+    EXPECT_EQ(contentOf(fromPackage), Content(2));
+    PFRecordWrite* fromData = package->CreateRecordWriterWithData(kAccessFlagReadWrite, "abc", 3, Key(9));
+    ASSERT_NE(fromData, nullptr);
+    EXPECT_EQ(contentOf(fromData), "abc");
+    PFRecordWrite* empty = package->CreateRecordWriter(kAccessFlagReadWrite, 0, 0, Key(9));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(contentOf(empty), "");
+
+    // Writers made here are not open records: the package's records are unchanged.
+    EXPECT_EQ(Contents(package.get()), (std::map<uint32_t, std::string>{{1, Content(1)}, {2, Content(2)}}));
+}
+
+TEST_F(PackageFileTest, InterfaceQueries)
+{
+    PackagePtr package(new DatabasePackedFile());
+    package->AddRef();
+    EXPECT_EQ(package->QueryInterface(0x0226A25Bu), package.get());
+    EXPECT_EQ(package->QueryInterface(0xEE3F516Eu), static_cast<IDatabase*>(package.get()));
+    EXPECT_EQ(package->QueryInterface(0x12345678u), nullptr);
+    EXPECT_TRUE(package->Lock(true));
+    EXPECT_TRUE(package->Lock(false));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// AppHTTPServer: the application's embedded HTTP server. It adds to the core server the
+// configuration text (one "Key value..." line each), the naming and administrator settings,
+// log file names, error documents and content types.
+
+#include "Core/AxlKernel/net/HTTPServer.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AppHTTPServer : public HTTPServer
+{
+public:
+    // The configuration the application starts the server with.
+    static const char kBuiltInConfig[];
+    // Lines of a configuration file longer than this are read in pieces of this size.
+    static constexpr size_t kConfigLineLimit = 511;
+
+    AppHTTPServer();
+    ~AppHTTPServer() override;
+
+    // Configuration: refused (false) while running. Lines are trimmed; empty lines and lines
+    // beginning with '#' are skipped; unknown keys and lines without their values are ignored.
+    bool ReadConfigText(const char* text);
+    // False also when the file (a UTF-8 path) cannot be opened.
+    bool ReadConfigFile(const char16_t* path);
+    bool ReadConfig(const std::vector<std::string>& lines);
+
+    std::string GetServerVersionName();
+    void SetServerVersionName(const std::string& name);
+    std::string GetServerName();
+    void SetServerName(const std::string& name);
+    std::string GetServerAdmin();
+    void SetServerAdmin(const std::string& address);
+    std::u16string GetDirectoryIndex();
+    void SetDirectoryIndex(const std::u16string& name);
+
+    // Log kinds are the masks kLogAccess, kLogError, kLogReferer and kLogAgent.
+    bool SetLogFile(uint32_t kind, const std::u16string& name);
+    std::u16string GetLogFile(uint32_t kind);
+
+    // Writes text (length bytes, -1: up to its terminator) to the first enabled log of mask,
+    // in the order access, error (only for a level at or above the log level), referer, agent.
+    // The file is opened on first use, appending: its name under the log folder (else the
+    // server root; a leading separator is dropped), the folder made when missing. False when
+    // no log was picked or the text could not be written.
+    using HTTPServer::WriteLog;
+    bool WriteLog(uint32_t mask, int32_t level, const char* text, int32_t length);
+    void CloseLogs();
+
+    // Code 0 is refused.
+    bool SetErrorDocument(uint32_t code, const std::u16string& path);
+    bool GetErrorDocument(uint32_t code, std::u16string& path);
+
+    std::string GetDefaultType();
+    void SetDefaultType(const std::string& type);
+    // The extension is kept lower-cased (ASCII), without a leading '.'.
+    void AddType(const std::u16string& extension, const std::string& type);
+    // The type for the extension; with useDefault the default type when none is known.
+    bool GetContentType(const std::u16string& extension, std::string& type, bool useDefault);
+
+    // The file path (UTF-8) of a URL's path under the document root: the path loses one
+    // leading '/' or '\\' and is percent-decoded. False (path empty) for an empty path, an
+    // encoded '/', and a decoded path holding NUL, '\\' or a "." or ".." segment.
+    bool MapURLToPath(const std::string& urlPath, std::string& path);
+    // True when the path resolves (symbolic links followed) to the document root itself or
+    // to something inside it. False for a path that does not exist.
+    bool IsPathUnderRoot(const std::string& path);
+
+    // "debug" 0 ... "emerg" 7, case ignored; anything else 3 (warn).
+    static int32_t ParseLogLevel(const std::string& word);
+
+private:
+    void ApplyLine(const std::vector<std::string>& words);
+    static int LogIndex(uint32_t kind);
+
+    Zo::Thread::Mutex mSettingsLock;
+    int mLogDescriptors[4] = {-1, -1, -1, -1};
+    std::string mServerVersionName = "Zo HTTP Server/1.0";
+    std::string mServerName;
+    std::string mServerAdmin = "webmaster@localhost";
+    std::u16string mDirectoryIndex;
+    std::u16string mLogFiles[4] = {u"AccessLog.txt", u"ErrorLog.txt", u"RefererLog.txt", u"AgentLog.txt"};
+    std::map<uint32_t, std::u16string> mErrorDocuments;
+    std::string mDefaultType = "text/plain";
+    std::unordered_map<std::u16string, std::string> mContentTypes;
+};
