@@ -27,6 +27,7 @@
 #include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/ComponentDefRecords.h"
+#include "data/descriptors/tables/LocomotionRecords.h"
 
 namespace OV {
 
@@ -61,6 +62,7 @@ struct cDescriptorTables
         RegisterEliteCrystalRecordsTypes();
         RegisterInteractableRecordsTypes();
         RegisterComponentDefRecordsTypes();
+        RegisterLocomotionRecordsTypes();
     }
 };
 
