@@ -18,6 +18,7 @@ class cAnyAssets : public OV::IReplicatedAssets
 {
 public:
     uint32_t EntrySlotOfId(uint32_t id) override { return id & 0xfff0u; }
+    uint32_t IdOfEntrySlot(uint32_t slot) override { return slot; }
 };
 
 } // namespace

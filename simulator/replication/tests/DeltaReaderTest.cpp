@@ -31,6 +31,7 @@ public:
         ++mLookups;
         return id == 5 ? 0x500u : 0u;
     }
+    uint32_t IdOfEntrySlot(uint32_t slot) override { return slot == 0x500u ? 5u : 0u; }
     int mLookups = 0;
 };
 
