@@ -5,6 +5,7 @@
 
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/ComponentDefRecords.h"
 
 #include <cstdint>
@@ -23,17 +24,6 @@ struct cComponentRecordHead
 {
     uint32_t mHandle;
     cGameObject* mOwner;
-};
-
-class cLocomotionData
-{
-public:
-    uint32_t mHandle;
-    cGameObject* mOwner;
-    uint32_t mGoalFlags;
-    OV::cOVVector3 mExternalLinearVelocity;
-    // Force imposed from outside; the gravity step clears and adds to it.
-    OV::cOVVector3 mExternalForce;
 };
 
 // The gravity force component's record is the GravityForce record (32 bytes): handle, owning

@@ -5,6 +5,7 @@
 
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "simulator/replication/IReplicatedAssets.h"
 
@@ -192,6 +193,25 @@ TEST_F(DeltaReader, WeaponDamageFieldsAndTheCallerHook)
     EXPECT_EQ(a.mCachedWeaponMinDamage, 3.0f);
     EXPECT_EQ(a.mCachedWeaponMaxDamage, 0.0f);
     EXPECT_EQ(context.mPosition, bytes.size());
+}
+
+TEST_F(DeltaReader, LocomotionListFormRunsTheFieldHooks)
+{
+    cLocomotionData l{};
+    // Field 5 (partial goal 1, 2, 3), then field 2 (the 84 lob bytes raw: bounce count 3 at 48).
+    std::vector<uint8_t> bytes = {0x05, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0x02};
+    std::vector<uint8_t> lob(84, 0);
+    lob[48] = 3;
+    bytes.insert(bytes.end(), lob.begin(), lob.end());
+    bytes.push_back(0xFF);
+    const cRead r = Read(&l, gcLocomotionDataType, bytes);
+    EXPECT_TRUE(r.mOk);
+    EXPECT_EQ(r.mConsumed, bytes.size());
+    EXPECT_EQ(l.mPartialGoalPosition.z, 3.0f);
+    EXPECT_EQ(l.mGoalPosition.x, 1.0f);
+    EXPECT_EQ(l.lobParams.mBounceNum, 3);
+    // Index 17 equals the field count.
+    EXPECT_FALSE(Read(&l, gcLocomotionDataType, {0x11, 0, 0, 0, 0, 0xFF}).mOk);
 }
 
 } // namespace
