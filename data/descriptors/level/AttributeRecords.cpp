@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/NativeField.h"
 
 #include <cstddef>
 
@@ -18,19 +19,7 @@ uint32_t Id(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
 
 FieldDescriptor Field(const char* typeName, uint32_t size, const char* name, size_t offset, uint32_t defaultBits)
 {
-    FieldDescriptor f{};
-    f.mTypeName = typeName;
-    f.mTypeId = Id(typeName);
-    f.mElementSize = size;
-    f.mName = name;
-    f.mNameId = Id(name);
-    f.mOffset = static_cast<uint32_t>(offset);
-    f.mCount = 1;
-    f.mDefault = {defaultBits, nullptr, 0};
-    f.mSubTypeName = "0";
-    f.mSubTypeId = Id("0");
-    f.mKind = kClassEveryTick;
-    return f;
+    return NativeField(typeName, size, name, offset, kClassEveryTick, defaultBits);
 }
 
 constexpr const char* kAttributeFieldNames[kNamedAttributeCount] = {

@@ -1,6 +1,7 @@
 #include "data/descriptors/level/LocomotionData.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "data/descriptors/level/NativeField.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,18 +18,7 @@ uint32_t Id(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
 
 FieldDescriptor Field(const char* typeName, uint32_t size, const char* name, size_t offset, uint32_t kind)
 {
-    FieldDescriptor f{};
-    f.mTypeName = typeName;
-    f.mTypeId = Id(typeName);
-    f.mElementSize = size;
-    f.mName = name;
-    f.mNameId = Id(name);
-    f.mOffset = static_cast<uint32_t>(offset);
-    f.mCount = 1;
-    f.mSubTypeName = "0";
-    f.mSubTypeId = Id("0");
-    f.mKind = kind;
-    return f;
+    return NativeField(typeName, size, name, offset, kind);
 }
 
 FieldDescriptor gFields[cLocomotionData::kFieldCount];
