@@ -3,6 +3,7 @@
 // remaining bytes, so that a read or write past either is caught.
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/LocomotionRecords.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "simulator/replication/DeltaReader.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const OV::TypeDescriptor* const kTypes[] = {&OV::gcAgentBlackboardType, &OV::gcAttributeDataType,
                                                 &OV::gcLootDataType, &OV::gProjectileParamsType,
-                                                &OV::gcLobParamsType};
+                                                &OV::gcLobParamsType, &OV::gcLocomotionDataType};
     const OV::TypeDescriptor& type = *kTypes[data[0] % std::size(kTypes)];
     std::vector<uint8_t> record(type.mSize);
     std::vector<uint8_t> payload(data + 1, data + size);
