@@ -4,6 +4,8 @@
 // record. Their component types' own files add the rest.
 
 #include "data/descriptors/RecordTypes.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/ComponentDefRecords.h"
 
 #include <cstdint>
@@ -22,40 +24,6 @@ struct cComponentRecordHead
 {
     uint32_t mHandle;
     cGameObject* mOwner;
-};
-
-class cLocomotionData
-{
-public:
-    uint32_t mHandle;
-    cGameObject* mOwner;
-    uint32_t mGoalFlags;
-    OV::cOVVector3 mExternalLinearVelocity;
-    // Force imposed from outside; the gravity step clears and adds to it.
-    OV::cOVVector3 mExternalForce;
-};
-
-// The cached attribute values of a creature, indexed by attribute.
-class cAttributeData
-{
-public:
-    static constexpr uint32_t kAttributeCount = 112;
-    static constexpr uint32_t kMaxHealth = 4;
-    static constexpr uint32_t kMaxMana = 5;
-    static constexpr uint32_t kSilence = 14;
-    static constexpr uint32_t kSwapDisabled = 58;
-
-    uint32_t mHandle;
-    cGameObject* mOwner;
-    float mCachedAttributeValues[kAttributeCount];
-    float mCachedWeaponMinDamage;
-    float mCachedWeaponMaxDamage;
-
-    // 0 for an index outside the array.
-    float GetValue(uint32_t attribute) const
-    {
-        return attribute < kAttributeCount ? mCachedAttributeValues[attribute] : 0.0f;
-    }
 };
 
 // The gravity force component's record is the GravityForce record (32 bytes): handle, owning

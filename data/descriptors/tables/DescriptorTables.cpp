@@ -28,6 +28,7 @@
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
+#include "data/descriptors/tables/LocomotionRecords.h"
 
 namespace OV {
 
@@ -63,6 +64,7 @@ struct cDescriptorTables
         RegisterInteractableRecordsTypes();
         RegisterComponentDefRecordsTypes();
         RegisterGlobalDefinitionsTypes();
+        RegisterLocomotionRecordsTypes();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "data/descriptors/tables/InteractableRecords.h"
+#include "data/descriptors/tables/LocomotionRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
 
@@ -209,7 +210,7 @@ struct Noun
     tArenaPointer<TriggerVolumeDef> mTriggerVolume;
     tArenaPointer<ProjectileDef> mProjectile;
     tArenaPointer<OrbitDef> mOrbit;
-    tArenaPointer<void> mLocomotionTuning;
+    tArenaPointer<LocomotionTuning> mLocomotionTuning;
     AssetSlot mGravityData;
     Zo::ResourceKey mToonTypeKey;
     tArenaPointer<char> mToonType;

@@ -1,0 +1,69 @@
+#pragma once
+// The attribute and blackboard component records of a game object, as their reflected fields
+// describe them for field-by-field replication from the server. Both live only in memory:
+// every replicated field is a native member whose descriptor offset is its offsetof.
+
+#include "data/descriptors/TypeDescriptor.h"
+#include "data/descriptors/level/AttributeVocabulary.h"
+
+#include <cstdint>
+
+class cGameObject;
+
+// The cached attribute values of a creature, indexed by attribute slot, and the current
+// weapon damage bounds; with one last-sent hash per replicated field.
+class cAttributeData
+{
+public:
+    static constexpr uint32_t kAttributeCount = ::kAttributeCount;
+    static constexpr uint32_t kMaxHealth = kAttribute_MaxHealth;
+    static constexpr uint32_t kMaxMana = kAttribute_MaxMana;
+    static constexpr uint32_t kSilence = kAttribute_Silence;
+    static constexpr uint32_t kSwapDisabled = kAttribute_SwapDisabled;
+
+    uint32_t mHandle;
+    cGameObject* mOwner;
+    float mCachedAttributeValues[kAttributeCount];
+    float mCachedWeaponMinDamage;
+    float mCachedWeaponMaxDamage;
+    uint32_t mLastSentHashes[OV::kAttributeFieldCount];
+
+    // Every cached value 0 except MaxHealth and MaxMana, which are 100; weapon damage 0; every
+    // last-sent hash that of a zero value.
+    void Reset();
+
+    // 0 for a slot past the array.
+    float GetValue(uint32_t attribute) const
+    {
+        return attribute < kAttributeCount ? mCachedAttributeValues[attribute] : 0.0f;
+    }
+};
+
+// The combat and targeting flags of an agent.
+struct cAgentBlackboard
+{
+    static constexpr uint32_t kFieldCount = 5;
+
+    uint32_t mHandle = 0;
+    cGameObject* mOwner = nullptr;
+    uint32_t mTarget = 0; // object id
+    bool mbInCombat = false;
+    uint8_t mStealthType = 0; // non-zero: stealthed
+    bool mbTargetable = true;
+    uint32_t mNumAttackers = 0;
+    uint32_t mLastSentHashes[kFieldCount] = {};
+
+    // The values of a new blackboard: no target, not in combat, not stealthed, targetable,
+    // no attackers; every last-sent hash that of a zero value.
+    void Reset();
+};
+
+namespace OV {
+
+extern TypeDescriptor gcAttributeDataType;
+extern TypeDescriptor gcAgentBlackboardType;
+
+// The FNV-1 hash of size zero bytes: the last-sent hash of a field never sent.
+uint32_t ZeroValueHash(uint32_t size);
+
+} // namespace OV
