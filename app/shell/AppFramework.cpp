@@ -5,6 +5,11 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/LocaleManager.h"
+#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/console/TerminalConsole.h"
+#include "app/shell/CheatConsole.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
@@ -24,6 +29,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -137,8 +143,8 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
 
     if (Switches::Has(commandLine, Switches::kWriteableData))
         AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
-    if (!GetShellConsole())
-        AppLog("cheat manager: absent, console commands and localCheats.txt are skipped");
+    if (!StartCheatManager())
+        return false;
 
     if (Switches::Has(commandLine, Switches::kHttpServer) && !Switches::Has(commandLine, Switches::kNoServer))
         StartHTTPServer();
@@ -165,6 +171,112 @@ void cAppFramework::StartHTTPServer()
     AppLog("HTTP server: listening on 127.0.0.1:%u", unsigned(kHTTPServerPort));
 }
 
+bool cAppFramework::StartCheatManager()
+{
+    mCheatManager = ::GetCheatManager();
+    if (!mCheatManager) {
+        auto* manager = new CheatManager();
+        if (!manager->Init()) {
+            AppLog("cheat manager: start failed");
+            manager->Release();
+            return false;
+        }
+        mCheatManager = manager;
+        mOwnsCheatManager = true;
+        SetCheatManager(manager);
+    }
+    if (!GetShellConsole()) {
+        mCheatConsole = new cCheatConsole(mCheatManager);
+        SetShellConsole(mCheatConsole);
+    }
+    if (IsInteractive()) {
+        mTerminalConsole = new TerminalConsole(STDIN_FILENO, STDOUT_FILENO);
+        mTerminalConsole->AddRef();
+        mCheatManager->AddListener(mTerminalConsole);
+        mTerminalConsole->Prompt();
+    }
+    AppLog("cheat manager: started%s", mTerminalConsole ? ", console lines are read from the terminal" : "");
+    return true;
+}
+
+bool cAppFramework::IsInteractive() const
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+void cAppFramework::StopCheatManager()
+{
+    if (mTerminalConsole) {
+        if (mCheatManager)
+            mCheatManager->RemoveListener(mTerminalConsole);
+        mTerminalConsole->Release();
+        mTerminalConsole = nullptr;
+    }
+    if (mCheatConsole) {
+        if (GetShellConsole() == mCheatConsole)
+            SetShellConsole(nullptr);
+        delete mCheatConsole;
+        mCheatConsole = nullptr;
+    }
+    if (!mCheatManager)
+        return;
+    if (::GetCheatManager() == mCheatManager && mOwnsCheatManager)
+        SetCheatManager(nullptr);
+    if (mOwnsCheatManager) {
+        mCheatManager->Shutdown();
+        mCheatManager->Release();
+        AppLog("cheat manager: shut down");
+    }
+    mCheatManager = nullptr;
+    mOwnsCheatManager = false;
+}
+
+bool cAppFramework::StartPropertyManager()
+{
+    if (IPropertyManager* published = ::GetPropertyManager()) {
+        // Another part of the program brought one up; only the manager of this program's
+        // own kind takes the per-frame update and the console commands.
+        mPropertyManager = dynamic_cast<cPropertyManager*>(published);
+    } else {
+        auto* manager = new cPropertyManager(); // starts with one reference
+        manager->SetWatchFiles(true);
+        manager->SetConfigFolder(ToUtf8(mFolders.mConfig));
+        mPropertyManager = manager;
+        mOwnsPropertyManager = true;
+        SetPropertyManager(manager);
+        if (!manager->Initialize()) {
+            AppLog("property manager: start failed");
+            return false;
+        }
+    }
+    AppLog("property manager: started");
+    if (mPropertyManager && mCheatManager) {
+        RegisterPropertyConsoleCommands(mPropertyManager, mCheatManager);
+        mPropertyCommandsRegistered = true;
+    }
+    return true;
+}
+
+void cAppFramework::StopPropertyManager()
+{
+    if (mPropertyCommandsRegistered) {
+        if (mCheatManager)
+            UnregisterPropertyConsoleCommands(mCheatManager);
+        mPropertyCommandsRegistered = false;
+    }
+    if (!mPropertyManager)
+        return;
+    if (mOwnsPropertyManager) {
+        if (::GetPropertyManager() == mPropertyManager)
+            SetPropertyManager(nullptr);
+        mPropertyManager->Dispose();
+        mPropertyManager->Release();
+        AppLog("property manager: shut down");
+    }
+    mPropertyManager = nullptr;
+    mOwnsPropertyManager = false;
+}
+
 bool cAppFramework::LoadPlugins(CommandLine&)
 {
     AppLog("plug-ins: none in this build");
@@ -184,7 +296,8 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         SetLocaleManager(mLocaleManager);
     }
     AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
-    AppLog("property manager: absent, skipped");
+    if (!StartPropertyManager())
+        return false;
     std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
     if (!LoadAppProperties(package)) {
         AppLog("App properties: %s cannot be read", package.c_str());
@@ -281,6 +394,7 @@ bool cAppFramework::EndShutdown()
     }
     if (GetAppFramework() == this)
         SetAppFramework(nullptr);
+    StopPropertyManager();
     if (mLocaleManager) {
         if (GetLocaleManager() == mLocaleManager)
             SetLocaleManager(nullptr);
@@ -292,6 +406,7 @@ bool cAppFramework::EndShutdown()
         mLocaleManager = nullptr;
         mOwnsLocaleManager = false;
     }
+    StopCheatManager();
     if (mMessageServer) {
         if (GetMessageManager() == mMessageServer)
             SetMessageManager(nullptr);
@@ -366,6 +481,10 @@ void cAppFramework::Update(uint32_t ms)
 
     if (mMainThreadQueue)
         RunJobsFor(2);
+    if (mPropertyManager)
+        mPropertyManager->Update();
+    if (mTerminalConsole && mCheatManager && !mTerminalConsole->IsInputClosed())
+        mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())
         console->Update(seconds * speed, seconds);
     ++mFrameCounter;

@@ -14,6 +14,10 @@
 #include <string>
 
 class CanvasWindow;
+class CheatManager;
+class IShellConsole;
+class TerminalConsole;
+class cPropertyManager;
 class CommandLine;
 class HTTPServer;
 class IJobManager;
@@ -78,6 +82,8 @@ public:
     CanvasWindow* GetMainWindow() const { return mMainWindow; }
     Zo::Messaging::MessageServer* GetMessageServer() const { return mMessageServer; }
     HTTPServer* GetHTTPServer() const { return mHTTPServer; }
+    CheatManager* GetCheatManager() const { return mCheatManager; }
+    cPropertyManager* GetPropertyManager() const { return mPropertyManager; }
     const std::u16string& GetPlayerFolderName() const { return mPlayerFolderName; }
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
@@ -88,6 +94,14 @@ public:
 
 protected:
     void StartHTTPServer();
+    // The developer console: the cheat manager, the shell's console over it and, when the
+    // program runs at a terminal, the terminal console reading typed lines.
+    virtual bool StartCheatManager();
+    void StopCheatManager();
+    // Whether typed console lines are read from the standard input.
+    virtual bool IsInteractive() const;
+    bool StartPropertyManager();
+    void StopPropertyManager();
 
     CanvasWindow* mMainWindow = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
@@ -99,6 +113,13 @@ protected:
     bool mOwnsLocaleManager = false;
     bool mCallbacksStarted = false;
     bool mQuitRegistered = false;
+    CheatManager* mCheatManager = nullptr;
+    bool mOwnsCheatManager = false;
+    IShellConsole* mCheatConsole = nullptr;
+    TerminalConsole* mTerminalConsole = nullptr;
+    cPropertyManager* mPropertyManager = nullptr;
+    bool mOwnsPropertyManager = false;
+    bool mPropertyCommandsRegistered = false;
     cAppFolders mFolders;
     std::u16string mPlayerFolderName = u"My Creations/";
     std::u16string mAppDataFolderName = u"Lumox";

@@ -9,6 +9,9 @@
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/script/console/CheatManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
 
@@ -44,6 +47,7 @@ public:
     {
         return mStep != "StartGraphics" && cAppFramework::StartGraphics(commandLine);
     }
+    bool StartCheatManager() override { return mStep != "StartCheatManager" && cAppFramework::StartCheatManager(); }
 
 private:
     std::string mStep;
@@ -144,6 +148,64 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     EXPECT_EQ(console.mHandler, nullptr);
 }
 
+TEST_F(AppStartupTest, QuitInLocalCheatsEndsTheRunWithItsCode)
+{
+    struct Case
+    {
+        const char* cheats;
+        bool quits;
+        int32_t exitCode;
+    };
+    const Case cases[] = {
+        {"quit 7\n", true, 7},
+        {"# only a comment\nquit\n", true, 0},
+        {"QUIT -3\n", true, -3},
+        {"set unused 1\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(mScratch.Path() / "Data/Config/localCheats.txt") << c.cheats;
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine)) << c.cheats;
+        EXPECT_NE(GetCheatManager(), nullptr);
+        EXPECT_NE(GetShellConsole(), nullptr);
+        EXPECT_EQ(app.IsRunning(), !c.quits) << c.cheats;
+        EXPECT_EQ(app.GetExitCode(), c.exitCode) << c.cheats;
+        app.Shutdown();
+        EXPECT_EQ(GetCheatManager(), nullptr);
+        EXPECT_EQ(GetShellConsole(), nullptr);
+    }
+}
+
+TEST_F(AppStartupTest, WithoutLocalCheatsTheRunGoesOn)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 0);
+}
+
+TEST_F(AppStartupTest, ThePropertyManagerReadsPropertiesTxtAndGivesTheConsoleItsCommands)
+{
+    std::ofstream(mScratch.Path() / "Data/Config/Properties.txt") << "property shellTestValue 0x7E570001 int32\n";
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    auto* properties = dynamic_cast<cPropertyManager*>(GetPropertyManager());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(properties->IsInitialized());
+    EXPECT_EQ(properties->GetPropertyID("shellTestValue"), 0x7E570001u);
+    CheatManager* cheats = GetCheatManager();
+    ASSERT_NE(cheats, nullptr);
+    EXPECT_NE(cheats->FindCommand(kPropCommandName), nullptr);
+    EXPECT_NE(cheats->FindCommand(kListPropsCommandName), nullptr);
+    EXPECT_NE(cheats->FindCommand("quit"), nullptr);
+    app.Tick();
+    app.Shutdown();
+    EXPECT_EQ(GetPropertyManager(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
 {
     struct Case
@@ -151,12 +213,15 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         const char* step;
         bool messageServer;
         bool mainWindow;
+        bool cheatManager;
+        bool propertyManager;
     };
     const Case cases[] = {
-        {"StartCore", false, false},
-        {"StartServices", true, false},
-        {"CreateDevice", true, true},
-        {"StartGraphics", true, true},
+        {"StartCore", false, false, false, false},
+        {"StartCheatManager", true, false, false, false},
+        {"StartServices", true, false, true, false},
+        {"CreateDevice", true, true, true, true},
+        {"StartGraphics", true, true, true, true},
     };
     for (const Case& c : cases) {
         AppLogCapture(true);
@@ -167,6 +232,11 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         EXPECT_FALSE(app.IsTicking());
         EXPECT_EQ(Logged("message server: shut down"), c.messageServer) << c.step;
         EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
+        EXPECT_EQ(Logged("cheat manager: shut down"), c.cheatManager) << c.step;
+        EXPECT_EQ(Logged("property manager: shut down"), c.propertyManager) << c.step;
+        EXPECT_EQ(GetCheatManager(), nullptr);
+        EXPECT_EQ(GetPropertyManager(), nullptr);
+        EXPECT_EQ(GetShellConsole(), nullptr);
         EXPECT_TRUE(Logged("shutdown done")) << c.step;
         EXPECT_EQ(GetMainWindow(), nullptr);
         EXPECT_EQ(GetMessageManager(), nullptr);
