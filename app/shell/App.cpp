@@ -5,7 +5,6 @@
 #include "app/kernel/TraceRouting.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
@@ -13,6 +12,7 @@
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -267,7 +267,9 @@ void App::Run()
     while (mRunning) {
         if (gQuitSignalled.exchange(0) && mMessageServer) {
             AppLog("quit requested by a signal");
-            cAppMessage* quit = cAppMessage::Create(0);
+            auto* quit = new OV::MessageBasicRC(kMsgAppQuit);
+            quit->AddRef();
+            quit->SetInt32(0, 0);
             mMessageServer->Post(kMsgAppQuit, quit, 0);
             quit->Release();
         }
@@ -285,8 +287,8 @@ bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
     switch (messageId) {
     case kMsgAppQuit:
         {
-            auto* quit = dynamic_cast<cAppMessage*>(message);
-            mExitCode = quit ? int32_t(quit->GetParameter(0)) : 0;
+            auto* quit = dynamic_cast<OV::MessageBasicRC*>(message);
+            mExitCode = quit ? quit->GetInt32(0) : 0;
         }
         mRunning = false;
         AppLog("quit, exit code %d", mExitCode);

@@ -11,7 +11,6 @@
 #include "app/script/console/TerminalConsole.h"
 #include "app/shell/CheatConsole.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
 #include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
@@ -20,6 +19,7 @@
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -356,7 +356,9 @@ bool cAppFramework::QuitCommand(const char* arguments, void* context)
                                                                                     : GetMessageManager();
     if (!server)
         return false;
-    cAppMessage* message = cAppMessage::Create(code);
+    auto* message = new OV::MessageBasicRC(kMsgAppQuit);
+    message->AddRef();
+    message->SetInt32(0, int32_t(code));
     server->Send(kMsgAppQuit, message);
     message->Release();
     return true;

@@ -1,7 +1,6 @@
 #include "app/shell/App.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/IShellConsole.h"
