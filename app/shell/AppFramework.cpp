@@ -11,6 +11,7 @@
 #include "app/script/console/TerminalConsole.h"
 #include "app/shell/CheatConsole.h"
 #include "app/shell/AppLog.h"
+#include "app/shell/AutoDialSetting.h"
 #include "app/shell/AppMessages.h"
 #include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
@@ -19,6 +20,9 @@
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
+#include "AxlNetwork/AxlInternet/NetworkService.h"
+#include "AxlNetwork/Axlssl/source/AppSSLServices.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
@@ -277,6 +281,45 @@ void cAppFramework::StopPropertyManager()
     mOwnsPropertyManager = false;
 }
 
+void cAppFramework::StartNetwork()
+{
+    if (!::GetNetworkService()) {
+        mAutoDialSetting = new cAutoDialSetting();
+        mNetworkService = new NetworkService();
+        mNetworkService->SetAutoDialSetting(mAutoDialSetting);
+        SetNetworkService(mNetworkService);
+        if (!mNetworkService->Startup())
+            AppLog("network availability: start failed");
+        else
+            AppLog("network availability: started");
+    }
+    if (!GetSSLManager()) {
+        bool trustStoreLoaded = false;
+        InitAppSSLManager(nullptr, nullptr, &trustStoreLoaded);
+        mOwnsSSLManager = true;
+        AppLog("SSL manager: started, trust store %s%s", kDefaultTrustStoreName, trustStoreLoaded ? "" : " could not be read");
+    }
+}
+
+void cAppFramework::StopNetwork()
+{
+    if (mNetworkService) {
+        if (::GetNetworkService() == mNetworkService)
+            SetNetworkService(nullptr);
+        mNetworkService->Shutdown();
+        delete mNetworkService;
+        mNetworkService = nullptr;
+        AppLog("network availability: shut down");
+    }
+    delete mAutoDialSetting;
+    mAutoDialSetting = nullptr;
+    if (mOwnsSSLManager) {
+        ShutdownAppSSLManager();
+        mOwnsSSLManager = false;
+        AppLog("SSL manager: shut down");
+    }
+}
+
 bool cAppFramework::LoadPlugins(CommandLine&)
 {
     AppLog("plug-ins: none in this build");
@@ -298,6 +341,7 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
     if (!StartPropertyManager())
         return false;
+    StartNetwork();
     std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
     if (!LoadAppProperties(package)) {
         AppLog("App properties: %s cannot be read", package.c_str());
@@ -432,6 +476,7 @@ bool cAppFramework::EndShutdown()
         CallbackSystem::Shutdown();
         mCallbacksStarted = false;
     }
+    StopNetwork();
     return true;
 }
 

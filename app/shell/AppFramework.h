@@ -16,6 +16,8 @@
 class CanvasWindow;
 class CheatManager;
 class IShellConsole;
+class NetworkService;
+class cAutoDialSetting;
 class TerminalConsole;
 class cPropertyManager;
 class CommandLine;
@@ -84,6 +86,7 @@ public:
     HTTPServer* GetHTTPServer() const { return mHTTPServer; }
     CheatManager* GetCheatManager() const { return mCheatManager; }
     cPropertyManager* GetPropertyManager() const { return mPropertyManager; }
+    NetworkService* GetNetworkService() const { return mNetworkService; }
     const std::u16string& GetPlayerFolderName() const { return mPlayerFolderName; }
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
@@ -102,6 +105,9 @@ protected:
     virtual bool IsInteractive() const;
     bool StartPropertyManager();
     void StopPropertyManager();
+    // Network availability and the SSL manager with its trust store.
+    void StartNetwork();
+    void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
@@ -120,6 +126,9 @@ protected:
     cPropertyManager* mPropertyManager = nullptr;
     bool mOwnsPropertyManager = false;
     bool mPropertyCommandsRegistered = false;
+    NetworkService* mNetworkService = nullptr;
+    cAutoDialSetting* mAutoDialSetting = nullptr;
+    bool mOwnsSSLManager = false;
     cAppFolders mFolders;
     std::u16string mPlayerFolderName = u"My Creations/";
     std::u16string mAppDataFolderName = u"Lumox";

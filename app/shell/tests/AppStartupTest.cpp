@@ -11,6 +11,8 @@
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatManager.h"
+#include "AxlNetwork/AxlInternet/NetworkService.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
 
@@ -205,6 +207,19 @@ TEST_F(AppStartupTest, ThePropertyManagerReadsPropertiesTxtAndGivesTheConsoleIts
     EXPECT_EQ(GetPropertyManager(), nullptr);
 }
 
+TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShutdown)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetNetworkService(), nullptr);
+    EXPECT_EQ(GetNetworkService(), app.GetFramework()->GetNetworkService());
+    EXPECT_NE(GetSSLManager(), nullptr);
+    app.Shutdown();
+    EXPECT_EQ(GetNetworkService(), nullptr);
+    EXPECT_EQ(GetSSLManager(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
 {
     struct Case
@@ -214,13 +229,14 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         bool mainWindow;
         bool cheatManager;
         bool propertyManager;
+        bool network;
     };
     const Case cases[] = {
-        {"StartCore", false, false, false, false},
-        {"StartCheatManager", true, false, false, false},
-        {"StartServices", true, false, true, false},
-        {"CreateDevice", true, true, true, true},
-        {"StartGraphics", true, true, true, true},
+        {"StartCore", false, false, false, false, false},
+        {"StartCheatManager", true, false, false, false, false},
+        {"StartServices", true, false, true, false, false},
+        {"CreateDevice", true, true, true, true, true},
+        {"StartGraphics", true, true, true, true, true},
     };
     for (const Case& c : cases) {
         AppLogCapture(true);
@@ -233,6 +249,10 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
         EXPECT_EQ(Logged("cheat manager: shut down"), c.cheatManager) << c.step;
         EXPECT_EQ(Logged("property manager: shut down"), c.propertyManager) << c.step;
+        EXPECT_EQ(Logged("network availability: shut down"), c.network) << c.step;
+        EXPECT_EQ(Logged("SSL manager: shut down"), c.network) << c.step;
+        EXPECT_EQ(GetNetworkService(), nullptr);
+        EXPECT_EQ(GetSSLManager(), nullptr);
         EXPECT_EQ(GetCheatManager(), nullptr);
         EXPECT_EQ(GetPropertyManager(), nullptr);
         EXPECT_EQ(GetShellConsole(), nullptr);
