@@ -7,7 +7,10 @@
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/script/config/ConfigManager.h"
 #include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/states/AppStateManager.h"
 #include "app/script/console/TerminalConsole.h"
 #include "app/shell/CheatConsole.h"
 #include "app/shell/AppLog.h"
@@ -32,6 +35,7 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -140,6 +144,9 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         SetMessageManager(mMessageServer);
     }
     AppLog("message server: ready");
+
+    mModeManager = new AppModeManager(); // starts with one reference
+    SetModeManager(mModeManager);
 
     if (!SetUpAppFolders(commandLine, mPlayerFolderName, mAppDataFolderName, mFolders))
         return false;
@@ -369,19 +376,50 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoVSync))
         AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(false));
+    StartStateAndConfigManagers(commandLine);
     SetAppFramework(this);
     return true;
+}
+
+void cAppFramework::StartStateAndConfigManagers(CommandLine& commandLine)
+{
+    mStateManager = new AppStateManager(); // starts with one reference
+    SetAppStateManager(mStateManager);
+    if (!mStateManager->Initialize(nullptr))
+        AppLog("application-state manager: start failed");
+    else
+        AppLog("application-state manager: started");
+
+    std::error_code error;
+    std::filesystem::path config(ToUtf8(mFolders.mConfig));
+    if (!std::filesystem::exists(config / "ConfigManager.txt", error) && !std::filesystem::exists(config / "Options.txt", error)) {
+        AppLog("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped");
+        return;
+    }
+    mConfigManager = new ConfigManager(); // starts with one reference
+    SetConfigManager(mConfigManager);
+    mConfigManager->UseScriptFolder(config.string().c_str());
+    mConfigManager->Initialize(&commandLine, false);
+    AppLog("configuration manager: started");
 }
 
 bool cAppFramework::CreateDevice(CommandLine&)
 {
     ShowMainWindow(false);
     AppLog("renderer and graphics device: absent, skipped");
+    if (mConfigManager && !mConfigManager->Configure()) {
+        AppLog("configuration manager: the configuration scripts failed");
+        return false;
+    }
     return true;
 }
 
 bool cAppFramework::StartGraphics(CommandLine&)
 {
+    if (mModeManager && !mModeManagerStarted) {
+        mModeManagerStarted = mModeManager->Init();
+        AppLog("mode manager: started");
+    }
     AppLog("material manager, effects manager, mode viewer: absent, skipped");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
@@ -410,6 +448,8 @@ bool cAppFramework::QuitCommand(const char* arguments, void* context)
 
 bool cAppFramework::BeginShutdown()
 {
+    if (mModeManagerStarted)
+        mModeManager->ExitCurrentMode();
     if (mJobManager)
         mJobManager->StopThreads();
     mMainThreadQueue = nullptr;
@@ -417,6 +457,24 @@ bool cAppFramework::BeginShutdown()
         if (IShellConsole* console = GetShellConsole())
             console->UnregisterCommand("quit");
         mQuitRegistered = false;
+    }
+    if (mModeManager) {
+        if (mModeManagerStarted)
+            mModeManager->Shutdown();
+        if (::GetModeManager() == mModeManager)
+            SetModeManager(nullptr);
+        mModeManager->Release();
+        mModeManager = nullptr;
+        mModeManagerStarted = false;
+        AppLog("mode manager: shut down");
+    }
+    if (mStateManager) {
+        mStateManager->Shutdown();
+        if (GetAppStateManager() == mStateManager)
+            SetAppStateManager(nullptr);
+        mStateManager->Release();
+        mStateManager = nullptr;
+        AppLog("application-state manager: shut down");
     }
     return true;
 }
@@ -437,6 +495,14 @@ bool cAppFramework::EndShutdown()
         delete mMainWindow;
         mMainWindow = nullptr;
         AppLog("main window: destroyed");
+    }
+    if (mConfigManager) {
+        if (::GetConfigManager() == mConfigManager)
+            SetConfigManager(nullptr);
+        mConfigManager->Shutdown();
+        mConfigManager->Release();
+        mConfigManager = nullptr;
+        AppLog("configuration manager: shut down");
     }
     if (GetAppFramework() == this)
         SetAppFramework(nullptr);
@@ -530,6 +596,10 @@ void cAppFramework::Update(uint32_t ms)
         RunJobsFor(2);
     if (mPropertyManager)
         mPropertyManager->Update();
+    if (mConfigManager)
+        mConfigManager->Update();
+    if (mStateManager)
+        mStateManager->Update();
     if (mTerminalConsole && mCheatManager && !mTerminalConsole->IsInputClosed())
         mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())

@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <string>
 
+class AppModeManager;
+class AppStateManager;
 class CanvasWindow;
+class ConfigManager;
 class CheatManager;
 class IShellConsole;
 class NetworkService;
@@ -87,6 +90,9 @@ public:
     CheatManager* GetCheatManager() const { return mCheatManager; }
     cPropertyManager* GetPropertyManager() const { return mPropertyManager; }
     NetworkService* GetNetworkService() const { return mNetworkService; }
+    AppModeManager* GetModeManager() const { return mModeManager; }
+    AppStateManager* GetStateManager() const { return mStateManager; }
+    ConfigManager* GetConfigManager() const { return mConfigManager; }
     const std::u16string& GetPlayerFolderName() const { return mPlayerFolderName; }
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
@@ -105,6 +111,8 @@ protected:
     virtual bool IsInteractive() const;
     bool StartPropertyManager();
     void StopPropertyManager();
+    // The application-state manager and, when its scripts exist, the configuration manager.
+    void StartStateAndConfigManagers(CommandLine& commandLine);
     // Network availability and the SSL manager with its trust store.
     void StartNetwork();
     void StopNetwork();
@@ -129,6 +137,10 @@ protected:
     NetworkService* mNetworkService = nullptr;
     cAutoDialSetting* mAutoDialSetting = nullptr;
     bool mOwnsSSLManager = false;
+    AppModeManager* mModeManager = nullptr;
+    bool mModeManagerStarted = false;
+    AppStateManager* mStateManager = nullptr;
+    ConfigManager* mConfigManager = nullptr;
     cAppFolders mFolders;
     std::u16string mPlayerFolderName = u"My Creations/";
     std::u16string mAppDataFolderName = u"Lumox";

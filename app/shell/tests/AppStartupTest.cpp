@@ -11,6 +11,7 @@
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -207,6 +208,36 @@ TEST_F(AppStartupTest, ThePropertyManagerReadsPropertiesTxtAndGivesTheConsoleIts
     EXPECT_EQ(GetPropertyManager(), nullptr);
 }
 
+TEST_F(AppStartupTest, ModesStatesAndConfigurationComeUpWhenTheirFilesExist)
+{
+    std::ofstream(mScratch.Path() / "Data/Config/Options.txt") << "# no options\n";
+    std::ofstream(mScratch.Path() / "Data/Config/OrvelAppStates.txt") << "# no states\n";
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetModeManager(), nullptr);
+    EXPECT_NE(GetAppStateManager(), nullptr);
+    EXPECT_NE(GetConfigManager(), nullptr);
+    EXPECT_TRUE(Logged("application states: read from " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt"));
+    ASSERT_NE(GetCheatManager(), nullptr);
+    EXPECT_NE(GetCheatManager()->FindCommand(AppModeManager::kModeCommandName), nullptr);
+    app.Tick();
+    app.Shutdown();
+    EXPECT_EQ(GetModeManager(), nullptr);
+    EXPECT_EQ(GetAppStateManager(), nullptr);
+    EXPECT_EQ(GetConfigManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, WithoutTheirFilesStatesAndConfigurationAreSkipped)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_EQ(GetConfigManager(), nullptr);
+    EXPECT_TRUE(Logged("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped"));
+    EXPECT_TRUE(Logged("application states: " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt absent, skipped"));
+}
+
 TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShutdown)
 {
     CommandLine commandLine = Arguments();
@@ -230,13 +261,15 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         bool cheatManager;
         bool propertyManager;
         bool network;
+        bool modeManager;
+        bool stateManager;
     };
     const Case cases[] = {
-        {"StartCore", false, false, false, false, false},
-        {"StartCheatManager", true, false, false, false, false},
-        {"StartServices", true, false, true, false, false},
-        {"CreateDevice", true, true, true, true, true},
-        {"StartGraphics", true, true, true, true, true},
+        {"StartCore", false, false, false, false, false, false, false},
+        {"StartCheatManager", true, false, false, false, false, true, false},
+        {"StartServices", true, false, true, false, false, true, false},
+        {"CreateDevice", true, true, true, true, true, true, true},
+        {"StartGraphics", true, true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         AppLogCapture(true);
@@ -251,8 +284,13 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         EXPECT_EQ(Logged("property manager: shut down"), c.propertyManager) << c.step;
         EXPECT_EQ(Logged("network availability: shut down"), c.network) << c.step;
         EXPECT_EQ(Logged("SSL manager: shut down"), c.network) << c.step;
+        EXPECT_EQ(Logged("mode manager: shut down"), c.modeManager) << c.step;
+        EXPECT_EQ(Logged("application-state manager: shut down"), c.stateManager) << c.step;
         EXPECT_EQ(GetNetworkService(), nullptr);
         EXPECT_EQ(GetSSLManager(), nullptr);
+        EXPECT_EQ(GetModeManager(), nullptr);
+        EXPECT_EQ(GetAppStateManager(), nullptr);
+        EXPECT_EQ(GetConfigManager(), nullptr);
         EXPECT_EQ(GetCheatManager(), nullptr);
         EXPECT_EQ(GetPropertyManager(), nullptr);
         EXPECT_EQ(GetShellConsole(), nullptr);
