@@ -201,7 +201,7 @@ bool cAppFramework::StartCheatManager()
         SetShellConsole(mCheatConsole);
     }
     if (IsInteractive()) {
-        mTerminalConsole = new TerminalConsole(STDIN_FILENO, STDOUT_FILENO);
+        mTerminalConsole = new TerminalConsole(mConsoleInput, STDOUT_FILENO);
         mTerminalConsole->AddRef();
         mCheatManager->AddListener(mTerminalConsole);
         mTerminalConsole->Prompt();
@@ -212,7 +212,7 @@ bool cAppFramework::StartCheatManager()
 
 bool cAppFramework::IsInteractive() const
 {
-    return ::isatty(STDIN_FILENO) == 1;
+    return ::isatty(mConsoleInput) == 1;
 }
 
 void cAppFramework::StopCheatManager()

@@ -107,8 +107,10 @@ protected:
     // program runs at a terminal, the terminal console reading typed lines.
     virtual bool StartCheatManager();
     void StopCheatManager();
-    // Whether typed console lines are read from the standard input.
+    // Whether typed console lines are read from the console input (the standard input
+    // unless changed): when it is a terminal.
     virtual bool IsInteractive() const;
+    int mConsoleInput = 0;
     bool StartPropertyManager();
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.

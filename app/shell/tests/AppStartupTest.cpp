@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -53,6 +54,14 @@ public:
 
 private:
     std::string mStep;
+};
+
+// A framework whose console lines are typed into a pipe, as at a terminal.
+class TypedLinesFramework : public cAppFramework
+{
+public:
+    explicit TypedLinesFramework(int input) { mConsoleInput = input; }
+    bool IsInteractive() const override { return true; }
 };
 
 // A console that records its lines and runs "quit N" through the registered command.
@@ -177,6 +186,26 @@ TEST_F(AppStartupTest, QuitInLocalCheatsEndsTheRunWithItsCode)
         EXPECT_EQ(GetCheatManager(), nullptr);
         EXPECT_EQ(GetShellConsole(), nullptr);
     }
+}
+
+TEST_F(AppStartupTest, LinesTypedAtTheTerminalRunEachFrame)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(pipeEnds[0]));
+    ASSERT_TRUE(app.Init(commandLine));
+    app.Tick();
+    EXPECT_TRUE(app.IsRunning());
+    const char typed[] = "quit 5\n";
+    ASSERT_EQ(::write(pipeEnds[1], typed, sizeof(typed) - 1), ssize_t(sizeof(typed) - 1));
+    app.Tick();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 5);
+    app.Shutdown();
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST_F(AppStartupTest, WithoutLocalCheatsTheRunGoesOn)
