@@ -110,7 +110,6 @@ protected:
     // Whether typed console lines are read from the console input (the standard input
     // unless changed): when it is a terminal.
     virtual bool IsInteractive() const;
-    int mConsoleInput = 0;
     bool StartPropertyManager();
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.
@@ -133,6 +132,7 @@ protected:
     bool mOwnsCheatManager = false;
     IShellConsole* mCheatConsole = nullptr;
     TerminalConsole* mTerminalConsole = nullptr;
+    int mConsoleInput = 0; // the standard input
     cPropertyManager* mPropertyManager = nullptr;
     bool mOwnsPropertyManager = false;
     bool mPropertyCommandsRegistered = false;
