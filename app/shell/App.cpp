@@ -3,9 +3,10 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/TraceRouting.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/states/AppStateManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
@@ -13,17 +14,21 @@
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
 constexpr uint32_t kAppPropertyTargetFrameMs = 44;
 constexpr uint32_t kAppPropertyStartupFlag = 42;
+// The state entered when the states file cannot be run.
+constexpr uint32_t kBuiltInAppState = 0xD6396913;
 constexpr uint32_t kAppPropertyNoReplay = 0x0AFA4880;
 constexpr uint32_t kAppPropertyNoLocalReplay = 0x0AFA4902;
 constexpr int32_t kAnyPriority = -9999;
@@ -101,7 +106,7 @@ bool App::Init(CommandLine& commandLine)
     AppLog("sound system: absent, skipped");
     AppLog("editor host: absent, skipped");
     mFramework->LoadPlugins(commandLine);
-    AppLog("application modes: absent, skipped");
+    AppLog("application modes: the Loading and Trundle modes are absent, none registered");
     if (!mFramework->StartServices(commandLine)) {
         Shutdown();
         return false;
@@ -109,7 +114,7 @@ bool App::Init(CommandLine& commandLine)
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->SetTitle(kMainWindowTitle);
     if (!Switches::Has(commandLine, Switches::kAutomation))
-        AppLog("configuration manager: absent, automation-off skipped");
+        AppLog("automation off: the configuration manager keeps no automation setting, skipped");
     if (Switches::Has(commandLine, Switches::kNoReplay))
         AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
@@ -127,7 +132,12 @@ bool App::Init(CommandLine& commandLine)
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->PumpMessages();
     RegisterHandlers(true);
-    AppLog("application states: state manager absent, OrvelAppStates.txt skipped");
+    if (AppModeManager* modes = mFramework->GetModeManager(); modes && modes->GetModeCount() > 0) {
+        modes->InitializeModes();
+        modes->PostInitializeModes();
+        modes->SetModeByIndex(0);
+    }
+    LoadAppStates(commandLine);
     AppPropertyList().SetBool(kAppPropertyStartupFlag, false);
     StartFrameClock();
 
@@ -150,6 +160,25 @@ bool App::Init(CommandLine& commandLine)
     mFramework->ShowMainWindow(true);
     AppLog("start-up done, target frame time %d ms", int32_t(AppPropertyList().GetUInt32(kAppPropertyTargetFrameMs)));
     return true;
+}
+
+void App::LoadAppStates(CommandLine& commandLine)
+{
+    AppStateManager* states = mFramework->GetStateManager();
+    if (!states)
+        return;
+    std::string path = ToUtf8(mFramework->GetFolders().mConfig) + AppStateManager::kStatesFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        AppLog("application states: %s absent, skipped", path.c_str());
+        return;
+    }
+    if (states->LoadFile(path.c_str(), &commandLine, true)) {
+        AppLog("application states: read from %s", path.c_str());
+        return;
+    }
+    AppLog("application states: %s could not be run, entering the built-in state", path.c_str());
+    states->GotoState(int32_t(kBuiltInAppState));
 }
 
 void App::RegisterHandlers(bool quit)
@@ -267,7 +296,9 @@ void App::Run()
     while (mRunning) {
         if (gQuitSignalled.exchange(0) && mMessageServer) {
             AppLog("quit requested by a signal");
-            cAppMessage* quit = cAppMessage::Create(0);
+            auto* quit = new OV::MessageBasicRC(kMsgAppQuit);
+            quit->AddRef();
+            quit->SetInt32(0, 0);
             mMessageServer->Post(kMsgAppQuit, quit, 0);
             quit->Release();
         }
@@ -285,8 +316,8 @@ bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
     switch (messageId) {
     case kMsgAppQuit:
         {
-            auto* quit = dynamic_cast<cAppMessage*>(message);
-            mExitCode = quit ? int32_t(quit->GetParameter(0)) : 0;
+            auto* quit = dynamic_cast<OV::MessageBasicRC*>(message);
+            mExitCode = quit ? quit->GetInt32(0) : 0;
         }
         mRunning = false;
         AppLog("quit, exit code %d", mExitCode);

@@ -58,6 +58,8 @@ public:
 
 private:
     void RegisterHandlers(bool quit);
+    // "OrvelAppStates.txt" of the config folder, when there is one.
+    void LoadAppStates(CommandLine& commandLine);
     void RemoveHandlers();
 
     int32_t mRefCount = 0;

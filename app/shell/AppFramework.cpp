@@ -5,8 +5,16 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/LocaleManager.h"
+#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/script/config/ConfigManager.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/states/AppStateManager.h"
+#include "app/script/console/TerminalConsole.h"
+#include "app/shell/CheatConsole.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
+#include "app/shell/AutoDialSetting.h"
 #include "app/shell/AppMessages.h"
 #include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
@@ -15,6 +23,10 @@
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
+#include "AxlNetwork/AxlInternet/NetworkService.h"
+#include "AxlNetwork/Axlssl/source/AppSSLServices.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -23,7 +35,9 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -131,14 +145,17 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     }
     AppLog("message server: ready");
 
+    mModeManager = new AppModeManager(); // starts with one reference
+    SetModeManager(mModeManager);
+
     if (!SetUpAppFolders(commandLine, mPlayerFolderName, mAppDataFolderName, mFolders))
         return false;
     AppLog("folders: data %s, user data %s", ToUtf8(mFolders.mData).c_str(), ToUtf8(mFolders.mUserData).c_str());
 
     if (Switches::Has(commandLine, Switches::kWriteableData))
         AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
-    if (!GetShellConsole())
-        AppLog("cheat manager: absent, console commands and localCheats.txt are skipped");
+    if (!StartCheatManager())
+        return false;
 
     if (Switches::Has(commandLine, Switches::kHttpServer) && !Switches::Has(commandLine, Switches::kNoServer))
         StartHTTPServer();
@@ -165,6 +182,151 @@ void cAppFramework::StartHTTPServer()
     AppLog("HTTP server: listening on 127.0.0.1:%u", unsigned(kHTTPServerPort));
 }
 
+bool cAppFramework::StartCheatManager()
+{
+    mCheatManager = ::GetCheatManager();
+    if (!mCheatManager) {
+        auto* manager = new CheatManager();
+        if (!manager->Init()) {
+            AppLog("cheat manager: start failed");
+            manager->Release();
+            return false;
+        }
+        mCheatManager = manager;
+        mOwnsCheatManager = true;
+        SetCheatManager(manager);
+    }
+    if (!GetShellConsole()) {
+        mCheatConsole = new cCheatConsole(mCheatManager);
+        SetShellConsole(mCheatConsole);
+    }
+    if (IsInteractive()) {
+        mTerminalConsole = new TerminalConsole(mConsoleInput, STDOUT_FILENO);
+        mTerminalConsole->AddRef();
+        mCheatManager->AddListener(mTerminalConsole);
+        mTerminalConsole->Prompt();
+    }
+    AppLog("cheat manager: started%s", mTerminalConsole ? ", console lines are read from the terminal" : "");
+    return true;
+}
+
+bool cAppFramework::IsInteractive() const
+{
+    return ::isatty(mConsoleInput) == 1;
+}
+
+void cAppFramework::StopCheatManager()
+{
+    if (mTerminalConsole) {
+        if (mCheatManager)
+            mCheatManager->RemoveListener(mTerminalConsole);
+        mTerminalConsole->Release();
+        mTerminalConsole = nullptr;
+    }
+    if (mCheatConsole) {
+        if (GetShellConsole() == mCheatConsole)
+            SetShellConsole(nullptr);
+        delete mCheatConsole;
+        mCheatConsole = nullptr;
+    }
+    if (!mCheatManager)
+        return;
+    if (::GetCheatManager() == mCheatManager && mOwnsCheatManager)
+        SetCheatManager(nullptr);
+    if (mOwnsCheatManager) {
+        mCheatManager->Shutdown();
+        mCheatManager->Release();
+        AppLog("cheat manager: shut down");
+    }
+    mCheatManager = nullptr;
+    mOwnsCheatManager = false;
+}
+
+bool cAppFramework::StartPropertyManager()
+{
+    if (IPropertyManager* published = ::GetPropertyManager()) {
+        // Another part of the program brought one up; only the manager of this program's
+        // own kind takes the per-frame update and the console commands.
+        mPropertyManager = dynamic_cast<cPropertyManager*>(published);
+    } else {
+        auto* manager = new cPropertyManager(); // starts with one reference
+        manager->SetWatchFiles(true);
+        manager->SetConfigFolder(ToUtf8(mFolders.mConfig));
+        mPropertyManager = manager;
+        mOwnsPropertyManager = true;
+        SetPropertyManager(manager);
+        if (!manager->Initialize()) {
+            AppLog("property manager: start failed");
+            return false;
+        }
+    }
+    AppLog("property manager: started");
+    if (mPropertyManager && mCheatManager) {
+        RegisterPropertyConsoleCommands(mPropertyManager, mCheatManager);
+        mPropertyCommandsRegistered = true;
+    }
+    return true;
+}
+
+void cAppFramework::StopPropertyManager()
+{
+    if (mPropertyCommandsRegistered) {
+        if (mCheatManager)
+            UnregisterPropertyConsoleCommands(mCheatManager);
+        mPropertyCommandsRegistered = false;
+    }
+    if (!mPropertyManager)
+        return;
+    if (mOwnsPropertyManager) {
+        if (::GetPropertyManager() == mPropertyManager)
+            SetPropertyManager(nullptr);
+        mPropertyManager->Dispose();
+        mPropertyManager->Release();
+        AppLog("property manager: shut down");
+    }
+    mPropertyManager = nullptr;
+    mOwnsPropertyManager = false;
+}
+
+void cAppFramework::StartNetwork()
+{
+    if (!::GetNetworkService()) {
+        mAutoDialSetting = new cAutoDialSetting();
+        mNetworkService = new NetworkService();
+        mNetworkService->SetAutoDialSetting(mAutoDialSetting);
+        SetNetworkService(mNetworkService);
+        if (!mNetworkService->Startup())
+            AppLog("network availability: start failed");
+        else
+            AppLog("network availability: started");
+    }
+    if (!GetSSLManager()) {
+        bool trustStoreLoaded = false;
+        InitAppSSLManager(nullptr, nullptr, &trustStoreLoaded);
+        mOwnsSSLManager = true;
+        AppLog("SSL manager: started, trust store %s%s", kDefaultTrustStoreName, trustStoreLoaded ? "" : " could not be read");
+    }
+}
+
+void cAppFramework::StopNetwork()
+{
+    if (mNetworkService) {
+        if (::GetNetworkService() == mNetworkService)
+            SetNetworkService(nullptr);
+        mNetworkService->Shutdown();
+        delete mNetworkService;
+        mNetworkService = nullptr;
+        AppLog("network availability: shut down");
+    }
+    delete mAutoDialSetting;
+    mAutoDialSetting = nullptr;
+    if (mOwnsSSLManager) {
+        ShutdownAppSSLManager();
+        mOwnsSSLManager = false;
+        AppLog("SSL manager: shut down");
+    }
+}
+
 bool cAppFramework::LoadPlugins(CommandLine&)
 {
     AppLog("plug-ins: none in this build");
@@ -184,7 +346,9 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         SetLocaleManager(mLocaleManager);
     }
     AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
-    AppLog("property manager: absent, skipped");
+    if (!StartPropertyManager())
+        return false;
+    StartNetwork();
     std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
     if (!LoadAppProperties(package)) {
         AppLog("App properties: %s cannot be read", package.c_str());
@@ -212,19 +376,50 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoVSync))
         AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(false));
+    StartStateAndConfigManagers(commandLine);
     SetAppFramework(this);
     return true;
+}
+
+void cAppFramework::StartStateAndConfigManagers(CommandLine& commandLine)
+{
+    mStateManager = new AppStateManager(); // starts with one reference
+    SetAppStateManager(mStateManager);
+    if (!mStateManager->Initialize(nullptr))
+        AppLog("application-state manager: start failed");
+    else
+        AppLog("application-state manager: started");
+
+    std::error_code error;
+    std::filesystem::path config(ToUtf8(mFolders.mConfig));
+    if (!std::filesystem::exists(config / "ConfigManager.txt", error) && !std::filesystem::exists(config / "Options.txt", error)) {
+        AppLog("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped");
+        return;
+    }
+    mConfigManager = new ConfigManager(); // starts with one reference
+    SetConfigManager(mConfigManager);
+    mConfigManager->UseScriptFolder(config.string().c_str());
+    mConfigManager->Initialize(&commandLine, false);
+    AppLog("configuration manager: started");
 }
 
 bool cAppFramework::CreateDevice(CommandLine&)
 {
     ShowMainWindow(false);
     AppLog("renderer and graphics device: absent, skipped");
+    if (mConfigManager && !mConfigManager->Configure()) {
+        AppLog("configuration manager: the configuration scripts failed");
+        return false;
+    }
     return true;
 }
 
 bool cAppFramework::StartGraphics(CommandLine&)
 {
+    if (mModeManager && !mModeManagerStarted) {
+        mModeManagerStarted = mModeManager->Init();
+        AppLog("mode manager: started");
+    }
     AppLog("material manager, effects manager, mode viewer: absent, skipped");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
@@ -243,7 +438,9 @@ bool cAppFramework::QuitCommand(const char* arguments, void* context)
                                                                                     : GetMessageManager();
     if (!server)
         return false;
-    cAppMessage* message = cAppMessage::Create(code);
+    auto* message = new OV::MessageBasicRC(kMsgAppQuit);
+    message->AddRef();
+    message->SetInt32(0, int32_t(code));
     server->Send(kMsgAppQuit, message);
     message->Release();
     return true;
@@ -251,6 +448,8 @@ bool cAppFramework::QuitCommand(const char* arguments, void* context)
 
 bool cAppFramework::BeginShutdown()
 {
+    if (mModeManagerStarted)
+        mModeManager->ExitCurrentMode();
     if (mJobManager)
         mJobManager->StopThreads();
     mMainThreadQueue = nullptr;
@@ -258,6 +457,24 @@ bool cAppFramework::BeginShutdown()
         if (IShellConsole* console = GetShellConsole())
             console->UnregisterCommand("quit");
         mQuitRegistered = false;
+    }
+    if (mModeManager) {
+        if (mModeManagerStarted)
+            mModeManager->Shutdown();
+        if (::GetModeManager() == mModeManager)
+            SetModeManager(nullptr);
+        mModeManager->Release();
+        mModeManager = nullptr;
+        mModeManagerStarted = false;
+        AppLog("mode manager: shut down");
+    }
+    if (mStateManager) {
+        mStateManager->Shutdown();
+        if (GetAppStateManager() == mStateManager)
+            SetAppStateManager(nullptr);
+        mStateManager->Release();
+        mStateManager = nullptr;
+        AppLog("application-state manager: shut down");
     }
     return true;
 }
@@ -279,8 +496,17 @@ bool cAppFramework::EndShutdown()
         mMainWindow = nullptr;
         AppLog("main window: destroyed");
     }
+    if (mConfigManager) {
+        if (::GetConfigManager() == mConfigManager)
+            SetConfigManager(nullptr);
+        mConfigManager->Shutdown();
+        mConfigManager->Release();
+        mConfigManager = nullptr;
+        AppLog("configuration manager: shut down");
+    }
     if (GetAppFramework() == this)
         SetAppFramework(nullptr);
+    StopPropertyManager();
     if (mLocaleManager) {
         if (GetLocaleManager() == mLocaleManager)
             SetLocaleManager(nullptr);
@@ -292,6 +518,7 @@ bool cAppFramework::EndShutdown()
         mLocaleManager = nullptr;
         mOwnsLocaleManager = false;
     }
+    StopCheatManager();
     if (mMessageServer) {
         if (GetMessageManager() == mMessageServer)
             SetMessageManager(nullptr);
@@ -315,6 +542,7 @@ bool cAppFramework::EndShutdown()
         CallbackSystem::Shutdown();
         mCallbacksStarted = false;
     }
+    StopNetwork();
     return true;
 }
 
@@ -366,6 +594,14 @@ void cAppFramework::Update(uint32_t ms)
 
     if (mMainThreadQueue)
         RunJobsFor(2);
+    if (mPropertyManager)
+        mPropertyManager->Update();
+    if (mConfigManager)
+        mConfigManager->Update();
+    if (mStateManager)
+        mStateManager->Update();
+    if (mTerminalConsole && mCheatManager && !mTerminalConsole->IsInputClosed())
+        mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())
         console->Update(seconds * speed, seconds);
     ++mFrameCounter;

@@ -13,7 +13,16 @@
 #include <cstdint>
 #include <string>
 
+class AppModeManager;
+class AppStateManager;
 class CanvasWindow;
+class ConfigManager;
+class CheatManager;
+class IShellConsole;
+class NetworkService;
+class cAutoDialSetting;
+class TerminalConsole;
+class cPropertyManager;
 class CommandLine;
 class HTTPServer;
 class IJobManager;
@@ -78,6 +87,12 @@ public:
     CanvasWindow* GetMainWindow() const { return mMainWindow; }
     Zo::Messaging::MessageServer* GetMessageServer() const { return mMessageServer; }
     HTTPServer* GetHTTPServer() const { return mHTTPServer; }
+    CheatManager* GetCheatManager() const { return mCheatManager; }
+    cPropertyManager* GetPropertyManager() const { return mPropertyManager; }
+    NetworkService* GetNetworkService() const { return mNetworkService; }
+    AppModeManager* GetModeManager() const { return mModeManager; }
+    AppStateManager* GetStateManager() const { return mStateManager; }
+    ConfigManager* GetConfigManager() const { return mConfigManager; }
     const std::u16string& GetPlayerFolderName() const { return mPlayerFolderName; }
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
@@ -88,6 +103,20 @@ public:
 
 protected:
     void StartHTTPServer();
+    // The developer console: the cheat manager, the shell's console over it and, when the
+    // program runs at a terminal, the terminal console reading typed lines.
+    virtual bool StartCheatManager();
+    void StopCheatManager();
+    // Whether typed console lines are read from the console input (the standard input
+    // unless changed): when it is a terminal.
+    virtual bool IsInteractive() const;
+    bool StartPropertyManager();
+    void StopPropertyManager();
+    // The application-state manager and, when its scripts exist, the configuration manager.
+    void StartStateAndConfigManagers(CommandLine& commandLine);
+    // Network availability and the SSL manager with its trust store.
+    void StartNetwork();
+    void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
@@ -99,6 +128,21 @@ protected:
     bool mOwnsLocaleManager = false;
     bool mCallbacksStarted = false;
     bool mQuitRegistered = false;
+    CheatManager* mCheatManager = nullptr;
+    bool mOwnsCheatManager = false;
+    IShellConsole* mCheatConsole = nullptr;
+    TerminalConsole* mTerminalConsole = nullptr;
+    int mConsoleInput = 0; // the standard input
+    cPropertyManager* mPropertyManager = nullptr;
+    bool mOwnsPropertyManager = false;
+    bool mPropertyCommandsRegistered = false;
+    NetworkService* mNetworkService = nullptr;
+    cAutoDialSetting* mAutoDialSetting = nullptr;
+    bool mOwnsSSLManager = false;
+    AppModeManager* mModeManager = nullptr;
+    bool mModeManagerStarted = false;
+    AppStateManager* mStateManager = nullptr;
+    ConfigManager* mConfigManager = nullptr;
     cAppFolders mFolders;
     std::u16string mPlayerFolderName = u"My Creations/";
     std::u16string mAppDataFolderName = u"Lumox";

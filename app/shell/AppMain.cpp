@@ -7,6 +7,7 @@
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "simulator/assets/DataCompile.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/LocaleId.h"
@@ -26,8 +27,11 @@ int AppMain(CommandLine& commandLine)
     SetCommandLine(&commandLine);
 
     if (Switches::Has(commandLine, Switches::kCompileData)) {
-        AppLog("compileData: the data-compile run is not available in this build");
-        return 0;
+        // A compile that could not write its catalog ends with its failure code, so that a
+        // build step that runs it sees the failure.
+        int code = OV::RunDataCompile();
+        AppLog("compileData: %s", code == 0 ? "catalog written" : "the catalog could not be written");
+        return code;
     }
 
     bool multipleInstances = Switches::Has(commandLine, Switches::kMultipleInstances);

@@ -1,7 +1,6 @@
 #include "app/shell/App.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/IShellConsole.h"
@@ -9,6 +8,12 @@
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "AxlNetwork/AxlInternet/NetworkService.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
 
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -44,9 +50,18 @@ public:
     {
         return mStep != "StartGraphics" && cAppFramework::StartGraphics(commandLine);
     }
+    bool StartCheatManager() override { return mStep != "StartCheatManager" && cAppFramework::StartCheatManager(); }
 
 private:
     std::string mStep;
+};
+
+// A framework whose console lines are typed into a pipe, as at a terminal.
+class TypedLinesFramework : public cAppFramework
+{
+public:
+    explicit TypedLinesFramework(int input) { mConsoleInput = input; }
+    bool IsInteractive() const override { return true; }
 };
 
 // A console that records its lines and runs "quit N" through the registered command.
@@ -144,6 +159,127 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     EXPECT_EQ(console.mHandler, nullptr);
 }
 
+TEST_F(AppStartupTest, QuitInLocalCheatsEndsTheRunWithItsCode)
+{
+    struct Case
+    {
+        const char* cheats;
+        bool quits;
+        int32_t exitCode;
+    };
+    const Case cases[] = {
+        {"quit 7\n", true, 7},
+        {"# only a comment\nquit\n", true, 0},
+        {"QUIT -3\n", true, -3},
+        {"set unused 1\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(mScratch.Path() / "Data/Config/localCheats.txt") << c.cheats;
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine)) << c.cheats;
+        EXPECT_NE(GetCheatManager(), nullptr);
+        EXPECT_NE(GetShellConsole(), nullptr);
+        EXPECT_EQ(app.IsRunning(), !c.quits) << c.cheats;
+        EXPECT_EQ(app.GetExitCode(), c.exitCode) << c.cheats;
+        app.Shutdown();
+        EXPECT_EQ(GetCheatManager(), nullptr);
+        EXPECT_EQ(GetShellConsole(), nullptr);
+    }
+}
+
+TEST_F(AppStartupTest, LinesTypedAtTheTerminalRunEachFrame)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(pipeEnds[0]));
+    ASSERT_TRUE(app.Init(commandLine));
+    app.Tick();
+    EXPECT_TRUE(app.IsRunning());
+    const char typed[] = "quit 5\n";
+    ASSERT_EQ(::write(pipeEnds[1], typed, sizeof(typed) - 1), ssize_t(sizeof(typed) - 1));
+    app.Tick();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 5);
+    app.Shutdown();
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+TEST_F(AppStartupTest, WithoutLocalCheatsTheRunGoesOn)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 0);
+}
+
+TEST_F(AppStartupTest, ThePropertyManagerReadsPropertiesTxtAndGivesTheConsoleItsCommands)
+{
+    std::ofstream(mScratch.Path() / "Data/Config/Properties.txt") << "property shellTestValue 0x7E570001 int32\n";
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    auto* properties = dynamic_cast<cPropertyManager*>(GetPropertyManager());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(properties->IsInitialized());
+    EXPECT_EQ(properties->GetPropertyID("shellTestValue"), 0x7E570001u);
+    CheatManager* cheats = GetCheatManager();
+    ASSERT_NE(cheats, nullptr);
+    EXPECT_NE(cheats->FindCommand(kPropCommandName), nullptr);
+    EXPECT_NE(cheats->FindCommand(kListPropsCommandName), nullptr);
+    EXPECT_NE(cheats->FindCommand("quit"), nullptr);
+    app.Tick();
+    app.Shutdown();
+    EXPECT_EQ(GetPropertyManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, ModesStatesAndConfigurationComeUpWhenTheirFilesExist)
+{
+    std::ofstream(mScratch.Path() / "Data/Config/Options.txt") << "# no options\n";
+    std::ofstream(mScratch.Path() / "Data/Config/OrvelAppStates.txt") << "# no states\n";
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetModeManager(), nullptr);
+    EXPECT_NE(GetAppStateManager(), nullptr);
+    EXPECT_NE(GetConfigManager(), nullptr);
+    EXPECT_TRUE(Logged("application states: read from " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt"));
+    ASSERT_NE(GetCheatManager(), nullptr);
+    EXPECT_NE(GetCheatManager()->FindCommand(AppModeManager::kModeCommandName), nullptr);
+    app.Tick();
+    app.Shutdown();
+    EXPECT_EQ(GetModeManager(), nullptr);
+    EXPECT_EQ(GetAppStateManager(), nullptr);
+    EXPECT_EQ(GetConfigManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, WithoutTheirFilesStatesAndConfigurationAreSkipped)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_EQ(GetConfigManager(), nullptr);
+    EXPECT_TRUE(Logged("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped"));
+    EXPECT_TRUE(Logged("application states: " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt absent, skipped"));
+}
+
+TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShutdown)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetNetworkService(), nullptr);
+    EXPECT_EQ(GetNetworkService(), app.GetFramework()->GetNetworkService());
+    EXPECT_NE(GetSSLManager(), nullptr);
+    app.Shutdown();
+    EXPECT_EQ(GetNetworkService(), nullptr);
+    EXPECT_EQ(GetSSLManager(), nullptr);
+}
+
 TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
 {
     struct Case
@@ -151,12 +287,18 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         const char* step;
         bool messageServer;
         bool mainWindow;
+        bool cheatManager;
+        bool propertyManager;
+        bool network;
+        bool modeManager;
+        bool stateManager;
     };
     const Case cases[] = {
-        {"StartCore", false, false},
-        {"StartServices", true, false},
-        {"CreateDevice", true, true},
-        {"StartGraphics", true, true},
+        {"StartCore", false, false, false, false, false, false, false},
+        {"StartCheatManager", true, false, false, false, false, true, false},
+        {"StartServices", true, false, true, false, false, true, false},
+        {"CreateDevice", true, true, true, true, true, true, true},
+        {"StartGraphics", true, true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         AppLogCapture(true);
@@ -167,6 +309,20 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         EXPECT_FALSE(app.IsTicking());
         EXPECT_EQ(Logged("message server: shut down"), c.messageServer) << c.step;
         EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
+        EXPECT_EQ(Logged("cheat manager: shut down"), c.cheatManager) << c.step;
+        EXPECT_EQ(Logged("property manager: shut down"), c.propertyManager) << c.step;
+        EXPECT_EQ(Logged("network availability: shut down"), c.network) << c.step;
+        EXPECT_EQ(Logged("SSL manager: shut down"), c.network) << c.step;
+        EXPECT_EQ(Logged("mode manager: shut down"), c.modeManager) << c.step;
+        EXPECT_EQ(Logged("application-state manager: shut down"), c.stateManager) << c.step;
+        EXPECT_EQ(GetNetworkService(), nullptr);
+        EXPECT_EQ(GetSSLManager(), nullptr);
+        EXPECT_EQ(GetModeManager(), nullptr);
+        EXPECT_EQ(GetAppStateManager(), nullptr);
+        EXPECT_EQ(GetConfigManager(), nullptr);
+        EXPECT_EQ(GetCheatManager(), nullptr);
+        EXPECT_EQ(GetPropertyManager(), nullptr);
+        EXPECT_EQ(GetShellConsole(), nullptr);
         EXPECT_TRUE(Logged("shutdown done")) << c.step;
         EXPECT_EQ(GetMainWindow(), nullptr);
         EXPECT_EQ(GetMessageManager(), nullptr);

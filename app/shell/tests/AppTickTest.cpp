@@ -1,6 +1,6 @@
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
-#include "app/shell/AppMessage.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
@@ -131,10 +131,12 @@ TEST_F(AppTickTest, WithoutSkipTimeTheStallReachesTheFrameworkClampedTo100)
 
 TEST_F(AppTickTest, QuitCarriesTheExitCodeAndPaintIsHandledHeadless)
 {
-    cAppMessage* quit = cAppMessage::Create(7);
+    auto* quit = new OV::MessageBasicRC(kMsgAppQuit);
+    quit->AddRef();
+    quit->SetInt32(0, -7);
     EXPECT_TRUE(mApp.HandleMessage(kMsgAppQuit, quit));
     quit->Release();
-    EXPECT_EQ(mApp.GetExitCode(), 7);
+    EXPECT_EQ(mApp.GetExitCode(), -7);
     EXPECT_FALSE(mApp.IsRunning());
     EXPECT_TRUE(mApp.HandleMessage(kMsgAppQuit, nullptr));
     EXPECT_EQ(mApp.GetExitCode(), 0);

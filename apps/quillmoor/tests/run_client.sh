@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs the real client: a second instance returns -1 (255) while the first runs,
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, and a console line
-# "quit N" in localCheats.txt (when the client has a console) ends it with N.
+# "quit N" in localCheats.txt ends it with N.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -10,7 +10,8 @@ work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
 mkdir -p "$XDG_RUNTIME_DIR"
-args=(-headless -nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
+common=(-headless -nolauncher -noBackground "-userDataDir:$work/user")
+args=("${common[@]}" "-dataDir:$data")
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Waits (bounded) until the log names the end of start-up.
@@ -46,17 +47,20 @@ code=$?
 # quit 7 from localCheats.txt, in a copy of the data folder.
 cp -r "$data" "$work/Data"
 echo "quit 7" > "$work/Data/Config/localCheats.txt"
-"$exe" "${args[@]}" "-dataDir:$work/Data" 2>"$work/quit.log" &
+"$exe" "${common[@]}" "-dataDir:$work/Data" 2>"$work/quit.log" &
 quitter=$!
 wait_started "$work/quit.log" || fail "the quit run did not start: $(cat "$work/quit.log")"
-if grep -q "cheat manager: absent" "$work/quit.log"; then
+for _ in $(seq 1 300); do
+  kill -0 "$quitter" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$quitter" 2>/dev/null; then
   kill -INT "$quitter"
   wait "$quitter"
-  echo "quit 7: no console in this build, skipped"
-else
-  wait "$quitter"
-  code=$?
-  [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code"
+  fail "quit 7 in localCheats.txt did not end the run: $(cat "$work/quit.log")"
 fi
+wait "$quitter"
+code=$?
+[ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
 
 echo "1 passed, 0 failed"
