@@ -2,6 +2,7 @@
 
 #include "AxlNetwork/AxlInternet/IPv4.h"
 #include "AxlNetwork/AxlInternet/URIParser.h"
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/TextUtil.h"
 
@@ -24,17 +25,13 @@ constexpr uint32_t kLookUpTimeoutMs = 5000;
 
 std::string Lower(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+    Zo::StdC::Strlwr(text.data());
     return text;
 }
 
 std::u16string Lower16(std::u16string text)
 {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c - u'A' + u'a');
+    zostl::WStringMakeLower(text);
     return text;
 }
 

@@ -1,14 +1,10 @@
 #include "AxlNetwork/KeldSDK/KeldText.h"
 
+#include "Core/AxlKernel/text/CString.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-int Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-} // namespace
 
 int KeldFormat(char* buffer, int size, const char* format, ...)
 {
@@ -62,26 +58,14 @@ int KeldStrCopyN(char* destination, int destinationSize, const char* source, int
 
 int KeldStrNCaseCmp(const char* a, const char* b, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const int ca = Fold(static_cast<unsigned char>(a[i]));
-        const int cb = Fold(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            break;
-    }
-    return 0;
+    return n > 0 ? Zo::StdC::Strnicmp(a, b, size_t(n)) : 0;
 }
 
 const char* KeldStrCaseFind(const char* text, const char* pattern)
 {
     if (!text || !pattern || !*text || !*pattern)
         return nullptr;
-    const int length = int(std::strlen(pattern));
-    for (const char* p = text; *p; ++p)
-        if (KeldStrNCaseCmp(p, pattern, length) == 0)
-            return p;
-    return nullptr;
+    return Zo::StdC::Stristr(text, pattern);
 }
 
 const char* KeldIntText(int32_t value)

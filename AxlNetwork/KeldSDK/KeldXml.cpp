@@ -1,5 +1,7 @@
 #include "AxlNetwork/KeldSDK/KeldXml.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
+
 #include <cstring>
 
 namespace {
@@ -232,8 +234,7 @@ const char* KeldXmlEntity(const char* text, char* output)
         const char* digits = p + 2;
         for (p = digits;; ++p) {
             const char c = *p;
-            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            const int d = Zo::HexDigitValue(static_cast<unsigned char>(c));
             if (d < 0)
                 break;
             value = value * 16 + uint32_t(d);

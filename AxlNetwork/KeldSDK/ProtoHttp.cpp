@@ -6,6 +6,7 @@
 #include "AxlNetwork/KeldSDK/KeldSsl.h"
 #include "AxlNetwork/KeldSDK/KeldText.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -292,8 +293,7 @@ bool Dechunk(ProtoHttp* c)
         int p = raw;
         for (; p < c->mInLength; ++p) {
             const char ch = c->mBuffer[p];
-            int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                                                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+            const int d = Zo::HexDigitValue(static_cast<unsigned char>(ch));
             if (d < 0)
                 break;
             if (++digits > 8)
