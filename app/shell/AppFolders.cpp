@@ -21,13 +21,6 @@ std::string ToUtf8(const std::u16string& text)
 
 namespace {
 
-std::u16string FromUtf8(const std::string& text)
-{
-    std::u16string out;
-    AssignUtf8ToWide(out, text.c_str());
-    return out;
-}
-
 bool IsFolder(const std::u16string& path)
 {
     std::error_code error;
@@ -82,7 +75,7 @@ std::u16string CanonicalFolder(const std::u16string& path)
             c = u'/';
     if (result.empty() || result[0] != u'/') {
         std::error_code error;
-        std::u16string current = FromUtf8(fs::current_path(error).string());
+        std::u16string current = ConvertToString16FromString8(fs::current_path(error).string());
         PathAppendSeparator(current);
         result = current + result;
     }
@@ -112,7 +105,7 @@ bool SetUpAppFolders(const CommandLine& commandLine, const std::u16string& playe
         data = CanonicalFolder(data);
     } else if (!SearchData(folders.mProgram, data)) {
         std::error_code error;
-        std::u16string current = FromUtf8(fs::current_path(error).string());
+        std::u16string current = ConvertToString16FromString8(fs::current_path(error).string());
         if (!SearchData(current, data))
             data.clear();
     }

@@ -235,12 +235,10 @@ void CallbackProcessor::Pass()
 {
     gPassCount.fetch_add(1);
     mPassThread.store(std::this_thread::get_id());
-    for (size_t index = 0; index < mEntries.size();) {
-        if (!mEntries[index].mCallback) {
-            mEntries.erase(mEntries.begin() + ptrdiff_t(index));
-            continue;
-        }
+    for (size_t index = 0; index < mEntries.size(); ++index) {
         Callback* callback = mEntries[index].mCallback;
+        if (!callback)
+            continue;
         int32_t now = CurrentTime(callback->mTimeBase);
         if (int32_t(uint32_t(now) - uint32_t(mEntries[index].mNextTime)) >= 0) {
             callback->mFunction(callback->mUserData, now, int32_t(uint32_t(now) - uint32_t(mEntries[index].mLastTime)));
@@ -258,9 +256,8 @@ void CallbackProcessor::Pass()
                 }
             }
         }
-        ++index;
     }
-    // Removals made during the pass take effect now.
+    // Cleared slots, from before the pass or made during it, go now.
     std::erase_if(mEntries, [](const Entry& entry) { return entry.mCallback == nullptr; });
     mPassThread.store(std::thread::id());
 }

@@ -8,8 +8,8 @@
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -77,13 +77,6 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
     return ok;
 }
 
-std::u16string Wide(const std::string& text)
-{
-    std::u16string wide;
-    AssignUtf8ToWide(wide, text.c_str());
-    return wide;
-}
-
 } // namespace
 
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
@@ -100,7 +93,7 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
         auto* package = new DatabasePackedFile();
         package->AddRef();
         package->Init();
-        package->SetPath(Wide(packagePath).c_str());
+        package->SetPath(ConvertToString16FromString8(packagePath).c_str());
         ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false) &&
              WriteList(*package, kAppPropertiesInstance, *appProperties) &&
              WriteList(*package, kDefaultPreferencesInstance, *preferences);
@@ -119,7 +112,7 @@ bool LoadAppProperties(const std::string& packagePath)
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
-    package->SetPath(Wide(packagePath).c_str());
+    package->SetPath(ConvertToString16FromString8(packagePath).c_str());
     bool ok = false;
     if (package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) {
         IDatabaseRecord* record = nullptr;
