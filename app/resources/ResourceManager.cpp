@@ -253,19 +253,19 @@ uint32_t ResourceManager::GetAliasedType(uint32_t type)
 
 IDatabase* ResourceManager::FindRecordKeyLocked(const ResourceKey& key, ResourceKey* actualKey, IDatabase* database)
 {
+    // A type without aliases is looked up as itself.
     auto aliases = mAliasesByType.find(key.mType);
-    if (aliases == mAliasesByType.end())
+    const uint32_t* types = &key.mType;
+    size_t count = 1;
+    if (aliases != mAliasesByType.end())
     {
-        IDatabase* found = database ? (database->OpenRecord(key, nullptr, 1, 6, true, nullptr) ? database : nullptr)
-                                    : FindDatabaseLocked(key);
-        if (found && actualKey)
-            *actualKey = key;
-        return found;
+        types = aliases->second.data();
+        count = aliases->second.size();
     }
-    for (uint32_t type : aliases->second)
+    for (size_t i = 0; i < count; ++i)
     {
         ResourceKey alias = key;
-        alias.mType = type;
+        alias.mType = types[i];
         IDatabase* found = database ? (database->OpenRecord(alias, nullptr, 1, 6, true, nullptr) ? database : nullptr)
                                     : FindDatabaseLocked(alias);
         if (found)
