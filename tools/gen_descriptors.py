@@ -43,7 +43,6 @@ import re
 import shlex
 import struct
 import sys
-import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_TABLES = os.path.join(ROOT, "data", "descriptors", "tables")
@@ -712,22 +711,16 @@ def main(argv):
         print(f"gen_descriptors: refused: {e}", file=sys.stderr)
         return 1
     if check:
-        with tempfile.TemporaryDirectory() as tmp:
-            for name, text in files.items():
-                with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
-                    f.write(text)
-            differ = []
-            for name in files:
-                mine = os.path.join(tmp, name)
-                theirs = os.path.join(tables, name)
-                if not os.path.exists(theirs) or open(mine, encoding="utf-8").read() != open(
-                        theirs, encoding="utf-8").read():
-                    differ.append(name)
-            if differ:
-                print("gen_descriptors: out of date: " + ", ".join(differ), file=sys.stderr)
-                return 1
-            print(f"gen_descriptors: {len(files)} files up to date")
-            return 0
+        differ = []
+        for name, text in files.items():
+            theirs = os.path.join(tables, name)
+            if not os.path.exists(theirs) or open(theirs, encoding="utf-8").read() != text:
+                differ.append(name)
+        if differ:
+            print("gen_descriptors: out of date: " + ", ".join(differ), file=sys.stderr)
+            return 1
+        print(f"gen_descriptors: {len(files)} files up to date")
+        return 0
     out = out or tables
     os.makedirs(out, exist_ok=True)
     for name, text in files.items():

@@ -1,5 +1,6 @@
 #include "simulator/components/ObjectiveManager.h"
 
+#include "data/descriptors/level/FixedText.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/core/ComponentPool.h"
@@ -7,19 +8,6 @@
 #include <cstring>
 
 namespace OV {
-
-namespace {
-
-// The definition's namespace as a terminated text.
-template <size_t N>
-void TableName(const char (&field)[N], char (&out)[N + 1])
-{
-    const size_t n = strnlen(field, N);
-    std::memcpy(out, field, n);
-    out[n] = 0;
-}
-
-} // namespace
 
 int32_t ObjectiveManager::SendEvent(const cObjectiveEvent& event)
 {
@@ -33,7 +21,7 @@ int32_t ObjectiveManager::SendEvent(const cObjectiveEvent& event)
             const objective* definition = instance->mDefinition;
             if (!definition || !(definition->mHandledEvents & event.mKind) || !mScripts.ThreadExists(instance->mThread))
                 continue;
-            TableName(definition->mNamespace, table);
+            TerminatedFixedText(definition->mNamespace, table);
             mScripts.CallTableFunction(instance->mThread, table, kEventFunctionKey, instance, arguments, 2, nullptr, 0);
         }
     }
@@ -45,7 +33,7 @@ int32_t ObjectiveManager::SendEvent(const cObjectiveEvent& event)
             const affix* definition = instance->mDefinition;
             if (!definition || !(definition->mHandledEvents & event.mKind) || !mScripts.ThreadExists(instance->mThread))
                 continue;
-            TableName(definition->mNamespace, table);
+            TerminatedFixedText(definition->mNamespace, table);
             mScripts.CallTableFunction(instance->mThread, table, kEventFunctionKey, instance, arguments, 2, nullptr, 0);
         }
     }
@@ -86,7 +74,7 @@ bool ObjectiveManager::AreRequiredObjectivesComplete()
         if (!definition || !definition->mRequiredObjective || !mScripts.ThreadExists(instance->mThread))
             continue;
         cScriptArgument result = {kScriptArgNumber, 0};
-        TableName(definition->mNamespace, table);
+        TerminatedFixedText(definition->mNamespace, table);
         mScripts.CallTableFunction(instance->mThread, table, kStateFunctionKey, instance, &argument, 1, &result, 1);
         if (result.mValue != kCompleteState)
             return false;

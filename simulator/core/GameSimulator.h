@@ -242,7 +242,7 @@ private:
     void ActivateObject(cGameObject& object);
     bool IsRecent(uint64_t stamp) const;
     static bool NoReplayRequested();
-    uint32_t StepsPerMajor() const;
+    static uint32_t StepsPerMajor();
 
     struct cListenerEntry
     {

@@ -93,7 +93,7 @@ bool cGameSimulator::IsPaused() const
 
 // Difficulty.
 
-uint32_t cGameSimulator::StepsPerMajor() const
+uint32_t cGameSimulator::StepsPerMajor()
 {
     // A tuning value of 0 would divide by zero; one step per major level instead.
     return std::max<uint32_t>(Gameplay::GetGameplayTuning().mDifficultyStepsPerMajor, 1);
@@ -101,7 +101,7 @@ uint32_t cGameSimulator::StepsPerMajor() const
 
 void cGameSimulator::SplitDifficultyLevel(uint32_t level, uint32_t* outMajor, uint32_t* outMinor)
 {
-    const uint32_t n = std::max<uint32_t>(Gameplay::GetGameplayTuning().mDifficultyStepsPerMajor, 1);
+    const uint32_t n = StepsPerMajor();
     uint32_t major = level / n + 1;
     uint32_t minor = level % n;
     if (minor == 0) {
@@ -120,7 +120,7 @@ uint32_t cGameSimulator::GetDifficulty(uint32_t* outMajor, uint32_t* outMinor) c
 
 uint32_t cGameSimulator::JoinDifficultyLevel(uint32_t major, uint32_t minor)
 {
-    const uint32_t n = std::max<uint32_t>(Gameplay::GetGameplayTuning().mDifficultyStepsPerMajor, 1);
+    const uint32_t n = StepsPerMajor();
     return minor + (major - 1) * n;
 }
 

@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/level/AssetProperty.h"
 #include "data/descriptors/level/DefinitionRecords.h"
+#include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/globaldata/ScriptValue.h"
 
@@ -13,21 +14,10 @@ namespace OV {
 
 namespace {
 
-struct cTypeWords
+uint32_t PropertyVectorTypeId()
 {
-    uint32_t mBool = Zo::StdC::FNV1HashString8NoCase("bool");
-    uint32_t mInt = Zo::StdC::FNV1HashString8NoCase("int");
-    uint32_t mUInt32 = Zo::StdC::FNV1HashString8NoCase("uint32_t");
-    uint32_t mGuid = Zo::StdC::FNV1HashString8NoCase("guid");
-    uint32_t mFloat = Zo::StdC::FNV1HashString8NoCase("float");
-    uint32_t mChar = Zo::StdC::FNV1HashString8NoCase("char");
-    uint32_t mPropertyVector = Zo::StdC::FNV1HashString8NoCase("tAssetPropertyVector");
-};
-
-const cTypeWords& Words()
-{
-    static const cTypeWords words;
-    return words;
+    static const uint32_t id = Zo::StdC::FNV1HashString8NoCase("tAssetPropertyVector");
+    return id;
 }
 
 // A script number as a 64-bit integer: truncated toward zero, saturated, NaN as 0.
@@ -46,7 +36,7 @@ int64_t ToInteger(double value)
 // field's type word.
 bool SetElement(uint8_t* record, const FieldDescriptor& field, uint32_t index, const cScriptValue& value)
 {
-    const cTypeWords& w = Words();
+    const FieldTypeIds& w = GetFieldTypeIds();
     uint8_t* at = record + field.mOffset + size_t(index) * field.mElementSize;
     const cScriptValue::eKind kind = value.Kind();
     if (field.mTypeId == w.mBool && kind == cScriptValue::eKind::kBoolean)
@@ -62,7 +52,7 @@ bool SetElement(uint8_t* record, const FieldDescriptor& field, uint32_t index, c
             std::memcpy(at, &f, sizeof f);
             return true;
         }
-        if (field.mTypeId == w.mInt || field.mTypeId == w.mUInt32 || field.mTypeId == w.mGuid)
+        if (field.mTypeId == w.mInt || field.mTypeId == w.mUint32 || field.mTypeId == w.mGuid)
         {
             int64_t n = ToInteger(value.AsNumber());
             if (field.mTypeId == w.mInt)
@@ -105,13 +95,13 @@ void FillRecordFromScriptTable(const cScriptValue& table, void* record, const Ty
         const FieldDescriptor* field = type.FindField(Zo::StdC::FNV1HashString8NoCase(key.c_str()));
         if (!field)
             continue;
-        if (field->mTypeId == Words().mPropertyVector)
+        if (field->mTypeId == PropertyVectorTypeId())
         {
             if (value.IsTable())
                 FillProperties(bytes, *field, value);
             continue;
         }
-        if (field->mTypeId == Words().mChar)
+        if (field->mTypeId == GetFieldTypeIds().mChar)
         {
             if (value.Kind() == cScriptValue::eKind::kText)
             {

@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/DefinitionRecords.h"
+#include "data/descriptors/level/FixedText.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/globaldata/DefinitionTable.h"
 #include "simulator/globaldata/GlobalDataPackages.h"
@@ -87,14 +88,6 @@ void RegisterAbilityLike(const IDefinitionScriptSystem& system, const char* name
     SetCompactText(node.mRecord.mNameText, name);
 }
 
-const char* NamespaceOf(const char (&text)[80], char (&out)[81])
-{
-    const size_t n = strnlen(text, sizeof text);
-    std::memcpy(out, text, n);
-    out[n] = 0;
-    return out;
-}
-
 } // namespace
 
 void TarnGlobalData::Init(bool loadServerPackages, const DefinitionScriptSystemFactory& scripts)
@@ -156,7 +149,7 @@ void TarnGlobalData::BindAbilityScriptHooks(const IDefinitionScriptSystem& syste
     {
         ability& a = node->mRecord;
         char table[81];
-        NamespaceOf(a.mNamespace, table);
+        TerminatedFixedText(a.mNamespace, table);
         for (int32_t key = 1; key <= 4; ++key)
             a.mHookFlags[kAbilityHook_Key1 + key - 1] = system.HasFunction(table, key) ? 1 : 0;
         for (uint32_t i = 0; i < 5; ++i)
@@ -186,11 +179,8 @@ bool TarnGlobalData::EvaluateCondition(uint32_t id, uint32_t agentHandle, cCondi
     if (!condition || condition->mConditionType != 0)
         return true;
     char table[81];
-    const size_t n = strnlen(condition->mNamespace, sizeof condition->mNamespace);
-    std::memcpy(table, condition->mNamespace, n);
-    table[n] = 0;
     result = cConditionResult{};
-    return scripts.CallCondition(table, agentHandle, result);
+    return scripts.CallCondition(TerminatedFixedText(condition->mNamespace, table), agentHandle, result);
 }
 
 std::vector<uint32_t> TarnGlobalData::ComputeDefaultFingerprints(uint32_t typeId)

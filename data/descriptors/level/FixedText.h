@@ -20,6 +20,17 @@ std::string_view ReadFixedText(const char (&buffer)[N])
     return ReadFixedText(buffer, N);
 }
 
+// The text copied into a buffer one byte longer than the field, so that it is always
+// terminated; returns that buffer.
+template <size_t N>
+const char* TerminatedFixedText(const char (&buffer)[N], char (&out)[N + 1])
+{
+    const std::string_view text = ReadFixedText(buffer);
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = 0;
+    return out;
+}
+
 // Returns false when the text had to be cut. The rest of the buffer is cleared, so no bytes
 // of an earlier text stay behind in a stored image.
 inline bool WriteFixedText(char* buffer, size_t count, std::string_view text)
