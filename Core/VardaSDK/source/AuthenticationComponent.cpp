@@ -2,6 +2,7 @@
 
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 
 namespace Varda {
@@ -107,9 +108,7 @@ const char* AuthenticationComponent::getErrorName(uint32_t code) const { return 
 template <class R>
 JobId AuthenticationComponent::send(uint16_t command, const Tdf* request, Callback<R> callback, uint32_t timeoutMs)
 {
-    ComponentManager& manager = getComponentManager();
-    auto* job = NewJob<RpcJob<R>>(kComponentId, command, callback, nullptr, &manager);
-    return manager.sendRequest(kComponentId, command, request, job, 0, timeoutMs);
+    return ComponentProxy(getComponentManager(), kComponentId).sendRequest<R>(command, request, callback, nullptr, timeoutMs);
 }
 
 template <class R, class E>

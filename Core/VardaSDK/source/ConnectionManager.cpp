@@ -7,6 +7,7 @@
 #include "AxlNetwork/KeldSDK/KeldTick.h"
 #include "Core/VardaSDK/include/VardaSDK/ClientDescription.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Encoder.h"
@@ -33,8 +34,6 @@ constexpr uint32_t kStatusOnline = KeldFourCC("+onl");
 constexpr uint32_t kStatusDuplicate = KeldFourCC("-dup");
 
 bool IsErrorStatus(uint32_t status) { return (status >> 24) == uint32_t('-'); }
-
-constexpr uint32_t kReplyTimeoutMs = 10000;
 
 // "$001a2b3c4d5e" -> "00:1a:2b:3c:4d:5e"; "" for any other form.
 void FormatMacAddress(const char* machineId, char (&out)[18])
@@ -301,7 +300,7 @@ void ConnectionManager::sendPreAuth()
     data.mServiceName.set(parameters.serviceName);
     request.mFetchClientConfig.mConfigSection.set("VardaSDK");
     component->preAuth(request, RpcJob<Util::PreAuthResponse>::Callback::make(this, &ConnectionManager::onPreAuth),
-                       kReplyTimeoutMs);
+                       kRpcTimeoutMs);
 }
 
 void ConnectionManager::onPreAuth(const Util::PreAuthResponse* reply, uint32_t error, JobId)
@@ -324,7 +323,7 @@ void ConnectionManager::onPreAuth(const Util::PreAuthResponse* reply, uint32_t e
     const int64_t periodMs = getConfigTimeValue("pingPeriod", period) ? int64_t(period) / 1000 : 0;
     mPingPeriodMs = periodMs > 999 && periodMs <= INT32_MAX ? uint32_t(periodMs) : kDefaultPingPeriodMs;
     if (UtilComponent* component = util())
-        component->ping(RpcJob<Util::PingResponse>::Callback::make(this, &ConnectionManager::onFirstPing), kReplyTimeoutMs);
+        component->ping(RpcJob<Util::PingResponse>::Callback::make(this, &ConnectionManager::onFirstPing), kRpcTimeoutMs);
     mQosMonitor->start(reply->mQosSettings, QosMonitor::DoneCallback::make(this, &ConnectionManager::onQosDone));
 }
 
@@ -362,7 +361,7 @@ void ConnectionManager::keepAliveTimer()
             sendClientMetrics();
         if (UtilComponent* component = util())
             component->ping(RpcJob<Util::PingResponse>::Callback::make(this, &ConnectionManager::onKeepAlivePing),
-                            kReplyTimeoutMs);
+                            kRpcTimeoutMs);
     } else if (quiet > 0) {
         next = mPingPeriodMs - uint32_t(quiet);
     }
@@ -400,7 +399,7 @@ void ConnectionManager::sendClientMetrics()
     ClientMetrics metrics;
     metrics.mStatus = UPNP_ENABLED;
     metrics.mDeviceInfo.set(name);
-    component->setClientMetrics(metrics, RpcJob<void>::Callback(), kReplyTimeoutMs);
+    component->setClientMetrics(metrics, RpcJob<void>::Callback(), kRpcTimeoutMs);
     KeldUpnpFree(mUpnp);
     mUpnp = nullptr;
     mMetricsSent = true;

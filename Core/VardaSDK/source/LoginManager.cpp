@@ -3,6 +3,7 @@
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
@@ -24,7 +25,6 @@ using namespace Authentication;
 
 namespace {
 
-constexpr uint32_t kTimeoutMs = 10000;
 constexpr uint32_t kPendingAccount = 0x2A0001;      // AUTH_ERR_PENDING
 constexpr uint32_t kNoAccount = 0x110001;           // AUTH_ERR_NO_ACCOUNT
 constexpr uint32_t kPersonaNotFound = 0x120001;     // AUTH_ERR_PERSONA_NOT_FOUND
@@ -219,7 +219,7 @@ void LoginManager::entered()
     case LoginStateCreateAccount:
         if (AuthenticationComponent* auth = authentication())
             auth->getPasswordRules(RpcJob<PasswordRulesInfo>::Callback::make(this, &LoginManager::onPasswordRules),
-                                   kTimeoutMs);
+                                   kRpcTimeoutMs);
         if (data.guestLogin) {
             CreateAccountParameters automatic(kMemoryGroupTemporaryRequest);
             automatic.mCountry.set(data.country);
@@ -299,7 +299,7 @@ void LoginManager::startDeviceLogin(bool autoLogin, uint64_t deviceId)
     if (AuthenticationComponent* auth = authentication())
         auth->listDeviceAccounts(
             request, RpcJob<ListDeviceAccountsResponse>::Callback::make(this, &LoginManager::onListDeviceAccounts),
-            kTimeoutMs);
+            kRpcTimeoutMs);
 }
 
 void LoginManager::onListDeviceAccounts(const ListDeviceAccountsResponse* reply, uint32_t error, JobId)
@@ -332,7 +332,7 @@ void LoginManager::startSilentLogin(const SilentLoginToken& token)
     request.mTokenType = TokenType(mToken.mTokenType);
     if (AuthenticationComponent* auth = authentication())
         auth->silentLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
-                          kTimeoutMs);
+                          kRpcTimeoutMs);
     request.mAuthToken.wipe();
 }
 
@@ -361,7 +361,7 @@ void LoginManager::login(const char* email, const char* password, const char* to
     if (AuthenticationComponent* auth = authentication())
         auth->login(request,
                     RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
-                    kTimeoutMs);
+                    kRpcTimeoutMs);
 }
 
 void LoginManager::loginWithEmail(const char* email)
@@ -379,7 +379,7 @@ void LoginManager::loginWithEmail(const char* email)
     if (AuthenticationComponent* auth = authentication())
         auth->login(request,
                     RpcErrorJob<LoginResponse, CreateAccountResponse>::Callback::make(this, &LoginManager::onLogin),
-                    kTimeoutMs);
+                    kRpcTimeoutMs);
 }
 
 void LoginManager::expressLoginPersona(const char* personaName, const char* password)
@@ -400,7 +400,7 @@ void LoginManager::sendExpressLogin(const char* password)
     request.mPersonaName.set(data.personaName);
     if (AuthenticationComponent* auth = authentication())
         auth->expressLogin(request, RpcJob<FullLoginResponse>::Callback::make(this, &LoginManager::onFullLogin),
-                           kTimeoutMs);
+                           kRpcTimeoutMs);
 }
 
 void LoginManager::deviceLoginGuest()
@@ -420,7 +420,7 @@ void LoginManager::sendDeviceLoginGuest()
         auth->deviceLoginGuest(request,
                                RpcErrorJob<ConsoleLoginResponse, ConsoleCreateAccountRequest>::Callback::make(
                                    this, &LoginManager::onGuestLogin),
-                               kTimeoutMs);
+                               kRpcTimeoutMs);
 }
 
 bool LoginManager::acceptLoginReply(uint32_t error)
@@ -553,7 +553,7 @@ void LoginManager::sendPostAuth()
     ComponentManager* manager = mHub.getComponentManager(0);
     auto* util = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
     if (util)
-        util->postAuth(RpcJob<Util::PostAuthResponse>::Callback::make(this, &LoginManager::onPostAuth), kTimeoutMs);
+        util->postAuth(RpcJob<Util::PostAuthResponse>::Callback::make(this, &LoginManager::onPostAuth), kRpcTimeoutMs);
 }
 
 void LoginManager::onPostAuth(const Util::PostAuthResponse* reply, uint32_t error, JobId)
@@ -611,7 +611,7 @@ void LoginManager::loginPersona(const char* personaName)
     request.mPersonaName.set(personaName);
     if (AuthenticationComponent* auth = authentication())
         auth->loginPersona(request, RpcJob<SessionInfo>::Callback::make(this, &LoginManager::onLoginPersona),
-                           kTimeoutMs);
+                           kRpcTimeoutMs);
 }
 
 void LoginManager::onLoginPersona(const SessionInfo* reply, uint32_t error, JobId)
@@ -640,7 +640,7 @@ void LoginManager::createPersona(const char* personaName)
         auth->createPersona(request,
                             RpcErrorJob<PersonaDetails, FieldValidateErrorList>::Callback::make(
                                 this, &LoginManager::onCreatePersona),
-                            kTimeoutMs);
+                            kRpcTimeoutMs);
 }
 
 void LoginManager::onCreatePersona(const PersonaDetails* reply, const FieldValidateErrorList*, uint32_t error, JobId)
@@ -673,7 +673,7 @@ void LoginManager::disablePersona(const char* personaName)
     PersonaRequest request(kMemoryGroupTemporaryRequest);
     request.mPersonaId = match->mPersonaId;
     if (AuthenticationComponent* auth = authentication())
-        auth->disablePersona(request, RpcJob<void>::Callback::make(this, &LoginManager::onDisablePersona), kTimeoutMs);
+        auth->disablePersona(request, RpcJob<void>::Callback::make(this, &LoginManager::onDisablePersona), kRpcTimeoutMs);
 }
 
 void LoginManager::onDisablePersona(uint32_t error, JobId)
@@ -700,7 +700,7 @@ void LoginManager::logoutPersona()
         return;
     setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     if (AuthenticationComponent* auth = authentication())
-        auth->logoutPersona(RpcJob<void>::Callback::make(this, &LoginManager::onLogoutPersona), kTimeoutMs);
+        auth->logoutPersona(RpcJob<void>::Callback::make(this, &LoginManager::onLogoutPersona), kRpcTimeoutMs);
 }
 
 void LoginManager::onLogoutPersona(uint32_t, JobId)
@@ -709,7 +709,7 @@ void LoginManager::onLogoutPersona(uint32_t, JobId)
         return;
     if (AuthenticationComponent* auth = authentication())
         auth->listPersonas(RpcJob<ListPersonasResponse>::Callback::make(this, &LoginManager::onListPersonas),
-                           kTimeoutMs);
+                           kRpcTimeoutMs);
 }
 
 void LoginManager::onListPersonas(const ListPersonasResponse* reply, uint32_t, JobId)
@@ -749,7 +749,7 @@ void LoginManager::checkAgeRequirement(const char* country, int32_t dobPart1, in
         auth->checkAgeReq(request,
                           RpcErrorJob<CheckAgeReqResponse, FieldValidateErrorList>::Callback::make(
                               this, &LoginManager::onCheckAge),
-                          kTimeoutMs);
+                          kRpcTimeoutMs);
 }
 
 void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValidateErrorList*, uint32_t error, JobId)
@@ -800,7 +800,7 @@ void LoginManager::createAccount(const CreateAccountParameters& parameters)
         auth->createAccount(sent,
                             RpcErrorJob<CreateAccountResponse, FieldValidateErrorList>::Callback::make(
                                 this, &LoginManager::onCreateAccount),
-                            kTimeoutMs);
+                            kRpcTimeoutMs);
     // The stored record keeps no password once it is encoded.
     sent.mPassword.wipe();
 }
@@ -850,7 +850,7 @@ void LoginManager::updateParentalEmail(const char* parentalEmail)
     request.mParentalEmail.set(parentalEmail);
     if (AuthenticationComponent* auth = authentication())
         auth->updateParentalEmail(request, RpcJob<void>::Callback::make(this, &LoginManager::onParentalEmail),
-                                  kTimeoutMs);
+                                  kRpcTimeoutMs);
 }
 
 void LoginManager::onParentalEmail(uint32_t error, JobId)
@@ -878,7 +878,7 @@ JobId LoginManager::passwordForgot(const char* email, Completion callback)
         return 0;
     mPasswordForgotCallback = callback;
     return auth->passwordForgot(request, RpcJob<void>::Callback::make(this, &LoginManager::onPasswordForgot),
-                                kTimeoutMs);
+                                kRpcTimeoutMs);
 }
 
 void LoginManager::onPasswordForgot(uint32_t error, JobId)
@@ -904,7 +904,7 @@ JobId LoginManager::updateAccountFlags(int8_t flagA, uint8_t flagB, Completion c
     mPendingFlagB = flagB;
     mFlagsCallback = callback;
     return auth->updateAccount(request, RpcJob<UpdateAccountResponse>::Callback::make(this, &LoginManager::onAccountFlags),
-                               kTimeoutMs);
+                               kRpcTimeoutMs);
 }
 
 void LoginManager::onAccountFlags(const UpdateAccountResponse*, uint32_t error, JobId)
@@ -936,7 +936,7 @@ JobId LoginManager::updateAccount(const char* email, const char* password, const
     mUpdateCallback = callback;
     return auth->updateAccount(request,
                                RpcJob<UpdateAccountResponse>::Callback::make(this, &LoginManager::onUpdateAccount),
-                               kTimeoutMs);
+                               kRpcTimeoutMs);
 }
 
 void LoginManager::onUpdateAccount(const UpdateAccountResponse* reply, uint32_t error, JobId)
@@ -959,7 +959,7 @@ JobId LoginManager::getAccount(AccountCallback callback)
     if (!auth)
         return 0;
     mAccountCallback = callback;
-    return auth->getAccount(RpcJob<AccountInfo>::Callback::make(this, &LoginManager::onGetAccount), kTimeoutMs);
+    return auth->getAccount(RpcJob<AccountInfo>::Callback::make(this, &LoginManager::onGetAccount), kRpcTimeoutMs);
 }
 
 void LoginManager::onGetAccount(const AccountInfo* reply, uint32_t error, JobId id)
@@ -1017,7 +1017,7 @@ void LoginManager::acceptTos()
     AcceptTosRequest request(kMemoryGroupTemporaryRequest);
     request.mTosPath.set(getLoginData().tosPath);
     if (AuthenticationComponent* auth = authentication())
-        auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kTimeoutMs);
+        auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kRpcTimeoutMs);
 }
 
 // ---- terms of service ----
@@ -1035,7 +1035,7 @@ void LoginManager::fetchTerms(const char* path)
     request.mPlatform.set(data.platform);
     if (AuthenticationComponent* auth = authentication())
         auth->getTosInfo(request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onTosInfo),
-                         kTimeoutMs);
+                         kRpcTimeoutMs);
 }
 
 void LoginManager::termsUnavailable()
@@ -1063,9 +1063,9 @@ void LoginManager::sendLegalDocRequest(bool privacy)
         return;
     const auto callback = RpcJob<GetLegalDocContentResponse>::Callback::make(this, &LoginManager::onLegalDoc);
     if (privacy)
-        auth->getPrivacyPolicyContent(request, callback, kTimeoutMs);
+        auth->getPrivacyPolicyContent(request, callback, kRpcTimeoutMs);
     else
-        auth->getTermsAndConditionsContent(request, callback, kTimeoutMs);
+        auth->getTermsAndConditionsContent(request, callback, kRpcTimeoutMs);
 }
 
 void LoginManager::onTosInfo(const GetTosInfoResponse* reply, uint32_t error, JobId)
@@ -1155,7 +1155,7 @@ void LoginManager::logout(Completion callback)
         setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
     mLogoutCallback = callback;
     if (AuthenticationComponent* auth = authentication())
-        auth->logout(RpcJob<void>::Callback::make(this, &LoginManager::onLogout), kTimeoutMs);
+        auth->logout(RpcJob<void>::Callback::make(this, &LoginManager::onLogout), kRpcTimeoutMs);
 }
 
 void LoginManager::onLogout(uint32_t error, JobId)

@@ -5,6 +5,7 @@
 #include "Core/VardaSDK/include/VardaSDK/INetworkModule.h"
 #include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
+#include "Core/VardaSDK/include/VardaSDK/TdfStringCompare.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
@@ -173,7 +174,7 @@ void QosMonitor::chooseTargetAndProbe(bool keepLater)
     bool natServerListed = false;
     for (size_t i = 0; i < sites.size(); ++i) {
         const QosPingSiteInfo& site = sites.valueAt(i);
-        if (site.mPort == natServer.mPort && std::string(site.mAddress.c_str()) == natServer.mAddress.c_str())
+        if (site.mPort == natServer.mPort && TdfStringCompare(site.mAddress.c_str(), natServer.mAddress.c_str()) == 0)
             natServerListed = true;
         const int32_t* latency = mNetworkInfo->mPingSiteLatencyByAliasMap.find(sites.keyAt(i));
         const int32_t value = latency ? *latency : kUnreached;

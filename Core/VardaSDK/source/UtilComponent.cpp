@@ -1,6 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 
@@ -48,9 +49,7 @@ template <class R>
 JobId UtilComponent::send(uint16_t command, const Tdf* request, typename RpcJob<R>::Callback callback,
                           uint32_t timeoutMs)
 {
-    ComponentManager& manager = getComponentManager();
-    auto* job = NewJob<RpcJob<R>>(kComponentId, command, callback, nullptr, &manager);
-    return manager.sendRequest(kComponentId, command, request, job, 0, timeoutMs);
+    return ComponentProxy(getComponentManager(), kComponentId).sendRequest<R>(command, request, callback, nullptr, timeoutMs);
 }
 
 JobId UtilComponent::ping(RpcJob<Util::PingResponse>::Callback callback, uint32_t timeoutMs)

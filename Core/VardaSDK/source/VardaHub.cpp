@@ -272,10 +272,7 @@ int32_t VardaHub::dispatchMessage(const VardaMessage& message) const
 
 const char* VardaHub::getSdkVersion()
 {
-    static char version[32] = "";
-    if (version[0] == '\0')
-        SdkFormat(version, sizeof version, "%u.%u.%u.%u%s", 3u, 9u, 2u, 0u, "");
-    return version;
+    return "3.9.2.0";
 }
 
 void VardaHub::formatIpv4(uint32_t address, char (&out)[16])
