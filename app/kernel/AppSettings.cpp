@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/io/SpecialDirectory.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view text)
 {
@@ -54,8 +53,8 @@ bool cAppSettings::NameLess::operator()(std::string_view a, std::string_view b) 
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i)
     {
-        char x = LowerAscii(a[i]);
-        char y = LowerAscii(b[i]);
+        char x = Zo::StdC::ToLowerAscii(a[i]);
+        char y = Zo::StdC::ToLowerAscii(b[i]);
         if (x != y)
             return x < y;
     }

@@ -23,12 +23,12 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
-#include <cctype>
 #include <fstream>
 
 namespace {
@@ -317,7 +317,7 @@ const std::string& cPropertyManager::Lower(const char* name)
 {
     mNameScratch.assign(name ? name : "");
     for (char& c : mNameScratch)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = Zo::StdC::ToLowerAscii(c);
     return mNameScratch;
 }
 

@@ -3,22 +3,12 @@
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 namespace {
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // Reads at least one and at most maxDigits significant hexadecimal digits (leading zeros are
 // free). False when there is no digit or the value does not fit in maxDigits.
@@ -27,7 +17,7 @@ bool ReadHex(const char16_t*& p, int maxDigits, uint64_t& value)
     value = 0;
     int significant = 0;
     const char16_t* start = p;
-    for (int digit; (digit = HexDigit(*p)) >= 0; ++p)
+    for (int digit; (digit = Zo::HexDigitValue(*p)) >= 0; ++p)
     {
         if (value != 0 || digit != 0)
             ++significant;
@@ -109,7 +99,7 @@ bool ParseResourceKeyHex(const char16_t* text, Zo::ResourceKey& key)
         uint32_t instance = 0;
         for (int i = 0; i < 8; ++i, ++p)
         {
-            const int digit = HexDigit(*p);
+            const int digit = Zo::HexDigitValue(*p);
             if (digit < 0)
                 return false;
             instance = (instance << 4) | uint32_t(digit);
