@@ -9,6 +9,7 @@
 #include "simulator/core/IReplayState.h"
 #include "simulator/core/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
+#include "simulator/core/tests/support/TestNavigation.h"
 
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,7 @@ struct cTestNeighbours
     cRecordingScriptSystem mScript;
     ILevelDirector mDirector;
     cRecordingReplayWriters mReplays;
+    cFlatPlaneNavigation mNavigation;
 
     cSimulatorNeighbours Neighbours()
     {
@@ -106,6 +108,7 @@ struct cTestNeighbours
         n.mScriptSystem = &mScript;
         n.mLevelDirector = &mDirector;
         n.mReplayWriters = &mReplays;
+        n.mNavigation = &mNavigation;
         return n;
     }
 };
