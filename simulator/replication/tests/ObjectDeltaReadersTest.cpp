@@ -10,6 +10,7 @@
 #include "simulator/core/GameObjectType.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
+#include "simulator/globaldata/TarnGlobalData.h"
 #include "simulator/replication/DeltaReader.h"
 #include "simulator/replication/IReplicatedAssets.h"
 #include "simulator/replication/RecordDelta.h"
@@ -266,6 +267,28 @@ TEST_F(ObjectRecords, EventWritersReportABodyThatDoesNotFit)
     CombatEvent combat{};
     cDeltaWriteBuffer none(small, 0);
     EXPECT_FALSE(WriteCombatEvent(combat, none, nullptr));
+}
+
+} // namespace
+} // namespace OV
+
+namespace OV {
+namespace {
+
+TEST(ObjectDefaultFingerprints, OneWordPerFieldFromTheDefaults)
+{
+    InitTypeDescriptors();
+    constexpr uint32_t kZero12 = 0xe23c62b5u;   // FNV-1 of 12 zero bytes
+    constexpr uint32_t kIdentity = 0xe969e2bau; // FNV-1 of the floats (0, 0, 0, 1)
+    constexpr uint32_t kZero8 = 0x9be17165u;    // FNV-1 of 8 zero bytes
+    const std::vector<uint32_t> object = TarnGlobalData::ComputeDefaultFingerprints(gorveltarnObjectType.mTypeId);
+    const std::vector<uint32_t> expectedObject = {0, 0, 0, 0, kZero12, kZero12, kZero12, kIdentity, 0x3F800000u,
+                                                  0, kZero8, 0, 0, kZero8, kZero8, 1, 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(object, expectedObject);
+    const std::vector<uint32_t> create =
+        TarnGlobalData::ComputeDefaultFingerprints(gcGameObjectCreateDataType.mTypeId);
+    const std::vector<uint32_t> expectedCreate = {0, kZero12, 0, 0, 0, kZero8, 0x3F800000u, 0, 1, 0};
+    EXPECT_EQ(create, expectedCreate);
 }
 
 } // namespace
