@@ -100,6 +100,17 @@ public:
 
     static constexpr uint32_t kEffectSlotCount = 16;
 
+    // The object's local axes turned by its orientation: forward (0, 1, 0), up (0, 0, 1), right
+    // (1, 0, 0). The unturned axis when a component of the result is NaN, infinite or subnormal.
+    static OV::cOVVector3 GetFacing(const cGameObject* object);
+    static OV::cOVVector3 GetUpVector(const cGameObject* object);
+    static OV::cOVVector3 GetRightVector(const cGameObject* object);
+    // The walkable position closest to the object for its path-finding size (search radius 0);
+    // out is left as it was when there is none.
+    static OV::cOVVector3& GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object);
+    // The identity, then the object's position, the rotation of its orientation and its scale.
+    static void GetTransform(const cGameObject* object, struct Transform& out);
+
     // Send test of the position and orientation: due only for an object whose movement type is
     // 0, on the ticks whose period mask has the field's replication class.
     static bool ShouldSendTransform(const void* record, const OV::FieldDescriptor& field, const void* value);
