@@ -86,8 +86,12 @@ class cRecordingAbilityEvents : public Gameplay::IAbilityEvents
 public:
     void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) override;
     void EndAbilityInstances(cGameObject& object, uint32_t abilityId) override;
+    uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                  const void* source) override;
+    bool HasInstanceFromSource(cGameObject& object, const void* source) override;
 
     std::vector<std::string> mLog;
+    std::vector<const void*> mSources; // of the instances started, in order
 };
 
 // One of each, wired into a neighbour set.
