@@ -11,23 +11,12 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/replication/DeltaReader.h"
-#include "simulator/replication/IReplicatedAssets.h"
+#include "fuzz/FuzzReplicatedAssets.h"
 #include "simulator/replication/ObjectDeltaReaders.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace {
-
-class cAnyAssets : public OV::IReplicatedAssets
-{
-public:
-    uint32_t EntrySlotOfId(uint32_t id) override { return id & 0xfff0u; }
-    uint32_t IdOfEntrySlot(uint32_t slot) override { return slot; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<uint8_t> payload(data + 1, data + size);
     const OV::cDeltaPayload message{payload.data(), payload.size()};
-    cAnyAssets assets;
+    cFuzzReplicatedAssets assets;
     switch (data[0] % 8)
     {
     case 0: {

@@ -15,12 +15,6 @@ constexpr uint32_t kMaskFormLimit = 16;
 constexpr uint32_t kOneByteMaskLimit = 8;
 constexpr uint8_t kListEnd = 0xFF;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* source, FieldOnReceiveFn callerHook,
                 IReplicatedAssets* assets)
 {
@@ -35,7 +29,7 @@ void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* sourc
     {
         for (uint32_t i = 0; i < field.mCount; ++i)
         {
-            const uint32_t id = ReadU32(source + 4 * i);
+            const uint32_t id = ReadWireU32(source + 4 * i);
             const uint32_t slot = id != 0 && assets ? assets->EntrySlotOfId(id) : 0;
             std::memcpy(destination + 4 * i, &slot, 4);
         }
@@ -52,6 +46,12 @@ void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* sourc
 }
 
 } // namespace
+
+uint32_t ReadWireU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
 
 bool IsAssetField(const FieldDescriptor& field) { return field.mTypeId == kAssetTypeId; }
 

@@ -24,12 +24,6 @@ constexpr uint32_t kCharacterSections = 3;
 constexpr uint32_t kCrystalSections = 9;
 constexpr uint32_t kFirstCrystalBit = 3;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 const TypeDescriptor* TypeNamed(const char* name)
 {
     return FindTypeDescriptor(Zo::StdC::FNV1HashString8NoCase(name));
@@ -89,9 +83,9 @@ bool ReadGameObjectDelta(const cDeltaPayload& message, cGameObject& object, size
         if (index >= cGameObject::kEffectSlotCount)
             continue; // the object has 16 slots only
         cEffectSlot& slot = object.mEffectSlots[index];
-        const uint32_t id = ReadU32(at + 1);
+        const uint32_t id = ReadWireU32(at + 1);
         slot.mEffectAsset = id != 0 && assets ? assets->EntrySlotOfId(id) : 0;
-        slot.mValue = ReadU32(at + 5);
+        slot.mValue = ReadWireU32(at + 5);
         std::memcpy(&slot.mVector, at + 9, sizeof slot.mVector);
     }
     return true;
@@ -104,23 +98,6 @@ bool ReadGameObjectCreateData(const cDeltaPayload& message, cDeltaReadContext& c
         return false;
     cUnknownIdWatch watch(assets);
     return ReadSection("cGameObjectCreateData", context, &record, callerHook, &watch) && !watch.mUnknown;
-}
-
-bool ReadAIDirectorDelta(const cDeltaPayload& message, cAIDirector& record, size_t offset, FieldOnReceiveFn callerHook)
-{
-    return ReadNamedTypeDelta("cAIDirector", message, &record, offset, callerHook, nullptr);
-}
-
-bool ReadCombatantDataDelta(const cDeltaPayload& message, cCombatantData& record, size_t offset,
-                            IReplicatedAssets* assets, FieldOnReceiveFn callerHook)
-{
-    return ReadNamedTypeDelta("cCombatantData", message, &record, offset, callerHook, assets);
-}
-
-bool ReadInteractableDataDelta(const cDeltaPayload& message, cInteractableData& record, size_t offset,
-                               IReplicatedAssets* assets, FieldOnReceiveFn callerHook)
-{
-    return ReadNamedTypeDelta("cInteractableData", message, &record, offset, callerHook, assets);
 }
 
 bool ReadPlayerDelta(const cDeltaPayload& message, cSimPlayer& player, IReplicatedAssets* assets,

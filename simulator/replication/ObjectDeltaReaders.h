@@ -21,10 +21,7 @@ namespace OV {
 
 class cDeltaWriteBuffer;
 struct RecordDelta;
-struct cAIDirector;
-struct cCombatantData;
 struct cDeltaReadContext;
-struct cInteractableData;
 
 // The object's replicated fields, then its effect slots. A slot record whose index is not
 // below 16 is skipped; a record cut short at the end fails. False for an unknown type, a bad
@@ -38,13 +35,6 @@ bool ReadGameObjectDelta(const cDeltaPayload& message, cGameObject& object, size
 bool ReadGameObjectCreateData(const cDeltaPayload& message, cDeltaReadContext& context,
                               cGameObjectCreateData& record, IReplicatedAssets* assets,
                               FieldOnReceiveFn callerHook = nullptr);
-
-bool ReadAIDirectorDelta(const cDeltaPayload& message, cAIDirector& record, size_t offset,
-                         FieldOnReceiveFn callerHook = nullptr);
-bool ReadCombatantDataDelta(const cDeltaPayload& message, cCombatantData& record, size_t offset,
-                            IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
-bool ReadInteractableDataDelta(const cDeltaPayload& message, cInteractableData& record, size_t offset,
-                               IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
 
 // The sections of a player message into the player record, stopping at the first section that
 // fails; false then, or for a message shorter than its 3 header bytes.
