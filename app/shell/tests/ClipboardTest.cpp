@@ -1,6 +1,8 @@
-#include "app/shell/window/Clipboard.h"
-#include "app/shell/window/ClipboardData.h"
-#include "app/shell/window/ClipboardSystemLink.h"
+#include "app/shell/window/ClipboardOperations.h"
+#include "app/shell/window/SystemClipboard.h"
+
+#include "Core/AxlKernel/system/Clipboard.h"
+#include "Core/AxlKernel/system/ClipboardData.h"
 
 #include "compat/win32/Win32Layer.h"
 
@@ -19,11 +21,20 @@ std::u16string TextOf(ClipboardData* data)
 std::u16string StoredText(Clipboard& clipboard)
 {
     ClipboardData* data = nullptr;
-    if (!clipboard.GetData(ClipboardData::kFormatText, &data))
+    if (!clipboard.GetData(kClipboardFormatText, &data))
         return u"<none>";
     std::u16string text = TextOf(data);
     data->Release();
     return text;
+}
+
+// A one-byte block of the format with one reference.
+ClipboardData* Make(uint32_t format)
+{
+    const uint8_t byte = 7;
+    auto* data = new ClipboardData(format, &byte, 1);
+    data->AddRef();
+    return data;
 }
 
 class ClipboardTest : public ::testing::Test
@@ -33,17 +44,23 @@ protected:
     void TearDown() override { Win32Layer::Reset(); }
 };
 
+// Unlinks the store from the system clipboard before it goes.
+struct LinkedClipboard : Clipboard
+{
+    ~LinkedClipboard() { ClipboardShutdown(*this); }
+};
+
 TEST_F(ClipboardTest, TextBlocksAreSizedForTheMeasuredText)
 {
     // Length -1 measures the text first; the block holds it and its terminator.
-    ClipboardData* measured = ClipboardData::CreateTextData(u"hello", -1);
+    ClipboardData* measured = CreateClipboardText(u"hello", -1);
     ASSERT_NE(measured, nullptr);
     EXPECT_EQ(measured->GetSize(), 12u);
     EXPECT_EQ(TextOf(measured), u"hello");
     EXPECT_EQ(measured->GetFormat(), 3u);
     EXPECT_EQ(measured->Release(), 0);
 
-    ClipboardData* cut = ClipboardData::CreateTextData(u"hello", 2);
+    ClipboardData* cut = CreateClipboardText(u"hello", 2);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->GetSize(), 6u);
     EXPECT_EQ(TextOf(cut), u"he");
@@ -51,51 +68,50 @@ TEST_F(ClipboardTest, TextBlocksAreSizedForTheMeasuredText)
     EXPECT_EQ(cut->Release(), 1);
     EXPECT_EQ(cut->Release(), 0);
 
-    EXPECT_EQ(ClipboardData::CreateTextData(nullptr, -1), nullptr);
-    EXPECT_EQ(ClipboardData::CreateTextData(u"x", -2), nullptr);
+    EXPECT_EQ(CreateClipboardText(nullptr, -1), nullptr);
+    EXPECT_EQ(CreateClipboardText(u"x", -2), nullptr);
 }
 
 TEST_F(ClipboardTest, ASecondTextReplacesTheFirst)
 {
     Clipboard clipboard;
-    clipboard.Init();
-    EXPECT_TRUE(clipboard.SetText(u"first", -1));
-    EXPECT_TRUE(clipboard.SetText(u"second", 6));
-    EXPECT_EQ(clipboard.GetEntryCount(), 1u);
+    ClipboardInit(clipboard);
+    EXPECT_TRUE(ClipboardSetText(clipboard, u"first", -1));
+    EXPECT_TRUE(ClipboardSetText(clipboard, u"second", 6));
+    EXPECT_EQ(clipboard.GetCount(), 1u);
     EXPECT_EQ(StoredText(clipboard), u"second");
-    EXPECT_EQ(clipboard.GetSystemLink(), nullptr); // not in system mode
+    EXPECT_EQ(clipboard.GetSystemClipboard(), nullptr); // not in system mode
     EXPECT_EQ(Win32Layer::ClipboardText(), u"");
 }
 
 TEST_F(ClipboardTest, TheOldestEntryMakesRoomForThe33rdFormat)
 {
     Clipboard clipboard;
-    const uint8_t byte = 7;
     for (uint32_t format = 10; format < 42; ++format) {
-        ClipboardData* data = ClipboardData::Create(format, &byte, 1);
-        ASSERT_TRUE(clipboard.SetData(data, false));
+        ClipboardData* data = Make(format);
+        ASSERT_TRUE(ClipboardSetData(clipboard, data, false));
         data->Release();
     }
-    EXPECT_EQ(clipboard.GetEntryCount(), 32u);
-    ClipboardData* newest = ClipboardData::Create(99, &byte, 1);
-    clipboard.SetData(newest, false);
+    EXPECT_EQ(clipboard.GetCount(), 32u);
+    ClipboardData* newest = Make(99);
+    ClipboardSetData(clipboard, newest, false);
     newest->Release();
-    EXPECT_EQ(clipboard.GetEntryCount(), 32u);
+    EXPECT_EQ(clipboard.GetCount(), 32u);
     EXPECT_FALSE(clipboard.GetData(10, nullptr));
     EXPECT_EQ(clipboard.GetFormatAt(0), 11u);
     EXPECT_EQ(clipboard.GetFormatAt(31), 99u);
 
     // Storing a format again moves it to the end.
-    ClipboardData* again = ClipboardData::Create(20, &byte, 1);
-    clipboard.SetData(again, false);
+    ClipboardData* again = Make(20);
+    ClipboardSetData(clipboard, again, false);
     again->Release();
     EXPECT_EQ(clipboard.GetFormatAt(31), 20u);
     EXPECT_EQ(clipboard.GetFormatAt(9), 21u);
 
-    EXPECT_EQ(clipboard.RemoveData(30), 1);
-    EXPECT_EQ(clipboard.RemoveData(30), 0);
-    EXPECT_EQ(clipboard.RemoveData(Clipboard::kAllFormats), 31);
-    EXPECT_EQ(clipboard.GetEntryCount(), 0u);
+    EXPECT_EQ(clipboard.RemoveData(30), 1u);
+    EXPECT_EQ(clipboard.RemoveData(30), 0u);
+    EXPECT_EQ(clipboard.RemoveData(Clipboard::kRemoveAll), 31u);
+    EXPECT_EQ(clipboard.GetCount(), 0u);
 }
 
 TEST_F(ClipboardTest, GetDataOfAnAbsentFormatGivesOutNull)
@@ -104,33 +120,22 @@ TEST_F(ClipboardTest, GetDataOfAnAbsentFormatGivesOutNull)
     ClipboardData* data = reinterpret_cast<ClipboardData*>(uintptr_t(1));
     EXPECT_FALSE(clipboard.GetData(3, &data));
     EXPECT_EQ(data, nullptr);
-    ClipboardData* zero = ClipboardData::Create(0, nullptr, 0);
-    EXPECT_FALSE(clipboard.SetData(zero, false)); // 0 would end the table
+    ClipboardData* zero = Make(0);
+    EXPECT_FALSE(ClipboardSetData(clipboard, zero, false)); // 0 would end the table
     zero->Release();
-    EXPECT_FALSE(clipboard.SetData(nullptr, false));
-}
-
-TEST_F(ClipboardTest, GetClipboardCreatesOneInstance)
-{
-    ASSERT_EQ(GetClipboard(false), nullptr);
-    Clipboard* first = GetClipboard(true);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(GetClipboard(true), first);
-    EXPECT_EQ(SetClipboard(nullptr), first);
-    EXPECT_EQ(GetClipboard(false), nullptr);
-    delete first;
+    EXPECT_FALSE(ClipboardSetData(clipboard, nullptr, false));
 }
 
 TEST_F(ClipboardTest, InSystemModeTextGoesOutAndComesInWithoutEchoes)
 {
-    Clipboard clipboard;
-    clipboard.SetMode(Clipboard::kModeSystem);
-    EXPECT_EQ(clipboard.GetSystemLink(), nullptr); // only once initialised
-    clipboard.Init();
-    ASSERT_NE(clipboard.GetSystemLink(), nullptr);
-    EXPECT_EQ(Win32Layer::ClipboardViewer(), clipboard.GetSystemLink()->GetWindow());
+    LinkedClipboard clipboard;
+    ClipboardSetMode(clipboard, kClipboardModeSystem);
+    EXPECT_EQ(clipboard.GetSystemClipboard(), nullptr); // only once initialised
+    ClipboardInit(clipboard);
+    ASSERT_NE(clipboard.GetSystemClipboard(), nullptr);
+    EXPECT_EQ(Win32Layer::ClipboardViewer(), clipboard.GetSystemClipboard()->GetWindow());
 
-    EXPECT_TRUE(clipboard.SetText(u"ours", -1));
+    EXPECT_TRUE(ClipboardSetText(clipboard, u"ours", -1));
     EXPECT_EQ(Win32Layer::ClipboardText(), u"ours");
     EXPECT_EQ(StoredText(clipboard), u"ours");
 
@@ -146,8 +151,8 @@ TEST_F(ClipboardTest, InSystemModeTextGoesOutAndComesInWithoutEchoes)
     EXPECT_EQ(setsAfter, setsBefore);
     EXPECT_EQ(Win32Layer::LiveGlobalBlocks(), 0u);
 
-    clipboard.SetMode(0);
-    EXPECT_EQ(clipboard.GetSystemLink(), nullptr);
+    ClipboardSetMode(clipboard, 0);
+    EXPECT_EQ(clipboard.GetSystemClipboard(), nullptr);
     EXPECT_EQ(Win32Layer::ClipboardViewer(), nullptr);
     ASSERT_TRUE(Win32Layer::CopyFromOtherProgram(u"ignored"));
     EXPECT_EQ(StoredText(clipboard), u"theirs");
@@ -155,14 +160,14 @@ TEST_F(ClipboardTest, InSystemModeTextGoesOutAndComesInWithoutEchoes)
 
 TEST_F(ClipboardTest, SystemFailuresLoseNoBlockAndKeepTheEntry)
 {
-    Clipboard clipboard;
-    clipboard.SetMode(Clipboard::kModeSystem);
-    clipboard.Init();
-    ClipboardSystemLink* link = clipboard.GetSystemLink();
+    LinkedClipboard clipboard;
+    ClipboardSetMode(clipboard, kClipboardModeSystem);
+    ClipboardInit(clipboard);
+    SystemClipboard* link = clipboard.GetSystemClipboard();
     ASSERT_NE(link, nullptr);
 
     Win32Layer::FailNextOpenClipboard();
-    EXPECT_TRUE(clipboard.SetText(u"a", -1));
+    EXPECT_TRUE(ClipboardSetText(clipboard, u"a", -1));
     EXPECT_EQ(StoredText(clipboard), u"a");
     EXPECT_EQ(Win32Layer::ClipboardText(), u"");
 
@@ -215,10 +220,10 @@ TEST_F(ClipboardTest, TheViewerChainPassesNotificationsOnAndHealsOnRemoval)
 
     HWND later = CreateWindowHeadless(u"Foreign", &ForeignViewer::Procedure, 0);
     {
-        Clipboard clipboard;
-        clipboard.SetMode(Clipboard::kModeSystem);
-        clipboard.Init();
-        ClipboardSystemLink* link = clipboard.GetSystemLink();
+        LinkedClipboard clipboard;
+        ClipboardSetMode(clipboard, kClipboardModeSystem);
+        ClipboardInit(clipboard);
+        SystemClipboard* link = clipboard.GetSystemClipboard();
         EXPECT_EQ(link->GetNextViewer(), before);
         // Joining notifies the link before it knows its next viewer: nothing is passed on.
         EXPECT_EQ(ForeignViewer::sDraws, 1);

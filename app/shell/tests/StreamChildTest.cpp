@@ -1,4 +1,4 @@
-#include "app/shell/StreamChild.h"
+#include "AxlNetwork/AxlInternet/StreamChild.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -57,11 +57,11 @@ TEST_F(StreamChildTest, OpenChecksTheWindowAgainstTheParent)
         {0, 100, true},
     };
     for (const Case& c : cases) {
-        StreamChild child;
+        Zo::IO::StreamChild child;
         EXPECT_EQ(child.Open(&mParent, c.start, c.size), c.opens) << c.start << "+" << c.size;
         EXPECT_EQ(child.GetAccessFlags(), c.opens ? Zo::IO::kAccessFlagRead : Zo::IO::kAccessFlagNone);
     }
-    StreamChild child;
+    Zo::IO::StreamChild child;
     EXPECT_FALSE(child.Open(nullptr, 0, 1));
     WriteOnlyStream writeOnly;
     EXPECT_FALSE(child.Open(&writeOnly, 0, 1));
@@ -71,7 +71,7 @@ TEST_F(StreamChildTest, OpenChecksTheWindowAgainstTheParent)
 
 TEST_F(StreamChildTest, ReadsAreLimitedToTheWindow)
 {
-    StreamChild child(&mParent, 40, 30);
+    Zo::IO::StreamChild child(&mParent, 40, 30);
     uint8_t buffer[100] = {};
     ASSERT_TRUE(child.SetPosition(20, Zo::IO::kPositionTypeBegin));
     EXPECT_EQ(child.Read(buffer, 100), 10u);
@@ -89,21 +89,23 @@ TEST_F(StreamChildTest, ReadsAreLimitedToTheWindow)
 
 TEST_F(StreamChildTest, PositionsStayInsideTheWindow)
 {
-    StreamChild child(&mParent, 0, 50);
+    Zo::IO::StreamChild child(&mParent, 0, 50);
     EXPECT_EQ(child.GetPosition(Zo::IO::kPositionTypeEnd), -50);
     EXPECT_EQ(child.GetPosition(Zo::IO::kPositionTypeCurrent), 0);
-    EXPECT_FALSE(child.SetPosition(50, Zo::IO::kPositionTypeBegin));
+    EXPECT_FALSE(child.SetPosition(51, Zo::IO::kPositionTypeBegin));
     EXPECT_FALSE(child.SetPosition(-1, Zo::IO::kPositionTypeBegin));
     EXPECT_TRUE(child.SetPosition(-10, Zo::IO::kPositionTypeEnd));
     EXPECT_EQ(child.GetPosition(Zo::IO::kPositionTypeBegin), 40);
-    EXPECT_FALSE(child.SetPosition(10, Zo::IO::kPositionTypeCurrent));
+    EXPECT_FALSE(child.SetPosition(11, Zo::IO::kPositionTypeCurrent)); // past the end
     EXPECT_EQ(child.GetPosition(Zo::IO::kPositionTypeBegin), 40);
+    EXPECT_TRUE(child.SetPosition(10, Zo::IO::kPositionTypeCurrent)); // the end itself
+    EXPECT_EQ(child.GetAvailable(), 0u);
     EXPECT_FALSE(child.SetSize(10));
 }
 
 TEST_F(StreamChildTest, AClosedChildRefusesEverything)
 {
-    StreamChild child(&mParent, 10, 20);
+    Zo::IO::StreamChild child(&mParent, 10, 20);
     EXPECT_TRUE(child.Close());
     EXPECT_EQ(child.GetSize(), 0u);
     EXPECT_EQ(child.GetAccessFlags(), Zo::IO::kAccessFlagNone);
@@ -112,14 +114,14 @@ TEST_F(StreamChildTest, AClosedChildRefusesEverything)
     EXPECT_EQ(child.Read(&byte, 1), Zo::IO::kSizeTypeError);
     EXPECT_FALSE(child.Write(&byte, 1));
     EXPECT_FALSE(child.SetPosition(0, Zo::IO::kPositionTypeBegin));
-    StreamChild never;
+    Zo::IO::StreamChild never;
     EXPECT_FALSE(never.Write(&byte, 1));
     EXPECT_TRUE(child.Open(&mParent, 0, 5)); // a closed child opens again
 }
 
 TEST_F(StreamChildTest, WritesGoToTheParentUpToTheWindowEnd)
 {
-    StreamChild child(&mParent, 95, 5);
+    Zo::IO::StreamChild child(&mParent, 95, 5);
     ASSERT_TRUE(child.SetPosition(3, Zo::IO::kPositionTypeBegin));
     const uint8_t bytes[4] = {0xA0, 0xA1, 0xA2, 0xA3};
     EXPECT_TRUE(child.Write(bytes, 4));
@@ -133,7 +135,7 @@ TEST_F(StreamChildTest, WritesGoToTheParentUpToTheWindowEnd)
 
 TEST_F(StreamChildTest, ReportsItsTypeAndFreesItselfOnTheLastRelease)
 {
-    auto* child = new StreamChild(&mParent, 0, 1);
+    auto* child = new Zo::IO::StreamChild(&mParent, 0, 1);
     EXPECT_EQ(child->GetType(), 0x3472233Au);
     EXPECT_EQ(child->AddRef(), 1);
     EXPECT_EQ(child->AddRef(), 2);

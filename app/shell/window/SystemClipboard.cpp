@@ -1,6 +1,8 @@
-#include "app/shell/window/ClipboardSystemLink.h"
+#include "app/shell/window/SystemClipboard.h"
 
-#include "app/shell/window/Clipboard.h"
+#include "app/shell/window/ClipboardOperations.h"
+
+#include "Core/AxlKernel/system/Clipboard.h"
 
 #include <cstring>
 
@@ -8,11 +10,11 @@ namespace {
 constexpr const char16_t* kClassName = u"ZoClipboardClass";
 }
 
-ClipboardSystemLink::ClipboardSystemLink(Clipboard* owner) : mOwner(owner)
+SystemClipboard::SystemClipboard(Clipboard* owner) : mOwner(owner)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &ClipboardSystemLink::Procedure;
+    windowClass.lpfnWndProc = &SystemClipboard::Procedure;
     windowClass.cbWndExtra = 4;
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass); // fails harmlessly when a link registered it before
@@ -24,7 +26,7 @@ ClipboardSystemLink::ClipboardSystemLink(Clipboard* owner) : mOwner(owner)
     mNextViewer = SetClipboardViewer(mWindow);
 }
 
-ClipboardSystemLink::~ClipboardSystemLink()
+SystemClipboard::~SystemClipboard()
 {
     if (!mWindow)
         return;
@@ -33,7 +35,7 @@ ClipboardSystemLink::~ClipboardSystemLink()
     DestroyWindow(mWindow);
 }
 
-bool ClipboardSystemLink::WriteText(const char16_t* text, uint32_t length)
+bool SystemClipboard::WriteText(const char16_t* text, uint32_t length)
 {
     if (!mEnabled || mImportDepth != 0 || (!text && length > 0))
         return false;
@@ -57,7 +59,7 @@ bool ClipboardSystemLink::WriteText(const char16_t* text, uint32_t length)
     return written;
 }
 
-bool ClipboardSystemLink::ReadText(std::u16string& text)
+bool SystemClipboard::ReadText(std::u16string& text)
 {
     text.clear();
     if (!mEnabled || mExportDepth != 0)
@@ -86,9 +88,9 @@ bool ClipboardSystemLink::ReadText(std::u16string& text)
     return read;
 }
 
-LRESULT ClipboardSystemLink::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT SystemClipboard::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* link = reinterpret_cast<ClipboardSystemLink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* link = reinterpret_cast<SystemClipboard*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!link || !link->mEnabled)
         return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
@@ -102,7 +104,7 @@ LRESULT ClipboardSystemLink::Procedure(HWND window, UINT message, WPARAM wParam,
         std::u16string text;
         if (link->mOwner && link->ReadText(text)) {
             ++link->mImportDepth; // the owner's store must not write the text back
-            link->mOwner->SetText(text.c_str(), int32_t(text.size()));
+            ClipboardSetText(*link->mOwner, text.c_str(), int32_t(text.size()));
             --link->mImportDepth;
         }
         if (link->mNextViewer)

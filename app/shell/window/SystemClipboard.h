@@ -1,5 +1,5 @@
 #pragma once
-// The link of the program's clipboard to the system clipboard: a hidden window in the
+// The link of the program's clipboard store to the system clipboard: a hidden window in the
 // clipboard-viewer chain that takes in text other programs copy, and the writing and reading
 // of 16-bit text. The import and export depths keep the two directions from feeding each
 // other when the system notifies the viewer during the program's own write.
@@ -10,16 +10,16 @@
 
 class Clipboard;
 
-class ClipboardSystemLink
+class SystemClipboard
 {
 public:
     // Registers the window class, creates the hidden window and joins the viewer chain.
     // The link exists even when the window could not be made (it then never imports).
-    explicit ClipboardSystemLink(Clipboard* owner);
+    explicit SystemClipboard(Clipboard* owner);
     // Leaves the viewer chain and destroys the window.
-    ~ClipboardSystemLink();
-    ClipboardSystemLink(const ClipboardSystemLink&) = delete;
-    ClipboardSystemLink& operator=(const ClipboardSystemLink&) = delete;
+    ~SystemClipboard();
+    SystemClipboard(const SystemClipboard&) = delete;
+    SystemClipboard& operator=(const SystemClipboard&) = delete;
 
     // The system clipboard holds the text alone afterwards; false while disabled or
     // importing, or when the system refuses.
