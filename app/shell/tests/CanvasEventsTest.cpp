@@ -498,4 +498,44 @@ TEST_F(CanvasEventsTest, PrivateCursorMessagesSetTheCursorAndMoveThePointer)
     EXPECT_EQ(Win32Layer::GetCurrentCursor(), cursor);
 }
 
+TEST_F(CanvasEventsTest, FullScreenKeepsTheWindowedPlacementToComeBackTo)
+{
+    mCanvas.SetStyleFlags(10); // caption and minimise box
+    mCanvas.Show(true);
+    const RECT windowed = mCanvas.GetSavedClientRect();
+    ExpectRect(windowed, 101, 121, 739, 579);
+
+    mCanvas.SetFullScreen(true, 0, 0); // keeps size and position, without a frame
+    EXPECT_TRUE(mCanvas.IsFullScreen());
+    const DWORD style = DWORD(GetWindowLongPtrW(mWindow, GWL_STYLE));
+    EXPECT_EQ(style & WS_CAPTION, 0u);
+    EXPECT_EQ(style & WS_POPUP, WS_POPUP);
+    RECT window{};
+    GetWindowRect(mWindow, &window);
+    ExpectRect(window, 100, 100, 740, 580);
+    const size_t calls = Win32Layer::CallLog().size();
+    mCanvas.SetFullScreen(true, 0, 0);
+    EXPECT_EQ(Win32Layer::CallLog().size(), calls); // already on: nothing
+
+    mCanvas.SetFullScreen(false, 0, 0);
+    EXPECT_FALSE(mCanvas.IsFullScreen());
+    EXPECT_EQ(DWORD(GetWindowLongPtrW(mWindow, GWL_STYLE)) & WS_CAPTION, WS_CAPTION);
+    ExpectRect(mCanvas.GetClientRectOnScreen(), 101, 121, 739, 579);
+}
+
+TEST_F(CanvasEventsTest, LockingWithAFramePendingDropsThePendingPaint)
+{
+    mCanvas.SetBehaviourFlags(0x0A); // continuous redraw without reading the queue
+    EXPECT_TRUE(mCanvas.PumpMessages());
+    EXPECT_TRUE(Win32Layer::IsInvalid(mWindow));
+    mCanvas.LockRedraw(true);
+    EXPECT_FALSE(Win32Layer::IsInvalid(mWindow));
+    EXPECT_TRUE(mCanvas.IsFramePending());
+    SendMessageW(mWindow, WM_PAINT, 0, 0); // a locked paint sends nothing
+    EXPECT_EQ(mCanvas.GetPaintCount(), 0u);
+    EXPECT_TRUE(mCanvas.IsFramePending());
+    mCanvas.LockRedraw(false);
+    EXPECT_EQ(mCanvas.GetPaintCount(), 1u);
+}
+
 } // namespace
