@@ -538,4 +538,52 @@ TEST_F(CanvasEventsTest, LockingWithAFramePendingDropsThePendingPaint)
     EXPECT_EQ(mCanvas.GetPaintCount(), 1u);
 }
 
+TEST_F(CanvasEventsTest, SizingKeepsWidthMinusHeightWhenAsked)
+{
+    struct Case
+    {
+        WPARAM edge;
+        RECT proposed, expected;
+    };
+    // The window is (100, 100, 740, 580); the dragged edge's change is copied across.
+    const Case cases[] = {
+        {WMSZ_RIGHT, {100, 100, 760, 580}, {100, 100, 760, 600}},
+        {WMSZ_LEFT, {90, 100, 740, 580}, {90, 90, 740, 580}},
+        {WMSZ_TOPRIGHT, {100, 90, 740, 580}, {100, 90, 750, 580}},
+        {WMSZ_BOTTOMLEFT, {100, 100, 740, 610}, {70, 100, 740, 610}},
+        {WMSZ_BOTTOM, {100, 100, 740, 590}, {100, 100, 750, 590}},
+    };
+    mCanvas.SetBehaviourFlags(0x23);
+    for (const Case& c : cases) {
+        RECT rect = c.proposed;
+        EXPECT_EQ(Send(WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&rect)), 1);
+        ExpectRect(rect, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom);
+    }
+    mCanvas.SetBehaviourFlags(0x22);
+    RECT rect = cases[0].proposed;
+    Send(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
+    ExpectRect(rect, 100, 100, 760, 580);
+}
+
+TEST_F(CanvasEventsTest, TheMinimumTrackingSizeIsTheMinimumClientAreaAndTheFrame)
+{
+    mCanvas.SetMinClientSize(320, 200);
+    ExpectRect(mCanvas.GetClientRectOnScreen(), 101, 121, 739, 579); // already larger
+    MINMAXINFO info{};
+    Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 322); // one-pixel border on each side
+    EXPECT_EQ(info.ptMinTrackSize.y, 222); // and the 20-pixel caption
+}
+
+TEST_F(CanvasEventsTest, AChangedMouseSettingIsReadAgainBeforeItIsRestored)
+{
+    Win32Layer::SetSystemParameter(SPI_GETCURSORSHADOW, 0); // the user turns the shadow off
+    Send(WM_SETTINGCHANGE, SPI_SETCURSORSHADOW);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    Win32Layer::MouseLeft(mWindow);
+    EXPECT_TRUE(mCanvas.PumpMessages());
+    EXPECT_EQ(Win32Layer::GetSystemParameter(SPI_GETCURSORSHADOW), 0);
+    EXPECT_EQ(Win32Layer::GetSystemParameter(SPI_GETMOUSESONAR), 1);
+}
+
 } // namespace
