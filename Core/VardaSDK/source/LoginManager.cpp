@@ -805,6 +805,8 @@ void LoginManager::checkAgeRequirement(const char* country, int32_t dobPart1, in
 
 void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValidateErrorList*, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateAgeCheck)
+        return;
     if (error != ERR_OK || !reply) {
         mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
                             error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
@@ -819,6 +821,8 @@ void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValid
 
 void LoginManager::onPasswordRules(const PasswordRulesInfo* reply, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateCreateAccount)
+        return;
     if (error != ERR_OK || !reply) {
         mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
                             error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
@@ -859,7 +863,7 @@ void LoginManager::createAccount(const CreateAccountParameters& parameters)
 void LoginManager::onCreateAccount(const CreateAccountResponse* reply, const FieldValidateErrorList* errors,
                                    uint32_t error, JobId)
 {
-    if (getState() < CONNECTED)
+    if (getState() < CONNECTED || mCurrent != LoginStateCreateAccount)
         return;
     LoginData& data = getLoginData();
     if (reply && !reply->mPersonaName.empty())
@@ -1358,6 +1362,8 @@ void LoginManager::finishDocument(uint32_t error)
 
 void LoginManager::onDocumentAccount(const AccountInfo* reply, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateAuthenticated)
+        return;
     if (error != ERR_OK || !reply) {
         finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
         return;
@@ -1374,6 +1380,8 @@ void LoginManager::onDocumentAccount(const AccountInfo* reply, uint32_t error, J
 
 void LoginManager::onDocumentTosInfo(const GetTosInfoResponse* reply, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateAuthenticated)
+        return;
     if (error != ERR_OK || !reply) {
         finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
         return;
@@ -1399,6 +1407,8 @@ void LoginManager::onDocumentTosInfo(const GetTosInfoResponse* reply, uint32_t e
 
 void LoginManager::onDocumentContent(const GetLegalDocContentResponse* reply, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateAuthenticated)
+        return;
     if (error != ERR_OK || !reply) {
         finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
         return;
