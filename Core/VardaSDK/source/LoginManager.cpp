@@ -1085,7 +1085,7 @@ void LoginManager::fetchTerms(const char* path)
         // A one-character name is no address: the documents held are shown as they are.
         if (!path[1] || !data.documentBase[1])
             tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
-        else if (!startDownload(path))
+        else if (!startDownload(path, data.documentBase))
             termsUnavailable();
         return;
     }
@@ -1233,10 +1233,10 @@ void LoginManager::onLogout(uint32_t error, JobId)
 
 // ---- document downloads ----
 
-bool LoginManager::startDownload(const char* path)
+bool LoginManager::startDownload(const char* path, const char* base)
 {
     mHub.removeIdler(this);
-    if (mDownload->start(path, getLoginData().documentBase, mHub.getInitParameters().plainTextLegalDocuments) != 1)
+    if (mDownload->start(path, base, mHub.getInitParameters().plainTextLegalDocuments) != 1)
         return false;
     mHub.addIdler(this);
     return true;
@@ -1397,8 +1397,7 @@ void LoginManager::onDocumentTosInfo(const GetTosInfoResponse* reply, uint32_t e
         finishDocument(ERR_SYSTEM);
         return;
     }
-    SdkCopy(getLoginData().documentBase, sizeof getLoginData().documentBase, reply->mDocumentBase.c_str());
-    if (!startDownload(path.c_str())) {
+    if (!startDownload(path.c_str(), reply->mDocumentBase.c_str())) {
         const int status = mDownload->getFailureStatus();
         failDownload();
         finishDocument(uint32_t(status));

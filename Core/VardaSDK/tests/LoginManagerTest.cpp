@@ -836,4 +836,53 @@ TEST_F(LoginDocumentsTest, SignedInUserGetsTheDocumentsOnceThenFromTheCache)
     EXPECT_EQ(mHeard, "");
 }
 
+TEST_F(LoginDocumentsTest, LongAddressesAreFetchedWholeAndOverlongOnesRefused)
+{
+    signIn();
+    mHub->idle();
+    mHeard.clear();
+    EXPECT_NE(manager().getTermsAndConditionsContent(documentCallback()), 0u);
+    AccountInfo account(kMemoryGroupSdk);
+    ASSERT_TRUE(reply(1, 30, 0, Encode(account)));
+    GetTosInfoResponse paths(kMemoryGroupSdk);
+    paths.mDocumentBase.set((mDocs.Base() + "/" + std::string(128 - mDocs.Base().size() - 1, 'b')).c_str());
+    paths.mTosPath.set(std::string(128, 't').c_str()); // 256 characters together: allowed
+    paths.mPrivacyPolicyPath.set("p");
+    ASSERT_TRUE(reply(1, 42, 0, Encode(paths)));
+    ASSERT_TRUE(idleUntil([&] { return heard("document"); }));
+    EXPECT_EQ(mHeard, "document 404 (none) 0;");
+    ASSERT_EQ(mDocs.Requests().size(), 1u);
+    EXPECT_EQ(mDocs.Requests()[0].mPath.size(), 256u - mDocs.Base().size());
+
+    // Longer texts than the record allows (the server's mistake) give an address over 299
+    // characters: refused at once, no request.
+    mHub->idle();
+    mHeard.clear();
+    EXPECT_NE(manager().getTermsAndConditionsContent(documentCallback()), 0u);
+    ASSERT_TRUE(reply(1, 30, 0, Encode(account)));
+    paths.mTosPath.set(std::string(200, 't').c_str());
+    paths.mDocumentBase.set((mDocs.Base() + "/" + std::string(120, 'b')).c_str());
+    ASSERT_TRUE(reply(1, 42, 0, Encode(paths)));
+    EXPECT_EQ(mHeard, "document -1 (none) 0;");
+    EXPECT_FALSE(manager().isDownloading());
+    EXPECT_EQ(mDocs.Requests().size(), 1u);
+
+    // The request that failed leaves nothing busy: the other document can be asked for.
+    mHub->idle();
+    mHeard.clear();
+    EXPECT_NE(manager().getPrivacyPolicyContent(documentCallback()), 0u);
+    EXPECT_EQ(mHeard, "");
+}
+
+TEST_F(LoginManagerTest, LogoutWithCallbackBeforeSignInCallsTheCallback)
+{
+    manager().logoutWithCallback(
+        LoginManager::Completion::make(static_cast<LoginManagerTest*>(this), &LoginManagerTest::onLogoutDone));
+    ASSERT_EQ(count(1, 70), 1u);
+    ASSERT_TRUE(reply(1, 70, 0x20001, {}));
+    EXPECT_EQ(mHeard, "logoutDone " + std::to_string(0x20001) + ";");
+    EXPECT_EQ(state(), CONNECTED);
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStateInit);
+}
+
 } // namespace

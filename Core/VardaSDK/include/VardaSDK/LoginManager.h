@@ -254,7 +254,7 @@ private:
     const void* stateOwner() const;
     void ownByState(JobId id);
     UtilComponent* util() const;
-    bool startDownload(const char* path);
+    bool startDownload(const char* path, const char* base);
     void stopDownload();
     void failDownload();
     void idle(uint32_t now, uint32_t elapsed) override;
