@@ -110,6 +110,16 @@ protected:
         ASSERT_TRUE(reply(1, 40, 0, loginReply(terms, tosRequired)));
     }
 
+    // From the start to the terms of an account creation, past an age check.
+    void toAccountTerms(const char* country, int32_t dob1, int32_t dob2, int32_t dob3)
+    {
+        manager().startLogin();
+        manager().startCreateAccount();
+        manager().checkAgeRequirement(country, dob1, dob2, dob3);
+        CheckAgeReqResponse ok(kMemoryGroupSdk);
+        ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+    }
+
     void signIn()
     {
         toPersonaSelect();
@@ -405,11 +415,7 @@ TEST_F(LoginManagerTest, CreatedAccountSignsInByEmailOrExpressLogin)
 {
     for (bool withEmail : {true, false}) {
         make();
-        manager().startLogin();
-        manager().startCreateAccount();
-        manager().checkAgeRequirement("GB", 2, 4, 1990);
-        CheckAgeReqResponse ok(kMemoryGroupSdk);
-        ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+        toAccountTerms("GB", 2, 4, 1990);
         GetTosInfoResponse noPaths(kMemoryGroupSdk);
         ASSERT_TRUE(reply(1, 42, 0, Encode(noPaths)));
         GetLegalDocContentResponse text(kMemoryGroupSdk);
@@ -745,11 +751,7 @@ TEST_F(LoginDocumentsTest, MissingTermsLetASignInGoOnButStopAnAccountCreation)
     EXPECT_FALSE(manager().isDownloading());
 
     make();
-    manager().startLogin();
-    manager().startCreateAccount();
-    manager().checkAgeRequirement("US", 1, 3, 1980);
-    CheckAgeReqResponse ok(kMemoryGroupSdk);
-    ASSERT_TRUE(reply(1, 51, 0, Encode(ok)));
+    toAccountTerms("US", 1, 3, 1980);
     GetTosInfoResponse paths(kMemoryGroupSdk);
     paths.mTosPath.set("tos.txt");
     paths.mDocumentBase.set(base().c_str());

@@ -162,6 +162,17 @@ protected:
         }
         return done();
     }
+    // The hub over a plain main connection to the RPC test server at port, connected.
+    bool connectPlain(uint16_t port)
+    {
+        if (port == 0)
+            return false;
+        mRedirector.AnswerServer("127.0.0.1", 0, port, false);
+        VardaHub::InitParameters p = parameters();
+        p.secure = false;
+        make(p);
+        return connectAndWait();
+    }
     bool connectAndWait(uint32_t until = CONNECTED)
     {
         manager().connect(ConnectionManager::ConnectCallback::make(this, &LoopbackTest::onMessages), false);
@@ -711,13 +722,7 @@ TEST_F(LoopbackTest, SilentLoginWithDownloadedTermsSignsInOnceAccepted)
     mServer.Script(1, 50, {RpcAction::Reply(silent)});
     mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
     mServer.Script(1, 41, {RpcAction::Raw({})});
-    const uint16_t port = startServer(false);
-    ASSERT_NE(port, 0);
-    mRedirector.AnswerServer("127.0.0.1", 0, port, false);
-    VardaHub::InitParameters p = parameters();
-    p.secure = false;
-    make(p);
-    ASSERT_TRUE(connectAndWait());
+    ASSERT_TRUE(connectPlain(startServer(false)));
 
     LoginManager& login = *mHub->getLoginManager(0);
     LoginHeard heard;
@@ -801,13 +806,7 @@ TEST_F(LoopbackTest, NetworkInformationCarriesTheMeasuredQualityOfService)
     mServer.Script(1, 40, {RpcAction::Reply(loginReply)});
     mServer.Script(1, 110, {RpcAction::Reply(session)});
     mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
-    const uint16_t port = mServer.StartPlain();
-    ASSERT_NE(port, 0);
-    mRedirector.AnswerServer("127.0.0.1", 0, port, false);
-    VardaHub::InitParameters p = parameters();
-    p.secure = false;
-    make(p);
-    ASSERT_TRUE(connectAndWait());
+    ASSERT_TRUE(connectPlain(mServer.StartPlain()));
 
     LoginManager& login = *mHub->getLoginManager(0);
     login.startLogin();
