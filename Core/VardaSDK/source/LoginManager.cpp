@@ -33,6 +33,14 @@ constexpr uint32_t kInvalidMaster = 0x280001;       // AUTH_ERR_INV_MASTER
 constexpr uint32_t kDeactivated = 0x290001;         // AUTH_ERR_DEACTIVATED
 constexpr uint32_t kPcLoginToken = TokenTypeValues::PCLOGINTOKEN;
 
+// The document texts are kept in fields of 127 characters: a longer one is not kept cut
+// (a cut address names some other document).
+bool DocumentTextsFit(const TdfString& path, const TdfString& privacyPath, const TdfString& base)
+{
+    constexpr uint32_t kLongest = sizeof(LoginData::tosPath) - 1;
+    return path.length() <= kLongest && privacyPath.length() <= kLongest && base.length() <= kLongest;
+}
+
 } // namespace
 
 LoginManager::LoginManager(VardaHub& hub, uint32_t userIndex)
@@ -483,15 +491,15 @@ bool LoginManager::acceptLoginReply(uint32_t error)
     return true;
 }
 
-void LoginManager::requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath,
-                                const char* documentBase, LoginStateId next)
+void LoginManager::requireTerms(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                                const TdfString& documentBase, LoginStateId next)
 {
     LoginData& data = getLoginData();
     data.tosRequired = tosRequired;
-    if (tosPath[0] && documentBase[0]) {
-        SdkCopy(data.documentBase, sizeof data.documentBase, documentBase);
-        SdkCopy(data.privacyPath, sizeof data.privacyPath, privacyPath);
-        SdkCopy(data.tosPath, sizeof data.tosPath, tosPath);
+    if (!tosPath.empty() && !documentBase.empty() && DocumentTextsFit(tosPath, privacyPath, documentBase)) {
+        SdkCopy(data.documentBase, sizeof data.documentBase, documentBase.c_str());
+        SdkCopy(data.privacyPath, sizeof data.privacyPath, privacyPath.c_str());
+        SdkCopy(data.tosPath, sizeof data.tosPath, tosPath.c_str());
     }
     changeState(LoginStateTermsOfService, next);
 }
@@ -524,8 +532,8 @@ void LoginManager::onLogin(const LoginResponse* reply, const CreateAccountRespon
         return;
     }
     if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
-        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                     reply->mDocumentBase.c_str(), LoginStatePersonaSelect);
+        requireTerms(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                     reply->mDocumentBase, LoginStatePersonaSelect);
         return;
     }
     changeState(LoginStatePersonaSelect);
@@ -550,8 +558,8 @@ void LoginManager::onFullLogin(const FullLoginResponse* reply, uint32_t error, J
     sendPostAuth();
     CopyTdf(*mSession, reply->mSessionInfo);
     sessionKnown();
-    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                      reply->mDocumentBase.c_str());
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                      reply->mDocumentBase);
 }
 
 void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const ConsoleCreateAccountRequest*,
@@ -576,14 +584,14 @@ void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const Console
     data.loginBool1 = reply->mIsAnonymous;
     data.needsLegalConfirm = reply->mIsOfLegalContactAge;
     sendPostAuth();
-    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                      reply->mDocumentBase.c_str());
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                      reply->mDocumentBase);
 }
 
-void LoginManager::afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath,
-                                     const char* documentBase)
+void LoginManager::afterSessionLogin(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                                     const TdfString& documentBase)
 {
-    if ((tosPath[0] && documentBase[0]) || tosRequired) {
+    if ((!tosPath.empty() && !documentBase.empty()) || tosRequired) {
         requireTerms(tosRequired, tosPath, privacyPath, documentBase, LoginStateAuthenticated);
         mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
         return;
@@ -1138,6 +1146,10 @@ void LoginManager::onTosInfo(const GetTosInfoResponse* reply, uint32_t error, Jo
     data.storedCreateAccount.mCreateAccountParameters.mOptInA = uint8_t(reply->mEulaVersion);
     data.storedCreateAccount.mCreateAccountParameters.mOptInB = uint8_t(reply->mPolicyVersion);
     if (!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) {
+        if (!DocumentTextsFit(reply->mTosPath, reply->mPrivacyPolicyPath, reply->mDocumentBase)) {
+            termsUnavailable();
+            return;
+        }
         SdkCopy(data.documentBase, sizeof data.documentBase, reply->mDocumentBase.c_str());
         SdkCopy(data.privacyPath, sizeof data.privacyPath, reply->mPrivacyPolicyPath.c_str());
         SdkCopy(data.tosPath, sizeof data.tosPath, reply->mTosPath.c_str());

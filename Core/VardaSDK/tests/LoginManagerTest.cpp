@@ -876,6 +876,27 @@ TEST_F(LoginDocumentsTest, LongAddressesAreFetchedWholeAndOverlongOnesRefused)
     EXPECT_EQ(mHeard, "");
 }
 
+TEST_F(LoginManagerTest, DocumentNamesTooLongToKeepAreNotFetchedCut)
+{
+    manager().startLogin();
+    manager().login("a@b.c", kPassword, nullptr, 0);
+    LoginResponse response(kMemoryGroupSdk);
+    const std::string longPath(150, 'p');
+    response.mTosPath.set(longPath.c_str());
+    response.mDocumentBase.set("http://docs.example/");
+    ASSERT_TRUE(reply(1, 40, 0, Encode(response)));
+    ASSERT_EQ(manager().getCurrentStateId(), LoginStateTermsOfService);
+    EXPECT_STREQ(manager().peekLoginData()->tosPath, "");
+    EXPECT_FALSE(manager().isDownloading());
+    ASSERT_EQ(count(1, 42), 1u); // asked for by country instead
+    GetTosInfoResponse info(kMemoryGroupSdk);
+    info.mTosPath.set(longPath.c_str());
+    info.mDocumentBase.set("http://docs.example/");
+    ASSERT_TRUE(reply(1, 42, 0, Encode(info)));
+    EXPECT_FALSE(manager().isDownloading());
+    EXPECT_EQ(manager().getCurrentStateId(), LoginStatePersonaSelect); // as if the terms were unavailable
+}
+
 TEST_F(LoginManagerTest, LogoutWithCallbackBeforeSignInCallsTheCallback)
 {
     manager().logoutWithCallback(

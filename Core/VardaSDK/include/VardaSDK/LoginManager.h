@@ -22,6 +22,7 @@ namespace Varda {
 
 class AuthenticationComponent;
 class DocumentDownload;
+class TdfString;
 class UtilComponent;
 struct LoginData;
 class VardaHub;
@@ -205,13 +206,14 @@ private:
     bool startAllowed();
     // False (after the fail-fast notice) when a login reply is not to be handled further.
     bool acceptLoginReply(uint32_t error);
-    void afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath, const char* documentBase);
+    void afterSessionLogin(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                           const TdfString& documentBase);
     AuthenticationComponent* authentication() const;
     void sendPostAuth();
     void completeIfReady();
     void sessionKnown();
-    void requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath, const char* documentBase,
-                      LoginStateId next);
+    void requireTerms(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                      const TdfString& documentBase, LoginStateId next);
 
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,
                        uint32_t reason) override;
