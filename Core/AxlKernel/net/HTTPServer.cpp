@@ -360,6 +360,12 @@ std::u16string HTTPServer::GetLogDirectory()
     return mLogDirectory;
 }
 
+std::u16string HTTPServer::GetErrorPageDirectory()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mErrorPageDirectory;
+}
+
 std::u16string HTTPServer::GetDocumentRoot()
 {
     Zo::Thread::AutoMutex lock(mLock);
