@@ -70,7 +70,9 @@ bool HTTPRequestReader::ParseRequestLine()
     const std::string& line = mLines.front();
     const size_t space = line.find(' ');
     mMethod = line.substr(0, space);
-    Zo::StdC::Strupr(mMethod.data());
+    // Every byte, NULs included, so that no text after a NUL keeps its case.
+    for (char& c : mMethod)
+        c = Zo::StdC::ToUpperAscii(c);
     if (space != std::string::npos)
     {
         const size_t next = line.find(' ', space + 1);
