@@ -331,54 +331,42 @@ std::vector<std::string> AppHTTPServerJob::BuildResponseHead(AppHTTPServer* serv
 
 bool AppHTTPServerJob::SkipBody()
 {
-    char buffer[kSendBufferSize];
-    while (mBodyLeft > 0)
-    {
-        const uint32_t buffered = mReader.BufferedSize();
-        if (buffered > 0)
-        {
-            const uint32_t take = uint32_t(std::min<uint64_t>(buffered, mBodyLeft));
-            mReader.Consume(take);
-            mBodyLeft -= take;
-            continue;
-        }
-        const int32_t received = Receive(buffer, uint32_t(std::min<uint64_t>(sizeof buffer, mBodyLeft)), mTimeoutMs);
-        if (received <= 0)
-            return false;
-        mBodyLeft -= uint64_t(received);
-    }
-    return true;
+    return CopyBody(nullptr, mBodyLeft) >= 0;
 }
 
 int64_t AppHTTPServerJob::ReadBody(Zo::IO::IStream* stream, uint64_t maximum)
 {
-    if (!stream)
-        return -1;
+    return stream ? CopyBody(stream, maximum) : -1;
+}
+
+int64_t AppHTTPServerJob::CopyBody(Zo::IO::IStream* stream, uint64_t maximum)
+{
     uint64_t wanted = std::min(maximum, mBodyLeft);
     int64_t copied = 0;
     char buffer[kSendBufferSize];
     while (wanted > 0)
     {
-        const uint32_t buffered = mReader.BufferedSize();
-        if (buffered > 0)
+        const char* data = buffer;
+        uint32_t count = mReader.BufferedSize();
+        if (count > 0)
         {
-            const uint32_t take = uint32_t(std::min<uint64_t>(buffered, wanted));
-            if (!stream->Write(mReader.Buffered(), take))
-                return -1;
-            mReader.Consume(take);
-            mBodyLeft -= take;
-            wanted -= take;
-            copied += take;
-            continue;
+            data = mReader.Buffered();
+            count = uint32_t(std::min<uint64_t>(count, wanted));
         }
-        const int32_t received = Receive(buffer, uint32_t(std::min<uint64_t>(sizeof buffer, wanted)), mTimeoutMs);
-        if (received <= 0)
+        else
+        {
+            const int32_t received = Receive(buffer, uint32_t(std::min<uint64_t>(sizeof buffer, wanted)), mTimeoutMs);
+            if (received <= 0)
+                return -1;
+            count = uint32_t(received);
+        }
+        if (stream && !stream->Write(data, count))
             return -1;
-        mBodyLeft -= uint64_t(received);
-        wanted -= uint64_t(received);
-        if (!stream->Write(buffer, uint32_t(received)))
-            return -1;
-        copied += received;
+        if (data != buffer)
+            mReader.Consume(count);
+        mBodyLeft -= count;
+        wanted -= count;
+        copied += count;
     }
     return copied;
 }

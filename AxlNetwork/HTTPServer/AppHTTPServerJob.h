@@ -63,7 +63,10 @@ private:
     int32_t Respond(HTTPDataSource* source, URI& url, int32_t method);
     int32_t ServeRequest(int32_t method, bool& endConnection);
     bool IsMethodAllowed(int32_t method) const;
+    // Skips the rest of the request body.
     bool SkipBody();
+    // Copies (to stream, or drops without one) up to maximum bytes of the body; -1 on failure.
+    int64_t CopyBody(Zo::IO::IStream* stream, uint64_t maximum);
     void WriteAccessLine(uint32_t mask, int32_t status, int32_t level);
     void ApplyDirectoryIndex(std::string& target, URI& url);
 

@@ -4,6 +4,7 @@
 #include "AxlNetwork/HTTPServer/HTTPDataSource.h"
 #include "AxlNetwork/HTTPServer/HTTPDataSourceDirectory.h"
 #include "AxlNetwork/HTTPServer/tests/LiveServer.h"
+#include "AxlNetwork/tests/support/AxlMemorySocket.h"
 #include "Core/AxlKernel/net/URI.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,26 @@ HTTPDataSource* MakeFixed(const char*, void* context)
     auto* calls = static_cast<HandlerCalls*>(context);
     ++calls->calls;
     auto* source = new FixedSource("hello", calls->headers, calls->length ? calls->length : 5);
+    source->AddRef();
+    return source;
+}
+
+// Answers with the request body it reads through the job (at most 8 bytes of it).
+class EchoSource : public HTTPTextDataSource
+{
+public:
+    int32_t Prepare(AppHTTPServer*, AppHTTPServerJob* job, URI&, int32_t) override
+    {
+        AxlTest::cStringStream body;
+        const int64_t copied = job->ReadBody(&body, 8);
+        mText = std::to_string(copied) + ":" + body.mData;
+        return 200;
+    }
+};
+
+HTTPDataSource* MakeEcho(const char*, void*)
+{
+    auto* source = new EchoSource();
     source->AddRef();
     return source;
 }
@@ -318,6 +339,24 @@ TEST(AppHTTPServerJobTest, ResponseHeadWithoutServer)
     EXPECT_EQ(own[0], "HTTP/1.1 204 Done\r\n");
     EXPECT_EQ(own[2], "DATE: today\r\n");
     EXPECT_EQ(own[4], "Content-length: 0\r\n");
+}
+
+TEST(AppHTTPServerJobTest, DataSourcesReadTheRequestBody)
+{
+    LiveServer live;
+    live.Write("a.txt", "first");
+    live.server->AddHandler(&MakeEcho, nullptr, 0, "/echo", 1u << kHTTPMethodPost, 0);
+    ASSERT_TRUE(live.Start());
+    Client client(live.port);
+    // Part of the body comes with the head, the rest later; what the source leaves of it
+    // is skipped before the next request.
+    ASSERT_TRUE(client.Send("POST /echo HTTP/1.1\r\nContent-Length: 12\r\n\r\nabcd"));
+    ASSERT_TRUE(client.Send("efghijkl"));
+    EXPECT_EQ(Body(client.ReadResponse()), "8:abcdefgh");
+    ASSERT_TRUE(client.Send("POST /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\nxyz"));
+    EXPECT_EQ(Body(client.ReadResponse()), "3:xyz");
+    ASSERT_TRUE(client.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(Body(client.ReadResponse()), "first");
 }
 
 TEST(AppHTTPServerJobTest, ConnectionsAreKeptForFurtherRequests)
