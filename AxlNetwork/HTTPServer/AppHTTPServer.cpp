@@ -163,6 +163,13 @@ bool AppHTTPServer::Stop()
     return stopped;
 }
 
+bool AppHTTPServer::Restart()
+{
+    if (IsRunning() && !Stop())
+        return false;
+    return Start();
+}
+
 bool AppHTTPServer::Shutdown()
 {
     const bool done = HTTPServer::Shutdown();

@@ -36,6 +36,8 @@ public:
     bool Start();
     // The core's Stop, then the logs are closed.
     bool Stop();
+    // Stops a running server and starts it again; false when the stop fails.
+    bool Restart();
     // The core's Shutdown, then the handlers are dropped and the logs closed.
     bool Shutdown();
 

@@ -407,8 +407,14 @@ TEST(AppHTTPServerJobTest, StopEndsJobsWhoseClientsHoldTheirConnections)
     EXPECT_EQ(idle.ReadAll(), "");
     EXPECT_EQ(served.ReadAll(), "");
     EXPECT_EQ(partial.ReadAll(), "");
-    // And it starts again.
+    // And it starts again on the same port, and restarts.
+    ASSERT_TRUE(live.server->SetPort(htons(live.port)));
     ASSERT_TRUE(live.Start());
+    EXPECT_EQ(Body(Client(live.port).Exchange("GET /a.txt HTTP/1.1\r\n\r\n")), "first");
+    Client held(live.port);
+    ASSERT_TRUE(held.connected);
+    EXPECT_TRUE(live.server->Restart());
+    EXPECT_EQ(held.ReadAll(), "");
     EXPECT_EQ(Body(Client(live.port).Exchange("GET /a.txt HTTP/1.1\r\n\r\n")), "first");
 }
 
