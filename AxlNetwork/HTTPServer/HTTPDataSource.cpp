@@ -10,12 +10,15 @@ int32_t HTTPDataSource::AddRef()
 
 int32_t HTTPDataSource::Release()
 {
-    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // The count left is taken from the decrement itself: once it is made, another holder may
+    // delete the object at any moment.
+    const int32_t left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
     {
         delete this;
         return 0;
     }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 int32_t HTTPDataSource::Check(AppHTTPServer*, URI&, int32_t)
