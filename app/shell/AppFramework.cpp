@@ -25,6 +25,7 @@
 
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "graphics/core/pixor/CodecRegistry.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -157,6 +158,8 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     if (!StartCheatManager())
         return false;
 
+    // The image codecs, in an order that lists GIF, PNG, JPEG and TGA in both registries.
+    Pixor::RegisterBuiltInCodecs();
     if (Switches::Has(commandLine, Switches::kHttpServer) && !Switches::Has(commandLine, Switches::kNoServer))
         CreateAppHTTPServer();
     return true;

@@ -15,6 +15,7 @@
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
 
@@ -403,6 +404,9 @@ TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
     App app;
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_TRUE(Logged("HTTP server: listening on 127.0.0.1:8088") || Logged("HTTP server: could not start"));
+    // The core start also entered the image codecs.
+    const Pixor::CodecDescriptor* firstCodec = Pixor::GetReaderRegistry();
+    EXPECT_TRUE(firstCodec && firstCodec->mFormatId == Pixor::kFormatGIF);
     if (Logged("HTTP server: listening on 127.0.0.1:8088")) {
         auto* server = static_cast<AppHTTPServer*>(gAppServiceTable.mHTTPServer);
         ASSERT_NE(server, nullptr);
