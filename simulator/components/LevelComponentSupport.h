@@ -1,0 +1,19 @@
+#pragma once
+// What the level-placed components share: their pool in the current simulator's component
+// storage and the test of an object's noun.
+
+#include <cstdint>
+
+class cComponentPool;
+class cGameObject;
+
+namespace OV {
+
+// The pool of the type in the current simulator's component storage, or null.
+cComponentPool* CurrentComponentPool(uint32_t typeId);
+// True when the object's noun reads and its nounType is the value.
+bool ObjectNounTypeIs(const cGameObject& object, uint32_t nounType);
+// True when the object's noun reads and has hasCameraComponent set.
+bool ObjectNounHasCameraComponent(const cGameObject& object);
+
+} // namespace OV
