@@ -140,7 +140,7 @@ void InstallMarkerUpgrade()
 
 namespace {
 
-const bool gInstalled = (InstallMarkerUpgrade(), true);
+[[maybe_unused]] const bool gInstalled = (InstallMarkerUpgrade(), true);
 
 } // namespace
 

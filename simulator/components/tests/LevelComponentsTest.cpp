@@ -49,6 +49,23 @@ TEST_F(LevelComponentsTest, TheLatestGlobalControlWinsAndDestroyingItLeavesNone)
     EXPECT_NE(first->mGraphicsControl, nullptr);
 }
 
+TEST_F(LevelComponentsTest, DestroyingTheSimulatorForgetsItsGlobalControl)
+{
+    auto* owner = new SimTest::cTestObjectManager();
+    cGameSimulator* other = cGameSimulator::Create(owner, 1, true, cSimulatorNeighbours{});
+    cGameSimulator::SetCurrent(other);
+    cTarnMarker* marker = Marker();
+    GraphicsData(marker)->mGlobal = true;
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = NounOf(cGraphicsControl::kTypeId);
+    request.mCreateData = marker;
+    owner->CreateObject(request);
+    ASSERT_NE(cGraphicsControl::GetGlobal(), nullptr);
+    cGameSimulator::Destroy(other);
+    cGameSimulator::SetCurrent(mSim);
+    EXPECT_EQ(cGraphicsControl::GetGlobal(), nullptr);
+}
+
 TEST_F(LevelComponentsTest, TheSeventeenthGraphicsControlIsRefused)
 {
     for (int i = 0; i < 16; ++i)

@@ -218,6 +218,41 @@ TEST_F(SplineCameraTest, AZeroDurationJumpsOnceTheWaitIsOverInsteadOfPosingNaN)
     EXPECT_FALSE(std::isnan(camera->mFov));
 }
 
+TEST_F(SplineCameraTest, UnterminatedTextsOfANodeRecordAreCutInsideTheirBuffers)
+{
+    cSplineCamera* camera = Camera("", 0.0f, 1.0f, "");
+    camera->mData.mNode.mWait = 0.0f;
+    cTarnMarker* marker = Marker();
+    auto* data = ArenaRecord<cSplineCameraNodeData>();
+    std::memset(data->mNode.mName, 'x', sizeof data->mNode.mName);
+    std::memset(data->mNode.mMessage, 'y', sizeof data->mNode.mMessage);
+    data->mNode.mKnot = 1;
+    marker->mSplineCameraNodeData.Set(data);
+    const auto* node = static_cast<const cSplineCameraNode*>(
+        Place(NounOf(cSplineCameraNode::kTypeId), marker, 1.0f, 0.0f, 0.0f)->mSplineCameraNode);
+    EXPECT_EQ(node->mNameHash, Zo::StdC::FNV1HashString8NoCase(std::string(31, 'x').c_str()));
+    EXPECT_EQ(std::strlen(node->mNode.mMessage), 74u);
+}
+
+TEST_F(SplineCameraTest, DestroyingTheSimulatorForgetsItsActiveCamera)
+{
+    auto* owner = new SimTest::cTestObjectManager();
+    cGameSimulator* other = cGameSimulator::Create(owner, 1, true, cSimulatorNeighbours{});
+    cGameSimulator::SetCurrent(other);
+    Gameplay::cObjectCreateRequest request;
+    cTarnMarker* marker = Marker();
+    auto* data = ArenaRecord<cSplineCameraData>();
+    data->mDuration = 1.0f;
+    marker->mSplineCameraData.Set(data);
+    request.mNoun = NounOf(cSplineCamera::kTypeId);
+    request.mCreateData = marker;
+    cSplineCamera::Play(static_cast<cSplineCamera*>(owner->CreateObject(request)->mSplineCamera));
+    ASSERT_NE(cSplineCamera::GetActive(), nullptr);
+    cGameSimulator::Destroy(other);
+    cGameSimulator::SetCurrent(mSim);
+    EXPECT_EQ(cSplineCamera::GetActive(), nullptr);
+}
+
 TEST_F(SplineCameraTest, FindByNameAndDestroyingTheActiveCamera)
 {
     cSplineCamera* camera = Camera("Named", 0.0f, 1.0f, "");
