@@ -20,7 +20,7 @@ std::string CurveText(int keys)
 {
     std::string text;
     for (int i = 0; i < keys; ++i)
-        text += std::to_string(i) + " (" + std::to_string(i % 7) + " 0.5 1), ";
+        text += (i ? ", " : "") + std::to_string(i) + " (" + std::to_string(i % 7) + " 0.5 1)";
     return text;
 }
 
@@ -47,6 +47,8 @@ void BM_Evaluate256Animators(benchmark::State& state)
     std::vector<OV::cAnimator*> animators;
     for (uint32_t i = 0; i < OV::AnimatorSystem::kAnimatorCapacity; ++i)
         animators.push_back(OV::AnimatorSystem::FindAnimator(OV::AnimatorSystem::CreateAnimator(&data)));
+    if (animators[0]->mWidth != 4)
+        state.SkipWithError("the curve text does not parse");
     for (auto _ : state)
         for (OV::cAnimator* animator : animators)
             benchmark::DoNotOptimize(OV::AnimatorSystem::Evaluate(*animator, 0.016f));
@@ -62,7 +64,8 @@ void BM_PlainLoop256Curves(benchmark::State& state)
     for (auto& keys : curves)
     {
         float loop = 0.0f;
-        OV::ParseCurve(CurveText(64).c_str(), loop, keys);
+        if (OV::ParseCurve(CurveText(64).c_str(), loop, keys) != 4)
+            state.SkipWithError("the curve text does not parse");
     }
     float time = 0.0f;
     for (auto _ : state)
@@ -98,3 +101,5 @@ void BM_SelectMarkersets64(benchmark::State& state)
 BENCHMARK(BM_SelectMarkersets64);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -121,6 +121,20 @@ TEST_F(LevelComponentsTest, TheFarClipBlendsTheGlobalValueAndTwoVolumesInPoolOrd
     EXPECT_NEAR(cGraphicsControl::GetFarClip(77.0f, camera, &player), 100.0f * (1.0f - w) + 200.0f * w, 1e-3f);
 }
 
+TEST_F(LevelComponentsTest, AnObjectWithoutANounGetsNoComponent)
+{
+    cTarnMarker* marker = Marker();
+    GraphicsData(marker)->mGlobal = true;
+    cGameObject* object = Place(nullptr, marker);
+    EXPECT_EQ(object->mGraphicsControl, nullptr);
+    EXPECT_EQ(object->mGrassControl, nullptr);
+    EXPECT_EQ(object->mMapCamera, nullptr);
+    EXPECT_EQ(object->mCameraComponent, nullptr);
+    EXPECT_EQ(object->mSplineCamera, nullptr);
+    EXPECT_EQ(object->mSplineCameraNode, nullptr);
+    EXPECT_EQ(cGraphicsControl::GetGlobal(), nullptr);
+}
+
 TEST_F(LevelComponentsTest, AGrassMarkerWithoutDataGetsTheGrassDefaults)
 {
     cGameObject* object = Place(NounOf(cGrassControl::kTypeId), Marker());

@@ -3,11 +3,14 @@
 
 #include "simulator/components/LevelMarkers.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/level/MarkersetSelection.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetBinary.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/RecordStorage.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/components/Animators.h"
 #include "simulator/components/GraphicsControl.h"
@@ -220,6 +223,23 @@ TEST_F(TestLevelTest, AChangeNotificationPassesTheHeldLevelBy)
     EXPECT_EQ(mOwner->FindObject(mMarkers.GetObjects().empty() ? 0 : mMarkers.GetObjects()[0]), nullptr);
     AssetCatalog::OnAssetFileChanged("Test.Markerset");
     EXPECT_EQ(set->mData, nullptr) << "no longer held";
+}
+
+TEST_F(TestLevelTest, TheImageOfAMarkersetKeepsItsNormalisedWeight)
+{
+    CopyBuildData(false);
+    const uint32_t type = Zo::StdC::FNV1HashString8NoCase("Markerset");
+    void* record = CreateDefaultRecord(type);
+    ASSERT_NE(record, nullptr);
+    static_cast<Markerset*>(record)->mNormalisedWeight = 0.25f;
+    std::vector<uint8_t> image;
+    BuildAssetImage(record, type, image);
+    FreeRecord(record);
+    void* loaded = LoadAssetImage(image.data(), image.size(), type);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<const Markerset*>(loaded)->mNormalisedWeight, 0.25f);
+    EXPECT_STREQ(static_cast<const Markerset*>(loaded)->mGroup.Get(), "none");
+    FreeAssetImage(loaded, image.size(), type);
 }
 
 TEST_F(TestLevelTest, IgnoredNounlessAndAnimatorMarkersMakeNoObjectsAndTheLaterIdWins)
