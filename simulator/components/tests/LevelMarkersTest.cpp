@@ -14,7 +14,7 @@
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/components/Animators.h"
 #include "simulator/components/GraphicsControl.h"
-#include "simulator/core/tests/SimFixture.h"
+#include "simulator/components/tests/LevelTestSupport.h"
 
 #include <filesystem>
 
@@ -131,7 +131,7 @@ protected:
         mMarkers.ClearLevel();
         SimFixture::TearDown();
         AnimatorSystem::Destroy();
-        AssetCatalog::Shutdown();
+        mRefs.Shutdown();
     }
     // The build's compiled sample data, or only its XML sources.
     void CopyBuildData(bool withImages)
@@ -186,6 +186,7 @@ protected:
         EXPECT_STREQ(spawn->mMarkerName.Get(), "TeamOneSpawn");
     }
 
+    cCatalogRefsGuard mRefs;
     OV::testing::ScratchRoot mRoot;
     cLevelMarkers mMarkers;
 };

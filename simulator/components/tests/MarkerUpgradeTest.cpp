@@ -12,6 +12,7 @@
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/assets/XmlReader.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "simulator/components/tests/LevelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
     {
         for (void*& record : mRecords)
             FreeRecord(record);
-        AssetCatalog::Shutdown();
+        mRefs.Shutdown();
     }
 
     // A marker read from its XML element, as the reader reads one of a markerset file.
@@ -109,6 +110,7 @@ protected:
         EXPECT_NEAR(marker->mRotDegrees.z, z, 1e-3f) << what;
     }
 
+    cCatalogRefsGuard mRefs;
     OV::testing::ScratchRoot mRoot;
     std::vector<void*> mRecords;
 };
