@@ -3,7 +3,6 @@
 #include "data/descriptors/level/GraphicsVolume.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/components/LevelComponentSupport.h"
-#include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 
@@ -29,22 +28,13 @@ cComponentPool* cGraphicsControl::GetPool()
 
 void cGraphicsControl::CreatePool(cComponentDataStorage& storage)
 {
-    storage.AddPool(kTypeId, new cComponentPool(kTypeId, sizeof(cGraphicsControl), kCapacity,
-                                                "OV_Simulator/cObjectPoolT/cGraphicsControl"));
+    AddComponentPool(storage, kTypeId, sizeof(cGraphicsControl), kCapacity, "OV_Simulator/cObjectPoolT/cGraphicsControl");
 }
 
 void cGraphicsControl::DestroyPool(cComponentDataStorage& storage)
 {
-    cComponentPool* pool = cComponentPool::In(storage, kTypeId);
-    if (pool && gGlobalGraphicsControl)
-    {
-        int32_t index = 0;
-        while (void* record = pool->Next(index))
-            if (record == gGlobalGraphicsControl)
-                gGlobalGraphicsControl = nullptr;
-    }
-    delete pool;
-    storage.RemovePool(kTypeId);
+    if (RemoveComponentPool(storage, kTypeId, gGlobalGraphicsControl))
+        gGlobalGraphicsControl = nullptr;
 }
 
 cGraphicsControl* cGraphicsControl::GetGlobal()

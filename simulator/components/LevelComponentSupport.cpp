@@ -2,6 +2,7 @@
 
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/TrundleSystems.h"
@@ -12,6 +13,24 @@ cComponentPool* CurrentComponentPool(uint32_t typeId)
 {
     cTrundleSystems* systems = cTrundleSystems::GetCurrent();
     return systems && systems->mComponentStorage ? cComponentPool::In(*systems->mComponentStorage, typeId) : nullptr;
+}
+
+void AddComponentPool(cComponentDataStorage& storage, uint32_t typeId, uint32_t recordSize, uint32_t capacity,
+                      const char* tag)
+{
+    storage.AddPool(typeId, new cComponentPool(typeId, recordSize, capacity, tag));
+}
+
+bool RemoveComponentPool(cComponentDataStorage& storage, uint32_t typeId, const void* watched)
+{
+    cComponentPool* pool = cComponentPool::In(storage, typeId);
+    bool held = false;
+    int32_t index = 0;
+    while (const void* record = pool && watched ? pool->Next(index) : nullptr)
+        held = held || record == watched;
+    delete pool;
+    storage.RemovePool(typeId);
+    return held;
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/components/LevelComponentSupport.h"
-#include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 
@@ -148,22 +147,13 @@ cComponentPool* cSplineCamera::GetPool()
 
 void cSplineCamera::CreatePool(cComponentDataStorage& storage)
 {
-    storage.AddPool(kTypeId,
-                    new cComponentPool(kTypeId, sizeof(cSplineCamera), kCapacity, "OV_Simulator/cObjectPoolT/cSplineCamera"));
+    AddComponentPool(storage, kTypeId, sizeof(cSplineCamera), kCapacity, "OV_Simulator/cObjectPoolT/cSplineCamera");
 }
 
 void cSplineCamera::DestroyPool(cComponentDataStorage& storage)
 {
-    cComponentPool* pool = cComponentPool::In(storage, kTypeId);
-    if (pool && gActiveCamera)
-    {
-        int32_t index = 0;
-        while (void* record = pool->Next(index))
-            if (record == gActiveCamera)
-                gActiveCamera = nullptr;
-    }
-    delete pool;
-    storage.RemovePool(kTypeId);
+    if (RemoveComponentPool(storage, kTypeId, gActiveCamera))
+        gActiveCamera = nullptr;
 }
 
 uint32_t cSplineCamera::AllocElement(cComponentPool& pool)
