@@ -22,6 +22,12 @@ namespace {
 class cPlainMode final : public IAppMode
 {
 public:
+    explicit cPlainMode(bool* deleted = nullptr) : mpDeleted(deleted) {}
+    ~cPlainMode() override
+    {
+        if (mpDeleted)
+            *mpDeleted = true;
+    }
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override
     {
@@ -37,6 +43,7 @@ public:
     void Exit() override {}
 
 private:
+    bool* mpDeleted;
     int32_t mRefCount = 0;
 };
 
@@ -319,4 +326,15 @@ TEST_F(AppModesTest, TheGameModeRunsWithoutNeighbours)
     for (const std::string& line : AppLogLines())
         lines += line.find("game module absent") != std::string::npos;
     EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(AppModesTest, ModesOfAManagerThatNeverStartedAreReleased)
+{
+    // A start-up that fails before the mode manager starts still lets go of the modes.
+    bool deleted = false;
+    auto* modes = new AppModeManager();
+    RegisterLoadingMode(modes);
+    modes->AddMode(new cPlainMode(&deleted), kEditorModeId, "Editor");
+    modes->Release();
+    EXPECT_TRUE(deleted);
 }
