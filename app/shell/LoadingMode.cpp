@@ -98,6 +98,7 @@ void cLoadingMode::Update(float, float realSeconds)
             mState = kReady;
         break;
     case kReady:
+        AppLog("Loading: start-up done, switching to the game mode");
         if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
         {
             auto* message = new OV::MessageBasicRC(kMsgSwitchAppMode);

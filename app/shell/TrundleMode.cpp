@@ -91,6 +91,7 @@ bool cTrundleMode::Enter()
     else if (!mGameModuleStarted)
         AppLog("Trundle: game module absent, the game mode runs without a game client");
     mGameModuleStarted = true;
+    AppLog("Trundle: the game mode is active");
     if (IGameCameraController* camera = GameCamera())
         camera->SetCameraMode(kCameraModeScripted);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
