@@ -230,3 +230,15 @@ void RegisterTrundleMode(AppModeManager* manager)
     if (manager)
         manager->AddMode(new cTrundleMode(), kTrundleModeId, "Trundle");
 }
+
+bool IsEditorStateCurrent()
+{
+    cStateMachine* machine = StateMachine();
+    return machine && machine->GetCurrentId() == kStateEditor;
+}
+
+uint8_t GetLocalTeamIndex()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetLocalTeamIndex() : 0;
+}

@@ -64,3 +64,8 @@ private:
 };
 
 void RegisterTrundleMode(AppModeManager* manager);
+
+// The game client's state machine is in the editor state (3); false without one.
+bool IsEditorStateCurrent();
+// The game client's local gameplay index (the sign-in state asks); 0 without a game client.
+uint8_t GetLocalTeamIndex();

@@ -338,3 +338,23 @@ TEST_F(AppModesTest, ModesOfAManagerThatNeverStartedAreReleased)
     modes->Release();
     EXPECT_TRUE(deleted);
 }
+
+TEST_F(AppModesTest, TheTwoAccessorsAskTheGameClient)
+{
+    cStateMachine machine;
+    machine.Start();
+    mFakes.mClient.mLocalIndex = 3;
+    EXPECT_EQ(GetLocalTeamIndex(), 3);
+    EXPECT_FALSE(IsEditorStateCurrent()); // no machine yet
+    mFakes.mClient.mpMachine = &machine;
+    EXPECT_FALSE(IsEditorStateCurrent());
+    ASSERT_TRUE(machine.SetNextState(kStateLogin));
+    machine.ApplyPendingChange();
+    ASSERT_TRUE(machine.SetNextState(kStateEditor));
+    machine.ApplyPendingChange();
+    EXPECT_TRUE(IsEditorStateCurrent());
+    machine.Shutdown();
+    gNeighbourServices.mGameClient = nullptr;
+    EXPECT_EQ(GetLocalTeamIndex(), 0);
+    EXPECT_FALSE(IsEditorStateCurrent());
+}
