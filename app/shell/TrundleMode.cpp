@@ -9,7 +9,9 @@
 #include "client/IGameClient.h"
 #include "client/ITriggerSets.h"
 #include "graphics/objects/IGameGraphics.h"
+#include "gameplay/SimClock.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "src/online/IGameModule.h"
 #include "ui/flash/IGameUI.h"
 
@@ -178,8 +180,8 @@ bool cTrundleMode::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t mo
 
 void cTrundleMode::Update(float gameSeconds, float realSeconds)
 {
-    if (IGameModule* module = gNeighbourServices.mGameModule)
-        module->UpdateGlobals();
+    Gameplay::AdvanceWallTime();
+    OV::AssetCatalog::SaveCatalogIfNeeded();
     if (INavigation* navigation = gNeighbourServices.mNavigation)
         navigation->UpdateNavigation(gameSeconds);
 

@@ -5,6 +5,7 @@
 // the script UI layer still reach the Flash UI); each frame it runs the game's globals, the
 // state machine and the game client around the graphics' frame steps. Every neighbour it
 // drives may be absent: then its step is skipped (the game module's absence is logged once).
+// The global wall time and the asset catalog's deferred save run every frame in any case.
 
 #include "app/shell/GameAppMode.h"
 

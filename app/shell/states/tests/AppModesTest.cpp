@@ -13,6 +13,8 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "gameplay/SimClock.h"
 
 #include <gtest/gtest.h>
 
@@ -287,11 +289,17 @@ TEST_F(AppModesTest, TheGameFrameInOrder)
     EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"client.resetWatch", "module.start", "camera.mode 2",
                                                               "graphics.event a6ca81cd"}));
     mFakes.mLog.Clear();
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scopedClock(clock);
+    Gameplay::ResetWallTime();
     Trundle()->Update(0.016f, 0.05f);
     EXPECT_EQ(mFakes.mLog.Lines(),
-              (std::vector<std::string>{"module.globals", "nav.update 16", "machine.update", "graphics.preframe",
+              (std::vector<std::string>{"nav.update 16", "machine.update", "graphics.preframe",
                                         "camera.advance 0", "machine.post", "graphics.frame 1", "camera.advance 50",
                                         "client.late", "ui.update", "client.feedback 50", "triggers.update"}));
+    clock.AdvanceMilliseconds(20);
+    Trundle()->Update(0.016f, 0.02f);
+    EXPECT_EQ(Gameplay::GetWallTimeMs(), 20u); // the global clock ticks with the frame
     mFakes.mLog.Clear();
     mModes->Shutdown();
     mModes->Release();

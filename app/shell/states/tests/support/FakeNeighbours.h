@@ -22,7 +22,6 @@ class cFakeGameModule final : public IGameModule
 public:
     explicit cFakeGameModule(cCallLog& log) : mLog(log) {}
     void Start() override { mLog.Add("module.start"); }
-    void UpdateGlobals() override { mLog.Add("module.globals"); }
     void Teardown() override { mLog.Add("module.teardown"); }
 
 private:
