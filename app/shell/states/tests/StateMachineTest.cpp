@@ -29,9 +29,6 @@ public:
     {
         mLog.Add("exit " + std::to_string(thisId) + " " + std::to_string(nextId));
     }
-    void Shutdown() override { ++mShutdowns; }
-    int mShutdowns = 0;
-
 private:
     cCallLog& mLog;
 };
@@ -223,14 +220,12 @@ TEST_F(StateMachineTest, IdsOutsideTheTableAreRefused)
 TEST_F(StateMachineTest, ShutdownLeavesTowardsThirteenOnce)
 {
     Reach(6);
-    auto* six = static_cast<cRecordingState*>(mMachine.GetState(6));
     ASSERT_TRUE(mMachine.SetNextState(2));
     mMachine.Shutdown();
     EXPECT_EQ(mLog.Lines(), (std::vector<std::string>{"exit 6 13"}));
     EXPECT_TRUE(mMachine.IsShutDown());
     EXPECT_EQ(mMachine.GetPendingId(), -1);
     EXPECT_EQ(mMachine.GetState(6), nullptr);
-    (void)six;
     mMachine.Shutdown();
     EXPECT_EQ(mLog.Lines().size(), 1u);
 }

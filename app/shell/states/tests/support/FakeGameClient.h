@@ -7,6 +7,7 @@
 #include "client/IGameClient.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
