@@ -11,6 +11,7 @@
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
+#include "app/shell/ModeInputBridge.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
 #include "app/shell/TrundleMode.h"
@@ -111,6 +112,8 @@ bool App::Init(CommandLine& commandLine)
     if (AppModeManager* modes = mFramework->GetModeManager()) {
         RegisterLoadingMode(modes);
         RegisterTrundleMode(modes);
+        mModeInput = std::make_unique<cModeInputBridge>(modes);
+        mModeInput->Attach(mMessageServer);
         AppLog("application modes: Loading and Trundle registered");
     }
     if (!mFramework->StartServices(commandLine)) {
@@ -221,6 +224,7 @@ bool App::Shutdown()
         return true;
     AppLog("shutdown");
     mTicking = false;
+    mModeInput.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
         RemoveHandlers();

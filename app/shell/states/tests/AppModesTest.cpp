@@ -7,9 +7,11 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/LoadingMode.h"
+#include "app/shell/ModeInputBridge.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "app/shell/window/CanvasMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -367,4 +369,61 @@ TEST_F(AppModesTest, TheTwoAccessorsAskTheGameClient)
     gNeighbourServices.mGameClient = nullptr;
     EXPECT_EQ(GetLocalTeamIndex(), 0);
     EXPECT_FALSE(IsEditorStateCurrent());
+}
+
+TEST_F(AppModesTest, TheWindowsInputReachesTheGameMode)
+{
+    StartModes();
+    cModeInputBridge bridge(mModes);
+    bridge.Attach(&mServer);
+    auto send = [&](const CanvasInputEvent& event) {
+        CanvasInputEvent copy = event;
+        CanvasMessage message(kCanvasMsgInput, nullptr, &copy);
+        mServer.Send(kCanvasMsgInput, &message);
+    };
+    CanvasInputEvent key;
+    key.kind = CanvasInputEvent::kKindKey;
+    key.key.virtualKey = 13;
+    key.key.pressed = 1;
+    mFakes.mLog.Clear();
+    send(key); // the Loading mode takes no input
+    EXPECT_TRUE(mFakes.mLog.Lines().empty());
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+
+    CanvasInputEvent button;
+    button.kind = CanvasInputEvent::kKindMouseButton;
+    button.button = {1000, 0, 5, 6, 0};
+    CanvasInputEvent wheel;
+    wheel.kind = CanvasInputEvent::kKindWheel;
+    wheel.wheel = {120, 1.0f, 5, 6, 0};
+    CanvasInputEvent move;
+    move.kind = CanvasInputEvent::kKindMouseMove;
+    move.move = {5, 6, 1, 1, 0};
+    CanvasInputEvent character;
+    character.kind = CanvasInputEvent::kKindCharacter;
+    character.character = {u'a', 0, 1};
+    CanvasInputEvent keyUp = key;
+    keyUp.key.pressed = 0;
+    const struct
+    {
+        CanvasInputEvent event;
+        const char* first; // what the script UI layer sees first, or null for nothing
+    } cases[] = {{key, "scriptui.keydown 13"},    {keyUp, "scriptui.keyup 13"}, {button, "scriptui.mouseup 1000"},
+                 {wheel, "scriptui.wheel 0"},     {move, "scriptui.mousemove 0"}, {character, nullptr}};
+    for (const auto& c : cases)
+    {
+        mFakes.mLog.Clear();
+        send(c.event);
+        if (!c.first)
+        {
+            EXPECT_TRUE(mFakes.mLog.Lines().empty());
+            continue;
+        }
+        ASSERT_GE(mFakes.mLog.Lines().size(), 3u) << c.first;
+        EXPECT_EQ(mFakes.mLog.Lines()[2], c.first);
+    }
+    bridge.Detach();
+    mFakes.mLog.Clear();
+    send(key);
+    EXPECT_TRUE(mFakes.mLog.Lines().empty());
 }
