@@ -19,6 +19,7 @@
 #include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
 #include "app/shell/DefaultData.h"
+#include "app/shell/GameAppMode.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
@@ -144,6 +145,11 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         mMessageServer->SetOption(Zo::Messaging::MessageServer::kOptionDrainQueue, true);
         SetMessageManager(mMessageServer);
     }
+    if (!Zo::Messaging::GetMessageServer()) {
+        Zo::Messaging::SetMessageServer(mMessageServer);
+        mPublishedMessageServer = true;
+    }
+    mMessageServer->AddHandlerFunction(&cAppFramework::OnModeChanging, this, kMsgAppModeChanging, false, 0);
     AppLog("message server: ready");
 
     mModeManager = new AppModeManager(); // starts with one reference
@@ -465,6 +471,13 @@ bool cAppFramework::StartGraphics(CommandLine&)
     return true;
 }
 
+bool cAppFramework::OnModeChanging(uint32_t code, Zo::Messaging::IMessageRC*, void* context)
+{
+    if (code == kMsgAppModeChanging && context)
+        static_cast<cAppFramework*>(context)->SetClocks(0.0f, 0.0f);
+    return false;
+}
+
 bool cAppFramework::QuitCommand(const char* arguments, void* context)
 {
     auto* framework = static_cast<cAppFramework*>(context);
@@ -552,6 +565,10 @@ bool cAppFramework::EndShutdown()
     }
     StopCheatManager();
     if (mMessageServer) {
+        mMessageServer->RemoveHandler(&cAppFramework::OnModeChanging, kMsgAppModeChanging, Zo::Messaging::kPriorityAny);
+        if (mPublishedMessageServer && Zo::Messaging::GetMessageServer() == mMessageServer)
+            Zo::Messaging::SetMessageServer(nullptr);
+        mPublishedMessageServer = false;
         if (GetMessageManager() == mMessageServer)
             SetMessageManager(nullptr);
         if (mOwnsMessageServer) {
@@ -636,6 +653,9 @@ void cAppFramework::Update(uint32_t ms)
         mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())
         console->Update(seconds * speed, seconds);
+    if (mModeManager)
+        if (auto* mode = dynamic_cast<IGameAppMode*>(mModeManager->GetCurrentMode()))
+            mode->Update(seconds * speed, seconds);
     ++mFrameCounter;
 }
 

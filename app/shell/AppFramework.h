@@ -29,6 +29,7 @@ class IJobManager;
 class cJobThread;
 class cLocaleManager;
 namespace Zo::Messaging {
+class IMessageRC;
 class MessageServer;
 }
 
@@ -100,6 +101,8 @@ public:
 
     // The App's "quit" console command: sends the quit message with the decimal argument.
     static bool QuitCommand(const char* arguments, void* context);
+    // kMsgAppModeChanging: both clocks start again at 0.
+    static bool OnModeChanging(uint32_t code, Zo::Messaging::IMessageRC* message, void* context);
 
 protected:
     // The embedded HTTP server (asked for with the httpServer switch): created from the
@@ -126,6 +129,7 @@ protected:
     CanvasWindow* mMainWindow = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mOwnsMessageServer = false;
+    bool mPublishedMessageServer = false;
     IJobManager* mJobManager = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;
