@@ -7,6 +7,7 @@
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "app/shell/patch/PatchRestart.h"
 #include "simulator/assets/DataCompile.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -43,6 +44,7 @@ int AppMain(CommandLine& commandLine)
             return -1;
         }
     }
+    PatchRestart::SetInstanceLock(&instanceLock);
     if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher))
         AppLog("launcher: absent, the game starts directly");
 
@@ -62,6 +64,7 @@ int AppMain(CommandLine& commandLine)
     int exitCode = app->GetExitCode();
     app->Release();
     DestroySplash();
+    PatchRestart::SetInstanceLock(nullptr);
     instanceLock.Unlock();
     SetCommandLine(nullptr);
     return exitCode;
