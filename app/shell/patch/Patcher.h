@@ -99,6 +99,13 @@ public:
     // The last error line logged ("" before any).
     const std::string& GetErrorLine() const { return mErrorLine; }
     const std::vector<PatchRecord>& GetPatchList() const { return mPatchList; }
+    // A chain made elsewhere (checked when its files are fetched), as if the bootstrap reply
+    // had given it.
+    void SetPatchList(std::vector<PatchRecord> chain)
+    {
+        mPatchList = std::move(chain);
+        mBootstrapReceived = true;
+    }
     int32_t GetCurrentIndex() const { return mCurrentIndex; }
     // The path of patch.info in the patches folder.
     std::u16string GetPatchInfoPath() const;
