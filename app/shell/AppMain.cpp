@@ -7,6 +7,7 @@
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "app/shell/patch/Launcher.h"
 #include "app/shell/patch/PatchRestart.h"
 #include "simulator/assets/DataCompile.h"
 
@@ -45,8 +46,11 @@ int AppMain(CommandLine& commandLine)
         }
     }
     PatchRestart::SetInstanceLock(&instanceLock);
-    if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher))
-        AppLog("launcher: absent, the game starts directly");
+    if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher) &&
+        RunLauncher(commandLine) == eLauncherResult::kClose) {
+        PatchRestart::SetInstanceLock(nullptr);
+        return 0;
+    }
 
     // Headless there is no splash to show, and so nothing to keep up.
     if (!Switches::Has(commandLine, Switches::kHeadless)) {

@@ -131,3 +131,11 @@ public:
     virtual IPatchDownloadRequest* CreatePatchDownloadRequest(const std::u16string& folder, const std::string& fileUrl,
                                                               LargeFileStream* stream, PatchRecord* record) = 0;
 };
+
+// The web service's requests, published by the web services when they start (null until
+// then).
+inline IPatchWebRequests*& PatchWebRequestsSlot()
+{
+    static IPatchWebRequests* requests = nullptr;
+    return requests;
+}

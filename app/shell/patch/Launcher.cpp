@@ -4,14 +4,17 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/shell/AppLog.h"
+#include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
 
 #include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/system/ShellOpen.h"
 #include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/LocaleId.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -469,4 +472,30 @@ LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+eLauncherResult RunLauncher(const CommandLine& commandLine)
+{
+    auto* client = static_cast<ISeedvaultClient*>(GetSeedvaultClient());
+    IPatchWebRequests* web = PatchWebRequestsSlot();
+    if (client == nullptr || web == nullptr || Zo::Messaging::GetMessageServer() == nullptr) {
+        AppLog("launcher: no web service or content-sharing client; the game starts directly");
+        return eLauncherResult::kUnavailable;
+    }
+    cAppFolders folders;
+    if (!SetUpAppFolders(commandLine, u"Quillmoor", u"QuillmoorData", folders))
+        return eLauncherResult::kClose;
+    Patcher::Setup setup;
+    setup.mClient = client;
+    setup.mWeb = web;
+    setup.mPatchesFolder = folders.mPatches;
+    setup.mAppDataFolder = folders.mAppData;
+    setup.mDataFolder = folders.mData;
+    setup.mLocale = ConvertToString8FromString16(Zo::StdC::GetOsLocaleName());
+    for (uint32_t i = 1; i < commandLine.GetArgumentCount(); ++i)
+        setup.mArguments.push_back(ConvertToString8FromString16(commandLine.GetArgument(int32_t(i))));
+    cLauncher launcher(setup);
+    if (!launcher.Open())
+        return eLauncherResult::kClose;
+    return launcher.RunLoop() ? eLauncherResult::kPlay : eLauncherResult::kClose;
 }

@@ -27,6 +27,17 @@ class CommandLine;
 // Pumps a few launcher passes from inside a long operation.
 inline constexpr uint32_t kMsgLauncherPump = 0x977FF66Du;
 
+enum class eLauncherResult
+{
+    kPlay,        // the player pressed play
+    kClose,       // the player closed the launcher (or the patcher restarted the program)
+    kUnavailable, // no web service, content-sharing client or message server: no launcher
+};
+
+// Runs the launcher for the application main when the web service, the content-sharing
+// client (App service table) and a message server exist.
+eLauncherResult RunLauncher(const CommandLine& commandLine);
+
 class cLauncher : public Zo::Messaging::IHandler, public IWebScriptCallback
 {
 public:
