@@ -1,5 +1,7 @@
 #include "app/shell/patch/LargeFileStream.h"
 
+#include "app/resources/patch/ArchiveDestination.h"
+
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 
 #include <algorithm>
@@ -173,16 +175,5 @@ bool LargeFileStream::Write(const void* data, uint32_t size)
 {
     if (mFile < 0)
         return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size != 0) {
-        const ssize_t written = ::write(mFile, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail();
-        }
-        bytes += written;
-        size -= uint32_t(written);
-    }
-    return true;
+    return ArchiveDestination::WriteAll(mFile, data, size) || Fail();
 }

@@ -91,6 +91,7 @@ public:
     ePatchApply Run(const std::u16string& listPath);
 
 private:
+    void Write(const char* prefix, const char* format, va_list arguments) __attribute__((format(printf, 3, 0)));
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     ePatchApply Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool CheckList(std::string& error);
@@ -118,26 +119,29 @@ private:
     uint64_t mTotal = 0;
 };
 
-void cApplication::Log(const char* format, ...)
+void cApplication::Write(const char* prefix, const char* format, va_list arguments)
 {
     char text[2048];
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    AppLog("patch: %s%s", prefix, text);
+    if (mLog)
+        mLog->Write(prefix + std::string(text) + "\n");
+}
+
+void cApplication::Log(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof(text), format, arguments);
+    Write("", format, arguments);
     va_end(arguments);
-    AppLog("patch: %s", text);
-    if (mLog)
-        mLog->Write(std::string(text) + "\n");
 }
 
 ePatchApply cApplication::Fail(const char* format, ...)
 {
-    char text[2048];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof(text), format, arguments);
+    Write("Error: ", format, arguments);
     va_end(arguments);
-    Log("Error: %s", text);
     if (mOptions.mAlert)
         ShowAlert(kPatchingAlertText, kAlertPatching, kAlertError);
     return ePatchApply::kFailed;

@@ -1,5 +1,7 @@
 #include "app/shell/patch/PatchFiles.h"
 
+#include "app/resources/patch/ArchiveDestination.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,21 +11,6 @@
 namespace PatchFiles {
 
 namespace {
-
-bool WriteAll(int file, const char* data, size_t size)
-{
-    while (size != 0) {
-        const ssize_t written = ::write(file, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
 
 // Flushes a folder's entries (the rename just made) to the disk.
 void SyncFolder(const std::string& path)
@@ -60,7 +47,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& text)
     const int file = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file < 0)
         return false;
-    bool good = WriteAll(file, text.data(), text.size()) && ::fsync(file) == 0;
+    bool good = ArchiveDestination::WriteAll(file, text.data(), text.size()) && ::fsync(file) == 0;
     good = ::close(file) == 0 && good;
     good = good && ::rename(work.c_str(), path.c_str()) == 0;
     if (!good) {
@@ -100,7 +87,7 @@ bool AppendAndSync(const std::string& path, const std::string& text)
     const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0)
         return false;
-    bool good = WriteAll(file, text.data(), text.size()) && ::fdatasync(file) == 0;
+    bool good = ArchiveDestination::WriteAll(file, text.data(), text.size()) && ::fdatasync(file) == 0;
     return ::close(file) == 0 && good;
 }
 

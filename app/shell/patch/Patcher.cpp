@@ -199,9 +199,8 @@ bool Patcher::Shutdown()
         for (uint32_t id : kMessageIds)
             mSetup.mServer->RemoveHandler(this, id, kAnyPriority);
     mRegistered = false;
+    // A flush thread may still be closing the stream: the last reference closes it.
     if (mStream != nullptr) {
-        if (mFlushJob == nullptr)
-            mStream->Close();
         mStream->Release();
         mStream = nullptr;
     }

@@ -2,11 +2,13 @@
 #include "app/shell/patch/PatchInfoFile.h"
 #include "app/shell/patch/PatchJournal.h"
 #include "app/shell/patch/PatchRestart.h"
+#include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/AssertDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +346,30 @@ TEST_F(PatchApplyTest, AStartThatFailsIsAnErrorAndTakesTheLockAgain)
     EXPECT_EQ(Apply(), ePatchApply::kFailed);
     EXPECT_FALSE(lockedAtSpawn);
     EXPECT_TRUE(lock.IsLocked());
+}
+
+Zo::Trace::AlertAnswer RecordAlert(const char*, const char* text, void* context)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+    return Zo::Trace::AlertAnswer::kIgnore;
+}
+
+TEST_F(PatchApplyTest, AFailedApplicationEndsTheRunWithANonZeroCode)
+{
+    std::vector<std::string> alerts;
+    Zo::Trace::SetAlertHandler(&RecordAlert, &alerts);
+    mInfo.mInstallFolder = "/etc";
+    ASSERT_TRUE(PatchInfoFile::Write((mPatches / "patch.info").string(), mInfo));
+    CommandLine commandLine = MakeCommandLine(CommandLineArguments({}));
+    App* app = new App();
+    app->AddRef();
+    EXPECT_FALSE(app->Init(commandLine));
+    EXPECT_EQ(app->GetExitCode(), 1);
+    app->Release();
+    Zo::Trace::SetAlertHandler(nullptr, nullptr);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("[3000]"), std::string::npos);
+    EXPECT_EQ(ReadText(mInstall / "quillmoor"), "old program");
 }
 
 TEST(PatchInfoFileTest, ReadsTheLinesItWrites)

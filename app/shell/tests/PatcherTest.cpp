@@ -484,6 +484,29 @@ TEST_F(PatcherTest, ARestartThatCannotStartFailsAndKeepsTheLock)
     EXPECT_TRUE(lock.IsLocked());
 }
 
+TEST(LargeFileStreamTest, PositionsAre64BitAndErrorsAreNoPositions)
+{
+    ScratchFolder scratch("large_file");
+    auto* stream = new LargeFileStream(ConvertToString16FromString8(scratch.Str() + "/f.bin").c_str());
+    stream->AddRef();
+    int64_t position = 7;
+    EXPECT_FALSE(stream->GetPosition64(0, position)); // not open
+    ASSERT_TRUE(stream->Open());
+    ASSERT_TRUE(stream->Write("0123456789", 10));
+    ASSERT_TRUE(stream->SetPosition64(0, 2));
+    ASSERT_TRUE(stream->GetPosition64(2, position));
+    EXPECT_EQ(position, 0);
+    // Beyond 4 GiB (a sparse file).
+    ASSERT_TRUE(stream->SetPosition64(int64_t(5) << 30, 0));
+    ASSERT_TRUE(stream->Write("x", 1));
+    ASSERT_TRUE(stream->GetPosition64(0, position));
+    EXPECT_EQ(position, (int64_t(5) << 30) + 1);
+    EXPECT_EQ(stream->GetSize(), Zo::IO::kSizeTypeError);
+    EXPECT_FALSE(stream->GetPosition64(1, position));
+    EXPECT_FALSE(stream->SetPosition64(-100, 0));
+    stream->Release();
+}
+
 TEST(PatcherTextsTest, ALocalizedFormatIsUsedOnlyWhenItFitsTheArguments)
 {
     const auto lookup = [](const char16_t* text) {
