@@ -318,6 +318,22 @@ TEST_F(PatcherTest, TheDiskSpaceCheckKeepsAGibibyteSpare)
     }
 }
 
+TEST_F(PatcherTest, FilesLargerThanTheChainNeedNoLessThanTheSpareGibibyte)
+{
+    // A stale file bigger than all the chain's sizes together: the need stays 1 GiB, never
+    // a wrapped-around number.
+    std::ofstream(mInstall / "Patches" / "quillmoor.gz", std::ios::binary) << std::string(4000, 'x');
+    mFree = Patcher::kSpareBytes;
+    Make();
+    mFake.RunJobs();
+    EXPECT_EQ(mPatcher->Update(), Patcher::kAnswerFailed);
+    EXPECT_EQ(mPatcher->GetErrorLine(), "Error: not enough disk space 1073741824 bytes free 1073741824 bytes needed.");
+    mFree = Patcher::kSpareBytes + 1;
+    Make();
+    mFake.RunJobs();
+    EXPECT_EQ(mPatcher->Update(), Patcher::kAnswerWorking);
+}
+
 TEST_F(PatcherTest, FilesAlreadyDownloadedCountAsSpaceAndResumeAtTheirSize)
 {
     StageArchives();
