@@ -23,26 +23,6 @@
 
 namespace {
 
-// Window messages and values of the launcher's window procedure.
-constexpr UINT kWmWindowPosChanging = 0x0046;
-constexpr UINT kWmNcHitTest = 0x0084;
-constexpr UINT kWmNcPaint = 0x0085;
-constexpr UINT kWmMouseMove = 0x0200;
-constexpr UINT kWmLButtonDown = 0x0201;
-constexpr UINT kWmLButtonUp = 0x0202;
-constexpr UINT kWmRButtonDown = 0x0204;
-constexpr UINT kWmRButtonUp = 0x0205;
-constexpr UINT kWmMButtonDown = 0x0207;
-constexpr UINT kWmMButtonUp = 0x0208;
-constexpr UINT kWmMouseWheel = 0x020A;
-constexpr LRESULT kHitCaption = 2;
-constexpr WPARAM kMkShift = 0x0004;
-constexpr WPARAM kMkControl = 0x0008;
-constexpr int kShowMinimized = 6;
-// The headless layer has one screen; its work area.
-constexpr int32_t kWorkAreaWidth = 1920;
-constexpr int32_t kWorkAreaHeight = 1080;
-
 constexpr uint32_t kAppPropertyWebApiHost = 0x0AB1C3E8u;
 constexpr const char* kVersionText = kAppVersionText;
 constexpr int32_t kAnyPriority = -9999;
@@ -51,19 +31,17 @@ constexpr uint32_t kHandledIds[] = {kMsgWebPageLoaded, kMsgLauncherPump, kMsgLau
 cLauncher* gCurrent = nullptr;
 bool gStickyShown = false; // once per process
 
-int32_t LowWord(LPARAM value)
-{
-    return int16_t(uint16_t(uint32_t(value) & 0xFFFF));
-}
-
-int32_t HighWord(LPARAM value)
-{
-    return int16_t(uint16_t((uint32_t(value) >> 16) & 0xFFFF));
-}
-
 uint32_t Modifiers(WPARAM keys)
 {
-    return ((keys & kMkShift) != 0 ? 1u : 0u) | ((keys & kMkControl) != 0 ? 2u : 0u);
+    return ((keys & MK_SHIFT) != 0 ? 1u : 0u) | ((keys & MK_CONTROL) != 0 ? 2u : 0u);
+}
+
+// The screen point of a message, in the window's client coordinates.
+POINT ClientPoint(HWND window, LPARAM lParam)
+{
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(window, &point);
+    return point;
 }
 
 bool SameNoCase(const std::string& a, const char* b)
@@ -90,18 +68,6 @@ std::string Utf8(const std::u16string& text)
 }
 
 } // namespace
-
-// The position change a WM_WINDOWPOSCHANGING carries.
-struct LauncherWindowPos
-{
-    HWND hwnd;
-    HWND hwndInsertAfter;
-    int32_t x, y, cx, cy;
-    uint32_t flags;
-};
-inline constexpr uint32_t kSwpNoSize = 0x0001;
-inline constexpr uint32_t kSwpNoMove = 0x0002;
-inline constexpr uint32_t kSwpNoZOrder = 0x0004;
 
 cLauncher::cLauncher(Patcher::Setup patcherSetup) : mPatcherSetup(std::move(patcherSetup))
 {
@@ -183,8 +149,11 @@ void cLauncher::Close()
     if (mWindow != nullptr) {
         HWND window = mWindow;
         mWindow = nullptr;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
+        // The quit that the window's end posts belongs to the launcher's loop, not to the
+        // game's window that comes next.
+        MSG quit;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
     mSurface.clear();
     if (mPatcher) {
@@ -218,13 +187,22 @@ void cLauncher::ShowPage()
     for (const char* name : {"closeCurrentApp", "minCurrentApp", "playCurrentApp", "openBrowser", "getLocaleId",
                              "getOnApiHost", "retrieveLocaleString"})
         mWebView->RegisterScriptCallback(name, this);
-    mWindow = CreateWindowHeadless(kClassName, &WindowProcedure, reinterpret_cast<intptr_t>(this));
-    if (mWindow != nullptr) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &WindowProcedure;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass); // 0 when an earlier launcher registered it
+    RECT workArea{0, 0, kWidth, kHeight};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int x = workArea.left + (workArea.right - workArea.left - kWidth) / 2;
+    const int y = workArea.top + (workArea.bottom - workArea.top - kHeight) / 2;
+    const std::u16string title = PatcherTexts::Text(mPatcherSetup.mTexts, PatcherTexts::kLauncherTitle);
+    mWindow = CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP, x, y, kWidth, kHeight, nullptr, nullptr,
+                              nullptr, nullptr);
+    if (mWindow != nullptr)
         SetWindowLongPtrW(mWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
-        SetWindowTextW(mWindow, PatcherTexts::Text(mPatcherSetup.mTexts, PatcherTexts::kLauncherTitle).c_str());
-    }
-    mX = (kWorkAreaWidth - kWidth) / 2;
-    mY = (kWorkAreaHeight - kHeight) / 2;
     mSurface.assign(size_t(kWidth) * size_t(kHeight), 0xFF000000u);
 }
 
@@ -374,7 +352,7 @@ void cLauncher::OnScriptCall(const std::string& name, const std::vector<std::u16
         PostQuitMessage(0);
     } else if (SameNoCase(name, "minCurrentApp")) {
         if (mWindow != nullptr)
-            ShowWindow(mWindow, kShowMinimized);
+            ShowWindow(mWindow, SW_MINIMIZE);
     } else if (SameNoCase(name, "openBrowser")) {
         if (arguments.empty())
             return;
@@ -411,26 +389,25 @@ LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
             EndPaint(window, &paint);
             return 0;
         }
-    case kWmNcPaint:
+    case WM_NCPAINT:
         return 0;
-    case kWmWindowPosChanging:
+    case WM_WINDOWPOSCHANGING:
         {
-            auto* position = reinterpret_cast<LauncherWindowPos*>(lParam);
-            if (position != nullptr && (position->flags & kSwpNoSize) == 0 &&
+            auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (position != nullptr && (position->flags & SWP_NOSIZE) == 0 &&
                 (position->cx > kWidth || position->cy > kHeight)) {
-                position->flags |= kSwpNoSize | kSwpNoMove | kSwpNoZOrder;
+                position->flags |= SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
                 return 0;
             }
             return DefWindowProcW(window, message, wParam, lParam);
         }
-    case kWmNcHitTest:
-        if (launcher != nullptr) {
-            const int32_t x = LowWord(lParam) - launcher->mX;
-            const int32_t y = HighWord(lParam) - launcher->mY;
-            if (x >= 0 && x <= kCaptionRight && y >= 0 && y <= kCaptionBottom)
-                return kHitCaption;
+    case WM_NCHITTEST:
+        {
+            const POINT point = ClientPoint(window, lParam);
+            if (point.x >= 0 && point.x <= kCaptionRight && point.y >= 0 && point.y <= kCaptionBottom)
+                return HTCAPTION;
+            return DefWindowProcW(window, message, wParam, lParam);
         }
-        return DefWindowProcW(window, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
@@ -443,31 +420,32 @@ LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
                 view->Character(uint32_t(wParam), 0);
         }
         return 0;
-    case kWmMouseMove:
+    case WM_MOUSEMOVE:
         if (view != nullptr)
-            view->MouseMove(LowWord(lParam), HighWord(lParam), Modifiers(wParam));
+            view->MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
         return 0;
-    case kWmLButtonDown:
-    case kWmRButtonDown:
-    case kWmMButtonDown:
-    case kWmLButtonUp:
-    case kWmRButtonUp:
-    case kWmMButtonUp:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
         if (view != nullptr) {
-            const bool down = message == kWmLButtonDown || message == kWmRButtonDown || message == kWmMButtonDown;
-            const int32_t button = message == kWmLButtonDown || message == kWmLButtonUp     ? kWebButtonLeft
-                                   : message == kWmRButtonDown || message == kWmRButtonUp ? kWebButtonRight
+            const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+            const int32_t button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP     ? kWebButtonLeft
+                                   : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? kWebButtonRight
                                                                                           : kWebButtonMiddle;
             if (down)
-                view->ButtonDown(button, LowWord(lParam), HighWord(lParam), Modifiers(wParam));
+                view->ButtonDown(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
             else
-                view->ButtonUp(button, LowWord(lParam), HighWord(lParam), Modifiers(wParam));
+                view->ButtonUp(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
         }
         return 0;
-    case kWmMouseWheel:
-        if (view != nullptr)
-            view->Wheel(int16_t(uint16_t((uint64_t(wParam) >> 16) & 0xFFFF)), LowWord(lParam) - launcher->mX,
-                        HighWord(lParam) - launcher->mY);
+    case WM_MOUSEWHEEL:
+        if (view != nullptr) {
+            const POINT point = ClientPoint(window, lParam);
+            view->Wheel(GET_WHEEL_DELTA_WPARAM(wParam), point.x, point.y);
+        }
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -84,9 +84,6 @@ public:
     bool IsPagePending() const { return mPagePending; }
     bool IsPlayEnabled() const { return mPlayEnabled; }
     const std::vector<uint32_t>& GetSurface() const { return mSurface; }
-    // The window's top-left corner on the screen.
-    int32_t GetX() const { return mX; }
-    int32_t GetY() const { return mY; }
 
     // The text as the body of a double-quoted script string literal.
     static std::string ScriptString(const std::u16string& text);
@@ -115,6 +112,4 @@ private:
     uint32_t mBootstrapFlags = 0;
     bool mPlayEnabled = false;
     uint32_t mOpenedAt = 0;
-    int32_t mX = 0;
-    int32_t mY = 0;
 };

@@ -203,25 +203,27 @@ TEST_F(LauncherTest, TheWindowDragsByItsTopStripAndRefusesToGrow)
     Open();
     ReplyAndLoad();
     HWND window = mLauncher->GetWindow();
+    // A popup of 800 x 600 centred on the work area (0, 0, 1920, 1040).
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 560);
+    EXPECT_EQ(rect.top, 220);
+    EXPECT_EQ(rect.right - rect.left, 800);
+    EXPECT_EQ(rect.bottom - rect.top, 600);
+    EXPECT_EQ(DWORD(GetWindowLongPtrW(window, GWL_STYLE)) & WS_POPUP, WS_POPUP);
+    EXPECT_EQ(Win32Layer::GetTitle(window), u"Quillmoor");
     const auto hit = [&](int32_t x, int32_t y) {
-        const int32_t sx = mLauncher->GetX() + x, sy = mLauncher->GetY() + y;
-        return SendMessageW(window, 0x0084, 0, LPARAM((uint32_t(sy) << 16) | uint32_t(uint16_t(sx))));
+        return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(rect.left + x, rect.top + y));
     };
-    EXPECT_EQ(hit(700, 20), 2); // the caption
-    EXPECT_NE(hit(750, 20), 2);
-    EXPECT_NE(hit(700, 40), 2);
+    EXPECT_EQ(hit(700, 20), HTCAPTION);
+    EXPECT_NE(hit(750, 20), HTCAPTION);
+    EXPECT_NE(hit(700, 40), HTCAPTION);
 
-    struct Position
-    {
-        HWND hwnd, after;
-        int32_t x, y, cx, cy;
-        uint32_t flags;
-    };
-    Position grow{window, nullptr, 0, 0, 1024, 768, 0};
-    SendMessageW(window, 0x0046, 0, reinterpret_cast<LPARAM>(&grow));
-    EXPECT_EQ(grow.flags, 0x0001u | 0x0002u | 0x0004u);
-    Position same{window, nullptr, 10, 10, 800, 600, 0};
-    SendMessageW(window, 0x0046, 0, reinterpret_cast<LPARAM>(&same));
+    WINDOWPOS grow{window, nullptr, 0, 0, 1024, 768, 0};
+    SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&grow));
+    EXPECT_EQ(grow.flags, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+    WINDOWPOS same{window, nullptr, 10, 10, 800, 600, 0};
+    SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&same));
     EXPECT_EQ(same.flags, 0u);
 }
 
@@ -231,13 +233,16 @@ TEST_F(LauncherTest, InputGoesToThePage)
     ReplyAndLoad();
     HWND window = mLauncher->GetWindow();
     mLauncher->GetWebView()->ClearCallLog();
-    SendMessageW(window, 0x0201, 0x0004, LPARAM((20u << 16) | 10u));
-    SendMessageW(window, 0x0205, 0x0008, LPARAM((20u << 16) | 10u));
-    SendMessageW(window, 0x0200, 0x000C, LPARAM((5u << 16) | 7u));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(10, 20));
+    SendMessageW(window, WM_RBUTTONUP, MK_CONTROL, MAKELPARAM(10, 20));
+    SendMessageW(window, WM_MOUSEMOVE, MK_SHIFT | MK_CONTROL, MAKELPARAM(7, 5));
     SendMessageW(window, WM_KEYDOWN, 65, 0);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    SendMessageW(window, WM_MOUSEWHEEL, WPARAM(uint16_t(-120)) << 16, MAKELPARAM(rect.left + 3, rect.top + 4));
     EXPECT_EQ(mLauncher->GetWebView()->CallLog(),
               (std::vector<std::string>{"ButtonDown(1000,10,20,1)", "ButtonUp(1002,10,20,2)", "MouseMove(7,5,3)",
-                                        "KeyDown(65,0)"}));
+                                        "KeyDown(65,0)", "Wheel(-120,3,4)"}));
 }
 
 TEST_F(LauncherTest, PlayAndCloseEndTheLoop)
@@ -247,6 +252,8 @@ TEST_F(LauncherTest, PlayAndCloseEndTheLoop)
     std::u16string result;
     ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("playCurrentApp", {}, result));
     EXPECT_TRUE(mLauncher->RunLoop());
+    // Nothing is left that would end the game's own loop.
+    EXPECT_EQ(Win32Layer::QueuedCount(), 0u);
     Open();
     ReplyAndLoad();
     ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("closeCurrentApp", {}, result));
