@@ -1170,4 +1170,6 @@ void LoginManager::onLogout(uint32_t error, JobId)
         setState(CONNECTED, mUserIndex, error);
 }
 
+const Util::GetTelemetryServerResponse& LoginManager::getTelemetryServer() const { return mPostAuth->mTelemetryServer; }
+
 } // namespace Varda

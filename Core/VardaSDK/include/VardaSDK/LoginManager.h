@@ -39,6 +39,7 @@ class SessionInfo;
 class UpdateAccountResponse;
 } // namespace Authentication
 namespace Util {
+class GetTelemetryServerResponse;
 class PostAuthResponse;
 }
 
@@ -123,6 +124,8 @@ public:
     const char* getEmail() const;
     uint32_t getLastLoginError() const;
     const Authentication::SessionInfo& getSession() const { return *mSession; }
+    // The telemetry server set-up of the last postAuth reply (empty before one came).
+    const Util::GetTelemetryServerResponse& getTelemetryServer() const;
 
     LoginStateId getCurrentStateId() const { return mCurrent; }
     LoginStateId getPreviousStateId() const { return mPrevious; }
