@@ -22,7 +22,6 @@ constexpr uint8_t kFlagHalted = 0x04;
 constexpr int kTlm3Reserved = 5; // room for "TLM3=" at the buffer's start
 constexpr int kLineOverhead = 36; // the line without its attributes, ',' included
 constexpr int kSimpleEntrySize = 32;
-constexpr int kMaxSimpleTaken = 16;
 constexpr int kTextSize = 1024;
 constexpr int kAuthLength = 256;
 constexpr int kCountryListLength = 1024;

@@ -100,9 +100,11 @@ bool TelemetryAPI::configure(const Util::GetTelemetryServerResponse* setup, uint
         fail(error != ERR_OK ? "getTelemetryServer failed" : "no authentication text");
         return false;
     }
+    // The signed-in user's locale; a user the server gave none keeps the set-up's (a locale
+    // of zero bytes would cut the server text short).
     uint32_t locale = setup->mLocale;
     if (mUsers)
-        if (const LocalUser* local = mUsers->getLocalUser(0))
+        if (const LocalUser* local = mUsers->getLocalUser(0); local && local->getUser().getLocale() != 0)
             locale = local->getUser().getLocale();
     std::string server(4096, '\0');
     const size_t length =
