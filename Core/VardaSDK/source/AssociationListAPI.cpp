@@ -170,7 +170,7 @@ AssociationListAPI* AssociationListAPI::getAPI(const VardaHub& hub)
 }
 
 AssociationListAPI::AssociationListAPI(VardaHub& hub, const CreateParameters& parameters)
-    : VardaApi(hub), mParameters(parameters), mUsers(hub.hasUserManager() ? &hub.getUserManager() : nullptr)
+    : VardaApi(hub), mUsers(hub.hasUserManager() ? &hub.getUserManager() : nullptr)
 {
     mPool.carve(parameters.listCount, sizeof(AssociationList));
     if (mUsers)

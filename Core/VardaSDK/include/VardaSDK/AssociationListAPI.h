@@ -165,7 +165,6 @@ private:
     void onUserDataChanged(int64_t userId) override;
     void onUserStatusChanged(const User& user) override;
 
-    CreateParameters mParameters;
     ObjectPool mPool{kMemoryGroup};
     std::vector<AssociationList*> mLists; // in creation order
     std::unordered_map<uint32_t, AssociationList*> mByType;

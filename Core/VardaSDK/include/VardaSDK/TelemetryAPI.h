@@ -47,6 +47,7 @@ public:
 
     // None before creation succeeded and after a failed set-up.
     KeldTelemetry* getTelemetryModule() const { return mModule; }
+    const Settings& getSettings() const { return mSettings; }
 
     static void* operator new(size_t size) noexcept { return GroupAlloc(kMemoryGroup, size); }
     static void operator delete(void* block) { GroupFree(kMemoryGroup, block); }
