@@ -154,11 +154,8 @@ void AssociationListAPI::createAPI(VardaHub& hub, const CreateParameters& parame
 {
     if (hub.getApi(kSlot))
         return;
-    if (IVardaAllocator* previous = SetGroupAllocator(kMemoryGroup, allocator))
-        SetGroupAllocator(kMemoryGroup, previous);
-    for (uint32_t user = 0; user < hub.getUserCount(); ++user)
-        if (ComponentManager* manager = hub.getComponentManager(user))
-            manager->addComponent(AssociationListsComponent::kComponentId, &MakeComponent<AssociationListsComponent>);
+    AdoptGroupAllocator(kMemoryGroup, allocator);
+    AddComponentForEveryUser(hub, AssociationListsComponent::kComponentId, &MakeComponent<AssociationListsComponent>);
     AssociationListAPI* api = new AssociationListAPI(hub, parameters);
     if (api && hub.addApi(kSlot, api) < 0)
         delete api;

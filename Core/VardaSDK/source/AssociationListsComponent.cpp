@@ -1,7 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/AssociationListsComponent.h"
 
 #include "Core/VardaSDK/include/VardaSDK/AssociationListTypes.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
 #include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 
@@ -37,14 +37,6 @@ const NumberName kErrors[] = {
     {17, "ASSOCIATIONLIST_ERR_PAIRED_LIST_IS_FULL_OR_TOO_MANY_USERS"},
 };
 
-template <class R>
-JobId Send(ComponentManager& manager, uint16_t command, const Tdf& request, typename RpcJob<R>::Callback callback,
-           JobId id, uint32_t timeoutMs)
-{
-    auto* job = NewJob<RpcJob<R>>(AssociationListsComponent::kComponentId, command, callback, nullptr, &manager);
-    return manager.sendRequest(AssociationListsComponent::kComponentId, command, &request, job, id, timeoutMs);
-}
-
 } // namespace
 
 const char* AssociationListsComponent::getCommandName(uint16_t command) const { return FindName(kCommands, command); }
@@ -76,22 +68,23 @@ JobId AssociationListsComponent::addUsersToList(const UpdateListMembersRequest& 
                                                 RpcJob<UpdateListMembersResponse>::Callback callback, JobId id,
                                                 uint32_t timeoutMs)
 {
-    return Send<UpdateListMembersResponse>(getComponentManager(), CMD_ADD_USERS_TO_LIST, request, callback, id,
-                                           timeoutMs);
+    ComponentProxy proxy(getComponentManager(), kComponentId);
+    return proxy.sendRequest<UpdateListMembersResponse>(CMD_ADD_USERS_TO_LIST, &request, callback, nullptr, timeoutMs, id);
 }
 
 JobId AssociationListsComponent::removeUsersFromList(const UpdateListMembersRequest& request,
                                                      RpcJob<UpdateListMembersResponse>::Callback callback, JobId id,
                                                      uint32_t timeoutMs)
 {
-    return Send<UpdateListMembersResponse>(getComponentManager(), CMD_REMOVE_USERS_FROM_LIST, request, callback, id,
-                                           timeoutMs);
+    ComponentProxy proxy(getComponentManager(), kComponentId);
+    return proxy.sendRequest<UpdateListMembersResponse>(CMD_REMOVE_USERS_FROM_LIST, &request, callback, nullptr, timeoutMs, id);
 }
 
 JobId AssociationListsComponent::getLists(const GetListsRequest& request, RpcJob<Lists>::Callback callback, JobId id,
                                           uint32_t timeoutMs)
 {
-    return Send<Lists>(getComponentManager(), CMD_GET_LISTS, request, callback, id, timeoutMs);
+    ComponentProxy proxy(getComponentManager(), kComponentId);
+    return proxy.sendRequest<Lists>(CMD_GET_LISTS, &request, callback, nullptr, timeoutMs, id);
 }
 
 } // namespace Association

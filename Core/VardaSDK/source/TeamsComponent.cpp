@@ -1,6 +1,6 @@
 #include "Core/VardaSDK/include/VardaSDK/TeamsComponent.h"
 
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/NameTable.h"
 #include "Core/VardaSDK/include/VardaSDK/TeamsTypes.h"
 
@@ -27,14 +27,6 @@ const NumberName kErrors[] = {
     {8, "TEAMS_ERR_GET_TEAMS_FAILED"},
 };
 
-template <class R>
-JobId Send(ComponentManager& manager, uint16_t command, const Tdf& request, typename RpcJob<R>::Callback callback,
-           JobId id, uint32_t timeoutMs)
-{
-    auto* job = NewJob<RpcJob<R>>(TeamsComponent::kComponentId, command, callback, nullptr, &manager);
-    return manager.sendRequest(TeamsComponent::kComponentId, command, &request, job, id, timeoutMs);
-}
-
 } // namespace
 
 const char* TeamsComponent::getCommandName(uint16_t command) const { return FindName(kCommands, command); }
@@ -47,14 +39,15 @@ const char* TeamsComponent::getErrorName(uint32_t code) const
 JobId TeamsComponent::createTeam(const createTeamRequest& request, RpcJob<createTeamResponse>::Callback callback,
                                  JobId id, uint32_t timeoutMs)
 {
-    return Send<createTeamResponse>(getComponentManager(), CMD_CREATE_TEAM, request, callback, id, timeoutMs);
+    ComponentProxy proxy(getComponentManager(), kComponentId);
+    return proxy.sendRequest<createTeamResponse>(CMD_CREATE_TEAM, &request, callback, nullptr, timeoutMs, id);
 }
 
 JobId TeamsComponent::getTeamsByMemberIds(const getTeamsByMemberIdsRequest& request,
                                           RpcJob<getTeamsResponse>::Callback callback, JobId id, uint32_t timeoutMs)
 {
-    return Send<getTeamsResponse>(getComponentManager(), CMD_GET_TEAMS_BY_MEMBER_IDS, request, callback, id,
-                                  timeoutMs);
+    ComponentProxy proxy(getComponentManager(), kComponentId);
+    return proxy.sendRequest<getTeamsResponse>(CMD_GET_TEAMS_BY_MEMBER_IDS, &request, callback, nullptr, timeoutMs, id);
 }
 
 } // namespace Teams

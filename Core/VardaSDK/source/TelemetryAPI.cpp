@@ -24,8 +24,7 @@ void TelemetryAPI::createAPI(VardaHub& hub, const Settings& settings, IVardaAllo
 {
     if (hub.getApi(kSlot))
         return;
-    if (IVardaAllocator* previous = SetGroupAllocator(kMemoryGroup, allocator))
-        SetGroupAllocator(kMemoryGroup, previous);
+    AdoptGroupAllocator(kMemoryGroup, allocator);
     TelemetryAPI* api = new TelemetryAPI(hub, settings);
     if (api && hub.addApi(kSlot, api) < 0)
         delete api;

@@ -75,11 +75,8 @@ void UtilAPI::createAPI(VardaHub& hub, IVardaAllocator* allocator)
 {
     if (hub.getApi(kSlot))
         return;
-    if (IVardaAllocator* previous = SetGroupAllocator(kMemoryGroup, allocator))
-        SetGroupAllocator(kMemoryGroup, previous);
-    for (uint32_t user = 0; user < hub.getUserCount(); ++user)
-        if (ComponentManager* manager = hub.getComponentManager(user))
-            manager->addComponent(UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
+    AdoptGroupAllocator(kMemoryGroup, allocator);
+    AddComponentForEveryUser(hub, UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
     UtilAPI* api = new UtilAPI(hub);
     if (api && hub.addApi(kSlot, api) < 0)
         delete api;

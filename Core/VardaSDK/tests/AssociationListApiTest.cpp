@@ -68,20 +68,12 @@ protected:
     {
         users().acquireUser(id, name, externalId, 0, kEnUs, nullptr, true);
     }
-    size_t count(uint16_t component, uint16_t command) const
-    {
-        size_t n = 0;
-        for (const auto& sent : mConnection.mSent)
-            n += sent.component == component && sent.command == command;
-        return n;
-    }
+    size_t count(uint16_t component, uint16_t command) const { return mConnection.count(component, command); }
     const FakeRpcConnection::Sent& last(uint16_t component, uint16_t command) const
     {
-        for (size_t i = mConnection.mSent.size(); i-- > 0;)
-            if (mConnection.mSent[i].component == component && mConnection.mSent[i].command == command)
-                return mConnection.mSent[i];
-        static FakeRpcConnection::Sent none{};
-        return none;
+        static const FakeRpcConnection::Sent none{};
+        const FakeRpcConnection::Sent* sent = mConnection.last(component, command);
+        return sent ? *sent : none;
     }
     JobId getLists()
     {

@@ -55,18 +55,9 @@ protected:
     int query(const char (&selector)[5]) { return KeldTelemetryQuery(module(), KeldFourCC(selector), nullptr, 0); }
     bool reply(uint16_t component, uint16_t command, uint32_t error, const Bytes& payload)
     {
-        for (size_t i = mConnection.mSent.size(); i-- > 0;)
-            if (mConnection.mSent[i].component == component && mConnection.mSent[i].command == command)
-                return mConnection.reply(mConnection.mSent[i].messageId, error, payload);
-        return false;
+        return mConnection.replyLast(component, command, error, payload);
     }
-    size_t count(uint16_t component, uint16_t command) const
-    {
-        size_t n = 0;
-        for (const auto& sent : mConnection.mSent)
-            n += sent.component == component && sent.command == command;
-        return n;
-    }
+    size_t count(uint16_t component, uint16_t command) const { return mConnection.count(component, command); }
     void fill(Util::GetTelemetryServerResponse& setup, const char* key)
     {
         setup.mAddress.set("127.0.0.1");

@@ -11,6 +11,7 @@
 // once by persona name, and the callback runs when all those look-ups have answered
 // (failures included).
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/Dispatcher.h"
 #include "Core/VardaSDK/include/VardaSDK/Functor.h"
@@ -97,7 +98,7 @@ private:
     std::unordered_multimap<uint32_t, AssociationListMember*> mByName; // FNV-1 of the name
 };
 
-class AssociationListAPI final : public VardaApi, private UserManagerListener
+class AssociationListAPI final : public VardaApi, public GroupAllocated<12>, private UserManagerListener
 {
 public:
     static constexpr uint32_t kSlot = 11;
@@ -129,8 +130,6 @@ public:
     AssociationList* getList(size_t index) const { return index < mLists.size() ? mLists[index] : nullptr; }
     UserManager* getUserManager() const { return mUsers; }
 
-    static void* operator new(size_t size) noexcept { return GroupAlloc(kMemoryGroup, size); }
-    static void operator delete(void* block) { GroupFree(kMemoryGroup, block); }
 
 protected:
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,

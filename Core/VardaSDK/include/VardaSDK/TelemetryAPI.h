@@ -7,6 +7,7 @@
 // the API's life. The game adds events to the module and pumps it. The set-up's
 // authentication text goes only to the module, never to a log line.
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/Job.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
@@ -23,7 +24,7 @@ namespace Util {
 class GetTelemetryServerResponse;
 }
 
-class TelemetryAPI final : public VardaApi
+class TelemetryAPI final : public VardaApi, public GroupAllocated<14>
 {
 public:
     static constexpr uint32_t kSlot = 10;
@@ -49,8 +50,6 @@ public:
     KeldTelemetry* getTelemetryModule() const { return mModule; }
     const Settings& getSettings() const { return mSettings; }
 
-    static void* operator new(size_t size) noexcept { return GroupAlloc(kMemoryGroup, size); }
-    static void operator delete(void* block) { GroupFree(kMemoryGroup, block); }
 
 protected:
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,

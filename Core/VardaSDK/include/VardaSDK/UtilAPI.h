@@ -6,6 +6,7 @@
 // every text FILTER_RESULT_UNPROCESSED on the next pass. When the connection falls below
 // CONNECTED every pending check ends with SDK_ERR_SERVER_DISCONNECT.
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/Functor.h"
 #include "Core/VardaSDK/include/VardaSDK/Job.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
@@ -23,7 +24,7 @@ class FilterUserTextResponse;
 class UserStringList;
 } // namespace Util
 
-class UtilAPI final : public VardaApi
+class UtilAPI final : public VardaApi, public GroupAllocated<13>
 {
 public:
     static constexpr uint32_t kSlot = 9;
@@ -43,9 +44,6 @@ public:
     // The job id the callback will carry.
     JobId filterUserText(const Util::UserStringList& texts, FilterCallback callback, uint32_t mode);
 
-    // API objects live in memory group 13.
-    static void* operator new(size_t size) noexcept { return GroupAlloc(kMemoryGroup, size); }
-    static void operator delete(void* block) { GroupFree(kMemoryGroup, block); }
 
 protected:
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,
