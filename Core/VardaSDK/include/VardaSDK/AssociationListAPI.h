@@ -118,6 +118,8 @@ public:
     AssociationListAPI(VardaHub& hub, const CreateParameters& parameters);
     ~AssociationListAPI() override;
 
+    using StateObject::addListener;
+    using StateObject::removeListener;
     void addListener(AssociationListAPIListener* listener) { mListeners.add(listener); }
     void removeListener(AssociationListAPIListener* listener) { mListeners.remove(listener); }
 
