@@ -7,22 +7,11 @@
 #include "data/descriptors/tables/LocomotionRecords.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "simulator/replication/DeltaReader.h"
-#include "simulator/replication/IReplicatedAssets.h"
+#include "fuzz/FuzzReplicatedAssets.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-class cAnyAssets : public OV::IReplicatedAssets
-{
-public:
-    uint32_t EntrySlotOfId(uint32_t id) override { return id & 0xfff0u; }
-    uint32_t IdOfEntrySlot(uint32_t slot) override { return slot; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OV::TypeDescriptor& type = *kTypes[data[0] % std::size(kTypes)];
     std::vector<uint8_t> record(type.mSize);
     std::vector<uint8_t> payload(data + 1, data + size);
-    cAnyAssets assets;
+    cFuzzReplicatedAssets assets;
     OV::cDeltaReadContext context{payload.data(), payload.size(), 0};
     // Read deltas one after another while they succeed, as a message of several would be.
     while (OV::ReadRecordDelta(record.data(), context, type, nullptr, &assets) && context.Remaining() > 0)

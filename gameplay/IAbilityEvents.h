@@ -17,6 +17,21 @@ public:
     virtual void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) = 0;
     // Ends every running instance of the ability that the object's ability container lists.
     virtual void EndAbilityInstances(cGameObject& object, uint32_t abilityId) = 0;
+    // Starts an instance of the ability or modifier on target with source as its source asset
+    // reference; its handle, 0 when the rules refuse it.
+    virtual uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                          const void* source)
+    {
+        (void)abilityId, (void)target, (void)caster, (void)source;
+        return 0;
+    }
+    // True when one of the running instances the object's ability container lists has source as
+    // its source asset reference.
+    virtual bool HasInstanceFromSource(cGameObject& object, const void* source)
+    {
+        (void)object, (void)source;
+        return false;
+    }
 };
 
 } // namespace Gameplay

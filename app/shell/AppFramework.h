@@ -102,7 +102,12 @@ public:
     static bool QuitCommand(const char* arguments, void* context);
 
 protected:
-    void StartHTTPServer();
+    // The embedded HTTP server (asked for with the httpServer switch): created from the
+    // built-in configuration during the core start, started after the plug-ins are loaded
+    // when it has something to serve, stopped and released at the end.
+    void CreateAppHTTPServer();
+    void StartAppHTTPServer();
+    void ShutdownAppHTTPServer();
     // The developer console: the cheat manager, the shell's console over it and, when the
     // program runs at a terminal, the terminal console reading typed lines.
     virtual bool StartCheatManager();

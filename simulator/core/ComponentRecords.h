@@ -18,6 +18,7 @@ inline constexpr uint32_t kGravityForceTypeId = 0x758f9056u;
 inline constexpr uint32_t kPhysXObjectDataTypeId = 0x65f17169u;
 inline constexpr uint32_t kCombatantDataTypeId = 0x08b5f14fu;
 inline constexpr uint32_t kAttributeDataTypeId = 0x0849d1b6u;
+inline constexpr uint32_t kAgentBlackboardTypeId = 0x08dad9d1u;
 
 // The start of a component record of a type whose own record is not built yet.
 struct cComponentRecordHead

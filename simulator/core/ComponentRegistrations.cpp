@@ -40,7 +40,7 @@ constexpr PoolShape kPools[] = {
     {0x5b44a12bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
     {0x850a1302u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
-    {0x08dad9d1u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
+    {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
     {0xfbfb36d0u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
     {0, 0, 0, nullptr}, // SpawnTriggerDef
     {kLocomotionDataTypeId, sizeof(cLocomotionData), 1024, "OV_Simulator/cObjectPoolT/cLocomotionData"},
@@ -103,7 +103,7 @@ cComponentRegistration gRegistrations[] = {
     {"cAbilityEvent", 0x5b44a12bu, kServer, nullptr, 0, QM_POOL(7), nullptr, nullptr},
     {"cAbilityDataContainer", 0x850a1302u, kServer, nullptr, QM_MEMBER(mAbilityDataContainer), QM_POOL(8), nullptr, nullptr},
     {"cAbilityInstanceData", 0x3c41d3d8u, kServer, nullptr, 0, QM_POOL(9), nullptr, nullptr},
-    {"cAgentBlackboard", 0x08dad9d1u, kBoth, nullptr, QM_MEMBER(mAgentBlackboard), QM_POOL(10), nullptr, nullptr},
+    {"cAgentBlackboard", kAgentBlackboardTypeId, kBoth, nullptr, QM_MEMBER(mAgentBlackboard), QM_POOL(10), nullptr, nullptr},
     {"cMapCamera", 0xfbfb36d0u, kClient, "mapCamera", QM_MEMBER(mMapCamera), QM_POOL(11), kCreated, kDestroyed},
     {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, kCreated, nullptr},
     {"cLocomotionData", kLocomotionDataTypeId, kBoth, nullptr, QM_MEMBER(mLocomotionData), QM_POOL(13), nullptr, nullptr},

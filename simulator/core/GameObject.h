@@ -13,8 +13,11 @@
 namespace OV {
 class cAsset;
 struct cCombatantData;
+struct FieldDescriptor;
 } // namespace OV
 class cTriggerVolume;
+struct cAgentBlackboard;
+struct cGravityForceRecord;
 
 // A game-object handle.
 using tObjID = uint32_t;
@@ -23,6 +26,15 @@ using tObjID = uint32_t;
 struct cNavigationHandle
 {
     uint64_t mValue = 0;
+};
+
+// One of an object's effect slots, set by the server: the effect asset (catalog entry slot,
+// 0 for none), a value and a vector.
+struct cEffectSlot
+{
+    uint32_t mEffectAsset;
+    uint32_t mValue;
+    OV::cOVVector3 mVector;
 };
 
 class cGameObject
@@ -64,7 +76,7 @@ public:
     uint32_t mScriptThread;
     void* mNetworkComponent;
     void* mAgentBrain;
-    void* mAgentBlackboard;
+    cAgentBlackboard* mAgentBlackboard;
     void* mAgentSummary;
     void* mCameraComponent;
     cNavigationHandle mNavigationHandle;
@@ -77,11 +89,33 @@ public:
     void* mSplineCameraNode;
     void* mEventListener;
     void* mLootData;
-    struct cGravityForceRecord* mGravityForce;
+    cGravityForceRecord* mGravityForce;
     void* mInteractableData;
+    cEffectSlot mEffectSlots[16];
 
     // The replicated defaults (scale 1, identity orientation, visible, with collision) that
     // the object manager's set-up gives a record on top of the pool's zero fill.
     void InitDefaults();
     bool IsPlayerControlled() const { return mbPlayerControlled; }
+
+    static constexpr uint32_t kEffectSlotCount = 16;
+
+    // The object's local axes turned by its orientation: forward (0, 1, 0), up (0, 0, 1), right
+    // (1, 0, 0). The unturned axis when a component of the result is NaN, infinite or subnormal.
+    static OV::cOVVector3 GetFacing(const cGameObject* object);
+    static OV::cOVVector3 GetUpVector(const cGameObject* object);
+    static OV::cOVVector3 GetRightVector(const cGameObject* object);
+    // The walkable position closest to the object for its path-finding size (search radius 0);
+    // out is left as it was when there is none.
+    static OV::cOVVector3& GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object);
+    // The identity, then the object's position, the rotation of its orientation and its scale.
+    static void GetTransform(const cGameObject* object, struct Transform& out);
+
+    // Send test of the position and orientation: due only for an object whose movement type is
+    // 0, on the ticks whose period mask has the field's replication class.
+    static bool ShouldSendTransform(const void* record, const OV::FieldDescriptor& field, const void* value);
+    // Receive hook of mDisableRepulsion: stores the byte and re-applies the object's mover
+    // settings; true.
+    static bool ApplyDisableRepulsion(void* record, const OV::FieldDescriptor& field, void* destination,
+                                      const void* source);
 };

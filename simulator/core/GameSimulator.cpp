@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/trace/DebugOutput.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/IGameWorld.h"
 #include "gameplay/IObjectManager.h"
@@ -32,11 +33,11 @@ constexpr uint32_t kScriptHeapBytes = 4u * 1024 * 1024;
 
 void ReportAbsentNeighbours(const cSimulatorNeighbours& n)
 {
-    if (n.mPhysicsWorld && n.mGameWorld && n.mScriptSystem && n.mLevelDirector && n.mReplayWriters)
+    if (n.mPhysicsWorld && n.mGameWorld && n.mScriptSystem && n.mLevelDirector && n.mReplayWriters && n.mNavigation)
         return;
     Zo::Trace::OutputDebugString("Simulator: created without"
-                                 " some of its physics world, game world, script system, level director"
-                                 " or replay writers; their steps are skipped\n");
+                                 " some of its physics world, game world, script system, level director,"
+                                 " replay writers or path-finding glue; their steps are skipped\n");
 }
 
 int64_t ConvertServerTimeField(int64_t serverTime)
@@ -82,6 +83,8 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     cTrundleSystems::SetCurrent(previous);
     // Received server times are mapped through the current simulator's clock.
     OV::SetServerTimeConverter(&ConvertServerTimeField);
+    // The locomotion record's send test asks the current simulator's period mask.
+    OV::SetLocomotionTickPeriodQuery(&cGameSimulator::IsTickPeriodDue);
     return sim;
 }
 
@@ -194,6 +197,11 @@ IPhysicsWorld* cGameSimulator::GetPhysXWorld(const cGameSimulator* simulator)
 void* cGameSimulator::GetWorldObjectList() const
 {
     return mNeighbours.mGameWorld ? mNeighbours.mGameWorld->GetObjectList() : nullptr;
+}
+
+INavigation* cGameSimulator::GetCurrentNavigation()
+{
+    return tCurrentSimulator ? tCurrentSimulator->mNeighbours.mNavigation : nullptr;
 }
 
 bool cGameSimulator::IsClient()

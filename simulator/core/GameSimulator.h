@@ -209,6 +209,9 @@ public:
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
+    INavigation* GetNavigation() const { return mNeighbours.mNavigation; }
+    // The current simulator's path-finding glue, or null.
+    static INavigation* GetCurrentNavigation();
     void* GetWorldObjectList() const;
     Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
     void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }

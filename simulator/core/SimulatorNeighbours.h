@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a simulator that later subsystems supply: its physics world, game world,
-// script system, level director and replay writer factory. They are borrowed: whoever makes
+// script system, level director, replay writer factory and path-finding glue. They are borrowed: whoever makes
 // the simulator keeps them alive until it is destroyed. A missing one is skipped (the
 // simulator says so once, when it is created).
 
@@ -10,6 +10,7 @@ class IGameWorld;
 class IPhysicsWorld;
 class IScriptSystem;
 class IReplayWriterFactory;
+class INavigation;
 
 // The level director (AI, navigation and physics subsystem); nothing of it is driven here.
 class ILevelDirector
@@ -25,4 +26,5 @@ struct cSimulatorNeighbours
     IScriptSystem* mScriptSystem = nullptr;
     ILevelDirector* mLevelDirector = nullptr;
     IReplayWriterFactory* mReplayWriters = nullptr;
+    INavigation* mNavigation = nullptr;
 };

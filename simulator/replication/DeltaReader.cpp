@@ -10,15 +10,10 @@ namespace OV {
 namespace {
 
 constexpr uint32_t kAssetTypeId = 0x9c617503u; // "asset"
+constexpr uint32_t kBoolTypeId = 0x68fe5f59u;  // "bool"
 constexpr uint32_t kMaskFormLimit = 16;
 constexpr uint32_t kOneByteMaskLimit = 8;
 constexpr uint8_t kListEnd = 0xFF;
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* source, FieldOnReceiveFn callerHook,
                 IReplicatedAssets* assets)
@@ -34,16 +29,29 @@ void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* sourc
     {
         for (uint32_t i = 0; i < field.mCount; ++i)
         {
-            const uint32_t id = ReadU32(source + 4 * i);
+            const uint32_t id = ReadWireU32(source + 4 * i);
             const uint32_t slot = id != 0 && assets ? assets->EntrySlotOfId(id) : 0;
             std::memcpy(destination + 4 * i, &slot, 4);
         }
+        return;
+    }
+    if (field.mTypeId == kBoolTypeId && field.mElementSize == 1)
+    {
+        // A bool holds 0 or 1 only: any other byte from the wire means true.
+        for (uint32_t i = 0; i < field.mCount; ++i)
+            destination[i] = source[i] != 0 ? 1 : 0;
         return;
     }
     std::memcpy(destination, source, FieldWireSize(field));
 }
 
 } // namespace
+
+uint32_t ReadWireU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
 
 bool IsAssetField(const FieldDescriptor& field) { return field.mTypeId == kAssetTypeId; }
 

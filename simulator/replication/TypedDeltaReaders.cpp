@@ -58,4 +58,21 @@ bool ReadCombatEventDelta(const cDeltaPayload& message, CombatEvent& record, siz
     return ReadNamedTypeDelta("CombatEvent", message, &record, offset, callerHook, assets);
 }
 
+bool ReadAIDirectorDelta(const cDeltaPayload& message, cAIDirector& record, size_t offset, FieldOnReceiveFn callerHook)
+{
+    return ReadNamedTypeDelta("cAIDirector", message, &record, offset, callerHook, nullptr);
+}
+
+bool ReadCombatantDataDelta(const cDeltaPayload& message, cCombatantData& record, size_t offset,
+                            IReplicatedAssets* assets, FieldOnReceiveFn callerHook)
+{
+    return ReadNamedTypeDelta("cCombatantData", message, &record, offset, callerHook, assets);
+}
+
+bool ReadInteractableDataDelta(const cDeltaPayload& message, cInteractableData& record, size_t offset,
+                               IReplicatedAssets* assets, FieldOnReceiveFn callerHook)
+{
+    return ReadNamedTypeDelta("cInteractableData", message, &record, offset, callerHook, assets);
+}
+
 } // namespace OV

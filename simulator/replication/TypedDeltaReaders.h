@@ -16,6 +16,9 @@ namespace OV {
 
 class IReplicatedAssets;
 struct CombatEvent;
+struct cAIDirector;
+struct cCombatantData;
+struct cInteractableData;
 struct GravityForce;
 struct ServerEvent;
 struct cLootData;
@@ -46,5 +49,12 @@ bool ReadServerEventDelta(const cDeltaPayload& message, ServerEvent& record, siz
                           IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
 bool ReadCombatEventDelta(const cDeltaPayload& message, CombatEvent& record, size_t offset,
                           IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
+
+bool ReadAIDirectorDelta(const cDeltaPayload& message, cAIDirector& record, size_t offset,
+                         FieldOnReceiveFn callerHook = nullptr);
+bool ReadCombatantDataDelta(const cDeltaPayload& message, cCombatantData& record, size_t offset,
+                            IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
+bool ReadInteractableDataDelta(const cDeltaPayload& message, cInteractableData& record, size_t offset,
+                               IReplicatedAssets* assets, FieldOnReceiveFn callerHook = nullptr);
 
 } // namespace OV

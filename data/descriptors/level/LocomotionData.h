@@ -41,6 +41,60 @@ public:
     OV::cOVVector3 mLastSentPartialGoal;
     OV::cOVVector3 mGoalPosition;
 
+    // Not replicated: the state of the current order, which the mover update reads.
+    uint32_t mReserved;
+    float mReplanCountdown;    // s until the mover update plans again
+    uint8_t mReplanSuspended;  // non-zero: no re-planning
+    OV::cOVVector3 mLandingPosition;
+    OV::cOVVector3 mLandingFacing;
+    float mJumpParams[4];      // horizontal speed, lowest and highest arc height, rise length
+    uint32_t mJumpState;       // 0 none, 1 starting, 2 in flight, 3 landing, 4 re-targeted
+    OV::cOVVector3 mJumpStartPosition;
+    uint32_t mObstacle;        // navigation obstacle at the landing point, 0 for none
+    uint32_t mSentHashes[20];  // value hash last sent, per replicated field
+
+    // Goal flag bits.
+    static constexpr uint32_t kGoalMove = 0x1;
+    static constexpr uint32_t kGoalFace = 0x2;
+    static constexpr uint32_t kGoalJump = 0x4;
+    static constexpr uint32_t kGoalExternalVelocity = 0x8;
+    static constexpr uint32_t kGoalStop = 0x20;
+    static constexpr uint32_t kGoalHold = 0x40;
+    static constexpr uint32_t kGoalReportPartialGoal = 0x80;
+    static constexpr uint32_t kGoalFaceTargetOnly = 0x100;
+    static constexpr uint32_t kGoalFollow = 0x400;
+
+    // The component on game objects (the current simulator's pool of 1024). Every order does
+    // nothing on an object without the component.
+    static class cComponentPool* GetPool();
+    // A new component for an object without one (null when it has one or the pool is full):
+    // reserved word and obstacle 0, linked both ways, sent hashes the type's default table.
+    static cLocomotionData* AddToObject(cGameObject* object);
+    // Releases the obstacle, frees the record and clears the object's member.
+    static void RemoveFromObject(cGameObject* object);
+    static bool IsJumping(const cGameObject* object);
+
+    static void MoveToPoint(cGameObject* object, const OV::cOVVector3& point);
+    static void MoveToPointWithinRange(cGameObject* object, const OV::cOVVector3& point, float range);
+    static void MoveToObject(cGameObject* object, cGameObject* target, float range, bool option40, bool option80);
+    static void FollowAsPet(cGameObject* object, cGameObject* target, float distance, bool option40);
+    static void MoveToPointWhileFacingTarget(cGameObject* object, const OV::cOVVector3& point, cGameObject* target);
+    static void TurnToFace(cGameObject* object, const OV::cOVVector3& point);
+    static void TurnToFaceTargetObject(cGameObject* object, cGameObject* target);
+    static void ApplyExternalVelocity(cGameObject* object, const OV::cOVVector3& velocity);
+    static void ClearExternalVelocity(cGameObject* object);
+    static void Stop(cGameObject* object);
+    // False without the component or a path-finding mover, or when no landing point is found.
+    static bool JumpInDirection(cGameObject* object, const OV::cOVVector3& direction, float distance, float p1,
+                                const OV::cOVVector3& landingFacing, float p2, float p3, float p4,
+                                bool placeObstacle);
+    static bool SlideToPoint(cGameObject* object, const OV::cOVVector3& point, float speed);
+
+    // Whether the object stands within tolerance of its goal horizontally (less the larger stop
+    // distance) and, for a turn or jump order, faces mFacing by more than minFacingDot.
+    static bool HasReachedGoal(const cGameObject* object, float tolerance, float minFacingDot);
+    static bool IsWithinRange(const cGameObject* object, const cGameObject* other, float range);
+
     // Send test of the partial goal: due when it moved more than 1 unit since last sent, or at
     // all while its class is due this tick; a value to send becomes the last sent one.
     static bool PartialGoalChanged(const void* record, const OV::FieldDescriptor& field, const void* value);

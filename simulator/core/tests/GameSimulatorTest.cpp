@@ -233,6 +233,23 @@ TEST_F(GravityTest, PushesTheLocalCreatureByTheFalloffOfTheGap)
     EXPECT_EQ(mNeighbours.mGameWorld.mLog.back(), "radius 5 256 1 0x0000001a");
 }
 
+TEST_F(GravityTest, FalloffOverTheGapForRadius10)
+{
+    // Footprints 1 (source) and 0.5 (target): touching at 1.5; the force is u x 6 x falloff.
+    mForce->mRadius = 10.0f;
+    const struct
+    {
+        float mDistance;
+        float mPush;
+    } cases[] = {{1.5f, 6.0f}, {6.5f, 3.0f}, {11.5f, 0.0f}, {1.0f, 6.0f}};
+    for (const auto& c : cases) {
+        mTarget->mPosition = {c.mDistance, 0.0f, 0.0f};
+        Step();
+        EXPECT_NEAR(mTarget->mLocomotionData->mExternalForce.x, c.mPush, 1e-3f) << c.mDistance;
+        EXPECT_EQ(mTarget->mLocomotionData->mExternalForce.y, 0.0f) << c.mDistance;
+    }
+}
+
 TEST_F(GravityTest, StrengthByMovementTypeAndSign)
 {
     mTarget->mMovementType = 1;

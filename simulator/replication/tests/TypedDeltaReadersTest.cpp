@@ -5,6 +5,7 @@
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/LocomotionData.h"
+#include "data/descriptors/tables/DirectorRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,18 @@ TEST_F(TypedDeltaReaders, RefusedInputs)
     cLocomotionData l{};
     const std::vector<uint8_t> shortGoal = {0x05, 0x00, 0x00};
     EXPECT_FALSE(ReadLocomotionDataDelta({shortGoal.data(), shortGoal.size()}, l, 0));
+}
+
+TEST_F(TypedDeltaReaders, DirectorBlockAfterItsHeader)
+{
+    // One header byte, then mask 0x22: mbBossHorde = 1, mActiveHordeWaves = 3.
+    const std::vector<uint8_t> bytes = {0x09, 0x22, 0x01, 0x03, 0x00, 0x00, 0x00};
+    cAIDirector director{};
+    EXPECT_TRUE(ReadAIDirectorDelta({bytes.data(), bytes.size()}, director, 1));
+    EXPECT_TRUE(director.mbBossHorde);
+    EXPECT_FALSE(director.mbBossSpawned);
+    EXPECT_EQ(director.mActiveHordeWaves, 3);
+    EXPECT_FALSE(ReadAIDirectorDelta({bytes.data(), bytes.size() - 1}, director, 1));
 }
 
 } // namespace

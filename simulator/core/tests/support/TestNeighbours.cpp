@@ -143,4 +143,20 @@ void cRecordingAbilityEvents::EndAbilityInstances(cGameObject& object, uint32_t 
     mLog.push_back("end " + Hex(abilityId) + " " + Hex(object.mHandle));
 }
 
+uint32_t cRecordingAbilityEvents::StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                                       const void* source)
+{
+    mLog.push_back("start " + Hex(abilityId) + " " + Hex(target.mHandle) + " " + Hex(caster.mHandle));
+    mSources.push_back(source);
+    return uint32_t(mSources.size());
+}
+
+bool cRecordingAbilityEvents::HasInstanceFromSource(cGameObject&, const void* source)
+{
+    for (const void* s : mSources)
+        if (s == source)
+            return true;
+    return false;
+}
+
 } // namespace SimTest

@@ -9,6 +9,7 @@
 #include "simulator/core/IReplayState.h"
 #include "simulator/core/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
+#include "simulator/core/tests/support/TestNavigation.h"
 
 #include <string>
 #include <unordered_map>
@@ -85,8 +86,12 @@ class cRecordingAbilityEvents : public Gameplay::IAbilityEvents
 public:
     void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) override;
     void EndAbilityInstances(cGameObject& object, uint32_t abilityId) override;
+    uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                  const void* source) override;
+    bool HasInstanceFromSource(cGameObject& object, const void* source) override;
 
     std::vector<std::string> mLog;
+    std::vector<const void*> mSources; // of the instances started, in order
 };
 
 // One of each, wired into a neighbour set.
@@ -97,6 +102,7 @@ struct cTestNeighbours
     cRecordingScriptSystem mScript;
     ILevelDirector mDirector;
     cRecordingReplayWriters mReplays;
+    cFlatPlaneNavigation mNavigation;
 
     cSimulatorNeighbours Neighbours()
     {
@@ -106,6 +112,7 @@ struct cTestNeighbours
         n.mScriptSystem = &mScript;
         n.mLevelDirector = &mDirector;
         n.mReplayWriters = &mReplays;
+        n.mNavigation = &mNavigation;
         return n;
     }
 };

@@ -1,0 +1,134 @@
+#include "simulator/components/GameObjectHelpers.h"
+
+#include "app/kernel/PropertyValues.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/InteractableRecords.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/INavigation.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kTransformRotationSet = 2;
+constexpr uint16_t kTransformPositionSet = 4;
+
+// v' = q v q^-1 for a unit quaternion q.
+OV::cOVVector3 Rotate(const OV::cOVQuaternion& q, const OV::cOVVector3& v)
+{
+    // t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
+    const float tx = 2.0f * (q.y * v.z - q.z * v.y);
+    const float ty = 2.0f * (q.z * v.x - q.x * v.z);
+    const float tz = 2.0f * (q.x * v.y - q.y * v.x);
+    return {v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
+            v.z + q.w * tz + (q.x * ty - q.y * tx)};
+}
+
+// Zero or a normal finite float: the exponent bits are 1..254.
+bool IsValidFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    return (bits & 0x7FFFFFFFu) == 0 || (exponent >= 1 && exponent <= 254);
+}
+
+OV::cOVVector3 TurnedAxis(const cGameObject* object, const OV::cOVVector3& axis)
+{
+    if (!object)
+        return axis;
+    const OV::cOVVector3 turned = Rotate(object->mOrientation, axis);
+    return IsValidFloat(turned.x) && IsValidFloat(turned.y) && IsValidFloat(turned.z) ? turned : axis;
+}
+
+const OV::cGameObjectGfxStateData* FindState(const OV::Noun* noun, uint32_t stateId)
+{
+    if (!noun || stateId == 0)
+        return nullptr;
+    const OV::cGameObjectGfxStates* states = noun->mGfxStates.Get();
+    const OV::cGameObjectGfxStateData* entries = states ? states->mState.Get() : nullptr;
+    if (!entries)
+        return nullptr;
+    for (uint32_t i = 0; i < states->mStateCount; ++i)
+        if (entries[i].mNameKey.mInstance == stateId)
+            return &entries[i];
+    return nullptr;
+}
+
+} // namespace
+
+OV::cOVVector3 cGameObject::GetFacing(const cGameObject* object)
+{
+    return TurnedAxis(object, {0.0f, 1.0f, 0.0f});
+}
+
+OV::cOVVector3 cGameObject::GetUpVector(const cGameObject* object)
+{
+    return TurnedAxis(object, {0.0f, 0.0f, 1.0f});
+}
+
+OV::cOVVector3 cGameObject::GetRightVector(const cGameObject* object)
+{
+    return TurnedAxis(object, {1.0f, 0.0f, 0.0f});
+}
+
+OV::cOVVector3& cGameObject::GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object)
+{
+    INavigation* navigation = cGameSimulator::GetCurrentNavigation();
+    if (object && navigation)
+        navigation->FindClosestNavPosition(*object, object->mPosition, out, 0.0f, -1);
+    return out;
+}
+
+void QuaternionToMatrix3(float (&m)[9], float x, float y, float z, float w)
+{
+    // Row vectors: a point p turns to p M; row i is the image of axis i.
+    m[0] = 1.0f - 2.0f * (y * y + z * z);
+    m[1] = 2.0f * (x * y + z * w);
+    m[2] = 2.0f * (x * z - y * w);
+    m[3] = 2.0f * (x * y - z * w);
+    m[4] = 1.0f - 2.0f * (x * x + z * z);
+    m[5] = 2.0f * (y * z + x * w);
+    m[6] = 2.0f * (x * z + y * w);
+    m[7] = 2.0f * (y * z - x * w);
+    m[8] = 1.0f - 2.0f * (x * x + y * y);
+}
+
+void cGameObject::GetTransform(const cGameObject* object, Transform& out)
+{
+    out = Transform{};
+    if (!object)
+        return;
+    out.mPosition[0] = object->mPosition.x;
+    out.mPosition[1] = object->mPosition.y;
+    out.mPosition[2] = object->mPosition.z;
+    out.mFlags |= kTransformPositionSet;
+    ++out.mChangeCount;
+    const OV::cOVQuaternion& q = object->mOrientation;
+    QuaternionToMatrix3(out.mRotation, q.x, q.y, q.z, q.w);
+    out.mFlags |= kTransformRotationSet;
+    ++out.mChangeCount;
+    out.mScale = object->mScale;
+    ++out.mChangeCount;
+}
+
+const Zo::ResourceKey* FindGfxStateModelKey(const OV::Noun* noun, uint32_t stateId)
+{
+    if (!noun)
+        return nullptr;
+    const OV::cGameObjectGfxStateData* state = FindState(noun, stateId);
+    return state ? &state->mModelKey : &noun->mModelKeyKey;
+}
+
+const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32_t stateId)
+{
+    return FindState(noun, stateId);
+}
+
+uint32_t GetActionCommandPayloadSize(uint32_t kind)
+{
+    static constexpr uint32_t kSizes[12] = {0, 12, 16, 24, 24, 4, 1, 44, 44, 20, 24, 4};
+    return kind < 12 ? kSizes[kind] : 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Small services on game objects and nouns: the graphics-state lookups of a Noun and the payload
+// sizes of the players' action commands. (The object's axes and transform are cGameObject's.)
+
+#include <cstdint>
+
+namespace OV {
+struct Noun;
+struct cGameObjectGfxStateData;
+} // namespace OV
+namespace Zo {
+struct ResourceKey;
+}
+
+// The model key of the noun's graphics state whose name key has stateId as its instance id
+// (first in array order); the noun's own model key when stateId is 0 or no state matches.
+const Zo::ResourceKey* FindGfxStateModelKey(const OV::Noun* noun, uint32_t stateId);
+// The same search, returning the state entry; null when stateId is 0 or none matches.
+const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32_t stateId);
+
+// Bytes of an action command's payload after its 40-byte header, by command kind; 0 for kind 0
+// and any kind outside 1..11.
+uint32_t GetActionCommandPayloadSize(uint32_t kind);
+
+// The rotation (rows, row-vector convention) of a unit quaternion (x, y, z, w).
+void QuaternionToMatrix3(float (&out)[9], float x, float y, float z, float w);

@@ -1,0 +1,37 @@
+#pragma once
+// What the simulator and its components use of the path-finding glue (the AI, navigation and
+// physics subsystem implements it; tests use a flat-plane double that records its calls).
+// Every operation acts on an object's path-finding mover, if it has one.
+
+#include "data/descriptors/RecordTypes.h"
+
+#include <cstdint>
+
+class cGameObject;
+
+class INavigation
+{
+public:
+    virtual ~INavigation() = default;
+
+    // Re-applies the object's mover settings (collision filter, player control, size class,
+    // repulsion); after a change of its team or of mDisableRepulsion.
+    virtual void UpdateNavMoverSettings(cGameObject& object) = 0;
+    // True when the object has a path-finding mover.
+    virtual bool HasMover(const cGameObject& object) = 0;
+    // True, with out set, when a walkable position lies within radius of point for the object's
+    // path-finding size (layer -1: any).
+    virtual bool FindClosestNavPosition(const cGameObject& object, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                        float radius, int32_t layer) = 0;
+    // The navigation ray from a point along direction for distance; out is where it ends.
+    virtual bool RaycastNav(const cGameObject& object, const OV::cOVVector3& from, const OV::cOVVector3& direction,
+                            float distance, OV::cOVVector3& out) = 0;
+    // Places a box obstacle (the rotation turned by 45 degrees about z); its handle, 0 when none
+    // was placed.
+    virtual uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
+                                      float halfY, float halfZ, uint32_t kind) = 0;
+    // Releases an obstacle under the kit's lock and sets the handle to 0; 0 does nothing.
+    virtual void ReleaseObstacleHandle(uint32_t& handle) = 0;
+    // Halts (true) or releases (false) the object's mover, under the kit's lock.
+    virtual void SetMoverHalted(cGameObject& object, bool halted) = 0;
+};

@@ -1,0 +1,72 @@
+#include "simulator/core/tests/support/TestNavigation.h"
+
+#include "simulator/core/GameObject.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace SimTest {
+
+namespace {
+
+std::string Text(const char* format, double a = 0, double b = 0, double c = 0, double d = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+} // namespace
+
+void cFlatPlaneNavigation::UpdateNavMoverSettings(cGameObject& object)
+{
+    mLog.push_back("settings " + std::to_string(object.mHandle));
+}
+
+bool cFlatPlaneNavigation::HasMover(const cGameObject& object)
+{
+    return mMovers.count(object.mHandle) != 0;
+}
+
+bool cFlatPlaneNavigation::FindClosestNavPosition(const cGameObject&, const OV::cOVVector3& point,
+                                                  OV::cOVVector3& out, float radius, int32_t layer)
+{
+    mLog.push_back(Text("closest %g %g r%g l%g", point.x, point.y, radius, layer));
+    const float distance = std::sqrt(point.x * point.x + point.y * point.y);
+    if (distance > mWalkableRadius + radius)
+        return false;
+    const float scale = distance > mWalkableRadius ? mWalkableRadius / distance : 1.0f;
+    out = {point.x * scale, point.y * scale, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::RaycastNav(const cGameObject&, const OV::cOVVector3& from, const OV::cOVVector3& direction,
+                                      float distance, OV::cOVVector3& out)
+{
+    mLog.push_back(Text("ray %g %g -> %g", from.x, from.y, distance));
+    out = {from.x + direction.x * distance, from.y + direction.y * distance, 0.0f};
+    return true;
+}
+
+uint32_t cFlatPlaneNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion&, float halfX,
+                                                float halfY, float halfZ, uint32_t kind)
+{
+    mLog.push_back(Text("obstacle %g %g", position.x, position.y) + Text(" %g %g %g", halfX, halfY, halfZ) +
+                   " kind " + std::to_string(kind));
+    return mNextObstacle++;
+}
+
+void cFlatPlaneNavigation::ReleaseObstacleHandle(uint32_t& handle)
+{
+    if (handle == 0)
+        return;
+    mLog.push_back("release obstacle " + std::to_string(handle));
+    handle = 0;
+}
+
+void cFlatPlaneNavigation::SetMoverHalted(cGameObject& object, bool halted)
+{
+    mLog.push_back(std::string(halted ? "halt " : "release ") + std::to_string(object.mHandle));
+}
+
+} // namespace SimTest

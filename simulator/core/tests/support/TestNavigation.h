@@ -1,0 +1,34 @@
+#pragma once
+// A flat-plane path-finding double: the plane z = 0 is walkable within mWalkableRadius of the
+// origin; rays run straight; obstacles get running handles. Objects have a mover when their
+// handle is in mMovers. Every call is logged as a text line, in order.
+
+#include "simulator/core/INavigation.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace SimTest {
+
+class cFlatPlaneNavigation : public INavigation
+{
+public:
+    void UpdateNavMoverSettings(cGameObject& object) override;
+    bool HasMover(const cGameObject& object) override;
+    bool FindClosestNavPosition(const cGameObject& object, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                float radius, int32_t layer) override;
+    bool RaycastNav(const cGameObject& object, const OV::cOVVector3& from, const OV::cOVVector3& direction,
+                    float distance, OV::cOVVector3& out) override;
+    uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
+                              float halfY, float halfZ, uint32_t kind) override;
+    void ReleaseObstacleHandle(uint32_t& handle) override;
+    void SetMoverHalted(cGameObject& object, bool halted) override;
+
+    float mWalkableRadius = 1.0e6f;
+    std::unordered_set<uint32_t> mMovers;
+    uint32_t mNextObstacle = 1;
+    std::vector<std::string> mLog;
+};
+
+} // namespace SimTest
