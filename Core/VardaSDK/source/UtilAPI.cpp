@@ -90,7 +90,12 @@ UtilAPI::UtilAPI(VardaHub& hub) : VardaApi(hub)
     mUtil = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
 }
 
-UtilAPI::~UtilAPI() { getHub().getScheduler().removeByAssociation(this); }
+UtilAPI::~UtilAPI()
+{
+    // The guards, and the requests whose replies would come to the sink.
+    getHub().getScheduler().removeByAssociation(this);
+    getHub().getScheduler().removeByAssociation(&mSink);
+}
 
 JobId UtilAPI::filterUserText(const Util::UserStringList& texts, FilterCallback callback, uint32_t mode)
 {

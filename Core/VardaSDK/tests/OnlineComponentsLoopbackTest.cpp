@@ -134,7 +134,7 @@ protected:
         Util::FilteredUserText* text = filtered.mFilteredTextList.pull();
         text->mText.set("hello");
         text->mResult = Util::FILTER_RESULT_PASSED;
-        mServer.Script(9, 20, {RpcAction::Reply(filtered)});
+        mServer.Script(9, 20, {RpcAction::Reply(filtered), RpcAction::Silence()});
 
         Teams::createTeamResponse created;
         created.mTeam.mText.set("Red");
@@ -315,6 +315,11 @@ TEST_F(OnlineComponentsLoopbackTest, SignedInClientUsesUtilTelemetryTeamsAndList
 
     for (const std::string& line : mLog)
         EXPECT_EQ(line.find(kTelemetryKey), std::string::npos) << line;
+
+    // A check still waiting for the server when the hub goes: nothing calls into the gone API.
+    UtilAPI::getAPI(*mHub)->filterUserText(texts, UtilAPI::FilterCallback::make(self, &OnlineComponentsLoopbackTest::onFiltered), 0);
+    ASSERT_TRUE(pumpUntil([&] { return CountOf(mServer.Requests(), 9, 20) == 2; }));
+    VardaHub::destroy(&mHub);
 }
 
 } // namespace
