@@ -1,6 +1,7 @@
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldMsgConn.h"
 #include "AxlNetwork/KeldSDK/KeldSock.h"
+#include "AxlNetwork/KeldSDK/KeldSslTestHooks.h"
 
 #include "AxlNetwork/tests/support/KeldHeldTick.h"
 #include "AxlNetwork/tests/support/KeldTelemetryTestServer.h"
@@ -212,6 +213,55 @@ TEST_F(KeldMsgConnTest, MessageLargerThanTheFreeOutputIsRefusedAndChangesNothing
     ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
     EXPECT_EQ(mServer.Messages()[0].mPayload, forty);
     EXPECT_EQ(KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port()), -1); // a record exists
+}
+
+// A fake link: the first connection takes 5 bytes and then fails; later ones take everything.
+struct tCutLink
+{
+    int mConnection = 0; // bumped by the test before each new connection takes bytes
+    std::string mWire[3];
+    static int Send(void* context, const void* data, int length)
+    {
+        auto* link = static_cast<tCutLink*>(context);
+        std::string& wire = link->mWire[link->mConnection];
+        if (link->mConnection == 0) {
+            if (wire.size() >= 5)
+                return -1;
+            const int take = length < 5 ? length : 5;
+            wire.append(static_cast<const char*>(data), size_t(take));
+            return take;
+        }
+        wire.append(static_cast<const char*>(data), size_t(length));
+        return length;
+    }
+    static int Recv(void*, void*, int) { return 0; }
+};
+
+TEST(KeldMsgConnLink, MessageCutByALostConnectionGoesOutWholeOnTheNext)
+{
+    KeldTest::cHeldTick clock;
+    Zo::Time::cScopedClock scope(clock);
+    tCutLink link;
+    const KeldSslTransport transport{&tCutLink::Send, &tCutLink::Recv, &link};
+    KeldMsgConn* conn = KeldMsgConnNew(128);
+    KeldMsgConnSetTransportForTest(conn, &transport);
+    KeldMsgConnConnect(conn, "peer", kLoopback, 1);
+    ASSERT_EQ(KeldMsgConnSend(conn, KeldFourCC("abcd"), 2, "payload", -1), 0);
+    for (int i = 0; i < 4; ++i)
+        KeldMsgConnPump(conn);
+    EXPECT_EQ(link.mWire[0].size(), 5u);
+    uint32_t kind = 0;
+    uint32_t code = 0;
+    // The connected notice, then the lost one.
+    EXPECT_EQ(KeldMsgConnRecv(conn, &kind, &code, nullptr, 0), 0);
+    EXPECT_EQ(code, 0xFFFFFFFFu);
+    link.mConnection = 1;
+    EXPECT_EQ(KeldMsgConnRecv(conn, &kind, &code, nullptr, 0), 0);
+    EXPECT_EQ(code, 0xFEFEFEFEu);
+    for (int i = 0; i < 4; ++i)
+        KeldMsgConnPump(conn); // output waits: connected again at once
+    EXPECT_EQ(link.mWire[1], TelemetryFrame(KeldFourCC("abcd"), 2, std::string("payload", 8)));
+    KeldMsgConnFree(conn);
 }
 
 } // namespace
