@@ -2,9 +2,8 @@
 
 #include "Core/VardaSDK/include/VardaSDK/CensusDataComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/CensusDataTypes.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
-#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 
 namespace Varda {
 namespace CensusData {
@@ -13,23 +12,10 @@ namespace {
 constexpr uint32_t kRequestTimeoutMs = 10000;
 }
 
-CensusDataAPI* CensusDataAPI::createAPI(VardaHub& hub)
-{
-    if (auto* api = static_cast<CensusDataAPI*>(hub.getApi(kApiSlot)))
-        return api;
-    auto* api = new CensusDataAPI(hub);
-    if (hub.addApi(kApiSlot, api) < 0) {
-        delete api;
-        return nullptr;
-    }
-    return api;
-}
+CensusDataAPI* CensusDataAPI::createAPI(VardaHub& hub) { return CreateHubApi<CensusDataAPI>(hub, kApiSlot); }
 
-CensusDataAPI::CensusDataAPI(VardaHub& hub) : VardaApi(hub)
-{
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        mComponent = static_cast<CensusDataComponent*>(manager->getComponent(CensusDataComponent::kComponentId));
-}
+CensusDataAPI::CensusDataAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindUserComponent<CensusDataComponent>(hub))
+{}
 
 CensusDataAPI::~CensusDataAPI()
 {

@@ -1,12 +1,11 @@
 #include "Core/VardaSDK/include/VardaSDK/StatsApi.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/StatsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/StatsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfStringCompare.h"
-#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 
 namespace Varda {
 namespace Stats {
@@ -33,22 +32,10 @@ size_t StatsAPI::FnvHash::operator()(const std::string& key) const
     return Zo::StdC::FNV1Hash(key.data(), key.size());
 }
 
-StatsAPI* StatsAPI::createAPI(VardaHub& hub)
-{
-    if (auto* api = static_cast<StatsAPI*>(hub.getApi(kApiSlot)))
-        return api;
-    auto* api = new StatsAPI(hub);
-    if (hub.addApi(kApiSlot, api) < 0) {
-        delete api;
-        return nullptr;
-    }
-    return api;
-}
+StatsAPI* StatsAPI::createAPI(VardaHub& hub) { return CreateHubApi<StatsAPI>(hub, kApiSlot); }
 
-StatsAPI::StatsAPI(VardaHub& hub) : VardaApi(hub)
+StatsAPI::StatsAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindUserComponent<StatsComponent>(hub))
 {
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        mComponent = static_cast<StatsComponent*>(manager->getComponent(StatsComponent::kComponentId));
     if (mComponent)
         mComponent->setKeyScopedStatValuesCallback(
             StatsComponent::KeyScopedStatValuesCallback::make(this, &StatsAPI::onKeyScopedStatValues));

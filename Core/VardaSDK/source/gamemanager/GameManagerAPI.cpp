@@ -1,7 +1,6 @@
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/GameManagerAPI.h"
 
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
-#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/GameManagerComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/GameManagerTypes.h"
 
@@ -23,24 +22,13 @@ using AllSlots = SlotList<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 
 
 GameManagerAPI* GameManagerAPI::createAPI(VardaHub& hub, VardaNetworkAdapter::NetworkMeshAdapter* adapter)
 {
-    if (auto* api = static_cast<GameManagerAPI*>(hub.getApi(kApiSlot)))
-        return api;
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        manager->addComponent(GameManagerComponent::kComponentId, &MakeComponent<GameManagerComponent>);
-    auto* api = new GameManagerAPI(hub, adapter);
-    if (hub.addApi(kApiSlot, api) < 0) {
-        delete api;
-        return nullptr;
-    }
-    return api;
+    AddUserComponent<GameManagerComponent>(hub);
+    return CreateHubApi<GameManagerAPI>(hub, kApiSlot, adapter);
 }
 
 GameManagerAPI::GameManagerAPI(VardaHub& hub, VardaNetworkAdapter::NetworkMeshAdapter* adapter)
-    : VardaApi(hub), mAdapter(adapter)
-{
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        mComponent = static_cast<GameManagerComponent*>(manager->getComponent(GameManagerComponent::kComponentId));
-}
+    : VardaApi(hub), mAdapter(adapter), mComponent(FindUserComponent<GameManagerComponent>(hub))
+{}
 
 GameManagerAPI::~GameManagerAPI() { clearNotificationCallbacks(); }
 

@@ -1,9 +1,8 @@
 #include "Core/VardaSDK/include/VardaSDK/rooms/RoomsAPI.h"
 
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/UserManager.h"
-#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 #include "Core/VardaSDK/include/VardaSDK/rooms/RoomsComponent.h"
 
 #include <cstring>
@@ -34,22 +33,13 @@ void GiveBack(ObjectPool& pool, T* record)
 
 RoomsAPI* RoomsAPI::createAPI(VardaHub& hub, const ApiParams& params)
 {
-    if (auto* api = static_cast<RoomsAPI*>(hub.getApi(kApiSlot)))
-        return api;
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        manager->addComponent(RoomsComponent::kComponentId, &MakeComponent<RoomsComponent>);
-    auto* api = new RoomsAPI(hub, params);
-    if (hub.addApi(kApiSlot, api) < 0) {
-        delete api;
-        return nullptr;
-    }
-    return api;
+    AddUserComponent<RoomsComponent>(hub);
+    return CreateHubApi<RoomsAPI>(hub, kApiSlot, params);
 }
 
-RoomsAPI::RoomsAPI(VardaHub& hub, const ApiParams& params) : VardaApi(hub), mParams(params)
+RoomsAPI::RoomsAPI(VardaHub& hub, const ApiParams& params)
+    : VardaApi(hub), mParams(params), mComponent(FindUserComponent<RoomsComponent>(hub))
 {
-    if (ComponentManager* manager = hub.getComponentManager(0))
-        mComponent = static_cast<RoomsComponent*>(manager->getComponent(RoomsComponent::kComponentId));
     if (mParams.mMaxViews)
         mViewPool.carve(mParams.mMaxViews, sizeof(RoomView));
     if (mParams.mMaxCategories)
