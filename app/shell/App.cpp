@@ -10,8 +10,12 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
+#include "app/shell/LoadingMode.h"
+#include "app/shell/ModeInputBridge.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "app/shell/TrundleMode.h"
+#include "app/shell/patch/PatchApply.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -92,9 +96,15 @@ bool App::Init(CommandLine& commandLine)
         mFramework = std::make_unique<cAppFramework>();
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
 
+    // A patch application that was cut short is undone (or finished) before anything reads
+    // the installed files; a run with a patch list applies it and always ends here.
+    RecoverPatchApplication(commandLine);
     std::u16string patch;
     if (Switches::Value(commandLine, Switches::kPatch, patch)) {
-        AppLog("patch: applying patches is not available in this build; the run ends");
+        ShowSplashProgress(true);
+        cPatchApplyOptions options;
+        options.mProgress = &SetSplashProgress;
+        mExitCode = ApplyPatches(patch, commandLine, options) == ePatchApply::kRestarted ? 0 : 1;
         Shutdown();
         return false;
     }
@@ -106,7 +116,13 @@ bool App::Init(CommandLine& commandLine)
     AppLog("sound system: absent, skipped");
     AppLog("editor host: absent, skipped");
     mFramework->LoadPlugins(commandLine);
-    AppLog("application modes: the Loading and Trundle modes are absent, none registered");
+    if (AppModeManager* modes = mFramework->GetModeManager()) {
+        RegisterLoadingMode(modes);
+        RegisterTrundleMode(modes);
+        mModeInput = std::make_unique<cModeInputBridge>(modes);
+        mModeInput->Attach(mMessageServer);
+        AppLog("application modes: Loading and Trundle registered");
+    }
     if (!mFramework->StartServices(commandLine)) {
         Shutdown();
         return false;
@@ -215,6 +231,7 @@ bool App::Shutdown()
         return true;
     AppLog("shutdown");
     mTicking = false;
+    mModeInput.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
         RemoveHandlers();

@@ -1,24 +1,91 @@
 #pragma once
 // Controls of the headless window layer, for tests: scripted failures, what a window holds,
-// and the calls made.
+// the fake environment (keys, system settings, leave tracking), the clipboard and the input
+// contexts, and the calls made.
 
 #include "compat/win32/windows.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Win32Layer {
 
-// No windows, empty queues, no scripted failure, an empty call log.
+// No windows or classes, empty queues, the default environment, an empty clipboard and
+// viewer chain, no input contexts, no scripted failure, an empty call log.
 void Reset();
-// The next CreateWindowHeadless fails and returns null.
+// The next CreateWindowHeadless or CreateWindowExW fails and returns null.
 void FailNextCreate();
 // The window's title, whether it is invalid (a paint is due).
 std::u16string GetTitle(HWND window);
 bool IsInvalid(HWND window);
-// Messages waiting in the calling thread's queue (paints not counted).
+// Messages waiting in the calling thread's queue (paints not counted), and the messages.
 size_t QueuedCount();
+std::vector<MSG> QueuedMessages();
 // The calls made since the last Reset, in order, e.g. "ShowWindow(1)".
 std::vector<std::string> CallLog();
+bool IsClassRegistered(const char16_t* className);
+
+// --- environment ---
+// GetKeyState and GetAsyncKeyState report the key held.
+void SetKeyDown(int virtualKey, bool down);
+// The value behind a SPI_GET* action (wheel lines, trails, shadow, sonar, screen saver).
+void SetSystemParameter(UINT getAction, int32_t value);
+int32_t GetSystemParameter(UINT getAction);
+// SystemParametersInfoW fails for the action (get or set) while set.
+void FailSystemParameter(UINT action, bool fail);
+void SetWorkArea(const RECT& area);
+// Without it TrackMouseEvent fails.
+void SetTrackMouseEventAvailable(bool available);
+bool IsLeaveTracked(HWND window);
+// The pointer leaves a tracked window: tracking ends and WM_MOUSELEAVE is posted.
+void MouseLeft(HWND window);
+HCURSOR GetCurrentCursor();
+DWORD GetExecutionState();
+bool HasTimer(HWND window, uintptr_t id);
+
+// --- clipboard (ClipboardLayer.cpp) ---
+// Another program copies the text: the clipboard holds it alone and the viewers are told.
+// False while the clipboard is open.
+bool CopyFromOtherProgram(const std::u16string& text);
+// The text the clipboard holds (empty without CF_UNICODETEXT).
+std::u16string ClipboardText();
+// The next call of that kind fails.
+void FailNextOpenClipboard();
+void FailNextSetClipboardData();
+void FailNextGlobalAlloc();
+bool IsClipboardOpen();
+// Blocks from GlobalAlloc not yet freed or taken by the clipboard.
+size_t LiveGlobalBlocks();
+// The head of the viewer chain.
+HWND ClipboardViewer();
+
+// --- input method (ImmLayer.cpp): one input context per window ---
+struct ImeCandidates
+{
+    DWORD style = 1; // IME_CAND_READ
+    std::vector<std::u16string> texts;
+    DWORD selection = 0;
+};
+struct ImeNotification
+{
+    DWORD action, index, value;
+};
+// A window has an input context unless told otherwise.
+void SetImeContextAvailable(HWND window, bool available);
+// What ImmGetCompositionStringW gives out: composition text and attributes (one byte per
+// character), cursor, and result text.
+void SetImeComposition(HWND window, const std::u16string& text, const std::vector<uint8_t>& attributes, int32_t cursor);
+void SetImeResult(HWND window, const std::u16string& text);
+// The candidate list of that index (0 to 31).
+void SetImeCandidates(HWND window, DWORD index, const ImeCandidates& candidates);
+bool GetImeOpen(HWND window);
+void SetImeOpen(HWND window, bool open);
+// The text last given by ImmSetCompositionStringW; the next such call fails.
+std::u16string GetImeSetString(HWND window);
+void FailNextImeSetString();
+// ImmNotifyIME calls, in order; contexts taken and not released.
+std::vector<ImeNotification> ImeNotifications();
+int32_t ImeContextsHeld();
 
 } // namespace Win32Layer

@@ -1,14 +1,24 @@
+#include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/windows.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+struct ClassRecord
+{
+    ATOM atom = 0;
+    WNDPROC procedure = nullptr;
+    HCURSOR cursor = nullptr;
+};
 
 struct WindowRecord
 {
@@ -19,18 +29,53 @@ struct WindowRecord
     std::u16string title;
     bool visible = false;
     bool invalid = false;
+    bool minimised = false;
+    bool maximised = false;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{100, 100, 740, 580}; // the window rectangle on screen
+};
+
+struct Environment
+{
+    std::set<int> keysDown;
+    HWND capture = nullptr;
+    bool trackMouseEvent = true;
+    std::vector<HWND> leaveTracked;
+    std::map<UINT, int32_t> parameters;
+    std::set<UINT> failingParameters;
+    RECT workArea{0, 0, 1920, 1040};
+    int32_t screenWidth = 1920;
+    int32_t screenHeight = 1080;
+    HCURSOR cursor = nullptr;
+    int cursorCount = 0;
+    POINT cursorPosition{0, 0};
+    DWORD executionState = 0;
+    std::set<std::pair<HWND, uintptr_t>> timers;
+
+    Environment()
+    {
+        parameters[SPI_GETWHEELSCROLLLINES] = 3;
+        parameters[SPI_GETCURSORSHADOW] = 1;
+        parameters[SPI_GETMOUSETRAILS] = 0;
+        parameters[SPI_GETMOUSESONAR] = 1;
+        parameters[SPI_GETSCREENSAVETIMEOUT] = 600;
+    }
 };
 
 struct LayerState
 {
     std::recursive_mutex lock;
     std::map<HWND, WindowRecord> windows;
+    std::map<std::u16string, ClassRecord> classes;
     std::map<std::thread::id, std::deque<MSG>> queues;
     std::vector<std::string> log;
     uintptr_t nextHandle = 0x1000;
+    ATOM nextAtom = 0xC000;
     bool failNextCreate = false;
     HWND foreground = nullptr;
     HWND active = nullptr;
+    Environment environment;
 };
 
 LayerState& State()
@@ -38,6 +83,8 @@ LayerState& State()
     static LayerState state;
     return state;
 }
+
+using Guard = std::lock_guard<std::recursive_mutex>;
 
 void Log(std::string text)
 {
@@ -55,13 +102,76 @@ bool InRange(UINT id, UINT minimum, UINT maximum)
     return (minimum == 0 && maximum == 0) || (id >= minimum && id <= maximum);
 }
 
-} // namespace
+// The frame AdjustWindowRectEx adds on each side: left, top, right, bottom.
+RECT Frame(DWORD style, bool menu, DWORD exStyle)
+{
+    int32_t side = (style & WS_THICKFRAME) ? 4 : (style & WS_BORDER) ? 1 : 0;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        side += 2;
+    int32_t top = side + ((style & WS_CAPTION) == WS_CAPTION ? 20 : 0) + (menu ? 20 : 0);
+    return RECT{side, top, side, side};
+}
 
-HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t userData)
+RECT ClientOnScreen(const WindowRecord& record)
+{
+    RECT frame = Frame(record.style, false, record.exStyle);
+    RECT client{record.rect.left + frame.left, record.rect.top + frame.top, record.rect.right - frame.right,
+                record.rect.bottom - frame.bottom};
+    client.right = std::max(client.right, client.left);
+    client.bottom = std::max(client.bottom, client.top);
+    return client;
+}
+
+LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageW(window, message, wParam, lParam);
+}
+
+// Moves and sizes the window rectangle; WM_MOVE and WM_SIZE follow for what changed.
+BOOL Place(HWND window, const RECT* position, const RECT* size)
+{
+    bool moved = false;
+    bool sized = false;
+    LPARAM moveParam = 0;
+    LPARAM sizeParam = 0;
+    {
+        Guard guard(State().lock);
+        WindowRecord* record = Find(window);
+        if (!record)
+            return 0;
+        RECT rect = record->rect;
+        int32_t width = rect.right - rect.left;
+        int32_t height = rect.bottom - rect.top;
+        if (size) {
+            sized = size->right != width || size->bottom != height;
+            width = size->right;
+            height = size->bottom;
+        }
+        if (position) {
+            moved = position->left != rect.left || position->top != rect.top;
+            rect.left = position->left;
+            rect.top = position->top;
+        }
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        record->rect = rect;
+        RECT client = ClientOnScreen(*record);
+        moveParam = MAKELPARAM(client.left, client.top);
+        sizeParam = MAKELPARAM(client.right - client.left, client.bottom - client.top);
+    }
+    if (moved)
+        Call(window, WM_MOVE, 0, moveParam);
+    if (sized)
+        Call(window, WM_SIZE, SIZE_RESTORED, sizeParam);
+    return 1;
+}
+
+HWND CreateWindowRecord(const char16_t* className, WNDPROC procedure, intptr_t userData, DWORD style,
+                        DWORD exStyle, const char16_t* title, int x, int y, int width, int height)
 {
     HWND window = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        Guard guard(State().lock);
         Log("CreateWindow");
         if (State().failNextCreate) {
             State().failNextCreate = false;
@@ -74,6 +184,13 @@ HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t
         record.userData = userData;
         record.owner = std::this_thread::get_id();
         record.className = className ? className : u"";
+        record.title = title ? title : u"";
+        record.style = style;
+        record.exStyle = exStyle;
+        if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
+            record.rect = RECT{x, y, x + 640, y + 480};
+        if (width != CW_USEDEFAULT && height != CW_USEDEFAULT)
+            record.rect = RECT{record.rect.left, record.rect.top, record.rect.left + width, record.rect.top + height};
         State().windows.emplace(window, std::move(record));
         if (!State().foreground) {
             State().foreground = window;
@@ -84,20 +201,110 @@ HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t
     return window;
 }
 
+ClassRecord* FindClass(const char16_t* nameOrAtom, std::u16string* name)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(nameOrAtom);
+    if (!nameOrAtom)
+        return nullptr;
+    for (auto& [className, record] : State().classes) {
+        if (value < 0x10000 ? record.atom == value : className == nameOrAtom) {
+            if (name)
+                *name = className;
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+SHORT KeyState(int virtualKey)
+{
+    Guard guard(State().lock);
+    return State().environment.keysDown.count(virtualKey) ? SHORT(0x8000) : SHORT(0);
+}
+
+} // namespace
+
+namespace Win32Layer::Internal {
+
+void Log(std::string text)
+{
+    Guard guard(State().lock);
+    ::Log(std::move(text));
+}
+
+} // namespace Win32Layer::Internal
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
+{
+    Guard guard(State().lock);
+    if (!windowClass || !windowClass->lpszClassName || FindClass(windowClass->lpszClassName, nullptr))
+        return 0;
+    Log("RegisterClass");
+    ClassRecord record;
+    record.atom = State().nextAtom++;
+    record.procedure = windowClass->lpfnWndProc;
+    record.cursor = windowClass->hCursor;
+    State().classes.emplace(windowClass->lpszClassName, record);
+    return record.atom;
+}
+
+BOOL UnregisterClassW(const char16_t* classNameOrAtom, HINSTANCE)
+{
+    Guard guard(State().lock);
+    std::u16string name;
+    if (!FindClass(classNameOrAtom, &name))
+        return 0;
+    for (const auto& [handle, record] : State().windows) {
+        if (record.className == name)
+            return 0; // windows of the class still exist
+    }
+    Log("UnregisterClass");
+    State().classes.erase(name);
+    return 1;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x, int y,
+                     int width, int height, HWND, void*, HINSTANCE, void*)
+{
+    WNDPROC procedure = nullptr;
+    std::u16string name;
+    {
+        Guard guard(State().lock);
+        ClassRecord* record = FindClass(className, &name);
+        if (!record) {
+            Log("CreateWindow(unknown class)");
+            return nullptr;
+        }
+        procedure = record->procedure;
+    }
+    return CreateWindowRecord(name.c_str(), procedure, 0, style, exStyle, title, x, y, width, height);
+}
+
+HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t userData)
+{
+    return CreateWindowRecord(className, procedure, userData, 0, 0, nullptr, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT);
+}
+
 BOOL DestroyWindow(HWND window)
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        Guard guard(State().lock);
         if (!Find(window))
             return 0;
         Log("DestroyWindow");
     }
     SendMessageW(window, WM_DESTROY, 0, 0);
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     State().windows.erase(window);
     for (auto& [thread, queue] : State().queues) {
         std::erase_if(queue, [window](const MSG& message) { return message.hwnd == window; });
     }
+    Environment& environment = State().environment;
+    std::erase_if(environment.timers, [window](const auto& timer) { return timer.first == window; });
+    std::erase(environment.leaveTracked, window);
+    if (environment.capture == window)
+        environment.capture = nullptr;
     if (State().foreground == window)
         State().foreground = nullptr;
     if (State().active == window)
@@ -107,31 +314,57 @@ BOOL DestroyWindow(HWND window)
 
 BOOL IsWindow(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     return Find(window) != nullptr;
 }
 
 intptr_t GetWindowLongPtrW(HWND window, int index)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
-    return record && index == GWLP_USERDATA ? record->userData : 0;
+    if (!record)
+        return 0;
+    switch (index) {
+    case GWLP_USERDATA:
+        return record->userData;
+    case GWL_STYLE:
+        return intptr_t(record->style);
+    case GWL_EXSTYLE:
+        return intptr_t(record->exStyle);
+    default:
+        return 0;
+    }
 }
 
 intptr_t SetWindowLongPtrW(HWND window, int index, intptr_t value)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
-    if (!record || index != GWLP_USERDATA)
+    if (!record)
         return 0;
-    intptr_t previous = record->userData;
-    record->userData = value;
+    intptr_t previous = 0;
+    switch (index) {
+    case GWLP_USERDATA:
+        previous = record->userData;
+        record->userData = value;
+        break;
+    case GWL_STYLE:
+        previous = intptr_t(record->style);
+        record->style = DWORD(value);
+        break;
+    case GWL_EXSTYLE:
+        previous = intptr_t(record->exStyle);
+        record->exStyle = DWORD(value);
+        break;
+    default:
+        return 0;
+    }
     return previous;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     std::thread::id owner = std::this_thread::get_id();
     if (window) {
         WindowRecord* record = Find(window);
@@ -139,15 +372,20 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         owner = record->owner;
     }
-    State().queues[owner].push_back(MSG{window, message, wParam, lParam, 0});
+    State().queues[owner].push_back(MSG{window, message, wParam, lParam, 0, State().environment.cursorPosition});
     return 1;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessageW(window, message, wParam, lParam);
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC procedure = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        Guard guard(State().lock);
         WindowRecord* record = Find(window);
         if (!record)
             return 0;
@@ -158,14 +396,14 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     Log("PostQuitMessage(" + std::to_string(exitCode) + ")");
-    State().queues[std::this_thread::get_id()].push_back(MSG{nullptr, WM_QUIT, WPARAM(intptr_t(exitCode)), 0, 0});
+    State().queues[std::this_thread::get_id()].push_back(MSG{nullptr, WM_QUIT, WPARAM(intptr_t(exitCode)), 0, 0, {}});
 }
 
 BOOL PeekMessageW(MSG* message, HWND window, UINT minimum, UINT maximum, UINT remove)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     std::deque<MSG>& queue = State().queues[std::this_thread::get_id()];
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         bool windowMatches = !window || it->hwnd == window || it->message == WM_QUIT;
@@ -182,11 +420,16 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT minimum, UINT maximum, UINT re
     for (auto& [handle, record] : State().windows) {
         if (record.invalid && record.owner == std::this_thread::get_id() && (!window || window == handle)) {
             if (message)
-                *message = MSG{handle, WM_PAINT, 0, 0, 0};
+                *message = MSG{handle, WM_PAINT, 0, 0, 0, {}};
             return 1;
         }
     }
     return 0;
+}
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT minimum, UINT maximum, UINT remove)
+{
+    return PeekMessageW(message, window, minimum, maximum, remove);
 }
 
 BOOL TranslateMessage(const MSG*)
@@ -203,16 +446,29 @@ LRESULT DispatchMessageW(const MSG* message)
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_CLOSE)
+    switch (message) {
+    case WM_CLOSE:
         DestroyWindow(window);
-    else if (message == WM_PAINT)
+        return 0;
+    case WM_PAINT:
         ValidateRect(window, nullptr);
-    return 0;
+        return 0;
+    case WM_NCACTIVATE:
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 BOOL InvalidateRect(HWND window, const RECT*, BOOL)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     if (!record)
         return 0;
@@ -222,7 +478,7 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL)
 
 BOOL ValidateRect(HWND window, const RECT*)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     if (!record)
         return 0;
@@ -234,7 +490,7 @@ BOOL UpdateWindow(HWND window)
 {
     bool invalid = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        Guard guard(State().lock);
         WindowRecord* record = Find(window);
         if (!record)
             return 0;
@@ -259,26 +515,53 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*)
 
 BOOL ShowWindow(HWND window, int command)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
-    WindowRecord* record = Find(window);
-    if (!record)
-        return 0;
-    Log("ShowWindow(" + std::to_string(command) + ")");
-    BOOL wasVisible = record->visible;
-    record->visible = command != SW_HIDE;
+    WPARAM sizeType = 0;
+    bool sendSize = false;
+    LPARAM sizeParam = 0;
+    BOOL wasVisible = 0;
+    {
+        Guard guard(State().lock);
+        WindowRecord* record = Find(window);
+        if (!record)
+            return 0;
+        Log("ShowWindow(" + std::to_string(command) + ")");
+        wasVisible = record->visible;
+        record->visible = command != SW_HIDE;
+        bool wasMinimised = record->minimised;
+        bool wasMaximised = record->maximised;
+        if (command == SW_MINIMIZE) {
+            record->minimised = true;
+            sendSize = !wasMinimised;
+            sizeType = SIZE_MINIMIZED;
+        } else if (command == SW_SHOWMAXIMIZED) {
+            record->minimised = false;
+            record->maximised = true;
+            sendSize = !wasMaximised || wasMinimised;
+            sizeType = SIZE_MAXIMIZED;
+        } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
+            record->minimised = false;
+            record->maximised = false;
+            sendSize = wasMinimised || wasMaximised;
+            sizeType = SIZE_RESTORED;
+        }
+        RECT client = ClientOnScreen(*record);
+        sizeParam = sizeType == SIZE_MINIMIZED ? 0 : MAKELPARAM(client.right - client.left, client.bottom - client.top);
+    }
+    if (sendSize)
+        SendMessageW(window, WM_SIZE, sizeType, sizeParam);
     return wasVisible;
 }
 
 BOOL IsWindowVisible(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     return record && record->visible;
 }
 
 BOOL SetWindowTextW(HWND window, const char16_t* text)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     if (!record)
         return 0;
@@ -288,13 +571,13 @@ BOOL SetWindowTextW(HWND window, const char16_t* text)
 
 HWND GetForegroundWindow()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     return State().foreground;
 }
 
 BOOL SetForegroundWindow(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     if (!Find(window))
         return 0;
     State().foreground = window;
@@ -303,61 +586,435 @@ BOOL SetForegroundWindow(HWND window)
 
 HWND GetActiveWindow()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     return State().active;
 }
 
 HWND SetActiveWindow(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     HWND previous = State().active;
     State().active = window && Find(window) ? window : nullptr;
     return previous;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    if (!record || !rect)
+        return 0;
+    *rect = record->rect;
+    return 1;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    if (!record || !rect)
+        return 0;
+    RECT client = ClientOnScreen(*record);
+    *rect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
+    return 1;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    if (!record || !point)
+        return 0;
+    RECT client = ClientOnScreen(*record);
+    point->x += client.left;
+    point->y += client.top;
+    return 1;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    if (!record || !point)
+        return 0;
+    RECT client = ClientOnScreen(*record);
+    point->x -= client.left;
+    point->y -= client.top;
+    return 1;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (!rect)
+        return 0;
+    RECT frame = Frame(style, menu != 0, exStyle);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return 1;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
+    {
+        Guard guard(State().lock);
+        Log("MoveWindow(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
+            std::to_string(height) + ")");
+    }
+    RECT position{x, y, 0, 0};
+    RECT size{0, 0, width, height};
+    return Place(window, &position, &size);
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+{
+    {
+        Guard guard(State().lock);
+        Log("SetWindowPos(" + std::to_string(flags) + ")");
+    }
+    RECT position{x, y, 0, 0};
+    RECT size{0, 0, width, height};
+    return Place(window, (flags & SWP_NOMOVE) ? nullptr : &position, (flags & SWP_NOSIZE) ? nullptr : &size);
+}
+
+BOOL IsIconic(HWND window)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    return record && record->minimised;
+}
+
+BOOL IsZoomed(HWND window)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    return record && record->maximised;
+}
+
+HWND GetAncestor(HWND window, UINT)
+{
+    return IsWindow(window) ? window : nullptr;
+}
+
+HMONITOR MonitorFromWindow(HWND window, DWORD)
+{
+    return IsWindow(window) ? reinterpret_cast<HMONITOR>(uintptr_t(0x10001)) : nullptr;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    return KeyState(virtualKey);
+}
+
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    return KeyState(virtualKey);
+}
+
+HWND SetCapture(HWND window)
+{
+    HWND previous = nullptr;
+    {
+        Guard guard(State().lock);
+        previous = State().environment.capture;
+        State().environment.capture = window && Find(window) ? window : nullptr;
+        Log("SetCapture");
+    }
+    if (previous && previous != window)
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND previous = nullptr;
+    {
+        Guard guard(State().lock);
+        previous = State().environment.capture;
+        State().environment.capture = nullptr;
+        Log("ReleaseCapture");
+    }
+    if (previous)
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return 1;
+}
+
+HWND GetCapture()
+{
+    Guard guard(State().lock);
+    return State().environment.capture;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    Guard guard(State().lock);
+    Environment& environment = State().environment;
+    if (!environment.trackMouseEvent || !track || !Find(track->hwndTrack))
+        return 0;
+    if ((track->dwFlags & TME_LEAVE) &&
+        std::find(environment.leaveTracked.begin(), environment.leaveTracked.end(), track->hwndTrack) ==
+            environment.leaveTracked.end())
+        environment.leaveTracked.push_back(track->hwndTrack);
+    return 1;
+}
+
+HCURSOR LoadCursorW(HINSTANCE, const char16_t* name)
+{
+    return reinterpret_cast<HCURSOR>(const_cast<char16_t*>(name));
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    Guard guard(State().lock);
+    HCURSOR previous = State().environment.cursor;
+    State().environment.cursor = cursor;
+    return previous;
+}
+
+int ShowCursor(BOOL show)
+{
+    Guard guard(State().lock);
+    Log(show ? "ShowCursor(1)" : "ShowCursor(0)");
+    State().environment.cursorCount += show ? 1 : -1;
+    return State().environment.cursorCount;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    Guard guard(State().lock);
+    State().environment.cursorPosition = POINT{x, y};
+    return 1;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    Guard guard(State().lock);
+    if (!point)
+        return 0;
+    *point = State().environment.cursorPosition;
+    return 1;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT)
+{
+    Guard guard(State().lock);
+    Environment& environment = State().environment;
+    if (environment.failingParameters.count(action))
+        return 0;
+    switch (action) {
+    case SPI_GETWORKAREA:
+        if (!pvParam)
+            return 0;
+        *static_cast<RECT*>(pvParam) = environment.workArea;
+        return 1;
+    case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETSCREENSAVETIMEOUT:
+    case SPI_GETMOUSETRAILS:
+        if (!pvParam)
+            return 0;
+        *static_cast<UINT*>(pvParam) = UINT(environment.parameters[action]);
+        return 1;
+    case SPI_GETCURSORSHADOW:
+    case SPI_GETMOUSESONAR:
+        if (!pvParam)
+            return 0;
+        *static_cast<BOOL*>(pvParam) = environment.parameters[action] != 0;
+        return 1;
+    case SPI_SETSCREENSAVETIMEOUT:
+    case SPI_SETMOUSETRAILS:
+        environment.parameters[action == SPI_SETMOUSETRAILS ? SPI_GETMOUSETRAILS : SPI_GETSCREENSAVETIMEOUT] =
+            int32_t(uiParam);
+        Log("SystemParametersInfo(" + std::to_string(action) + "," + std::to_string(uiParam) + ")");
+        return 1;
+    case SPI_SETCURSORSHADOW:
+    case SPI_SETMOUSESONAR:
+        environment.parameters[action - 1] = pvParam ? 1 : 0;
+        Log("SystemParametersInfo(" + std::to_string(action) + "," + std::to_string(pvParam ? 1 : 0) + ")");
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int GetSystemMetrics(int index)
+{
+    Guard guard(State().lock);
+    switch (index) {
+    case SM_CXSCREEN:
+        return State().environment.screenWidth;
+    case SM_CYSCREEN:
+        return State().environment.screenHeight;
+    default:
+        return 0;
+    }
+}
+
+DWORD SetThreadExecutionState(DWORD flags)
+{
+    Guard guard(State().lock);
+    DWORD previous = State().environment.executionState;
+    State().environment.executionState = flags;
+    return previous;
+}
+
+uintptr_t SetTimer(HWND window, uintptr_t id, UINT, void*)
+{
+    Guard guard(State().lock);
+    if (!Find(window))
+        return 0;
+    State().environment.timers.insert({window, id});
+    return 1;
+}
+
+BOOL KillTimer(HWND window, uintptr_t id)
+{
+    Guard guard(State().lock);
+    return State().environment.timers.erase({window, id}) ? 1 : 0;
 }
 
 namespace Win32Layer {
 
 void Reset()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
-    State().windows.clear();
-    State().queues.clear();
-    State().log.clear();
-    State().failNextCreate = false;
-    State().foreground = nullptr;
-    State().active = nullptr;
+    {
+        Guard guard(State().lock);
+        State().windows.clear();
+        State().classes.clear();
+        State().queues.clear();
+        State().log.clear();
+        State().failNextCreate = false;
+        State().foreground = nullptr;
+        State().active = nullptr;
+        State().environment = Environment();
+    }
+    Internal::ResetClipboard();
+    Internal::ResetImm();
 }
 
 void FailNextCreate()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     State().failNextCreate = true;
 }
 
 std::u16string GetTitle(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     return record ? record->title : std::u16string();
 }
 
 bool IsInvalid(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     WindowRecord* record = Find(window);
     return record && record->invalid;
 }
 
 size_t QueuedCount()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     return State().queues[std::this_thread::get_id()].size();
+}
+
+std::vector<MSG> QueuedMessages()
+{
+    Guard guard(State().lock);
+    const std::deque<MSG>& queue = State().queues[std::this_thread::get_id()];
+    return std::vector<MSG>(queue.begin(), queue.end());
 }
 
 std::vector<std::string> CallLog()
 {
-    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    Guard guard(State().lock);
     return State().log;
+}
+
+bool IsClassRegistered(const char16_t* className)
+{
+    Guard guard(State().lock);
+    return FindClass(className, nullptr) != nullptr;
+}
+
+void SetKeyDown(int virtualKey, bool down)
+{
+    Guard guard(State().lock);
+    if (down)
+        State().environment.keysDown.insert(virtualKey);
+    else
+        State().environment.keysDown.erase(virtualKey);
+}
+
+void SetSystemParameter(UINT getAction, int32_t value)
+{
+    Guard guard(State().lock);
+    State().environment.parameters[getAction] = value;
+}
+
+int32_t GetSystemParameter(UINT getAction)
+{
+    Guard guard(State().lock);
+    return State().environment.parameters[getAction];
+}
+
+void FailSystemParameter(UINT action, bool fail)
+{
+    Guard guard(State().lock);
+    if (fail)
+        State().environment.failingParameters.insert(action);
+    else
+        State().environment.failingParameters.erase(action);
+}
+
+void SetWorkArea(const RECT& area)
+{
+    Guard guard(State().lock);
+    State().environment.workArea = area;
+}
+
+void SetTrackMouseEventAvailable(bool available)
+{
+    Guard guard(State().lock);
+    State().environment.trackMouseEvent = available;
+}
+
+bool IsLeaveTracked(HWND window)
+{
+    Guard guard(State().lock);
+    const std::vector<HWND>& tracked = State().environment.leaveTracked;
+    return std::find(tracked.begin(), tracked.end(), window) != tracked.end();
+}
+
+void MouseLeft(HWND window)
+{
+    {
+        Guard guard(State().lock);
+        std::vector<HWND>& tracked = State().environment.leaveTracked;
+        auto found = std::find(tracked.begin(), tracked.end(), window);
+        if (found == tracked.end())
+            return;
+        tracked.erase(found);
+    }
+    PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+}
+
+HCURSOR GetCurrentCursor()
+{
+    Guard guard(State().lock);
+    return State().environment.cursor;
+}
+
+DWORD GetExecutionState()
+{
+    Guard guard(State().lock);
+    return State().environment.executionState;
+}
+
+bool HasTimer(HWND window, uintptr_t id)
+{
+    Guard guard(State().lock);
+    return State().environment.timers.count({window, id}) != 0;
 }
 
 } // namespace Win32Layer

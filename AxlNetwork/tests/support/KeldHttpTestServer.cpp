@@ -171,7 +171,13 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
         {
             std::lock_guard<std::mutex> lock(mGuard);
             mSeen.push_back(seen);
-            const auto found = mRoutes.find(seen.mMethod + " " + seen.mPath);
+            auto found = mRoutes.find(seen.mMethod + " " + seen.mPath);
+            // A route whose path ends in '*' takes every path that begins with the rest.
+            for (auto it = mRoutes.begin(); found == mRoutes.end() && it != mRoutes.end(); ++it)
+                if (!it->first.empty() && it->first.back() == '*' &&
+                    (seen.mMethod + " " + seen.mPath).compare(0, it->first.size() - 1, it->first, 0,
+                                                              it->first.size() - 1) == 0)
+                    found = it;
             if (found != mRoutes.end()) {
                 route = found->second;
                 const size_t hit = mRouteHits[found->first]++;

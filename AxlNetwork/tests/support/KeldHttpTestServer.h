@@ -56,6 +56,8 @@ public:
     // Listens and serves; the port, or 0.
     uint16_t Start();
     void Stop();
+    // A path ending in '*' answers every path beginning with what precedes it, when no
+    // route names the path exactly.
     void Route(const std::string& method, const std::string& path, const tHttpRoute& route);
     std::vector<tHttpRequestSeen> Requests();
     int Connections() const { return mConnections.load(); }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace KeldTest {
@@ -68,6 +69,8 @@ void cQosTestResponder::Serve()
             const uint32_t echo = htonl(uint32_t(mEcho.size()));
             std::memcpy(out + 26, &echo, 4);
             std::memcpy(out + 30, mEcho.data(), mEcho.size());
+            if (const int delay = mLatencyDelayMs.load(); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             sendto(mSocket, out, 30 + mEcho.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
             continue;
         }

@@ -21,6 +21,8 @@ public:
     uint16_t Start(const std::string& echo);
     void Stop();
     void DropAll(bool drop) { mDrop = drop; }
+    // Answers each latency probe this many milliseconds late (a peer further away).
+    void DelayLatencyReplies(int milliseconds) { mLatencyDelayMs = milliseconds; }
     int LatencyProbes() const { return mLatency.load(); }
     int BandwidthProbes() const { return mBandwidth.load(); }
     int FirewallProbes() const { return mFirewall.load(); }
@@ -31,6 +33,7 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mDrop{false};
+    std::atomic<int> mLatencyDelayMs{0};
     std::atomic<int> mLatency{0};
     std::atomic<int> mBandwidth{0};
     std::atomic<int> mFirewall{0};

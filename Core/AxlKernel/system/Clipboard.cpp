@@ -85,6 +85,19 @@ uint32_t Clipboard::GetCount()
     return count;
 }
 
+uint32_t Clipboard::GetFormatAt(uint32_t index)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    for (uint32_t i = 0; i <= index && i < kMaxEntries; ++i)
+    {
+        if (mEntries[i].mFormat == 0)
+            return 0;
+        if (i == index)
+            return mEntries[i].mFormat;
+    }
+    return 0;
+}
+
 Clipboard& GetClipboard()
 {
     static Clipboard clipboard;

@@ -31,6 +31,8 @@ public:
     bool PutData(ClipboardData* data);
 
     uint32_t GetCount();
+    // The format of the entry at the index in the order of storing; 0 past the last.
+    uint32_t GetFormatAt(uint32_t index);
     int32_t GetMode() const { return mMode; }
     void SetMode(int32_t mode) { mMode = mode; }
     uint32_t GetTimeout() const { return mTimeoutMs; }

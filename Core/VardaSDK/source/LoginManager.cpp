@@ -5,6 +5,7 @@
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
+#include "Core/VardaSDK/include/VardaSDK/DocumentDownload.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/JobScheduler.h"
 #include "Core/VardaSDK/include/VardaSDK/LoginData.h"
@@ -32,12 +33,21 @@ constexpr uint32_t kInvalidMaster = 0x280001;       // AUTH_ERR_INV_MASTER
 constexpr uint32_t kDeactivated = 0x290001;         // AUTH_ERR_DEACTIVATED
 constexpr uint32_t kPcLoginToken = TokenTypeValues::PCLOGINTOKEN;
 
+// The document texts are kept in fields of 127 characters: a longer one is not kept cut
+// (a cut address names some other document).
+bool DocumentTextsFit(const TdfString& path, const TdfString& privacyPath, const TdfString& base)
+{
+    constexpr uint32_t kLongest = sizeof(LoginData::tosPath) - 1;
+    return path.length() <= kLongest && privacyPath.length() <= kLongest && base.length() <= kLongest;
+}
+
 } // namespace
 
 LoginManager::LoginManager(VardaHub& hub, uint32_t userIndex)
     : mHub(hub), mUserIndex(userIndex), mSession(std::make_unique<SessionInfo>(kMemoryGroupSdk)),
       mPostAuth(std::make_unique<Util::PostAuthResponse>(kMemoryGroupSdk)),
-      mPasswordRules(std::make_unique<PasswordRulesInfo>(kMemoryGroupSdk))
+      mPasswordRules(std::make_unique<PasswordRulesInfo>(kMemoryGroupSdk)),
+      mDownload(std::make_unique<DocumentDownload>())
 {
     getLoginData();
     if (UserState* state = hub.getUserState(userIndex))
@@ -49,6 +59,7 @@ LoginManager::LoginManager(VardaHub& hub, uint32_t userIndex)
 
 LoginManager::~LoginManager()
 {
+    stopDownload();
     mHub.getScheduler().removeByAssociation(this);
     if (mHub.hasUserManager())
         mHub.getUserManager().removeListener(this);
@@ -93,6 +104,33 @@ int64_t LoginManager::getAccountId() const { return mSession->mAccountId; }
 int64_t LoginManager::getPersonaId() const { return mSession->mPersonaDetails.mPersonaId; }
 const char* LoginManager::getEmail() const { return mSession->mEmail.c_str(); }
 uint32_t LoginManager::getLastLoginError() const { return mLoginData ? mLoginData->lastLoginError : 0; }
+int64_t LoginManager::getCreateAccountId() const { return mLoginData ? mLoginData->storedCreateAccount.mAccountId : 0; }
+const char* LoginManager::getExtraText() const { return mLoginData ? mLoginData->extraText : ""; }
+bool LoginManager::getLoginBool1() const { return mLoginData && mLoginData->loginBool1; }
+bool LoginManager::getAgeFlag3() const { return mLoginData && mLoginData->ageFlag3; }
+uint32_t LoginManager::getPersonaUInt32() const { return mSession->mPersonaDetails.mLastAuthenticated; }
+int64_t LoginManager::getSessionInt64() const { return mSession->mLastLoginDateTime; }
+bool LoginManager::getSessionBool() const { return mSession->mIsFirstLogin; }
+const char* LoginManager::getSessionText() const { return mSession->mSessionKey.c_str(); }
+bool LoginManager::getNeedsLegalConfirm() const { return mLoginData && mLoginData->needsLegalConfirm; }
+bool LoginManager::getAgeFlag2() const { return !mLoginData || mLoginData->ageFlag2; }
+const Util::PssConfig& LoginManager::getPssConfig() const { return mPostAuth->mPssConfig; }
+const Util::GetTelemetryServerResponse& LoginManager::getTelemetryServer() const { return mPostAuth->mTelemetryServer; }
+const Util::GetTickerServerResponse& LoginManager::getTickerServer() const { return mPostAuth->mTickerServer; }
+const Util::UserOptions& LoginManager::getUserOptions() const { return mPostAuth->mUserOptions; }
+const UserDetailsList* LoginManager::getDeviceAccounts() const { return mLoginData ? &mLoginData->deviceAccounts : nullptr; }
+bool LoginManager::isDownloading() const { return mDownload->isRunning(); }
+
+void LoginManager::getAccountFlags(uint8_t& flagA, uint8_t& flagB) const
+{
+    flagA = mLoginData ? mLoginData->accountFlagA : 0;
+    flagB = mLoginData ? mLoginData->accountFlagB : 0;
+}
+
+const char* LoginManager::getPrivacyPolicyText() const
+{
+    return mLoginData && !mLoginData->privacyDocument.empty() ? mLoginData->privacyDocument.data() : nullptr;
+}
 
 const SilentLoginToken* LoginManager::getSilentLoginToken() const { return mToken.mToken[0] ? &mToken : nullptr; }
 
@@ -181,7 +219,9 @@ bool LoginManager::accepts(Op op)
         break;
     case LoginStateAuthenticated:
         ok = op == Op::LogoutPersona || op == Op::PasswordForgot || op == Op::UpdateAccountFlags ||
-             op == Op::UpdateAccount || op == Op::GetAccount || op == Op::UpdateParentalEmail;
+             op == Op::UpdateAccount || op == Op::GetAccount || op == Op::UpdateParentalEmail ||
+             op == Op::GetTermsContent || op == Op::GetPrivacyContent || op == Op::ReleaseTerms ||
+             op == Op::ReleasePrivacy || op == Op::SetUserOptions;
         break;
     default:
         break;
@@ -191,9 +231,21 @@ bool LoginManager::accepts(Op op)
     return ok;
 }
 
+const void* LoginManager::stateOwner() const { return mCurrent >= 0 ? &mStateOwners[mCurrent] : nullptr; }
+
+void LoginManager::ownByState(JobId id)
+{
+    if (id != 0 && mCurrent >= 0)
+        mHub.getScheduler().associateJob(id, stateOwner());
+}
+
 void LoginManager::changeState(LoginStateId id, LoginStateId next)
 {
-    mHub.getScheduler().removeByAssociation(this);
+    // What the state left was doing ends with it; the sign-in's own requests (login replies,
+    // postAuth) go on, their handlers look at the state they find.
+    stopDownload();
+    if (const void* owner = stateOwner())
+        mHub.getScheduler().removeByAssociation(owner);
     mPrevious = mCurrent;
     mCurrent = id;
     mNext = next;
@@ -218,8 +270,8 @@ void LoginManager::entered()
         break;
     case LoginStateCreateAccount:
         if (AuthenticationComponent* auth = authentication())
-            auth->getPasswordRules(RpcJob<PasswordRulesInfo>::Callback::make(this, &LoginManager::onPasswordRules),
-                                   kRpcTimeoutMs);
+            ownByState(auth->getPasswordRules(
+                RpcJob<PasswordRulesInfo>::Callback::make(this, &LoginManager::onPasswordRules), kRpcTimeoutMs));
         if (data.guestLogin) {
             CreateAccountParameters automatic(kMemoryGroupTemporaryRequest);
             automatic.mCountry.set(data.country);
@@ -238,6 +290,7 @@ void LoginManager::entered()
         data.tosDocument.clear();
         data.privacyDocument.clear();
         data.tosPath[0] = data.privacyPath[0] = data.documentBase[0] = 0;
+        releaseDocuments();
         break;
     default:
         break;
@@ -250,6 +303,7 @@ void LoginManager::reset()
     mSession = std::make_unique<SessionInfo>(kMemoryGroupSdk);
     mUserAdded = false;
     mPostAuthDone = false;
+    mContextValue2 = 0;
     mEarlyNotices.clear();
 }
 
@@ -437,15 +491,15 @@ bool LoginManager::acceptLoginReply(uint32_t error)
     return true;
 }
 
-void LoginManager::requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath,
-                                const char* documentBase, LoginStateId next)
+void LoginManager::requireTerms(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                                const TdfString& documentBase, LoginStateId next)
 {
     LoginData& data = getLoginData();
     data.tosRequired = tosRequired;
-    if (tosPath[0] && documentBase[0]) {
-        SdkCopy(data.documentBase, sizeof data.documentBase, documentBase);
-        SdkCopy(data.privacyPath, sizeof data.privacyPath, privacyPath);
-        SdkCopy(data.tosPath, sizeof data.tosPath, tosPath);
+    if (!tosPath.empty() && !documentBase.empty() && DocumentTextsFit(tosPath, privacyPath, documentBase)) {
+        SdkCopy(data.documentBase, sizeof data.documentBase, documentBase.c_str());
+        SdkCopy(data.privacyPath, sizeof data.privacyPath, privacyPath.c_str());
+        SdkCopy(data.tosPath, sizeof data.tosPath, tosPath.c_str());
     }
     changeState(LoginStateTermsOfService, next);
 }
@@ -478,8 +532,8 @@ void LoginManager::onLogin(const LoginResponse* reply, const CreateAccountRespon
         return;
     }
     if ((!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) || reply->mTosRequired) {
-        requireTerms(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                     reply->mDocumentBase.c_str(), LoginStatePersonaSelect);
+        requireTerms(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                     reply->mDocumentBase, LoginStatePersonaSelect);
         return;
     }
     changeState(LoginStatePersonaSelect);
@@ -504,8 +558,8 @@ void LoginManager::onFullLogin(const FullLoginResponse* reply, uint32_t error, J
     sendPostAuth();
     CopyTdf(*mSession, reply->mSessionInfo);
     sessionKnown();
-    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                      reply->mDocumentBase.c_str());
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                      reply->mDocumentBase);
 }
 
 void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const ConsoleCreateAccountRequest*,
@@ -530,14 +584,14 @@ void LoginManager::onGuestLogin(const ConsoleLoginResponse* reply, const Console
     data.loginBool1 = reply->mIsAnonymous;
     data.needsLegalConfirm = reply->mIsOfLegalContactAge;
     sendPostAuth();
-    afterSessionLogin(reply->mTosRequired, reply->mTosPath.c_str(), reply->mPrivacyPolicyPath.c_str(),
-                      reply->mDocumentBase.c_str());
+    afterSessionLogin(reply->mTosRequired, reply->mTosPath, reply->mPrivacyPolicyPath,
+                      reply->mDocumentBase);
 }
 
-void LoginManager::afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath,
-                                     const char* documentBase)
+void LoginManager::afterSessionLogin(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                                     const TdfString& documentBase)
 {
-    if ((tosPath[0] && documentBase[0]) || tosRequired) {
+    if ((!tosPath.empty() && !documentBase.empty()) || tosRequired) {
         requireTerms(tosRequired, tosPath, privacyPath, documentBase, LoginStateAuthenticated);
         mHub.getConnectionManager().getQosMonitor().enableNetworkInfoReport();
         return;
@@ -548,12 +602,17 @@ void LoginManager::afterSessionLogin(bool tosRequired, const char* tosPath, cons
 
 // ---- completion ----
 
-void LoginManager::sendPostAuth()
+UtilComponent* LoginManager::util() const
 {
     ComponentManager* manager = mHub.getComponentManager(0);
-    auto* util = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
-    if (util)
-        util->postAuth(RpcJob<Util::PostAuthResponse>::Callback::make(this, &LoginManager::onPostAuth), kRpcTimeoutMs);
+    return manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
+}
+
+void LoginManager::sendPostAuth()
+{
+    if (UtilComponent* utilComponent = util())
+        utilComponent->postAuth(RpcJob<Util::PostAuthResponse>::Callback::make(this, &LoginManager::onPostAuth),
+                                kRpcTimeoutMs);
 }
 
 void LoginManager::onPostAuth(const Util::PostAuthResponse* reply, uint32_t error, JobId)
@@ -746,14 +805,16 @@ void LoginManager::checkAgeRequirement(const char* country, int32_t dobPart1, in
     request.mDobPart2 = dobPart2;
     request.mDobPart3 = dobPart3;
     if (AuthenticationComponent* auth = authentication())
-        auth->checkAgeReq(request,
-                          RpcErrorJob<CheckAgeReqResponse, FieldValidateErrorList>::Callback::make(
-                              this, &LoginManager::onCheckAge),
-                          kRpcTimeoutMs);
+        ownByState(auth->checkAgeReq(request,
+                                     RpcErrorJob<CheckAgeReqResponse, FieldValidateErrorList>::Callback::make(
+                                         this, &LoginManager::onCheckAge),
+                                     kRpcTimeoutMs));
 }
 
 void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValidateErrorList*, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateAgeCheck)
+        return;
     if (error != ERR_OK || !reply) {
         mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
                             error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
@@ -768,6 +829,8 @@ void LoginManager::onCheckAge(const CheckAgeReqResponse* reply, const FieldValid
 
 void LoginManager::onPasswordRules(const PasswordRulesInfo* reply, uint32_t error, JobId)
 {
+    if (mCurrent != LoginStateCreateAccount)
+        return;
     if (error != ERR_OK || !reply) {
         mListeners.dispatch(&LoginManagerListener::onCreateAccountPreparationFailed,
                             error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
@@ -797,10 +860,10 @@ void LoginManager::createAccount(const CreateAccountParameters& parameters)
     sent.mGlobalOptIn = data.guestLogin;
     sent.mDeviceId = data.deviceId;
     if (AuthenticationComponent* auth = authentication())
-        auth->createAccount(sent,
-                            RpcErrorJob<CreateAccountResponse, FieldValidateErrorList>::Callback::make(
-                                this, &LoginManager::onCreateAccount),
-                            kRpcTimeoutMs);
+        ownByState(auth->createAccount(sent,
+                                       RpcErrorJob<CreateAccountResponse, FieldValidateErrorList>::Callback::make(
+                                           this, &LoginManager::onCreateAccount),
+                                       kRpcTimeoutMs));
     // The stored record keeps no password once it is encoded.
     sent.mPassword.wipe();
 }
@@ -808,7 +871,7 @@ void LoginManager::createAccount(const CreateAccountParameters& parameters)
 void LoginManager::onCreateAccount(const CreateAccountResponse* reply, const FieldValidateErrorList* errors,
                                    uint32_t error, JobId)
 {
-    if (getState() < CONNECTED)
+    if (getState() < CONNECTED || mCurrent != LoginStateCreateAccount)
         return;
     LoginData& data = getLoginData();
     if (reply && !reply->mPersonaName.empty())
@@ -1017,7 +1080,8 @@ void LoginManager::acceptTos()
     AcceptTosRequest request(kMemoryGroupTemporaryRequest);
     request.mTosPath.set(getLoginData().tosPath);
     if (AuthenticationComponent* auth = authentication())
-        auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kRpcTimeoutMs);
+        ownByState(
+            auth->acceptTos(request, RpcJob<void>::Callback::make(this, &LoginManager::onAcceptTos), kRpcTimeoutMs));
 }
 
 // ---- terms of service ----
@@ -1026,16 +1090,19 @@ void LoginManager::fetchTerms(const char* path)
 {
     const LoginData& data = getLoginData();
     if (path[0] && data.documentBase[0]) {
-        // Documents named by address are shown as held (the download is not made here).
-        tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
+        // A one-character name is no address: the documents held are shown as they are.
+        if (!path[1] || !data.documentBase[1])
+            tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
+        else if (!startDownload(path, data.documentBase))
+            termsUnavailable();
         return;
     }
     GetTosInfoRequest request(kMemoryGroupTemporaryRequest);
     request.mCountry.set(data.country);
     request.mPlatform.set(data.platform);
     if (AuthenticationComponent* auth = authentication())
-        auth->getTosInfo(request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onTosInfo),
-                         kRpcTimeoutMs);
+        ownByState(auth->getTosInfo(
+            request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onTosInfo), kRpcTimeoutMs));
 }
 
 void LoginManager::termsUnavailable()
@@ -1061,11 +1128,10 @@ void LoginManager::sendLegalDocRequest(bool privacy)
     AuthenticationComponent* auth = authentication();
     if (!auth)
         return;
-    const auto callback = RpcJob<GetLegalDocContentResponse>::Callback::make(this, &LoginManager::onLegalDoc);
-    if (privacy)
-        auth->getPrivacyPolicyContent(request, callback, kRpcTimeoutMs);
-    else
-        auth->getTermsAndConditionsContent(request, callback, kRpcTimeoutMs);
+    const auto callback = RpcJob<GetLegalDocContentResponse>::Callback::make(
+        this, mCurrent == LoginStateAuthenticated ? &LoginManager::onDocumentContent : &LoginManager::onLegalDoc);
+    ownByState(privacy ? auth->getPrivacyPolicyContent(request, callback, kRpcTimeoutMs)
+                       : auth->getTermsAndConditionsContent(request, callback, kRpcTimeoutMs));
 }
 
 void LoginManager::onTosInfo(const GetTosInfoResponse* reply, uint32_t error, JobId)
@@ -1080,6 +1146,10 @@ void LoginManager::onTosInfo(const GetTosInfoResponse* reply, uint32_t error, Jo
     data.storedCreateAccount.mCreateAccountParameters.mOptInA = uint8_t(reply->mEulaVersion);
     data.storedCreateAccount.mCreateAccountParameters.mOptInB = uint8_t(reply->mPolicyVersion);
     if (!reply->mTosPath.empty() && !reply->mDocumentBase.empty()) {
+        if (!DocumentTextsFit(reply->mTosPath, reply->mPrivacyPolicyPath, reply->mDocumentBase)) {
+            termsUnavailable();
+            return;
+        }
         SdkCopy(data.documentBase, sizeof data.documentBase, reply->mDocumentBase.c_str());
         SdkCopy(data.privacyPath, sizeof data.privacyPath, reply->mPrivacyPolicyPath.c_str());
         SdkCopy(data.tosPath, sizeof data.tosPath, reply->mTosPath.c_str());
@@ -1150,6 +1220,9 @@ void LoginManager::onAcceptTos(uint32_t error, JobId)
 
 void LoginManager::logout(Completion callback)
 {
+    stopDownload();
+    if (mCurrent == LoginStateAuthenticated)
+        releaseDocuments();
     mHub.getScheduler().removeByAssociation(this);
     if (getState() > AUTHENTICATE_TRANSITION)
         setState(AUTHENTICATE_TRANSITION, mUserIndex, ERR_OK);
@@ -1169,5 +1242,235 @@ void LoginManager::onLogout(uint32_t error, JobId)
     if (getState() > CONNECTED)
         setState(CONNECTED, mUserIndex, error);
 }
+
+// ---- document downloads ----
+
+bool LoginManager::startDownload(const char* path, const char* base)
+{
+    mHub.removeIdler(this);
+    if (mDownload->start(path, base, mHub.getInitParameters().plainTextLegalDocuments) != 1)
+        return false;
+    mHub.addIdler(this);
+    return true;
+}
+
+void LoginManager::stopDownload()
+{
+    mHub.removeIdler(this);
+    mDownload->fail();
+}
+
+void LoginManager::failDownload()
+{
+    stopDownload();
+    if (mCurrent == LoginStateTermsOfService)
+        termsUnavailable();
+    else if (mCurrent == LoginStateAuthenticated)
+        // Going on after the terms is no step of a signed-in user.
+        tellLater(&LoginManager::tellSdkError, SDK_ERR_INVALID_LOGIN_ACTION);
+}
+
+void LoginManager::idle(uint32_t, uint32_t)
+{
+    if (!mDownload->isRunning()) {
+        mHub.removeIdler(this);
+        return;
+    }
+    switch (mDownload->step()) {
+    case DocumentDownload::kPending:
+        return;
+    case DocumentDownload::kFailed: {
+        const int status = mDownload->getFailureStatus();
+        failDownload();
+        if (mCurrent == LoginStateAuthenticated)
+            finishDocument(uint32_t(status));
+        return;
+    }
+    case DocumentDownload::kComplete:
+        mHub.removeIdler(this);
+        if (mCurrent == LoginStateTermsOfService)
+            termsDownloaded();
+        else if (mCurrent == LoginStateAuthenticated) {
+            const std::vector<char> document = mDownload->takeDocument();
+            deliverDocument(document.data(), document.size());
+        }
+        return;
+    }
+}
+
+void LoginManager::termsDownloaded()
+{
+    LoginData& data = getLoginData();
+    if (mPrivacyPass) {
+        data.privacyDocument = mDownload->takeDocument();
+        mPrivacyPass = false;
+    } else {
+        data.tosDocument = mDownload->takeDocument();
+        if (data.privacyPath[0]) {
+            mPrivacyPass = true;
+            fetchTerms(data.privacyPath);
+        }
+    }
+    if (!mPrivacyPass)
+        tellLater(&LoginManager::tellConfirm, LoginStateTermsOfService);
+}
+
+// ---- documents of a signed-in user ----
+
+void LoginManager::releaseDocuments()
+{
+    mTermsCache = {};
+    mPrivacyCache = {};
+    mFetchingTerms = mFetchingPrivacy = false;
+    mDocumentCallback = {};
+}
+
+void LoginManager::releaseTermsAndConditions()
+{
+    if (accepts(Op::ReleaseTerms))
+        mTermsCache = {};
+}
+
+void LoginManager::releasePrivacyPolicy()
+{
+    if (accepts(Op::ReleasePrivacy))
+        mPrivacyCache = {};
+}
+
+JobId LoginManager::getTermsAndConditionsContent(DocumentCallback callback) { return requestDocument(false, callback); }
+JobId LoginManager::getPrivacyPolicyContent(DocumentCallback callback) { return requestDocument(true, callback); }
+
+JobId LoginManager::requestDocument(bool privacy, DocumentCallback callback)
+{
+    if (!accepts(privacy ? Op::GetPrivacyContent : Op::GetTermsContent))
+        return 0;
+    const std::vector<char>& cache = privacy ? mPrivacyCache : mTermsCache;
+    if (!cache.empty()) {
+        callback(ERR_OK, cache.data(), uint32_t(cache.size()));
+        return 0;
+    }
+    if (privacy ? mFetchingTerms : mFetchingPrivacy) {
+        callback(privacy ? kDocumentBusyPrivacy : kDocumentBusyTerms, nullptr, 0);
+        return 0;
+    }
+    AuthenticationComponent* auth = authentication();
+    if (!auth)
+        return 0;
+    (privacy ? mFetchingPrivacy : mFetchingTerms) = true;
+    mDocumentCallback = callback;
+    const JobId id =
+        auth->getAccount(RpcJob<AccountInfo>::Callback::make(this, &LoginManager::onDocumentAccount), kRpcTimeoutMs);
+    ownByState(id);
+    return id;
+}
+
+void LoginManager::finishDocument(uint32_t error)
+{
+    const DocumentCallback callback = mDocumentCallback;
+    mDocumentCallback = {};
+    mFetchingTerms = mFetchingPrivacy = false;
+    callback(error, nullptr, 0);
+}
+
+void LoginManager::onDocumentAccount(const AccountInfo* reply, uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateAuthenticated)
+        return;
+    if (error != ERR_OK || !reply) {
+        finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    LoginData& data = getLoginData();
+    SdkCopy(data.country, sizeof data.country, reply->mCountryOfOrigin.c_str());
+    GetTosInfoRequest request(kMemoryGroupTemporaryRequest);
+    request.mCountry.set(data.country);
+    request.mPlatform.set("pc");
+    if (AuthenticationComponent* auth = authentication())
+        ownByState(auth->getTosInfo(
+            request, RpcJob<GetTosInfoResponse>::Callback::make(this, &LoginManager::onDocumentTosInfo), kRpcTimeoutMs));
+}
+
+void LoginManager::onDocumentTosInfo(const GetTosInfoResponse* reply, uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateAuthenticated)
+        return;
+    if (error != ERR_OK || !reply) {
+        finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    if (reply->mTosPath.empty() || reply->mDocumentBase.empty()) {
+        SdkCopy(getLoginData().platform, sizeof getLoginData().platform, "pc");
+        sendLegalDocRequest(mFetchingPrivacy);
+        return;
+    }
+    const TdfString& path = mFetchingPrivacy ? reply->mPrivacyPolicyPath : reply->mTosPath;
+    if (path.empty()) {
+        failDownload();
+        finishDocument(ERR_SYSTEM);
+        return;
+    }
+    if (!startDownload(path.c_str(), reply->mDocumentBase.c_str())) {
+        const int status = mDownload->getFailureStatus();
+        failDownload();
+        finishDocument(uint32_t(status));
+    }
+}
+
+void LoginManager::onDocumentContent(const GetLegalDocContentResponse* reply, uint32_t error, JobId)
+{
+    if (mCurrent != LoginStateAuthenticated)
+        return;
+    if (error != ERR_OK || !reply) {
+        finishDocument(error != ERR_OK ? error : uint32_t(ERR_SYSTEM));
+        return;
+    }
+    // As with the terms state: at most the text received, always terminated.
+    const size_t size = std::min<size_t>(reply->mContentSize, reply->mContent.length());
+    std::vector<char> document(reply->mContent.c_str(), reply->mContent.c_str() + size);
+    document.push_back(0);
+    deliverDocument(document.data(), document.size());
+}
+
+void LoginManager::deliverDocument(const char* text, size_t size)
+{
+    std::vector<char>& cache = mFetchingPrivacy ? mPrivacyCache : mTermsCache;
+    cache.assign(text, text + size);
+    const DocumentCallback callback = mDocumentCallback;
+    mDocumentCallback = {};
+    mFetchingTerms = mFetchingPrivacy = false;
+    callback(ERR_OK, cache.data(), uint32_t(cache.size()));
+}
+
+// ---- user options ----
+
+JobId LoginManager::setUserOptions(const Util::UserOptions& options, Completion callback)
+{
+    if (!accepts(Op::SetUserOptions))
+        return 0;
+    UtilComponent* utilComponent = util();
+    if (!utilComponent)
+        return 0;
+    mPendingUserOptions = std::make_unique<Util::UserOptions>(kMemoryGroupSdk);
+    CopyTdf(*mPendingUserOptions, options);
+    mUserOptionsCallback = callback;
+    return utilComponent->setUserOptions(options, RpcJob<void>::Callback::make(this, &LoginManager::onUserOptions),
+                                         kRpcTimeoutMs);
+}
+
+void LoginManager::onUserOptions(uint32_t error, JobId)
+{
+    if (error == ERR_OK && mPendingUserOptions)
+        CopyTdf(mPostAuth->mUserOptions, *mPendingUserOptions);
+    mPendingUserOptions.reset();
+    const Completion callback = mUserOptionsCallback;
+    mUserOptionsCallback = {};
+    callback(error);
+}
+
+void LoginManager::reservedOperation1() { accepts(Op::Reserved); }
+void LoginManager::reservedOperation2(uint32_t, uint32_t) { accepts(Op::Reserved); }
+void LoginManager::reservedOperation3() { accepts(Op::Reserved); }
+void LoginManager::reservedOperation4(uint32_t, uint32_t, uint32_t, uint32_t) { accepts(Op::Reserved); }
+void LoginManager::reservedOperation5() { accepts(Op::Reserved); }
 
 } // namespace Varda

@@ -51,9 +51,11 @@ bool TdfString::set(const char* text, uint32_t length)
         return true;
     if (text && length == 0)
         length = uint32_t(std::strlen(text));
+    // Texts replaced in an owned buffer are overwritten, never left behind: a string may have
+    // held a password.
     if (!text || length == 0) {
         if (mFlags & kOwnsBuffer)
-            const_cast<char*>(mText)[0] = 0;
+            explicit_bzero(const_cast<char*>(mText), mLength);
         else
             mText = kEmpty;
         mLength = 0;
@@ -66,12 +68,14 @@ bool TdfString::set(const char* text, uint32_t length)
             return false;
         std::memmove(buffer, text, length);
         buffer[length] = 0;
-        if (mFlags & kOwnsBuffer)
+        if (mFlags & kOwnsBuffer) {
+            explicit_bzero(const_cast<char*>(mText), mLength);
             GroupFree(mGroup, const_cast<char*>(mText));
+        }
         mText = buffer;
     } else {
         std::memmove(const_cast<char*>(mText), text, length);
-        const_cast<char*>(mText)[length] = 0;
+        explicit_bzero(const_cast<char*>(mText) + length, mLength - length + 1);
     }
     mLength = length;
     mFlags = uint8_t(mFlags | kOwnsBuffer | kCopyOnCopy);

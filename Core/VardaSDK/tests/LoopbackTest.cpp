@@ -10,6 +10,7 @@
 #include "AxlNetwork/KeldSDK/KeldUpnp.h"
 #include "AxlNetwork/tests/support/KeldHeldTick.h"
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
+#include "AxlNetwork/tests/support/KeldQosTestResponder.h"
 #include "AxlNetwork/tests/support/KeldSsdpTestResponder.h"
 #include "AxlNetwork/tests/support/KeldTestPki.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -31,6 +32,7 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+#include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
 #include "support/HubTestSupport.h"
 #include "support/RedirectorTestServer.h"
 #include "support/RpcTestServer.h"
@@ -159,6 +161,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
+    }
+    // The hub over a plain main connection to the RPC test server at port, connected.
+    bool connectPlain(uint16_t port)
+    {
+        if (port == 0)
+            return false;
+        mRedirector.AnswerServer("127.0.0.1", 0, port, false);
+        VardaHub::InitParameters p = parameters();
+        p.secure = false;
+        make(p);
+        return connectAndWait();
     }
     bool connectAndWait(uint32_t until = CONNECTED)
     {
@@ -673,6 +686,169 @@ TEST_F(LoopbackTest, SignsInWhenLoginPostAuthAndUserAddedHaveAllCome)
             for (const std::string& line : mLog)
                 EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
         }
+}
+
+// What a test hears from the login manager.
+struct LoginHeard final : LoginManagerListener
+{
+    void onTosRequired(const char* terms, const char* privacy) override
+    {
+        termsLength = terms ? std::strlen(terms) : 0;
+        privacyText = privacy ? privacy : "";
+        ++tosRequired;
+    }
+    void onLoginFailure(uint32_t error) override { failures.push_back(error); }
+    int tosRequired = 0;
+    size_t termsLength = 0;
+    std::string privacyText;
+    std::vector<uint32_t> failures;
+};
+
+// A silent login whose reply names its legal documents: they come from the document server,
+// and the postAuth reply that arrives while they are shown still completes the sign-in.
+TEST_F(LoopbackTest, SilentLoginWithDownloadedTermsSignsInOnceAccepted)
+{
+    KeldTest::cHttpTestServer docs;
+    ASSERT_NE(docs.Start(), 0);
+    docs.Route("GET", "/legal/tos.txt", KeldTest::Answer(KeldTest::HttpResponse(200, "OK", std::string(120000, 't'))));
+    docs.Route("GET", "/legal/pp.txt", KeldTest::Answer(KeldTest::HttpResponse(200, "OK", "Privacy")));
+    Authentication::FullLoginResponse silent;
+    silent.mTosPath.set("tos.txt");
+    silent.mPrivacyPolicyPath.set("pp.txt");
+    silent.mDocumentBase.set((docs.Base() + "/legal/").c_str());
+    silent.mLoginToken.set("tok-2");
+    silent.mSessionInfo.mUserId = 78;
+    Util::PostAuthResponse postAuth;
+    mServer.Script(1, 50, {RpcAction::Reply(silent)});
+    mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
+    mServer.Script(1, 41, {RpcAction::Raw({})});
+    ASSERT_TRUE(connectPlain(startServer(false)));
+
+    LoginManager& login = *mHub->getLoginManager(0);
+    LoginHeard heard;
+    login.addLoginListener(&heard);
+    SilentLoginToken token;
+    std::strcpy(token.mToken, "tok-1");
+    token.mTokenType = 2;
+    login.startSilentLogin(token);
+    ASSERT_TRUE(pumpUntil([&] { return heard.tosRequired > 0; }));
+    EXPECT_EQ(login.getCurrentStateId(), LoginStateTermsOfService);
+    EXPECT_EQ(heard.termsLength, 120000u);
+    EXPECT_EQ(heard.privacyText, "Privacy");
+    EXPECT_EQ(login.peekLoginData()->tosDocument.size(), 120001u);
+    const auto seen = docs.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].mPath, "/legal/tos.txt");
+    EXPECT_EQ(seen[1].mPath, "/legal/pp.txt");
+    ASSERT_EQ(Only(mServer.Requests(), 9, 8).size(), 1u);
+
+    NotifyUserAdded added;
+    added.mUserInfo.mBlazeId = 78;
+    mServer.PushNotification(0x7802, 2, Encode(added));
+    ASSERT_TRUE(pumpUntil([&] { return mHub->getUserManager().findUserById(78) != nullptr; }));
+    login.acceptTos();
+    ASSERT_TRUE(pumpUntil([&] { return login.getState() == AUTHENTICATED; }));
+    EXPECT_EQ(login.getCurrentStateId(), LoginStateAuthenticated);
+    EXPECT_TRUE(heard.failures.empty());
+    EXPECT_STREQ(login.getSilentLoginToken()->mToken, "tok-2");
+    login.removeLoginListener(&heard);
+    docs.Stop();
+}
+
+// The QoS test server as ping site and NAT server: once signed in, the server hears the
+// measured latency, the NAT type and both addresses.
+TEST_F(LoopbackTest, NetworkInformationCarriesTheMeasuredQualityOfService)
+{
+    KeldTest::cQosTestResponder udp;
+    const uint16_t udpPort = udp.Start("hello");
+    ASSERT_NE(udpPort, 0);
+    // The tick only moves between idle passes: a late answer makes the latency measurable.
+    udp.DelayLatencyReplies(20);
+    KeldTest::cHttpTestServer qos;
+    const uint16_t qosPort = qos.Start();
+    ASSERT_NE(qosPort, 0);
+    const auto xml = [](const std::string& body) {
+        return KeldTest::Answer(
+            KeldTest::HttpResponse(200, "OK", "<?xml version=\"1.0\"?>" + body, "Content-Type: text/xml\r\n"));
+    };
+    const std::string probePort = std::to_string(udpPort);
+    qos.Route("GET", "/qos/qos?*",
+              xml("<qos><numprobes>2</numprobes><probesize>100</probesize><qosport>" + probePort +
+                  "</qosport><requestid>9</requestid><reqsecret>11</reqsecret></qos>"));
+    qos.Route("GET", "/qos/firewall?*",
+              xml("<firewall><numinterfaces>2</numinterfaces><ips><ips>127.0.0.1</ips><ips>127.0.0.1</ips></ips>"
+                  "<ports><ports>" + probePort + "</ports><ports>" + probePort +
+                  "</ports></ports><requestid>5</requestid><reqsecret>6</reqsecret></firewall>"));
+    KeldTest::tHttpRoute type = xml("<firetype><firetype>3</firetype></firetype>");
+    type.mDelayMs = 50; // firewall probes go out while the answer is awaited
+    qos.Route("GET", "/qos/firetype?*", type);
+
+    Util::PreAuthResponse preAuth;
+    QosConfigInfo& config = preAuth.mQosSettings;
+    config.mNumLatencyProbes = 2;
+    config.mBandwidthPingSiteInfo.mAddress.set("127.0.0.1");
+    config.mBandwidthPingSiteInfo.mPort = qosPort;
+    config.mBandwidthPingSiteInfo.mSiteName.set("loop");
+    TdfString key;
+    key.set("loop");
+    QosPingSiteInfo* site = config.mPingSiteInfoByAliasMap.findOrInsert(key);
+    site->mAddress.set("127.0.0.1");
+    site->mPort = qosPort;
+    site->mSiteName.set("loop");
+    Util::PingResponse ping;
+    ping.mServerTime = 1000;
+    Authentication::LoginResponse loginReply;
+    Authentication::SessionInfo session;
+    session.mUserId = 79;
+    Util::PostAuthResponse postAuth;
+    mServer.Script(9, 7, {RpcAction::Reply(preAuth)});
+    mServer.Script(9, 2, {RpcAction::Reply(ping)});
+    mServer.Script(1, 40, {RpcAction::Reply(loginReply)});
+    mServer.Script(1, 110, {RpcAction::Reply(session)});
+    mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
+    ASSERT_TRUE(connectPlain(mServer.StartPlain()));
+
+    LoginManager& login = *mHub->getLoginManager(0);
+    login.startLogin();
+    login.login("a@b.c", "pw", nullptr, 0);
+    ASSERT_TRUE(pumpUntil([&] { return login.getCurrentStateId() == LoginStatePersonaSelect; }));
+    login.loginPersona("Knight");
+    NotifyUserAdded added;
+    added.mUserInfo.mBlazeId = 79;
+    mServer.PushNotification(0x7802, 2, Encode(added));
+    ASSERT_TRUE(pumpUntil([&] { return login.getState() == AUTHENTICATED; }));
+
+    // The report that follows the measurement: a latency for the site and a NAT type.
+    NetworkInfo info;
+    const auto measured = [&] {
+        for (const auto& sent : Only(mServer.Requests(), 0x7802, 20)) {
+            NetworkInfo candidate;
+            if (!Decode(sent.payload, candidate))
+                continue;
+            const int32_t* latency = candidate.mPingSiteLatencyByAliasMap.find(key);
+            if (latency && *latency != 0x0FFF0FFF && candidate.mQosData.mNatType != NAT_TYPE_UNKNOWN) {
+                CopyTdf(info, candidate);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil(measured, 5));
+    const int32_t* latency = info.mPingSiteLatencyByAliasMap.find(key);
+    ASSERT_NE(latency, nullptr);
+    EXPECT_GT(*latency, 0);
+    EXPECT_LT(*latency, 0x0FFF0FFF);
+    EXPECT_EQ(info.mQosData.mNatType, NAT_TYPE_STRICT_SEQUENTIAL); // firewall type 3
+    const IpPairAddress* pair = info.mAddress.getIpPairAddress();
+    ASSERT_NE(pair, nullptr);
+    EXPECT_NE(pair->mInternalAddress.mIp, 0u);
+    EXPECT_NE(pair->mInternalAddress.mPort, 0u);
+    EXPECT_EQ(pair->mExternalAddress.mIp, 0x7F000001u); // as the QoS server saw it
+    EXPECT_NE(pair->mExternalAddress.mPort, 0u);
+    EXPECT_GT(udp.LatencyProbes(), 0);
+    EXPECT_GT(udp.FirewallProbes(), 0);
+    qos.Stop();
+    udp.Stop();
 }
 
 class LoopbackRouterTest : public LoopbackTest

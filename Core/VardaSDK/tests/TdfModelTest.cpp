@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Varda;
@@ -170,6 +172,62 @@ TEST(TdfString, AnOwnedBufferIsReusedOnlyForTextsNoLongerThanTheCurrentLength)
     TdfString shared(reference, 1);
     EXPECT_EQ(shared.c_str(), reference.c_str());
     EXPECT_FALSE(shared.flags() & TdfString::kOwnsBuffer);
+}
+
+// Keeps the size of every block so that a freed block can be searched for a secret.
+class ScanningAllocator final : public IVardaAllocator
+{
+public:
+    explicit ScanningAllocator(const char* secret) : mSecret(secret) {}
+    void* Alloc(size_t size, const char*, uint32_t) override
+    {
+        void* block = std::malloc(size);
+        mSizes.push_back({block, size});
+        return block;
+    }
+    void Free(void* block) override
+    {
+        for (auto& [address, size] : mSizes)
+            if (address == block && block) {
+                mFreedWithSecret += memmem(block, size, mSecret, std::strlen(mSecret)) != nullptr;
+                address = nullptr;
+            }
+        std::free(block);
+    }
+    const char* mSecret;
+    std::vector<std::pair<void*, size_t>> mSizes;
+    int mFreedWithSecret = 0;
+};
+
+TEST(TdfString, ReplacedTextsLeaveNothingBehind)
+{
+    static const char kSecret[] = "pass-word-99";
+    ScanningAllocator allocator(kSecret);
+    IVardaAllocator* previous = SetGroupAllocator(5, &allocator);
+    {
+        // A longer text takes a new buffer; the old one is overwritten before it is freed.
+        TdfString grown(5);
+        grown.set(kSecret);
+        grown.set("a much longer text than the secret");
+        EXPECT_EQ(allocator.mFreedWithSecret, 0);
+
+        // A shorter text or none reuses the buffer; its tail is overwritten.
+        TdfString shrunk(5);
+        shrunk.set(kSecret);
+        const char* buffer = shrunk.c_str();
+        shrunk.set("ab");
+        ASSERT_EQ(shrunk.c_str(), buffer);
+        EXPECT_EQ(memmem(buffer, sizeof kSecret, "word", 4), nullptr);
+        EXPECT_EQ(std::string(buffer, sizeof kSecret), std::string("ab") + std::string(sizeof kSecret - 2, 0));
+        TdfString emptied(5);
+        emptied.set(kSecret);
+        const char* kept = emptied.c_str();
+        emptied.set("");
+        ASSERT_EQ(emptied.c_str(), kept);
+        EXPECT_EQ(std::string(kept, sizeof kSecret), std::string(sizeof kSecret, 0));
+    }
+    EXPECT_EQ(allocator.mFreedWithSecret, 0);
+    SetGroupAllocator(5, previous);
 }
 
 TEST(TdfBlob, ResizeToTheCapacityIsANoOpAndToZeroFails)

@@ -1,8 +1,10 @@
 #include "compat/win32/Win32Layer.h"
+#include "compat/win32/imm.h"
 #include "compat/win32/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,151 @@ TEST_F(WindowsTest, TitleVisibilityAndUserData)
     EXPECT_TRUE(IsWindowVisible(mWindow));
     SetWindowLongPtrW(mWindow, GWLP_USERDATA, 1234);
     EXPECT_EQ(GetWindowLongPtrW(mWindow, GWLP_USERDATA), 1234);
+}
+
+TEST_F(WindowsTest, ClassesAreRegisteredByNameAndWindowsMadeFromThem)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &RecordingProcedure;
+    windowClass.lpszClassName = u"Launcher";
+    ATOM atom = RegisterClassExW(&windowClass);
+    EXPECT_NE(atom, 0);
+    EXPECT_EQ(RegisterClassExW(&windowClass), 0); // the name is taken
+    EXPECT_EQ(CreateWindowExW(0, u"Nobody", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    HWND window = CreateWindowExW(0, u"Launcher", u"Title", WS_CAPTION, 10, 20, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_CREATE}));
+    EXPECT_EQ(Win32Layer::GetTitle(window), u"Title");
+    auto byAtom = reinterpret_cast<const char16_t*>(uintptr_t(atom));
+    EXPECT_FALSE(UnregisterClassW(byAtom, nullptr)); // a window of the class exists
+    DestroyWindow(window);
+    EXPECT_TRUE(UnregisterClassW(byAtom, nullptr));
+    EXPECT_FALSE(Win32Layer::IsClassRegistered(u"Launcher"));
+}
+
+TEST_F(WindowsTest, GeometryFollowsTheFrameOfTheStyles)
+{
+    // A caption (border 1, caption 20) with a thick frame (4) and a client edge (2).
+    RECT rect{100, 100, 200, 150};
+    AdjustWindowRectEx(&rect, WS_CAPTION | WS_THICKFRAME, 0, WS_EX_CLIENTEDGE);
+    EXPECT_EQ(rect.left, 94);
+    EXPECT_EQ(rect.top, 74);
+    EXPECT_EQ(rect.right, 206);
+    EXPECT_EQ(rect.bottom, 156);
+
+    SetWindowLongPtrW(mWindow, GWL_STYLE, intptr_t(WS_CAPTION));
+    gSeen.clear();
+    MoveWindow(mWindow, 50, 60, 300, 221, 1);
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_MOVE, WM_SIZE}));
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    EXPECT_EQ(client.right, 298);
+    EXPECT_EQ(client.bottom, 199);
+    POINT point{0, 0};
+    ClientToScreen(mWindow, &point);
+    EXPECT_EQ(point.x, 51);
+    EXPECT_EQ(point.y, 81);
+    gSeen.clear();
+    SetWindowPos(mWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(gSeen.empty());
+    ShowWindow(mWindow, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(mWindow));
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_SIZE}));
+}
+
+TEST_F(WindowsTest, TakingTheCaptureTellsTheWindowThatHadIt)
+{
+    HWND other = CreateWindowHeadless(u"Other", &RecordingProcedure, 0);
+    SetCapture(mWindow);
+    gSeen.clear();
+    SetCapture(mWindow); // no change
+    EXPECT_TRUE(gSeen.empty());
+    SetCapture(other);
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_CAPTURECHANGED}));
+    EXPECT_EQ(GetCapture(), other);
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowsTest, TheEnvironmentAnswersWhatTheTestSet)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    EXPECT_EQ(lines, 3u);
+    Win32Layer::FailSystemParameter(SPI_GETWHEELSCROLLLINES, true);
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    EXPECT_TRUE(SystemParametersInfoW(SPI_SETMOUSETRAILS, 7, nullptr, 0));
+    EXPECT_EQ(Win32Layer::GetSystemParameter(SPI_GETMOUSETRAILS), 7);
+    EXPECT_TRUE(SystemParametersInfoW(SPI_SETSCREENSAVETIMEOUT, 90, nullptr, 0));
+    EXPECT_EQ(Win32Layer::GetSystemParameter(SPI_GETSCREENSAVETIMEOUT), 90);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    Win32Layer::SetKeyDown(VK_SHIFT, true);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    Win32Layer::SetTrackMouseEventAvailable(false);
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, mWindow, 0};
+    EXPECT_FALSE(TrackMouseEvent(&track));
+}
+
+TEST_F(WindowsTest, TheClipboardHoldsOneBlockPerFormatAndTellsItsViewer)
+{
+    SetClipboardViewer(mWindow);
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_DRAWCLIPBOARD}));
+    gSeen.clear();
+    EXPECT_FALSE(EmptyClipboard()); // not open
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr)); // one opener at a time
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 6);
+    std::memcpy(GlobalLock(block), u"hi", 6);
+    GlobalUnlock(block);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, block), block);
+    EXPECT_EQ(GlobalFree(block), block); // the clipboard owns it now
+    EXPECT_TRUE(gSeen.empty());            // told on closing
+    CloseClipboard();
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_DRAWCLIPBOARD}));
+    EXPECT_EQ(Win32Layer::ClipboardText(), u"hi");
+    EXPECT_EQ(Win32Layer::LiveGlobalBlocks(), 0u);
+
+    gSeen.clear();
+    EXPECT_TRUE(Win32Layer::CopyFromOtherProgram(u"theirs"));
+    EXPECT_EQ(gSeen, (std::vector<UINT>{WM_DRAWCLIPBOARD}));
+    EXPECT_EQ(Win32Layer::ClipboardText(), u"theirs");
+}
+
+TEST_F(WindowsTest, InputContextsGiveOutWhatTheTestSet)
+{
+    Win32Layer::SetImeComposition(mWindow, u"ab", {1, 2}, 1);
+    HIMC context = ImmGetContext(mWindow);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0), 4);
+    char16_t text[2] = {};
+    EXPECT_EQ(ImmGetCompositionStringW(context, GCS_COMPSTR, text, 2), -1); // too small
+    EXPECT_EQ(ImmGetCompositionStringW(context, GCS_COMPSTR, text, 4), 4);
+    EXPECT_EQ(text[1], u'b');
+    EXPECT_EQ(ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0), 1);
+
+    Win32Layer::SetImeCandidates(mWindow, 3, {IME_CAND_READ, {u"x", u"yz"}, 1});
+    DWORD size = ImmGetCandidateListW(context, 3, nullptr, 0);
+    // Header of 24 bytes, two offsets, then "x\0" and "yz\0".
+    EXPECT_EQ(size, 24u + 8u + 4u + 6u);
+    std::vector<uint8_t> bytes(size);
+    ASSERT_EQ(ImmGetCandidateListW(context, 3, reinterpret_cast<CANDIDATELIST*>(bytes.data()), size), size);
+    DWORD second = 0;
+    std::memcpy(&second, bytes.data() + 28, 4);
+    EXPECT_EQ(second, 36u);
+    EXPECT_EQ(ImmGetCandidateListW(context, 4, nullptr, 0), 0u);
+
+    ImmNotifyIME(context, NI_OPENCANDIDATE, 0, 0);
+    EXPECT_EQ(Win32Layer::ImeNotifications().size(), 1u);
+    ImmReleaseContext(mWindow, context);
+    EXPECT_EQ(Win32Layer::ImeContextsHeld(), 0);
+    Win32Layer::SetImeContextAvailable(mWindow, false);
+    EXPECT_EQ(ImmGetContext(mWindow), nullptr);
 }
 
 } // namespace

@@ -132,12 +132,14 @@ Bytes ObjectDelta(std::initializer_list<uint8_t> fields, std::initializer_list<B
 
 Bytes Slot(uint8_t index, uint32_t assetId, uint32_t value, float x)
 {
-    Bytes b = {index, uint8_t(assetId), uint8_t(assetId >> 8), uint8_t(assetId >> 16), uint8_t(assetId >> 24),
-               uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    uint8_t xb[4];
-    std::memcpy(xb, &x, 4);
-    b.insert(b.end(), xb, xb + 4);
-    b.resize(21, 0); // y, z = 0
+    Bytes b(21, 0); // y, z = 0
+    b[0] = index;
+    for (int i = 0; i < 4; ++i)
+    {
+        b[1 + i] = uint8_t(assetId >> (8 * i));
+        b[5 + i] = uint8_t(value >> (8 * i));
+    }
+    std::memcpy(b.data() + 9, &x, 4);
     return b;
 }
 

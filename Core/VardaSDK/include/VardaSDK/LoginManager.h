@@ -8,6 +8,7 @@
 
 #include "Core/VardaSDK/include/VardaSDK/Dispatcher.h"
 #include "Core/VardaSDK/include/VardaSDK/Functor.h"
+#include "Core/VardaSDK/include/VardaSDK/Idler.h"
 #include "Core/VardaSDK/include/VardaSDK/ILoginIdentity.h"
 #include "Core/VardaSDK/include/VardaSDK/Job.h"
 #include "Core/VardaSDK/include/VardaSDK/LoginManagerListener.h"
@@ -20,6 +21,9 @@
 namespace Varda {
 
 class AuthenticationComponent;
+class DocumentDownload;
+class TdfString;
+class UtilComponent;
 struct LoginData;
 class VardaHub;
 namespace Authentication {
@@ -37,10 +41,17 @@ class LoginResponse;
 class PasswordRulesInfo;
 class SessionInfo;
 class UpdateAccountResponse;
+class UserDetails;
 } // namespace Authentication
 namespace Util {
+class GetTelemetryServerResponse;
+class GetTickerServerResponse;
 class PostAuthResponse;
-}
+class PssConfig;
+class UserOptions;
+} // namespace Util
+template <class T>
+class TdfStructVector;
 
 // The states of the sign-in, by id.
 enum LoginStateId : int32_t {
@@ -66,11 +77,18 @@ struct SilentLoginToken
 class LoginManager final : public StateObject,
                            public ILoginIdentity,
                            private VardaStateEventHandler,
-                           private UserManagerListener
+                           private UserManagerListener,
+                           private Idler
 {
 public:
     using Completion = Functor<uint32_t>;
     using AccountCallback = Functor<uint32_t, JobId, const Authentication::AccountInfo*>;
+    // (error, document, size with its NUL): error 0 with the text; a negative download status
+    // or an HTTP status code when the download failed; kDocumentBusyTerms or
+    // kDocumentBusyPrivacy while the other document is being fetched.
+    using DocumentCallback = Functor<uint32_t, const char*, uint32_t>;
+    static constexpr uint32_t kDocumentBusyTerms = uint32_t(-4);
+    static constexpr uint32_t kDocumentBusyPrivacy = uint32_t(-5);
 
     LoginManager(VardaHub& hub, uint32_t userIndex);
     ~LoginManager() override;
@@ -88,6 +106,7 @@ public:
     void loginWithEmail(const char* email);
     void deviceLoginGuest();
     void logout(Completion callback);
+    void logoutWithCallback(Completion callback) { logout(callback); }
     const SilentLoginToken* getSilentLoginToken() const;
     void confirmState();
     void cancel();
@@ -106,6 +125,19 @@ public:
     JobId getAccount(AccountCallback callback);
     void logoutPersona();
     void disablePersona(const char* personaName);
+    // Signed in: the legal documents, from the cache when held. Each returns the job id of
+    // its request, 0 when answered at once or rejected.
+    JobId getTermsAndConditionsContent(DocumentCallback callback);
+    JobId getPrivacyPolicyContent(DocumentCallback callback);
+    void releaseTermsAndConditions();
+    void releasePrivacyPolicy();
+    JobId setUserOptions(const Util::UserOptions& options, Completion callback);
+    // Operations no sign-in step takes: each is rejected.
+    void reservedOperation1();
+    void reservedOperation2(uint32_t, uint32_t);
+    void reservedOperation3();
+    void reservedOperation4(uint32_t, uint32_t, uint32_t, uint32_t);
+    void reservedOperation5();
 
     uint32_t getHeldValue() const { return mHeldValue; }
     // 0, or SDK_ERR_INVALID_STATE from AUTHENTICATE_TRANSITION on (the value stays).
@@ -123,6 +155,28 @@ public:
     const char* getEmail() const;
     uint32_t getLastLoginError() const;
     const Authentication::SessionInfo& getSession() const { return *mSession; }
+    int64_t getCreateAccountId() const;
+    const char* getExtraText() const;
+    int32_t getContextValue1() const { return mContextValue1; }
+    uint8_t getContextValue2() const { return mContextValue2; }
+    bool getLoginBool1() const;
+    bool getAgeFlag3() const;
+    uint32_t getPersonaUInt32() const;
+    int64_t getSessionInt64() const;
+    bool getSessionBool() const;
+    const char* getSessionText() const;
+    bool getNeedsLegalConfirm() const;
+    bool isLegalConfirmClear() const { return !getNeedsLegalConfirm(); }
+    bool getAgeFlag2() const;
+    void getAccountFlags(uint8_t& flagA, uint8_t& flagB) const;
+    const Util::PssConfig& getPssConfig() const;
+    const Util::GetTelemetryServerResponse& getTelemetryServer() const;
+    const Util::GetTickerServerResponse& getTickerServer() const;
+    const Util::UserOptions& getUserOptions() const;
+    const TdfStructVector<Authentication::UserDetails>* getDeviceAccounts() const;
+    // Null when none is held.
+    const char* getPrivacyPolicyText() const;
+    bool isDownloading() const;
 
     LoginStateId getCurrentStateId() const { return mCurrent; }
     LoginStateId getPreviousStateId() const { return mPrevious; }
@@ -136,7 +190,8 @@ private:
         StartLogin, StartDeviceLogin, StartSilentLogin, Login, LoginPersona, ExpressLoginPersona, LoginWithEmail,
         DeviceLoginGuest, ConfirmState, Cancel, AcceptTos, DeclineTos, CreatePersona, LogoutPersona, DisablePersona,
         StartCreateAccount, CheckAgeRequirement, CreateAccount, UpdateParentalEmail, PasswordForgot,
-        UpdateAccountFlags, UpdateAccount, GetAccount,
+        UpdateAccountFlags, UpdateAccount, GetAccount, GetTermsContent, GetPrivacyContent, ReleaseTerms,
+        ReleasePrivacy, SetUserOptions, Reserved,
     };
     bool accepts(Op op);
     void changeState(LoginStateId id, LoginStateId next = LoginStateNone);
@@ -151,13 +206,14 @@ private:
     bool startAllowed();
     // False (after the fail-fast notice) when a login reply is not to be handled further.
     bool acceptLoginReply(uint32_t error);
-    void afterSessionLogin(bool tosRequired, const char* tosPath, const char* privacyPath, const char* documentBase);
+    void afterSessionLogin(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                           const TdfString& documentBase);
     AuthenticationComponent* authentication() const;
     void sendPostAuth();
     void completeIfReady();
     void sessionKnown();
-    void requireTerms(bool tosRequired, const char* tosPath, const char* privacyPath, const char* documentBase,
-                      LoginStateId next);
+    void requireTerms(bool tosRequired, const TdfString& tosPath, const TdfString& privacyPath,
+                      const TdfString& documentBase, LoginStateId next);
 
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,
                        uint32_t reason) override;
@@ -196,6 +252,23 @@ private:
     void sendLegalDocRequest(bool privacy);
     void onTosInfo(const Authentication::GetTosInfoResponse* reply, uint32_t error, JobId);
     void onLegalDoc(const Authentication::GetLegalDocContentResponse* reply, uint32_t error, JobId);
+    // Jobs owned by the current state are cancelled when it is left.
+    const void* stateOwner() const;
+    void ownByState(JobId id);
+    UtilComponent* util() const;
+    bool startDownload(const char* path, const char* base);
+    void stopDownload();
+    void failDownload();
+    void idle(uint32_t now, uint32_t elapsed) override;
+    void termsDownloaded();
+    void releaseDocuments();
+    JobId requestDocument(bool privacy, DocumentCallback callback);
+    void onDocumentAccount(const Authentication::AccountInfo* reply, uint32_t error, JobId);
+    void onDocumentTosInfo(const Authentication::GetTosInfoResponse* reply, uint32_t error, JobId);
+    void onDocumentContent(const Authentication::GetLegalDocContentResponse* reply, uint32_t error, JobId);
+    void deliverDocument(const char* text, size_t size);
+    void finishDocument(uint32_t error);
+    void onUserOptions(uint32_t error, JobId);
 
     VardaHub& mHub;
     uint32_t mUserIndex;
@@ -218,6 +291,17 @@ private:
     int64_t mDisablingPersonaId = 0;
     std::vector<int64_t> mEarlyNotices; // user ids noticed before the session named its user
     uint32_t mHeldValue = 0;
+    int32_t mContextValue1 = 0;
+    uint8_t mContextValue2 = 0;
+    std::unique_ptr<DocumentDownload> mDownload;
+    std::vector<char> mTermsCache;
+    std::vector<char> mPrivacyCache;
+    DocumentCallback mDocumentCallback;
+    bool mFetchingTerms = false;
+    bool mFetchingPrivacy = false;
+    std::unique_ptr<Util::UserOptions> mPendingUserOptions;
+    Completion mUserOptionsCallback;
+    char mStateOwners[8] = {};
     bool mPrivacyPass = false;
     bool mLoginReplyDone = false;
     bool mUserAdded = false;
