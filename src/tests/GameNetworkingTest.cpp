@@ -1,11 +1,11 @@
 // What the game client uses of the game networking layer: the online client's face (with a
 // recording double), the online platform's registration, the two game-server messages, the
 // do-nothing mesh adapter and the rooms manager's pseudo-room key.
-#include "src/ClientNetworkAdapter.h"
-#include "src/GameServerMessages.h"
-#include "src/OnlinePlatform.h"
-#include "src/OrvelOnline.h"
-#include "src/VardaRoomsManager.h"
+#include "src/online/ClientNetworkAdapter.h"
+#include "src/online/GameServerMessages.h"
+#include "src/online/OnlinePlatform.h"
+#include "src/online/OrvelOnline.h"
+#include "src/online/VardaRoomsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +62,23 @@ public:
 class cRecordingTransport final : public IGameServerTransport
 {
 public:
-    void Send(const uint8_t* bytes, size_t length, uint8_t priority, uint8_t reliability) override
+    void Send(const uint8_t* bytes, size_t length, int32_t priority, int32_t reliability) override
     {
         mBytes.assign(bytes, bytes + length);
         mPriority = priority;
         mReliability = reliability;
     }
     Bytes mBytes;
-    uint8_t mPriority = 0;
-    uint8_t mReliability = 0;
+    int32_t mPriority = 0;
+    int32_t mReliability = 0;
 };
 
 class cNamedPlatform final : public cOnlinePlatform
 {
 public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 0; }
+    void LeaveGame(int32_t) override {}
     const char* GetPersonaName(int64_t) const override { return "Wren"; }
     bool IsConnected() const override { return true; }
     void Reconnect() override {}

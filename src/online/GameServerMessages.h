@@ -2,9 +2,9 @@
 // The game-server messages the online client sends for the game client, written onto a
 // transport seam: the message id byte, then the message's fixed little-endian layout.
 //   kGmsActionCommandMsgs (28): the 40-byte action header, then the action's payload; the
-//     creature's network id stands where the header holds its handle. Priority 1, reliable
-//     ordered (3).
+//     creature's network id stands where the header holds its handle.
 //   kGmsPlayerStatusUpdate (9): player index, status word, value (9 bytes).
+// Both go out with priority 1 (kSendPriorityMedium), reliable ordered (kSendReliableOrdered).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,17 +12,12 @@
 
 namespace nOrvelNet {
 
-constexpr uint8_t kGmsPlayerStatusUpdate = 9;
-constexpr uint8_t kGmsActionCommandMsgs = 28;
-constexpr uint8_t kPriorityAction = 1;
-constexpr uint8_t kReliableOrdered = 3;
-
 // The game-server connection as the encoders see it.
 class IGameServerTransport
 {
 public:
     virtual ~IGameServerTransport() = default;
-    virtual void Send(const uint8_t* bytes, size_t length, uint8_t priority, uint8_t reliability) = 0;
+    virtual void Send(const uint8_t* bytes, size_t length, int32_t priority, int32_t reliability) = 0;
 };
 
 // The action header as the game client fills it (the creature by its handle).

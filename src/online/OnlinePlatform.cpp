@@ -1,4 +1,4 @@
-#include "src/OnlinePlatform.h"
+#include "src/online/OnlinePlatform.h"
 
 namespace nOrvelNet {
 

@@ -1,4 +1,4 @@
-#include "src/VardaRoomsManager.h"
+#include "src/online/VardaRoomsManager.h"
 
 namespace nOrvelNet {
 

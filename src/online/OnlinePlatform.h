@@ -1,12 +1,15 @@
 #pragma once
 // cOnlinePlatform: the program's online platform (sign-in, presence, party and session) as
-// the game client reaches it, and the program-wide registration of the one platform.
+// the game client reaches it, beside what the front end uses of it, and the program-wide
+// registration of the one platform.
+
+#include "src/online/IOnlinePlatform.h"
 
 #include <cstdint>
 
 namespace nOrvelNet {
 
-class cOnlinePlatform
+class cOnlinePlatform : public IOnlinePlatform
 {
 public:
     virtual ~cOnlinePlatform() = default;

@@ -1,4 +1,7 @@
-#include "src/GameServerMessages.h"
+#include "src/online/GameServerMessages.h"
+
+#include "src/online/GameServerMessageIds.h"
+#include "src/online/IOrvelOnline.h"
 
 namespace nOrvelNet {
 
@@ -17,7 +20,7 @@ std::vector<uint8_t> EncodeActionCommand(const sActionHeader& header, uint32_t n
 {
     std::vector<uint8_t> out;
     out.reserve(1 + kActionHeaderSize + payloadLength);
-    out.push_back(kGmsActionCommandMsgs);
+    out.push_back(uint8_t(kGmsActionCommandMsgs));
     out.push_back(header.mType);
     out.push_back(header.mSequence);
     out.push_back(0);
@@ -35,7 +38,7 @@ std::vector<uint8_t> EncodePlayerStatusUpdate(uint8_t playerIndex, uint32_t stat
 {
     std::vector<uint8_t> out;
     out.reserve(1 + kPlayerStatusSize);
-    out.push_back(kGmsPlayerStatusUpdate);
+    out.push_back(uint8_t(kGmsPlayerStatusUpdate));
     out.push_back(playerIndex);
     PutU32(out, status);
     PutU32(out, value);
@@ -46,13 +49,13 @@ void SendActionCommand(IGameServerTransport& transport, const sActionHeader& hea
                        const void* payload, size_t payloadLength)
 {
     const std::vector<uint8_t> bytes = EncodeActionCommand(header, networkId, payload, payloadLength);
-    transport.Send(bytes.data(), bytes.size(), kPriorityAction, kReliableOrdered);
+    transport.Send(bytes.data(), bytes.size(), kSendPriorityMedium, kSendReliableOrdered);
 }
 
 void SendPlayerStatusUpdate(IGameServerTransport& transport, uint8_t playerIndex, uint32_t status, uint32_t value)
 {
     const std::vector<uint8_t> bytes = EncodePlayerStatusUpdate(playerIndex, status, value);
-    transport.Send(bytes.data(), bytes.size(), kPriorityAction, kReliableOrdered);
+    transport.Send(bytes.data(), bytes.size(), kSendPriorityMedium, kSendReliableOrdered);
 }
 
 } // namespace nOrvelNet
