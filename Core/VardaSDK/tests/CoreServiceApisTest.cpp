@@ -1,6 +1,5 @@
 // The stats and census-data APIs: results filed by view, request and key, delivered once;
 // the latest census record of each id, heard only while the user is signed in.
-#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/VardaSDK/include/VardaSDK/CensusDataApi.h"
 #include "Core/VardaSDK/include/VardaSDK/CensusDataComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/CensusDataTypes.h"
@@ -9,9 +8,7 @@
 #include "Core/VardaSDK/include/VardaSDK/StatsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/StatsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
-#include "support/FakeNetworkModule.h"
-#include "support/FakeRpcConnection.h"
-#include "support/HubTestSupport.h"
+#include "support/HubWithFakeConnection.h"
 #include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +20,11 @@ using namespace VardaTest;
 
 namespace {
 
-class ServiceApisTest : public ::testing::Test, public Stats::StatsAPIListener, public CensusData::CensusDataAPIListener
+class ServiceApisTest : public HubWithFakeConnection,
+                        public Stats::StatsAPIListener,
+                        public CensusData::CensusDataAPIListener
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
-        mHub->getComponentManager(0)->bind(&mConnection, 0);
-    }
-    void TearDown() override { VardaHub::destroy(&mHub); }
     void userState(uint32_t state) { mHub->getUserState(0)->setState(state, 0, 0); }
     void route(uint16_t component, uint16_t id, Tdf& record)
     {
@@ -72,11 +65,6 @@ public:
     }
 
 protected:
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    FakeNetworkModule mNetwork;
-    FakeRpcConnection mConnection;
-    VardaHub* mHub = nullptr;
     std::string mHeard;
 };
 

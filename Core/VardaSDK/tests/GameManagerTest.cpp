@@ -1,7 +1,6 @@
 // The game-manager helpers: active players, dedicated hosting, the platform host and the
 // forwarders to the network adapter; the component's callbacks follow the API's state. And
 // the playgroups API's peer port.
-#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/Game.h"
@@ -9,9 +8,7 @@
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/GameManagerComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/gamemanager/Player.h"
 #include "Core/VardaSDK/include/VardaSDK/playgroups/PlaygroupAPI.h"
-#include "support/FakeNetworkModule.h"
-#include "support/FakeRpcConnection.h"
-#include "support/HubTestSupport.h"
+#include "support/HubWithFakeConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +37,17 @@ public:
     std::string mLog;
 };
 
-class GameManagerTest : public ::testing::Test
+class GameManagerTest : public HubWithFakeConnection
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
-        mHub->getComponentManager(0)->bind(&mConnection, 0);
+        HubWithFakeConnection::SetUp();
         mApi = GameManagerAPI::createAPI(*mHub, &mAdapter);
         ASSERT_NE(mApi, nullptr);
     }
-    void TearDown() override { VardaHub::destroy(&mHub); }
 
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    FakeNetworkModule mNetwork;
-    FakeRpcConnection mConnection;
     RecordingAdapter mAdapter;
-    VardaHub* mHub = nullptr;
     GameManagerAPI* mApi = nullptr;
 };
 

@@ -1,15 +1,12 @@
 // The rooms API: its requests and their job kinds, the category selection, reactivation and
 // deactivation, the notification slots, and the cache records with their indexes.
-#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/MessageDispatcher.h"
 #include "Core/VardaSDK/include/VardaSDK/User.h"
 #include "Core/VardaSDK/include/VardaSDK/UserManager.h"
 #include "Core/VardaSDK/include/VardaSDK/rooms/RoomsAPI.h"
 #include "Core/VardaSDK/include/VardaSDK/rooms/RoomsComponent.h"
-#include "support/FakeNetworkModule.h"
-#include "support/FakeRpcConnection.h"
-#include "support/HubTestSupport.h"
+#include "support/HubWithFakeConnection.h"
 #include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +20,12 @@ using namespace VardaTest;
 
 namespace {
 
-class RoomsTest : public ::testing::Test, public RoomsAPIListener, public VardaStateEventHandler
+class RoomsTest : public HubWithFakeConnection, public RoomsAPIListener, public VardaStateEventHandler
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
-        mHub->getComponentManager(0)->bind(&mConnection, 0);
+        HubWithFakeConnection::SetUp();
         RoomsAPI::ApiParams params;
         params.mMaxViews = 2;
         params.mMaxCategories = 2;
@@ -39,7 +35,6 @@ protected:
         ASSERT_NE(mApi, nullptr);
         mApi->addRoomsListener(this);
     }
-    void TearDown() override { VardaHub::destroy(&mHub); }
     RoomsComponent& component() { return *mApi->getComponent(); }
     RoomsCallback gameCallback() { return RoomsCallback::make(static_cast<RoomsTest*>(this), &RoomsTest::onGame); }
     bool reply(size_t sent, Tdf& record) { return mConnection.reply(mConnection.mSent[sent].messageId, 0, Encode(record)); }
@@ -96,11 +91,6 @@ public:
     }
 
 protected:
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    FakeNetworkModule mNetwork;
-    FakeRpcConnection mConnection;
-    VardaHub* mHub = nullptr;
     RoomsAPI* mApi = nullptr;
     std::string mHeard;
     std::vector<JobId> mGameIds;
