@@ -124,6 +124,7 @@ TEST_F(ServiceComponentsTest, StatsNotificationsReachTheirSlotsAndOthersAreIgnor
     Stats::LeaderboardTreeNode node(kMemoryGroupSdk);
     node.mName.set("Weekly");
     route(7, 52, Encode(values));
+    route(7, 50, {0xDA, 0x99, 0x00, 0x00}); // the request id's header without its value
     EXPECT_EQ(mHeard, "");
     route(7, 50, Encode(values));
     route(7, 51, Encode(node));

@@ -341,6 +341,12 @@ TEST_F(RoomsTest, PlaceholderTakesItsIdAndGivesItBack)
     EXPECT_EQ(index.size(), 3u);
     EXPECT_EQ(index.find(8), nullptr);
     EXPECT_TRUE(RoomsAPI::makePlaceholder(index, 7));
+    EXPECT_FALSE(RoomsAPI::givePlaceholderId(index, 9)); // taken: no second pair under 9
+    EXPECT_EQ(index.find(9), r9);
+    EXPECT_EQ(index.find(0), placeholder);
+    EXPECT_EQ(index.size(), 3u);
+    EXPECT_TRUE(RoomsAPI::givePlaceholderId(index, 7));
+    EXPECT_TRUE(RoomsAPI::makePlaceholder(index, 7));
     EXPECT_EQ(placeholder->getId(), 0u);
     EXPECT_EQ(index.find(0), placeholder);
     EXPECT_EQ(index.pairs().front().first, 0u);
@@ -363,6 +369,12 @@ TEST_F(RoomsTest, PseudoRoomKeyChecks)
     EXPECT_TRUE(mApi->isPseudoRoomKeyFree(*c));
     room(c, 6, "k1");
     EXPECT_FALSE(mApi->isPseudoRoomKeyFree(*c));
+
+    // A callback that fills the whole buffer still gives a terminated key of 31 characters.
+    mApi->setPseudoRoomKeyCallback(PseudoRoomKeyCallback([](const RoomCategory*, char* buffer, uint32_t size) {
+        std::memset(buffer, 'k', size);
+    }));
+    EXPECT_TRUE(mApi->pseudoRoomKeyMatches(*c, std::string(31, 'k').c_str()));
 }
 
 TEST_F(RoomsTest, LookupByObjectId)
