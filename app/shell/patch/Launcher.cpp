@@ -6,6 +6,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
+#include "app/shell/LoadingMode.h"
 
 #include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
@@ -217,6 +218,9 @@ bool cLauncher::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* mes
                 mBootstrapText = info->mReply->mText;
                 AppLog("launcher: telemetry absent, the bootstrap values are not handed on");
             }
+            // The Loading mode comes after the launcher and would otherwise wait for a reply
+            // that has already been and gone.
+            cLoadingMode::NoteBootstrapReply();
             ShowPage();
             return true;
         }

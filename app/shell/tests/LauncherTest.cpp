@@ -1,5 +1,6 @@
 #include "app/shell/patch/Launcher.h"
 #include "app/shell/AppLog.h"
+#include "app/shell/LoadingMode.h"
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
@@ -279,6 +280,17 @@ TEST_F(LauncherTest, OpenBrowserOpensWebAddressesOnly)
     EXPECT_EQ(opened[1].back(), "HTTP://example.org/");
     ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("getLocaleId", {}, result));
     EXPECT_EQ(result, u"en-us");
+}
+
+TEST_F(LauncherTest, TheBootstrapReplyIsNotedForTheLoadingMode)
+{
+    cLoadingMode::ForgetBootstrapReply();
+    Open();
+    mLauncher->Step();
+    EXPECT_FALSE(cLoadingMode::WasBootstrapReplyNoted());
+    mFake.RunJobs();
+    EXPECT_TRUE(cLoadingMode::WasBootstrapReplyNoted());
+    cLoadingMode::ForgetBootstrapReply();
 }
 
 TEST_F(LauncherTest, WithoutABootstrapReplyTheBuiltInPageShowsAfterAWait)
