@@ -183,7 +183,13 @@ void cLauncher::ShowPage()
     if (mPageShown)
         return;
     mPageShown = true;
-    const bool address = (mBootstrapFlags & kFlagTextIsAddress) != 0 && !mBootstrapText.empty();
+    // The page gets the program's callbacks, so the reply may only name a web page.
+    bool address = (mBootstrapFlags & kFlagTextIsAddress) != 0 && !mBootstrapText.empty();
+    if (address && !IsWebAddress(mBootstrapText)) {
+        AppLog("launcher: the page address '%s' is not an http or https address; the built-in page is shown",
+               mBootstrapText.c_str());
+        address = false;
+    }
     mWebView->Navigate(address ? mBootstrapText.c_str() : kBuiltInPage);
     for (const char* name : {"closeCurrentApp", "minCurrentApp", "playCurrentApp", "openBrowser", "getLocaleId",
                              "getOnApiHost", "retrieveLocaleString"})

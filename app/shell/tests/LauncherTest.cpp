@@ -168,6 +168,19 @@ TEST_F(LauncherTest, Flag2ShowsTheGivenPageWithoutNotes)
     EXPECT_EQ(CountCalls("setStickyMessage"), 0u);
 }
 
+TEST_F(LauncherTest, Flag2WithAnAddressThatIsNotAWebPageShowsTheBuiltInPage)
+{
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "http://"}) {
+        mFake.mReply.mFlags = cLauncher::kFlagTextIsAddress;
+        mFake.mReply.mText = address;
+        Open();
+        ReplyAndLoad();
+        EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), cLauncher::kBuiltInPage) << address;
+        EXPECT_EQ(CountCalls("setPatchNotes"), 0u) << address;
+        mLauncher.reset();
+    }
+}
+
 TEST_F(LauncherTest, ProgressIsSentOnlyWhenItChanges)
 {
     Open();
