@@ -5,6 +5,7 @@
 // interfaces; until they exist the patcher has none and its Init answers false.
 
 #include "app/shell/patch/LargeFileStream.h"
+#include "web/IWebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 
@@ -14,8 +15,7 @@
 #include <string>
 #include <vector>
 
-// The web service's bootstrap reply: payload cLauncherInfoMessage.
-inline constexpr uint32_t kMsgLauncherInfo = 0x9702489u;
+// The web service's bootstrap reply (kMsgLauncherInfo) carries a cLauncherInfoMessage.
 // A download job ended: payload cPatchDownloadResult.
 inline constexpr uint32_t kMessagePatchDownloadResult = 0x9BB8385u;
 // Bytes of the running transfer: an OV::MessageBasicRC with the 64-bit count in slot 0.

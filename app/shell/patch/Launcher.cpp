@@ -6,6 +6,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
+#include "app/shell/LoadingMode.h"
 
 #include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
@@ -182,7 +183,13 @@ void cLauncher::ShowPage()
     if (mPageShown)
         return;
     mPageShown = true;
-    const bool address = (mBootstrapFlags & kFlagTextIsAddress) != 0 && !mBootstrapText.empty();
+    // The page gets the program's callbacks, so the reply may only name a web page.
+    bool address = (mBootstrapFlags & kFlagTextIsAddress) != 0 && !mBootstrapText.empty();
+    if (address && !IsWebAddress(mBootstrapText)) {
+        AppLog("launcher: the page address '%s' is not an http or https address; the built-in page is shown",
+               mBootstrapText.c_str());
+        address = false;
+    }
     mWebView->Navigate(address ? mBootstrapText.c_str() : kBuiltInPage);
     for (const char* name : {"closeCurrentApp", "minCurrentApp", "playCurrentApp", "openBrowser", "getLocaleId",
                              "getOnApiHost", "retrieveLocaleString"})
@@ -217,6 +224,9 @@ bool cLauncher::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* mes
                 mBootstrapText = info->mReply->mText;
                 AppLog("launcher: telemetry absent, the bootstrap values are not handed on");
             }
+            // The Loading mode comes after the launcher and would otherwise wait for a reply
+            // that has already been and gone.
+            cLoadingMode::NoteBootstrapReply();
             ShowPage();
             return true;
         }

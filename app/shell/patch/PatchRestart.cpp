@@ -32,11 +32,6 @@ void SetInstanceLock(cInstanceLock* lock)
     gLock = lock;
 }
 
-cInstanceLock* GetInstanceLock()
-{
-    return gLock;
-}
-
 void SetSpawnFunction(SpawnFunction spawn)
 {
     gSpawn = std::move(spawn);

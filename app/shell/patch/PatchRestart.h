@@ -15,7 +15,6 @@ namespace PatchRestart {
 
 // The lock the application main holds (null when it holds none).
 void SetInstanceLock(cInstanceLock* lock);
-cInstanceLock* GetInstanceLock();
 
 // arguments[0] is the program's path. Returns the process id, or -1 when it did not start.
 using SpawnFunction = std::function<int32_t(const std::vector<std::string>& arguments)>;

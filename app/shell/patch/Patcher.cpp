@@ -365,13 +365,14 @@ uint64_t Patcher::NeededBytes() const
 {
     uint64_t wanted = 0;
     uint64_t present = 0;
+    const std::string folder = Native(mSetup.mPatchesFolder);
     for (const PatchRecord& record : mPatchList) {
         const uint64_t sizes = record.mEntry.mArchiveSize + record.mEntry.mUncompressedSize;
         wanted = sizes < record.mEntry.mArchiveSize || wanted + sizes < wanted ? UINT64_MAX : wanted + sizes;
         std::string name;
         struct stat info;
         if (PlainFileName(record.mEntry.mFileUrl, name) &&
-            ::lstat((Native(mSetup.mPatchesFolder) + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::lstat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
             present += uint64_t(info.st_size);
     }
     const uint64_t missing = wanted > present ? wanted - present : 0;

@@ -1,5 +1,6 @@
 #include "app/shell/patch/Launcher.h"
 #include "app/shell/AppLog.h"
+#include "app/shell/LoadingMode.h"
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
@@ -167,6 +168,19 @@ TEST_F(LauncherTest, Flag2ShowsTheGivenPageWithoutNotes)
     EXPECT_EQ(CountCalls("setStickyMessage"), 0u);
 }
 
+TEST_F(LauncherTest, Flag2WithAnAddressThatIsNotAWebPageShowsTheBuiltInPage)
+{
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "http://"}) {
+        mFake.mReply.mFlags = cLauncher::kFlagTextIsAddress;
+        mFake.mReply.mText = address;
+        Open();
+        ReplyAndLoad();
+        EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), cLauncher::kBuiltInPage) << address;
+        EXPECT_EQ(CountCalls("setPatchNotes"), 0u) << address;
+        mLauncher.reset();
+    }
+}
+
 TEST_F(LauncherTest, ProgressIsSentOnlyWhenItChanges)
 {
     Open();
@@ -279,6 +293,17 @@ TEST_F(LauncherTest, OpenBrowserOpensWebAddressesOnly)
     EXPECT_EQ(opened[1].back(), "HTTP://example.org/");
     ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("getLocaleId", {}, result));
     EXPECT_EQ(result, u"en-us");
+}
+
+TEST_F(LauncherTest, TheBootstrapReplyIsNotedForTheLoadingMode)
+{
+    cLoadingMode::ForgetBootstrapReply();
+    Open();
+    mLauncher->Step();
+    EXPECT_FALSE(cLoadingMode::WasBootstrapReplyNoted());
+    mFake.RunJobs();
+    EXPECT_TRUE(cLoadingMode::WasBootstrapReplyNoted());
+    cLoadingMode::ForgetBootstrapReply();
 }
 
 TEST_F(LauncherTest, WithoutABootstrapReplyTheBuiltInPageShowsAfterAWait)
