@@ -9,8 +9,8 @@ int32_t HTTPRequestBody::AddRef()
 
 int32_t HTTPRequestBody::Release()
 {
-    if (!Zo::ReleaseCount(mRefCount))
-        return mRefCount.load();
-    delete this;
-    return 0;
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
+        delete this;
+    return left;
 }

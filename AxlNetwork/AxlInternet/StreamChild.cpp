@@ -32,10 +32,10 @@ int32_t StreamChild::AddRef()
 
 int32_t StreamChild::Release()
 {
-    if (!Zo::ReleaseCount(mRefCount))
-        return mRefCount.load();
-    delete this;
-    return 0;
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
+        delete this;
+    return left;
 }
 
 int32_t StreamChild::GetState()

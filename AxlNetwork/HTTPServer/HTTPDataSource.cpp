@@ -1,4 +1,5 @@
 #include "AxlNetwork/HTTPServer/HTTPDataSource.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +11,9 @@ int32_t HTTPDataSource::AddRef()
 
 int32_t HTTPDataSource::Release()
 {
-    // The count left is taken from the decrement itself: once it is made, another holder may
-    // delete the object at any moment.
-    const int32_t left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const int32_t left = Zo::DecrementCount(mRefCount);
     if (left == 0)
-    {
         delete this;
-        return 0;
-    }
     return left;
 }
 

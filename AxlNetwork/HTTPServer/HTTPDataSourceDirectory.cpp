@@ -33,15 +33,61 @@ constexpr char kFileRow[] = "<tr>\r\n<td valign=\"top\"><img alt=\"[file]\" src=
 constexpr char kFooter[] = "<tr>\r\n    <th colspan=\"4\"><hr></th>\r\n</tr>\r\n</table>\r\n"
                            "<address>___SERVER___</address>\r\n</body>\r\n</html>\r\n";
 
-// Replaces the first count (all when 0) occurrences of mark.
-void Replace(std::string& text, const std::string& mark, const std::string& value, int count = 0)
+// Replaces the first count (all when 0) occurrences of mark at or after from; returns the
+// position just past the last value written (from when none was).
+size_t Replace(std::string& text, const std::string& mark, const std::string& value, int count = 0, size_t from = 0)
 {
-    size_t at = 0;
-    for (int done = 0; (count == 0 || done < count) && (at = text.find(mark, at)) != std::string::npos; ++done)
+    size_t at = from;
+    for (int done = 0; (count == 0 || done < count) && (at = text.find(mark, from)) != std::string::npos; ++done)
     {
         text.replace(at, mark.size(), value);
-        at += value.size();
+        from = at + value.size();
     }
+    return from;
+}
+
+// Text safe between tags and inside a quoted attribute.
+std::string EscapeHTML(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+// Letters, digits, "-._~" and "/" stay; every other byte becomes "%XX".
+std::string EncodeHref(const std::string& name)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name)
+    {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/')
+        {
+            out.push_back(c);
+        }
+        else
+        {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
 }
 
 std::string ServerText(AppHTTPServer* server)
@@ -134,15 +180,16 @@ std::string HTTPDataSourceDirectory::BuildPage(AppHTTPServer* server, const std:
         return Zo::StdC::Stricmp(a.mName.c_str(), b.mName.c_str()) < 0;
     });
     std::string page = kHeader;
-    Replace(page, "___DIR___", urlPath, 2);
+    Replace(page, "___DIR___", EscapeHTML(urlPath), 2);
     page += kTableHead;
     for (const Entry& entry : entries)
     {
         std::string row = entry.mIsFolder ? kFolderRow : kFileRow;
-        // The name last, so that a name holding a mark stays as it is.
+        // The name last, and the text after the link, so that a name holding a mark stays as it is.
         Replace(row, "__DATE__", FormatTime(entry.mModified), 1);
         Replace(row, "__SIZE__", std::to_string(entry.mSize), 1);
-        Replace(row, "__NAME__", entry.mName, 2);
+        const size_t afterHref = Replace(row, "__NAME__", EncodeHref(entry.mName), 1);
+        Replace(row, "__NAME__", EscapeHTML(entry.mName), 1, afterHref);
         page += row;
     }
     std::string footer = kFooter;

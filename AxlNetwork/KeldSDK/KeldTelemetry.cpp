@@ -43,8 +43,6 @@ bool TagIsAlnum(uint32_t tag)
     return true;
 }
 
-int Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 } // namespace
 
 struct KeldTelemetry
@@ -99,8 +97,7 @@ void EvaluateCountry(KeldTelemetry* t)
         return;
     const int length = int(std::strlen(t->mCountryList));
     for (int i = 0; i + 1 < length; i += 3)
-        if (Fold(uint8_t(t->mCountryList[i])) == Fold(uint8_t(t->mCountry[0])) &&
-            Fold(uint8_t(t->mCountryList[i + 1])) == Fold(uint8_t(t->mCountry[1]))) {
+        if (KeldStrNCaseCmp(t->mCountryList + i, t->mCountry, 2) == 0) {
             t->mCountryBlocked = true;
             return;
         }

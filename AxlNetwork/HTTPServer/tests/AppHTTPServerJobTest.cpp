@@ -249,6 +249,30 @@ TEST(AppHTTPServerJobTest, ListingDatesAndTheLongServerAddress)
               std::string::npos);
 }
 
+TEST(AppHTTPServerJobTest, ListingEscapesNamesInTextAndEncodesThemInLinks)
+{
+    std::vector<HTTPDataSourceDirectory::Entry> entries(3);
+    entries[0].mName = "a&b<c>\"d'e.txt";
+    entries[0].mSize = 7;
+    entries[1].mName = "b c%~_-./";
+    entries[1].mIsFolder = true;
+    entries[2].mName = "c__NAME__\xC3\xA9";
+    const std::string page = HTTPDataSourceDirectory::BuildPage(nullptr, "/<x>/", entries);
+    EXPECT_NE(page.find("<title>Index of /&lt;x&gt;/</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<h1>Index of /&lt;x&gt;/</h1>"), std::string::npos) << page;
+    const std::string rows =
+        "<tr>\r\n<td valign=\"top\"><img alt=\"[file]\" src='/Images/File.png'></td>\r\n"
+        "<td><a href=\"a%26b%3Cc%3E%22d%27e.txt\">a&amp;b&lt;c&gt;&quot;d&#39;e.txt</a></td>\r\n"
+        "<td align=\"right\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td>\r\n<td align=\"right\">7</td>\r\n</tr>\r\n"
+        "<tr>\r\n<td valign=\"top\"><img alt=\"[dir]\" src='/Images/Folder.png'></td>\r\n"
+        "<td><a href=\"b%20c%25~_-./\">b c%~_-./</a></td>\r\n"
+        "<td align=\"right\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td>\r\n<td align=\"right\"></td>\r\n</tr>\r\n"
+        "<tr>\r\n<td valign=\"top\"><img alt=\"[file]\" src='/Images/File.png'></td>\r\n"
+        "<td><a href=\"c__NAME__%C3%A9\">c__NAME__\xC3\xA9</a></td>\r\n"
+        "<td align=\"right\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td>\r\n<td align=\"right\">0</td>\r\n</tr>\r\n";
+    EXPECT_NE(page.find(rows), std::string::npos) << page;
+}
+
 TEST(AppHTTPServerJobTest, AFolderWithItsIndexFileIsServedAsThatFile)
 {
     LiveServer live(AppHTTPServer::kBuiltInConfig);

@@ -11,23 +11,22 @@
 
 namespace Zo {
 
-// Applies the release rule to a count; true when the caller must now delete the object.
-inline bool ReleaseCount(int32_t& count)
+// Applies the release rule to a count and returns the count left: 0 when the caller must now
+// delete the object. The value comes from the decrement itself, since once it is made another
+// holder may delete the object at any moment; callers return it rather than read the count again.
+inline int32_t DecrementCount(int32_t& count)
 {
     if (count == 1)
-        return true; // stays 1 while the object is destroyed
-    --count;
-    return false;
+        return 0; // stays 1 while the object is destroyed
+    return --count;
 }
 
-inline bool ReleaseCount(std::atomic<int32_t>& count)
+inline int32_t DecrementCount(std::atomic<int32_t>& count)
 {
-    if (count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
+    const int32_t left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
         count.store(1, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
+    return left;
 }
 
 inline int32_t IncrementCount(int32_t& count)
@@ -66,12 +65,10 @@ public:
     // Returns the new count; 0 when the object has been deleted.
     int32_t Release()
     {
-        if (ReleaseCount(mRefCount))
-        {
+        const int32_t left = DecrementCount(mRefCount);
+        if (left == 0)
             delete this;
-            return 0;
-        }
-        return ReadCount(mRefCount);
+        return left;
     }
 
     // Drops a reference but never deletes: a count that would fall below 1 stays at 1. For

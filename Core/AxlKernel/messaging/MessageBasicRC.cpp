@@ -14,12 +14,10 @@ int32_t cMessageString8::AddRef()
 
 int32_t cMessageString8::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 MessageBasicRC::MessageBasicRC(uint32_t messageId, uint32_t paramCount)

@@ -11,12 +11,10 @@ int32_t MessageRC::AddRef()
 
 int32_t MessageRC::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return GetRefCount();
+    return left;
 }
 
 } // namespace Zo::Messaging

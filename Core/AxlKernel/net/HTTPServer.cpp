@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/net/HTTPServer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/net/BuildURL.h"
 #include "Core/AxlKernel/net/HTTPServerJob.h"
@@ -82,15 +83,9 @@ int32_t HTTPServer::AddRef()
 
 int32_t HTTPServer::Release()
 {
-    // The count left is taken from the decrement itself: once it is made, another holder may
-    // delete the object at any moment.
-    const int32_t left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const int32_t left = Zo::DecrementCount(mRefCount);
     if (left == 0)
-    {
-        mRefCount.store(1, std::memory_order_relaxed);
         delete this;
-        return 0;
-    }
     return left;
 }
 

@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/resources/DDFRecord.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 DDFRecord::DDFRecord(DDFDatabase* database, const Zo::ResourceKey& key) : mKey(key), mDatabase(database)
 {
@@ -17,13 +18,10 @@ int32_t DDFRecord::AddRef()
 
 int32_t DDFRecord::Release()
 {
-    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
-    {
-        mRefCount.store(1, std::memory_order_relaxed);
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 Zo::IO::IStream* DDFRecord::GetStreamInterface(DDFRecord* record)

@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/system/SharedLibrary.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -128,13 +129,10 @@ int32_t SharedLibrary::AddRef()
 
 int32_t SharedLibrary::Release()
 {
-    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        mRefCount.store(1, std::memory_order_relaxed);
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 int32_t SharedLibrary::GetRefCount() const

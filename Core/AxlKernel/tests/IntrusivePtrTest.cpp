@@ -58,6 +58,16 @@ TYPED_TEST(RefCountTemplateTest, LastReleaseDeletesOnceWithCountOne)
     EXPECT_EQ(log.countInDestructor, 1);
 }
 
+TYPED_TEST(RefCountTemplateTest, DecrementCountReturnsTheCountLeftAndKeepsOneForTheLast)
+{
+    TypeParam count{3};
+    EXPECT_EQ(Zo::DecrementCount(count), 2);
+    EXPECT_EQ(Zo::DecrementCount(count), 1);
+    EXPECT_EQ(Zo::ReadCount(count), 1);
+    EXPECT_EQ(Zo::DecrementCount(count), 0); // the caller deletes
+    EXPECT_EQ(Zo::ReadCount(count), 1);
+}
+
 TYPED_TEST(RefCountTemplateTest, ReleaseRefNoDeleteNeverGoesBelowOne)
 {
     Log log;

@@ -82,12 +82,10 @@ int32_t Server::AddRef()
 
 int32_t Server::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return Zo::ReadCount(mRefCount);
+    return left;
 }
 
 void* Server::AsInterface(uint32_t id)

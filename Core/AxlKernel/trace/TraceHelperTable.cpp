@@ -27,12 +27,10 @@ int32_t TraceHelperTable::AddRef()
 
 int32_t TraceHelperTable::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return Zo::ReadCount(mRefCount);
+    return left;
 }
 
 void* TraceHelperTable::AsInterface(uint32_t id)

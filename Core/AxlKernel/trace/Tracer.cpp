@@ -18,12 +18,10 @@ int32_t Tracer::AddRef()
 
 int32_t Tracer::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         Destroy();
-        return 0;
-    }
-    return Zo::ReadCount(mRefCount);
+    return left;
 }
 
 void Tracer::Destroy()

@@ -25,12 +25,10 @@ int32_t Command::AddRef()
 
 int32_t Command::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return mRefCount;
+    return left;
 }
 
 const char* Command::GetDescription(int32_t)

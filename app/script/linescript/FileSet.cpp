@@ -85,12 +85,10 @@ int32_t FileSet::AddRef()
 
 int32_t FileSet::Release()
 {
-    if (Zo::ReleaseCount(mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return Zo::ReadCount(mRefCount);
+    return left;
 }
 
 bool FileSet::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)

@@ -73,12 +73,10 @@ int32_t Parser::AddRef()
 
 int32_t Parser::Release()
 {
-    if (Zo::ReleaseCount(mpState->mRefCount))
-    {
+    const int32_t left = Zo::DecrementCount(mpState->mRefCount);
+    if (left == 0)
         delete this;
-        return 0;
-    }
-    return mpState->mRefCount;
+    return left;
 }
 
 bool Parser::RegisterCommands()
