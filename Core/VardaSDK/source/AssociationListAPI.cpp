@@ -21,8 +21,6 @@ constexpr MemoryGroupId kListGroup = kMemoryGroupTemporaryRequest;
 
 uint32_t NameHash(const char* name) { return Zo::StdC::FNV1HashString8(name); }
 
-bool SameJob(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
-
 template <class Map, class Key, class Value>
 void EraseEntry(Map& map, const Key& key, Value* value)
 {
@@ -307,7 +305,7 @@ void AssociationListAPI::onGetListsReply(const Lists* reply, uint32_t error, Job
 {
     GetListsCallback callback;
     for (size_t i = 0; i < mPendingGets.size(); ++i)
-        if (SameJob(mPendingGets[i].first, id)) {
+        if (SameJobId(mPendingGets[i].first, id)) {
             callback = mPendingGets[i].second;
             mPendingGets.erase(mPendingGets.begin() + ptrdiff_t(i));
             break;
@@ -325,7 +323,7 @@ void AssociationListAPI::onGetListsReply(const Lists* reply, uint32_t error, Job
 void AssociationListAPI::onUpdateReply(const UpdateListMembersResponse* reply, uint32_t error, JobId id)
 {
     auto pending = std::find_if(mPendingUpdates.begin(), mPendingUpdates.end(),
-                                [&](const PendingUpdate& p) { return SameJob(p.mJob, id); });
+                                [&](const PendingUpdate& p) { return SameJobId(p.mJob, id); });
     if (pending == mPendingUpdates.end())
         return;
     const PendingUpdate update = *pending;

@@ -12,8 +12,6 @@ namespace Varda {
 
 namespace {
 
-bool SameJob(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
-
 void FillUnprocessed(Util::FilterUserTextResponse& out, const Util::UserStringList& texts)
 {
     const size_t count = texts.mTextList.size();
@@ -130,7 +128,7 @@ void UtilAPI::onReply(const Util::FilterUserTextResponse* reply, uint32_t error,
 {
     JobId guardId = kInvalidJobId;
     for (size_t i = 0; i < mPending.size(); ++i)
-        if (SameJob(mPending[i].first, requestId)) {
+        if (SameJobId(mPending[i].first, requestId)) {
             guardId = mPending[i].second;
             mPending.erase(mPending.begin() + ptrdiff_t(i));
             break;
