@@ -2,7 +2,6 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListsComponent.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
@@ -187,9 +186,7 @@ AssociationListAPI::~AssociationListAPI()
 
 AssociationListsComponent* AssociationListAPI::component() const
 {
-    ComponentManager* manager = getHub().getComponentManager(0);
-    return manager ? static_cast<AssociationListsComponent*>(manager->getComponent(AssociationListsComponent::kComponentId))
-                   : nullptr;
+    return FindComponent<AssociationListsComponent>(getHub());
 }
 
 JobId AssociationListAPI::getLists(const ListInfoVector& lists, GetListsCallback callback)

@@ -1,8 +1,8 @@
 #include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/DocumentDownload.h"
@@ -136,9 +136,7 @@ const SilentLoginToken* LoginManager::getSilentLoginToken() const { return mToke
 
 AuthenticationComponent* LoginManager::authentication() const
 {
-    ComponentManager* manager = mHub.getComponentManager(mUserIndex);
-    return manager ? static_cast<AuthenticationComponent*>(manager->getComponent(AuthenticationComponent::kComponentId))
-                   : nullptr;
+    return FindComponent<AuthenticationComponent>(mHub, mUserIndex);
 }
 
 // ---- notices ----
@@ -602,11 +600,7 @@ void LoginManager::afterSessionLogin(bool tosRequired, const TdfString& tosPath,
 
 // ---- completion ----
 
-UtilComponent* LoginManager::util() const
-{
-    ComponentManager* manager = mHub.getComponentManager(0);
-    return manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
-}
+UtilComponent* LoginManager::util() const { return FindComponent<UtilComponent>(mHub); }
 
 void LoginManager::sendPostAuth()
 {

@@ -1,6 +1,5 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilAPI.h"
 
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/StateObject.h"
@@ -82,11 +81,7 @@ void UtilAPI::createAPI(VardaHub& hub, IVardaAllocator* allocator)
 
 UtilAPI* UtilAPI::getAPI(const VardaHub& hub) { return static_cast<UtilAPI*>(hub.getApi(kSlot)); }
 
-UtilAPI::UtilAPI(VardaHub& hub) : VardaApi(hub)
-{
-    ComponentManager* manager = hub.getComponentManager(0);
-    mUtil = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
-}
+UtilAPI::UtilAPI(VardaHub& hub) : VardaApi(hub), mUtil(FindComponent<UtilComponent>(hub)) {}
 
 UtilAPI::~UtilAPI()
 {
