@@ -255,7 +255,6 @@ void AssociationListAPI::cacheList(const ListMembers& record)
         mLists.push_back(list);
         mByType[list->getListType()] = list;
         mByObjectId[list->mListObjectId.mId] = list;
-        mByName.emplace(NameHash(list->mListIdentification.mListName.c_str()), list);
     }
     for (size_t i = 0; i < record.mListMemberInfoVector.size(); ++i)
         list->addMember(record.mListMemberInfoVector[i]);
@@ -267,7 +266,6 @@ void AssociationListAPI::destroyLists()
     lists.swap(mLists);
     mByType.clear();
     mByObjectId.clear();
-    mByName.clear();
     for (AssociationList* list : lists) {
         mListeners.dispatch(&AssociationListAPIListener::onListRemoved, *list);
         list->~AssociationList();
