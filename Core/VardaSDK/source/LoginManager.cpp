@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Varda {
 
@@ -1284,10 +1285,8 @@ void LoginManager::idle(uint32_t, uint32_t)
         mHub.removeIdler(this);
         if (mCurrent == LoginStateTermsOfService)
             termsDownloaded();
-        else if (mCurrent == LoginStateAuthenticated) {
-            const std::vector<char> document = mDownload->takeDocument();
-            deliverDocument(document.data(), document.size());
-        }
+        else if (mCurrent == LoginStateAuthenticated)
+            deliverDocument(mDownload->takeDocument());
         return;
     }
 }
@@ -1422,13 +1421,13 @@ void LoginManager::onDocumentContent(const GetLegalDocContentResponse* reply, ui
     const size_t size = std::min<size_t>(reply->mContentSize, reply->mContent.length());
     std::vector<char> document(reply->mContent.c_str(), reply->mContent.c_str() + size);
     document.push_back(0);
-    deliverDocument(document.data(), document.size());
+    deliverDocument(std::move(document));
 }
 
-void LoginManager::deliverDocument(const char* text, size_t size)
+void LoginManager::deliverDocument(std::vector<char> document)
 {
     std::vector<char>& cache = mFetchingPrivacy ? mPrivacyCache : mTermsCache;
-    cache.assign(text, text + size);
+    cache = std::move(document);
     const DocumentCallback callback = mDocumentCallback;
     mDocumentCallback = {};
     mFetchingTerms = mFetchingPrivacy = false;
