@@ -43,7 +43,9 @@ public:
                    const Util::UserStringList& texts)
         : mCallback(callback), mApi(api), mLocalOnly(localOnly), mReply(kMemoryGroupTemporaryRequest)
     {
-        FillUnprocessed(mReply, texts);
+        // Only a local check answers with the texts; a server check's deadline answers without.
+        if (localOnly)
+            FillUnprocessed(mReply, texts);
     }
     void execute() override
     {
