@@ -171,12 +171,12 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
         {
             std::lock_guard<std::mutex> lock(mGuard);
             mSeen.push_back(seen);
-            auto found = mRoutes.find(seen.mMethod + " " + seen.mPath);
+            const std::string key = seen.mMethod + " " + seen.mPath;
+            auto found = mRoutes.find(key);
             // A route whose path ends in '*' takes every path that begins with the rest.
             for (auto it = mRoutes.begin(); found == mRoutes.end() && it != mRoutes.end(); ++it)
                 if (!it->first.empty() && it->first.back() == '*' &&
-                    (seen.mMethod + " " + seen.mPath).compare(0, it->first.size() - 1, it->first, 0,
-                                                              it->first.size() - 1) == 0)
+                    key.compare(0, it->first.size() - 1, it->first, 0, it->first.size() - 1) == 0)
                     found = it;
             if (found != mRoutes.end()) {
                 route = found->second;

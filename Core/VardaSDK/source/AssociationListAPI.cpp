@@ -2,7 +2,6 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListsComponent.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
@@ -20,8 +19,6 @@ namespace {
 constexpr MemoryGroupId kListGroup = kMemoryGroupTemporaryRequest;
 
 uint32_t NameHash(const char* name) { return Zo::StdC::FNV1HashString8(name); }
-
-bool SameJob(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
 
 template <class Map, class Key, class Value>
 void EraseEntry(Map& map, const Key& key, Value* value)
@@ -189,9 +186,7 @@ AssociationListAPI::~AssociationListAPI()
 
 AssociationListsComponent* AssociationListAPI::component() const
 {
-    ComponentManager* manager = getHub().getComponentManager(0);
-    return manager ? static_cast<AssociationListsComponent*>(manager->getComponent(AssociationListsComponent::kComponentId))
-                   : nullptr;
+    return FindComponent<AssociationListsComponent>(getHub());
 }
 
 JobId AssociationListAPI::getLists(const ListInfoVector& lists, GetListsCallback callback)
@@ -260,7 +255,6 @@ void AssociationListAPI::cacheList(const ListMembers& record)
         mLists.push_back(list);
         mByType[list->getListType()] = list;
         mByObjectId[list->mListObjectId.mId] = list;
-        mByName.emplace(NameHash(list->mListIdentification.mListName.c_str()), list);
     }
     for (size_t i = 0; i < record.mListMemberInfoVector.size(); ++i)
         list->addMember(record.mListMemberInfoVector[i]);
@@ -272,7 +266,6 @@ void AssociationListAPI::destroyLists()
     lists.swap(mLists);
     mByType.clear();
     mByObjectId.clear();
-    mByName.clear();
     for (AssociationList* list : lists) {
         mListeners.dispatch(&AssociationListAPIListener::onListRemoved, *list);
         list->~AssociationList();
@@ -307,7 +300,7 @@ void AssociationListAPI::onGetListsReply(const Lists* reply, uint32_t error, Job
 {
     GetListsCallback callback;
     for (size_t i = 0; i < mPendingGets.size(); ++i)
-        if (SameJob(mPendingGets[i].first, id)) {
+        if (SameJobId(mPendingGets[i].first, id)) {
             callback = mPendingGets[i].second;
             mPendingGets.erase(mPendingGets.begin() + ptrdiff_t(i));
             break;
@@ -325,7 +318,7 @@ void AssociationListAPI::onGetListsReply(const Lists* reply, uint32_t error, Job
 void AssociationListAPI::onUpdateReply(const UpdateListMembersResponse* reply, uint32_t error, JobId id)
 {
     auto pending = std::find_if(mPendingUpdates.begin(), mPendingUpdates.end(),
-                                [&](const PendingUpdate& p) { return SameJob(p.mJob, id); });
+                                [&](const PendingUpdate& p) { return SameJobId(p.mJob, id); });
     if (pending == mPendingUpdates.end())
         return;
     const PendingUpdate update = *pending;

@@ -18,8 +18,6 @@ private:
     uint32_t mArgument;
 };
 
-bool SameId(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
-
 } // namespace
 
 JobScheduler::~JobScheduler()
@@ -152,7 +150,7 @@ bool JobScheduler::removeJob(JobId id)
     if ((id & kJobIdMask) == 0)
         return false;
     bool found = false;
-    sweep([&](Job* job) { return found = SameId(job->mId, id); }, false, 0, false);
+    sweep([&](Job* job) { return found = SameJobId(job->mId, id); }, false, 0, false);
     return found;
 }
 
@@ -180,7 +178,7 @@ Job* JobScheduler::getJob(JobId id) const
 {
     for (const List* list : {&mImmediate, &mTimed, &mPending})
         for (Job* job = list->mHead; job; job = job->mNext)
-            if (SameId(job->mId, id))
+            if (SameJobId(job->mId, id))
                 return job;
     return nullptr;
 }

@@ -1,8 +1,8 @@
 #include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
 #include "Core/VardaSDK/include/VardaSDK/DocumentDownload.h"
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Varda {
 
@@ -136,9 +137,7 @@ const SilentLoginToken* LoginManager::getSilentLoginToken() const { return mToke
 
 AuthenticationComponent* LoginManager::authentication() const
 {
-    ComponentManager* manager = mHub.getComponentManager(mUserIndex);
-    return manager ? static_cast<AuthenticationComponent*>(manager->getComponent(AuthenticationComponent::kComponentId))
-                   : nullptr;
+    return FindComponent<AuthenticationComponent>(mHub, mUserIndex);
 }
 
 // ---- notices ----
@@ -602,11 +601,7 @@ void LoginManager::afterSessionLogin(bool tosRequired, const TdfString& tosPath,
 
 // ---- completion ----
 
-UtilComponent* LoginManager::util() const
-{
-    ComponentManager* manager = mHub.getComponentManager(0);
-    return manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
-}
+UtilComponent* LoginManager::util() const { return FindComponent<UtilComponent>(mHub); }
 
 void LoginManager::sendPostAuth()
 {
@@ -1290,10 +1285,8 @@ void LoginManager::idle(uint32_t, uint32_t)
         mHub.removeIdler(this);
         if (mCurrent == LoginStateTermsOfService)
             termsDownloaded();
-        else if (mCurrent == LoginStateAuthenticated) {
-            const std::vector<char> document = mDownload->takeDocument();
-            deliverDocument(document.data(), document.size());
-        }
+        else if (mCurrent == LoginStateAuthenticated)
+            deliverDocument(mDownload->takeDocument());
         return;
     }
 }
@@ -1428,13 +1421,13 @@ void LoginManager::onDocumentContent(const GetLegalDocContentResponse* reply, ui
     const size_t size = std::min<size_t>(reply->mContentSize, reply->mContent.length());
     std::vector<char> document(reply->mContent.c_str(), reply->mContent.c_str() + size);
     document.push_back(0);
-    deliverDocument(document.data(), document.size());
+    deliverDocument(std::move(document));
 }
 
-void LoginManager::deliverDocument(const char* text, size_t size)
+void LoginManager::deliverDocument(std::vector<char> document)
 {
     std::vector<char>& cache = mFetchingPrivacy ? mPrivacyCache : mTermsCache;
-    cache.assign(text, text + size);
+    cache = std::move(document);
     const DocumentCallback callback = mDocumentCallback;
     mDocumentCallback = {};
     mFetchingTerms = mFetchingPrivacy = false;

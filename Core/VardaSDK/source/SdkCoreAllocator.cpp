@@ -3,7 +3,9 @@
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 namespace Varda {
 
@@ -28,23 +30,23 @@ private:
     MemoryGroupId mGroup;
 };
 
+template <size_t... Group>
+std::array<SdkCoreAllocator, sizeof...(Group)> MakeGroupAllocators(std::index_sequence<Group...>)
+{
+    return {SdkCoreAllocator(MemoryGroupId(Group))...};
+}
+
 } // namespace
 
-Zo::ICoreAllocator* GetSdkCoreAllocator()
-{
-    static SdkCoreAllocator allocator;
-    return &allocator;
-}
+Zo::ICoreAllocator* GetSdkCoreAllocator() { return GetGroupCoreAllocator(kMemoryGroupSdk); }
 
 Zo::ICoreAllocator* GetGroupCoreAllocator(MemoryGroupId group)
 {
-    static SdkCoreAllocator* allocators[kMemoryGroupCount] = {};
+    // One for each group, all made on the first call.
+    static std::array<SdkCoreAllocator, kMemoryGroupCount> allocators =
+        MakeGroupAllocators(std::make_index_sequence<kMemoryGroupCount>());
     const uint32_t index = group & 0x7Fu;
-    if (index >= kMemoryGroupCount)
-        return nullptr;
-    if (!allocators[index])
-        allocators[index] = new SdkCoreAllocator(MemoryGroupId(index));
-    return allocators[index];
+    return index < kMemoryGroupCount ? &allocators[index] : nullptr;
 }
 
 } // namespace Varda

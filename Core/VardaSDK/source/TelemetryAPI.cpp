@@ -4,7 +4,6 @@
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldTelemetry.h"
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
@@ -33,10 +32,9 @@ void TelemetryAPI::createAPI(VardaHub& hub, const Settings& settings, IVardaAllo
 TelemetryAPI* TelemetryAPI::getAPI(const VardaHub& hub) { return static_cast<TelemetryAPI*>(hub.getApi(kSlot)); }
 
 TelemetryAPI::TelemetryAPI(VardaHub& hub, const Settings& settings)
-    : VardaApi(hub), mSettings(settings), mUsers(hub.hasUserManager() ? &hub.getUserManager() : nullptr)
+    : VardaApi(hub), mSettings(settings), mUsers(hub.hasUserManager() ? &hub.getUserManager() : nullptr),
+      mUtil(FindComponent<UtilComponent>(hub))
 {
-    ComponentManager* manager = hub.getComponentManager(0);
-    mUtil = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
     KeldMemGroupPush(kKeldGroupVardaSdk, GetGroupCoreAllocator(kMemoryGroup));
     if (settings.extendedBuffer)
         mModule = KeldTelemetryNew(int(settings.maxEvents), int(settings.value),

@@ -1,6 +1,5 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilAPI.h"
 
-#include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/StateObject.h"
@@ -11,8 +10,6 @@
 namespace Varda {
 
 namespace {
-
-bool SameJob(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
 
 void FillUnprocessed(Util::FilterUserTextResponse& out, const Util::UserStringList& texts)
 {
@@ -46,7 +43,9 @@ public:
                    const Util::UserStringList& texts)
         : mCallback(callback), mApi(api), mLocalOnly(localOnly), mReply(kMemoryGroupTemporaryRequest)
     {
-        FillUnprocessed(mReply, texts);
+        // Only a local check answers with the texts; a server check's deadline answers without.
+        if (localOnly)
+            FillUnprocessed(mReply, texts);
     }
     void execute() override
     {
@@ -84,11 +83,7 @@ void UtilAPI::createAPI(VardaHub& hub, IVardaAllocator* allocator)
 
 UtilAPI* UtilAPI::getAPI(const VardaHub& hub) { return static_cast<UtilAPI*>(hub.getApi(kSlot)); }
 
-UtilAPI::UtilAPI(VardaHub& hub) : VardaApi(hub)
-{
-    ComponentManager* manager = hub.getComponentManager(0);
-    mUtil = manager ? static_cast<UtilComponent*>(manager->getComponent(UtilComponent::kComponentId)) : nullptr;
-}
+UtilAPI::UtilAPI(VardaHub& hub) : VardaApi(hub), mUtil(FindComponent<UtilComponent>(hub)) {}
 
 UtilAPI::~UtilAPI()
 {
@@ -130,7 +125,7 @@ void UtilAPI::onReply(const Util::FilterUserTextResponse* reply, uint32_t error,
 {
     JobId guardId = kInvalidJobId;
     for (size_t i = 0; i < mPending.size(); ++i)
-        if (SameJob(mPending[i].first, requestId)) {
+        if (SameJobId(mPending[i].first, requestId)) {
             guardId = mPending[i].second;
             mPending.erase(mPending.begin() + ptrdiff_t(i));
             break;

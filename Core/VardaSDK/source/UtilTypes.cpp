@@ -16,7 +16,9 @@ VARDA_TDF_DEFINE(FetchConfigResponse, VARDA_UTIL_FETCH_CONFIG_RESPONSE)
 VARDA_TDF_DEFINE(PingResponse, VARDA_UTIL_PING_RESPONSE)
 VARDA_TDF_DEFINE(UserOptions, VARDA_UTIL_USER_OPTIONS)
 VARDA_TDF_DEFINE(GetTelemetryServerRequest, VARDA_UTIL_GET_TELEMETRY_SERVER_REQUEST)
-VARDA_TDF_DEFINE(GetTelemetryServerResponse, VARDA_UTIL_GET_TELEMETRY_SERVER_RESPONSE)
+// The telemetry set-up carries the authentication text: it is overwritten when the record goes.
+GetTelemetryServerResponse::~GetTelemetryServerResponse() { mKey.wipe(); }
+VARDA_TDF_DEFINE_BODY(GetTelemetryServerResponse, VARDA_UTIL_GET_TELEMETRY_SERVER_RESPONSE)
 VARDA_TDF_DEFINE(GetTickerServerResponse, VARDA_UTIL_GET_TICKER_SERVER_RESPONSE)
 VARDA_TDF_DEFINE(PssConfig, VARDA_UTIL_PSS_CONFIG)
 VARDA_TDF_DEFINE(PostAuthResponse, VARDA_UTIL_POST_AUTH_RESPONSE)

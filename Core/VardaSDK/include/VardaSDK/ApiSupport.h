@@ -1,6 +1,7 @@
 #pragma once
 // What the hub's API objects share when they are made: their memory group's allocator, their
-// component on every user's component manager, and allocation from their memory group.
+// component on every user's component manager (and finding it there), and allocation from
+// their memory group.
 
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
@@ -23,6 +24,14 @@ inline void AddComponentForEveryUser(VardaHub& hub, uint16_t id, ComponentFactor
     for (uint32_t user = 0; user < hub.getUserCount(); ++user)
         if (ComponentManager* manager = hub.getComponentManager(user))
             manager->addComponent(id, factory);
+}
+
+// The component C on the user's component manager; null when either is missing.
+template <class C>
+C* FindComponent(const VardaHub& hub, uint32_t user = 0)
+{
+    ComponentManager* manager = hub.getComponentManager(user);
+    return manager ? static_cast<C*>(manager->getComponent(C::kComponentId)) : nullptr;
 }
 
 // Objects of a class deriving from this live in memory group G; new gives null when the

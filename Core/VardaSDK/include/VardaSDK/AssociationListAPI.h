@@ -170,7 +170,6 @@ private:
     std::vector<AssociationList*> mLists; // in creation order
     std::unordered_map<uint32_t, AssociationList*> mByType;
     std::unordered_map<int64_t, AssociationList*> mByObjectId;
-    std::unordered_multimap<uint32_t, AssociationList*> mByName;
     Dispatcher<AssociationListAPIListener> mListeners;
     std::vector<std::pair<JobId, GetListsCallback>> mPendingGets;
     std::vector<PendingUpdate> mPendingUpdates;

@@ -15,6 +15,9 @@ constexpr JobId kInvalidJobId = 0;
 constexpr uint32_t kJobDelayedBit = 0x8000000u;
 constexpr uint32_t kJobIdMask = 0xF7FFFFFFu;
 
+// Whether two ids name the same job, whether or not either waits with a delay.
+constexpr bool SameJobId(JobId a, JobId b) { return (a & kJobIdMask) == (b & kJobIdMask); }
+
 class RpcJobBase;
 
 class Job

@@ -266,7 +266,8 @@ private:
     void onDocumentAccount(const Authentication::AccountInfo* reply, uint32_t error, JobId);
     void onDocumentTosInfo(const Authentication::GetTosInfoResponse* reply, uint32_t error, JobId);
     void onDocumentContent(const Authentication::GetLegalDocContentResponse* reply, uint32_t error, JobId);
-    void deliverDocument(const char* text, size_t size);
+    // Keeps the finished document (text and NUL) in its cache and hands it to the caller.
+    void deliverDocument(std::vector<char> document);
     void finishDocument(uint32_t error);
     void onUserOptions(uint32_t error, JobId);
 
