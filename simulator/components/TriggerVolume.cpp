@@ -1,6 +1,7 @@
 #include "simulator/components/TriggerVolume.h"
 
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/GameObject.h"
@@ -445,6 +446,47 @@ cTriggerVolume* CreateTriggerVolumeWithHandlers(const OV::cOVVector3& position, 
     const float centre[3] = {position.x, position.y, position.z};
     MakeShape(*volume, centre, orientation, shape, extents, false);
     return FindVolume(g, handle);
+}
+
+cTriggerVolume* CreateTriggerVolumeFromVolumeDef(const OV::cOVVector3& position, const OV::cOVQuaternion& orientation,
+                                                 const OV::cVolumeDef& def, cGameObject* owner,
+                                                 OV::TriggerHandlerFn enter, OV::TriggerHandlerFn exit,
+                                                 OV::TriggerHandlerFn stay)
+{
+    int32_t shape = -1;
+    float extents[3] = {0.0f, 0.0f, 0.0f};
+    switch (def.mShape) {
+    case OV::kVolumeShape_Sphere:
+        shape = cTriggerShapeDesc::kSphere;
+        extents[0] = def.mSphereRadius;
+        break;
+    case OV::kVolumeShape_Box:
+        shape = cTriggerShapeDesc::kBox;
+        extents[0] = 0.5f * def.mBoxWidth;
+        extents[1] = 0.5f * def.mBoxLength;
+        extents[2] = 0.5f * def.mBoxHeight;
+        break;
+    case OV::kVolumeShape_Capsule:
+        shape = cTriggerShapeDesc::kCapsule;
+        extents[0] = def.mCapsuleRadius;
+        extents[1] = def.mCapsuleHeight;
+        break;
+    default:
+        break;
+    }
+    if (shape < 0) {
+        // A record that never reacts.
+        cTriggerVolumeGlobals* g = CurrentGlobals();
+        cTriggerVolume* volume = g ? AllocVolume(*g) : nullptr;
+        if (volume) {
+            volume->mOwner = owner;
+            volume->mEnterHandler = enter;
+            volume->mExitHandler = exit;
+            volume->mStayHandler = stay;
+        }
+        return volume;
+    }
+    return CreateTriggerVolumeWithHandlers(position, orientation, shape, extents, owner, enter, exit, stay);
 }
 
 bool DestroyTriggerVolume(uint32_t handle)

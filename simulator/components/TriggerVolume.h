@@ -15,6 +15,7 @@ class cGameObject;
 class cGameSimulator;
 namespace OV {
 struct TriggerVolumeDef;
+struct cVolumeDef;
 struct cOVVector3;
 struct cOVQuaternion;
 } // namespace OV
@@ -74,6 +75,12 @@ cTriggerVolume* CreateTriggerVolumeWithHandlers(const OV::cOVVector3& position, 
                                                 int32_t shape, const float extents[3], cGameObject* owner,
                                                 OV::TriggerHandlerFn enter, OV::TriggerHandlerFn exit,
                                                 OV::TriggerHandlerFn stay);
+// The same shaped by an interactable's volume definition: sphere, box or capsule; the
+// game-object shape and unknown shapes give no shape.
+cTriggerVolume* CreateTriggerVolumeFromVolumeDef(const OV::cOVVector3& position, const OV::cOVQuaternion& orientation,
+                                                 const OV::cVolumeDef& volume, cGameObject* owner,
+                                                 OV::TriggerHandlerFn enter, OV::TriggerHandlerFn exit,
+                                                 OV::TriggerHandlerFn stay);
 
 // Releases the script references and the shape, then frees the record; false for an unknown
 // handle.
