@@ -9,7 +9,8 @@ and DescriptorTables.cpp, which registers the modules in the order of Registrati
 Data file lines (blank lines and '#' comments are ignored; tokens split like a shell):
   type <Name> size=<bytes>               starts a record type
     field <name> <type>[:<subtype>] offset=<n> [count=<n>] [default=<value>] [kind=<n>]
-          [companion=<n>] [enum=<Enum>] [edit [editflag]] [edit=<min>,<max>] [send=<fn>] [receive=<fn>]
+          [companion=<n>] [enum=<Enum>] [edit [editflag]] [edit=<min>,<max>] [markerref]
+          [send=<fn>] [receive=<fn>]             markerref: the unnamed marker-reference annotation
           [elemsize=<n> [ctype=<Type>]]   a type no descriptor describes: elements of <n> bytes,
                                           held as bytes or as the described record <Type>
     member <name> <ctype> offset=<n> size=<n>   an undescribed member (arena slot: ctype "slot";
@@ -25,6 +26,7 @@ Data file lines (blank lines and '#' comments are ignored; tokens split like a s
                                           (consecutive lines of one table extend it)
   foreach <VAR>[,<INDEXVAR>] in <word>... rule rows: the lines up to the matching "end" are
   end                                     repeated with {VAR} and {INDEXVAR} replaced
+A nullable field's default=empty points at one shared zero-filled record of its sub-type.
 Numbers in offset=, size= and count= may be sums and products of integers ("192+52*3").
 
 A field that repeats an earlier one (same name, type, offset and count) adds a descriptor
@@ -230,6 +232,7 @@ def parse_module(path):
             fd.ctype_name = opts.get("ctype")
             fd.edit = None
             fd.edit_flag = "editflag" in flags
+            fd.marker_ref = "markerref" in flags
             if "edit" in flags:
                 fd.edit = ()
             elif "edit" in opts:
@@ -237,10 +240,13 @@ def parse_module(path):
                 fd.edit = (float(lo), float(hi))
             unknown = set(opts) - {"offset", "count", "default", "kind", "companion", "enum", "send",
                                    "receive", "edit", "elemsize", "ctype"}
-            if unknown or flags - {"edit", "editflag"}:
-                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - {'edit', 'editflag'}))}")
+            known_flags = {"edit", "editflag", "markerref"}
+            if unknown or flags - known_flags:
+                raise Refused(f"{where}: unknown option {sorted(unknown | (flags - known_flags))}")
             if fd.edit_flag and fd.edit is None:
                 raise Refused(f"{where}: editflag without edit")
+            if fd.marker_ref and fd.edit is not None:
+                raise Refused(f"{where}: markerref and edit on one field")
             current.fields.append(fd)
         elif head == "member":
             if current is None or len(tok) < 4:
@@ -535,6 +541,10 @@ class Generator:
             return "0", "&" + name
         if fd.type in TEXT_DEFAULT:
             return "0", c_string(d)
+        if fd.type == "nullable" and d == "empty" and fd.sub in self.types:
+            name = f"kDefault_{t.name}_{fd.name}"
+            statics.append(f"constexpr {fd.sub} {name}{{}};")
+            return "0", "&" + name
         if fd.type in self.types and d.startswith("{"):
             sub = self.types[fd.type]
             name = f"kDefault_{t.name}_{fd.name}"
@@ -608,12 +618,18 @@ class Generator:
                     return f"&{h[k]}" if k in h else "nullptr"
                 out.append(f"const TypeHooks kHooks_{t.name} = {{{int(h.get('version', '0'))}, {fn('upgrade')}, "
                            f"{fn('process')}, {fn('postload')}, {fn('unload')}, {fn('presave')}}};")
-            edits = [(i, fd) for i, fd in enumerate(t.fields) if fd.edit is not None]
+            edits = [(i, fd) for i, fd in enumerate(t.fields) if fd.edit is not None or fd.marker_ref]
             if edits:
                 out.append(f"void AttachEditInfo_{t.name}()")
                 out.append("{")
                 for i, fd in edits:
-                    if fd.edit:
+                    if fd.marker_ref:
+                        out.append(f"    kFields_{t.name}[{i}].mEditInfo = NewFieldEditInfo(false, 0.0f, 0.0f);")
+                        out.append(f"    if (kFields_{t.name}[{i}].mEditInfo) {{")
+                        out.append(f"        kFields_{t.name}[{i}].mEditInfo->mFlag = 1;")
+                        out.append(f"        kFields_{t.name}[{i}].mEditInfo->mNameId = 0;")
+                        out.append("    }")
+                    elif fd.edit:
                         out.append(f"    kFields_{t.name}[{i}].mEditInfo = NewFieldEditInfo(true, "
                                    f"{float_text(fd.edit[0])}, {float_text(fd.edit[1])});")
                     else:
@@ -645,7 +661,7 @@ class Generator:
         out.append(f"void Register{m.name}Types()")
         out.append("{")
         for t in m.types:
-            if any(fd.edit is not None for fd in t.fields):
+            if any(fd.edit is not None or fd.marker_ref for fd in t.fields):
                 out.append(f"    AttachEditInfo_{t.name}();")
             fields = f"kFields_{t.name}" if t.fields else "nullptr"
             hooks = f"&kHooks_{t.name}" if t.hooks else "&kSharedTypeHooks"

@@ -1,13 +1,24 @@
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
 
+#include "AxlNetwork/AxlInternet/HTTPVocabulary.h"
 #include "AxlNetwork/AxlInternet/IPv4.h"
+#include "AxlNetwork/AxlInternet/MIMEType.h"
+#include "AxlNetwork/AxlInternet/StreamSocket.h"
 #include "AxlNetwork/AxlInternet/URIParser.h"
+#include "AxlNetwork/HTTPServer/AppHTTPServerJob.h"
+#include "AxlNetwork/HTTPServer/HTTPDataSourceDirectory.h"
+#include "AxlNetwork/HTTPServer/HTTPDataSourceFile.h"
+#include "AxlNetwork/HTTPServer/HTTPDataSourceFilePutDelete.h"
+#include "Core/AxlKernel/io/FileUtil.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
+#include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/TextUtil.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
@@ -94,11 +105,185 @@ const char AppHTTPServer::kBuiltInConfig[] = "ServerVersionName \"Lumox HTTP Ser
                                              "ErrorLog ErrorLog.txt\n"
                                              "LogLevel warn\n";
 
-AppHTTPServer::AppHTTPServer() = default;
+AppHTTPServer::AppHTTPServer()
+{
+    SetRequestLimits(AppHTTPServerJob::kDefaultRequestBufferLimit, AppHTTPServerJob::kDefaultHeaderLineLimit);
+    SetDefaultFileSource(true);
+    SetJobHandler(&AppHTTPServer::ServeConnection, this);
+}
 
 AppHTTPServer::~AppHTTPServer()
 {
+    Shutdown();
+}
+
+bool AppHTTPServer::Start()
+{
+    if (IsRunning())
+        return false;
+    if (GetServerRoot().empty())
+    {
+        char16_t current[1024];
+        if (Zo::IO::GetCurrentDirectory(current, 1024) > 0)
+        {
+            std::u16string root = current;
+            if (root.back() != u'/')
+                root.push_back(u'/');
+            SetServerRoot(root.c_str());
+        }
+    }
+    const std::u16string root = GetServerRoot();
+    if (!root.empty())
+    {
+        if (GetDocumentRoot().empty())
+            SetDocumentRoot(root.c_str());
+        if (GetLogDirectory().empty())
+            SetLogDirectory(root.c_str());
+        if (GetErrorPageDirectory().empty())
+            SetErrorPageDirectory(root.c_str());
+    }
+    if (!HTTPServer::Start())
+        return false;
+    if (GetServerName().empty())
+    {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        GetAddress(address, port);
+        char dotted[16] = {};
+        if (FormatIPv4(address, dotted, sizeof dotted, true) > 0)
+            SetServerName(dotted);
+    }
+    return true;
+}
+
+bool AppHTTPServer::Stop()
+{
+    const bool stopped = HTTPServer::Stop();
     CloseLogs();
+    return stopped;
+}
+
+bool AppHTTPServer::Restart()
+{
+    if (IsRunning() && !Stop())
+        return false;
+    return Start();
+}
+
+bool AppHTTPServer::Shutdown()
+{
+    const bool done = HTTPServer::Shutdown();
+    {
+        AutoMutex lock(mHandlerLock);
+        mHandlers.clear();
+    }
+    CloseLogs();
+    return done;
+}
+
+void AppHTTPServer::ServeConnection(HTTPServerJob& job, void* context)
+{
+    auto* server = static_cast<AppHTTPServer*>(context);
+    // The threads limit: an unsigned compare, so all bits set means no limit.
+    if (server->mServing.fetch_add(1, std::memory_order_acq_rel) >= server->GetThreadsPerChild())
+    {
+        server->mServing.fetch_sub(1, std::memory_order_acq_rel);
+        return; // the core job closes the connection unanswered
+    }
+    // The framework's stream socket over the accepted descriptor, which the core job keeps.
+    auto* socket = new StreamSocket();
+    socket->AddRef();
+    SocketAddress peer;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getpeername(job.GetSocket(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        peer = SocketAddress::IPv4(address.sin_addr.s_addr, ntohs(address.sin_port));
+    socket->InitAccepted(job.GetSocket(), peer, kSocketStateConnected);
+    socket->SetDetached(true);
+    {
+        AppHTTPServerJob connection(job, server, socket);
+        connection.Run();
+    }
+    socket->Release();
+    server->mServing.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool AppHTTPServer::BuildURL(const char* target, URI& url)
+{
+    uint32_t address = 0;
+    uint16_t port = 0;
+    GetAddress(address, port);
+    std::string text;
+    URIParser::BuildHTTPURL(text, GetServerName().c_str(), ntohs(port), nullptr, target ? target : "", nullptr,
+                            nullptr, nullptr, nullptr, nullptr);
+    url.SetText(text.c_str(), true);
+    return true;
+}
+
+bool AppHTTPServer::AddHandler(HandlerCallback callback, void* context, uint32_t value, const char* pattern,
+                               uint32_t methodMask, uint32_t value2)
+{
+    if (!callback)
+        return false;
+    AutoMutex lock(mHandlerLock);
+    mHandlers.push_back({callback, context, value, pattern ? pattern : "", methodMask, value2});
+    return true;
+}
+
+bool AppHTTPServer::RemoveHandler(HandlerCallback callback, void* context, const char* pattern)
+{
+    AutoMutex lock(mHandlerLock);
+    for (auto it = mHandlers.begin(); it != mHandlers.end(); ++it)
+    {
+        if (it->mCallback != callback || it->mContext != context ||
+            Zo::StdC::Stricmp(it->mPattern.c_str(), pattern ? pattern : "") != 0)
+            continue;
+        mHandlers.erase(it);
+        return true;
+    }
+    return false;
+}
+
+uint32_t AppHTTPServer::CountHandlers()
+{
+    AutoMutex lock(mHandlerLock);
+    return uint32_t(mHandlers.size());
+}
+
+HTTPDataSource* AppHTTPServer::GetDataSource(URI& url, int32_t method)
+{
+    const std::string path = URIParser::GetComponent(url, URIParser::kPath);
+    {
+        AutoMutex lock(mHandlerLock);
+        for (const Handler& handler : mHandlers)
+        {
+            if (method < 0 || method >= 32 || !((handler.mMethodMask >> method) & 1u) ||
+                !Zo::TextUtil::WildcardMatch(path.c_str(), handler.mPattern.c_str(), false))
+                continue;
+            if (HTTPDataSource* source = handler.mCallback(path.c_str(), handler.mContext))
+                return source;
+            break;
+        }
+    }
+    const auto accepts = [&](HTTPDataSource* source) -> HTTPDataSource* {
+        source->AddRef();
+        if (source->Check(this, url, method) == 200)
+            return source;
+        source->Release();
+        return nullptr;
+    };
+    if (HTTPDataSource* folder = accepts(new HTTPDataSourceDirectory()))
+        return folder;
+    if (HTTPDataSource* file = accepts(new HTTPDataSourceFile()))
+        return file;
+    if (method == kHTTPMethodPut || method == kHTTPMethodDelete)
+        return accepts(new HTTPDataSourceFilePutDelete());
+    return nullptr;
+}
+
+bool AppHTTPServer::MapURLToPath(URI& url, std::string& path)
+{
+    return MapURLToPath(URIParser::GetComponent(url, URIParser::kPath), path);
 }
 
 void AppHTTPServer::CloseLogs()
@@ -488,6 +673,17 @@ bool AppHTTPServer::GetContentType(const std::u16string& extension, std::string&
     {
         type = found->second;
         return true;
+    }
+    int32_t mimeType = 0, mimeSubtype = 0;
+    char text[64];
+    if (MIMETypeFromExtension(key.c_str(), mimeType, mimeSubtype))
+    {
+        const size_t length = FormatMIMEType(mimeType, mimeSubtype, text, sizeof text);
+        if (length > 0 && length <= 62)
+        {
+            type.assign(text, length);
+            return true;
+        }
     }
     if (!useDefault)
         return false;

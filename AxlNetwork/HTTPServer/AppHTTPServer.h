@@ -1,14 +1,20 @@
 #pragma once
 // AppHTTPServer: the application's embedded HTTP server. It adds to the core server the
 // configuration text (one "Key value..." line each), the naming and administrator settings,
-// log file names, error documents and content types.
+// log file names, error documents, content types and data-source handlers, and serves each
+// accepted connection as an AppHTTPServerJob on the core job's thread: files and folder
+// listings under the document root, error pages, and what registered handlers answer.
+// Trace output goes through the core's WriteLog (text, length) and LogF.
 
 #include "Core/AxlKernel/net/HTTPServer.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class HTTPDataSource;
 
 class AppHTTPServer : public HTTPServer
 {
@@ -18,8 +24,40 @@ public:
     // Lines of a configuration file longer than this are read in pieces of this size.
     static constexpr size_t kConfigLineLimit = 511;
 
+    // Makes a data source (with one reference) for a URL path, or null.
+    using HandlerCallback = HTTPDataSource* (*)(const char* urlPath, void* context);
+
     AppHTTPServer();
     ~AppHTTPServer() override;
+
+    // The core's Start, after filling in empty folders: an empty server root becomes the
+    // current folder, then an empty document root, log folder or error page folder the server
+    // root; once listening, an empty server name becomes the dotted bound address.
+    bool Start();
+    // The core's Stop, then the logs are closed.
+    bool Stop();
+    // Stops a running server and starts it again; false when the stop fails.
+    bool Restart();
+    // The core's Shutdown, then the handlers are dropped and the logs closed.
+    bool Shutdown();
+
+    // "http://" server name ":" port (the listening one) and target, as url's new text.
+    bool BuildURL(const char* target, URI& url);
+
+    // Methods served, a bit per method code (default GET, HEAD, POST, PUT and DELETE).
+    uint32_t GetAllowedMethods() const { return mAllowedMethods.load(std::memory_order_acquire); }
+    void SetAllowedMethods(uint32_t mask) { mAllowedMethods.store(mask, std::memory_order_release); }
+
+    // Handlers, asked in the order added for URL paths matching pattern ('*', '?', ASCII case
+    // ignored) with a method whose bit is in methodMask. value and value2 are kept only.
+    bool AddHandler(HandlerCallback callback, void* context, uint32_t value, const char* pattern, uint32_t methodMask,
+                    uint32_t value2);
+    bool RemoveHandler(HandlerCallback callback, void* context, const char* pattern);
+    uint32_t CountHandlers();
+    // The data source (with one reference) for a request: the first matching handler's
+    // answer (a null answer ends the handler scan), else a folder listing, else a file;
+    // null when none accepts it.
+    HTTPDataSource* GetDataSource(URI& url, int32_t method);
 
     // Configuration: refused (false) while running. Lines are trimmed; empty lines and lines
     // beginning with '#' are skipped; unknown keys and lines without their values are ignored.
@@ -65,6 +103,8 @@ public:
     // leading '/' or '\\' and is percent-decoded. False (path empty) for an empty path, an
     // encoded '/', and a decoded path holding NUL, '\\' or a "." or ".." segment.
     bool MapURLToPath(const std::string& urlPath, std::string& path);
+    // The same for the path part of a URL.
+    bool MapURLToPath(URI& url, std::string& path);
     // True when the path resolves (symbolic links followed) to the document root itself or
     // to something inside it. False for a path that does not exist.
     bool IsPathUnderRoot(const std::string& path);
@@ -73,10 +113,27 @@ public:
     static int32_t ParseLogLevel(const std::string& word);
 
 private:
+    struct Handler
+    {
+        HandlerCallback mCallback;
+        void* mContext;
+        uint32_t mValue;
+        std::string mPattern;
+        uint32_t mMethodMask;
+        uint32_t mValue2;
+    };
+
+    // The core's job handler: serves the connection unless the threads limit is reached,
+    // in which case it is closed unanswered.
+    static void ServeConnection(HTTPServerJob& job, void* server);
     void ApplyLine(const std::vector<std::string>& words);
     static int LogIndex(uint32_t kind);
 
     Zo::Thread::Mutex mSettingsLock;
+    Zo::Thread::Mutex mHandlerLock;
+    std::vector<Handler> mHandlers;
+    std::atomic<uint32_t> mAllowedMethods{124};
+    std::atomic<uint32_t> mServing{0}; // connections being served
     int mLogDescriptors[4] = {-1, -1, -1, -1};
     std::string mServerVersionName = "Zo HTTP Server/1.0";
     std::string mServerName;

@@ -10,8 +10,11 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
+#include "app/shell/LoadingMode.h"
+#include "app/shell/ModeInputBridge.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "app/shell/TrundleMode.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -106,7 +109,13 @@ bool App::Init(CommandLine& commandLine)
     AppLog("sound system: absent, skipped");
     AppLog("editor host: absent, skipped");
     mFramework->LoadPlugins(commandLine);
-    AppLog("application modes: the Loading and Trundle modes are absent, none registered");
+    if (AppModeManager* modes = mFramework->GetModeManager()) {
+        RegisterLoadingMode(modes);
+        RegisterTrundleMode(modes);
+        mModeInput = std::make_unique<cModeInputBridge>(modes);
+        mModeInput->Attach(mMessageServer);
+        AppLog("application modes: Loading and Trundle registered");
+    }
     if (!mFramework->StartServices(commandLine)) {
         Shutdown();
         return false;
@@ -215,6 +224,7 @@ bool App::Shutdown()
         return true;
     AppLog("shutdown");
     mTicking = false;
+    mModeInput.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
         RemoveHandlers();

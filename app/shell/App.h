@@ -16,6 +16,7 @@
 class CommandLine;
 class IFrameObject;
 class cAppFramework;
+class cModeInputBridge;
 
 class App : public Zo::Messaging::IHandler
 {
@@ -77,6 +78,7 @@ private:
     uint32_t mReportFrames = 0;
     uint32_t mReportMs = 0;
     std::unique_ptr<cAppFramework> mFramework;
+    std::unique_ptr<cModeInputBridge> mModeInput;
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
     IFrameObject* mMovieObject = nullptr;

@@ -19,11 +19,14 @@
 #include "app/kernel/AppAlert.h"
 #include "app/shell/CallbackSystem.h"
 #include "app/shell/DefaultData.h"
+#include "app/shell/GameAppMode.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "AxlNetwork/AxlInternet/NetworkService.h"
+#include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "graphics/core/pixor/CodecRegistry.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -42,7 +45,6 @@
 namespace {
 
 constexpr uint32_t kMainQueueClasses = kJobClassMain | kJobClassMain2;
-constexpr uint16_t kHTTPServerPort = 8088;
 constexpr uint32_t kAppPropertyBackgroundSleep = 75;
 constexpr uint32_t kAppPropertyWriteableData = 0xCE1C9372;
 constexpr uint32_t kAppPropertyVSync = 0x00D77E97;
@@ -143,6 +145,11 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         mMessageServer->SetOption(Zo::Messaging::MessageServer::kOptionDrainQueue, true);
         SetMessageManager(mMessageServer);
     }
+    if (!Zo::Messaging::GetMessageServer()) {
+        Zo::Messaging::SetMessageServer(mMessageServer);
+        mPublishedMessageServer = true;
+    }
+    mMessageServer->AddHandlerFunction(&cAppFramework::OnModeChanging, this, kMsgAppModeChanging, false, 0);
     AppLog("message server: ready");
 
     mModeManager = new AppModeManager(); // starts with one reference
@@ -157,29 +164,66 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     if (!StartCheatManager())
         return false;
 
+    // The image codecs, in an order that lists GIF, PNG, JPEG and TGA in both registries.
+    Pixor::RegisterBuiltInCodecs();
     if (Switches::Has(commandLine, Switches::kHttpServer) && !Switches::Has(commandLine, Switches::kNoServer))
-        StartHTTPServer();
+        CreateAppHTTPServer();
     return true;
 }
 
-void cAppFramework::StartHTTPServer()
+void cAppFramework::CreateAppHTTPServer()
 {
     if (mHTTPServer)
         return;
-    auto* server = new HTTPServer();
+    auto* server = new AppHTTPServer();
     server->AddRef();
-    std::u16string documents = mFolders.mData + u"Server/";
-    bool started = server->Init() && server->SetPort(htons(kHTTPServerPort)) &&
-                   (server->SetDocumentRoot(documents.c_str()), true) && server->Start();
-    if (!started) {
-        AppLog("HTTP server: could not start on 127.0.0.1:%u", unsigned(kHTTPServerPort));
-        server->Shutdown();
+    if (!server->ReadConfigText(AppHTTPServer::kBuiltInConfig) || !server->Init()) {
+        AppLog("HTTP server: could not be initialised");
         server->Release();
         return;
     }
     mHTTPServer = server;
     SetHTTPServer(server);
-    AppLog("HTTP server: listening on 127.0.0.1:%u", unsigned(kHTTPServerPort));
+}
+
+void cAppFramework::StartAppHTTPServer()
+{
+    auto* server = static_cast<AppHTTPServer*>(mHTTPServer);
+    if (!server)
+        return;
+    // Asked for with the switch, the server serves its document root even without handlers.
+    if (server->CountHandlers() > 0 || server->GetDefaultFileSource()) {
+        const std::u16string documents = mFolders.mData + u"Server/";
+        const std::u16string logs = mFolders.mAppData + u"ServerLog/";
+        server->SetDocumentRoot(documents.c_str());
+        // A path setting refuses hidden folders ("~/.local/share/..."): the user-data
+        // folder then holds the logs.
+        if (!server->SetLogDirectory(logs.c_str()))
+            server->SetLogDirectory((mFolders.mUserData + u"ServerLog/").c_str());
+        server->SetLogEnabled(HTTPServer::kLogAccess | HTTPServer::kLogReferer | HTTPServer::kLogAgent, false);
+        if (server->Start()) {
+            AppLog("HTTP server: listening on 127.0.0.1:%u", unsigned(ntohs(server->GetPort())));
+            return;
+        }
+    }
+    AppLog("HTTP server: could not start on 127.0.0.1:%u", unsigned(ntohs(server->GetPort())));
+    server->Shutdown();
+    server->Release();
+    mHTTPServer = nullptr;
+    SetHTTPServer(nullptr);
+}
+
+void cAppFramework::ShutdownAppHTTPServer()
+{
+    auto* server = static_cast<AppHTTPServer*>(mHTTPServer);
+    if (!server)
+        return;
+    SetHTTPServer(nullptr);
+    server->Stop();
+    server->Shutdown();
+    server->Release();
+    mHTTPServer = nullptr;
+    AppLog("HTTP server: stopped");
 }
 
 bool cAppFramework::StartCheatManager()
@@ -336,6 +380,7 @@ bool cAppFramework::LoadPlugins(CommandLine&)
 bool cAppFramework::StartServices(CommandLine& commandLine)
 {
     AppLog("framework: service start-up");
+    StartAppHTTPServer();
     mLocaleManager = static_cast<cLocaleManager*>(GetLocaleManager());
     if (!mLocaleManager) {
         mLocaleManager = new cLocaleManager();
@@ -426,6 +471,13 @@ bool cAppFramework::StartGraphics(CommandLine&)
     return true;
 }
 
+bool cAppFramework::OnModeChanging(uint32_t code, Zo::Messaging::IMessageRC*, void* context)
+{
+    if (code == kMsgAppModeChanging && context)
+        static_cast<cAppFramework*>(context)->SetClocks(0.0f, 0.0f);
+    return false;
+}
+
 bool cAppFramework::QuitCommand(const char* arguments, void* context)
 {
     auto* framework = static_cast<cAppFramework*>(context);
@@ -481,14 +533,7 @@ bool cAppFramework::BeginShutdown()
 
 bool cAppFramework::EndShutdown()
 {
-    if (mHTTPServer) {
-        SetHTTPServer(nullptr);
-        mHTTPServer->Stop();
-        mHTTPServer->Shutdown();
-        mHTTPServer->Release();
-        mHTTPServer = nullptr;
-        AppLog("HTTP server: stopped");
-    }
+    ShutdownAppHTTPServer();
     if (mMainWindow) {
         SetMainWindow(nullptr);
         mMainWindow->Destroy();
@@ -520,6 +565,10 @@ bool cAppFramework::EndShutdown()
     }
     StopCheatManager();
     if (mMessageServer) {
+        mMessageServer->RemoveHandler(&cAppFramework::OnModeChanging, kMsgAppModeChanging, Zo::Messaging::kPriorityAny);
+        if (mPublishedMessageServer && Zo::Messaging::GetMessageServer() == mMessageServer)
+            Zo::Messaging::SetMessageServer(nullptr);
+        mPublishedMessageServer = false;
         if (GetMessageManager() == mMessageServer)
             SetMessageManager(nullptr);
         if (mOwnsMessageServer) {
@@ -604,6 +653,9 @@ void cAppFramework::Update(uint32_t ms)
         mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())
         console->Update(seconds * speed, seconds);
+    if (mModeManager)
+        if (auto* mode = dynamic_cast<IGameAppMode*>(mModeManager->GetCurrentMode()))
+            mode->Update(seconds * speed, seconds);
     ++mFrameCounter;
 }
 

@@ -29,6 +29,7 @@ class IJobManager;
 class cJobThread;
 class cLocaleManager;
 namespace Zo::Messaging {
+class IMessageRC;
 class MessageServer;
 }
 
@@ -100,9 +101,16 @@ public:
 
     // The App's "quit" console command: sends the quit message with the decimal argument.
     static bool QuitCommand(const char* arguments, void* context);
+    // kMsgAppModeChanging: both clocks start again at 0.
+    static bool OnModeChanging(uint32_t code, Zo::Messaging::IMessageRC* message, void* context);
 
 protected:
-    void StartHTTPServer();
+    // The embedded HTTP server (asked for with the httpServer switch): created from the
+    // built-in configuration during the core start, started after the plug-ins are loaded
+    // when it has something to serve, stopped and released at the end.
+    void CreateAppHTTPServer();
+    void StartAppHTTPServer();
+    void ShutdownAppHTTPServer();
     // The developer console: the cheat manager, the shell's console over it and, when the
     // program runs at a terminal, the terminal console reading typed lines.
     virtual bool StartCheatManager();
@@ -121,6 +129,7 @@ protected:
     CanvasWindow* mMainWindow = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mOwnsMessageServer = false;
+    bool mPublishedMessageServer = false;
     IJobManager* mJobManager = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;

@@ -9,7 +9,11 @@
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GravityForceComponent.h"
+#include "simulator/components/CameraComponent.h"
+#include "simulator/components/GraphicsControl.h"
+#include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
+#include "simulator/components/SplineCamera.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 #include <cstddef>
@@ -41,16 +45,19 @@ constexpr PoolShape kPools[] = {
     {0x850a1302u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
     {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
-    {0xfbfb36d0u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
+    {OV::cMapCamera::kTypeId, sizeof(OV::cMapCamera), OV::cMapCamera::kCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
     {0, 0, 0, nullptr}, // SpawnTriggerDef
     {kLocomotionDataTypeId, sizeof(cLocomotionData), 1024, "OV_Simulator/cObjectPoolT/cLocomotionData"},
-    {0xe9a24895u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cGraphicsControl"},
-    {0xfd3d2ed9u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cGrassControl"},
-    {0x6cb99fffu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cSplineCamera"},
+    {0, 0, 0, nullptr}, // cGraphicsControl: pool hooks of its own
+    {OV::cGrassControl::kTypeId, sizeof(OV::cGrassControl), OV::cGrassControl::kCapacity,
+     "OV_Simulator/cObjectPoolT/cGrassControl"},
+    {0, 0, 0, nullptr}, // cSplineCamera: pool hooks of its own
     {0, 0, 0, nullptr}, // TeleporterDef
-    {0xfd487097u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cSplineCameraNode"},
+    {OV::cSplineCameraNode::kTypeId, sizeof(OV::cSplineCameraNode), OV::cSplineCameraNode::kCapacity,
+     "OV_Simulator/cObjectPoolT/cSplineCameraNode"},
     {0xd6e2e023u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cEventListener"},
-    {0xbe1dbd05u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cCameraComponent"},
+    {OV::CameraComponent::kTypeId, sizeof(OV::cCameraComponent), OV::CameraComponent::kCapacity,
+     "OV_Simulator/cObjectPoolT/cCameraComponent"},
     {OV::cObjectiveInstanceData::kTypeId, sizeof(OV::cObjectiveInstanceData), OV::cObjectiveInstanceData::kCapacity,
      "OV_Simulator/cObjectPoolT/cObjectiveInstanceData"},
     {OV::cAffixInstanceData::kTypeId, sizeof(OV::cAffixInstanceData), OV::cAffixInstanceData::kCapacity,
@@ -81,6 +88,13 @@ void DestroyPool(cComponentDataStorage& storage)
 }
 
 void NoObjectWork(cGameObject&, const void*) {}
+
+// The per-object hooks of the level-placed components answer whether the object got one.
+template <bool (*Created)(cGameObject&, const void*)>
+void ObjectCreated(cGameObject& object, const void* createData)
+{
+    Created(object, createData);
+}
 void NoObjectRelease(cGameObject&) {}
 
 constexpr uint32_t kClient = kComponentModeClient;
@@ -104,16 +118,24 @@ cComponentRegistration gRegistrations[] = {
     {"cAbilityDataContainer", 0x850a1302u, kServer, nullptr, QM_MEMBER(mAbilityDataContainer), QM_POOL(8), nullptr, nullptr},
     {"cAbilityInstanceData", 0x3c41d3d8u, kServer, nullptr, 0, QM_POOL(9), nullptr, nullptr},
     {"cAgentBlackboard", kAgentBlackboardTypeId, kBoth, nullptr, QM_MEMBER(mAgentBlackboard), QM_POOL(10), nullptr, nullptr},
-    {"cMapCamera", 0xfbfb36d0u, kClient, "mapCamera", QM_MEMBER(mMapCamera), QM_POOL(11), kCreated, kDestroyed},
+    {"cMapCamera", 0xfbfb36d0u, kClient, "mapCamera", QM_MEMBER(mMapCamera), QM_POOL(11),
+     &ObjectCreated<&OV::cMapCamera::OnObjectCreated>, &OV::cMapCamera::OnObjectDestroyed},
     {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, kCreated, nullptr},
     {"cLocomotionData", kLocomotionDataTypeId, kBoth, nullptr, QM_MEMBER(mLocomotionData), QM_POOL(13), nullptr, nullptr},
-    {"cGraphicsControl", 0xe9a24895u, kClient, "graphicsControl", QM_MEMBER(mGraphicsControl), QM_POOL(14), kCreated, kDestroyed},
-    {"cGrassControl", 0xfd3d2ed9u, kClient, "Grass", QM_MEMBER(mGrassControl), QM_POOL(15), kCreated, kDestroyed},
-    {"cSplineCamera", 0x6cb99fffu, kClient, "SplineCamera", QM_MEMBER(mSplineCamera), QM_POOL(16), kCreated, kDestroyed},
+    {"cGraphicsControl", 0xe9a24895u, kClient, "graphicsControl", QM_MEMBER(mGraphicsControl),
+     &OV::cGraphicsControl::CreatePool, &OV::cGraphicsControl::DestroyPool,
+     &ObjectCreated<&OV::cGraphicsControl::OnObjectCreated>, &OV::cGraphicsControl::OnObjectDestroyed},
+    {"cGrassControl", 0xfd3d2ed9u, kClient, "Grass", QM_MEMBER(mGrassControl), QM_POOL(15),
+     &ObjectCreated<&OV::cGrassControl::OnObjectCreated>, &OV::cGrassControl::OnObjectDestroyed},
+    {"cSplineCamera", 0x6cb99fffu, kClient, "SplineCamera", QM_MEMBER(mSplineCamera), &OV::cSplineCamera::CreatePool,
+     &OV::cSplineCamera::DestroyPool, &ObjectCreated<&OV::cSplineCamera::OnObjectCreated>,
+     &OV::cSplineCamera::OnObjectDestroyed},
     {"TeleporterDef", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
-    {"cSplineCameraNode", 0xfd487097u, kClient, "SplineCameraNode", QM_MEMBER(mSplineCameraNode), QM_POOL(18), kCreated, kDestroyed},
+    {"cSplineCameraNode", 0xfd487097u, kClient, "SplineCameraNode", QM_MEMBER(mSplineCameraNode), QM_POOL(18),
+     &ObjectCreated<&OV::cSplineCameraNode::OnObjectCreated>, &OV::cSplineCameraNode::OnObjectDestroyed},
     {"cEventListener", 0xd6e2e023u, kBoth, nullptr, QM_MEMBER(mEventListener), QM_POOL(19), kCreated, kDestroyed},
-    {"cCameraComponent", 0xbe1dbd05u, kClient, "cameraComponent", QM_MEMBER(mCameraComponent), QM_POOL(20), kCreated, kDestroyed},
+    {"cCameraComponent", 0xbe1dbd05u, kClient, "cameraComponent", QM_MEMBER(mCameraComponent), QM_POOL(20),
+     &ObjectCreated<&OV::CameraComponent::OnObjectCreated>, &OV::CameraComponent::OnObjectDestroyed},
     {"cObjectiveInstanceData", 0xb527f334u, kServer, nullptr, 0, QM_POOL(21), nullptr, nullptr},
     {"cAffixInstanceData", 0x1b5c550bu, kBoth, nullptr, 0, QM_POOL(22), nullptr, nullptr},
     {"cObjectiveEvent", 0xddc37c87u, kServer, nullptr, 0, QM_POOL(23), nullptr, nullptr},

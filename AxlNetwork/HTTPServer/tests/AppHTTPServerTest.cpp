@@ -129,8 +129,11 @@ TEST(AppHTTPServerTest, NumbersAddressesAndSwitches)
     std::string type;
     EXPECT_TRUE(server->GetContentType(u"tst", type, false));
     EXPECT_EQ(type, "image/x-test");
-    EXPECT_FALSE(server->GetContentType(u"png", type, false));
-    EXPECT_TRUE(server->GetContentType(u"png", type, true));
+    // Without an added type the MIME table answers, then the default type.
+    EXPECT_TRUE(server->GetContentType(u".PNG", type, false));
+    EXPECT_EQ(type, "image/png");
+    EXPECT_FALSE(server->GetContentType(u"qqq", type, false));
+    EXPECT_TRUE(server->GetContentType(u"qqq", type, true));
     EXPECT_EQ(type, "text/plain");
     EXPECT_EQ(server->GetServerName(), "my host");
     EXPECT_EQ(server->GetTimeout(), 300u); // the core's default stays

@@ -82,13 +82,16 @@ int32_t HTTPServer::AddRef()
 
 int32_t HTTPServer::Release()
 {
-    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // The count left is taken from the decrement itself: once it is made, another holder may
+    // delete the object at any moment.
+    const int32_t left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
     {
         mRefCount.store(1, std::memory_order_relaxed);
         delete this;
         return 0;
     }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 void* HTTPServer::AsInterface(uint32_t id)
@@ -230,6 +233,9 @@ void HTTPServer::AcceptLoop()
         if (connection < 0)
             continue;
         auto* job = new HTTPServerJob(this, connection);
+        // This loop's own reference, until Start has returned: a job whose thread ends at
+        // once drops the list's and the thread's references while Start still runs.
+        job->AddRef();
         job->AddRef(); // the job list's reference
         {
             Zo::Thread::AutoMutex jobs(mJobListLock);
@@ -240,6 +246,7 @@ void HTTPServer::AcceptLoop()
             job->DrainAndClose();
             job->ReleaseObjects();
         }
+        job->Release();
     }
 }
 
@@ -358,6 +365,12 @@ std::u16string HTTPServer::GetLogDirectory()
 {
     Zo::Thread::AutoMutex lock(mLock);
     return mLogDirectory;
+}
+
+std::u16string HTTPServer::GetErrorPageDirectory()
+{
+    Zo::Thread::AutoMutex lock(mLock);
+    return mErrorPageDirectory;
 }
 
 std::u16string HTTPServer::GetDocumentRoot()

@@ -72,6 +72,7 @@ public:
     std::u16string GetServerRoot();
     std::u16string GetDocumentRoot();
     std::u16string GetLogDirectory();
+    std::u16string GetErrorPageDirectory();
 
     void SetLogEnabled(uint32_t mask, bool on);
     uint32_t GetLogEnabled() const { return mLogEnabled; }

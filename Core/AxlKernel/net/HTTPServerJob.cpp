@@ -35,13 +35,16 @@ int32_t HTTPServerJob::AddRef()
 
 int32_t HTTPServerJob::Release()
 {
-    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // The count left is taken from the decrement itself: once it is made, another holder may
+    // delete the object at any moment.
+    const int32_t left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
     {
         mRefCount.store(1, std::memory_order_relaxed);
         delete this;
         return 0;
     }
-    return mRefCount.load(std::memory_order_acquire);
+    return left;
 }
 
 bool HTTPServerJob::Start(Handler handler, void* userData)

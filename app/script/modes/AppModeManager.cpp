@@ -107,6 +107,9 @@ AppModeManager::AppModeManager() = default;
 AppModeManager::~AppModeManager()
 {
     Shutdown();
+    // Modes added to a manager that never started are still held.
+    for (Entry& entry : mModes)
+        entry.mpMode->Release();
 }
 
 int32_t AppModeManager::AddRef()

@@ -14,6 +14,8 @@
 #include "app/script/modes/AppModeManager.h"
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
+#include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
 
@@ -402,7 +404,21 @@ TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
     App app;
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_TRUE(Logged("HTTP server: listening on 127.0.0.1:8088") || Logged("HTTP server: could not start"));
+    // The core start also entered the image codecs.
+    const Pixor::CodecDescriptor* firstCodec = Pixor::GetReaderRegistry();
+    EXPECT_TRUE(firstCodec && firstCodec->mFormatId == Pixor::kFormatGIF);
+    if (Logged("HTTP server: listening on 127.0.0.1:8088")) {
+        auto* server = static_cast<AppHTTPServer*>(gAppServiceTable.mHTTPServer);
+        ASSERT_NE(server, nullptr);
+        const std::u16string root = server->GetDocumentRoot();
+        EXPECT_EQ(root.substr(root.size() - 12), u"Data/Server/");
+        const std::u16string logs = server->GetLogDirectory();
+        EXPECT_EQ(logs.substr(logs.size() - 10), u"ServerLog/");
+        EXPECT_EQ(server->GetLogEnabled(), uint32_t(HTTPServer::kLogError));
+        EXPECT_EQ(server->GetTimeout(), 300u);
+    }
     app.Shutdown();
+    EXPECT_EQ(gAppServiceTable.mHTTPServer, nullptr);
 }
 
 } // namespace

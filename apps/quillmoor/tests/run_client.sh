@@ -26,6 +26,12 @@ wait_started() {
 "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+# Without a game client the Loading mode still hands over to the game mode.
+for _ in $(seq 1 100); do
+  grep -q "the game mode is active" "$work/first.log" && break
+  sleep 0.1
+done
+grep -q "the game mode is active" "$work/first.log" || fail "the game mode was not reached: $(cat "$work/first.log")"
 
 "$exe" "${args[@]}" 2>"$work/second.log"
 code=$?

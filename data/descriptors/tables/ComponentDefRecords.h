@@ -6,6 +6,7 @@
 #include "data/descriptors/tables/DirectorRecords.h"
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/TeleporterRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
 
 namespace OV {
@@ -74,7 +75,7 @@ static_assert(sizeof(TriggerVolumeComponentDef) == 4);
 struct SharedComponentData
 {
     tArenaPointer<AudioTriggerDef> mAudioTrigger;
-    tArenaPointer<void> mTeleporter;
+    tArenaPointer<TeleporterDef> mTeleporter;
     tArenaPointer<EventListenerDef> mEventListenerDef;
     tArenaPointer<SpawnTriggerDef> mSpawnTrigger;
     tArenaPointer<SpawnPointDef> mSpawnPointDef;
@@ -82,7 +83,7 @@ struct SharedComponentData
     tArenaPointer<GameObjectGfxStateTuning> mDefaultGfxState;
     tArenaPointer<CombatantDef> mCombatant;
     tArenaPointer<TriggerVolumeComponentDef> mTriggerComponent;
-    tArenaPointer<void> mSpaceshipSpawnPoint;
+    tArenaPointer<SpaceshipSpawnPointDef> mSpaceshipSpawnPoint;
 };
 static_assert(sizeof(SharedComponentData) == 40);
 

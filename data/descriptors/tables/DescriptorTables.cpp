@@ -29,6 +29,8 @@
 #include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "data/descriptors/tables/LocomotionRecords.h"
+#include "data/descriptors/tables/TeleporterRecords.h"
+#include "data/descriptors/tables/LevelMarkers.h"
 
 namespace OV {
 
@@ -65,6 +67,8 @@ struct cDescriptorTables
         RegisterComponentDefRecordsTypes();
         RegisterGlobalDefinitionsTypes();
         RegisterLocomotionRecordsTypes();
+        RegisterTeleporterRecordsTypes();
+        RegisterLevelMarkersTypes();
     }
 };
 

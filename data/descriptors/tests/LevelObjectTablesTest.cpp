@@ -20,7 +20,7 @@ TEST(LevelObjectTables, LayoutHashes)
     } cases[] = {
         {"TriggerVolumeDef", 0x18c7a20fu},   {"LevelConfig", 0x1a7676cau},     {"SectionConfig", 0x13466b04u},
         {"DirectorTuning", 0x06ad02ffu},     {"NPCAffix", 0xf7557dfcu},        {"EliteNPCGlobals", 0xb235278du},
-        {"CrystalTuning", 0x7f002168u},      {"SharedComponentData", 0xb0770fa3u}, {"GravityForce", 0xdc387797u},
+        {"CrystalTuning", 0x7f002168u},      {"SharedComponentData", 0x3e0add23u}, {"GravityForce", 0xdc387797u},
         {"cDoorDef", 0x0734769eu},           {"EventListenerDef", 0xfd01e839u},
         {"cNewGfxState", 0x97d185a0u},
         {"cPressureSwitchDef", 0xd96f909au},

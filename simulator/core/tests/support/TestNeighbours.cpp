@@ -58,6 +58,8 @@ private:
 void cTestGameWorld::LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh)
 {
     mLog.push_back("load " + LevelName(level) + " " + Hex(seedLow) + " " + Hex(seedHigh));
+    if (mPlaceMarkers)
+        mPlaceMarkers(level, seedLow, seedHigh);
 }
 
 uint32_t cTestGameWorld::GetObjectsInRadius(const float centre[3], float radius, uint32_t* out, uint32_t maxCount,

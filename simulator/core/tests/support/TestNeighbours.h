@@ -11,6 +11,7 @@
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,8 @@ public:
 
     Gameplay::IObjectManager* mObjects = nullptr;
     std::unordered_map<uint32_t, const void*> mMarkers;
+    // When set, places the level's markers (after the load is logged).
+    std::function<void(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh)> mPlaceMarkers;
     std::vector<std::string> mLog;
 };
 

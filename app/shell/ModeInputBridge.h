@@ -1,0 +1,28 @@
+#pragma once
+// cModeInputBridge: hands the main window's input events (kCanvasMsgInput) to the current
+// application mode when that is a game mode: key presses and releases, mouse buttons, the
+// wheel and pointer moves. Character input is no mode operation; the UI layers take it.
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+class AppModeManager;
+class IGameAppMode;
+struct CanvasInputEvent;
+
+class cModeInputBridge final : public Zo::Messaging::IHandler
+{
+public:
+    explicit cModeInputBridge(AppModeManager* modes) : mpModes(modes) {}
+    ~cModeInputBridge() override;
+
+    // Registers for the window's input events on the server; Detach undoes it.
+    void Attach(Zo::Messaging::MessageServer* server);
+    void Detach();
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    // One event to one mode: whether the mode handled it (false for kinds it has no operation for).
+    static bool Dispatch(IGameAppMode& mode, const CanvasInputEvent& event);
+
+private:
+    AppModeManager* mpModes;
+    Zo::Messaging::MessageServer* mpServer = nullptr;
+};

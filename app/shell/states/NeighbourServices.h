@@ -1,0 +1,35 @@
+#pragma once
+// The table through which the front end finds the subsystems built after it. Each subsystem
+// publishes its object here when it starts and clears its slot before it shuts down; a slot
+// that is empty means the neighbour is absent, and the front end skips what it would have
+// asked of it (logging that once where a user would miss it). Borrowed pointers, main
+// thread only.
+
+class IGameClient;
+class IGameModule;
+class IOrvelOnline;
+class IGameUI;
+class IGameGraphics;
+class IScriptUIInputHook;
+class INavigation;
+class IMovieManager;
+class IWebServices;
+namespace nOrvelNet {
+class IOnlinePlatform;
+}
+
+struct cNeighbourServices
+{
+    IGameClient* mGameClient = nullptr;
+    IGameModule* mGameModule = nullptr;
+    IOrvelOnline* mOnline = nullptr;
+    nOrvelNet::IOnlinePlatform* mOnlinePlatform = nullptr;
+    IGameUI* mGameUI = nullptr;
+    IGameGraphics* mGameGraphics = nullptr;
+    IScriptUIInputHook* mScriptUIInput = nullptr;
+    INavigation* mNavigation = nullptr;
+    IMovieManager* mMovieManager = nullptr;
+    IWebServices* mWebServices = nullptr;
+};
+
+inline cNeighbourServices gNeighbourServices;

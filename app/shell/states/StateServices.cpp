@@ -1,0 +1,141 @@
+#include "app/shell/states/StateServices.h"
+
+#include "app/shell/states/LevelState.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "client/IGameClient.h"
+#include "graphics/objects/IGameGraphics.h"
+#include "src/Message.h"
+#include "src/MessageReadContext.h"
+#include "src/online/IOnlinePlatform.h"
+#include "src/online/IOrvelOnline.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+namespace {
+
+constexpr float kLevelExitFadeSeconds = 1.0f;
+
+cStateMachine* CurrentMachine()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetStateMachine() : nullptr;
+}
+
+} // namespace
+
+void cStateMessageCallback::HandleTransportMessage(nOrvelNet::cMessage* message)
+{
+    if (!message || !mHandler)
+        return;
+    message->AddRef();
+    mHandler(mpTarget, message);
+    message->Release();
+}
+
+bool DispatchSubMessage(cState* target, nOrvelNet::cMessage& message, const cSubMessageEntry* table, uint32_t count)
+{
+    nOrvelNet::cMessageReadContext context;
+    uint8_t id = 0;
+    if (message.Read(&id, 1, context) != 1)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const cSubMessageEntry& entry = table[i];
+        if (entry.mId != id)
+            continue;
+        if (message.GetRemaining(context) < entry.mFieldBytes || !entry.mHandler)
+            return false;
+        entry.mHandler(target, message, context);
+        return true;
+    }
+    return false;
+}
+
+bool RegisterStateCallback(uint32_t family, nOrvelNet::cTransportMessageCallback* callback)
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    uint8_t transportId = 0;
+    if (!online || !callback || !online->GetTransportId(family, transportId))
+        return false;
+    return online->RegisterMessageHandler(transportId, callback);
+}
+
+bool UnregisterStateCallback(uint32_t family)
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    uint8_t transportId = 0;
+    if (!online || !online->GetTransportId(family, transportId))
+        return false;
+    return online->UnregisterMessageHandler(transportId);
+}
+
+bool IsGameServerConnected()
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    return online && online->HasTransportDispatcher() && online->IsConnectedToGameServer();
+}
+
+bool SendPlayerMessage(uint32_t family, uint8_t subMessageId, bool evenWhenDisconnected)
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    if (!online || (!evenWhenDisconnected && !IsGameServerConnected()))
+        return false;
+    nOrvelNet::cMessage* message = online->CreateMessage(family, 2);
+    if (!message)
+        return false;
+    const uint8_t bytes[2] = {subMessageId, online->GetLocalPlayerIndex()};
+    message->Write(bytes, sizeof bytes);
+    const bool sent = online->Send(message, kSendPriorityMedium, kSendReliableOrdered, 0);
+    message->Release();
+    return sent;
+}
+
+void RequestLevelExit(int32_t stateId, bool leaveGame)
+{
+    cStateMachine* machine = CurrentMachine();
+    if (!machine)
+        return;
+    const int32_t current = machine->GetCurrentId();
+    if (current == kStateInLevel || current == kStateObserver || current == kStateCinematic)
+    {
+        if (auto* level = dynamic_cast<cLevelState*>(machine->GetState(current)))
+        {
+            level->SetPendingExit(stateId, leaveGame);
+            if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+                graphics->StartScreenFade(IGameGraphics::kFadeOut, kLevelExitFadeSeconds);
+            return;
+        }
+    }
+    if (leaveGame)
+        LeaveGameToState(stateId);
+    else
+        machine->SetNextState(stateId);
+}
+
+void LeaveGameToState(int32_t stateId)
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    if (client && client->GetOnlineGamePhase() == kGamePhaseLeaving)
+        return;
+    if (nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform)
+    {
+        platform->AddRef();
+        platform->LeaveGame(stateId);
+        platform->Release();
+    }
+    if (client)
+        client->SetOnlineGamePhase(kGamePhaseLeaving);
+}
+
+void CloseGameServerSession()
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    if (online && online->HasTransportDispatcher())
+        online->CloseClientSession();
+}
+
+uint32_t MixModeId(const char* name)
+{
+    return Zo::StdC::FNV1HashString8(name, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The Flash UI side as fakes: a Flash UI that records its input and its invokes by name and
+// calls registered callbacks by name, the game UI manager that holds it and records text
+// alerts, a trigger-set pool with scripted keys, and a script UI input hook that takes the
+// keys it is told to.
+
+#include "app/shell/states/tests/support/CallLog.h"
+#include "client/ITriggerSets.h"
+#include "graphics/renderers/IScriptUIInputHook.h"
+#include "ui/flash/IGameUI.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// "<who>.<kind> <code>" for input events.
+std::string DescribeInput(const char* who, const cInputEvent& event);
+
+class cFakeFlashUI final : public IFlashUI
+{
+public:
+    explicit cFakeFlashUI(cCallLog& log) : mLog(log) {}
+    bool OnInput(const cInputEvent& event) override;
+    bool RegisterCallback(void* target, const char* fullName, FlashCallback fn) override;
+    bool UnregisterCallback(const char* fullName) override;
+    bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) override;
+
+    // Calls the callback registered under the name; false when there is none.
+    bool CallCallback(const std::string& fullName, const std::vector<std::u16string>& arguments);
+
+    std::vector<std::pair<std::string, std::vector<std::u16string>>> mInvokes;
+    bool mHandles = false;
+
+private:
+    cCallLog& mLog;
+    std::map<std::string, std::pair<void*, FlashCallback>> mCallbacks;
+};
+
+class cFakeTriggerSets final : public ITriggerSets
+{
+public:
+    explicit cFakeTriggerSets(cCallLog& log) : mLog(log) {}
+    bool OnInput(const cInputEvent& event) override
+    {
+        mLog.Add(DescribeInput("triggers", event));
+        return mHandles;
+    }
+    bool KeyWentDown(uint32_t key) override { return mKeysDown.count(key) != 0; }
+    void Update() override { mLog.Add("triggers.update"); }
+
+    std::set<uint32_t> mKeysDown;
+    bool mHandles = false;
+
+private:
+    cCallLog& mLog;
+};
+
+class cFakeScriptUIInput final : public IScriptUIInputHook
+{
+public:
+    explicit cFakeScriptUIInput(cCallLog& log) : mLog(log) {}
+    bool OnInput(const cInputEvent& event) override
+    {
+        mLog.Add(DescribeInput("scriptui", event));
+        return mHandledKeys.count(event.mCode) != 0;
+    }
+
+    std::set<uint32_t> mHandledKeys;
+
+private:
+    cCallLog& mLog;
+};
+
+class cFakeGameUI final : public IGameUI
+{
+public:
+    explicit cFakeGameUI(cCallLog& log) : mLog(log), mFlash(log), mTriggers(log) {}
+    void Update() override { mLog.Add("ui.update"); }
+    IFlashUI* GetFlashUI() override { return &mFlash; }
+    ITriggerSets* GetTriggerSets() override { return &mTriggers; }
+    void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
+
+    cFakeFlashUI& Flash() { return mFlash; }
+    cFakeTriggerSets& Triggers() { return mTriggers; }
+    std::vector<std::pair<std::u16string, int32_t>> mAlerts;
+
+private:
+    cCallLog& mLog;
+    cFakeFlashUI mFlash;
+    cFakeTriggerSets mTriggers;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// A game client that records what the front end asks of it, with a scripted local index, game
+// phase, state machine and camera controller.
+
+#include "app/shell/states/tests/support/CallLog.h"
+#include "client/IGameCameraController.h"
+#include "client/IGameClient.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class cFakeCameraController final : public IGameCameraController
+{
+public:
+    explicit cFakeCameraController(cCallLog& log) : mLog(log) {}
+    void SetCameraMode(int32_t mode) override { mLog.Add("camera.mode " + std::to_string(mode)); }
+    void Advance(uint64_t milliseconds) override { mLog.Add("camera.advance " + std::to_string(milliseconds)); }
+
+private:
+    cCallLog& mLog;
+};
+
+class cFakeGameClient final : public IGameClient
+{
+public:
+    explicit cFakeGameClient(cCallLog& log) : mLog(log) {}
+
+    cStateMachine* GetStateMachine() override { return mpMachine; }
+    void SetConnectionWatchMode(int32_t mode) override { mWatchModes.push_back(mode); }
+    void ResetConnectionWatch() override { mLog.Add("client.resetWatch"); }
+    void CheckOnlineConnection() override { ++mConnectionChecks; }
+    bool ActivateMixMode(uint32_t id) override
+    {
+        mLog.Add("client.mixOn " + Hex(id));
+        return true;
+    }
+    void DeactivateMixMode(uint32_t id, uint32_t flag) override
+    {
+        mLog.Add("client.mixOff " + Hex(id) + " " + std::to_string(flag));
+    }
+    int32_t GetOnlineGamePhase() override { return mPhase; }
+    void SetOnlineGamePhase(int32_t phase) override
+    {
+        mPhase = phase;
+        mLog.Add("client.phase " + std::to_string(phase));
+    }
+    void MarkPlayerActivity() override { mLog.Add("client.activity"); }
+    void RestartIdleStopwatch() override { mLog.Add("client.idle"); }
+    void UpdateClientFeedback(float seconds) override { mLog.Add("client.feedback " + std::to_string(int(seconds * 1000.0f))); }
+    int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t allowance, uint32_t cooldown) override
+    {
+        mLog.Add("client.cue " + Hex(eventId) + " " + std::to_string(allowance) + " " + std::to_string(cooldown));
+        return 0;
+    }
+    uint8_t GetLocalTeamIndex() override { return mLocalIndex; }
+    void LateUpdate() override { mLog.Add("client.late"); }
+    bool HandOnRecord(uint32_t a, uint32_t b, uint32_t c) override
+    {
+        mLog.Add("client.record " + Hex(a) + " " + Hex(b) + " " + Hex(c));
+        return true;
+    }
+    IGameCameraController* GetGameCameraController() override { return mpCamera; }
+
+    static std::string Hex(uint32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", value);
+        return text;
+    }
+
+    cStateMachine* mpMachine = nullptr;
+    IGameCameraController* mpCamera = nullptr;
+    int32_t mPhase = kGamePhaseNone;
+    uint8_t mLocalIndex = 0;
+    std::vector<int32_t> mWatchModes;
+    int mConnectionChecks = 0;
+
+private:
+    cCallLog& mLog;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The game graphics as a recorder of fades, events and frame steps. A fade finishes when its
+// time has passed on the clock seam.
+
+#include "app/shell/states/tests/support/CallLog.h"
+#include "graphics/objects/IGameGraphics.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <cstdio>
+#include <string>
+
+class cFakeGameGraphics final : public IGameGraphics
+{
+public:
+    explicit cFakeGameGraphics(cCallLog& log) : mLog(log) {}
+    void Deactivate() override { mLog.Add("graphics.deactivate"); }
+    void SendEvent(uint32_t id) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "graphics.event %08x", id);
+        mLog.Add(text);
+    }
+    void PreFrame() override { mLog.Add("graphics.preframe"); }
+    void FrameStep(int32_t step) override { mLog.Add("graphics.frame " + std::to_string(step)); }
+    void StartScreenFade(int32_t mode, float seconds) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "graphics.fade %d %.1f", mode, double(seconds));
+        mLog.Add(text);
+        mFadeStartMs = Zo::Time::GetTickCount();
+        mFadeMs = uint32_t(seconds * 1000.0f);
+    }
+    bool IsFadeFinished() override { return Zo::Time::GetTickCount() - mFadeStartMs >= mFadeMs; }
+
+private:
+    cCallLog& mLog;
+    uint32_t mFadeStartMs = 0;
+    uint32_t mFadeMs = 0;
+};

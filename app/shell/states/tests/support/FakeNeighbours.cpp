@@ -1,0 +1,97 @@
+#include "app/shell/states/tests/support/FakeNeighbours.h"
+
+#include "app/shell/states/tests/support/FakeLua.h"
+
+std::string DescribeInput(const char* who, const cInputEvent& event)
+{
+    static const char* const kKinds[] = {"notify", "keydown", "keyup", "mousedown", "mouseup", "mousemove", "wheel"};
+    return std::string(who) + "." + kKinds[event.mKind] + " " + std::to_string(event.mCode);
+}
+
+bool cFakeFlashUI::OnInput(const cInputEvent& event)
+{
+    mLog.Add(DescribeInput("flash", event));
+    return mHandles;
+}
+
+bool cFakeFlashUI::RegisterCallback(void* target, const char* fullName, FlashCallback fn)
+{
+    return mCallbacks.emplace(fullName, std::make_pair(target, fn)).second;
+}
+
+bool cFakeFlashUI::UnregisterCallback(const char* fullName)
+{
+    return mCallbacks.erase(fullName) == 1;
+}
+
+bool cFakeFlashUI::Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments)
+{
+    mInvokes.push_back({std::string(movie) + "." + method, arguments});
+    mLog.Add("flash.invoke " + std::string(movie) + "." + method);
+    return true;
+}
+
+bool cFakeFlashUI::CallCallback(const std::string& fullName, const std::vector<std::u16string>& arguments)
+{
+    auto found = mCallbacks.find(fullName);
+    if (found == mCallbacks.end())
+        return false;
+    found->second.second(found->second.first, arguments);
+    return true;
+}
+
+int32_t cFakeLuaThread::Resume()
+{
+    mLog.Add("lua.resume " + std::to_string(mHandle));
+    if (mResults.empty())
+        return kYielded;
+    const int32_t result = mResults.front();
+    mResults.pop_front();
+    return result;
+}
+
+void cFakeLuaThread::Release()
+{
+    mReleased = true;
+    mLog.Add("lua.release " + std::to_string(mHandle));
+}
+
+ILuaThread* cFakeLuaSystem::CreateThread(int32_t kind)
+{
+    mLastKind = kind;
+    const uint32_t handle = mNextHandle++;
+    mThreads[handle] = std::make_unique<cFakeLuaThread>(mLog, handle);
+    return mThreads[handle].get();
+}
+
+ILuaThread* cFakeLuaSystem::FindThread(uint32_t handle)
+{
+    cFakeLuaThread* thread = Thread(handle);
+    return thread && !thread->mReleased ? thread : nullptr;
+}
+
+cFakeLuaThread* cFakeLuaSystem::Thread(uint32_t handle)
+{
+    auto found = mThreads.find(handle);
+    return found == mThreads.end() ? nullptr : found->second.get();
+}
+
+cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
+{
+    mClient.mpCamera = &mCamera;
+    gNeighbourServices.mGameClient = &mClient;
+    gNeighbourServices.mGameModule = &mModule;
+    gNeighbourServices.mOnline = &mTransport;
+    gNeighbourServices.mOnlinePlatform = &mPlatform;
+    gNeighbourServices.mGameUI = &mUI;
+    gNeighbourServices.mGameGraphics = &mGraphics;
+    gNeighbourServices.mScriptUIInput = &mScriptUI;
+    gNeighbourServices.mNavigation = &mNavigation;
+    gNeighbourServices.mMovieManager = &mMovies;
+    gNeighbourServices.mWebServices = &mWeb;
+}
+
+cFakeNeighbours::~cFakeNeighbours()
+{
+    gNeighbourServices = mSaved;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Every fake neighbour of the front end, sharing one call log, published in the neighbour
+// table for the lifetime of the object (the table is restored afterwards). The game module,
+// navigation and web services record their calls too.
+
+#include "ai/INavigation.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/CallLog.h"
+#include "app/shell/states/tests/support/FakeFlashUI.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
+#include "app/shell/states/tests/support/FakeGraphics.h"
+#include "app/shell/states/tests/support/FakeMovieManager.h"
+#include "app/shell/states/tests/support/FakeTransport.h"
+#include "src/online/IGameModule.h"
+#include "web/IWebServices.h"
+
+#include <string>
+#include <vector>
+
+class cFakeGameModule final : public IGameModule
+{
+public:
+    explicit cFakeGameModule(cCallLog& log) : mLog(log) {}
+    void Start() override { mLog.Add("module.start"); }
+    void Teardown() override { mLog.Add("module.teardown"); }
+
+private:
+    cCallLog& mLog;
+};
+
+class cFakeNavigation final : public INavigation
+{
+public:
+    explicit cFakeNavigation(cCallLog& log) : mLog(log) {}
+    void UpdateNavigation(float seconds) override { mLog.Add("nav.update " + std::to_string(int(seconds * 1000.0f))); }
+
+private:
+    cCallLog& mLog;
+};
+
+// The web services with a telemetry recorder.
+class cFakeWebServices final : public IWebServices, public ITelemetry
+{
+public:
+    ITelemetry* GetTelemetry() override { return this; }
+    void LogEvent(const char* name) override { mEvents.push_back(name); }
+    void LogEventWithData(const char* name, const char* data) override
+    {
+        if (data)
+            mEvents.push_back(std::string(name) + " " + data);
+    }
+
+    std::vector<std::string> mEvents;
+};
+
+class cFakeNeighbours
+{
+public:
+    cFakeNeighbours();
+    ~cFakeNeighbours();
+    cFakeNeighbours(const cFakeNeighbours&) = delete;
+    cFakeNeighbours& operator=(const cFakeNeighbours&) = delete;
+
+    cCallLog mLog;
+    cFakeGameClient mClient{mLog};
+    cFakeCameraController mCamera{mLog};
+    cFakeTransport mTransport{mLog};
+    cFakeOnlinePlatform mPlatform{mLog};
+    cFakeGameUI mUI{mLog};
+    cFakeScriptUIInput mScriptUI{mLog};
+    cFakeGameGraphics mGraphics{mLog};
+    cFakeMovieManager mMovies{mLog};
+    cFakeGameModule mModule{mLog};
+    cFakeNavigation mNavigation{mLog};
+    cFakeWebServices mWeb;
+
+private:
+    cNeighbourServices mSaved;
+};

@@ -1,0 +1,1 @@
+qm_add_bench(level_components ${CMAKE_CURRENT_SOURCE_DIR}/LevelComponentsBench.cpp SimComponents)

@@ -1,0 +1,18 @@
+#pragma once
+// The game camera controller (camera 0x6DE3415): its mode word and its per-frame advance.
+
+#include <cstdint>
+
+inline constexpr uint32_t kGameCameraControllerId = 0x6DE3415;
+inline constexpr uint32_t kGameCameraControllerFactoryId = 0x6FC9F95;
+
+class IGameCameraController
+{
+public:
+    virtual void SetCameraMode(int32_t mode) = 0;
+    // Advances by the milliseconds.
+    virtual void Advance(uint64_t milliseconds) = 0;
+
+protected:
+    ~IGameCameraController() = default;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// What the front end needs of the game client: its state machine, the online-connection
+// watch, the audio mix modes, the online game phase, idle tracking, the client feedback, the
+// local player's gameplay index and the per-frame steps the game mode drives. The game client
+// publishes itself in the neighbour table; while it is absent the front end skips these.
+
+#include <cstdint>
+
+class cStateMachine;
+class ITriggerSets;
+class IGameCameraController;
+class ILuaSystem;
+
+// The online game phase.
+enum : int32_t
+{
+    kGamePhaseNone = 0,
+    kGamePhaseMatchmaking = 1,
+    kGamePhaseJoining = 2,
+    kGamePhaseInGame = 3,
+    kGamePhaseLeaving = 4,
+};
+
+class IGameClient
+{
+public:
+    // The game client's state machine; null before it made one.
+    virtual cStateMachine* GetStateMachine() = 0;
+    // 0 none, 1 back to sign-in on loss, 2 reconnect with back-off; clears the loss mark.
+    virtual void SetConnectionWatchMode(int32_t mode) = 0;
+    // Mode 0 and the back-off state cleared (the game mode's initialisation).
+    virtual void ResetConnectionWatch() = 0;
+    // The check every state's PostUpdate runs.
+    virtual void CheckOnlineConnection() = 0;
+    // The FNV-1 id of the lower-cased mix-mode name; false for an unknown mode.
+    virtual bool ActivateMixMode(uint32_t id) = 0;
+    virtual void DeactivateMixMode(uint32_t id, uint32_t flag) = 0;
+    virtual int32_t GetOnlineGamePhase() = 0;
+    virtual void SetOnlineGamePhase(int32_t phase) = 0;
+    // Idle tracking of the telemetry, and the idle stopwatch restarted with its App property.
+    virtual void MarkPlayerActivity() = 0;
+    virtual void RestartIdleStopwatch() = 0;
+    // The client feedback advanced by the frame time.
+    virtual void UpdateClientFeedback(float seconds) = 0;
+    // Answers 1 queued, 2 dropped, 3 cooling down, 4 no feedback, 0 played.
+    virtual int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t queueAllowance, uint32_t cooldown) = 0;
+    // The local player's gameplay index (the replay override when one is set).
+    virtual uint8_t GetLocalTeamIndex() = 0;
+    // The game client's late per-frame update.
+    virtual void LateUpdate() = 0;
+    // Looks the record of a three-word key up and, when found, hands it on; false when none.
+    virtual bool HandOnRecord(uint32_t word0, uint32_t word1, uint32_t word2) = 0;
+    // The game camera controller (camera 0x6DE3415), or null.
+    virtual IGameCameraController* GetGameCameraController() = 0;
+
+protected:
+    ~IGameClient() = default;
+};

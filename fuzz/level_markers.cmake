@@ -1,0 +1,1 @@
+qm_add_fuzz(level_markers ${PROJECT_SOURCE_DIR}/fuzz/LevelMarkersFuzz.cpp SimComponents)

@@ -1,0 +1,22 @@
+#pragma once
+// Game-server message ids of the families the front-end states read and send.
+
+#include <cstdint>
+
+enum : uint32_t
+{
+    kGmsReconnectPlayer = 2,
+    kGmsChainPlayerMsgs = 40,
+    kGmsChainVoteGMSMsgs = 41,
+    kGmsChainCashOutGMSMsgs = 43,
+    kGmsChainGameGMSMsgs = 44,
+    kGmsQuickGameGMSMsgs = 46,
+    kGmsArenaPlayerMsgs = 50,
+    kGmsArenaLobbyGMSMsgs = 51,
+    kGmsArenaGameGMSMsgs = 52,
+    kGmsArenaResultsGMSMsgs = 53,
+    kGmsJuggernautGameGMSMsgs = 60,
+    kGmsKillRaceGameGMSMsgs = 70,
+    kGmsTutorialGameGMSMsgs = 72,
+    kGmsCinematicGMSMsgs = 73,
+};

@@ -1,0 +1,42 @@
+#pragma once
+// What the front end needs of the game UI manager and its Flash UI: the per-frame update,
+// the Flash UI as an input consumer with its callbacks and invokes by name, the trigger-set
+// pool, and HUD text alerts. Published in the neighbour table once the Flash UI exists.
+
+#include "app/shell/GameAppMode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ITriggerSets;
+
+// A callback of a Flash movie: (target, the arguments as texts).
+using FlashCallback = void (*)(void* target, const std::vector<std::u16string>& arguments);
+
+class IFlashUI : public IInputConsumer
+{
+public:
+    // Registers fn under the full name ("Screen.OnSomething"); false when taken.
+    virtual bool RegisterCallback(void* target, const char* fullName, FlashCallback fn) = 0;
+    virtual bool UnregisterCallback(const char* fullName) = 0;
+    // Calls a function on the root of the movie by name; false when it could not be called.
+    virtual bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) = 0;
+
+protected:
+    ~IFlashUI() = default;
+};
+
+class IGameUI
+{
+public:
+    virtual void Update() = 0;
+    // Null before it exists.
+    virtual IFlashUI* GetFlashUI() = 0;
+    virtual ITriggerSets* GetTriggerSets() = 0;
+    // A HUD text alert of the kind.
+    virtual void DisplayTextAlert(const std::u16string& text, int32_t kind) = 0;
+
+protected:
+    ~IGameUI() = default;
+};
