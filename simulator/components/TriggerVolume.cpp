@@ -201,7 +201,8 @@ void CallLua(cGameSimulator& simulator, const cTriggerVolume& volume, uint32_t r
         return;
     if (volume.mLuaThread != 0 && !script->ThreadExists(volume.mLuaThread))
         return;
-    script->CallFunction(volume.mLuaThread, reference, volume.mHandle, object.mHandle);
+    const uint32_t handles[2] = {volume.mHandle, object.mHandle};
+    script->CallFunction(volume.mLuaThread, reference, handles, 2);
 }
 
 // The handler, event and script call of one reaction. The volume is found again after each

@@ -204,6 +204,7 @@ public:
     void AddEventListener(void* listener, const uint32_t* eventIds, uint32_t count, EventListenerHandlerFn handler);
     void RemoveEventListener(void* listener, const uint32_t* eventIds, uint32_t count);
     void DispatchEvent(uint32_t eventId, uint32_t argA, uint32_t argB);
+    bool IsListenerRegistered(uint32_t eventId, const void* listener, uint32_t entry) const;
 
     // The trigger-volume hooks every simulator made afterwards runs (none by default).
     static void SetTriggerVolumeHooks(const cTriggerVolumeHooks* hooks);

@@ -28,8 +28,8 @@ public:
     // The handle of the system's first script thread at this moment; 0 for none.
     virtual uint32_t GetFirstThread() const = 0;
     virtual bool ThreadExists(uint32_t thread) const = 0;
-    // Calls the referenced function with two handles, in the thread (0: the main state),
-    // expecting one boolean result; false when the call failed.
-    virtual bool CallFunction(uint32_t thread, uint32_t reference, uint32_t a, uint32_t b) = 0;
+    // Calls the referenced function, in the thread (0: the main state), with the handles as
+    // light userdata arguments, expecting one boolean result; false when the call failed.
+    virtual bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) = 0;
     virtual void ReleaseReference(uint32_t thread, uint32_t reference) = 0;
 };

@@ -324,9 +324,12 @@ bool cRecordingScriptSystem::ThreadExists(uint32_t thread) const
     return false;
 }
 
-bool cRecordingScriptSystem::CallFunction(uint32_t thread, uint32_t reference, uint32_t a, uint32_t b)
+bool cRecordingScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count)
 {
-    mLog.push_back("call " + std::to_string(thread) + " " + std::to_string(reference) + " " + Hex(a) + " " + Hex(b));
+    std::string line = "call " + std::to_string(thread) + " " + std::to_string(reference);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Hex(handles[i]);
+    mLog.push_back(line);
     return true;
 }
 

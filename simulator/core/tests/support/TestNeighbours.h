@@ -99,11 +99,11 @@ public:
     void RunScheduler() override { mLog.push_back("RunScheduler"); }
 
     // Functions are the paths in mFunctions; threads those in mThreads. Calls and releases log
-    // "call <thread> <reference> <a> <b>" and "release <thread> <reference>".
+    // "call <thread> <reference> <handles>..." and "release <thread> <reference>".
     uint32_t ReferenceFunction(const char* path) override;
     uint32_t GetFirstThread() const override { return mFirstThread; }
     bool ThreadExists(uint32_t thread) const override;
-    bool CallFunction(uint32_t thread, uint32_t reference, uint32_t a, uint32_t b) override;
+    bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override;
     void ReleaseReference(uint32_t thread, uint32_t reference) override;
 
     std::map<std::string, uint32_t> mFunctions;
