@@ -12,6 +12,7 @@
 #include "simulator/components/CameraComponent.h"
 #include "simulator/components/EventListener.h"
 #include "simulator/components/GraphicsControl.h"
+#include "simulator/components/Teleporter.h"
 #include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/SplineCamera.h"
@@ -131,7 +132,8 @@ cComponentRegistration gRegistrations[] = {
     {"cSplineCamera", 0x6cb99fffu, kClient, "SplineCamera", QM_MEMBER(mSplineCamera), &OV::cSplineCamera::CreatePool,
      &OV::cSplineCamera::DestroyPool, &ObjectCreated<&OV::cSplineCamera::OnObjectCreated>,
      &OV::cSplineCamera::OnObjectDestroyed},
-    {"TeleporterDef", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
+    {"TeleporterDef", 0, kBoth, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnTeleporterCreated>,
+     &OnTeleporterDestroyed},
     {"cSplineCameraNode", 0xfd487097u, kClient, "SplineCameraNode", QM_MEMBER(mSplineCameraNode), QM_POOL(18),
      &ObjectCreated<&OV::cSplineCameraNode::OnObjectCreated>, &OV::cSplineCameraNode::OnObjectDestroyed},
     {"cEventListener", 0xd6e2e023u, kBoth, nullptr, QM_MEMBER(mEventListener), QM_POOL(19),
