@@ -12,8 +12,8 @@ public:
 
     // kGmsSetObjectGfxState: an object's new graphics state and its start time.
     virtual void SendObjectGfxState(uint32_t objectHandle, uint32_t state, uint64_t startTimeMs) = 0;
-    // A message of the given id with its payload bytes.
-    virtual void SendMessage(uint32_t messageId, const uint8_t* payload, size_t size) = 0;
+    // A message of the given id with its payload bytes to one player.
+    virtual void SendToPlayer(uint8_t playerIndex, uint32_t messageId, const uint8_t* payload, size_t size) = 0;
 };
 
 IGameMessageSender* GetGameMessageSender();

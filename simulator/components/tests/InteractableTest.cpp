@@ -43,7 +43,7 @@ public:
     {
         mLog.push_back("gfx " + SimTest::Hex(handle) + " " + SimTest::Hex(state) + " " + std::to_string(startTimeMs));
     }
-    void SendMessage(uint32_t id, const uint8_t*, size_t size) override
+    void SendToPlayer(uint8_t, uint32_t id, const uint8_t*, size_t size) override
     {
         mLog.push_back("message " + SimTest::Hex(id) + " " + std::to_string(size));
     }
