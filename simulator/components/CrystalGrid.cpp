@@ -217,33 +217,26 @@ void BuildCrystalDragResult(bool success, uint32_t source, uint32_t destination,
     PutU32(out + 25, destination);
 }
 
-void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
+bool ReadCrystalDragRequest(const uint8_t* record, size_t size, cCrystalDragRequest& out)
 {
-    if (!record || size < kCrystalDragRecordSize) {
-        SendDragResult(player, false, 0, 0);
-        return;
+    if (!record || size < kCrystalDragRecordSize)
+        return false;
+    out.mSource = GetU32(record);
+    out.mAction = GetU32(record + 4);
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t bits = GetU32(record + 8 + 4 * i);
+        std::memcpy(&out.mPoint[i], &bits, sizeof bits);
     }
-    const uint32_t source = GetU32(record);
-    const uint32_t action = GetU32(record + 4);
-    const uint32_t destination = GetU32(record + 20);
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    const bool hasCreature = simulator && simulator->FindObject(player.mCurrentCreatureId);
-    if (!hasCreature || !HasCrystal(player, source)) {
-        SendDragResult(player, false, source, 0);
-        return;
-    }
-    if (action != kMoveToSlot) {
-        // Dropping needs the crystal spawned into the level, which the server's loot rules do:
-        // refuse rather than lose the crystal.
-        SendDragResult(player, false, action == kDropAtCreature || action == kDropTowardPoint ? source : 0, 0);
-        return;
-    }
-    if (destination >= kCrystalSlotCount) {
-        SendDragResult(player, false, source, 0);
-        return;
-    }
+    out.mDestination = GetU32(record + 20);
+    return true;
+}
+
+eCrystalMove MoveCrystal(cSimPlayer& player, uint32_t source, uint32_t destination)
+{
+    if (!HasCrystal(player, source) || destination >= kCrystalSlotCount)
+        return eCrystalMove::kRefused;
     if (!IsCrystalSlotUnlocked(destination, player))
-        return;
+        return eCrystalMove::kLocked;
     OV::tarnCrystal* crystals = Crystals(player);
     OV::tarnCrystal& from = crystals[source];
     OV::tarnCrystal& to = crystals[destination];
@@ -253,6 +246,39 @@ void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
     to.mTarnCrystal_level = from.mTarnCrystal_level;
     from.mTarnCrystal_crystalNoun = noun; // null when the destination was empty
     from.mTarnCrystal_level = noun.IsNull() ? 0 : level;
-    SendDragResult(player, true, source, destination);
-    RecomputeCrystalGrid(player);
+    return eCrystalMove::kMoved;
+}
+
+void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
+{
+    cCrystalDragRequest request{};
+    if (!ReadCrystalDragRequest(record, size, request)) {
+        SendDragResult(player, false, 0, 0);
+        return;
+    }
+    const uint32_t source = request.mSource;
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    const bool hasCreature = simulator && simulator->FindObject(player.mCurrentCreatureId);
+    if (!hasCreature || !HasCrystal(player, source)) {
+        SendDragResult(player, false, source, 0);
+        return;
+    }
+    if (request.mAction != kMoveToSlot) {
+        // Dropping needs the crystal spawned into the level, which the server's loot rules do:
+        // refuse rather than lose the crystal.
+        const bool drop = request.mAction == kDropAtCreature || request.mAction == kDropTowardPoint;
+        SendDragResult(player, false, drop ? source : 0, 0);
+        return;
+    }
+    switch (MoveCrystal(player, source, request.mDestination)) {
+    case eCrystalMove::kLocked:
+        return;
+    case eCrystalMove::kRefused:
+        SendDragResult(player, false, source, 0);
+        return;
+    case eCrystalMove::kMoved:
+        SendDragResult(player, true, source, request.mDestination);
+        RecomputeCrystalGrid(player);
+        return;
+    }
 }

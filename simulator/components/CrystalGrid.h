@@ -53,6 +53,25 @@ void BuildCrystalPickedUpMessage(uint32_t slot, uint32_t assetId, uint32_t colou
                                  uint8_t (&out)[kCrystalMessageSize]);
 void BuildCrystalDragResult(bool success, uint32_t source, uint32_t destination, uint8_t (&out)[kCrystalMessageSize]);
 
+struct cCrystalDragRequest
+{
+    uint32_t mSource;
+    uint32_t mAction; // 0 drop at the creature, 1 drop toward the point, 2 move to a slot
+    float mPoint[3];
+    uint32_t mDestination;
+};
+// The fields of a crystal-drag message record; false for a record shorter than they need.
+bool ReadCrystalDragRequest(const uint8_t* record, size_t size, cCrystalDragRequest& out);
+
+enum class eCrystalMove
+{
+    kMoved,    // moved to an empty slot or swapped
+    kLocked,   // the destination is locked: nothing changes, no answer
+    kRefused,  // a slot outside the grid or an empty source
+};
+// Moves the source slot's crystal to the destination, swapping with one already there.
+eCrystalMove MoveCrystal(cSimPlayer& player, uint32_t source, uint32_t destination);
+
 // Handles a crystal-drag request of the player (size bytes of the message record). Slots
 // outside 0..8 and short records answer failure; a move to a locked slot gets no answer.
 void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size);
