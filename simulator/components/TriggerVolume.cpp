@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kVolumeCapacity = 256;
 constexpr uint32_t kTimerCapacity = 16;
-constexpr uint32_t kNoPlayerIndex = 255;
 
 struct cTriggerVolumeTimer
 {
