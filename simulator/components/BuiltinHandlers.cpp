@@ -13,6 +13,7 @@
 #include "simulator/core/GameSimulator.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -137,3 +138,9 @@ void SetGameMessageSender(IGameMessageSender* sender)
     gSender = sender;
 }
 
+
+// Keeps this file's registrations in every program that links the library.
+extern "C" int qm_builtin_handlers_anchor()
+{
+    return int(std::size(kTriggerHandlers) + std::size(kInteractionHandlers));
+}
