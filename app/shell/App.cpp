@@ -15,6 +15,7 @@
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
 #include "app/shell/TrundleMode.h"
+#include "app/shell/patch/PatchApply.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -95,9 +96,15 @@ bool App::Init(CommandLine& commandLine)
         mFramework = std::make_unique<cAppFramework>();
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
 
+    // A patch application that was cut short is undone (or finished) before anything reads
+    // the installed files; a run with a patch list applies it and always ends here.
+    RecoverPatchApplication(commandLine);
     std::u16string patch;
     if (Switches::Value(commandLine, Switches::kPatch, patch)) {
-        AppLog("patch: applying patches is not available in this build; the run ends");
+        ShowSplashProgress(true);
+        cPatchApplyOptions options;
+        options.mProgress = &SetSplashProgress;
+        mExitCode = ApplyPatches(patch, commandLine, options) == ePatchApply::kRestarted ? 0 : 1;
         Shutdown();
         return false;
     }

@@ -7,6 +7,8 @@
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"
+#include "app/shell/patch/Launcher.h"
+#include "app/shell/patch/PatchRestart.h"
 #include "simulator/assets/DataCompile.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -43,8 +45,12 @@ int AppMain(CommandLine& commandLine)
             return -1;
         }
     }
-    if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher))
-        AppLog("launcher: absent, the game starts directly");
+    PatchRestart::SetInstanceLock(&instanceLock);
+    if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher) &&
+        RunLauncher(commandLine) == eLauncherResult::kClose) {
+        PatchRestart::SetInstanceLock(nullptr);
+        return 0;
+    }
 
     // Headless there is no splash to show, and so nothing to keep up.
     if (!Switches::Has(commandLine, Switches::kHeadless)) {
@@ -62,6 +68,7 @@ int AppMain(CommandLine& commandLine)
     int exitCode = app->GetExitCode();
     app->Release();
     DestroySplash();
+    PatchRestart::SetInstanceLock(nullptr);
     instanceLock.Unlock();
     SetCommandLine(nullptr);
     return exitCode;

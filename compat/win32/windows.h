@@ -99,6 +99,15 @@ struct TRACKMOUSEEVENT
     DWORD dwHoverTime;
 };
 
+// The change a WM_WINDOWPOSCHANGING asks about (lParam); the procedure may add SWP_ flags.
+struct WINDOWPOS
+{
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x, y, cx, cy;
+    UINT flags;
+};
+
 struct PAINTSTRUCT
 {
     RECT rcPaint;
@@ -120,6 +129,9 @@ inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+inline constexpr UINT WM_NCHITTEST = 0x0084;
+inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
 inline constexpr UINT WM_KEYFIRST = 0x0100;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
@@ -189,6 +201,7 @@ inline constexpr UINT CS_DBLCLKS = 0x0008;
 
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
 inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
 
 inline constexpr WPARAM SIZE_RESTORED = 0;
@@ -220,6 +233,7 @@ inline constexpr int VK_LWIN = 0x5B;
 inline constexpr int VK_RWIN = 0x5C;
 
 inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr LRESULT MNC_CLOSE = 1;
 inline constexpr DWORD TME_LEAVE = 0x0002;
 

@@ -1,11 +1,13 @@
 #pragma once
-// Game-server message ids of the families the front-end states read and send.
+// Game-server message ids of the families the front-end states and the game client read and send.
 
 #include <cstdint>
 
 enum : uint32_t
 {
     kGmsReconnectPlayer = 2,
+    kGmsPlayerStatusUpdate = 9,
+    kGmsActionCommandMsgs = 28,
     kGmsChainPlayerMsgs = 40,
     kGmsChainVoteGMSMsgs = 41,
     kGmsChainCashOutGMSMsgs = 43,

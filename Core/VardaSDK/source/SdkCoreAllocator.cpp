@@ -12,15 +12,20 @@ namespace {
 class SdkCoreAllocator final : public Zo::ICoreAllocator
 {
 public:
+    explicit SdkCoreAllocator(MemoryGroupId group = kMemoryGroupSdk) : mGroup(group) {}
+
     void* Alloc(size_t size, const char*, int, size_t alignment, size_t alignmentOffset) override
     {
         // The groups' memory is aligned for any fundamental type, and no more.
         if (alignmentOffset != 0 || alignment > alignof(std::max_align_t))
             return nullptr;
-        return GroupAlloc(kMemoryGroupSdk, size);
+        return GroupAlloc(mGroup, size);
     }
-    void* Alloc(size_t size, const char*, int) override { return GroupAlloc(kMemoryGroupSdk, size); }
-    void Free(void* block, size_t) override { GroupFree(kMemoryGroupSdk, block); }
+    void* Alloc(size_t size, const char*, int) override { return GroupAlloc(mGroup, size); }
+    void Free(void* block, size_t) override { GroupFree(mGroup, block); }
+
+private:
+    MemoryGroupId mGroup;
 };
 
 } // namespace
@@ -29,6 +34,17 @@ Zo::ICoreAllocator* GetSdkCoreAllocator()
 {
     static SdkCoreAllocator allocator;
     return &allocator;
+}
+
+Zo::ICoreAllocator* GetGroupCoreAllocator(MemoryGroupId group)
+{
+    static SdkCoreAllocator* allocators[kMemoryGroupCount] = {};
+    const uint32_t index = group & 0x7Fu;
+    if (index >= kMemoryGroupCount)
+        return nullptr;
+    if (!allocators[index])
+        allocators[index] = new SdkCoreAllocator(MemoryGroupId(index));
+    return allocators[index];
 }
 
 } // namespace Varda

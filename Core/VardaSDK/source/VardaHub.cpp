@@ -21,6 +21,9 @@
 #include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
 #include "Core/VardaSDK/include/VardaSDK/UserManager.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsComponent.h"
+#include "Core/VardaSDK/include/VardaSDK/StatsComponent.h"
+#include "Core/VardaSDK/include/VardaSDK/MessagingComponent.h"
+#include "Core/VardaSDK/include/VardaSDK/CensusDataComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaApi.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
@@ -112,6 +115,11 @@ uint32_t VardaHub::complete()
             manager->addComponent(AuthenticationComponent::kComponentId, &MakeComponent<AuthenticationComponent>);
             manager->addComponent(UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
             manager->addComponent(UserSessionsComponent::kComponentId, &MakeComponent<UserSessionsComponent>);
+            manager->addComponent(Stats::StatsComponent::kComponentId, &MakeComponent<Stats::StatsComponent>);
+            manager->addComponent(Messaging::MessagingComponent::kComponentId,
+                                  &MakeComponent<Messaging::MessagingComponent>);
+            manager->addComponent(CensusData::CensusDataComponent::kComponentId,
+                                  &MakeComponent<CensusData::CensusDataComponent>);
             if (auto* sessions = static_cast<UserSessionsComponent*>(
                     manager->getComponent(UserSessionsComponent::kComponentId)))
                 sessions->setLogHook(mLogHook, mLogUser);

@@ -32,6 +32,8 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+#include "Core/VardaSDK/include/VardaSDK/rooms/RoomsAPI.h"
+#include "Core/VardaSDK/include/VardaSDK/rooms/RoomsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfCopier.h"
 #include "support/HubTestSupport.h"
 #include "support/RedirectorTestServer.h"
@@ -849,6 +851,68 @@ TEST_F(LoopbackTest, NetworkInformationCarriesTheMeasuredQualityOfService)
     EXPECT_GT(udp.FirewallProbes(), 0);
     qos.Stop();
     udp.Stop();
+}
+
+// The rooms API's six commands go out on the main connection and their replies come back
+// through the jobs of their kinds.
+struct RoomsReplies
+{
+    void onGame(uint32_t error, JobId) { mHeard.push_back("game " + std::to_string(error)); }
+    void onPlain(uint32_t error, JobId) { mHeard.push_back("plain " + std::to_string(error)); }
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(LoopbackTest, RoomsRequestsReachTheServerAndTheirRepliesComeBack)
+{
+    Rooms::LeaveRoomResponse left;
+    left.mRoomId = 77;
+    left.mCategoryId = 3;
+    Rooms::SelectCategoryUpdatesResponse selected;
+    selected.mViewId = 5;
+    for (uint16_t command : {10, 20, 150, 160})
+        mServer.Script(21, command, {RpcAction::Raw({})});
+    mServer.Script(21, 11, {RpcAction::Reply(selected)});
+    mServer.Script(21, 21, {RpcAction::Reply(left)});
+    const uint16_t port = startServer(true);
+    ASSERT_NE(port, 0);
+    mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+    make(parameters());
+    ASSERT_TRUE(connectAndWait());
+
+    Rooms::RoomsAPI* api = Rooms::RoomsAPI::createAPI(*mHub, {});
+    ASSERT_NE(api, nullptr);
+    RoomsReplies replies;
+    const auto game = Rooms::RoomsCallback::make(&replies, &RoomsReplies::onGame);
+    Rooms::RoomViewData view;
+    view.mViewId = 5;
+    api->addView(api->makeView(view));
+    api->selectViewUpdates(game);
+    api->selectCategoryUpdates(5, game);
+    Rooms::JoinRoomRequest join;
+    join.mRoomId = 77;
+    api->joinRoom(join, game);
+    api->leaveRoom(77, game);
+    api->turnJoinedRoomNotificationsOn(game);
+    Rooms::SelectPseudoRoomUpdatesRequest pseudo;
+    pseudo.mCategoryId = 3;
+    api->getComponent()->selectPseudoRoomUpdates(
+        pseudo, Rooms::PlainJob::Callback::make(&replies, &RoomsReplies::onPlain), 0, 10000);
+    ASSERT_TRUE(pumpUntil([&] { return replies.mHeard.size() == 6; }));
+    EXPECT_EQ(replies.mHeard,
+              (std::vector<std::string>{"game 0", "game 0", "game 0", "game 0", "plain 0", "game 0"}));
+    EXPECT_EQ(api->getCurrentView(), api->getViews().find(5));
+
+    std::vector<uint16_t> commands;
+    for (const auto& request : mServer.Requests())
+        if (request.component == 21)
+            commands.push_back(request.command);
+    EXPECT_EQ(commands, (std::vector<uint16_t>{10, 11, 20, 21, 150, 160, 11}));
+    Rooms::SelectViewUpdatesRequest asked;
+    ASSERT_TRUE(Decode(Only(mServer.Requests(), 21, 10)[0].payload, asked));
+    EXPECT_EQ(asked.mUpdates, 1u);
+    Rooms::SelectCategoryUpdatesRequest second;
+    ASSERT_TRUE(Decode(Only(mServer.Requests(), 21, 11)[1].payload, second));
+    EXPECT_EQ(second.mViewId, 5u);
 }
 
 class LoopbackRouterTest : public LoopbackTest

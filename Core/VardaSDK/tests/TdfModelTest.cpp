@@ -73,8 +73,13 @@ TEST(TdfCatalog, EveryDeclaredClassHasAscendingTagsTableDefaultsAndRoundTrips)
         // Fresh members hold the table's defaults.
         DefaultChecker checker;
         object->visit(checker, *object, *object);
+        // Members whose new records deliberately hold another value than the codec's default.
+        const auto constructedApart = [&](uint32_t tag) {
+            return (std::string(info->mName) == "createTeamRequest" && tag == 0xB7487400u) ||
+                   (std::string(info->mName) == "ListMemberInfoUpdate" && tag == 0xB35C3400u);
+        };
         for (const auto& [tag, isDefault] : checker.mScalarDefaults)
-            EXPECT_TRUE(isDefault) << std::hex << tag;
+            EXPECT_EQ(isDefault, !constructedApart(tag)) << std::hex << tag;
         // A default object encodes and decodes to itself.
         const auto bytes = Encode(*object);
         Tdf* decoded = info->mCreate(kMemoryGroupSdk);

@@ -9,6 +9,7 @@
 #include "simulator/core/tests/support/TestAssets.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,6 +33,8 @@ protected:
         const uint32_t offset = OV::cRecordArena::Global().Allocate(sizeof(T));
         mBlocks.push_back(offset);
         void* at = OV::cRecordArena::Global().Resolve(offset);
+        if (at == nullptr)
+            std::abort(); // the test arena is full: nothing below can run
         std::memset(at, 0, sizeof(T));
         return static_cast<T*>(at);
     }

@@ -14,13 +14,14 @@ class ComponentProxy
 public:
     ComponentProxy(ComponentManager& manager, uint16_t component) : mManager(manager), mComponent(component) {}
 
-    // The job id the caller keeps to cancel or track the request.
+    // The job id the caller keeps to cancel or track the request (id, when not 0, is one the
+    // caller reserved for it).
     template <class R>
     JobId sendRequest(uint16_t command, const Tdf* request, typename RpcJob<R>::Callback callback, Tdf* response = nullptr,
-                      uint32_t timeoutMs = kRpcTimeoutMs)
+                      uint32_t timeoutMs = kRpcTimeoutMs, JobId id = 0)
     {
         auto* job = NewJob<RpcJob<R>>(mComponent, command, callback, response, &mManager);
-        return mManager.sendRequest(mComponent, command, request, job, 0, timeoutMs);
+        return mManager.sendRequest(mComponent, command, request, job, id, timeoutMs);
     }
 
 private:

@@ -8,8 +8,12 @@ namespace Zo {
 class ICoreAllocator;
 }
 
+#include "Core/VardaSDK/include/VardaSDK/MemoryGroup.h"
+
 namespace Varda {
 
 Zo::ICoreAllocator* GetSdkCoreAllocator();
+// The same for another memory group (an API object's module); null past the last group.
+Zo::ICoreAllocator* GetGroupCoreAllocator(MemoryGroupId group);
 
 } // namespace Varda

@@ -17,6 +17,9 @@ public:
     // Called once the hub has stored the API in its slot.
     virtual void onAddedToHub() {}
     VardaHub& getHub() const { return mHub; }
+    // The base forms only set the API's state to 0, respectively 1 (user 0, reason 0).
+    virtual void deactivate() { setState(0, 0, 0); }
+    virtual void reactivate() { setState(1, 0, 0); }
 
 protected:
     void onStateChange(StateObject& source, uint32_t userIndex, uint32_t oldState, uint32_t newState,

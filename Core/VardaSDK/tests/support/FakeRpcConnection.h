@@ -54,6 +54,28 @@ public:
         return mScheduler.runJobNow(job);
     }
 
+    // The last request of component/command, or null.
+    const Sent* last(uint16_t component, uint16_t command) const
+    {
+        for (size_t i = mSent.size(); i-- > 0;)
+            if (mSent[i].component == component && mSent[i].command == command)
+                return &mSent[i];
+        return nullptr;
+    }
+    size_t count(uint16_t component, uint16_t command) const
+    {
+        size_t n = 0;
+        for (const Sent& sent : mSent)
+            n += sent.component == component && sent.command == command;
+        return n;
+    }
+    // Answers the last request of component/command; false when there was none.
+    bool replyLast(uint16_t component, uint16_t command, uint32_t error, const std::vector<uint8_t>& payload)
+    {
+        const Sent* sent = last(component, command);
+        return sent && reply(sent->messageId, error, payload);
+    }
+
     Varda::JobScheduler mScheduler;
     std::vector<Sent> mSent;
     uint32_t mMessageId = 0;

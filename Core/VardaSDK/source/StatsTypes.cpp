@@ -1,0 +1,16 @@
+#include "Core/VardaSDK/include/VardaSDK/StatsTypes.h"
+
+namespace Varda {
+namespace Stats {
+
+VARDA_TDF_ENUM_DEFINE(StatAggregateType, VARDA_STAT_AGGREGATE_TYPE)
+VARDA_TDF_DEFINE(GetStatsRequest, VARDA_GET_STATS_REQUEST)
+VARDA_TDF_DEFINE(EntityStats, VARDA_ENTITY_STATS)
+VARDA_TDF_DEFINE(EntityStatAggregates, VARDA_ENTITY_STAT_AGGREGATES)
+VARDA_TDF_DEFINE(StatValues, VARDA_STAT_VALUES)
+VARDA_TDF_DEFINE(GetStatsResponse, VARDA_GET_STATS_RESPONSE)
+VARDA_TDF_DEFINE(KeyScopedStatValues, VARDA_KEY_SCOPED_STAT_VALUES)
+VARDA_TDF_DEFINE(LeaderboardTreeNode, VARDA_LEADERBOARD_TREE_NODE)
+
+} // namespace Stats
+} // namespace Varda

@@ -1,0 +1,16 @@
+#include "Core/VardaSDK/include/VardaSDK/TeamsTypes.h"
+
+namespace Varda {
+namespace Teams {
+
+VARDA_TDF_ENUM_DEFINE(TeamsMetadataType, VARDA_TEAMS_METADATA_TYPE)
+VARDA_TDF_ENUM_DEFINE(TeamsSortType, VARDA_TEAMS_SORT_TYPE)
+
+VARDA_TDF_DEFINE(Team, VARDA_TEAMS_TEAM)
+VARDA_TDF_DEFINE(createTeamRequest, VARDA_TEAMS_CREATE_TEAM_REQUEST)
+VARDA_TDF_DEFINE(createTeamResponse, VARDA_TEAMS_CREATE_TEAM_RESPONSE)
+VARDA_TDF_DEFINE(getTeamsByMemberIdsRequest, VARDA_TEAMS_GET_TEAMS_BY_MEMBER_IDS_REQUEST)
+VARDA_TDF_DEFINE(getTeamsResponse, VARDA_TEAMS_GET_TEAMS_RESPONSE)
+
+} // namespace Teams
+} // namespace Varda

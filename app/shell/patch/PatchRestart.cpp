@@ -1,0 +1,67 @@
+#include "app/shell/patch/PatchRestart.h"
+
+#include "app/shell/InstanceLock.h"
+
+#include "Core/AxlKernel/system/Process.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace PatchRestart {
+
+namespace {
+
+cInstanceLock* gLock = nullptr;
+SpawnFunction gSpawn;
+
+int32_t SpawnDetached(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return -1;
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    return Zo::IO::Spawn(arguments[0].c_str(), argv.data(), false);
+}
+
+} // namespace
+
+void SetInstanceLock(cInstanceLock* lock)
+{
+    gLock = lock;
+}
+
+cInstanceLock* GetInstanceLock()
+{
+    return gLock;
+}
+
+void SetSpawnFunction(SpawnFunction spawn)
+{
+    gSpawn = std::move(spawn);
+}
+
+bool StartProgram(const std::vector<std::string>& arguments)
+{
+    const bool wasLocked = gLock != nullptr && gLock->IsLocked();
+    if (wasLocked)
+        gLock->Unlock();
+    const int32_t process = gSpawn ? gSpawn(arguments) : SpawnDetached(arguments);
+    if (process > 0)
+        return true;
+    if (wasLocked)
+        gLock->TryLock();
+    return false;
+}
+
+std::string RunningExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer));
+    if (length <= 0 || size_t(length) >= sizeof(buffer))
+        return {};
+    return std::string(buffer, size_t(length));
+}
+
+} // namespace PatchRestart
