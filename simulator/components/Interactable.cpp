@@ -9,6 +9,7 @@
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/NounReader.h"
 
 namespace {
 
@@ -21,24 +22,6 @@ enum : uint32_t
     kUnpressed = 0,
     kPressing = 1,
     kPressed = 2,
-};
-
-// Read access to a noun record for one scope.
-class cNounReader
-{
-public:
-    explicit cNounReader(OV::cAsset* asset)
-        : mNoun(asset ? static_cast<const OV::Noun*>(asset->LockForRead(mLock)) : nullptr)
-    {
-    }
-    ~cNounReader() { mLock.Release(); }
-    cNounReader(const cNounReader&) = delete;
-    cNounReader& operator=(const cNounReader&) = delete;
-    const OV::Noun* Get() const { return mNoun; }
-
-private:
-    OV::cAssetLock mLock;
-    const OV::Noun* mNoun;
 };
 
 uint64_t Now()
