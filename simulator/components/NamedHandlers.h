@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-namespace OV {
-
 class cGameObject;
 class cTriggerVolume;
+
+namespace OV {
 
 // The result tells whether the volume goes on to raise its event for the contact.
 using TriggerHandlerFn = bool (*)(cTriggerVolume* volume, cGameObject* object);

@@ -10,7 +10,9 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GravityForceComponent.h"
 #include "simulator/components/CameraComponent.h"
+#include "simulator/components/EventListener.h"
 #include "simulator/components/GraphicsControl.h"
+#include "simulator/components/Teleporter.h"
 #include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/SplineCamera.h"
@@ -130,10 +132,12 @@ cComponentRegistration gRegistrations[] = {
     {"cSplineCamera", 0x6cb99fffu, kClient, "SplineCamera", QM_MEMBER(mSplineCamera), &OV::cSplineCamera::CreatePool,
      &OV::cSplineCamera::DestroyPool, &ObjectCreated<&OV::cSplineCamera::OnObjectCreated>,
      &OV::cSplineCamera::OnObjectDestroyed},
-    {"TeleporterDef", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
+    {"TeleporterDef", 0, kBoth, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnTeleporterCreated>,
+     &OnTeleporterDestroyed},
     {"cSplineCameraNode", 0xfd487097u, kClient, "SplineCameraNode", QM_MEMBER(mSplineCameraNode), QM_POOL(18),
      &ObjectCreated<&OV::cSplineCameraNode::OnObjectCreated>, &OV::cSplineCameraNode::OnObjectDestroyed},
-    {"cEventListener", 0xd6e2e023u, kBoth, nullptr, QM_MEMBER(mEventListener), QM_POOL(19), kCreated, kDestroyed},
+    {"cEventListener", 0xd6e2e023u, kBoth, nullptr, QM_MEMBER(mEventListener), QM_POOL(19),
+     &ObjectCreated<&cEventListener::OnObjectCreated>, &cEventListener::OnObjectDestroyed},
     {"cCameraComponent", 0xbe1dbd05u, kClient, "cameraComponent", QM_MEMBER(mCameraComponent), QM_POOL(20),
      &ObjectCreated<&OV::CameraComponent::OnObjectCreated>, &OV::CameraComponent::OnObjectDestroyed},
     {"cObjectiveInstanceData", 0xb527f334u, kServer, nullptr, 0, QM_POOL(21), nullptr, nullptr},

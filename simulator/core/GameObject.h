@@ -82,6 +82,7 @@ public:
     cNavigationHandle mNavigationHandle;
     class cAttributeData* mAttributeData;
     cTriggerVolume* mTriggerVolume;
+    cTriggerVolume* mTeleporterTrigger;
     OV::cCombatantData* mCombatantData;
     void* mGrassControl;
     void* mMapCamera;

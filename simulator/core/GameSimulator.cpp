@@ -98,6 +98,15 @@ void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours
     gDefaultNeighbours = neighbours;
 }
 
+namespace {
+const cTriggerVolumeHooks* gTriggerVolumeHooks = nullptr;
+}
+
+void cGameSimulator::SetTriggerVolumeHooks(const cTriggerVolumeHooks* hooks)
+{
+    gTriggerVolumeHooks = hooks;
+}
+
 void cGameSimulator::Reset()
 {
     mRunning = false;
@@ -125,6 +134,9 @@ void cGameSimulator::Reset()
     mSystems->mAStarSystem = cTarnAStarSystem::Create(Gameplay::GetGameplayTuning().mPathFindingTuning);
     if (mNeighbours.mPhysicsWorld)
         mNeighbours.mPhysicsWorld->Init(mClient);
+    mTriggerVolumeHooks = gTriggerVolumeHooks;
+    if (mTriggerVolumeHooks && !mTriggerVolumeGlobals)
+        mTriggerVolumeHooks->mCreate(*this);
 }
 
 void cGameSimulator::Shutdown()
@@ -137,6 +149,8 @@ void cGameSimulator::Shutdown()
         mOwner->ReleasePool();
     mObjectPool.Release();
     ComponentRegistry::DestroyAll(mComponentStorage);
+    if (mTriggerVolumeHooks && mTriggerVolumeGlobals)
+        mTriggerVolumeHooks->mDestroy(*this);
     DestroyClock();
     if (mNeighbours.mScriptSystem)
         mNeighbours.mScriptSystem->Shutdown();
@@ -326,7 +340,8 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex)
     // The mover update of the path-finding kit runs here once that kit exists.
     if (mNeighbours.mPhysicsWorld)
         mNeighbours.mPhysicsWorld->Update();
-    // The trigger volumes update here once their component exists.
+    if (mTriggerVolumeHooks && mTriggerVolumeGlobals)
+        mTriggerVolumeHooks->mUpdate(*this);
     UpdateObjectActivation();
     ExpireObjects();
 }

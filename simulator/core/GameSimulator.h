@@ -24,6 +24,7 @@
 #include <vector>
 
 class cGameObject;
+class cGameSimulator;
 class cSimPlayer;
 class cTarnAStarSystem;
 class cTrundleSystems;
@@ -49,6 +50,15 @@ struct cSpawnPoint
 
 // The handler a listener gives for its entries: runs entry `entry` with the two arguments.
 using EventListenerHandlerFn = void (*)(void* listener, uint32_t entry, uint32_t argA, uint32_t argB);
+
+// The per-simulator part of the trigger volumes, which live in the components library: made at
+// reset, updated each tick after the physics world, destroyed at shutdown.
+struct cTriggerVolumeHooks
+{
+    void (*mCreate)(cGameSimulator& simulator);
+    void (*mUpdate)(cGameSimulator& simulator);
+    void (*mDestroy)(cGameSimulator& simulator);
+};
 
 // A curve of the gameplay rules: the value at a difficulty code.
 using DifficultyCurveFn = float (*)(const void* curve, uint32_t code);
@@ -194,6 +204,12 @@ public:
     void AddEventListener(void* listener, const uint32_t* eventIds, uint32_t count, EventListenerHandlerFn handler);
     void RemoveEventListener(void* listener, const uint32_t* eventIds, uint32_t count);
     void DispatchEvent(uint32_t eventId, uint32_t argA, uint32_t argB);
+    bool IsListenerRegistered(uint32_t eventId, const void* listener, uint32_t entry) const;
+
+    // The trigger-volume hooks every simulator made afterwards runs (none by default).
+    static void SetTriggerVolumeHooks(const cTriggerVolumeHooks* hooks);
+    void* GetTriggerVolumeGlobals() const { return mTriggerVolumeGlobals; }
+    void SetTriggerVolumeGlobals(void* globals) { mTriggerVolumeGlobals = globals; }
 
     // Accessors.
     uint32_t GetId() const { return mId; }
@@ -288,4 +304,6 @@ private:
     Gameplay::cSimClock* mClock = nullptr;
     bool mFirstLootPickedUp = false;
     uint64_t mOrbStamps[3] = {0, 0, 0};
+    void* mTriggerVolumeGlobals = nullptr;
+    const cTriggerVolumeHooks* mTriggerVolumeHooks = nullptr;
 };

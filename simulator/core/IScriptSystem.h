@@ -20,4 +20,16 @@ public:
     virtual void CollectGarbage() = 0;
     // Runs the script threads that are due.
     virtual void RunScheduler() = 0;
+
+    // Script functions held by native code. A registry reference of the function a
+    // dot-separated path names from the main state's globals through nested tables; 0 when the
+    // path ends at anything else.
+    virtual uint32_t ReferenceFunction(const char* path) = 0;
+    // The handle of the system's first script thread at this moment; 0 for none.
+    virtual uint32_t GetFirstThread() const = 0;
+    virtual bool ThreadExists(uint32_t thread) const = 0;
+    // Calls the referenced function, in the thread (0: the main state), with the handles as
+    // light userdata arguments, expecting one boolean result; false when the call failed.
+    virtual bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) = 0;
+    virtual void ReleaseReference(uint32_t thread, uint32_t reference) = 0;
 };

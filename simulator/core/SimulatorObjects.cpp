@@ -13,6 +13,7 @@
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/IPhysicsWorld.h"
+#include "simulator/core/NounReader.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 
@@ -46,24 +47,6 @@ InteractableKind KindOf(const OV::Noun* noun)
         return InteractableKind::PressureSwitch;
     return InteractableKind::Ordinary;
 }
-
-// Read access to an object's noun record for one scope.
-class cNounReader
-{
-public:
-    explicit cNounReader(OV::cAsset* asset)
-        : mNoun(asset ? static_cast<const OV::Noun*>(asset->LockForRead(mLock)) : nullptr)
-    {
-    }
-    ~cNounReader() { mLock.Release(); }
-    cNounReader(const cNounReader&) = delete;
-    cNounReader& operator=(const cNounReader&) = delete;
-    const OV::Noun* Get() const { return mNoun; }
-
-private:
-    OV::cAssetLock mLock;
-    const OV::Noun* mNoun;
-};
 
 } // namespace
 

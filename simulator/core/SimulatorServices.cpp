@@ -387,9 +387,23 @@ void cGameSimulator::DispatchEvent(uint32_t eventId, uint32_t argA, uint32_t arg
     auto it = mEventListeners.find(eventId);
     if (it == mEventListeners.end())
         return;
-    // A handler may add or remove listeners: walk a copy.
+    // A handler may add or remove listeners, also the one being walked: walk a copy, and call
+    // a pair only while the live list still holds it (a removed listener may be freed).
     const std::vector<cListenerEntry> entries = it->second;
-    for (const cListenerEntry& entry : entries)
-        if (entry.mHandler)
-            entry.mHandler(entry.mListener, entry.mEntry, argA, argB);
+    for (const cListenerEntry& entry : entries) {
+        if (!entry.mHandler || !IsListenerRegistered(eventId, entry.mListener, entry.mEntry))
+            continue;
+        entry.mHandler(entry.mListener, entry.mEntry, argA, argB);
+    }
+}
+
+bool cGameSimulator::IsListenerRegistered(uint32_t eventId, const void* listener, uint32_t entry) const
+{
+    auto it = mEventListeners.find(eventId);
+    if (it == mEventListeners.end())
+        return false;
+    for (const cListenerEntry& live : it->second)
+        if (live.mListener == listener && live.mEntry == entry)
+            return true;
+    return false;
 }

@@ -162,3 +162,180 @@ bool cRecordingAbilityEvents::HasInstanceFromSource(cGameObject&, const void* so
 }
 
 } // namespace SimTest
+
+namespace SimTest {
+
+namespace {
+
+// v turned by the inverse of the unit quaternion (x, y, z, w).
+void InverseRotate(const float q[4], const float v[3], float out[3])
+{
+    const float x = -q[0], y = -q[1], z = -q[2], w = q[3];
+    // t = 2 (u x v); v' = v + w t + u x t
+    const float tx = 2.0f * (y * v[2] - z * v[1]);
+    const float ty = 2.0f * (z * v[0] - x * v[2]);
+    const float tz = 2.0f * (x * v[1] - y * v[0]);
+    out[0] = v[0] + w * tx + (y * tz - z * ty);
+    out[1] = v[1] + w * ty + (z * tx - x * tz);
+    out[2] = v[2] + w * tz + (x * ty - y * tx);
+}
+
+} // namespace
+
+bool cRecordingPhysicsWorld::ShapeContains(const cTriggerShapeDesc& desc, const float point[3])
+{
+    const float d[3] = {point[0] - desc.mCentre[0], point[1] - desc.mCentre[1], point[2] - desc.mCentre[2]};
+    switch (desc.mShape) {
+    case cTriggerShapeDesc::kSphere:
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= desc.mExtents[0] * desc.mExtents[0];
+    case cTriggerShapeDesc::kBox: {
+        float local[3];
+        InverseRotate(desc.mOrientation, d, local);
+        for (int i = 0; i < 3; ++i)
+            if (local[i] < -desc.mExtents[i] || local[i] > desc.mExtents[i])
+                return false;
+        return true;
+    }
+    case cTriggerShapeDesc::kCapsule: {
+        // A segment of the height along +z, widened by the radius.
+        const float half = desc.mExtents[1] * 0.5f;
+        const float z = d[2] < -half ? d[2] + half : (d[2] > half ? d[2] - half : 0.0f);
+        return d[0] * d[0] + d[1] * d[1] + z * z <= desc.mExtents[0] * desc.mExtents[0];
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<uint32_t> cRecordingPhysicsWorld::ObjectsInside(const cTriggerShapeDesc& desc) const
+{
+    std::vector<uint32_t> inside;
+    if (!mObjects)
+        return inside;
+    int32_t index = mObjects->FirstIndex();
+    while (cGameObject* object = mObjects->NextObject(index)) {
+        const float p[3] = {object->mPosition.x, object->mPosition.y, object->mPosition.z};
+        if (object->mHandle != desc.mIgnoredObject && ShapeContains(desc, p))
+            inside.push_back(object->mHandle);
+    }
+    return inside;
+}
+
+const cTriggerShapeDesc* cRecordingPhysicsWorld::FindTriggerShape(uint32_t shape) const
+{
+    auto it = mShapes.find(shape);
+    return it == mShapes.end() ? nullptr : &it->second.mDesc;
+}
+
+uint32_t cRecordingPhysicsWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
+{
+    const uint32_t handle = mNextShape++;
+    mLog.push_back("CreateTriggerShape " + std::to_string(desc.mShape) + " " + std::to_string(desc.mContactFlags));
+    cShape& shape = mShapes[handle];
+    shape.mDesc = desc;
+    if (desc.mShape == cTriggerShapeDesc::kCapsule)
+        return handle;
+    // The first overlap pass; those found count as inside from now on.
+    const std::vector<uint32_t> inside = ObjectsInside(desc);
+    shape.mInside = inside;
+    for (uint32_t object : inside)
+        if (cGameObject* found = mObjects->FindObject(object); found && desc.mEntries && desc.mEntries->mEnter)
+            desc.mEntries->mEnter(desc.mUserValue, found);
+    return handle;
+}
+
+void cRecordingPhysicsWorld::RemoveTriggerShape(uint32_t shape)
+{
+    mLog.push_back("RemoveTriggerShape " + std::to_string(shape));
+    mShapes.erase(shape);
+}
+
+void cRecordingPhysicsWorld::MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4])
+{
+    auto it = mShapes.find(shape);
+    if (it == mShapes.end())
+        return;
+    for (int i = 0; i < 3; ++i)
+        it->second.mDesc.mCentre[i] = centre[i];
+    for (int i = 0; i < 4; ++i)
+        it->second.mDesc.mOrientation[i] = orientation[i];
+}
+
+void cRecordingPhysicsWorld::RunTriggerOverlap(const cTriggerShapeDesc& desc)
+{
+    if (desc.mShape == cTriggerShapeDesc::kCapsule || !desc.mEntries || !desc.mEntries->mEnter)
+        return;
+    for (uint32_t object : ObjectsInside(desc))
+        if (cGameObject* found = mObjects->FindObject(object))
+            desc.mEntries->mEnter(desc.mUserValue, found);
+}
+
+void cRecordingPhysicsWorld::UpdateTriggers()
+{
+    // Entries may remove shapes and objects: walk the handles and find each again.
+    std::vector<uint32_t> handles;
+    for (const auto& [handle, shape] : mShapes)
+        handles.push_back(handle);
+    for (uint32_t handle : handles) {
+        auto it = mShapes.find(handle);
+        if (it == mShapes.end())
+            continue;
+        const cTriggerShapeDesc desc = it->second.mDesc;
+        const std::vector<uint32_t> before = it->second.mInside;
+        const std::vector<uint32_t> now = ObjectsInside(desc);
+        it->second.mInside = now;
+        auto contains = [](const std::vector<uint32_t>& list, uint32_t h) {
+            for (uint32_t x : list)
+                if (x == h)
+                    return true;
+            return false;
+        };
+        if (!desc.mEntries)
+            continue;
+        for (uint32_t object : before)
+            if (!contains(now, object) && (desc.mContactFlags & 2) && desc.mEntries->mExit)
+                if (cGameObject* found = mObjects->FindObject(object))
+                    desc.mEntries->mExit(desc.mUserValue, found);
+        for (uint32_t object : now) {
+            cGameObject* found = mObjects->FindObject(object);
+            if (!found || !mShapes.count(handle))
+                continue;
+            if (!contains(before, object)) {
+                if ((desc.mContactFlags & 1) && desc.mEntries->mEnter)
+                    desc.mEntries->mEnter(desc.mUserValue, found);
+            } else if ((desc.mContactFlags & 4) && desc.mEntries->mStay) {
+                desc.mEntries->mStay(desc.mUserValue, found);
+            }
+        }
+    }
+}
+
+uint32_t cRecordingScriptSystem::ReferenceFunction(const char* path)
+{
+    auto it = mFunctions.find(path ? path : "");
+    return it == mFunctions.end() ? 0 : it->second;
+}
+
+bool cRecordingScriptSystem::ThreadExists(uint32_t thread) const
+{
+    for (uint32_t t : mThreads)
+        if (t == thread)
+            return true;
+    return false;
+}
+
+bool cRecordingScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count)
+{
+    std::string line = "call " + std::to_string(thread) + " " + std::to_string(reference);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Hex(handles[i]);
+    mLog.push_back(line);
+    return true;
+}
+
+void cRecordingScriptSystem::ReleaseReference(uint32_t thread, uint32_t reference)
+{
+    mLog.push_back("release " + std::to_string(thread) + " " + std::to_string(reference));
+}
+
+} // namespace SimTest

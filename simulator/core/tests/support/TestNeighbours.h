@@ -12,6 +12,7 @@
 #include "simulator/core/tests/support/TestNavigation.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,11 @@ class cRecordingPhysicsWorld : public IPhysicsWorld
 {
 public:
     void Shutdown() override { mLog.push_back("Shutdown"); }
-    void Update() override { mLog.push_back("Update"); }
+    void Update() override
+    {
+        mLog.push_back("Update");
+        UpdateTriggers();
+    }
     void SetGravity(float gravity) override;
     void SetMode(int32_t mode) override { mLog.push_back("SetMode " + std::to_string(mode)); }
     void LoadLevel(OV::cAsset* level, int32_t flags) override;
@@ -57,8 +62,30 @@ public:
     void Init(bool client) override { mLog.push_back(client ? "Init client" : "Init server"); }
     void* GetPhysicsInterface() override { return &mInterface; }
 
+    // Trigger shapes are analytic: an object is inside when its position is. Update reports
+    // enter, stay and exit from the objects' positions, as the shape's contact flags ask.
+    uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc) override;
+    void RemoveTriggerShape(uint32_t shape) override;
+    void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]) override;
+    void RunTriggerOverlap(const cTriggerShapeDesc& desc) override;
+    static bool ShapeContains(const cTriggerShapeDesc& desc, const float point[3]);
+    const cTriggerShapeDesc* FindTriggerShape(uint32_t shape) const;
+
+    struct cShape
+    {
+        cTriggerShapeDesc mDesc;
+        std::vector<uint32_t> mInside; // object handles
+    };
+
     int mInterface = 0;
+    Gameplay::IObjectManager* mObjects = nullptr;
+    std::map<uint32_t, cShape> mShapes;
+    uint32_t mNextShape = 1;
     std::vector<std::string> mLog;
+
+private:
+    std::vector<uint32_t> ObjectsInside(const cTriggerShapeDesc& desc) const;
+    void UpdateTriggers();
 };
 
 class cRecordingScriptSystem : public IScriptSystem
@@ -71,6 +98,17 @@ public:
     void CollectGarbage() override { mLog.push_back("CollectGarbage"); }
     void RunScheduler() override { mLog.push_back("RunScheduler"); }
 
+    // Functions are the paths in mFunctions; threads those in mThreads. Calls and releases log
+    // "call <thread> <reference> <handles>..." and "release <thread> <reference>".
+    uint32_t ReferenceFunction(const char* path) override;
+    uint32_t GetFirstThread() const override { return mFirstThread; }
+    bool ThreadExists(uint32_t thread) const override;
+    bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override;
+    void ReleaseReference(uint32_t thread, uint32_t reference) override;
+
+    std::map<std::string, uint32_t> mFunctions;
+    std::vector<uint32_t> mThreads;
+    uint32_t mFirstThread = 0;
     std::vector<std::string> mLog;
 };
 
@@ -110,6 +148,7 @@ struct cTestNeighbours
     cSimulatorNeighbours Neighbours()
     {
         cSimulatorNeighbours n;
+        mPhysics.mObjects = mGameWorld.mObjects;
         n.mPhysicsWorld = &mPhysics;
         n.mGameWorld = &mGameWorld;
         n.mScriptSystem = &mScript;

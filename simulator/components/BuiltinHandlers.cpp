@@ -1,0 +1,146 @@
+// The trigger and interaction handlers data files name. Most trigger handlers serve a
+// server-mode simulator and refuse in a client; the audio-trigger handlers belong to the game
+// client, which registers its own under the same names first when it exists.
+
+#include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/Interactable.h"
+#include "simulator/components/NamedHandlers.h"
+#include "simulator/components/TriggerVolume.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+IGameMessageSender* gSender = nullptr;
+
+bool IsServer()
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator && !simulator->IsClientMode();
+}
+
+bool Refuse(cTriggerVolume*, cGameObject*)
+{
+    return false;
+}
+
+// Server-mode work this program does not carry: the pick-ups, hordes and aggro of the
+// authoritative simulator. A client refuses, as the server does without its rules.
+bool ServerOnly(cTriggerVolume*, cGameObject*)
+{
+    return false;
+}
+
+bool ServerPlayerFilter(cTriggerVolume*, cGameObject* object)
+{
+    return IsServer() && object && object->IsPlayerControlled();
+}
+
+bool ServerNpcEnemyFilter(cTriggerVolume*, cGameObject* object)
+{
+    return IsServer() && object && object->mTeam == 0;
+}
+
+void SetGfxState(cGameObject& object, bool collision, const char* state)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    object.mbHasCollision = collision;
+    object.mGraphicsState = Zo::StdC::FNV1HashString8NoCase(state);
+    object.mGraphicsStateStartTimeMs = simulator ? simulator->GetTimeMs64() : 0;
+    if (gSender)
+        gSender->SendObjectGfxState(object.mHandle, object.mGraphicsState, object.mGraphicsStateStartTimeMs);
+}
+
+bool OpenDoor(cGameObject*, cGameObject* listener, cGameObject*)
+{
+    if (!listener)
+        return false;
+    if (HasDoorDef(listener->mNoun))
+        StartOpeningDoor(*listener);
+    else
+        SetGfxState(*listener, false, "door opened");
+    return true;
+}
+
+bool CloseDoor(cGameObject*, cGameObject* listener, cGameObject*)
+{
+    if (!listener)
+        return false;
+    if (HasDoorDef(listener->mNoun)) {
+        StartClosingDoor(*listener);
+        return true;
+    }
+    SetGfxState(*listener, true, "door closed");
+    return false;
+}
+
+// The user-data counter of an object's interactable data, kept beside its reflected fields
+// in the first word of the unreflected block.
+bool AddToUserData(cGameObject* listener, int32_t delta)
+{
+    if (!listener || !listener->mInteractableData)
+        return true;
+    auto* data = static_cast<OV::cInteractableData*>(listener->mInteractableData);
+    int32_t counter;
+    std::memcpy(&counter, data->mReserved36, sizeof(counter));
+    counter += delta;
+    std::memcpy(data->mReserved36, &counter, sizeof(counter));
+    return true;
+}
+
+bool IncrementUserData(cGameObject*, cGameObject* listener, cGameObject*)
+{
+    return AddToUserData(listener, 1);
+}
+
+bool DecrementUserData(cGameObject*, cGameObject* listener, cGameObject*)
+{
+    return AddToUserData(listener, -1);
+}
+
+const OV::cTriggerHandlerRegistrar kTriggerHandlers[] = {
+    {"AudioTrigger_OnEnter", &Refuse},
+    {"AudioTrigger_OnExit", &Refuse},
+    {"Orb_Pickup", &ServerOnly},
+    {"DNA_Pickup", &ServerOnly},
+    {"HordeTrigger_OnEnterPlayer", &Refuse},
+    {"DirectorTrigger_SpawnBoss", &Refuse},
+    {"DirectorTrigger_SpawnSurvivorHorde", &ServerOnly},
+    {"Aggro_Trigger", &ServerOnly},
+    {"ServerTriggerVolume_OnEnterPlayer", &ServerPlayerFilter},
+    {"ServerTriggerVolume_OnExitPlayer", &ServerPlayerFilter},
+    {"ServerTriggerVolume_OnEnterNPCEnemy", &ServerNpcEnemyFilter},
+    {"ServerTriggerVolume_OnExitNPCEnemy", &ServerNpcEnemyFilter},
+};
+
+const OV::cInteractionHandlerRegistrar kInteractionHandlers[] = {
+    {"OpenDoor", &OpenDoor},
+    {"CloseDoor", &CloseDoor},
+    {"IncrementInteractibleUserData", &IncrementUserData},
+    {"DecrementInteractibleUserData", &DecrementUserData},
+};
+
+} // namespace
+
+IGameMessageSender* GetGameMessageSender()
+{
+    return gSender;
+}
+
+void SetGameMessageSender(IGameMessageSender* sender)
+{
+    gSender = sender;
+}
+
+
+// Keeps this file's registrations in every program that links the library.
+extern "C" int qm_builtin_handlers_anchor()
+{
+    return int(std::size(kTriggerHandlers) + std::size(kInteractionHandlers));
+}

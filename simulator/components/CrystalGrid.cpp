@@ -1,0 +1,284 @@
+#include "simulator/components/CrystalGrid.h"
+
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/components/IGameMessageSender.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kUnlockLevels[kCrystalSlotCount] = {0, 0, 0, 4, 6, 7, 5, 8, 9};
+constexpr uint32_t kLines[kCrystalLineCount][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                                   {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+constexpr uint32_t kCrystalFindAttribute = 65;
+
+enum : uint32_t
+{
+    kDropAtCreature = 0,
+    kDropTowardPoint = 1,
+    kMoveToSlot = 2,
+};
+
+OV::tarnCrystal* Crystals(cSimPlayer& player)
+{
+    return reinterpret_cast<OV::tarnCrystal*>(player.mCrystals);
+}
+
+bool HasCrystal(const cSimPlayer& player, uint32_t slot)
+{
+    return slot < kCrystalSlotCount && player.GetCrystalSlot(int32_t(slot), nullptr);
+}
+
+void PutU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+void Send(const cSimPlayer& player, const uint8_t (&message)[kCrystalMessageSize])
+{
+    if (IGameMessageSender* sender = GetGameMessageSender())
+        sender->SendToPlayer(player.mPlayerIndex, kGmsCrystalMessage, message, kCrystalMessageSize);
+}
+
+void SendDragResult(const cSimPlayer& player, bool success, uint32_t source, uint32_t destination)
+{
+    uint8_t message[kCrystalMessageSize];
+    BuildCrystalDragResult(success, source, destination, message);
+    Send(player, message);
+}
+
+} // namespace
+
+bool CrystalLineTest(uint32_t a, uint32_t b, uint32_t c)
+{
+    if (a == kCrystalWild)
+        return b == kCrystalWild || c == b || c == kCrystalWild;
+    return (b == a || b == kCrystalWild) && (c == a || c == kCrystalWild);
+}
+
+bool IsCrystalSlotUnlocked(uint32_t slot, const cSimPlayer& player)
+{
+    return slot < kCrystalSlotCount && player.GetCrystalUnlockLevel() >= kUnlockLevels[slot];
+}
+
+int32_t FindFreeCrystalSlot(const cSimPlayer& player)
+{
+    for (uint32_t slot = 0; slot < kCrystalSlotCount; ++slot)
+        if (!HasCrystal(player, slot) && IsCrystalSlotUnlocked(slot, player))
+            return int32_t(slot);
+    return -1;
+}
+
+bool IsCrystalSlotAvailable(const cSimPlayer& player)
+{
+    return FindFreeCrystalSlot(player) >= 0;
+}
+
+uint32_t CrystalColour(uint32_t nounSlot)
+{
+    OV::cAsset* asset = OV::AssetCatalog::AssetAt(nounSlot);
+    if (!asset)
+        return kCrystalRed;
+    OV::cAssetLock lock;
+    const auto* noun = static_cast<const OV::Noun*>(asset->LockForRead(lock));
+    const OV::CrystalDef* def = noun ? noun->mCrystalDef.Get() : nullptr;
+    const uint32_t colour = def ? uint32_t(def->mType) : kCrystalRed;
+    lock.Release();
+    return colour;
+}
+
+void RecomputeCrystalGrid(cSimPlayer& player, uint32_t* counts)
+{
+    uint32_t local[kCrystalSlotCount] = {};
+    const OV::tarnCrystal* crystals = Crystals(player);
+    const uint32_t lines = player.GetDiagonalLinesEnabled() ? 8 : 6;
+    for (uint32_t line = 0; line < lines; ++line) {
+        const uint32_t* slots = kLines[line];
+        player.mCrystalBonuses[line] = false;
+        if (!HasCrystal(player, slots[0]) || !HasCrystal(player, slots[1]) || !HasCrystal(player, slots[2]))
+            continue;
+        const uint32_t a = CrystalColour(crystals[slots[0]].mTarnCrystal_crystalNoun.Offset());
+        const uint32_t b = CrystalColour(crystals[slots[1]].mTarnCrystal_crystalNoun.Offset());
+        const uint32_t c = CrystalColour(crystals[slots[2]].mTarnCrystal_crystalNoun.Offset());
+        if (!CrystalLineTest(a, b, c))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            ++local[slots[i]];
+        player.mCrystalBonuses[line] = true;
+    }
+    if (counts)
+        std::memcpy(counts, local, sizeof local);
+}
+
+uint32_t PickCrystalLevel(const OV::CrystalTuning& tuning, int32_t level)
+{
+    uint32_t q = uint32_t(level) / 4;
+    uint32_t r = uint32_t(level) % 4;
+    q += 1;
+    if (r == 0) {
+        q -= 1;
+        r = 4;
+    }
+    const uint32_t base = 10 * q + r;
+    const float x = cGameSimulator::RandomFloat();
+    const OV::CrystalLevel* levels = tuning.mCrystalLevel.Get();
+    float sum = 0.0f;
+    for (uint32_t i = 0; levels && i < tuning.mCrystalLevelCount; ++i) {
+        sum += levels[i].mProbability;
+        if (sum > x)
+            return base + uint32_t(levels[i].mOffset);
+    }
+    return base;
+}
+
+bool PickCrystalNoun(const OV::CrystalTuning& tuning, uint32_t encodedLevel, uint32_t& outNounSlot)
+{
+    const OV::CrystalDropDef* drops = tuning.mCrystal.Get();
+    float total = 0.0f;
+    auto fits = [&](const OV::CrystalDropDef& d) {
+        return int64_t(d.mMinLevel) <= int64_t(encodedLevel) && int64_t(encodedLevel) <= int64_t(d.mMaxLevel);
+    };
+    for (uint32_t i = 0; drops && i < tuning.mCrystalCount; ++i)
+        if (fits(drops[i]))
+            total += float(drops[i].mWeight);
+    if (total <= 0.0f)
+        return false;
+    const float x = cGameSimulator::RandomFloat();
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < tuning.mCrystalCount; ++i) {
+        if (!fits(drops[i]))
+            continue;
+        sum += float(drops[i].mWeight) / total;
+        if (sum > x) {
+            outNounSlot = drops[i].mpNoun.Offset();
+            return true;
+        }
+    }
+    return false;
+}
+
+float CrystalDropPercent(int32_t chance, uint32_t killerHandle)
+{
+    float percent = float(chance) * 0.2f;
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    cGameObject* killer = simulator ? simulator->FindObject(killerHandle) : nullptr;
+    if (killer && killer->mAttributeData)
+        percent *= 1.0f + killer->mAttributeData->GetValue(kCrystalFindAttribute);
+    return percent;
+}
+
+bool RollCrystalDrop(const OV::CrystalTuning& tuning, int32_t level, OV::tarnCrystal& out, int32_t chance,
+                     uint32_t killerHandle)
+{
+    if (level < 2)
+        return false;
+    const float percent = CrystalDropPercent(chance, killerHandle);
+    const uint32_t draw = cGameSimulator::RandomIntCurrent(100);
+    if (int64_t(draw) >= int64_t(percent))
+        return false;
+    out = OV::tarnCrystal{};
+    const uint32_t encoded = PickCrystalLevel(tuning, level);
+    out.mTarnCrystal_level = uint16_t(encoded);
+    uint32_t noun = 0;
+    if (!PickCrystalNoun(tuning, encoded, noun))
+        return false;
+    out.mTarnCrystal_crystalNoun.SetOffset(noun);
+    return true;
+}
+
+void BuildCrystalPickedUpMessage(uint32_t slot, uint32_t assetId, uint32_t colour, uint32_t level,
+                                 uint8_t (&out)[kCrystalMessageSize])
+{
+    std::memset(out, 0, sizeof out);
+    PutU32(out + 1, slot);
+    PutU32(out + 5, assetId);
+    PutU32(out + 13, colour);
+    PutU32(out + 17, level);
+}
+
+void BuildCrystalDragResult(bool success, uint32_t source, uint32_t destination, uint8_t (&out)[kCrystalMessageSize])
+{
+    std::memset(out, 0, sizeof out);
+    out[0] = success ? 2 : 3;
+    PutU32(out + 21, source);
+    PutU32(out + 25, destination);
+}
+
+bool ReadCrystalDragRequest(const uint8_t* record, size_t size, cCrystalDragRequest& out)
+{
+    if (!record || size < kCrystalDragRecordSize)
+        return false;
+    out.mSource = GetU32(record);
+    out.mAction = GetU32(record + 4);
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t bits = GetU32(record + 8 + 4 * i);
+        std::memcpy(&out.mPoint[i], &bits, sizeof bits);
+    }
+    out.mDestination = GetU32(record + 20);
+    return true;
+}
+
+eCrystalMove MoveCrystal(cSimPlayer& player, uint32_t source, uint32_t destination)
+{
+    if (!HasCrystal(player, source) || destination >= kCrystalSlotCount)
+        return eCrystalMove::kRefused;
+    if (!IsCrystalSlotUnlocked(destination, player))
+        return eCrystalMove::kLocked;
+    OV::tarnCrystal* crystals = Crystals(player);
+    OV::tarnCrystal& from = crystals[source];
+    OV::tarnCrystal& to = crystals[destination];
+    const OV::AssetSlot noun = to.mTarnCrystal_crystalNoun;
+    const uint16_t level = to.mTarnCrystal_level;
+    to.mTarnCrystal_crystalNoun = from.mTarnCrystal_crystalNoun;
+    to.mTarnCrystal_level = from.mTarnCrystal_level;
+    from.mTarnCrystal_crystalNoun = noun; // null when the destination was empty
+    from.mTarnCrystal_level = noun.IsNull() ? 0 : level;
+    return eCrystalMove::kMoved;
+}
+
+void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
+{
+    cCrystalDragRequest request{};
+    if (!ReadCrystalDragRequest(record, size, request)) {
+        SendDragResult(player, false, 0, 0);
+        return;
+    }
+    const uint32_t source = request.mSource;
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    const bool hasCreature = simulator && simulator->FindObject(player.mCurrentCreatureId);
+    if (!hasCreature || !HasCrystal(player, source)) {
+        SendDragResult(player, false, source, 0);
+        return;
+    }
+    if (request.mAction != kMoveToSlot) {
+        // Dropping needs the crystal spawned into the level, which the server's loot rules do:
+        // refuse rather than lose the crystal.
+        const bool drop = request.mAction == kDropAtCreature || request.mAction == kDropTowardPoint;
+        SendDragResult(player, false, drop ? source : 0, 0);
+        return;
+    }
+    switch (MoveCrystal(player, source, request.mDestination)) {
+    case eCrystalMove::kLocked:
+        return;
+    case eCrystalMove::kRefused:
+        SendDragResult(player, false, source, 0);
+        return;
+    case eCrystalMove::kMoved:
+        SendDragResult(player, true, source, request.mDestination);
+        RecomputeCrystalGrid(player);
+        return;
+    }
+}

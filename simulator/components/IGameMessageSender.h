@@ -1,0 +1,20 @@
+#pragma once
+// The game-server messages the simulator's components send (the game networking subsystem
+// implements them; tests record them). Set once; null sends nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+class IGameMessageSender
+{
+public:
+    virtual ~IGameMessageSender() = default;
+
+    // kGmsSetObjectGfxState: an object's new graphics state and its start time.
+    virtual void SendObjectGfxState(uint32_t objectHandle, uint32_t state, uint64_t startTimeMs) = 0;
+    // A message of the given id with its payload bytes to one player.
+    virtual void SendToPlayer(uint8_t playerIndex, uint32_t messageId, const uint8_t* payload, size_t size) = 0;
+};
+
+IGameMessageSender* GetGameMessageSender();
+void SetGameMessageSender(IGameMessageSender* sender);
