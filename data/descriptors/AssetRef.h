@@ -2,6 +2,8 @@
 // Static references to assets by full name ("DifficultyTuning.DifficultyTuning"), made during
 // static initialisation. Until the asset catalog starts, every reference waits on one pending
 // list in creation order; the catalog takes the list when it starts and resolves each entry.
+// When it shuts down, every reference it bound is unbound and waits again, so no reference
+// outlives the entry it points to. A reference leaves its list when it is destroyed.
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +21,8 @@ public:
     {
     };
     constexpr cAssetRef(const char* fullName, DeferJoin) : mName(fullName) {}
+    ~cAssetRef();
+    // Binds at once while a binder is installed, else waits; nothing for a reference that waits.
     void JoinPending();
     cAssetRef(const cAssetRef&) = delete;
     cAssetRef& operator=(const cAssetRef&) = delete;
@@ -33,10 +37,14 @@ public:
 private:
     void* mEntry = nullptr;
     const char* mName;
-    cAssetRef* mNextPending = nullptr;
+    cAssetRef* mNext = nullptr;
+    // Which list holds the reference: none, the pending list or the bound list.
+    uint8_t mList = 0;
 
+    friend struct AssetRefLists;
     friend std::vector<cAssetRef*> TakePendingAssetRefs();
     friend std::vector<const cAssetRef*> PendingAssetRefs();
+    friend void UnbindAssetRefs();
 };
 
 // Once the asset catalog runs, new references bind at once instead of waiting: the catalog
@@ -48,5 +56,8 @@ void SetAssetRefBinder(AssetRefBinderFn binder);
 std::vector<const cAssetRef*> PendingAssetRefs();
 // The references still waiting, in creation order; the list is empty afterwards.
 std::vector<cAssetRef*> TakePendingAssetRefs();
+// Every reference bound through the binder is unbound and waits again, in the order it was
+// bound (the catalog calls it when it shuts down).
+void UnbindAssetRefs();
 
 } // namespace OV

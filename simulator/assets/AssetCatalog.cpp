@@ -98,7 +98,7 @@ void Init(const Options& options)
     // References made from now on bind at once; those made before wait on the list.
     SetAssetRefBinder(&BindReference);
     for (cAssetRef* reference : TakePendingAssetRefs())
-        BindReference(*reference);
+        reference->JoinPending();
     if (options.mScanXml)
     {
         if (options.mProcessAll)
@@ -127,6 +127,8 @@ bool Shutdown()
     StopWatching();
     const bool saved = SaveCatalogFile();
     SetAssetRefBinder(nullptr);
+    // The references bound to the entries freed below wait for the next catalog instead.
+    UnbindAssetRefs();
     SetAssetDefaultResolver(nullptr);
     for (cAsset* asset : gCatalog->mAssets)
     {

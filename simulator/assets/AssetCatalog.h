@@ -48,8 +48,9 @@ struct Options
 // folder (compiling stale assets with processAll) and with watchFiles watches it; with
 // loadAll makes every entry's data. A catalog that runs is shut down first.
 void Init(const Options& options);
-// Stops watching, saves the catalog file, frees every data record, every entry and the tables.
-// Whether the catalog file was written.
+// Stops watching, saves the catalog file, unbinds the asset references it bound (they wait
+// for the next catalog), frees every data record, every entry and the tables. Whether the
+// catalog file was written.
 bool Shutdown();
 bool IsRunning();
 

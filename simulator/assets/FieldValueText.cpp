@@ -7,8 +7,8 @@
 #include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/RecordStorage.h"
+#include "simulator/components/RotationMath.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace OV {
@@ -53,15 +53,9 @@ void ParseQuaternion(const char* text, void* destination)
         q = {n[1], n[2], n[3], n[0]};
     else if (read == 3)
     {
-        const float factor = 6.2831855f * 0.0027777778f;
-        const float hx = n[0] * factor * 0.5f, hy = n[1] * factor * 0.5f, hz = n[2] * factor * 0.5f;
-        const float cx = std::cos(hx), sx = std::sin(hx);
-        const float cy = std::cos(hy), sy = std::sin(hy);
-        const float cz = std::cos(hz), sz = std::sin(hz);
-        q.x = sx * cy * cz - cx * sy * sz;
-        q.y = cx * sy * cz + sx * cy * sz;
-        q.z = cx * cy * sz - sx * sy * cz;
-        q.w = cx * cy * cz + sx * sy * sz;
+        float turned[4];
+        EulerDegreesToQuaternion(turned, n[0], n[1], n[2]);
+        q = {turned[0], turned[1], turned[2], turned[3]};
     }
     else
         return;

@@ -37,12 +37,6 @@ uint32_t ForcedGroupFromProperties()
     return group;
 }
 
-int32_t SpawnTeamOf(cAsset* noun)
-{
-    const Noun* record = RecordOf<Noun>(noun);
-    return record ? record->mSpawnTeamId : 0;
-}
-
 } // namespace
 
 void cLevelMarkers::Hold(cAsset* asset)
@@ -98,7 +92,8 @@ void cLevelMarkers::PlaceMarker(const cTarnMarker& marker, cGameSimulator& simul
         return;
     }
     cAsset* noun = AssetCatalog::AssetAt(marker.mNounDef.Offset());
-    if (!noun || !RecordOf<Noun>(noun))
+    const Noun* nounRecord = RecordOf<Noun>(noun);
+    if (!nounRecord)
         return;
     Hold(noun);
     Gameplay::cObjectCreateRequest request;
@@ -111,8 +106,8 @@ void cLevelMarkers::PlaceMarker(const cTarnMarker& marker, cGameSimulator& simul
     request.mHasCollision = marker.mCreateWithCollision;
     request.mMarkerId = marker.mMarkerId;
     request.mCreateData = &marker;
-    if (IsTeamSpawnPointNoun(noun))
-        simulator.AddSpawnPoint(request.mPosition, request.mOrientation, uint32_t(SpawnTeamOf(noun)));
+    if (IsTeamSpawnPointNoun(*nounRecord))
+        simulator.AddSpawnPoint(request.mPosition, request.mOrientation, uint32_t(nounRecord->mSpawnTeamId));
     Gameplay::IObjectManager* objects = simulator.GetOwner();
     if (cGameObject* object = objects ? objects->CreateObject(request) : nullptr)
         mObjects.push_back(object->mHandle);

@@ -1,7 +1,6 @@
 #include "simulator/components/NounHelpers.h"
 
 #include "data/descriptors/tables/DifficultyTuning.h"
-#include "simulator/assets/Asset.h"
 
 #include <cstring>
 
@@ -18,15 +17,9 @@ void MakeNounAssetName(const char* keyText, std::string& out)
     out += ".Noun";
 }
 
-bool IsTeamSpawnPointNoun(cAsset* noun)
+bool IsTeamSpawnPointNoun(const Noun& noun)
 {
-    if (!noun)
-        return false;
-    cAssetLock lock;
-    const auto* record = static_cast<const Noun*>(noun->LockForRead(lock));
-    const bool team = record && record->mNounType == kNounTypeSpawnPoint && record->mSpawnTeamId > 0;
-    lock.Release();
-    return team;
+    return noun.mNounType == kNounTypeSpawnPoint && noun.mSpawnTeamId > 0;
 }
 
 } // namespace OV

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers on nouns, the definitions of kinds of game objects ("Crate.Noun").
 
+#include <cstdint>
 #include <string>
 
 namespace OV {
 
-class cAsset;
+struct Noun;
 
 inline constexpr int32_t kNounTypeSpawnPoint = int32_t(0xd9eaf104u);
 
@@ -14,6 +15,6 @@ inline constexpr int32_t kNounTypeSpawnPoint = int32_t(0xd9eaf104u);
 void MakeNounAssetName(const char* keyText, std::string& out);
 
 // True when the noun is a spawn point of a player team (spawnTeamId 1 to 8, not npc).
-bool IsTeamSpawnPointNoun(cAsset* noun);
+bool IsTeamSpawnPointNoun(const Noun& noun);
 
 } // namespace OV

@@ -1,31 +1,20 @@
 #include "simulator/components/RotationMath.h"
 
+#include "app/kernel/PropertyValues.h"
+#include "simulator/components/GameObjectHelpers.h"
+
 #include <cmath>
 
 namespace OV {
 
 void QuaternionToEuler(float outRadians[3], float x, float y, float z, float w)
 {
-    const float m00 = 1.0f - 2.0f * (y * y + z * z);
-    const float m01 = 2.0f * (x * y + w * z);
-    const float m02 = 2.0f * (x * z - w * y);
-    const float m11 = 1.0f - 2.0f * (x * x + z * z);
-    const float m12 = 2.0f * (y * z + w * x);
-    const float m21 = 2.0f * (y * z - w * x);
-    const float m22 = 1.0f - 2.0f * (x * x + y * y);
-    const float c = std::sqrt(m00 * m00 + m01 * m01);
-    if (c > 0.001f)
-    {
-        outRadians[0] = std::atan2(m12, m22);
-        outRadians[1] = std::atan2(-m02, c);
-        outRadians[2] = std::atan2(m01, m00);
-    }
-    else
-    {
-        outRadians[0] = std::atan2(-m21, m11);
-        outRadians[1] = std::atan2(-m02, c);
-        outRadians[2] = 0.0f;
-    }
+    float m[9];
+    QuaternionToMatrix3(m, x, y, z, w);
+    float angles[3];
+    ::RotationToEulerAngles(angles, m);
+    for (int i = 0; i < 3; ++i)
+        outRadians[i] = angles[i];
 }
 
 namespace {
@@ -73,10 +62,6 @@ void ShortestArcRotation(float outQuaternion[4], const float from[3], const floa
     }
     outQuaternion[3] = 0.0f;
 }
-
-} // namespace OV
-
-namespace OV {
 
 void EulerDegreesToQuaternion(float outQuaternion[4], float xDegrees, float yDegrees, float zDegrees)
 {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace OV {
 namespace {
@@ -126,6 +127,33 @@ TEST_F(AssetCatalogTest, ReferencesAreBoundByInitAndAtOnceAfterIt)
     EXPECT_TRUE(PendingAssetRefs().empty());
     EXPECT_EQ(AssetCatalog::AssetAt(AssetCatalog::SlotOf(asset)), asset);
     EXPECT_EQ(AssetCatalog::AssetAt(AssetCatalog::SlotOf(asset) + 4), nullptr);
+}
+
+TEST_F(AssetCatalogTest, ShutdownUnbindsItsReferencesAndTheNextCatalogBindsThemAgain)
+{
+    cAssetRef early("HealthOrb.Noun");
+    Start();
+    cAssetRef late("ManaOrb.Noun");
+    {
+        cAssetRef gone("Orb.Noun"); // leaves the catalog's care when it goes out of scope
+        EXPECT_NE(gone.Entry(), nullptr);
+    }
+    ASSERT_NE(early.Entry(), nullptr);
+    ASSERT_NE(late.Entry(), nullptr);
+    AssetCatalog::Shutdown();
+    EXPECT_EQ(early.Entry(), nullptr);
+    EXPECT_EQ(late.Entry(), nullptr);
+    const std::vector<const cAssetRef*> waiting = PendingAssetRefs();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0], &early);
+    EXPECT_EQ(waiting[1], &late);
+
+    Start();
+    EXPECT_TRUE(PendingAssetRefs().empty());
+    cAsset* health = AssetCatalog::FindAssetByName("HealthOrb.Noun");
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(AssetCatalog::AssetOf(early), health);
+    EXPECT_EQ(AssetCatalog::AssetOf(late), AssetCatalog::FindAssetByName("ManaOrb.Noun"));
 }
 
 TEST_F(AssetCatalogTest, LocksCountReadersAndWriteReleasesRaiseTheChangeCount)

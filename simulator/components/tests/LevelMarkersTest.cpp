@@ -131,7 +131,7 @@ protected:
         mMarkers.ClearLevel();
         SimFixture::TearDown();
         AnimatorSystem::Destroy();
-        mRefs.Shutdown();
+        AssetCatalog::Shutdown();
     }
     // The build's compiled sample data, or only its XML sources.
     void CopyBuildData(bool withImages)
@@ -186,7 +186,6 @@ protected:
         EXPECT_STREQ(spawn->mMarkerName.Get(), "TeamOneSpawn");
     }
 
-    cCatalogRefsGuard mRefs;
     OV::testing::ScratchRoot mRoot;
     cLevelMarkers mMarkers;
 };

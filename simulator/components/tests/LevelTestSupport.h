@@ -8,7 +8,6 @@
 #include "simulator/core/tests/SimFixture.h"
 #include "simulator/core/tests/support/TestAssets.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,32 +74,4 @@ protected:
     std::vector<std::unique_ptr<OV::Noun>> mNouns;
     std::vector<std::unique_ptr<OV::cTarnMarker>> mMarkers;
     std::vector<uint32_t> mBlocks;
-};
-
-#include "data/descriptors/AssetRef.h"
-#include "simulator/assets/AssetCatalog.h"
-
-// Shuts the catalog down and lets the program's static asset references, which were waiting
-// when the test began, wait again: the catalog that bound them frees its entries, and other
-// tests of this program expect unbound references.
-class cCatalogRefsGuard
-{
-public:
-    cCatalogRefsGuard() : mWaiting(OV::PendingAssetRefs()) {}
-    void Shutdown()
-    {
-        OV::AssetCatalog::Shutdown();
-        const std::vector<const OV::cAssetRef*> still = OV::PendingAssetRefs();
-        for (const OV::cAssetRef* reference : mWaiting)
-        {
-            auto* writable = const_cast<OV::cAssetRef*>(reference);
-            if (std::find(still.begin(), still.end(), reference) != still.end())
-                continue;
-            writable->Resolve(nullptr);
-            writable->JoinPending();
-        }
-    }
-
-private:
-    std::vector<const OV::cAssetRef*> mWaiting;
 };

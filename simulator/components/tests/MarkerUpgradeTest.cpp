@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/ParseTree.h"
 #include "simulator/assets/RecordFromTree.h"
 #include "simulator/assets/RecordStorage.h"
@@ -82,7 +83,7 @@ protected:
     {
         for (void*& record : mRecords)
             FreeRecord(record);
-        mRefs.Shutdown();
+        AssetCatalog::Shutdown();
     }
 
     // A marker read from its XML element, as the reader reads one of a markerset file.
@@ -110,7 +111,6 @@ protected:
         EXPECT_NEAR(marker->mRotDegrees.z, z, 1e-3f) << what;
     }
 
-    cCatalogRefsGuard mRefs;
     OV::testing::ScratchRoot mRoot;
     std::vector<void*> mRecords;
 };
