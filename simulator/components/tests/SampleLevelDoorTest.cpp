@@ -42,10 +42,9 @@ protected:
         mMarkers.ClearLevel();
         SimFixture::TearDown();
         AnimatorSystem::Destroy();
-        mRefs.Shutdown();
+        AssetCatalog::Shutdown();
     }
 
-    cCatalogRefsGuard mRefs;
     OV::testing::ScratchRoot mRoot;
     cLevelMarkers mMarkers;
 };
