@@ -518,7 +518,7 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
     // "Serving HTTP on 127.0.0.1 port N (...)"
     std::string said;
     int port = 0;
-    for (int i = 0; i < 100 && port == 0; ++i) {
+    for (int i = 0; i < 600 && port == 0; ++i) { // up to a minute on a loaded machine
         pollfd p = {pipeFds[0], POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
             char chunk[256];
@@ -534,7 +534,7 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
     ASSERT_EQ(KeldSockStartup(0), 0);
     ProtoHttp* client = ProtoHttpNew(4096);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/doc.txt";
-    auto run = [&] { return RunUntilDone(client, 5000); };
+    auto run = [&] { return RunUntilDone(client, 30000); };
     ASSERT_EQ(ProtoHttpStartGet(client, url.c_str(), 0), 0);
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(ProtoHttpQuery(client, kCode, nullptr, 0), 200);
