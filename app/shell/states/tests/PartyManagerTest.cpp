@@ -473,3 +473,45 @@ TEST_F(PartyManagerTest, LobbyCodeTexts)
     EXPECT_EQ(mChat.mLines, (Strings{"15 2728:08e2e7d6 Bob", "15 bdbb:0b4eca0e", "15 2728:08e2e7d7 Bob",
                                      "15 2728:0b6a2220 Bob"}));
 }
+
+TEST_F(PartyManagerTest, StayingTogetherKeepsThePlaygroup)
+{
+    JoinGroup({kAnn});
+    mParty.SetStayInParty();
+    mParty.LeaveUnlessStaying();
+    EXPECT_TRUE(Calls("platform.leavePlaygroup").empty());
+    Platform().mPlaygroupAttributes.erase("StayInParty");
+    mParty.LeaveUnlessStaying();
+    EXPECT_EQ(Calls("platform.leavePlaygroup"), (Strings{"platform.leavePlaygroup 7"}));
+}
+
+TEST_F(PartyManagerTest, TheChainGameQuestionAboutAMember)
+{
+    JoinGroup({kAnn});
+    Platform().mInGame = true;
+    mFakes.mClient.mPhase = kGamePhaseInGame;
+    mFakes.mClient.mGameType = kGameTypeChain;
+    mFakes.mClient.mEndOfGame = true; // not busy
+    mFakes.mClient.mSimPlayers = {{kAnn, 2}};
+    mFakes.mTransport.mLocalIndex = 1;
+    mParty.SendChainPlayerMessage(kAnn);
+    mParty.OnChainPlayerQuestion(3); // nobody
+    EXPECT_TRUE(mFakes.mUI.mDialogs.empty());
+    mParty.OnChainPlayerQuestion(2);
+    ASSERT_EQ(mFakes.mUI.mDialogs.size(), 1u);
+    EXPECT_EQ(mFakes.mUI.mDialogs[0].mText, u"7350:0b6a0c05 Ann");
+    EXPECT_FLOAT_EQ(mParty.GetMemberDialogSeconds(), 30.0f);
+    mFakes.mUI.Press(1);
+    EXPECT_EQ(mParty.GetMemberDialogSeconds(), 0.0f);
+    ASSERT_EQ(mFakes.mTransport.mSent.size(), 2u);
+    EXPECT_EQ(mFakes.mTransport.mSent[0].mFamily, 40u);
+    EXPECT_EQ(mFakes.mTransport.mSent[0].mBytes, (std::vector<uint8_t>{7, 1, 2}));
+    EXPECT_EQ(mFakes.mTransport.mSent[1].mBytes, (std::vector<uint8_t>{8, 1, 1}));
+
+    // An unanswered question closes when the game ends.
+    mParty.OnChainPlayerQuestion(2);
+    Platform().mInGame = false;
+    mParty.Update(0.1f);
+    EXPECT_FALSE(mFakes.mUI.mDialogOpen);
+    EXPECT_EQ(mParty.GetMemberDialogSeconds(), 0.0f);
+}
