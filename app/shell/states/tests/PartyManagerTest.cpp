@@ -515,3 +515,12 @@ TEST_F(PartyManagerTest, TheChainGameQuestionAboutAMember)
     EXPECT_FALSE(mFakes.mUI.mDialogOpen);
     EXPECT_EQ(mParty.GetMemberDialogSeconds(), 0.0f);
 }
+
+TEST_F(PartyManagerTest, ADestroyedPlaygroupLeavesNoMembersBehindUnlessBusy)
+{
+    JoinGroup({kAnn, kBob});
+    Send(kMessagePlaygroupDestroyed);
+    EXPECT_EQ(mParty.GetPartyState(), PartyManager::kPartyNone);
+    EXPECT_EQ(mParty.GetPlaygroup(), 0u);
+    EXPECT_EQ(mParty.GetPartySize(), 1); // the local player alone
+}
