@@ -53,6 +53,11 @@ public:
     // The game camera controller (camera 0x6DE3415), or null.
     virtual IGameCameraController* GetGameCameraController() = 0;
 
+    // Sign-in: the loading hold (released once the assets of every owned creature have
+    // loaded) and signing the player out of the online service.
+    virtual bool IsLoadingReleased() = 0;
+    virtual void SignOut() = 0;
+
 protected:
     ~IGameClient() = default;
 };

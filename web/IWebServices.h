@@ -3,6 +3,7 @@
 // telemetry events. Published in the neighbour table once the web layer exists.
 
 #include <cstdint>
+#include <string>
 
 // The web service's bootstrap reply (success, reply record).
 inline constexpr uint32_t kMsgLauncherInfo = 0x9702489;
@@ -14,6 +15,8 @@ public:
     virtual void LogEvent(const char* name) = 0;
     // Nothing when data is null.
     virtual void LogEventWithData(const char* name, const char* data) = 0;
+    // The account id sent with the events.
+    virtual void SetAccountId(uint64_t accountId) = 0;
 
 protected:
     ~ITelemetry() = default;
@@ -24,6 +27,8 @@ class IWebServices
 public:
     // Null while there is no telemetry sender.
     virtual ITelemetry* GetTelemetry() = 0;
+    // The full address of a page of the web site by its id; false when the id is unknown.
+    virtual bool FindWebPageAddress(uint32_t pageId, std::string& address) = 0;
 
 protected:
     ~IWebServices() = default;

@@ -79,4 +79,11 @@ public:
 
 private:
     cCallLog& mLog;
+
+public:
+    // Sign-in.
+    bool IsLoadingReleased() override { return mLoadingReleased; }
+    void SignOut() override { mLog.Add("client.signOut"); }
+
+    bool mLoadingReleased = true;
 };
