@@ -11,6 +11,16 @@
 
 class ITriggerSets;
 class IWebWindow;
+class cNewPlayerFlow;
+
+// A chat-window system text: an OV::MessageBasicRC with the kind in slot 0 and the 8-bit text
+// (a string parameter) in slot 2.
+inline constexpr uint32_t kMessageChatSystemText = 0x089AAB4F;
+inline constexpr int32_t kChatTextInformation = 14;
+inline constexpr int32_t kChatTextError = 15;
+
+// The dialog box's answer: (context, the id of the button pressed).
+using DialogAnswer = void (*)(void* context, int32_t button);
 
 // A callback of a Flash movie: (target, the arguments as texts).
 using FlashCallback = void (*)(void* target, const std::vector<std::u16string>& arguments);
@@ -55,6 +65,16 @@ public:
     // A web window of the class on the game UI's web engine, added to the root window (one
     // reference, the caller's); null without a web engine.
     virtual IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) = 0;
+    // The dialog box: does nothing (false) while a dialog is open. answer may be null.
+    virtual bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet,
+                               bool flag, bool informational, DialogAnswer answer, void* context) = 0;
+    virtual void CloseDialogBox() = 0;
+    // The new-player flow object, null before it is set up.
+    virtual cNewPlayerFlow* GetNewPlayerFlow() = 0;
+    // The party screen; each does nothing without one.
+    virtual void PartyUIAddMember(uint64_t userId, const std::u16string& name) = 0;
+    virtual void PartyUIRemoveMember(uint64_t userId) = 0;
+    virtual void PartyUIRemoveAllMembers() = 0;
 
 protected:
     ~IGameUI() = default;
