@@ -57,6 +57,8 @@ public:
     // The game camera controller (camera 0x6DE3415), or null.
     virtual IGameCameraController* GetGameCameraController() = 0;
 
+    // Signs the player out of the online service.
+    virtual void SignOut() = 0;
     // The account side: the catalog block (never null while the game client exists), its
     // rebuilds from the account data, and the loading hold, released by the game client once
     // the assets of every owned creature have loaded.

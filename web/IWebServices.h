@@ -17,6 +17,8 @@ public:
     virtual void LogEvent(const char* name) = 0;
     // Nothing when data is null.
     virtual void LogEventWithData(const char* name, const char* data) = 0;
+    // The account id sent with the events.
+    virtual void SetAccountId(uint64_t accountId) = 0;
 
 protected:
     ~ITelemetry() = default;
@@ -27,6 +29,8 @@ class IWebServices
 public:
     // Null while there is no telemetry sender.
     virtual ITelemetry* GetTelemetry() = 0;
+    // The full address of a page of the web site by its id; false when the id is unknown.
+    virtual bool FindWebPageAddress(uint32_t pageId, std::string& address) = 0;
 
     // A web API request: the method ("api.account.getAccount") and its fields as text, in
     // order. False when it could not be queued.

@@ -33,6 +33,8 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/net/HTTPServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/system/ShellOpen.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -623,6 +625,18 @@ void cAppFramework::RunJobsFor(uint32_t ms)
     mJobManager->RunJobs(mMainThreadQueue, &deadline, true);
 }
 
+void cAppFramework::OpenURL(const char* address)
+{
+    if (address)
+        mUrlQueue.push_back(ConvertToString16(address));
+}
+
+void cAppFramework::OpenURLWide(const char16_t* address)
+{
+    if (address)
+        mUrlQueue.emplace_back(address);
+}
+
 void cAppFramework::Update(uint32_t ms)
 {
     if (ms > kMaxFrameMs)
@@ -633,6 +647,12 @@ void cAppFramework::Update(uint32_t ms)
         if (AppPropertyList().HasProperty(kAppPropertyBackgroundSleep))
             sleep = AppPropertyList().GetUInt32(kAppPropertyBackgroundSleep);
         Zo::Time::Sleep(sleep);
+    }
+    if (!mUrlQueue.empty()) {
+        for (const std::u16string& address : mUrlQueue)
+            if (!Zo::IO::ShellOpenUrl(address.c_str()))
+                AppLog("framework: a queued web address was not opened");
+        mUrlQueue.clear();
     }
     if (mFixedStep != 0)
         ms = mFixedStep;

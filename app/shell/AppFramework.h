@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AppModeManager;
 class AppStateManager;
@@ -65,6 +66,11 @@ public:
     void SetBusy(bool busy);
     virtual bool IsBusy() const { return mBusyCount.load() > 0; }
     void ShowMainWindow(bool show);
+    // Queues a web address; the next Update hands the queued addresses, in order, to the
+    // desktop's opener, which takes only http and https.
+    void OpenURL(const char* address);
+    void OpenURLWide(const char16_t* address);
+    const std::vector<std::u16string>& GetUrlQueue() const { return mUrlQueue; }
 
     // The job manager's answer whether queued jobs may use the main thread.
     virtual bool JobsMayUseMainThread();
@@ -161,6 +167,7 @@ protected:
     int32_t mPauseCount = 0;
     uint32_t mFixedStep = 0;
     int32_t mFrameCounter = 0;
+    std::vector<std::u16string> mUrlQueue;
     uint32_t mPaintCount = 0;
     std::atomic<int32_t> mBusyCount{0};
 };

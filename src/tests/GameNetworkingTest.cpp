@@ -91,6 +91,15 @@ public:
     void SetChainProgression(uint32_t) override {}
     bool GetStayInParty() const override { return false; }
     void ShowErrorDialog(uint32_t, uint32_t) override {}
+    bool Init() override { return true; }
+    bool HasHub() override { return true; }
+    void Connect() override {}
+    bool IsLoggedIn() override { return true; }
+    bool JoinGame(uint32_t) override { return false; }
+    void StartLogin(ILoginUI*) override {}
+    void CancelLogin() override {}
+    void EndLogin() override {}
+    bool IsLoginInProgress() override { return false; }
     uint64_t GetLocalUserId() override { return 0; }
     const char* GetUserName(uint64_t) override { return nullptr; }
     uint64_t FindUserIdByName(const char*) override { return 0; }

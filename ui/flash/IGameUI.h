@@ -10,6 +10,7 @@
 #include <vector>
 
 class ITriggerSets;
+class IWebWindow;
 class cNewPlayerFlow;
 
 // A chat-window system text: an OV::MessageBasicRC with the kind in slot 0 and the 8-bit text
@@ -33,6 +34,16 @@ public:
     // Calls a function on the root of the movie by name; false when it could not be called.
     virtual bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) = 0;
 
+    // Loads a movie at a depth under its instance name; when it has loaded, onLoaded is called
+    // (as "<instance>.OnLoadComplete") with the loader value and the movie's screen object.
+    virtual bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded,
+                           void* target) = 0;
+    virtual void UnloadMovie(const char* instance) = 0;
+    // Invokes a method that returns an object and reads its number members by name into
+    // values (0 for a member the object lacks); false when it could not be called.
+    virtual bool InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                                  std::vector<double>& values) = 0;
+
 protected:
     ~IFlashUI() = default;
 };
@@ -47,6 +58,13 @@ public:
     // A HUD text alert of the kind.
     virtual void DisplayTextAlert(const std::u16string& text, int32_t kind) = 0;
 
+    // The screens that need a signed-in player (main web view, survey and bug-report
+    // windows, inventory, host browser, level select).
+    virtual void CreateSignedInScreens() = 0;
+    virtual void DestroySignedInScreens() = 0;
+    // A web window of the class on the game UI's web engine, added to the root window (one
+    // reference, the caller's); null without a web engine.
+    virtual IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) = 0;
     // The dialog box: does nothing (false) while a dialog is open. answer may be null.
     virtual bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet,
                                bool flag, bool informational, DialogAnswer answer, void* context) = 0;

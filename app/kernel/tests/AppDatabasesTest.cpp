@@ -337,3 +337,49 @@ TEST_F(AppDatabasesTest, LocalizedNamesMustStayInsideTheFolder)
 }
 
 } // namespace
+
+#include "app/kernel/PropertyGroupStore.h"
+
+#include <algorithm>
+
+namespace {
+
+bool HoldsKey(IDatabase* database, const Zo::ResourceKey& key)
+{
+    std::vector<Zo::ResourceKey> keys;
+    database->GetKeys(&keys, nullptr);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST_F(AppDatabasesTest, PreferenceListsAreStoredInThePreferencesDatabase)
+{
+    auto* properties = new cPropertyManager(&mManager); // starts with one reference
+    SetPropertyManager(properties);
+    mManager.RegisterFactory(true, properties, 0);
+    EXPECT_EQ(FindPropertyGroupStore(kAppDatabasePreferences), nullptr); // not open yet
+    ASSERT_EQ(OpenAppDatabases(), 6);
+    IPropertyGroupStore* store = FindPropertyGroupStore(kAppDatabasePreferences);
+    ASSERT_NE(store, nullptr);
+    auto* list = new cPropertyList;
+    list->AddRef();
+    const std::string name = "wren";
+    ZoVariant value;
+    value.SetString8(&name);
+    list->SetProperty(0x040512EF, value);
+
+    ASSERT_TRUE(store->WriteList(*list, u"Login"));
+    const Zo::ResourceKey key{0x045A1EDC, kPropertyListTypeId, kAppDatabasePreferences}; // FNV-1 of "login"
+    EXPECT_EQ(list->GetResourceKey(), key);
+    IDatabase* preferences = GetAppDatabase(kAppDatabasePreferences);
+    EXPECT_TRUE(HoldsKey(preferences, key));
+    EXPECT_TRUE(store->RemoveList(u"login"));
+    EXPECT_FALSE(HoldsKey(preferences, key));
+    EXPECT_FALSE(store->RemoveList(u"login"));
+
+    list->Release();
+    mManager.RegisterFactory(false, properties, 0);
+    SetPropertyManager(nullptr);
+    properties->Release();
+}
+
+} // namespace

@@ -116,6 +116,9 @@ public:
     // reference of its own).
     virtual bool SubmitJob(ISeedvaultJob* job) = 0;
     virtual void SetPatching(bool patching) = 0;
+    // The signed-in account, set by the sign-in screen once per successful login. The texts
+    // are copied.
+    virtual void SetAccount(const std::string& name, const std::string& password) = 0;
 };
 
 // The web service's requests that the patcher makes.

@@ -2,6 +2,7 @@
 
 #include "app/shell/states/BootState.h"
 #include "app/shell/states/LevelState.h"
+#include "app/shell/states/LoginState.h"
 #include "app/shell/states/State.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -99,6 +100,8 @@ cState* cStateMachine::CreateState(int32_t id)
     {
     case kStateBoot:
         return new cBootState();
+    case kStateLogin:
+        return new cLoginState();
     case kStateInLevel:
     case kStateObserver:
     case kStateCinematic:

@@ -2,6 +2,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
+#include "Core/AxlKernel/system/ShellOpen.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,24 @@ TEST_F(AppFrameworkTest, BusyCountsHolders)
     EXPECT_TRUE(mFramework.IsBusy());
     mFramework.SetBusy(false);
     EXPECT_FALSE(mFramework.IsBusy());
+}
+
+TEST_F(AppFrameworkTest, QueuedAddressesOpenInOrderAtTheNextUpdate)
+{
+    std::vector<std::vector<std::string>> opened;
+    auto previous = Zo::IO::SetShellLauncher([&](const std::vector<std::string>& arguments) {
+        opened.push_back(arguments);
+        return true;
+    });
+    mFramework.OpenURL("https://example.org/a?b=c");
+    mFramework.OpenURLWide(u"file:///etc/passwd");
+    mFramework.OpenURLWide(u"http://example.org/d");
+    EXPECT_TRUE(opened.empty());
+    mFramework.Update(10);
+    Zo::IO::SetShellLauncher(previous);
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/a?b=c"},
+                                                             {"xdg-open", "http://example.org/d"}}));
+    EXPECT_TRUE(mFramework.GetUrlQueue().empty());
 }
 
 } // namespace

@@ -62,6 +62,7 @@ public:
         return true;
     }
     void SetPatching(bool patching) override { mPatching = patching; }
+    void SetAccount(const std::string&, const std::string&) override {}
 
     ISeedvaultJob* CreateBootstrapRequest() override
     {

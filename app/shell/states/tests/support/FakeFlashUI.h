@@ -2,14 +2,17 @@
 // The Flash UI side as fakes: a Flash UI that records its input and its invokes by name and
 // calls registered callbacks by name, the game UI manager that holds it and records text
 // alerts, a trigger-set pool with scripted keys, and a script UI input hook that takes the
-// keys it is told to.
+// keys it is told to. Movies load when the test completes them; web windows record what
+// they were told.
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "client/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
+#include "web/IWebWindow.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,6 +39,22 @@ public:
 private:
     cCallLog& mLog;
     std::map<std::string, std::pair<void*, FlashCallback>> mCallbacks;
+
+public:
+    bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded,
+                   void* target) override;
+    void UnloadMovie(const char* instance) override;
+    // Records the invoke and answers the members from mNumbers (0 for those it lacks).
+    bool InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                          std::vector<double>& values) override;
+    // Calls the load-complete callback of a loaded movie with the two values; false when the
+    // movie is not loading.
+    bool CompleteLoad(const std::string& instance, const std::vector<std::u16string>& values);
+    // The invokes of one method ("Movie.Method"), in order.
+    std::vector<std::vector<std::u16string>> InvokesOf(const std::string& name) const;
+    bool HasCallback(const std::string& fullName) const { return mCallbacks.count(fullName) != 0; }
+
+    std::map<std::string, double> mNumbers;
 };
 
 class cFakeTriggerSets final : public ITriggerSets
@@ -68,6 +87,52 @@ public:
     }
 
     std::set<uint32_t> mHandledKeys;
+
+private:
+    cCallLog& mLog;
+};
+
+// A web window: "web<n>.<what>" lines in the log, n counting the windows from 1.
+class cFakeWebWindow final : public IWebWindow
+{
+public:
+    cFakeWebWindow(cCallLog& log, int32_t number, int32_t width, int32_t height)
+        : mName("web" + std::to_string(number)), mWidth(width), mHeight(height), mLog(log)
+    {
+    }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        mLog.Add(mName + ".release");
+        return --mRefCount;
+    }
+    void SetVisible(bool visible) override
+    {
+        mVisible = visible;
+        mLog.Add(mName + (visible ? ".show" : ".hide"));
+    }
+    void SetPosition(float left, float top) override
+    {
+        mLeft = left;
+        mTop = top;
+    }
+    void Navigate(const char* address) override
+    {
+        mAddresses.push_back(address);
+        mLog.Add(mName + ".navigate " + address);
+    }
+    void Update() override { ++mUpdates; }
+    void RemoveFromRoot() override { mLog.Add(mName + ".remove"); }
+
+    std::string mName;
+    int32_t mWidth;
+    int32_t mHeight;
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    bool mVisible = false;
+    int32_t mRefCount = 1;
+    int mUpdates = 0;
+    std::vector<std::string> mAddresses;
 
 private:
     cCallLog& mLog;
@@ -141,4 +206,20 @@ private:
     cCallLog& mLog;
     cFakeFlashUI mFlash;
     cFakeTriggerSets mTriggers;
+
+public:
+    void CreateSignedInScreens() override { mLog.Add("ui.createSignedIn"); }
+    void DestroySignedInScreens() override { mLog.Add("ui.destroySignedIn"); }
+    // Null while mHasWebEngine is false.
+    IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) override
+    {
+        if (!mHasWebEngine)
+            return nullptr;
+        mWebWindows.push_back(std::make_unique<cFakeWebWindow>(mLog, int32_t(mWebWindows.size() + 1), width, height));
+        mLog.Add(mWebWindows.back()->mName + ".create " + className);
+        return mWebWindows.back().get();
+    }
+
+    bool mHasWebEngine = true;
+    std::vector<std::unique_ptr<cFakeWebWindow>> mWebWindows;
 };

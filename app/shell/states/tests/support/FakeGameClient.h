@@ -124,4 +124,8 @@ public:
 
 private:
     cCallLog& mLog;
+
+public:
+    // Sign-in.
+    void SignOut() override { mLog.Add("client.signOut"); }
 };

@@ -32,6 +32,11 @@ public:
         mFadeMs = uint32_t(seconds * 1000.0f);
     }
     bool IsFadeFinished() override { return Zo::Time::GetTickCount() - mFadeStartMs >= mFadeMs; }
+    void ResetScreenFade() override { mLog.Add("graphics.resetFade"); }
+    void SetScreenEffect(int32_t stage, bool on) override
+    {
+        mLog.Add("graphics.effect " + std::to_string(stage) + (on ? " on" : " off"));
+    }
 
 private:
     cCallLog& mLog;

@@ -2,6 +2,8 @@
 
 #include "app/shell/states/tests/support/FakeLua.h"
 
+#include "app/kernel/AppServiceTables.h"
+
 std::string DescribeInput(const char* who, const cInputEvent& event)
 {
     static const char* const kKinds[] = {"notify", "keydown", "keyup", "mousedown", "mouseup", "mousemove", "wheel"};
@@ -89,9 +91,53 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mNavigation = &mNavigation;
     gNeighbourServices.mMovieManager = &mMovies;
     gNeighbourServices.mWebServices = &mWeb;
+    mSavedSharing = GetSeedvaultClient();
+    SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mSharing));
 }
 
 cFakeNeighbours::~cFakeNeighbours()
 {
     gNeighbourServices = mSaved;
+    SetSeedvaultClient(mSavedSharing);
+}
+
+bool cFakeFlashUI::LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded,
+                             void* target)
+{
+    mLog.Add("flash.load " + std::string(file) + " " + instance + " " + std::to_string(depth));
+    mCallbacks[std::string(instance) + ".OnLoadComplete"] = {target, onLoaded};
+    return true;
+}
+
+void cFakeFlashUI::UnloadMovie(const char* instance)
+{
+    mLog.Add("flash.unload " + std::string(instance));
+    mCallbacks.erase(std::string(instance) + ".OnLoadComplete");
+}
+
+bool cFakeFlashUI::InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                                    std::vector<double>& values)
+{
+    Invoke(movie, method, {});
+    values.clear();
+    for (const char* member : members)
+    {
+        auto found = mNumbers.find(member);
+        values.push_back(found == mNumbers.end() ? 0.0 : found->second);
+    }
+    return true;
+}
+
+bool cFakeFlashUI::CompleteLoad(const std::string& instance, const std::vector<std::u16string>& values)
+{
+    return CallCallback(instance + ".OnLoadComplete", values);
+}
+
+std::vector<std::vector<std::u16string>> cFakeFlashUI::InvokesOf(const std::string& name) const
+{
+    std::vector<std::vector<std::u16string>> found;
+    for (const auto& invoke : mInvokes)
+        if (invoke.first == name)
+            found.push_back(invoke.second);
+    return found;
 }

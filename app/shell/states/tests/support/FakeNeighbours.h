@@ -1,9 +1,11 @@
 #pragma once
 // Every fake neighbour of the front end, sharing one call log, published in the neighbour
 // table for the lifetime of the object (the table is restored afterwards). The game module,
-// navigation and web services record their calls too.
+// navigation and web services record their calls too; the content-sharing client is published
+// in the App's UI service table.
 
 #include "ai/INavigation.h"
+#include "app/shell/patch/IPatchServices.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
@@ -14,6 +16,7 @@
 #include "src/online/IGameModule.h"
 #include "web/IWebServices.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,6 @@ public:
     }
 
     std::vector<std::string> mEvents;
-
     // Web API requests as "method field=value ...".
     bool SendApiRequest(const char* method, const ApiFields& fields) override
     {
@@ -62,6 +64,35 @@ public:
         return true;
     }
     std::vector<std::string> mRequests;
+
+    void SetAccountId(uint64_t accountId) override { mAccountIds.push_back(accountId); }
+    bool FindWebPageAddress(uint32_t pageId, std::string& address) override
+    {
+        auto found = mPages.find(pageId);
+        if (found == mPages.end())
+            return false;
+        address = found->second;
+        return true;
+    }
+
+    std::vector<uint64_t> mAccountIds;
+    std::map<uint32_t, std::string> mPages;
+};
+
+// The content-sharing client as a recorder of the account it was given.
+class cFakeSeedvaultClient final : public ISeedvaultClient
+{
+public:
+    bool SetProductName(const char*) override { return true; }
+    void SetMode(uint32_t) override {}
+    bool SubmitJob(ISeedvaultJob*) override { return false; }
+    void SetPatching(bool) override {}
+    void SetAccount(const std::string& name, const std::string& password) override
+    {
+        mAccounts.push_back({name, password});
+    }
+
+    std::vector<std::pair<std::string, std::string>> mAccounts;
 };
 
 class cFakeNeighbours
@@ -87,4 +118,10 @@ public:
 
 private:
     cNeighbourServices mSaved;
+
+public:
+    cFakeSeedvaultClient mSharing;
+
+private:
+    void* mSavedSharing = nullptr;
 };

@@ -2,11 +2,12 @@
 // The online object as a fake transport: family messages are delivered as bytes to the
 // callback registered under the family's transport id, registrations and sends are recorded,
 // and the session's connection is scripted. The online platform records the games it was
-// asked to leave.
+// asked to leave, and plays the online service's side of the sign-in as scripted.
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "src/Message.h"
 #include "src/TransportMessageCallback.h"
+#include "src/online/ILoginUI.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"
 
@@ -94,7 +95,7 @@ private:
     cCallLog& mLog;
 };
 
-class cFakeOnlinePlatform final : public nOrvelNet::IOnlinePlatform
+class cFakeOnlinePlatform final : public nOrvelNet::IOnlinePlatform, public nOrvelNet::ILoginService
 {
 public:
     explicit cFakeOnlinePlatform(cCallLog& log) : mLog(log) {}
@@ -201,6 +202,103 @@ public:
     bool mLeader = true;
     std::map<std::string, std::string> mPlaygroupAttributes;
 
+    // Sign-in. Connect (or Init) starts the connection, which is made mFramesToConnect calls of
+    // Frame later. Once connected and given a screen, Frame tells it the login service is
+    // ready; a Login is answered, on the next Frame, with the scripted error text when one is
+    // queued (the screen is told), else with the player logged in.
+    bool Init() override
+    {
+        mLog.Add("platform.init");
+        mHasHub = true;
+        mConnecting = true;
+        return true;
+    }
+    bool HasHub() override { return mHasHub; }
+    void Connect() override
+    {
+        mLog.Add("platform.connect");
+        mConnecting = true;
+    }
+    bool IsConnected() const override { return mConnected; }
+    bool IsLoggedIn() override { return mLoggedIn; }
+    bool JoinGame(uint32_t gameId) override
+    {
+        mLog.Add("platform.join " + std::to_string(gameId));
+        return mJoinAccepted;
+    }
+    void StartLogin(nOrvelNet::ILoginUI* screen) override
+    {
+        mLog.Add("platform.startLogin");
+        mpScreen = screen;
+        mLoginInProgress = true;
+        mServiceAnnounced = false;
+    }
+    void CancelLogin() override
+    {
+        mLog.Add("platform.cancelLogin");
+        mLoginInProgress = false;
+    }
+    void EndLogin() override
+    {
+        mLog.Add("platform.endLogin");
+        mpScreen = nullptr;
+    }
+    bool IsLoginInProgress() override { return mLoginInProgress; }
+    void Login(const std::string& name, const std::string& password) override
+    {
+        mLog.Add("login.login " + name);
+        mPasswords.push_back(password);
+        mLoginPending = true;
+    }
+    void RestartLogin() override
+    {
+        mLog.Add("login.restart");
+        mServiceAnnounced = false;
+    }
+    void AcceptTermsOfService() override { mLog.Add("login.acceptToS"); }
+
+    void Frame()
+    {
+        if (mConnecting && !mConnected && mFramesToConnect-- <= 0)
+            mConnected = true;
+        if (!mConnected || !mpScreen)
+            return;
+        if (!mServiceAnnounced && mAnnounceService)
+        {
+            mServiceAnnounced = true;
+            mpScreen->OnLoginServiceReady(this);
+        }
+        else if (mLoginPending)
+        {
+            mLoginPending = false;
+            if (!mErrors.empty())
+            {
+                const std::u16string text = mErrors.front();
+                mErrors.erase(mErrors.begin());
+                mpScreen->ShowLoginError(text);
+            }
+            else
+            {
+                mLoggedIn = true;
+                mLoginInProgress = false;
+            }
+        }
+    }
+
+    int32_t mFramesToConnect = 0;
+    bool mAnnounceService = true;
+    bool mHasHub = false;
+    bool mConnecting = false;
+    bool mConnected = false;
+    bool mLoggedIn = false;
+    bool mLoginInProgress = false;
+    bool mJoinAccepted = true;
+    nOrvelNet::ILoginUI* mpScreen = nullptr;
+    std::vector<std::u16string> mErrors;
+    std::vector<std::string> mPasswords;
+
 private:
     cCallLog& mLog;
+    bool mServiceAnnounced = false;
+    bool mLoginPending = false;
 };
