@@ -16,6 +16,7 @@
 #include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/SplineCamera.h"
+#include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 #include <cstddef>
@@ -38,7 +39,7 @@ constexpr uint32_t kHeadCapacity = 256;
 constexpr PoolShape kPools[] = {
     {0xc4aa35e0u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cCreatureAsyncLoader"},
     {0x4d91b464u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentSummary"},
-    {0x64086d23u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cLootData"},
+    {OV::kLootDataComponentId, sizeof(OV::cLootData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cLootData"},
     {0x098ce731u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cInteractableData"},
     {kCombatantDataTypeId, sizeof(OV::cCombatantData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cCombatantData"},
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},

@@ -153,6 +153,28 @@ uint32_t cRecordingAbilityEvents::StartAbilityInstance(uint32_t abilityId, cGame
     return uint32_t(mSources.size());
 }
 
+uint32_t cRecordingAbilityEvents::StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target,
+                                                              cGameObject& caster, uint32_t level)
+{
+    mLog.push_back("start " + Hex(abilityId) + " " + Hex(target.mHandle) + " " + Hex(caster.mHandle) + " level " +
+                   std::to_string(level));
+    return mNextInstance++;
+}
+
+void cRecordingAbilityEvents::EndAbilityInstance(uint32_t instanceHandle)
+{
+    mLog.push_back("end instance " + Hex(instanceHandle));
+}
+
+bool cRecordingAbilityEvents::RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle, uint32_t argument1,
+                                                float argument2)
+{
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", double(argument2));
+    mLog.push_back("raise " + Hex(kind) + " " + Hex(objectHandle) + " " + Hex(argument1) + " " + value);
+    return mRaiseAnswer;
+}
+
 bool cRecordingAbilityEvents::HasInstanceFromSource(cGameObject&, const void* source)
 {
     for (const void* s : mSources)

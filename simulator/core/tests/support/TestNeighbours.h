@@ -130,7 +130,16 @@ public:
     uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
                                   const void* source) override;
     bool HasInstanceFromSource(cGameObject& object, const void* source) override;
+    // Logs "start <id> <target> <caster> level <n>" and answers the next running handle
+    // (0x100, 0x101, ...).
+    uint32_t StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                         uint32_t level) override;
+    void EndAbilityInstance(uint32_t instanceHandle) override;
+    // Logs "raise <kind> <object> <argument 1> <argument 2>" and answers mRaiseAnswer.
+    bool RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle, uint32_t argument1, float argument2) override;
 
+    bool mRaiseAnswer = true;
+    uint32_t mNextInstance = 0x100;
     std::vector<std::string> mLog;
     std::vector<const void*> mSources; // of the instances started, in order
 };

@@ -10,6 +10,8 @@
 #include "simulator/core/IPhysicsWorld.h"
 #include "simulator/core/TarnAStarSystem.h"
 
+#include <cstdio>
+
 namespace SimTest {
 
 void cTestObjectManager::RegisterPool(cObjectPoolT* pool, Gameplay::GameObjectAllocFn create,
@@ -39,6 +41,8 @@ cGameObject* cTestObjectManager::CreateObject(const Gameplay::cObjectCreateReque
     object->mbPlayerControlled = request.mPlayerControlled;
     object->mSourceMarkerId = request.mMarkerId;
     mLog.push_back("create " + std::to_string(handle));
+    if (mSetUp)
+        mSetUp(*object);
     if (mSimulator) {
         mSimulator->QueueObjectCreatedEvent(*object);
         ComponentRegistry::OnObjectCreated(mSimulator->GetComponentStorage(), *object, request.mCreateData);
@@ -110,6 +114,14 @@ float cTestObjectManager::GetFootprintRadius(const cGameObject& object)
 {
     auto it = mFootprints.find(object.mHandle);
     return it == mFootprints.end() ? 0.0f : it->second;
+}
+
+void cTestObjectManager::LobObject(cGameObject& object, const float target[3], float a, float b)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "lob %u %g %g %g %g %g", object.mHandle, double(target[0]), double(target[1]),
+                  double(target[2]), double(a), double(b));
+    mLog.push_back(text);
 }
 
 cGameObject* cTestObjectManager::Create(float x, float y, float z)
