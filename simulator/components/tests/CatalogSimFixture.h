@@ -4,6 +4,8 @@
 // message sender, and a loot data component on every new object whose noun name does not
 // begin with "NoLoot".
 
+#include "data/descriptors/AssetRef.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -37,8 +39,15 @@ protected:
         SimFixture::TearDown();
         OV::AssetCatalog::Shutdown();
     }
-    // Starts the catalog once the test's XML files are written.
-    void StartCatalog() { OV::testing::StartCatalog(mRoot); }
+    // Starts the catalog once the test's XML files are written, and binds the static
+    // references used here (other tests of the program may have taken them off the list).
+    void StartCatalog()
+    {
+        OV::testing::StartCatalog(mRoot);
+        for (OV::cAssetRef& reference : OV::gLootRefs)
+            reference.JoinPending();
+        OV::gCrystalTuningRef.JoinPending();
+    }
     OV::cAsset* Asset(const char* name) { return OV::AssetCatalog::BindAssetName(name); }
     static OV::cLootData& Loot(const cGameObject& object) { return *static_cast<OV::cLootData*>(object.mLootData); }
 
