@@ -13,6 +13,7 @@
 #include "simulator/components/EventListener.h"
 #include "simulator/components/GraphicsControl.h"
 #include "simulator/components/Teleporter.h"
+#include "simulator/components/TriggerComponent.h"
 #include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/SplineCamera.h"
@@ -123,7 +124,8 @@ cComponentRegistration gRegistrations[] = {
     {"cAgentBlackboard", kAgentBlackboardTypeId, kBoth, nullptr, QM_MEMBER(mAgentBlackboard), QM_POOL(10), nullptr, nullptr},
     {"cMapCamera", 0xfbfb36d0u, kClient, "mapCamera", QM_MEMBER(mMapCamera), QM_POOL(11),
      &ObjectCreated<&OV::cMapCamera::OnObjectCreated>, &OV::cMapCamera::OnObjectDestroyed},
-    {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, kCreated, nullptr},
+    {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnSpawnTriggerCreated>,
+     &OnSpawnTriggerDestroyed},
     {"cLocomotionData", kLocomotionDataTypeId, kBoth, nullptr, QM_MEMBER(mLocomotionData), QM_POOL(13), nullptr, nullptr},
     {"cGraphicsControl", 0xe9a24895u, kClient, "graphicsControl", QM_MEMBER(mGraphicsControl),
      &OV::cGraphicsControl::CreatePool, &OV::cGraphicsControl::DestroyPool,
@@ -150,7 +152,8 @@ cComponentRegistration gRegistrations[] = {
     {"cGravityForce", kGravityForceTypeId, kBoth, nullptr, QM_MEMBER(mGravityForce), QM_POOL(27),
      &GravityForceObjectCreated, &GravityForceObjectDestroyed},
     {"cPhysXObjectData", kPhysXObjectDataTypeId, kBoth, nullptr, QM_MEMBER(mPhysXObjectData), QM_POOL(28), nullptr, nullptr},
-    {"TriggerComponent", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
+    {"TriggerComponent", 0, kBoth, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnTriggerComponentCreated>,
+     &OnTriggerComponentDestroyed},
 };
 
 #undef QM_MEMBER

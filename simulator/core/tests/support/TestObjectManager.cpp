@@ -4,6 +4,7 @@
 #include "gameplay/IGameWorld.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/components/TriggerComponent.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -43,6 +44,8 @@ cGameObject* cTestObjectManager::CreateObject(const Gameplay::cObjectCreateReque
     mLog.push_back("create " + std::to_string(handle));
     if (mSetUp)
         mSetUp(*object);
+    if (mSimulator)
+        CreateNounTriggerVolume(*object);
     if (mSimulator) {
         mSimulator->QueueObjectCreatedEvent(*object);
         ComponentRegistry::OnObjectCreated(mSimulator->GetComponentStorage(), *object, request.mCreateData);
