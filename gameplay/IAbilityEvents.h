@@ -33,6 +33,12 @@ public:
         (void)abilityId, (void)target, (void)caster, (void)level;
         return 0;
     }
+    // Sets the first count parameter floats of a running ability instance (as far as it has
+    // them), which its scripts read.
+    virtual void SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values, uint32_t count)
+    {
+        (void)instanceHandle, (void)values, (void)count;
+    }
     // Ends one running ability instance by its handle (marked for removal while it is busy).
     virtual void EndAbilityInstance(uint32_t instanceHandle) { (void)instanceHandle; }
     // Raises an ability event of that kind on the object with its first two arguments; false

@@ -77,6 +77,9 @@ uint32_t cTestGameWorld::GetObjectsInRadius(const float centre[3], float radius,
         const float dx = object->mPosition.x - centre[0];
         const float dy = object->mPosition.y - centre[1];
         const float dz = object->mPosition.z - centre[2];
+        const auto kind = mKinds.find(object->mHandle);
+        if (kind != mKinds.end() && (kind->second & kindMask) == 0)
+            continue;
         if (dx * dx + dy * dy + dz * dz <= radius * radius)
             out[count++] = object->mHandle;
     }
@@ -159,6 +162,18 @@ uint32_t cRecordingAbilityEvents::StartAbilityInstanceAtLevel(uint32_t abilityId
     mLog.push_back("start " + Hex(abilityId) + " " + Hex(target.mHandle) + " " + Hex(caster.mHandle) + " level " +
                    std::to_string(level));
     return mNextInstance++;
+}
+
+void cRecordingAbilityEvents::SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values,
+                                                           uint32_t count)
+{
+    std::string line = "parameters " + Hex(instanceHandle);
+    for (uint32_t i = 0; i < count; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %g", double(values[i]));
+        line += value;
+    }
+    mLog.push_back(line);
 }
 
 void cRecordingAbilityEvents::EndAbilityInstance(uint32_t instanceHandle)
