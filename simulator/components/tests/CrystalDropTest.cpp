@@ -151,6 +151,18 @@ TEST_F(CrystalDropTest, PickingUpFillsTheFirstFreeSlotAndTellsThePlayer)
     EXPECT_EQ(MessageU32(m, 13), 1u);         // wild
     EXPECT_EQ(MessageU32(m, 17), 23u);
 
+    // A pickup that is gone or has no loot data places nothing.
+    request.mNoun = Asset("NoLootBlue.Noun");
+    cGameObject* bare = mOwner->CreateObject(request);
+    mPlayer->SetCrystalUnlockLevel(9);
+    PlaceCrystal(*mPlayer, bare->mHandle);
+    PlaceCrystal(*mPlayer, handle);
+    EXPECT_TRUE(Crystals()[4].mTarnCrystal_crystalNoun.IsNull());
+    EXPECT_NE(mOwner->FindObject(bare->mHandle), nullptr);
+    EXPECT_EQ(mSender.mMessages.size(), 1u);
+    mPlayer->SetCrystalUnlockLevel(5);
+    request.mNoun = Asset("Wild.Noun");
+
     // The grid is full now: a second pickup stays where it is.
     cGameObject* second = mOwner->CreateObject(request);
     PlaceCrystal(*mPlayer, second->mHandle);
