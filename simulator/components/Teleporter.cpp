@@ -35,8 +35,7 @@ bool IsPlayerControlled(cGameSimulator& simulator, const cGameObject* object)
     return object && simulator.FindObject(object->mHandle) == object && object->IsPlayerControlled();
 }
 
-// The teleporter's own marker and the destination marker of its definition; null when the
-// volume has no owner or either marker or the definition is missing.
+// The teleporter's own marker with its definition, and the destination marker.
 struct cTeleportMarkers
 {
     const OV::cTarnMarker* mOwn = nullptr;
@@ -44,6 +43,7 @@ struct cTeleportMarkers
     const OV::cTarnMarker* mDestination = nullptr;
 };
 
+// False when the volume has no owner, or a marker or the definition is missing.
 bool FindTeleportMarkers(cGameSimulator& simulator, const cTriggerVolume* volume, cTeleportMarkers& out)
 {
     const cGameObject* teleporter = volume ? volume->mOwner : nullptr;
