@@ -449,6 +449,12 @@ void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
         return;
     }
     if (request.mAction == kDropAtCreature || request.mAction == kDropTowardPoint) {
+        // The point comes from the message: one that is not a number gives no place to aim at.
+        if (request.mAction == kDropTowardPoint &&
+            !(std::isfinite(request.mPoint[0]) && std::isfinite(request.mPoint[1]) && std::isfinite(request.mPoint[2]))) {
+            SendDragResult(player, false, source, 0);
+            return;
+        }
         const cGameObject* creature = FindObject(player.mCurrentCreatureId);
         OV::cOVVector3 to{};
         if (request.mAction == kDropAtCreature)

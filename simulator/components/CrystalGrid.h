@@ -104,6 +104,6 @@ eCrystalMove MoveCrystal(cSimPlayer& player, uint32_t source, uint32_t destinati
 
 // Handles a crystal-drag request of the player (size bytes of the message record): drops the
 // crystal at the creature or toward a point, or moves it to a slot. Slots outside 0..8, short
-// records and a drop whose crystal cannot be spawned answer failure (the crystal stays); a
-// move to a locked slot gets no answer.
+// records, a drop toward a point that is not finite and a drop whose crystal cannot be spawned
+// answer failure (the crystal stays); a move to a locked slot gets no answer.
 void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size);

@@ -10,7 +10,9 @@
 #include "simulator/components/tests/CatalogSimFixture.h"
 #include "simulator/core/SimPlayer.h"
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,22 @@ TEST_F(CrystalDropTest, DroppingTowardAPointGoesAtLeastThreeBeyondTheFootprint)
         EXPECT_EQ(mSender.mMessages[0][0], 2);
         EXPECT_EQ(MessageU32(mSender.mMessages[0], 25), 7u) << "the record's destination field";
     }
+}
+
+TEST_F(CrystalDropTest, ADropTowardAPointThatIsNoNumberIsRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::array<float, 2> points[] = {{nan, 0.0f}, {0.0f, inf}, {-inf, 0.0f}};
+    for (const auto& point : points) {
+        Put(3, "Red.Noun", 11);
+        mSender.mMessages.clear();
+        ApplyDrag(Drag(3, 1, point[0], point[1], 7));
+        EXPECT_EQ(Crystals()[3].mTarnCrystal_level, 11);
+        ASSERT_EQ(mSender.mMessages.size(), 1u);
+        EXPECT_EQ(mSender.mMessages[0][0], 3);
+    }
+    EXPECT_EQ(mOwner->mLog.size(), 1u) << "nothing spawned";
 }
 
 TEST_F(CrystalDropTest, ACrystalThatCannotBeSpawnedStaysInItsSlot)
