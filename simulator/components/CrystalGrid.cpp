@@ -4,12 +4,18 @@
 #include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
-#include "simulator/components/IGameMessageSender.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/tables/LootComponent.h"
+#include "gameplay/IAbilityEvents.h"
+#include "gameplay/IObjectManager.h"
+#include "simulator/components/IGameMessageSender.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/INavigation.h"
 #include "simulator/core/SimPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -18,6 +24,11 @@ constexpr uint32_t kUnlockLevels[kCrystalSlotCount] = {0, 0, 0, 4, 6, 7, 5, 8, 9
 constexpr uint32_t kLines[kCrystalLineCount][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
                                                    {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
 constexpr uint32_t kCrystalFindAttribute = 65;
+// The lobbed flight of a dropped crystal.
+constexpr float kCrystalLobA = 2.5f;
+constexpr float kCrystalLobB = 0.5f;
+// A drop at the creature answers this destination.
+constexpr uint32_t kDropDestination = 0xFFFFFFFFu;
 
 enum : uint32_t
 {
@@ -60,6 +71,80 @@ void SendDragResult(const cSimPlayer& player, bool success, uint32_t source, uin
     Send(player, message);
 }
 
+// A value of the crystal definition of a noun (by its asset slot), or fallback without one.
+template <class Read>
+uint32_t ReadCrystalDef(uint32_t nounSlot, uint32_t fallback, Read read)
+{
+    OV::cAsset* asset = OV::AssetCatalog::AssetAt(nounSlot);
+    if (!asset)
+        return fallback;
+    OV::cAssetLock lock;
+    const auto* noun = static_cast<const OV::Noun*>(asset->LockForRead(lock));
+    const OV::CrystalDef* def = noun ? noun->mCrystalDef.Get() : nullptr;
+    const uint32_t value = def ? read(*def) : fallback;
+    lock.Release();
+    return value;
+}
+
+cGameObject* FindObject(uint32_t handle)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator ? simulator->FindObject(handle) : nullptr;
+}
+
+// Ends the modifiers the crystals applied, then applies every crystal's modifier to the
+// creature again with the line bonus of its slot.
+void ReapplyCrystalModifiers(cSimPlayer& player, const uint32_t (&counts)[kCrystalSlotCount])
+{
+    Gameplay::IAbilityEvents* rules = cGameSimulator::GetCurrentServerAbilityEvents();
+    for (uint32_t slot = 0; slot < kCrystalSlotCount; ++slot) {
+        const uint32_t handle = player.GetCrystalModifierHandle(int32_t(slot));
+        if (handle == 0)
+            continue;
+        if (rules)
+            rules->EndAbilityInstance(handle);
+        player.SetCrystalModifierHandle(int32_t(slot), 0);
+    }
+    cGameObject* creature = FindObject(player.mCurrentCreatureId);
+    if (!rules || !creature)
+        return;
+    const OV::tarnCrystal* crystals = Crystals(player);
+    for (uint32_t slot = 0; slot < kCrystalSlotCount; ++slot) {
+        if (!HasCrystal(player, slot))
+            continue;
+        const OV::tarnCrystal& crystal = crystals[slot];
+        const uint32_t handle = rules->StartAbilityInstanceAtLevel(
+            CrystalModifier(crystal.mTarnCrystal_crystalNoun.Offset()), *creature, *creature, crystal.mTarnCrystal_level);
+        player.SetCrystalModifierHandle(int32_t(slot), handle);
+        if (counts[slot] == 0)
+            continue;
+        OV::cAssetLock lock;
+        const auto* tuning =
+            static_cast<const OV::CrystalTuning*>(OV::AssetCatalog::LockForRead(OV::gCrystalTuningRef, lock));
+        if (tuning)
+            rules->RaiseAbilityEvent(kCrystalBonusEventKind, creature->mHandle, handle,
+                                     float(counts[slot]) * tuning->mThreeInARowBonusPercent);
+        lock.Release();
+    }
+}
+
+OV::cOVVector3 Sub(const OV::cOVVector3& a, const OV::cOVVector3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+float FootprintRadius(const cGameObject& object)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    Gameplay::IObjectManager* owner = simulator ? simulator->GetOwner() : nullptr;
+    return owner ? owner->GetFootprintRadius(object) : 0.0f;
+}
+
+void EmptySlot(cSimPlayer& player, uint32_t slot)
+{
+    Crystals(player)[slot] = OV::tarnCrystal{};
+}
+
 } // namespace
 
 bool CrystalLineTest(uint32_t a, uint32_t b, uint32_t c)
@@ -89,15 +174,12 @@ bool IsCrystalSlotAvailable(const cSimPlayer& player)
 
 uint32_t CrystalColour(uint32_t nounSlot)
 {
-    OV::cAsset* asset = OV::AssetCatalog::AssetAt(nounSlot);
-    if (!asset)
-        return kCrystalRed;
-    OV::cAssetLock lock;
-    const auto* noun = static_cast<const OV::Noun*>(asset->LockForRead(lock));
-    const OV::CrystalDef* def = noun ? noun->mCrystalDef.Get() : nullptr;
-    const uint32_t colour = def ? uint32_t(def->mType) : kCrystalRed;
-    lock.Release();
-    return colour;
+    return ReadCrystalDef(nounSlot, kCrystalRed, [](const OV::CrystalDef& def) { return uint32_t(def.mType); });
+}
+
+uint32_t CrystalModifier(uint32_t nounSlot)
+{
+    return ReadCrystalDef(nounSlot, 0, [](const OV::CrystalDef& def) { return def.mModifierKey.mInstance; });
 }
 
 void RecomputeCrystalGrid(cSimPlayer& player, uint32_t* counts)
@@ -121,6 +203,74 @@ void RecomputeCrystalGrid(cSimPlayer& player, uint32_t* counts)
     }
     if (counts)
         std::memcpy(counts, local, sizeof local);
+    ReapplyCrystalModifiers(player, local);
+}
+
+void PlaceCrystal(cSimPlayer& player, uint32_t pickupHandle)
+{
+    const int32_t slot = FindFreeCrystalSlot(player);
+    cGameObject* pickup = FindObject(pickupHandle);
+    if (slot < 0 || !pickup || !pickup->mLootData || !pickup->mNoun)
+        return;
+    const auto* loot = static_cast<const OV::cLootData*>(pickup->mLootData);
+    OV::tarnCrystal& crystal = Crystals(player)[slot];
+    crystal = OV::tarnCrystal{};
+    crystal.mTarnCrystal_crystalNoun.SetOffset(OV::AssetCatalog::SlotOf(pickup->mNoun));
+    crystal.mTarnCrystal_level = uint16_t(loot->mCrystalLevel);
+    const uint32_t assetId = pickup->mNoun->mId;
+    const uint32_t level = uint32_t(loot->mCrystalLevel);
+    cGameSimulator::GetCurrent()->GetOwner()->DestroyObject(pickupHandle);
+    uint8_t message[kCrystalMessageSize];
+    BuildCrystalPickedUpMessage(uint32_t(slot), assetId, CrystalColour(crystal.mTarnCrystal_crystalNoun.Offset()),
+                                level, message);
+    Send(player, message);
+    RecomputeCrystalGrid(player);
+}
+
+cGameObject* SpawnCrystal(const OV::tarnCrystal& crystal, const OV::cOVVector3& from, const OV::cOVVector3& to)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    OV::cAsset* noun = OV::AssetCatalog::AssetAt(crystal.mTarnCrystal_crystalNoun.Offset());
+    if (!simulator || !noun)
+        return nullptr;
+    Gameplay::IObjectManager* owner = simulator->GetOwner();
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = noun;
+    request.mPosition[0] = from.x;
+    request.mPosition[1] = from.y;
+    request.mPosition[2] = from.z;
+    cGameObject* object = owner->CreateObject(request);
+    if (!object)
+        return nullptr;
+    if (!object->mLootData) {
+        owner->DestroyObject(object->mHandle);
+        return nullptr;
+    }
+    static_cast<OV::cLootData*>(object->mLootData)->mCrystalLevel = crystal.mTarnCrystal_level;
+    const float target[3] = {to.x, to.y, to.z};
+    owner->LobObject(*object, target, kCrystalLobA, kCrystalLobB);
+    return object;
+}
+
+void GetCrystalDropPositionNear(OV::cOVVector3& out, const cGameObject& object)
+{
+    OV::cOVVector3 centre = object.mPosition;
+    cGameObject::GetClosestNavPosition(centre, &object);
+    const float radius = FootprintRadius(object);
+    out = centre;
+    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+        navigation->RandomNavPointInRing(object, centre, radius + 1.0f, radius + 3.0f, out);
+}
+
+void GetCrystalDropPositionToward(OV::cOVVector3& out, const cGameObject& object, const OV::cOVVector3& point)
+{
+    const OV::cOVVector3 offset = Sub(point, object.mPosition);
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z + 1.0e-8f);
+    const OV::cOVVector3 direction = {offset.x / length, offset.y / length, offset.z / length};
+    const float distance = std::max(FootprintRadius(object) + 3.0f, length);
+    out = object.mPosition;
+    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+        navigation->RaycastNav(object, object.mPosition, direction, distance, out);
 }
 
 uint32_t PickCrystalLevel(const OV::CrystalTuning& tuning, int32_t level)
@@ -199,6 +349,41 @@ bool RollCrystalDrop(const OV::CrystalTuning& tuning, int32_t level, OV::tarnCry
     return true;
 }
 
+bool RollCrystalDrop(int32_t level, OV::tarnCrystal& out, int32_t chance, uint32_t killerHandle)
+{
+    OV::cAssetLock lock;
+    const auto* tuning =
+        static_cast<const OV::CrystalTuning*>(OV::AssetCatalog::LockForRead(OV::gCrystalTuningRef, lock));
+    const bool dropped = tuning && RollCrystalDrop(*tuning, level, out, chance, killerHandle);
+    lock.Release();
+    return dropped;
+}
+
+uint32_t DropRandomCrystal(const OV::CrystalTuning& tuning, int32_t level, int32_t chance, uint32_t dropperHandle,
+                           uint32_t killerHandle)
+{
+    OV::tarnCrystal crystal{};
+    if (!RollCrystalDrop(tuning, level, crystal, chance, killerHandle))
+        return 0;
+    const cGameObject* dropper = FindObject(dropperHandle);
+    if (!dropper)
+        return 0;
+    OV::cOVVector3 to{};
+    GetCrystalDropPositionNear(to, *dropper);
+    const cGameObject* spawned = SpawnCrystal(crystal, dropper->mPosition, to);
+    return spawned ? spawned->mHandle : 0;
+}
+
+uint32_t DropRandomCrystal(int32_t level, int32_t chance, uint32_t dropperHandle, uint32_t killerHandle)
+{
+    OV::cAssetLock lock;
+    const auto* tuning =
+        static_cast<const OV::CrystalTuning*>(OV::AssetCatalog::LockForRead(OV::gCrystalTuningRef, lock));
+    const uint32_t handle = tuning ? DropRandomCrystal(*tuning, level, chance, dropperHandle, killerHandle) : 0;
+    lock.Release();
+    return handle;
+}
+
 void BuildCrystalPickedUpMessage(uint32_t slot, uint32_t assetId, uint32_t colour, uint32_t level,
                                  uint8_t (&out)[kCrystalMessageSize])
 {
@@ -263,11 +448,32 @@ void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
         SendDragResult(player, false, source, 0);
         return;
     }
+    if (request.mAction == kDropAtCreature || request.mAction == kDropTowardPoint) {
+        // The point comes from the message: one that is not a number gives no place to aim at.
+        if (request.mAction == kDropTowardPoint &&
+            !(std::isfinite(request.mPoint[0]) && std::isfinite(request.mPoint[1]) && std::isfinite(request.mPoint[2]))) {
+            SendDragResult(player, false, source, 0);
+            return;
+        }
+        const cGameObject* creature = FindObject(player.mCurrentCreatureId);
+        OV::cOVVector3 to{};
+        if (request.mAction == kDropAtCreature)
+            GetCrystalDropPositionNear(to, *creature);
+        else
+            GetCrystalDropPositionToward(to, *creature, {request.mPoint[0], request.mPoint[1], request.mPoint[2]});
+        // A crystal that cannot be spawned stays in its slot rather than being lost.
+        if (!SpawnCrystal(Crystals(player)[source], creature->mPosition, to)) {
+            SendDragResult(player, false, source, 0);
+            return;
+        }
+        EmptySlot(player, source);
+        RecomputeCrystalGrid(player);
+        SendDragResult(player, true, source,
+                       request.mAction == kDropAtCreature ? kDropDestination : request.mDestination);
+        return;
+    }
     if (request.mAction != kMoveToSlot) {
-        // Dropping needs the crystal spawned into the level, which the server's loot rules do:
-        // refuse rather than lose the crystal.
-        const bool drop = request.mAction == kDropAtCreature || request.mAction == kDropTowardPoint;
-        SendDragResult(player, false, drop ? source : 0, 0);
+        SendDragResult(player, false, 0, 0);
         return;
     }
     switch (MoveCrystal(player, source, request.mDestination)) {

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace OV {
+struct ServerEvent;
+}
+
 class IGameMessageSender
 {
 public:
@@ -14,6 +18,8 @@ public:
     virtual void SendObjectGfxState(uint32_t objectHandle, uint32_t state, uint64_t startTimeMs) = 0;
     // A message of the given id with its payload bytes to one player.
     virtual void SendToPlayer(uint8_t playerIndex, uint32_t messageId, const uint8_t* payload, size_t size) = 0;
+    // A server event record to one player, or to every player for index 0.
+    virtual void SendServerEvent(const OV::ServerEvent& event, uint8_t playerIndex) = 0;
 };
 
 IGameMessageSender* GetGameMessageSender();

@@ -8,24 +8,13 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 
-namespace {
-
-// The ability rules of the current simulator when it runs in server mode.
-Gameplay::IAbilityEvents* ServerAbilityRules()
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && !simulator->IsClientMode() ? simulator->GetAbilityEvents() : nullptr;
-}
-
-} // namespace
-
 void ApplyNPCAffix(const OV::cAssetRef* affixRef, cGameObject* object)
 {
     if (!affixRef || !object)
         return;
     OV::cAssetLock lock;
     const auto* affix = static_cast<const OV::NPCAffix*>(OV::AssetCatalog::LockForRead(*affixRef, lock));
-    Gameplay::IAbilityEvents* rules = ServerAbilityRules();
+    Gameplay::IAbilityEvents* rules = cGameSimulator::GetCurrentServerAbilityEvents();
     if (affix && rules)
         rules->StartAbilityInstance(affix->mModifierKey.mInstance, *object, *object, affixRef);
     lock.Release();
@@ -43,7 +32,7 @@ void ApplyCaptainCreateAffix(cGameObject* object)
 
 bool HasEliteAffix(cGameObject* object)
 {
-    Gameplay::IAbilityEvents* rules = ServerAbilityRules();
+    Gameplay::IAbilityEvents* rules = cGameSimulator::GetCurrentServerAbilityEvents();
     return object && object->mAbilityDataContainer && rules &&
            rules->HasInstanceFromSource(*object, &OV::gEliteAffixRef);
 }

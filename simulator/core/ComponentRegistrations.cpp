@@ -13,9 +13,11 @@
 #include "simulator/components/EventListener.h"
 #include "simulator/components/GraphicsControl.h"
 #include "simulator/components/Teleporter.h"
+#include "simulator/components/TriggerComponent.h"
 #include "simulator/components/MapCamera.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/SplineCamera.h"
+#include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 
 #include <cstddef>
@@ -38,7 +40,7 @@ constexpr uint32_t kHeadCapacity = 256;
 constexpr PoolShape kPools[] = {
     {0xc4aa35e0u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cCreatureAsyncLoader"},
     {0x4d91b464u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentSummary"},
-    {0x64086d23u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cLootData"},
+    {OV::kLootDataComponentId, sizeof(OV::cLootData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cLootData"},
     {0x098ce731u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cInteractableData"},
     {kCombatantDataTypeId, sizeof(OV::cCombatantData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cCombatantData"},
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},
@@ -122,7 +124,8 @@ cComponentRegistration gRegistrations[] = {
     {"cAgentBlackboard", kAgentBlackboardTypeId, kBoth, nullptr, QM_MEMBER(mAgentBlackboard), QM_POOL(10), nullptr, nullptr},
     {"cMapCamera", 0xfbfb36d0u, kClient, "mapCamera", QM_MEMBER(mMapCamera), QM_POOL(11),
      &ObjectCreated<&OV::cMapCamera::OnObjectCreated>, &OV::cMapCamera::OnObjectDestroyed},
-    {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, kCreated, nullptr},
+    {"SpawnTriggerDef", 0, kServer, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnSpawnTriggerCreated>,
+     &OnSpawnTriggerDestroyed},
     {"cLocomotionData", kLocomotionDataTypeId, kBoth, nullptr, QM_MEMBER(mLocomotionData), QM_POOL(13), nullptr, nullptr},
     {"cGraphicsControl", 0xe9a24895u, kClient, "graphicsControl", QM_MEMBER(mGraphicsControl),
      &OV::cGraphicsControl::CreatePool, &OV::cGraphicsControl::DestroyPool,
@@ -149,7 +152,8 @@ cComponentRegistration gRegistrations[] = {
     {"cGravityForce", kGravityForceTypeId, kBoth, nullptr, QM_MEMBER(mGravityForce), QM_POOL(27),
      &GravityForceObjectCreated, &GravityForceObjectDestroyed},
     {"cPhysXObjectData", kPhysXObjectDataTypeId, kBoth, nullptr, QM_MEMBER(mPhysXObjectData), QM_POOL(28), nullptr, nullptr},
-    {"TriggerComponent", 0, kBoth, nullptr, 0, nullptr, nullptr, kCreated, kDestroyed},
+    {"TriggerComponent", 0, kBoth, nullptr, 0, nullptr, nullptr, &ObjectCreated<&OnTriggerComponentCreated>,
+     &OnTriggerComponentDestroyed},
 };
 
 #undef QM_MEMBER

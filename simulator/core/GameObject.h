@@ -83,6 +83,7 @@ public:
     class cAttributeData* mAttributeData;
     cTriggerVolume* mTriggerVolume;
     cTriggerVolume* mTeleporterTrigger;
+    cTriggerVolume* mSpawnTrigger; // the level director's spawn trigger (server mode)
     OV::cCombatantData* mCombatantData;
     void* mGrassControl;
     void* mMapCamera;

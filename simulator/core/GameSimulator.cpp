@@ -218,6 +218,11 @@ INavigation* cGameSimulator::GetCurrentNavigation()
     return tCurrentSimulator ? tCurrentSimulator->mNeighbours.mNavigation : nullptr;
 }
 
+Gameplay::IAbilityEvents* cGameSimulator::GetCurrentServerAbilityEvents()
+{
+    return tCurrentSimulator && !tCurrentSimulator->mClient ? tCurrentSimulator->mAbilityEvents : nullptr;
+}
+
 bool cGameSimulator::IsClient()
 {
     return tCurrentSimulator->mClient;

@@ -231,6 +231,9 @@ public:
     void* GetWorldObjectList() const;
     Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
     void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }
+    // The current simulator's ability rules when it runs in server mode (ability instances and
+    // events are server-mode work); null otherwise.
+    static Gameplay::IAbilityEvents* GetCurrentServerAbilityEvents();
     OV::cAsset* GetLevelAsset() const { return mLevelAsset; }
     uint64_t GetLevelSeed() const { return mLevelSeed; }
     Gameplay::cSimClock* GetClock() const { return mClock; }

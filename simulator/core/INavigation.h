@@ -26,6 +26,10 @@ public:
     // The navigation ray from a point along direction for distance; out is where it ends.
     virtual bool RaycastNav(const cGameObject& object, const OV::cOVVector3& from, const OV::cOVVector3& direction,
                             float distance, OV::cOVVector3& out) = 0;
+    // A walkable point at a random distance between the two radii in a random direction around
+    // centre, for the object's path-finding size; out is left as it was when there is none.
+    virtual void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
+                                      float maxRadius, OV::cOVVector3& out) = 0;
     // Places a box obstacle (the rotation turned by 45 degrees about z); its handle, 0 when none
     // was placed.
     virtual uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,

@@ -869,7 +869,7 @@ TEST(LootParts, RigblockPostLoad)
     {
         const char* partType;
         uint8_t bit;
-    } cases[] = {{"eye", 128}, {"Weapon", 64}, {"hand", 0}, {"grasper", 16}};
+    } cases[] = {{"eye", 128}, {"Weapon", 64}, {"WEAPON", 64}, {"hand", 0}, {"grasper", 16}};
     for (const Case& c : cases) {
         LootRigblock part{};
         part.mRigblockPartType.SetOffset(cRecordArena::Global().NewText(c.partType));

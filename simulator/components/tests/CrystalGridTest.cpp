@@ -7,6 +7,7 @@
 #include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "data/descriptors/tables/TarnRecords.h"
 #include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/tests/RecordingMessageSender.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
 
@@ -14,26 +15,6 @@
 #include <vector>
 
 namespace {
-
-class cRecordingSender : public IGameMessageSender
-{
-public:
-    void SendObjectGfxState(uint32_t, uint32_t, uint64_t) override {}
-    void SendToPlayer(uint8_t player, uint32_t id, const uint8_t* payload, size_t size) override
-    {
-        mPlayers.push_back(player);
-        mIds.push_back(id);
-        mMessages.emplace_back(payload, payload + size);
-    }
-    std::vector<uint8_t> mPlayers;
-    std::vector<uint32_t> mIds;
-    std::vector<std::vector<uint8_t>> mMessages;
-};
-
-uint32_t U32(const std::vector<uint8_t>& m, size_t at)
-{
-    return uint32_t(m[at]) | uint32_t(m[at + 1]) << 8 | uint32_t(m[at + 2]) << 16 | uint32_t(m[at + 3]) << 24;
-}
 
 class CrystalGridTest : public SimFixture
 {
@@ -67,7 +48,7 @@ protected:
         return record;
     }
 
-    cRecordingSender mSender;
+    cRecordingMessageSender mSender;
     cSimPlayer* mPlayer = nullptr;
 };
 
@@ -153,13 +134,13 @@ TEST_F(CrystalGridTest, PickupMessageLayout)
     const std::vector<uint8_t> m(message, message + sizeof message);
     EXPECT_EQ(m.size(), 29u);
     EXPECT_EQ(m[0], 0);
-    EXPECT_EQ(U32(m, 1), 7u);
-    EXPECT_EQ(U32(m, 5), 0xA1B2C3D4u);
-    EXPECT_EQ(U32(m, 9), 0u);
-    EXPECT_EQ(U32(m, 13), 2u);
-    EXPECT_EQ(U32(m, 17), 24u);
-    EXPECT_EQ(U32(m, 21), 0u);
-    EXPECT_EQ(U32(m, 25), 0u);
+    EXPECT_EQ(MessageU32(m, 1), 7u);
+    EXPECT_EQ(MessageU32(m, 5), 0xA1B2C3D4u);
+    EXPECT_EQ(MessageU32(m, 9), 0u);
+    EXPECT_EQ(MessageU32(m, 13), 2u);
+    EXPECT_EQ(MessageU32(m, 17), 24u);
+    EXPECT_EQ(MessageU32(m, 21), 0u);
+    EXPECT_EQ(MessageU32(m, 25), 0u);
 }
 
 TEST_F(CrystalGridTest, MovingAndSwappingAnswerSuccess)
@@ -180,8 +161,8 @@ TEST_F(CrystalGridTest, MovingAndSwappingAnswerSuccess)
     EXPECT_EQ(mSender.mPlayers[1], 3);
     EXPECT_EQ(mSender.mIds[1], 67u);
     EXPECT_EQ(mSender.mMessages[1][0], 2);
-    EXPECT_EQ(U32(mSender.mMessages[1], 21), 1u);
-    EXPECT_EQ(U32(mSender.mMessages[1], 25), 5u);
+    EXPECT_EQ(MessageU32(mSender.mMessages[1], 21), 1u);
+    EXPECT_EQ(MessageU32(mSender.mMessages[1], 25), 5u);
 }
 
 TEST_F(CrystalGridTest, ADragToALockedSlotChangesAndSendsNothing)

@@ -10,6 +10,7 @@
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/tests/RecordingMessageSender.h"
 #include "simulator/components/NamedHandlers.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/tests/SimFixture.h"
@@ -35,20 +36,6 @@ void Point(OV::tArenaPointer<T>& slot, T* target)
 {
     slot.Set(target);
 }
-
-class cRecordingSender : public IGameMessageSender
-{
-public:
-    void SendObjectGfxState(uint32_t handle, uint32_t state, uint64_t startTimeMs) override
-    {
-        mLog.push_back("gfx " + SimTest::Hex(handle) + " " + SimTest::Hex(state) + " " + std::to_string(startTimeMs));
-    }
-    void SendToPlayer(uint8_t, uint32_t id, const uint8_t*, size_t size) override
-    {
-        mLog.push_back("message " + SimTest::Hex(id) + " " + std::to_string(size));
-    }
-    std::vector<std::string> mLog;
-};
 
 class InteractableTest : public SimFixture
 {
@@ -120,7 +107,7 @@ protected:
     OV::cNewGfxState* mClosed = ArenaNew<OV::cNewGfxState>();
     std::deque<OV::Noun> mNouns;
     std::vector<OV::cAsset*> mAssets;
-    cRecordingSender mSender;
+    cRecordingMessageSender mSender;
 };
 
 TEST_F(InteractableTest, ADoorCreatedClosedBlocksUntilOpeningStarts)

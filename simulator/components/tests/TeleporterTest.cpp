@@ -1,6 +1,6 @@
-// Teleporters in a client: the volume made from the marker's definition, the plain, tunnel and
-// arena teleporters refusing, and the boss teleporter posting its message once per entering
-// player object without moving anything.
+// Teleporters: the volume made from the marker's definition; in a client the plain, tunnel and
+// arena teleporters refuse and the boss teleporter posts its message once per entering player
+// object without moving anything; in a server the teleport abilities carry the destination.
 
 #include "simulator/components/Teleporter.h"
 
@@ -13,6 +13,9 @@
 #include "simulator/components/NamedHandlers.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/tests/SimFixture.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,10 +47,10 @@ protected:
         SimFixture::TearDown();
     }
 
-    cGameObject* Teleporter(const char* handler)
+    cGameObject* Teleporter(const char* handler, int32_t shape = OV::kTriggerShape_Sphere)
     {
         auto* trigger = ArenaNew<OV::TriggerVolumeDef>();
-        trigger->mShape = OV::kTriggerShape_Sphere;
+        trigger->mShape = shape;
         trigger->mSphereRadius = 2.0f;
         trigger->mEnterHandler = OV::TriggerHandlers().Find(Zo::StdC::FNV1HashString8NoCase(handler));
         auto* def = ArenaNew<OV::TeleporterDef>();
@@ -131,6 +134,110 @@ TEST_F(TeleporterTest, NoDestinationMarkerNoMessage)
     Player(1, 0.0f);
     Tick(16);
     EXPECT_EQ(Posted(), 0u);
+}
+
+class ServerTeleporterTest : public TeleporterTest
+{
+protected:
+    void SetUp() override
+    {
+        mClientMode = false;
+        TeleporterTest::SetUp();
+        mSim->SetAbilityEvents(&mAbilities);
+        mDestination.mPos = {100.0f, 5.0f, 0.0f};
+    }
+    bool Enter(cGameObject* teleporter, cGameObject* object)
+    {
+        return teleporter->mTeleporterTrigger->mEnterHandler(teleporter->mTeleporterTrigger, object);
+    }
+
+    SimTest::cRecordingAbilityEvents mAbilities;
+};
+
+TEST_F(ServerTeleporterTest, ThePlainTeleporterCastsTheTeleportOnPlayersAndWhatTheyOwn)
+{
+    cGameObject* teleporter = Teleporter("Teleporter_OnEnter");
+    cGameObject* player = Player(1, 0.0f);
+    cGameObject* summoned = mOwner->Create();
+    summoned->mOwnerID = player->mHandle;
+    cGameObject* stranger = mOwner->Create();
+    EXPECT_TRUE(Enter(teleporter, player));
+    EXPECT_TRUE(Enter(teleporter, summoned));
+    EXPECT_FALSE(Enter(teleporter, stranger));
+    const std::string p = SimTest::Hex(player->mHandle);
+    const std::string s = SimTest::Hex(summoned->mHandle);
+    const std::vector<std::string> expected = {
+        "start 0x502f1932 " + p + " " + p, "parameters 0x00000001 100 5 0",
+        "start 0x502f1932 " + s + " " + s, "parameters 0x00000002 100 5 0"};
+    EXPECT_EQ(mAbilities.mLog, expected);
+}
+
+TEST_F(ServerTeleporterTest, TheTunnelCarriesBothEndsAndTheirHeadings)
+{
+    mOwn.mPos = {1.0f, 2.0f, 3.0f};
+    mOwn.mRotDegrees = {0.0f, 0.0f, 90.0f};
+    mDestination.mRotDegrees = {0.0f, 0.0f, 180.0f};
+    cGameObject* teleporter = Teleporter("TunnelTeleporter_OnEnter");
+    cGameObject* player = Player(1, 0.0f);
+    EXPECT_TRUE(Enter(teleporter, player));
+    ASSERT_EQ(mAbilities.mLog.size(), 2u);
+    EXPECT_EQ(mAbilities.mLog[0], "start 0x591ef6f8 " + SimTest::Hex(player->mHandle) + " " +
+                                      SimTest::Hex(player->mHandle));
+    // Headings in radians: 90 and 180 degrees.
+    EXPECT_EQ(mAbilities.mLog[1], "parameters 0x00000001 100 5 0 1 2 3 1.5708 3.14159");
+}
+
+TEST_F(ServerTeleporterTest, NoDestinationNoTeleport)
+{
+    mNeighbours.mGameWorld.mMarkers.erase(2);
+    for (const char* name : {"Teleporter_OnEnter", "TunnelTeleporter_OnEnter", "ArenaTeleporter_OnEnter"}) {
+        cGameObject* teleporter = Teleporter(name);
+        EXPECT_FALSE(Enter(teleporter, Player(1, 0.0f))) << name;
+    }
+    EXPECT_TRUE(mAbilities.mLog.empty());
+}
+
+TEST_F(ServerTeleporterTest, TheArenaSendsThePlayersAroundItUntilAnotherObject)
+{
+    const uint32_t kCreature = 8;
+    cGameObject* teleporter = Teleporter("ArenaTeleporter_OnEnter", OV::kTriggerShape_Box);
+    mNeighbours.mGameWorld.mKinds[teleporter->mHandle] = 1;
+    cGameObject* a = Player(1, 49.0f);
+    cGameObject* far = Player(2, 51.0f);
+    mNeighbours.mGameWorld.mKinds[a->mHandle] = kCreature;
+    mNeighbours.mGameWorld.mKinds[far->mHandle] = kCreature;
+    EXPECT_TRUE(Enter(teleporter, nullptr)) << "the entering object plays no part";
+    EXPECT_EQ(mNeighbours.mGameWorld.mLog.back(), "radius 50 512 0 0x00000008") << "a box gathers within 50";
+    const std::string h = SimTest::Hex(a->mHandle);
+    EXPECT_EQ(mAbilities.mLog,
+              (std::vector<std::string>{"start 0x502f1932 " + h + " " + h, "parameters 0x00000001 100 5 0"}));
+
+    // A creature of no player's within the radius stops the sending there.
+    cGameObject* monster = mOwner->Create(-10.0f, 0.0f, 0.0f);
+    cGameObject* b = Player(3, 10.0f);
+    mNeighbours.mGameWorld.mKinds[monster->mHandle] = kCreature;
+    mNeighbours.mGameWorld.mKinds[b->mHandle] = kCreature;
+    mAbilities.mLog.clear();
+    EXPECT_FALSE(Enter(teleporter, nullptr));
+    ASSERT_EQ(mAbilities.mLog.size(), 2u) << "the player before it is sent";
+    EXPECT_EQ(mAbilities.mLog[0], "start 0x502f1932 " + h + " " + h);
+}
+
+TEST_F(ServerTeleporterTest, ASphericalArenaGathersWithinItsRadius)
+{
+    cGameObject* teleporter = Teleporter("ArenaTeleporter_OnEnter");
+    mNeighbours.mGameWorld.mKinds[teleporter->mHandle] = 1;
+    EXPECT_TRUE(Enter(teleporter, nullptr));
+    EXPECT_EQ(mNeighbours.mGameWorld.mLog.back(), "radius 2 512 0 0x00000008");
+}
+
+TEST_F(ServerTeleporterTest, TheBossTeleporterStillMovesNoOne)
+{
+    cGameObject* teleporter = Teleporter("BossTeleporter_OnEnter");
+    cGameObject* player = Player(1, 0.0f);
+    EXPECT_FALSE(Enter(teleporter, player));
+    EXPECT_EQ(Posted(), 0u);
+    EXPECT_EQ(player->mPosition.x, 0.0f);
 }
 
 } // namespace

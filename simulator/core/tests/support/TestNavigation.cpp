@@ -48,6 +48,13 @@ bool cFlatPlaneNavigation::RaycastNav(const cGameObject&, const OV::cOVVector3& 
     return true;
 }
 
+void cFlatPlaneNavigation::RandomNavPointInRing(const cGameObject&, const OV::cOVVector3& centre, float minRadius,
+                                                float maxRadius, OV::cOVVector3& out)
+{
+    mLog.push_back(Text("ring %g %g %g..%g", centre.x, centre.y, minRadius, maxRadius));
+    out = {centre.x + 0.5f * (minRadius + maxRadius), centre.y, 0.0f};
+}
+
 uint32_t cFlatPlaneNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion&, float halfX,
                                                 float halfY, float halfZ, uint32_t kind)
 {

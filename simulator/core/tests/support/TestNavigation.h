@@ -20,6 +20,9 @@ public:
                                 float radius, int32_t layer) override;
     bool RaycastNav(const cGameObject& object, const OV::cOVVector3& from, const OV::cOVVector3& direction,
                     float distance, OV::cOVVector3& out) override;
+    // The point at the middle of the ring along +x from centre (on the plane).
+    void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
+                              float maxRadius, OV::cOVVector3& out) override;
     uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
                               float halfY, float halfZ, uint32_t kind) override;
     void ReleaseObstacleHandle(uint32_t& handle) override;

@@ -77,6 +77,9 @@ uint32_t cTestGameWorld::GetObjectsInRadius(const float centre[3], float radius,
         const float dx = object->mPosition.x - centre[0];
         const float dy = object->mPosition.y - centre[1];
         const float dz = object->mPosition.z - centre[2];
+        const auto kind = mKinds.find(object->mHandle);
+        if (kind != mKinds.end() && (kind->second & kindMask) == 0)
+            continue;
         if (dx * dx + dy * dy + dz * dz <= radius * radius)
             out[count++] = object->mHandle;
     }
@@ -151,6 +154,40 @@ uint32_t cRecordingAbilityEvents::StartAbilityInstance(uint32_t abilityId, cGame
     mLog.push_back("start " + Hex(abilityId) + " " + Hex(target.mHandle) + " " + Hex(caster.mHandle));
     mSources.push_back(source);
     return uint32_t(mSources.size());
+}
+
+uint32_t cRecordingAbilityEvents::StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target,
+                                                              cGameObject& caster, uint32_t level)
+{
+    mLog.push_back("start " + Hex(abilityId) + " " + Hex(target.mHandle) + " " + Hex(caster.mHandle) + " level " +
+                   std::to_string(level));
+    return mNextInstance++;
+}
+
+void cRecordingAbilityEvents::SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values,
+                                                           uint32_t count)
+{
+    std::string line = "parameters " + Hex(instanceHandle);
+    for (uint32_t i = 0; i < count; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %g", double(values[i]));
+        line += value;
+    }
+    mLog.push_back(line);
+}
+
+void cRecordingAbilityEvents::EndAbilityInstance(uint32_t instanceHandle)
+{
+    mLog.push_back("end instance " + Hex(instanceHandle));
+}
+
+bool cRecordingAbilityEvents::RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle, uint32_t argument1,
+                                                float argument2)
+{
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", double(argument2));
+    mLog.push_back("raise " + Hex(kind) + " " + Hex(objectHandle) + " " + Hex(argument1) + " " + value);
+    return mRaiseAnswer;
 }
 
 bool cRecordingAbilityEvents::HasInstanceFromSource(cGameObject&, const void* source)

@@ -31,13 +31,15 @@ public:
     void Clear() override { mLog.push_back("clear"); }
     void Destroy() override { mLog.push_back("destroy"); }
     void* GetObjectList() override { return &mLog; }
-    // Every live object of the object manager within radius of centre (3D), in slot order.
+    // Every live object of the object manager within radius of centre (3D), in slot order,
+    // leaving out those given a kind in mKinds that the mask does not hold.
     uint32_t GetObjectsInRadius(const float centre[3], float radius, uint32_t* out, uint32_t maxCount, uint32_t flags,
                                 uint32_t kindMask) override;
     const void* FindMarker(uint32_t markerId) override;
 
     Gameplay::IObjectManager* mObjects = nullptr;
     std::unordered_map<uint32_t, const void*> mMarkers;
+    std::unordered_map<uint32_t, uint32_t> mKinds; // object kind bits by handle
     // When set, places the level's markers (after the load is logged).
     std::function<void(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh)> mPlaceMarkers;
     std::vector<std::string> mLog;
@@ -130,7 +132,18 @@ public:
     uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
                                   const void* source) override;
     bool HasInstanceFromSource(cGameObject& object, const void* source) override;
+    // Logs "start <id> <target> <caster> level <n>" and answers the next running handle
+    // (0x100, 0x101, ...).
+    uint32_t StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                         uint32_t level) override;
+    void EndAbilityInstance(uint32_t instanceHandle) override;
+    // Logs "parameters <handle> <value>...".
+    void SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values, uint32_t count) override;
+    // Logs "raise <kind> <object> <argument 1> <argument 2>" and answers mRaiseAnswer.
+    bool RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle, uint32_t argument1, float argument2) override;
 
+    bool mRaiseAnswer = true;
+    uint32_t mNextInstance = 0x100;
     std::vector<std::string> mLog;
     std::vector<const void*> mSources; // of the instances started, in order
 };

@@ -4,11 +4,14 @@
 #include "gameplay/IGameWorld.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/components/TriggerComponent.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IPhysicsWorld.h"
 #include "simulator/core/TarnAStarSystem.h"
+
+#include <cstdio>
 
 namespace SimTest {
 
@@ -39,6 +42,10 @@ cGameObject* cTestObjectManager::CreateObject(const Gameplay::cObjectCreateReque
     object->mbPlayerControlled = request.mPlayerControlled;
     object->mSourceMarkerId = request.mMarkerId;
     mLog.push_back("create " + std::to_string(handle));
+    if (mSetUp)
+        mSetUp(*object);
+    if (mSimulator)
+        CreateNounTriggerVolume(*object);
     if (mSimulator) {
         mSimulator->QueueObjectCreatedEvent(*object);
         ComponentRegistry::OnObjectCreated(mSimulator->GetComponentStorage(), *object, request.mCreateData);
@@ -110,6 +117,14 @@ float cTestObjectManager::GetFootprintRadius(const cGameObject& object)
 {
     auto it = mFootprints.find(object.mHandle);
     return it == mFootprints.end() ? 0.0f : it->second;
+}
+
+void cTestObjectManager::LobObject(cGameObject& object, const float target[3], float a, float b)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "lob %u %g %g %g %g %g", object.mHandle, double(target[0]), double(target[1]),
+                  double(target[2]), double(a), double(b));
+    mLog.push_back(text);
 }
 
 cGameObject* cTestObjectManager::Create(float x, float y, float z)

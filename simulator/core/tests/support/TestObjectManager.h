@@ -5,6 +5,7 @@
 
 #include "gameplay/IObjectManager.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     cGameObject* NextObject(int32_t& index) override;
     const void* GetSourceMarker(const cGameObject& object) override;
     float GetFootprintRadius(const cGameObject& object) override;
+    // Logs "lob <handle> <x> <y> <z> <a> <b>".
+    void LobObject(cGameObject& object, const float target[3], float a, float b) override;
 
     // A plain object (no noun) at a position.
     cGameObject* Create(float x = 0.0f, float y = 0.0f, float z = 0.0f);
@@ -34,7 +37,10 @@ public:
     Gameplay::GameObjectAllocFn mCreate = nullptr;
     Gameplay::GameObjectFreeFn mFree = nullptr;
     std::unordered_map<uint32_t, float> mFootprints; // by handle; others 0
-    std::vector<std::string> mLog;                   // "create <handle>", "destroy <handle>"
+    // Runs on every new object before its component hooks (the set-up the rules give some
+    // nouns, such as a loot data component).
+    std::function<void(cGameObject& object)> mSetUp;
+    std::vector<std::string> mLog; // "create <handle>", "destroy <handle>", "lob ..."
     std::vector<uint32_t> mDestroyed;
 };
 
