@@ -21,6 +21,18 @@ enum : int32_t
     kGamePhaseLeaving = 4,
 };
 
+class IClientSimulator;
+namespace OV {
+class cAsset;
+}
+
+// A record of the game client's creature cache.
+struct cCachedCreature
+{
+    uint64_t mCreatureId = 0;
+    OV::cAsset* mAsset = nullptr;
+};
+
 class IGameClient
 {
 public:
@@ -52,6 +64,37 @@ public:
     virtual bool HandOnRecord(uint32_t word0, uint32_t word1, uint32_t word2) = 0;
     // The game camera controller (camera 0x6DE3415), or null.
     virtual IGameCameraController* GetGameCameraController() = 0;
+
+    // The spaceship hub.
+    // The client simulator, null while there is none.
+    virtual IClientSimulator* GetClientSimulator() = 0;
+    // Starts the level in the client simulator, then switches the screen-clear stage off.
+    virtual void LoadLevel(OV::cAsset* level) = 0;
+    // Tears the client simulator's level down, drops its graphics and stops its looping sound.
+    virtual void UnloadSpaceshipLevel() = 0;
+    // Some deck has its three creature slots filled.
+    virtual bool HasCompleteSquad() = 0;
+    // Sends the deck update request when the decks changed.
+    virtual void SaveDecksIfChanged() = 0;
+    // A level is being loaded.
+    virtual bool IsLoadingLevel() = 0;
+    // Passes the first chat trigger that fired to the chat screen.
+    virtual void PollChatTriggers() = 0;
+    // Copies the shared camera tuning into the camera.
+    virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;
+    // Advances the client simulator's clock and updates the game client's view.
+    virtual void UpdateSceneView() = 0;
+    // The decks (squads): their number and the creature id in a slot (0 to 2; 0 when empty).
+    virtual uint32_t GetDeckCount() = 0;
+    virtual uint32_t GetDeckCreature(uint32_t deck, uint32_t slot) = 0;
+    // The creature cache's record of the id; an empty record is added for an unknown id.
+    virtual const cCachedCreature& FindCachedEntry(uint32_t creatureId) = 0;
+    // The shared-asset information of a creature, as the editor takes it (opaque here).
+    virtual const void* LookupSharedAssetInfo(uint64_t creatureId) = 0;
+    // Opens the creature editor on the creature (id 0 and no asset: an empty one).
+    virtual void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) = 0;
+    // The account holds rewards the player has not seen.
+    virtual bool HasPendingRewards() = 0;
 
 protected:
     ~IGameClient() = default;

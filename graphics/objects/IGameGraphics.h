@@ -6,6 +6,10 @@
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
+namespace OV {
+class cAsset;
+}
+
 class IGameGraphics
 {
 public:
@@ -21,6 +25,12 @@ public:
     virtual void FrameStep(int32_t step) = 0;
     virtual void StartScreenFade(int32_t mode, float seconds) = 0;
     virtual bool IsFadeFinished() = 0;
+
+    // Sets the per-frame draw flag.
+    virtual void SetDrawFlag() = 0;
+    // Starts loading the graphics of the level's objects.
+    virtual void PreloadLevelGraphics(OV::cAsset* level) = 0;
+    virtual bool AreLevelGraphicsLoaded() = 0;
 
 protected:
     ~IGameGraphics() = default;

@@ -23,8 +23,28 @@ public:
     // Calls a function on the root of the movie by name; false when it could not be called.
     virtual bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) = 0;
 
+    // Loads the movie file under the instance name at the depth; when it has loaded, the
+    // callback registered as "<instance>.OnLoadComplete" gets (movie, root). False when the
+    // load could not start.
+    virtual bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target) = 0;
+    virtual void UnloadMovie(const char* instance) = 0;
+    virtual void SetMovieVisible(const char* instance, bool visible) = 0;
+    // The bool the running callback returns to the movie.
+    virtual void SetCallbackResult(bool value) = 0;
+
 protected:
     ~IFlashUI() = default;
+};
+
+// The chat screen: its layout is set while the spaceship is shown and restored after.
+class IChatUI
+{
+public:
+    virtual void SetLayout(int32_t layout) = 0;
+    virtual void RestoreLayout() = 0;
+
+protected:
+    ~IChatUI() = default;
 };
 
 class IGameUI
@@ -36,6 +56,15 @@ public:
     virtual ITriggerSets* GetTriggerSets() = 0;
     // A HUD text alert of the kind.
     virtual void DisplayTextAlert(const std::u16string& text, int32_t kind) = 0;
+
+    // The chat screen, null when there is none.
+    virtual IChatUI* GetChatUI() = 0;
+    // Shows the dialog with the two texts and options; nothing while a dialog is open.
+    virtual void ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttons, bool flag,
+                               bool informational) = 0;
+    // Shows a panel of the game screen (17 the rewards dialog).
+    virtual void ShowGamePanel(int32_t page) = 0;
+    virtual void HideWebHost() = 0;
 
 protected:
     ~IGameUI() = default;

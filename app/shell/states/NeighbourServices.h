@@ -14,6 +14,7 @@ class IScriptUIInputHook;
 class INavigation;
 class IMovieManager;
 class IWebServices;
+class IMaterialManager;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -30,6 +31,7 @@ struct cNeighbourServices
     INavigation* mNavigation = nullptr;
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
+    IMaterialManager* mMaterials = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

@@ -33,6 +33,18 @@ public:
     std::vector<std::pair<std::string, std::vector<std::u16string>>> mInvokes;
     bool mHandles = false;
 
+    bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target) override;
+    void UnloadMovie(const char* instance) override
+    {
+        mLog.Add("flash.unload " + std::string(instance));
+        mCallbacks.erase(std::string(instance) + ".OnLoadComplete");
+    }
+    void SetMovieVisible(const char* instance, bool visible) override { mVisible[instance] = visible; }
+    void SetCallbackResult(bool value) override { mResults.push_back(value); }
+    // The results callbacks returned to the movie, in order.
+    std::vector<bool> mResults;
+    std::map<std::string, bool> mVisible;
+
 private:
     cCallLog& mLog;
     std::map<std::string, std::pair<void*, FlashCallback>> mCallbacks;
@@ -52,6 +64,23 @@ public:
 
     std::set<uint32_t> mKeysDown;
     bool mHandles = false;
+
+    uint32_t CreateSet() override
+    {
+        mLog.Add("triggers.create " + std::to_string(mNextSet));
+        return mNextSet++;
+    }
+    bool LoadTriggerFile(uint32_t setId, const char* name) override
+    {
+        mLog.Add("triggers.load " + std::to_string(setId) + " " + name);
+        return true;
+    }
+    void ReleaseSet(uint32_t& setId) override
+    {
+        mLog.Add("triggers.release " + std::to_string(setId));
+        setId = 0;
+    }
+    uint32_t mNextSet = 1;
 
 private:
     cCallLog& mLog;
@@ -73,6 +102,17 @@ private:
     cCallLog& mLog;
 };
 
+class cFakeChatUI final : public IChatUI
+{
+public:
+    explicit cFakeChatUI(cCallLog& log) : mLog(log) {}
+    void SetLayout(int32_t layout) override { mLog.Add("chat.layout " + std::to_string(layout)); }
+    void RestoreLayout() override { mLog.Add("chat.restore"); }
+
+private:
+    cCallLog& mLog;
+};
+
 class cFakeGameUI final : public IGameUI
 {
 public:
@@ -81,13 +121,24 @@ public:
     IFlashUI* GetFlashUI() override { return &mFlash; }
     ITriggerSets* GetTriggerSets() override { return &mTriggers; }
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
+    IChatUI* GetChatUI() override { return &mChat; }
+    void ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttons, bool flag,
+                       bool informational) override
+    {
+        mLog.Add("ui.dialog " + std::to_string(buttons) + " " + std::to_string(flag) + " " + std::to_string(informational));
+        mDialogs.push_back({title, text});
+    }
+    void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
+    void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
 
     cFakeFlashUI& Flash() { return mFlash; }
     cFakeTriggerSets& Triggers() { return mTriggers; }
     std::vector<std::pair<std::u16string, int32_t>> mAlerts;
+    std::vector<std::pair<std::u16string, std::u16string>> mDialogs;
 
 private:
     cCallLog& mLog;
     cFakeFlashUI mFlash;
     cFakeTriggerSets mTriggers;
+    cFakeChatUI mChat{mLog};
 };

@@ -4,10 +4,13 @@
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "client/IGameCameraController.h"
+#include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,16 @@ public:
     explicit cFakeCameraController(cCallLog& log) : mLog(log) {}
     void SetCameraMode(int32_t mode) override { mLog.Add("camera.mode " + std::to_string(mode)); }
     void Advance(uint64_t milliseconds) override { mLog.Add("camera.advance " + std::to_string(milliseconds)); }
+
+    void Activate() override { mLog.Add("camera.activate"); }
+    void PlaceCamera(const float eye[3], const float target[3], const float view[3]) override
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "camera.place %g %g %g / %g %g %g / %g %g %g", double(eye[0]), double(eye[1]),
+                      double(eye[2]), double(target[0]), double(target[1]), double(target[2]), double(view[0]),
+                      double(view[1]), double(view[2]));
+        mLog.Add(text);
+    }
 
 private:
     cCallLog& mLog;
@@ -63,6 +76,33 @@ public:
     }
     IGameCameraController* GetGameCameraController() override { return mpCamera; }
 
+    IClientSimulator* GetClientSimulator() override { return mpSimulator; }
+    void LoadLevel(OV::cAsset* level) override { mLog.Add(level ? "client.loadLevel" : "client.loadLevel none"); }
+    void UnloadSpaceshipLevel() override { mLog.Add("client.unloadSpaceship"); }
+    bool HasCompleteSquad() override { return mCompleteSquad; }
+    void SaveDecksIfChanged() override { mLog.Add("client.saveDecks"); }
+    bool IsLoadingLevel() override { return mLoadingLevel; }
+    void PollChatTriggers() override { mLog.Add("client.chatTriggers"); }
+    void ApplyGameCameraSettings(IGameCameraController*) override { mLog.Add("client.cameraSettings"); }
+    void UpdateSceneView() override;
+    uint32_t GetDeckCount() override { return uint32_t(mDecks.size()); }
+    uint32_t GetDeckCreature(uint32_t deck, uint32_t slot) override
+    {
+        return deck < mDecks.size() && slot < 3 ? mDecks[deck][slot] : 0;
+    }
+    const cCachedCreature& FindCachedEntry(uint32_t creatureId) override { return mCache[creatureId]; }
+    const void* LookupSharedAssetInfo(uint64_t creatureId) override
+    {
+        mLog.Add("client.sharedInfo " + std::to_string(creatureId));
+        return &mSharedInfo;
+    }
+    void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) override
+    {
+        mLog.Add("client.openEditor " + std::to_string(mode) + " " + std::to_string(creatureId) +
+                 (asset ? " asset" : " none") + (sharedInfo == &mSharedInfo ? "" : " noinfo"));
+    }
+    bool HasPendingRewards() override { return mPendingRewards; }
+
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -76,7 +116,79 @@ public:
     uint8_t mLocalIndex = 0;
     std::vector<int32_t> mWatchModes;
     int mConnectionChecks = 0;
+    IClientSimulator* mpSimulator = nullptr;
+    bool mCompleteSquad = true;
+    bool mLoadingLevel = false;
+    std::vector<std::array<uint32_t, 3>> mDecks;
+    std::map<uint32_t, cCachedCreature> mCache;
+    bool mPendingRewards = false;
+    int mSharedInfo = 0;
 
 private:
     cCallLog& mLog;
 };
+
+// The spaceship level as a fake client simulator: named spline cameras that, once played and
+// started, stay active for their number of frames (counted by the game client's scene view
+// update), a scripted random number and an end pose for skips.
+class cFakeClientSimulator final : public IClientSimulator
+{
+public:
+    explicit cFakeClientSimulator(cCallLog& log) : mLog(log) {}
+    bool FindSplineCamera(uint32_t id) override { return mCameraFrames.count(id) != 0; }
+    bool PlaySplineCamera(uint32_t id) override
+    {
+        if (!FindSplineCamera(id))
+            return false;
+        mLog.Add("spline.play " + cFakeGameClient::Hex(id));
+        mActive = id;
+        mStarted = false;
+        mFramesLeft = mCameraFrames[id];
+        return true;
+    }
+    bool HasActiveSplineCamera() override { return mActive != 0; }
+    bool IsActiveSplineCameraStarted() override { return mActive != 0 && mStarted; }
+    void StartActiveSplineCamera() override
+    {
+        mLog.Add("spline.start " + cFakeGameClient::Hex(mActive));
+        mStarted = true;
+    }
+    void StopActiveSplineCamera() override
+    {
+        mLog.Add("spline.stop");
+        mActive = 0;
+    }
+    bool SkipActiveSplineCamera(cCameraPose& finalPose) override
+    {
+        mLog.Add("spline.skip");
+        if (mActive == 0)
+            return false;
+        mActive = 0;
+        finalPose = mEndPose;
+        return true;
+    }
+    float RandomRange(float low, float high) override { return low + (high - low) * mRandom; }
+    // One frame of the simulator's clock: a started camera plays on and ends after its frames.
+    void Tick()
+    {
+        if (mActive != 0 && mStarted && --mFramesLeft <= 0)
+            mActive = 0;
+    }
+
+    std::map<uint32_t, int> mCameraFrames;
+    float mRandom = 0.0f;
+    cCameraPose mEndPose;
+    uint32_t mActive = 0;
+
+private:
+    cCallLog& mLog;
+    bool mStarted = false;
+    int mFramesLeft = 0;
+};
+
+inline void cFakeGameClient::UpdateSceneView()
+{
+    mLog.Add("client.sceneView");
+    if (auto* simulator = static_cast<cFakeClientSimulator*>(mpSimulator))
+        simulator->Tick();
+}

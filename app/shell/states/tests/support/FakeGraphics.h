@@ -33,6 +33,16 @@ public:
     }
     bool IsFadeFinished() override { return Zo::Time::GetTickCount() - mFadeStartMs >= mFadeMs; }
 
+    void SetDrawFlag() override { ++mDrawFlags; }
+    void PreloadLevelGraphics(OV::cAsset* level) override
+    {
+        mLog.Add(level ? "graphics.preload" : "graphics.preload none");
+    }
+    bool AreLevelGraphicsLoaded() override { return mLevelLoaded; }
+
+    int mDrawFlags = 0;
+    bool mLevelLoaded = true;
+
 private:
     cCallLog& mLog;
     uint32_t mFadeStartMs = 0;

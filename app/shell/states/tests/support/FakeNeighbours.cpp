@@ -1,6 +1,8 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
 #include "app/shell/states/tests/support/FakeLua.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
 
 std::string DescribeInput(const char* who, const cInputEvent& event)
 {
@@ -89,9 +91,35 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mNavigation = &mNavigation;
     gNeighbourServices.mMovieManager = &mMovies;
     gNeighbourServices.mWebServices = &mWeb;
+    mClient.mpSimulator = &mSimulator;
+    gNeighbourServices.mMaterials = &mMaterials;
 }
 
 cFakeNeighbours::~cFakeNeighbours()
 {
     gNeighbourServices = mSaved;
+}
+
+bool cFakeFlashUI::LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target)
+{
+    mLog.Add("flash.load " + std::string(file) + " " + instance + " " + std::to_string(depth));
+    return RegisterCallback(target, (std::string(instance) + ".OnLoadComplete").c_str(), onLoaded);
+}
+
+namespace {
+constexpr uint32_t kFakeCameraModeId = 0xCA3E0000;
+}
+
+cFakeCameraMode::cFakeCameraMode(cCallLog& log)
+    : mLog(log), mpManager(new AppModeManager()), mpSavedManager(GetModeManager())
+{
+    mpManager->AddMode(this, kFakeCameraModeId, "cameras");
+    mpManager->SetModeById(kFakeCameraModeId);
+    SetModeManager(mpManager);
+}
+
+cFakeCameraMode::~cFakeCameraMode()
+{
+    SetModeManager(mpSavedManager);
+    mpManager->Release();
 }

@@ -87,6 +87,9 @@ public:
     std::map<uint8_t, nOrvelNet::cTransportMessageCallback*> mCallbacks;
     std::vector<Sent> mSent;
 
+    bool IsOffline() override { return mOffline; }
+    bool mOffline = false;
+
 private:
     cCallLog& mLog;
 };
