@@ -10,6 +10,7 @@ class cStateMachine;
 class ITriggerSets;
 class IGameCameraController;
 class ILuaSystem;
+struct cItemCatalogs;
 
 // The online game phase.
 enum : int32_t
@@ -20,6 +21,9 @@ enum : int32_t
     kGamePhaseInGame = 3,
     kGamePhaseLeaving = 4,
 };
+
+// Online game types.
+inline constexpr int32_t kGameTypeChain = 2;
 
 class IClientSimulator;
 namespace OV {
@@ -65,6 +69,25 @@ public:
     // The game camera controller (camera 0x6DE3415), or null.
     virtual IGameCameraController* GetGameCameraController() = 0;
 
+    // The account side: the catalog block (never null while the game client exists), its
+    // rebuilds from the account data, and the loading hold, released by the game client once
+    // the assets of every owned creature have loaded.
+    virtual cItemCatalogs* GetItemCatalogs() = 0;
+    virtual void RebuildUnlockList() = 0;
+    virtual void RebuildPartCatalog() = 0;
+    virtual void HoldLoading() = 0;
+    virtual bool IsLoadingReleased() = 0;
+    // True and the type of the current online game only while the phase is in-game.
+    virtual bool GetOnlineGameType(int32_t& type) = 0;
+    // The game server has reported the end of the game.
+    virtual bool IsEndOfGame() = 0;
+    // The local player's selected squad has every creature slot filled.
+    virtual bool HasCompleteSquad() = 0;
+    // The gameplay index of the simulator's player with the user id; false when none.
+    virtual bool FindPlayerIndexByUserId(uint64_t userId, uint8_t& index) = 0;
+    // The user id of the simulator's player with the gameplay index; false when none.
+    virtual bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) = 0;
+
     // The spaceship hub.
     // The client simulator, null while there is none.
     virtual IClientSimulator* GetClientSimulator() = 0;
@@ -72,8 +95,6 @@ public:
     virtual void LoadLevel(OV::cAsset* level) = 0;
     // Tears the client simulator's level down, drops its graphics and stops its looping sound.
     virtual void UnloadSpaceshipLevel() = 0;
-    // Some deck has its three creature slots filled.
-    virtual bool HasCompleteSquad() = 0;
     // Sends the deck update request when the decks changed.
     virtual void SaveDecksIfChanged() = 0;
     // A level is being loaded.
@@ -84,9 +105,6 @@ public:
     virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;
     // Advances the client simulator's clock and updates the game client's view.
     virtual void UpdateSceneView() = 0;
-    // The decks (squads): their number and the creature id in a slot (0 to 2; 0 when empty).
-    virtual uint32_t GetDeckCount() = 0;
-    virtual uint32_t GetDeckCreature(uint32_t deck, uint32_t slot) = 0;
     // The creature cache's record of the id; an empty record is added for an unknown id.
     virtual const cCachedCreature& FindCachedEntry(uint32_t creatureId) = 0;
     // The shared-asset information of a creature, as the editor takes it (opaque here).

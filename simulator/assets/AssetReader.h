@@ -1,6 +1,7 @@
 #pragma once
-// Read access to the record of the asset an asset reference is bound to, for one scope. Get
-// is null when the reference is bound to nothing or the record could not be made.
+// Read access to an asset's record for one scope: the record is read-locked on construction
+// (loaded first when needed) and released when the reader goes. A null asset, or a reference
+// bound to nothing, reads as null.
 
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -11,10 +12,10 @@ template <class T>
 class tAssetReader
 {
 public:
-    explicit tAssetReader(const cAssetRef& reference)
-        : mRecord(static_cast<const T*>(AssetCatalog::LockForRead(reference, mLock)))
+    explicit tAssetReader(cAsset* asset) : mRecord(asset ? static_cast<const T*>(asset->LockForRead(mLock)) : nullptr)
     {
     }
+    explicit tAssetReader(const cAssetRef& reference) : tAssetReader(AssetCatalog::AssetOf(reference)) {}
     ~tAssetReader() { mLock.Release(); }
     tAssetReader(const tAssetReader&) = delete;
     tAssetReader& operator=(const tAssetReader&) = delete;

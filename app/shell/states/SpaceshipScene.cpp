@@ -2,11 +2,11 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/LocalizedAssetString.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
 #include "app/script/modes/IModeCameras.h"
 #include "app/shell/AppLog.h"
+#include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
@@ -14,6 +14,7 @@
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "client/ITriggerSets.h"
+#include "client/ItemCatalogs.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "graphics/core/IMaterialManager.h"
@@ -79,6 +80,18 @@ IChatUI* ChatScreen()
 {
     IGameUI* ui = gNeighbourServices.mGameUI;
     return ui ? ui->GetChatUI() : nullptr;
+}
+
+// Some squad has its three creature slots filled.
+bool HasFullSquad(IGameClient& client)
+{
+    const cItemCatalogs* catalogs = client.GetItemCatalogs();
+    if (!catalogs)
+        return false;
+    for (const cSquad& squad : catalogs->mPveSquads)
+        if (squad.mCreatures[0] != 0 && squad.mCreatures[1] != 0 && squad.mCreatures[2] != 0)
+            return true;
+    return false;
 }
 
 IModeCameras* ModeCameras()
@@ -206,14 +219,11 @@ bool cSpaceshipScene::GoToRoom(int32_t room, uint32_t camera)
         return true;
     IGameClient* client = gNeighbourServices.mGameClient;
     IOrvelOnline* online = gNeighbourServices.mOnline;
-    if (mRoom == kRoomCollection && client && !client->HasCompleteSquad() && !(online && online->IsOffline()))
+    if (mRoom == kRoomCollection && client && !HasFullSquad(*client) && !(online && online->IsOffline()))
     {
         if (IGameUI* ui = gNeighbourServices.mGameUI)
-        {
-            cLocalizedAssetString title(kSquadDialogTable, kSquadDialogTitle);
-            cLocalizedAssetString text(kSquadDialogTable, kSquadDialogText);
-            ui->ShowDialogBox(title.GetText(), text.GetText(), 0, false, true);
-        }
+            ui->ShowDialogBox(FrontEndText(kSquadDialogTable, kSquadDialogTitle),
+                              FrontEndText(kSquadDialogTable, kSquadDialogText), 0, false, true, nullptr, nullptr);
         return false;
     }
     IClientSimulator* simulator = ClientSimulator();

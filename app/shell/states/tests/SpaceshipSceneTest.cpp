@@ -5,14 +5,18 @@
 #include "app/shell/states/SpaceshipScene.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
+#include "data/descriptors/tables/StartupNames.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,14 +54,28 @@ protected:
         mRoot.WriteXml("SpaceshipTuning.SpaceshipTuning.xml", xml);
         mRoot.WriteXml("Ship.Level.xml", "<Level></Level>");
         OV::testing::StartCatalog(mRoot, true);
+        // Another test may have taken the waiting references for a catalog of its own.
+        OV::gSpaceshipSceneTuningRef.JoinPending();
         GetSpaceshipScene() = cSpaceshipScene();
         for (int list = 1; list <= 13; ++list)
             mFakes.mSimulator.mCameraFrames[ListCamera(list)] = 2;
+        SetSquads({{0, 4, 5}, {1, 2, 3}});
     }
     void TearDown() override
     {
         GetSpaceshipScene() = cSpaceshipScene();
         OV::AssetCatalog::Shutdown();
+        SetFrontEndTextSource(nullptr);
+    }
+    void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
+    {
+        auto& squads = mFakes.mClient.mCatalogs.mPveSquads;
+        squads.clear();
+        for (const auto& slots : creatures)
+        {
+            squads.emplace_back();
+            std::copy(slots.begin(), slots.end(), squads.back().mCreatures);
+        }
     }
 
     // Frames until the scene reports its arrival (at most limit); -1 when it never does.
@@ -171,12 +189,25 @@ TEST_F(SpaceshipSceneTest, GoingToTheCurrentRoomDoesNothing)
 
 TEST_F(SpaceshipSceneTest, LeavingTheCollectionRoomNeedsACompleteSquadUnlessOffline)
 {
+    SetFrontEndTextSource([](uint32_t table, uint32_t id, std::u16string& text) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08x/%08x", table, id);
+        text.assign(name, name + std::strlen(name));
+        return true;
+    });
     mScene.SetRoom(1);
-    mFakes.mClient.mCompleteSquad = false;
+    SetSquads({{0, 4, 5}, {1, 2, 0}});
     EXPECT_FALSE(mScene.GoToRoom(2, 0));
-    EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"ui.dialog 0 0 1"}));
-    EXPECT_EQ(mFakes.mUI.mDialogs.size(), 1u);
+    EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"ui.dialog"}));
+    ASSERT_EQ(mFakes.mUI.mDialogs.size(), 1u);
+    EXPECT_EQ(mFakes.mUI.mDialogs[0].mTitle, u"ae63d045/0b50fdf5");
+    EXPECT_EQ(mFakes.mUI.mDialogs[0].mText, u"ae63d045/0b50fdf6");
+    EXPECT_EQ(mFakes.mUI.mDialogs[0].mButtonSet, 0);
+    EXPECT_TRUE(mFakes.mUI.mDialogs[0].mInformational);
     EXPECT_EQ(mScene.GetRoom(), 1);
+    SetSquads({});
+    mFakes.mUI.mDialogOpen = false;
+    EXPECT_FALSE(mScene.GoToRoom(3, 0));
 
     mFakes.mTransport.mOffline = true;
     mFakes.mLog.Clear();

@@ -6,8 +6,8 @@
 #include "client/IGameCameraController.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
+#include "client/ItemCatalogs.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -76,20 +76,50 @@ public:
     }
     IGameCameraController* GetGameCameraController() override { return mpCamera; }
 
+    // The account side: the catalogs, their rebuilds and the loading hold, the game's type,
+    // end and squad, and the simulator's players by user id.
+    cItemCatalogs* GetItemCatalogs() override { return &mCatalogs; }
+    void RebuildUnlockList() override { mLog.Add("client.rebuildUnlocks"); }
+    void RebuildPartCatalog() override { mLog.Add("client.rebuildParts"); }
+    void HoldLoading() override
+    {
+        mLoadingReleased = false;
+        mLog.Add("client.holdLoading");
+    }
+    bool IsLoadingReleased() override { return mLoadingReleased; }
+    bool GetOnlineGameType(int32_t& type) override
+    {
+        type = mGameType;
+        return mPhase == kGamePhaseInGame;
+    }
+    bool IsEndOfGame() override { return mEndOfGame; }
+    bool HasCompleteSquad() override { return mCompleteSquad; }
+    bool FindPlayerIndexByUserId(uint64_t userId, uint8_t& index) override
+    {
+        auto found = mSimPlayers.find(userId);
+        if (found == mSimPlayers.end())
+            return false;
+        index = found->second;
+        return true;
+    }
+    bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) override
+    {
+        for (const auto& [id, playerIndex] : mSimPlayers)
+            if (playerIndex == index)
+            {
+                userId = id;
+                return true;
+            }
+        return false;
+    }
     IClientSimulator* GetClientSimulator() override { return mpSimulator; }
     void LoadLevel(OV::cAsset* level) override { mLog.Add(level ? "client.loadLevel" : "client.loadLevel none"); }
     void UnloadSpaceshipLevel() override { mLog.Add("client.unloadSpaceship"); }
-    bool HasCompleteSquad() override { return mCompleteSquad; }
     void SaveDecksIfChanged() override { mLog.Add("client.saveDecks"); }
     bool IsLoadingLevel() override { return mLoadingLevel; }
     void PollChatTriggers() override { mLog.Add("client.chatTriggers"); }
     void ApplyGameCameraSettings(IGameCameraController*) override { mLog.Add("client.cameraSettings"); }
     void UpdateSceneView() override;
-    uint32_t GetDeckCount() override { return uint32_t(mDecks.size()); }
-    uint32_t GetDeckCreature(uint32_t deck, uint32_t slot) override
-    {
-        return deck < mDecks.size() && slot < 3 ? mDecks[deck][slot] : 0;
-    }
     const cCachedCreature& FindCachedEntry(uint32_t creatureId) override { return mCache[creatureId]; }
     const void* LookupSharedAssetInfo(uint64_t creatureId) override
     {
@@ -116,10 +146,14 @@ public:
     uint8_t mLocalIndex = 0;
     std::vector<int32_t> mWatchModes;
     int mConnectionChecks = 0;
-    IClientSimulator* mpSimulator = nullptr;
+    cItemCatalogs mCatalogs;
+    bool mLoadingReleased = true;
+    int32_t mGameType = 0;
+    bool mEndOfGame = false;
     bool mCompleteSquad = true;
+    std::map<uint64_t, uint8_t> mSimPlayers; // user id -> gameplay index
+    IClientSimulator* mpSimulator = nullptr;
     bool mLoadingLevel = false;
-    std::vector<std::array<uint32_t, 3>> mDecks;
     std::map<uint32_t, cCachedCreature> mCache;
     bool mPendingRewards = false;
     int mSharedInfo = 0;
