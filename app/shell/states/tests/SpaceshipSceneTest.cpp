@@ -1,15 +1,13 @@
 // The spaceship scene over a fake level whose spline cameras play for a number of frames, with
-// the tuning read from a scratch asset folder. Each camera list of the tuning names one camera
-// whose id is 0x100 plus the list number, so the camera played tells which list a move used.
+// the tuning read from a scratch asset folder whose camera lists each name one camera.
 
 #include "app/shell/states/SpaceshipScene.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
-#include "data/descriptors/tables/StartupNames.h"
-#include "simulator/assets/tests/AssetTestSupport.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -22,15 +20,9 @@
 
 namespace {
 
-const char* const kListFields[13] = {"camera_start_collection", "camera_start_map",        "camera_start_planet",
-                                     "camera_collection_map",   "camera_collection_editor", "camera_map_collection",
-                                     "camera_map_editor",       "camera_editor_collection", "camera_editor_map",
-                                     "camera_map_planet",       "camera_planet_game",      "camera_planet_collection",
-                                     "camera_planet_editor"};
-
 uint32_t ListCamera(int list)
 {
-    return 0x100u + uint32_t(list);
+    return cSpaceshipTuningFolder::ListCamera(list);
 }
 
 std::string Played(int list)
@@ -43,19 +35,6 @@ class SpaceshipSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string xml = "<SpaceshipTuning><level>Ship.Level</level>";
-        for (int list = 1; list <= 13; ++list)
-        {
-            char key[16];
-            std::snprintf(key, sizeof key, "0x%08x", ListCamera(list));
-            xml += std::string("<") + kListFields[list - 1] + "><name>" + key + "</name></" + kListFields[list - 1] + ">";
-        }
-        xml += "</SpaceshipTuning>";
-        mRoot.WriteXml("SpaceshipTuning.SpaceshipTuning.xml", xml);
-        mRoot.WriteXml("Ship.Level.xml", "<Level></Level>");
-        OV::testing::StartCatalog(mRoot, true);
-        // Another test may have taken the waiting references for a catalog of its own.
-        OV::gSpaceshipSceneTuningRef.JoinPending();
         GetSpaceshipScene() = cSpaceshipScene();
         for (int list = 1; list <= 13; ++list)
             mFakes.mSimulator.mCameraFrames[ListCamera(list)] = 2;
@@ -64,19 +43,9 @@ protected:
     void TearDown() override
     {
         GetSpaceshipScene() = cSpaceshipScene();
-        OV::AssetCatalog::Shutdown();
         SetFrontEndTextSource(nullptr);
     }
-    void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
-    {
-        auto& squads = mFakes.mClient.mCatalogs.mPveSquads;
-        squads.clear();
-        for (const auto& slots : creatures)
-        {
-            squads.emplace_back();
-            std::copy(slots.begin(), slots.end(), squads.back().mCreatures);
-        }
-    }
+    void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures) { mFakes.mClient.SetSquads(creatures); }
 
     // Frames until the scene reports its arrival (at most limit); -1 when it never does.
     int FramesToArrival(int limit = 10)
@@ -90,7 +59,7 @@ protected:
         return -1;
     }
 
-    OV::testing::ScratchRoot mRoot;
+    cSpaceshipTuningFolder mTuning;
     cFakeNeighbours mFakes;
     cSpaceshipScene& mScene = GetSpaceshipScene();
 };

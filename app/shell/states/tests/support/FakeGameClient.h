@@ -8,6 +8,8 @@
 #include "client/IGameClient.h"
 #include "client/ItemCatalogs.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -132,6 +134,16 @@ public:
                  (asset ? " asset" : " none") + (sharedInfo == &mSharedInfo ? "" : " noinfo"));
     }
     bool HasPendingRewards() override { return mPendingRewards; }
+    // Replaces the PvE squads by squads holding these creature ids.
+    void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
+    {
+        mCatalogs.mPveSquads.clear();
+        for (const auto& slots : creatures)
+        {
+            mCatalogs.mPveSquads.emplace_back();
+            std::copy(slots.begin(), slots.end(), mCatalogs.mPveSquads.back().mCreatures);
+        }
+    }
 
     static std::string Hex(uint32_t value)
     {
