@@ -39,6 +39,7 @@ public:
     virtual bool GetPresence(uint64_t userId, int32_t& presenceState) = 0;
     // Whether the local user is in an online game.
     virtual bool IsInGame() = 0;
+    // Value null: the attribute is removed.
     virtual bool SetGameAttribute(const char* name, const char* value) = 0;
     virtual void SendLobbyCode(uint64_t userId, uint64_t code) = 0;
     virtual void SendInvite(const char* name, PlaygroupId playgroup) = 0;
