@@ -34,6 +34,10 @@ public:
     // low + (high - low) * a uniform number in [0, 1).
     virtual float RandomRange(float low, float high) = 0;
 
+    // The position of the last object in the object list whose noun is the asset id; false
+    // when none has it.
+    virtual bool FindLastObjectPosition(uint32_t nounId, float position[3]) = 0;
+
 protected:
     ~IClientSimulator() = default;
 };

@@ -42,6 +42,9 @@ public:
     // The bool the running callback returns to the movie.
     virtual void SetCallbackResult(bool value) = 0;
 
+    // Places the movie in the 3D scene: position, rotation in degrees, scale.
+    virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) = 0;
+
 protected:
     ~IFlashUI() = default;
 };

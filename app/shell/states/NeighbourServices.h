@@ -15,6 +15,7 @@ class INavigation;
 class IMovieManager;
 class IWebServices;
 class IMaterialManager;
+class ILootRules;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -32,6 +33,7 @@ struct cNeighbourServices
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
     IMaterialManager* mMaterials = nullptr;
+    ILootRules* mLootRules = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

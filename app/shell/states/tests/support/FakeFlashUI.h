@@ -9,6 +9,7 @@
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +42,14 @@ public:
     }
     void SetMovieVisible(const char* instance, bool visible) override { mVisible[instance] = visible; }
     void SetCallbackResult(bool value) override { mResults.push_back(value); }
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "flash.place %s %g %g %g / %g %g %g / %g", instance, double(position[0]),
+                      double(position[1]), double(position[2]), double(rotation[0]), double(rotation[1]),
+                      double(rotation[2]), double(scale));
+        mLog.Add(text);
+    }
     // The results callbacks returned to the movie, in order.
     std::vector<bool> mResults;
     std::map<std::string, bool> mVisible;

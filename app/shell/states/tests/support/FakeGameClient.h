@@ -134,6 +134,7 @@ public:
                  (asset ? " asset" : " none") + (sharedInfo == &mSharedInfo ? "" : " noinfo"));
     }
     bool HasPendingRewards() override { return mPendingRewards; }
+    cObjectiveTracker* GetObjectiveTracker() override { return mpObjectives; }
     // Replaces the PvE squads by squads holding these creature ids.
     void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
     {
@@ -166,6 +167,7 @@ public:
     std::map<uint64_t, uint8_t> mSimPlayers; // user id -> gameplay index
     IClientSimulator* mpSimulator = nullptr;
     bool mLoadingLevel = false;
+    cObjectiveTracker* mpObjectives = nullptr;
     std::map<uint32_t, cCachedCreature> mCache;
     bool mPendingRewards = false;
     int mSharedInfo = 0;
@@ -214,6 +216,14 @@ public:
         return true;
     }
     float RandomRange(float low, float high) override { return low + (high - low) * mRandom; }
+    bool FindLastObjectPosition(uint32_t nounId, float position[3]) override
+    {
+        auto found = mObjectPositions.find(nounId);
+        if (found == mObjectPositions.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), position);
+        return true;
+    }
     // One frame of the simulator's clock: a started camera plays on and ends after its frames.
     void Tick()
     {
@@ -222,6 +232,7 @@ public:
     }
 
     std::map<uint32_t, int> mCameraFrames;
+    std::map<uint32_t, std::array<float, 3>> mObjectPositions;
     float mRandom = 0.0f;
     cCameraPose mEndPose;
     uint32_t mActive = 0;

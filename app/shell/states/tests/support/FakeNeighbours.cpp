@@ -93,6 +93,7 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mWebServices = &mWeb;
     mClient.mpSimulator = &mSimulator;
     gNeighbourServices.mMaterials = &mMaterials;
+    gNeighbourServices.mLootRules = &mLoot;
 }
 
 cFakeNeighbours::~cFakeNeighbours()

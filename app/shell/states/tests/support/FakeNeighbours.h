@@ -16,6 +16,7 @@
 #include "app/script/modes/IAppMode.h"
 #include "app/script/modes/IModeCameras.h"
 #include "graphics/core/IMaterialManager.h"
+#include "gameplay/ILootRules.h"
 
 #include <cstdio>
 
@@ -109,6 +110,19 @@ private:
     void* mpSavedManager;
 };
 
+// Loot counts as a recorder: the count is the level index times 10 plus the chain position.
+class cFakeLootRules final : public ILootRules
+{
+public:
+    int32_t GetLootCount(int32_t levelIndex, int32_t tier, bool bonus, int32_t chainPosition) override
+    {
+        mCalls.push_back(std::to_string(levelIndex) + " " + std::to_string(tier) + " " + std::to_string(bonus) + " " +
+                         std::to_string(chainPosition));
+        return levelIndex * 10 + chainPosition;
+    }
+    std::vector<std::string> mCalls;
+};
+
 class cFakeNeighbours
 {
 public:
@@ -131,6 +145,7 @@ public:
     cFakeWebServices mWeb;
     cFakeClientSimulator mSimulator{mLog};
     cFakeMaterialManager mMaterials{mLog};
+    cFakeLootRules mLoot;
 
 private:
     cNeighbourServices mSaved;
