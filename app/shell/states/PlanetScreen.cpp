@@ -139,7 +139,8 @@ bool cPlanetLevelInfo::Read(const uint8_t* bytes, size_t size)
 
 int32_t cPlanetLevelInfo::LevelIndex() const
 {
-    return int32_t(mTier * 40u + mPlanet * 4u + mLevel) - 4;
+    // The numbers come from the server: the sum wraps as 32-bit unsigned arithmetic.
+    return int32_t(mTier * 40u + mPlanet * 4u + mLevel - 4u);
 }
 
 bool cPlanetChainInfo::Read(const uint8_t* bytes, size_t size)
@@ -326,7 +327,7 @@ void cPlanetScreen::Populate()
         secondaryType = level.Get()->mSecondaryType;
         if (position != 0)
         {
-            lootNow = LootCount(levelIndex - 1, position);
+            lootNow = LootCount(int32_t(uint32_t(levelIndex) - 1u), position);
             lootNext = LootCount(levelIndex, position + 1);
             lootNowText = TokenText(kLootText, {Token("lootNum", uint32_t(std::min(position, kLootNumCap)))});
             lootNextText = TokenText(kLootText, {Token("lootNum", uint32_t(std::min(position + 1, kLootNumCap)))});

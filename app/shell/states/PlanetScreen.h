@@ -38,7 +38,7 @@ struct cPlanetLevelInfo
 
     // False (nothing read) when fewer than kSize bytes are given.
     bool Read(const uint8_t* bytes, size_t size);
-    // tier * 40 + planet * 4 + level - 4: ten planets of four levels per tier.
+    // tier * 40 + planet * 4 + level - 4: ten planets of four levels per tier (32-bit wrap).
     int32_t LevelIndex() const;
 };
 

@@ -166,6 +166,24 @@ TEST(PlanetRecords, AreReadByteByByteLittleEndianAtTheirOffsets)
     EXPECT_FALSE(chainInfo.Read(chain.data(), 259));
 }
 
+TEST(PlanetRecords, TheLevelIndexOfServerNumbersWrapsIn32Bits)
+{
+    const struct
+    {
+        uint32_t tier, planet, level;
+        int32_t index;
+    } kCases[] = {{0, 1, 1, 1}, {0, 1, 2, 2}, {2, 10, 4, 120}, {0, 0, 0, -4}, {0, 0x60000000, 0, 2147483644},
+                  {0xFFFFFFFF, 0, 0, -44}};
+    for (const auto& c : kCases)
+    {
+        cPlanetLevelInfo info;
+        info.mTier = c.tier;
+        info.mPlanet = c.planet;
+        info.mLevel = c.level;
+        EXPECT_EQ(info.LevelIndex(), c.index) << c.tier << " " << c.planet << " " << c.level;
+    }
+}
+
 TEST_F(PlanetScreenTest, ShortRecordsMakeNoScreen)
 {
     const std::vector<uint8_t> chain = ChainRecord();
