@@ -13,6 +13,11 @@ public:
     // Advances by the milliseconds.
     virtual void Advance(uint64_t milliseconds) = 0;
 
+    // Makes it the active camera again.
+    virtual void Activate() = 0;
+    // Puts the camera at the eye point looking at the target, with the three view values.
+    virtual void PlaceCamera(const float eye[3], const float target[3], const float view[3]) = 0;
+
 protected:
     ~IGameCameraController() = default;
 };

@@ -25,6 +25,19 @@ enum : int32_t
 // Online game types.
 inline constexpr int32_t kGameTypeChain = 2;
 
+class IClientSimulator;
+class cObjectiveTracker;
+namespace OV {
+class cAsset;
+}
+
+// A record of the game client's creature cache.
+struct cCachedCreature
+{
+    uint64_t mCreatureId = 0;
+    OV::cAsset* mAsset = nullptr;
+};
+
 class IGameClient
 {
 public:
@@ -77,6 +90,34 @@ public:
     virtual bool FindPlayerIndexByUserId(uint64_t userId, uint8_t& index) = 0;
     // The user id of the simulator's player with the gameplay index; false when none.
     virtual bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) = 0;
+
+    // The spaceship hub.
+    // The client simulator, null while there is none.
+    virtual IClientSimulator* GetClientSimulator() = 0;
+    // Starts the level in the client simulator, then switches the screen-clear stage off.
+    virtual void LoadLevel(OV::cAsset* level) = 0;
+    // Tears the client simulator's level down, drops its graphics and stops its looping sound.
+    virtual void UnloadSpaceshipLevel() = 0;
+    // Sends the deck update request when the decks changed.
+    virtual void SaveDecksIfChanged() = 0;
+    // A level is being loaded.
+    virtual bool IsLoadingLevel() = 0;
+    // Passes the first chat trigger that fired to the chat screen.
+    virtual void PollChatTriggers() = 0;
+    // Copies the shared camera tuning into the camera.
+    virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;
+    // Advances the client simulator's clock and updates the game client's view.
+    virtual void UpdateSceneView() = 0;
+    // The creature cache's record of the id; an empty record is added for an unknown id.
+    virtual const cCachedCreature& FindCachedEntry(uint32_t creatureId) = 0;
+    // The shared-asset information of a creature, as the editor takes it (opaque here).
+    virtual const void* LookupSharedAssetInfo(uint64_t creatureId) = 0;
+    // Opens the creature editor on the creature (id 0 and no asset: an empty one).
+    virtual void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) = 0;
+    // The account holds rewards the player has not seen.
+    virtual bool HasPendingRewards() = 0;
+    // The objectives of the running game; null without one.
+    virtual cObjectiveTracker* GetObjectiveTracker() = 0;
 
 protected:
     ~IGameClient() = default;

@@ -14,6 +14,13 @@ public:
     virtual bool KeyWentDown(uint32_t keyCode) = 0;
     virtual void Update() = 0;
 
+    // A new trigger set; its id (never 0).
+    virtual uint32_t CreateSet() = 0;
+    // Names the set and loads the trigger file of that name into it; false when it failed.
+    virtual bool LoadTriggerFile(uint32_t setId, const char* name) = 0;
+    // Releases the set and zeroes the id.
+    virtual void ReleaseSet(uint32_t& setId) = 0;
+
 protected:
     ~ITriggerSets() = default;
 };

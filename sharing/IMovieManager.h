@@ -25,6 +25,9 @@ public:
     // Skips the playing movie when its skip delay has passed.
     virtual void Skip() = 0;
 
+    // Stops the playing movie.
+    virtual void Stop() = 0;
+
 protected:
     ~IMovieManager() = default;
 };

@@ -6,6 +6,10 @@
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
+namespace OV {
+class cAsset;
+}
+
 class IGameGraphics
 {
 public:
@@ -26,6 +30,11 @@ public:
     static constexpr int32_t kScreenEffectScreenClear = 3;
     virtual void ResetScreenFade() = 0;
     virtual void SetScreenEffect(int32_t stage, bool on) = 0;
+    // Sets the per-frame draw flag.
+    virtual void SetDrawFlag() = 0;
+    // Starts loading the graphics of the level's objects.
+    virtual void PreloadLevelGraphics(OV::cAsset* level) = 0;
+    virtual bool AreLevelGraphicsLoaded() = 0;
 
 protected:
     ~IGameGraphics() = default;

@@ -1,8 +1,10 @@
 #pragma once
 // Read access to an asset's record for one scope: the record is read-locked on construction
-// (loaded first when needed) and released when the reader goes. A null asset reads as null.
+// (loaded first when needed) and released when the reader goes. A null asset, or a reference
+// bound to nothing, reads as null.
 
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
 
 namespace OV {
 
@@ -13,6 +15,7 @@ public:
     explicit tAssetReader(cAsset* asset) : mRecord(asset ? static_cast<const T*>(asset->LockForRead(mLock)) : nullptr)
     {
     }
+    explicit tAssetReader(const cAssetRef& reference) : tAssetReader(AssetCatalog::AssetOf(reference)) {}
     ~tAssetReader() { mLock.Release(); }
     tAssetReader(const tAssetReader&) = delete;
     tAssetReader& operator=(const tAssetReader&) = delete;

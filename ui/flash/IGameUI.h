@@ -43,9 +43,26 @@ public:
     // values (0 for a member the object lacks); false when it could not be called.
     virtual bool InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
                                   std::vector<double>& values) = 0;
+    virtual void SetMovieVisible(const char* instance, bool visible) = 0;
+    // The bool the running callback returns to the movie.
+    virtual void SetCallbackResult(bool value) = 0;
+
+    // Places the movie in the 3D scene: position, rotation in degrees, scale.
+    virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) = 0;
 
 protected:
     ~IFlashUI() = default;
+};
+
+// The chat screen: its layout is set while the spaceship is shown and restored after.
+class IChatUI
+{
+public:
+    virtual void SetLayout(int32_t layout) = 0;
+    virtual void RestoreLayout() = 0;
+
+protected:
+    ~IChatUI() = default;
 };
 
 class IGameUI
@@ -75,6 +92,12 @@ public:
     virtual void PartyUIAddMember(uint64_t userId, const std::u16string& name) = 0;
     virtual void PartyUIRemoveMember(uint64_t userId) = 0;
     virtual void PartyUIRemoveAllMembers() = 0;
+
+    // The chat screen, null when there is none.
+    virtual IChatUI* GetChatUI() = 0;
+    // Shows a panel of the game screen (17 the rewards dialog).
+    virtual void ShowGamePanel(int32_t page) = 0;
+    virtual void HideWebHost() = 0;
 
 protected:
     ~IGameUI() = default;

@@ -14,6 +14,8 @@ class IScriptUIInputHook;
 class INavigation;
 class IMovieManager;
 class IWebServices;
+class IMaterialManager;
+class ILootRules;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -30,6 +32,8 @@ struct cNeighbourServices
     INavigation* mNavigation = nullptr;
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
+    IMaterialManager* mMaterials = nullptr;
+    ILootRules* mLootRules = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

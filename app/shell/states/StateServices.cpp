@@ -9,6 +9,7 @@
 #include "src/MessageReadContext.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"
+#include "web/IWebServices.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -146,4 +147,14 @@ void CloseGameServerSession()
 uint32_t MixModeId(const char* name)
 {
     return Zo::StdC::FNV1HashString8(name, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+}
+
+void LogTelemetryEvent(const char* name, const char* data)
+{
+    IWebServices* web = gNeighbourServices.mWebServices;
+    ITelemetry* telemetry = web ? web->GetTelemetry() : nullptr;
+    if (telemetry && data)
+        telemetry->LogEventWithData(name, data);
+    else if (telemetry)
+        telemetry->LogEvent(name);
 }

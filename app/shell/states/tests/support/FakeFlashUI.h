@@ -11,6 +11,7 @@
 #include "ui/flash/IGameUI.h"
 #include "web/IWebWindow.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,6 +36,20 @@ public:
 
     std::vector<std::pair<std::string, std::vector<std::u16string>>> mInvokes;
     bool mHandles = false;
+
+    void SetMovieVisible(const char* instance, bool visible) override { mVisible[instance] = visible; }
+    void SetCallbackResult(bool value) override { mResults.push_back(value); }
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "flash.place %s %g %g %g / %g %g %g / %g", instance, double(position[0]),
+                      double(position[1]), double(position[2]), double(rotation[0]), double(rotation[1]),
+                      double(rotation[2]), double(scale));
+        mLog.Add(text);
+    }
+    // The results callbacks returned to the movie, in order.
+    std::vector<bool> mResults;
+    std::map<std::string, bool> mVisible;
 
 private:
     cCallLog& mLog;
@@ -71,6 +86,23 @@ public:
 
     std::set<uint32_t> mKeysDown;
     bool mHandles = false;
+
+    uint32_t CreateSet() override
+    {
+        mLog.Add("triggers.create " + std::to_string(mNextSet));
+        return mNextSet++;
+    }
+    bool LoadTriggerFile(uint32_t setId, const char* name) override
+    {
+        mLog.Add("triggers.load " + std::to_string(setId) + " " + name);
+        return true;
+    }
+    void ReleaseSet(uint32_t& setId) override
+    {
+        mLog.Add("triggers.release " + std::to_string(setId));
+        setId = 0;
+    }
+    uint32_t mNextSet = 1;
 
 private:
     cCallLog& mLog;
@@ -138,6 +170,17 @@ private:
     cCallLog& mLog;
 };
 
+class cFakeChatUI final : public IChatUI
+{
+public:
+    explicit cFakeChatUI(cCallLog& log) : mLog(log) {}
+    void SetLayout(int32_t layout) override { mLog.Add("chat.layout " + std::to_string(layout)); }
+    void RestoreLayout() override { mLog.Add("chat.restore"); }
+
+private:
+    cCallLog& mLog;
+};
+
 class cFakeGameUI final : public IGameUI
 {
 public:
@@ -146,6 +189,9 @@ public:
     IFlashUI* GetFlashUI() override { return &mFlash; }
     ITriggerSets* GetTriggerSets() override { return &mTriggers; }
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
+    IChatUI* GetChatUI() override { return &mChat; }
+    void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
+    void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
 
     cFakeFlashUI& Flash() { return mFlash; }
     cFakeTriggerSets& Triggers() { return mTriggers; }
@@ -206,6 +252,7 @@ private:
     cCallLog& mLog;
     cFakeFlashUI mFlash;
     cFakeTriggerSets mTriggers;
+    cFakeChatUI mChat{mLog};
 
 public:
     void CreateSignedInScreens() override { mLog.Add("ui.createSignedIn"); }

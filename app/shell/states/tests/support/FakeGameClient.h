@@ -4,9 +4,12 @@
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "client/IGameCameraController.h"
+#include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/ItemCatalogs.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -19,6 +22,16 @@ public:
     explicit cFakeCameraController(cCallLog& log) : mLog(log) {}
     void SetCameraMode(int32_t mode) override { mLog.Add("camera.mode " + std::to_string(mode)); }
     void Advance(uint64_t milliseconds) override { mLog.Add("camera.advance " + std::to_string(milliseconds)); }
+
+    void Activate() override { mLog.Add("camera.activate"); }
+    void PlaceCamera(const float eye[3], const float target[3], const float view[3]) override
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "camera.place %g %g %g / %g %g %g / %g %g %g", double(eye[0]), double(eye[1]),
+                      double(eye[2]), double(target[0]), double(target[1]), double(target[2]), double(view[0]),
+                      double(view[1]), double(view[2]));
+        mLog.Add(text);
+    }
 
 private:
     cCallLog& mLog;
@@ -101,6 +114,37 @@ public:
             }
         return false;
     }
+    IClientSimulator* GetClientSimulator() override { return mpSimulator; }
+    void LoadLevel(OV::cAsset* level) override { mLog.Add(level ? "client.loadLevel" : "client.loadLevel none"); }
+    void UnloadSpaceshipLevel() override { mLog.Add("client.unloadSpaceship"); }
+    void SaveDecksIfChanged() override { mLog.Add("client.saveDecks"); }
+    bool IsLoadingLevel() override { return mLoadingLevel; }
+    void PollChatTriggers() override { mLog.Add("client.chatTriggers"); }
+    void ApplyGameCameraSettings(IGameCameraController*) override { mLog.Add("client.cameraSettings"); }
+    void UpdateSceneView() override;
+    const cCachedCreature& FindCachedEntry(uint32_t creatureId) override { return mCache[creatureId]; }
+    const void* LookupSharedAssetInfo(uint64_t creatureId) override
+    {
+        mLog.Add("client.sharedInfo " + std::to_string(creatureId));
+        return &mSharedInfo;
+    }
+    void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) override
+    {
+        mLog.Add("client.openEditor " + std::to_string(mode) + " " + std::to_string(creatureId) +
+                 (asset ? " asset" : " none") + (sharedInfo == &mSharedInfo ? "" : " noinfo"));
+    }
+    bool HasPendingRewards() override { return mPendingRewards; }
+    cObjectiveTracker* GetObjectiveTracker() override { return mpObjectives; }
+    // Replaces the PvE squads by squads holding these creature ids.
+    void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
+    {
+        mCatalogs.mPveSquads.clear();
+        for (const auto& slots : creatures)
+        {
+            mCatalogs.mPveSquads.emplace_back();
+            std::copy(slots.begin(), slots.end(), mCatalogs.mPveSquads.back().mCreatures);
+        }
+    }
 
     static std::string Hex(uint32_t value)
     {
@@ -121,6 +165,12 @@ public:
     bool mEndOfGame = false;
     bool mCompleteSquad = true;
     std::map<uint64_t, uint8_t> mSimPlayers; // user id -> gameplay index
+    IClientSimulator* mpSimulator = nullptr;
+    bool mLoadingLevel = false;
+    cObjectiveTracker* mpObjectives = nullptr;
+    std::map<uint32_t, cCachedCreature> mCache;
+    bool mPendingRewards = false;
+    int mSharedInfo = 0;
 
 private:
     cCallLog& mLog;
@@ -129,3 +179,77 @@ public:
     // Sign-in.
     void SignOut() override { mLog.Add("client.signOut"); }
 };
+
+// The spaceship level as a fake client simulator: named spline cameras that, once played and
+// started, stay active for their number of frames (counted by the game client's scene view
+// update), a scripted random number and an end pose for skips.
+class cFakeClientSimulator final : public IClientSimulator
+{
+public:
+    explicit cFakeClientSimulator(cCallLog& log) : mLog(log) {}
+    bool FindSplineCamera(uint32_t id) override { return mCameraFrames.count(id) != 0; }
+    bool PlaySplineCamera(uint32_t id) override
+    {
+        if (!FindSplineCamera(id))
+            return false;
+        mLog.Add("spline.play " + cFakeGameClient::Hex(id));
+        mActive = id;
+        mStarted = false;
+        mFramesLeft = mCameraFrames[id];
+        return true;
+    }
+    bool HasActiveSplineCamera() override { return mActive != 0; }
+    bool IsActiveSplineCameraStarted() override { return mActive != 0 && mStarted; }
+    void StartActiveSplineCamera() override
+    {
+        mLog.Add("spline.start " + cFakeGameClient::Hex(mActive));
+        mStarted = true;
+    }
+    void StopActiveSplineCamera() override
+    {
+        mLog.Add("spline.stop");
+        mActive = 0;
+    }
+    bool SkipActiveSplineCamera(cCameraPose& finalPose) override
+    {
+        mLog.Add("spline.skip");
+        if (mActive == 0)
+            return false;
+        mActive = 0;
+        finalPose = mEndPose;
+        return true;
+    }
+    float RandomRange(float low, float high) override { return low + (high - low) * mRandom; }
+    bool FindLastObjectPosition(uint32_t nounId, float position[3]) override
+    {
+        auto found = mObjectPositions.find(nounId);
+        if (found == mObjectPositions.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), position);
+        return true;
+    }
+    // One frame of the simulator's clock: a started camera plays on and ends after its frames.
+    void Tick()
+    {
+        if (mActive != 0 && mStarted && --mFramesLeft <= 0)
+            mActive = 0;
+    }
+
+    std::map<uint32_t, int> mCameraFrames;
+    std::map<uint32_t, std::array<float, 3>> mObjectPositions;
+    float mRandom = 0.0f;
+    cCameraPose mEndPose;
+    uint32_t mActive = 0;
+
+private:
+    cCallLog& mLog;
+    bool mStarted = false;
+    int mFramesLeft = 0;
+};
+
+inline void cFakeGameClient::UpdateSceneView()
+{
+    mLog.Add("client.sceneView");
+    if (auto* simulator = static_cast<cFakeClientSimulator*>(mpSimulator))
+        simulator->Tick();
+}

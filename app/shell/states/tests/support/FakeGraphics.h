@@ -38,6 +38,16 @@ public:
         mLog.Add("graphics.effect " + std::to_string(stage) + (on ? " on" : " off"));
     }
 
+    void SetDrawFlag() override { ++mDrawFlags; }
+    void PreloadLevelGraphics(OV::cAsset* level) override
+    {
+        mLog.Add(level ? "graphics.preload" : "graphics.preload none");
+    }
+    bool AreLevelGraphicsLoaded() override { return mLevelLoaded; }
+
+    int mDrawFlags = 0;
+    bool mLevelLoaded = true;
+
 private:
     cCallLog& mLog;
     uint32_t mFadeStartMs = 0;

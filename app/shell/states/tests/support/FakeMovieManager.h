@@ -39,6 +39,12 @@ public:
     std::vector<Zo::ResourceKey> mPlayed;
     std::vector<cMoviePlayRequest> mRequests;
 
+    void Stop() override
+    {
+        mLog.Add("movie.stop");
+        mPlaying = false;
+    }
+
 private:
     cCallLog& mLog;
     uint32_t mStartMs = 0;

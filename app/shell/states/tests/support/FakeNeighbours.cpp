@@ -1,6 +1,8 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
 #include "app/shell/states/tests/support/FakeLua.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
 
 #include "app/kernel/AppServiceTables.h"
 
@@ -93,6 +95,9 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mWebServices = &mWeb;
     mSavedSharing = GetSeedvaultClient();
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mSharing));
+    mClient.mpSimulator = &mSimulator;
+    gNeighbourServices.mMaterials = &mMaterials;
+    gNeighbourServices.mLootRules = &mLoot;
 }
 
 cFakeNeighbours::~cFakeNeighbours()
@@ -140,4 +145,23 @@ std::vector<std::vector<std::u16string>> cFakeFlashUI::InvokesOf(const std::stri
         if (invoke.first == name)
             found.push_back(invoke.second);
     return found;
+}
+
+
+namespace {
+constexpr uint32_t kFakeCameraModeId = 0xCA3E0000;
+}
+
+cFakeCameraMode::cFakeCameraMode(cCallLog& log)
+    : mLog(log), mpManager(new AppModeManager()), mpSavedManager(GetModeManager())
+{
+    mpManager->AddMode(this, kFakeCameraModeId, "cameras");
+    mpManager->SetModeById(kFakeCameraModeId);
+    SetModeManager(mpManager);
+}
+
+cFakeCameraMode::~cFakeCameraMode()
+{
+    SetModeManager(mpSavedManager);
+    mpManager->Release();
 }

@@ -15,6 +15,12 @@
 #include "app/shell/states/tests/support/FakeTransport.h"
 #include "src/online/IGameModule.h"
 #include "web/IWebServices.h"
+#include "app/script/modes/IAppMode.h"
+#include "app/script/modes/IModeCameras.h"
+#include "graphics/core/IMaterialManager.h"
+#include "gameplay/ILootRules.h"
+
+#include <cstdio>
 
 #include <map>
 #include <string>
@@ -95,6 +101,59 @@ public:
     std::vector<std::pair<std::string, std::string>> mAccounts;
 };
 
+class cFakeMaterialManager final : public IMaterialManager
+{
+public:
+    explicit cFakeMaterialManager(cCallLog& log) : mLog(log) {}
+    bool SetMaterialParameter(uint32_t materialId, uint32_t parameterId, float value) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "material %08x %08x %g", materialId, parameterId, double(value));
+        mLog.Add(text);
+        return true;
+    }
+
+private:
+    cCallLog& mLog;
+};
+
+// A mode with cameras, made current in a mode manager published for the lifetime of the
+// object (the previous one is restored afterwards).
+class cFakeCameraMode final : public IAppMode, public IModeCameras
+{
+public:
+    explicit cFakeCameraMode(cCallLog& log);
+    ~cFakeCameraMode() override;
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize() override { return true; }
+    bool PostInitialize(AppModeManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    bool Enter() override { return true; }
+    void Exit() override {}
+    void TakeCameraName(uint32_t nameValue) override { mLog.Add("mode.cameraName " + cFakeGameClient::Hex(nameValue)); }
+    void SetCameraManagerState(int32_t state) override { mLog.Add("mode.cameraState " + std::to_string(state)); }
+
+private:
+    cCallLog& mLog;
+    int32_t mRefCount = 1;
+    AppModeManager* mpManager;
+    void* mpSavedManager;
+};
+
+// Loot counts as a recorder: the count is the level index times 10 plus the chain position.
+class cFakeLootRules final : public ILootRules
+{
+public:
+    int32_t GetLootCount(int32_t levelIndex, int32_t tier, bool bonus, int32_t chainPosition) override
+    {
+        mCalls.push_back(std::to_string(levelIndex) + " " + std::to_string(tier) + " " + std::to_string(bonus) + " " +
+                         std::to_string(chainPosition));
+        return levelIndex * 10 + chainPosition;
+    }
+    std::vector<std::string> mCalls;
+};
+
 class cFakeNeighbours
 {
 public:
@@ -115,6 +174,9 @@ public:
     cFakeGameModule mModule{mLog};
     cFakeNavigation mNavigation{mLog};
     cFakeWebServices mWeb;
+    cFakeClientSimulator mSimulator{mLog};
+    cFakeMaterialManager mMaterials{mLog};
+    cFakeLootRules mLoot;
 
 private:
     cNeighbourServices mSaved;
