@@ -5,10 +5,12 @@
 // keys it is told to.
 
 #include "app/shell/states/tests/support/CallLog.h"
+#include "app/shell/states/tests/support/FakePvpScreens.h"
 #include "client/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -81,6 +83,13 @@ public:
         setId = 0;
     }
     uint32_t mNextSet = 1;
+
+    void BindKey(uint32_t setId, uint32_t keyCode, uint32_t trigger) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "triggers.bind %u %u %08x", setId, keyCode, trigger);
+        mLog.Add(text);
+    }
 
 private:
     cCallLog& mLog;
@@ -185,4 +194,8 @@ private:
     cFakeFlashUI mFlash;
     cFakeTriggerSets mTriggers;
     cFakeChatUI mChat{mLog};
+
+public:
+    IPvpScreens* GetPvpScreens() override { return &mPvp; }
+    cFakePvpScreens mPvp{mLog};
 };
