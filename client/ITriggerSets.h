@@ -21,6 +21,9 @@ public:
     // Releases the set and zeroes the id.
     virtual void ReleaseSet(uint32_t& setId) = 0;
 
+    // Binds the key of the set to the trigger id.
+    virtual void BindKey(uint32_t setId, uint32_t keyCode, uint32_t trigger) = 0;
+
 protected:
     ~ITriggerSets() = default;
 };

@@ -36,6 +36,9 @@ public:
     virtual void PreloadLevelGraphics(OV::cAsset* level) = 0;
     virtual bool AreLevelGraphicsLoaded() = 0;
 
+    // Whether the screen fade's mode is the fade-out.
+    virtual bool IsFadedOut() = 0;
+
 protected:
     ~IGameGraphics() = default;
 };

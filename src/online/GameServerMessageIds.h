@@ -22,3 +22,13 @@ enum : uint32_t
     kGmsTutorialGameGMSMsgs = 72,
     kGmsCinematicGMSMsgs = 73,
 };
+
+// The results families of Juggernaut and Kill Race and their player messages.
+enum : uint32_t
+{
+    kGmsJuggernautPlayerMsgs = 58,
+    kGmsJuggernautResultsGMSMsgs = 61,
+    kGmsKillRacePlayerMsgs = 68,
+    kGmsKillRaceLobbyGMSMsgs = 69,
+    kGmsKillRaceResultsGMSMsgs = 71,
+};

@@ -99,6 +99,9 @@ public:
     virtual void ShowGamePanel(int32_t page) = 0;
     virtual void HideWebHost() = 0;
 
+    // The screens of the player-versus-player modes; null before they exist.
+    virtual class IPvpScreens* GetPvpScreens() = 0;
+
 protected:
     ~IGameUI() = default;
 };

@@ -4,6 +4,10 @@
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/LoginState.h"
 #include "app/shell/states/State.h"
+#include "app/shell/states/ArenaLobbyState.h"
+#include "app/shell/states/ArenaRoundResultsState.h"
+#include "app/shell/states/PvpLobbyState.h"
+#include "app/shell/states/PvpResultsState.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -106,6 +110,18 @@ cState* cStateMachine::CreateState(int32_t id)
     case kStateObserver:
     case kStateCinematic:
         return new cLevelState();
+    case kStateArenaLobby:
+        return new cArenaLobbyState();
+    case kStateArenaRoundResults:
+        return new cArenaRoundResultsState();
+    case kStateJuggernautLobby:
+        return new cJuggernautLobbyState();
+    case kStateJuggernautResults:
+        return new cJuggernautResultsState();
+    case kStateKillRaceLobby:
+        return new cKillRaceLobbyState();
+    case kStateKillRaceResults:
+        return new cKillRaceResultsState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

@@ -6,6 +6,7 @@
 // they were told.
 
 #include "app/shell/states/tests/support/CallLog.h"
+#include "app/shell/states/tests/support/FakePvpScreens.h"
 #include "client/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
@@ -103,6 +104,13 @@ public:
         setId = 0;
     }
     uint32_t mNextSet = 1;
+
+    void BindKey(uint32_t setId, uint32_t keyCode, uint32_t trigger) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "triggers.bind %u %u %08x", setId, keyCode, trigger);
+        mLog.Add(text);
+    }
 
 private:
     cCallLog& mLog;
@@ -269,4 +277,6 @@ public:
 
     bool mHasWebEngine = true;
     std::vector<std::unique_ptr<cFakeWebWindow>> mWebWindows;
+    IPvpScreens* GetPvpScreens() override { return &mPvp; }
+    cFakePvpScreens mPvp{mLog};
 };

@@ -48,6 +48,10 @@ public:
     int mDrawFlags = 0;
     bool mLevelLoaded = true;
 
+    // The answer of IsFadedOut.
+    bool IsFadedOut() override { return mFadedOut; }
+    bool mFadedOut = false;
+
 private:
     cCallLog& mLog;
     uint32_t mFadeStartMs = 0;
