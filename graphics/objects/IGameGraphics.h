@@ -3,6 +3,7 @@
 // steps and the full-screen fade.
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
@@ -21,6 +22,16 @@ public:
     virtual void FrameStep(int32_t step) = 0;
     virtual void StartScreenFade(int32_t mode, float seconds) = 0;
     virtual bool IsFadeFinished() = 0;
+
+    // Sets the per-frame draw flag.
+    virtual void SetDrawFlag() = 0;
+    // The level's screen: fade mode 2 in force, the minimap flag, the overdrive effect, the path
+    // drawn towards the objective and the labels over objects.
+    virtual bool IsFadedOut() = 0;
+    virtual void SetMinimapFlag(bool shown) = 0;
+    virtual void SetOverdriveEffect(float value) = 0;
+    virtual void SetPathPoints(const float* points, uint32_t count) = 0;
+    virtual void QueueOverheadLabel(uint32_t handle, const std::u16string& text) = 0;
 
 protected:
     ~IGameGraphics() = default;

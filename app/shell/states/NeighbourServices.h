@@ -14,6 +14,8 @@ class IScriptUIInputHook;
 class INavigation;
 class IMovieManager;
 class IWebServices;
+class ILevelClient;
+class ILevelUI;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -30,6 +32,9 @@ struct cNeighbourServices
     INavigation* mNavigation = nullptr;
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
+    // While a level is loaded.
+    ILevelClient* mLevelClient = nullptr;
+    ILevelUI* mLevelUI = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

@@ -89,6 +89,8 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mNavigation = &mNavigation;
     gNeighbourServices.mMovieManager = &mMovies;
     gNeighbourServices.mWebServices = &mWeb;
+    gNeighbourServices.mLevelClient = &mLevel;
+    gNeighbourServices.mLevelUI = &mLevelUI;
 }
 
 cFakeNeighbours::~cFakeNeighbours()

@@ -9,6 +9,7 @@
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"
+#include "app/shell/states/tests/support/FakeLevelClient.h"
 #include "app/shell/states/tests/support/FakeMovieManager.h"
 #include "app/shell/states/tests/support/FakeTransport.h"
 #include "src/online/IGameModule.h"
@@ -73,6 +74,8 @@ public:
     cFakeGameModule mModule{mLog};
     cFakeNavigation mNavigation{mLog};
     cFakeWebServices mWeb;
+    cFakeLevelClient mLevel{mLog};
+    cFakeLevelUI mLevelUI{mLog};
 
 private:
     cNeighbourServices mSaved;
