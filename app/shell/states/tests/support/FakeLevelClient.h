@@ -5,6 +5,7 @@
 // ground and the clock, and reads the player commands back from the call log
 // ("cmd.move 1.00 2.00 0.00 follow", "cmd.use 0 p(..) t(..) target 7 repeat 0 clamp 1 final 1").
 
+#include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/tests/support/CallLog.h"
 #include "client/ILevelClient.h"
 #include "ui/flash/ILevelUI.h"
@@ -175,4 +176,18 @@ public:
 
 private:
     cCallLog& mLog;
+};
+
+// The cursor manager: the cursors made current, in order.
+class cFakeCursors final : public ICursorManager
+{
+public:
+    bool SetActiveCursor(uint32_t cursorId) override
+    {
+        mCursors.push_back(cursorId);
+        return true;
+    }
+    uint32_t Last() const { return mCursors.empty() ? 0 : mCursors.back(); }
+
+    std::vector<uint32_t> mCursors;
 };

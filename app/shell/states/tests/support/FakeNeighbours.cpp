@@ -1,5 +1,6 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/tests/support/FakeLua.h"
 
 std::string DescribeInput(const char* who, const cInputEvent& event)
@@ -91,9 +92,12 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mWebServices = &mWeb;
     gNeighbourServices.mLevelClient = &mLevel;
     gNeighbourServices.mLevelUI = &mLevelUI;
+    mSavedCursors = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&mCursors));
 }
 
 cFakeNeighbours::~cFakeNeighbours()
 {
+    SetCursorManager(mSavedCursors);
     gNeighbourServices = mSaved;
 }

@@ -76,7 +76,9 @@ public:
     cFakeWebServices mWeb;
     cFakeLevelClient mLevel{mLog};
     cFakeLevelUI mLevelUI{mLog};
+    cFakeCursors mCursors;
 
 private:
     cNeighbourServices mSaved;
+    void* mSavedCursors = nullptr;
 };
