@@ -1,7 +1,10 @@
 #include "app/shell/states/StateMachine.h"
 
 #include "app/shell/states/BootState.h"
+#include "app/shell/states/CinematicState.h"
+#include "app/shell/states/InLevelState.h"
 #include "app/shell/states/LevelState.h"
+#include "app/shell/states/ObserverState.h"
 #include "app/shell/states/State.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -100,9 +103,11 @@ cState* cStateMachine::CreateState(int32_t id)
     case kStateBoot:
         return new cBootState();
     case kStateInLevel:
+        return new cInLevelState();
     case kStateObserver:
+        return new cObserverState();
     case kStateCinematic:
-        return new cLevelState();
+        return new cCinematicState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();
