@@ -412,8 +412,7 @@ void cInLevelState::UpdateCinematicCue(ILevelClient& level)
 
 void cInLevelState::OnCinematicMessage(cState* target, nOrvelNet::cMessage* message)
 {
-    ILevelClient* level = Level();
-    if (!message || !level)
+    if (!message)
         return;
     nOrvelNet::cMessageReadContext context;
     cLevelMessageReader reader(*message, context);
@@ -422,6 +421,9 @@ void cInLevelState::OnCinematicMessage(cState* target, nOrvelNet::cMessage* mess
     float radius = 0.0f;
     if (!reader.I64(delay) || !reader.F32(spot.x) || !reader.F32(spot.y) || !reader.F32(spot.z) ||
         !reader.F32(radius) || delay <= 0)
+        return;
+    ILevelClient* level = Level();
+    if (!level)
         return;
     const int64_t now = int64_t(level->GetSimTimeMs());
     gCinematic.mPending = true;

@@ -77,6 +77,17 @@ void cLevelState::ExitAfterFade(int32_t stateId)
         graphics->StartScreenFade(IGameGraphics::kFadeOut, 1.0f);
 }
 
+bool cLevelState::HandleFamilyMessage(uint32_t family, nOrvelNet::cMessage* message)
+{
+    for (const cFamily& entry : mFamilies)
+        if (entry.mFamily == family)
+        {
+            entry.mCallback->HandleTransportMessage(message);
+            return true;
+        }
+    return false;
+}
+
 void cLevelState::AddFamily(uint32_t family, FamilyHandler handler)
 {
     mFamilies.push_back({family, new cStateMessageCallback(handler, this)});

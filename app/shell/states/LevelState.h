@@ -38,6 +38,8 @@ public:
     // The in-level branch of a level exit: the target stored, a one-second fade-out started.
     void ExitAfterFade(int32_t stateId);
     bool IsListening() const { return !mRegistered.empty(); }
+    // Hands a message of the family to the state's callback for it; false when it has none.
+    bool HandleFamilyMessage(uint32_t family, nOrvelNet::cMessage* message);
 
 protected:
     using FamilyHandler = void (*)(cState* target, nOrvelNet::cMessage* message);
