@@ -2,7 +2,7 @@
 
 #include "app/shell/states/InLevelInput.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PointMath.h"
+#include "app/shell/states/LevelQueries.h"
 #include "client/ITriggerSets.h"
 #include "lua/ILuaSystem.h"
 #include "ui/flash/IGameUI.h"
@@ -34,12 +34,6 @@ bool ObjectTeam(ILevelClient& client, uint32_t handle, uint8_t& team)
     return true;
 }
 
-uint8_t LocalTeam(ILevelClient& client)
-{
-    cLevelPlayerInfo player;
-    return client.GetPlayer(client.GetLocalPlayerIndex(), player) ? player.mTeam : 255;
-}
-
 bool ViolatesTeamRule(ILevelClient& client, uint32_t target, int32_t rule)
 {
     uint8_t team = 0;
@@ -47,15 +41,6 @@ bool ViolatesTeamRule(ILevelClient& client, uint32_t target, int32_t rule)
         return false;
     const bool sameTeam = team == LocalTeam(client);
     return (rule == kTeamRuleEnemies && sameTeam) || (rule == kTeamRuleFriends && !sameTeam);
-}
-
-bool CreaturePosition(ILevelClient& client, cPoint3& position)
-{
-    cLevelObjectInfo info;
-    if (!client.GetObjectInfo(client.GetLocalCreature(), info))
-        return false;
-    position = info.mPosition;
-    return true;
 }
 
 eDecision Decide(ILevelClient& client, uint32_t target, int32_t slot, const cSlotAbility& ability, cPoint3& cast,
@@ -73,7 +58,7 @@ eDecision Decide(ILevelClient& client, uint32_t target, int32_t slot, const cSlo
             return eDecision::kAtPoint;
         return ViolatesTeamRule(client, target, ability.mTeamRule) ? eDecision::kRefuse : eDecision::kOnTarget;
     case 3:
-        CreaturePosition(client, aim);
+        LocalCreaturePosition(client, aim);
         return eDecision::kOnTarget;
     case 4:
     case 6: {
@@ -125,7 +110,7 @@ cPoint3 ClampToAbilityRange(int32_t slot, const cPoint3& point)
     cSlotAbility ability;
     cPoint3 origin;
     if (!client || !client->HasLocalPlayer() || !client->GetSlotAbility(slot, ability) ||
-        !CreaturePosition(*client, origin))
+        !LocalCreaturePosition(*client, origin))
         return point;
     float range = 0.0f;
     if (ability.mRank >= 0 && size_t(ability.mRank) < ability.mRanges.size())
@@ -199,8 +184,7 @@ void SelectAbility(int32_t slot)
 
 void UpdateAbilityKeys(uint32_t hovered, const cPoint3& ground, const cPoint3& aim)
 {
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    ITriggerSets* triggers = ui ? ui->GetTriggerSets() : nullptr;
+    ITriggerSets* triggers = LevelTriggerSets();
     if (!triggers)
         return;
     static const struct

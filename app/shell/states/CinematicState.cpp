@@ -4,7 +4,7 @@
 #include "app/shell/states/InLevelInput.h"
 #include "app/shell/states/InLevelState.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PointMath.h"
+#include "app/shell/states/LevelQueries.h"
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "graphics/objects/IGameGraphics.h"
@@ -77,8 +77,7 @@ void cCinematicState::PostUpdate()
 {
     ILevelClient* level = gNeighbourServices.mLevelClient;
     const int64_t now = level ? int64_t(level->GetSimTimeMs()) : 0;
-    IGameClient* client = gNeighbourServices.mGameClient;
-    IGameCameraController* camera = client ? client->GetGameCameraController() : nullptr;
+    IGameCameraController* camera = LevelCamera();
     if (!IsZero(mSpot) && camera)
     {
         camera->SetCameraMode(0);

@@ -3,7 +3,7 @@
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/AbilityTargeting.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PointMath.h"
+#include "app/shell/states/LevelQueries.h"
 #include "client/ITriggerSets.h"
 #include "ui/flash/IGameUI.h"
 
@@ -48,18 +48,6 @@ struct cPick
 ILevelClient* Client()
 {
     return gNeighbourServices.mLevelClient;
-}
-
-ITriggerSets* Triggers()
-{
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    return ui ? ui->GetTriggerSets() : nullptr;
-}
-
-uint8_t LocalTeam(ILevelClient& client)
-{
-    cLevelPlayerInfo player;
-    return client.GetPlayer(client.GetLocalPlayerIndex(), player) ? player.mTeam : 255;
 }
 
 // The creature reaches the point: a path shorter than 30 within a search of 150, and at most 30
@@ -267,58 +255,64 @@ void OpenDefinitionFile(ILevelClient& client, uint32_t handle)
     Zo::IO::ShellOpenDataFile(path, gDataFolder);
 }
 
-void LeftClick(ILevelClient& client, const cPick& pick, bool shift)
+// The part both clicks share: with Shift an attack on the ground point within range; else an
+// attack on the attackable object under the pointer (not in the edge margin), which becomes the
+// sticky target. False when neither applies.
+bool ClickAttack(ILevelClient& client, const cPick& pick, bool shift)
 {
     gInput.mUseRememberedPoint = false;
     if (shift)
     {
         AttackPoint(client, pick.mGround, true, false);
+        return true;
     }
-    else if (IsAttackable(pick.mHovered, kBasicSlot) && !client.IsPointerInEdgeMargin())
+    if (IsAttackable(pick.mHovered, kBasicSlot) && !client.IsPointerInEdgeMargin())
     {
         AttackTarget(client, pick.mGround, pick.mHovered, false, false);
         gInput.mStickyTarget = pick.mHovered;
+        return true;
     }
-    else if (IsInteractable(pick.mHovered))
+    return false;
+}
+
+void LeftClick(ILevelClient& client, const cPick& pick, bool shift)
+{
+    if (!ClickAttack(client, pick, shift))
     {
-        InteractWith(client, pick.mHovered);
-        gInput.mStickyTarget = pick.mHovered;
-    }
-    else
-    {
-        if (gInput.mAttackRepeat)
-            StopAttacks(client);
-        gInput.mStickyTarget = 0;
-        ClickMove(client, pick.mGround);
+        if (IsInteractable(pick.mHovered))
+        {
+            InteractWith(client, pick.mHovered);
+            gInput.mStickyTarget = pick.mHovered;
+        }
+        else
+        {
+            if (gInput.mAttackRepeat)
+                StopAttacks(client);
+            gInput.mStickyTarget = 0;
+            ClickMove(client, pick.mGround);
+        }
     }
     gInput.mLastClick = cInLevelInputBlock::kClickLeft;
 }
 
 void RightClick(ILevelClient& client, const cPick& pick, bool shift, bool leftDown)
 {
-    gInput.mUseRememberedPoint = false;
-    if (shift)
+    if (!ClickAttack(client, pick, shift))
     {
-        AttackPoint(client, pick.mGround, true, false);
-    }
-    else if (IsAttackable(pick.mHovered, kBasicSlot) && !client.IsPointerInEdgeMargin())
-    {
-        AttackTarget(client, pick.mGround, pick.mHovered, false, false);
-        gInput.mStickyTarget = pick.mHovered;
-    }
-    else if (gInput.mDragMove || leftDown)
-    {
-        AttackPoint(client, pick.mGround, true, false);
-    }
-    else
-    {
-        cSlotAbility basic;
-        if (client.GetSlotAbility(kBasicSlot, basic) && (basic.mFlags & kAbilityFlagMelee))
+        if (gInput.mDragMove || leftDown)
         {
-            gInput.mUseRememberedPoint = true;
-            gInput.mRememberedPoint = pick.mGround;
+            AttackPoint(client, pick.mGround, true, false);
         }
-        AttackPoint(client, pick.mGround, false, false);
+        else
+        {
+            cSlotAbility basic;
+            if (client.GetSlotAbility(kBasicSlot, basic) && (basic.mFlags & kAbilityFlagMelee))
+            {
+                gInput.mUseRememberedPoint = true;
+                gInput.mRememberedPoint = pick.mGround;
+            }
+            AttackPoint(client, pick.mGround, false, false);
+        }
     }
     gInput.mLastClick = cInLevelInputBlock::kClickRight;
 }
@@ -558,7 +552,7 @@ bool IsInteractable(uint32_t handle)
 uint32_t InLevelInputStep(float stepSeconds)
 {
     ILevelClient* client = Client();
-    ITriggerSets* triggers = Triggers();
+    ITriggerSets* triggers = LevelTriggerSets();
     if (!client || !triggers)
         return 0;
     const cPick pick = Pick(*client);

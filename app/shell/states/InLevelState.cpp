@@ -5,7 +5,7 @@
 #include "app/shell/states/InLevelInput.h"
 #include "app/shell/states/LevelMessageReader.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PointMath.h"
+#include "app/shell/states/LevelQueries.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
@@ -95,35 +95,6 @@ ILevelClient* Level()
     return gNeighbourServices.mLevelClient;
 }
 
-ITriggerSets* Triggers()
-{
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    return ui ? ui->GetTriggerSets() : nullptr;
-}
-
-IGameCameraController* Camera()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetGameCameraController() : nullptr;
-}
-
-uint8_t LocalTeam(ILevelClient& level)
-{
-    cLevelPlayerInfo player;
-    return level.GetPlayer(level.GetLocalPlayerIndex(), player) ? player.mTeam : 255;
-}
-
-bool CreaturePosition(ILevelClient& level, cPoint3& position, float* hitPoints = nullptr)
-{
-    cLevelObjectInfo info;
-    if (!level.GetObjectInfo(level.GetLocalCreature(), info))
-        return false;
-    position = info.mPosition;
-    if (hitPoints)
-        *hitPoints = info.mHitPoints;
-    return true;
-}
-
 } // namespace
 
 cCinematicCue& LevelCinematic()
@@ -134,7 +105,7 @@ cCinematicCue& LevelCinematic()
 bool IsInCinematicSpot(ILevelClient& level, const cCinematicCue& cue)
 {
     cPoint3 position;
-    return !CreaturePosition(level, position) || Distance(position, cue.mSpot) <= cue.mRadius;
+    return !LocalCreaturePosition(level, position) || Distance(position, cue.mSpot) <= cue.mRadius;
 }
 
 void cInLevelState::Init(cStateMachine* machine)
@@ -162,7 +133,7 @@ void cInLevelState::OnEnter(int32_t previousId, int32_t thisId)
     ILevelClient* level = Level();
 
     MakeTriggerSet();
-    if (ITriggerSets* triggers = Triggers(); triggers && GetTriggerSet())
+    if (ITriggerSets* triggers = LevelTriggerSets(); triggers && GetTriggerSet())
     {
         const bool french = level && level->GetLocaleName() == "fr-fr";
         triggers->BindKey(GetTriggerSet(), french ? 'A' : 'Q', kTriggerSquad[0]);
@@ -170,7 +141,7 @@ void cInLevelState::OnEnter(int32_t previousId, int32_t thisId)
         triggers->BindKey(GetTriggerSet(), 'E', kTriggerSquad[2]);
     }
 
-    if (IGameCameraController* camera = Camera())
+    if (IGameCameraController* camera = LevelCamera())
     {
         const ZoVariant* name = nullptr;
         if (AppPropertyList().GetProperty(kAppPropertyCameraName, name) && name &&
@@ -250,7 +221,7 @@ void cInLevelState::Update()
 {
     uint32_t hovered = InLevelInputStep(0.03f);
     ILevelClient* level = Level();
-    ITriggerSets* triggers = Triggers();
+    ITriggerSets* triggers = LevelTriggerSets();
     ILevelUI* ui = gNeighbourServices.mLevelUI;
     if (triggers && level)
     {
@@ -345,7 +316,7 @@ void cInLevelState::UpdateObjectivePath(ILevelClient& level)
         return;
     }
     cPoint3 position;
-    if (!CreaturePosition(level, position))
+    if (!LocalCreaturePosition(level, position))
         return;
     if ((mPath.empty() || Distance(position, mPath.front()) > 0.1f) && !IsZero(mObjective))
     {
@@ -379,10 +350,10 @@ void cInLevelState::UpdateObjectivePath(ILevelClient& level)
 
 void cInLevelState::UpdateDeadMix(ILevelClient& level)
 {
-    cPoint3 position;
-    float hitPoints = 0.0f;
-    if (!CreaturePosition(level, position, &hitPoints))
+    cLevelObjectInfo creature;
+    if (!LocalCreatureInfo(level, creature))
         return;
+    const float hitPoints = creature.mHitPoints;
     if (hitPoints <= 0.0f && !mDeadMix)
     {
         SetMixMode("mixmode_dead", true);

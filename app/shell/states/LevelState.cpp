@@ -1,5 +1,6 @@
 #include "app/shell/states/LevelState.h"
 
+#include "app/shell/states/LevelQueries.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
@@ -113,8 +114,7 @@ void cLevelState::StopListening()
 
 void cLevelState::MakeTriggerSet()
 {
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    ITriggerSets* triggers = ui ? ui->GetTriggerSets() : nullptr;
+    ITriggerSets* triggers = LevelTriggerSets();
     if (!triggers)
         return;
     std::string name = "TrundleTriggers";
@@ -128,8 +128,7 @@ void cLevelState::MakeTriggerSet()
 
 void cLevelState::ReleaseTriggerSet()
 {
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    ITriggerSets* triggers = ui ? ui->GetTriggerSets() : nullptr;
+    ITriggerSets* triggers = LevelTriggerSets();
     if (triggers && mTriggerSet)
         triggers->ReleaseSet(mTriggerSet);
     mTriggerSet = 0;
@@ -137,8 +136,7 @@ void cLevelState::ReleaseTriggerSet()
 
 void cLevelState::FollowCamera(uint32_t handle)
 {
-    IGameClient* client = gNeighbourServices.mGameClient;
-    IGameCameraController* camera = client ? client->GetGameCameraController() : nullptr;
+    IGameCameraController* camera = LevelCamera();
     if (!camera)
         return;
     const int32_t mode = camera->GetCameraMode();
@@ -190,8 +188,7 @@ void cLevelState::LeaveLevelAudio()
     SetMixMode("mixmode_inLevel", false);
     if (ILevelClient* level = gNeighbourServices.mLevelClient)
         level->ResetGameAudio();
-    IGameClient* client = gNeighbourServices.mGameClient;
-    if (IGameCameraController* camera = client ? client->GetGameCameraController() : nullptr)
+    if (IGameCameraController* camera = LevelCamera())
         camera->Reset();
 }
 

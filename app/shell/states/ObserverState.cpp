@@ -2,6 +2,7 @@
 
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/InLevelInput.h"
+#include "app/shell/states/LevelQueries.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/ILevelClient.h"
@@ -83,8 +84,7 @@ void cObserverState::Update()
         level->ToggleGameMenuOnEscape();
         level->PollChatTriggers();
     }
-    IGameUI* ui = gNeighbourServices.mGameUI;
-    ITriggerSets* triggers = ui ? ui->GetTriggerSets() : nullptr;
+    ITriggerSets* triggers = LevelTriggerSets();
     if (triggers && triggers->TriggerFired(kTriggerSwitchWatched))
         SwitchWatchedPlayer();
 }
