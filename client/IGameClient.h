@@ -10,6 +10,7 @@ class cStateMachine;
 class ITriggerSets;
 class IGameCameraController;
 class ILuaSystem;
+struct cItemCatalogs;
 
 // The online game phase.
 enum : int32_t
@@ -20,6 +21,9 @@ enum : int32_t
     kGamePhaseInGame = 3,
     kGamePhaseLeaving = 4,
 };
+
+// Online game types.
+inline constexpr int32_t kGameTypeChain = 2;
 
 class IGameClient
 {
@@ -52,6 +56,25 @@ public:
     virtual bool HandOnRecord(uint32_t word0, uint32_t word1, uint32_t word2) = 0;
     // The game camera controller (camera 0x6DE3415), or null.
     virtual IGameCameraController* GetGameCameraController() = 0;
+
+    // The account side: the catalog block (never null while the game client exists), its
+    // rebuilds from the account data, and the loading hold, released by the game client once
+    // the assets of every owned creature have loaded.
+    virtual cItemCatalogs* GetItemCatalogs() = 0;
+    virtual void RebuildUnlockList() = 0;
+    virtual void RebuildPartCatalog() = 0;
+    virtual void HoldLoading() = 0;
+    virtual bool IsLoadingReleased() = 0;
+    // True and the type of the current online game only while the phase is in-game.
+    virtual bool GetOnlineGameType(int32_t& type) = 0;
+    // The game server has reported the end of the game.
+    virtual bool IsEndOfGame() = 0;
+    // The local player's selected squad has every creature slot filled.
+    virtual bool HasCompleteSquad() = 0;
+    // The gameplay index of the simulator's player with the user id; false when none.
+    virtual bool FindPlayerIndexByUserId(uint64_t userId, uint8_t& index) = 0;
+    // The user id of the simulator's player with the gameplay index; false when none.
+    virtual bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) = 0;
 
 protected:
     ~IGameClient() = default;

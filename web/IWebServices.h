@@ -1,8 +1,11 @@
 #pragma once
-// What the front end needs of the web services: the bootstrap reply's message id and the
-// telemetry events. Published in the neighbour table once the web layer exists.
+// What the front end needs of the web services: the bootstrap reply's message id, the
+// telemetry events and the web API requests. Published in the neighbour table once the web layer exists.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The web service's bootstrap reply (success, reply record).
 inline constexpr uint32_t kMsgLauncherInfo = 0x9702489;
@@ -24,6 +27,11 @@ class IWebServices
 public:
     // Null while there is no telemetry sender.
     virtual ITelemetry* GetTelemetry() = 0;
+
+    // A web API request: the method ("api.account.getAccount") and its fields as text, in
+    // order. False when it could not be queued.
+    using ApiFields = std::vector<std::pair<std::string, std::string>>;
+    virtual bool SendApiRequest(const char* method, const ApiFields& fields) = 0;
 
 protected:
     ~IWebServices() = default;

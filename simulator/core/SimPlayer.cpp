@@ -7,6 +7,7 @@
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/IAbilityEvents.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -45,24 +46,7 @@ cGameSimulator* Simulator()
     return cGameSimulator::GetCurrent();
 }
 
-// Read access to an asset's record for one scope.
-template <class T>
-class tAssetReader
-{
-public:
-    explicit tAssetReader(OV::cAsset* asset)
-        : mRecord(asset ? static_cast<const T*>(asset->LockForRead(mLock)) : nullptr)
-    {
-    }
-    ~tAssetReader() { mLock.Release(); }
-    tAssetReader(const tAssetReader&) = delete;
-    tAssetReader& operator=(const tAssetReader&) = delete;
-    const T* Get() const { return mRecord; }
-
-private:
-    OV::cAssetLock mLock;
-    const T* mRecord;
-};
+using OV::tAssetReader;
 
 OV::cAsset* AssetIn(const OV::AssetSlot& slot)
 {

@@ -1,10 +1,25 @@
 #pragma once
 // The online platform as the front end uses it: leaving the current online game with the
-// state to land in, reached with a reference held for the call.
+// state to land in, reached with a reference held for the call; the users, playgroups and
+// lobby messages of the party.
 
 #include <cstdint>
+#include <string>
 
 namespace nOrvelNet {
+
+// A playgroup as the online service names it; 0 = none.
+using PlaygroupId = uint64_t;
+
+// A member of a playgroup.
+struct cPlaygroupMember
+{
+    uint64_t mUserId = 0;
+    std::string mName;
+};
+
+// Presence states of a user.
+inline constexpr int32_t kPresenceOnlineClientMode2 = 4;
 
 class IOnlinePlatform
 {
@@ -14,6 +29,34 @@ public:
     // Asks the game manager to leave the current game; the destination state is requested
     // when the online service confirms.
     virtual void LeaveGame(int32_t destinationState) = 0;
+
+    // Users, presence, playgroups and the lobby messages between users.
+    virtual uint64_t GetLocalUserId() = 0;
+    // The user's name, or null when unknown; valid until the next call.
+    virtual const char* GetUserName(uint64_t userId) = 0;
+    // 0 when the name is unknown (the platform then tells the chat itself).
+    virtual uint64_t FindUserIdByName(const char* name) = 0;
+    virtual bool GetPresence(uint64_t userId, int32_t& presenceState) = 0;
+    // Whether the local user is in an online game.
+    virtual bool IsInGame() = 0;
+    // Value null: the attribute is removed.
+    virtual bool SetGameAttribute(const char* name, const char* value) = 0;
+    virtual void SendLobbyCode(uint64_t userId, uint64_t code) = 0;
+    virtual void SendInvite(const char* name, PlaygroupId playgroup) = 0;
+    // Key null: none. The playgroup is named after the local user.
+    virtual void CreatePlaygroup(const char* key) = 0;
+    virtual void JoinPlaygroup(PlaygroupId playgroup) = 0;
+    virtual bool GetCurrentPlaygroup(PlaygroupId& playgroup) = 0;
+    virtual void LeavePlaygroup(PlaygroupId playgroup) = 0;
+    // 4 when unknown.
+    virtual int32_t GetPlaygroupCapacity(PlaygroupId playgroup) = 0;
+    virtual int32_t GetPlaygroupMemberCount(PlaygroupId playgroup) = 0;
+    virtual bool GetPlaygroupMember(int32_t index, cPlaygroupMember& member, PlaygroupId playgroup) = 0;
+    virtual void SetPlaygroupAttribute(const char* name, const char* value, PlaygroupId playgroup) = 0;
+    // Null when absent; valid until the next call.
+    virtual const char* GetPlaygroupAttribute(const char* name, PlaygroupId playgroup) = 0;
+    virtual bool IsPlaygroupLeader(PlaygroupId playgroup) = 0;
+    virtual void KickPlaygroupMember(uint64_t userId, int32_t reason, PlaygroupId playgroup) = 0;
 
 protected:
     ~IOnlinePlatform() = default;

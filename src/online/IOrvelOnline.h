@@ -33,6 +33,8 @@ public:
     // Sends on the client session; false (logged) on failure or without a session.
     virtual bool Send(nOrvelNet::cMessage* message, int32_t priority, int32_t reliability, int32_t channel) = 0;
     virtual void CloseClientSession() = 0;
+    // The online object runs without the online service.
+    virtual bool IsOffline() = 0;
 
 protected:
     ~IOrvelOnline() = default;

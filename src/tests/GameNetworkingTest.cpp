@@ -91,6 +91,25 @@ public:
     void SetChainProgression(uint32_t) override {}
     bool GetStayInParty() const override { return false; }
     void ShowErrorDialog(uint32_t, uint32_t) override {}
+    uint64_t GetLocalUserId() override { return 0; }
+    const char* GetUserName(uint64_t) override { return nullptr; }
+    uint64_t FindUserIdByName(const char*) override { return 0; }
+    bool GetPresence(uint64_t, int32_t&) override { return false; }
+    bool IsInGame() override { return false; }
+    bool SetGameAttribute(const char*, const char*) override { return false; }
+    void SendLobbyCode(uint64_t, uint64_t) override {}
+    void SendInvite(const char*, PlaygroupId) override {}
+    void CreatePlaygroup(const char*) override {}
+    void JoinPlaygroup(PlaygroupId) override {}
+    bool GetCurrentPlaygroup(PlaygroupId&) override { return false; }
+    void LeavePlaygroup(PlaygroupId) override {}
+    int32_t GetPlaygroupCapacity(PlaygroupId) override { return 4; }
+    int32_t GetPlaygroupMemberCount(PlaygroupId) override { return 0; }
+    bool GetPlaygroupMember(int32_t, cPlaygroupMember&, PlaygroupId) override { return false; }
+    void SetPlaygroupAttribute(const char*, const char*, PlaygroupId) override {}
+    const char* GetPlaygroupAttribute(const char*, PlaygroupId) override { return nullptr; }
+    bool IsPlaygroupLeader(PlaygroupId) override { return false; }
+    void KickPlaygroupMember(uint64_t, int32_t, PlaygroupId) override {}
 };
 
 TEST(GameNetworking, OnlineObjectStartsWithoutALocalPlayerAndRecordsDeliveries)

@@ -10,6 +10,16 @@
 #include <vector>
 
 class ITriggerSets;
+class cNewPlayerFlow;
+
+// A chat-window system text: an OV::MessageBasicRC with the kind in slot 0 and the 8-bit text
+// (a string parameter) in slot 2.
+inline constexpr uint32_t kMessageChatSystemText = 0x089AAB4F;
+inline constexpr int32_t kChatTextInformation = 14;
+inline constexpr int32_t kChatTextError = 15;
+
+// The dialog box's answer: (context, the id of the button pressed).
+using DialogAnswer = void (*)(void* context, int32_t button);
 
 // A callback of a Flash movie: (target, the arguments as texts).
 using FlashCallback = void (*)(void* target, const std::vector<std::u16string>& arguments);
@@ -36,6 +46,17 @@ public:
     virtual ITriggerSets* GetTriggerSets() = 0;
     // A HUD text alert of the kind.
     virtual void DisplayTextAlert(const std::u16string& text, int32_t kind) = 0;
+
+    // The dialog box: does nothing (false) while a dialog is open. answer may be null.
+    virtual bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet,
+                               bool flag, bool informational, DialogAnswer answer, void* context) = 0;
+    virtual void CloseDialogBox() = 0;
+    // The new-player flow object, null before it is set up.
+    virtual cNewPlayerFlow* GetNewPlayerFlow() = 0;
+    // The party screen; each does nothing without one.
+    virtual void PartyUIAddMember(uint64_t userId, const std::u16string& name) = 0;
+    virtual void PartyUIRemoveMember(uint64_t userId) = 0;
+    virtual void PartyUIRemoveAllMembers() = 0;
 
 protected:
     ~IGameUI() = default;

@@ -1,6 +1,6 @@
 #include "app/shell/states/ObjectiveTracker.h"
 
-#include "app/kernel/LocalizedAssetString.h"
+#include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "simulator/globaldata/TarnGlobalData.h"
@@ -13,18 +13,6 @@
 namespace {
 
 constexpr uint32_t kObjectiveBuckets = 17;
-
-bool LoadLocalizedText(uint32_t tableId, uint32_t stringId, std::u16string& text)
-{
-    cLocalizedAssetString string(tableId, stringId);
-    const char16_t* source = string.GetSourceText();
-    if (!source)
-        return false;
-    text = source;
-    return true;
-}
-
-cObjectiveTracker::TextSource gTextSource = nullptr;
 
 std::u16string FormatNumber(const char16_t* format, ...)
 {
@@ -55,7 +43,7 @@ cObjectiveTracker::cObjectiveTracker()
 
 void cObjectiveTracker::SetTextSource(TextSource source)
 {
-    gTextSource = source;
+    SetFrontEndTextSource(source);
 }
 
 void cObjectiveTracker::ClearObjectives()
@@ -123,17 +111,11 @@ bool cObjectiveTracker::FormatObjectiveText(uint32_t stringId, uint32_t slot, co
                                             std::u16string& out)
 {
     std::u16string text;
-    if (!(gTextSource ? gTextSource : &LoadLocalizedText)(kTextTable, stringId, text))
+    if (!LoadFrontEndText(kTextTable, stringId, text))
         return false;
     std::vector<cStringDetokenizer::Override> overrides;
     BuildTokenOverrides(entry, slot, overrides);
-    cStringDetokenizer local;
-    cStringDetokenizer* detokenizer = cLocalizedAssetString::GetDetokenizer();
-    if (!detokenizer)
-        detokenizer = &local;
-    detokenizer->SetOverrides(overrides.data(), uint32_t(overrides.size()));
-    detokenizer->DetokenizeToString(text.c_str(), out);
-    detokenizer->SetOverrides(nullptr, 0);
+    DetokenizeFrontEndText(text, overrides, out);
     return true;
 }
 

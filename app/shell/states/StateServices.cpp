@@ -81,11 +81,19 @@ bool SendPlayerMessage(uint32_t family, uint8_t subMessageId, bool evenWhenDisco
     IOrvelOnline* online = gNeighbourServices.mOnline;
     if (!online || (!evenWhenDisconnected && !IsGameServerConnected()))
         return false;
-    nOrvelNet::cMessage* message = online->CreateMessage(family, 2);
+    const uint8_t bytes[2] = {subMessageId, online->GetLocalPlayerIndex()};
+    return SendFamilyMessage(family, bytes, sizeof bytes);
+}
+
+bool SendFamilyMessage(uint32_t family, const uint8_t* bytes, uint32_t count)
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    if (!online)
+        return false;
+    nOrvelNet::cMessage* message = online->CreateMessage(family, count);
     if (!message)
         return false;
-    const uint8_t bytes[2] = {subMessageId, online->GetLocalPlayerIndex()};
-    message->Write(bytes, sizeof bytes);
+    message->Write(bytes, count);
     const bool sent = online->Send(message, kSendPriorityMedium, kSendReliableOrdered, 0);
     message->Release();
     return sent;

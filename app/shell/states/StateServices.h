@@ -57,6 +57,8 @@ bool IsGameServerConnected();
 // index, sent medium priority, reliable and ordered on channel 0. Only while connected unless
 // evenWhenDisconnected; false when nothing was sent.
 bool SendPlayerMessage(uint32_t family, uint8_t subMessageId, bool evenWhenDisconnected = false);
+// The bytes as one message of the family, sent the same way; false when nothing was sent.
+bool SendFamilyMessage(uint32_t family, const uint8_t* bytes, uint32_t count);
 
 // In a level state (6, 7, 8): store the exit and start a one-second fade-out. Anywhere else:
 // at once, LeaveGameToState with leaveGame, else SetNextState.

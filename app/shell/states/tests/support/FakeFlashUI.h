@@ -115,6 +115,57 @@ public:
     cFakeTriggerSets& Triggers() { return mTriggers; }
     std::vector<std::pair<std::u16string, int32_t>> mAlerts;
 
+    // The dialog box keeps the open dialog and its answer, which the test presses; the party
+    // screen's calls are recorded.
+    struct Dialog
+    {
+        std::u16string mTitle;
+        std::u16string mText;
+        int32_t mButtonSet;
+        bool mInformational;
+    };
+    bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool,
+                       bool informational, DialogAnswer answer, void* context) override
+    {
+        if (mDialogOpen)
+            return false;
+        mDialogOpen = true;
+        mDialogs.push_back({title, text, buttonSet, informational});
+        mAnswer = answer;
+        mAnswerContext = context;
+        mLog.Add("ui.dialog");
+        return true;
+    }
+    void CloseDialogBox() override
+    {
+        mDialogOpen = false;
+        mAnswer = nullptr;
+        mLog.Add("ui.closeDialog");
+    }
+    cNewPlayerFlow* GetNewPlayerFlow() override { return mpNewPlayerFlow; }
+    void PartyUIAddMember(uint64_t userId, const std::u16string&) override
+    {
+        mLog.Add("party.add " + std::to_string(userId));
+    }
+    void PartyUIRemoveMember(uint64_t userId) override { mLog.Add("party.remove " + std::to_string(userId)); }
+    void PartyUIRemoveAllMembers() override { mLog.Add("party.removeAll"); }
+    // Presses a button of the open dialog: it closes, then its answer runs.
+    void Press(int32_t button)
+    {
+        DialogAnswer answer = mAnswer;
+        void* context = mAnswerContext;
+        mDialogOpen = false;
+        mAnswer = nullptr;
+        if (answer)
+            answer(context, button);
+    }
+
+    std::vector<Dialog> mDialogs;
+    bool mDialogOpen = false;
+    DialogAnswer mAnswer = nullptr;
+    void* mAnswerContext = nullptr;
+    cNewPlayerFlow* mpNewPlayerFlow = nullptr;
+
 private:
     cCallLog& mLog;
     cFakeFlashUI mFlash;

@@ -5,9 +5,11 @@
 #include "app/shell/states/tests/support/CallLog.h"
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
+#include "client/ItemCatalogs.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,43 @@ public:
     }
     IGameCameraController* GetGameCameraController() override { return mpCamera; }
 
+    // The account side: the catalogs, their rebuilds and the loading hold, the game's type,
+    // end and squad, and the simulator's players by user id.
+    cItemCatalogs* GetItemCatalogs() override { return &mCatalogs; }
+    void RebuildUnlockList() override { mLog.Add("client.rebuildUnlocks"); }
+    void RebuildPartCatalog() override { mLog.Add("client.rebuildParts"); }
+    void HoldLoading() override
+    {
+        mLoadingReleased = false;
+        mLog.Add("client.holdLoading");
+    }
+    bool IsLoadingReleased() override { return mLoadingReleased; }
+    bool GetOnlineGameType(int32_t& type) override
+    {
+        type = mGameType;
+        return mPhase == kGamePhaseInGame;
+    }
+    bool IsEndOfGame() override { return mEndOfGame; }
+    bool HasCompleteSquad() override { return mCompleteSquad; }
+    bool FindPlayerIndexByUserId(uint64_t userId, uint8_t& index) override
+    {
+        auto found = mSimPlayers.find(userId);
+        if (found == mSimPlayers.end())
+            return false;
+        index = found->second;
+        return true;
+    }
+    bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) override
+    {
+        for (const auto& [id, playerIndex] : mSimPlayers)
+            if (playerIndex == index)
+            {
+                userId = id;
+                return true;
+            }
+        return false;
+    }
+
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -95,6 +134,12 @@ public:
     uint8_t mLocalIndex = 0;
     std::vector<int32_t> mWatchModes;
     int mConnectionChecks = 0;
+    cItemCatalogs mCatalogs;
+    bool mLoadingReleased = true;
+    int32_t mGameType = 0;
+    bool mEndOfGame = false;
+    bool mCompleteSquad = true;
+    std::map<uint64_t, uint8_t> mSimPlayers; // user id -> gameplay index
 
 private:
     cCallLog& mLog;

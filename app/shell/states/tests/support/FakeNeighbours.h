@@ -52,6 +52,17 @@ public:
     }
 
     std::vector<std::string> mEvents;
+
+    // Web API requests as "method field=value ...".
+    bool SendApiRequest(const char* method, const ApiFields& fields) override
+    {
+        std::string line = method;
+        for (const auto& [name, value] : fields)
+            line += " " + name + "=" + value;
+        mRequests.push_back(line);
+        return true;
+    }
+    std::vector<std::string> mRequests;
 };
 
 class cFakeNeighbours

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class cFakeTransport final : public IOrvelOnline
@@ -64,6 +65,7 @@ public:
         return true;
     }
     void CloseClientSession() override { mLog.Add("transport.close"); }
+    bool IsOffline() override { return mOffline; }
 
     // Delivers the bytes as a message of the family; false when no callback takes its id.
     bool Deliver(uint32_t family, const std::vector<uint8_t>& bytes)
@@ -86,6 +88,7 @@ public:
     uint8_t mLocalIndex = 0;
     std::map<uint8_t, nOrvelNet::cTransportMessageCallback*> mCallbacks;
     std::vector<Sent> mSent;
+    bool mOffline = false;
 
 private:
     cCallLog& mLog;
@@ -99,7 +102,104 @@ public:
     int32_t Release() override { return --mRefCount; }
     void LeaveGame(int32_t destination) override { mLog.Add("platform.leave " + std::to_string(destination)); }
 
+    // Users, presence and playgroups answer as scripted; every playgroup, invitation and
+    // lobby-code call is recorded.
+    uint64_t GetLocalUserId() override { return mLocalUserId; }
+    const char* GetUserName(uint64_t userId) override
+    {
+        auto found = mUserNames.find(userId);
+        return found == mUserNames.end() ? nullptr : found->second.c_str();
+    }
+    uint64_t FindUserIdByName(const char* name) override
+    {
+        for (const auto& [id, userName] : mUserNames)
+            if (userName == name)
+                return id;
+        return 0;
+    }
+    bool GetPresence(uint64_t userId, int32_t& state) override
+    {
+        auto found = mPresence.find(userId);
+        if (found == mPresence.end())
+            return false;
+        state = found->second;
+        return true;
+    }
+    bool IsInGame() override { return mInGame; }
+    bool SetGameAttribute(const char* name, const char* value) override
+    {
+        mLog.Add("platform.gameAttribute " + std::string(name) + "=" + (value ? value : "(null)"));
+        return true;
+    }
+    void SendLobbyCode(uint64_t userId, uint64_t code) override
+    {
+        mLog.Add("platform.code " + std::to_string(userId) + " " + std::to_string(code));
+    }
+    void SendInvite(const char* name, nOrvelNet::PlaygroupId playgroup) override
+    {
+        mLog.Add("platform.invite " + std::string(name) + " " + std::to_string(playgroup));
+    }
+    void CreatePlaygroup(const char* key) override
+    {
+        mLog.Add("platform.createPlaygroup " + std::string(key ? key : "(null)"));
+    }
+    void JoinPlaygroup(nOrvelNet::PlaygroupId playgroup) override
+    {
+        mLog.Add("platform.joinPlaygroup " + std::to_string(playgroup));
+    }
+    bool GetCurrentPlaygroup(nOrvelNet::PlaygroupId& playgroup) override
+    {
+        playgroup = mCurrentPlaygroup;
+        return mCurrentPlaygroup != 0;
+    }
+    void LeavePlaygroup(nOrvelNet::PlaygroupId playgroup) override
+    {
+        mLog.Add("platform.leavePlaygroup " + std::to_string(playgroup));
+    }
+    int32_t GetPlaygroupCapacity(nOrvelNet::PlaygroupId) override { return mCapacity; }
+    int32_t GetPlaygroupMemberCount(nOrvelNet::PlaygroupId) override { return int32_t(mMembers.size()); }
+    bool GetPlaygroupMember(int32_t index, nOrvelNet::cPlaygroupMember& member, nOrvelNet::PlaygroupId) override
+    {
+        if (index < 0 || size_t(index) >= mMembers.size())
+            return false;
+        member = mMembers[size_t(index)];
+        return true;
+    }
+    void SetPlaygroupAttribute(const char* name, const char* value, nOrvelNet::PlaygroupId playgroup) override
+    {
+        mPlaygroupAttributes[name] = value;
+        mLog.Add("platform.playgroupAttribute " + std::string(name) + "=" + value + " " + std::to_string(playgroup));
+    }
+    const char* GetPlaygroupAttribute(const char* name, nOrvelNet::PlaygroupId) override
+    {
+        auto found = mPlaygroupAttributes.find(name);
+        return found == mPlaygroupAttributes.end() ? nullptr : found->second.c_str();
+    }
+    bool IsPlaygroupLeader(nOrvelNet::PlaygroupId) override { return mLeader; }
+    void KickPlaygroupMember(uint64_t userId, int32_t reason, nOrvelNet::PlaygroupId playgroup) override
+    {
+        mLog.Add("platform.kick " + std::to_string(userId) + " " + std::to_string(reason) + " " +
+                 std::to_string(playgroup));
+    }
+
+    // Adds a known user (and, with member, a playgroup member).
+    void AddUser(uint64_t userId, const std::string& name, bool member = false)
+    {
+        mUserNames[userId] = name;
+        if (member)
+            mMembers.push_back({userId, name});
+    }
+
     int32_t mRefCount = 1;
+    uint64_t mLocalUserId = 1;
+    std::map<uint64_t, std::string> mUserNames;
+    std::map<uint64_t, int32_t> mPresence;
+    bool mInGame = false;
+    nOrvelNet::PlaygroupId mCurrentPlaygroup = 0;
+    std::vector<nOrvelNet::cPlaygroupMember> mMembers; // the local user too, as the service lists it
+    int32_t mCapacity = 4;
+    bool mLeader = true;
+    std::map<std::string, std::string> mPlaygroupAttributes;
 
 private:
     cCallLog& mLog;

@@ -1,0 +1,62 @@
+#include "app/shell/states/FrontEndText.h"
+
+#include "app/kernel/LocalizedAssetString.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+namespace {
+
+FrontEndTextSource gTextSource = nullptr;
+
+bool LoadLocalizedText(uint32_t tableId, uint32_t stringId, std::u16string& text)
+{
+    cLocalizedAssetString string(tableId, stringId);
+    const char16_t* source = string.GetSourceText();
+    if (!source)
+        return false;
+    text = source;
+    return true;
+}
+
+} // namespace
+
+void SetFrontEndTextSource(FrontEndTextSource source)
+{
+    gTextSource = source;
+}
+
+bool LoadFrontEndText(uint32_t tableId, uint32_t stringId, std::u16string& text)
+{
+    return (gTextSource ? gTextSource : &LoadLocalizedText)(tableId, stringId, text);
+}
+
+void DetokenizeFrontEndText(const std::u16string& text, const std::vector<cStringDetokenizer::Override>& overrides,
+                            std::u16string& out)
+{
+    cStringDetokenizer local;
+    cStringDetokenizer* detokenizer = cLocalizedAssetString::GetDetokenizer();
+    if (!detokenizer)
+        detokenizer = &local;
+    detokenizer->SetOverrides(overrides.data(), uint32_t(overrides.size()));
+    out.clear();
+    detokenizer->DetokenizeToString(text.c_str(), out);
+    detokenizer->SetOverrides(nullptr, 0);
+}
+
+std::u16string FrontEndText(uint32_t tableId, uint32_t stringId, const char* playerName)
+{
+    std::u16string text;
+    if (!LoadFrontEndText(tableId, stringId, text))
+        return {};
+    std::vector<cStringDetokenizer::Override> overrides;
+    if (playerName)
+    {
+        static const uint32_t kPlayerName =
+            Zo::StdC::FNV1HashString8("playerName", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+        overrides.push_back({kPlayerName, ConvertToString16(playerName)});
+    }
+    std::u16string out;
+    DetokenizeFrontEndText(text, overrides, out);
+    return out;
+}
