@@ -32,6 +32,8 @@ public:
     virtual void SetOverdriveEffect(float value) = 0;
     virtual void SetPathPoints(const float* points, uint32_t count) = 0;
     virtual void QueueOverheadLabel(uint32_t handle, const std::u16string& text) = 0;
+    // Switches a stage of the render pipeline's screen effects (3: the screen clear).
+    virtual void SetScreenEffect(int32_t kind, bool on) = 0;
 
 protected:
     ~IGameGraphics() = default;

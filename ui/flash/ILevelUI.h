@@ -28,6 +28,11 @@ public:
     virtual void CreateLetterbox() = 0;
     virtual void CloseLetterbox() = 0;
 
+    // The death screen after a chain level that everyone lost: the player closes it.
+    virtual void CreateGameOverScreen() = 0;
+    virtual bool IsGameOverScreenClosed() = 0;
+    virtual void CloseGameOverScreen() = 0;
+
 protected:
     ~ILevelUI() = default;
 };

@@ -16,6 +16,7 @@ class IMovieManager;
 class IWebServices;
 class ILevelClient;
 class ILevelUI;
+class PartyManager;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -35,6 +36,7 @@ struct cNeighbourServices
     // While a level is loaded.
     ILevelClient* mLevelClient = nullptr;
     ILevelUI* mLevelUI = nullptr;
+    PartyManager* mPartyManager = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

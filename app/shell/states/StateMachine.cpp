@@ -2,6 +2,7 @@
 
 #include "app/shell/states/BootState.h"
 #include "app/shell/states/CinematicState.h"
+#include "app/shell/states/GameOverState.h"
 #include "app/shell/states/InLevelState.h"
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/ObserverState.h"
@@ -108,6 +109,8 @@ cState* cStateMachine::CreateState(int32_t id)
         return new cObserverState();
     case kStateCinematic:
         return new cCinematicState();
+    case kStateGameOver:
+        return new cGameOverState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

@@ -46,6 +46,11 @@ public:
         mLabels.push_back({handle, text});
     }
 
+    void SetScreenEffect(int32_t kind, bool on) override
+    {
+        mLog.Add("graphics.effect " + std::to_string(kind) + (on ? " on" : " off"));
+    }
+
     int mDrawFlags = 0;
     bool mFadedOut = false;
     bool mMinimap = false;

@@ -167,6 +167,11 @@ public:
     }
     void CreateLetterbox() override { mLog.Add("ui.letterbox"); }
     void CloseLetterbox() override { mLog.Add("ui.letterboxClose"); }
+    void CreateGameOverScreen() override { mLog.Add("ui.gameOver"); }
+    bool IsGameOverScreenClosed() override { return mGameOverClosed; }
+    void CloseGameOverScreen() override { mLog.Add("ui.gameOverClose"); }
+
+    bool mGameOverClosed = false;
 
     uint32_t mHover = 0;
     bool mWatching = false;
