@@ -18,6 +18,7 @@
 #include "ui/flash/ILevelUI.h"
 #include "web/IWebServices.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <limits>
@@ -111,6 +112,8 @@ bool IsInCinematicSpot(ILevelClient& level, const cCinematicCue& cue)
 void cInLevelState::Init(cStateMachine* machine)
 {
     cLevelState::Init(machine);
+    mShowNames = !AppPropertyList().GetBool(
+        Zo::StdC::FNV1HashString8("demo", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower));
     AddFamily(kGmsChainGameGMSMsgs, DispatchFamily<kChainGame>);
     AddFamily(kGmsQuickGameGMSMsgs, DispatchFamily<kQuickGame>);
     AddFamily(kGmsTutorialGameGMSMsgs, DispatchFamily<kTutorialGame>);

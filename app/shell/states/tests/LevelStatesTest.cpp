@@ -345,3 +345,32 @@ TEST_F(LevelStatesTest, SwitchingTheWatchedPlayerWalksOnceAroundThePlayers)
     Frame();
     EXPECT_EQ(Observer().GetWatchedPlayer(), 5);
 }
+
+TEST_F(LevelStatesTest, TheTutorialsEndStoresTheExperienceAndFadesOutWithoutAChange)
+{
+    Enter(kStateInLevel, kStatePreDungeon);
+    ASSERT_TRUE(Deliver(72, {0, 0x10, 0x27, 0, 0}));
+    EXPECT_EQ(mFakes.mLog.Count("client.tutorial 10000"), 1u);
+    EXPECT_EQ(mFakes.mLog.Count("graphics.fade 2 1.0"), 1u);
+    EXPECT_EQ(mFakes.mWeb.mEvents, (std::vector<std::string>{"TARN_TUTORIAL_COMPLETE"}));
+    mClock.AdvanceMilliseconds(2000);
+    Frame(2);
+    EXPECT_EQ(mMachine.GetCurrentId(), kStateInLevel);
+}
+
+TEST_F(LevelStatesTest, TeamMatesWithACreatureAreLabelledUntilTheTriggerHidesThem)
+{
+    mFakes.mLevel.mPlayers[3] = {0, 1, 30, u"mate"};
+    mFakes.mLevel.mPlayers[4] = {1, 0, 40, u"foe"};
+    mFakes.mLevel.mPlayers[5] = {0, 2, 50, u"no creature"};
+    mFakes.mLevel.AddCreature(30, 0, {1, 0, 0});
+    mFakes.mLevel.AddCreature(40, 1, {2, 0, 0});
+    Enter(kStateInLevel, kStatePreDungeon);
+    Frame();
+    using Labels = std::vector<std::pair<uint32_t, std::u16string>>;
+    EXPECT_EQ(mFakes.mGraphics.mLabels, (Labels{{30, u"mate"}}));
+    mFakes.mGraphics.mLabels.clear();
+    mFakes.mUI.Triggers().mFired.insert(0x10000020);
+    Frame();
+    EXPECT_TRUE(mFakes.mGraphics.mLabels.empty());
+}
