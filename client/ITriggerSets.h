@@ -20,9 +20,14 @@ public:
     virtual bool LoadTriggerFile(uint32_t setId, const char* name) = 0;
     // Releases the set and zeroes the id.
     virtual void ReleaseSet(uint32_t& setId) = 0;
-
-    // Binds the key of the set to the trigger id.
-    virtual void BindKey(uint32_t setId, uint32_t keyCode, uint32_t trigger) = 0;
+    // Binds the key code to the trigger id in the set.
+    virtual void BindKey(uint32_t setId, uint32_t keyCode, uint32_t triggerId) = 0;
+    // Whether the trigger fired this frame, or is held.
+    virtual bool TriggerFired(uint32_t triggerId) = 0;
+    virtual bool TriggerHeld(uint32_t triggerId) = 0;
+    // Whether the key or the mouse button (1000 left, 1001 middle, 1002 right) is down.
+    virtual bool IsKeyDown(uint32_t keyCode) = 0;
+    virtual bool IsButtonDown(uint32_t buttonId) = 0;
 
 protected:
     ~ITriggerSets() = default;

@@ -31,6 +31,23 @@ public:
     // Returns the thread to its system.
     virtual void Release() = 0;
 
+    // Stops the thread and empties its stack.
+    virtual void Reset() = 0;
+    // Starts the thread on a function of the named global table with the arguments.
+    struct cArgument
+    {
+        enum : int32_t
+        {
+            kInteger = 3,
+            kId = 6,
+            kPointer = 7,
+        };
+        int32_t mKind;
+        const void* mPointer;
+        int64_t mValue;
+    };
+    virtual bool StartCall(const char* table, const char* function, const cArgument* arguments, int32_t count) = 0;
+
 protected:
     ~ILuaThread() = default;
 };

@@ -22,6 +22,7 @@
 #include "app/shell/GameAppMode.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
+#include "app/shell/states/InLevelInput.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "AxlNetwork/AxlInternet/NetworkService.h"
@@ -160,6 +161,8 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     if (!SetUpAppFolders(commandLine, mPlayerFolderName, mAppDataFolderName, mFolders))
         return false;
     AppLog("folders: data %s, user data %s", ToUtf8(mFolders.mData).c_str(), ToUtf8(mFolders.mUserData).c_str());
+    // Data files open for editing from the level only with the developer layout.
+    SetDefinitionFileAccess(mFolders.mDeveloperLayout, ToUtf8(mFolders.mData));
 
     if (Switches::Has(commandLine, Switches::kWriteableData))
         AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));

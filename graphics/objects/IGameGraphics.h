@@ -3,6 +3,7 @@
 // steps and the full-screen fade.
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
@@ -38,6 +39,12 @@ public:
 
     // Whether the screen fade's mode is the fade-out.
     virtual bool IsFadedOut() = 0;
+    // The level's screen: the minimap flag, the overdrive effect, the path drawn towards the
+    // objective and the labels over objects.
+    virtual void SetMinimapFlag(bool shown) = 0;
+    virtual void SetOverdriveEffect(float value) = 0;
+    virtual void SetPathPoints(const float* points, uint32_t count) = 0;
+    virtual void QueueOverheadLabel(uint32_t handle, const std::u16string& text) = 0;
 
 protected:
     ~IGameGraphics() = default;

@@ -129,4 +129,26 @@ bool ShellOpen(const char16_t* text)
     return ShellOpenUrl(text);
 }
 
+bool ShellOpenDataFile(const std::string& path, const std::string& dataFolder)
+{
+    std::string native;
+    if (path.empty() || dataFolder.empty() || path.find('\0') != std::string::npos ||
+        !CaseInsensitivePath::Resolve(path, native))
+        return false;
+    char* realFile = ::realpath(native.c_str(), nullptr);
+    char* realFolder = ::realpath(dataFolder.c_str(), nullptr);
+    std::string file = realFile ? realFile : "";
+    std::string folder = realFolder ? realFolder : "";
+    std::free(realFile);
+    std::free(realFolder);
+    if (file.empty() || folder.empty())
+        return false;
+    if (folder.back() != '/')
+        folder += '/';
+    struct stat st;
+    if (file.compare(0, folder.size(), folder) != 0 || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return Launch(file);
+}
+
 } // namespace Zo::IO

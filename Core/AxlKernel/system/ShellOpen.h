@@ -21,6 +21,9 @@ ShellLauncher SetShellLauncher(ShellLauncher launcher);
 bool ShellOpenUrl(const char16_t* text);
 bool ShellOpenUrl(const char* text);
 bool ShellOpen(const char16_t* text);
+// Opens an existing regular file that lies inside dataFolder once links and ".." are resolved;
+// false for anything else.
+bool ShellOpenDataFile(const std::string& path, const std::string& dataFolder);
 
 // The argument that would be handed to the opener for text, or false when it is refused.
 bool ShellOpenArgument(const std::string& text, std::string& argument);

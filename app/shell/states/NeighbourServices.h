@@ -16,6 +16,9 @@ class IMovieManager;
 class IWebServices;
 class IMaterialManager;
 class ILootRules;
+class ILevelClient;
+class ILevelUI;
+class PartyManager;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -34,6 +37,10 @@ struct cNeighbourServices
     IWebServices* mWebServices = nullptr;
     IMaterialManager* mMaterials = nullptr;
     ILootRules* mLootRules = nullptr;
+    // While a level is loaded.
+    ILevelClient* mLevelClient = nullptr;
+    ILevelUI* mLevelUI = nullptr;
+    PartyManager* mPartyManager = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

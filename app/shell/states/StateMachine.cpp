@@ -1,8 +1,12 @@
 #include "app/shell/states/StateMachine.h"
 
 #include "app/shell/states/BootState.h"
+#include "app/shell/states/CinematicState.h"
+#include "app/shell/states/GameOverState.h"
+#include "app/shell/states/InLevelState.h"
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/LoginState.h"
+#include "app/shell/states/ObserverState.h"
 #include "app/shell/states/State.h"
 #include "app/shell/states/ArenaLobbyState.h"
 #include "app/shell/states/ArenaRoundResultsState.h"
@@ -107,9 +111,13 @@ cState* cStateMachine::CreateState(int32_t id)
     case kStateLogin:
         return new cLoginState();
     case kStateInLevel:
+        return new cInLevelState();
     case kStateObserver:
+        return new cObserverState();
     case kStateCinematic:
-        return new cLevelState();
+        return new cCinematicState();
+    case kStateGameOver:
+        return new cGameOverState();
     case kStateArenaLobby:
         return new cArenaLobbyState();
     case kStateArenaRoundResults:

@@ -105,12 +105,24 @@ public:
     }
     uint32_t mNextSet = 1;
 
-    void BindKey(uint32_t setId, uint32_t keyCode, uint32_t trigger) override
+    // Trigger sets and the keys, buttons and triggers the test sets for the frame.
+    void BindKey(uint32_t setId, uint32_t keyCode, uint32_t triggerId) override
     {
+        mBindings[keyCode] = triggerId;
         char text[64];
-        std::snprintf(text, sizeof text, "triggers.bind %u %u %08x", setId, keyCode, trigger);
+        std::snprintf(text, sizeof text, "triggers.bind %u %u %08x", setId, keyCode, triggerId);
         mLog.Add(text);
     }
+    bool TriggerFired(uint32_t triggerId) override { return mFired.count(triggerId) != 0; }
+    bool TriggerHeld(uint32_t triggerId) override { return mHeld.count(triggerId) != 0; }
+    bool IsKeyDown(uint32_t keyCode) override { return mKeysHeld.count(keyCode) != 0; }
+    bool IsButtonDown(uint32_t buttonId) override { return mButtonsHeld.count(buttonId) != 0; }
+
+    std::set<uint32_t> mFired;
+    std::set<uint32_t> mHeld;
+    std::set<uint32_t> mKeysHeld;
+    std::set<uint32_t> mButtonsHeld;
+    std::map<uint32_t, uint32_t> mBindings;
 
 private:
     cCallLog& mLog;

@@ -32,6 +32,24 @@ public:
                       double(view[1]), double(view[2]));
         mLog.Add(text);
     }
+    // The level's follow camera: the mode is scripted, the rest recorded.
+    int32_t GetCameraMode() override { return mMode; }
+    void SetFollowTarget(uint32_t handle) override { mLog.Add("camera.follow " + std::to_string(handle)); }
+    void SetFocusPoint(const float point[3]) override
+    {
+        mFocus[0] = point[0], mFocus[1] = point[1], mFocus[2] = point[2];
+        ++mFocusCount;
+        mLog.Add("camera.focus");
+    }
+    void SetPitch(float degrees) override { mLog.Add("camera.pitch " + std::to_string(int(degrees))); }
+    void SetYaw(float degrees) override { mLog.Add("camera.yaw " + std::to_string(int(degrees))); }
+    void SetDistance(float distance) override { mLog.Add("camera.distance " + std::to_string(int(distance))); }
+    void Reset() override { mLog.Add("camera.reset"); }
+    void SetCameraName(const char* name) override { mLog.Add(std::string("camera.name ") + name); }
+
+    int32_t mMode = 0;
+    float mFocus[3] = {0, 0, 0};
+    int mFocusCount = 0;
 
 private:
     cCallLog& mLog;

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 class cFakeGameGraphics final : public IGameGraphics
 {
@@ -30,6 +32,7 @@ public:
         mLog.Add(text);
         mFadeStartMs = Zo::Time::GetTickCount();
         mFadeMs = uint32_t(seconds * 1000.0f);
+        mFadedOut = mode == kFadeOut;
     }
     bool IsFadeFinished() override { return Zo::Time::GetTickCount() - mFadeStartMs >= mFadeMs; }
     void ResetScreenFade() override { mLog.Add("graphics.resetFade"); }
@@ -51,6 +54,18 @@ public:
     // The answer of IsFadedOut.
     bool IsFadedOut() override { return mFadedOut; }
     bool mFadedOut = false;
+
+    void SetMinimapFlag(bool shown) override { mMinimap = shown; }
+    void SetOverdriveEffect(float value) override { mLog.Add("graphics.overdrive " + std::to_string(int(value))); }
+    void SetPathPoints(const float* points, uint32_t count) override { mPath.assign(points, points + 3 * count); }
+    void QueueOverheadLabel(uint32_t handle, const std::u16string& text) override
+    {
+        mLabels.push_back({handle, text});
+    }
+
+    bool mMinimap = false;
+    std::vector<float> mPath;
+    std::vector<std::pair<uint32_t, std::u16string>> mLabels;
 
 private:
     cCallLog& mLog;

@@ -36,6 +36,17 @@ public:
     void ClearWaitCondition() override {}
     int32_t Resume() override;
     void Release() override;
+    void Reset() override { mLog.Add("lua.reset " + std::to_string(mHandle)); }
+    bool StartCall(const char* table, const char* function, const cArgument* arguments, int32_t count) override
+    {
+        std::string line = "lua.start " + std::string(table) + "." + function;
+        for (int32_t i = 0; i < count; ++i)
+            line += " " + std::to_string(arguments[i].mKind) + ":" +
+                    (arguments[i].mKind == cArgument::kPointer ? (arguments[i].mPointer ? "ptr" : "null")
+                                                               : std::to_string(arguments[i].mValue));
+        mLog.Add(line);
+        return true;
+    }
 
     uint64_t mStartMs = 0;
     uint8_t mFlag = 0xFF;

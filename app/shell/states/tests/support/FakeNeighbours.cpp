@@ -1,5 +1,6 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/tests/support/FakeLua.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
@@ -98,10 +99,15 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     mClient.mpSimulator = &mSimulator;
     gNeighbourServices.mMaterials = &mMaterials;
     gNeighbourServices.mLootRules = &mLoot;
+    gNeighbourServices.mLevelClient = &mLevel;
+    gNeighbourServices.mLevelUI = &mLevelUI;
+    mSavedCursors = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&mCursors));
 }
 
 cFakeNeighbours::~cFakeNeighbours()
 {
+    SetCursorManager(mSavedCursors);
     gNeighbourServices = mSaved;
     SetSeedvaultClient(mSavedSharing);
 }

@@ -11,6 +11,7 @@
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"
+#include "app/shell/states/tests/support/FakeLevelClient.h"
 #include "app/shell/states/tests/support/FakeMovieManager.h"
 #include "app/shell/states/tests/support/FakeTransport.h"
 #include "src/online/IGameModule.h"
@@ -177,9 +178,13 @@ public:
     cFakeClientSimulator mSimulator{mLog};
     cFakeMaterialManager mMaterials{mLog};
     cFakeLootRules mLoot;
+    cFakeLevelClient mLevel{mLog};
+    cFakeLevelUI mLevelUI{mLog};
+    cFakeCursors mCursors;
 
 private:
     cNeighbourServices mSaved;
+    void* mSavedCursors = nullptr;
 
 public:
     cFakeSeedvaultClient mSharing;
