@@ -13,6 +13,24 @@ public:
     // Advances by the milliseconds.
     virtual void Advance(uint64_t milliseconds) = 0;
 
+    // The level's follow camera. Modes 1 and 2 are scripted modes that callers leave alone.
+    virtual int32_t GetCameraMode() = 0;
+    virtual void SetFollowTarget(uint32_t handle) = 0;
+    // The desired and current focus point; the view jumps there at once.
+    virtual void SetFocusPoint(const float point[3]) = 0;
+    // Degrees, and the distance, each clamped to the camera's limits.
+    virtual void SetPitch(float degrees) = 0;
+    virtual void SetYaw(float degrees) = 0;
+    virtual void SetDistance(float distance) = 0;
+    virtual void Reset() = 0;
+    // Takes the camera name the level's application mode names.
+    virtual void SetCameraName(const char* name) = 0;
+
+    // The replay's camera: whether the follow controller is active, and the game camera's
+    // activation.
+    virtual bool IsFollowActive() = 0;
+    virtual void SetActive(bool active) = 0;
+
 protected:
     ~IGameCameraController() = default;
 };

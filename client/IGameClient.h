@@ -78,6 +78,11 @@ public:
     // The user id of the simulator's player with the gameplay index; false when none.
     virtual bool FindUserIdOfPlayer(uint8_t index, uint64_t& userId) = 0;
 
+    // Passes the first chat trigger that fired to the chat screen.
+    virtual void PollChatTriggers() = 0;
+    // Copies the shared camera tuning into the camera.
+    virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;
+
 protected:
     ~IGameClient() = default;
 };

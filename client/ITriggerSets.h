@@ -14,6 +14,21 @@ public:
     virtual bool KeyWentDown(uint32_t keyCode) = 0;
     virtual void Update() = 0;
 
+    // A new trigger set; its id (never 0).
+    virtual uint32_t CreateSet() = 0;
+    // Names the set and loads the trigger file of that name into it; false when it failed.
+    virtual bool LoadTriggerFile(uint32_t setId, const char* name) = 0;
+    // Releases the set and zeroes the id.
+    virtual void ReleaseSet(uint32_t& setId) = 0;
+    // Binds the key code to the trigger id in the set.
+    virtual void BindKey(uint32_t setId, uint32_t keyCode, uint32_t triggerId) = 0;
+    // Whether the trigger fired this frame, or is held.
+    virtual bool TriggerFired(uint32_t triggerId) = 0;
+    virtual bool TriggerHeld(uint32_t triggerId) = 0;
+    // Whether the key or the mouse button (1000 left, 1001 middle, 1002 right) is down.
+    virtual bool IsKeyDown(uint32_t keyCode) = 0;
+    virtual bool IsButtonDown(uint32_t buttonId) = 0;
+
 protected:
     ~ITriggerSets() = default;
 };

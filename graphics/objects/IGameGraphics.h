@@ -27,6 +27,11 @@ public:
     virtual void ResetScreenFade() = 0;
     virtual void SetScreenEffect(int32_t stage, bool on) = 0;
 
+    // A replay's frame and end: the per-frame object marks cleared; the effect lists cleared
+    // and every running effect stopped.
+    virtual void ClearObjectMarks() = 0;
+    virtual void ResetEffects() = 0;
+
 protected:
     ~IGameGraphics() = default;
 };

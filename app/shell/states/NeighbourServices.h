@@ -14,6 +14,11 @@ class IScriptUIInputHook;
 class INavigation;
 class IMovieManager;
 class IWebServices;
+class IReplayClient;
+class IDebugTextDrawer;
+class IUILayouts;
+class ISoundSystem;
+class IEditorServices;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -30,6 +35,12 @@ struct cNeighbourServices
     INavigation* mNavigation = nullptr;
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
+    // Replays, the debug text, the UI layouts, the sound system and the editor.
+    IReplayClient* mReplayClient = nullptr;
+    IDebugTextDrawer* mDebugText = nullptr;
+    IUILayouts* mUILayouts = nullptr;
+    ISoundSystem* mSoundSystem = nullptr;
+    IEditorServices* mEditor = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

@@ -4,6 +4,8 @@
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/LoginState.h"
 #include "app/shell/states/State.h"
+#include "app/shell/states/EditorState.h"
+#include "app/shell/states/ReplayGameState.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -106,6 +108,10 @@ cState* cStateMachine::CreateState(int32_t id)
     case kStateObserver:
     case kStateCinematic:
         return new cLevelState();
+    case kStateEditor:
+        return new cEditorState();
+    case kStateReplay:
+        return new cReplayGameState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

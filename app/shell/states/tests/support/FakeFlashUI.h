@@ -9,6 +9,7 @@
 #include "client/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
+#include "ui/flash/IUIPanel.h"
 #include "web/IWebWindow.h"
 
 #include <map>
@@ -71,6 +72,35 @@ public:
 
     std::set<uint32_t> mKeysDown;
     bool mHandles = false;
+
+    // Trigger sets and the keys, buttons and triggers the test sets for the frame.
+    uint32_t CreateSet() override { return mNextSet++; }
+    bool LoadTriggerFile(uint32_t setId, const char* name) override
+    {
+        mLog.Add("triggers.load " + std::to_string(setId) + " " + name);
+        return true;
+    }
+    void ReleaseSet(uint32_t& setId) override
+    {
+        mLog.Add("triggers.release " + std::to_string(setId));
+        setId = 0;
+    }
+    void BindKey(uint32_t setId, uint32_t keyCode, uint32_t triggerId) override
+    {
+        mBindings[keyCode] = triggerId;
+        mLog.Add("triggers.bind " + std::to_string(setId) + " " + std::string(1, char(keyCode)));
+    }
+    bool TriggerFired(uint32_t triggerId) override { return mFired.count(triggerId) != 0; }
+    bool TriggerHeld(uint32_t triggerId) override { return mHeld.count(triggerId) != 0; }
+    bool IsKeyDown(uint32_t keyCode) override { return mKeysHeld.count(keyCode) != 0; }
+    bool IsButtonDown(uint32_t buttonId) override { return mButtonsHeld.count(buttonId) != 0; }
+
+    std::set<uint32_t> mFired;
+    std::set<uint32_t> mHeld;
+    std::set<uint32_t> mKeysHeld;
+    std::set<uint32_t> mButtonsHeld;
+    std::map<uint32_t, uint32_t> mBindings;
+    uint32_t mNextSet = 1;
 
 private:
     cCallLog& mLog;
@@ -222,4 +252,21 @@ public:
 
     bool mHasWebEngine = true;
     std::vector<std::unique_ptr<cFakeWebWindow>> mWebWindows;
+
+    // The replay's screens: the menu toggle and the HUD recorded, the panels kept by name.
+    void ToggleGameMenu() override { mLog.Add("ui.gameMenu"); }
+    void EnsureGameplayHud() override { mLog.Add("ui.hud"); }
+    void DestroyGameplayHud() override { mLog.Add("ui.destroyHud"); }
+    void RegisterPanel(IUIPanel* panel) override
+    {
+        mPanels[panel->GetPanelName()] = panel;
+        mLog.Add(std::string("ui.panel ") + panel->GetPanelName());
+    }
+    void UnregisterPanel(IUIPanel* panel) override
+    {
+        mPanels.erase(panel->GetPanelName());
+        mLog.Add(std::string("ui.unpanel ") + panel->GetPanelName());
+    }
+
+    std::map<std::string, IUIPanel*> mPanels;
 };

@@ -20,6 +20,31 @@ public:
     void SetCameraMode(int32_t mode) override { mLog.Add("camera.mode " + std::to_string(mode)); }
     void Advance(uint64_t milliseconds) override { mLog.Add("camera.advance " + std::to_string(milliseconds)); }
 
+    // The level's follow camera: the mode is scripted, the rest recorded.
+    int32_t GetCameraMode() override { return mMode; }
+    void SetFollowTarget(uint32_t handle) override { mLog.Add("camera.follow " + std::to_string(handle)); }
+    void SetFocusPoint(const float point[3]) override
+    {
+        mFocus[0] = point[0], mFocus[1] = point[1], mFocus[2] = point[2];
+        ++mFocusCount;
+        mLog.Add("camera.focus");
+    }
+    void SetPitch(float degrees) override { mLog.Add("camera.pitch " + std::to_string(int(degrees))); }
+    void SetYaw(float degrees) override { mLog.Add("camera.yaw " + std::to_string(int(degrees))); }
+    void SetDistance(float distance) override { mLog.Add("camera.distance " + std::to_string(int(distance))); }
+    void Reset() override { mLog.Add("camera.reset"); }
+    void SetCameraName(const char* name) override { mLog.Add(std::string("camera.name ") + name); }
+
+    int32_t mMode = 0;
+    float mFocus[3] = {0, 0, 0};
+    int mFocusCount = 0;
+
+    // The replay's camera: the follow controller's activity is scripted.
+    bool IsFollowActive() override { return mFollowActive; }
+    void SetActive(bool active) override { mLog.Add(active ? "camera.on" : "camera.off"); }
+
+    bool mFollowActive = true;
+
 private:
     cCallLog& mLog;
 };
@@ -128,4 +153,7 @@ private:
 public:
     // Sign-in.
     void SignOut() override { mLog.Add("client.signOut"); }
+
+    void PollChatTriggers() override { mLog.Add("client.chatTriggers"); }
+    void ApplyGameCameraSettings(IGameCameraController*) override { mLog.Add("client.cameraSettings"); }
 };

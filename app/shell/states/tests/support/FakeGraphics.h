@@ -38,6 +38,9 @@ public:
         mLog.Add("graphics.effect " + std::to_string(stage) + (on ? " on" : " off"));
     }
 
+    void ClearObjectMarks() override { mLog.Add("graphics.clearMarks"); }
+    void ResetEffects() override { mLog.Add("graphics.resetEffects"); }
+
 private:
     cCallLog& mLog;
     uint32_t mFadeStartMs = 0;

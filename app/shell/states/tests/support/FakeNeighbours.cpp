@@ -93,6 +93,11 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mWebServices = &mWeb;
     mSavedSharing = GetSeedvaultClient();
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mSharing));
+    gNeighbourServices.mReplayClient = &mReplay;
+    gNeighbourServices.mDebugText = &mDebugText;
+    gNeighbourServices.mUILayouts = &mLayouts;
+    gNeighbourServices.mSoundSystem = &mSound;
+    gNeighbourServices.mEditor = &mEditor;
 }
 
 cFakeNeighbours::~cFakeNeighbours()
