@@ -401,6 +401,16 @@ TEST_F(ReplayGameStateTest, CancelledDialogChangesNothing)
     EXPECT_EQ(mMachine.GetPendingId(), kStateNone);
 }
 
+TEST_F(ReplayGameStateTest, ChosenPathLongerThanThePathBufferIsRefused)
+{
+    // 200 characters fit the dialog's 260, but as UTF-8 they take 400 bytes.
+    Win32Layer::SetFileDialogAnswer(std::u16string(200, u'\u00e9'));
+    EXPECT_TRUE(Command(cReplayGameState::kCommandOpenFile));
+    EXPECT_EQ(State().GetReplayName(), "");
+    EXPECT_TRUE(mFakes.mReplay.mOpened.empty());
+    EXPECT_TRUE(ReplayDialogPath().empty());
+}
+
 TEST_F(ReplayGameStateTest, DialogWithoutAShellViewStaysAsItIs)
 {
     Win32Layer::SetFileDialogShellView(false);
