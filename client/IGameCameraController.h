@@ -30,6 +30,11 @@ public:
     // Takes the camera name the level's application mode names.
     virtual void SetCameraName(const char* name) = 0;
 
+    // The replay's camera: whether the follow controller is active, and the game camera's
+    // activation.
+    virtual bool IsFollowActive() = 0;
+    virtual void SetActive(bool active) = 0;
+
 protected:
     ~IGameCameraController() = default;
 };

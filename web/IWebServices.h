@@ -40,3 +40,22 @@ public:
 protected:
     ~IWebServices() = default;
 };
+
+// Replays from the web service. A finished replay download (an OV::MessageBasicRC): slot 0 the
+// status (1 = success), slot 1 a pointer to the stored file's zero-terminated 16-bit path,
+// valid while the message is delivered.
+inline constexpr uint32_t kMsgReplayDownloaded = 0x09B3338E;
+// The reply to "api.game.getRandomGame": slot 0 the success flag, slot 1 a pointer to a
+// cWebGameRecord, valid while the message is delivered.
+inline constexpr uint32_t kMsgRandomGameReply = 0x0A1263A0;
+
+struct cWebRoundRecord
+{
+    uint64_t mRoundId = 0; // "round_id"
+};
+
+// A recorded game: its rounds ("rounds") in order.
+struct cWebGameRecord
+{
+    std::vector<cWebRoundRecord> mRounds;
+};

@@ -8,5 +8,6 @@ namespace Win32Layer::Internal {
 void Log(std::string text);
 void ResetClipboard();
 void ResetImm();
+void ResetFileDialogs();
 
 } // namespace Win32Layer::Internal

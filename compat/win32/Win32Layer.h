@@ -88,4 +88,26 @@ void FailNextImeSetString();
 std::vector<ImeNotification> ImeNotifications();
 int32_t ImeContextsHeld();
 
+// --- common file dialogs (CommonDialogLayer.cpp) ---
+// The answer of the next dialogs: a path, or a cancel (the default after Reset).
+void SetFileDialogAnswer(const std::u16string& path);
+void SetFileDialogCancel();
+// Whether the dialog has its shell view child (default yes).
+void SetFileDialogShellView(bool present);
+// The last request as the dialog saw it, and what the hook did to the dialog.
+struct FileDialogRecord
+{
+    bool save = false;
+    DWORD flags = 0;
+    std::vector<std::u16string> filter; // description, pattern, description, pattern...
+    std::u16string defaultExtension;
+    std::u16string initialFile;
+    bool hooked = false;
+    RECT dialogBefore{};
+    RECT dialogAfter{};
+    std::vector<WPARAM> viewCommands; // WM_COMMAND ids the shell view received
+};
+// False before the first dialog since Reset.
+bool LastFileDialog(FileDialogRecord& out);
+
 } // namespace Win32Layer

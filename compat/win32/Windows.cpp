@@ -890,6 +890,7 @@ void Reset()
     }
     Internal::ResetClipboard();
     Internal::ResetImm();
+    Internal::ResetFileDialogs();
 }
 
 void FailNextCreate()

@@ -46,6 +46,11 @@ public:
     virtual void SetPathPoints(const float* points, uint32_t count) = 0;
     virtual void QueueOverheadLabel(uint32_t handle, const std::u16string& text) = 0;
 
+    // A replay's frame and end: the per-frame object marks cleared; the effect lists cleared
+    // and every running effect stopped.
+    virtual void ClearObjectMarks() = 0;
+    virtual void ResetEffects() = 0;
+
 protected:
     ~IGameGraphics() = default;
 };

@@ -12,6 +12,7 @@
 class ITriggerSets;
 class IWebWindow;
 class cNewPlayerFlow;
+class IUIPanel;
 
 // A chat-window system text: an OV::MessageBasicRC with the kind in slot 0 and the 8-bit text
 // (a string parameter) in slot 2.
@@ -101,6 +102,13 @@ public:
 
     // The screens of the player-versus-player modes; null before they exist.
     virtual class IPvpScreens* GetPvpScreens() = 0;
+    // The replay's screens: the in-game menu toggled, the gameplay HUD made when missing and
+    // destroyed, and the named panels the game UI shows and hides.
+    virtual void ToggleGameMenu() = 0;
+    virtual void EnsureGameplayHud() = 0;
+    virtual void DestroyGameplayHud() = 0;
+    virtual void RegisterPanel(IUIPanel* panel) = 0;
+    virtual void UnregisterPanel(IUIPanel* panel) = 0;
 
 protected:
     ~IGameUI() = default;

@@ -19,6 +19,11 @@ class ILootRules;
 class ILevelClient;
 class ILevelUI;
 class PartyManager;
+class IReplayClient;
+class IDebugTextDrawer;
+class IUILayouts;
+class ISoundSystem;
+class IEditorServices;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -41,6 +46,12 @@ struct cNeighbourServices
     ILevelClient* mLevelClient = nullptr;
     ILevelUI* mLevelUI = nullptr;
     PartyManager* mPartyManager = nullptr;
+    // Replays, the debug text, the UI layouts, the sound system and the editor.
+    IReplayClient* mReplayClient = nullptr;
+    IDebugTextDrawer* mDebugText = nullptr;
+    IUILayouts* mUILayouts = nullptr;
+    ISoundSystem* mSoundSystem = nullptr;
+    IEditorServices* mEditor = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

@@ -12,6 +12,8 @@
 #include "app/shell/states/ArenaRoundResultsState.h"
 #include "app/shell/states/PvpLobbyState.h"
 #include "app/shell/states/PvpResultsState.h"
+#include "app/shell/states/EditorState.h"
+#include "app/shell/states/ReplayGameState.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -130,6 +132,10 @@ cState* cStateMachine::CreateState(int32_t id)
         return new cKillRaceLobbyState();
     case kStateKillRaceResults:
         return new cKillRaceResultsState();
+    case kStateEditor:
+        return new cEditorState();
+    case kStateReplay:
+        return new cReplayGameState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

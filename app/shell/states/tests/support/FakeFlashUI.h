@@ -10,6 +10,7 @@
 #include "client/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
+#include "ui/flash/IUIPanel.h"
 #include "web/IWebWindow.h"
 
 #include <cstdio>
@@ -291,4 +292,21 @@ public:
     std::vector<std::unique_ptr<cFakeWebWindow>> mWebWindows;
     IPvpScreens* GetPvpScreens() override { return &mPvp; }
     cFakePvpScreens mPvp{mLog};
+
+    // The replay's screens: the menu toggle and the HUD recorded, the panels kept by name.
+    void ToggleGameMenu() override { mLog.Add("ui.gameMenu"); }
+    void EnsureGameplayHud() override { mLog.Add("ui.hud"); }
+    void DestroyGameplayHud() override { mLog.Add("ui.destroyHud"); }
+    void RegisterPanel(IUIPanel* panel) override
+    {
+        mPanels[panel->GetPanelName()] = panel;
+        mLog.Add(std::string("ui.panel ") + panel->GetPanelName());
+    }
+    void UnregisterPanel(IUIPanel* panel) override
+    {
+        mPanels.erase(panel->GetPanelName());
+        mLog.Add(std::string("ui.unpanel ") + panel->GetPanelName());
+    }
+
+    std::map<std::string, IUIPanel*> mPanels;
 };

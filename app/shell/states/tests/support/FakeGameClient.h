@@ -51,6 +51,12 @@ public:
     float mFocus[3] = {0, 0, 0};
     int mFocusCount = 0;
 
+    // The replay's camera: the follow controller's activity is scripted.
+    bool IsFollowActive() override { return mFollowActive; }
+    void SetActive(bool active) override { mLog.Add(active ? "camera.on" : "camera.off"); }
+
+    bool mFollowActive = true;
+
 private:
     cCallLog& mLog;
 };

@@ -66,6 +66,8 @@ public:
     bool mMinimap = false;
     std::vector<float> mPath;
     std::vector<std::pair<uint32_t, std::u16string>> mLabels;
+    void ClearObjectMarks() override { mLog.Add("graphics.clearMarks"); }
+    void ResetEffects() override { mLog.Add("graphics.resetEffects"); }
 
 private:
     cCallLog& mLog;

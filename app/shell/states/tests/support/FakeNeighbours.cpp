@@ -103,6 +103,11 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mLevelUI = &mLevelUI;
     mSavedCursors = GetCursorManager();
     SetCursorManager(static_cast<ICursorManager*>(&mCursors));
+    gNeighbourServices.mReplayClient = &mReplay;
+    gNeighbourServices.mDebugText = &mDebugText;
+    gNeighbourServices.mUILayouts = &mLayouts;
+    gNeighbourServices.mSoundSystem = &mSound;
+    gNeighbourServices.mEditor = &mEditor;
 }
 
 cFakeNeighbours::~cFakeNeighbours()

@@ -14,6 +14,8 @@
 #include "app/shell/states/tests/support/FakeLevelClient.h"
 #include "app/shell/states/tests/support/FakeMovieManager.h"
 #include "app/shell/states/tests/support/FakeTransport.h"
+#include "app/shell/states/tests/support/FakeReplay.h"
+#include "app/shell/states/tests/support/FakeEditor.h"
 #include "src/online/IGameModule.h"
 #include "web/IWebServices.h"
 #include "app/script/modes/IAppMode.h"
@@ -191,4 +193,12 @@ public:
 
 private:
     void* mSavedSharing = nullptr;
+
+public:
+    // Replays and the editor.
+    cFakeReplayClient mReplay{mLog};
+    cFakeDebugText mDebugText;
+    cFakeUILayouts mLayouts{mLog};
+    cFakeSoundSystem mSound{mLog};
+    cFakeEditor mEditor{mLog};
 };

@@ -1,0 +1,589 @@
+#include "app/shell/states/ReplayGameState.h"
+
+#include "ai/IDebugTextDrawer.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/shell/AppFolders.h"
+#include "app/shell/AppFramework.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/ReplayFileDialog.h"
+#include "app/shell/states/StateMachine.h"
+#include "app/shell/states/StateServices.h"
+#include "audio/game/ISoundSystem.h"
+#include "client/IGameCameraController.h"
+#include "client/IGameClient.h"
+#include "client/IReplayClient.h"
+#include "client/ITriggerSets.h"
+#include "graphics/objects/IGameGraphics.h"
+#include "ui/flash/IGameUI.h"
+
+#include "Core/AxlKernel/io/PathUtil.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kKeyEscape = 27;
+constexpr float kFadeInSeconds = 1.0f;
+constexpr float kQuarterSpeed = 0.25f;
+constexpr uint32_t kAppPropertyCameraName = 0xFAC73727;
+
+constexpr const char* kLayoutName = "ReplayControl";
+constexpr const char* kLayoutTag = "OV_UI/ReplayControl";
+constexpr uint32_t kLayoutType = 0x0510A95B;
+constexpr uint32_t kLayoutGroup = 0x40464100;
+constexpr uint32_t kLayoutParent = 0xA01A43C8;
+
+constexpr const char* kListener = "listener_ingame";
+constexpr const char* kMixMode = "mixmode_inReplay";
+
+constexpr uint32_t kTempoEvent = 0x03CDD1A9;
+constexpr uint32_t kTempoIntParameter = 0x034753A7;
+constexpr uint32_t kTempoIntValue = 0x68275A8B;
+constexpr uint32_t kTempoFloatParameter = 0x034753AA;
+
+constexpr const char* kRandomGameRequest = "api.game.getRandomGame";
+constexpr const char* kReplayRequest = "api.game.getReplay";
+constexpr const char* kReplayExtension = "replay";
+
+// Key code -> trigger id.
+constexpr uint32_t kKeyBindings[][2] = {
+    {32, cReplayGameState::kCommandNextPlayer},
+    {113, cReplayGameState::kCommandRestart},
+    {192, cReplayGameState::kCommandPause},
+    {57, cReplayGameState::kCommandFast},
+    {48, cReplayGameState::kCommandQuarterSpeed},
+    {27, cReplayGameState::kTriggerEscape},
+    {49, cReplayGameState::kCommandSpeedBase + 1},
+    {50, cReplayGameState::kCommandSpeedBase + 2},
+    {51, cReplayGameState::kCommandSpeedBase + 3},
+    {52, cReplayGameState::kCommandSpeedBase + 4},
+    {53, cReplayGameState::kCommandSpeedBase + 5},
+    {54, cReplayGameState::kCommandSpeedBase + 6},
+    {55, cReplayGameState::kCommandSpeedBase + 7},
+    {56, cReplayGameState::kCommandSpeedBase + 8},
+};
+
+IReplayClient* Replay()
+{
+    return gNeighbourServices.mReplayClient;
+}
+
+ITriggerSets* Triggers()
+{
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    return ui ? ui->GetTriggerSets() : nullptr;
+}
+
+IGameCameraController* Camera()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetGameCameraController() : nullptr;
+}
+
+bool IsReplayLoaded()
+{
+    return Replay() && Replay()->IsReplaying();
+}
+
+// The whole seconds of a time, 0 for a negative or unreadable one.
+int32_t WholeSeconds(float seconds)
+{
+    if (!(seconds > 0.0f))
+        return 0;
+    if (seconds >= float(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(seconds);
+}
+
+// The whole part of a speed as a 64-bit value (the fast speed is 2^28).
+int64_t WholeSpeed(float speed)
+{
+    if (!std::isfinite(speed) || speed < 0.0f || speed >= 9.2e18f)
+        return -1;
+    return int64_t(speed);
+}
+
+} // namespace
+
+void cReplayGameState::Init(cStateMachine* machine)
+{
+    cState::Init(machine);
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+    {
+        server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgReplayDownloaded);
+        server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgRandomGameReply);
+    }
+}
+
+void cReplayGameState::Shutdown()
+{
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+    {
+        server->RemoveHandler(this, kMsgReplayDownloaded, Zo::Messaging::kPriorityAny);
+        server->RemoveHandler(this, kMsgRandomGameReply, Zo::Messaging::kPriorityAny);
+    }
+}
+
+bool cReplayGameState::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    if (messageId == kMsgReplayDownloaded && message)
+    {
+        OnReplayDownloaded(message);
+        return true;
+    }
+    if (messageId == kMsgRandomGameReply && message)
+        OnRandomGame(message);
+    return false;
+}
+
+void cReplayGameState::OnReplayDownloaded(Zo::Messaging::IMessageRC* message)
+{
+    auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
+    // A message without its two slots is ignored.
+    if (!basic || basic->GetParamCount() < 2)
+        return;
+    mAwaitingReplay = false;
+    const auto* path = static_cast<const char16_t*>(basic->GetPointer(1));
+    if (basic->GetUInt32(0) == 1 && path)
+    {
+        StartReplay(path);
+        return;
+    }
+    if (mAutoPlay)
+        RequestRandomGame();
+}
+
+void cReplayGameState::OnRandomGame(Zo::Messaging::IMessageRC* message)
+{
+    auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
+    if (!basic || basic->GetParamCount() < 2)
+        return;
+    mAwaitingGame = false;
+    const auto* game = static_cast<const cWebGameRecord*>(basic->GetPointer(1));
+    if ((basic->GetUInt32(0) & 0xFF) == 0 || !game)
+        return;
+    mGame = *game;
+    if (!mGame.mRounds.empty())
+    {
+        mRoundId = mGame.mRounds.front().mRoundId;
+        RequestReplay(mRoundId);
+        mAwaitingReplay = true;
+    }
+    else if (mAutoPlay)
+        RequestRandomGame();
+}
+
+void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
+{
+    cState::OnEnter(previousId, thisId);
+    if (GetMachine() && GetMachine()->IsShutDown())
+        return;
+    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
+    if (graphics)
+        graphics->SetScreenEffect(IGameGraphics::kScreenEffectScreenClear, true);
+    mSpeed = 1.0f;
+    mWatchedPlayer = 0;
+    mMusicTempo = 0.0f;
+
+    if (graphics)
+        graphics->StartScreenFade(IGameGraphics::kFadeIn, kFadeInSeconds);
+    mTriggerSet = CreateKeyBindings();
+    if (IGameCameraController* camera = Camera())
+    {
+        const ZoVariant* name = nullptr;
+        if (AppPropertyList().GetProperty(kAppPropertyCameraName, name) && name &&
+            const_cast<ZoVariant*>(name)->GetString8Ptr())
+            camera->SetCameraName(const_cast<ZoVariant*>(name)->GetString8Ptr()->c_str());
+        camera->Reset();
+        camera->SetFollowTarget(0);
+        camera->SetActive(true);
+    }
+
+    if (IUILayouts* layouts = gNeighbourServices.mUILayouts)
+    {
+        mpLayout = layouts->CreateLayout(kLayoutTag);
+        const uint32_t key =
+            Zo::StdC::FNV1HashString8(kLayoutName, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+        if (mpLayout && !mpLayout->Load(key, kLayoutType, kLayoutGroup, true, kLayoutParent))
+        {
+            AppLog("replay: the %s layout could not be loaded", kLayoutName);
+            mpLayout->Release();
+            mpLayout = nullptr;
+        }
+        if (mpLayout)
+        {
+            mpLayout->AddWindowProcedure(this);
+            if (IGameUI* ui = gNeighbourServices.mGameUI)
+                ui->RegisterPanel(this);
+        }
+    }
+
+    if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
+    {
+        sound->SelectListener(MixModeId(kListener));
+        if (IGameClient* client = gNeighbourServices.mGameClient)
+            client->ActivateMixMode(MixModeId(kMixMode));
+    }
+}
+
+void cReplayGameState::OnExit(int32_t, int32_t nextId)
+{
+    if (GetMachine() && GetMachine()->IsShutDown())
+        return;
+    if (ITriggerSets* triggers = Triggers(); triggers && mTriggerSet != 0)
+        triggers->ReleaseSet(mTriggerSet);
+    mTriggerSet = 0;
+
+    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
+    if (graphics)
+        graphics->SetScreenEffect(IGameGraphics::kScreenEffectScreenClear, false);
+    if (IReplayClient* replay = Replay())
+    {
+        replay->EndLevel();
+        replay->NotifyNamedObjects();
+    }
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->DestroyGameplayHud();
+    if (nextId != kStatePreDungeon && Replay())
+        Replay()->UnloadReplay();
+
+    if (IGameCameraController* camera = Camera())
+        camera->SetActive(false);
+    mSpeed = 1.0f;
+    ApplySpeed();
+
+    if (mpLayout)
+    {
+        if (IGameUI* ui = gNeighbourServices.mGameUI)
+            ui->UnregisterPanel(this);
+        mpLayout->RemoveWindowProcedure(this);
+        mpLayout->Unload();
+        mpLayout->Release();
+        mpLayout = nullptr;
+    }
+    if (graphics)
+        graphics->ResetEffects();
+    if (IGameClient* client = gNeighbourServices.mGameClient)
+        client->DeactivateMixMode(MixModeId(kMixMode), 0);
+}
+
+void cReplayGameState::PostUpdate()
+{
+    cState::PostUpdate();
+    ITriggerSets* triggers = Triggers();
+    if (triggers && triggers->KeyWentDown(kKeyEscape))
+        if (IGameUI* ui = gNeighbourServices.mGameUI)
+            ui->ToggleGameMenu();
+    if (!IsReplayLoaded())
+        return;
+    IReplayClient* replay = Replay();
+
+    if (replay->LocalPlayerHasCreature())
+        if (IGameUI* ui = gNeighbourServices.mGameUI)
+            ui->EnsureGameplayHud();
+    replay->PickUnderCursor();
+    if (IGameClient* client = gNeighbourServices.mGameClient)
+        client->ApplyGameCameraSettings(Camera());
+    if (triggers && triggers->TriggerFired(kCommandPause))
+        replay->IsSimulationPaused();
+
+    if (triggers)
+    {
+        if (triggers->TriggerFired(kCommandNextPlayer))
+            NextPlayer();
+        else if (triggers->TriggerFired(kCommandRestart) && Restart())
+            return;
+        for (uint32_t n = 1; n <= 8; ++n)
+            if (triggers->TriggerFired(kCommandSpeedBase + n))
+            {
+                mSpeed = float(n);
+                break;
+            }
+        if (triggers->TriggerFired(kCommandQuarterSpeed))
+            mSpeed = kQuarterSpeed;
+    }
+    ApplySpeed();
+
+    Follow();
+    UpdateMusicTempo();
+    DrawOverlay();
+    ContinueAutoPlay();
+}
+
+void cReplayGameState::Follow()
+{
+    IReplayClient* replay = Replay();
+    const std::vector<uint8_t> players = replay->ListNonObserverPlayers();
+    // The list can shrink under the watched position (a player left): start again at the first.
+    if (mWatchedPlayer < 0 || size_t(mWatchedPlayer) >= players.size())
+        mWatchedPlayer = 0;
+    uint32_t creature = 0;
+    if (!players.empty())
+    {
+        const uint8_t index = players[size_t(mWatchedPlayer)];
+        replay->SetLocalPlayerOverride(index);
+        creature = replay->GetPlayerCreature(index);
+    }
+
+    float focus[3] = {0.0f, 0.0f, 0.0f};
+    bool haveFocus = false;
+    IGameCameraController* camera = Camera();
+    if (camera && camera->IsFollowActive())
+    {
+        camera->SetFollowTarget(creature);
+        if (creature != 0)
+            haveFocus = replay->GetObjectPosition(creature, focus);
+        float overrides[3] = {-1.0f, -1.0f, -1.0f};
+        replay->GetLevelCameraOverrides(overrides);
+        if (overrides[0] >= 0.0f)
+            camera->SetPitch(overrides[0]);
+        if (overrides[1] >= 0.0f)
+            camera->SetYaw(overrides[1]);
+        if (overrides[2] >= 0.0f)
+            camera->SetDistance(overrides[2]);
+    }
+    if (!haveFocus)
+        haveFocus = replay->CastViewCentreRay(focus);
+
+    if (!replay->IsReplayAtEnd())
+        replay->Update(haveFocus ? focus : nullptr);
+    if (!replay->IsSimulationPaused())
+        if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+            graphics->ClearObjectMarks();
+}
+
+float cReplayGameState::TempoForSpeed(float speed)
+{
+    if (speed == kQuarterSpeed)
+        return 1.0f;
+    switch (WholeSpeed(speed))
+    {
+    case 1:
+        return 2.0f;
+    case 2:
+        return 3.0f;
+    case 3:
+    case 4:
+        return 4.0f;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return 5.0f;
+    default:
+        return 2.0f;
+    }
+}
+
+void cReplayGameState::UpdateMusicTempo()
+{
+    const float tempo = TempoForSpeed(mSpeed);
+    if (tempo == mMusicTempo)
+        return;
+    if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
+        sound->PostEvent(kTempoEvent, kTempoIntParameter, kTempoIntValue, kTempoFloatParameter, tempo);
+    mMusicTempo = tempo;
+}
+
+void cReplayGameState::ContinueAutoPlay()
+{
+    IReplayClient* replay = Replay();
+    if (!replay->IsReplayAtEnd() || !mAutoPlay || mAwaitingReplay || mAwaitingGame)
+        return;
+    replay->UnloadReplay();
+    const std::vector<cWebRoundRecord>& rounds = mGame.mRounds;
+    for (size_t i = 0; i + 1 < rounds.size(); ++i)
+        if (rounds[i].mRoundId == mRoundId)
+        {
+            mRoundId = rounds[i + 1].mRoundId;
+            mAwaitingReplay = true;
+            mAwaitingGame = false;
+            RequestReplay(mRoundId);
+            return;
+        }
+    RequestRandomGame();
+}
+
+uint32_t cReplayGameState::CreateKeyBindings()
+{
+    ITriggerSets* triggers = Triggers();
+    if (!triggers)
+        return 0;
+    const uint32_t set = triggers->CreateSet();
+    for (const auto& binding : kKeyBindings)
+        triggers->BindKey(set, binding[0], binding[1]);
+    return set;
+}
+
+bool cReplayGameState::HandleWindowMessage(uint32_t message, uint32_t command)
+{
+    if (message != kWindowMessageCommand)
+        return false;
+    switch (command)
+    {
+    case kCommandPause:
+        if (Replay())
+            Replay()->IsSimulationPaused();
+        return true;
+    case kCommandQuarterSpeed:
+        SetSpeed(kQuarterSpeed);
+        return true;
+    case kCommandOpenFile:
+        OpenReplayFile();
+        return true;
+    case kCommandRandomGames:
+        mAutoPlay = true;
+        RequestRandomGame();
+        return true;
+    case kCommandStop:
+        Stop();
+        return true;
+    case kCommandOverlay:
+        mOverlayOn = !mOverlayOn;
+        return true;
+    case kCommandNextPlayer:
+        NextPlayer();
+        return true;
+    case kCommandRestart:
+        Restart();
+        return true;
+    default:
+        break;
+    }
+    constexpr uint32_t kSpeedBits = 0x80000000u | 0x20000000u;
+    if ((command & kSpeedBits) == 0)
+        return false;
+    SetSpeed(float(command & ~kSpeedBits));
+    return true;
+}
+
+void cReplayGameState::SetPanelVisible(bool visible)
+{
+    mPanelVisible = visible;
+    if (mpLayout)
+        mpLayout->SetVisible(visible);
+}
+
+void cReplayGameState::DrawOverlay()
+{
+    IDebugTextDrawer* drawer = gNeighbourServices.mDebugText;
+    if (!mOverlayOn || !drawer)
+        return;
+    cReplayProgress progress;
+    if (Replay())
+        Replay()->GetReplayProgress(progress);
+    drawer->SetTextSize(12);
+    drawer->SetColour(1.0f, 0.5f, 0.5f);
+    drawer->SetOpacity(1.0f);
+
+    char line[160];
+    std::snprintf(line, sizeof line, "Replay: %s", mReplayName.c_str());
+    drawer->DrawText(15.0f, 55.0f, line);
+    std::snprintf(line, sizeof line, "Version: %d", progress.mVersion);
+    drawer->DrawText(15.0f, 73.0f, line);
+    std::snprintf(line, sizeof line, "Bytes: %d", mReplayBytes);
+    drawer->DrawText(15.0f, 91.0f, line);
+    const int32_t elapsed = WholeSeconds(progress.mElapsedSeconds);
+    const int32_t length = WholeSeconds(progress.mLengthSeconds);
+    std::snprintf(line, sizeof line, "Speed: x%.2f. Time: %02d:%02d:%02d / %02d:%02d:%02d", double(mSpeed),
+                  elapsed / 3600, elapsed / 60 - elapsed / 3600 * 60, elapsed % 60, length / 3600,
+                  length / 60 - length / 3600 * 60, length % 60);
+    drawer->DrawText(15.0f, 109.0f, line);
+
+    if (!mpLayout)
+        return;
+    const int64_t whole = WholeSpeed(mSpeed);
+    for (uint32_t n = 1; n <= 8; ++n)
+    {
+        IWindowControl* control = mpLayout->FindControl(kCommandSpeedBase + n);
+        if (!control)
+            continue;
+        const uint32_t flags = control->GetFlags();
+        control->SetFlags(whole == int64_t(n) ? flags | kControlFlagSelected : flags & ~kControlFlagSelected);
+    }
+}
+
+void cReplayGameState::SetSpeed(float speed)
+{
+    mSpeed = speed;
+    ApplySpeed();
+}
+
+void cReplayGameState::ApplySpeed()
+{
+    if (Replay())
+        Replay()->SetTimeScale(mSpeed);
+    if (auto* framework = static_cast<cAppFramework*>(GetAppFramework()))
+        framework->SetSpeed(mSpeed);
+}
+
+void cReplayGameState::NextPlayer()
+{
+    if (!Replay())
+        return;
+    const size_t count = Replay()->ListNonObserverPlayers().size();
+    if (count > 0)
+        mWatchedPlayer = int32_t((size_t(std::max(mWatchedPlayer, 0)) + 1) % count);
+}
+
+bool cReplayGameState::Restart()
+{
+    if (!IsReplayLoaded())
+        return false;
+    Replay()->RewindReplay();
+    if (GetMachine())
+        GetMachine()->SetNextState(kStatePreDungeon);
+    return true;
+}
+
+void cReplayGameState::Stop()
+{
+    if (!IsReplayLoaded())
+        return;
+    Replay()->EndLevel();
+    Replay()->NotifyNamedObjects();
+    Replay()->UnloadReplay();
+}
+
+void cReplayGameState::OpenReplayFile()
+{
+    char description[64];
+    char pattern[16];
+    std::snprintf(description, sizeof description, "Replay Files (*.%s)", kReplayExtension);
+    std::snprintf(pattern, sizeof pattern, "*.%s", kReplayExtension);
+    const std::vector<cFileDialogFilter> filters = {{description, pattern}, {"All Files (*.*)", "*.*"}};
+    std::string& path = ReplayDialogPath();
+    if (!RunFileDialog(false, path, filters, kReplayExtension))
+        return;
+    std::u16string wide;
+    AssignUtf8ToWide(wide, path.c_str());
+    StartReplay(wide);
+}
+
+void cReplayGameState::StartReplay(const std::u16string& path)
+{
+    mReplayName = ToUtf8(path);
+    mReplayBytes = Replay() ? Replay()->StartReplayFromFile(path) : -1;
+}
+
+void cReplayGameState::RequestRandomGame()
+{
+    mAwaitingReplay = true;
+    mAwaitingGame = true;
+    if (IWebServices* web = gNeighbourServices.mWebServices)
+        web->SendApiRequest(kRandomGameRequest, {});
+}
+
+void cReplayGameState::RequestReplay(uint64_t roundId)
+{
+    if (IWebServices* web = gNeighbourServices.mWebServices)
+        web->SendApiRequest(kReplayRequest, {{"round_id", std::to_string(roundId)}});
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The game UI window layer as its neighbours reach it: layouts loaded from layout resources,
+// their windows by id, the control interface of a window and the window procedures added to
+// a layout's root window.
+
+#include <cstdint>
+
+// The command message a button sends to the window procedures of its layout.
+inline constexpr uint32_t kWindowMessageCommand = 0x287259F6;
+// The control interface id and the control flag that marks a pressed (selected) button.
+inline constexpr uint32_t kWindowControlInterface = 0x8ED27E7A;
+inline constexpr uint32_t kControlFlagSelected = 4;
+
+class IWindowControl
+{
+public:
+    virtual uint32_t GetFlags() = 0;
+    virtual void SetFlags(uint32_t flags) = 0;
+
+protected:
+    ~IWindowControl() = default;
+};
+
+// Receives the window messages of a root window; true when handled.
+class IWindowProcedure
+{
+public:
+    virtual bool HandleWindowMessage(uint32_t message, uint32_t command) = 0;
+
+protected:
+    ~IWindowProcedure() = default;
+};
+
+class IUILayout
+{
+public:
+    // The layout resource by key (FNV-1 of the lower-case name), type and group, shown or not,
+    // under the parent window id; false when it could not be loaded.
+    virtual bool Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId) = 0;
+    virtual void Unload() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // The window's control interface (0x8ED27E7A); null when the window is missing or is no
+    // control.
+    virtual IWindowControl* FindControl(uint32_t windowId) = 0;
+    virtual void AddWindowProcedure(IWindowProcedure* procedure) = 0;
+    virtual void RemoveWindowProcedure(IWindowProcedure* procedure) = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~IUILayout() = default;
+};
+
+class IUILayouts
+{
+public:
+    // A new layout object (one reference, the caller's); null when it could not be made.
+    virtual IUILayout* CreateLayout(const char* allocationTag) = 0;
+
+protected:
+    ~IUILayouts() = default;
+};
