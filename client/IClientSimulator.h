@@ -5,6 +5,11 @@
 // stops being active when its path has ended, was skipped or was stopped.
 
 #include <cstdint>
+#include <vector>
+
+namespace OV {
+class cAsset;
+}
 
 // Where a skipped camera ends: eye point, target point and its three view values.
 struct cCameraPose
@@ -33,6 +38,23 @@ public:
     virtual bool SkipActiveSplineCamera(cCameraPose& finalPose) = 0;
     // low + (high - low) * a uniform number in [0, 1).
     virtual float RandomRange(float low, float high) = 0;
+
+
+    // The live objects in slot order: start with FirstObjectIndex, then NextObject until it
+    // answers false; each gives the 32-bit id of its noun asset and its position.
+    virtual int32_t FirstObjectIndex() = 0;
+    virtual bool NextObject(int32_t& index, uint32_t& nounId, float position[3]) = 0;
+
+    // The players, by gameplay index in table order.
+    virtual void ListPlayerIndices(std::vector<uint8_t>& indices) = 0;
+    // The player's ready flag (set by the players' status updates); false for no player.
+    virtual bool IsPlayerReady(uint8_t index) = 0;
+    // A creature slot (0-2) of the player: its 64-bit creature asset id and its asset; false
+    // for no player or a slot outside 0-2.
+    virtual bool GetPlayerCreature(uint8_t index, int32_t slot, uint64_t& creatureId, OV::cAsset*& asset) = 0;
+    // The loading progress stored in the player's record; false for no player.
+    virtual bool GetPlayerLoadProgress(uint8_t index, float& progress) = 0;
+    virtual void SetPlayerLoadProgress(uint8_t index, float progress) = 0;
 
 protected:
     ~IClientSimulator() = default;

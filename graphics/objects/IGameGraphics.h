@@ -32,6 +32,16 @@ public:
     virtual void PreloadLevelGraphics(OV::cAsset* level) = 0;
     virtual bool AreLevelGraphicsLoaded() = 0;
 
+
+    // Screen stages (3 "ScreenClear") on or off.
+    virtual void SetScreenEffect(int32_t stageKind, bool on) = 0;
+    // Requests the creature from the block data manager; true while the request is pending.
+    virtual bool RequestCreatureAsset(OV::cAsset* asset, uint64_t creatureId, bool highPriority) = 0;
+    // Preloads the graphics of a creature or another asset.
+    virtual void PrepareCreatureGraphics(OV::cAsset* asset) = 0;
+    // Drops cached resources when the block data manager is idle, then unused render targets.
+    virtual void ReleaseIdleGraphicsResources() = 0;
+
 protected:
     ~IGameGraphics() = default;
 };

@@ -42,6 +42,16 @@ public:
     // The bool the running callback returns to the movie.
     virtual void SetCallbackResult(bool value) = 0;
 
+
+    // The map room: array arguments, text results and the clip placed in 3D.
+    // The elements of the running callback's argument at index; false when it is no array.
+    virtual bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) = 0;
+    // The text the running callback returns to the movie.
+    virtual void SetCallbackResultText(const std::u16string& value) = 0;
+    // Places the instance's loaded clip in the 3D scene: position, rotation in degrees, scale.
+    virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotationDegrees[3],
+                              float scale) = 0;
+
 protected:
     ~IFlashUI() = default;
 };
@@ -52,6 +62,10 @@ class IChatUI
 public:
     virtual void SetLayout(int32_t layout) = 0;
     virtual void RestoreLayout() = 0;
+
+
+    // The spaceship's chat context: 0 hub, 1 elsewhere in the front end, 2 in a level.
+    virtual void SetChatMode(int32_t context) = 0;
 
 protected:
     ~IChatUI() = default;
@@ -83,6 +97,18 @@ public:
     // Shows a panel of the game screen (17 the rewards dialog).
     virtual void ShowGamePanel(int32_t page) = 0;
     virtual void HideWebHost() = 0;
+
+
+    // The spaceship hub and the pre-dungeon stage.
+    // The collection room screen (opaque here); Update and Destroy ignore null.
+    virtual void* CreateCollectionRoomScreen() = 0;
+    virtual void UpdateCollectionRoomScreen(void* screen) = 0;
+    virtual void DestroyCollectionRoomScreen(void* screen) = 0;
+    // The inventory screen rebuilds its contents unless it is open.
+    virtual void RebuildInventoryUnlessOpen() = 0;
+    // The shared UI state block: cleared, and the arena start countdown in seconds.
+    virtual void ResetUIState() = 0;
+    virtual void SetArenaCountdown(float seconds) = 0;
 
 protected:
     ~IGameUI() = default;

@@ -15,6 +15,8 @@ class INavigation;
 class IMovieManager;
 class IWebServices;
 class IMaterialManager;
+class IBlockDataManager;
+class IRenderFeatures;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -32,6 +34,8 @@ struct cNeighbourServices
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
     IMaterialManager* mMaterials = nullptr;
+    IBlockDataManager* mBlockData = nullptr;
+    IRenderFeatures* mRenderFeatures = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

@@ -45,6 +45,23 @@ public:
     std::vector<bool> mResults;
     std::map<std::string, bool> mVisible;
 
+
+    // The map room: the array arguments of the next callbacks by index (set by the test), the
+    // texts returned to the movie and the 3D placements, "<instance> x y z / rx ry rz / scale".
+    bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) override
+    {
+        auto found = mArrayArguments.find(index);
+        if (found == mArrayArguments.end())
+            return false;
+        elements = found->second;
+        return true;
+    }
+    void SetCallbackResultText(const std::u16string& value) override { mTextResults.push_back(value); }
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override;
+    std::map<size_t, std::vector<std::u16string>> mArrayArguments;
+    std::vector<std::u16string> mTextResults;
+    std::vector<std::string> mPlacements;
+
 private:
     cCallLog& mLog;
     std::map<std::string, std::pair<void*, FlashCallback>> mCallbacks;
@@ -108,6 +125,9 @@ public:
     explicit cFakeChatUI(cCallLog& log) : mLog(log) {}
     void SetLayout(int32_t layout) override { mLog.Add("chat.layout " + std::to_string(layout)); }
     void RestoreLayout() override { mLog.Add("chat.restore"); }
+
+
+    void SetChatMode(int32_t context) override { mLog.Add("chat.mode " + std::to_string(context)); }
 
 private:
     cCallLog& mLog;
@@ -179,6 +199,34 @@ public:
     DialogAnswer mAnswer = nullptr;
     void* mAnswerContext = nullptr;
     cNewPlayerFlow* mpNewPlayerFlow = nullptr;
+
+
+    // The spaceship hub: the collection room screen and the inventory recorded; the pre-dungeon
+    // stage's UI state block.
+    void* CreateCollectionRoomScreen() override
+    {
+        mLog.Add("ui.collection.create");
+        return &mCollectionRoom;
+    }
+    void UpdateCollectionRoomScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.collection.update");
+    }
+    void DestroyCollectionRoomScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.collection.destroy");
+    }
+    void RebuildInventoryUnlessOpen() override { mLog.Add("ui.inventory.rebuild"); }
+    void ResetUIState() override
+    {
+        mArenaCountdown = 0.0f;
+        mLog.Add("ui.state.reset");
+    }
+    void SetArenaCountdown(float seconds) override { mArenaCountdown = seconds; }
+    int mCollectionRoom = 0;
+    float mArenaCountdown = 0.0f;
 
 private:
     cCallLog& mLog;

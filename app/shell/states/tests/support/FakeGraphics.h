@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 class cFakeGameGraphics final : public IGameGraphics
@@ -42,6 +43,22 @@ public:
 
     int mDrawFlags = 0;
     bool mLevelLoaded = true;
+
+
+    // Screen stages and the creature graphics: requests stay pending while their id is in
+    // mPendingCreatures.
+    void SetScreenEffect(int32_t kind, bool on) override
+    {
+        mLog.Add("graphics.stage " + std::to_string(kind) + (on ? " on" : " off"));
+    }
+    bool RequestCreatureAsset(OV::cAsset*, uint64_t creatureId, bool highPriority) override
+    {
+        mLog.Add("graphics.request " + std::to_string(creatureId) + (highPriority ? " high" : " low"));
+        return mPendingCreatures.count(creatureId) != 0;
+    }
+    void PrepareCreatureGraphics(OV::cAsset* asset) override { mLog.Add(asset ? "graphics.prepare" : "graphics.prepare none"); }
+    void ReleaseIdleGraphicsResources() override { mLog.Add("graphics.releaseIdle"); }
+    std::set<uint64_t> mPendingCreatures;
 
 private:
     cCallLog& mLog;

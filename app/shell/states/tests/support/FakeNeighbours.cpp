@@ -93,6 +93,8 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mWebServices = &mWeb;
     mClient.mpSimulator = &mSimulator;
     gNeighbourServices.mMaterials = &mMaterials;
+    gNeighbourServices.mBlockData = &mBlockData;
+    gNeighbourServices.mRenderFeatures = &mRenderFeatures;
 }
 
 cFakeNeighbours::~cFakeNeighbours()
@@ -122,4 +124,12 @@ cFakeCameraMode::~cFakeCameraMode()
 {
     SetModeManager(mpSavedManager);
     mpManager->Release();
+}
+
+void cFakeFlashUI::PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %g %g %g / %g %g %g / %g", instance, double(position[0]), double(position[1]),
+                  double(position[2]), double(rotation[0]), double(rotation[1]), double(rotation[2]), double(scale));
+    mPlacements.push_back(text);
 }
