@@ -3,6 +3,8 @@
 #include "app/shell/states/BootState.h"
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/State.h"
+#include "app/shell/states/PreDungeonState.h"
+#include "app/shell/states/SpaceshipState.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -103,6 +105,10 @@ cState* cStateMachine::CreateState(int32_t id)
     case kStateObserver:
     case kStateCinematic:
         return new cLevelState();
+    case kStateSpaceship:
+        return new cSpaceshipState();
+    case kStatePreDungeon:
+        return new cPreDungeonState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

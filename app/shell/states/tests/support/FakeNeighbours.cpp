@@ -95,10 +95,13 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mMaterials = &mMaterials;
     gNeighbourServices.mBlockData = &mBlockData;
     gNeighbourServices.mRenderFeatures = &mRenderFeatures;
+    mSavedCursors = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&mCursors));
 }
 
 cFakeNeighbours::~cFakeNeighbours()
 {
+    SetCursorManager(mSavedCursors);
     gNeighbourServices = mSaved;
 }
 

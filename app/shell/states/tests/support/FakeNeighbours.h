@@ -17,6 +17,7 @@
 #include "app/script/modes/IModeCameras.h"
 #include "graphics/core/IMaterialManager.h"
 #include "bake/IBlockDataManager.h"
+#include "app/kernel/assets/ICursorManager.h"
 #include "graphics/core/IRenderFeatures.h"
 
 #include <cstdio>
@@ -165,6 +166,24 @@ public:
     };
     cFakeBlockData mBlockData{mLog};
     cFakeRenderFeatures mRenderFeatures{mLog};
+    // The cursor manager of the UI service table, recording "cursor 1003".
+    class cFakeCursors final : public ICursorManager
+    {
+    public:
+        explicit cFakeCursors(cCallLog& log) : mLog(log) {}
+        bool SetActiveCursor(uint32_t id) override
+        {
+            char text[24];
+            std::snprintf(text, sizeof text, "cursor %x", id);
+            mLog.Add(text);
+            return true;
+        }
+
+    private:
+        cCallLog& mLog;
+    };
+    cFakeCursors mCursors{mLog};
+    void* mSavedCursors = nullptr;
 
 private:
     cNeighbourServices mSaved;

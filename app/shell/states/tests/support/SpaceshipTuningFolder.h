@@ -42,6 +42,8 @@ public:
         OV::testing::StartCatalog(mRoot, true);
         // Another test may have taken the waiting references for a catalog of its own.
         OV::gSpaceshipSceneTuningRef.JoinPending();
+        OV::gMapRoomTuningRef.JoinPending();
+        OV::gMapRoomDifficultyTuningRef.JoinPending();
     }
     ~cSpaceshipTuningFolder() { OV::AssetCatalog::Shutdown(); }
     cSpaceshipTuningFolder(const cSpaceshipTuningFolder&) = delete;
