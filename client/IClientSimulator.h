@@ -39,11 +39,9 @@ public:
     // low + (high - low) * a uniform number in [0, 1).
     virtual float RandomRange(float low, float high) = 0;
 
-
-    // The live objects in slot order: start with FirstObjectIndex, then NextObject until it
-    // answers false; each gives the 32-bit id of its noun asset and its position.
-    virtual int32_t FirstObjectIndex() = 0;
-    virtual bool NextObject(int32_t& index, uint32_t& nounId, float position[3]) = 0;
+    // The position of the last object in the object list whose noun is the asset id; false
+    // when none has it.
+    virtual bool FindLastObjectPosition(uint32_t nounId, float position[3]) = 0;
 
     // The players, by gameplay index in table order.
     virtual void ListPlayerIndices(std::vector<uint8_t>& indices) = 0;

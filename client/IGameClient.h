@@ -28,6 +28,7 @@ enum : int32_t
 inline constexpr int32_t kGameTypeChain = 2;
 
 class IClientSimulator;
+class cObjectiveTracker;
 namespace OV {
 class cAsset;
 }
@@ -115,6 +116,8 @@ public:
     virtual void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) = 0;
     // The account holds rewards the player has not seen.
     virtual bool HasPendingRewards() = 0;
+    // The objectives of the running game; null without one.
+    virtual cObjectiveTracker* GetObjectiveTracker() = 0;
 
 
     // The map room, the spaceship state and the pre-dungeon stage.

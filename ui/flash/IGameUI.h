@@ -42,15 +42,14 @@ public:
     // The bool the running callback returns to the movie.
     virtual void SetCallbackResult(bool value) = 0;
 
+    // Places the movie in the 3D scene: position, rotation in degrees, scale.
+    virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) = 0;
 
-    // The map room: array arguments, text results and the clip placed in 3D.
+    // The map room: array arguments and text results.
     // The elements of the running callback's argument at index; false when it is no array.
     virtual bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) = 0;
     // The text the running callback returns to the movie.
     virtual void SetCallbackResultText(const std::u16string& value) = 0;
-    // Places the instance's loaded clip in the 3D scene: position, rotation in degrees, scale.
-    virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotationDegrees[3],
-                              float scale) = 0;
 
 protected:
     ~IFlashUI() = default;

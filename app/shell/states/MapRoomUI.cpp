@@ -206,15 +206,7 @@ void cMapRoomUI::SetUp()
             server->AddHandler(this, id);
     IGameClient* client = gNeighbourServices.mGameClient;
     if (IClientSimulator* simulator = client ? client->GetClientSimulator() : nullptr)
-    {
-        const uint32_t spawnPoint = OV::gMapRoomSpawnPointRef.Id();
-        int32_t index = simulator->FirstObjectIndex();
-        uint32_t noun = 0;
-        float position[3];
-        while (simulator->NextObject(index, noun, position))
-            if (noun == spawnPoint)
-                std::copy(position, position + 3, mAnchor);
-    }
+        simulator->FindLastObjectPosition(OV::gMapRoomSpawnPointRef.Id(), mAnchor);
     IFlashUI* flash = FlashUI();
     if (!flash)
     {

@@ -17,6 +17,7 @@ class IWebServices;
 class IMaterialManager;
 class IBlockDataManager;
 class IRenderFeatures;
+class ILootRules;
 namespace nOrvelNet {
 class IOnlinePlatform;
 }
@@ -36,6 +37,7 @@ struct cNeighbourServices
     IMaterialManager* mMaterials = nullptr;
     IBlockDataManager* mBlockData = nullptr;
     IRenderFeatures* mRenderFeatures = nullptr;
+    ILootRules* mLootRules = nullptr;
 };
 
 inline cNeighbourServices gNeighbourServices;

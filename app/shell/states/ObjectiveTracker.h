@@ -9,6 +9,7 @@
 #include "app/kernel/StringDetokenizer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,13 @@ public:
 
     // The text source (null: the localized string tables).
     static void SetTextSource(TextSource source);
+
+    // Calls fn with every tracked objective, in no particular order.
+    void ForEachObjective(const std::function<void(const cTrackedObjective&)>& fn) const
+    {
+        for (const auto& [id, entry] : mObjectives)
+            fn(entry);
+    }
 
 private:
     std::unordered_map<uint32_t, cTrackedObjective> mObjectives;

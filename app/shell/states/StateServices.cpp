@@ -157,8 +157,11 @@ uint32_t MixModeId(const char* name)
 void LogTelemetryEvent(const char* name, const char* data)
 {
     IWebServices* web = gNeighbourServices.mWebServices;
-    if (ITelemetry* telemetry = web ? web->GetTelemetry() : nullptr)
+    ITelemetry* telemetry = web ? web->GetTelemetry() : nullptr;
+    if (telemetry && data)
         telemetry->LogEventWithData(name, data);
+    else if (telemetry)
+        telemetry->LogEvent(name);
 }
 
 bool ReadMessageUInt32(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, uint32_t& value)

@@ -70,7 +70,8 @@ void LeaveGameToState(int32_t stateId);
 void CloseGameServerSession();
 // The FNV-1 id, lower-case mode, of a mix-mode or listener name.
 uint32_t MixModeId(const char* name);
-// Records a telemetry event with its data text; nothing without a telemetry sender.
+// Records a telemetry event with its data text (or without data when null); nothing without a
+// telemetry sender.
 void LogTelemetryEvent(const char* name, const char* data);
 
 // Fields of incoming family messages, little-endian, read at the context's position; false

@@ -171,15 +171,14 @@ protected:
     cMapRoomUI* mScreen = nullptr;
 };
 
-TEST_F(MapRoomUITest, CreateHangsTheScreenAtTheLastSpawnPointAndPlacesItFromTheTuning)
+TEST_F(MapRoomUITest, CreateHangsTheScreenAtTheSpawnPointAndPlacesItFromTheTuning)
 {
-    const uint32_t spawn = OV::gMapRoomSpawnPointRef.Id();
-    mFakes.mSimulator.mObjects = {{spawn, {1, 2, 3}}, {spawn + 1, {40, 50, 60}}, {spawn, {4, 5, 6}}};
+    mFakes.mSimulator.mObjectPositions[OV::gMapRoomSpawnPointRef.Id()] = {4, 5, 6};
     CreateLoaded();
     EXPECT_GE(mFakes.mLog.Index("flash.load FE_MM2b.swf MapRoomUI 153"), 0);
+    EXPECT_EQ(mFakes.mLog.Index("flash.place MapRoomUI 5 6 7 / 0 90 0 / 2"), -1);
     Frame();
-    ASSERT_EQ(Flash().mPlacements.size(), 1u);
-    EXPECT_EQ(Flash().mPlacements[0], "MapRoomUI 5 6 7 / 0 90 0 / 2");
+    EXPECT_GE(mFakes.mLog.Index("flash.place MapRoomUI 5 6 7 / 0 90 0 / 2"), 0);
 }
 
 TEST_F(MapRoomUITest, AFailedAllocationGivesNullAndSetsNothingUp)

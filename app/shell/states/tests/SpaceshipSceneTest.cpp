@@ -149,8 +149,12 @@ TEST_F(SpaceshipSceneTest, HideTearsTheSceneDownInOrder)
 
 TEST_F(SpaceshipSceneTest, GoingToTheCurrentRoomDoesNothing)
 {
-    mScene.SetRoom(2);
-    EXPECT_TRUE(mScene.GoToRoom(2, 0));
+    // The planet room would log its screen timer, the collection room check the squads.
+    mScene.SetRoom(4);
+    EXPECT_TRUE(mScene.GoToRoom(4, 0x104));
+    mScene.SetRoom(1);
+    SetSquads({});
+    EXPECT_TRUE(mScene.GoToRoom(1, 0));
     EXPECT_TRUE(mFakes.mLog.Lines().empty());
     EXPECT_TRUE(mFakes.mWeb.mEvents.empty());
     EXPECT_FALSE(mScene.IsMoving());

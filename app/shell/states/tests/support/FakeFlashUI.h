@@ -9,6 +9,7 @@
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -41,13 +42,21 @@ public:
     }
     void SetMovieVisible(const char* instance, bool visible) override { mVisible[instance] = visible; }
     void SetCallbackResult(bool value) override { mResults.push_back(value); }
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "flash.place %s %g %g %g / %g %g %g / %g", instance, double(position[0]),
+                      double(position[1]), double(position[2]), double(rotation[0]), double(rotation[1]),
+                      double(rotation[2]), double(scale));
+        mLog.Add(text);
+    }
     // The results callbacks returned to the movie, in order.
     std::vector<bool> mResults;
     std::map<std::string, bool> mVisible;
 
 
-    // The map room: the array arguments of the next callbacks by index (set by the test), the
-    // texts returned to the movie and the 3D placements, "<instance> x y z / rx ry rz / scale".
+    // The map room: the array arguments of the next callbacks by index (set by the test) and
+    // the texts returned to the movie.
     bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) override
     {
         auto found = mArrayArguments.find(index);
@@ -57,10 +66,8 @@ public:
         return true;
     }
     void SetCallbackResultText(const std::u16string& value) override { mTextResults.push_back(value); }
-    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override;
     std::map<size_t, std::vector<std::u16string>> mArrayArguments;
     std::vector<std::u16string> mTextResults;
-    std::vector<std::string> mPlacements;
 
 private:
     cCallLog& mLog;

@@ -135,6 +135,7 @@ public:
                  (asset ? " asset" : " none") + (sharedInfo == &mSharedInfo ? "" : " noinfo"));
     }
     bool HasPendingRewards() override { return mPendingRewards; }
+    cObjectiveTracker* GetObjectiveTracker() override { return mpObjectives; }
     // Replaces the PvE squads by squads holding these creature ids.
     void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
     {
@@ -167,6 +168,7 @@ public:
     std::map<uint64_t, uint8_t> mSimPlayers; // user id -> gameplay index
     IClientSimulator* mpSimulator = nullptr;
     bool mLoadingLevel = false;
+    cObjectiveTracker* mpObjectives = nullptr;
     std::map<uint32_t, cCachedCreature> mCache;
     bool mPendingRewards = false;
     int mSharedInfo = 0;
@@ -258,6 +260,14 @@ public:
         return true;
     }
     float RandomRange(float low, float high) override { return low + (high - low) * mRandom; }
+    bool FindLastObjectPosition(uint32_t nounId, float position[3]) override
+    {
+        auto found = mObjectPositions.find(nounId);
+        if (found == mObjectPositions.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), position);
+        return true;
+    }
     // One frame of the simulator's clock: a started camera plays on and ends after its frames.
     void Tick()
     {
@@ -266,18 +276,13 @@ public:
     }
 
     std::map<uint32_t, int> mCameraFrames;
+    std::map<uint32_t, std::array<float, 3>> mObjectPositions;
     float mRandom = 0.0f;
     cCameraPose mEndPose;
     uint32_t mActive = 0;
 
 
-    // The objects of the level, and the players with their ready flags, creature slots and
-    // stored progress.
-    struct Object
-    {
-        uint32_t mNoun;
-        float mPosition[3];
-    };
+    // The players with their ready flags, creature slots and stored progress.
     struct Player
     {
         uint8_t mIndex = 0;
@@ -286,16 +291,6 @@ public:
         OV::cAsset* mAssets[3] = {};
         float mProgress = 0.0f;
     };
-    int32_t FirstObjectIndex() override { return 0; }
-    bool NextObject(int32_t& index, uint32_t& nounId, float position[3]) override
-    {
-        if (index < 0 || size_t(index) >= mObjects.size())
-            return false;
-        const Object& object = mObjects[size_t(index++)];
-        nounId = object.mNoun;
-        std::copy(object.mPosition, object.mPosition + 3, position);
-        return true;
-    }
     void ListPlayerIndices(std::vector<uint8_t>& indices) override
     {
         indices.clear();
@@ -336,7 +331,6 @@ public:
         if (Player* player = FindPlayer(index))
             player->mProgress = progress;
     }
-    std::vector<Object> mObjects;
     std::vector<Player> mPlayers;
 
 private:

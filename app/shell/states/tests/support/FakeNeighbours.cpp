@@ -97,6 +97,7 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     gNeighbourServices.mRenderFeatures = &mRenderFeatures;
     mSavedCursors = GetCursorManager();
     SetCursorManager(static_cast<ICursorManager*>(&mCursors));
+    gNeighbourServices.mLootRules = &mLoot;
 }
 
 cFakeNeighbours::~cFakeNeighbours()
@@ -127,12 +128,4 @@ cFakeCameraMode::~cFakeCameraMode()
 {
     SetModeManager(mpSavedManager);
     mpManager->Release();
-}
-
-void cFakeFlashUI::PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, "%s %g %g %g / %g %g %g / %g", instance, double(position[0]), double(position[1]),
-                  double(position[2]), double(rotation[0]), double(rotation[1]), double(rotation[2]), double(scale));
-    mPlacements.push_back(text);
 }

@@ -19,6 +19,7 @@
 #include "bake/IBlockDataManager.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "graphics/core/IRenderFeatures.h"
+#include "gameplay/ILootRules.h"
 
 #include <cstdio>
 
@@ -112,6 +113,19 @@ private:
     void* mpSavedManager;
 };
 
+// Loot counts as a recorder: the count is the level index times 10 plus the chain position.
+class cFakeLootRules final : public ILootRules
+{
+public:
+    int32_t GetLootCount(int32_t levelIndex, int32_t tier, bool bonus, int32_t chainPosition) override
+    {
+        mCalls.push_back(std::to_string(levelIndex) + " " + std::to_string(tier) + " " + std::to_string(bonus) + " " +
+                         std::to_string(chainPosition));
+        return levelIndex * 10 + chainPosition;
+    }
+    std::vector<std::string> mCalls;
+};
+
 class cFakeNeighbours
 {
 public:
@@ -134,6 +148,7 @@ public:
     cFakeWebServices mWeb;
     cFakeClientSimulator mSimulator{mLog};
     cFakeMaterialManager mMaterials{mLog};
+    cFakeLootRules mLoot;
 
 
     // The block data manager with scripted queued work, and the render feature flags.
