@@ -54,6 +54,11 @@ public:
     virtual bool GetPlayerLoadProgress(uint8_t index, float& progress) = 0;
     virtual void SetPlayerLoadProgress(uint8_t index, float progress) = 0;
 
+
+    // The player's progress value (the levels of the chain map it has reached); false for no
+    // player.
+    virtual bool GetPlayerProgressValue(uint8_t index, int32_t& value) = 0;
+
 protected:
     ~IClientSimulator() = default;
 };

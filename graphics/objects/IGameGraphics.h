@@ -42,6 +42,10 @@ public:
     // Drops cached resources when the block data manager is idle, then unused render targets.
     virtual void ReleaseIdleGraphicsResources() = 0;
 
+
+    // The screen is faded out (fade mode 2).
+    virtual bool IsFadedOut() = 0;
+
 protected:
     ~IGameGraphics() = default;
 };

@@ -109,6 +109,16 @@ public:
     virtual void ResetUIState() = 0;
     virtual void SetArenaCountdown(float seconds) = 0;
 
+
+    // The chain states: the level results screen takes the chain record; the cash-out screen
+    // (opaque here) takes its record, updates every frame and closes. Update, SetRecord and
+    // Destroy ignore null.
+    virtual void ShowLevelResults(const uint8_t* chainRecord, size_t size) = 0;
+    virtual void* CreateCashOutScreen() = 0;
+    virtual void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) = 0;
+    virtual void UpdateCashOutScreen(void* screen) = 0;
+    virtual void DestroyCashOutScreen(void* screen) = 0;
+
 protected:
     ~IGameUI() = default;
 };

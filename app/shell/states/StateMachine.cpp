@@ -3,6 +3,7 @@
 #include "app/shell/states/BootState.h"
 #include "app/shell/states/LevelState.h"
 #include "app/shell/states/State.h"
+#include "app/shell/states/ChainStates.h"
 #include "app/shell/states/PreDungeonState.h"
 #include "app/shell/states/SpaceshipState.h"
 
@@ -109,6 +110,10 @@ cState* cStateMachine::CreateState(int32_t id)
         return new cSpaceshipState();
     case kStatePreDungeon:
         return new cPreDungeonState();
+    case kStateChainVoting:
+        return new cChainVotingState();
+    case kStateChainCashOut:
+        return new cChainCashOutState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

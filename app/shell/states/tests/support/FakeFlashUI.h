@@ -235,6 +235,39 @@ public:
     int mCollectionRoom = 0;
     float mArenaCountdown = 0.0f;
 
+
+    // The chain states: the level results' chain record and the cash-out screen recorded.
+    void ShowLevelResults(const uint8_t* chainRecord, size_t size) override
+    {
+        mLevelResults.assign(chainRecord, chainRecord + size);
+        mLog.Add("ui.levelResults " + std::to_string(size));
+    }
+    void* CreateCashOutScreen() override
+    {
+        mLog.Add("ui.cashOut.create");
+        return &mCashOutScreen;
+    }
+    void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override
+    {
+        if (!screen)
+            return;
+        mCashOutRecords.emplace_back(record, record + size);
+        mLog.Add("ui.cashOut.record " + std::to_string(size));
+    }
+    void UpdateCashOutScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.cashOut.update");
+    }
+    void DestroyCashOutScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.cashOut.destroy");
+    }
+    std::vector<uint8_t> mLevelResults;
+    std::vector<std::vector<uint8_t>> mCashOutRecords;
+    int mCashOutScreen = 0;
+
 private:
     cCallLog& mLog;
     cFakeFlashUI mFlash;

@@ -290,6 +290,7 @@ public:
         uint64_t mCreatureIds[3] = {};
         OV::cAsset* mAssets[3] = {};
         float mProgress = 0.0f;
+        int32_t mProgressValue = 0;
     };
     void ListPlayerIndices(std::vector<uint8_t>& indices) override
     {
@@ -332,6 +333,16 @@ public:
             player->mProgress = progress;
     }
     std::vector<Player> mPlayers;
+
+
+    bool GetPlayerProgressValue(uint8_t index, int32_t& value) override
+    {
+        const Player* player = FindPlayer(index);
+        if (!player)
+            return false;
+        value = player->mProgressValue;
+        return true;
+    }
 
 private:
     cCallLog& mLog;

@@ -60,6 +60,10 @@ public:
     void ReleaseIdleGraphicsResources() override { mLog.Add("graphics.releaseIdle"); }
     std::set<uint64_t> mPendingCreatures;
 
+
+    bool IsFadedOut() override { return mFadedOut; }
+    bool mFadedOut = false;
+
 private:
     cCallLog& mLog;
     uint32_t mFadeStartMs = 0;
