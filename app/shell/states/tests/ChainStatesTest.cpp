@@ -10,6 +10,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "app/shell/states/tests/support/ShipTestScope.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "src/online/GameServerMessageIds.h"
@@ -65,11 +66,6 @@ class ChainStatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mServer.Init();
-        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
-        GetSpaceshipScene() = cSpaceshipScene();
-        for (int list = 1; list <= 13; ++list)
-            mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 1;
         mFakes.mSimulator.mCameraFrames[0x4AEE0001] = 1;
         mFakes.mSimulator.mCameraFrames[0x4AEE0002] = 1;
         mFakes.mClient.mpMachine = &mMachine;
@@ -87,8 +83,6 @@ protected:
         mVoting.Shutdown();
         mCashOut.Shutdown();
         AppPropertyList().RemoveProperty(kPlayInterlevelMovies);
-        GetSpaceshipScene() = cSpaceshipScene();
-        Zo::Messaging::SetMessageServer(mPreviousServer);
     }
 
     void EnterVoting() { mVoting.OnEnter(kStateInLevel, kStateChainVoting); }
@@ -99,19 +93,12 @@ protected:
         mVoting.PostUpdate();
     }
     // The camera the last move played, "" when none.
-    std::string LastCamera()
-    {
-        std::string last;
-        for (const std::string& line : mFakes.mLog.Lines())
-            if (line.rfind("spline.play ", 0) == 0)
-                last = line.substr(12);
-        return last;
-    }
+    std::string LastCamera() { return mFakes.mLog.LastAfter("spline.play "); }
 
     cSpaceshipTuningFolder mTuning;
-    Zo::Messaging::MessageServer mServer;
-    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
+    Zo::Messaging::MessageServer& mServer = mShip.mServer;
     cRequestRecordingMachine mMachine{mFakes.mLog};
     cChainVotingState mVoting;
     cChainCashOutState mCashOut;

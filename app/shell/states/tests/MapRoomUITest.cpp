@@ -13,6 +13,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "app/shell/states/tests/support/ShipTestScope.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "src/online/MatchmakingMessages.h"
@@ -82,11 +83,6 @@ protected:
     }
     void SetUp() override
     {
-        mServer.Init();
-        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
-        GetSpaceshipScene() = cSpaceshipScene();
-        for (int list = 1; list <= 13; ++list)
-            mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 1;
         mFakes.mClient.SetSquads({{1, 2, 3}});
         mFakes.mClient.mpMachine = &mMachine;
         mFakes.mUI.mpNewPlayerFlow = mFlow.get();
@@ -97,11 +93,9 @@ protected:
     void TearDown() override
     {
         DestroyMapRoomScreen(mScreen);
-        GetSpaceshipScene() = cSpaceshipScene();
         SetFrontEndTextSource(nullptr);
         AppPropertyList().RemoveProperty(cMapRoomUI::kPropertyUnlockAll);
         Gameplay::ResetWallTime();
-        Zo::Messaging::SetMessageServer(mPreviousServer);
     }
 
     void CreateLoaded()
@@ -148,11 +142,8 @@ protected:
     // The last creation request, or "" when none was made.
     std::string LastCreate()
     {
-        std::string last;
-        for (const std::string& line : mFakes.mLog.Lines())
-            if (line.rfind("platform.create", 0) == 0)
-                last = line;
-        return last;
+        const std::string request = mFakes.mLog.LastAfter("platform.create ");
+        return request.empty() ? request : "platform.create " + request;
     }
     void Frame()
     {
@@ -162,9 +153,9 @@ protected:
     cFakeFlashUI& Flash() { return mFakes.mUI.Flash(); }
 
     cSpaceshipTuningFolder mTuning;
-    Zo::Messaging::MessageServer mServer;
-    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
+    Zo::Messaging::MessageServer& mServer = mShip.mServer;
     cRequestRecordingMachine mMachine{mFakes.mLog};
     PartyManager mParty;
     std::unique_ptr<cNewPlayerFlow> mFlow = CreateNewPlayerFlow();

@@ -11,6 +11,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "app/shell/states/tests/support/ShipTestScope.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "src/online/GameServerMessageIds.h"
 
@@ -56,11 +57,6 @@ class PreDungeonStateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mServer.Init();
-        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
-        GetSpaceshipScene() = cSpaceshipScene();
-        for (int list = 1; list <= 13; ++list)
-            mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 1;
         mFakes.mClient.mpMachine = &mMachine;
         // The local player (index 0) owns creatures 11 and 12, player 1 creature 21 and 22
         // (22 without its asset, so it does not count).
@@ -87,8 +83,6 @@ protected:
         RegisterNamedObject("launch", nullptr);
         SetAppFramework(mPreviousFramework);
         AppPropertyList().RemoveProperty(cPreDungeonState::kPropertyWaitForBlockData);
-        GetSpaceshipScene() = cSpaceshipScene();
-        Zo::Messaging::SetMessageServer(mPreviousServer);
     }
 
     OV::cAsset* Asset() { return reinterpret_cast<OV::cAsset*>(&mAssetStandIn); }
@@ -120,9 +114,9 @@ protected:
     }
 
     cSpaceshipTuningFolder mTuning;
-    Zo::Messaging::MessageServer mServer;
-    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
+    Zo::Messaging::MessageServer& mServer = mShip.mServer;
     cRequestRecordingMachine mMachine{mFakes.mLog};
     cAppFramework mFramework;
     void* mPreviousFramework = nullptr;

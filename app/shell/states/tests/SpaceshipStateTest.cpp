@@ -11,6 +11,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "app/shell/states/tests/support/ShipTestScope.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "gameplay/SimClock.h"
 
@@ -30,11 +31,6 @@ class SpaceshipStateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mServer.Init();
-        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
-        GetSpaceshipScene() = cSpaceshipScene();
-        for (int list = 1; list <= 13; ++list)
-            mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 1;
         mFakes.mSimulator.mCameraFrames[cSpaceshipState::kFirstCamera] = 1;
         mFakes.mClient.SetSquads({{1, 2, 3}});
         mFakes.mClient.mpMachine = &mMachine;
@@ -50,23 +46,14 @@ protected:
             mState->OnExit(kStateSpaceship, kStateLogin);
             mState->Shutdown();
         }
-        GetSpaceshipScene() = cSpaceshipScene();
         AppPropertyList().RemoveProperty(cSpaceshipState::kPropertyFixedFirstCamera);
         Gameplay::ResetWallTime();
-        Zo::Messaging::SetMessageServer(mPreviousServer);
     }
 
     void SetStep(int32_t step) { mFakes.mClient.mCatalogs.mAccount.mNewPlayerProgress = step; }
     void Enter(int32_t previous) { mState->OnEnter(previous, kStateSpaceship); }
     // The camera the last move played, "" when none.
-    std::string LastCamera()
-    {
-        std::string last;
-        for (const std::string& line : mFakes.mLog.Lines())
-            if (line.rfind("spline.play ", 0) == 0)
-                last = line.substr(12);
-        return last;
-    }
+    std::string LastCamera() { return mFakes.mLog.LastAfter("spline.play "); }
     void RequestRoom(uint32_t room)
     {
         auto* message = new OV::MessageBasicRC(cSpaceshipState::kMsgRequestRoom);
@@ -85,9 +72,9 @@ protected:
     }
 
     cSpaceshipTuningFolder mTuning;
-    Zo::Messaging::MessageServer mServer;
-    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
+    Zo::Messaging::MessageServer& mServer = mShip.mServer;
     cRequestRecordingMachine mMachine{mFakes.mLog};
     std::unique_ptr<cNewPlayerFlow> mFlow = CreateNewPlayerFlow();
     std::unique_ptr<cSpaceshipState> mState = std::make_unique<cSpaceshipState>();
