@@ -5,6 +5,11 @@
 // stops being active when its path has ended, was skipped or was stopped.
 
 #include <cstdint>
+#include <vector>
+
+namespace OV {
+class cAsset;
+}
 
 // Where a skipped camera ends: eye point, target point and its three view values.
 struct cCameraPose
@@ -37,6 +42,22 @@ public:
     // The position of the last object in the object list whose noun is the asset id; false
     // when none has it.
     virtual bool FindLastObjectPosition(uint32_t nounId, float position[3]) = 0;
+
+    // The players, by gameplay index in table order.
+    virtual void ListPlayerIndices(std::vector<uint8_t>& indices) = 0;
+    // The player's ready flag (set by the players' status updates); false for no player.
+    virtual bool IsPlayerReady(uint8_t index) = 0;
+    // A creature slot (0-2) of the player: its 64-bit creature asset id and its asset; false
+    // for no player or a slot outside 0-2.
+    virtual bool GetPlayerCreature(uint8_t index, int32_t slot, uint64_t& creatureId, OV::cAsset*& asset) = 0;
+    // The loading progress stored in the player's record; false for no player.
+    virtual bool GetPlayerLoadProgress(uint8_t index, float& progress) = 0;
+    virtual void SetPlayerLoadProgress(uint8_t index, float progress) = 0;
+
+
+    // The player's progress value (the levels of the chain map it has reached); false for no
+    // player.
+    virtual bool GetPlayerProgressValue(uint8_t index, int32_t& value) = 0;
 
 protected:
     ~IClientSimulator() = default;

@@ -11,6 +11,8 @@ class ITriggerSets;
 class IGameCameraController;
 class ILuaSystem;
 struct cItemCatalogs;
+struct cSquad;
+class PartyManager;
 
 // The online game phase.
 enum : int32_t
@@ -118,6 +120,32 @@ public:
     virtual bool HasPendingRewards() = 0;
     // The objectives of the running game; null without one.
     virtual cObjectiveTracker* GetObjectiveTracker() = 0;
+
+
+    // The map room, the spaceship state and the pre-dungeon stage.
+    // The party manager, null while there is none.
+    virtual PartyManager* GetPartyManager() = 0;
+    // A squad's gear score.
+    virtual int32_t GetDeckScore(const cSquad& squad) = 0;
+    // Releases the loading hold (cancelling the queued creature-asset requests).
+    virtual void ReleaseLoading() = 0;
+    // A replay is loaded; its creature assets requested, and how many of them are not ready
+    // (total: how many there are).
+    virtual bool IsReplaying() = 0;
+    virtual void RequestReplayCreatureAssets() = 0;
+    virtual int32_t CountReplayCreatureAssets(int32_t& total) = 0;
+    // The creature downloads: 2 none pending, 1 one failed, 0 still waiting.
+    virtual int32_t UpdateCreatureDownloads() = 0;
+    virtual bool IsCreatureDownloadPending(uint64_t creatureId) = 0;
+    // The level the game server named, with its two start arguments; false when none.
+    virtual bool GetPendingLevel(OV::cAsset*& level, int32_t& first, int32_t& second) = 0;
+    virtual void StartLevel(OV::cAsset* level, int32_t first, int32_t second) = 0;
+    // Starts the replay's level with the camera at its camera spawn point.
+    virtual void StartReplayLevel() = 0;
+    // The level-start telemetry and set-up.
+    virtual void RunGameStart() = 0;
+    // The game client's per-frame update (the replay plays forward during a replay).
+    virtual void UpdateGame() = 0;
 
 protected:
     ~IGameClient() = default;

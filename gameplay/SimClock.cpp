@@ -13,6 +13,7 @@ struct WallTime
     uint64_t mMs = 0;
     uint64_t mLastCounter = 0;
     bool mStarted = false;
+    uint64_t mLastStepMs = 0;
 };
 
 WallTime gWallTime;
@@ -32,6 +33,7 @@ void AdvanceWallTime()
     if (!gWallTime.mStarted || frequency == 0 || now < gWallTime.mLastCounter) {
         gWallTime.mStarted = frequency != 0;
         gWallTime.mLastCounter = now;
+        gWallTime.mLastStepMs = 0;
         return;
     }
     const uint64_t ticks = now - gWallTime.mLastCounter;
@@ -39,16 +41,23 @@ void AdvanceWallTime()
     if (ticks / frequency >= 1 || ticks * 1000 / frequency >= kMaxFrameStepMs) {
         gWallTime.mMs += kMaxFrameStepMs;
         gWallTime.mLastCounter = now;
+        gWallTime.mLastStepMs = kMaxFrameStepMs;
         return;
     }
     const uint64_t ms = ticks * 1000 / frequency;
     gWallTime.mMs += ms;
     gWallTime.mLastCounter += ms * frequency / 1000;
+    gWallTime.mLastStepMs = ms;
 }
 
 void ResetWallTime()
 {
     gWallTime = WallTime{};
+}
+
+float GetGlobalTimeSeconds()
+{
+    return float(gWallTime.mLastStepMs) * 0.001f;
 }
 
 cSimClock::cSimClock() : mLastWallMs(GetWallTimeMs()) {}

@@ -22,6 +22,8 @@ uint64_t GetWallTimeMs();
 void AdvanceWallTime();
 // Back to 0 with no starting reading (tests).
 void ResetWallTime();
+// The last step of the wall time in seconds (0 before the second reading).
+float GetGlobalTimeSeconds();
 
 class cSimClock
 {

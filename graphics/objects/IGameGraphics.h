@@ -50,6 +50,12 @@ public:
     // and every running effect stopped.
     virtual void ClearObjectMarks() = 0;
     virtual void ResetEffects() = 0;
+    // Requests the creature from the block data manager; true while the request is pending.
+    virtual bool RequestCreatureAsset(OV::cAsset* asset, uint64_t creatureId, bool highPriority) = 0;
+    // Preloads the graphics of a creature or another asset.
+    virtual void PrepareCreatureGraphics(OV::cAsset* asset) = 0;
+    // Drops cached resources when the block data manager is idle, then unused render targets.
+    virtual void ReleaseIdleGraphicsResources() = 0;
 
 protected:
     ~IGameGraphics() = default;

@@ -20,6 +20,18 @@ struct cPlaygroupMember
     std::string mName;
 };
 
+// A game-creation request: the game type, difficulty, a reserved word, whether to matchmake,
+// and the user ids of the custom teams (team 1 first and second, team 2 first and second; 0
+// none).
+struct cGameCreateRequest
+{
+    int32_t mGameType = 0;
+    int32_t mDifficulty = 0;
+    int32_t mReserved = 0;
+    bool mMatchmake = false;
+    uint64_t mTeams[4] = {};
+};
+
 // Presence states of a user.
 inline constexpr int32_t kPresenceOnlineClientMode2 = 4;
 
@@ -78,6 +90,16 @@ public:
     virtual const char* GetPlaygroupAttribute(const char* name, PlaygroupId playgroup) = 0;
     virtual bool IsPlaygroupLeader(PlaygroupId playgroup) = 0;
     virtual void KickPlaygroupMember(uint64_t userId, int32_t reason, PlaygroupId playgroup) = 0;
+
+
+    // Games: creation (and its cancelling) through the game manager, the users' teams, the
+    // lobby chat and the connection to the online service.
+    virtual bool CreateGame(const cGameCreateRequest& request, int32_t gameType, bool matchmake, bool flag) = 0;
+    virtual void CancelCreate() = 0;
+    // userId 0: the local user.
+    virtual void SetUserTeam(uint64_t team, uint64_t userId) = 0;
+    virtual void EnterLobbyChat() = 0;
+    virtual void LeaveLobbyChat() = 0;
 
 protected:
     ~IOnlinePlatform() = default;

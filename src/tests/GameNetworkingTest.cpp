@@ -119,6 +119,11 @@ public:
     const char* GetPlaygroupAttribute(const char*, PlaygroupId) override { return nullptr; }
     bool IsPlaygroupLeader(PlaygroupId) override { return false; }
     void KickPlaygroupMember(uint64_t, int32_t, PlaygroupId) override {}
+    bool CreateGame(const cGameCreateRequest&, int32_t, bool, bool) override { return false; }
+    void CancelCreate() override {}
+    void SetUserTeam(uint64_t, uint64_t) override {}
+    void EnterLobbyChat() override {}
+    void LeaveLobbyChat() override {}
 };
 
 TEST(GameNetworking, OnlineObjectStartsWithoutALocalPlayerAndRecordsDeliveries)

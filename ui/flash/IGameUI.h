@@ -51,6 +51,12 @@ public:
     // Places the movie in the 3D scene: position, rotation in degrees, scale.
     virtual void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) = 0;
 
+    // The map room: array arguments and text results.
+    // The elements of the running callback's argument at index; false when it is no array.
+    virtual bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) = 0;
+    // The text the running callback returns to the movie.
+    virtual void SetCallbackResultText(const std::u16string& value) = 0;
+
 protected:
     ~IFlashUI() = default;
 };
@@ -61,6 +67,10 @@ class IChatUI
 public:
     virtual void SetLayout(int32_t layout) = 0;
     virtual void RestoreLayout() = 0;
+
+
+    // The spaceship's chat context: 0 hub, 1 elsewhere in the front end, 2 in a level.
+    virtual void SetChatMode(int32_t context) = 0;
 
 protected:
     ~IChatUI() = default;
@@ -109,6 +119,27 @@ public:
     virtual void DestroyGameplayHud() = 0;
     virtual void RegisterPanel(IUIPanel* panel) = 0;
     virtual void UnregisterPanel(IUIPanel* panel) = 0;
+
+    // The spaceship hub and the pre-dungeon stage.
+    // The collection room screen (opaque here); Update and Destroy ignore null.
+    virtual void* CreateCollectionRoomScreen() = 0;
+    virtual void UpdateCollectionRoomScreen(void* screen) = 0;
+    virtual void DestroyCollectionRoomScreen(void* screen) = 0;
+    // The inventory screen rebuilds its contents unless it is open.
+    virtual void RebuildInventoryUnlessOpen() = 0;
+    // The shared UI state block: cleared, and the arena start countdown in seconds.
+    virtual void ResetUIState() = 0;
+    virtual void SetArenaCountdown(float seconds) = 0;
+
+
+    // The chain states: the level results screen takes the chain record; the cash-out screen
+    // (opaque here) takes its record, updates every frame and closes. Update, SetRecord and
+    // Destroy ignore null.
+    virtual void ShowLevelResults(const uint8_t* chainRecord, size_t size) = 0;
+    virtual void* CreateCashOutScreen() = 0;
+    virtual void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) = 0;
+    virtual void UpdateCashOutScreen(void* screen) = 0;
+    virtual void DestroyCashOutScreen(void* screen) = 0;
 
 protected:
     ~IGameUI() = default;

@@ -60,3 +60,17 @@ std::u16string FrontEndText(uint32_t tableId, uint32_t stringId, const char* pla
     DetokenizeFrontEndText(text, overrides, out);
     return out;
 }
+
+std::u16string FrontEndTextWithTokens(uint32_t tableId, uint32_t stringId, const std::vector<cFrontEndToken>& tokens)
+{
+    std::u16string text;
+    if (!LoadFrontEndText(tableId, stringId, text))
+        return {};
+    std::vector<cStringDetokenizer::Override> overrides;
+    for (const cFrontEndToken& token : tokens)
+        overrides.push_back(
+            {Zo::StdC::FNV1HashString8(token.mName, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower), token.mValue});
+    std::u16string out;
+    DetokenizeFrontEndText(text, overrides, out);
+    return out;
+}

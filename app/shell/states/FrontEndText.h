@@ -21,3 +21,12 @@ void DetokenizeFrontEndText(const std::u16string& text, const std::vector<cStrin
 std::u16string FrontEndText(uint32_t tableId, uint32_t stringId, const char* playerName = nullptr);
 // null: the localized string tables.
 void SetFrontEndTextSource(FrontEndTextSource source);
+
+// A named token and its value.
+struct cFrontEndToken
+{
+    const char* mName;
+    std::u16string mValue;
+};
+// The text with the named tokens filled; empty when the text is missing.
+std::u16string FrontEndTextWithTokens(uint32_t tableId, uint32_t stringId, const std::vector<cFrontEndToken>& tokens);

@@ -29,3 +29,9 @@ bool MovieNumberToInt(const std::u16string& text, int32_t& value)
     value = int32_t(rounded);
     return true;
 }
+
+bool MovieBool(const std::u16string& text)
+{
+    int32_t number = 0;
+    return text == u"true" || (MovieNumberToInt(text, number) && number != 0);
+}

@@ -9,3 +9,6 @@
 
 // True and the nearest integer for a valid number; false (value untouched) otherwise.
 bool MovieNumberToInt(const std::u16string& text, int32_t& value);
+
+// A bool a movie passes: "true", or a valid number other than 0; anything else is false.
+bool MovieBool(const std::u16string& text);

@@ -15,6 +15,8 @@ class INavigation;
 class IMovieManager;
 class IWebServices;
 class IMaterialManager;
+class IBlockDataManager;
+class IRenderFeatures;
 class ILootRules;
 class ILevelClient;
 class ILevelUI;
@@ -41,6 +43,8 @@ struct cNeighbourServices
     IMovieManager* mMovieManager = nullptr;
     IWebServices* mWebServices = nullptr;
     IMaterialManager* mMaterials = nullptr;
+    IBlockDataManager* mBlockData = nullptr;
+    IRenderFeatures* mRenderFeatures = nullptr;
     ILootRules* mLootRules = nullptr;
     // While a level is loaded.
     ILevelClient* mLevelClient = nullptr;

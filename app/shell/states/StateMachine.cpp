@@ -14,6 +14,9 @@
 #include "app/shell/states/PvpResultsState.h"
 #include "app/shell/states/EditorState.h"
 #include "app/shell/states/ReplayGameState.h"
+#include "app/shell/states/ChainStates.h"
+#include "app/shell/states/PreDungeonState.h"
+#include "app/shell/states/SpaceshipState.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -136,6 +139,14 @@ cState* cStateMachine::CreateState(int32_t id)
         return new cEditorState();
     case kStateReplay:
         return new cReplayGameState();
+    case kStateSpaceship:
+        return new cSpaceshipState();
+    case kStatePreDungeon:
+        return new cPreDungeonState();
+    case kStateChainVoting:
+        return new cChainVotingState();
+    case kStateChainCashOut:
+        return new cChainCashOutState();
     default:
         // States whose own behaviour is not part of this program yet act as plain states.
         return new cState();

@@ -7,11 +7,16 @@
 #include "graphics/objects/IGameGraphics.h"
 #include "src/Message.h"
 #include "src/MessageReadContext.h"
+#include "src/online/GameServerMessageIds.h"
+#include "src/online/GameServerMessages.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -157,4 +162,36 @@ void LogTelemetryEvent(const char* name, const char* data)
         telemetry->LogEventWithData(name, data);
     else if (telemetry)
         telemetry->LogEvent(name);
+}
+
+bool ReadMessageUInt32(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, uint32_t& value)
+{
+    if (message.GetRemaining(context) < 4)
+        return false;
+    uint8_t bytes[4];
+    message.Read(bytes, 4, context);
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+bool ReadMessageFloat(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, float& value)
+{
+    uint32_t bits = 0;
+    if (!ReadMessageUInt32(message, context, bits))
+        return false;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+bool SendPlayerStatus(uint32_t status, float value)
+{
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    if (!online)
+        return false;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::vector<uint8_t> bytes =
+        nOrvelNet::EncodePlayerStatusUpdate(online->GetLocalPlayerIndex(), status, bits);
+    // The encoder puts the message id first; the family message carries the fields only.
+    return SendFamilyMessage(kGmsPlayerStatusUpdate, bytes.data() + 1, uint32_t(nOrvelNet::kPlayerStatusSize));
 }

@@ -138,8 +138,11 @@ TEST_F(ArenaStatesTest, LeavingTheLobbyClosesTheScreenAndKeepsTheSceneForTheRoun
     mFakes.mTransport.Deliver(kGmsArenaLobbyGMSMsgs, LobbyMessage(1, Record(1, {})));
     mFakes.mLog.Clear();
     Leave(kStatePreDungeon);
-    EXPECT_EQ(mFakes.mLog.Lines(), (Lines{"client.mixOff aeaf88a9 0", "transport.unregister 151",
-                                          "arenaLobby.close 1", "arenaLobby.delete 1"}));
+    // The lobby's exit comes first; the pre-dungeon state's entry follows it.
+    const Lines exit{"client.mixOff aeaf88a9 0", "transport.unregister 151", "arenaLobby.close 1", "arenaLobby.delete 1"};
+    const Lines& lines = mFakes.mLog.Lines();
+    ASSERT_GE(lines.size(), exit.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(exit.size())), exit);
     EXPECT_TRUE(GetSpaceshipScene().IsShown());
 }
 

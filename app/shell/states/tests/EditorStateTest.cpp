@@ -42,6 +42,7 @@ protected:
             mMachine.ApplyPendingChange();
         }
         mFakes.mLog.Clear();
+        mFakes.mWeb.mRequests.clear(); // the spaceship's own requests
     }
     void TearDown() override
     {

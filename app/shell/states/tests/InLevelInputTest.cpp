@@ -117,7 +117,11 @@ TEST_F(InLevelInputTest, AShortClickMovesOnceAndALongHoldDragsUntilTheReleaseSto
     EXPECT_EQ(mFakes.mLog.Count("cmd.move 10.00 0.00 0.00 follow"), 3u);
     Release(kLeft);
     Frame();
-    EXPECT_EQ(mFakes.mLog.Lines().at(mFakes.mLog.Lines().size() - 2), "cmd.stop");
+    std::string lastCommand;
+    for (const std::string& line : mFakes.mLog.Lines())
+        if (line.rfind("cmd.", 0) == 0)
+            lastCommand = line;
+    EXPECT_EQ(lastCommand, "cmd.stop");
     EXPECT_EQ(mFakes.mLog.Count("cmd.move 10.00 0.00 0.00 follow"), 3u);
 }
 

@@ -97,8 +97,11 @@ TEST_F(PvpLobbyResultsTest, ReenteringALobbyBuildsANewScreen)
     Frame();
     mFakes.mLog.Clear();
     Leave(kStateSpaceship);
-    EXPECT_EQ(mFakes.mLog.Lines(), (Lines{kLobbyMixOff, "transport.unregister 169", "lobby.visible 1 0",
-                                          "lobby.unload 1", "lobby.free 1"}));
+    // The lobby's exit comes first; the spaceship state's entry follows it.
+    const Lines exit{kLobbyMixOff, "transport.unregister 169", "lobby.visible 1 0", "lobby.unload 1", "lobby.free 1"};
+    const Lines& lines = mFakes.mLog.Lines();
+    ASSERT_GE(lines.size(), exit.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::ptrdiff_t(exit.size())), exit);
     EXPECT_TRUE(GetSpaceshipScene().IsShown()); // the hub keeps the scene
     Leave(kStateKillRaceLobby);
     Frame();

@@ -37,9 +37,12 @@ protected:
             mMachine.ApplyPendingChange();
         }
         mFakes.mLog.Clear();
+        mFakes.mWeb.mRequests.clear(); // the spaceship's own requests
+        const uint32_t nextSet = mFakes.mUI.Triggers().mNextSet;
         ASSERT_TRUE(mMachine.SetNextState(kStateReplay));
         mMachine.ApplyPendingChange();
         ASSERT_EQ(mMachine.GetCurrentId(), kStateReplay);
+        mReplaySet = nextSet; // the replay's key triggers are the next set made
     }
     void TearDown() override
     {
@@ -48,6 +51,7 @@ protected:
         Zo::Messaging::SetMessageServer(mPreviousServer);
     }
     cReplayGameState& State() { return *static_cast<cReplayGameState*>(mMachine.GetState(kStateReplay)); }
+    uint32_t mReplaySet = 0;
     bool Command(uint32_t command) { return State().HandleWindowMessage(kCommand, command); }
     void Frame()
     {
@@ -526,7 +530,7 @@ TEST_F(ReplayGameStateTest, LeavingTearsDownAndKeepsTheReplayOnlyForTheRestart)
     ASSERT_TRUE(mMachine.SetNextState(kStatePreDungeon));
     mMachine.ApplyPendingChange();
     const cCallLog& log = mFakes.mLog;
-    EXPECT_GE(log.Index("triggers.release 1"), 0);
+    EXPECT_GE(log.Index("triggers.release " + std::to_string(mReplaySet)), 0);
     EXPECT_GE(log.Index("graphics.effect 3 off"), 0);
     EXPECT_LT(log.Index("replay.endLevel"), log.Index("replay.namedObjects"));
     EXPECT_LT(log.Index("replay.namedObjects"), log.Index("ui.destroyHud"));

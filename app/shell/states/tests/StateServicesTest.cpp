@@ -187,7 +187,8 @@ TEST_F(StateServicesTest, EveryEntryResetsTheConnectionWatch)
 {
     mFakes.mClient.mWatchModes.clear();
     Reach(kStateSpaceship);
-    EXPECT_EQ(mFakes.mClient.mWatchModes, (std::vector<int32_t>{0, 0}));
+    // Sign-in and the spaceship reset it; the spaceship then watches for a lost connection.
+    EXPECT_EQ(mFakes.mClient.mWatchModes, (std::vector<int32_t>{0, 0, 1}));
     Frame();
     EXPECT_GT(mFakes.mClient.mConnectionChecks, 0);
 }

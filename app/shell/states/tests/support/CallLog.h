@@ -19,6 +19,14 @@ public:
         return found == mLines.end() ? -1 : int(found - mLines.begin());
     }
     void Clear() { mLines.clear(); }
+    // What follows the prefix in the last line that starts with it; "" when none does.
+    std::string LastAfter(const std::string& prefix) const
+    {
+        for (auto line = mLines.rbegin(); line != mLines.rend(); ++line)
+            if (line->rfind(prefix, 0) == 0)
+                return line->substr(prefix.size());
+        return {};
+    }
 
 private:
     std::vector<std::string> mLines;

@@ -53,6 +53,21 @@ public:
     std::vector<bool> mResults;
     std::map<std::string, bool> mVisible;
 
+
+    // The map room: the array arguments of the next callbacks by index (set by the test) and
+    // the texts returned to the movie.
+    bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) override
+    {
+        auto found = mArrayArguments.find(index);
+        if (found == mArrayArguments.end())
+            return false;
+        elements = found->second;
+        return true;
+    }
+    void SetCallbackResultText(const std::u16string& value) override { mTextResults.push_back(value); }
+    std::map<size_t, std::vector<std::u16string>> mArrayArguments;
+    std::vector<std::u16string> mTextResults;
+
 private:
     cCallLog& mLog;
     std::map<std::string, std::pair<void*, FlashCallback>> mCallbacks;
@@ -198,6 +213,9 @@ public:
     void SetLayout(int32_t layout) override { mLog.Add("chat.layout " + std::to_string(layout)); }
     void RestoreLayout() override { mLog.Add("chat.restore"); }
 
+
+    void SetChatMode(int32_t context) override { mLog.Add("chat.mode " + std::to_string(context)); }
+
 private:
     cCallLog& mLog;
 };
@@ -268,6 +286,67 @@ public:
     DialogAnswer mAnswer = nullptr;
     void* mAnswerContext = nullptr;
     cNewPlayerFlow* mpNewPlayerFlow = nullptr;
+
+
+    // The spaceship hub: the collection room screen and the inventory recorded; the pre-dungeon
+    // stage's UI state block.
+    void* CreateCollectionRoomScreen() override
+    {
+        mLog.Add("ui.collection.create");
+        return &mCollectionRoom;
+    }
+    void UpdateCollectionRoomScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.collection.update");
+    }
+    void DestroyCollectionRoomScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.collection.destroy");
+    }
+    void RebuildInventoryUnlessOpen() override { mLog.Add("ui.inventory.rebuild"); }
+    void ResetUIState() override
+    {
+        mArenaCountdown = 0.0f;
+        mLog.Add("ui.state.reset");
+    }
+    void SetArenaCountdown(float seconds) override { mArenaCountdown = seconds; }
+    int mCollectionRoom = 0;
+    float mArenaCountdown = 0.0f;
+
+
+    // The chain states: the level results' chain record and the cash-out screen recorded.
+    void ShowLevelResults(const uint8_t* chainRecord, size_t size) override
+    {
+        mLevelResults.assign(chainRecord, chainRecord + size);
+        mLog.Add("ui.levelResults " + std::to_string(size));
+    }
+    void* CreateCashOutScreen() override
+    {
+        mLog.Add("ui.cashOut.create");
+        return &mCashOutScreen;
+    }
+    void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override
+    {
+        if (!screen)
+            return;
+        mCashOutRecords.emplace_back(record, record + size);
+        mLog.Add("ui.cashOut.record " + std::to_string(size));
+    }
+    void UpdateCashOutScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.cashOut.update");
+    }
+    void DestroyCashOutScreen(void* screen) override
+    {
+        if (screen)
+            mLog.Add("ui.cashOut.destroy");
+    }
+    std::vector<uint8_t> mLevelResults;
+    std::vector<std::vector<uint8_t>> mCashOutRecords;
+    int mCashOutScreen = 0;
 
 private:
     cCallLog& mLog;

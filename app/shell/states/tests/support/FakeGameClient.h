@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,49 @@ public:
     bool mPendingRewards = false;
     int mSharedInfo = 0;
 
+
+    // The map room, the spaceship state and the pre-dungeon stage: the party manager and deck
+    // scores as set, the loading hold, replay and level calls recorded, scripted downloads.
+    PartyManager* GetPartyManager() override { return mpParty; }
+    int32_t GetDeckScore(const cSquad& squad) override { return squad.mDeckId * 100; }
+    void ReleaseLoading() override
+    {
+        mLoadingReleased = true;
+        mLog.Add("client.releaseLoading");
+    }
+    bool IsReplaying() override { return mReplaying; }
+    void RequestReplayCreatureAssets() override { mLog.Add("client.replayAssets"); }
+    int32_t CountReplayCreatureAssets(int32_t& total) override
+    {
+        total = mReplayCreatures;
+        return mReplayCreaturesPending;
+    }
+    int32_t UpdateCreatureDownloads() override { return mDownloadStatus; }
+    bool IsCreatureDownloadPending(uint64_t creatureId) override { return mPendingDownloads.count(creatureId) != 0; }
+    bool GetPendingLevel(OV::cAsset*& level, int32_t& first, int32_t& second) override
+    {
+        if (!mHasPendingLevel)
+            return false;
+        level = nullptr;
+        first = 7;
+        second = 8;
+        return true;
+    }
+    void StartLevel(OV::cAsset*, int32_t first, int32_t second) override
+    {
+        mLog.Add("client.startLevel " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void StartReplayLevel() override { mLog.Add("client.startReplayLevel"); }
+    void RunGameStart() override { mLog.Add("client.gameStart"); }
+    void UpdateGame() override { mLog.Add("client.update"); }
+    PartyManager* mpParty = nullptr;
+    bool mReplaying = false;
+    int32_t mReplayCreatures = 0;
+    int32_t mReplayCreaturesPending = 0;
+    int32_t mDownloadStatus = 2;
+    std::set<uint64_t> mPendingDownloads;
+    bool mHasPendingLevel = false;
+
 private:
     cCallLog& mLog;
 
@@ -264,6 +308,69 @@ public:
     float mRandom = 0.0f;
     cCameraPose mEndPose;
     uint32_t mActive = 0;
+
+
+    // The players with their ready flags, creature slots and stored progress.
+    struct Player
+    {
+        uint8_t mIndex = 0;
+        bool mReady = false;
+        uint64_t mCreatureIds[3] = {};
+        OV::cAsset* mAssets[3] = {};
+        float mProgress = 0.0f;
+        int32_t mProgressValue = 0;
+    };
+    void ListPlayerIndices(std::vector<uint8_t>& indices) override
+    {
+        indices.clear();
+        for (const Player& player : mPlayers)
+            indices.push_back(player.mIndex);
+    }
+    Player* FindPlayer(uint8_t index)
+    {
+        for (Player& player : mPlayers)
+            if (player.mIndex == index)
+                return &player;
+        return nullptr;
+    }
+    bool IsPlayerReady(uint8_t index) override
+    {
+        const Player* player = FindPlayer(index);
+        return player && player->mReady;
+    }
+    bool GetPlayerCreature(uint8_t index, int32_t slot, uint64_t& creatureId, OV::cAsset*& asset) override
+    {
+        const Player* player = FindPlayer(index);
+        if (!player || slot < 0 || slot > 2)
+            return false;
+        creatureId = player->mCreatureIds[slot];
+        asset = player->mAssets[slot];
+        return true;
+    }
+    bool GetPlayerLoadProgress(uint8_t index, float& progress) override
+    {
+        const Player* player = FindPlayer(index);
+        if (!player)
+            return false;
+        progress = player->mProgress;
+        return true;
+    }
+    void SetPlayerLoadProgress(uint8_t index, float progress) override
+    {
+        if (Player* player = FindPlayer(index))
+            player->mProgress = progress;
+    }
+    std::vector<Player> mPlayers;
+
+
+    bool GetPlayerProgressValue(uint8_t index, int32_t& value) override
+    {
+        const Player* player = FindPlayer(index);
+        if (!player)
+            return false;
+        value = player->mProgressValue;
+        return true;
+    }
 
 private:
     cCallLog& mLog;

@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,18 @@ public:
     std::vector<std::pair<uint32_t, std::u16string>> mLabels;
     void ClearObjectMarks() override { mLog.Add("graphics.clearMarks"); }
     void ResetEffects() override { mLog.Add("graphics.resetEffects"); }
+
+
+    // The creature graphics: requests stay pending while their id is in
+    // mPendingCreatures.
+    bool RequestCreatureAsset(OV::cAsset*, uint64_t creatureId, bool highPriority) override
+    {
+        mLog.Add("graphics.request " + std::to_string(creatureId) + (highPriority ? " high" : " low"));
+        return mPendingCreatures.count(creatureId) != 0;
+    }
+    void PrepareCreatureGraphics(OV::cAsset* asset) override { mLog.Add(asset ? "graphics.prepare" : "graphics.prepare none"); }
+    void ReleaseIdleGraphicsResources() override { mLog.Add("graphics.releaseIdle"); }
+    std::set<uint64_t> mPendingCreatures;
 
 private:
     cCallLog& mLog;

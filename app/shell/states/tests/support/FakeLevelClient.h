@@ -187,12 +187,23 @@ private:
 class cFakeCursors final : public ICursorManager
 {
 public:
+    // With a log, each change is also recorded as "cursor <hex id>".
+    explicit cFakeCursors(cCallLog* log = nullptr) : mLog(log) {}
     bool SetActiveCursor(uint32_t cursorId) override
     {
         mCursors.push_back(cursorId);
+        if (mLog)
+        {
+            char text[24];
+            std::snprintf(text, sizeof text, "cursor %x", cursorId);
+            mLog->Add(text);
+        }
         return true;
     }
     uint32_t Last() const { return mCursors.empty() ? 0 : mCursors.back(); }
 
     std::vector<uint32_t> mCursors;
+
+private:
+    cCallLog* mLog;
 };

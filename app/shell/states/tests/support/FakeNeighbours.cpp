@@ -98,11 +98,13 @@ cFakeNeighbours::cFakeNeighbours() : mSaved(gNeighbourServices)
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mSharing));
     mClient.mpSimulator = &mSimulator;
     gNeighbourServices.mMaterials = &mMaterials;
+    gNeighbourServices.mBlockData = &mBlockData;
+    gNeighbourServices.mRenderFeatures = &mRenderFeatures;
+    mSavedCursors = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&mCursors));
     gNeighbourServices.mLootRules = &mLoot;
     gNeighbourServices.mLevelClient = &mLevel;
     gNeighbourServices.mLevelUI = &mLevelUI;
-    mSavedCursors = GetCursorManager();
-    SetCursorManager(static_cast<ICursorManager*>(&mCursors));
     gNeighbourServices.mReplayClient = &mReplay;
     gNeighbourServices.mDebugText = &mDebugText;
     gNeighbourServices.mUILayouts = &mLayouts;

@@ -21,6 +21,9 @@
 #include "app/script/modes/IAppMode.h"
 #include "app/script/modes/IModeCameras.h"
 #include "graphics/core/IMaterialManager.h"
+#include "bake/IBlockDataManager.h"
+#include "app/kernel/assets/ICursorManager.h"
+#include "graphics/core/IRenderFeatures.h"
 #include "gameplay/ILootRules.h"
 
 #include <cstdio>
@@ -182,7 +185,39 @@ public:
     cFakeLootRules mLoot;
     cFakeLevelClient mLevel{mLog};
     cFakeLevelUI mLevelUI{mLog};
-    cFakeCursors mCursors;
+    cFakeCursors mCursors{&mLog};
+
+
+    // The block data manager with scripted queued work, and the render feature flags.
+    class cFakeBlockData final : public IBlockDataManager
+    {
+    public:
+        explicit cFakeBlockData(cCallLog& log) : mLog(log) {}
+        bool HasQueuedWork() override { return mQueuedWork; }
+        void CancelRequestGroup(uint32_t group) override { mLog.Add("blocks.cancel " + cFakeGameClient::Hex(group)); }
+        bool mQueuedWork = false;
+
+    private:
+        cCallLog& mLog;
+    };
+    class cFakeRenderFeatures final : public IRenderFeatures
+    {
+    public:
+        explicit cFakeRenderFeatures(cCallLog& log) : mLog(log) {}
+        void SetFeatureFlags(int32_t feature, uint32_t bits) override
+        {
+            mLog.Add("render.set " + std::to_string(feature) + " " + std::to_string(bits));
+        }
+        void ClearFeatureFlags(int32_t feature, uint32_t bits) override
+        {
+            mLog.Add("render.clear " + std::to_string(feature) + " " + std::to_string(bits));
+        }
+
+    private:
+        cCallLog& mLog;
+    };
+    cFakeBlockData mBlockData{mLog};
+    cFakeRenderFeatures mRenderFeatures{mLog};
 
 private:
     cNeighbourServices mSaved;

@@ -297,6 +297,27 @@ public:
     std::vector<std::u16string> mErrors;
     std::vector<std::string> mPasswords;
 
+    // Games: creation requests recorded as "platform.create <type> <difficulty> <matchmake>
+    // <type argument> <matchmake argument> <flag> <team ids>", answered by mCreateGameResult.
+    bool CreateGame(const nOrvelNet::cGameCreateRequest& request, int32_t gameType, bool matchmake, bool flag) override
+    {
+        std::string line = "platform.create " + std::to_string(request.mGameType) + " " +
+                           std::to_string(request.mDifficulty) + " " + std::to_string(request.mMatchmake) + " " +
+                           std::to_string(gameType) + " " + std::to_string(matchmake) + " " + std::to_string(flag);
+        for (uint64_t team : request.mTeams)
+            line += " " + std::to_string(team);
+        mLog.Add(line);
+        return mCreateGameResult;
+    }
+    void CancelCreate() override { mLog.Add("platform.cancelCreate"); }
+    void SetUserTeam(uint64_t team, uint64_t userId) override
+    {
+        mLog.Add("platform.team " + std::to_string(team) + " " + std::to_string(userId));
+    }
+    void EnterLobbyChat() override { mLog.Add("platform.enterLobbyChat"); }
+    void LeaveLobbyChat() override { mLog.Add("platform.leaveLobbyChat"); }
+    bool mCreateGameResult = true;
+
 private:
     cCallLog& mLog;
     bool mServiceAnnounced = false;

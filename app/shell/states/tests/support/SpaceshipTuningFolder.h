@@ -2,18 +2,24 @@
 // A scratch asset folder holding the spaceship tuning and its level, with the asset catalog
 // running on it for the lifetime of the object. Each camera list of the tuning names one
 // camera whose id is 0x100 plus the list number, so the camera a move plays tells which list
-// it used.
+// it used. More tuning fields and more asset files may be given.
 
 #include "data/descriptors/tables/StartupNames.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class cSpaceshipTuningFolder
 {
 public:
-    cSpaceshipTuningFolder()
+    struct File
+    {
+        const char* mName;
+        std::string mXml;
+    };
+    explicit cSpaceshipTuningFolder(const std::string& moreTuningFields = {}, const std::vector<File>& moreFiles = {})
     {
         static const char* const kListFields[13] = {
             "camera_start_collection", "camera_start_map",         "camera_start_planet",   "camera_collection_map",
@@ -28,12 +34,16 @@ public:
             const std::string field = kListFields[list - 1];
             xml += "<" + field + "><name>" + key + "</name></" + field + ">";
         }
-        xml += "</SpaceshipTuning>";
+        xml += moreTuningFields + "</SpaceshipTuning>";
+        for (const File& file : moreFiles)
+            mRoot.WriteXml(file.mName, file.mXml);
         mRoot.WriteXml("SpaceshipTuning.SpaceshipTuning.xml", xml);
         mRoot.WriteXml("Ship.Level.xml", "<Level></Level>");
         OV::testing::StartCatalog(mRoot, true);
         // Another test may have taken the waiting references for a catalog of its own.
         OV::gSpaceshipSceneTuningRef.JoinPending();
+        OV::gMapRoomTuningRef.JoinPending();
+        OV::gMapRoomDifficultyTuningRef.JoinPending();
     }
     ~cSpaceshipTuningFolder() { OV::AssetCatalog::Shutdown(); }
     cSpaceshipTuningFolder(const cSpaceshipTuningFolder&) = delete;

@@ -1,0 +1,38 @@
+#include "app/shell/states/RecordBytes.h"
+
+#include <cstring>
+
+bool cRecordBytes::U8(size_t offset, uint8_t& value) const
+{
+    if (offset >= mSize)
+        return false;
+    value = mBytes[offset];
+    return true;
+}
+
+bool cRecordBytes::U32(size_t offset, uint32_t& value) const
+{
+    if (offset > mSize || mSize - offset < 4)
+        return false;
+    const uint8_t* p = mBytes + offset;
+    value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return true;
+}
+
+bool cRecordBytes::Float(size_t offset, float& value) const
+{
+    uint32_t bits = 0;
+    if (!U32(offset, bits))
+        return false;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+bool WriteRecordU32(uint8_t* bytes, size_t size, size_t offset, uint32_t value)
+{
+    if (!bytes || offset > size || size - offset < 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
+    return true;
+}
