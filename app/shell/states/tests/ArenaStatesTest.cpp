@@ -52,7 +52,9 @@ Bytes Record(uint32_t hasResults, const std::vector<Entry>& entries)
 // The sub-message id, then the fields.
 Bytes Message(uint8_t sub, const Bytes& fields)
 {
-    Bytes bytes{sub};
+    Bytes bytes;
+    bytes.reserve(1 + fields.size());
+    bytes.push_back(sub);
     bytes.insert(bytes.end(), fields.begin(), fields.end());
     return bytes;
 }
@@ -60,7 +62,10 @@ Bytes Message(uint8_t sub, const Bytes& fields)
 // Five bytes of lobby data, then the record.
 Bytes LobbyMessage(uint8_t first, const Bytes& record)
 {
-    Bytes fields{first, 2, 3, 4, 5};
+    Bytes fields;
+    fields.reserve(5 + record.size());
+    for (uint8_t b : {first, uint8_t(2), uint8_t(3), uint8_t(4), uint8_t(5)})
+        fields.push_back(b);
     fields.insert(fields.end(), record.begin(), record.end());
     return Message(3, fields);
 }

@@ -30,10 +30,12 @@ constexpr uint32_t kCinematic = 73;
 std::vector<uint8_t> CinematicMessage(int64_t delayMs, float x, float y, float z, float radius)
 {
     std::vector<uint8_t> bytes;
+    bytes.reserve(24);
     auto put = [&bytes](const void* value, size_t n) {
         // Little-endian on this machine, as on the wire.
         const auto* p = static_cast<const uint8_t*>(value);
-        bytes.insert(bytes.end(), p, p + n);
+        for (size_t i = 0; i < n; ++i)
+            bytes.push_back(p[i]);
     };
     put(&delayMs, 8);
     for (float value : {x, y, z, radius})
