@@ -13,6 +13,9 @@ class ILuaSystem;
 struct cItemCatalogs;
 struct cSquad;
 class PartyManager;
+namespace Zo {
+struct ResourceKey;
+}
 
 // The online game phase.
 enum : int32_t
@@ -146,6 +149,13 @@ public:
     virtual void RunGameStart() = 0;
     // The game client's per-frame update (the replay plays forward during a replay).
     virtual void UpdateGame() = 0;
+
+    // The planet screen.
+    // The resource key the content-sharing cache holds for a creature; false when it does not
+    // know the id.
+    virtual bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) = 0;
+    // The level of a creature of the account; 0 when unknown.
+    virtual int32_t GetCreatureLevel(uint64_t creatureId) = 0;
 
 protected:
     ~IGameClient() = default;

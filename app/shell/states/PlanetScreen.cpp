@@ -11,6 +11,7 @@
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/ItemCatalogs.h"
+#include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
@@ -24,6 +25,7 @@
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,8 @@ constexpr uint32_t kTextTable = 0x9D08139F;
 constexpr uint32_t kTitleText = 0x0B2F2A3D;
 constexpr uint32_t kRangeText = 0x0B2F2A40;
 constexpr uint32_t kLootText = 0x0B2F2A43;
+constexpr uint32_t kSquadScoreText = 0x0B2F2A45;
+constexpr uint32_t kThumbnailType = 0x2F7D0004;
 constexpr uint32_t kLevelNameTable = 0xD28E4282;
 constexpr int32_t kLootTier = 4;
 constexpr int32_t kLootNumCap = 4;
@@ -109,6 +113,43 @@ std::u16string TokenText(uint32_t stringId, const std::vector<cStringDetokenizer
 std::u16string LevelName(const OV::Level& level)
 {
     return FrontEndText(kLevelNameTable, level.mName);
+}
+
+// The thumbnail of a creature as key text; empty when the content-sharing cache does not
+// know the creature.
+std::u16string ThumbnailKeyText(IGameClient& client, uint64_t creatureId)
+{
+    Zo::ResourceKey key;
+    if (!client.LookupSharedAssetKey(creatureId, key))
+        return {};
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%08x!0x%08x.0x%08x", key.mGroup, key.mInstance, kThumbnailType);
+    return Text16(text);
+}
+
+// A localized record text: the string its key names (table in the group, string id in the
+// instance) when that is found, else the text written in the record.
+std::u16string SlotText(const OV::cLocalizedAssetStringSlot& slot)
+{
+    std::u16string text;
+    if ((slot.mKey.mGroup != 0 || slot.mKey.mInstance != 0) &&
+        LoadFrontEndText(slot.mKey.mGroup, slot.mKey.mInstance, text))
+        return text;
+    const char* literal = slot.mText.Get();
+    return literal ? Text16(literal) : std::u16string();
+}
+
+bool IsDeckComplete(const cSquad& squad)
+{
+    return squad.mCreatures[0] != 0 && squad.mCreatures[1] != 0 && squad.mCreatures[2] != 0;
+}
+
+// The account's creature behind a squad slot (which holds the hero's noun id); 0 when the
+// hero catalog does not hold the noun.
+uint64_t SquadCreatureId(const cItemCatalogs& catalogs, uint32_t nounId)
+{
+    auto found = catalogs.mHeroes.find(nounId);
+    return found == catalogs.mHeroes.end() ? 0 : found->second.mCreatureId;
 }
 
 int32_t LootCount(int32_t levelIndex, int32_t chainPosition)
@@ -282,16 +323,8 @@ void cPlanetScreen::Populate()
     const int32_t position = info.mChainPosition;
     const cItemCatalogs* catalogs = Catalogs();
 
-    int32_t selectedSquad = 1;
-    if (catalogs)
-    {
-        for (size_t i = 0; i < catalogs->mPveSquads.size(); ++i)
-            if (catalogs->mPveSquads[i].mDeckId == catalogs->mAccount.mDefaultDeckPveId)
-            {
-                selectedSquad = int32_t(i) + 1;
-                break;
-            }
-    }
+    SendCreatureList();
+    const int32_t selectedSquad = SendSquadList();
 
     const std::u16string title =
         TokenText(kTitleText, {Token("majorLvl", info.mPlanet), Token("minorLvl", info.mLevel)});
@@ -370,6 +403,73 @@ void cPlanetScreen::Populate()
             Number(secondaryType), rangeText, Number(selectedSquad), Number(lootNow), Number(lootNext), lootNowText,
             lootNextText, Bool(!cashOutOnly), Number(counts[0]), Number(counts[1]), Number(counts[2]),
             Seconds(info.mVoteSeconds)});
+}
+
+void cPlanetScreen::SendCreatureList()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    if (!client)
+        return;
+    std::vector<std::u16string> list;
+    for (uint32_t nounId : mLevelInfo.mCreatureNouns)
+    {
+        OV::tAssetReader<OV::Noun> noun(OV::AssetCatalog::FindAsset(nounId));
+        if (!noun.Get())
+            continue;
+        OV::tAssetReader<OV::NonPlayerClass> classReader(static_cast<OV::cAsset*>(noun.Get()->mNpcClassData.Get()));
+        const OV::NonPlayerClass* npcClass = classReader.Get();
+        if (!npcClass)
+            continue;
+        std::u16string thumbnail = ThumbnailKeyText(*client, noun.Get()->mAssetId);
+        if (thumbnail.empty())
+            continue;
+        list.push_back(std::move(thumbnail));
+        list.push_back(Number(npcClass->mCreatureType));
+        list.push_back(SlotText(npcClass->mName));
+        const OV::cLongDescription* lines = npcClass->mLongDescription.Get();
+        if (!lines || npcClass->mLongDescriptionCount == 0)
+        {
+            list.push_back(Number(1));
+            list.push_back(SlotText(npcClass->mDescription));
+            continue;
+        }
+        list.push_back(Number(npcClass->mLongDescriptionCount));
+        for (uint32_t i = 0; i < npcClass->mLongDescriptionCount; ++i)
+            list.push_back(SlotText(lines[i].mDescription));
+    }
+    Invoke("SetNPCData", list);
+}
+
+int32_t cPlanetScreen::SendSquadList()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    cItemCatalogs* catalogs = Catalogs();
+    if (!client || !catalogs)
+        return 1;
+    int32_t selected = 0;
+    std::vector<std::u16string> list;
+    for (size_t i = 0; i < catalogs->mPveSquads.size(); ++i)
+    {
+        cSquad& squad = catalogs->mPveSquads[i];
+        if (selected == 0 && squad.mDeckId == catalogs->mAccount.mDefaultDeckPveId)
+            selected = int32_t(i) + 1;
+        const bool complete = IsDeckComplete(squad);
+        list.push_back(Bool(complete));
+        if (!complete)
+            continue;
+        const char16_t* name = squad.mName.GetText();
+        list.push_back(name ? name : u"");
+        list.push_back(
+            FrontEndTextWithTokens(kTextTable, kSquadScoreText, {{"gearScore", Number(client->GetDeckScore(squad))}}));
+        for (uint32_t nounId : squad.mCreatures)
+        {
+            const uint64_t creatureId = SquadCreatureId(*catalogs, nounId);
+            list.push_back(ThumbnailKeyText(*client, creatureId));
+            list.push_back(Number(client->GetCreatureLevel(creatureId)));
+        }
+    }
+    Invoke("SetSquadData", list);
+    return selected == 0 ? 1 : selected;
 }
 
 void cPlanetScreen::Place()

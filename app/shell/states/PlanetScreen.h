@@ -84,6 +84,9 @@ private:
     void LoadComplete();
     void AcceptMission(const std::vector<std::u16string>& arguments);
     void Populate();
+    // The creatures of the next level, and the squads (answering the selected squad number).
+    void SendCreatureList();
+    int32_t SendSquadList();
     void Place();
     void Invoke(const char* method, const std::vector<std::u16string>& arguments = {});
 

@@ -42,6 +42,8 @@ bool Texts16(uint32_t table, uint32_t id, std::u16string& text)
     } kTexts[] = {{0x9D08139F, 0x0B2F2A3D, "Planet ~majorLvl~ level ~minorLvl~"},
                   {0x9D08139F, 0x0B2F2A40, "GS ~gearScoreLow~-~gearScoreHigh~"},
                   {0x9D08139F, 0x0B2F2A43, "loot ~lootNum~"},
+                  {0x9D08139F, 0x0B2F2A45, "squad GS ~gearScore~"},
+                  {0x5EE00001, 0x00000042, "Oracle"},
                   {0xD28E4282, 7, "Next"},
                   {0xD28E4282, 8, "After"}};
     for (const auto& t : kTexts)
@@ -346,6 +348,71 @@ TEST_F(PlanetScreenTest, TheTimerAndTheTeardown)
     EXPECT_EQ(mFakes.mWeb.mEvents, std::vector<std::string>{"TARN_local_UI_TIME_STOP"});
     EXPECT_FALSE(Flash().CallCallback("PlanetScreen.OnCashOut", {}));
     EXPECT_FALSE(Flash().CallCallback("PlanetScreen.AcceptMission", {u"1"}));
+}
+
+TEST_F(PlanetScreenTest, TheCreaturesOfTheNextLevelAreListedWhenTheyHaveAClassAndAThumbnail)
+{
+    mRoot.WriteXml("Brute.Noun.xml", "<Noun><assetId>500</assetId><npcClassData>Brute.NonPlayerClass</npcClassData></Noun>");
+    mRoot.WriteXml("Brute.NonPlayerClass.xml", "<NonPlayerClass><creatureType>elements</creatureType><name>Brute</name>"
+                                               "<description>Hits hard</description></NonPlayerClass>");
+    mRoot.WriteXml("Seer.Noun.xml", "<Noun><assetId>600</assetId><npcClassData>Seer.NonPlayerClass</npcClassData></Noun>");
+    mRoot.WriteXml("Seer.NonPlayerClass.xml",
+                   "<NonPlayerClass><creatureType>supernatural</creatureType><name>Seer<key>0x5ee00001!0x00000042</key>"
+                   "</name><description>unused</description><longDescription><description>Sees far</description>"
+                   "</longDescription><longDescription><description>Sees near</description></longDescription>"
+                   "</NonPlayerClass>");
+    mRoot.WriteXml("Unseen.Noun.xml", "<Noun><assetId>700</assetId><npcClassData>Brute.NonPlayerClass</npcClassData></Noun>");
+    mRoot.WriteXml("Classless.Noun.xml", "<Noun><assetId>800</assetId></Noun>");
+    mFakes.mClient.mSharedKeys[500] = {0x22, 0x99, 0x11};
+    mFakes.mClient.mSharedKeys[600] = {0x01020304, 0x99, 0xAABBCCDD};
+    mFakes.mClient.mSharedKeys[800] = {0x5, 0x99, 0x6};
+    // Slots: the brute, none, the seer, one without a thumbnail, one without a class, an unknown id.
+    const uint32_t nouns[6] = {AssetId("Brute.Noun"), 0, AssetId("Seer.Noun"), AssetId("Unseen.Noun"),
+                               AssetId("Classless.Noun"), 0x7777};
+    for (size_t i = 0; i < 6; ++i)
+        PutU32(mLevel, 21 + 4 * i, nouns[i]);
+    CreateLoaded();
+    cPlanetScreen::Update(mScreen);
+    EXPECT_EQ(Invoked("SetNPCData"),
+              (Texts{u"0x00000011!0x00000022.0x2f7d0004", u"3", u"Brute", u"1", u"Hits hard",
+                     u"0xaabbccdd!0x01020304.0x2f7d0004", u"4", u"Oracle", u"2", u"Sees far", u"Sees near"}));
+    // The creature list goes out before the squads and the planet.
+    ASSERT_GE(Flash().mInvokes.size(), 3u);
+    EXPECT_EQ(Flash().mInvokes[0].first, "PlanetScreen.SetNPCData");
+    EXPECT_EQ(Flash().mInvokes[1].first, "PlanetScreen.SetSquadData");
+}
+
+TEST_F(PlanetScreenTest, TheSquadsAreListedWithTheirCreaturesAndTheDefaultOneSelected)
+{
+    mFakes.mClient.SetSquads({{1, 2, 3}, {4, 5, 6}, {7, 0, 9}});
+    const int32_t deckIds[3] = {11, 22, 33};
+    const char16_t* names[3] = {u"Alpha", u"Beta", u"Gamma"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        mFakes.mClient.mCatalogs.mPveSquads[i].mDeckId = deckIds[i];
+        mFakes.mClient.mCatalogs.mPveSquads[i].mName.SetText(names[i], true);
+    }
+    Account().mDefaultDeckPveId = 22;
+    // Hero nouns 1-6 are the creatures 101-106; creature 103 has no thumbnail.
+    for (uint32_t noun = 1; noun <= 6; ++noun)
+    {
+        const uint64_t creature = 100 + noun;
+        mFakes.mClient.mCatalogs.mHeroes[noun].mCreatureId = creature;
+        if (noun != 3)
+            mFakes.mClient.mSharedKeys[creature] = {uint32_t(creature), 0x1, 0x40000000u | uint32_t(creature)};
+    }
+    const int32_t levels[6] = {5, 7, 9, 1, 2, 3};
+    for (uint32_t noun = 1; noun <= 6; ++noun)
+        mFakes.mClient.mCreatureLevels[100 + noun] = levels[noun - 1];
+    CreateLoaded();
+    cPlanetScreen::Update(mScreen);
+    // Gear scores of the fake client: deck id * 100.
+    EXPECT_EQ(Invoked("SetSquadData"),
+              (Texts{u"true", u"Alpha", u"squad GS 1100", u"0x40000065!0x00000065.0x2f7d0004", u"5",
+                     u"0x40000066!0x00000066.0x2f7d0004", u"7", u"", u"9", u"true", u"Beta", u"squad GS 2200",
+                     u"0x40000068!0x00000068.0x2f7d0004", u"1", u"0x40000069!0x00000069.0x2f7d0004", u"2",
+                     u"0x4000006a!0x0000006a.0x2f7d0004", u"3", u"false"}));
+    EXPECT_EQ(Invoked("InitForFirstPlanet").at(7), u"2");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/ItemCatalogs.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <algorithm>
 #include <array>
@@ -246,6 +247,23 @@ private:
 public:
     // Sign-in.
     void SignOut() override { mLog.Add("client.signOut"); }
+
+    // The planet screen: shared-asset keys and creature levels as the test sets them.
+    bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) override
+    {
+        auto found = mSharedKeys.find(creatureId);
+        if (found == mSharedKeys.end())
+            return false;
+        key = found->second;
+        return true;
+    }
+    int32_t GetCreatureLevel(uint64_t creatureId) override
+    {
+        auto found = mCreatureLevels.find(creatureId);
+        return found == mCreatureLevels.end() ? 0 : found->second;
+    }
+    std::map<uint64_t, Zo::ResourceKey> mSharedKeys;
+    std::map<uint64_t, int32_t> mCreatureLevels;
 };
 
 // The spaceship level as a fake client simulator: named spline cameras that, once played and
