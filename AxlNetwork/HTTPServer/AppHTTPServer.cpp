@@ -40,9 +40,12 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::u16string Lower16(std::u16string text)
+// The key of the content-type table: the extension in lower case, without a leading dot.
+std::u16string ExtensionKey(std::u16string text)
 {
     zostl::WStringMakeLower(text);
+    if (!text.empty() && text[0] == u'.')
+        text.erase(0, 1);
     return text;
 }
 
@@ -655,18 +658,14 @@ void AppHTTPServer::SetDefaultType(const std::string& type)
 
 void AppHTTPServer::AddType(const std::u16string& extension, const std::string& type)
 {
-    std::u16string key = Lower16(extension);
-    if (!key.empty() && key[0] == u'.')
-        key.erase(0, 1);
+    const std::u16string key = ExtensionKey(extension);
     AutoMutex lock(mSettingsLock);
     mContentTypes[key] = type;
 }
 
 bool AppHTTPServer::GetContentType(const std::u16string& extension, std::string& type, bool useDefault)
 {
-    std::u16string key = Lower16(extension);
-    if (!key.empty() && key[0] == u'.')
-        key.erase(0, 1);
+    const std::u16string key = ExtensionKey(extension);
     AutoMutex lock(mSettingsLock);
     const auto found = mContentTypes.find(key);
     if (found != mContentTypes.end())

@@ -1,6 +1,7 @@
 #include "Core/VardaSDK/include/VardaSDK/AssociationListAPI.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
@@ -153,9 +154,7 @@ void AssociationListAPI::createAPI(VardaHub& hub, const CreateParameters& parame
         return;
     AdoptGroupAllocator(kMemoryGroup, allocator);
     AddComponentForEveryUser(hub, AssociationListsComponent::kComponentId, &MakeComponent<AssociationListsComponent>);
-    AssociationListAPI* api = new AssociationListAPI(hub, parameters);
-    if (api && hub.addApi(kSlot, api) < 0)
-        delete api;
+    CreateHubApi<AssociationListAPI>(hub, kSlot, parameters);
 }
 
 AssociationListAPI* AssociationListAPI::getAPI(const VardaHub& hub)

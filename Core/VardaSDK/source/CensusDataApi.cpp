@@ -14,7 +14,7 @@ constexpr uint32_t kRequestTimeoutMs = 10000;
 
 CensusDataAPI* CensusDataAPI::createAPI(VardaHub& hub) { return CreateHubApi<CensusDataAPI>(hub, kApiSlot); }
 
-CensusDataAPI::CensusDataAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindUserComponent<CensusDataComponent>(hub))
+CensusDataAPI::CensusDataAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindComponent<CensusDataComponent>(hub))
 {}
 
 CensusDataAPI::~CensusDataAPI()

@@ -34,7 +34,7 @@ size_t StatsAPI::FnvHash::operator()(const std::string& key) const
 
 StatsAPI* StatsAPI::createAPI(VardaHub& hub) { return CreateHubApi<StatsAPI>(hub, kApiSlot); }
 
-StatsAPI::StatsAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindUserComponent<StatsComponent>(hub))
+StatsAPI::StatsAPI(VardaHub& hub) : VardaApi(hub), mComponent(FindComponent<StatsComponent>(hub))
 {
     if (mComponent)
         mComponent->setKeyScopedStatValuesCallback(

@@ -4,6 +4,7 @@
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
 #include "AxlNetwork/KeldSDK/KeldTelemetry.h"
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
@@ -24,9 +25,7 @@ void TelemetryAPI::createAPI(VardaHub& hub, const Settings& settings, IVardaAllo
     if (hub.getApi(kSlot))
         return;
     AdoptGroupAllocator(kMemoryGroup, allocator);
-    TelemetryAPI* api = new TelemetryAPI(hub, settings);
-    if (api && hub.addApi(kSlot, api) < 0)
-        delete api;
+    CreateHubApi<TelemetryAPI>(hub, kSlot, settings);
 }
 
 TelemetryAPI* TelemetryAPI::getAPI(const VardaHub& hub) { return static_cast<TelemetryAPI*>(hub.getApi(kSlot)); }

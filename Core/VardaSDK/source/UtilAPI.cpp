@@ -1,5 +1,6 @@
 #include "Core/VardaSDK/include/VardaSDK/UtilAPI.h"
 
+#include "Core/VardaSDK/include/VardaSDK/ApiCreation.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentProxy.h"
 #include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
 #include "Core/VardaSDK/include/VardaSDK/StateObject.h"
@@ -75,10 +76,7 @@ void UtilAPI::createAPI(VardaHub& hub, IVardaAllocator* allocator)
     if (hub.getApi(kSlot))
         return;
     AdoptGroupAllocator(kMemoryGroup, allocator);
-    AddComponentForEveryUser(hub, UtilComponent::kComponentId, &MakeComponent<UtilComponent>);
-    UtilAPI* api = new UtilAPI(hub);
-    if (api && hub.addApi(kSlot, api) < 0)
-        delete api;
+    CreateHubApi<UtilAPI>(hub, kSlot);
 }
 
 UtilAPI* UtilAPI::getAPI(const VardaHub& hub) { return static_cast<UtilAPI*>(hub.getApi(kSlot)); }

@@ -1,4 +1,3 @@
-#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListAPI.h"
 #include "Core/VardaSDK/include/VardaSDK/AssociationListsComponent.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
@@ -6,9 +5,7 @@
 #include "Core/VardaSDK/include/VardaSDK/User.h"
 #include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
-#include "support/FakeNetworkModule.h"
-#include "support/FakeRpcConnection.h"
-#include "support/HubTestSupport.h"
+#include "support/HubWithFakeConnection.h"
 #include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
@@ -49,19 +46,17 @@ void FillList(ListMembers& list, uint32_t type, int64_t objectId, std::initializ
         FillMember(*list.mListMemberInfoVector.pull(), m);
 }
 
-class AssociationListApiTest : public ::testing::Test, public AssociationListAPIListener
+class AssociationListApiTest : public HubWithFakeConnection, public AssociationListAPIListener
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
-        mHub->getComponentManager(0)->bind(&mConnection, 0);
+        HubWithFakeConnection::SetUp();
         AssociationListAPI::createAPI(*mHub, AssociationListAPI::CreateParameters(), nullptr);
         ASSERT_NE(AssociationListAPI::getAPI(*mHub), nullptr);
         api().addListener(this);
         mHub->getUserState(0)->setState(AUTHENTICATED, 0, 0);
     }
-    void TearDown() override { VardaHub::destroy(&mHub); }
     AssociationListAPI& api() { return *AssociationListAPI::getAPI(*mHub); }
     UserManager& users() { return mHub->getUserManager(); }
     void cache(int64_t id, const char* name, uint64_t externalId = 0)
@@ -146,11 +141,6 @@ public:
     void onListMembersRemoved(AssociationList&) override { mHeard += "members removed;"; }
 
 protected:
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    FakeNetworkModule mNetwork;
-    FakeRpcConnection mConnection;
-    VardaHub* mHub = nullptr;
     std::string mHeard;
 };
 

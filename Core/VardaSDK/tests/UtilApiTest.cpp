@@ -1,12 +1,9 @@
-#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
 #include "Core/VardaSDK/include/VardaSDK/UserState.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilAPI.h"
 #include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
-#include "support/FakeNetworkModule.h"
-#include "support/FakeRpcConnection.h"
-#include "support/HubTestSupport.h"
+#include "support/HubWithFakeConnection.h"
 #include "support/RpcTestServer.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +15,16 @@ using namespace VardaTest;
 
 namespace {
 
-class UtilApiTest : public ::testing::Test
+class UtilApiTest : public HubWithFakeConnection
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(), nullptr, nullptr, nullptr), 0u);
-        mHub->getComponentManager(0)->bind(&mConnection, 0);
+        HubWithFakeConnection::SetUp();
         UtilAPI::createAPI(*mHub, nullptr);
         ASSERT_NE(UtilAPI::getAPI(*mHub), nullptr);
         mHub->getUserState(0)->setState(CONNECTED, 0, 0);
     }
-    void TearDown() override { VardaHub::destroy(&mHub); }
     UtilAPI& api() { return *UtilAPI::getAPI(*mHub); }
     JobId filter(std::initializer_list<const char*> texts, uint32_t mode)
     {
@@ -64,12 +59,7 @@ protected:
         return Encode(reply);
     }
 
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
     uint32_t mStart = mClock.TickCount();
-    FakeNetworkModule mNetwork;
-    FakeRpcConnection mConnection;
-    VardaHub* mHub = nullptr;
     JobId mId = 0;
     std::string mHeard;
 };

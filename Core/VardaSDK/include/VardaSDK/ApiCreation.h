@@ -1,7 +1,8 @@
 #pragma once
 // What the API objects share when they are made: the hub's API of a slot, made and added
-// once, and the component of user 0 that an API talks to.
+// once, and the component of user 0 that an API talks to (found with FindComponent).
 
+#include "Core/VardaSDK/include/VardaSDK/ApiSupport.h"
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
 
@@ -10,26 +11,18 @@
 namespace Varda {
 
 // The API in slot; when the slot is empty, a T made with (hub, args...) and added there
-// (null when the hub refuses it).
+// (null when it cannot be allocated or the hub refuses it).
 template <class T, class... Args>
 T* CreateHubApi(VardaHub& hub, uint32_t slot, Args&&... args)
 {
     if (auto* api = static_cast<T*>(hub.getApi(slot)))
         return api;
     auto* api = new T(hub, std::forward<Args>(args)...);
-    if (hub.addApi(slot, api) < 0) {
+    if (!api || hub.addApi(slot, api) < 0) {
         delete api;
         return nullptr;
     }
     return api;
-}
-
-// User 0's component of class C (by its id), or null.
-template <class C>
-C* FindUserComponent(const VardaHub& hub)
-{
-    ComponentManager* manager = hub.getComponentManager(0);
-    return manager ? static_cast<C*>(manager->getComponent(C::kComponentId)) : nullptr;
 }
 
 // Registers C with user 0's component manager (nothing when it is there already).

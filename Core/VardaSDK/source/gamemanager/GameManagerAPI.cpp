@@ -27,7 +27,7 @@ GameManagerAPI* GameManagerAPI::createAPI(VardaHub& hub, VardaNetworkAdapter::Ne
 }
 
 GameManagerAPI::GameManagerAPI(VardaHub& hub, VardaNetworkAdapter::NetworkMeshAdapter* adapter)
-    : VardaApi(hub), mAdapter(adapter), mComponent(FindUserComponent<GameManagerComponent>(hub))
+    : VardaApi(hub), mAdapter(adapter), mComponent(FindComponent<GameManagerComponent>(hub))
 {}
 
 GameManagerAPI::~GameManagerAPI() { clearNotificationCallbacks(); }

@@ -38,7 +38,7 @@ RoomsAPI* RoomsAPI::createAPI(VardaHub& hub, const ApiParams& params)
 }
 
 RoomsAPI::RoomsAPI(VardaHub& hub, const ApiParams& params)
-    : VardaApi(hub), mParams(params), mComponent(FindUserComponent<RoomsComponent>(hub))
+    : VardaApi(hub), mParams(params), mComponent(FindComponent<RoomsComponent>(hub))
 {
     if (mParams.mMaxViews)
         mViewPool.carve(mParams.mMaxViews, sizeof(RoomView));
