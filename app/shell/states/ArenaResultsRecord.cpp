@@ -1,12 +1,11 @@
 #include "app/shell/states/ArenaResultsRecord.h"
 
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/RecordBytes.h"
 #include "app/shell/states/StateServices.h"
 #include "src/online/IOrvelOnline.h"
 
 #include "Core/AxlKernel/text/Sprintf.h"
-
-#include <cstring>
 
 namespace {
 
@@ -16,19 +15,6 @@ constexpr uint32_t kDamageDealtOffset = 9;
 constexpr uint32_t kDamageTakenOffset = 13;
 constexpr uint32_t kHealingDealtOffset = 17;
 static_assert(kHealingDealtOffset + 4 <= kArenaResultsEntryBytes);
-
-uint32_t ReadU32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-float ReadFloat(const uint8_t* bytes)
-{
-    const uint32_t bits = ReadU32(bytes);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 void LogNumber(const char* event, const char* format, double value)
 {
@@ -41,18 +27,23 @@ void LogNumber(const char* event, const char* format, double value)
 
 bool FindArenaPlayerNumbers(const uint8_t* record, size_t size, uint8_t index, cArenaPlayerNumbers& numbers)
 {
-    if (!record || size < kArenaResultsRecordBytes || ReadU32(record + kHasResultsOffset) == 0)
+    const cRecordBytes bytes(record, size);
+    uint32_t hasResults = 0;
+    if (bytes.Size() < kArenaResultsRecordBytes || !bytes.U32(kHasResultsOffset, hasResults) || hasResults == 0)
         return false;
     for (uint32_t i = 0; i < kArenaResultsEntryCount; ++i)
     {
-        const uint8_t* entry = record + kArenaResultsEntriesOffset + i * kArenaResultsEntryBytes;
-        if (entry[0] != index)
+        const size_t entry = kArenaResultsEntriesOffset + size_t(i) * kArenaResultsEntryBytes;
+        uint8_t entryIndex = 0;
+        if (!bytes.U8(entry, entryIndex) || entryIndex != index)
             continue;
-        numbers.mIndex = entry[0];
-        numbers.mKills = int32_t(ReadU32(entry + kKillsOffset));
-        numbers.mDamageDealt = ReadFloat(entry + kDamageDealtOffset);
-        numbers.mDamageTaken = ReadFloat(entry + kDamageTakenOffset);
-        numbers.mHealingDealt = ReadFloat(entry + kHealingDealtOffset);
+        uint32_t kills = 0;
+        bytes.U32(entry + kKillsOffset, kills);
+        numbers.mIndex = entryIndex;
+        numbers.mKills = int32_t(kills);
+        bytes.Float(entry + kDamageDealtOffset, numbers.mDamageDealt);
+        bytes.Float(entry + kDamageTakenOffset, numbers.mDamageTaken);
+        bytes.Float(entry + kHealingDealtOffset, numbers.mHealingDealt);
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "app/shell/states/ChainStates.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/LevelMessageReader.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"
@@ -53,7 +54,7 @@ void OnVoteStart(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessa
 void OnVoteTime(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
 {
     float seconds = 0.0f;
-    if (ReadMessageFloat(message, context, seconds))
+    if (cLevelMessageReader(message, context).F32(seconds))
         static_cast<cChainVotingState*>(target)->SetVoteTime(seconds);
 }
 

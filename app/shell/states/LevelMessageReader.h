@@ -12,7 +12,7 @@ class cMessageReadContext;
 class cLevelMessageReader
 {
 public:
-    cLevelMessageReader(nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
+    cLevelMessageReader(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
         : mMessage(message), mContext(context)
     {
     }
@@ -26,6 +26,6 @@ public:
 
 private:
     bool Little(uint64_t& value, uint32_t n);
-    nOrvelNet::cMessage& mMessage;
+    const nOrvelNet::cMessage& mMessage;
     nOrvelNet::cMessageReadContext& mContext;
 };

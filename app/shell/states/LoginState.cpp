@@ -2,6 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/AccountDataIntake.h"
+#include "app/shell/states/LevelMessageReader.h"
 #include "app/shell/states/LoginUI.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
@@ -230,11 +231,10 @@ void cLoginState::OnReconnectPlayer(cState* target, nOrvelNet::cMessage* message
     if (!target || !message)
         return;
     nOrvelNet::cMessageReadContext context;
-    uint8_t bytes[4] = {};
-    if (message->Read(bytes, sizeof bytes, context) != sizeof bytes)
+    uint32_t field = 0;
+    if (!cLevelMessageReader(*message, context).U32(field))
         return;
-    const int32_t stateId =
-        int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    const int32_t stateId = int32_t(field);
     if (stateId == -1)
     {
         LeaveGameToState(kStateSpaceship);

@@ -84,7 +84,6 @@ private:
     void StartReplay(const std::u16string& path);
     void RequestRandomGame();
     void RequestReplay(uint64_t roundId);
-    void PollKeys();
     void Follow();
     void UpdateMusicTempo();
     void ContinueAutoPlay();

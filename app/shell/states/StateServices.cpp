@@ -164,25 +164,6 @@ void LogTelemetryEvent(const char* name, const char* data)
         telemetry->LogEvent(name);
 }
 
-bool ReadMessageUInt32(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, uint32_t& value)
-{
-    if (message.GetRemaining(context) < 4)
-        return false;
-    uint8_t bytes[4];
-    message.Read(bytes, 4, context);
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return true;
-}
-
-bool ReadMessageFloat(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, float& value)
-{
-    uint32_t bits = 0;
-    if (!ReadMessageUInt32(message, context, bits))
-        return false;
-    std::memcpy(&value, &bits, sizeof value);
-    return true;
-}
-
 bool SendPlayerStatus(uint32_t status, float value)
 {
     IOrvelOnline* online = gNeighbourServices.mOnline;

@@ -74,10 +74,6 @@ uint32_t MixModeId(const char* name);
 // telemetry sender.
 void LogTelemetryEvent(const char* name, const char* data);
 
-// Fields of incoming family messages, little-endian, read at the context's position; false
-// (value untouched) when the message holds fewer bytes.
-bool ReadMessageUInt32(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, uint32_t& value);
-bool ReadMessageFloat(const nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, float& value);
 // The player status update to the game server: the local player's gameplay index, the
 // status and the value (9 bytes, little-endian); false when nothing was sent.
 bool SendPlayerStatus(uint32_t status, float value);
