@@ -43,19 +43,8 @@ struct cStagedFile
     uint64_t mSize = 0;
 };
 
-std::u16string Wide(const std::string& path)
-{
-    std::u16string wide;
-    Zo::IO::PathFromNative(path, wide);
-    return wide;
-}
-
-std::string Native(const std::u16string& path)
-{
-    std::string native;
-    Zo::IO::PathToNative(path.c_str(), native);
-    return native;
-}
+using PatchFiles::Native;
+using PatchFiles::Wide;
 
 bool EndsWith(const std::string& text, const char* suffix)
 {
