@@ -43,25 +43,8 @@ struct cStagedFile
     uint64_t mSize = 0;
 };
 
-std::u16string Wide(const std::string& path)
-{
-    std::u16string wide;
-    Zo::IO::PathFromNative(path, wide);
-    return wide;
-}
-
-std::string Native(const std::u16string& path)
-{
-    std::string native;
-    Zo::IO::PathToNative(path.c_str(), native);
-    return native;
-}
-
-bool EndsWith(const std::string& text, const char* suffix)
-{
-    const size_t length = std::char_traits<char>::length(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
+using PatchFiles::Native;
+using PatchFiles::Wide;
 
 // The names of a folder's entries (without "." and ".."), sorted; false when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names)
@@ -314,7 +297,7 @@ bool cApplication::Destination(const std::string& root, const std::vector<std::s
         return false;
     }
     for (const char* suffix : {PatchJournal::kBackupSuffix, ".copying", ".patching", ".tmp"})
-        if (EndsWith(path, suffix)) {
+        if (path.ends_with(suffix)) {
             error = "destination '" + path + "' has a name the patch step keeps for itself";
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include "app/resources/patch/ArchiveDestination.h"
 
+#include "Core/AxlKernel/io/CaseInsensitivePath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +109,20 @@ std::string FileNameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Native(const std::u16string& path)
+{
+    std::string native;
+    Zo::IO::PathToNative(path.c_str(), native);
+    return native;
+}
+
+std::u16string Wide(const std::string& path)
+{
+    std::u16string wide;
+    Zo::IO::PathFromNative(path, wide);
+    return wide;
 }
 
 std::string Lexical(const std::string& path)

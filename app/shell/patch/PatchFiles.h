@@ -31,6 +31,9 @@ uint32_t ModeOf(const std::string& path);
 // The folder part with its final '/' ("" when there is no '/').
 std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
+// A UTF-16 path in the system's UTF-8 form, and back (see Zo::IO::PathToNative).
+std::string Native(const std::u16string& path);
+std::u16string Wide(const std::string& path);
 // '/' separators, "." and empty parts dropped, ".." resolved lexically (never above the
 // root); an absolute path stays absolute; no trailing '/'. Links are not consulted.
 std::string Lexical(const std::string& path);

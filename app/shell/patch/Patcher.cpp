@@ -29,19 +29,8 @@ constexpr uint32_t kMessageIds[] = {kMsgLauncherInfo, kMessagePatchDownloadResul
 constexpr int32_t kAnyPriority = -9999;
 constexpr int32_t kErrorRestartFailed = 20;
 
-std::string Native(const std::u16string& path)
-{
-    std::string native;
-    Zo::IO::PathToNative(path.c_str(), native);
-    return native;
-}
-
-std::u16string Wide(const std::string& path)
-{
-    std::u16string wide;
-    Zo::IO::PathFromNative(path, wide);
-    return wide;
-}
+using PatchFiles::Native;
+using PatchFiles::Wide;
 
 bool IsBinary(const cPatchEntry& entry)
 {

@@ -596,7 +596,7 @@ LRESULT CanvasWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CanvasWindow::Paint()
 {
-    if (!IsActive() && (mBehaviourFlags & kBehaviourSleepInactive))
+    if ((mBehaviourFlags & kBehaviourSleepInactive) && !IsActive())
         Zo::Time::Sleep(15);
     PAINTSTRUCT paint;
     BeginPaint(mWindow, &paint);

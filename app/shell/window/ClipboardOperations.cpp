@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "Core/AxlKernel/system/ClipboardData.h"
+#include "Core/AxlKernel/text/CString.h"
 
 #include <mutex>
 #include <string>
@@ -34,13 +35,7 @@ ClipboardData* CreateClipboardText(const char16_t* text, int32_t length)
         return nullptr;
     // Measure before sizing the block: a block sized for "-1" characters would be overrun by
     // the copy of the measured text.
-    size_t characters = 0;
-    if (length == -1) {
-        while (text[characters] != 0)
-            ++characters;
-    } else {
-        characters = size_t(length);
-    }
+    const size_t characters = length == -1 ? Zo::StdC::Strlen16(text) : size_t(length);
     if (characters >= UINT32_MAX / 2 - 1)
         return nullptr;
     std::u16string terminated(text, characters);
