@@ -4,6 +4,7 @@
 #include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "gameplay/IAbilityEvents.h"
@@ -78,12 +79,9 @@ uint32_t ReadCrystalDef(uint32_t nounSlot, uint32_t fallback, Read read)
     OV::cAsset* asset = OV::AssetCatalog::AssetAt(nounSlot);
     if (!asset)
         return fallback;
-    OV::cAssetLock lock;
-    const auto* noun = static_cast<const OV::Noun*>(asset->LockForRead(lock));
-    const OV::CrystalDef* def = noun ? noun->mCrystalDef.Get() : nullptr;
-    const uint32_t value = def ? read(*def) : fallback;
-    lock.Release();
-    return value;
+    OV::tAssetReader<OV::Noun> noun(asset);
+    const OV::CrystalDef* def = noun.Get() ? noun.Get()->mCrystalDef.Get() : nullptr;
+    return def ? read(*def) : fallback;
 }
 
 cGameObject* FindObject(uint32_t handle)

@@ -5,6 +5,7 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/components/LevelComponentSupport.h"
 #include "simulator/components/NamedHandlers.h"
 #include "simulator/core/ComponentPool.h"
@@ -30,11 +31,8 @@ const OV::EventListenerDef* NounDefinition(OV::cAsset* nounAsset)
 {
     if (!nounAsset)
         return nullptr;
-    OV::cAssetLock lock;
-    const auto* noun = static_cast<const OV::Noun*>(nounAsset->LockForRead(lock));
-    const OV::EventListenerDef* def = noun ? noun->mComponentData.mEventListenerDef.Get() : nullptr;
-    lock.Release();
-    return def;
+    OV::tAssetReader<OV::Noun> noun(nounAsset);
+    return noun.Get() ? noun.Get()->mComponentData.mEventListenerDef.Get() : nullptr;
 }
 
 std::vector<uint32_t> EventIds(const OV::EventListenerDef* def)

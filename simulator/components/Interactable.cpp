@@ -6,10 +6,10 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IObjectManager.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/NounReader.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void Close(cGameObject& door)
 
 uint32_t GetInteractableKind(OV::cAsset* noun)
 {
-    cNounReader reader(noun);
+    OV::tAssetReader<OV::Noun> reader(noun);
     return KindOf(reader.Get());
 }
 
@@ -86,25 +86,25 @@ bool IsInteractable(OV::cAsset* noun)
 
 bool HasDoorDef(OV::cAsset* noun)
 {
-    cNounReader reader(noun);
+    OV::tAssetReader<OV::Noun> reader(noun);
     return reader.Get() && reader.Get()->mDoorDef;
 }
 
 bool HasSwitchDef(OV::cAsset* noun)
 {
-    cNounReader reader(noun);
+    OV::tAssetReader<OV::Noun> reader(noun);
     return reader.Get() && reader.Get()->mSwitchDef;
 }
 
 bool HasPressureSwitchDef(OV::cAsset* noun)
 {
-    cNounReader reader(noun);
+    OV::tAssetReader<OV::Noun> reader(noun);
     return reader.Get() && reader.Get()->mPressureSwitchDef;
 }
 
 void InitInteractable(cGameObject& object)
 {
-    cNounReader reader(object.mNoun);
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
     switch (KindOf(reader.Get())) {
     case kInteractableDoor:
         object.mInteractableState = uint32_t(reader.Get()->mDoorDef.Get()->mInitialState);
@@ -134,7 +134,7 @@ void InitPressureSwitch(cGameObject& object)
     cGameSimulator* simulator = cGameSimulator::GetCurrent();
     if (!simulator || simulator->IsClientMode())
         return;
-    cNounReader reader(object.mNoun);
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
     const OV::cPressureSwitchDef* def = reader.Get() ? reader.Get()->mPressureSwitchDef.Get() : nullptr;
     if (!def)
         return;
@@ -188,7 +188,7 @@ bool PressureSwitch_OnEnter(cTriggerVolume* volume, cGameObject*)
 
 const OV::cNewGfxState* GetInteractableGfxState(const cGameObject& object)
 {
-    cNounReader reader(object.mNoun);
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
     const OV::Noun* noun = reader.Get();
     const uint32_t state = object.mInteractableState;
     switch (KindOf(noun)) {
@@ -218,7 +218,7 @@ const OV::cNewGfxState* GetInteractableGfxState(const cGameObject& object)
 
 bool IsDoorClickable(const cGameObject& door)
 {
-    cNounReader reader(door.mNoun);
+    OV::tAssetReader<OV::Noun> reader(door.mNoun);
     const OV::cDoorDef* def = reader.Get() ? reader.Get()->mDoorDef.Get() : nullptr;
     if (!def)
         return false;

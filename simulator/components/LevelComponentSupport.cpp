@@ -2,6 +2,7 @@
 
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
@@ -40,11 +41,8 @@ bool TestNoun(const cGameObject& object, Test test)
 {
     if (!object.mNoun)
         return false;
-    cAssetLock lock;
-    const auto* noun = static_cast<const Noun*>(object.mNoun->LockForRead(lock));
-    const bool result = noun && test(*noun);
-    lock.Release();
-    return result;
+    tAssetReader<Noun> noun(object.mNoun);
+    return noun.Get() && test(*noun.Get());
 }
 
 } // namespace

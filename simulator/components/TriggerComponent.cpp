@@ -1,11 +1,12 @@
 #include "simulator/components/TriggerComponent.h"
 
 #include "data/descriptors/tables/ComponentDefRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/DirectorRecords.h"
 #include "data/descriptors/tables/LevelMarkers.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/GameObject.h"
-#include "simulator/core/NounReader.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const OV::SharedComponentData* ComponentDataOf(const void* marker)
 
 void CreateNounTriggerVolume(cGameObject& object)
 {
-    cNounReader reader(object.mNoun);
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
     CreateInto(object.mTriggerVolume, object, reader.Get() ? reader.Get()->mTriggerVolume.Get() : nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IPhysicsWorld.h"
@@ -612,9 +613,8 @@ void RefreshObjectTriggerVolume(cGameObject& object)
     IPhysicsWorld* physics = cGameSimulator::GetPhysXWorld(simulator);
     if (!object.mTriggerVolume || !object.mNoun || !physics)
         return;
-    OV::cAssetLock lock;
-    const auto* noun = static_cast<const OV::Noun*>(object.mNoun->LockForRead(lock));
-    const OV::TriggerVolumeDef* def = noun ? noun->mTriggerVolume.Get() : nullptr;
+    OV::tAssetReader<OV::Noun> noun(object.mNoun);
+    const OV::TriggerVolumeDef* def = noun.Get() ? noun.Get()->mTriggerVolume.Get() : nullptr;
     if (def && (def->mShape == cTriggerShapeDesc::kSphere || def->mShape == cTriggerShapeDesc::kBox)) {
         cTriggerShapeDesc desc{};
         DescribeShape(*def, desc);
@@ -631,7 +631,6 @@ void RefreshObjectTriggerVolume(cGameObject& object)
         desc.mEntries = &kContactEntries;
         physics->RunTriggerOverlap(desc);
     }
-    lock.Release();
 }
 
 void MoveTriggerVolume(uint32_t volumeHandle, const OV::cOVVector3& position, const OV::cOVQuaternion& orientation)

@@ -7,13 +7,13 @@
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/IPhysicsWorld.h"
-#include "simulator/core/NounReader.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 
@@ -90,7 +90,7 @@ void cGameSimulator::UpdateObjectActivation()
         return;
     int32_t index = mOwner->FirstIndex();
     while (cGameObject* object = mOwner->NextObject(index)) {
-        cNounReader noun(object->mNoun);
+        OV::tAssetReader<OV::Noun> noun(object->mNoun);
         const bool door = KindOf(noun.Get()) == InteractableKind::Door;
         const bool wanted = door ? object->mInteractableState > 1 : object->mbHasCollision;
         if (uint32_t(wanted) == object->mActivationState)
