@@ -32,3 +32,7 @@ public:
 protected:
     ~ITriggerSets() = default;
 };
+
+// The process-wide current trigger-set manager (Lua and the game mode read it while no game
+// UI is published); null while there is none. Set through cTriggerSetManager::SetCurrent.
+inline ITriggerSets* gCurrentTriggerSets = nullptr;

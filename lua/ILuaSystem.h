@@ -59,6 +59,18 @@ public:
     virtual ILuaThread* CreateThread(int32_t kind) = 0;
     // The thread of a handle, or null.
     virtual ILuaThread* FindThread(uint32_t handle) = 0;
+    // Calls function of the named global table with the integer arguments and reads its one
+    // numeric result; false when the function is missing, fails or returns no number.
+    virtual bool CallNumberFunction(const char* table, const char* function, const int64_t* arguments,
+                                    int32_t count, double& result)
+    {
+        (void)table;
+        (void)function;
+        (void)arguments;
+        (void)count;
+        (void)result;
+        return false;
+    }
 
 protected:
     ~ILuaSystem() = default;

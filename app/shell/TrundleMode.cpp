@@ -29,10 +29,11 @@ IFlashUI* FlashUI()
     return ui ? ui->GetFlashUI() : nullptr;
 }
 
+// The game UI's trigger sets; while no game UI is published, the current trigger-set manager.
 ITriggerSets* TriggerSets()
 {
     IGameUI* ui = gNeighbourServices.mGameUI;
-    return ui ? ui->GetTriggerSets() : nullptr;
+    return ui ? ui->GetTriggerSets() : gCurrentTriggerSets;
 }
 
 cStateMachine* StateMachine()

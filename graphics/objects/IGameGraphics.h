@@ -60,3 +60,28 @@ public:
 protected:
     ~IGameGraphics() = default;
 };
+
+// The collision data of a creature model: the material flag words (bits 16-19 the surface
+// kind, repeated in the next nibbles per corner when a bit of 0xF00000 is set) and the index
+// count of each sub-mesh.
+struct cModelCollisionData
+{
+    uint32_t mMaterialCount = 0;
+    const uint32_t* mMaterialFlags = nullptr;
+    uint32_t mSubMeshCount = 0;
+    const uint32_t* mSubMeshIndexCounts = nullptr;
+};
+
+// A creature model as picking and the surface queries reach it.
+class ICreatureModelGeometry
+{
+public:
+    // Where the segment p0-p1 first meets the model's geometry: the fraction t and the face id
+    // (material, corner, sub-mesh and face index bits); false when it misses.
+    virtual bool IntersectSegment(const float p0[3], const float p1[3], float& t, uint32_t& faceId) = 0;
+    // Null when the model has none.
+    virtual const cModelCollisionData* GetCollisionData() = 0;
+
+protected:
+    ~ICreatureModelGeometry() = default;
+};

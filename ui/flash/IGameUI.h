@@ -10,6 +10,7 @@
 #include <vector>
 
 class ITriggerSets;
+class IGameHudControls;
 class IWebWindow;
 class cNewPlayerFlow;
 class IUIPanel;
@@ -71,6 +72,8 @@ public:
 
     // The spaceship's chat context: 0 hub, 1 elsewhere in the front end, 2 in a level.
     virtual void SetChatMode(int32_t context) = 0;
+    // A chat trigger that fired this frame (open the chat line, reply and the like).
+    virtual void HandleChatTrigger(uint32_t triggerId) { (void)triggerId; }
 
 protected:
     ~IChatUI() = default;
@@ -140,6 +143,9 @@ public:
     virtual void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) = 0;
     virtual void UpdateCashOutScreen(void* screen) = 0;
     virtual void DestroyCashOutScreen(void* screen) = 0;
+
+    // The HUD's camera controls and the in-game menu; null before they exist.
+    virtual IGameHudControls* GetHudControls() { return nullptr; }
 
 protected:
     ~IGameUI() = default;

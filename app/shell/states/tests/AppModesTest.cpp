@@ -12,6 +12,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/window/CanvasMessage.h"
+#include "client/ITriggerSets.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -338,6 +339,19 @@ TEST_F(AppModesTest, TheGameModeRunsWithoutNeighbours)
     for (const std::string& line : AppLogLines())
         lines += line.find("game module absent") != std::string::npos;
     EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(AppModesTest, WithoutAGameUITheCurrentTriggerSetsTakeInputAndTheFrame)
+{
+    gNeighbourServices = cNeighbourServices();
+    gCurrentTriggerSets = &mFakes.mUI.Triggers();
+    StartModes();
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+    mFakes.mLog.Clear();
+    Trundle()->OnKeyDown(65, 0);
+    Trundle()->Update(0.016f, 0.016f);
+    EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"triggers.keydown 65", "triggers.update"}));
+    gCurrentTriggerSets = nullptr;
 }
 
 TEST_F(AppModesTest, ModesOfAManagerThatNeverStartedAreReleased)
