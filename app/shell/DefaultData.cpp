@@ -56,7 +56,7 @@ bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string&
     return ok;
 }
 
-bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list)
+bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list, uint32_t group = 0)
 {
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
@@ -67,7 +67,7 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
     if (!bytes.empty() && stream.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size())
         return false;
     IDatabaseRecord* record = nullptr;
-    Zo::ResourceKey key{instance, kPropertyListType, 0};
+    Zo::ResourceKey key{instance, kPropertyListType, group};
     if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
                             nullptr))
         return false;
@@ -80,14 +80,21 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
 } // namespace
 
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
-                               const std::string& packagePath, std::string& error)
+                               const std::string& packagePath, std::string& error,
+                               const std::vector<cPackedPropertyList>& furtherLists)
 {
     auto* appProperties = new cPropertyList();
     auto* preferences = new cPropertyList();
     appProperties->AddRef();
     preferences->AddRef();
+    std::vector<cPropertyList*> further;
     bool ok = ReadPropertyText(appPropertiesText, *appProperties, error) &&
               ReadPropertyText(preferencesText, *preferences, error);
+    for (size_t i = 0; ok && i < furtherLists.size(); ++i) {
+        further.push_back(new cPropertyList());
+        further.back()->AddRef();
+        ok = ReadPropertyText(furtherLists[i].mTextPath, *further.back(), error);
+    }
     if (ok) {
         std::remove(packagePath.c_str());
         auto* package = new DatabasePackedFile();
@@ -97,6 +104,8 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
         ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false) &&
              WriteList(*package, kAppPropertiesInstance, *appProperties) &&
              WriteList(*package, kDefaultPreferencesInstance, *preferences);
+        for (size_t i = 0; ok && i < further.size(); ++i)
+            ok = WriteList(*package, furtherLists[i].mInstance, *further[i], furtherLists[i].mGroup);
         ok = package->Close() && ok;
         package->Release();
         if (!ok)
@@ -104,6 +113,8 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
     }
     appProperties->Release();
     preferences->Release();
+    for (cPropertyList* list : further)
+        list->Release();
     return ok;
 }
 

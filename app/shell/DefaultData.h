@@ -1,20 +1,31 @@
 #pragma once
 // The binary part of the default data folder: "AppProperties.package", a package holding the
-// App property list and the default preference list, each as a binary property list made
-// from its property text. The build makes it with tools/make_default_data; the App loads
+// App property list, the default preference list and the game's settings lists, each as a
+// binary property list made from its property text. The build makes it with tools/make_default_data; the App loads
 // the App property list from it at start-up.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kAppPropertiesPackageName = "AppProperties.package";
 inline constexpr uint32_t kPropertyListType = 0x00B1B104;
 inline constexpr uint32_t kAppPropertiesInstance = 0x8C47952D; // "appproperties"
 inline constexpr uint32_t kDefaultPreferencesInstance = 0x4483E856;
 
-// Reads both property texts and writes the package (replacing it); false with a message.
+// A further list of the package: its property text and its key (instance, group).
+struct cPackedPropertyList
+{
+    std::string mTextPath;
+    uint32_t mInstance;
+    uint32_t mGroup;
+};
+
+// Reads the property texts and writes the package (replacing it) with both lists and the
+// further ones; false with a message.
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
-                               const std::string& packagePath, std::string& error);
+                               const std::string& packagePath, std::string& error,
+                               const std::vector<cPackedPropertyList>& furtherLists = {});
 
 // Copies the App property list of the package into the program's App property list; false
 // when the package or its record cannot be read.

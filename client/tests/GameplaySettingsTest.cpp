@@ -7,6 +7,12 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "app/shell/DefaultData.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +142,56 @@ TEST_F(GameplaySettings, FloatReaderTakesFloatAndVoidAndReadsZeroForOtherTypes)
     LoadGameplaySettings();
     EXPECT_FLOAT_EQ(GetGameplaySettings().mWigglesSpringStrength, 0.0f);
     EXPECT_FALSE(GetGameplaySettings().mEnableJump) << "a bool of another type keeps its value";
+}
+
+TEST_F(GameplaySettings, SampleCameraListIsPackedAtTheDefaults)
+{
+    // The default data folder's build step, then the list read back from the package.
+    Zo::Test::ScratchDirectory scratch;
+    const std::string source = std::string(QM_SOURCE_DIR) + "/data/default/Properties/";
+    std::string error;
+    ASSERT_TRUE(BuildAppPropertiesPackage(source + "AppProperties.txt", source + "Preferences.txt",
+                                          scratch / "Settings.package", error,
+                                          {{source + "CameraSettings.txt", kCameraSettingsInstance,
+                                            kGameplaySettingsGroup}}))
+        << error;
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(ConvertToString16FromString8(scratch / "Settings.package").c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false));
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord({kCameraSettingsInstance, kPropertyListType, kGameplaySettingsGroup}, &record,
+                                    Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr));
+    ASSERT_TRUE(Camera().Read(record->GetStream()));
+    record->Close();
+    record->Release();
+    package->Close();
+    package->Release();
+    EXPECT_EQ(Camera().GetEntryCount(), 3u * 15u + 9u);
+
+    // Every camera value comes from the list: start from other values.
+    cCameraSettings& camera = GetCameraSettings();
+    for (cCameraPreset& preset : camera.mPresets)
+        preset = cCameraPreset{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
+                               -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    camera.mTarnZoomWheelSensitivity = -1.0f;
+    camera.mMayaTranslateSensitivity = -1.0f;
+    LoadGameplaySettings();
+    const cCameraPreset& alternate = camera.mPresets[cCameraSettings::kPresetAlternate];
+    const float expected[15] = {45, 1000, 45, 1000, 20, 1000, 45, 1000, 0, 1000, 0, 1000, 5, 5, 45};
+    const float got[15] = {alternate.mPitch, alternate.mZoomedPitch, alternate.mYaw, alternate.mZoomedYaw,
+                           alternate.mDistance, alternate.mZoomedDistance, alternate.mFOV, alternate.mZoomedFOV,
+                           alternate.mScreenOffsetX, alternate.mZoomedScreenOffsetX, alternate.mScreenOffsetY,
+                           alternate.mZoomedScreenOffsetY, alternate.mNearClip, alternate.mZoomedNearClip,
+                           alternate.mZoomedStartDistance};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_FLOAT_EQ(got[i], expected[i]) << i;
+    EXPECT_FLOAT_EQ(camera.mPresets[cCameraSettings::kPresetDefault].mZoomedScreenOffsetY, 0.0f);
+    EXPECT_FLOAT_EQ(camera.mPresets[cCameraSettings::kPresetAlternate2].mZoomedScreenOffsetY, 1000.0f);
+    EXPECT_FLOAT_EQ(camera.mPresets[cCameraSettings::kPresetAlternate2].mZoomedStartDistance, 45.0f);
+    EXPECT_FLOAT_EQ(camera.mTarnZoomWheelSensitivity, 0.01f);
+    EXPECT_FLOAT_EQ(camera.mMayaTranslateSensitivity, 1.0f);
 }
 
 TEST_F(GameplaySettings, SensitivitiesGoToTheHudOnlyWhenApplied)

@@ -1,5 +1,6 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
-// the App property list and the default preferences made from their property text.
+// the App property list, the default preferences and the camera settings made from their
+// property text.
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,9 +32,13 @@ int main(int argc, char** argv)
         }
     }
     std::string message;
+    // The camera settings list (instance 0x83DF93AB, group 0x3B01D7F6).
+    const std::vector<cPackedPropertyList> settings = {
+        {(source / "Properties/CameraSettings.txt").string(), 0x83DF93ABu, 0x3B01D7F6u},
+    };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),
-                                   (output / kAppPropertiesPackageName).string(), message)) {
+                                   (output / kAppPropertiesPackageName).string(), message, settings)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
