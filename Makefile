@@ -6,6 +6,14 @@
 #             target for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default JOBS)
 
 JOBS ?= $(shell nproc)
+
+# One compiler cache for every clone on the machine: paths under the clone are hashed relative
+# to it and the build folder is left out of the hash, so a fresh clone in another folder (CI's)
+# builds from what an earlier clone cached. The sloppiness lets precompiled headers hit.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE ?= 20G
 TEST_DIR  := build/test
 REL_DIR   := build/release
 FUZZ_DIR  := build/fuzz

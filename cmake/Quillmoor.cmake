@@ -7,6 +7,26 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND QM_WARNINGS -Wno-restrict)
 endif()
 
+# Test and fuzz-corpus code is compiled without optimisation: it keeps the sanitizers, the
+# libraries it drives keep the configuration's flags, and a test source compiles in half the
+# time. The options come last on the command line, so -O0 wins over the configuration's -O.
+set(QM_TEST_CODE_OPTIONS -O0)
+
+# qm_as_test_code(<target>...)
+# Test executables and test-support libraries made by hand take the test-code options and the
+# shared precompiled header, as qm_add_tests' executables do.
+function(qm_as_test_code)
+  if(NOT TARGET qm_test_pch)
+    return()
+  endif()
+  foreach(_t ${ARGN})
+    target_compile_options(${_t} PRIVATE ${QM_TEST_CODE_OPTIONS})
+    target_precompile_headers(${_t} REUSE_FROM qm_test_pch)
+    # The header brings GoogleTest's include folder and definitions with it.
+    target_link_libraries(${_t} PRIVATE GTest::gtest)
+  endforeach()
+endfunction()
+
 # qm_add_library(<target> [DEPS <targets>...])
 # One static library per subsystem: every .cpp below the current folder except tests/.
 function(qm_add_library target)
@@ -41,27 +61,44 @@ function(qm_add_tests target library)
   add_executable(${target} ${_srcs})
   target_compile_options(${target} PRIVATE ${QM_WARNINGS})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # GoogleTest and the standard headers come precompiled, from one header shared by every
+  # test executable (see qm_test_pch in the root CMakeLists).
+  qm_as_test_code(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES TIMEOUT 900
                        ENVIRONMENT "QM_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # qm_add_fuzz(<name> <source> <library>...)
-# A fuzz target (LLVMFuzzerTestOneInput). Always built as a corpus runner that CTest
-# runs over fuzz/corpus/<name>/; with QM_LIBFUZZER (clang), also as the libFuzzer binary
-# fuzz_<name>, over libraries that the root CMakeLists instruments as a whole.
+# A fuzz target (LLVMFuzzerTestOneInput). Its source is compiled once; with tests on, a corpus
+# runner that CTest runs over fuzz/corpus/<name>/ links it, and with QM_LIBFUZZER (clang) so
+# does the libFuzzer binary fuzz_<name>, over libraries that the root CMakeLists instruments as
+# a whole (-fsanitize=fuzzer compiles as fuzzer-no-link does; it differs only at link time).
 function(qm_add_fuzz name source)
   set(_libs ${ARGN})
-  add_executable(fuzz_${name}_corpus ${source} ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
-  target_compile_options(fuzz_${name}_corpus PRIVATE ${QM_WARNINGS})
-  target_link_libraries(fuzz_${name}_corpus PRIVATE ${_libs})
-  add_test(NAME fuzz_${name}
-           COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(NOT QM_BUILD_TESTS AND NOT QM_LIBFUZZER)
+    return()
+  endif()
+  add_library(fuzz_${name}_code OBJECT ${source})
+  target_compile_options(fuzz_${name}_code PRIVATE ${QM_WARNINGS})
+  if(NOT QM_LIBFUZZER)
+    target_compile_options(fuzz_${name}_code PRIVATE ${QM_TEST_CODE_OPTIONS})
+  endif()
+  target_link_libraries(fuzz_${name}_code PRIVATE ${_libs})
+  if(QM_BUILD_TESTS)
+    if(NOT TARGET qm_corpus_runner)
+      add_library(qm_corpus_runner OBJECT ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+      target_compile_options(qm_corpus_runner PRIVATE ${QM_WARNINGS} ${QM_TEST_CODE_OPTIONS})
+    endif()
+    add_executable(fuzz_${name}_corpus)
+    target_link_libraries(fuzz_${name}_corpus PRIVATE fuzz_${name}_code qm_corpus_runner ${_libs})
+    add_test(NAME fuzz_${name}
+             COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
   if(QM_LIBFUZZER)
-    add_executable(fuzz_${name} ${source})
-    target_compile_options(fuzz_${name} PRIVATE ${QM_WARNINGS} -fsanitize=fuzzer)
+    add_executable(fuzz_${name})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_${name} PRIVATE ${_libs})
+    target_link_libraries(fuzz_${name} PRIVATE fuzz_${name}_code ${_libs})
     set_property(GLOBAL APPEND PROPERTY QM_FUZZ_TARGETS ${name})
   endif()
 endfunction()
