@@ -3,6 +3,7 @@
 #include "client/tests/support/InputFixture.h"
 
 #include "app/kernel/tests/PropertyTestDatabase.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
 
 #include "Core/AxlKernel/input/BindingTable.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <set>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -24,13 +24,6 @@ constexpr uint32_t kMenu = 0x10000004;
 Zo::ResourceKey TriggerKey(const char16_t* name)
 {
     return {Zo::HashKeyName(name), cTriggerSetManager::kTriggerSetType, cTriggerSetManager::kTriggerSetGroup};
-}
-
-std::string SampleText()
-{
-    std::ifstream file(std::string(QM_SOURCE_DIR) + "/data/default/Config/0x024A4F5A!GameTriggers.txt",
-                       std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // A stream that reports a size of its own and serves only its bytes.
@@ -124,10 +117,18 @@ protected:
 
 TEST_F(TriggerSetLoading, SampleSetBindsKeysButtonsAndControllerOfTheWindowsSection)
 {
-    const std::string text = SampleText();
-    ASSERT_FALSE(text.empty());
-    mDatabase.Put(TriggerKey(u"gametriggers"), KernelTest::TextBytes(text));
-    ASSERT_TRUE(mTriggers->LoadTriggerSet(mSet, "GameTriggers"));
+    // The sample as the data folder holds it: a loose file whose name gives group and instance,
+    // its extension the "txt" type.
+    const std::string folder = std::string(QM_SOURCE_DIR) + "/data/default/Config";
+    auto* loose = new DatabaseDirectoryFiles(std::u16string(folder.begin(), folder.end()).c_str());
+    ASSERT_TRUE(loose->Init());
+    ASSERT_TRUE(loose->Open(1, 6, false));
+    ASSERT_TRUE(mResources.RegisterDatabase(true, loose, 1));
+    const bool loaded = mTriggers->LoadTriggerSet(mSet, "GameTriggers");
+    mResources.RegisterDatabase(false, loose, 1);
+    loose->Close();
+    loose->Release();
+    ASSERT_TRUE(loaded);
     Zo::Input::BindingTable& set = *mTriggers->FindTriggerSet(mSet);
     std::set<std::pair<uint32_t, uint32_t>> bindings;
     for (const Zo::Input::Binding& binding : set.GetBindings())
