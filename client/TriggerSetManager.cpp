@@ -16,6 +16,7 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/GlobalNew.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include "compat/win32/windows.h"
 
@@ -287,7 +288,8 @@ bool cTriggerSetManager::LoadTriggerSet(uint32_t handle, const char* name)
     {
         // Parse into a scratch table first: a text that fails leaves the set as it was.
         BindingTable parsed;
-        if (length == 0 || Zo::Input::ParseBindingText(parsed, text, length, kSection) >= 0)
+        Zo::Input::BindingParseError error;
+        if (length == 0 || Zo::Input::ParseBindingText(parsed, text, length, kSection, &error) >= 0)
         {
             for (const Zo::Input::Binding& binding : parsed.GetBindings())
                 set->AddBinding(binding);
@@ -295,7 +297,16 @@ bool cTriggerSetManager::LoadTriggerSet(uint32_t handle, const char* name)
                 set->AddChord(chord.mId, chord.mMembers, BindingTable::kMaxChordMembers);
             ok = true;
         }
+        else
+        {
+            ZO_TRACE("TriggerSets", 100, "Trigger set \"%s\" not loaded: line %d: %s\n", name, int(error.mLine),
+                     error.mMessage);
+        }
         Zo::TaggedFree(text);
+    }
+    else
+    {
+        ZO_TRACE("TriggerSets", 100, "Trigger set \"%s\" not loaded: its text cannot be read whole\n", name);
     }
     record->Close();
     record->Release();
