@@ -2,6 +2,7 @@
 
 #include "audio/patches/SymbolTable.h"
 
+#include "Core/AxlKernel/text/NumberText.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 
 #include <algorithm>
@@ -44,9 +45,76 @@ void CopyOrCut(const char* text, char* buffer, size_t size)
     buffer[size - 1] = '\0';
 }
 
+// "%g" as the C library defines it: six significant digits, the fixed form when the decimal
+// exponent x is in [-4, 6), else d.ddddde+xx; trailing zeros and a bare point are dropped. Built
+// on the core's correctly rounded digit generator, so no locale takes part.
 void FormatFloat(float value, char* buffer, size_t size)
 {
-    Zo::StdC::Snprintf(buffer, uint32_t(size), "%g", double(value));
+    const double v = double(value);
+    char text[32];
+    size_t n = 0;
+    if (std::isnan(v))
+    {
+        Zo::StdC::Snprintf(buffer, uint32_t(size), "%s", std::signbit(v) ? "-nan" : "nan");
+        return;
+    }
+    if (std::signbit(v))
+        text[n++] = '-';
+    if (std::isinf(v))
+    {
+        std::memcpy(text + n, "inf", 4);
+    }
+    else if (v == 0.0)
+    {
+        std::memcpy(text + n, "0", 2);
+    }
+    else
+    {
+        constexpr int32_t kDigits = 6;
+        char digits[Zo::StdC::kCvtBufferSize];
+        int32_t point = 0, sign = 0;
+        Zo::StdC::Ecvt(v, kDigits, &point, &sign, digits);
+        int32_t used = kDigits; // significant digits left after dropping trailing zeros
+        while (used > 1 && digits[used - 1] == '0')
+            --used;
+        const int32_t x = point - 1;
+        if (x >= -4 && x < kDigits)
+        {
+            if (point <= 0)
+            {
+                text[n++] = '0';
+                text[n++] = '.';
+                for (int32_t i = point; i < 0; ++i)
+                    text[n++] = '0';
+                for (int32_t i = 0; i < used; ++i)
+                    text[n++] = digits[i];
+            }
+            else
+            {
+                for (int32_t i = 0; i < point; ++i)
+                    text[n++] = i < used ? digits[i] : '0';
+                if (used > point)
+                {
+                    text[n++] = '.';
+                    for (int32_t i = point; i < used; ++i)
+                        text[n++] = digits[i];
+                }
+            }
+            text[n] = '\0';
+        }
+        else
+        {
+            text[n++] = digits[0];
+            if (used > 1)
+            {
+                text[n++] = '.';
+                for (int32_t i = 1; i < used; ++i)
+                    text[n++] = digits[i];
+            }
+            Zo::StdC::Snprintf(text + n, uint32_t(sizeof text - n), "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+        }
+    }
+    Zo::StdC::Snprintf(buffer, uint32_t(size), "%s", text);
 }
 
 } // namespace
@@ -108,7 +176,11 @@ t_symbol ListToSymbol(int count, const t_atom* atoms)
         const uint32_t room = uint32_t(sizeof text - length);
         int n;
         if (atoms[i].type == kAtomFloat)
-            n = Zo::StdC::Snprintf(end, room, "%g ", double(atoms[i].w.f));
+        {
+            char number[32];
+            FormatFloat(atoms[i].w.f, number, sizeof number);
+            n = Zo::StdC::Snprintf(end, room, "%s ", number);
+        }
         else if (atoms[i].type == kAtomSymbol)
             n = Zo::StdC::Snprintf(end, room, "%s ", atoms[i].w.s.text);
         else

@@ -1,6 +1,6 @@
 #pragma once
-// Reading atoms and turning them into text. Floats print as "%g" through the core's
-// locale-independent formatter; symbols print as patch text, with a backslash before every
+// Reading atoms and turning them into text. Floats print as the C library's "%g" (six significant
+// digits), built on the core's locale-independent digit generator; symbols print as patch text, with a backslash before every
 // ",", ";" and "\" and before a leading "$" followed by a digit. Text that does not fit its
 // buffer is cut and marked with a final "*"; nothing is ever written past a buffer.
 
