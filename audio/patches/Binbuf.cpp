@@ -126,7 +126,7 @@ struct TextWriter
 
     void Append(const char* s, size_t n)
     {
-        if (failed)
+        if (failed || n == 0)
             return;
         if (length + n > room)
         {
