@@ -195,11 +195,17 @@ void PooledHashMap::Erase(Entry* e)
     }
 }
 
-PooledHashMap::Entry* PooledHashMap::First() const
+PooledHashMap::Entry* PooledHashMap::First(uint32_t* bucket) const
 {
-    for (uint32_t i = 0; mpBuckets && i < mBucketCount; ++i)
+    for (uint32_t i = bucket ? *bucket : 0; mpBuckets && i < mBucketCount; ++i)
+    {
         if (mpBuckets[i])
+        {
+            if (bucket)
+                *bucket = i;
             return mpBuckets[i];
+        }
+    }
     return nullptr;
 }
 

@@ -52,8 +52,9 @@ public:
     Entry* InsertMulti(uint32_t key, void* value);
     // Unlinks and frees e (an entry of this table).
     void Erase(Entry* e);
-    // The first entry, walking the buckets in order; null when the table is empty.
-    Entry* First() const;
+    // The first entry, walking the buckets in order from *bucket (0 when null), which receives
+    // the entry's bucket; null when no entry is left.
+    Entry* First(uint32_t* bucket = nullptr) const;
 
     uint32_t GetBucketCount() const { return mBucketCount; }
     uint32_t GetSize() const { return mSize; }

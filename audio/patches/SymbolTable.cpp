@@ -166,7 +166,8 @@ uint32_t SymbolTable::GetReceivers(t_symbol name, t_receiver** receivers, uint32
 
 void SymbolTable::Clear()
 {
-    while (PooledHashMap::Entry* e = mSymbols.First())
+    uint32_t bucket = 0; // buckets before it are empty already
+    while (PooledHashMap::Entry* e = mSymbols.First(&bucket))
     {
         FreeText(static_cast<char*>(e->value));
         mSymbols.Erase(e);
