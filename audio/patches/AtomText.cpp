@@ -212,7 +212,14 @@ void AtomToText(const t_atom* atom, char* buffer, size_t size)
         CopyOrCut(text, buffer, size);
         return;
     case kAtomDollarSymbol:
-        Zo::StdC::Snprintf(buffer, uint32_t(size), "$%s", atom->w.s.text ? atom->w.s.text : "");
+        // "$" and the text, cut like any other text.
+        if (size <= 2)
+        {
+            CopyOrCut("$", buffer, size);
+            return;
+        }
+        buffer[0] = '$';
+        CopyOrCut(atom->w.s.text ? atom->w.s.text : "", buffer + 1, size - 1);
         return;
     case kAtomSymbol:
         break;

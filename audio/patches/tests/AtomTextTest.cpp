@@ -110,6 +110,10 @@ TEST_F(AtomTextTest, TextThatDoesNotFitIsCutWithAStar)
         {FloatAtom(-12.0f), 2, "*"},
         {FloatAtom(-12.0f), 1, ""},
         {DollarAtom(12345), 4, "$1*"},
+        {DollarSymbolAtom(Sym("1-abcdef")), 8, "$1-abc*"},
+        {DollarSymbolAtom(Sym("1-x")), 6, "$1-x"},
+        {DollarSymbolAtom(Sym("1-x")), 5, "$1-*"},
+        {DollarSymbolAtom(Sym("1-x")), 2, "*"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Print(c.atom, c.size), c.expected) << c.expected;

@@ -163,6 +163,22 @@ TEST_F(ConnectionsTest, ListsSpreadOverInletsLeftLast)
     EXPECT_EQ(gLog, (std::vector<std::string>{"X 1 with 2,3"}));
 }
 
+TEST_F(ConnectionsTest, AtomsWithoutASymbolSpreadAsTheEmptySymbol)
+{
+    cls = NewClass(Sym("spread"), nullptr, nullptr, sizeof(tNode), 0);
+    SetFloatMethod(cls, NodeFloat);
+    tNode* x = Node("X");
+    t_symbol slot = Sym("unset");
+    NewSymbolInlet(x, &slot);
+    t_atom atoms[] = {FloatAtom(1), SeparatorAtom(kAtomSemicolon)};
+    SendList(x, 2, atoms);
+    EXPECT_TRUE(SameSymbol(slot, gSymEmpty));
+    atoms[1] = SymbolAtom(Sym("word"));
+    SendList(x, 2, atoms);
+    EXPECT_STREQ(slot.text, "word");
+    EXPECT_EQ(gLog.size(), 2u);
+}
+
 TEST_F(ConnectionsTest, InletConversions)
 {
     tNode* x = Node("X", true);

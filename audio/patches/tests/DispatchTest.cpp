@@ -242,6 +242,17 @@ TEST_F(DispatchTest, ObjectMakerCreatesByName)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"open sub"}));
 }
 
+TEST_F(DispatchTest, MakersAreNotSpreadAsObjects)
+{
+    // The makers' classes are patchable by their flags but their records are one word long:
+    // a list must not be spread over inlets they do not have.
+    t_atom atoms[] = {FloatAtom(1), FloatAtom(2), FloatAtom(3)};
+    SendList(GetCanvasMaker(), 3, atoms);
+    SendTypedMessage(GetCanvasMaker(), gSymList, 3, atoms);
+    EXPECT_EQ(AsPatchable(GetCanvasMaker()), nullptr);
+    EXPECT_EQ(AsPatchable(thing), nullptr); // a plain class
+}
+
 TEST(ObjectMakerTest, CreatorsNeedTheMaker)
 {
     EXPECT_EQ(GetObjectMaker(), nullptr);
