@@ -35,10 +35,11 @@ void* PdAlloc(size_t size, const char* tag)
     return block;
 }
 
-void PdFree(void* block, size_t size)
+void PdFree(void* block, size_t)
 {
+    // Callers' sizes are not relied on: the allocator is told it does not know the size.
     if (block)
-        GetPdAllocator()->Free(block, size);
+        GetPdAllocator()->Free(block, 0);
 }
 
 void* PdRealloc(void* block, size_t oldSize, size_t newSize, const char* tag)

@@ -107,6 +107,17 @@ TEST(SymbolTableTest, PoolAndBufferOverflowToTheOverflowAllocator)
     EXPECT_FALSE(FindSymbolByHash(SymbolHash("name17"), nullptr));
 }
 
+TEST(SymbolTableTest, TextThatCannotBeStoredInternsAsTheEmptySymbol)
+{
+    cEngine engine(nullptr, 256, 256);
+    ASSERT_TRUE(engine.ready);
+    engine.allocator.FailTag("ZoPd/SymbolBuffer"); // the overflow allocator fails texts
+    const uint32_t symbols = engine.table.GetSymbolCount();
+    EXPECT_TRUE(SameSymbol(Sym(std::string(300, 'z').c_str()), gSymEmpty));
+    EXPECT_EQ(engine.table.GetSymbolCount(), symbols);
+    EXPECT_STREQ(Sym("short").text, "short"); // still fits into the buffer
+}
+
 TEST(SymbolTableTest, BucketCountIsThePrimeAtOrBelowFourThirdsOfCapacity)
 {
     PdTest::cRecordingAllocator allocator;
