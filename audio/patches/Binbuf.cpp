@@ -424,13 +424,12 @@ bool RealizeDollarSymbol(t_symbol s, int argc, const t_atom* argv, bool keepUnfi
     return true;
 }
 
-void Evaluate(const t_binbuf* b, t_receiver* target, int argc, const t_atom* argv)
+namespace {
+
+// Sends the messages of n atoms as Evaluate describes.
+void EvaluateAtoms(const t_atom* at, int32_t n, t_receiver* target, int argc, const t_atom* argv)
 {
-    if (!b)
-        return;
     const int32_t base = gMessageTop;
-    const int32_t n = b->count;
-    const t_atom* at = b->atoms;
     if (argc < 0 || !argv)
         argc = 0;
     int32_t i = 0;
@@ -529,6 +528,30 @@ void Evaluate(const t_binbuf* b, t_receiver* target, int argc, const t_atom* arg
             break;
     }
     gMessageTop = base;
+}
+
+} // namespace
+
+void Evaluate(const t_binbuf* b, t_receiver* target, int argc, const t_atom* argv)
+{
+    if (!b || b->count <= 0)
+        return;
+    // The messages may change or free b itself (a message box setting its own text): the walk
+    // goes over a copy of its atoms.
+    constexpr int32_t kLocalAtoms = 64;
+    t_atom local[kLocalAtoms];
+    const int32_t n = b->count;
+    t_atom* at = local;
+    if (n > kLocalAtoms)
+    {
+        at = static_cast<t_atom*>(PdAlloc(size_t(n) * sizeof(t_atom), kAtomsTag));
+        if (!at)
+            return;
+    }
+    std::memcpy(at, b->atoms, size_t(n) * sizeof(t_atom));
+    EvaluateAtoms(at, n, target, argc, argv);
+    if (at != local)
+        PdFree(at, size_t(n) * sizeof(t_atom));
 }
 
 t_receiver* EvaluateText(const char* text, size_t length)

@@ -59,8 +59,13 @@ void PrintAtoms(const t_binbuf* b, char* buffer, size_t size);
 // is past argc and keepUnfilled is not set.
 bool RealizeDollarSymbol(t_symbol s, int argc, const t_atom* argv, bool keepUnfilled, t_symbol* result);
 
-// Sends the messages of b (see the evaluation rules in Binbuf.cpp). target null: each message
-// names its receiver.
+// Sends the messages of b. Without a target each message names its receiver (a symbol, a float
+// as "float", "$n" of a symbol argument or a dollar-symbol; the first receiver bound to that
+// name; nobody: the message is skipped); a semicolon ends the target, a comma keeps it. "$n"
+// becomes argument n, "$0" the canvas's "$0" value and any other number 0; a dollar-symbol is
+// expanded, and one past argc is kept as written only in creation arguments (target = the
+// object maker, where separators also stay, as the symbols ";" and ","); elsewhere it ends the
+// evaluation, as does a full message stack. The messages may change or free b.
 void Evaluate(const t_binbuf* b, t_receiver* target, int argc, const t_atom* argv);
 // Evaluates a whole patch text; returns the canvas it left open (after sending it "pop"), or
 // null when it made none.

@@ -309,6 +309,34 @@ TEST_F(EvaluateTest, NestedEvaluationLeavesTheOuterMessage)
     FreeBinbuf(nested);
 }
 
+t_binbuf* gSelf = nullptr;
+void ClearSelf(t_receiver*, t_symbol sel, int, t_atom*)
+{
+    gHeard.push_back(sel.text);
+    ParseText(gSelf, "changed", 7); // the binbuf being evaluated gets new atoms
+}
+
+TEST_F(EvaluateTest, MessagesMayChangeTheTextBeingEvaluated)
+{
+    t_class* selfClass = NewClass(Sym("self"), nullptr, nullptr, sizeof(t_receiver), kClassPlain);
+    SetAnythingMethod(selfClass, ClearSelf);
+    t_receiver self{selfClass};
+    gSelf = b;
+    for (const std::string& text : {std::string("one; name two, three"), std::string("one") + std::string(100, ';')})
+    {
+        gHeard.clear();
+        ParseText(b, text.data(), text.size());
+        Evaluate(b, &self, 0, nullptr);
+        EXPECT_EQ(gHeard.front(), "one");
+        EXPECT_EQ(Describe(b->count, b->atoms), "s:changed");
+    }
+    EXPECT_EQ(gHeard.size(), 1u);
+    gHeard.clear();
+    Run("one; name two, three", &self);
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"one", "two", "three"}));
+    gSelf = nullptr;
+}
+
 TEST_F(EvaluateTest, AFullMessageStackEndsTheEvaluation)
 {
     std::string text = "name big";
