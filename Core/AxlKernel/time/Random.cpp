@@ -17,9 +17,7 @@ uint32_t Random::Seed(uint32_t seed)
 
 uint32_t Random::RandomUint32()
 {
-    const uint64_t next = uint64_t(mState) * 1103515245u + 12345u;
-    mState = uint32_t(next);
-    return uint32_t(next >> 16);
+    return NextLCGValue(mState);
 }
 
 } // namespace Zo::StdC

@@ -5,6 +5,16 @@
 
 namespace Zo::StdC {
 
+// The linear congruential step shared by the program's one-word generators:
+// state' = state * 1103515245 + 12345 (mod 2^32); returns bits 16 to 47 of that sum taken in
+// 64 bits from the old state.
+inline uint32_t NextLCGValue(uint32_t& state)
+{
+    const uint64_t next = uint64_t(state) * 1103515245u + 12345u;
+    state = uint32_t(next);
+    return uint32_t(next >> 16);
+}
+
 class Random
 {
 public:

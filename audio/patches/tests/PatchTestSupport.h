@@ -1,0 +1,61 @@
+#pragma once
+// Test support of the patch engine: a recording allocator and an engine set up around it.
+
+#include "Core/AxlKernel/memory/ICoreAllocator.h"
+
+#include "audio/patches/PdTypes.h"
+#include "audio/patches/SymbolTable.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace ZoPd::PdTest {
+
+// Serves from the heap and counts live blocks and bytes by tag. A tag can be made to fail.
+class cRecordingAllocator final : public Zo::ICoreAllocator
+{
+public:
+    ~cRecordingAllocator() override;
+    void* Alloc(size_t size, const char* name, int flags, size_t alignment, size_t alignmentOffset = 0) override;
+    void* Alloc(size_t size, const char* name, int flags) override;
+    void Free(void* block, size_t size = 0) override;
+
+    size_t Bytes(const std::string& tag) const;
+    size_t Blocks(const std::string& tag) const;
+    size_t LiveBlocks() const { return mBlocks.size(); }
+    // Every later allocation under tag fails (empty: none fails).
+    void FailTag(const std::string& tag) { mFailTag = tag; }
+
+private:
+    struct Block
+    {
+        std::string tag;
+        size_t size;
+    };
+    std::map<void*, Block> mBlocks;
+    std::map<std::string, std::pair<size_t, size_t>> mByTag; // bytes, blocks
+    std::string mFailTag;
+};
+
+// Installs a recording allocator, a symbol table (256 bindings, 256 symbols, 8192 bytes)
+// and the kernel's classes; takes all of it down again on destruction.
+class cEngine
+{
+public:
+    explicit cEngine(SymbolHashFunction hash = nullptr, uint32_t symbols = 256, uint32_t buffer = 8192);
+    ~cEngine();
+    cEngine(const cEngine&) = delete;
+    cEngine& operator=(const cEngine&) = delete;
+
+    cRecordingAllocator allocator;
+    SymbolTable table;
+    bool ready = false;
+
+private:
+    Zo::ICoreAllocator* mpPrevious = nullptr;
+};
+
+t_symbol Sym(const char* text);
+
+} // namespace ZoPd::PdTest
