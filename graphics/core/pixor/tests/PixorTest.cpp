@@ -43,7 +43,8 @@ TEST(PixorTest, RegistriesListEachCodecOnceNewestFirst)
     EXPECT_EQ(Formats(Pixor::GetWriterRegistry()), expected);
     const Pixor::CodecDescriptor* png = Pixor::FindCodec(Pixor::GetReaderRegistry(), Pixor::kFormatPNG);
     ASSERT_NE(png, nullptr);
-    EXPECT_STREQ(png->mIdentify().mExtensions, "png");
+    ASSERT_NE(Pixor::FindReaderCodecByExtension("PNG"), nullptr);
+    EXPECT_EQ(Pixor::FindReaderCodecByExtension("PNG")->mFormatId, Pixor::kFormatPNG);
     EXPECT_EQ(Pixor::FindCodec(Pixor::GetWriterRegistry(), 5), nullptr);
 }
 
