@@ -125,7 +125,8 @@ ImageInfo* TGAInfo(void* opaque, int32_t index)
     {
         info->mBitsPerPixel = 8;
         info->mFileBitsPerPixel = h.mPixelBits ? h.mPixelBits : 8;
-        info->mPaletteCount = h.ColourMapped() ? h.mMapLength : h.Greyscale() ? 256 : std::min(1 << h.mPixelBits, 256);
+        // Without a map the length field says nothing; the palette never passes 256.
+        info->mPaletteCount = std::min(h.ColourMapped() ? h.mMapLength : h.Greyscale() ? 256 : 1 << h.mPixelBits, 256);
         info->mFirstPaletteEntry = h.mMapFirst & 0xFF;
         if (hasMap)
         {

@@ -116,6 +116,15 @@ TEST(TGACodecTest, ColourMapsMustEndWithinThePalette)
             EXPECT_EQ(image.info.mPalette[c.first + 1].mBlue, 1);
         }
     }
+    // A colour-mapped type without a map: its length field does not make the palette
+    // longer than 256 entries.
+    std::vector<uint8_t> noMap = Header(0, 1, 0, 300, 24, 2, 1, 8, 0);
+    noMap.insert(noMap.end(), {7, 8});
+    const Decoded grey = Decode(noMap, kTGA);
+    ASSERT_TRUE(grey.ok);
+    EXPECT_EQ(grey.info.mPaletteCount, 256);
+    EXPECT_EQ(grey.pixels, std::vector<uint8_t>({7, 8}));
+
     // Sides above 16384 are refused before anything is allocated.
     EXPECT_FALSE(Decode(Header(0, 2, 0, 0, 0, 16385, 1, 24, 0), kTGA).ok);
 }
