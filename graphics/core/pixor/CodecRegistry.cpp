@@ -1,5 +1,10 @@
 #include "graphics/core/pixor/CodecRegistry.h"
 
+#include "graphics/core/pixor/BuiltInCodecs.h"
+#include "graphics/core/pixor/PixorTypes.h"
+
+#include "Core/AxlKernel/text/CString.h"
+
 #include <mutex>
 
 namespace Pixor {
@@ -10,62 +15,42 @@ std::mutex gRegistryLock;
 CodecDescriptor* gReaders = nullptr;
 CodecDescriptor* gWriters = nullptr;
 
-template <uint32_t Format>
-const FormatIdentification& Identify();
-
-template <>
-const FormatIdentification& Identify<kFormatGIF>()
+CodecDescriptor* Link(CodecDescriptor*& head, CodecDescriptor* record)
 {
-    static const FormatIdentification kInfo{"gif", "GIF"};
-    return kInfo;
-}
-
-template <>
-const FormatIdentification& Identify<kFormatPNG>()
-{
-    static const FormatIdentification kInfo{"png", "PNG"};
-    return kInfo;
-}
-
-template <>
-const FormatIdentification& Identify<kFormatJPEG>()
-{
-    static const FormatIdentification kInfo{"jpg;jpeg", "JPEG"};
-    return kInfo;
-}
-
-template <>
-const FormatIdentification& Identify<kFormatTGA>()
-{
-    static const FormatIdentification kInfo{"tga", "TGA"};
-    return kInfo;
-}
-
-// One static descriptor and its registration flag per format and direction.
-template <uint32_t Format, bool Writer>
-void Register()
-{
-    static CodecDescriptor descriptor{nullptr, Format, &Identify<Format>};
-    static bool registered = false;
     std::lock_guard<std::mutex> lock(gRegistryLock);
-    if (registered)
-        return;
-    CodecDescriptor*& head = Writer ? gWriters : gReaders;
-    descriptor.mNext = head;
-    head = &descriptor;
-    registered = true;
+    record->mNext = head;
+    head = record;
+    return record;
+}
+
+// Each record with its once-only flag.
+template <CodecDescriptor& Record, bool Writer>
+void RegisterOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Writer ? RegisterWriterCodec(&Record) : RegisterReaderCodec(&Record); });
+}
+
+bool SlotMatches(const char* slot, const char* extension)
+{
+    if (*slot == '.')
+        ++slot;
+    return *slot && Zo::StdC::Stricmp(slot, extension) == 0;
 }
 
 } // namespace
 
-void RegisterGIFWriter() { Register<kFormatGIF, true>(); }
-void RegisterGIFReader() { Register<kFormatGIF, false>(); }
-void RegisterPNGWriter() { Register<kFormatPNG, true>(); }
-void RegisterPNGReader() { Register<kFormatPNG, false>(); }
-void RegisterJPEGWriter() { Register<kFormatJPEG, true>(); }
-void RegisterJPEGReader() { Register<kFormatJPEG, false>(); }
-void RegisterTGAWriter() { Register<kFormatTGA, true>(); }
-void RegisterTGAReader() { Register<kFormatTGA, false>(); }
+CodecDescriptor* RegisterReaderCodec(CodecDescriptor* record) { return Link(gReaders, record); }
+CodecDescriptor* RegisterWriterCodec(CodecDescriptor* record) { return Link(gWriters, record); }
+
+void RegisterGIFWriter() { RegisterOnce<gGIFWriterCodec, true>(); }
+void RegisterGIFReader() { RegisterOnce<gGIFReaderCodec, false>(); }
+void RegisterPNGWriter() { RegisterOnce<gPNGWriterCodec, true>(); }
+void RegisterPNGReader() { RegisterOnce<gPNGReaderCodec, false>(); }
+void RegisterJPEGWriter() { RegisterOnce<gJPEGWriterCodec, true>(); }
+void RegisterJPEGReader() { RegisterOnce<gJPEGReaderCodec, false>(); }
+void RegisterTGAWriter() { RegisterOnce<gTGAWriterCodec, true>(); }
+void RegisterTGAReader() { RegisterOnce<gTGAReaderCodec, false>(); }
 
 void RegisterBuiltInCodecs()
 {
@@ -97,6 +82,48 @@ const CodecDescriptor* FindCodec(const CodecDescriptor* registry, uint32_t forma
         if (registry->mFormatId == formatId)
             return registry;
     return nullptr;
+}
+
+const CodecDescriptor* FindCodecByExtension(const CodecDescriptor* registry, const char* extension)
+{
+    if (!extension)
+        return nullptr;
+    if (*extension == '.')
+        ++extension;
+    if (!*extension)
+        return nullptr;
+    for (; registry; registry = registry->mNext)
+    {
+        CodecDescription* about = registry->mAbout ? registry->mAbout() : nullptr;
+        if (!about)
+            continue;
+        bool found = false;
+        for (const auto& slot : about->mExtensions)
+        {
+            char text[9] = {};
+            for (int i = 0; i < 8 && slot[i]; ++i)
+                text[i] = slot[i];
+            if (SlotMatches(text, extension))
+            {
+                found = true;
+                break;
+            }
+        }
+        Free(about);
+        if (found)
+            return registry;
+    }
+    return nullptr;
+}
+
+const CodecDescriptor* FindReaderCodecByExtension(const char* extension)
+{
+    return FindCodecByExtension(GetReaderRegistry(), extension);
+}
+
+const CodecDescriptor* FindWriterCodecByExtension(const char* extension)
+{
+    return FindCodecByExtension(GetWriterRegistry(), extension);
 }
 
 } // namespace Pixor

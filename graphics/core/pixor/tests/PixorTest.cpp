@@ -1,6 +1,9 @@
+#include "PixorTestSupport.h"
+
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/pixor/GIFDecoder.h"
 #include "graphics/core/pixor/PixorStream.h"
+#include "graphics/core/pixor/PixorTypes.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -10,18 +13,7 @@
 
 namespace {
 
-// A memory stream over a copy of bytes, released at the end.
-struct Bytes
-{
-    explicit Bytes(std::vector<uint8_t> data) : bytes(std::move(data))
-    {
-        stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), true, false);
-        stream->AddRef();
-    }
-    ~Bytes() { stream->Release(); }
-    std::vector<uint8_t> bytes;
-    Zo::IO::MemoryStream* stream;
-};
+using PixorTest::Bytes;
 
 std::vector<uint32_t> Formats(const Pixor::CodecDescriptor* registry)
 {
@@ -43,7 +35,8 @@ TEST(PixorTest, RegistriesListEachCodecOnceNewestFirst)
     EXPECT_EQ(Formats(Pixor::GetWriterRegistry()), expected);
     const Pixor::CodecDescriptor* png = Pixor::FindCodec(Pixor::GetReaderRegistry(), Pixor::kFormatPNG);
     ASSERT_NE(png, nullptr);
-    EXPECT_STREQ(png->mIdentify().mExtensions, "png");
+    ASSERT_NE(Pixor::FindReaderCodecByExtension("PNG"), nullptr);
+    EXPECT_EQ(Pixor::FindReaderCodecByExtension("PNG")->mFormatId, Pixor::kFormatPNG);
     EXPECT_EQ(Pixor::FindCodec(Pixor::GetWriterRegistry(), 5), nullptr);
 }
 
@@ -136,4 +129,25 @@ TEST(PixorTest, StreamCallbacks)
     EXPECT_TRUE(Pixor::StreamSeek(data.stream, 1));
     EXPECT_EQ(Pixor::StreamTell(data.stream), 1);
     EXPECT_FALSE(Pixor::StreamSeek(data.stream, -1));
+}
+
+TEST(PixorTest, ImageSizeLimits)
+{
+    const struct
+    {
+        int64_t width, height;
+        int32_t bits;
+        bool allowed;
+    } cases[] = {
+        {16384, 4096, 32, true},   // 256 MiB exactly
+        {16384, 4097, 32, false},  // one row more
+        {16384, 16384, 8, true},   // 256 MiB of indices
+        {16385, 1, 8, false},      // a side above 16384
+        {1, 16385, 8, false},
+        {0, 10, 32, false},
+        {10, -1, 32, false},
+        {100, 100, 48, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixor::ImageSizeAllowed(c.width, c.height, c.bits), c.allowed) << c.width << "x" << c.height;
 }

@@ -1,7 +1,0 @@
-#include "Core/AxlKernel/glue/ImageReader.h"
-
-namespace Pixor {
-
-ImageReader::~ImageReader() = default;
-
-} // namespace Pixor

@@ -1,7 +1,0 @@
-#include "Core/AxlKernel/glue/ImageWriter.h"
-
-namespace Pixor {
-
-ImageWriter::~ImageWriter() = default;
-
-} // namespace Pixor

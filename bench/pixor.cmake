@@ -1,0 +1,10 @@
+find_package(PNG QUIET)
+find_package(JPEG QUIET)
+find_library(QM_GIF_LIBRARY gif)
+find_library(QM_SQUISH_LIBRARY squish)
+if(PNG_FOUND AND JPEG_FOUND AND QM_GIF_LIBRARY AND QM_SQUISH_LIBRARY)
+  qm_add_bench(pixor ${CMAKE_CURRENT_SOURCE_DIR}/PixorBench.cpp Pixor PNG::PNG JPEG::JPEG ${QM_GIF_LIBRARY}
+               ${QM_SQUISH_LIBRARY})
+else()
+  message(STATUS "libpng, libjpeg, giflib or libsquish not found: bench_pixor skipped")
+endif()

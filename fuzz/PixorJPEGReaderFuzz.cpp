@@ -1,0 +1,7 @@
+// Fuzz target: the image reader over arbitrary bytes, opened as JPEG and by detection.
+#include "FuzzImageReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzImageReader(data, size, Pixor::kPixorCodecJPEG);
+}
