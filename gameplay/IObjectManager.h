@@ -29,10 +29,14 @@ struct cObjectCreateRequest
     float mOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float mScale = 1.0f;
     uint64_t mAssetId = 0;
-    uint8_t mTeam = 0;
+    uint8_t mTeam = 0; // 0: the noun's spawn team
     bool mHasCollision = true;
     bool mPlayerControlled = false;
+    bool mVisible = true;
     uint32_t mMarkerId = 0;
+    // The markerset and marker index of a level marker; null and -1 for code spawns.
+    const void* mMarkerset = nullptr;
+    int32_t mMarkerIndex = -1;
     uint32_t mWantedHandle = 0;
     // Passed to the component hooks (the marker or create record the object comes from).
     const void* mCreateData = nullptr;

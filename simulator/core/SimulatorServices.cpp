@@ -67,7 +67,7 @@ void cGameSimulator::SetServerTime(uint64_t serverTimeMs)
 
 int64_t cGameSimulator::ConvertServerTime(int64_t serverTimeMs)
 {
-    const Gameplay::cSimClock* clock = CurrentClock();
+    Gameplay::cSimClock* clock = CurrentClock();
     return clock ? int64_t(clock->ServerToLocal(uint64_t(serverTimeMs))) : serverTimeMs;
 }
 
