@@ -5,6 +5,7 @@
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
+#include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
@@ -212,6 +213,7 @@ cGameObject* cObjectManager::CreateObject(const cObjectCreateRequest& request)
     OnObjectCreated(*object, request.mCreateData);
     if (IGameWorld* world = mSimulator ? mSimulator->GetGameWorld() : nullptr)
         world->AddObject(*object);
+    InitComponentFieldHashes(*object);
     return object;
 }
 

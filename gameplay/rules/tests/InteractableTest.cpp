@@ -57,6 +57,9 @@ TEST_F(InteractableTest, AOneUseInteractableIsUsableOnce)
     EXPECT_FALSE(OV::CanInteract(*object));
     EXPECT_FALSE(OV::CanInteract(*Spawn())) << "nothing to use";
     EXPECT_EQ(OV::GetInteractionId(*Spawn()), 0u);
+    // The first sent hashes: three 4-byte fields, each the FNV-1 hash of four zero bytes.
+    EXPECT_EQ(data->mFieldHashes[0], 0x4b95f515u);
+    EXPECT_EQ(data->mFieldHashes[2], 0x4b95f515u);
 
     mManager->DestroyObject(object->mHandle);
     EXPECT_EQ(OV::InteractableComponent::GetPool()->Pool().GetUsedCount(), 0u) << "the record went back";
