@@ -56,7 +56,7 @@ bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string&
     return ok;
 }
 
-bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list)
+bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list, uint32_t group = 0)
 {
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
@@ -67,7 +67,7 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
     if (!bytes.empty() && stream.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size())
         return false;
     IDatabaseRecord* record = nullptr;
-    Zo::ResourceKey key{instance, kPropertyListType, 0};
+    Zo::ResourceKey key{instance, kPropertyListType, group};
     if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
                             nullptr))
         return false;
@@ -104,6 +104,29 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
     }
     appProperties->Release();
     preferences->Release();
+    return ok;
+}
+
+bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
+                              const std::string& packagePath, std::string& error)
+{
+    auto* list = new cPropertyList();
+    list->AddRef();
+    bool ok = ReadPropertyText(text, *list, error);
+    if (ok) {
+        std::remove(packagePath.c_str());
+        auto* package = new DatabasePackedFile();
+        package->AddRef();
+        package->Init();
+        package->SetPath(ConvertToString16FromString8(packagePath).c_str());
+        ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false) &&
+             WriteList(*package, instance, *list, group);
+        ok = package->Close() && ok;
+        package->Release();
+        if (!ok)
+            error = "cannot write " + packagePath;
+    }
+    list->Release();
     return ok;
 }
 

@@ -12,6 +12,15 @@ inline constexpr uint32_t kPropertyListType = 0x00B1B104;
 inline constexpr uint32_t kAppPropertiesInstance = 0x8C47952D; // "appproperties"
 inline constexpr uint32_t kDefaultPreferencesInstance = 0x4483E856;
 
+// The gameplay tuning list, in a package of the levels folder that the global game data opens.
+inline constexpr const char* kGameplayTuningPackageName = "Levels/GameplayTuning.package";
+inline constexpr uint32_t kGameplayTuningList = 0x3B01D7F6; // instance and group
+
+// Reads one property text and writes a package holding it as the list (instance, group),
+// replacing the package; false with a message.
+bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
+                              const std::string& packagePath, std::string& error);
+
 // Reads both property texts and writes the package (replacing it); false with a message.
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
                                const std::string& packagePath, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/ObjectPool.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
@@ -118,7 +119,7 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
         {kBlackboard, [](cObjectStepContext& c) { RemoveAgentBlackboard(c.mObject); }},
         {kLuaThread, {}},
         {kBehaviorTreeData, {}},
-        {kLocomotion, {}},
+        {kLocomotion, [](cObjectStepContext& c) { cLocomotionData::RemoveFromObject(&c.mObject); }},
         {kPhysicsAndNavigation,
          [](cObjectStepContext& c) {
              cGameSimulator* simulator = c.mManager.GetSimulator();
@@ -202,7 +203,8 @@ cGameObject* cObjectManager::CreateObject(const cObjectCreateRequest& request)
     object->mWorthExperience = true;
     object->mGraphicsState = 0;
     object->mObjectId = request.mAssetId != 0 ? request.mAssetId : (noun ? noun->mAssetId : 0);
-    // The locomotion record of a walking noun comes with the movers.
+    if (noun && noun->mHasLocomotion)
+        cLocomotionData::AddToObject(object);
     if (noun) {
         object->mTeam = uint8_t(noun->mSpawnTeamId);
         object->mMovementType = uint8_t(noun->mLocomotionType);

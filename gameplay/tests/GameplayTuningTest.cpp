@@ -1,9 +1,14 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/script/linescript/Parser.h"
 #include "gameplay/GameplayTuning.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace Gameplay;
 
@@ -108,4 +113,50 @@ TEST_F(GameplayTuningTest, WithoutAListTheMarkedValuesReadZero)
     EXPECT_FLOAT_EQ(GetTuningFloat(178), 0.25f);
     EXPECT_FLOAT_EQ(GetTuningFloat(184), 3.0f);
     EXPECT_EQ(GetTuningInt(43), 4);
+}
+
+namespace LineScript {
+Parser* CreateParser();
+}
+
+TEST_F(GameplayTuningTest, TheSampleListHoldsEveryValueAtItsDefault)
+{
+    std::ifstream file(std::string(QM_SOURCE_DIR) + "data/default/Properties/GameplayTuning.txt");
+    ASSERT_TRUE(file) << "the sample tuning list";
+    std::ostringstream text;
+    text << file.rdbuf();
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader(false, &mManager);
+    reader.ReadText(text.str(), *parser, *mManager.mList);
+    parser->Release();
+
+    ASSERT_TRUE(LoadGameplayTuning(&mManager));
+    for (uint32_t order = 1; order <= kTuningValueCount; ++order) {
+        const cTuningEntry& entry = *GetTuningEntry(order);
+        const ZoVariant* value = nullptr;
+        const bool has = mManager.mList->GetProperty(entry.mId, value);
+        switch (entry.mKind) {
+        case eTuningKind::Float:
+            EXPECT_EQ(GetTuningFloat(order), entry.mDefault[0]) << order;
+            break;
+        case eTuningKind::Int:
+            EXPECT_EQ(GetTuningInt(order), int32_t(entry.mDefault[0])) << order;
+            break;
+        case eTuningKind::Bool:
+            EXPECT_EQ(GetTuningBool(order), entry.mDefault[0] != 0.0f) << order;
+            break;
+        case eTuningKind::Vector2:
+            EXPECT_EQ(GetTuningVector2(order)[1], entry.mDefault[1]) << order;
+            break;
+        default:
+            EXPECT_FALSE(has) << order << ": keys and arrays are not in the sample";
+            continue;
+        }
+        EXPECT_TRUE(has) << order;
+    }
+    EXPECT_FLOAT_EQ(GetTuningFloat(29), 256.0f);
+    EXPECT_FLOAT_EQ(GetTuningVector2(46)[0], 0.5f);
+    EXPECT_EQ(GetTuningInt(40), 30) << "a strict int read from an int property";
+    EXPECT_FLOAT_EQ(GetTuningFloat(48), 1.03f);
 }

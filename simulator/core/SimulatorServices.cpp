@@ -76,6 +76,11 @@ uint64_t cGameSimulator::GetTimeMs64() const
     return mClock ? mClock->GetTimeMs() : 0;
 }
 
+uint64_t cGameSimulator::GetFrameCount64() const
+{
+    return mClock ? mClock->GetFrameCount() : 0;
+}
+
 uint32_t cGameSimulator::GetFrameMs() const
 {
     return mClock ? mClock->GetFrameMs() : 0;

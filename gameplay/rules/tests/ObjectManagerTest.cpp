@@ -78,6 +78,7 @@ TEST_F(ObjectManagerTest, LifetimeSetsTheExpiryTime)
     for (int i = 0; i < 40; ++i)
         Tick(250);
     ASSERT_EQ(mSim->GetTimeMs64(), 10000u);
+    EXPECT_EQ(mSim->GetFrameCount64(), 40u);
     cGameObject* object = Spawn(noun);
     EXPECT_EQ(object->mExpiryTimeMs, 12500u);
     record->mLifetime = 0.0f;
