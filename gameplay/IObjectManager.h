@@ -12,7 +12,8 @@ class cGameSimulator;
 
 namespace OV {
 class cAsset;
-}
+struct cTarnMarker;
+} // namespace OV
 
 namespace Gameplay {
 
@@ -52,6 +53,10 @@ public:
     // Creates, sets up, runs the object-created hooks and sets the expiry from the noun's
     // lifetime; null when the pool is full.
     virtual cGameObject* CreateObject(const cObjectCreateRequest& request) = 0;
+    // Creates the object of a marker record (a level's marker with its markerset and index, or
+    // one that code filled with null and -1): its angles in degrees turn into the orientation
+    // about x, then y, then z in the fixed frame. Null when the pool is full.
+    virtual cGameObject* CreateObject(const OV::cTarnMarker& marker, const void* markerset, int32_t markerIndex) = 0;
     // Pending destroy, destroy event, object-destroyed hooks, removal from physics,
     // navigation and the world, then the free callback. A stale handle does nothing.
     virtual void DestroyObject(uint32_t handle) = 0;

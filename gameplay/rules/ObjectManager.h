@@ -108,9 +108,7 @@ public:
     float GetFootprintRadius(const cGameObject& object) override;
     void LobObject(cGameObject& object, const float target[3], float a, float b) override;
 
-    // Creates the object of a marker record: markers of a level pass their markerset and
-    // index, code spawns null and -1. Null when the pool is full.
-    cGameObject* CreateObject(const OV::cTarnMarker& marker, const void* markerset, int32_t markerIndex);
+    cGameObject* CreateObject(const OV::cTarnMarker& marker, const void* markerset, int32_t markerIndex) override;
     // The number of live objects.
     int32_t GetObjectCount() const;
     // The handle of the first live object (slot order) placed by that marker id; 0 when none.
