@@ -58,6 +58,8 @@ public:
 
     // The nodes a tree of that many leaves needs.
     static constexpr uint32_t NodesForLeaves(uint32_t leaves) { return leaves ? 2 * leaves - 1 : 0; }
+    // A game world tree that holds the client's 8,192 objects and as many inactive records.
+    static constexpr uint32_t kGameWorldNodes = 2 * (2 * 8192) - 1;
 
     // A new empty tree of capacity nodes; null when the block cannot be had.
     static SphereTree* Create(uint32_t capacity);

@@ -275,7 +275,7 @@ TEST(SphereTree, AFullPoolRefusesTheInsertAndKeepsTheTree)
     EXPECT_EQ(placed, 8192u);
     EXPECT_EQ(Query(*small, 0, 0, 0, 1, 16384), 8192u) << "every accepted leaf is indexed";
 
-    TreePtr sized = MakeTree(SphereTree::NodesForLeaves(16384));
+    TreePtr sized = MakeTree(SphereTree::kGameWorldNodes);
     EXPECT_EQ(sized->GetCapacity(), 32767u);
     for (uint32_t i = 0; i < 16384; ++i)
         ASSERT_NE(Add(*sized, float(i % 128), float(i / 128), 0, 1, i), nullptr);
