@@ -190,3 +190,37 @@ TEST_F(ClientObjectManagerTest, ClientReactionsWrapTheBaseHooks)
     EXPECT_EQ(mLog.Lines(), (std::vector<std::string>{"base created", "client.objectCreated", "client.objectDestroyed",
                                                       "graphics.objectDestroyed", "base destroyed"}));
 }
+
+TEST(QuaternionFromDegrees, TurnsAboutXThenYThenZInTheFixedFrame)
+{
+    const struct
+    {
+        float mDegrees[3];
+        float mQuaternion[4];
+    } cases[] = {
+        {{0, 0, 90}, {0, 0, 0.70710678f, 0.70710678f}},
+        {{90, 0, 0}, {0.70710678f, 0, 0, 0.70710678f}},
+        // qz qx, not qx qz (which would give y = -0.5).
+        {{90, 0, 90}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {{0, 0, 0}, {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        float q[4];
+        QuaternionFromDegrees(q, c.mDegrees[0], c.mDegrees[1], c.mDegrees[2]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(q[i], c.mQuaternion[i], 1e-6f) << c.mDegrees[0] << " " << c.mDegrees[2] << " [" << i << "]";
+    }
+}
+
+TEST_F(ObjectManagerTest, CreaturesShareTheEmptyModelKey)
+{
+    OV::Noun* record = nullptr;
+    OV::cAsset* noun = MakeNoun("Rock.Noun", &record);
+    record->mModelKeyKey = {0x11, 0x22, 0x33};
+    cGameObject* object = Spawn(noun);
+    EXPECT_EQ(mManager->GetModelKey(*object, *record).mInstance, 0x11u);
+    record->mNounType = int32_t(0x06c27d00u); // creature
+    const Zo::ResourceKey& key = mManager->GetModelKey(*object, *record);
+    EXPECT_EQ(key.mInstance, 0u);
+    EXPECT_EQ(key.mGroup, 0u);
+}
