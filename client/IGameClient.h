@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class cGameObject;
 class cStateMachine;
 class ITriggerSets;
 class IGameCameraController;
@@ -156,6 +157,11 @@ public:
     virtual bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) = 0;
     // The level of a creature of the account; 0 when unknown.
     virtual int32_t GetCreatureLevel(uint64_t creatureId) = 0;
+
+    // The client feedback's reactions to a game object of the client simulator being created
+    // (after its components) and destroyed (before they go).
+    virtual void OnGameObjectCreated(cGameObject& object) { (void)object; }
+    virtual void OnGameObjectDestroyed(cGameObject& object) { (void)object; }
 
 protected:
     ~IGameClient() = default;

@@ -1,20 +1,91 @@
 #pragma once
-// The program-wide gameplay tuning values with their built-in defaults. Loading the tuning
-// property list over them comes with the rest of the gameplay rules; until then the defaults
-// hold. Main thread only.
+// The program-wide gameplay tuning values: 190 values read once, when the global game data
+// starts, from the tuning property list (instance and group 0x3B01D7F6) over their built-in
+// defaults, and plain program-wide values from then on. Each value is addressed by its order
+// number in the catalogue (1 to 190, gameplay/tuning/GameplayTuningValues.txt), which gives
+// its property id, kind and default.
+//
+// Loading rules: a strict value is read only when its property exists with exactly its type;
+// a loose float, int or bool takes its default when the property is absent and reads 0 when
+// it exists with another type; a key or vector2 is read when its type matches; an array is
+// resized to the property's element count and filled, and an array property with no elements
+// (or of another type) leaves it unchanged. Without a tuning list, the values the catalogue
+// marks read 0 (false, empty) and every other value keeps its default.
+// Main thread only.
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
 #include <vector>
 
+class IPropertyManager;
+
 namespace Gameplay {
 
+enum class eTuningKind : uint8_t
+{
+    Float,
+    Int,
+    Bool,
+    Key,
+    Vector2,
+    IntArray,
+    FloatArray,
+};
+
+// One catalogue entry.
+struct cTuningEntry
+{
+    uint32_t mId;
+    eTuningKind mKind;
+    bool mStrict;
+    bool mZeroWithoutList;
+    float mDefault[2]; // the value (int and bool as floats); vector2: both
+};
+
+inline constexpr uint32_t kTuningValueCount = 190;
+inline constexpr uint32_t kTuningListInstance = 0x3B01D7F6u;
+inline constexpr uint32_t kTuningListGroup = 0x3B01D7F6u;
+
+// Order numbers of the values the program reads by role.
+namespace Tuning {
+inline constexpr uint32_t kEnergyRate = 9;
+inline constexpr uint32_t kInitialOverdriveEnergy = 10;
+inline constexpr uint32_t kOverdriveFullValue = 11;
+inline constexpr uint32_t kHealFactorTwoLiving = 24;
+inline constexpr uint32_t kHealFactorOneLiving = 25;
+inline constexpr uint32_t kExperienceThresholds = 27;
+inline constexpr uint32_t kWorldHalfSize = 29;
+inline constexpr uint32_t kRandomFactorMin = 30;
+inline constexpr uint32_t kRandomFactorMax = 31;
+inline constexpr uint32_t kMinorLevelsPerMajor = 43;
+inline constexpr uint32_t kSkipIgnoreOnXBox = 174;
+inline constexpr uint32_t kSkipIgnoreOnPC = 176;
+} // namespace Tuning
+
+// The catalogue entry of an order number (1 to 190); null outside.
+const cTuningEntry* GetTuningEntry(uint32_t order);
+
+// The current value of an order number; 0, false, a zero key or an empty array for an order
+// outside the catalogue or of another kind.
+float GetTuningFloat(uint32_t order);
+int32_t GetTuningInt(uint32_t order);
+bool GetTuningBool(uint32_t order);
+const Zo::ResourceKey& GetTuningKey(uint32_t order);
+// Two floats.
+const float* GetTuningVector2(uint32_t order);
+const std::vector<int32_t>& GetTuningIntArray(uint32_t order);
+const std::vector<float>& GetTuningFloatArray(uint32_t order);
+
+// Reads the tuning list of the property manager (the App's when null; no manager is handled as
+// no list) over the defaults; true when a list was found.
+bool LoadGameplayTuning(IPropertyManager* manager = nullptr);
+
+// The values the simulator reads by name, kept in step with the catalogue by the loader.
 struct cGameplayTuning
 {
-    // Property id of the difficulty steps per major level.
-    static constexpr uint32_t kDifficultyStepsId = 0xe1ce1738u;
-
     uint32_t mDifficultyStepsPerMajor = 4;
-    float mPathFindingTuning = 256.0f;
+    float mPathFindingTuning = 256.0f; // the world half size
     float mOverdriveEnergyThreshold = 100.0f;
     float mInitialOverdriveEnergy = 20.0f;
     float mEnergyRate = 3.3f;
@@ -32,7 +103,7 @@ struct cGameplayTuning
 };
 
 cGameplayTuning& GetGameplayTuning();
-// Back to the built-in defaults (tests).
+// Back to the built-in defaults, catalogue included (tests).
 void ResetGameplayTuning();
 
 } // namespace Gameplay

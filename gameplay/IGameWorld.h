@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class cGameObject;
 namespace OV {
 class cAsset;
 }
@@ -28,6 +29,9 @@ public:
                                         uint32_t flags, uint32_t kindMask) = 0;
     // The level's marker record of that id, or null.
     virtual const void* FindMarker(uint32_t markerId) = 0;
+    // Indexes a new object (after its created hook) and drops it (after its destroyed hook).
+    virtual void AddObject(cGameObject& object) { (void)object; }
+    virtual void RemoveObject(cGameObject& object) { (void)object; }
 };
 
 } // namespace Gameplay

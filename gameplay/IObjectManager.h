@@ -12,7 +12,8 @@ class cGameSimulator;
 
 namespace OV {
 class cAsset;
-}
+struct cTarnMarker;
+} // namespace OV
 
 namespace Gameplay {
 
@@ -29,10 +30,14 @@ struct cObjectCreateRequest
     float mOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float mScale = 1.0f;
     uint64_t mAssetId = 0;
-    uint8_t mTeam = 0;
+    uint8_t mTeam = 0; // 0: the noun's spawn team
     bool mHasCollision = true;
     bool mPlayerControlled = false;
+    bool mVisible = true;
     uint32_t mMarkerId = 0;
+    // The markerset and marker index of a level marker; null and -1 for code spawns.
+    const void* mMarkerset = nullptr;
+    int32_t mMarkerIndex = -1;
     uint32_t mWantedHandle = 0;
     // Passed to the component hooks (the marker or create record the object comes from).
     const void* mCreateData = nullptr;
@@ -48,6 +53,10 @@ public:
     // Creates, sets up, runs the object-created hooks and sets the expiry from the noun's
     // lifetime; null when the pool is full.
     virtual cGameObject* CreateObject(const cObjectCreateRequest& request) = 0;
+    // Creates the object of a marker record (a level's marker with its markerset and index, or
+    // one that code filled with null and -1): its angles in degrees turn into the orientation
+    // about x, then y, then z in the fixed frame. Null when the pool is full.
+    virtual cGameObject* CreateObject(const OV::cTarnMarker& marker, const void* markerset, int32_t markerIndex) = 0;
     // Pending destroy, destroy event, object-destroyed hooks, removal from physics,
     // navigation and the world, then the free callback. A stale handle does nothing.
     virtual void DestroyObject(uint32_t handle) = 0;

@@ -13,7 +13,9 @@ struct WallTime
     uint64_t mMs = 0;
     uint64_t mLastCounter = 0;
     bool mStarted = false;
+    bool mStopped = false;
     uint64_t mLastStepMs = 0;
+    uint64_t mFrames = 0;
 };
 
 WallTime gWallTime;
@@ -25,8 +27,36 @@ uint64_t GetWallTimeMs()
     return gWallTime.mMs;
 }
 
+void InitGlobalClock()
+{
+    gWallTime = WallTime{};
+    Zo::Time::IClockSource& clock = Zo::Time::Clock();
+    const uint64_t frequency = clock.PerformanceFrequency();
+    if (frequency == 0)
+        return;
+    const uint64_t now = clock.PerformanceCounter();
+    gWallTime.mStarted = true;
+    gWallTime.mMs = now / frequency * 1000 + now % frequency * 1000 / frequency;
+    gWallTime.mLastCounter = now;
+}
+
+void StopGlobalClock()
+{
+    gWallTime.mStopped = true;
+    gWallTime.mStarted = false;
+    gWallTime.mLastStepMs = 0;
+}
+
+uint64_t GetGlobalFrameCount()
+{
+    return gWallTime.mFrames;
+}
+
 void AdvanceWallTime()
 {
+    if (gWallTime.mStopped)
+        return;
+    ++gWallTime.mFrames;
     Zo::Time::IClockSource& clock = Zo::Time::Clock();
     const uint64_t now = clock.PerformanceCounter();
     const uint64_t frequency = clock.PerformanceFrequency();
@@ -99,10 +129,7 @@ void cSimClock::Sync()
         return;
     mSamplePending = false;
     if (!mSyncStarted) {
-        mSyncStarted = true;
-        mPrevServerMs = mLatestServerMs;
-        mPrevLocalMs = mTimeMs;
-        mRate = 1.0;
+        StartSync();
         return;
     }
     // A repeated or older server time has no elapsed time to divide by.
@@ -115,9 +142,22 @@ void cSimClock::Sync()
     mPrevLocalMs = mTimeMs;
 }
 
-uint64_t cSimClock::ServerToLocal(uint64_t serverTimeMs) const
+void cSimClock::StartSync()
 {
-    if (serverTimeMs == 0 || !mSyncStarted)
+    mSyncStarted = true;
+    mSamplePending = false;
+    mPrevServerMs = mLatestServerMs;
+    mPrevLocalMs = mTimeMs;
+    mRate = 1.0;
+}
+
+uint64_t cSimClock::ServerToLocal(uint64_t serverTimeMs)
+{
+    if (serverTimeMs == 0)
+        return 0;
+    if (mSamplePending && !mSyncStarted)
+        StartSync();
+    if (!mSyncStarted)
         return serverTimeMs;
     const double offset = double(int64_t(serverTimeMs - mPrevServerMs)) * mRate;
     const double local = double(mPrevLocalMs) + offset;

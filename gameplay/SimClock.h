@@ -15,10 +15,17 @@ namespace Gameplay {
 // Largest step of the wall time and of the clock's frame time, in ms.
 inline constexpr uint64_t kMaxFrameStepMs = 333;
 
-// The program-wide wall time in ms.
+// The program-wide wall time (the global clock) in ms.
 uint64_t GetWallTimeMs();
+inline uint64_t GetGlobalTimeMs64() { return GetWallTimeMs(); }
+// Start-up: frame count 0, the timer started, the global time = the timer's reading in ms.
+void InitGlobalClock();
+// Shutdown: the timer stops; later steps add nothing until InitGlobalClock runs again.
+void StopGlobalClock();
+// The number of global clock steps since InitGlobalClock (or ResetWallTime).
+uint64_t GetGlobalFrameCount();
 // Adds the time since the previous call (the first call only takes its starting reading),
-// at most kMaxFrameStepMs. Reads the counter through the clock seam.
+// at most kMaxFrameStepMs, and counts one frame. Reads the counter through the clock seam.
 void AdvanceWallTime();
 // Back to 0 with no starting reading (tests).
 void ResetWallTime();
@@ -39,9 +46,9 @@ public:
     // smoothed rate; nothing while frozen or before the first sample. A sample whose server
     // time did not advance past the previous one leaves the mapping as it was.
     void Sync();
-    // A server time in local simulation ms: 0 stays 0; before the mapping starts the time is
-    // taken as it is; a result below 0 gives 0.
-    uint64_t ServerToLocal(uint64_t serverTimeMs) const;
+    // A server time in local simulation ms: 0 stays 0; a pending first sample starts the
+    // mapping; before the mapping starts the time is taken as it is; a result below 0 gives 0.
+    uint64_t ServerToLocal(uint64_t serverTimeMs);
 
     uint64_t GetTimeMs() const { return mTimeMs; }
     uint32_t GetFrameMs() const { return mFrameMs; }
@@ -53,14 +60,16 @@ public:
     float GetTimeScale() const { return mTimeScale; }
     // Negative scales are taken as 0 (time never runs backwards).
     void SetTimeScale(float scale) { mTimeScale = scale > 0.0f ? scale : 0.0f; }
-    uint32_t GetFrameCount() const { return mFrameCount; }
+    uint64_t GetFrameCount() const { return mFrameCount; }
     uint64_t GetLastWallTimeMs() const { return mLastWallMs; }
     float GetFraction() const { return mFraction; }
     bool IsSyncStarted() const { return mSyncStarted; }
     double GetServerRate() const { return mRate; }
 
 private:
-    uint32_t mFrameCount = 0;
+    void StartSync();
+
+    uint64_t mFrameCount = 0;
     uint64_t mTimeMs = 0;
     uint32_t mFrameMs = 0;
     float mScaledFrameMs = 0.0f;

@@ -17,6 +17,7 @@
 #include "app/shell/TrundleMode.h"
 #include "app/shell/patch/PatchApply.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "gameplay/SimClock.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -89,6 +90,7 @@ bool App::Init(CommandLine& commandLine)
     mRunning = true;
     mHeadless = Switches::Has(commandLine, Switches::kHeadless);
     AppLog("start-up%s", mHeadless ? " (headless)" : "");
+    Gameplay::InitGlobalClock();
 
     if (Switches::Has(commandLine, Switches::kNoAsserts) && !RouteAssertsToOutputs(true, false))
         AppLog("noAsserts: no debugger output to route assertions to");
@@ -248,6 +250,7 @@ bool App::Shutdown()
         mFramework->EndShutdown();
         mFramework.reset();
     }
+    Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;
 }

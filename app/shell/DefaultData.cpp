@@ -79,21 +79,15 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
 
 } // namespace
 
-bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
-                               const std::string& packagePath, std::string& error,
-                               const std::vector<cPackedPropertyList>& furtherLists)
+bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, const std::string& packagePath,
+                              std::string& error)
 {
-    auto* appProperties = new cPropertyList();
-    auto* preferences = new cPropertyList();
-    appProperties->AddRef();
-    preferences->AddRef();
-    std::vector<cPropertyList*> further;
-    bool ok = ReadPropertyText(appPropertiesText, *appProperties, error) &&
-              ReadPropertyText(preferencesText, *preferences, error);
-    for (size_t i = 0; ok && i < furtherLists.size(); ++i) {
-        further.push_back(new cPropertyList());
-        further.back()->AddRef();
-        ok = ReadPropertyText(furtherLists[i].mTextPath, *further.back(), error);
+    std::vector<cPropertyList*> read;
+    bool ok = true;
+    for (size_t i = 0; ok && i < lists.size(); ++i) {
+        read.push_back(new cPropertyList());
+        read.back()->AddRef();
+        ok = ReadPropertyText(lists[i].mTextPath, *read.back(), error);
     }
     if (ok) {
         std::remove(packagePath.c_str());
@@ -101,21 +95,33 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
         package->AddRef();
         package->Init();
         package->SetPath(ConvertToString16FromString8(packagePath).c_str());
-        ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false) &&
-             WriteList(*package, kAppPropertiesInstance, *appProperties) &&
-             WriteList(*package, kDefaultPreferencesInstance, *preferences);
-        for (size_t i = 0; ok && i < further.size(); ++i)
-            ok = WriteList(*package, furtherLists[i].mInstance, *further[i], furtherLists[i].mGroup);
+        ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
+        for (size_t i = 0; ok && i < read.size(); ++i)
+            ok = WriteList(*package, lists[i].mInstance, *read[i], lists[i].mGroup);
         ok = package->Close() && ok;
         package->Release();
         if (!ok)
             error = "cannot write " + packagePath;
     }
-    appProperties->Release();
-    preferences->Release();
-    for (cPropertyList* list : further)
+    for (cPropertyList* list : read)
         list->Release();
     return ok;
+}
+
+bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
+                              const std::string& packagePath, std::string& error)
+{
+    return BuildPropertyListPackage({cPackedPropertyList{text, instance, group}}, packagePath, error);
+}
+
+bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
+                               const std::string& packagePath, std::string& error,
+                               const std::vector<cPackedPropertyList>& furtherLists)
+{
+    std::vector<cPackedPropertyList> lists = {{appPropertiesText, kAppPropertiesInstance, 0},
+                                              {preferencesText, kDefaultPreferencesInstance, 0}};
+    lists.insert(lists.end(), furtherLists.begin(), furtherLists.end());
+    return BuildPropertyListPackage(lists, packagePath, error);
 }
 
 bool LoadAppProperties(const std::string& packagePath)

@@ -13,7 +13,7 @@ inline constexpr uint32_t kPropertyListType = 0x00B1B104;
 inline constexpr uint32_t kAppPropertiesInstance = 0x8C47952D; // "appproperties"
 inline constexpr uint32_t kDefaultPreferencesInstance = 0x4483E856;
 
-// A further list of the package: its property text and its key (instance, group).
+// A list of a package: its property text and its key (instance, group).
 struct cPackedPropertyList
 {
     std::string mTextPath;
@@ -21,7 +21,19 @@ struct cPackedPropertyList
     uint32_t mGroup;
 };
 
-// Reads the property texts and writes the package (replacing it) with both lists and the
+// The gameplay tuning list, in a package of the levels folder that the global game data opens.
+inline constexpr const char* kGameplayTuningPackageName = "Levels/GameplayTuning.package";
+inline constexpr uint32_t kGameplayTuningList = 0x3B01D7F6; // instance and group
+
+// Reads the property texts and writes a package holding each as its list, replacing the
+// package; false with a message.
+bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, const std::string& packagePath,
+                              std::string& error);
+// The same for one list.
+bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
+                              const std::string& packagePath, std::string& error);
+
+// Reads both property texts and writes the package (replacing it) with both lists and the
 // further ones; false with a message.
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,
                                const std::string& packagePath, std::string& error,

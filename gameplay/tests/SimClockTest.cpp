@@ -145,6 +145,50 @@ TEST_F(SimClockTest, ServerTimeMapping)
     EXPECT_EQ(clock.ServerToLocal(10200), 245u) << "a sample while paused is dropped";
 }
 
+TEST_F(SimClockTest, ConvertingAPendingFirstSampleStartsTheMapping)
+{
+    cSimClock clock;
+    Wall(100);
+    clock.Update(); // local 100
+    clock.SetServerTime(5000);
+    EXPECT_FALSE(clock.IsSyncStarted());
+    EXPECT_EQ(clock.ServerToLocal(0), 0u) << "0 converts to 0 and starts nothing";
+    EXPECT_FALSE(clock.IsSyncStarted());
+    EXPECT_EQ(clock.ServerToLocal(5040), 140u); // the mapping starts at (5000, 100)
+    EXPECT_TRUE(clock.IsSyncStarted());
+}
+
+TEST_F(SimClockTest, GlobalClockCountsFramesAndCapsItsStep)
+{
+    mClock.AdvanceMilliseconds(7000);
+    Gameplay::InitGlobalClock();
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), 0u);
+    const uint64_t start = mClock.PerformanceCounter() * 1000 / mClock.PerformanceFrequency();
+    EXPECT_GE(start, 7000u);
+    EXPECT_EQ(Gameplay::GetGlobalTimeMs64(), start) << "the global time starts at the timer's reading";
+    Wall(10);
+    Wall(500);
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), 2u);
+    EXPECT_EQ(Gameplay::GetGlobalTimeMs64(), start + 343);
+    EXPECT_FLOAT_EQ(Gameplay::GetGlobalTimeSeconds(), 0.333f) << "the last step, not an absolute time";
+    Wall(20);
+    EXPECT_FLOAT_EQ(Gameplay::GetGlobalTimeSeconds(), 0.02f);
+
+    cSimClock clock; // made at start + 363
+    Wall(16);
+    clock.Update();
+    clock.SetPaused(true);
+    Wall(16);
+    clock.Update();
+    EXPECT_EQ(clock.GetFrameCount(), 1u) << "a paused update is not a frame";
+    EXPECT_EQ(clock.GetTimeMs(), 16u);
+
+    Gameplay::StopGlobalClock();
+    Wall(50);
+    EXPECT_EQ(Gameplay::GetGlobalTimeMs64(), start + 395) << "a stopped clock does not move";
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), 5u);
+}
+
 TEST(GameplayTuning, AvatarLevelTable)
 {
     Gameplay::ResetGameplayTuning();

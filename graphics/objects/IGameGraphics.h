@@ -7,6 +7,7 @@
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
+class cGameObject;
 namespace OV {
 class cAsset;
 }
@@ -56,6 +57,8 @@ public:
     virtual void PrepareCreatureGraphics(OV::cAsset* asset) = 0;
     // Drops cached resources when the block data manager is idle, then unused render targets.
     virtual void ReleaseIdleGraphicsResources() = 0;
+    // A game object of the client simulator is going: its graphics are released.
+    virtual void OnGameObjectDestroyed(cGameObject& object) { (void)object; }
 
 protected:
     ~IGameGraphics() = default;

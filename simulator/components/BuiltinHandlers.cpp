@@ -80,17 +80,13 @@ bool CloseDoor(cGameObject*, cGameObject* listener, cGameObject*)
     return false;
 }
 
-// The user-data counter of an object's interactable data, kept beside its reflected fields
-// in the first word of the unreflected block.
+// The user-data counter of an object's interactable data (its last word).
 bool AddToUserData(cGameObject* listener, int32_t delta)
 {
     if (!listener || !listener->mInteractableData)
         return true;
     auto* data = static_cast<OV::cInteractableData*>(listener->mInteractableData);
-    int32_t counter;
-    std::memcpy(&counter, data->mReserved36, sizeof(counter));
-    counter += delta;
-    std::memcpy(data->mReserved36, &counter, sizeof(counter));
+    data->mUserData = int32_t(uint32_t(data->mUserData) + uint32_t(delta));
     return true;
 }
 

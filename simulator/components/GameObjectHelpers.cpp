@@ -15,8 +15,9 @@ namespace {
 constexpr uint16_t kTransformRotationSet = 2;
 constexpr uint16_t kTransformPositionSet = 4;
 
-// v' = q v q^-1 for a unit quaternion q.
-OV::cOVVector3 Rotate(const OV::cOVQuaternion& q, const OV::cOVVector3& v)
+} // namespace
+
+OV::cOVVector3 RotateByQuaternion(const OV::cOVQuaternion& q, const OV::cOVVector3& v)
 {
     // t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
     const float tx = 2.0f * (q.y * v.z - q.z * v.y);
@@ -25,6 +26,8 @@ OV::cOVVector3 Rotate(const OV::cOVQuaternion& q, const OV::cOVVector3& v)
     return {v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
             v.z + q.w * tz + (q.x * ty - q.y * tx)};
 }
+
+namespace {
 
 // Zero or a normal finite float: the exponent bits are 1..254.
 bool IsValidFloat(float value)
@@ -39,7 +42,7 @@ OV::cOVVector3 TurnedAxis(const cGameObject* object, const OV::cOVVector3& axis)
 {
     if (!object)
         return axis;
-    const OV::cOVVector3 turned = Rotate(object->mOrientation, axis);
+    const OV::cOVVector3 turned = RotateByQuaternion(object->mOrientation, axis);
     return IsValidFloat(turned.x) && IsValidFloat(turned.y) && IsValidFloat(turned.z) ? turned : axis;
 }
 

@@ -75,12 +75,13 @@ bool cLevelMarkers::LoadLevel(cAsset* level, uint32_t seed, uint32_t conditions,
         const Markerset& set = *sets[index];
         const cTarnMarker* markers = set.mMarkers.Get();
         for (uint32_t m = 0; markers && m < set.mMarkersCount; ++m)
-            PlaceMarker(markers[m], simulator);
+            PlaceMarker(markers[m], set, int32_t(m), simulator);
     }
     return true;
 }
 
-void cLevelMarkers::PlaceMarker(const cTarnMarker& marker, cGameSimulator& simulator)
+void cLevelMarkers::PlaceMarker(const cTarnMarker& marker, const Markerset& set, int32_t index,
+                                cGameSimulator& simulator)
 {
     mMarkers[marker.mMarkerId] = &marker;
     if (marker.mIgnoreOnPC)
@@ -104,7 +105,10 @@ void cLevelMarkers::PlaceMarker(const cTarnMarker& marker, cGameSimulator& simul
     EulerDegreesToQuaternion(request.mOrientation, marker.mRotDegrees.x, marker.mRotDegrees.y, marker.mRotDegrees.z);
     request.mScale = marker.mScale;
     request.mHasCollision = marker.mCreateWithCollision;
+    request.mVisible = marker.mVisible;
     request.mMarkerId = marker.mMarkerId;
+    request.mMarkerset = &set;
+    request.mMarkerIndex = index;
     request.mCreateData = &marker;
     if (IsTeamSpawnPointNoun(*nounRecord))
         simulator.AddSpawnPoint(request.mPosition, request.mOrientation, uint32_t(nounRecord->mSpawnTeamId));

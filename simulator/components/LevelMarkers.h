@@ -20,6 +20,7 @@ class cGameSimulator;
 namespace OV {
 
 class cAsset;
+struct Markerset;
 struct cTarnMarker;
 
 class cLevelMarkers
@@ -52,7 +53,7 @@ public:
 
 private:
     void Hold(cAsset* asset);
-    void PlaceMarker(const cTarnMarker& marker, cGameSimulator& simulator);
+    void PlaceMarker(const cTarnMarker& marker, const Markerset& set, int32_t index, cGameSimulator& simulator);
 
     cGameSimulator* mSimulator = nullptr;
     std::vector<cAsset*> mHeld;

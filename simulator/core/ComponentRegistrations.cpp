@@ -12,6 +12,7 @@
 #include "simulator/components/CameraComponent.h"
 #include "simulator/components/EventListener.h"
 #include "simulator/components/GraphicsControl.h"
+#include "simulator/components/InteractableData.h"
 #include "simulator/components/Teleporter.h"
 #include "simulator/components/TriggerComponent.h"
 #include "simulator/components/MapCamera.h"
@@ -41,7 +42,8 @@ constexpr PoolShape kPools[] = {
     {0xc4aa35e0u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cCreatureAsyncLoader"},
     {0x4d91b464u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentSummary"},
     {OV::kLootDataComponentId, sizeof(OV::cLootData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cLootData"},
-    {0x098ce731u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cInteractableData"},
+    {OV::InteractableComponent::kTypeId, sizeof(OV::cInteractableData), OV::InteractableComponent::kCapacity,
+     "OV_Simulator/cObjectPoolT/cInteractableData"},
     {kCombatantDataTypeId, sizeof(OV::cCombatantData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cCombatantData"},
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},
     {0x0993dbd5u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
@@ -114,7 +116,8 @@ cComponentRegistration gRegistrations[] = {
     {"cCreatureAsyncLoader", 0xc4aa35e0u, kClient, nullptr, 0, QM_POOL(0), nullptr, nullptr},
     {"cAgentSummary", 0x4d91b464u, kClient, nullptr, QM_MEMBER(mAgentSummary), QM_POOL(1), kCreated, kDestroyed},
     {"cLootData", 0x64086d23u, kBoth, nullptr, QM_MEMBER(mLootData), QM_POOL(2), nullptr, nullptr},
-    {"cInteractableData", 0x098ce731u, kBoth, nullptr, QM_MEMBER(mInteractableData), QM_POOL(3), kCreated, kDestroyed},
+    {"cInteractableData", 0x098ce731u, kBoth, nullptr, QM_MEMBER(mInteractableData), QM_POOL(3),
+     &ObjectCreated<&OV::InteractableComponent::OnObjectCreated>, &OV::InteractableComponent::OnObjectDestroyed},
     {"cCombatantData", 0x08b5f14fu, kBoth, nullptr, QM_MEMBER(mCombatantData), QM_POOL(4), nullptr, nullptr},
     {"cAttributeData", 0x0849d1b6u, kBoth, nullptr, QM_MEMBER(mAttributeData), QM_POOL(5), nullptr, nullptr},
     {"cAttributeSnapshot", 0x0993dbd5u, kServer, nullptr, 0, QM_POOL(6), nullptr, nullptr},

@@ -94,6 +94,20 @@ public:
     cGravityForceRecord* mGravityForce;
     void* mInteractableData;
     cEffectSlot mEffectSlots[16];
+    // Set by the object manager at creation.
+    uint64_t mObjectId; // the marker's id, else the noun's asset id
+    OV::cOVVector3 mSpawnPosition;
+    const void* mSourceMarkerset; // null for code spawns
+    int32_t mMarkerIndex;         // -1 for code spawns
+    OV::cAsset* mPlayerClass;     // the noun's class references
+    OV::cAsset* mNpcClass;
+    uint32_t mActivationStamp;
+    void* mInactiveRecord;
+    void* mWorldLeaf; // the object's leaf in the game world's active tree
+    uint8_t mDependency;
+    bool mCanDropLoot;
+    bool mWorthExperience;
+    bool mBeingDestroyed;
 
     // The replicated defaults (scale 1, identity orientation, visible, with collision) that
     // the object manager's set-up gives a record on top of the pool's zero fill.

@@ -148,6 +148,8 @@ public:
     // without one).
     static int64_t ConvertServerTime(int64_t serverTimeMs);
     uint64_t GetTimeMs64() const;
+    // The number of unpaused clock updates.
+    uint64_t GetFrameCount64() const;
     uint32_t GetFrameMs() const;
     float GetTimeSeconds() const;
     bool IsPaused() const;

@@ -67,13 +67,18 @@ void cGameSimulator::SetServerTime(uint64_t serverTimeMs)
 
 int64_t cGameSimulator::ConvertServerTime(int64_t serverTimeMs)
 {
-    const Gameplay::cSimClock* clock = CurrentClock();
+    Gameplay::cSimClock* clock = CurrentClock();
     return clock ? int64_t(clock->ServerToLocal(uint64_t(serverTimeMs))) : serverTimeMs;
 }
 
 uint64_t cGameSimulator::GetTimeMs64() const
 {
     return mClock ? mClock->GetTimeMs() : 0;
+}
+
+uint64_t cGameSimulator::GetFrameCount64() const
+{
+    return mClock ? mClock->GetFrameCount() : 0;
 }
 
 uint32_t cGameSimulator::GetFrameMs() const

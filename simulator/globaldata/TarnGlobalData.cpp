@@ -4,6 +4,7 @@
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/level/FixedText.h"
+#include "gameplay/GameplayTuning.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/globaldata/DefinitionTable.h"
 #include "simulator/globaldata/GlobalDataPackages.h"
@@ -94,6 +95,7 @@ void TarnGlobalData::Init(bool loadServerPackages, const DefinitionScriptSystemF
 {
     GlobalDataPackages::OpenPackages(loadServerPackages);
     RunDefinitionScripts(scripts);
+    Gameplay::LoadGameplayTuning();
     BuildDefaultFingerprints();
 }
 

@@ -1,6 +1,6 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
 // the App property list, the default preferences and the camera settings made from their
-// property text.
+// property text, and the gameplay tuning list's package in the levels folder.
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
@@ -39,6 +39,12 @@ int main(int argc, char** argv)
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),
                                    (output / kAppPropertiesPackageName).string(), message, settings)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    fs::create_directories(output / "Levels", error);
+    if (!BuildPropertyListPackage((source / "Properties/GameplayTuning.txt").string(), kGameplayTuningList,
+                                  kGameplayTuningList, (output / kGameplayTuningPackageName).string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

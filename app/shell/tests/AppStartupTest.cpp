@@ -9,7 +9,11 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyConsoleCommands.h"
+#include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "AxlNetwork/AxlInternet/NetworkService.h"
@@ -422,3 +426,36 @@ TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
 }
 
 } // namespace
+
+TEST(DefaultData, TheGameplayTuningListIsPackedUnderItsInstanceAndGroup)
+{
+    ScratchFolder scratch{"tuning"};
+    std::ofstream(scratch.Path() / "tuning.txt") << "prop float 0x2676ed74 256.0 # 29\nprop int32 0x52356bef 30\n";
+    const std::string path = (scratch.Path() / "GameplayTuning.package").string();
+    std::string error;
+    ASSERT_TRUE(BuildPropertyListPackage((scratch.Path() / "tuning.txt").string(), kGameplayTuningList,
+                                         kGameplayTuningList, path, error))
+        << error;
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false));
+    IDatabaseRecord* record = nullptr;
+    const Zo::ResourceKey key{0x3B01D7F6u, kPropertyListType, 0x3B01D7F6u};
+    ASSERT_TRUE(package->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr));
+    auto* list = new cPropertyList();
+    list->AddRef();
+    EXPECT_TRUE(list->Read(record->GetStream()));
+    record->Close();
+    record->Release();
+    float worldHalfSize = 0.0f;
+    int32_t eliteBonus = 0;
+    EXPECT_TRUE(cPropertyList::GetFloat(list, 0x2676ed74u, worldHalfSize));
+    EXPECT_EQ(worldHalfSize, 256.0f);
+    EXPECT_TRUE(cPropertyList::GetInt32(list, 0x52356befu, eliteBonus));
+    EXPECT_EQ(eliteBonus, 30);
+    list->Release();
+    package->Close();
+    package->Release();
+}

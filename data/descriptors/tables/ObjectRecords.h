@@ -34,15 +34,15 @@ static_assert(sizeof(InteractableDef) == 72);
 
 struct cInteractableData
 {
-    uint8_t mReserved0[4];
+    uint32_t mHandle;
     uint32_t mOwner;
     int32_t mNumTimesUsed;
     int32_t mNumUsesAllowed;
     int32_t mChallengeValue;
     uint32_t mInteractableAbility;
     uint32_t mEventIds[3];
-    uint8_t mReserved36[12];
-    uint32_t mCleared;
+    uint32_t mFieldHashes[3];
+    int32_t mUserData;
 };
 static_assert(sizeof(cInteractableData) == 52);
 

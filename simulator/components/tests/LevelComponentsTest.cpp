@@ -222,4 +222,14 @@ TEST_F(LevelComponentsTest, AMapCameraWithoutDataHasAnEmptyName)
     EXPECT_EQ(named->mOwner->mMapCamera, named);
 }
 
+TEST_F(LevelComponentsTest, The33rdMapCameraGetsNone)
+{
+    for (uint32_t i = 0; i < cMapCamera::kCapacity; ++i)
+        ASSERT_NE(Place(NounOf(cMapCamera::kTypeId), Marker())->mMapCamera, nullptr) << i;
+    cGameObject* late = Place(NounOf(cMapCamera::kTypeId), Marker());
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->mMapCamera, nullptr);
+    EXPECT_FALSE(cMapCamera::OnObjectCreated(*late, nullptr));
+}
+
 } // namespace

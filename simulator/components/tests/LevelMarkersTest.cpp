@@ -180,6 +180,8 @@ protected:
         cGameObject* door = mOwner->FindObject(mMarkers.GetObjects()[2]);
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->mSourceMarkerId, 3u);
+        EXPECT_EQ(door->mMarkerIndex, 2) << "the third marker of its markerset";
+        EXPECT_NE(door->mSourceMarkerset, nullptr);
         EXPECT_STREQ(door->mNoun->mName.c_str(), "TestDoor.Noun");
         const cTarnMarker* spawn = mMarkers.FindMarker(2);
         ASSERT_NE(spawn, nullptr);

@@ -1,6 +1,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRecords.h"
@@ -32,7 +33,7 @@ TEST_F(SimFixture, CreationFillsTheSystemsTableAndResets)
     EXPECT_EQ(cTrundleSystems::GetAIDirector(), &mNeighbours.mDirector);
     ASSERT_NE(cTrundleSystems::GetAStarSystem(), nullptr);
     EXPECT_EQ(cTrundleSystems::GetAStarSystem()->GetTuning(), 256.0f);
-    EXPECT_EQ(mOwner->mSimulator, mSim);
+    EXPECT_EQ(mOwner->GetSimulator(), mSim);
     EXPECT_EQ(mSim->GetObjectPool().GetCapacity(), 8192u);
     EXPECT_EQ(mSim->GetDifficultyLevel(), 4u);
     EXPECT_FALSE(mSim->IsRunning());
@@ -371,18 +372,30 @@ TEST_F(ServerSimTest, AServerSimulatorHas1024ObjectsTheServerPoolsAndTheMastersS
     EXPECT_NE(mSim->GetComponentStorage().GetPool(0xecea357bu), nullptr); // cBehaviorTreeData
     EXPECT_EQ(mSim->GetComponentStorage().GetPool(0x4d91b464u), nullptr); // cAgentSummary
 
-    // Server objects are announced; destroyed ones only with a network component.
+    // Server objects of a noun with a network component are announced; destroyed ones only
+    // with the component itself.
+    OV::Noun nounRecord{};
+    nounRecord.mHasNetworkComponent = true;
+    OV::cAsset* noun = SimTest::NewTestAsset("Relay.Noun", &nounRecord);
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = noun;
     int network = 0;
-    cGameObject* announced = mOwner->Create();
-    cGameObject* networked = mOwner->Create();
+    cGameObject* announced = mOwner->CreateObject(request);
+    cGameObject* networked = mOwner->CreateObject(request);
+    cGameObject* quiet = mOwner->Create();
     networked->mNetworkComponent = &network;
+    const uint32_t networkedHandle = networked->mHandle;
     mOwner->DestroyObject(announced->mHandle);
     mOwner->DestroyObject(networked->mHandle);
+    mOwner->DestroyObject(quiet->mHandle);
     const auto& events = mSim->GetOutgoingEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].mKind, uint32_t(cGameSimulator::kEventObjectCreated));
+    EXPECT_EQ(events[1].mKind, uint32_t(cGameSimulator::kEventObjectCreated));
     EXPECT_EQ(events[2].mKind, uint32_t(cGameSimulator::kEventObjectDestroyed));
+    EXPECT_EQ(events[2].mHandle, networkedHandle);
     EXPECT_EQ(mSim->GetDestroyedEventCount(), 1u);
+    SimTest::FreeTestAsset(noun);
 }
 
 TEST(MasterGameSimulator, WithoutAScriptSystemItHoldsNothing)

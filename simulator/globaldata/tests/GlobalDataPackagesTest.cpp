@@ -1,6 +1,7 @@
 // The global-data packages of the levels folder: opening, priority, reopening with eviction
 // of cached records, and a client without packages.
 
+#include "gameplay/GameplayTuning.h"
 #include "simulator/globaldata/GlobalDataPackages.h"
 
 #include "simulator/globaldata/ScriptValue.h"
@@ -216,6 +217,10 @@ TEST_F(GlobalDataPackagesTest, InitOpensThePackagesThenRunsTheScripts)
     ASSERT_NE(fireball, nullptr);
     EXPECT_EQ(fireball->mHookFlags[3], 1); // key 4
     EXPECT_EQ(fireball->mHookFlags[0], 0);
+    // The gameplay tuning is read too: without a tuning list the values so marked read 0.
+    EXPECT_EQ(Gameplay::GetTuningFloat(12), 0.0f);
+    EXPECT_EQ(Gameplay::GetTuningFloat(29), 256.0f);
+    Gameplay::ResetGameplayTuning();
     TarnGlobalData::Clear();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// An object manager for tests: creates objects through the simulator's pool callbacks with the
-// defaults and component hooks the real one runs, sets expiry from the noun's lifetime,
-// destroys them (hooks, physics, navigation, free callback) and logs each create and destroy.
+// The object manager of the tests: the real one, with records of what it did and a few
+// scripted answers. It logs each create (before the object's components are made) and each
+// destroy, runs an optional set-up on every new object before its components, answers
+// footprint radii from a table when the table has the object, and logs lob requests.
 
-#include "gameplay/IObjectManager.h"
+#include "gameplay/rules/ObjectManager.h"
 
 #include <functional>
 #include <string>
@@ -12,19 +13,12 @@
 
 namespace SimTest {
 
-class cTestObjectManager : public Gameplay::IObjectManager
+class cTestObjectManager : public Gameplay::cObjectManager
 {
 public:
-    void SetSimulator(cGameSimulator* simulator) override { mSimulator = simulator; }
-    void RegisterPool(cObjectPoolT* pool, Gameplay::GameObjectAllocFn create, Gameplay::GameObjectFreeFn release) override;
-    cGameObject* CreateObject(const Gameplay::cObjectCreateRequest& request) override;
+    cTestObjectManager();
+
     void DestroyObject(uint32_t handle) override;
-    void DestroyAllObjects() override;
-    void ReleasePool() override;
-    cGameObject* FindObject(uint32_t handle) override;
-    int32_t FirstIndex() override { return 0; }
-    cGameObject* NextObject(int32_t& index) override;
-    const void* GetSourceMarker(const cGameObject& object) override;
     float GetFootprintRadius(const cGameObject& object) override;
     // Logs "lob <handle> <x> <y> <z> <a> <b>".
     void LobObject(cGameObject& object, const float target[3], float a, float b) override;
@@ -32,11 +26,7 @@ public:
     // A plain object (no noun) at a position.
     cGameObject* Create(float x = 0.0f, float y = 0.0f, float z = 0.0f);
 
-    cGameSimulator* mSimulator = nullptr;
-    cObjectPoolT* mPool = nullptr;
-    Gameplay::GameObjectAllocFn mCreate = nullptr;
-    Gameplay::GameObjectFreeFn mFree = nullptr;
-    std::unordered_map<uint32_t, float> mFootprints; // by handle; others 0
+    std::unordered_map<uint32_t, float> mFootprints; // by handle; others from the object's size
     // Runs on every new object before its component hooks (the set-up the rules give some
     // nouns, such as a loot data component).
     std::function<void(cGameObject& object)> mSetUp;

@@ -68,6 +68,9 @@ class cFakeGameClient final : public IGameClient
 public:
     explicit cFakeGameClient(cCallLog& log) : mLog(log) {}
 
+    void OnGameObjectCreated(cGameObject&) override { mLog.Add("client.objectCreated"); }
+    void OnGameObjectDestroyed(cGameObject&) override { mLog.Add("client.objectDestroyed"); }
+
     cStateMachine* GetStateMachine() override { return mpMachine; }
     void SetConnectionWatchMode(int32_t mode) override { mWatchModes.push_back(mode); }
     void ResetConnectionWatch() override { mLog.Add("client.resetWatch"); }

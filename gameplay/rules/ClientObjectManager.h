@@ -1,0 +1,27 @@
+#pragma once
+// cOrvelTarnClientObjectManager: the object manager of the game client's simulators. Creation
+// runs the base hook, then the client feedback's object-created reaction; destruction runs the
+// client feedback's and then the game graphics' object-destroyed reactions, then the base
+// hook. An absent neighbour is skipped.
+
+#include "gameplay/rules/ObjectManager.h"
+
+class IGameClient;
+class IGameGraphics;
+
+namespace Gameplay {
+
+class cOrvelTarnClientObjectManager : public cObjectManager
+{
+public:
+    cOrvelTarnClientObjectManager(IGameClient* client, IGameGraphics* graphics);
+
+    void OnObjectCreated(cGameObject& object, const void* marker) override;
+    void OnObjectDestroyed(cGameObject& object) override;
+
+private:
+    IGameClient* mClient;
+    IGameGraphics* mGraphics;
+};
+
+} // namespace Gameplay
