@@ -2,6 +2,7 @@
 
 #include "app/kernel/PropertyValues.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "graphics/core/maths/Vector.h"
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -82,20 +83,6 @@ OV::cOVVector3& cGameObject::GetClosestNavPosition(OV::cOVVector3& out, const cG
     return out;
 }
 
-void QuaternionToMatrix3(float (&m)[9], float x, float y, float z, float w)
-{
-    // Row vectors: a point p turns to p M; row i is the image of axis i.
-    m[0] = 1.0f - 2.0f * (y * y + z * z);
-    m[1] = 2.0f * (x * y + z * w);
-    m[2] = 2.0f * (x * z - y * w);
-    m[3] = 2.0f * (x * y - z * w);
-    m[4] = 1.0f - 2.0f * (x * x + z * z);
-    m[5] = 2.0f * (y * z + x * w);
-    m[6] = 2.0f * (x * z + y * w);
-    m[7] = 2.0f * (y * z - x * w);
-    m[8] = 1.0f - 2.0f * (x * x + y * y);
-}
-
 void cGameObject::GetTransform(const cGameObject* object, Transform& out)
 {
     out = Transform{};
@@ -107,7 +94,8 @@ void cGameObject::GetTransform(const cGameObject* object, Transform& out)
     out.mFlags |= kTransformPositionSet;
     ++out.mChangeCount;
     const OV::cOVQuaternion& q = object->mOrientation;
-    QuaternionToMatrix3(out.mRotation, q.x, q.y, q.z, q.w);
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    QuaternionToMatrix3(out.mRotation, rotation);
     out.mFlags |= kTransformRotationSet;
     ++out.mChangeCount;
     out.mScale = object->mScale;

@@ -22,5 +22,3 @@ const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32
 // and any kind outside 1..11.
 uint32_t GetActionCommandPayloadSize(uint32_t kind);
 
-// The rotation (rows, row-vector convention) of a unit quaternion (x, y, z, w).
-void QuaternionToMatrix3(float (&out)[9], float x, float y, float z, float w);
