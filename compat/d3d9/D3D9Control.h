@@ -85,6 +85,15 @@ inline constexpr uint32_t kPixelConstants = 224;
 inline constexpr uint32_t kIntegerConstants = 16; // vertex and pixel shaders alike
 inline constexpr uint32_t kBooleanConstants = 16;
 
+// The linear ramp a device starts with: level i of 256 reads i * 257.
+inline D3DGAMMARAMP IdentityGammaRamp()
+{
+    D3DGAMMARAMP ramp{};
+    for (uint32_t i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(i * 257);
+    return ramp;
+}
+
 // What the device holds now.
 struct DeviceMirror
 {
@@ -110,6 +119,9 @@ struct DeviceMirror
     BOOL pixelBooleans[kBooleanConstants] = {};
     bool inScene = false;
     bool softwareVertexProcessing = false;
+    D3DGAMMARAMP gammaRamp = IdentityGammaRamp(); // swap chain 0
+    uint32_t gammaRampSets = 0;                   // SetGammaRamp calls that stored a ramp
+    uint32_t evictCount = 0;                      // EvictManagedResources calls
 };
 const DeviceMirror& Mirror(IDirect3DDevice9* device);
 

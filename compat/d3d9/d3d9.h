@@ -122,6 +122,9 @@ class IDirect3DDevice9 : public IUnknown9
 public:
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT EvictManagedResources() = 0;
+    // The ramp of a swap chain (0 the implicit one); flags 1 asks for calibration.
+    virtual void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) = 0;
+    virtual void GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) = 0;
     virtual HRESULT GetDirect3D(IDirect3D9** d3d) = 0;
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     virtual HRESULT GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) = 0;

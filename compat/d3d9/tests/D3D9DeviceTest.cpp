@@ -334,6 +334,29 @@ TEST_F(D3D9DeviceTest, MirrorAndCallLogFollowTheDevice)
     EXPECT_EQ(mDevice->SetVertexShaderConstantF(255, c, 2), D3DERR_INVALIDCALL);
 }
 
+TEST_F(D3D9DeviceTest, GammaRampIsKeptAndEvictionsAreCounted)
+{
+    D3DGAMMARAMP ramp{};
+    mDevice->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[255], 0xFFFF);
+    EXPECT_EQ(ramp.blue[128], 128 * 257);
+    EXPECT_EQ(Mirror(mDevice).gammaRampSets, 0u);
+
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(255 - i);
+    mDevice->SetGammaRamp(0, 0, &ramp);
+    mDevice->SetGammaRamp(1, 0, &ramp); // no such swap chain: ignored
+    EXPECT_EQ(Mirror(mDevice).gammaRampSets, 1u);
+    D3DGAMMARAMP back{};
+    mDevice->GetGammaRamp(0, &back);
+    EXPECT_EQ(back.green[0], 255);
+    EXPECT_EQ(back.blue[200], 55);
+
+    EXPECT_EQ(mDevice->EvictManagedResources(), D3D_OK);
+    EXPECT_EQ(mDevice->EvictManagedResources(), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).evictCount, 2u);
+}
+
 TEST_F(D3D9DeviceTest, ReleasingTheDeviceReportsLeaksAndLeavesThemUsable)
 {
     IDirect3DIndexBuffer9* leaked = nullptr;
