@@ -23,6 +23,7 @@ struct AdapterConfig
     std::set<D3DFORMAT> autoGenMipFormats;  // ... with D3DUSAGE_AUTOGENMIPMAP
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
     std::set<D3DFORMAT> renderTargetFormats;
+    std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
 };
 
 struct Config

@@ -37,6 +37,10 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9
 {
 public:
     virtual uint32_t GetLevelCount() = 0;
+    // The most detailed level a managed texture keeps on the device (clamped to the last
+    // level); returns the previous one. Textures of other pools keep 0 and answer 0.
+    virtual uint32_t SetLOD(uint32_t lod) = 0;
+    virtual uint32_t GetLOD() = 0;
 };
 
 class IDirect3DTexture9 : public IDirect3DBaseTexture9
