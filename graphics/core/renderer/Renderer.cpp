@@ -268,8 +268,6 @@ bool cRenderer::CreateDevice(uint32_t width, uint32_t height, bool fullScreen)
     else if (IDirect3D9* d3d = tz::graphics::Driver().d3d)
         instancing = d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE,
                                             D3DFORMAT(kInstancingFormat)) == D3D_OK;
-    if (info && !(info->caps.DevCaps & 0x1))
-        instancing = false;
     Props().SetProperty(kPropInstancing, ZoVariant(instancing));
     return true;
 }

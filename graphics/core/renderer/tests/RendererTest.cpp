@@ -5,6 +5,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/RenderLayers.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -300,6 +301,78 @@ TEST_F(RendererTest, FrameTimeComesFromTheClockSeam)
     EXPECT_FLOAT_EQ(stats.mLastFrameMs, 20.0f);
     EXPECT_FLOAT_EQ(stats.mLastFrameRate, 50.0f);
     EXPECT_FLOAT_EQ(stats.mSmoothedFrameMs, 2.0f); // 0.1 x 20 + 0.9 x 0
+}
+
+// A main window and framework for the mouse mapping and the drawable check.
+class cFakeHost final : public IRendererHost
+{
+public:
+    void* GetWindowHandle() override { return nullptr; }
+    bool IsDrawable() override { return mDrawable; }
+    bool IsBusy() override { return mBusy; }
+    bool GetCursorPosition(int32_t& x, int32_t& y) override
+    {
+        x = mCursor[0];
+        y = mCursor[1];
+        return true;
+    }
+    bool GetClientScreenRect(RendererRect& rect) override
+    {
+        rect = mClient;
+        return true;
+    }
+    void GetDesktopSize(uint32_t& w, uint32_t& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+    void SetWindowMode(bool, uint32_t, uint32_t) override {}
+    void PlaceWindow(int32_t, int32_t, uint32_t, uint32_t, uint32_t) override {}
+    bool mDrawable = true;
+    bool mBusy = false;
+    int32_t mCursor[2] = {0, 0};
+    RendererRect mClient{100, 50, 420, 210};
+};
+
+TEST(RendererHost, MouseMappingBusyFramesAndTheGpuWait)
+{
+    compat::d3d9::ResetConfig();
+    Zo::Time::cManualClock clock;
+    Zo::Time::SetClockSource(&clock);
+    cFakeHost host;
+    cRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize(nullptr, &host));
+    ASSERT_TRUE(renderer.CreateDevice(640, 480, false));
+    // The client area is 320 x 160 at (100, 50): its middle is the back buffer's middle.
+    host.mCursor[0] = 260;
+    host.mCursor[1] = 130;
+    renderer.UpdateInput();
+    EXPECT_EQ(renderer.GetMousePosition()[0], 320);
+    EXPECT_EQ(renderer.GetMousePosition()[1], 240);
+
+    // While the framework is busy the budget is at least three times the restored one.
+    cTestViewer viewer;
+    renderer.SetViewer(0, &viewer);
+    std::vector<std::string> log;
+    cRecordingOperation a(log, "a"), b(log, "b"), c(log, "c");
+    for (cRecordingOperation* op : {&a, &b, &c})
+        renderer.QueueBeforeLayers(op, 0, RenderOperationParams{4});
+    host.mBusy = true;
+    renderer.Render(0);
+    EXPECT_EQ(log.size(), 3u);
+
+    // The GPU wait polls the event query until it answers, through the clock seam.
+    compat::d3d9::GetConfig().queryPendingPolls = 3;
+    compat::d3d9::ClearCallLog();
+    renderer.WaitForGpu(false);
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 4u);
+
+    // Instancing: the default adapter has vertex shader 3.0.
+    bool instancing = false;
+    EXPECT_TRUE(cPropertyList::GetBool(&AppPropertyList(), 0x668D4FA1, instancing));
+    EXPECT_TRUE(instancing);
+    EXPECT_TRUE(renderer.Shutdown());
+    Zo::Time::SetClockSource(nullptr);
 }
 
 TEST(RendererBudget, TheBudgetComesFromTheAppProperty)
