@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/d3d9.h"
+#include "compat/win32/mmsystem.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
@@ -145,6 +146,7 @@ bool cRenderer::Initialize(Zo::Messaging::MessageServer* messageServer, IRendere
     mMessageServer = messageServer;
     mHost = host;
     mRenderingThread = std::this_thread::get_id();
+    timeBeginPeriod(1);
     mFrameStart = Zo::Time::GetPerformanceCounter();
     return true;
 }
@@ -177,6 +179,7 @@ bool cRenderer::Shutdown()
     tz::graphics::Shutdown();
     mMessageServer = nullptr;
     mHost = nullptr;
+    timeEndPeriod(1);
     return true;
 }
 

@@ -393,6 +393,7 @@ TEST(RendererBudget, TheBudgetComesFromTheAppProperty)
     EXPECT_EQ(log.size(), 3u); // 0, 4 and 8 are all below 9
     EXPECT_TRUE(renderer.Shutdown());
     EXPECT_FALSE(renderer.Shutdown());
+
     EXPECT_EQ(c.mRefs, 0);
     AppPropertyList().RemoveProperty(kPropBudget);
 }
