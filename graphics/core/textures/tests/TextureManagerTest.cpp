@@ -11,6 +11,10 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/tests/support/TestRasterFactory.h"
+#include "platform/src/core/Arena.h"
+#include "platform/src/core/ArenaIdTable.h"
+#include "platform/src/core/Core.h"
+#include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
@@ -223,6 +227,61 @@ TEST_F(TextureManagerTest, ANewDetailLevelReachesEveryHeldTextureButFullDetailOn
     EXPECT_EQ(later->GetRaster()->Texture()->GetLOD(), 2u);
     TexturePtrAssign(a, nullptr);
     TexturePtrAssign(full, nullptr);
+}
+
+// An object arena holding one raster (the way loaded graphics records hold theirs).
+struct RasterArena
+{
+    RasterArena()
+    {
+        using namespace tz::core;
+        mTable.Init(mSlots, 8);
+        EXPECT_TRUE(tz::core::Initialize(mRegistry, sizeof mRegistry, &mTable));
+        TypeRegistry::FindOrAdd(tz::graphics::kRasterType);
+        const uint32_t types[1] = {tz::graphics::kRasterType};
+        const uint32_t manifestSize = Arena::ManifestSize(kBuiltInTypes + 1, kBuiltInArenas);
+        mManifestProbe.assign(manifestSize / 4, 0);
+        Arena::BuildManifest(mManifestProbe.data(), 1, types, 0, nullptr);
+        const MemoryRequirement r = Arena::GetRequirement(4, false, 77, mManifestProbe.data(), MemoryRequirement{});
+        mStorage.assign(r.kinds[0].size / 4 + 1, 0);
+        void* manifest = reinterpret_cast<uint8_t*>(mStorage.data()) + kArenaHeaderSize;
+        Arena::BuildManifest(manifest, 1, types, 0, nullptr);
+        MemoryBlocks blocks;
+        blocks.blocks[0] = mStorage.data();
+        mArena = Arena::Create(blocks, 4, false, 77, manifest, MemoryRequirement{}, &mTable);
+        mRaster = CreateRaster(16, 16, 0, 8, 21);
+        MemoryBlocks object;
+        object.blocks[0] = mRaster;
+        MemoryRequirement requirement;
+        requirement.kinds[0] = {sizeof(tz::graphics::Raster), 4};
+        EXPECT_NE(mArena->AddObject(object, requirement, tz::graphics::kRasterType), tz::core::kNoReference);
+    }
+    ~RasterArena()
+    {
+        tz::core::Arena::Destroy(mArena);
+        DestroyRaster(mRaster);
+        tz::core::Shutdown();
+    }
+    alignas(16) unsigned char mRegistry[4096] = {};
+    tz::core::ArenaIdTable::Slot mSlots[8];
+    tz::core::ArenaIdTable mTable;
+    std::vector<uint32_t> mManifestProbe, mStorage;
+    tz::core::Arena* mArena = nullptr;
+    tz::graphics::Raster* mRaster = nullptr;
+};
+
+TEST_F(TextureManagerTest, ANewDetailLevelReachesRegisteredArenaRasters)
+{
+    RasterArena arena;
+    ASSERT_NE(arena.mArena, nullptr);
+    mManager.RegisterArena(arena.mArena);
+    AppPropertyList().SetProperty(kPropDetailLevel, ZoVariant(int32_t(3)));
+    mManager.Update();
+    EXPECT_EQ(arena.mRaster->Texture()->GetLOD(), 3u);
+    mManager.UnregisterArena(arena.mArena);
+    AppPropertyList().SetProperty(kPropDetailLevel, ZoVariant(int32_t(1)));
+    mManager.Update();
+    EXPECT_EQ(arena.mRaster->Texture()->GetLOD(), 3u) << "no longer registered";
 }
 
 TEST_F(TextureManagerTest, MissingRecordsAndFailedLoads)
