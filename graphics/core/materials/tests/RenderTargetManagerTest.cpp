@@ -1,7 +1,10 @@
 #include "graphics/core/materials/RenderTargetManager.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/console/ConsoleListener.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/tests/support/TestViewer.h"
@@ -197,6 +200,42 @@ TEST_F(RenderTargetManagerTest, ListingAndFreeingIdlePages)
     EXPECT_EQ(m.GetPages()[0].mTexture, nullptr);
     // A new page without 0x8 takes the vacant record.
     EXPECT_EQ(m.Acquire(32, 32, 21, 0, -1, 0).mPage, 0);
+}
+
+// Collects the console's output.
+class cCollectingListener final : public ConsoleListener
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void Write(const char* text) override { mText += text; }
+    void Clear() override {}
+    void SetVisible(bool, int32_t) override {}
+    void ToggleVisible(int32_t) override {}
+    std::string mText;
+};
+
+TEST_F(RenderTargetManagerTest, TheConsoleCommandListsThePages)
+{
+    auto* cheats = new CheatManager;
+    ASSERT_TRUE(cheats->Init());
+    cCollectingListener listener;
+    cheats->AddListener(&listener);
+    SetCheatManager(cheats);
+    cRenderTargetManager& m = Targets(1);
+    EXPECT_TRUE(cheats->ExecuteLine("RTTDump -list"));
+    EXPECT_NE(listener.mText.find("1 render target pages allocated:\n"), std::string::npos) << listener.mText;
+    EXPECT_NE(listener.mText.find("freed: 4.0 MB"), std::string::npos) << listener.mText;
+    listener.mText.clear();
+    cheats->ExecuteLine("RTTDump -bogus");
+    EXPECT_NE(listener.mText.find("bogus"), std::string::npos) << "the parser reports unknown options";
+    m.Shutdown();
+    listener.mText.clear();
+    cheats->ExecuteLine("RTTDump -list");
+    EXPECT_EQ(listener.mText.find("allocated"), std::string::npos) << "unregistered at shutdown";
+    SetCheatManager(nullptr);
+    cheats->Shutdown();
+    cheats->Release();
 }
 
 } // namespace
