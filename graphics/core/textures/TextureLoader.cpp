@@ -145,7 +145,7 @@ bool cTextureLoader::WaitUnlocked(Slot& slot, std::unique_lock<std::recursive_mu
     if (!job)
         return true;
     job->AddRef();
-    // The recursive table lock may be held more than once by this thread: let go of all.
+    // The job is referenced over the wait; the table lock is let go meanwhile.
     lock.unlock();
     job->Wait();
     lock.lock();
