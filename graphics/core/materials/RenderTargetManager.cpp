@@ -178,7 +178,7 @@ bool cRenderTargetManager::Initialize()
     }
     mMessageServer = GetMessageManager();
     if (mMessageServer)
-        mMessageServer->AddHandler(this, kMsgClearDone);
+        mMessageServer->AddHandler(&mHandler, kMsgClearDone);
     return true;
 }
 
@@ -195,7 +195,7 @@ bool cRenderTargetManager::Shutdown()
             cheats->UnregisterCommand(kCommandName);
     mCommandRegistered = false;
     if (mMessageServer)
-        mMessageServer->RemoveHandler(this, kMsgClearDone, Zo::Messaging::kPriorityAny);
+        mMessageServer->RemoveHandler(&mHandler, kMsgClearDone, Zo::Messaging::kPriorityAny);
     mMessageServer = nullptr;
     return true;
 }

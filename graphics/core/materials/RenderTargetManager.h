@@ -36,7 +36,7 @@ struct RenderTargetHandle
     bool operator==(const RenderTargetHandle&) const = default;
 };
 
-class cRenderTargetManager final : public Zo::Messaging::IHandler
+class cRenderTargetManager final
 {
 public:
     static constexpr uint32_t kAcquireClear = 0x1;
@@ -56,7 +56,7 @@ public:
     };
 
     cRenderTargetManager(cTextureManager* textures, cRenderer* renderer);
-    ~cRenderTargetManager() override;
+    ~cRenderTargetManager();
     cRenderTargetManager(const cRenderTargetManager&) = delete;
     cRenderTargetManager& operator=(const cRenderTargetManager&) = delete;
 
@@ -93,7 +93,8 @@ public:
     // The "-list" report of "RTTDump".
     std::string ListPages();
 
-    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    // True for the clear job's message only.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
 
     const std::vector<Page>& GetPages() const { return mPages; }
     uint32_t GetClearJobsQueued() const { return mClearJobs; }
@@ -113,4 +114,17 @@ private:
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mCommandRegistered = false;
     uint32_t mClearJobs = 0;
+    class cHandler final : public Zo::Messaging::IHandler
+    {
+    public:
+        explicit cHandler(cRenderTargetManager* manager) : mManager(manager) {}
+        bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+        {
+            return mManager->HandleMessage(id, message);
+        }
+
+    private:
+        cRenderTargetManager* mManager;
+    };
+    cHandler mHandler{this};
 };

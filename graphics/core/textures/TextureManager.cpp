@@ -154,7 +154,7 @@ bool cTextureManager::Initialize()
 
     mMessageServer = GetMessageManager();
     if (mMessageServer)
-        mMessageServer->AddHandler(this, kMsgResourceChanged);
+        mMessageServer->AddHandler(&mHandler, kMsgResourceChanged);
     return true;
 }
 
@@ -163,7 +163,7 @@ bool cTextureManager::Shutdown()
     if (!mInitialised)
         return false;
     if (mMessageServer)
-        mMessageServer->RemoveHandler(this, kMsgResourceChanged, Zo::Messaging::kPriorityAny);
+        mMessageServer->RemoveHandler(&mHandler, kMsgResourceChanged, Zo::Messaging::kPriorityAny);
     mMessageServer = nullptr;
     for (uint32_t i = 0; i < 2; ++i)
     {

@@ -49,7 +49,7 @@ struct cTextureEntry final : public cTexture
     bool mInUse = false; // taken from the pool
 };
 
-class cTextureManager final : public Zo::Messaging::IHandler
+class cTextureManager final
 {
 public:
     static constexpr uint32_t kLoadNow = 0x02;
@@ -62,7 +62,7 @@ public:
     static constexpr uint32_t kUpdateVisits = 256;
 
     cTextureManager();
-    ~cTextureManager() override;
+    ~cTextureManager();
     cTextureManager(const cTextureManager&) = delete;
     cTextureManager& operator=(const cTextureManager&) = delete;
 
@@ -108,7 +108,8 @@ public:
     void RegisterArena(tz::core::Arena* arena);
     void UnregisterArena(tz::core::Arena* arena);
 
-    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    // kMsgResourceChanged of a raster reloads that texture; true for that id, else false.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
 
     // State for holders and tests.
     tz::graphics::Raster* GetMissingRaster(bool cube) const { return cube ? mMissingCubeRaster : mMissingRaster; }
@@ -176,5 +177,19 @@ private:
     std::vector<cTextureEntry*> mFree;
     uint32_t mNextUniqueInstance = 1;
     cKernelView mKernelView{this};
+    // The manager's registration with the message server (its own count stays apart).
+    class cHandler final : public Zo::Messaging::IHandler
+    {
+    public:
+        explicit cHandler(cTextureManager* manager) : mManager(manager) {}
+        bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+        {
+            return mManager->HandleMessage(id, message);
+        }
+
+    private:
+        cTextureManager* mManager;
+    };
+    cHandler mHandler{this};
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
 };
