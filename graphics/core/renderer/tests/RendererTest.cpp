@@ -7,6 +7,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/RenderLayers.h"
+#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/core/renderer/tests/support/TestViewer.h"
@@ -373,6 +374,33 @@ TEST(RendererHost, MouseMappingBusyFramesAndTheGpuWait)
     EXPECT_TRUE(instancing);
     EXPECT_TRUE(renderer.Shutdown());
     Zo::Time::SetClockSource(nullptr);
+}
+
+TEST(RendererDevice, DisplayPropertiesShapeTheDevice)
+{
+    compat::d3d9::ResetConfig();
+    cDirectPropertyList& props = AppPropertyList();
+    props.SetProperty(0xC8BA45AA, ZoVariant(uint32_t(65536)));
+    props.SetProperty(0x53C20F30, ZoVariant(uint32_t(512)));
+    props.SetProperty(0xC3B4B152, ZoVariant(1.6f));
+    props.SetProperty(0x054D9BC3, ZoVariant(true));
+    props.RemoveProperty(0x00D77E97);
+    cRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize());
+    ASSERT_TRUE(renderer.CreateDevice(640, 480, true));
+    EXPECT_EQ(tz::graphics::GetBufferPoolSettings().vertexChunkSize, 65536u);
+    EXPECT_EQ(tz::graphics::GetBufferPoolSettings().dynamicIndex, 256u) << "halved";
+    bool stored = false;
+    EXPECT_TRUE(cPropertyList::GetBool(&props, 0x00D77E97, stored)) << "the choice is kept as the property";
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(renderer.IsFullScreen());
+    EXPECT_FLOAT_EQ(renderer.GetAspect(), 1.6f);
+    EXPECT_FLOAT_EQ(renderer.GetPixelAspectCorrection(), 1.2f); // 1.6 / (640 / 480)
+    EXPECT_EQ(tz::graphics::Driver().present.Windowed, 0u);
+    EXPECT_TRUE(renderer.Shutdown());
+    for (uint32_t id : {0xC8BA45AAu, 0x53C20F30u, 0xC3B4B152u, 0x054D9BC3u, 0x00D77E97u, 0x668D4FA1u})
+        props.RemoveProperty(id);
+    tz::graphics::GetBufferPoolSettings() = tz::graphics::BufferPoolSettings{};
 }
 
 TEST(RendererBudget, TheBudgetComesFromTheAppProperty)
