@@ -363,7 +363,6 @@ BOOL GetCursorPos(POINT* point);
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 int GetSystemMetrics(int index);
 DWORD SetThreadExecutionState(DWORD flags);
-
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT milliseconds, void* function);
 BOOL KillTimer(HWND window, uintptr_t id);
 
