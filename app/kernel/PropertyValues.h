@@ -7,6 +7,8 @@
 // block of a held or referenced value), null for an empty value (type 0); for any other type
 // its default, which must never be written.
 
+#include "graphics/core/maths/Transform.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,17 +17,6 @@ class ZoVariant;
 namespace Zo {
 struct ResourceKey;
 }
-
-// Flags, change counter, position, uniform scale, 3x3 rotation (rows).
-struct Transform
-{
-    uint16_t mFlags = 0;
-    uint16_t mChangeCount = 0;
-    float mPosition[3] = {0, 0, 0};
-    float mScale = 1;
-    float mRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-};
-static_assert(sizeof(Transform) == 56);
 
 float* GetVector2Ptr(ZoVariant& value);    // 48; default (0, 0)
 float* GetVector3Ptr(ZoVariant& value);    // 49; default (0, 0, 0)

@@ -93,7 +93,7 @@ void AppendTransform(std::string& out, const unsigned char* data)
     Transform t;
     std::memcpy(&t, data, sizeof t);
     float angles[3];
-    RotationToEulerAngles(angles, t.mRotation);
+    RotationToEulerAngles(angles, t.mRotation.m);
     Append(out, "((%g, %g, %g) %g (%g, %g, %g))", double(t.mPosition[0]), double(t.mPosition[1]),
            double(t.mPosition[2]), double(t.mScale), double(angles[0]), double(angles[1]), double(angles[2]));
 }

@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "graphics/core/maths/Matrix.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,7 +51,7 @@ bool ParseTransform(LineScript::Parser& parser, int32_t count, const char* const
     {
         float angles[3];
         parser.ParseVector3(angles, tokens[2]);
-        EulerAnglesToRotation(t.mRotation, angles);
+        Matrix3FromEulerAngles(t.mRotation, angles);
         t.mFlags |= 0x2;
         ++t.mChangeCount;
     }
@@ -189,23 +190,6 @@ bool ParseArray(uint16_t type, LineScript::Parser& parser, int32_t count, const 
 }
 
 } // namespace
-
-void EulerAnglesToRotation(float (&m)[9], const float (&a)[3])
-{
-    const float cx = std::cos(a[0]), sx = std::sin(a[0]);
-    const float cy = std::cos(a[1]), sy = std::sin(a[1]);
-    const float cz = std::cos(a[2]), sz = std::sin(a[2]);
-    const float rows[9] = {cy * cz,
-                           cy * sz,
-                           -sy,
-                           sx * sy * cz - cx * sz,
-                           sx * sy * sz + cx * cz,
-                           sx * cy,
-                           cx * sy * cz + sx * sz,
-                           cx * sy * sz - sx * cz,
-                           cx * cy};
-    std::memcpy(m, rows, sizeof rows);
-}
 
 bool ParseValueTokens(uint32_t type, LineScript::Parser& parser, int32_t count, const char* const* tokens,
                       ZoVariant& value)

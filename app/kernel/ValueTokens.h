@@ -19,6 +19,3 @@ class Parser;
 // Malformed expressions throw the parser's LineScript error.
 bool ParseValueTokens(uint32_t type, LineScript::Parser& parser, int32_t count, const char* const* tokens,
                       ZoVariant& value);
-
-// Rows of the rotation of Euler angles x, y, z (radians).
-void EulerAnglesToRotation(float (&rotation)[9], const float (&angles)[3]);

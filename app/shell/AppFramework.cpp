@@ -20,6 +20,7 @@
 #include "app/shell/CallbackSystem.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/GameAppMode.h"
+#include "app/shell/GraphicsServices.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
 #include "app/shell/states/InLevelInput.h"
@@ -456,7 +457,17 @@ void cAppFramework::StartStateAndConfigManagers(CommandLine& commandLine)
 bool cAppFramework::CreateDevice(CommandLine&)
 {
     ShowMainWindow(false);
-    AppLog("renderer and graphics device: absent, skipped");
+    uint32_t width = 1024, height = 768;
+    if (mMainWindow) {
+        const RECT client = mMainWindow->GetClientRectOnScreen();
+        if (client.right > client.left && client.bottom > client.top) {
+            width = uint32_t(client.right - client.left);
+            height = uint32_t(client.bottom - client.top);
+        }
+    }
+    mGraphics = std::make_unique<cGraphicsServices>(this);
+    if (!mGraphics->Start(width, height, false))
+        mGraphics.reset();
     if (mConfigManager && !mConfigManager->Configure()) {
         AppLog("configuration manager: the configuration scripts failed");
         return false;
@@ -539,6 +550,7 @@ bool cAppFramework::BeginShutdown()
 bool cAppFramework::EndShutdown()
 {
     ShutdownAppHTTPServer();
+    mGraphics.reset();
     if (mMainWindow) {
         SetMainWindow(nullptr);
         mMainWindow->Destroy();
@@ -684,6 +696,8 @@ void cAppFramework::Update(uint32_t ms)
 
 bool cAppFramework::EndFrame()
 {
+    if (mGraphics)
+        mGraphics->Update();
     if (CallbackProcessor* frame = CallbackSystem::GetFrameProcessor())
         frame->Process();
     return true;

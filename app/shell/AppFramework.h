@@ -10,6 +10,7 @@
 #include "app/shell/AppFolders.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class CheatManager;
 class IShellConsole;
 class NetworkService;
 class cAutoDialSetting;
+class cGraphicsServices;
 class TerminalConsole;
 class cPropertyManager;
 class CommandLine;
@@ -133,6 +135,7 @@ protected:
     void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;
+    std::unique_ptr<cGraphicsServices> mGraphics; // the renderer core, once the device exists
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mOwnsMessageServer = false;
     bool mPublishedMessageServer = false;

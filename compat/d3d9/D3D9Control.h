@@ -23,6 +23,7 @@ struct AdapterConfig
     std::set<D3DFORMAT> autoGenMipFormats;  // ... with D3DUSAGE_AUTOGENMIPMAP
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
     std::set<D3DFORMAT> renderTargetFormats;
+    std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
 };
 
 struct Config
@@ -85,6 +86,15 @@ inline constexpr uint32_t kPixelConstants = 224;
 inline constexpr uint32_t kIntegerConstants = 16; // vertex and pixel shaders alike
 inline constexpr uint32_t kBooleanConstants = 16;
 
+// The linear ramp a device starts with: level i of 256 reads i * 257.
+inline D3DGAMMARAMP IdentityGammaRamp()
+{
+    D3DGAMMARAMP ramp{};
+    for (uint32_t i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(i * 257);
+    return ramp;
+}
+
 // What the device holds now.
 struct DeviceMirror
 {
@@ -110,6 +120,9 @@ struct DeviceMirror
     BOOL pixelBooleans[kBooleanConstants] = {};
     bool inScene = false;
     bool softwareVertexProcessing = false;
+    D3DGAMMARAMP gammaRamp = IdentityGammaRamp(); // swap chain 0
+    uint32_t gammaRampSets = 0;                   // SetGammaRamp calls that stored a ramp
+    uint32_t evictCount = 0;                      // EvictManagedResources calls
 };
 const DeviceMirror& Mirror(IDirect3DDevice9* device);
 

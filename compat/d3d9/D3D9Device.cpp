@@ -357,7 +357,28 @@ HRESULT cDevice::TestCooperativeLevel()
     return D3DERR_DEVICENOTRESET;
 }
 
-HRESULT cDevice::EvictManagedResources() { return Log("EvictManagedResources", {}); }
+HRESULT cDevice::EvictManagedResources()
+{
+    if (HRESULT hr = Log("EvictManagedResources", {}); Failed(hr))
+        return hr;
+    ++mMirror.evictCount;
+    return D3D_OK;
+}
+
+void cDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp)
+{
+    if (Failed(Log("SetGammaRamp", {swapChain, flags})) || swapChain != 0 || !ramp)
+        return;
+    mMirror.gammaRamp = *ramp;
+    ++mMirror.gammaRampSets;
+}
+
+void cDevice::GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp)
+{
+    if (Failed(Log("GetGammaRamp", {swapChain})) || swapChain != 0 || !ramp)
+        return;
+    *ramp = mMirror.gammaRamp;
+}
 
 HRESULT cDevice::GetDirect3D(IDirect3D9** d3d)
 {

@@ -44,6 +44,8 @@ public:
     uint32_t Release() override;
     HRESULT TestCooperativeLevel() override;
     HRESULT EvictManagedResources() override;
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) override;
+    void GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) override;
     HRESULT GetDirect3D(IDirect3D9** d3d) override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) override;

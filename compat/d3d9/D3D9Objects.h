@@ -99,6 +99,16 @@ public:
     bool mDepthCleared = false;
 };
 
+// SetLOD of a texture of the pool with levelCount levels, on its stored level of detail.
+inline uint32_t SetTextureLod(uint32_t& stored, uint32_t lod, D3DPOOL pool, uint32_t levelCount)
+{
+    if (pool != D3DPOOL_MANAGED)
+        return 0;
+    const uint32_t previous = stored;
+    stored = levelCount ? (lod < levelCount ? lod : levelCount - 1) : 0;
+    return previous;
+}
+
 class cTexture : public tObject<IDirect3DTexture9>
 {
 public:
@@ -106,11 +116,14 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(mLevels.size()); }
+    uint32_t SetLOD(uint32_t lod) override { return SetTextureLod(mLod, lod, mPool, GetLevelCount()); }
+    uint32_t GetLOD() override { return mLod; }
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override;
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override;
     HRESULT UnlockRect(uint32_t level) override;
 
+    uint32_t mLod = 0;
     D3DFORMAT mFormat = 0;
     uint32_t mUsage = 0;
     D3DPOOL mPool = D3DPOOL_MANAGED;
@@ -124,12 +137,15 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
     uint32_t GetLevelCount() override { return mLevelCount; }
+    uint32_t SetLOD(uint32_t lod) override { return SetTextureLod(mLod, lod, mPool, GetLevelCount()); }
+    uint32_t GetLOD() override { return mLod; }
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** surface) override;
     HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
                      uint32_t flags) override;
     HRESULT UnlockRect(uint32_t face, uint32_t level) override;
 
+    uint32_t mLod = 0;
     D3DFORMAT mFormat = 0;
     uint32_t mUsage = 0;
     D3DPOOL mPool = D3DPOOL_MANAGED;
@@ -144,9 +160,12 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(mLevels.size()); }
+    uint32_t SetLOD(uint32_t lod) override { return SetTextureLod(mLod, lod, mPool, GetLevelCount()); }
+    uint32_t GetLOD() override { return mLod; }
     HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override;
     HRESULT UnlockBox(uint32_t level) override;
 
+    uint32_t mLod = 0;
     D3DFORMAT mFormat = 0;
     uint32_t mUsage = 0;
     D3DPOOL mPool = D3DPOOL_MANAGED;

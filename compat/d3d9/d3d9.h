@@ -37,6 +37,10 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9
 {
 public:
     virtual uint32_t GetLevelCount() = 0;
+    // The most detailed level a managed texture keeps on the device (clamped to the last
+    // level); returns the previous one. Textures of other pools keep 0 and answer 0.
+    virtual uint32_t SetLOD(uint32_t lod) = 0;
+    virtual uint32_t GetLOD() = 0;
 };
 
 class IDirect3DTexture9 : public IDirect3DBaseTexture9
@@ -122,6 +126,9 @@ class IDirect3DDevice9 : public IUnknown9
 public:
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT EvictManagedResources() = 0;
+    // The ramp of a swap chain (0 the implicit one); flags 1 asks for calibration.
+    virtual void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) = 0;
+    virtual void GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) = 0;
     virtual HRESULT GetDirect3D(IDirect3D9** d3d) = 0;
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     virtual HRESULT GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) = 0;

@@ -299,6 +299,14 @@ struct D3DADAPTER_IDENTIFIER9
     uint32_t WHQLLevel;
 };
 
+// One 16-bit level per input level and channel.
+struct D3DGAMMARAMP
+{
+    uint16_t red[256];
+    uint16_t green[256];
+    uint16_t blue[256];
+};
+
 struct D3DVIEWPORT9
 {
     uint32_t X, Y, Width, Height;

@@ -1,5 +1,6 @@
 #include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
+#include "compat/win32/mmsystem.h"
 #include "compat/win32/windows.h"
 
 #include <algorithm>
@@ -856,6 +857,20 @@ DWORD SetThreadExecutionState(DWORD flags)
     DWORD previous = State().environment.executionState;
     State().environment.executionState = flags;
     return previous;
+}
+
+uint32_t timeBeginPeriod(uint32_t milliseconds)
+{
+    Guard guard(State().lock);
+    Log("timeBeginPeriod " + std::to_string(milliseconds));
+    return 0;
+}
+
+uint32_t timeEndPeriod(uint32_t milliseconds)
+{
+    Guard guard(State().lock);
+    Log("timeEndPeriod " + std::to_string(milliseconds));
+    return 0;
 }
 
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT, void*)

@@ -1,11 +1,30 @@
 #pragma once
-// The viewer of the current application mode as the game client reaches it: the segment of
-// the view under a screen point, and the segment-against-box test of the world's geometry.
-// Published in the client's neighbour table once the viewer exists.
+// A viewer as the renderer core, the game client's cameras and its cursor picking reach it: a
+// camera with its targets, viewport and clear colour, through which layers draw, and the
+// segment of the view under a screen point. The model world's viewer implements it; until it
+// exists the client's neighbour table holds none.
+
+#include <cstdint>
+
+class Transform;
 
 class IViewer
 {
 public:
+    // Clear flags: 0x1 colour, 0x2 depth, 0x4 stencil.
+    static constexpr uint32_t kClearColour = 0x1;
+    static constexpr uint32_t kClearDepth = 0x2;
+    static constexpr uint32_t kClearStencil = 0x4;
+    static constexpr uint32_t kClearAll = 0x7;
+
+    // Clears the viewer's targets with its clear colour.
+    virtual void Clear(uint32_t flags) = 0;
+    virtual void SetNearClip(float distance) = 0;
+    virtual void SetFarClip(float distance) = 0;
+    // A perspective projection with this vertical field of view in degrees.
+    virtual void SetFieldOfView(float degrees) = 0;
+    virtual void SetCameraTransform(const Transform& transform) = 0;
+
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.
     virtual bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/kernel/PropertyValues.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "graphics/core/maths/Vector.h"
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -19,12 +20,11 @@ constexpr uint16_t kTransformPositionSet = 4;
 
 OV::cOVVector3 RotateByQuaternion(const OV::cOVQuaternion& q, const OV::cOVVector3& v)
 {
-    // t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
-    const float tx = 2.0f * (q.y * v.z - q.z * v.y);
-    const float ty = 2.0f * (q.z * v.x - q.x * v.z);
-    const float tz = 2.0f * (q.x * v.y - q.y * v.x);
-    return {v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
-            v.z + q.w * tz + (q.x * ty - q.y * tx)};
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    const float in[3] = {v.x, v.y, v.z};
+    float out[3];
+    QuaternionRotateVector3(out, rotation, in);
+    return {out[0], out[1], out[2]};
 }
 
 namespace {
@@ -85,20 +85,6 @@ OV::cOVVector3& cGameObject::GetClosestNavPosition(OV::cOVVector3& out, const cG
     return out;
 }
 
-void QuaternionToMatrix3(float (&m)[9], float x, float y, float z, float w)
-{
-    // Row vectors: a point p turns to p M; row i is the image of axis i.
-    m[0] = 1.0f - 2.0f * (y * y + z * z);
-    m[1] = 2.0f * (x * y + z * w);
-    m[2] = 2.0f * (x * z - y * w);
-    m[3] = 2.0f * (x * y - z * w);
-    m[4] = 1.0f - 2.0f * (x * x + z * z);
-    m[5] = 2.0f * (y * z + x * w);
-    m[6] = 2.0f * (x * z + y * w);
-    m[7] = 2.0f * (y * z - x * w);
-    m[8] = 1.0f - 2.0f * (x * x + y * y);
-}
-
 void cGameObject::GetTransform(const cGameObject* object, Transform& out)
 {
     out = Transform{};
@@ -110,7 +96,8 @@ void cGameObject::GetTransform(const cGameObject* object, Transform& out)
     out.mFlags |= kTransformPositionSet;
     ++out.mChangeCount;
     const OV::cOVQuaternion& q = object->mOrientation;
-    QuaternionToMatrix3(out.mRotation, q.x, q.y, q.z, q.w);
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    QuaternionToMatrix3(out.mRotation, rotation);
     out.mFlags |= kTransformRotationSet;
     ++out.mChangeCount;
     out.mScale = object->mScale;

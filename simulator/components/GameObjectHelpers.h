@@ -24,8 +24,5 @@ const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32
 // and any kind outside 1..11.
 uint32_t GetActionCommandPayloadSize(uint32_t kind);
 
-// The rotation (rows, row-vector convention) of a unit quaternion (x, y, z, w).
-void QuaternionToMatrix3(float (&out)[9], float x, float y, float z, float w);
-
 // v turned by the unit quaternion q (q v q^-1).
 OV::cOVVector3 RotateByQuaternion(const OV::cOVQuaternion& q, const OV::cOVVector3& v);

@@ -1,7 +1,7 @@
 #include "simulator/components/RotationMath.h"
 
 #include "app/kernel/PropertyValues.h"
-#include "simulator/components/GameObjectHelpers.h"
+#include "graphics/core/maths/Matrix.h"
 
 #include <cmath>
 
@@ -9,10 +9,11 @@ namespace OV {
 
 void QuaternionToEuler(float outRadians[3], float x, float y, float z, float w)
 {
-    float m[9];
-    QuaternionToMatrix3(m, x, y, z, w);
+    const float q[4] = {x, y, z, w};
+    Matrix3 m;
+    QuaternionToMatrix3(m, q);
     float angles[3];
-    ::RotationToEulerAngles(angles, m);
+    ::RotationToEulerAngles(angles, m.m);
     for (int i = 0; i < 3; ++i)
         outRadians[i] = angles[i];
 }
@@ -61,20 +62,6 @@ void ShortestArcRotation(float outQuaternion[4], const float from[3], const floa
         outQuaternion[2] = a[1] * t;
     }
     outQuaternion[3] = 0.0f;
-}
-
-void EulerDegreesToQuaternion(float outQuaternion[4], float xDegrees, float yDegrees, float zDegrees)
-{
-    constexpr float kHalfRadiansPerDegree = 3.14159265358979f / 360.0f;
-    const float cx = std::cos(xDegrees * kHalfRadiansPerDegree), sx = std::sin(xDegrees * kHalfRadiansPerDegree);
-    const float cy = std::cos(yDegrees * kHalfRadiansPerDegree), sy = std::sin(yDegrees * kHalfRadiansPerDegree);
-    const float cz = std::cos(zDegrees * kHalfRadiansPerDegree), sz = std::sin(zDegrees * kHalfRadiansPerDegree);
-    // qz * qy, then times qx.
-    const float x1 = -sz * sy, y1 = cz * sy, z1 = sz * cy, w1 = cz * cy;
-    outQuaternion[0] = w1 * sx + x1 * cx;
-    outQuaternion[1] = y1 * cx + z1 * sx;
-    outQuaternion[2] = z1 * cx - y1 * sx;
-    outQuaternion[3] = w1 * cx - x1 * sx;
 }
 
 } // namespace OV

@@ -6,14 +6,13 @@
 //
 // ShortestArcRotation: the quaternion (x, y, z, w) turning the direction of `from` onto that
 // of `to`; for opposite directions a half turn about an axis perpendicular to `from`.
-//
-// EulerDegreesToQuaternion: the quaternion (x, y, z, w) of Euler angles in degrees, the inverse
-// of QuaternionToEuler: the turn about z, then y, then x (q = qz * qy * qx).
+// The inverse of QuaternionToEuler, EulerDegreesToQuaternion, is the maths library's.
+
+#include "graphics/core/maths/Vector.h"
 
 namespace OV {
 
 void QuaternionToEuler(float outRadians[3], float x, float y, float z, float w);
 void ShortestArcRotation(float outQuaternion[4], const float from[3], const float to[3]);
-void EulerDegreesToQuaternion(float outQuaternion[4], float xDegrees, float yDegrees, float zDegrees);
 
 } // namespace OV

@@ -125,7 +125,7 @@ public:
     // out is left as it was when there is none.
     static OV::cOVVector3& GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object);
     // The identity, then the object's position, the rotation of its orientation and its scale.
-    static void GetTransform(const cGameObject* object, struct Transform& out);
+    static void GetTransform(const cGameObject* object, class Transform& out);
 
     // Send test of the position and orientation: due only for an object whose movement type is
     // 0, on the ticks whose period mask has the field's replication class.

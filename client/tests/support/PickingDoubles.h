@@ -17,6 +17,11 @@
 class cScriptedViewer final : public IViewer
 {
 public:
+    void Clear(uint32_t) override {}
+    void SetNearClip(float) override {}
+    void SetFarClip(float) override {}
+    void SetFieldOfView(float) override {}
+    void SetCameraTransform(const Transform&) override {}
     bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override;
     // Slab test in the box's space; t is where the segment enters (0 from inside).
     bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[6], float& t) override;

@@ -334,6 +334,62 @@ TEST_F(D3D9DeviceTest, MirrorAndCallLogFollowTheDevice)
     EXPECT_EQ(mDevice->SetVertexShaderConstantF(255, c, 2), D3DERR_INVALIDCALL);
 }
 
+TEST_F(D3D9DeviceTest, GammaRampIsKeptAndEvictionsAreCounted)
+{
+    D3DGAMMARAMP ramp{};
+    mDevice->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[255], 0xFFFF);
+    EXPECT_EQ(ramp.blue[128], 128 * 257);
+    EXPECT_EQ(Mirror(mDevice).gammaRampSets, 0u);
+
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(255 - i);
+    mDevice->SetGammaRamp(0, 0, &ramp);
+    mDevice->SetGammaRamp(1, 0, &ramp); // no such swap chain: ignored
+    EXPECT_EQ(Mirror(mDevice).gammaRampSets, 1u);
+    D3DGAMMARAMP back{};
+    mDevice->GetGammaRamp(0, &back);
+    EXPECT_EQ(back.green[0], 255);
+    EXPECT_EQ(back.blue[200], 55);
+
+    EXPECT_EQ(mDevice->EvictManagedResources(), D3D_OK);
+    EXPECT_EQ(mDevice->EvictManagedResources(), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).evictCount, 2u);
+}
+
+TEST_F(D3D9DeviceTest, TextureLevelOfDetailIsClampedAndManagedOnly)
+{
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(16, 16, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    EXPECT_EQ(managed->SetLOD(1), 0u);
+    EXPECT_EQ(managed->GetLOD(), 1u);
+    EXPECT_EQ(managed->SetLOD(9), 1u);
+    EXPECT_EQ(managed->GetLOD(), 2u) << "clamped to the last of three levels";
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    EXPECT_EQ(target->SetLOD(2), 0u);
+    EXPECT_EQ(target->GetLOD(), 0u);
+    target->Release();
+    managed->Release();
+}
+
+TEST(D3D9Adapters, SurfaceFormatQueriesAnswerFromTheirOwnSet)
+{
+    ResetConfig();
+    const D3DFORMAT inst = D3DFORMAT(0x54534E49); // "INST"
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, inst),
+              D3DERR_NOTAVAILABLE);
+    d3d->Release();
+    GetConfig().adapters[0].surfaceFormats.insert(inst);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, inst), D3D_OK);
+    d3d->Release();
+    ResetConfig();
+}
+
 TEST_F(D3D9DeviceTest, ReleasingTheDeviceReportsLeaksAndLeavesThemUsable)
 {
     IDirect3DIndexBuffer9* leaked = nullptr;

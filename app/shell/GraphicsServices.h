@@ -1,0 +1,39 @@
+#pragma once
+// The renderer core as the framework starts it: the renderer over the main window, the
+// texture manager and the render-target pages, published in the App service table (and the
+// renderer as the front end's render features); updated and drawn once a frame; shut down
+// before the main window goes.
+
+#include <cstdint>
+#include <memory>
+
+class cAppFramework;
+class cRenderer;
+class cRenderTargetManager;
+class cTextureManager;
+
+class cGraphicsServices
+{
+public:
+    explicit cGraphicsServices(cAppFramework* framework);
+    ~cGraphicsServices();
+    cGraphicsServices(const cGraphicsServices&) = delete;
+    cGraphicsServices& operator=(const cGraphicsServices&) = delete;
+
+    // False (with everything started so far stopped again) when the device cannot be made.
+    bool Start(uint32_t width, uint32_t height, bool fullScreen);
+    // Once a frame: input mapping, texture loading and unloading, the frame's layers.
+    void Update();
+    void Stop();
+
+    cRenderer* GetRenderer() const { return mRenderer; }
+    cTextureManager* GetTextureManager() const { return mTextures; }
+
+private:
+    class cHost;
+    cAppFramework* mFramework;
+    std::unique_ptr<cHost> mHost;
+    cRenderer* mRenderer = nullptr;
+    cTextureManager* mTextures = nullptr;
+    cRenderTargetManager* mTargets = nullptr;
+};

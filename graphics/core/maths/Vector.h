@@ -1,0 +1,35 @@
+#pragma once
+// Helpers on 3-vectors and unit quaternions kept as plain float arrays: a vector is
+// (x, y, z), a quaternion (x, y, z, w) and is taken to be of unit length (nothing here
+// normalises one). Every helper returns its output and allows it to alias an input unless
+// it says otherwise.
+
+struct Matrix3;
+
+float Vector3Dot(const float a[3], const float b[3]);
+float Vector3Length(const float v[3]);
+// out = a x b; out must not be a or b.
+float* Vector3Cross(float out[3], const float a[3], const float b[3]);
+// dst = src / |src|; src must not have length zero.
+float* Vector3Normalize(float dst[3], const float src[3]);
+// A vector perpendicular to v, not normalised: (0, v.z, -v.y) when |v.y| > |v.x| and
+// |v.x| < |v.z|; (-v.z, 0, v.x) when |v.y| <= |v.x| and |v.y| < |v.z|; else (v.y, -v.x, 0).
+float* Vector3Perpendicular(float out[3], const float v[3]);
+
+// The rotation matrix of q; carrying a row vector by it rotates the vector by q.
+Matrix3& QuaternionToMatrix3(Matrix3& out, const float q[4]);
+// The quaternion of a rotation matrix; the trace branch is taken when the trace is above
+// threshold (callers pass 0), else the branch of the largest diagonal element.
+float* Matrix3ToQuaternion(float out[4], const Matrix3& m, float threshold);
+// v rotated by q, equal to v QuaternionToMatrix3(q).
+float* QuaternionRotateVector3(float out[3], const float q[4], const float v[3]);
+// The orientation of Matrix3FromLookAt's basis; forward must not be parallel to up.
+float* QuaternionFromLookAt(float out[4], const float forward[3], const float up[3]);
+// a b: the rotation b followed by a (Hamilton product).
+float* QuaternionMultiply(float out[4], const float a[4], const float b[4]);
+// Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc; nearly equal
+// orientations are blended linearly and normalised.
+float* QuaternionSlerp(float out[4], const float a[4], const float b[4], float t);
+// The orientation of three angles in degrees: about x, then y, then z in the fixed frame
+// (q = qz qy qx).
+float* EulerDegreesToQuaternion(float out[4], float xDegrees, float yDegrees, float zDegrees);

@@ -1,0 +1,41 @@
+#pragma once
+// A raster resource (type 0x2F4E681C): the resource object that owns a raster, or, as an
+// alias, shows the raster of another raster resource that it holds a reference to.
+
+#include "app/resources/IResourceFactory.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace tz::graphics {
+struct Raster;
+}
+
+inline constexpr uint32_t kRasterResourceType = 0x2F4E681C;
+
+class cRasterResource final : public IResourceObject
+{
+public:
+    // Takes ownership of raster (destroyed with the resource).
+    explicit cRasterResource(tz::graphics::Raster* raster);
+    // Shows source's raster and holds a reference to source.
+    explicit cRasterResource(cRasterResource* source);
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+
+    tz::graphics::Raster* GetRaster() const { return mRaster; }
+    // The raster resource behind a resource object, or null.
+    static cRasterResource* From(IResourceObject* object);
+
+protected:
+    ~cRasterResource() override;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+    Zo::ResourceKey mKey{};
+    tz::graphics::Raster* mRaster;
+    cRasterResource* mSource = nullptr;
+};
