@@ -24,6 +24,8 @@ public:
     void SetFarClip(float) override {}
     void SetFieldOfView(float) override {}
     void SetCameraTransform(const Transform&) override {}
+    bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
+    bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
 };
 
 // Draws kPrimitives triangles from the bound buffer.

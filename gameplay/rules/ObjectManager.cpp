@@ -138,7 +138,7 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
 
 void QuaternionFromDegrees(float outQuaternion[4], float xDegrees, float yDegrees, float zDegrees)
 {
-    OV::EulerDegreesToQuaternion(outQuaternion, xDegrees, yDegrees, zDegrees);
+    ::EulerDegreesToQuaternion(outQuaternion, xDegrees, yDegrees, zDegrees);
 }
 
 uint64_t ExpiryTimeMs(uint64_t nowMs, float lifetimeSeconds)

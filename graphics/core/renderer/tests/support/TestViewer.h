@@ -37,6 +37,8 @@ public:
         mTransform = transform;
         mLog.push_back("SetCameraTransform");
     }
+    bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
+    bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
 
     tz::graphics::Camera mCamera;
     float mClearColour[4] = {0, 0, 0, 1};
