@@ -65,6 +65,8 @@ public:
             mEvents.push_back(std::string(name) + " " + data);
     }
 
+    void LogValue(const char* name, int32_t value) override { mEvents.push_back(std::string(name) + " " + std::to_string(value)); }
+
     std::vector<std::string> mEvents;
     // Web API requests as "method field=value ...".
     bool SendApiRequest(const char* method, const ApiFields& fields) override
@@ -76,6 +78,15 @@ public:
         return true;
     }
     std::vector<std::string> mRequests;
+    // Content requests as "content id version"; the answer from mContentAnswers (ready when
+    // absent).
+    int32_t MakeContentAvailable(uint64_t contentId, int32_t version) override
+    {
+        mRequests.push_back("content " + std::to_string(contentId) + " " + std::to_string(version));
+        auto found = mContentAnswers.find(contentId);
+        return found == mContentAnswers.end() ? kContentReady : found->second;
+    }
+    std::map<uint64_t, int32_t> mContentAnswers;
 
     void SetAccountId(uint64_t accountId) override { mAccountIds.push_back(accountId); }
     bool FindWebPageAddress(uint32_t pageId, std::string& address) override
