@@ -30,6 +30,7 @@ class IWebServices;
 class IGameGraphics;
 class IBlockDataManager;
 class IGameplayData;
+class IInventoryNaming;
 namespace OV {
 class cAsset;
 }
@@ -131,6 +132,7 @@ struct cAccountServices
     IGameGraphics* mGraphics = nullptr;
     IBlockDataManager* mBlockData = nullptr;
     IGameplayData* mGameplay = nullptr;
+    IInventoryNaming* mNaming = nullptr;
 };
 
 class cTarnAccountCatalogs
