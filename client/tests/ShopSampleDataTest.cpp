@@ -87,4 +87,33 @@ TEST_F(ShopSampleDataTest, WeaponsOfTheSampleTuning)
     EXPECT_EQ(GetWeaponColour(mCatalogs, 1), 0xFF0000u);
 }
 
+TEST_F(ShopSampleDataTest, DescribingALootRecord)
+{
+    OV::cAsset* part = OV::AssetCatalog::FindAssetByName("Blade12.LootRigblock");
+    ASSERT_NE(part, nullptr);
+    cScriptedGameplayData gameplay;
+    cScriptedNaming naming;
+    cAccountServices services;
+    services.mGameplay = &gameplay;
+    services.mNaming = &naming;
+    cLootDescription loot;
+    cLootItemInfo info;
+    EXPECT_TRUE(DescribeLootRecord(0x123456789ull, part->mId, 0x77, 12, services, loot, info));
+    EXPECT_EQ(loot.mId, 0x123456789ull);
+    EXPECT_EQ(loot.mPart, part);
+    EXPECT_EQ(loot.mSuffixKey, 0x77u);
+    EXPECT_EQ(loot.mItemLevel, 12);
+    EXPECT_EQ(loot.mKind, 1);
+    EXPECT_EQ(info.mPartText, "part 12");
+    EXPECT_EQ(info.mName, u"Weapon 4886718345 level 12");
+    // Without an item description, or without the naming, the record is not described.
+    gameplay.mFailingLevels = {12};
+    info = {};
+    EXPECT_FALSE(DescribeLootRecord(1, part->mId, 0, 12, services, loot, info));
+    EXPECT_TRUE(info.mName.empty());
+    gameplay.mFailingLevels.clear();
+    services.mNaming = nullptr;
+    EXPECT_FALSE(DescribeLootRecord(1, part->mId, 0, 12, services, loot, info));
+}
+
 } // namespace

@@ -12,7 +12,6 @@
 #include "data/descriptors/tables/LootParts.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/tests/support/TestAssets.h"
-#include "ui/flash/IShopScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -284,24 +283,12 @@ protected:
         return out;
     }
 
-    // Names "Weapon <id>".
-    class cNaming final : public IInventoryNaming
-    {
-    public:
-        bool NameLootItem(const cLootDescription& loot, std::u16string& name) override
-        {
-            const std::string text = "Weapon " + std::to_string(loot.mId);
-            name.assign(text.begin(), text.end());
-            return true;
-        }
-    };
-
     OV::LootRigblock mRigblocks[3];
     uint32_t mSuffixId = 0;
     std::vector<OV::cAsset*> mParts;
     std::vector<OV::cAsset*> mSuffixes;
     cScriptedGameplayData mGameplay;
-    cNaming mNaming;
+    cScriptedNaming mNaming;
     cAccountServices mServices;
 };
 
@@ -317,7 +304,7 @@ TEST_F(WeaponShopTest, TheListKeepsWeaponsNearTheBestQualifiedOneInDisplayOrder)
     EXPECT_EQ(first.mRigblockKey, mParts[0]->mId);
     EXPECT_EQ(first.mSuffixKey, mSuffixes[0]->mId);
     EXPECT_EQ(first.mIcon, (Zo::ResourceKey{0x900, 2, 3}));
-    EXPECT_EQ(first.mName, u"Weapon 1");
+    EXPECT_EQ(first.mName, u"Weapon 1 level 5");
     EXPECT_EQ(first.mPartText, "part 5");
     EXPECT_EQ(first.mFirstList, "a,b");
     EXPECT_EQ(first.mSecondList, "c");
@@ -332,8 +319,7 @@ TEST_F(WeaponShopTest, OrderRules)
     mCatalogs.mAccount.mLevel = 20;
     mCatalogs.mAccount.mChainProgression = 5;
     // Qualified: higher level first; unqualified (level or chain) after, lower level first;
-    // equal levels by name ("Weapon 10" before "Weapon 2", a shorter name before its
-    // extensions).
+    // equal levels by name, element by element ("Weapon 10 ..." before "Weapon 2 ...").
     const OV::WeaponDef definitions[] = {Weapon(1, 8, 1),  Weapon(5, 10, 1), Weapon(3, 9, 30),
                                          Weapon(4, 7, 1, 0x100, 10, 6), Weapon(10, 10, 2, 0x101),
                                          Weapon(2, 10, 1), Weapon(13, 9, 30), Weapon(7, 9, 30)};
@@ -408,7 +394,7 @@ TEST_F(WeaponShopTest, BuyingAWeapon)
     EXPECT_TRUE(mWeb.mEvents.empty());
     EXPECT_TRUE(mWeb.mRequests.empty());
     EXPECT_TRUE(BuyWeapon(mCatalogs, 1, &mWeb));
-    EXPECT_EQ(mWeb.mEvents, (Strings{"TARN_WEAPON_BUY data=Weapon 1&dnao=100", "TARN_local_DNA_SPENT 100"}));
+    EXPECT_EQ(mWeb.mEvents, (Strings{"TARN_WEAPON_BUY data=Weapon 1 level 5&dnao=100", "TARN_local_DNA_SPENT 100"}));
     EXPECT_EQ(mWeb.mRequests, (Strings{"api.inventory.purchasePart reference_id=1"}));
     mCatalogs.mAccount.mDna = 101;
     mWeb.mRequests.clear();

@@ -1,10 +1,11 @@
 #pragma once
 // Scripted neighbours of the account catalogs and the shop: the gameplay data with a scripted
-// rating-to-level answer and loot descriptions, and a block data manager that records the
-// request groups it cancels.
+// rating-to-level answer and loot descriptions, the inventory naming, and a block data manager
+// that records the request groups it cancels.
 
 #include "bake/IBlockDataManager.h"
 #include "gameplay/IGameplayData.h"
+#include "ui/flash/IShopScreens.h"
 
 #include <cstdint>
 #include <map>
@@ -41,6 +42,18 @@ public:
     uint32_t mLevelsPerStep = kDefaultLevelsPerChainStep;
     std::vector<cLootDescription> mLoot;
     std::vector<int32_t> mFailingLevels;
+};
+
+// Names "Weapon <id> level <item level>".
+class cScriptedNaming final : public IInventoryNaming
+{
+public:
+    bool NameLootItem(const cLootDescription& loot, std::u16string& name) override
+    {
+        const std::string text = "Weapon " + std::to_string(loot.mId) + " level " + std::to_string(loot.mItemLevel);
+        name.assign(text.begin(), text.end());
+        return true;
+    }
 };
 
 class cRecordingBlockData final : public IBlockDataManager
