@@ -76,8 +76,10 @@ public:
     // rebuilds from the account data, and the loading hold, released by the game client once
     // the assets of every owned creature have loaded.
     virtual cTarnAccountCatalogs* GetItemCatalogs() = 0;
+    // The shop's upgrade and weapon lists (RebuildUpgradeList, RebuildWeaponList).
     virtual void RebuildUnlockList() = 0;
     virtual void RebuildPartCatalog() = 0;
+    // The creature-model refresh (MarkCreatureModelRefresh, IsCreatureModelRefreshDone).
     virtual void HoldLoading() = 0;
     virtual bool IsLoadingReleased() = 0;
     // True and the type of the current online game only while the phase is in-game.
@@ -98,7 +100,7 @@ public:
     virtual void LoadLevel(OV::cAsset* level) = 0;
     // Tears the client simulator's level down, drops its graphics and stops its looping sound.
     virtual void UnloadSpaceshipLevel() = 0;
-    // Sends the deck update request when the decks changed.
+    // Sends the deck update request when the decks changed (SendDeckSelection).
     virtual void SaveDecksIfChanged() = 0;
     // A level is being loaded.
     virtual bool IsLoadingLevel() = 0;
@@ -126,7 +128,8 @@ public:
     virtual PartyManager* GetPartyManager() = 0;
     // A squad's gear score.
     virtual int32_t GetDeckScore(const AccountDeck& squad) = 0;
-    // Releases the loading hold (cancelling the queued creature-asset requests).
+    // Releases the loading hold, cancelling the queued creature-asset requests
+    // (FinishCreatureModelRefresh).
     virtual void ReleaseLoading() = 0;
     // A replay is loaded; its creature assets requested, and how many of them are not ready
     // (total: how many there are).
