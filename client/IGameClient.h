@@ -11,8 +11,8 @@ class cStateMachine;
 class ITriggerSets;
 class IGameCameraController;
 class ILuaSystem;
-struct cItemCatalogs;
-struct cSquad;
+class cTarnAccountCatalogs;
+struct AccountDeck;
 class PartyManager;
 namespace Zo {
 struct ResourceKey;
@@ -37,12 +37,7 @@ namespace OV {
 class cAsset;
 }
 
-// A record of the game client's creature cache.
-struct cCachedCreature
-{
-    uint64_t mCreatureId = 0;
-    OV::cAsset* mAsset = nullptr;
-};
+struct AccountCreature;
 
 class IGameClient
 {
@@ -81,9 +76,11 @@ public:
     // The account side: the catalog block (never null while the game client exists), its
     // rebuilds from the account data, and the loading hold, released by the game client once
     // the assets of every owned creature have loaded.
-    virtual cItemCatalogs* GetItemCatalogs() = 0;
+    virtual cTarnAccountCatalogs* GetItemCatalogs() = 0;
+    // The shop's upgrade and weapon lists (RebuildUpgradeList, RebuildWeaponList).
     virtual void RebuildUnlockList() = 0;
     virtual void RebuildPartCatalog() = 0;
+    // The creature-model refresh (MarkCreatureModelRefresh, IsCreatureModelRefreshDone).
     virtual void HoldLoading() = 0;
     virtual bool IsLoadingReleased() = 0;
     // True and the type of the current online game only while the phase is in-game.
@@ -104,7 +101,7 @@ public:
     virtual void LoadLevel(OV::cAsset* level) = 0;
     // Tears the client simulator's level down, drops its graphics and stops its looping sound.
     virtual void UnloadSpaceshipLevel() = 0;
-    // Sends the deck update request when the decks changed.
+    // Sends the deck update request when the decks changed (SendDeckSelection).
     virtual void SaveDecksIfChanged() = 0;
     // A level is being loaded.
     virtual bool IsLoadingLevel() = 0;
@@ -114,8 +111,9 @@ public:
     virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;
     // Advances the client simulator's clock and updates the game client's view.
     virtual void UpdateSceneView() = 0;
-    // The creature cache's record of the id; an empty record is added for an unknown id.
-    virtual const cCachedCreature& FindCachedEntry(uint32_t creatureId) = 0;
+    // The account catalogs' creature of the 32-bit creature key (the noun's asset key); a new
+    // entry is added for an unknown key.
+    virtual const AccountCreature& FindCachedEntry(uint32_t creatureKey) = 0;
     // The shared-asset information of a creature, as the editor takes it (opaque here).
     virtual const void* LookupSharedAssetInfo(uint64_t creatureId) = 0;
     // Opens the creature editor on the creature (id 0 and no asset: an empty one).
@@ -130,8 +128,9 @@ public:
     // The party manager, null while there is none.
     virtual PartyManager* GetPartyManager() = 0;
     // A squad's gear score.
-    virtual int32_t GetDeckScore(const cSquad& squad) = 0;
-    // Releases the loading hold (cancelling the queued creature-asset requests).
+    virtual int32_t GetDeckScore(const AccountDeck& squad) = 0;
+    // Releases the loading hold, cancelling the queued creature-asset requests
+    // (FinishCreatureModelRefresh).
     virtual void ReleaseLoading() = 0;
     // A replay is loaded; its creature assets requested, and how many of them are not ready
     // (total: how many there are).

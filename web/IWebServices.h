@@ -17,6 +17,8 @@ public:
     virtual void LogEvent(const char* name) = 0;
     // Nothing when data is null.
     virtual void LogEventWithData(const char* name, const char* data) = 0;
+    // The event with a 32-bit value written as its decimal data.
+    virtual void LogValue(const char* name, int32_t value) = 0;
     // The account id sent with the events.
     virtual void SetAccountId(uint64_t accountId) = 0;
 
@@ -36,6 +38,17 @@ public:
     // order. False when it could not be queued.
     using ApiFields = std::vector<std::pair<std::string, std::string>>;
     virtual bool SendApiRequest(const char* method, const ApiFields& fields) = 0;
+
+    // Asks for a content (64-bit content id, version) to be made available on this machine.
+    enum : int32_t
+    {
+        kContentOffline = 0,
+        kContentInvalid = 1,
+        kContentPending = 2,
+        kContentReady = 3,
+        kContentDownloading = 4,
+    };
+    virtual int32_t MakeContentAvailable(uint64_t contentId, int32_t version) = 0;
 
 protected:
     ~IWebServices() = default;

@@ -6,7 +6,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t kHeroListRoom = 100;
 constexpr size_t kNounQueryRoom = 512;
 
 void ListPlayerNounsInCatalog(std::vector<OV::cAsset*>& out)
@@ -35,7 +34,7 @@ void ListPlayerNounsInCatalog(std::vector<OV::cAsset*>& out)
 PlayerNounLister gLister = nullptr;
 AssetFinder gFinder = nullptr;
 
-void FillSquad(cSquad& squad, const cAccountDeck& deck, bool pvp)
+void FillSquad(AccountDeck& squad, const cAccountDeck& deck, bool pvp)
 {
     squad.mDeckId = deck.mId;
     squad.mSlot = deck.mSlot;
@@ -47,7 +46,7 @@ void FillSquad(cSquad& squad, const cAccountDeck& deck, bool pvp)
         squad.mCreatures[i] = deck.mCreatures[i].mNounId;
 }
 
-void BuildSquads(cItemCatalogs& catalogs, const cAccountReply& reply)
+void BuildSquads(cTarnAccountCatalogs& catalogs, const cAccountReply& reply)
 {
     catalogs.mPveSquads.clear();
     catalogs.mPvpSquads.clear();
@@ -59,13 +58,13 @@ void BuildSquads(cItemCatalogs& catalogs, const cAccountReply& reply)
             account.mSelectedPvpSlot = deck.mSlot;
         else if (!pvp && deck.mId == account.mDefaultDeckPveId)
             account.mSelectedPveSlot = deck.mSlot;
-        std::vector<cSquad>& squads = pvp ? catalogs.mPvpSquads : catalogs.mPveSquads;
+        cTarnAccountCatalogs::DeckList& squads = pvp ? catalogs.mPvpSquads : catalogs.mPveSquads;
         FillSquad(squads.emplace_back(), deck, pvp);
     }
 }
 
 // One player-character noun into the hero catalog; false when it is not a playable hero.
-bool AddHero(cItemCatalogs& catalogs, OV::cAsset* nounAsset)
+bool AddHero(cTarnAccountCatalogs& catalogs, OV::cAsset* nounAsset)
 {
     OV::tAssetReader<OV::Noun> nounReader(nounAsset);
     const OV::Noun* noun = nounReader.Get();
@@ -76,7 +75,7 @@ bool AddHero(cItemCatalogs& catalogs, OV::cAsset* nounAsset)
     if (!playerClass || playerClass->mTestingOnly)
         return false;
     const uint32_t nounId = nounAsset->mId;
-    cHeroEntry& hero = catalogs.mHeroes[nounId];
+    AccountCreature& hero = catalogs.mHeroes[nounId];
     catalogs.mHeroList.push_back(nounId);
     hero.mNounId = nounId;
     hero.mpNoun = nounAsset;
@@ -115,7 +114,7 @@ bool StoreAccountData(const cAccountReply& reply)
     IGameClient* client = gNeighbourServices.mGameClient;
     if (!reply.mSuccess)
         return false;
-    cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     if (!catalogs)
     {
         AppLog("sign-in: game client absent, the account data is not stored");
@@ -135,7 +134,6 @@ bool StoreAccountData(const cAccountReply& reply)
 
     catalogs->mHeroes.clear();
     catalogs->mHeroList.clear();
-    catalogs->mHeroList.reserve(kHeroListRoom);
     std::vector<OV::cAsset*> nouns;
     nouns.reserve(kNounQueryRoom);
     (gLister ? gLister : &ListPlayerNounsInCatalog)(nouns);
@@ -148,19 +146,18 @@ bool StoreAccountData(const cAccountReply& reply)
     {
         if (excluded != 0 && creature.mNounId == excluded)
             continue;
-        cHeroEntry& hero = catalogs->mHeroes[creature.mNounId];
+        AccountCreature& hero = catalogs->mHeroes[creature.mNounId];
         hero.mCreatureId = creature.mId;
         hero.mVersion = creature.mVersion;
         hero.mGearScore = creature.mGearScore;
-        hero.mItemPoints = creature.mItemPoints;
+        hero.mItemPoints = float(creature.mItemPoints);
         hero.mOrderIndex = owned++;
         hero.mOwned = true;
     }
     for (const cAccountDeck& deck : reply.mDecks)
         for (const cAccountCreature& creature : deck.mCreatures)
         {
-            cHeroEntry& hero = catalogs->mHeroes[creature.mNounId];
-            (deck.IsPvp() ? hero.mPvpDeckId : hero.mPveDeckId) = deck.mId;
+            SetCreatureDeck(catalogs->mHeroes[creature.mNounId], deck.IsPvp(), deck.mId);
         }
     std::sort(catalogs->mHeroList.begin(), catalogs->mHeroList.end(), [catalogs](uint32_t a, uint32_t b) {
         return catalogs->mHeroes.at(a).mSortKey < catalogs->mHeroes.at(b).mSortKey;

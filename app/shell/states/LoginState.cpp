@@ -8,7 +8,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "src/Message.h"
 #include "src/MessageReadContext.h"
@@ -173,7 +173,7 @@ void cLoginState::PostUpdate()
     {
         if (!mAccountReceived || !mOnlineReady)
             break;
-        const cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+        const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
         const int32_t gameId = catalogs ? catalogs->mAccount.mCurrentGameId : 0;
         mStep = kStepWaitLoading;
         if (AppPropertyList().GetBool(kPropertyAllowRejoin) && gameId != 0 && platform &&

@@ -14,7 +14,7 @@
 #include "app/shell/states/StateServices.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
 #include "data/descriptors/tables/StartupNames.h"
@@ -499,8 +499,8 @@ void cMapRoomUI::ShowIntro()
     mIntroShown = true;
     std::vector<std::u16string> texts;
     IGameClient* client = gNeighbourServices.mGameClient;
-    if (cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr)
-        for (cSquad& squad : catalogs->mPveSquads)
+    if (cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr)
+        for (AccountDeck& squad : catalogs->mPveSquads)
         {
             if (squad.mLocked != 0)
                 continue;
@@ -517,7 +517,7 @@ void cMapRoomUI::UpdateIndicators()
 {
     const bool unlockAll = UnlockAll();
     IGameClient* client = gNeighbourServices.mGameClient;
-    const cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     PartyManager* party = Party();
 
     const bool pvpUnlocked = unlockAll || (catalogs && catalogs->mPvpUnlocked);

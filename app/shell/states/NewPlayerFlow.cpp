@@ -4,7 +4,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "src/online/IOrvelOnline.h"
 #include "ui/flash/IGameUI.h"
 
@@ -71,10 +71,10 @@ void CheckInventoryTip()
 {
     IOrvelOnline* online = gNeighbourServices.mOnline;
     IGameClient* client = gNeighbourServices.mGameClient;
-    cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     if ((online && online->IsOffline()) || !catalogs || catalogs->mAccount.mNewPlayerInventory != 0)
         return;
-    for (const cUnlockEntry& entry : catalogs->mUnlocks)
+    for (const UpgradeEntry& entry : catalogs->mUnlocks)
     {
         if (entry.mType == kUnlockNotInventory)
             continue;

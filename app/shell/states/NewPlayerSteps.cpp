@@ -2,14 +2,14 @@
 
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "web/IWebServices.h"
 
 #include <string>
 
 namespace {
 
-cItemCatalogs* Catalogs()
+cTarnAccountCatalogs* Catalogs()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
     return client ? client->GetItemCatalogs() : nullptr;
@@ -19,13 +19,13 @@ cItemCatalogs* Catalogs()
 
 int32_t GetNewPlayerStep()
 {
-    const cItemCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = Catalogs();
     return catalogs ? catalogs->mAccount.mNewPlayerProgress : 0;
 }
 
 void SetNewPlayerStep(int32_t step)
 {
-    if (cItemCatalogs* catalogs = Catalogs())
+    if (cTarnAccountCatalogs* catalogs = Catalogs())
         catalogs->mAccount.mNewPlayerProgress = step;
     RequestSetNewPlayerStats(uint32_t(step), 0);
 }

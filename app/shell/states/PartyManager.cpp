@@ -6,7 +6,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "src/online/GameServerMessageIds.h"
 #include "src/online/IOrvelOnline.h"
 #include "src/online/PartyMessages.h"
@@ -271,7 +271,7 @@ bool PartyManager::IsPartyLeader()
 int32_t PartyManager::GetLowestProgression()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
-    const cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     const int32_t own = catalogs ? catalogs->mAccount.mChainProgression : 0;
     return !mMembers.empty() && mLowestMemberProgression < own ? mLowestMemberProgression : own;
 }
@@ -491,7 +491,7 @@ void PartyManager::OnMemberAccount(bool success, const cAccountRecord* account)
     if (!success || !account)
         return;
     IGameClient* client = gNeighbourServices.mGameClient;
-    const cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     if (catalogs && account->mId == catalogs->mAccount.mId)
         return;
     cMember& member = GetOrAddMember(account->mId);

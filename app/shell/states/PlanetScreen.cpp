@@ -10,7 +10,7 @@
 #include "app/shell/states/StateServices.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
@@ -61,7 +61,7 @@ IFlashUI* FlashUI()
     return ui ? ui->GetFlashUI() : nullptr;
 }
 
-cItemCatalogs* Catalogs()
+cTarnAccountCatalogs* Catalogs()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
     return client ? client->GetItemCatalogs() : nullptr;
@@ -139,14 +139,9 @@ std::u16string SlotText(const OV::cLocalizedAssetStringSlot& slot)
     return literal ? Text16(literal) : std::u16string();
 }
 
-bool IsDeckComplete(const cSquad& squad)
-{
-    return squad.mCreatures[0] != 0 && squad.mCreatures[1] != 0 && squad.mCreatures[2] != 0;
-}
-
-// The account's creature behind a squad slot (which holds the hero's noun id); 0 when the
-// hero catalog does not hold the noun.
-uint64_t SquadCreatureId(const cItemCatalogs& catalogs, uint32_t nounId)
+// The account's creature behind a squad slot (which holds the creature key); 0 when the
+// catalogs do not hold the key.
+uint64_t SquadCreatureId(const cTarnAccountCatalogs& catalogs, uint32_t nounId)
 {
     auto found = catalogs.mHeroes.find(nounId);
     return found == catalogs.mHeroes.end() ? 0 : found->second.mCreatureId;
@@ -299,7 +294,7 @@ void cPlanetScreen::AcceptMission(const std::vector<std::u16string>& arguments)
     if (arguments.empty() || !MovieNumberToInt(arguments[0], squad))
         squad = 0;
     uint32_t squadId = 0;
-    cItemCatalogs* catalogs = Catalogs();
+    cTarnAccountCatalogs* catalogs = Catalogs();
     if (catalogs && squad >= 1 && size_t(squad) <= catalogs->mPveSquads.size())
     {
         squadId = uint32_t(catalogs->mPveSquads[size_t(squad) - 1].mDeckId);
@@ -321,7 +316,7 @@ void cPlanetScreen::Populate()
     const cPlanetLevelInfo& info = mLevelInfo;
     const int32_t levelIndex = info.LevelIndex();
     const int32_t position = info.mChainPosition;
-    const cItemCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = Catalogs();
 
     SendCreatureList();
     const int32_t selectedSquad = SendSquadList();
@@ -443,14 +438,14 @@ void cPlanetScreen::SendCreatureList()
 int32_t cPlanetScreen::SendSquadList()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
-    cItemCatalogs* catalogs = Catalogs();
+    cTarnAccountCatalogs* catalogs = Catalogs();
     if (!client || !catalogs)
         return 1;
     int32_t selected = 0;
     std::vector<std::u16string> list;
     for (size_t i = 0; i < catalogs->mPveSquads.size(); ++i)
     {
-        cSquad& squad = catalogs->mPveSquads[i];
+        AccountDeck& squad = catalogs->mPveSquads[i];
         if (selected == 0 && squad.mDeckId == catalogs->mAccount.mDefaultDeckPveId)
             selected = int32_t(i) + 1;
         const bool complete = IsDeckComplete(squad);

@@ -8,7 +8,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateServices.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "ui/flash/IGameUI.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::u16string NumberText(int32_t value)
 bool IsOffline()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
-    const cItemCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
     return catalogs && catalogs->mOffline;
 }
 
@@ -259,9 +259,9 @@ void cSpaceshipNavigation::OpenEditorOnSquadCreature(int32_t step)
     if (!client)
         return;
     uint32_t creature = 0;
-    static const std::vector<cSquad> kNoSquads;
-    const cItemCatalogs* catalogs = client->GetItemCatalogs();
-    const std::vector<cSquad>& squads = catalogs ? catalogs->mPveSquads : kNoSquads;
+    static const cTarnAccountCatalogs::DeckList kNoSquads;
+    const cTarnAccountCatalogs* catalogs = client->GetItemCatalogs();
+    const cTarnAccountCatalogs::DeckList& squads = catalogs ? catalogs->mPveSquads : kNoSquads;
     if (step == kStepEditorUnlocked)
     {
         creature = squads.empty() ? 0 : squads[0].mCreatures[0];
@@ -272,9 +272,9 @@ void cSpaceshipNavigation::OpenEditorOnSquadCreature(int32_t step)
             for (uint32_t slot = 0; slot < 3 && creature == 0; ++slot)
                 creature = squads[deck].mCreatures[slot];
     }
-    const cCachedCreature& record = client->FindCachedEntry(creature);
+    const AccountCreature& record = client->FindCachedEntry(creature);
     const void* sharedInfo = client->LookupSharedAssetInfo(record.mCreatureId);
-    client->OpenCreatureEditor(kEditorModeCreature, sharedInfo, record.mCreatureId, record.mAsset);
+    client->OpenCreatureEditor(kEditorModeCreature, sharedInfo, record.mCreatureId, record.mpNoun);
 }
 
 void cSpaceshipNavigation::Invoke(const char* method, const std::vector<std::u16string>& arguments)

@@ -14,7 +14,7 @@
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "client/ITriggerSets.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "graphics/core/IMaterialManager.h"
@@ -82,14 +82,14 @@ IChatUI* ChatScreen()
     return ui ? ui->GetChatUI() : nullptr;
 }
 
-// Some squad has its three creature slots filled.
+// Some PvE squad is complete.
 bool HasFullSquad(IGameClient& client)
 {
-    const cItemCatalogs* catalogs = client.GetItemCatalogs();
+    const cTarnAccountCatalogs* catalogs = client.GetItemCatalogs();
     if (!catalogs)
         return false;
-    for (const cSquad& squad : catalogs->mPveSquads)
-        if (squad.mCreatures[0] != 0 && squad.mCreatures[1] != 0 && squad.mCreatures[2] != 0)
+    for (const AccountDeck& squad : catalogs->mPveSquads)
+        if (IsDeckComplete(squad))
             return true;
     return false;
 }

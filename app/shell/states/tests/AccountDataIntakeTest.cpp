@@ -5,7 +5,7 @@
 #include "app/shell/states/AccountDataIntake.h"
 #include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
@@ -116,8 +116,8 @@ protected:
         AppPropertyList().RemoveProperty(kPropertyExcludedHeroAsset);
     }
     uint32_t Id(size_t hero) const { return gNouns[hero]->mId; }
-    cItemCatalogs& Catalogs() { return mFakes.mClient.mCatalogs; }
-    const cHeroEntry& Hero(size_t hero) { return Catalogs().mHeroes.at(Id(hero)); }
+    cTarnAccountCatalogs& Catalogs() { return mFakes.mClient.mCatalogs; }
+    const AccountCreature& Hero(size_t hero) { return Catalogs().mHeroes.at(Id(hero)); }
 
     cFakeNeighbours mFakes;
     OV::PlayerClass mClasses[6]{};
@@ -152,7 +152,7 @@ TEST_F(AccountDataIntakeTest, CopiesTheAccountAndBuildsTheSquads)
     Catalogs().mPveSquads.resize(5);
     ASSERT_TRUE(StoreAccountData(mReply));
 
-    const cItemCatalogs& catalogs = Catalogs();
+    const cTarnAccountCatalogs& catalogs = Catalogs();
     EXPECT_EQ(catalogs.mAccount.mLevelCopy, 17);
     EXPECT_EQ(catalogs.mAccount.mSelectedPveSlot, 1);
     EXPECT_EQ(catalogs.mAccount.mSelectedPvpSlot, 2);
@@ -161,13 +161,13 @@ TEST_F(AccountDataIntakeTest, CopiesTheAccountAndBuildsTheSquads)
     EXPECT_EQ(catalogs.mToken, "tok");
     ASSERT_EQ(catalogs.mPveSquads.size(), 2u);
     ASSERT_EQ(catalogs.mPvpSquads.size(), 1u);
-    const cSquad& pve = catalogs.mPveSquads[0];
+    const AccountDeck& pve = catalogs.mPveSquads[0];
     EXPECT_EQ(pve.mDeckId, 11);
     EXPECT_EQ(pve.mNameId, 0x0B581ADCu); // 0x0B581ADE - 3 + 1
     EXPECT_EQ(pve.mIsPvp, 0);
     EXPECT_EQ(pve.mCreatures[0], Id(kAlder));
     EXPECT_EQ(pve.mCreatures[2], Id(kCedar)); // the fourth creature is not taken
-    const cSquad& pvp = catalogs.mPvpSquads[0];
+    const AccountDeck& pvp = catalogs.mPvpSquads[0];
     EXPECT_EQ(pvp.mNameId, 0x0B581AE0u); // 0x0B581ADE + 2
     EXPECT_EQ(pvp.mLocked, 1);
     EXPECT_EQ(pvp.mIsPvp, 1);
@@ -216,17 +216,19 @@ TEST_F(AccountDataIntakeTest, HeroCatalogOwnedHeroesAndOrder)
     ASSERT_TRUE(StoreAccountData(mReply));
 
     // Testing-only and non-player nouns are not heroes; the list ascends by unlock level.
-    EXPECT_EQ(Catalogs().mHeroList, (std::vector<uint32_t>{Id(kBirch), Id(kXeno), Id(kCedar), Id(kAlder)}));
+    EXPECT_EQ(std::vector<uint32_t>(Catalogs().mHeroList.begin(), Catalogs().mHeroList.end()),
+              (std::vector<uint32_t>{Id(kBirch), Id(kXeno), Id(kCedar), Id(kAlder)}));
     EXPECT_EQ(Catalogs().mHeroes.count(Id(kTester)), 0u);
     EXPECT_EQ(Catalogs().mHeroes.count(Id(kNpc)), 0u);
 
     // The second creature of a noun overwrites the first; the order index counts both.
-    const cHeroEntry& alder = Hero(kAlder);
+    const AccountCreature& alder = Hero(kAlder);
     EXPECT_TRUE(alder.mOwned);
     EXPECT_EQ(alder.mCreatureId, 101u);
     EXPECT_EQ(alder.mVersion, 2);
     EXPECT_FLOAT_EQ(alder.mGearScore, 2.5f);
-    EXPECT_EQ(alder.mItemPoints, 20);
+    EXPECT_FLOAT_EQ(alder.mItemPoints, 20.0f); // the reply's integer, as a float
+    EXPECT_EQ(alder.mPveDeckId, -1);            // in no deck
     EXPECT_EQ(alder.mOrderIndex, 2);
     EXPECT_EQ(alder.mSortKey, 5);
     EXPECT_EQ(alder.mCreatureType, 0);
@@ -238,15 +240,17 @@ TEST_F(AccountDataIntakeTest, HeroCatalogOwnedHeroesAndOrder)
     EXPECT_EQ(Hero(kBirch).mPvpDeckId, 12);
 
     // The excluded hero keeps its entry, unowned, with the noun's asset id.
-    const cHeroEntry& xeno = Hero(kXeno);
+    const AccountCreature& xeno = Hero(kXeno);
     EXPECT_FALSE(xeno.mOwned);
     EXPECT_EQ(xeno.mCreatureId, 0x500000005ull);
     EXPECT_FALSE(Hero(kCedar).mOwned);
+    EXPECT_EQ(Hero(kCedar).mOrderIndex, 2147483647); // not in the account's list
 
     // A deck's unknown hero gets an empty, unowned entry.
-    const cHeroEntry& unknown = Catalogs().mHeroes.at(0xDEAD);
+    const AccountCreature& unknown = Catalogs().mHeroes.at(0xDEAD);
     EXPECT_FALSE(unknown.mOwned);
     EXPECT_EQ(unknown.mPveDeckId, 11);
+    EXPECT_EQ(unknown.mPvpDeckId, -1);
     EXPECT_EQ(unknown.mNounId, 0u);
 }
 

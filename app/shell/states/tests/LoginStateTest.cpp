@@ -9,7 +9,7 @@
 #include "app/shell/states/LoginUI.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "src/online/GameServerMessageIds.h"
 #include "web/AccountReply.h"
 

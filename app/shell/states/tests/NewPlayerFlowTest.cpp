@@ -5,7 +5,7 @@
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -149,13 +149,24 @@ TEST_F(NewPlayerFlowTest, WithoutTheFlowObjectTipsDoNothing)
     EXPECT_FALSE(mFlow->mRunning);
 }
 
+namespace {
+
+UpgradeEntry UnlockOfType(int32_t type)
+{
+    UpgradeEntry entry;
+    entry.mType = type;
+    return entry;
+}
+
+} // namespace
+
 TEST_F(NewPlayerFlowTest, TheInventoryTipIsShownOnceAtTheFirstInventoryUnlock)
 {
-    cItemCatalogs& catalogs = mFakes.mClient.mCatalogs;
-    catalogs.mUnlocks = {{3, 0}, {3, 0}};
+    cTarnAccountCatalogs& catalogs = mFakes.mClient.mCatalogs;
+    catalogs.mUnlocks = {UnlockOfType(3), UnlockOfType(3)};
     CheckInventoryTip(); // only entries that are not inventory items
     EXPECT_FALSE(mFlow->mRunning);
-    catalogs.mUnlocks.push_back({1, 0});
+    catalogs.mUnlocks.push_back(UnlockOfType(1));
     CheckInventoryTip();
     EXPECT_TRUE(mFlow->mRunning);
     EXPECT_EQ(mFlow->mTipIndex, 7);
@@ -170,7 +181,7 @@ TEST_F(NewPlayerFlowTest, TheInventoryTipIsShownOnceAtTheFirstInventoryUnlock)
 TEST_F(NewPlayerFlowTest, OfflineNoInventoryTip)
 {
     mFakes.mTransport.mOffline = true;
-    mFakes.mClient.mCatalogs.mUnlocks = {{1, 0}};
+    mFakes.mClient.mCatalogs.mUnlocks = {UnlockOfType(1)};
     CheckInventoryTip();
     EXPECT_FALSE(mFlow->mRunning);
     EXPECT_TRUE(mFakes.mWeb.mRequests.empty());

@@ -5,7 +5,7 @@
 #include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "src/online/PartyMessages.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

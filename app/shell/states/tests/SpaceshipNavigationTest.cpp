@@ -263,7 +263,7 @@ TEST_F(SpaceshipNavigationTest, RoomButtonsFollowTheGamePhaseOnlyOnChange)
 TEST_F(SpaceshipNavigationTest, ArrivalsEnableSelectionCheckTheInventoryTipAndOfferRewards)
 {
     CreateLoaded(2);
-    mFakes.mClient.mCatalogs.mUnlocks.push_back({1, 5});
+    mFakes.mClient.mCatalogs.mUnlocks.emplace_back().mType = 1;
     mFakes.mClient.mPendingRewards = true;
     ASSERT_TRUE(GetSpaceshipScene().Show(false, 1, 0));
     Frame();
@@ -337,7 +337,7 @@ TEST_F(SpaceshipNavigationTest, ArrivingInTheEditorRoomOpensTheEditorOnASquadCre
         {5000, {{0, 5, 6}}, 0},
         {5000, {{8, 5, 6}}, 8},
     };
-    mFakes.mClient.mCache[7] = {0x700000007ull, nullptr};
+    mFakes.mClient.mCatalogs.mHeroes[7].mCreatureId = 0x700000007ull;
     for (const auto& c : kCases)
     {
         GetSpaceshipScene() = cSpaceshipScene();
@@ -350,7 +350,7 @@ TEST_F(SpaceshipNavigationTest, ArrivingInTheEditorRoomOpensTheEditorOnASquadCre
         const std::string expectedId = c.creature == 7 ? "30064771079" : "0";
         EXPECT_GE(mFakes.mLog.Index("client.sharedInfo " + expectedId), 0) << c.step << " " << c.creature;
         EXPECT_GE(mFakes.mLog.Index("client.openEditor 1 " + expectedId + " none"), 0) << c.step << " " << c.creature;
-        EXPECT_EQ(mFakes.mClient.mCache.count(c.creature), 1u) << c.creature;
+        EXPECT_EQ(mFakes.mClient.mCatalogs.mHeroes.count(c.creature), 1u) << c.creature;
         cSpaceshipNavigation::Destroy(mNavigation);
         mNavigation = nullptr;
         mFakes.mClient.SetSquads({{1, 2, 3}});

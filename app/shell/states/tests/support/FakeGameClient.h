@@ -6,7 +6,7 @@
 #include "client/IGameCameraController.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
-#include "client/ItemCatalogs.h"
+#include "client/account/TarnAccountCatalogs.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <algorithm>
@@ -109,7 +109,7 @@ public:
 
     // The account side: the catalogs, their rebuilds and the loading hold, the game's type,
     // end and squad, and the simulator's players by user id.
-    cItemCatalogs* GetItemCatalogs() override { return &mCatalogs; }
+    cTarnAccountCatalogs* GetItemCatalogs() override { return &mCatalogs; }
     void RebuildUnlockList() override { mLog.Add("client.rebuildUnlocks"); }
     void RebuildPartCatalog() override { mLog.Add("client.rebuildParts"); }
     void HoldLoading() override
@@ -151,7 +151,7 @@ public:
     void PollChatTriggers() override { mLog.Add("client.chatTriggers"); }
     void ApplyGameCameraSettings(IGameCameraController*) override { mLog.Add("client.cameraSettings"); }
     void UpdateSceneView() override;
-    const cCachedCreature& FindCachedEntry(uint32_t creatureId) override { return mCache[creatureId]; }
+    const AccountCreature& FindCachedEntry(uint32_t creatureKey) override { return mCatalogs.FindCachedEntry(creatureKey); }
     const void* LookupSharedAssetInfo(uint64_t creatureId) override
     {
         mLog.Add("client.sharedInfo " + std::to_string(creatureId));
@@ -164,13 +164,13 @@ public:
     }
     bool HasPendingRewards() override { return mPendingRewards; }
     cObjectiveTracker* GetObjectiveTracker() override { return mpObjectives; }
-    // Replaces the PvE squads by squads holding these creature ids.
+    // Replaces the PvE squads by unlocked squads holding these creature keys.
     void SetSquads(const std::vector<std::array<uint32_t, 3>>& creatures)
     {
         mCatalogs.mPveSquads.clear();
         for (const auto& slots : creatures)
         {
-            mCatalogs.mPveSquads.emplace_back();
+            mCatalogs.mPveSquads.emplace_back().mLocked = 0;
             std::copy(slots.begin(), slots.end(), mCatalogs.mPveSquads.back().mCreatures);
         }
     }
@@ -188,7 +188,7 @@ public:
     uint8_t mLocalIndex = 0;
     std::vector<int32_t> mWatchModes;
     int mConnectionChecks = 0;
-    cItemCatalogs mCatalogs;
+    cTarnAccountCatalogs mCatalogs;
     bool mLoadingReleased = true;
     int32_t mGameType = 0;
     bool mEndOfGame = false;
@@ -197,7 +197,6 @@ public:
     IClientSimulator* mpSimulator = nullptr;
     bool mLoadingLevel = false;
     cObjectiveTracker* mpObjectives = nullptr;
-    std::map<uint32_t, cCachedCreature> mCache;
     bool mPendingRewards = false;
     int mSharedInfo = 0;
 
@@ -205,7 +204,7 @@ public:
     // The map room, the spaceship state and the pre-dungeon stage: the party manager and deck
     // scores as set, the loading hold, replay and level calls recorded, scripted downloads.
     PartyManager* GetPartyManager() override { return mpParty; }
-    int32_t GetDeckScore(const cSquad& squad) override { return squad.mDeckId * 100; }
+    int32_t GetDeckScore(const AccountDeck& squad) override { return squad.mDeckId * 100; }
     void ReleaseLoading() override
     {
         mLoadingReleased = true;

@@ -14,6 +14,7 @@
 #include "app/shell/states/tests/support/FakeLevelClient.h"
 #include "app/shell/states/tests/support/FakeMovieManager.h"
 #include "app/shell/states/tests/support/FakeTransport.h"
+#include "app/shell/states/tests/support/FakeWebServices.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
 #include "app/shell/states/tests/support/FakeEditor.h"
 #include "src/online/IGameModule.h"
@@ -51,44 +52,6 @@ public:
 
 private:
     cCallLog& mLog;
-};
-
-// The web services with a telemetry recorder.
-class cFakeWebServices final : public IWebServices, public ITelemetry
-{
-public:
-    ITelemetry* GetTelemetry() override { return this; }
-    void LogEvent(const char* name) override { mEvents.push_back(name); }
-    void LogEventWithData(const char* name, const char* data) override
-    {
-        if (data)
-            mEvents.push_back(std::string(name) + " " + data);
-    }
-
-    std::vector<std::string> mEvents;
-    // Web API requests as "method field=value ...".
-    bool SendApiRequest(const char* method, const ApiFields& fields) override
-    {
-        std::string line = method;
-        for (const auto& [name, value] : fields)
-            line += " " + name + "=" + value;
-        mRequests.push_back(line);
-        return true;
-    }
-    std::vector<std::string> mRequests;
-
-    void SetAccountId(uint64_t accountId) override { mAccountIds.push_back(accountId); }
-    bool FindWebPageAddress(uint32_t pageId, std::string& address) override
-    {
-        auto found = mPages.find(pageId);
-        if (found == mPages.end())
-            return false;
-        address = found->second;
-        return true;
-    }
-
-    std::vector<uint64_t> mAccountIds;
-    std::map<uint32_t, std::string> mPages;
 };
 
 // The content-sharing client as a recorder of the account it was given.

@@ -1,0 +1,58 @@
+#pragma once
+// The web services as a recorder of telemetry events, web API requests and content requests.
+
+#include "web/IWebServices.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The web services with a telemetry recorder.
+class cFakeWebServices final : public IWebServices, public ITelemetry
+{
+public:
+    ITelemetry* GetTelemetry() override { return this; }
+    void LogEvent(const char* name) override { mEvents.push_back(name); }
+    void LogEventWithData(const char* name, const char* data) override
+    {
+        if (data)
+            mEvents.push_back(std::string(name) + " " + data);
+    }
+
+    void LogValue(const char* name, int32_t value) override { mEvents.push_back(std::string(name) + " " + std::to_string(value)); }
+
+    std::vector<std::string> mEvents;
+    // Web API requests as "method field=value ...".
+    bool SendApiRequest(const char* method, const ApiFields& fields) override
+    {
+        std::string line = method;
+        for (const auto& [name, value] : fields)
+            line += " " + name + "=" + value;
+        mRequests.push_back(line);
+        return true;
+    }
+    std::vector<std::string> mRequests;
+    // Content requests as "content id version"; the answer from mContentAnswers (ready when
+    // absent).
+    int32_t MakeContentAvailable(uint64_t contentId, int32_t version) override
+    {
+        mRequests.push_back("content " + std::to_string(contentId) + " " + std::to_string(version));
+        auto found = mContentAnswers.find(contentId);
+        return found == mContentAnswers.end() ? kContentReady : found->second;
+    }
+    std::map<uint64_t, int32_t> mContentAnswers;
+
+    void SetAccountId(uint64_t accountId) override { mAccountIds.push_back(accountId); }
+    bool FindWebPageAddress(uint32_t pageId, std::string& address) override
+    {
+        auto found = mPages.find(pageId);
+        if (found == mPages.end())
+            return false;
+        address = found->second;
+        return true;
+    }
+
+    std::vector<uint64_t> mAccountIds;
+    std::map<uint32_t, std::string> mPages;
+};
