@@ -41,7 +41,7 @@ public:
     static constexpr uint32_t kMaxChannels = 64;
     static constexpr uint32_t kAlignment = 128;
 
-    explicit BlockRenderer(System* system) : mpSystem(system) {}
+    explicit BlockRenderer(System* system) : mpSystem(system) { RebuildBuffers(); }
     BlockRenderer(const BlockRenderer&) = delete;
     BlockRenderer& operator=(const BlockRenderer&) = delete;
 
