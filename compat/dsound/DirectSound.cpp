@@ -57,20 +57,23 @@ void Log(const char* name, std::initializer_list<uint64_t> args)
 
 uint64_t Ptr(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
-// True (and hr set) when a scripted failure of this method is due.
+// True (and hr set) when a scripted failure of this method is due. Every script of the
+// method counts the call, also when another one fires on it.
 bool ScriptedFailure(const char* name, HRESULT* hr)
 {
     auto& failures = Global().failures;
-    for (auto it = failures.begin(); it != failures.end(); ++it) {
-        if (it->name != name)
-            continue;
-        if (--it->countdown == 0) {
-            *hr = it->hr;
-            failures.erase(it);
-            return true;
+    bool fired = false;
+    for (auto it = failures.begin(); it != failures.end();) {
+        if (it->name == name && --it->countdown == 0) {
+            if (!fired)
+                *hr = it->hr;
+            fired = true;
+            it = failures.erase(it);
+        } else {
+            ++it;
         }
     }
-    return false;
+    return fired;
 }
 
 bool ValidPcm(const WAVEFORMATEX& f, uint32_t* mask)

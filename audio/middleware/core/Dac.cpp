@@ -797,9 +797,21 @@ void MixingLoop::Begin()
     mDeadline = timeGetTime();
     mpDac->mPassTime = mDeadline;
     mLastState = Dac::GetState();
-    if (mLastState != Dac::kOffline) {
-        mpSystem->LockMixer();
-        mHoldsMixer = true;
+    if (mLastState != Dac::kOffline)
+        TakeMixer();
+}
+
+void MixingLoop::TakeMixer()
+{
+    // Whoever holds the mixer lock may be releasing the Dac and waiting for this loop to
+    // end: give up once the running flag is cleared.
+    while (Dac::IsRunning() && !mpSystem->TryLockMixer())
+        Zo::Time::Sleep(1);
+    mHoldsMixer = Dac::IsRunning();
+    if (!mHoldsMixer) {
+        if (mpSystem->HoldsMixerLock())
+            mpSystem->UnlockMixer();
+        mEnded = true;
     }
 }
 
@@ -851,12 +863,7 @@ int32_t MixingLoop::Pass()
     const int32_t now = Dac::GetState();
     if (now != mLastState) {
         if (mLastState == Dac::kOffline && !mHoldsMixer) {
-            // Retake the mixer lock, unless the Dac is released meanwhile by its holder.
-            while (Dac::IsRunning() && !mpSystem->TryLockMixer())
-                Zo::Time::Sleep(1);
-            mHoldsMixer = Dac::IsRunning();
-            if (!mHoldsMixer && mpSystem->HoldsMixerLock())
-                mpSystem->UnlockMixer();
+            TakeMixer();
         } else if (now == Dac::kOffline && mHoldsMixer) {
             mpSystem->UnlockMixer();
             mHoldsMixer = false;

@@ -186,6 +186,8 @@ public:
     void End();
 
 private:
+    void TakeMixer();
+
     Dac* mpDac;
     System* mpSystem;
     uint32_t mDeadline = 0;
