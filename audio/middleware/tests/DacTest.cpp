@@ -157,6 +157,7 @@ TEST_F(DacTest, CreationStateAndProbe)
     ASSERT_EQ(Dac::GetSupportedRates(rates), 3u);
     EXPECT_EQ(rates[1], 32000.0f);
     EXPECT_EQ(compat::dsound::CountCalls("GetCaps"), 1u);
+    EXPECT_EQ(compat::dsound::CountCalls("timeBeginPeriod"), 1u); // the loop's 1 ms resolution
     Dac::EnumerateModeParams e{float(Dac::kModeProLogic2), -1.0f, nullptr};
     Post(Dac::kEventEnumerateMode, &e);
     EXPECT_EQ(e.isSupported, 0.0f);
@@ -289,8 +290,7 @@ TEST_F(DacTest, Start2WhileRunningAndStopWhileStoppedChangeNothing)
     Post(Dac::kEventStop);
     compat::dsound::ClearCallLog();
     Passes(1);
-    EXPECT_TRUE(compat::dsound::CallLog().empty() ||
-                compat::dsound::CountCalls("Stop") + compat::dsound::CountCalls("DirectSoundCreate") == 0);
+    EXPECT_TRUE(compat::dsound::CallLog().empty()); // the device is not touched
     EXPECT_EQ(Dac::GetState(), Dac::kStopped);
     Start();
     Passes(3);
@@ -376,7 +376,9 @@ TEST_F(DacTest, TenSecondsOfSineReachTheWavSinkSampleForSample)
     mSystem->Release(); // the Dac stops and the sink patches its sizes
     mSystem = nullptr;
     EXPECT_EQ(RunCommand("soxi -s '" + path + "' 2>&1"), "480000\n");
-    const std::string model = std::string(std::getenv("QM_TEST_DATA")) + "/dac_model.py";
+    const char* data = std::getenv("QM_TEST_DATA"); // set by CTest
+    ASSERT_NE(data, nullptr) << "QM_TEST_DATA names audio/middleware/tests/data";
+    const std::string model = std::string(data) + "/dac_model.py";
     EXPECT_EQ(RunCommand("python3 '" + model + "' '" + path + "' 7680 480000 2 1000 0.5 48000 2>&1"), "match 480000\n");
     std::filesystem::remove(path);
 }
