@@ -148,7 +148,7 @@ struct FoldBuffers
 
 void BM_FoldChannels6To2(benchmark::State& state)
 {
-    FoldBuffers f;
+    static FoldBuffers f;
     const float* in[6] = {f.source[0], f.source[1], f.source[2], f.source[3], f.source[4], f.source[5]};
     float* out[2] = {f.destination[0], f.destination[1]};
     for (auto _ : state) {
@@ -161,9 +161,10 @@ BENCHMARK(BM_FoldChannels6To2);
 
 void BM_ScalarFold6To2(benchmark::State& state)
 {
-    FoldBuffers f;
+    static FoldBuffers f; // in static memory: the stores must happen every iteration
     const float c = kCentreFold;
     for (auto _ : state) {
+        benchmark::DoNotOptimize(f.source[0][0]);
         for (uint32_t i = 0; i < kFrames; ++i) {
             f.destination[0][i] = f.source[1][i] * c + f.source[0][i] + f.source[3][i];
             f.destination[1][i] = f.source[1][i] * c + f.source[2][i] + f.source[4][i];
