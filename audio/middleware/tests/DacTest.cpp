@@ -480,3 +480,30 @@ TEST(DacThreadTest, ARealMixingThreadStartedAndReleasedAHundredTimesLeavesNothin
 }
 
 } // namespace
+
+namespace {
+
+TEST(DacThreadTest, ReleaseInOfflineModeEndsTheIdleThread)
+{
+    compat::dsound::ResetConfig();
+    RecordingAllocator allocator;
+    const size_t threads = ThreadCount();
+    System* system = System::Create(&allocator, 16 * 1024);
+    ASSERT_NE(system, nullptr);
+    const VoiceCreationRecord record{nullptr, &Dac::Descriptor(), 0};
+    PlugIn** plugIns = nullptr;
+    system->Lock();
+    ASSERT_NE(Voice::Create(200, 1, &record, &plugIns, system), nullptr);
+    system->Unlock();
+    auto* dac = static_cast<Dac*>(plugIns[0]);
+    ASSERT_TRUE(dac->StartAndWait(Dac::kStartOffline));
+    const double time = system->GetTime();
+    dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr); // the caller renders; the thread idles
+    EXPECT_GT(system->GetTime(), time);
+    system->Release(); // the release runs here, and the idle thread must leave its loop
+    EXPECT_FALSE(Dac::HasMixingThread());
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+    EXPECT_EQ(ThreadCount(), threads);
+}
+
+} // namespace
