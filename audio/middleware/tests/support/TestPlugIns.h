@@ -25,7 +25,8 @@ struct ScriptedSourceParams
     int64_t endFrame = -1;         // the source ends at this frame (-1: never)
     uint32_t maxRun = 256;         // at most this many frames per call
     float sampleRate = 48000.0f;
-    std::set<uint32_t> noDataCalls; // process calls (0-based) that report no data
+    // Process calls (0-based) that report no data: one call per block unless maxRun splits it.
+    std::set<uint32_t> noDataCalls;
     std::string tag = "source";
 };
 
