@@ -71,12 +71,13 @@ IClockSource* SetClockSource(IClockSource* source)
 
 void cManualClock::SetTickCount(uint32_t ms)
 {
-    const uint64_t now = mNanoseconds / 1'000'000;
+    const uint64_t nanoseconds = mNanoseconds.load();
+    const uint64_t now = nanoseconds / 1'000'000;
     const uint64_t high = now & ~uint64_t(0xFFFFFFFF);
     uint64_t target = high | ms;
     if (target < now)
         target += uint64_t(1) << 32;
-    mNanoseconds = target * 1'000'000 + mNanoseconds % 1'000'000;
+    mNanoseconds.store(target * 1'000'000 + nanoseconds % 1'000'000);
 }
 
 } // namespace Zo::Time

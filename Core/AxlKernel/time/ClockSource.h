@@ -3,6 +3,7 @@
 // source reads CLOCK_MONOTONIC and the processor's time-stamp counter; tests install
 // a cManualClock and move virtual time themselves.
 
+#include <atomic>
 #include <cstdint>
 
 namespace Zo::Time {
@@ -37,7 +38,8 @@ inline void Sleep(uint32_t milliseconds) { Clock().Sleep(milliseconds); }
 
 // Virtual time for tests: every reading is derived from one nanosecond count that only
 // Advance and Sleep move. The performance counter runs at 10 MHz, the time-stamp
-// counter at 3 GHz.
+// counter at 3 GHz. The count is atomic: a test may advance it while another thread
+// reads it or sleeps on it.
 class cManualClock final : public IClockSource
 {
 public:
@@ -47,22 +49,22 @@ public:
     explicit cManualClock(uint64_t startNanoseconds = 1'000'000'000, int64_t wallMicroseconds = 0)
         : mNanoseconds(startNanoseconds), mWallStart(wallMicroseconds) {}
 
-    void Advance(uint64_t nanoseconds) { mNanoseconds += nanoseconds; }
-    void AdvanceMilliseconds(uint64_t ms) { mNanoseconds += ms * 1'000'000; }
+    void Advance(uint64_t nanoseconds) { mNanoseconds.fetch_add(nanoseconds); }
+    void AdvanceMilliseconds(uint64_t ms) { mNanoseconds.fetch_add(ms * 1'000'000); }
     void SetTickCount(uint32_t ms); // moves time so that TickCount() reads ms
-    void SetWallTimeMicroseconds(int64_t us) { mWallStart = us - int64_t(mNanoseconds / 1000); }
-    uint64_t Nanoseconds() const { return mNanoseconds; }
+    void SetWallTimeMicroseconds(int64_t us) { mWallStart = us - int64_t(Nanoseconds() / 1000); }
+    uint64_t Nanoseconds() const { return mNanoseconds.load(); }
 
-    uint32_t TickCount() override { return uint32_t(mNanoseconds / 1'000'000); }
-    uint64_t PerformanceCounter() override { return mNanoseconds / 100; }
+    uint32_t TickCount() override { return uint32_t(Nanoseconds() / 1'000'000); }
+    uint64_t PerformanceCounter() override { return Nanoseconds() / 100; }
     uint64_t PerformanceFrequency() override { return kPerformanceFrequency; }
-    uint64_t TimeStampCounter() override { return mNanoseconds * 3; }
-    int64_t WallTimeMicroseconds() override { return mWallStart + int64_t(mNanoseconds / 1000); }
+    uint64_t TimeStampCounter() override { return Nanoseconds() * 3; }
+    int64_t WallTimeMicroseconds() override { return mWallStart + int64_t(Nanoseconds() / 1000); }
     void Sleep(uint32_t milliseconds) override { AdvanceMilliseconds(milliseconds); }
 
 private:
-    uint64_t mNanoseconds;
-    int64_t mWallStart;
+    std::atomic<uint64_t> mNanoseconds;
+    std::atomic<int64_t> mWallStart;
 };
 
 // Installs a clock for the lifetime of a scope.

@@ -1,0 +1,32 @@
+#include "audio/middleware/core/DecoderRegistry.h"
+
+namespace tz::audio::core {
+
+CodecRecord* DecoderRegistry::Add(CodecRecord* record)
+{
+    if (!record)
+        return nullptr;
+    if (CodecRecord* existing = Find(record->mTag))
+        return existing;
+    record->mpNext = mpHead;
+    mpHead = record;
+    if (!mpTail)
+        mpTail = record;
+    ++mCount;
+    return record;
+}
+
+CodecRecord* DecoderRegistry::Find(uint32_t tag) const
+{
+    for (CodecRecord* r = mpHead; r; r = r->mpNext)
+        if (r->mTag == tag)
+            return r;
+    return nullptr;
+}
+
+void RegisterBuiltInDecoders(DecoderRegistry&)
+{
+    // No codec is built yet; each one joins here in the table's order.
+}
+
+} // namespace tz::audio::core

@@ -1,0 +1,56 @@
+#include "audio/middleware/core/PlugInRegistry.h"
+
+#include "audio/middleware/core/Dac.h"
+#include "audio/middleware/core/PlugIn.h"
+#include "audio/middleware/core/UserMusicArbiter.h"
+
+namespace tz::audio::core {
+
+PlugInDescriptor* PlugInRegistry::Add(PlugInDescriptor* descriptor)
+{
+    if (!descriptor)
+        return nullptr;
+    if (PlugInDescriptor* existing = Find(descriptor->mId))
+        return existing;
+    descriptor->mpNext = mpHead;
+    mpHead = descriptor;
+    if (!mpTail)
+        mpTail = descriptor;
+    descriptor->mRegistrationIndex = uint16_t(mCount);
+    ++mCount;
+    return descriptor;
+}
+
+PlugInDescriptor* PlugInRegistry::Find(uint32_t id) const
+{
+    for (PlugInDescriptor* d = mpHead; d; d = d->mpNext)
+        if (d->mId == id)
+            return d;
+    return nullptr;
+}
+
+namespace {
+
+struct BuiltInType
+{
+    void (*mSetUp)();
+    PlugInDescriptor& (*mDescriptor)();
+};
+
+// In the order of the full type table; later types take their places in it.
+const BuiltInType kBuiltInTypes[] = {
+    {&Dac::SetUpType, &Dac::Descriptor},
+    {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
+};
+
+} // namespace
+
+void RegisterBuiltInPlugIns(PlugInRegistry& registry)
+{
+    for (const BuiltInType& type : kBuiltInTypes) {
+        type.mSetUp();
+        registry.Add(&type.mDescriptor());
+    }
+}
+
+} // namespace tz::audio::core

@@ -1,0 +1,1 @@
+qm_add_bench(audio_core ${CMAKE_CURRENT_SOURCE_DIR}/AudioCoreBench.cpp AudioMiddleware)
