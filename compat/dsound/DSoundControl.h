@@ -39,8 +39,8 @@ struct Call
     std::string name;
     std::vector<uint64_t> args;
 };
-// Every call in order, with its integer arguments ("timeBeginPeriod" and "timeEndPeriod"
-// are logged here too).
+// Every call in order, with its integer arguments (the multimedia timer's calls are in the
+// Win32 layer's log).
 std::vector<Call> CallLog();
 void ClearCallLog();
 size_t CountCalls(const std::string& name);

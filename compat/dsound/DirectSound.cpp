@@ -1,7 +1,6 @@
 #include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/WavSink.h"
 #include "compat/dsound/dsound.h"
-#include "compat/dsound/mmsystem.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -588,21 +587,3 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, void* 
     return DS_OK;
 }
 
-uint32_t timeBeginPeriod(uint32_t milliseconds)
-{
-    std::lock_guard guard(Global().lock);
-    Log("timeBeginPeriod", {milliseconds});
-    return TIMERR_NOERROR;
-}
-
-uint32_t timeEndPeriod(uint32_t milliseconds)
-{
-    std::lock_guard guard(Global().lock);
-    Log("timeEndPeriod", {milliseconds});
-    return TIMERR_NOERROR;
-}
-
-uint32_t timeGetTime()
-{
-    return Zo::Time::Clock().TickCount();
-}

@@ -3,6 +3,8 @@
 #include "compat/win32/mmsystem.h"
 #include "compat/win32/windows.h"
 
+#include "Core/AxlKernel/time/ClockSource.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -871,6 +873,11 @@ uint32_t timeEndPeriod(uint32_t milliseconds)
     Guard guard(State().lock);
     Log("timeEndPeriod " + std::to_string(milliseconds));
     return 0;
+}
+
+uint32_t timeGetTime()
+{
+    return uint32_t(Zo::Time::Clock().TickCount());
 }
 
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT, void*)

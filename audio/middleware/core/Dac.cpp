@@ -7,7 +7,7 @@
 #include "audio/middleware/core/Voice.h"
 
 #include "compat/dsound/dsound.h"
-#include "compat/dsound/mmsystem.h"
+#include "compat/win32/mmsystem.h"
 #include "compat/win32/windows.h"
 #include "Core/AxlKernel/thread/Thread.h"
 #include "Core/AxlKernel/time/ClockSource.h"

@@ -7,12 +7,14 @@
 
 #include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "compat/win32/Win32Layer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,7 @@ protected:
     void SetUp() override
     {
         compat::dsound::ResetConfig();
+        Win32Layer::Reset();
         mSystem = System::Create(&mAllocator, 64 * 1024);
         ASSERT_NE(mSystem, nullptr);
         mSystem->SetMixingThreadEnabled(false);
@@ -157,7 +160,8 @@ TEST_F(DacTest, CreationStateAndProbe)
     ASSERT_EQ(Dac::GetSupportedRates(rates), 3u);
     EXPECT_EQ(rates[1], 32000.0f);
     EXPECT_EQ(compat::dsound::CountCalls("GetCaps"), 1u);
-    EXPECT_EQ(compat::dsound::CountCalls("timeBeginPeriod"), 1u); // the loop's 1 ms resolution
+    const std::vector<std::string> calls = Win32Layer::CallLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "timeBeginPeriod 1"), 1); // the loop's 1 ms resolution
     Dac::EnumerateModeParams e{float(Dac::kModeProLogic2), -1.0f, nullptr};
     Post(Dac::kEventEnumerateMode, &e);
     EXPECT_EQ(e.isSupported, 0.0f);

@@ -1,6 +1,5 @@
 #include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/dsound.h"
-#include "compat/dsound/mmsystem.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -251,15 +250,10 @@ TEST_F(DirectSoundTest, ScriptedFailuresHitTheNthCallAndTheLogKeepsOrder)
     EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DSERR_GENERIC);
     EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
     EXPECT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOERROR);
     const auto log = CallLog();
-    ASSERT_EQ(log.size(), 5u);
+    ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[3].name, "Play");
     EXPECT_EQ(log[3].args.back(), DSBPLAY_LOOPING);
-    EXPECT_EQ(log[4].name, "timeBeginPeriod");
-    EXPECT_EQ(log[4].args[0], 1u);
-    mClock.SetTickCount(123456);
-    EXPECT_EQ(timeGetTime(), 123456u);
     buffer->Release();
 }
 

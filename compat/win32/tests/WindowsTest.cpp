@@ -1,6 +1,9 @@
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/imm.h"
+#include "compat/win32/mmsystem.h"
 #include "compat/win32/windows.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 
@@ -276,3 +279,17 @@ TEST_F(WindowsTest, InputContextsGiveOutWhatTheTestSet)
 }
 
 } // namespace
+
+TEST_F(WindowsTest, MultimediaTimerCallsAreLoggedAndItsTimeIsTheClockSeams)
+{
+    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
+    const std::vector<std::string> calls = Win32Layer::CallLog();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "timeBeginPeriod 1");
+    EXPECT_EQ(calls.back(), "timeEndPeriod 1");
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    clock.SetTickCount(123456);
+    EXPECT_EQ(timeGetTime(), 123456u);
+}
