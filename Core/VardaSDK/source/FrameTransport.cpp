@@ -20,8 +20,8 @@ constexpr size_t kExtendedHeaderBufferSize = 65537;
 
 void Wipe(uint8_t* from, uint8_t* to)
 {
-    if (to > from)
-        std::memset(from, 0, size_t(to - from));
+    if (from && to > from)
+        explicit_bzero(from, size_t(to - from));
 }
 
 } // namespace
@@ -83,6 +83,9 @@ void FrameTransport::fail(uint32_t error)
 
 void FrameTransport::restoreReceiveBuffer()
 {
+    // Received packets carry session keys and tokens in the clear: once a packet is handed
+    // on (or dropped), its bytes do not stay in the buffer.
+    Wipe(mReceive.head(), mReceive.tail());
     if (mLargeReceive) {
         GroupFree(kMemoryGroupSdk, mLargeReceive);
         mLargeReceive = nullptr;

@@ -67,6 +67,9 @@ public:
     // The send buffer's whole block (for checking what stays behind after a flush).
     const uint8_t* getSendMemory() const { return mSendMemory; }
     size_t getSendMemorySize() const { return mSettings.outgoingBufferSize; }
+    // The receive buffer's whole block (for checking what stays behind after a packet).
+    const uint8_t* getReceiveMemory() const { return mReceiveMemory; }
+    size_t getReceiveMemorySize() const { return mSettings.incomingBufferSize; }
 
 private:
     RawBuffer& activeSendBuffer() { return mLargeSend ? *mLargeSend : mSend; }
