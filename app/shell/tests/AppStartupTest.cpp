@@ -15,6 +15,8 @@
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
+#include "AxlNetwork/tests/support/KeldTestPki.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
@@ -280,6 +282,43 @@ TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShut
     app.Shutdown();
     EXPECT_EQ(GetNetworkService(), nullptr);
     EXPECT_EQ(GetSSLManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheDeploymentAuthorityIsReadFromTheDataFolderAtStartUp)
+{
+    ASSERT_TRUE(KeldTest::Pki().mReady) << KeldTest::Pki().mError;
+    const std::vector<uint8_t>& der = KeldTest::Pki().mCa1Der;
+    std::ofstream(mScratch.Path() / "Data" / kKeldAuthorityFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(der.data()), std::streamsize(der.size()));
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("network: deployment authority read from " + mScratch.Str() + "/Data/KeldAuthority.der"));
+    const KeldCertAuthority* authority = KeldCertAuthorityAt(0);
+    ASSERT_NE(authority, nullptr);
+    EXPECT_GT(authority->mModulusLength, 0); // the SSL client can now verify against it
+    app.Shutdown();
+    EXPECT_EQ(KeldCertAuthorityAt(0)->mModulusLength, 0);
+}
+
+TEST_F(AppStartupTest, WithoutADeploymentAuthorityOneLineSaysSignInWillFail)
+{
+    for (bool named : {false, true})
+    {
+        AppLogCapture(false);
+        AppLogCapture(true);
+        CommandLine commandLine = named ? MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                                           "-noBackground", "-userDataDir:" + mScratch.Str() + "/User",
+                                                           "-dataDir:" + mScratch.Str() + "/Data",
+                                                           "-keldAuthority:" + mScratch.Str() + "/elsewhere.der"})
+                                        : Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        const std::string file = named ? mScratch.Str() + "/elsewhere.der" : mScratch.Str() + "/Data/KeldAuthority.der";
+        EXPECT_TRUE(Logged("network: no deployment authority at " + file + ": secure sign-in connections will fail"));
+        EXPECT_EQ(KeldCertAuthorityAt(0)->mModulusLength, 0);
+        app.Shutdown();
+    }
 }
 
 TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
