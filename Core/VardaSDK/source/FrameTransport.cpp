@@ -60,6 +60,7 @@ bool FrameTransport::connect(bool secure, const char* host, uint16_t port)
     if (!mStream || mStream->connect(secure, host, 0, port) != 0)
         return false;
     mState = STATE_CONNECTING;
+    mConnectFailure = 0;
     return true;
 }
 
@@ -221,6 +222,7 @@ uint32_t FrameTransport::pump()
         mStream->pump();
         const int status = mStream->status();
         if (status < 0) {
+            mConnectFailure = mStream->failure();
             reset();
             mConnected(SDK_ERR_CONN_FAILED);
             return 0;

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -1065,6 +1066,11 @@ TEST_F(DeploymentAuthorityTest, WithoutTheAuthorityFileTheSecureConnectionFailsC
     EXPECT_FALSE(connectAndWait());
     EXPECT_EQ(manager().getState(), INITIALIZED);
     EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), uint32_t(SDK_ERR_CONN_FAILED)));
+    const std::string expected = "VardaSDK: the secure connection to 127.0.0.1:" + std::to_string(mRedirectorPort) +
+                                 " failed: the server's certificate is not signed by a trusted authority";
+    EXPECT_TRUE(std::any_of(mLog.begin(), mLog.end(),
+                            [&](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+        << (mLog.empty() ? std::string("nothing logged") : mLog.back());
     EXPECT_EQ(mRedirector.Rpc().RequestCount(), 0u); // nothing went over the untrusted link
     EXPECT_EQ(mServer.Requests().size(), 0u);
 }
