@@ -6,6 +6,7 @@
 #include "AxlNetwork/AxlInternet/WorkerThreadInfo.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/thread/WaitBudget.h"
 
 #include <algorithm>
 
@@ -35,6 +36,14 @@ HTTPClient::HTTPClient() = default;
 
 HTTPClient::~HTTPClient()
 {
+    // The last reference may go on the worker's own thread, which cannot join itself.
+    if (mWorkerThread.joinable())
+    {
+        if (mWorkerThread.get_id() == std::this_thread::get_id())
+            mWorkerThread.detach();
+        else
+            mWorkerThread.join();
+    }
     for (Zo::IO::IStream* stream : {mTraceBoth, mTraceRead, mTraceWrite})
         if (stream)
             stream->Release();
@@ -180,44 +189,51 @@ bool HTTPClient::Cancel(uint32_t id)
 
 bool HTTPClient::CancelAll(bool wait, uint32_t timeoutMs)
 {
-    Zo::Thread::Thread thread;
-    bool haveThread = false;
     {
         Zo::Thread::AutoMutex guard(mLock);
-        if (wait && mWorker && mWorker->mRunning)
-        {
-            thread = mWorker->mThread;
-            haveThread = true;
-        }
         CancelQueuedLocked();
         if (mWorker)
             mWorker->mCancel = true;
     }
-    if (!haveThread)
-        return true;
-    const Zo::Thread::ThreadTime deadline =
-        timeoutMs == 0 ? Zo::Thread::kThreadTimeInfinite : Zo::Thread::GetThreadTime(timeoutMs);
-    return thread.WaitForEnd(deadline) == Zo::Thread::kThreadStatusEnded;
+    return !wait || JoinWorker(timeoutMs);
 }
 
-bool HTTPClient::WaitForWorker(uint32_t timeoutMs)
+bool HTTPClient::WaitForWorker(uint32_t timeoutMs) { return JoinWorker(timeoutMs); }
+
+bool HTTPClient::JoinWorker(uint32_t timeoutMs)
 {
-    Zo::Thread::Thread thread;
+    const Zo::Thread::cWaitBudget budget(timeoutMs == 0 ? Zo::Thread::kThreadTimeInfinite
+                                                        : Zo::Thread::GetThreadTime(timeoutMs));
+    std::thread ended;
+    for (;;)
     {
-        Zo::Thread::AutoMutex guard(mLock);
-        if (!mWorker || !mWorker->mRunning)
-            return true;
-        thread = mWorker->mThread;
+        {
+            Zo::Thread::AutoMutex guard(mLock);
+            if (!mWorker || !mWorker->mRunning)
+            {
+                ended = std::move(mWorkerThread);
+                break;
+            }
+            if (mWorker->mThreadId == std::this_thread::get_id())
+                return false; // the worker cannot wait for itself
+        }
+        if (budget.IsExpired())
+            return false;
+        std::this_thread::sleep_until(budget.NextSliceEnd());
     }
-    const Zo::Thread::ThreadTime deadline =
-        timeoutMs == 0 ? Zo::Thread::kThreadTimeInfinite : Zo::Thread::GetThreadTime(timeoutMs);
-    return thread.WaitForEnd(deadline) == Zo::Thread::kThreadStatusEnded;
+    if (ended.joinable())
+    {
+        if (ended.get_id() == std::this_thread::get_id())
+            ended.detach();
+        else
+            ended.join();
+    }
+    return true;
 }
 
 void HTTPClient::Shutdown()
 {
-    Zo::Thread::Thread thread;
-    bool waitForWorker = false;
+    bool waitForWorker = true;
     bool wasInitialized = false;
     {
         Zo::Thread::AutoMutex guard(mLock);
@@ -235,14 +251,13 @@ void HTTPClient::Shutdown()
                 // belong to another descriptor.
                 CancelQueuedLocked();
                 mWorker->mCancel = true;
-                thread = mWorker->mThread;
                 waitForWorker = mWorker->mThreadId != std::this_thread::get_id();
             }
             mInitialized = false;
         }
     }
     if (waitForWorker)
-        thread.WaitForEnd();
+        JoinWorker(0);
     Zo::Thread::AutoMutex guard(mLock);
     if (wasInitialized)
     {

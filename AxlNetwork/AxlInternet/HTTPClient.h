@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Zo::IO {
@@ -76,6 +77,9 @@ private:
     ~HTTPClient();
 
     void StartWorker();
+    // Waits until the worker has left its loop (timeoutMs 0: no limit), then joins its thread,
+    // so nothing of it (its thread-local state among it) outlives the call. False on time-out.
+    bool JoinWorker(uint32_t timeoutMs);
     static uint32_t WorkerMain(void* context);
     void WorkerLoop(WorkerThreadInfo& worker);
     bool Connect(WorkerThreadInfo& worker, HTTPJob& job, bool& reused);
@@ -101,6 +105,7 @@ private:
     uint64_t mTraceBodyLimit = ~0ull;
     Zo::Thread::Mutex mLock;
     WorkerThreadInfo* mWorker = nullptr;
+    std::thread mWorkerThread; // the last worker's thread until it is joined
     std::list<HTTPJob> mQueue;
     HostAddressCache mAddressCache;
     int32_t mTimeout = 15;

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <strings.h>
 #include <sys/socket.h>
+#include <system_error>
 
 void DropJob(HTTPJob& job);
 
@@ -71,9 +72,22 @@ void HTTPClient::StartWorker()
     }
     if (mWorker->mRunning)
         return;
+    // A previous worker has left its loop (it cleared mWorker under the lock) and is at most
+    // ending its thread: joined before the next one starts.
+    if (mWorkerThread.joinable())
+    {
+        if (mWorkerThread.get_id() == std::this_thread::get_id())
+            mWorkerThread.detach();
+        else
+            mWorkerThread.join();
+    }
     mWorker->mRunning = true;
     AddRef();
-    if (!mWorker->mThread.Begin(&HTTPClient::WorkerMain, mWorker))
+    try
+    {
+        mWorkerThread = std::thread(&HTTPClient::WorkerMain, mWorker);
+    }
+    catch (const std::system_error&)
     {
         mWorker->mRunning = false;
         delete mWorker;
@@ -403,7 +417,7 @@ void HTTPClient::WorkerLoop(WorkerThreadInfo& worker)
             char head[160];
             snprintf(head, sizeof(head), "\r\n--- Write ( %d ) %s -------------------------------------------\r\n",
                      static_cast<int>(job.mId), ClockText().c_str());
-            TraceMarker(wire, std::string(head) + request.GetURL().GetText() + "\r\n\r\n");
+            TraceMarker(wire, std::string(head) + HTTPWire::RedactURLForTrace(request.GetURL().GetText()) + "\r\n\r\n");
         }
 
         const int32_t timeout = job.mTimeout == 0 ? mTimeout : job.mTimeout;

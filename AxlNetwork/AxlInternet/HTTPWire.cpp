@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/text/HexDigit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <strings.h>
@@ -96,6 +97,59 @@ bool HTTPWire::IsSecretHeader(const std::string& name)
     return false;
 }
 
+std::string HTTPWire::RedactURLForTrace(const std::string& url)
+{
+    std::string out = url;
+    // User information: between "//" and the last '@' of the authority.
+    const size_t scheme = out.find("//");
+    if (scheme != std::string::npos && out.find_first_of("/?#") == scheme)
+    {
+        const size_t begin = scheme + 2;
+        const size_t end = std::min(out.find_first_of("/?#", begin), out.size());
+        const size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= begin && at < end)
+            out.replace(begin, at - begin, kRedacted);
+    }
+    // Query parameters: name=value pairs between '?' and '#' (or the blank after a request
+    // target), split by '&' or ';'.
+    static const char* const kSecretNames[] = {"token", "key", "password", "passwd", "auth", "secret"};
+    const size_t query = out.find('?');
+    if (query == std::string::npos)
+        return out;
+    size_t position = query + 1;
+    while (position < out.size() && out[position] != '#' && out[position] != ' ')
+    {
+        const size_t end = std::min(out.find_first_of("&;# \r\n", position), out.size());
+        const size_t equals = out.find('=', position);
+        if (equals != std::string::npos && equals < end)
+        {
+            std::string name = out.substr(position, equals - position);
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            bool secret = false;
+            for (const char* word : kSecretNames)
+                secret = secret || name.find(word) != std::string::npos;
+            if (secret)
+            {
+                out.replace(equals + 1, end - equals - 1, kRedacted);
+                position = equals + 1 + std::strlen(kRedacted);
+                if (position < out.size() && (out[position] == '&' || out[position] == ';'))
+                {
+                    ++position;
+                    continue;
+                }
+                break;
+            }
+        }
+        position = end;
+        if (position < out.size() && (out[position] == '&' || out[position] == ';'))
+            ++position;
+        else
+            break;
+    }
+    return out;
+}
+
 void HTTPWire::Trace(Zo::IO::IStream* direction, const char* data, size_t length)
 {
     if (length == 0)
@@ -110,7 +164,10 @@ void HTTPWire::TraceHeader(Zo::IO::IStream* direction, const std::string& name, 
 {
     if (!direction && !mTraceBoth)
         return;
-    const std::string line = name + ": " + (IsSecretHeader(name) ? std::string(kRedacted) : value) + "\r\n";
+    const bool isURL = strcasecmp(Trim(name).c_str(), "Location") == 0 ||
+                       strcasecmp(Trim(name).c_str(), "Content-Location") == 0;
+    const std::string shown = IsSecretHeader(name) ? std::string(kRedacted) : isURL ? RedactURLForTrace(value) : value;
+    const std::string line = name + ": " + shown + "\r\n";
     Trace(direction, line.data(), line.size());
 }
 
@@ -167,7 +224,7 @@ bool HTTPWire::WriteRequestHead()
         line += target.empty() ? "/" : target;
     }
     line += " HTTP/1.1\r\n";
-    if (!WriteAll(line.data(), line.size()))
+    if (!WriteAll(line.data(), line.size(), RedactURLForTrace(line).c_str()))
         return false;
     // The Host header follows the URL being fetched; it is not stored in the request, so a
     // redirect to another host names the new one.

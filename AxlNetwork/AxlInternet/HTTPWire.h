@@ -86,6 +86,10 @@ public:
     static void ResetKeepingBody(HTTPResponse& response);
     // True for header names whose values are secrets in a trace.
     static bool IsSecretHeader(const std::string& name);
+    // A URL or request target as a trace shows it: the user information ("user:password@")
+    // and the values of query parameters named like secrets (token, key, password, auth,
+    // secret, in any letter case and as part of a longer name) become "<redacted>".
+    static std::string RedactURLForTrace(const std::string& url);
 
 private:
     bool Fail(int32_t result);

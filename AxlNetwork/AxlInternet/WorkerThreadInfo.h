@@ -4,8 +4,6 @@
 
 #include "AxlNetwork/AxlInternet/HTTPWire.h"
 
-#include "Core/AxlKernel/thread/Thread.h"
-
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -29,7 +27,6 @@ struct WorkerThreadInfo
     int32_t mKind = 0;
     bool mKeepAlive = true;
     HTTPJob* mJob = nullptr;
-    Zo::Thread::Thread mThread;
     std::thread::id mThreadId;
     HTTPWire mWire;
 

@@ -110,6 +110,14 @@ const char AppHTTPServer::kBuiltInConfig[] = "ServerVersionName \"Lumox HTTP Ser
 
 AppHTTPServer::AppHTTPServer()
 {
+    // The application server's defaults: port 80, a 30-second time-out, 15 seconds of
+    // keep-alive, no limit on connections served at once (a slow client holds its
+    // connection for at most the request-head time-out), 16384 bytes of request buffer
+    // and 64 header lines.
+    SetPort(htons(80));
+    SetTimeout(AppHTTPServerJob::kDefaultTimeout);
+    SetKeepAliveTimeout(AppHTTPServerJob::kDefaultKeepAliveTimeout);
+    SetThreadsPerChild(0xFFFFFFFFu);
     SetRequestLimits(AppHTTPServerJob::kDefaultRequestBufferLimit, AppHTTPServerJob::kDefaultHeaderLineLimit);
     SetDefaultFileSource(true);
     SetJobHandler(&AppHTTPServer::ServeConnection, this);
@@ -513,6 +521,11 @@ void AppHTTPServer::ApplyLine(const std::vector<std::string>& words)
     {
         if (ParseDecimal(value, 0x7FFFFFFF, number))
             SetTimeout(uint32_t(number));
+    }
+    else if (key == "RequestHeadTimeout")
+    {
+        if (ParseDecimal(value, 0x7FFFFFFF, number))
+            SetRequestHeadTimeout(uint32_t(number));
     }
     else if (key == "KeepAliveTimeout")
     {

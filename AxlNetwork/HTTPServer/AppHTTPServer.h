@@ -44,6 +44,15 @@ public:
     // "http://" server name ":" port (the listening one) and target, as url's new text.
     bool BuildURL(const char* target, URI& url);
 
+    // The most seconds a whole request head may take to arrive, from the first byte of a kept
+    // connection's next request, or from the accept for the first one (default
+    // kDefaultRequestHeadTimeout; configuration key RequestHeadTimeout). Separate from the
+    // idle time-out of a kept-alive connection, so a client sending a byte now and then
+    // cannot hold its connection.
+    static constexpr uint32_t kDefaultRequestHeadTimeout = 5;
+    uint32_t GetRequestHeadTimeout() const { return mRequestHeadTimeout.load(std::memory_order_acquire); }
+    void SetRequestHeadTimeout(uint32_t seconds) { mRequestHeadTimeout.store(seconds, std::memory_order_release); }
+
     // Methods served, a bit per method code (default GET, HEAD, POST, PUT and DELETE).
     uint32_t GetAllowedMethods() const { return mAllowedMethods.load(std::memory_order_acquire); }
     void SetAllowedMethods(uint32_t mask) { mAllowedMethods.store(mask, std::memory_order_release); }
@@ -133,6 +142,7 @@ private:
     Zo::Thread::Mutex mHandlerLock;
     std::vector<Handler> mHandlers;
     std::atomic<uint32_t> mAllowedMethods{124};
+    std::atomic<uint32_t> mRequestHeadTimeout{kDefaultRequestHeadTimeout};
     std::atomic<uint32_t> mServing{0}; // connections being served
     int mLogDescriptors[4] = {-1, -1, -1, -1};
     std::string mServerVersionName = "Zo HTTP Server/1.0";

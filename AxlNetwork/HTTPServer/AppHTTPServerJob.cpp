@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,10 @@ AppHTTPServerJob::AppHTTPServerJob(HTTPServerJob& job, AppHTTPServer* server, IS
         mServer->GetRequestLimits(body, fields);
         mReader = HTTPRequestReader(body ? body : kDefaultRequestBufferLimit, fields ? fields : kDefaultHeaderLineLimit);
         mTimeoutMs = mServer->GetTimeout() * 1000;
+        mHeadTimeoutMs = mServer->GetRequestHeadTimeout() * 1000;
     }
+    if (mHeadTimeoutMs == 0)
+        mHeadTimeoutMs = AppHTTPServer::kDefaultRequestHeadTimeout * 1000;
     if (mSocket)
     {
         mSocket->AddRef();
@@ -84,9 +88,11 @@ void AppHTTPServerJob::Run()
     }
     for (uint32_t served = 0; served < requests && mJob.IsActive(); ++served)
     {
-        if (!ReadRequest(served == 0 ? mTimeoutMs : keepAliveMs))
+        if (!ReadRequest(keepAliveMs, served == 0))
             break;
         const int32_t method = HTTPMethodFromName(mReader.Method().c_str());
+        // Asked to close, or the last request this connection serves: the answer says so.
+        mCloseAfterResponse = AsksToClose(mReader.Lines()) || served + 1 >= requests;
         bool endConnection = false;
         int32_t status = ServeRequest(method, endConnection);
         uint32_t mask = HTTPServer::kLogAccess;
@@ -96,6 +102,7 @@ void AppHTTPServerJob::Run()
             endConnection = true;
             if (status == 0)
                 status = 404;
+            mCloseAfterResponse = true;
             auto* error = new HTTPDataSourceHTTPError(status);
             error->AddRef();
             URI url;
@@ -173,8 +180,11 @@ bool AppHTTPServerJob::IsMethodAllowed(int32_t method) const
     return method >= 0 && method < 32 && ((mask >> method) & 1u) != 0;
 }
 
-bool AppHTTPServerJob::ReadRequest(uint32_t waitMs)
+bool AppHTTPServerJob::ReadRequest(uint32_t idleMs, bool firstRequest)
 {
+    // The head's clock starts at once for a new connection, else with its first byte.
+    bool headStarted = firstRequest || mReader.BufferedSize() > 0;
+    uint32_t headStart = Zo::Time::GetTickCount();
     for (;;)
     {
         switch (mReader.ParseHead())
@@ -191,11 +201,49 @@ bool AppHTTPServerJob::ReadRequest(uint32_t waitMs)
         char* space = mReader.ReceiveSpace(size);
         if (!space)
             return false;
+        uint32_t waitMs = idleMs;
+        if (headStarted)
+        {
+            const uint32_t spent = Zo::Time::GetTickCount() - headStart; // wraps with the tick count
+            if (spent >= mHeadTimeoutMs)
+                return false;
+            waitMs = mHeadTimeoutMs - spent;
+        }
         const int32_t received = Receive(space, size, waitMs);
         if (received <= 0)
             return false;
+        if (!headStarted)
+        {
+            headStarted = true;
+            headStart = Zo::Time::GetTickCount();
+        }
         mReader.Received(uint32_t(received));
     }
+}
+
+bool AppHTTPServerJob::AsksToClose(const std::vector<std::string>& requestLines)
+{
+    for (size_t i = 1; i < requestLines.size(); ++i)
+    {
+        const std::string& line = requestLines[i];
+        if (!StartsWithNoCase(line, "connection:"))
+            continue;
+        // A comma-separated list of tokens.
+        size_t position = 11;
+        while (position < line.size())
+        {
+            const size_t comma = std::min(line.find(',', position), line.size());
+            size_t begin = position, end = comma;
+            while (begin < end && (line[begin] == ' ' || line[begin] == '\t'))
+                ++begin;
+            while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+                --end;
+            if (end - begin == 5 && Zo::StdC::Strnicmp(line.c_str() + begin, "close", 5) == 0)
+                return true;
+            position = comma + 1;
+        }
+    }
+    return false;
 }
 
 int32_t AppHTTPServerJob::Receive(char* buffer, uint32_t size, uint32_t waitMs)
@@ -251,7 +299,12 @@ int32_t AppHTTPServerJob::Respond(HTTPDataSource* source, URI& url, int32_t meth
     const bool chunked = length == HTTPDataSource::kLengthChunked;
     if (length == HTTPDataSource::kLengthUntilClose)
         mCloseAfterResponse = true;
-    if (SendLines(BuildResponseHead(mServer, status, length, std::move(extra))) && method != kHTTPMethodHead)
+    std::vector<std::string> head = BuildResponseHead(mServer, status, length, std::move(extra));
+    if (mCloseAfterResponse && std::none_of(head.begin(), head.end(), [](const std::string& line) {
+            return StartsWithNoCase(line, "connection:");
+        }))
+        head.insert(head.end() - 1, "Connection: close\r\n");
+    if (SendLines(head) && method != kHTTPMethodHead)
     {
         char buffer[kSendBufferSize];
         for (;;)

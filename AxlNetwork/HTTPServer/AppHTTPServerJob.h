@@ -55,8 +55,15 @@ public:
     static std::vector<std::string> BuildResponseHead(AppHTTPServer* server, int32_t status, uint32_t length,
                                                       std::vector<std::string> extraLines);
 
+    // Whether the request asks to close the connection after its answer (a "close" token
+    // in a Connection header, any letter case).
+    static bool AsksToClose(const std::vector<std::string>& requestLines);
+
 private:
-    bool ReadRequest(uint32_t waitMs);
+    // Reads the next request head: the first byte within idleMs (kept connections) and the
+    // whole head within the head time-out from then; for the first request the whole head
+    // counts from the start.
+    bool ReadRequest(uint32_t idleMs, bool firstRequest);
     int32_t Receive(char* buffer, uint32_t size, uint32_t waitMs);
     bool SendAll(const char* data, size_t size);
     bool SendLines(const std::vector<std::string>& lines);
@@ -77,6 +84,7 @@ private:
     uint64_t mBodyLeft = 0; // request body bytes not yet read
     uint64_t mBytesSent = 0;
     uint32_t mTimeoutMs = kDefaultTimeout * 1000;
+    uint32_t mHeadTimeoutMs = 0;
     bool mSendFailed = false;
     bool mCloseAfterResponse = false;
 };

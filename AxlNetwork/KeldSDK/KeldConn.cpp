@@ -1,5 +1,6 @@
 #include "AxlNetwork/KeldSDK/KeldConn.h"
 
+#include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldFourCC.h"
 #include "AxlNetwork/KeldSDK/KeldIdle.h"
 #include "AxlNetwork/KeldSDK/KeldMemory.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -204,4 +206,20 @@ const char* KeldConnMachineId()
     std::snprintf(gMachineId, sizeof gMachineId, "$%02x%02x%02x%02x%02x%02x", gMachineAddress[0],
                   gMachineAddress[1], gMachineAddress[2], gMachineAddress[3], gMachineAddress[4], gMachineAddress[5]);
     return gMachineId;
+}
+
+int KeldConnLoadAuthority(const char* dataFolder, const char* path, char* usedPath, int usedSize)
+{
+    std::string file;
+    if (path && *path)
+        file = path;
+    else {
+        file = dataFolder ? dataFolder : "";
+        if (!file.empty() && file.back() != '/')
+            file += '/';
+        file += kKeldAuthorityFileName;
+    }
+    if (usedPath && usedSize > 0)
+        std::snprintf(usedPath, size_t(usedSize), "%s", file.c_str());
+    return KeldCertAuthorityLoadFile(file.c_str());
 }

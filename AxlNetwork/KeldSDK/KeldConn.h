@@ -34,6 +34,14 @@ const char* KeldConnMachineId();
 // qualifies.
 int KeldConnMacAddress(uint8_t address[6]);
 
+// The deployment authority the SSL client trusts (authority 1), read once at the program's
+// network start-up: the file at path when one is given (a setting), else
+// kKeldAuthorityFileName in dataFolder. The file used is written to usedPath (may be null).
+// 0 when loaded; -41 when the file cannot be read; else the certificate's parse code, or
+// -40 without an RSA key. Until one is loaded authority 1 has no key, so every secure
+// connection fails its certificate check (-28).
+int KeldConnLoadAuthority(const char* dataFolder, const char* path, char* usedPath, int usedSize);
+
 // Tests replace the adapter list: the source fills the address and returns 0, or -1 when
 // no adapter qualifies. Null restores the system's list. Also forgets the machine id.
 using KeldConnAdapterSource = int (*)(uint8_t address[6]);

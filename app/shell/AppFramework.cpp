@@ -28,6 +28,8 @@
 
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
+#include "AxlNetwork/KeldSDK/KeldConn.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
@@ -338,8 +340,22 @@ void cAppFramework::StopPropertyManager()
     mOwnsPropertyManager = false;
 }
 
-void cAppFramework::StartNetwork()
+void cAppFramework::StartNetwork(const CommandLine& commandLine)
 {
+    // The online service's certificate authority, which the sign-in's secure connections
+    // need: the keldAuthority switch names its file, else it is KeldAuthority.der in the data
+    // folder. Without it those connections fail their certificate check.
+    std::u16string authority;
+    Switches::Value(commandLine, Switches::kKeldAuthority, authority);
+    char used[1024];
+    const int loaded = KeldConnLoadAuthority(ToUtf8(mFolders.mData).c_str(), ToUtf8(authority).c_str(), used,
+                                             int(sizeof used));
+    if (loaded == 0)
+        AppLog("network: deployment authority read from %s", used);
+    else if (loaded == -41)
+        AppLog("network: no deployment authority at %s: secure sign-in connections will fail", used);
+    else
+        AppLog("network: deployment authority %s refused (%d): secure sign-in connections will fail", used, loaded);
     if (!::GetNetworkService()) {
         mAutoDialSetting = new cAutoDialSetting();
         mNetworkService = new NetworkService();
@@ -360,6 +376,7 @@ void cAppFramework::StartNetwork()
 
 void cAppFramework::StopNetwork()
 {
+    KeldCertAuthorityReset();
     if (mNetworkService) {
         if (::GetNetworkService() == mNetworkService)
             SetNetworkService(nullptr);
@@ -399,7 +416,7 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     AppLog("locale manager: %s", ToUtf8(mLocaleManager->GetLocale()).c_str());
     if (!StartPropertyManager())
         return false;
-    StartNetwork();
+    StartNetwork(commandLine);
     std::string package = ToUtf8(mFolders.mData) + kAppPropertiesPackageName;
     if (!LoadAppProperties(package)) {
         AppLog("App properties: %s cannot be read", package.c_str());

@@ -131,7 +131,7 @@ protected:
     // The application-state manager and, when its scripts exist, the configuration manager.
     void StartStateAndConfigManagers(CommandLine& commandLine);
     // Network availability and the SSL manager with its trust store.
-    void StartNetwork();
+    void StartNetwork(const CommandLine& commandLine);
     void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;

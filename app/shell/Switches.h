@@ -31,6 +31,8 @@ inline constexpr const char16_t* kNoServer = u"noServer";
 // Developer switch: start the embedded HTTP server (bound to 127.0.0.1).
 inline constexpr const char16_t* kHttpServer = u"httpServer";
 inline constexpr const char16_t* kDataDir = u"dataDir";
+// The file of the online service's certificate authority (default: KeldAuthority.der in the data folder).
+inline constexpr const char16_t* kKeldAuthority = u"keldAuthority";
 inline constexpr const char16_t* kUserDataDir = u"userDataDir";
 inline constexpr const char16_t* kDevDirs = u"devDirs";
 inline constexpr const char16_t* kShipDirs = u"shipDirs";

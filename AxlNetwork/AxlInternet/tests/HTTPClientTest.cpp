@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -622,6 +624,72 @@ TEST(HTTPClient, ShutdownWhileAJobStalls)
     EXPECT_TRUE(client->WaitForWorker(0));
     EXPECT_EQ(client->Submit(request, nullptr, false, 0), 0u);
     client->Release();
+}
+
+TEST(HTTPClient, TracesShowNoURLPasswordOrSecretParameter)
+{
+    cDocTestServer server;
+    const uint16_t port = server.Start();
+    ASSERT_NE(port, 0);
+    server.Route("/p?token=T0K3N&x=1", Literal(Respond(200, "OK", "fine")));
+    cStringStream both, read, write;
+    tClient c;
+    c.mClient->SetTraceLevel(1);
+    c.mClient->SetTraceStreams(&both, &read, &write);
+    cStringStream body;
+    c.Get("http://alice:PA55W0RD@127.0.0.1:" + std::to_string(port) + "/p?token=T0K3N&x=1", &body);
+    ASSERT_TRUE(c.Wait(1));
+    EXPECT_EQ(body.mData, "fine");
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].mHead.find("token=T0K3N"), std::string::npos) << "the peer gets the real URL";
+    EXPECT_NE(both.mData.find("/p?token=<redacted>&x=1"), std::string::npos) << both.mData;
+    for (const std::string* trace : {&both.mData, &read.mData, &write.mData})
+        for (const char* secret : {"PA55W0RD", "T0K3N", "alice"})
+            EXPECT_EQ(trace->find(secret), std::string::npos) << secret << " in " << *trace;
+    c.mClient->SetTraceStreams(nullptr, nullptr, nullptr);
+}
+
+// Ends after a pause in the destructor of a thread-local object: the worker's thread is
+// over only once it has run.
+std::atomic<bool> gWorkerThreadStateGone{false};
+struct tSlowThreadState
+{
+    ~tSlowThreadState()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gWorkerThreadStateGone = true;
+    }
+};
+
+void TouchThreadState(void* context, HTTPClient* client, uint32_t event, HTTPJob* job, HTTPProgress* progress)
+{
+    thread_local tSlowThreadState state;
+    (void)state;
+    tRecorder::Listener(context, client, event, job, progress);
+}
+
+TEST(HTTPClient, WaitingForTheWorkerJoinsItsThread)
+{
+    cDocTestServer server;
+    const uint16_t port = server.Start();
+    ASSERT_NE(port, 0);
+    server.Route("/", Literal(Respond(200, "OK", "x")));
+    for (bool shutdown : {false, true})
+    {
+        gWorkerThreadStateGone = false;
+        tClient c;
+        c.mClient->SetListener(&TouchThreadState, &c.mRecorder);
+        cStringStream body;
+        c.Get(server.Base() + "/", &body);
+        ASSERT_TRUE(c.mRecorder.Wait(1));
+        if (shutdown)
+            c.mClient->Shutdown();
+        else
+            EXPECT_TRUE(c.mClient->WaitForWorker(0));
+        // The thread's own clean-up (OpenSSL's per-thread state among it) has run.
+        EXPECT_TRUE(gWorkerThreadStateGone) << (shutdown ? "Shutdown" : "WaitForWorker");
+    }
 }
 
 } // namespace

@@ -260,6 +260,7 @@ TEST(HTTPWire, SecretsNeverReachTheTrace)
     headers.Add("Cookie", "id=c00k1e");
     headers.Add("authorization", "Basic dXNlcjpwYXNz");
     headers.Add("Proxy-Authorization", "Basic cHJveHk=");
+    run.mJob.mRequest->SetURL("http://example.test/a?access_token=t0k3n&b=1");
     ASSERT_TRUE(run.mWire.WriteRequestHead());
     ASSERT_TRUE(run.mWire.ReadResponseHead());
     // The peer gets the values; the traces do not.
@@ -267,13 +268,31 @@ TEST(HTTPWire, SecretsNeverReachTheTrace)
     EXPECT_EQ(run.Header("Set-Cookie"), "session=s3cr3t");
     for (const std::string* trace : {&both.mData, &read.mData, &write.mData})
     {
-        for (const char* secret : {"c00k1e", "dXNlcjpwYXNz", "cHJveHk=", "s3cr3t"})
+        for (const char* secret : {"c00k1e", "dXNlcjpwYXNz", "cHJveHk=", "s3cr3t", "t0k3n"})
             EXPECT_EQ(trace->find(secret), std::string::npos) << secret;
     }
+    EXPECT_NE(run.mSocket.mSent.find("GET /a?access_token=t0k3n&b=1 HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_NE(write.mData.find("GET /a?access_token=<redacted>&b=1 HTTP/1.1\r\n"), std::string::npos);
     EXPECT_NE(write.mData.find("Cookie: <redacted>\r\n"), std::string::npos);
     EXPECT_NE(write.mData.find("authorization: <redacted>\r\n"), std::string::npos);
     EXPECT_NE(read.mData.find("Set-Cookie: <redacted>\r\n"), std::string::npos);
     EXPECT_NE(read.mData.find("X-Plain: shown\r\n"), std::string::npos);
+}
+
+TEST(HTTPWire, TracedURLsHideUserInformationAndSecretParameters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://alice:PASS@host/", "http://<redacted>@host/"},
+        {"https://alice@host:8080/a?b=1", "https://<redacted>@host:8080/a?b=1"},
+        {"http://host/p?token=T1&x=2&API_Key=K2;password=P3&authcode=A4#f",
+         "http://host/p?token=<redacted>&x=2&API_Key=<redacted>;password=<redacted>&authcode=<redacted>#f"},
+        {"http://host/a@b?user=bob", "http://host/a@b?user=bob"},
+        {"http://host/?secret=", "http://host/?secret=<redacted>"},
+        {"GET /x?sessionToken=abc&n=1 HTTP/1.1\r\n", "GET /x?sessionToken=<redacted>&n=1 HTTP/1.1\r\n"},
+        {"/plain/path", "/plain/path"},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(HTTPWire::RedactURLForTrace(url), shown) << url;
 }
 
 TEST(HTTPWire, ContentLengthAndChunkedHelpers)

@@ -12,12 +12,16 @@
 #include "Core/AxlKernel/io/FileUtil.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using HTTPServerTest::Body;
 using HTTPServerTest::Client;
@@ -488,3 +492,154 @@ TEST(AppHTTPServerJobTest, StartFillsEmptyFoldersAndTheServerName)
     server->Shutdown();
     server->Release();
 }
+
+namespace {
+
+TEST(AppHTTPServerJobTest, ConnectionCloseEndsTheConnectionAfterTheAnswerAndSaysSo)
+{
+    LiveServer live("KeepAliveTimeout 60\n");
+    live.Write("a.txt", "first");
+    ASSERT_TRUE(live.Start());
+    Client client(live.port);
+    // The client keeps its sending side open: only the server's close ends the read.
+    ASSERT_TRUE(client.Send("GET /a.txt HTTP/1.1\r\nConnection: keep-alive, Close\r\n\r\n"));
+    const std::string answer = client.ReadAll();
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_NE(Head(answer).find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+    EXPECT_NE(Head(answer).find("\r\nContent-length: 5\r\n"), std::string::npos);
+    EXPECT_EQ(Body(answer), "first");
+
+    // Without it the connection stays for the next request, and no Connection line is sent.
+    Client kept(live.port);
+    ASSERT_TRUE(kept.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    const std::string first = kept.ReadResponse();
+    EXPECT_EQ(Head(first).find("Connection:"), std::string::npos);
+    ASSERT_TRUE(kept.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(Body(kept.ReadResponse()), "first");
+}
+
+TEST(AppHTTPServerJobTest, ErrorAnswersSayTheConnectionCloses)
+{
+    LiveServer live;
+    ASSERT_TRUE(live.Start());
+    Client client(live.port);
+    ASSERT_TRUE(client.Send("GET /missing.txt HTTP/1.1\r\n\r\n"));
+    const std::string answer = client.ReadAll();
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 404 Not Found");
+    EXPECT_NE(Head(answer).find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+}
+
+// True when the server closed the connection (end of stream) within ms.
+bool ClosedWithin(const Client& client, int ms, std::string& received)
+{
+    pollfd p{client.fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0)
+        return false;
+    char buffer[512];
+    const ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0)
+        received.append(buffer, size_t(n));
+    return n <= 0;
+}
+
+TEST(AppHTTPServerJobTest, ARequestHeadSentByteByByteIsCutOffAtTheHeadTimeOut)
+{
+    LiveServer live("RequestHeadTimeout 1\nTimeout 300\n");
+    live.Write("a.txt", "first");
+    ASSERT_TRUE(live.Start());
+    Client slow(live.port);
+    ASSERT_TRUE(slow.connected);
+    // A byte every 100 ms keeps every single read well inside the 300-second time-out; the
+    // 45 bytes take 4.5 seconds, but the whole head has only one.
+    const std::string head = "GET /a.txt HTTP/1.1\r\nHost: example.com\r\nX: yz";
+    std::string received;
+    bool closed = false;
+    for (size_t i = 0; i < head.size() && !closed; ++i)
+    {
+        slow.Send(head.substr(i, 1));
+        closed = ClosedWithin(slow, 100, received);
+    }
+    EXPECT_TRUE(closed) << "the head was still being read after " << head.size() << " bytes";
+    EXPECT_EQ(received, ""); // dropped without an answer
+}
+
+TEST(AppHTTPServerJobTest, AKeptConnectionWaitsItsIdleTimeForTheNextRequest)
+{
+    // The head time-out counts from the next request's first byte, not from the last answer.
+    LiveServer live("RequestHeadTimeout 1\nKeepAliveTimeout 60\n");
+    live.Write("a.txt", "first");
+    ASSERT_TRUE(live.Start());
+    Client client(live.port);
+    ASSERT_TRUE(client.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    ASSERT_EQ(Body(client.ReadResponse()), "first");
+    std::string received;
+    EXPECT_FALSE(ClosedWithin(client, 1500, received));
+    ASSERT_TRUE(client.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(Body(client.ReadResponse()), "first");
+}
+
+TEST(AppHTTPServerJobTest, SlowClientsDoNotLockOthersOut)
+{
+    // The head time-out is long here, so the slow clients surely still hold their
+    // connections when the normal request is answered.
+    LiveServer live("RequestHeadTimeout 60\n");
+    live.Write("a.txt", "first");
+    ASSERT_TRUE(live.Start());
+    std::vector<std::unique_ptr<Client>> slow;
+    int pacing = 4000; // at most 20 s of pacing in all, a guard against a hang
+    for (int i = 0; i < 100; ++i)
+    {
+        slow.push_back(std::make_unique<Client>(live.port));
+        ASSERT_TRUE(slow.back()->connected);
+        ASSERT_TRUE(slow.back()->Send("GET /a.txt HTTP/1.1\r\nHost: "));
+        // Paced by the accepts, so no connection waits in a full listen backlog.
+        for (; pacing > 0 && live.server->GetJobCount() < size_t(i + 1); --pacing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Client normal(live.port);
+    const std::string answer = normal.Exchange("GET /a.txt HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(answer), "first");
+    std::string received;
+    for (const auto& client : slow)
+        EXPECT_FALSE(ClosedWithin(*client, 0, received));
+}
+
+TEST(AppHTTPServerJobTest, AThousandRequestsFromParallelClientsAreAllAnswered)
+{
+    // 1,000 requests from 8 threads that each keep a connection waiting for its answer: more
+    // at a time than a small thread limit would serve. (More at once than the listen backlog
+    // would make the excess wait for the clients' connection retries, which only slows the
+    // test.)
+    LiveServer live;
+    live.Write("a.txt", "first");
+    ASSERT_TRUE(live.Start());
+    constexpr size_t kRequests = 1000;
+    constexpr size_t kThreads = 8;
+    constexpr size_t kWindow = 1;
+    std::atomic<size_t> answered{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            std::vector<std::unique_ptr<Client>> waiting;
+            auto collect = [&] {
+                if (Body(waiting.front()->ReadAll()) == "first")
+                    ++answered;
+                waiting.erase(waiting.begin());
+            };
+            for (size_t i = 0; i < kRequests / kThreads; ++i)
+            {
+                if (waiting.size() == kWindow)
+                    collect();
+                waiting.push_back(std::make_unique<Client>(live.port));
+                waiting.back()->Send("GET /a.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
+            }
+            while (!waiting.empty())
+                collect();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(answered.load(), kRequests);
+}
+
+} // namespace

@@ -47,6 +47,18 @@ TEST(AppHTTPServerTest, DefaultsBeforeAnyConfiguration)
     EXPECT_EQ(server->GetLogFile(HTTPServer::kLogAgent), u"AgentLog.txt");
     EXPECT_EQ(server->GetLogFile(3), u""); // not one kind
     EXPECT_EQ(server->GetLogEnabled(), 0u);
+    EXPECT_EQ(ntohs(server->GetPort()), 80);
+    EXPECT_EQ(server->GetTimeout(), 30u);
+    EXPECT_EQ(server->GetKeepAliveTimeout(), 15u);
+    EXPECT_EQ(server->GetMaxKeepAliveRequests(), 100u);
+    EXPECT_EQ(server->GetThreadsPerChild(), 0xFFFFFFFFu); // no limit
+    uint32_t body = 0, fields = 0;
+    server->GetRequestLimits(body, fields);
+    EXPECT_EQ(body, 16384u);
+    EXPECT_EQ(fields, 64u);
+    EXPECT_EQ(server->GetRequestHeadTimeout(), 5u);
+    ASSERT_TRUE(server->ReadConfigText("RequestHeadTimeout 2\n"));
+    EXPECT_EQ(server->GetRequestHeadTimeout(), 2u);
 }
 
 TEST(AppHTTPServerTest, LogLevels)
@@ -136,7 +148,7 @@ TEST(AppHTTPServerTest, NumbersAddressesAndSwitches)
     EXPECT_TRUE(server->GetContentType(u"qqq", type, true));
     EXPECT_EQ(type, "text/plain");
     EXPECT_EQ(server->GetServerName(), "my host");
-    EXPECT_EQ(server->GetTimeout(), 300u); // the core's default stays
+    EXPECT_EQ(server->GetTimeout(), 30u); // the application server's default stays
 }
 
 TEST(AppHTTPServerTest, ConfigFile)

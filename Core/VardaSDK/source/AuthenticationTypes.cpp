@@ -37,16 +37,10 @@ VARDA_TDF_ENUM_DEFINE(ValidationError, VARDA_AUTH_VALIDATION_ERROR)
 VARDA_TDF_DEFINE(AccountInfo, VARDA_AUTH_ACCOUNT_INFO)
 VARDA_TDF_DEFINE(UserProfileInfo, VARDA_AUTH_USER_PROFILE_INFO)
 VARDA_TDF_DEFINE(PersonaDetails, VARDA_AUTH_PERSONA_DETAILS)
-VARDA_TDF_DEFINE(SessionInfo, VARDA_AUTH_SESSION_INFO)
 VARDA_TDF_DEFINE(UserDetails, VARDA_AUTH_USER_DETAILS)
 VARDA_TDF_DEFINE(CreateAccountResponse, VARDA_AUTH_CREATE_ACCOUNT_RESPONSE)
-VARDA_TDF_DEFINE(UpdateAccountResponse, VARDA_AUTH_UPDATE_ACCOUNT_RESPONSE)
 VARDA_TDF_DEFINE(FieldValidationError, VARDA_AUTH_FIELD_VALIDATION_ERROR)
 VARDA_TDF_DEFINE(FieldValidateErrorList, VARDA_AUTH_FIELD_VALIDATE_ERROR_LIST)
-VARDA_TDF_DEFINE(SilentLoginRequest, VARDA_AUTH_SILENT_LOGIN_REQUEST)
-VARDA_TDF_DEFINE(GetAuthTokenResponse, VARDA_AUTH_GET_AUTH_TOKEN_RESPONSE)
-VARDA_TDF_DEFINE(LoginResponse, VARDA_AUTH_LOGIN_RESPONSE)
-VARDA_TDF_DEFINE(FullLoginResponse, VARDA_AUTH_FULL_LOGIN_RESPONSE)
 VARDA_TDF_DEFINE(ConsoleLoginResponse, VARDA_AUTH_CONSOLE_LOGIN_RESPONSE)
 VARDA_TDF_DEFINE(CreatePersonaRequest, VARDA_AUTH_PERSONA_NAME_REQUEST)
 VARDA_TDF_DEFINE(LoginPersonaRequest, VARDA_AUTH_PERSONA_NAME_REQUEST)
@@ -66,7 +60,23 @@ VARDA_TDF_DEFINE(CheckAgeReqResponse, VARDA_AUTH_CHECK_AGE_REQ_RESPONSE)
 VARDA_TDF_DEFINE(PasswordRulesInfo, VARDA_AUTH_PASSWORD_RULES_INFO)
 VARDA_TDF_DEFINE(PasswordForgotRequest, VARDA_AUTH_PASSWORD_FORGOT_REQUEST)
 
-// Records that carry a password overwrite it when they go.
+// Records that carry a password, a session key or a token overwrite it when they go.
+SessionInfo::~SessionInfo() { mSessionKey.wipe(); }
+VARDA_TDF_DEFINE_BODY(SessionInfo, VARDA_AUTH_SESSION_INFO)
+UpdateAccountResponse::~UpdateAccountResponse() { mLoginToken.wipe(); }
+VARDA_TDF_DEFINE_BODY(UpdateAccountResponse, VARDA_AUTH_UPDATE_ACCOUNT_RESPONSE)
+GetAuthTokenResponse::~GetAuthTokenResponse() { mAuthToken.wipe(); }
+VARDA_TDF_DEFINE_BODY(GetAuthTokenResponse, VARDA_AUTH_GET_AUTH_TOKEN_RESPONSE)
+LoginResponse::~LoginResponse()
+{
+    mSessionKey.wipe();
+    mLoginToken.wipe();
+}
+VARDA_TDF_DEFINE_BODY(LoginResponse, VARDA_AUTH_LOGIN_RESPONSE)
+FullLoginResponse::~FullLoginResponse() { mLoginToken.wipe(); }
+VARDA_TDF_DEFINE_BODY(FullLoginResponse, VARDA_AUTH_FULL_LOGIN_RESPONSE)
+SilentLoginRequest::~SilentLoginRequest() { mAuthToken.wipe(); }
+VARDA_TDF_DEFINE_BODY(SilentLoginRequest, VARDA_AUTH_SILENT_LOGIN_REQUEST)
 CreateAccountParameters::~CreateAccountParameters() { mPassword.wipe(); }
 VARDA_TDF_DEFINE_BODY(CreateAccountParameters, VARDA_AUTH_CREATE_ACCOUNT_PARAMETERS)
 UpdateAccountRequest::~UpdateAccountRequest()
@@ -75,7 +85,11 @@ UpdateAccountRequest::~UpdateAccountRequest()
     mCurrentPassword.wipe();
 }
 VARDA_TDF_DEFINE_BODY(UpdateAccountRequest, VARDA_AUTH_UPDATE_ACCOUNT_REQUEST)
-LoginRequest::~LoginRequest() { mPassword.wipe(); }
+LoginRequest::~LoginRequest()
+{
+    mPassword.wipe();
+    mToken.wipe();
+}
 VARDA_TDF_DEFINE_BODY(LoginRequest, VARDA_AUTH_LOGIN_REQUEST)
 ExpressLoginRequest::~ExpressLoginRequest() { mPassword.wipe(); }
 VARDA_TDF_DEFINE_BODY(ExpressLoginRequest, VARDA_AUTH_EXPRESS_LOGIN_REQUEST)

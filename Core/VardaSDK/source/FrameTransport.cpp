@@ -20,8 +20,8 @@ constexpr size_t kExtendedHeaderBufferSize = 65537;
 
 void Wipe(uint8_t* from, uint8_t* to)
 {
-    if (to > from)
-        std::memset(from, 0, size_t(to - from));
+    if (from && to > from)
+        explicit_bzero(from, size_t(to - from));
 }
 
 } // namespace
@@ -60,6 +60,7 @@ bool FrameTransport::connect(bool secure, const char* host, uint16_t port)
     if (!mStream || mStream->connect(secure, host, 0, port) != 0)
         return false;
     mState = STATE_CONNECTING;
+    mConnectFailure = 0;
     return true;
 }
 
@@ -83,6 +84,9 @@ void FrameTransport::fail(uint32_t error)
 
 void FrameTransport::restoreReceiveBuffer()
 {
+    // Received packets carry session keys and tokens in the clear: once a packet is handed
+    // on (or dropped), its bytes do not stay in the buffer.
+    Wipe(mReceive.head(), mReceive.tail());
     if (mLargeReceive) {
         GroupFree(kMemoryGroupSdk, mLargeReceive);
         mLargeReceive = nullptr;
@@ -218,6 +222,7 @@ uint32_t FrameTransport::pump()
         mStream->pump();
         const int status = mStream->status();
         if (status < 0) {
+            mConnectFailure = mStream->failure();
             reset();
             mConnected(SDK_ERR_CONN_FAILED);
             return 0;

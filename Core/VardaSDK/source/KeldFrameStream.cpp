@@ -42,6 +42,11 @@ int KeldFrameStream::status()
     return mSsl ? KeldSslQuery(mSsl, KeldFourCC("stat"), nullptr, 0) : -1;
 }
 
+int KeldFrameStream::failure()
+{
+    return mSsl ? KeldSslQuery(mSsl, KeldFourCC("fail"), nullptr, 0) : 0;
+}
+
 int KeldFrameStream::read(uint8_t* buffer, int size)
 {
     return mSsl ? KeldSslRead(mSsl, buffer, size) : -1;

@@ -5,6 +5,8 @@
 #include "Core/VardaSDK/include/VardaSDK/TdfPrinter.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfWalker.h"
 
+#include <cstring>
+
 namespace Varda {
 
 RpcJobBase::~RpcJobBase() { DestroyTdf(mReply); }
@@ -48,6 +50,7 @@ void RpcJobBase::execute()
         RawBuffer buffer(line, sizeof line);
         TdfPrinter printer(buffer, nullptr, nullptr);
         printer.print(*shown);
+        explicit_bzero(line, sizeof line); // the reply's text does not stay on the stack
     }
     Tdf* response;
     Tdf* errorResponse;

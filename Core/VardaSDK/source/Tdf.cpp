@@ -1,12 +1,27 @@
 #include "Core/VardaSDK/include/VardaSDK/Tdf.h"
 
+#include <cstring>
+
 namespace Varda {
+
+namespace {
+
+// The string block holds decoded texts, session keys and tokens among them: it is overwritten
+// before it goes back to the memory group.
+void FreeBlock(MemoryGroupId group, uint8_t* block, size_t size)
+{
+    if (block)
+        explicit_bzero(block, size);
+    GroupFree(group, block);
+}
+
+} // namespace
 
 Tdf::~Tdf() { releaseStringBlock(); }
 
 uint8_t* Tdf::setStringBlock(size_t size)
 {
-    GroupFree(mGroup, mBlock);
+    FreeBlock(mGroup, mBlock, mBlockSize);
     mBlock = nullptr;
     mBlockSize = 0;
     if (size == 0)
@@ -18,7 +33,8 @@ uint8_t* Tdf::setStringBlock(size_t size)
 
 void Tdf::adoptStringBlock(uint8_t* block, size_t size)
 {
-    GroupFree(mGroup, mBlock);
+    if (block != mBlock)
+        FreeBlock(mGroup, mBlock, mBlockSize);
     mBlock = block;
     mBlockSize = block ? size : 0;
 }

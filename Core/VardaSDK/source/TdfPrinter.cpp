@@ -11,9 +11,31 @@ namespace Varda {
 
 namespace {
 
-// Members that carry secrets, by name and by tag: their values never reach a line.
-const char* const kSecretNames[] = {"mPassword", "mToken", "mAuthToken", "mLoginToken"};
-const uint32_t kSecretTags[] = {0x8F0DE400u, 0xCEB97900u};
+// Members that carry secrets (passwords, tokens, session keys, tickets): their values never
+// reach a line. A row names a class (null: any class) and the member by tag or by name
+// (0 or null: not used); a member matches when every given field matches.
+struct SecretMember
+{
+    const char* mClass;
+    uint32_t mTag;
+    const char* mName;
+};
+
+const SecretMember kSecretMembers[] = {
+    {nullptr, 0, "mPassword"},
+    {nullptr, 0, "mCurrentPassword"},
+    {nullptr, 0, "mToken"},
+    {nullptr, 0, "mAuthToken"},
+    {nullptr, 0, "mLoginToken"},
+    {nullptr, 0, "mSessionKey"},
+    {nullptr, 0, "mTicket"},
+    {nullptr, 0x8F0DE400u, nullptr},
+    {nullptr, 0xCEB97900u, nullptr},
+    {"Varda::Authentication::SessionInfo", 0xAE5E4000u, nullptr},
+    {"Varda::Authentication::ConsoleCreateAccountRequest", 0xD298EB00u, nullptr},
+    {"Varda::Util::GetTickerServerResponse", 0xCEB97900u, nullptr},
+    {"Varda::Util::GetTelemetryServerResponse", 0xCEB97900u, nullptr},
+};
 
 const char kRedacted[] = "<redacted>";
 
@@ -21,13 +43,17 @@ const char kRedacted[] = "<redacted>";
 
 bool IsSecretMember(const Tdf& parent, uint32_t tag)
 {
-    for (uint32_t secret : kSecretTags)
-        if (secret == (tag & 0xFFFFFF00u))
-            return true;
-    if (const char* name = FindMemberName(parent.getClassInfo(), tag))
-        for (const char* secret : kSecretNames)
-            if (std::strcmp(secret, name) == 0)
-                return true;
+    const char* name = FindMemberName(parent.getClassInfo(), tag);
+    const char* className = parent.getFullClassName();
+    for (const SecretMember& secret : kSecretMembers) {
+        if (secret.mClass && (!className || std::strcmp(secret.mClass, className) != 0))
+            continue;
+        if (secret.mTag && secret.mTag != (tag & 0xFFFFFF00u))
+            continue;
+        if (secret.mName && (!name || std::strcmp(secret.mName, name) != 0))
+            continue;
+        return true;
+    }
     return false;
 }
 

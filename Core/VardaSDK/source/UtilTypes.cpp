@@ -19,7 +19,8 @@ VARDA_TDF_DEFINE(GetTelemetryServerRequest, VARDA_UTIL_GET_TELEMETRY_SERVER_REQU
 // The telemetry set-up carries the authentication text: it is overwritten when the record goes.
 GetTelemetryServerResponse::~GetTelemetryServerResponse() { mKey.wipe(); }
 VARDA_TDF_DEFINE_BODY(GetTelemetryServerResponse, VARDA_UTIL_GET_TELEMETRY_SERVER_RESPONSE)
-VARDA_TDF_DEFINE(GetTickerServerResponse, VARDA_UTIL_GET_TICKER_SERVER_RESPONSE)
+GetTickerServerResponse::~GetTickerServerResponse() { mKey.wipe(); }
+VARDA_TDF_DEFINE_BODY(GetTickerServerResponse, VARDA_UTIL_GET_TICKER_SERVER_RESPONSE)
 VARDA_TDF_DEFINE(PssConfig, VARDA_UTIL_PSS_CONFIG)
 VARDA_TDF_DEFINE(PostAuthResponse, VARDA_UTIL_POST_AUTH_RESPONSE)
 VARDA_TDF_DEFINE(PreAuthRequest, VARDA_UTIL_PRE_AUTH_REQUEST)

@@ -13,11 +13,36 @@
 #include "Core/VardaSDK/include/VardaSDK/RpcJob.h"
 #include "Core/VardaSDK/include/VardaSDK/SdkAssert.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Varda {
 
 namespace {
+
+// What a failed connect of the network library means, for the log line.
+const char* ConnectFailureText(int failure)
+{
+    switch (failure) {
+    case -1:
+        return "the host name was not found";
+    case -2:
+        return "no connection could be made";
+    case -3:
+        return "the server's certificate could not be read";
+    case -4:
+        return "the server's certificate names another host";
+    case -5:
+        return "the server's certificate is not signed by a trusted authority (is the deployment authority "
+               "KeldAuthority.der installed?)";
+    case -6:
+        return "the secure exchange broke the protocol";
+    case -7:
+        return "a record was too large";
+    default:
+        return "the connection failed";
+    }
+}
 
 FrameTransport::Settings TransportSettings(const VardaConnection::Sizes& sizes)
 {
@@ -110,6 +135,12 @@ void VardaConnection::connectJob()
 void VardaConnection::onTransportConnected(uint32_t error)
 {
     if (error != ERR_OK) {
+        // Never a silent failure: the log says which connection failed and why.
+        char line[512];
+        std::snprintf(line, sizeof line, "VardaSDK: the %s connection to %s:%u failed: %s",
+                      mSecure ? "secure" : "plain", mHost, unsigned(mPort),
+                      ConnectFailureText(mTransport->getConnectFailure()));
+        mHub.log(line);
         teardown();
         mConnected(error);
         return;

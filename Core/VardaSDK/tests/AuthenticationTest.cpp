@@ -3,9 +3,13 @@
 #include "Core/VardaSDK/include/VardaSDK/ComponentManager.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Decoder.h"
 #include "Core/VardaSDK/include/VardaSDK/Heat2Encoder.h"
+#include "Core/VardaSDK/include/VardaSDK/StatsTypes.h"
 #include "Core/VardaSDK/include/VardaSDK/TdfPrinter.h"
+#include "Core/VardaSDK/include/VardaSDK/TdfWalker.h"
+#include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
 #include "support/FakeRpcConnection.h"
 #include "support/RpcTestServer.h"
+#include "support/ScanningAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -231,35 +235,12 @@ TEST(AuthenticationTypesTest, SessionWithoutPersonaKeepsPersonaDefaults)
     EXPECT_STREQ(received.mSessionInfo.mPersonaDetails.mDisplayName.c_str(), "");
 }
 
-// Remembers the bytes of every block when it is freed.
-class ScanningAllocator final : public IVardaAllocator
-{
-public:
-    void* Alloc(size_t size, const char*, uint32_t) override
-    {
-        void* block = std::malloc(size);
-        mSizes[block] = size;
-        return block;
-    }
-    void Free(void* block) override
-    {
-        if (!block)
-            return;
-        const auto* bytes = static_cast<const char*>(block);
-        mFreed.append(bytes, mSizes[block]);
-        mSizes.erase(block);
-        std::free(block);
-    }
-    std::map<void*, size_t> mSizes;
-    std::string mFreed;
-};
-
 TEST(AuthenticationTypesTest, PasswordsAreWipedWhenTheRecordGoes)
 {
     constexpr MemoryGroupId kGroup = 7;
     ScanningAllocator allocator;
-    IVardaAllocator* previous = SetGroupAllocator(kGroup, &allocator);
     {
+        ScopedGroupAllocator scoped(kGroup, allocator);
         LoginRequest login(kGroup);
         login.mPassword.set("hunter2-login");
         login.mEmail.set("kept@example.com");
@@ -271,7 +252,6 @@ TEST(AuthenticationTypesTest, PasswordsAreWipedWhenTheRecordGoes)
         update.mPassword.set("hunter2-update");
         update.mCurrentPassword.set("hunter2-current");
     }
-    SetGroupAllocator(kGroup, previous);
     EXPECT_NE(allocator.mFreed.find("kept@example.com"), std::string::npos); // the scan sees texts
     EXPECT_EQ(allocator.mFreed.find("hunter2"), std::string::npos);
     EXPECT_TRUE(allocator.mSizes.empty());
@@ -291,6 +271,98 @@ TEST(AuthenticationTypesTest, PrinterRedactsPasswordsAndTokens)
     EXPECT_NE(text.find("a@b.c"), std::string::npos);
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_EQ(text.find("secret-token"), std::string::npos);
+}
+
+TEST(AuthenticationTypesTest, SessionKeysTokensAndTheTickerKeyAreWipedWhenTheRecordGoes)
+{
+    constexpr MemoryGroupId kGroup = 7;
+    ScanningAllocator allocator;
+    {
+        ScopedGroupAllocator scoped(kGroup, allocator);
+        SessionInfo session(kGroup);
+        session.mSessionKey.set("secret-session-info");
+        session.mEmail.set("kept@example.com");
+        LoginResponse login(kGroup);
+        login.mSessionKey.set("secret-login-key");
+        login.mLoginToken.set("secret-login-token");
+        FullLoginResponse full(kGroup);
+        full.mLoginToken.set("secret-full-token");
+        full.mSessionInfo.mSessionKey.set("secret-full-session");
+        GetAuthTokenResponse token(kGroup);
+        token.mAuthToken.set("secret-auth-token");
+        SilentLoginRequest silent(kGroup);
+        silent.mAuthToken.set("secret-silent-token");
+        LoginRequest request(kGroup);
+        request.mToken.set("secret-request-token");
+        UpdateAccountResponse update(kGroup);
+        update.mLoginToken.set("secret-update-token");
+        Util::GetTickerServerResponse ticker(kGroup);
+        ticker.mKey.set("secret-ticker-key");
+    }
+    EXPECT_TRUE(allocator.freedContains("kept@example.com")); // the scan sees texts
+    EXPECT_FALSE(allocator.freedContains("secret-"));
+    EXPECT_TRUE(allocator.mSizes.empty());
+}
+
+TEST(AuthenticationTypesTest, DecodedRepliesLeaveNoSessionKeyInTheirStringBlock)
+{
+    constexpr MemoryGroupId kGroup = 7;
+    FullLoginResponse sent(kMemoryGroupSdk);
+    sent.mSessionInfo.mSessionKey.set("secret-decoded-key");
+    sent.mLoginToken.set("secret-decoded-token");
+    const Bytes bytes = Encode(sent);
+    ScanningAllocator allocator;
+    {
+        ScopedGroupAllocator scoped(kGroup, allocator);
+        FullLoginResponse received(kGroup);
+        Heat2Decoder decoder(true);
+        ASSERT_EQ(decoder.decode(bytes.data(), bytes.size(), received), 0u);
+        ASSERT_TRUE(RelocateStrings(received, decoder.getReferencedBytes()));
+        ASSERT_STREQ(received.mSessionInfo.mSessionKey.c_str(), "secret-decoded-key");
+        ASSERT_TRUE(received.hasStringBlock());
+    }
+    EXPECT_FALSE(allocator.freedContains("secret-"));
+    EXPECT_TRUE(allocator.mSizes.empty());
+}
+
+TEST(AuthenticationTypesTest, PrinterRedactsSessionKeysTicketsAndServiceKeys)
+{
+    FullLoginResponse full(kMemoryGroupSdk);
+    full.mLoginToken.set("secret-full-token");
+    full.mSessionInfo.mSessionKey.set("secret-session-key");
+    full.mSessionInfo.mEmail.set("shown@example.com");
+    LoginResponse login(kMemoryGroupSdk);
+    login.mSessionKey.set("secret-login-key");
+    ConsoleCreateAccountRequest console(kMemoryGroupSdk);
+    console.mTicket.setCopy(reinterpret_cast<const uint8_t*>("secret-ticket"), 13);
+    Util::PostAuthResponse postAuth(kMemoryGroupSdk);
+    postAuth.mTickerServer.mKey.set("secret-ticker-key");
+    postAuth.mTelemetryServer.mKey.set("secret-telemetry-key");
+    postAuth.mTickerServer.mAddress.set("ticker.example.com");
+    Tdf* const records[] = {&full, &login, &console, &postAuth};
+    std::string text;
+    for (Tdf* record : records) {
+        uint8_t memory[1024];
+        RawBuffer buffer(memory, sizeof memory);
+        TdfPrinter printer(
+            buffer, [](void* context, const char* line) { *static_cast<std::string*>(context) += line; }, &text);
+        EXPECT_TRUE(printer.print(*record)) << record->getClassName();
+    }
+    EXPECT_NE(text.find("shown@example.com"), std::string::npos);
+    EXPECT_NE(text.find("ticker.example.com"), std::string::npos);
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    // The hex dump of a ticket would show its bytes as characters and as hex ("73 65 63").
+    EXPECT_EQ(text.find("73 65 63 72 65 74"), std::string::npos);
+}
+
+TEST(AuthenticationTypesTest, AKeyScopeOfTheStatsIsNoSecret)
+{
+    // Stats records use the session key's tag for their key scope: only the table's classes
+    // are redacted.
+    SessionInfo session(kMemoryGroupSdk);
+    EXPECT_TRUE(IsSecretMember(session, 0xAE5E4000u));
+    Stats::KeyScopedStatValues scoped(kMemoryGroupSdk);
+    EXPECT_FALSE(IsSecretMember(scoped, 0xAE5E4000u));
 }
 
 } // namespace

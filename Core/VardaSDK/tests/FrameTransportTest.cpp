@@ -5,9 +5,11 @@
 #include "Core/VardaSDK/include/VardaSDK/PacketHeader.h"
 #include "TestTdfs.h"
 #include "support/FakeFrameStream.h"
+#include "support/ScanningAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,29 @@ TEST_F(FrameTransportTest, LargePacketGoesThroughATemporaryBlock)
     EXPECT_EQ(packets[1].payload, Bytes{0x42});
     EXPECT_FALSE(transport->isReceivingIntoBlock());
     EXPECT_TRUE(disconnected.empty());
+}
+
+TEST_F(FrameTransportTest, ReceivedPacketsLeaveNothingBehindOnceHandedOn)
+{
+    static const char kSecret[] = "session-key-0123456789";
+    const Bytes secret(kSecret, kSecret + sizeof kSecret - 1);
+    Bytes large(40000, 0x20);
+    std::copy(secret.begin(), secret.end(), large.begin() + 30000);
+    ScanningAllocator allocator;
+    {
+        ScopedGroupAllocator scoped(kMemoryGroupSdk, allocator);
+        makeConnected();
+        // A packet that fits the receive buffer, then one that goes through a temporary block.
+        fake->arrive(Join(Packet(9, 1, MESSAGE_REPLY, 2, secret), Packet(9, 2, MESSAGE_REPLY, 3, large)));
+        transport->pump();
+        ASSERT_EQ(packets.size(), 2u);
+        EXPECT_EQ(packets[0].payload, secret);
+        const uint8_t* memory = transport->getReceiveMemory();
+        EXPECT_EQ(memmem(memory, transport->getReceiveMemorySize(), kSecret, 8), nullptr);
+        transport.reset();
+    }
+    EXPECT_FALSE(allocator.freedContains("session-key"));
+    EXPECT_TRUE(allocator.mSizes.empty());
 }
 
 TEST_F(FrameTransportTest, PacketAboveTheIncomingLimitIsRefused)

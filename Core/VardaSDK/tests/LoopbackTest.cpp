@@ -38,12 +38,15 @@
 #include "support/HubTestSupport.h"
 #include "support/RedirectorTestServer.h"
 #include "support/RpcTestServer.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -984,6 +987,92 @@ TEST_F(LoopbackRouterTest, FirstKeepAliveReportsTheRoutersDeviceName)
     mClock.SetTickCount(first + 15001);
     ASSERT_TRUE(holdUntil([&] { return Only(mServer.Requests(), 9, 2).size() == 3; }));
     EXPECT_EQ(Only(mServer.Requests(), 9, 22).size(), 1u);
+}
+
+// The program's own start-up: the SSL client trusts nobody until the network start-up reads
+// the deployment authority from the data folder (KeldConnLoadAuthority, as the App calls it).
+class DeploymentAuthorityTest : public LoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackTest::SetUp();
+        KeldCertAuthorityReset(); // what a fresh program has
+    }
+    int startUp(bool withFile)
+    {
+        if (withFile) {
+            const std::vector<uint8_t>& der = KeldTest::Pki().mCa1Der;
+            std::ofstream(mData.Path() + "/" + kKeldAuthorityFileName, std::ios::binary)
+                .write(reinterpret_cast<const char*>(der.data()), std::streamsize(der.size()));
+        }
+        char used[512];
+        return KeldConnLoadAuthority(mData.Path().c_str(), nullptr, used, int(sizeof used));
+    }
+    Zo::Test::ScratchDirectory mData;
+};
+
+TEST_F(DeploymentAuthorityTest, SignsInOverSecureConnectionsWithTheAuthorityOfTheDataFolder)
+{
+    ASSERT_EQ(startUp(true), 0);
+    Authentication::LoginResponse loginReply;
+    Authentication::PersonaDetails* persona = loginReply.mPersonaDetailsList.pull();
+    persona->mDisplayName.set("Knight");
+    persona->mPersonaId = 5;
+    loginReply.mLoginToken.set("token-from-the-login-reply");
+    loginReply.mSessionKey.set("key-from-the-login-reply");
+    Authentication::SessionInfo session;
+    session.mUserId = 77;
+    session.mSessionKey.set("key-from-the-persona-reply");
+    session.mPersonaDetails.mDisplayName.set("Knight");
+    session.mPersonaDetails.mPersonaId = 5;
+    Util::PostAuthResponse postAuth;
+    postAuth.mTickerServer.mKey.set("key-of-the-ticker");
+    mServer.Script(1, 40, {RpcAction::Reply(loginReply)});
+    mServer.Script(1, 110, {RpcAction::Reply(session)});
+    mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
+    mServer.Script(0x7802, 20, {RpcAction::Raw({})});
+    const uint16_t port = startServer(true);
+    ASSERT_NE(port, 0);
+    mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+    make(parameters()); // secure, as the shipped program connects
+    ASSERT_TRUE(connectAndWait());
+    EXPECT_TRUE(manager().getMainConnection().isSecure());
+
+    LoginManager& login = *mHub->getLoginManager(0);
+    login.startLogin();
+    login.login("a@b.c", "a-password", nullptr, 0);
+    ASSERT_TRUE(pumpUntil([&] { return login.getCurrentStateId() == LoginStatePersonaSelect; }));
+    login.loginPersona("Knight");
+    NotifyUserAdded added;
+    added.mUserInfo.mBlazeId = 77;
+    added.mUserInfo.mName.set("Knight");
+    mServer.PushNotification(0x7802, 2, Encode(added));
+    ASSERT_TRUE(pumpUntil([&] { return login.getState() == AUTHENTICATED; }));
+    EXPECT_EQ(mHub->getUserState(0)->getState(), AUTHENTICATED);
+    // Nothing the SDK logged on the way holds a secret of the sign-in.
+    for (const std::string& line : mLog)
+        for (const char* secret : {"token-from", "key-from", "key-of-the", "a-password"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(DeploymentAuthorityTest, WithoutTheAuthorityFileTheSecureConnectionFailsClearly)
+{
+    EXPECT_EQ(startUp(false), -41);
+    const uint16_t port = startServer(true);
+    ASSERT_NE(port, 0);
+    mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+    make(parameters());
+    EXPECT_FALSE(connectAndWait());
+    EXPECT_EQ(manager().getState(), INITIALIZED);
+    EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), uint32_t(SDK_ERR_CONN_FAILED)));
+    const std::string expected = "VardaSDK: the secure connection to 127.0.0.1:" + std::to_string(mRedirectorPort) +
+                                 " failed: the server's certificate is not signed by a trusted authority";
+    EXPECT_TRUE(std::any_of(mLog.begin(), mLog.end(),
+                            [&](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+        << (mLog.empty() ? std::string("nothing logged") : mLog.back());
+    EXPECT_EQ(mRedirector.Rpc().RequestCount(), 0u); // nothing went over the untrusted link
+    EXPECT_EQ(mServer.Requests().size(), 0u);
 }
 
 } // namespace

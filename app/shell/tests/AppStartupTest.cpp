@@ -19,6 +19,21 @@
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
+#include "AxlNetwork/tests/support/KeldTestPki.h"
+#include "AxlNetwork/KeldSDK/KeldConn.h"
+#include "Core/VardaSDK/include/VardaSDK/AuthenticationTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/ConnectionManager.h"
+#include "Core/VardaSDK/include/VardaSDK/ErrorCodes.h"
+#include "Core/VardaSDK/include/VardaSDK/LoginManager.h"
+#include "Core/VardaSDK/include/VardaSDK/UserSessionsTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/UserState.h"
+#include "Core/VardaSDK/include/VardaSDK/UtilTypes.h"
+#include "Core/VardaSDK/include/VardaSDK/VardaConnection.h"
+#include "Core/VardaSDK/include/VardaSDK/VardaHub.h"
+#include "Core/VardaSDK/tests/support/HubTestSupport.h"
+#include "Core/VardaSDK/tests/support/RedirectorTestServer.h"
+#include "Core/VardaSDK/tests/support/RpcTestServer.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/win32/Win32Layer.h"
@@ -28,8 +43,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -286,6 +304,43 @@ TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShut
     EXPECT_EQ(GetSSLManager(), nullptr);
 }
 
+TEST_F(AppStartupTest, TheDeploymentAuthorityIsReadFromTheDataFolderAtStartUp)
+{
+    ASSERT_TRUE(KeldTest::Pki().mReady) << KeldTest::Pki().mError;
+    const std::vector<uint8_t>& der = KeldTest::Pki().mCa1Der;
+    std::ofstream(mScratch.Path() / "Data" / kKeldAuthorityFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(der.data()), std::streamsize(der.size()));
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("network: deployment authority read from " + mScratch.Str() + "/Data/KeldAuthority.der"));
+    const KeldCertAuthority* authority = KeldCertAuthorityAt(0);
+    ASSERT_NE(authority, nullptr);
+    EXPECT_GT(authority->mModulusLength, 0); // the SSL client can now verify against it
+    app.Shutdown();
+    EXPECT_EQ(KeldCertAuthorityAt(0)->mModulusLength, 0);
+}
+
+TEST_F(AppStartupTest, WithoutADeploymentAuthorityOneLineSaysSignInWillFail)
+{
+    for (bool named : {false, true})
+    {
+        AppLogCapture(false);
+        AppLogCapture(true);
+        CommandLine commandLine = named ? MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                                           "-noBackground", "-userDataDir:" + mScratch.Str() + "/User",
+                                                           "-dataDir:" + mScratch.Str() + "/Data",
+                                                           "-keldAuthority:" + mScratch.Str() + "/elsewhere.der"})
+                                        : Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        const std::string file = named ? mScratch.Str() + "/elsewhere.der" : mScratch.Str() + "/Data/KeldAuthority.der";
+        EXPECT_TRUE(Logged("network: no deployment authority at " + file + ": secure sign-in connections will fail"));
+        EXPECT_EQ(KeldCertAuthorityAt(0)->mModulusLength, 0);
+        app.Shutdown();
+    }
+}
+
 TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
 {
     struct Case
@@ -423,6 +478,130 @@ TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
     }
     app.Shutdown();
     EXPECT_EQ(gAppServiceTable.mHTTPServer, nullptr);
+}
+
+using namespace Varda;
+using namespace VardaTest;
+
+// The shipped start-up path of the online sign-in: the App starts its network services from
+// the data folder, then the online SDK (created here as the online platform creates it) signs
+// in through the redirector and RPC test servers over secure loopback connections.
+class AppSignInTest : public AppStartupTest
+{
+protected:
+    void SetUp() override
+    {
+        AppStartupTest::SetUp();
+        ASSERT_TRUE(KeldTest::Pki().mReady) << KeldTest::Pki().mError;
+        mTls.mChain = {KeldTest::Pki().mLocal};
+        mTls.mKey = KeldTest::Pki().mLeaf;
+        mRedirectorPort = mRedirector.Start(mTls);
+        ASSERT_NE(mRedirectorPort, 0);
+    }
+    void TearDown() override
+    {
+        if (mHub)
+            mHub->getConnectionManager().removeListener(&mStates);
+        VardaHub::destroy(&mHub);
+        mRedirector.Stop();
+        mServer.Stop();
+        KeldConnShutdown(0);
+        mApp.Shutdown();
+        AppStartupTest::TearDown();
+    }
+    // The App's start-up, then the online SDK as the online platform starts it.
+    void startUp()
+    {
+        CommandLine commandLine = Arguments();
+        ASSERT_TRUE(mApp.Init(commandLine));
+        ASSERT_EQ(KeldConnStartup("-noupnp"), 0);
+        Util::PreAuthResponse preAuth;
+        preAuth.mServerVersion.set("server 4.1");
+        Util::PingResponse ping;
+        ping.mServerTime = 1000;
+        mServer.Script(9, 7, {RpcAction::Reply(preAuth)});
+        mServer.Script(9, 2, {RpcAction::Reply(ping)});
+        const uint16_t port = mServer.StartSecure(mTls);
+        ASSERT_NE(port, 0);
+        mRedirector.AnswerServer("127.0.0.1", 0, port, true);
+        ASSERT_EQ(VardaHub::initialize(&mHub, TestHubParameters(mRedirectorPort), nullptr, &AppSignInTest::Log, this),
+                  0u);
+        mHub->getConnectionManager().addListener(&mStates);
+    }
+    static void Log(const char* text, void* user) { static_cast<AppSignInTest*>(user)->mSdkLog.push_back(text); }
+    // Idle passes until done; a guard against a hang, not a measured time.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            mHub->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    bool connect()
+    {
+        ConnectionManager& manager = mHub->getConnectionManager();
+        manager.connect({}, false);
+        return pumpUntil([&] {
+            return manager.getState() == CONNECTED || (manager.getState() == INITIALIZED && mStates.changes.size() > 1);
+        }) && manager.getState() == CONNECTED;
+    }
+    App mApp;
+    KeldTest::tSsl3Script mTls;
+    RedirectorTestServer mRedirector;
+    RpcTestServer mServer;
+    uint16_t mRedirectorPort = 0;
+    VardaHub* mHub = nullptr;
+    StateLog mStates;
+    std::vector<std::string> mSdkLog;
+};
+
+TEST_F(AppSignInTest, SignsInWithTheAuthorityOfTheDataFolder)
+{
+    const std::vector<uint8_t>& der = KeldTest::Pki().mCa1Der;
+    std::ofstream(mScratch.Path() / "Data" / kKeldAuthorityFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(der.data()), std::streamsize(der.size()));
+    Authentication::LoginResponse loginReply;
+    Authentication::PersonaDetails* persona = loginReply.mPersonaDetailsList.pull();
+    persona->mDisplayName.set("Knight");
+    persona->mPersonaId = 5;
+    Authentication::SessionInfo session;
+    session.mUserId = 77;
+    session.mPersonaDetails.mDisplayName.set("Knight");
+    session.mPersonaDetails.mPersonaId = 5;
+    Util::PostAuthResponse postAuth;
+    mServer.Script(1, 40, {RpcAction::Reply(loginReply)});
+    mServer.Script(1, 110, {RpcAction::Reply(session)});
+    mServer.Script(9, 8, {RpcAction::Reply(postAuth)});
+    mServer.Script(0x7802, 20, {RpcAction::Raw({})});
+    startUp();
+    ASSERT_TRUE(Logged("network: deployment authority read from"));
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(mHub->getConnectionManager().getMainConnection().isSecure());
+
+    LoginManager& login = *mHub->getLoginManager(0);
+    login.startLogin();
+    login.login("a@b.c", "a-password", nullptr, 0);
+    ASSERT_TRUE(pumpUntil([&] { return login.getCurrentStateId() == LoginStatePersonaSelect; }));
+    login.loginPersona("Knight");
+    NotifyUserAdded added;
+    added.mUserInfo.mBlazeId = 77;
+    added.mUserInfo.mName.set("Knight");
+    mServer.PushNotification(0x7802, 2, Encode(added));
+    ASSERT_TRUE(pumpUntil([&] { return login.getState() == AUTHENTICATED; }));
+    EXPECT_EQ(mHub->getUserState(0)->getState(), AUTHENTICATED);
+}
+
+TEST_F(AppSignInTest, WithoutAnAuthorityTheSecureConnectionFailsWithItsError)
+{
+    startUp();
+    EXPECT_TRUE(Logged("network: no deployment authority at "));
+    EXPECT_FALSE(connect());
+    EXPECT_EQ(mStates.changes.back(), std::make_pair(uint32_t(INITIALIZED), uint32_t(SDK_ERR_CONN_FAILED)));
+    EXPECT_TRUE(std::any_of(mSdkLog.begin(), mSdkLog.end(), [](const std::string& line) {
+        return line.find("certificate is not signed by a trusted authority") != std::string::npos;
+    }));
+    EXPECT_EQ(mRedirector.Rpc().RequestCount(), 0u);
 }
 
 } // namespace

@@ -66,7 +66,12 @@ public:
     bool isReceivingIntoBlock() const { return mLargeReceive != nullptr; }
     // The send buffer's whole block (for checking what stays behind after a flush).
     const uint8_t* getSendMemory() const { return mSendMemory; }
+    // The stream's failure code when the last connect failed (IFrameStream::failure), else 0.
+    int getConnectFailure() const { return mConnectFailure; }
     size_t getSendMemorySize() const { return mSettings.outgoingBufferSize; }
+    // The receive buffer's whole block (for checking what stays behind after a packet).
+    const uint8_t* getReceiveMemory() const { return mReceiveMemory; }
+    size_t getReceiveMemorySize() const { return mSettings.incomingBufferSize; }
 
 private:
     RawBuffer& activeSendBuffer() { return mLargeSend ? *mLargeSend : mSend; }
@@ -92,6 +97,7 @@ private:
     uint8_t* mSendMemory = nullptr;
     uint8_t* mLargeReceive = nullptr;
     uint8_t* mLargeSendMemory = nullptr;
+    int mConnectFailure = 0;
     RawBuffer mReceive;
     RawBuffer mSend;
     std::unique_ptr<RawBuffer> mLargeSend;

@@ -1,6 +1,6 @@
 #pragma once
 // IConnectionHub: what a connection needs of the hub that owns it: the job scheduler, the
-// idler list that the SDK's idle runs, and the number of local users.
+// idler list that the SDK's idle runs, the number of local users and the log.
 
 #include <cstdint>
 
@@ -18,6 +18,8 @@ public:
     virtual void addIdler(Idler* idler) = 0;
     virtual void removeIdler(Idler* idler) = 0;
     virtual uint32_t getUserCount() const = 0;
+    // Hands a line to the game's log (nothing by default).
+    virtual void log(const char*) const {}
 };
 
 } // namespace Varda

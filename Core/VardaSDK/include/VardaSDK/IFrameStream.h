@@ -21,6 +21,10 @@ public:
     virtual int read(uint8_t* buffer, int size) = 0;
     // Bytes taken (0 when it cannot take any now), negative on failure.
     virtual int send(const uint8_t* data, int size) = 0;
+    // Why the stream failed, once status is -1: the network library's failure code (-1 host
+    // not found, -2 no connection, -3 bad certificate, -4 certificate of another host, -5
+    // certificate of no trusted authority, -6 protocol error, -7 record too large); 0 unknown.
+    virtual int failure() { return 0; }
 };
 
 } // namespace Varda

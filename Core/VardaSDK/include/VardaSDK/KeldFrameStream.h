@@ -25,6 +25,7 @@ public:
     int status() override;
     int read(uint8_t* buffer, int size) override;
     int send(const uint8_t* data, int size) override;
+    int failure() override;
 
 private:
     KeldSsl* mSsl = nullptr;

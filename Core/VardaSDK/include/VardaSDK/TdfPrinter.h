@@ -65,7 +65,7 @@ private:
     uint32_t mErrors = 0;
 };
 
-// Whether the member of tag in parent carries a secret (a password or token).
+// Whether the member of tag in parent carries a secret (a password, token, key or ticket).
 bool IsSecretMember(const Tdf& parent, uint32_t tag);
 
 } // namespace Varda

@@ -128,7 +128,7 @@ public:
     // The tick of the current (or last) idle pass.
     uint32_t getIdleTick() const { return mLastIdleTick; }
     // Hands a line to the game's log hook, when one was given.
-    void log(const char* text) const;
+    void log(const char* text) const override;
 
     // IConnectionHub
     JobScheduler& getScheduler() override { return mScheduler; }
