@@ -485,6 +485,14 @@ bool SetLoadingAbstraction(t_symbol name)
 
 t_receiver* GetCurrentCanvas() { return gStack ? gStack->receiver : nullptr; }
 
+t_receiver* GetStackedCanvas(int depth)
+{
+    const t_gstack* record = gStack;
+    for (; record && depth > 0; --depth)
+        record = record->next;
+    return record ? record->receiver : nullptr;
+}
+
 // ---- the inlet classes -----------------------------------------------------------------------
 
 bool SetupInlets()

@@ -116,6 +116,8 @@ void PopCurrent(t_receiver* r);
 bool SetLoadingAbstraction(t_symbol name);
 // The top of the stack, or null.
 t_receiver* GetCurrentCanvas();
+// The record depth places below the top (0: the top), or null.
+t_receiver* GetStackedCanvas(int depth);
 
 // The inlet classes (all named "inlet"); false when one cannot be made.
 bool SetupInlets();

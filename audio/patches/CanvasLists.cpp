@@ -1,0 +1,265 @@
+// A canvas's list of objects (add, delete, clear), the inlets and outlets of a subpatch's box
+// and their order by the x of the subpatch's "inlet" and "outlet" objects, the canvas's own box
+// behaviour, and the editor-side objects that remain as bookkeeping ("openpanel", "savepanel",
+// "cputime").
+#include "audio/patches/Canvas.h"
+#include "audio/patches/PdAlloc.h"
+#include "audio/patches/PdClass.h"
+#include "audio/patches/SubpatchObjects.h"
+#include "audio/patches/SymbolTable.h"
+
+#include "Core/AxlKernel/text/Sprintf.h"
+
+#include <ctime>
+
+namespace ZoPd {
+
+namespace {
+
+constexpr const char* kSortTag = "ZoPd/t_object_array";
+
+t_canvas* TopOf(t_canvas* c)
+{
+    while (c->owner)
+        c = c->owner;
+    return c;
+}
+
+// Sorting: the box's inlets (outlets) of the objects of cls move to the front one by one, the
+// object with the greatest x first (the first in list order among equal x).
+template <class MoveFirst>
+void SortBy(t_canvas* canvas, t_class* cls, MoveFirst&& moveFirst)
+{
+    if (!canvas || !cls)
+        return;
+    int count = 0;
+    for (t_object* y = canvas->objects; y; y = y->next)
+        if (y->cls == cls)
+            ++count;
+    if (count < 2)
+        return;
+    auto** objects = static_cast<t_object**>(PdAlloc(size_t(count) * sizeof(t_object*), kSortTag));
+    if (!objects)
+        return;
+    int n = 0;
+    for (t_object* y = canvas->objects; y; y = y->next)
+        if (y->cls == cls)
+            objects[n++] = y;
+    for (int round = 0; round < count; ++round)
+    {
+        int best = -1;
+        for (int i = 0; i < count; ++i)
+            if (objects[i] && (best < 0 || objects[i]->x > objects[best]->x))
+                best = i;
+        moveFirst(objects[best]);
+        objects[best] = nullptr;
+    }
+    PdFree(objects, size_t(count) * sizeof(t_object*));
+}
+
+// The canvas seen as a box in its parent: its connections go, then every object inside it.
+void CanvasDelete(t_receiver* r, t_canvas* parent)
+{
+    auto* x = static_cast<t_canvas*>(r);
+    DeleteLinesFor(parent, x);
+    while (x->objects)
+        DeleteFromCanvas(x, x->objects);
+}
+
+const t_widgetbehaviour kCanvasBehaviour = {nullptr, nullptr, nullptr, nullptr, CanvasDelete, nullptr, nullptr};
+
+// ---- "openpanel" and "savepanel" -------------------------------------------------------------
+
+struct tPanel : t_object
+{
+    t_symbol name;
+    t_outlet* out;
+};
+
+t_class* gOpenPanelClass = nullptr;
+t_class* gSavePanelClass = nullptr;
+
+tPanel* NewPanel(t_class* cls)
+{
+    auto* x = static_cast<tPanel*>(NewReceiver(cls));
+    if (!x)
+        return nullptr;
+    char name[40];
+    Zo::StdC::Snprintf(name, sizeof name, "d%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
+    x->name = InternSymbol(name);
+    BindReceiver(x, x->name);
+    x->out = NewOutlet(x, gSymSymbol);
+    return x;
+}
+
+tPanel* NewOpenPanel(float) { return NewPanel(gOpenPanelClass); }
+tPanel* NewSavePanel(float) { return NewPanel(gSavePanelClass); }
+void PanelBang(t_receiver* r) { GuiCommand("pdtk_openpanel {%s} {}\n", static_cast<tPanel*>(r)->name.text); }
+void PanelSymbol(t_receiver* r, t_symbol s) { OutletSymbol(static_cast<tPanel*>(r)->out, s); }
+void FreePanel(t_receiver* r) { UnbindReceiver(r, static_cast<tPanel*>(r)->name); }
+
+// ---- "cputime" -------------------------------------------------------------------------------
+
+struct tCputime : t_object
+{
+    int64_t kernel; // 100-nanosecond units
+    int64_t user;
+    int32_t warned;
+    t_outlet* out;
+};
+
+t_class* gCputimeClass = nullptr;
+
+// The process's processor time in 100-nanosecond units (user and system are not told apart).
+bool ProcessTimes(int64_t* kernel, int64_t* user)
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return false;
+    *kernel = 0;
+    *user = int64_t(t.tv_sec) * 10'000'000 + t.tv_nsec / 100;
+    return true;
+}
+
+void CputimeReset(t_receiver* r)
+{
+    auto* x = static_cast<tCputime*>(r);
+    if (!ProcessTimes(&x->kernel, &x->user))
+    {
+        x->warned = 1;
+        x->kernel = x->user = 0;
+    }
+}
+
+void CputimeOutput(tCputime* x)
+{
+    int64_t kernel = 0, user = 0;
+    const bool ok = ProcessTimes(&kernel, &user);
+    OutletFloat(x->out, ok ? float(double(kernel - x->kernel + user - x->user) * 0.0001) : 0.0f);
+}
+
+tCputime* NewCputime()
+{
+    auto* x = static_cast<tCputime*>(NewReceiver(gCputimeClass));
+    if (!x)
+        return nullptr;
+    x->out = NewOutlet(x, gSymFloat);
+    NewInlet(x, x, gSymBang, InternSymbol("bang2"));
+    CputimeReset(x);
+    return x;
+}
+
+} // namespace
+
+t_canvas* DrawingCanvas(t_canvas* canvas)
+{
+    while (canvas->owner && !(canvas->flags & kCanvasHasWindow) && IsGraph(canvas))
+        canvas = canvas->owner;
+    return canvas;
+}
+
+void AddToCanvas(t_canvas* canvas, t_object* object)
+{
+    object->next = nullptr;
+    t_object** link = &canvas->objects;
+    while (*link)
+        link = &(*link)->next;
+    *link = object;
+}
+
+void DeleteFromCanvas(t_canvas* canvas, t_object* object)
+{
+    t_canvas* top = TopOf(canvas);
+    const uint32_t wasDeleting = top->flags & kCanvasDeleting;
+    top->flags |= kCanvasDeleting;
+    if (const t_widgetbehaviour* w = object->cls->widgetBehaviour; w && w->deleteObject)
+        w->deleteObject(object, canvas);
+    else if (AsPatchable(object))
+        DeleteLinesFor(canvas, object);
+    for (t_object** link = &canvas->objects; *link; link = &(*link)->next)
+    {
+        if (*link == object)
+        {
+            *link = object->next;
+            break;
+        }
+    }
+    object->next = nullptr;
+    FreeReceiver(object);
+    top->flags = (top->flags & ~kCanvasDeleting) | wasDeleting;
+}
+
+void ClearCanvas(t_canvas* canvas)
+{
+    while (canvas->objects)
+        DeleteFromCanvas(canvas, canvas->objects);
+}
+
+t_inlet* AddSubpatchInlet(t_canvas* canvas, t_receiver* receiver, t_symbol selector)
+{
+    t_inlet* inlet = NewInlet(canvas, receiver, selector, gSymEmpty);
+    if (!(canvas->flags & kCanvasLoading))
+        SortSubpatchInlets(canvas);
+    return inlet;
+}
+
+t_outlet* AddSubpatchOutlet(t_canvas* canvas, t_symbol type)
+{
+    t_outlet* outlet = NewOutlet(canvas, type);
+    if (!(canvas->flags & kCanvasLoading))
+        SortSubpatchOutlets(canvas);
+    return outlet;
+}
+
+void RemoveSubpatchInlet(t_canvas* canvas, t_inlet* inlet)
+{
+    // The connections reaching the inlet in the parent go first: none may point at a freed inlet.
+    if (canvas->owner)
+        DeleteLinesForInletOutlet(canvas->owner, canvas, inlet, nullptr);
+    FreeInlet(inlet);
+}
+
+void RemoveSubpatchOutlet(t_canvas* canvas, t_outlet* outlet)
+{
+    if (canvas->owner)
+        DeleteLinesForInletOutlet(canvas->owner, canvas, nullptr, outlet);
+    else
+        while (outlet->connections)
+        {
+            t_outconnect* c = outlet->connections;
+            outlet->connections = c->next;
+            PdFree(c, sizeof(t_outconnect));
+        }
+    FreeOutlet(outlet);
+}
+
+void SortSubpatchInlets(t_canvas* canvas)
+{
+    SortBy(canvas, GetSubpatchInletClass(),
+           [canvas](t_object* y) { MoveInletFirst(canvas, static_cast<tSubpatchInlet*>(y)->boxInlet); });
+}
+
+void SortSubpatchOutlets(t_canvas* canvas)
+{
+    SortBy(canvas, GetSubpatchOutletClass(),
+           [canvas](t_object* y) { MoveOutletFirst(canvas, static_cast<tSubpatchOutlet*>(y)->boxOutlet); });
+}
+
+bool SetupCanvasLists(t_class* canvasClass)
+{
+    SetWidgetBehaviour(canvasClass, &kCanvasBehaviour);
+    gOpenPanelClass = NewClass(InternSymbol("openpanel"), Method<&NewOpenPanel>(), FreePanel, sizeof(tPanel), 0,
+                               {kArgOptionalFloat});
+    gSavePanelClass = NewClass(InternSymbol("savepanel"), Method<&NewSavePanel>(), FreePanel, sizeof(tPanel), 0,
+                               {kArgOptionalFloat});
+    gCputimeClass = NewClass(InternSymbol("cputime"), Method<&NewCputime>(), nullptr, sizeof(tCputime), 0);
+    if (!gOpenPanelClass || !gSavePanelClass || !gCputimeClass)
+        return false;
+    bool ok = SetBangMethod(gOpenPanelClass, PanelBang) && SetSymbolMethod(gOpenPanelClass, PanelSymbol);
+    ok = SetBangMethod(gSavePanelClass, PanelBang) && SetSymbolMethod(gSavePanelClass, PanelSymbol) && ok;
+    ok = SetBangMethod(gCputimeClass, CputimeReset) && ok;
+    ok = AddMethod(gCputimeClass, Method<&CputimeOutput>(), InternSymbol("bang2")) && ok;
+    return ok;
+}
+
+} // namespace ZoPd
