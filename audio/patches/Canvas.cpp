@@ -31,7 +31,7 @@ t_atom* gPendingArgv = nullptr;
 t_symbol gPendingName{};
 int32_t gDollarZeroCounter = kFirstDollarZero;
 RegisterInstanceFunction gRegisterInstance = nullptr;
-t_symbol gSymLoadbang{}, gSymPause{};
+t_symbol gSymLoadbang{}, gSymPause{}, gSymPd{};
 
 t_symbol BindName(t_symbol name)
 {
@@ -40,7 +40,9 @@ t_symbol BindName(t_symbol name)
     return InternSymbol(text);
 }
 
-bool IsPdName(t_symbol name) { return name.text && std::strcmp(name.text, "Pd") == 0; }
+// "Pd" names no "pd-" binding. Names compare without regard to case, like every name here: the
+// text a symbol keeps is that of its first interning ("pd" once the "pd" creator exists).
+bool IsPdName(t_symbol name) { return SameSymbol(name, gSymPd); }
 
 void ClearPending()
 {
@@ -272,7 +274,7 @@ void CanvasCoords(t_canvas* x, t_symbol, int argc, t_atom* argv)
 
 void RenameCanvasMethod(t_canvas* x, t_symbol, int argc, t_atom* argv)
 {
-    t_symbol name = InternSymbol("Pd");
+    t_symbol name = gSymPd;
     if (argc > 0 && argv[0].type == kAtomSymbol)
         name = argv[0].w.s;
     else if (argc > 0 && argv[0].type == kAtomDollarSymbol)
@@ -587,6 +589,7 @@ bool SetupCanvas()
 {
     gSymLoadbang = InternSymbol("loadbang");
     gSymPause = InternSymbol("pause");
+    gSymPd = InternSymbol("Pd");
     gPendingName = gSymEmpty;
     SetDollarZeroFunction(CurrentDollarZero);
     InstallTextBehaviour();
