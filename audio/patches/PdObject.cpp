@@ -427,6 +427,16 @@ void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv)
 
 int32_t GetOutletDepth() { return gOutletDepth; }
 
+bool EnterDelivery()
+{
+    if (gOutletDepth >= kMaxOutletDepth)
+        return false;
+    ++gOutletDepth;
+    return true;
+}
+
+void LeaveDelivery() { --gOutletDepth; }
+
 void DistributeList(t_object* object, t_symbol, int argc, t_atom* argv)
 {
     if (!object || argc <= 0)

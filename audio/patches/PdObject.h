@@ -104,6 +104,11 @@ void OutletList(t_outlet* outlet, int argc, t_atom* argv);
 void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv);
 // The nesting counter of outlet deliveries: 0 when none runs.
 int32_t GetOutletDepth();
+// The same guard for a delivery that does not leave through an outlet (an atom box sending to
+// its send name): false, counting nothing, when 999 deliveries are nested already; otherwise
+// counts one, which LeaveDelivery gives back.
+bool EnterDelivery();
+void LeaveDelivery();
 
 // Atoms 2, 3, ... to the object's inlets in order while both last, then atom 1 to the object.
 void DistributeList(t_object* object, t_symbol selector, int argc, t_atom* argv);

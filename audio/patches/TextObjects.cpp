@@ -315,12 +315,16 @@ void GatomOutput(tGatom* x)
         else
             OutletSymbol(x->outlets, x->atom.w.s);
     }
-    if (x->sendName.text && x->sendName.text[0] && !SameSymbol(x->sendName, x->receiveName))
+    // Atom boxes that send to each other's names would recurse without end: the sends count as
+    // nested deliveries.
+    if (x->sendName.text && x->sendName.text[0] && !SameSymbol(x->sendName, x->receiveName) && EnterDelivery())
     {
+        const t_atom value = x->atom; // the receivers may free this box
         if (isFloat)
-            SendFloatToName(x->expandedSend, x->atom.w.f);
+            SendFloatToName(x->expandedSend, value.w.f);
         else
-            SendSymbolToName(x->expandedSend, x->atom.w.s);
+            SendSymbolToName(x->expandedSend, value.w.s);
+        LeaveDelivery();
     }
 }
 

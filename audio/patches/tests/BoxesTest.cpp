@@ -151,3 +151,18 @@ TEST_F(BoxesTest, BoxesSaveAsTheirRecords)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+TEST_F(BoxesTest, AtomBoxesSendingToEachOtherStop)
+{
+    t_canvas* c = Load("#X floatatom 10 10 5 0 0 0 - a b;\n#X floatatom 10 40 5 0 0 0 - b a;\n");
+    ASSERT_NE(c, nullptr);
+    SendFloatToName(Sym("a"), 5); // each box forwards to the other until the nesting guard stops it
+    EXPECT_EQ(c->objects->next->text->atoms[0].w.f, 5.0f);
+    EXPECT_EQ(GetOutletDepth(), 0);
+}
+
+} // namespace
+} // namespace ZoPd
