@@ -127,13 +127,24 @@ void InletAnything(t_receiver* r, t_symbol selector, int argc, t_atom* argv)
 void FloatInletFloat(t_receiver* r, float value) { *AsInlet(r)->to.floatSlot = value; }
 void SymbolInletSymbol(t_receiver* r, t_symbol s) { *AsInlet(r)->to.symbolSlot = s; }
 
+// Deliveries left to the outermost delivery under way (see kMaxDeliveriesPerMessage).
+int64_t gDeliveriesLeft = 0;
+
+// Counts one delivery against the budget of the outermost one; false when it is spent.
+bool TakeDelivery(int32_t depth)
+{
+    if (depth == 0)
+        gDeliveriesLeft = kMaxDeliveriesPerMessage;
+    return gDeliveriesLeft-- > 0;
+}
+
 // Delivery with the nesting guard.
 template <class Send>
 void Deliver(t_outlet* outlet, Send&& send)
 {
     const int32_t depth = gOutletDepth++;
     if (depth < kMaxOutletDepth)
-        for (t_outconnect* c = outlet->connections; c; c = c->next)
+        for (t_outconnect* c = outlet->connections; c && TakeDelivery(depth); c = c->next)
             send(c->target);
     --gOutletDepth;
 }
@@ -429,7 +440,7 @@ int32_t GetOutletDepth() { return gOutletDepth; }
 
 bool EnterDelivery()
 {
-    if (gOutletDepth >= kMaxOutletDepth)
+    if (gOutletDepth >= kMaxOutletDepth || !TakeDelivery(gOutletDepth))
         return false;
     ++gOutletDepth;
     return true;

@@ -6,7 +6,8 @@
 // records follow as inlets 1, 2, ... (for a class without a first inlet the first record is
 // inlet 0). An outlet serves its connections in the order they were made, each target
 // finishing everything it sends on before the next; deliveries nested 999 deep are dropped,
-// which also ends feedback loops. The name "#X" is always bound to the top of the
+// which also ends feedback loops, and so are those past the budget of one outermost delivery
+// (feedback that fans out). The name "#X" is always bound to the top of the
 // current-canvas stack alone.
 
 #include "audio/patches/PdTypes.h"
@@ -64,6 +65,10 @@ struct t_outconnect
 };
 
 inline constexpr int32_t kMaxOutletDepth = 999;
+// Feedback that fans out (two connections back into a loop) doubles at every level, which the
+// depth guard alone does not bound: one outermost delivery and everything nested in it may make
+// at most this many deliveries; the rest are dropped.
+inline constexpr int64_t kMaxDeliveriesPerMessage = 1'000'000;
 
 // class->size zero-filled bytes tagged with the class name, holding the class pointer; a
 // patchable object starts without inlets and outlets. Null when allocation fails.

@@ -166,3 +166,21 @@ TEST_F(BoxesTest, AtomBoxesSendingToEachOtherStop)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+// Two boxes on each name: every level of the feedback doubles, which only the budget of
+// deliveries per outermost message ends.
+TEST_F(BoxesTest, FanningFeedbackEnds)
+{
+    t_canvas* c = Load("#X floatatom 10 10 5 0 0 0 - a b;\n#X floatatom 10 40 5 0 0 0 - b a;\n"
+                       "#X floatatom 10 70 5 0 0 0 - a b;\n#X floatatom 10 100 5 0 0 0 - b a;\n");
+    ASSERT_NE(c, nullptr);
+    SendFloatToName(Sym("a"), 5);
+    EXPECT_EQ(GetOutletDepth(), 0);
+    EXPECT_EQ(c->objects->next->text->atoms[0].w.f, 5.0f);
+}
+
+} // namespace
+} // namespace ZoPd
