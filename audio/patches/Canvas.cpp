@@ -83,21 +83,26 @@ void CompleteCanvas(t_canvas* x)
         x->loadbangEntry = AddCallback(x, DeferredLoadbang);
 }
 
-void SetWindowRect(t_canvas* x, int x1, int y1, int x2, int y2)
+int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+
+void SetWindowRect(t_canvas* x, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-    if (x->screenX1 == x1 && x->screenY1 == y1 && x->screenX2 == x2 && x->screenY2 == y2)
+    const int32_t left = Clamp32(x1), top = Clamp32(y1), right = Clamp32(x2), bottom = Clamp32(y2);
+    if (x->screenX1 == left && x->screenY1 == top && x->screenX2 == right && x->screenY2 == bottom)
         return;
-    const int oldHeight = x->screenY2 - x->screenY1;
-    x->screenX1 = x1;
-    x->screenY1 = y1;
-    x->screenX2 = x2;
-    x->screenY2 = y2;
-    if (!IsGraph(x) && x->y2 < x->y1)
+    const int64_t oldHeight = int64_t(x->screenY2) - x->screenY1;
+    x->screenX1 = left;
+    x->screenY1 = top;
+    x->screenX2 = right;
+    x->screenY2 = bottom;
+    const int64_t height = int64_t(bottom) - top;
+    if (!IsGraph(x) && x->y2 < x->y1 && height != 0)
     {
-        const float diff = float((y2 - y1) - oldHeight);
-        x->y1 -= diff * (x->y2 - x->y1) / float(y2 - y1 ? y2 - y1 : 1);
+        // The y range is re-anchored at the new bottom edge and the objects follow.
+        const int64_t diff = height - oldHeight;
+        x->y1 -= float(diff) * (x->y2 - x->y1) / float(height);
         for (t_object* y = x->objects; y; y = y->next)
-            y->y = int16_t(y->y + int(diff));
+            y->y = int16_t(int64_t(y->y) + diff);
     }
 }
 
@@ -169,7 +174,7 @@ t_canvas* NewCanvas(t_receiver*, t_symbol, int argc, t_atom* argv)
     x->y1 = 0.0f;
     x->x2 = 1.0f;
     x->y2 = 1.0f;
-    SetWindowRect(x, px, py, px + width, py + height);
+    SetWindowRect(x, px, py, int64_t(px) + width, int64_t(py) + height);
     if (!IsPdName(x->name))
         BindReceiver(x, BindName(x->name));
     x->flags |= kCanvasLoading;
@@ -295,7 +300,7 @@ void RelocateCanvas(t_canvas* x, t_symbol canvasGeometry, t_symbol topGeometry)
         std::sscanf(topGeometry.text, "%dx%d+%d+%d", &tw, &th, &tx, &ty) < 4)
         return;
     if (cw >= 6 && ch >= 6)
-        SetWindowRect(x, tx, ty, tx + cw, ty + ch);
+        SetWindowRect(x, tx, ty, int64_t(tx) + cw, int64_t(ty) + ch);
 }
 
 t_canvas* ToplevelOf(t_canvas* x)

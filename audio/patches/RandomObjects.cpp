@@ -1,4 +1,5 @@
 // "random" and "frandom", and the engine-wide generator they draw their seeds from.
+#include "audio/patches/AtomText.h"
 #include "audio/patches/Clock.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
@@ -47,7 +48,8 @@ void RandomBang(t_receiver* r)
     if (x->range < 0.0f)
         x->range = 0.0f;
     Zo::StdC::RandomLCG generator(x->state);
-    const float value = float(generator.RandomLimit(uint32_t(x->range)));
+    const uint32_t n = x->range >= 4294967295.0f ? UINT32_MAX : x->range > 0.0f ? uint32_t(x->range) : 0;
+    const float value = float(generator.RandomLimit(n));
     x->state = generator.GetState();
     OutletFloat(x->out, value);
 }

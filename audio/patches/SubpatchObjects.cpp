@@ -169,7 +169,7 @@ tMenu* NewMenu(t_symbol, int argc, t_atom* argv)
     int first = 0;
     if (argc >= 2)
     {
-        if (argv[0].type != kAtomFloat || int(argv[0].w.f) != 1 || argc < 3 || argv[2].type != kAtomFloat)
+        if (argv[0].type != kAtomFloat || FloatToInt(argv[0].w.f) != 1 || argc < 3 || argv[2].type != kAtomFloat)
             return nullptr;
         capacity = AtomGetInt(&argv[2]);
         if (capacity <= 0)
@@ -205,7 +205,7 @@ void FreeMenu(t_receiver* r)
 void MenuFloat(t_receiver* r, float f)
 {
     auto* x = static_cast<tMenu*>(r);
-    const int i = int(f);
+    const int i = FloatToInt(f);
     if (i < 0 || i >= x->count)
         return;
     const t_atom item = x->items[i];

@@ -292,7 +292,7 @@ void MessageAddSemi(tMessage* x) { AppendSemicolon(x->text); }
 
 void MessageAddDollar(tMessage* x, float f)
 {
-    const int n = int(f);
+    const int n = FloatToInt(f);
     const t_atom a = DollarAtom(n < 0 ? 0 : n);
     AppendAtoms(x->text, 1, &a);
 }
@@ -461,10 +461,10 @@ void CanvasSymbolAtom(t_canvas* c, t_symbol, int argc, t_atom* argv) { MakeGatom
 
 void CanvasConnect(t_canvas* c, float sourceIndex, float outletIndex, float sinkIndex, float inletIndex)
 {
-    t_object* source = NthObject(c, int(sourceIndex));
-    t_object* sink = NthObject(c, int(sinkIndex));
-    const int outlet = int(outletIndex);
-    const int inlet = int(inletIndex);
+    t_object* source = NthObject(c, FloatToInt(sourceIndex));
+    t_object* sink = NthObject(c, FloatToInt(sinkIndex));
+    const int outlet = FloatToInt(outletIndex);
+    const int inlet = FloatToInt(inletIndex);
     if (!source || !sink || outlet < 0 || inlet < 0)
         return;
     if (IsBrokenBox(source) && outlet < kMaxAddedPorts)
@@ -484,8 +484,8 @@ void CanvasDisconnect(t_canvas* c, float sourceIndex, float outletIndex, float s
     StartLineTraverse(&t, c);
     while (NextLine(&t))
     {
-        if (IndexOfObject(c, t.source) == int(sourceIndex) && t.outletIndex == int(outletIndex) &&
-            IndexOfObject(c, t.sink) == int(sinkIndex) && t.inletIndex == int(inletIndex))
+        if (IndexOfObject(c, t.source) == FloatToInt(sourceIndex) && t.outletIndex == FloatToInt(outletIndex) &&
+            IndexOfObject(c, t.sink) == FloatToInt(sinkIndex) && t.inletIndex == FloatToInt(inletIndex))
         {
             Disconnect(t.source, t.outletIndex, t.sink, t.inletIndex);
             return;

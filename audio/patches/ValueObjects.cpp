@@ -51,7 +51,7 @@ tNumber* NewInt(float value) { return NewNumber(gIntClass, value); }
 tNumber* NewFloatObject(float value) { return NewNumber(gFloatClass, value); }
 
 // Truncated toward zero.
-float Truncated(float v) { return float(int32_t(v)); }
+float Truncated(float v) { return float(FloatToInt(v)); }
 
 void IntBang(t_receiver* r)
 {
