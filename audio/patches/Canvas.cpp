@@ -344,6 +344,7 @@ void DoNothingClick(t_canvas*, float, float, float, float, float) {}
 void FreeCanvas(t_receiver* r)
 {
     t_canvas* x = static_cast<t_canvas*>(r);
+    ForgetCurrent(x); // a canvas freed before it was completed
     RemoveCallback(x->loadbangEntry);
     x->loadbangEntry = nullptr;
     RemoveCallbacksOf(x);

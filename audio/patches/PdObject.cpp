@@ -506,6 +506,28 @@ bool SetLoadingAbstraction(t_symbol name)
 
 t_receiver* GetCurrentCanvas() { return gStack ? gStack->receiver : nullptr; }
 
+void ForgetCurrent(t_receiver* r)
+{
+    const bool wasTop = gStack && gStack->receiver == r;
+    for (t_gstack** link = &gStack; *link;)
+    {
+        if ((*link)->receiver == r)
+        {
+            t_gstack* dead = *link;
+            *link = dead->next;
+            PdFree(dead, sizeof(t_gstack));
+        }
+        else
+            link = &(*link)->next;
+    }
+    if (wasTop)
+    {
+        UnbindReceiver(r, gSymHashX);
+        if (gStack)
+            BindReceiver(gStack->receiver, gSymHashX);
+    }
+}
+
 t_receiver* GetStackedCanvas(int depth)
 {
     const t_gstack* record = gStack;

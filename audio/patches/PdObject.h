@@ -126,6 +126,9 @@ void PopCurrent(t_receiver* r);
 bool SetLoadingAbstraction(t_symbol name);
 // The top of the stack, or null.
 t_receiver* GetCurrentCanvas();
+// Takes every record of r off the stack (a canvas freed while it is being built); "#X" follows
+// the new top.
+void ForgetCurrent(t_receiver* r);
 // The record depth places below the top (0: the top), or null.
 t_receiver* GetStackedCanvas(int depth);
 

@@ -228,3 +228,24 @@ TEST_F(CanvasTest, WithoutAnInstanceManagerUnknownNamesMakeEmptyBoxes)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+// A message box can start a canvas at run time that nothing completes; freeing it leaves
+// neither a current canvas nor a binding of "#X" behind.
+TEST_F(CanvasTest, CanvasFreedWhileBeingBuiltLeavesTheStack)
+{
+    t_canvas* top = engine.Load(std::string(kHeader) + "#X msg 10 10 \\; #N canvas 0 0 450 300 12;\n");
+    ASSERT_NE(top, nullptr);
+    SendBang(top->objects);
+    t_canvas* started = CurrentCanvas();
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(FindReceiver(gSymHashX), started);
+    FreeReceiver(started);
+    EXPECT_EQ(GetCurrentCanvas(), nullptr);
+    EXPECT_EQ(FindReceiver(gSymHashX), nullptr);
+}
+
+} // namespace
+} // namespace ZoPd
