@@ -249,3 +249,37 @@ TEST_F(CanvasTest, CanvasFreedWhileBeingBuiltLeavesTheStack)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+std::vector<t_canvas*> gRegistered;
+
+Instance* FakeRegister(t_canvas* canvas)
+{
+    gRegistered.push_back(canvas);
+    return reinterpret_cast<Instance*>(&gRegistered);
+}
+
+// Only toplevel canvases ask the instance manager; subpatches take their owner's instance.
+TEST_F(CanvasTest, ToplevelCanvasesAskForAnInstance)
+{
+    gRegistered.clear();
+    SetRegisterInstanceFunction(FakeRegister);
+    SetCanvasName(Sym("patchname"));
+    t_canvas* top = engine.Load(std::string(kHeader) + "#X obj 10 10 pd sub;\n");
+    SetCanvasName(gSymEmpty);
+    SetRegisterInstanceFunction(nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(gRegistered.size(), 1u);
+    EXPECT_EQ(gRegistered[0], top);
+    EXPECT_STREQ(top->name.text, "patchname");
+    EXPECT_EQ(FindReceiver(Sym("pd-patchname")), top);
+    EXPECT_EQ(top->instance, reinterpret_cast<Instance*>(&gRegistered));
+    EXPECT_EQ(AsCanvas(top->objects)->instance, top->instance);
+    // The toplevel directory is its own name.
+    EXPECT_STREQ(GetCanvasDirectory(AsCanvas(top->objects)).text, "patchname");
+}
+
+} // namespace
+} // namespace ZoPd
