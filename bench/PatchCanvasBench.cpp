@@ -27,7 +27,7 @@ using namespace ZoPd;
 
 constexpr int kObjects = 200;
 constexpr int kLoads = 1000;
-constexpr int kClocks = 100000;
+constexpr int kMaxClocks = 100000;
 
 // 200 boxes of four kinds, each connected to the next.
 std::string MakePatch()
@@ -128,10 +128,10 @@ BENCHMARK(BM_EvaluateToNoOps)->Unit(benchmark::kMillisecond);
 
 // ---- clocks --------------------------------------------------------------------------------
 
-std::vector<double> DueTimes()
+std::vector<double> DueTimes(int count)
 {
     Zo::StdC::RandomLCG random(12345);
-    std::vector<double> times(kClocks);
+    std::vector<double> times(size_t(count), 0.0);
     for (double& t : times)
         t = double(random.RandomLimit(10'000'000)) * 1e-6; // within 10 s
     return times;
@@ -139,30 +139,34 @@ std::vector<double> DueTimes()
 
 void Count(void* owner) { ++*static_cast<int64_t*>(owner); }
 
+// The schedule is a sorted list: setting a clock walks past every clock due before it, so
+// random times cost time in the square of their number.
 void BM_FireClocks(benchmark::State& state)
 {
-    const std::vector<double> times = DueTimes();
+    const int count = int(state.range(0));
+    const std::vector<double> times = DueTimes(count);
     int64_t fired = 0;
     std::vector<t_clock*> clocks;
-    for (int i = 0; i < kClocks; ++i)
+    for (int i = 0; i < count; ++i)
         clocks.push_back(NewClock(&fired, Count));
     for (auto _ : state)
     {
         ResetScheduler();
-        for (int i = 0; i < kClocks; ++i)
+        for (int i = 0; i < count; ++i)
             SetClock(clocks[size_t(i)], times[size_t(i)]);
         AdvanceClocks(11.0f);
     }
     benchmark::DoNotOptimize(fired);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kClocks);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
     for (t_clock* c : clocks)
         FreeClock(c);
 }
-BENCHMARK(BM_FireClocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FireClocks)->Arg(10000)->Arg(kMaxClocks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MultimapClocks(benchmark::State& state)
 {
-    const std::vector<double> times = DueTimes();
+    const int count = int(state.range(0));
+    const std::vector<double> times = DueTimes(count);
     int64_t fired = 0;
     for (auto _ : state)
     {
@@ -178,9 +182,9 @@ void BM_MultimapClocks(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(fired);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kClocks);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
-BENCHMARK(BM_MultimapClocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultimapClocks)->Arg(10000)->Arg(kMaxClocks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
