@@ -456,6 +456,25 @@ void PauseCanvas(t_canvas* canvas, float f)
     SendToEach(canvas, gSymPause, 1, &a);
 }
 
+namespace {
+
+// The window title and the window list, for an editor this engine never shows.
+void UpdateWindowTexts(t_canvas* canvas)
+{
+    char arguments[kNameText] = "";
+    if (t_canvasenvironment* env = GetCanvasEnvironment(canvas); env && env->argc > 0)
+        ListToText(env->argc, env->argv, arguments, sizeof arguments);
+    const t_symbol directory = GetCanvasDirectory(canvas);
+    GuiCommand("wm title .x%lx {%s%c%s - %s}\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(canvas)),
+               canvas->name.text, arguments[0] ? ' ' : '\0', arguments, directory.text ? directory.text : "");
+    GuiCommand("pdtk_updatewindowlist {");
+    for (t_canvas* top = gToplevels; top; top = top->nextToplevel)
+        GuiCommand("{%s .x%lx} ", top->name.text, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(top)));
+    GuiCommand("}\n");
+}
+
+} // namespace
+
 void RenameCanvas(t_canvas* canvas, t_symbol name, t_symbol directory)
 {
     if (!IsPdName(canvas->name))
@@ -466,6 +485,7 @@ void RenameCanvas(t_canvas* canvas, t_symbol name, t_symbol directory)
     if (directory.text && directory.text[0])
         if (t_canvasenvironment* env = GetCanvasEnvironment(canvas))
             env->directory = directory;
+    UpdateWindowTexts(canvas);
 }
 
 // ---- connections ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // A canvas's list of objects (add, delete, clear), the inlets and outlets of a subpatch's box
 // and their order by the x of the subpatch's "inlet" and "outlet" objects, the canvas's own box
 // behaviour, and the editor-side objects that remain as bookkeeping ("openpanel", "savepanel",
-// "cputime").
+// "serial", "cputime").
+#include "audio/patches/AtomText.h"
 #include "audio/patches/Canvas.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
@@ -149,6 +150,36 @@ tCputime* NewCputime()
     return x;
 }
 
+// ---- "serial" --------------------------------------------------------------------------------
+
+// No port is ever opened: both commands go to the editor sink.
+struct tSerial : t_object
+{
+    int32_t port;
+    int32_t opened;
+};
+
+t_class* gSerialClass = nullptr;
+
+tSerial* NewSerial(float port)
+{
+    auto* x = static_cast<tSerial*>(NewReceiver(gSerialClass));
+    if (x)
+        x->port = FloatToInt(port) == 0 ? 1 : FloatToInt(port);
+    return x;
+}
+
+void SerialFloat(t_receiver* r, float f)
+{
+    auto* x = static_cast<tSerial*>(r);
+    if (!x->opened)
+    {
+        GuiCommand("com%d_open\n", x->port);
+        x->opened = 1;
+    }
+    GuiCommand("com%d_send \"\\%3.3o\"\n", x->port, unsigned(FloatToInt(f)) & 0xFF);
+}
+
 } // namespace
 
 t_canvas* DrawingCanvas(t_canvas* canvas)
@@ -253,12 +284,15 @@ bool SetupCanvasLists(t_class* canvasClass)
     gSavePanelClass = NewClass(InternSymbol("savepanel"), Method<&NewSavePanel>(), FreePanel, sizeof(tPanel), 0,
                                {kArgOptionalFloat});
     gCputimeClass = NewClass(InternSymbol("cputime"), Method<&NewCputime>(), nullptr, sizeof(tCputime), 0);
-    if (!gOpenPanelClass || !gSavePanelClass || !gCputimeClass)
+    gSerialClass = NewClass(InternSymbol("serial"), Method<&NewSerial>(), nullptr, sizeof(tSerial), 0,
+                            {kArgOptionalFloat});
+    if (!gOpenPanelClass || !gSavePanelClass || !gCputimeClass || !gSerialClass)
         return false;
     bool ok = SetBangMethod(gOpenPanelClass, PanelBang) && SetSymbolMethod(gOpenPanelClass, PanelSymbol);
     ok = SetBangMethod(gSavePanelClass, PanelBang) && SetSymbolMethod(gSavePanelClass, PanelSymbol) && ok;
     ok = SetBangMethod(gCputimeClass, CputimeReset) && ok;
     ok = AddMethod(gCputimeClass, Method<&CputimeOutput>(), InternSymbol("bang2")) && ok;
+    ok = SetFloatMethod(gSerialClass, SerialFloat) && ok;
     return ok;
 }
 
