@@ -283,3 +283,56 @@ TEST_F(CanvasTest, ToplevelCanvasesAskForAnInstance)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+std::vector<float> gPauses;
+
+struct tPausable : t_object
+{
+};
+
+t_class* gPausableClass = nullptr;
+tPausable* NewPausable() { return static_cast<tPausable*>(NewReceiver(gPausableClass)); }
+void PausablePause(tPausable*, float f) { gPauses.push_back(f); }
+
+// A subpatch is itself an object with a "pause" method: it passes the pause on to its own.
+TEST_F(CanvasTest, PauseReachesEveryObjectWithAPauseMethod)
+{
+    gPauses.clear();
+    gPausableClass = NewClass(Sym("pausable"), Method<&NewPausable>(), nullptr, sizeof(tPausable), 0);
+    AddMethod(gPausableClass, Method<&PausablePause>(), Sym("pause"), {kAtomFloat});
+    t_canvas* top = engine.Load(std::string(kHeader) + "#X obj 10 10 pausable;\n#X obj 10 40 f;\n"
+                                                       "#N canvas 0 0 450 300 sub 0;\n#X obj 10 10 pausable;\n"
+                                                       "#X restore 10 70 pd sub;\n#X obj 10 100 pausable;\n");
+    ASSERT_NE(top, nullptr);
+    SendFormattedMessage(top, Sym("pause"), "f", 1.0);
+    EXPECT_EQ(gPauses, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    PauseCanvas(AsCanvas(top->objects->next->next), 0.0f);
+    EXPECT_EQ(gPauses, (std::vector<float>{1.0f, 1.0f, 1.0f, 0.0f}));
+}
+
+TEST_F(CanvasTest, CoordsAndRelocate)
+{
+    t_canvas* top = engine.Load(std::string(kHeader) + "#X coords 0 1 100 -1 0 0 1 5 6;\n");
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(IsGraph(top));
+    EXPECT_EQ(top->pixelWidth, 200);
+    EXPECT_EQ(top->pixelHeight, 140);
+    EXPECT_EQ(top->xMargin, 5);
+    EXPECT_EQ(top->yMargin, 6);
+    EXPECT_FLOAT_EQ(top->y2, -1.0f);
+    SendFormattedMessage(top, Sym("relocate"), "ss", Sym("300x200+5+5"), Sym("310x210+40+50"));
+    EXPECT_EQ(top->screenX1, 40);
+    EXPECT_EQ(top->screenY1, 50);
+    EXPECT_EQ(top->screenX2, 340);
+    EXPECT_EQ(top->screenY2, 250);
+    SendFormattedMessage(top, Sym("relocate"), "ss", Sym("3x200+5+5"), Sym("bad"));
+    EXPECT_EQ(top->screenX2, 340);
+    SendFormattedMessage(top, Sym("coords"), "ffffiii", 0.0, 0.0, 1.0, 1.0, 0, 0, 0);
+    EXPECT_FALSE(IsGraph(top));
+}
+
+} // namespace
+} // namespace ZoPd
