@@ -218,3 +218,23 @@ TEST_F(ClockTest, RandomObjectsWithOneSeedRepeatTheirSequence)
 
 } // namespace
 } // namespace ZoPd
+
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/RandomLCG.h"
+
+namespace ZoPd {
+namespace {
+
+TEST_F(ClockTest, ClassSetUpSeedsTheEngineGeneratorFromTheTickCount)
+{
+    Zo::Time::cManualClock clock;
+    clock.SetTickCount(4242);
+    Zo::Time::cScopedClock scoped(clock);
+    ASSERT_TRUE(SetupRandomObjects());
+    EXPECT_EQ(SystemRandom().GetState(), 4242u);
+    SetRandomSeed(77);
+    EXPECT_EQ(SystemRandom().GetState(), 77u);
+}
+
+} // namespace
+} // namespace ZoPd
