@@ -71,7 +71,6 @@ t_class* gTextClass = nullptr;
 t_class* gMessageClass = nullptr;
 t_class* gResponderClass = nullptr;
 t_class* gGatomClass = nullptr;
-t_symbol gSymHashXBox{};
 
 t_object* NthObject(t_canvas* c, int index)
 {
@@ -507,7 +506,6 @@ void PlaceObjectBox(t_object* box, t_canvas* canvas, int argc, t_atom* argv)
 
 bool SetupTextObjects(t_class* canvasClass)
 {
-    gSymHashXBox = gSymHashX;
     gTextClass = NewClass(InternSymbol("text"), nullptr, nullptr, sizeof(t_object), kClassNoFirstInlet);
     gMessageClass = NewClass(InternSymbol("message"), nullptr, FreeMessage, sizeof(tMessage), 0);
     gResponderClass = NewClass(InternSymbol("messresponder"), nullptr, nullptr, sizeof(tMessResponder), kClassPlain);
