@@ -564,10 +564,13 @@ void SetCanvasEditing(t_canvas* canvas, bool on)
             editor->stubName = InternSymbol(stub);
         }
         canvas->editor = editor;
+        for (t_object* y = canvas->objects; y; y = y->next)
+            AddBoxText(canvas, y);
     }
     else
     {
         t_editor* editor = canvas->editor;
+        FreeBoxTexts(editor);
         FreeBinbuf(editor->connectBuffer);
         FreeBinbuf(editor->deleteBuffer);
         PdFree(editor, sizeof(t_editor));

@@ -72,12 +72,15 @@ struct t_canvas : t_object
     CallbackEntry* loadbangEntry;
 };
 
+struct t_rtext;
+
 struct t_editor
 {
     t_binbuf* connectBuffer;
     t_binbuf* deleteBuffer;
     t_canvas* canvas;
     t_symbol stubName; // ".x%lx" when the canvas has a window, else empty
+    t_rtext* texts;    // one box text per patchable object while editing
 };
 
 // The class "canvas" and its methods, then the text objects' and the canvas lists' set-ups.
@@ -171,6 +174,13 @@ void SortSubpatchInlets(t_canvas* canvas);
 void SortSubpatchOutlets(t_canvas* canvas);
 // The canvas in whose window the canvas's boxes are drawn.
 t_canvas* DrawingCanvas(t_canvas* canvas);
+// The box text records of an editor: one for a patchable object, dropped with the object, all
+// freed with the editor. Their text is the object's text as printed ("ZoPd/t_rtext").
+void AddBoxText(t_canvas* canvas, t_object* object);
+void RemoveBoxText(t_canvas* canvas, t_object* object);
+void FreeBoxTexts(t_editor* editor);
+// The number of box text records of the canvas's editor (0 without one).
+int CountBoxTexts(const t_canvas* canvas);
 
 // ---- set-ups of the other box families (called by SetupCanvas) -------------------------------
 // Makes the box widget behaviour and save function those of every patchable class made after.

@@ -3,6 +3,7 @@
 // behaviour, and the editor-side objects that remain as bookkeeping ("openpanel", "savepanel",
 // "serial", "cputime").
 #include "audio/patches/AtomText.h"
+#include "audio/patches/Binbuf.h"
 #include "audio/patches/Canvas.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
@@ -18,6 +19,8 @@ namespace ZoPd {
 namespace {
 
 constexpr const char* kSortTag = "ZoPd/t_object_array";
+constexpr const char* kRtextTag = "ZoPd/t_rtext";
+constexpr const char* kCharTag = "ZoPd/char";
 
 t_canvas* TopOf(t_canvas* c)
 {
@@ -182,6 +185,80 @@ void SerialFloat(t_receiver* r, float f)
 
 } // namespace
 
+struct t_rtext
+{
+    char* text; // not NUL-terminated
+    size_t size;
+    int32_t selectionStart, selectionEnd;
+    int32_t active;
+    int32_t width, height;
+    t_object* object;
+    t_canvas* canvas;
+    char tag[50]; // ".x%lx.t%lx": the top canvas and the record
+    t_rtext* next;
+};
+
+void AddBoxText(t_canvas* canvas, t_object* object)
+{
+    if (!canvas->editor || !AsPatchable(object))
+        return;
+    auto* x = static_cast<t_rtext*>(PdAlloc(sizeof(t_rtext), kRtextTag));
+    if (!x)
+        return;
+    x->object = object;
+    x->canvas = canvas;
+    if (object->text && !ToText(object->text, &x->text, &x->size))
+        x->text = nullptr;
+    Zo::StdC::Snprintf(x->tag, sizeof x->tag, ".x%lx.t%lx",
+                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(TopOf(canvas))),
+                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
+    x->next = canvas->editor->texts;
+    canvas->editor->texts = x;
+}
+
+namespace {
+
+void FreeBoxText(t_rtext* x)
+{
+    PdFree(x->text, x->size);
+    PdFree(x, sizeof(t_rtext));
+}
+
+} // namespace
+
+void RemoveBoxText(t_canvas* canvas, t_object* object)
+{
+    if (!canvas->editor)
+        return;
+    for (t_rtext** link = &canvas->editor->texts; *link; link = &(*link)->next)
+    {
+        if ((*link)->object == object)
+        {
+            t_rtext* dead = *link;
+            *link = dead->next;
+            FreeBoxText(dead);
+            return;
+        }
+    }
+}
+
+void FreeBoxTexts(t_editor* editor)
+{
+    while (t_rtext* x = editor->texts)
+    {
+        editor->texts = x->next;
+        FreeBoxText(x);
+    }
+}
+
+int CountBoxTexts(const t_canvas* canvas)
+{
+    int n = 0;
+    for (const t_rtext* x = canvas->editor ? canvas->editor->texts : nullptr; x; x = x->next)
+        ++n;
+    return n;
+}
+
 t_canvas* DrawingCanvas(t_canvas* canvas)
 {
     while (canvas->owner && !(canvas->flags & kCanvasHasWindow) && IsGraph(canvas))
@@ -196,6 +273,7 @@ void AddToCanvas(t_canvas* canvas, t_object* object)
     while (*link)
         link = &(*link)->next;
     *link = object;
+    AddBoxText(canvas, object);
 }
 
 void DeleteFromCanvas(t_canvas* canvas, t_object* object)
@@ -203,6 +281,7 @@ void DeleteFromCanvas(t_canvas* canvas, t_object* object)
     t_canvas* top = TopOf(canvas);
     const uint32_t wasDeleting = top->flags & kCanvasDeleting;
     top->flags |= kCanvasDeleting;
+    RemoveBoxText(canvas, object);
     if (const t_widgetbehaviour* w = object->cls->widgetBehaviour; w && w->deleteObject)
         w->deleteObject(object, canvas);
     else if (AsPatchable(object))

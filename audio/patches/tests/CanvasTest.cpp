@@ -336,3 +336,33 @@ TEST_F(CanvasTest, CoordsAndRelocate)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+TEST_F(CanvasTest, EditingKeepsABoxTextPerObject)
+{
+    const size_t before = engine.engine.allocator.LiveBlocks();
+    t_canvas* top = engine.Load(std::string(kHeader) + "#X obj 10 10 f 1;\n#X msg 10 40 2;\n");
+    ASSERT_NE(top, nullptr);
+    SetCanvasEditing(top, true);
+    ASSERT_NE(top->editor, nullptr);
+    EXPECT_EQ(top->editor->stubName.text[0], '\0'); // no window: no stub
+    EXPECT_EQ(CountBoxTexts(top), 2);
+    SendFormattedMessage(top, Sym("obj"), "iis", 1, 2, Sym("f"));
+    EXPECT_EQ(CountBoxTexts(top), 3);
+    DeleteFromCanvas(top, top->objects);
+    EXPECT_EQ(CountBoxTexts(top), 2);
+    SetCanvasEditing(top, false);
+    EXPECT_EQ(top->editor, nullptr);
+    top->flags |= kCanvasHasWindow;
+    SetCanvasEditing(top, true);
+    char stub[40];
+    std::snprintf(stub, sizeof stub, ".x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(top)));
+    EXPECT_STREQ(top->editor->stubName.text, stub);
+    FreeReceiver(top);
+    EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
+}
+
+} // namespace
+} // namespace ZoPd
