@@ -605,6 +605,7 @@ void ResetCanvases()
 {
     while (gToplevels)
         FreeReceiver(gToplevels);
+    ReleaseGfxStubs();
     ClearPending();
     gPendingName = gSymEmpty;
     gDollarZeroCounter = kFirstDollarZero;

@@ -151,7 +151,8 @@ int32_t CanvasFont(const t_canvas* canvas);
 
 // The newest toplevel canvas first.
 t_canvas* FirstToplevelCanvas();
-// Frees every toplevel canvas, forgets the pending arguments and name and restarts "$0" at 1000.
+// Frees every toplevel canvas and dialog stub, forgets the pending arguments and name and
+// restarts "$0" at 1000.
 void ResetCanvases();
 
 // The sink of every editor and window text (it does nothing).
@@ -181,6 +182,19 @@ void RemoveBoxText(t_canvas* canvas, t_object* object);
 void FreeBoxTexts(t_editor* editor);
 // The number of box text records of the canvas's editor (0 without one).
 int CountBoxTexts(const t_canvas* canvas);
+
+// ---- dialog stubs ----------------------------------------------------------------------------
+// A "gfxstub" relays a dialog's answers to its owner under the name ".gfxstub<address>". Making
+// one first detaches every stub of the same key; a command longer than 3950 characters makes
+// none. "signoff" frees a stub; "cancel" detaches every stub of its key from its owner (they
+// stay bound until they sign off); any other message reaches the owner while it has one.
+struct tGfxStub;
+tGfxStub* NewGfxStub(t_receiver* owner, const void* key, const char* command);
+// Detaches every stub of key from its owner and takes it off the stub list.
+void DetachGfxStubs(const void* key);
+t_symbol GetGfxStubName(const tGfxStub* stub);
+// Frees every stub, signed off or not.
+void ReleaseGfxStubs();
 
 // ---- set-ups of the other box families (called by SetupCanvas) -------------------------------
 // Makes the box widget behaviour and save function those of every patchable class made after.

@@ -1,7 +1,7 @@
 // A canvas's list of objects (add, delete, clear), the inlets and outlets of a subpatch's box
 // and their order by the x of the subpatch's "inlet" and "outlet" objects, the canvas's own box
 // behaviour, and the editor-side objects that remain as bookkeeping ("openpanel", "savepanel",
-// "serial", "cputime").
+// "serial", "gfxstub", "cputime").
 #include "audio/patches/AtomText.h"
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/Canvas.h"
@@ -12,6 +12,7 @@
 
 #include "Core/AxlKernel/text/Sprintf.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace ZoPd {
@@ -183,7 +184,107 @@ void SerialFloat(t_receiver* r, float f)
     GuiCommand("com%d_send \"\\%3.3o\"\n", x->port, unsigned(FloatToInt(f)) & 0xFF);
 }
 
+// ---- "gfxstub" -------------------------------------------------------------------------------
+
+constexpr size_t kMaxStubCommand = 3950;
+
+t_class* gGfxStubClass = nullptr;
+
 } // namespace
+
+struct tGfxStub : t_receiver
+{
+    t_receiver* owner;
+    const void* key;
+    t_symbol name;
+    tGfxStub* next;    // the stub list: stubs still attached to their owner
+    tGfxStub* nextAll; // every stub, for the release at shutdown
+};
+
+namespace {
+
+tGfxStub* gStubs = nullptr;
+tGfxStub* gAllStubs = nullptr;
+
+void TakeOffList(tGfxStub* x)
+{
+    for (tGfxStub** link = &gStubs; *link; link = &(*link)->next)
+        if (*link == x)
+        {
+            *link = x->next;
+            break;
+        }
+    x->next = nullptr;
+}
+
+void FreeStub(tGfxStub* x)
+{
+    TakeOffList(x);
+    for (tGfxStub** link = &gAllStubs; *link; link = &(*link)->nextAll)
+        if (*link == x)
+        {
+            *link = x->nextAll;
+            break;
+        }
+    UnbindReceiver(x, x->name);
+    FreeReceiver(x);
+}
+
+void GfxStubSignoff(tGfxStub* x) { FreeStub(x); }
+void GfxStubCancel(tGfxStub* x) { DetachGfxStubs(x->key); }
+
+void GfxStubAnything(t_receiver* r, t_symbol s, int argc, t_atom* argv)
+{
+    auto* x = static_cast<tGfxStub*>(r);
+    if (x->owner)
+        SendTypedMessage(x->owner, s, argc, argv);
+}
+
+} // namespace
+
+tGfxStub* NewGfxStub(t_receiver* owner, const void* key, const char* command)
+{
+    DetachGfxStubs(key);
+    if (!gGfxStubClass || !command || std::strlen(command) > kMaxStubCommand)
+        return nullptr;
+    auto* x = static_cast<tGfxStub*>(NewReceiver(gGfxStubClass));
+    if (!x)
+        return nullptr;
+    char name[40];
+    Zo::StdC::Snprintf(name, sizeof name, ".gfxstub%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
+    x->owner = owner;
+    x->key = key;
+    x->name = InternSymbol(name);
+    BindReceiver(x, x->name);
+    x->next = gStubs;
+    gStubs = x;
+    x->nextAll = gAllStubs;
+    gAllStubs = x;
+    GuiCommand(command, name, name);
+    return x;
+}
+
+void DetachGfxStubs(const void* key)
+{
+    for (tGfxStub* x = gStubs; x;)
+    {
+        tGfxStub* next = x->next;
+        if (x->key == key)
+        {
+            x->owner = nullptr;
+            TakeOffList(x);
+        }
+        x = next;
+    }
+}
+
+t_symbol GetGfxStubName(const tGfxStub* stub) { return stub->name; }
+
+void ReleaseGfxStubs()
+{
+    while (gAllStubs)
+        FreeStub(gAllStubs);
+}
 
 struct t_rtext
 {
@@ -365,13 +466,17 @@ bool SetupCanvasLists(t_class* canvasClass)
     gCputimeClass = NewClass(InternSymbol("cputime"), Method<&NewCputime>(), nullptr, sizeof(tCputime), 0);
     gSerialClass = NewClass(InternSymbol("serial"), Method<&NewSerial>(), nullptr, sizeof(tSerial), 0,
                             {kArgOptionalFloat});
-    if (!gOpenPanelClass || !gSavePanelClass || !gCputimeClass || !gSerialClass)
+    gGfxStubClass = NewClass(InternSymbol("gfxstub"), nullptr, nullptr, sizeof(tGfxStub), kClassPlain);
+    if (!gOpenPanelClass || !gSavePanelClass || !gCputimeClass || !gSerialClass || !gGfxStubClass)
         return false;
     bool ok = SetBangMethod(gOpenPanelClass, PanelBang) && SetSymbolMethod(gOpenPanelClass, PanelSymbol);
     ok = SetBangMethod(gSavePanelClass, PanelBang) && SetSymbolMethod(gSavePanelClass, PanelSymbol) && ok;
     ok = SetBangMethod(gCputimeClass, CputimeReset) && ok;
     ok = AddMethod(gCputimeClass, Method<&CputimeOutput>(), InternSymbol("bang2")) && ok;
     ok = SetFloatMethod(gSerialClass, SerialFloat) && ok;
+    ok = SetAnythingMethod(gGfxStubClass, GfxStubAnything) && ok;
+    ok = AddMethod(gGfxStubClass, Method<&GfxStubSignoff>(), InternSymbol("signoff")) && ok;
+    ok = AddMethod(gGfxStubClass, Method<&GfxStubCancel>(), InternSymbol("cancel")) && ok;
     return ok;
 }
 

@@ -221,3 +221,31 @@ TEST_F(ObjectsTest, PanelsAndProcessorTime)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+TEST_F(ObjectsTest, DialogStubsRelayUntilCancelled)
+{
+    t_canvas* c = Load("f 9");
+    int key = 0;
+    tGfxStub* first = NewGfxStub(c->objects, &key, "pdtk_dialog %s\n");
+    ASSERT_NE(first, nullptr);
+    const t_symbol firstName = GetGfxStubName(first);
+    EXPECT_EQ(std::string(firstName.text).rfind(".gfxstub", 0), 0u);
+    SendBangToName(firstName);
+    // A second stub of the key detaches the first, which stays bound until it signs off.
+    tGfxStub* second = NewGfxStub(c->objects, &key, "pdtk_dialog %s\n");
+    ASSERT_NE(second, nullptr);
+    SendBangToName(firstName);
+    SendBangToName(GetGfxStubName(second));
+    SendTypedMessage(FindReceiver(GetGfxStubName(second)), Sym("cancel"), 0, nullptr);
+    SendBangToName(GetGfxStubName(second));
+    EXPECT_EQ(lines, (std::vector<std::string>{"out0: 9", "out0: 9"}));
+    SendTypedMessage(FindReceiver(firstName), Sym("signoff"), 0, nullptr);
+    EXPECT_EQ(FindReceiver(firstName), nullptr);
+    EXPECT_EQ(NewGfxStub(c->objects, &key, std::string(3951, 'x').c_str()), nullptr);
+}
+
+} // namespace
+} // namespace ZoPd
