@@ -121,11 +121,11 @@ void FormatFloat(float value, char* buffer, size_t size)
 
 float AtomGetFloat(const t_atom* atom) { return atom->type == kAtomFloat ? atom->w.f : 0.0f; }
 
-int32_t AtomGetInt(const t_atom* atom)
+int32_t AtomGetInt(const t_atom* atom) { return atom->type == kAtomFloat ? FloatToInt(atom->w.f) : 0; }
+
+int32_t FloatToInt(float f)
 {
-    if (atom->type != kAtomFloat)
-        return 0;
-    const double value = std::trunc(double(atom->w.f));
+    const double value = std::trunc(double(f));
     if (!(value == value))
         return 0;
     if (value >= 2147483647.0)

@@ -15,6 +15,8 @@ namespace ZoPd {
 float AtomGetFloat(const t_atom* atom);
 // The value of a float atom truncated toward zero (held inside 32 bits), 0 otherwise.
 int32_t AtomGetInt(const t_atom* atom);
+// f truncated toward zero and held inside 32 bits (NaN gives 0).
+int32_t FloatToInt(float f);
 // The symbol of a symbol atom; the symbol "float" for any other atom.
 t_symbol AtomGetSymbol(const t_atom* atom);
 // atoms[index] when index < count and it is a float atom, else 0.

@@ -563,11 +563,23 @@ t_receiver* EvaluateText(const char* text, size_t length)
     ParseText(b, text, length);
     Evaluate(b, nullptr, 0, nullptr);
     FreeBinbuf(b);
-    t_receiver* now = GetCurrentCanvas();
-    if (!now || now == before)
-        return nullptr;
-    SendFormattedMessage(now, InternSymbol("pop"), "i", before ? 0 : 1);
-    return now;
+    // A text that leaves canvases open is completed here: inner ones are restored into the
+    // canvas below them, the outermost is popped and returned.
+    t_receiver* result = nullptr;
+    for (t_receiver* now = GetCurrentCanvas(); now && now != before; now = GetCurrentCanvas())
+    {
+        t_receiver* below = GetStackedCanvas(1);
+        if (below && below != before)
+            SendTypedMessage(now, InternSymbol("restore"), 0, nullptr);
+        else
+        {
+            SendFormattedMessage(now, InternSymbol("pop"), "i", before ? 0 : 1);
+            result = now;
+        }
+        if (GetCurrentCanvas() == now)
+            PopCurrent(now); // a record that does not complete itself still leaves the stack
+    }
+    return result;
 }
 
 } // namespace ZoPd

@@ -68,7 +68,7 @@ bool RealizeDollarSymbol(t_symbol s, int argc, const t_atom* argv, bool keepUnfi
 // evaluation, as does a full message stack. The messages may change or free b.
 void Evaluate(const t_binbuf* b, t_receiver* target, int argc, const t_atom* argv);
 // Evaluates a whole patch text; returns the canvas it left open (after sending it "pop"), or
-// null when it made none.
+// null when it made none. Canvases left open inside it are sent "restore" first.
 t_receiver* EvaluateText(const char* text, size_t length);
 
 // The current canvas's "$0" value (the canvases provide it; 0 until they do).

@@ -127,13 +127,24 @@ void InletAnything(t_receiver* r, t_symbol selector, int argc, t_atom* argv)
 void FloatInletFloat(t_receiver* r, float value) { *AsInlet(r)->to.floatSlot = value; }
 void SymbolInletSymbol(t_receiver* r, t_symbol s) { *AsInlet(r)->to.symbolSlot = s; }
 
+// Deliveries left to the outermost delivery under way (see kMaxDeliveriesPerMessage).
+int64_t gDeliveriesLeft = 0;
+
+// Counts one delivery against the budget of the outermost one; false when it is spent.
+bool TakeDelivery(int32_t depth)
+{
+    if (depth == 0)
+        gDeliveriesLeft = kMaxDeliveriesPerMessage;
+    return gDeliveriesLeft-- > 0;
+}
+
 // Delivery with the nesting guard.
 template <class Send>
 void Deliver(t_outlet* outlet, Send&& send)
 {
     const int32_t depth = gOutletDepth++;
     if (depth < kMaxOutletDepth)
-        for (t_outconnect* c = outlet->connections; c; c = c->next)
+        for (t_outconnect* c = outlet->connections; c && TakeDelivery(depth); c = c->next)
             send(c->target);
     --gOutletDepth;
 }
@@ -427,6 +438,16 @@ void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv)
 
 int32_t GetOutletDepth() { return gOutletDepth; }
 
+bool EnterDelivery()
+{
+    if (gOutletDepth >= kMaxOutletDepth || !TakeDelivery(gOutletDepth))
+        return false;
+    ++gOutletDepth;
+    return true;
+}
+
+void LeaveDelivery() { --gOutletDepth; }
+
 void DistributeList(t_object* object, t_symbol, int argc, t_atom* argv)
 {
     if (!object || argc <= 0)
@@ -484,6 +505,36 @@ bool SetLoadingAbstraction(t_symbol name)
 }
 
 t_receiver* GetCurrentCanvas() { return gStack ? gStack->receiver : nullptr; }
+
+void ForgetCurrent(t_receiver* r)
+{
+    const bool wasTop = gStack && gStack->receiver == r;
+    for (t_gstack** link = &gStack; *link;)
+    {
+        if ((*link)->receiver == r)
+        {
+            t_gstack* dead = *link;
+            *link = dead->next;
+            PdFree(dead, sizeof(t_gstack));
+        }
+        else
+            link = &(*link)->next;
+    }
+    if (wasTop)
+    {
+        UnbindReceiver(r, gSymHashX);
+        if (gStack)
+            BindReceiver(gStack->receiver, gSymHashX);
+    }
+}
+
+t_receiver* GetStackedCanvas(int depth)
+{
+    const t_gstack* record = gStack;
+    for (; record && depth > 0; --depth)
+        record = record->next;
+    return record ? record->receiver : nullptr;
+}
 
 // ---- the inlet classes -----------------------------------------------------------------------
 

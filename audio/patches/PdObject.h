@@ -6,7 +6,8 @@
 // records follow as inlets 1, 2, ... (for a class without a first inlet the first record is
 // inlet 0). An outlet serves its connections in the order they were made, each target
 // finishing everything it sends on before the next; deliveries nested 999 deep are dropped,
-// which also ends feedback loops. The name "#X" is always bound to the top of the
+// which also ends feedback loops, and so are those past the budget of one outermost delivery
+// (feedback that fans out). The name "#X" is always bound to the top of the
 // current-canvas stack alone.
 
 #include "audio/patches/PdTypes.h"
@@ -64,6 +65,10 @@ struct t_outconnect
 };
 
 inline constexpr int32_t kMaxOutletDepth = 999;
+// Feedback that fans out (two connections back into a loop) doubles at every level, which the
+// depth guard alone does not bound: one outermost delivery and everything nested in it may make
+// at most this many deliveries; the rest are dropped.
+inline constexpr int64_t kMaxDeliveriesPerMessage = 1'000'000;
 
 // class->size zero-filled bytes tagged with the class name, holding the class pointer; a
 // patchable object starts without inlets and outlets. Null when allocation fails.
@@ -104,6 +109,11 @@ void OutletList(t_outlet* outlet, int argc, t_atom* argv);
 void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv);
 // The nesting counter of outlet deliveries: 0 when none runs.
 int32_t GetOutletDepth();
+// The same guard for a delivery that does not leave through an outlet (an atom box sending to
+// its send name): false, counting nothing, when 999 deliveries are nested already; otherwise
+// counts one, which LeaveDelivery gives back.
+bool EnterDelivery();
+void LeaveDelivery();
 
 // Atoms 2, 3, ... to the object's inlets in order while both last, then atom 1 to the object.
 void DistributeList(t_object* object, t_symbol selector, int argc, t_atom* argv);
@@ -116,6 +126,11 @@ void PopCurrent(t_receiver* r);
 bool SetLoadingAbstraction(t_symbol name);
 // The top of the stack, or null.
 t_receiver* GetCurrentCanvas();
+// Takes every record of r off the stack (a canvas freed while it is being built); "#X" follows
+// the new top.
+void ForgetCurrent(t_receiver* r);
+// The record depth places below the top (0: the top), or null.
+t_receiver* GetStackedCanvas(int depth);
 
 // The inlet classes (all named "inlet"); false when one cannot be made.
 bool SetupInlets();

@@ -79,3 +79,107 @@ cEngine::~cEngine()
 t_symbol Sym(const char* text) { return InternSymbol(text); }
 
 } // namespace ZoPd::PdTest
+
+#include "audio/patches/AtomText.h"
+#include "audio/patches/Binbuf.h"
+#include "audio/patches/CallbackPool.h"
+#include "audio/patches/Canvas.h"
+#include "audio/patches/Clock.h"
+#include "audio/patches/PdObject.h"
+#include "audio/patches/SubpatchObjects.h"
+
+#include "Core/AxlKernel/time/RandomLCG.h"
+
+namespace ZoPd::PdTest {
+
+cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, symbols, buffer)
+{
+    callbacks = new CallbackPool();
+    const bool pool = callbacks->Init(64, &engine.allocator, &engine.allocator);
+    SetCallbackPool(callbacks);
+    ResetScheduler();
+    const bool objects = SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() && SetupValueObjects();
+    SystemRandom().SetState(1);
+    ready = engine.ready && pool && objects;
+}
+
+cPatchEngine::~cPatchEngine()
+{
+    ResetCanvases();
+    ResetScheduler();
+    SetCallbackPool(nullptr);
+    delete callbacks;
+}
+
+void cPatchEngine::Update(double t, float step)
+{
+    SetLogicalTime(t);
+    RunCallbacks();
+    AdvanceClocks(step);
+}
+
+t_canvas* cPatchEngine::Load(const std::string& text)
+{
+    return AsCanvas(EvaluateText(text.data(), text.size()));
+}
+
+namespace {
+
+std::vector<std::string>* gPrintLines = nullptr;
+t_class* gRecordingPrintClass = nullptr;
+
+struct tRecordingPrint : t_object
+{
+    t_symbol name;
+};
+
+tRecordingPrint* NewRecordingPrint(t_symbol name)
+{
+    auto* x = static_cast<tRecordingPrint*>(NewReceiver(gRecordingPrintClass));
+    if (x)
+        x->name = name.text && name.text[0] ? name : InternSymbol("print");
+    return x;
+}
+
+std::string Atoms(int argc, const t_atom* argv)
+{
+    std::string s;
+    for (int i = 0; i < argc; ++i)
+    {
+        char text[1000];
+        AtomToText(&argv[i], text, sizeof text);
+        s += std::string(" ") + text;
+    }
+    return s;
+}
+
+void RecordingAnything(t_receiver* r, t_symbol selector, int argc, t_atom* argv)
+{
+    if (gPrintLines)
+        gPrintLines->push_back(std::string(static_cast<tRecordingPrint*>(r)->name.text) + ": " + selector.text +
+                               Atoms(argc, argv));
+}
+
+void RecordingList(t_receiver* r, t_symbol, int argc, t_atom* argv)
+{
+    if (!gPrintLines)
+        return;
+    const std::string name = static_cast<tRecordingPrint*>(r)->name.text;
+    if (argc > 0 && argv[0].type != kAtomSymbol)
+        gPrintLines->push_back(name + ":" + Atoms(argc, argv));
+    else
+        gPrintLines->push_back(name + ": " + (argc > 1 ? "list" : argc == 1 ? "symbol" : "bang") + Atoms(argc, argv));
+}
+
+} // namespace
+
+void InstallRecordingPrint(std::vector<std::string>* lines)
+{
+    gPrintLines = lines;
+    gRecordingPrintClass = NewClass(InternSymbol("print"), Method<&NewRecordingPrint>(), nullptr,
+                                    sizeof(tRecordingPrint), 0, {kArgOptionalSymbol});
+    SetListMethod(gRecordingPrintClass, RecordingList);
+    SetAnythingMethod(gRecordingPrintClass, RecordingAnything);
+}
+
+} // namespace ZoPd::PdTest

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ZoPd::PdTest {
 
@@ -57,5 +58,39 @@ private:
 };
 
 t_symbol Sym(const char* text);
+
+} // namespace ZoPd::PdTest
+
+namespace ZoPd {
+struct t_canvas;
+class CallbackPool;
+} // namespace ZoPd
+
+namespace ZoPd::PdTest {
+
+// cEngine with the canvases and the built-in objects set up, a callback pool in force and the
+// engine-wide random generator seeded with 1. Frees every canvas and clock on destruction.
+class cPatchEngine
+{
+public:
+    explicit cPatchEngine(uint32_t symbols = 1024, uint32_t buffer = 65536);
+    ~cPatchEngine();
+    cPatchEngine(const cPatchEngine&) = delete;
+    cPatchEngine& operator=(const cPatchEngine&) = delete;
+
+    // One System update at time t: logical time, callbacks, clocks.
+    void Update(double t, float step = 0.0f);
+    // Evaluates a patch text; the toplevel canvas it made, or null.
+    t_canvas* Load(const std::string& text);
+
+    cEngine engine;
+    CallbackPool* callbacks = nullptr;
+    bool ready = false;
+};
+
+// Registers a "print" class that hides the built-in one and appends each message to lines in
+// Pure Data's form: "name: atoms" ("name: bang", "name: symbol s", "name: list a b" for lists
+// that start with a symbol).
+void InstallRecordingPrint(std::vector<std::string>* lines);
 
 } // namespace ZoPd::PdTest

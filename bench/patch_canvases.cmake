@@ -1,0 +1,1 @@
+qm_add_bench(patch_canvases ${CMAKE_CURRENT_SOURCE_DIR}/PatchCanvasBench.cpp PatchEngine)
