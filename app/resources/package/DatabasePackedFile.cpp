@@ -208,6 +208,8 @@ bool DatabasePackedFile::OpenStorage(int32_t disposition)
         return false;
     }
     mStream = mFile;
+    if (mAccess & Zo::IO::kAccessFlagWrite)
+        RemoveStaleCompactionFiles();
     return true;
 }
 
