@@ -242,6 +242,7 @@ TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
     cPropertyList* list = nullptr;
     ASSERT_TRUE(mManager->GetPropertyList(0x30, 0, list));
     EXPECT_EQ(IntOf(list, kSpeedHash), 7) << "the loose file wins and is read as text";
+    EXPECT_STREQ(mManager->GetFileName(kSpeedHash), "speed") << "the file's names are kept for listings";
     list->Release();
     loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end() - 2)); // only the layout differs
     EXPECT_FALSE(mManager->HasPropertyListChanged(0x30, 0));
