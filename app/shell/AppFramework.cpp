@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -249,19 +250,27 @@ bool cAppFramework::StartCheatManager()
         mCheatConsole = new cCheatConsole(mCheatManager);
         SetShellConsole(mCheatConsole);
     }
-    if (IsInteractive()) {
+    if (ReadsConsoleInput()) {
         mTerminalConsole = new TerminalConsole(mConsoleInput, STDOUT_FILENO);
         mTerminalConsole->AddRef();
         mCheatManager->AddListener(mTerminalConsole);
         mTerminalConsole->Prompt();
     }
-    AppLog("cheat manager: started%s", mTerminalConsole ? ", console lines are read from the terminal" : "");
+    AppLog("cheat manager: started%s",
+           !mTerminalConsole                  ? ""
+           : ::isatty(mConsoleInput) == 1     ? ", console lines are read from the terminal"
+                                              : ", console lines are read from the standard input");
     return true;
 }
 
-bool cAppFramework::IsInteractive() const
+bool cAppFramework::ReadsConsoleInput() const
 {
-    return ::isatty(mConsoleInput) == 1;
+    if (::isatty(mConsoleInput) == 1)
+        return true;
+    struct stat info;
+    if (::fstat(mConsoleInput, &info) != 0)
+        return false;
+    return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISREG(info.st_mode);
 }
 
 void cAppFramework::StopCheatManager()

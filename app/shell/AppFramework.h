@@ -118,12 +118,13 @@ protected:
     void StartAppHTTPServer();
     void ShutdownAppHTTPServer();
     // The developer console: the cheat manager, the shell's console over it and, when the
-    // program runs at a terminal, the terminal console reading typed lines.
+    // console input has lines to give, the terminal console reading them.
     virtual bool StartCheatManager();
     void StopCheatManager();
-    // Whether typed console lines are read from the console input (the standard input
-    // unless changed): when it is a terminal.
-    virtual bool IsInteractive() const;
+    // Whether console lines are read from the console input (the standard input unless
+    // changed): when it is a terminal, a pipe, a socket or a file (not /dev/null or
+    // another device, nor a closed descriptor).
+    virtual bool ReadsConsoleInput() const;
     bool StartPropertyManager();
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.

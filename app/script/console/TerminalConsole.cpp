@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 TerminalConsole::TerminalConsole(int inputDescriptor, int outputDescriptor)
-    : mInput(inputDescriptor), mOutput(outputDescriptor), mbInteractive(isatty(outputDescriptor) == 1)
+    : mInput(inputDescriptor), mOutput(outputDescriptor),
+      mbInteractive(isatty(outputDescriptor) == 1 && isatty(inputDescriptor) == 1)
 {
 }
 

@@ -2,7 +2,8 @@
 // TerminalConsole: a console listener for a terminal. Console output goes to an output
 // descriptor as it is; lines typed on an input descriptor are run through the cheat manager
 // by Poll, which never blocks (the program calls it once a frame). After each line, and
-// when it starts, a prompt "> " is shown when the output is a terminal. "clear" clears a
+// when it starts, a prompt "> " is shown when both the input and the output are terminals
+// (lines piped in get none). "clear" clears a
 // terminal screen. Typed lines longer than kMaxLineLength are refused whole. Poll returns
 // -1 once the input has ended (end of file or an error); the console then stays silent.
 //

@@ -12,6 +12,7 @@
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/states/AppStateManager.h"
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
 
@@ -58,12 +60,12 @@ private:
     std::string mStep;
 };
 
-// A framework whose console lines are typed into a pipe, as at a terminal.
+// A framework whose console input is the given descriptor (a pipe, as when the program's
+// input is piped to it).
 class TypedLinesFramework : public cAppFramework
 {
 public:
     explicit TypedLinesFramework(int input) { mConsoleInput = input; }
-    bool IsInteractive() const override { return true; }
 };
 
 // A console that records its lines and runs "quit N" through the registered command.
@@ -210,6 +212,39 @@ TEST_F(AppStartupTest, LinesTypedAtTheTerminalRunEachFrame)
     ::close(pipeEnds[1]);
 }
 
+TEST_F(AppStartupTest, TheEndOfPipedInputLeavesTheRunGoing)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const char typed[] = "prop nosuch\n";
+    ASSERT_EQ(::write(pipeEnds[1], typed, sizeof(typed) - 1), ssize_t(sizeof(typed) - 1));
+    ::close(pipeEnds[1]);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(pipeEnds[0]));
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("console lines are read from the standard input"));
+    for (int frame = 0; frame < 3; ++frame)
+        app.Tick();
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 0);
+    app.Shutdown();
+    ::close(pipeEnds[0]);
+}
+
+TEST_F(AppStartupTest, ConsoleInputThatIsNoStreamIsNotRead)
+{
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(null));
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_FALSE(Logged("console lines are read"));
+    app.Shutdown();
+    ::close(null);
+}
+
 TEST_F(AppStartupTest, WithoutLocalCheatsTheRunGoesOn)
 {
     CommandLine commandLine = Arguments();
@@ -266,7 +301,27 @@ TEST_F(AppStartupTest, WithoutTheirFilesStatesAndConfigurationAreSkipped)
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_EQ(GetConfigManager(), nullptr);
     EXPECT_TRUE(Logged("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped"));
-    EXPECT_TRUE(Logged("application states: " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt absent, skipped"));
+    EXPECT_TRUE(Logged("application states: " + mScratch.Str() +
+                       "/Data/Config/OrvelAppStates.txt absent, entering the built-in state"));
+    ASSERT_NE(GetAppStateManager(), nullptr);
+    EXPECT_EQ(uint32_t(static_cast<AppStateManager*>(GetAppStateManager())->GetCurrentState()), 0xD6396913u);
+}
+
+TEST_F(AppStartupTest, AStatesFileThatFailsEntersTheBuiltInState)
+{
+    // An unknown command, and a block that never ends.
+    for (const char* text : {"state Main 1\nnoSuchCommand 1 2 3\nend\n", "state Main 1\n"}) {
+        SCOPED_TRACE(text);
+        AppLogCapture(true);
+        std::ofstream(mScratch.Path() / "Data/Config/OrvelAppStates.txt") << text;
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("OrvelAppStates.txt could not be run, entering the built-in state"));
+        ASSERT_NE(GetAppStateManager(), nullptr);
+        EXPECT_EQ(uint32_t(static_cast<AppStateManager*>(GetAppStateManager())->GetCurrentState()), 0xD6396913u);
+        app.Shutdown();
+    }
 }
 
 TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShutdown)
@@ -308,6 +363,7 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         App app;
         app.SetFramework(std::make_unique<FailingFramework>(c.step));
         EXPECT_FALSE(app.Init(commandLine)) << c.step;
+        EXPECT_EQ(app.GetExitCode(), 1) << c.step << ": a failed start ends with status 1";
         EXPECT_FALSE(app.IsTicking());
         EXPECT_EQ(Logged("message server: shut down"), c.messageServer) << c.step;
         EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
@@ -348,6 +404,17 @@ TEST_F(AppStartupTest, AMissingPropertyPackageStopsWithTheAlert)
     App app;
     EXPECT_FALSE(app.Init(commandLine));
     EXPECT_TRUE(Logged("cannot be read"));
+    EXPECT_EQ(app.GetExitCode(), 1);
+}
+
+TEST_F(AppStartupTest, AMissingDataFolderEndsWithStatusOne)
+{
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/nonexistent"});
+    App app;
+    EXPECT_FALSE(app.Init(commandLine));
+    EXPECT_EQ(app.GetExitCode(), 1);
 }
 
 TEST_F(AppStartupTest, WithoutASplashStartUpDoesNotWait)
