@@ -555,7 +555,7 @@ TEST_F(PropertyManagerTest, LooseRecordsAreWrittenAsPropertyText)
         uint32_t databaseType;
         std::string expected;
     } cases[] = {
-        {DatabaseDirectoryFiles::kType, "0x00001234 7\r\nspeed 0.5\r\n"},
+        {DatabaseDirectoryFiles::kType, "prop int32 0x00001234 7\r\nspeed 0.5\r\n"},
         // binary: two entries, each id and value big-endian
         {0x0BADF00Du, std::string("\0\0\0\x02\0\0\x12\x34\0\x09\0\0\0\0\0\x07\x26\x34\x1e\xde\0\x0d\0\0\x3f\0\0\0", 28)},
     };
