@@ -29,6 +29,9 @@ class HTTPServer;
 class IJobManager;
 class cJobThread;
 class cLocaleManager;
+class cPropertyList;
+class IDatabase;
+class ResourceManager;
 namespace Zo::Messaging {
 class IMessageRC;
 class MessageServer;
@@ -104,6 +107,11 @@ public:
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
     static uint32_t JobThreadCount(uint32_t processors, const CommandLine& commandLine);
+    // The job threads' priority: below normal (-1) on a single processor, else normal (0);
+    // the switch jobPriority gives another in decimal.
+    static int32_t JobThreadPriority(uint32_t processors, const CommandLine& commandLine);
+    int32_t GetJobThreadPriority() const { return mJobThreadPriority; }
+    cPropertyList* GetPreferences() const { return mPreferences; }
 
     // The App's "quit" console command: sends the quit message with the decimal argument.
     static bool QuitCommand(const char* arguments, void* context);
@@ -126,6 +134,9 @@ protected:
     // another device, nor a closed descriptor).
     virtual bool ReadsConsoleInput() const;
     bool StartPropertyManager();
+    // The data folder's packages, the user's databases and the preferences; false (after the
+    // alert) when there are no preferences to run with.
+    bool StartPreferences(CommandLine& commandLine);
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.
     void StartStateAndConfigManagers(CommandLine& commandLine);
@@ -138,6 +149,12 @@ protected:
     bool mOwnsMessageServer = false;
     bool mPublishedMessageServer = false;
     IJobManager* mJobManager = nullptr;
+    int32_t mJobThreadPriority = 0;
+    ResourceManager* mResourceManager = nullptr;
+    bool mOwnsResourceManager = false;
+    std::vector<IDatabase*> mDataPackages;
+    bool mOpenedAppDatabases = false;
+    cPropertyList* mPreferences = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;
     cLocaleManager* mLocaleManager = nullptr;

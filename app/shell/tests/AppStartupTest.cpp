@@ -7,7 +7,11 @@
 #include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
+#include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/resources/IDatabase.h"
+#include "Core/AxlKernel/io/FileStream.h"
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatManager.h"
@@ -25,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
@@ -105,6 +111,10 @@ protected:
         Win32Layer::Reset();
         ClearAppDirectories();
         AppLogCapture(true);
+        // The user's application data (preferences, caches) goes to the scratch folder.
+        if (const char* home = std::getenv("XDG_DATA_HOME"))
+            mDataHome = home;
+        ::setenv("XDG_DATA_HOME", (mScratch.Path() / "share").c_str(), 1);
         fs::create_directories(mScratch.Path() / "Data/Config");
         fs::create_directories(mScratch.Path() / "Bin");
         std::ofstream(mScratch.Path() / "app.txt") << "prop int32 44 25\n";
@@ -121,6 +131,26 @@ protected:
         AppLogCapture(false);
         AppPropertyList().SetInt32(44, 0);
         ClearAppDirectories();
+        if (mDataHome)
+            ::setenv("XDG_DATA_HOME", mDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    // The stored preferences file of the run (the preferences database is a folder).
+    fs::path PreferencesFolder() const { return mScratch.Path() / "share/QuillmoorData/Preferences"; }
+    std::string StoredPreferences() const
+    {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(PreferencesFolder(), error)) {
+            std::ifstream file(item.path(), std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        }
+        return "<none>";
+    }
+    void StorePreferences(const std::string& text) const
+    {
+        fs::create_directories(PreferencesFolder());
+        std::ofstream(PreferencesFolder() / "0x011ac192!0xd9bd3ca1.0x00b1b104", std::ios::binary) << text;
     }
     CommandLine Arguments()
     {
@@ -134,6 +164,7 @@ protected:
     }
 
     ScratchFolder mScratch{"startup"};
+    std::optional<std::string> mDataHome;
 };
 
 TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
@@ -489,3 +520,107 @@ TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)
 }
 
 } // namespace
+
+TEST_F(AppStartupTest, AFirstRunStoresThePreferencesAndASecondReadsThem)
+{
+    // The default preferences of the data folder hold the version 5 (and nothing else).
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("preferences: made from the defaults and saved"));
+        ASSERT_NE(app.GetFramework()->GetPreferences(), nullptr);
+        EXPECT_EQ(GetPreferences(), app.GetFramework()->GetPreferences());
+        app.Shutdown();
+    }
+    EXPECT_EQ(GetPreferences(), nullptr);
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n");
+
+    StorePreferences("prop uint32 0x04754439 5\r\nprop int32 0x00007777 42\r\n");
+    AppLogCapture(true);
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("preferences: read"));
+    int32_t kept = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(app.GetFramework()->GetPreferences(), 0x7777, kept));
+    EXPECT_EQ(kept, 42);
+}
+
+TEST_F(AppStartupTest, StoredPreferencesOfAnotherVersionGiveWayToTheDefaults)
+{
+    StorePreferences("prop uint32 0x04754439 4\r\nprop int32 0x00007777 42\r\n");
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    cPropertyList* preferences = app.GetFramework()->GetPreferences();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_FALSE(preferences->HasProperty(0x7777));
+    uint32_t version = 0;
+    EXPECT_TRUE(cPropertyList::GetUInt32(preferences, 0x04754439, version));
+    EXPECT_EQ(version, 5u);
+    app.Shutdown();
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n");
+}
+
+TEST_F(AppStartupTest, ASafeStartReadsNoStoredPreferences)
+{
+    StorePreferences("prop uint32 0x04754439 5\r\nprop int32 0x00007777 42\r\n");
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-safe", "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("preferences: safe start"));
+    ASSERT_NE(app.GetFramework()->GetPreferences(), nullptr);
+    EXPECT_FALSE(app.GetFramework()->GetPreferences()->HasProperty(0x7777));
+}
+
+TEST_F(AppStartupTest, ClearingTheGraphicsCacheIsAskedOnce)
+{
+    // Puts one record into the running program's graphics cache; the keys it holds.
+    const auto cacheSomething = [] {
+        IDatabase* graphics = GetAppDatabase(kAppDatabaseGraphicsCache);
+        ASSERT_NE(graphics, nullptr);
+        IDatabaseRecord* record = nullptr;
+        ASSERT_TRUE(graphics->OpenRecord({1, 2, 3}, &record, Zo::IO::kAccessFlagReadWrite,
+                                         Zo::IO::kDispositionCreateAlways, true, nullptr));
+        record->GetStream()->Write("cached", 6);
+        record->Close();
+        record->Release();
+    };
+    const auto cachedKeys = [] {
+        std::vector<Zo::ResourceKey> keys;
+        if (IDatabase* graphics = GetAppDatabase(kAppDatabaseGraphicsCache))
+            graphics->GetKeys(&keys, nullptr);
+        return keys.size();
+    };
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        cacheSomething();
+        EXPECT_EQ(cachedKeys(), 1u);
+        app.Shutdown();
+    }
+    StorePreferences("prop uint32 0x04754439 5\r\nprop bool 0x043f2ae3 true\r\n");
+    {
+        AppLogCapture(true);
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("the graphics cache was cleared as asked"));
+        EXPECT_EQ(cachedKeys(), 0u);
+        cacheSomething();
+        app.Shutdown();
+    }
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n") << "the request is removed";
+
+    // Asked once: the next start keeps what the cache holds.
+    AppLogCapture(true);
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_FALSE(Logged("the graphics cache was cleared as asked"));
+    EXPECT_EQ(cachedKeys(), 1u);
+}

@@ -77,6 +77,18 @@ code=$?
 grep -q "No such property: nosuch" "$work/piped.out" || fail "piped lines were not run: $(cat "$work/piped.out")"
 grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
 
+# noMP: every thread of the process keeps to one processor; jobPriority is taken.
+"$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
+nomp=$!
+wait_started "$work/nomp.log" || fail "the -noMP run did not start: $(cat "$work/nomp.log")"
+grep -q "noMP: the process keeps to its first processor" "$work/nomp.log" || fail "noMP was not applied: $(cat "$work/nomp.log")"
+for status in /proc/"$nomp"/task/*/status; do
+  allowed=$(awk '/^Cpus_allowed_list/ {print $2}' "$status")
+  case "$allowed" in *[,-]*) fail "a thread may run on $allowed under -noMP";; esac
+done
+kill -TERM "$nomp"
+wait "$nomp"
+
 # No data folder: the start fails and says so with status 1.
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?
