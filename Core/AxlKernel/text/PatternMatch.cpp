@@ -1,4 +1,4 @@
-#include "app/resources/package/PatternMatch.h"
+#include "Core/AxlKernel/text/PatternMatch.h"
 
 namespace {
 
