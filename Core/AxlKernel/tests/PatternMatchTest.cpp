@@ -66,3 +66,13 @@ TEST(PatternMatchTest, ManyStarsDoNotBacktrackWithoutEnd)
     EXPECT_FALSE(PatternMatch(pattern.c_str(), string.c_str(), 0));
     EXPECT_TRUE(PatternMatch(pattern.c_str(), (string + u"b").c_str(), 0));
 }
+
+TEST(PatternMatchTest, ManyStarsStayCheapInPathMode)
+{
+    // In path mode a '*' stops at a separator without ruling out the earlier ones: each
+    // pair of pattern and string positions is still tried once only.
+    const std::u16string pattern = u"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b";
+    const std::u16string string = std::u16string(60, u'a') + u"/";
+    EXPECT_FALSE(PatternMatch(pattern.c_str(), string.c_str(), kPatternMatchPath));
+    EXPECT_FALSE(PatternMatch(pattern.c_str(), string.c_str(), kPatternMatchPath | kPatternMatchLeadingDir));
+}
