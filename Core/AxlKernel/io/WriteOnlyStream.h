@@ -7,21 +7,11 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
-
 namespace Zo::IO {
 
-class WriteOnlyStream : public IStream
+class WriteOnlyStream : public tCounted<IStream>
 {
 public:
-    int32_t AddRef() override { return IncrementCount(mRefCount); }
-    int32_t Release() override
-    {
-        const int32_t left = DecrementCount(mRefCount);
-        if (left == 0)
-            delete this;
-        return left;
-    }
     int32_t GetAccessFlags() override { return kAccessFlagWrite; }
     int32_t GetState() override { return 0; }
     bool Close() override { return Flush(); }
@@ -36,9 +26,6 @@ public:
 protected:
     WriteOnlyStream() = default;
     ~WriteOnlyStream() override = default;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 } // namespace Zo::IO
