@@ -13,14 +13,6 @@ TerminalConsole::TerminalConsole(int inputDescriptor, int outputDescriptor)
 {
 }
 
-int32_t TerminalConsole::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
 void TerminalConsole::WriteAll(const char* data, size_t size)
 {
     while (size > 0)

@@ -11,19 +11,19 @@
 
 #include "app/script/console/ConsoleListener.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <string>
 
 class CheatManager;
 
-class TerminalConsole : public ConsoleListener
+class TerminalConsole : public Zo::tCounted<ConsoleListener, int32_t>
 {
 public:
     static constexpr size_t kMaxLineLength = 2047;
 
     explicit TerminalConsole(int inputDescriptor = 0, int outputDescriptor = 1);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void Write(const char* text) override;
     void Clear() override;
     void SetVisible(bool visible, int32_t channel) override;
@@ -46,7 +46,6 @@ protected:
 private:
     void WriteAll(const char* data, size_t size);
 
-    int32_t mRefCount = 0;
     int mInput;
     int mOutput;
     bool mbInteractive;
