@@ -1,5 +1,6 @@
 // Fuzz target of the patch archive readers: any bytes, unpacked as a ZIP and as a 7z
-// archive, must neither crash nor write anything outside the destination folder.
+// archive (within small limits), must neither crash nor write anything outside the
+// destination folder, and a failed unpack leaves the destination empty.
 #include "app/resources/patch/PatchArchive.h"
 
 #include <cstdint>
@@ -55,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream file(archive, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    const ArchiveLimits limits{uint64_t(4) << 20, 4096};
     for (auto extract : {ExtractArchiveZip, ExtractArchive7z}) {
         fs::create_directories(out);
-        extract(Wide(archive.string()).c_str(), Wide(out.string()).c_str(), nullptr);
+        if (!extract(Wide(archive.string()).c_str(), Wide(out.string()).c_str(), nullptr, limits))
+            Check(fs::is_empty(out));
         // Nothing beside the archive and the destination.
         for (const auto& item : fs::directory_iterator(work))
             Check(item.path() == archive || item.path() == work / "nest");

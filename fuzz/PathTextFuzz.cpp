@@ -2,7 +2,7 @@
 // matching must never read or write out of bounds, and resolved paths must stay within
 // the fixed buffer. The input is split at its first zero byte pair into a path and a
 // pattern (both UTF-16, little-endian).
-#include "Core/AxlKernel/io/FnMatch.h"
+#include "Core/AxlKernel/text/PatternMatch.h"
 #include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/io/PathUtil.h"
 
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::u16string canonical = path;
     PathJoinCanonical(canonical, pattern.c_str(), nullptr, (size & 2) != 0);
-    FnMatchWide(pattern.c_str(), path.c_str(), int32_t(size & 0x60));
+    PatternMatch(pattern.c_str(), path.c_str(), int32_t(size & 0x7F));
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "AxlNetwork/AxlInternet/HTTPMultipartBody.h"
 
-#include "AxlNetwork/AxlInternet/StreamChild.h"
+#include "Core/AxlKernel/io/StreamChild.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 

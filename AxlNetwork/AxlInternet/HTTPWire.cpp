@@ -1,5 +1,7 @@
 #include "AxlNetwork/AxlInternet/HTTPWire.h"
 
+#include "Core/AxlKernel/text/TextUtil.h"
+
 #include "AxlNetwork/AxlInternet/HTTPJob.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
@@ -21,17 +23,6 @@ namespace {
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 constexpr const char* kRedacted = "<redacted>";
@@ -90,7 +81,7 @@ bool HTTPWire::IsSecretHeader(const std::string& name)
 {
     static const char* const kSecret[] = {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
                                           "Set-Cookie2"};
-    const std::string trimmed = Trim(name);
+    const std::string trimmed = Zo::TextUtil::Trim(name);
     for (const char* secret : kSecret)
         if (strcasecmp(trimmed.c_str(), secret) == 0)
             return true;
@@ -544,7 +535,7 @@ int HTTPWire::ContentLength(const HTTPHeaderList& headers, uint64_t& length)
         do
         {
             const size_t comma = value.find(',', start);
-            const std::string item = Trim(value.substr(start, comma == std::string::npos ? comma : comma - start));
+            const std::string item = Zo::TextUtil::Trim(value.substr(start, comma == std::string::npos ? comma : comma - start));
             if (item.empty() || item.size() > 18 ||
                 !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return -1;
@@ -566,7 +557,7 @@ bool HTTPWire::IsChunked(const HTTPHeaderList& headers)
     for (uint32_t index = 0; headers.Find("Transfer-Encoding", value, index); ++index)
     {
         const size_t comma = value.rfind(',');
-        const std::string last = Trim(comma == std::string::npos ? value : value.substr(comma + 1));
+        const std::string last = Zo::TextUtil::Trim(comma == std::string::npos ? value : value.substr(comma + 1));
         chunked = strcasecmp(last.c_str(), "chunked") == 0;
     }
     return chunked;

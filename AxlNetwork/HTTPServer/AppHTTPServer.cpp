@@ -81,18 +81,9 @@ std::string RealPath(const std::string& path)
     return resolved;
 }
 
-std::string Trim(const std::string& line)
-{
-    const size_t first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = line.find_last_not_of(" \t\r\n");
-    return line.substr(first, last - first + 1);
-}
-
 void AddLine(std::vector<std::string>& lines, const std::string& line)
 {
-    std::string trimmed = Trim(line);
+    std::string trimmed = Zo::TextUtil::Trim(line, " \t\r\n");
     if (!trimmed.empty() && trimmed[0] != '#')
         lines.push_back(std::move(trimmed));
 }

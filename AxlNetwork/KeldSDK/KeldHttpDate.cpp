@@ -1,5 +1,7 @@
 #include "AxlNetwork/KeldSDK/KeldHttpDate.h"
 
+#include "Core/AxlKernel/text/CString.h"
+
 #include <cstring>
 
 namespace {
@@ -14,7 +16,6 @@ bool IsLeap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
 // Index of the three-letter name at p within names, or -1.
 int NameIndex(const char* p, const char* const* names, int count)
@@ -22,8 +23,8 @@ int NameIndex(const char* p, const char* const* names, int count)
     if (!IsLetter(p[0]) || !IsLetter(p[1]) || !IsLetter(p[2]))
         return -1;
     for (int i = 0; i < count; ++i)
-        if (Lower(p[0]) == Lower(names[i][0]) && Lower(p[1]) == Lower(names[i][1]) &&
-            Lower(p[2]) == Lower(names[i][2]))
+        if (Zo::StdC::ToLowerAscii(p[0]) == Zo::StdC::ToLowerAscii(names[i][0]) && Zo::StdC::ToLowerAscii(p[1]) == Zo::StdC::ToLowerAscii(names[i][1]) &&
+            Zo::StdC::ToLowerAscii(p[2]) == Zo::StdC::ToLowerAscii(names[i][2]))
             return i;
     return -1;
 }

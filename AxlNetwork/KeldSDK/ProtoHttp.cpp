@@ -6,6 +6,7 @@
 #include "AxlNetwork/KeldSDK/KeldSsl.h"
 #include "AxlNetwork/KeldSDK/KeldText.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/HexDigit.h"
 
 #include <cstdio>
@@ -108,7 +109,6 @@ struct ProtoHttp
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
 bool Expired(const ProtoHttp* c) { return int32_t(KeldTick() - c->mDeadline) >= 0; }
 void Touch(ProtoHttp* c) { c->mDeadline = KeldTick() + c->mTimeout; }
@@ -166,7 +166,7 @@ int Field(const char* header, int length, const char* name, char* out, int size)
         if (header[i] != '\n')
             continue;
         int k = 0;
-        while (k < nameLength && Lower(header[i + 1 + k]) == Lower(name[k]))
+        while (k < nameLength && Zo::StdC::ToLowerAscii(header[i + 1 + k]) == Zo::StdC::ToLowerAscii(name[k]))
             ++k;
         if (k != nameLength || header[i + 1 + k] != ':')
             continue;
@@ -204,10 +204,7 @@ int Field(const char* header, int length, const char* name, char* out, int size)
 
 bool EqualNoCase(const char* a, const char* b)
 {
-    for (; *a && *b; ++a, ++b)
-        if (Lower(*a) != Lower(*b))
-            return false;
-    return *a == *b;
+    return Zo::StdC::Stricmp(a, b) == 0;
 }
 
 bool Append(char* buffer, int size, int* length, const char* text)

@@ -69,6 +69,7 @@ void* GetReservedSlotD() { return gAppServiceTable.mReservedSlotD; }
 void SetReservedSlotD(void* service) { gAppServiceTable.mReservedSlotD = service; }
 void SetAppPropertyList(cDirectPropertyList* service) { gAppServiceTable.mAppPropertyList = service; }
 void SetPreferences(cPropertyList* service) { gAppServiceTable.mPreferences = service; }
+cPropertyList* GetPreferences() { return gAppServiceTable.mPreferences; }
 void SetCommandLine(CommandLine* service) { gAppServiceTable.mCommandLine = service; }
 void* GetClassRegistry() { return gUIServiceTable.mClassRegistry; }
 void SetClassRegistry(void* service) { gUIServiceTable.mClassRegistry = service; }

@@ -161,6 +161,8 @@ void* GetReservedSlotD();
 void SetReservedSlotD(void* service);
 void SetAppPropertyList(cDirectPropertyList* service);
 void SetPreferences(cPropertyList* service);
+// The user's preferences for the run (null before the framework reads them).
+cPropertyList* GetPreferences();
 void SetCommandLine(CommandLine* service);
 
 // UI service table accessors.

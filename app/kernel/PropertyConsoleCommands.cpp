@@ -68,6 +68,7 @@ public:
         if (!mpManager->GetPropertyID(name, id))
         {
             line.MarkAllOptionsUsed();
+            LineScript::PrintToConsoleOutput(mpParser, "No such property: %s\n", name);
             return;
         }
         const char* const* fromVar = line.GetOption("fromVar", 1);
@@ -204,6 +205,8 @@ public:
         for (uint32_t id : idList)
         {
             const char* name = mpManager->GetPropertyName(id);
+            if (!name)
+                name = mpManager->GetFileName(id);
             const ZoVariant& value = list->GetPropertyValue(id);
             typeName.clear();
             GetValueTypeName(value, typeName);

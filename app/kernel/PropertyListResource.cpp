@@ -2,7 +2,7 @@
 
 #include "app/kernel/PropertyList.h"
 
-cPropertyListResource::cPropertyListResource(cPropertyList* list) : mList(list)
+cPropertyListResource::cPropertyListResource(cPropertyList* list) : tCounted(1), mList(list)
 {
     mList->AddRef();
 }
@@ -10,19 +10,6 @@ cPropertyListResource::cPropertyListResource(cPropertyList* list) : mList(list)
 cPropertyListResource::~cPropertyListResource()
 {
     mList->Release();
-}
-
-int32_t cPropertyListResource::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cPropertyListResource::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 const Zo::ResourceKey& cPropertyListResource::GetResourceKey() const

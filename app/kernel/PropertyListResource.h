@@ -5,11 +5,12 @@
 
 #include "app/resources/IResourceFactory.h"
 
-#include <atomic>
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 class cPropertyList;
 
-class cPropertyListResource : public IResourceObject
+// Created with one reference, the creator's.
+class cPropertyListResource : public Zo::tCounted<IResourceObject>
 {
 public:
     // Takes a reference on list (which must not be null).
@@ -17,8 +18,6 @@ public:
     cPropertyListResource(const cPropertyListResource&) = delete;
     cPropertyListResource& operator=(const cPropertyListResource&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override;
     void SetResourceKey(const Zo::ResourceKey& key) override;
 
@@ -28,6 +27,5 @@ protected:
     ~cPropertyListResource() override;
 
 private:
-    std::atomic<int32_t> mRefCount{1};
     cPropertyList* mList;
 };

@@ -796,8 +796,16 @@ bool cPropertyManager::ReadResource(IDatabaseRecord* record, IResourceObject* ob
     {
         // A malformed line ends the reading; what was read before it stays.
     }
+    for (const auto& [id, name] : reader.GetFileNames())
+        RecordFileName(id, name);
     list->MarkChanged();
     return true;
+}
+
+const char* cPropertyManager::GetFileName(uint32_t id) const
+{
+    auto it = mFileNames.find(id);
+    return it == mFileNames.end() ? nullptr : it->second.c_str();
 }
 
 bool cPropertyManager::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t)

@@ -90,6 +90,10 @@ public:
     const char* GetPropertyName(uint32_t id) const override;
     // Every declared (id, name), for listings.
     const std::unordered_map<uint32_t, std::string>& GetPropertyNameTable() const { return mPropertyNames; }
+    // The name a property file gave the id ("property" and "prop" lines), or null; kept
+    // until the manager goes. Reading a loose property file records its names.
+    const char* GetFileName(uint32_t id) const;
+    void RecordFileName(uint32_t id, const std::string& name) { mFileNames[id] = name; }
     // Declares a property: its name (looked up in any case), id and type (bit 31: an array).
     void DeclareProperty(const char* name, uint32_t id, uint32_t type);
     void SetPropertyType(uint32_t id, uint32_t type) { mPropertyTypes[id] = type; }
@@ -188,6 +192,7 @@ private:
     std::unordered_map<std::string, uint32_t> mGroupIdsByName;
     std::unordered_map<uint32_t, std::string> mGroupNames;
     std::unordered_map<uint32_t, std::vector<uint32_t>> mGroupMembers;
+    std::unordered_map<uint32_t, std::string> mFileNames;
     std::string mNameScratch;
     LineScript::Parser* mpParser = nullptr;
     LineScript::FileSet* mpScriptSet = nullptr;

@@ -24,6 +24,14 @@ bool WritePropertyLine(const ZoVariant& value, uint32_t id, const char* name, Zo
     }
     else
     {
+        // Without a name nothing declares the type: a single value says it, so that the
+        // line reads back as what was written.
+        if (!(value.GetFlags() & kVariantFlagArray))
+        {
+            std::string type;
+            GetValueTypeName(value, type);
+            line += "prop " + type + ' ';
+        }
         char head[16];
         std::snprintf(head, sizeof head, "0x%08x ", id);
         line += head;

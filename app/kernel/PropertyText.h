@@ -1,6 +1,7 @@
 #pragma once
 // One property written as a line of property text:
 //   ["array "] (name | "0x%08x" of the id) " " value text "\r\n"
+// A single value without a name says its type: "prop <type name> 0x%08x <value>".
 // The value text is ValueToText's, its line feeds written as "\r\n"; an array therefore
 // spans lines, one element per line indented by three blanks, and ends with the line "end".
 

@@ -54,6 +54,8 @@ public:
     uint32_t FindPropertyID(const std::string& token) const;
     // The name the file gave the id, or null.
     const char* GetFileName(uint32_t id) const;
+    // Every name the files read so far gave (id -> name as written).
+    const std::map<uint32_t, std::string>& GetFileNames() const { return mFileNames; }
     // The name the manager declared for the id, or null.
     const char* GetDeclaredName(uint32_t id) const;
 

@@ -359,6 +359,31 @@ std::u16string* GetString16Ptr(ZoVariant& value)
     return Typed(value, kVariantTypeString16, &sDefault);
 }
 
+namespace {
+
+// The accessor of a type whose default is count zero elements.
+template <typename T, uint16_t Type, size_t N = 1>
+T* ZeroPtr(ZoVariant& value)
+{
+    static T sDefault[N];
+    std::fill_n(sDefault, N, T());
+    return Typed(value, Type, sDefault);
+}
+
+} // namespace
+
+char* GetChar8Ptr(ZoVariant& value) { return ZeroPtr<char, kVariantTypeChar8>(value); }
+char16_t* GetChar16Ptr(ZoVariant& value) { return ZeroPtr<char16_t, kVariantTypeChar16>(value); }
+int8_t* GetInt8Ptr(ZoVariant& value) { return ZeroPtr<int8_t, kVariantTypeInt8>(value); }
+uint8_t* GetUInt8Ptr(ZoVariant& value) { return ZeroPtr<uint8_t, kVariantTypeUInt8>(value); }
+int16_t* GetInt16Ptr(ZoVariant& value) { return ZeroPtr<int16_t, kVariantTypeInt16>(value); }
+uint16_t* GetUInt16Ptr(ZoVariant& value) { return ZeroPtr<uint16_t, kVariantTypeUInt16>(value); }
+int64_t* GetInt64Ptr(ZoVariant& value) { return ZeroPtr<int64_t, kVariantTypeInt64>(value); }
+uint64_t* GetUInt64Ptr(ZoVariant& value) { return ZeroPtr<uint64_t, kVariantTypeUInt64>(value); }
+double* GetDoublePtr(ZoVariant& value) { return ZeroPtr<double, kVariantTypeDouble>(value); }
+uint32_t* GetFlagsPtr(ZoVariant& value) { return ZeroPtr<uint32_t, kVariantTypeFlags, 3>(value); }
+uint32_t* GetTextDataPtr(ZoVariant& value) { return ZeroPtr<uint32_t, kVariantTypeText, 2>(value); }
+
 // ---- helpers -------------------------------------------------------------------------------------
 
 void CopyWithFlags(ZoVariant& value, const ZoVariant& source, uint16_t extraFlags)

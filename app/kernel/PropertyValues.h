@@ -27,6 +27,17 @@ Zo::ResourceKey* GetKeyPtr(ZoVariant& value); // 32; default all 0xFFFFFFFF
 Transform* GetTransformPtr(ZoVariant& value); // 56; default identity
 float* GetBBoxPtr(ZoVariant& value);       // 57; default the empty box (min +FLT_MAX, max -FLT_MAX)
 std::u16string* GetString16Ptr(ZoVariant& value); // 19; default an empty string
+char* GetChar8Ptr(ZoVariant& value);        // 2; default 0
+char16_t* GetChar16Ptr(ZoVariant& value);   // 3; default 0
+int8_t* GetInt8Ptr(ZoVariant& value);       // 5; default 0
+uint8_t* GetUInt8Ptr(ZoVariant& value);     // 6; default 0
+int16_t* GetInt16Ptr(ZoVariant& value);     // 7; default 0
+uint16_t* GetUInt16Ptr(ZoVariant& value);   // 8; default 0
+int64_t* GetInt64Ptr(ZoVariant& value);     // 11; default 0
+uint64_t* GetUInt64Ptr(ZoVariant& value);   // 12; default 0
+double* GetDoublePtr(ZoVariant& value);     // 14; default 0
+uint32_t* GetFlagsPtr(ZoVariant& value);    // 33; default three zero words
+uint32_t* GetTextDataPtr(ZoVariant& value); // 34; default the ids (0, 0)
 
 // Initialises the empty value from source: a plain copy without extra flags; otherwise the
 // source's type, its flags plus extraFlags and its data.

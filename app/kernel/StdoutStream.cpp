@@ -3,14 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-int32_t StdoutStream::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-        delete this;
-    return count < 0 ? 0 : count;
-}
-
 bool StdoutStream::Write(const void* data, uint32_t size)
 {
     const auto* bytes = static_cast<const char*>(data);

@@ -5,14 +5,6 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 
-int32_t cStringTableFactory::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool cStringTableFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t type)
 {
     if (!object || !record || type != cStringTable::kTypeId)

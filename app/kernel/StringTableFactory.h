@@ -3,15 +3,14 @@
 // writes a table back in the text form of cStringTable.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 
-class cStringTableFactory : public IResourceFactory
+class cStringTableFactory : public Zo::tCounted<IResourceFactory>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
@@ -24,5 +23,4 @@ public:
     uint32_t GetReserved() const { return 0x02FC3C2Fu; }
 
 private:
-    std::atomic<int32_t> mRefCount{0};
 };

@@ -1,4 +1,5 @@
 #include "app/kernel/SystemInfo.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 
 
 #include <cstdio>
@@ -144,10 +145,9 @@ void Gather(cSystemInfo& info)
         info.mPageFileMB = float((uint64_t(memory.totalswap) * unit) >> 20);
         info.mAvailPageFileMB = float((uint64_t(memory.freeswap) * unit) >> 20);
     }
-    char path[PATH_MAX + 1] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-    if (length > 0 && length < 260)
-        info.mModulePath.assign(path, size_t(length));
+    const std::string path = Zo::System::ExecutablePath();
+    if (!path.empty() && path.size() < 260)
+        info.mModulePath = path;
     info.mFileVersion = QM_FILE_VERSION;
 }
 

@@ -2,16 +2,9 @@
 
 #include "Core/AxlKernel/trace/TraceHelper.h"
 
-int32_t cTraceOutputStream::Release()
+cTraceOutputStream::~cTraceOutputStream()
 {
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-    {
-        Flush();
-        delete this;
-        return 0;
-    }
-    return count;
+    Flush();
 }
 
 void cTraceOutputStream::Emit()

@@ -4,12 +4,11 @@
 // Flush and the last Release send a pending partial line. Very long lines are cut into pieces
 // of kMaxLineLength characters. Reference counted: created with no reference.
 
-#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/WriteOnlyStream.h"
 
-#include <atomic>
 #include <string>
 
-class cTraceOutputStream : public Zo::IO::IStream
+class cTraceOutputStream : public Zo::IO::WriteOnlyStream
 {
 public:
     static constexpr uint32_t kType = 0x0E7ACE01u;
@@ -20,18 +19,7 @@ public:
 
     cTraceOutputStream() = default;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
-    int32_t GetAccessFlags() override { return 2; }
-    int32_t GetState() override { return 0; }
-    bool Close() override { return Flush(); }
-    uint32_t GetSize() override { return 0; }
-    bool SetSize(uint32_t) override { return false; }
-    int32_t GetPosition(int32_t) override { return 0; }
-    bool SetPosition(int32_t, int32_t) override { return false; }
-    uint32_t GetAvailable() override { return 0; }
-    uint32_t Read(void*, uint32_t) override { return 0; }
     bool Flush() override;
     bool Write(const void* data, uint32_t size) override;
 
@@ -42,10 +30,10 @@ public:
     }
 
 private:
-    ~cTraceOutputStream() override = default;
+    // Sends a pending partial line.
+    ~cTraceOutputStream() override;
     void Emit();
 
-    std::atomic<int32_t> mRefCount{0};
     std::string mPending;
     LineSink mpSink = nullptr;
     void* mpSinkContext = nullptr;

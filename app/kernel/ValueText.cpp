@@ -438,6 +438,21 @@ void SetColorRGBValue(ZoVariant& value, const float (&v)[3]) { SetInline(value, 
 void SetVector4Value(ZoVariant& value, const float (&v)[4]) { SetInline(value, kVariantTypeVector4, v, 16); }
 void SetColorRGBAValue(ZoVariant& value, const float (&v)[4]) { SetInline(value, kVariantTypeColorRGBA, v, 16); }
 
+void SetTransformValue(ZoVariant& value, const Transform& transform)
+{
+    if (value.GetFlags() & kVariantFlagOwned)
+        value.Clear(true);
+    value.Assign(kVariantTypeTransform, 0, &transform, sizeof(Transform), 1);
+}
+
+void SetTextDataValue(ZoVariant& value, uint32_t tableId, uint32_t stringId)
+{
+    if (value.GetFlags() & kVariantFlagOwned)
+        value.Clear(true);
+    const uint32_t ids[2] = {tableId, stringId};
+    value.Assign(kVariantTypeText, 0, ids, kTextValueSize, 1);
+}
+
 void SetTextValue(ZoVariant& value, uint32_t tableId, uint32_t stringId)
 {
     const uint32_t ids[2] = {tableId, stringId};

@@ -37,6 +37,8 @@ constexpr uint32_t kBuiltInAppState = 0xD6396913;
 constexpr uint32_t kAppPropertyNoReplay = 0x0AFA4880;
 constexpr uint32_t kAppPropertyNoLocalReplay = 0x0AFA4902;
 constexpr int32_t kAnyPriority = -9999;
+// The exit status of a run whose start-up failed.
+constexpr int32_t kStartFailedExitCode = 1;
 constexpr const char16_t* kMainWindowTitle = u"Quillmoor\u2122";
 
 void ReleaseFrameObject(IFrameObject*& object)
@@ -111,6 +113,7 @@ bool App::Init(CommandLine& commandLine)
         return false;
     }
     if (!mFramework->StartCore(commandLine)) {
+        mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
@@ -126,6 +129,7 @@ bool App::Init(CommandLine& commandLine)
         AppLog("application modes: Loading and Trundle registered");
     }
     if (!mFramework->StartServices(commandLine)) {
+        mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
@@ -138,11 +142,13 @@ bool App::Init(CommandLine& commandLine)
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
     if (!mFramework->CreateDevice(commandLine)) {
+        mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
     RegisterHandlers(false);
     if (!mFramework->StartGraphics(commandLine)) {
+        mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
@@ -188,14 +194,13 @@ void App::LoadAppStates(CommandLine& commandLine)
     std::string path = ToUtf8(mFramework->GetFolders().mConfig) + AppStateManager::kStatesFileName;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        AppLog("application states: %s absent, skipped", path.c_str());
-        return;
-    }
-    if (states->LoadFile(path.c_str(), &commandLine, true)) {
+        AppLog("application states: %s absent, entering the built-in state", path.c_str());
+    } else if (states->LoadFile(path.c_str(), &commandLine, true)) {
         AppLog("application states: read from %s", path.c_str());
         return;
+    } else {
+        AppLog("application states: %s could not be run, entering the built-in state", path.c_str());
     }
-    AppLog("application states: %s could not be run, entering the built-in state", path.c_str());
     states->GotoState(int32_t(kBuiltInAppState));
 }
 

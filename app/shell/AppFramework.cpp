@@ -1,9 +1,14 @@
 #include "app/shell/AppFramework.h"
+#include "app/kernel/AppDatabases.h"
+#include "app/resources/PackageDiscovery.h"
+#include "app/resources/ResourceManager.h"
+#include "app/shell/AppPreferences.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/JobThread.h"
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
@@ -46,11 +51,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uint32_t kMainQueueClasses = kJobClassMain | kJobClassMain2;
+constexpr int32_t kJobPriorityBelowNormal = -1;
+constexpr int32_t kJobPriorityNormal = 0;
+constexpr int32_t kJobPriorityHighest = 15;
+
+// The priority every job thread takes as it starts (chosen before the threads start).
+std::atomic<int32_t> gJobThreadPriority{0};
+
+// Runs first on every job thread: the chosen priority, or the next higher one the system
+// allows (best effort).
+void StartJobThread(cJobThread* thread)
+{
+    for (int32_t priority = gJobThreadPriority.load(); priority <= kJobPriorityHighest; ++priority)
+        if (thread->SetThreadPriority(priority))
+            return;
+}
+
+// noMP: the process keeps to its first allowed processor; threads made later inherit it.
+bool KeepToFirstProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t first;
+            CPU_ZERO(&first);
+            CPU_SET(cpu, &first);
+            return ::sched_setaffinity(0, sizeof(first), &first) == 0;
+        }
+    }
+    return false;
+}
 constexpr uint32_t kAppPropertyBackgroundSleep = 75;
 constexpr uint32_t kAppPropertyWriteableData = 0xCE1C9372;
 constexpr uint32_t kAppPropertyVSync = 0x00D77E97;
@@ -96,6 +136,15 @@ void cAppFramework::SetFolderNames(const std::u16string& playerFolder, const std
     mAppDataFolderName = appDataFolder + u"/";
 }
 
+int32_t cAppFramework::JobThreadPriority(uint32_t processors, const CommandLine& commandLine)
+{
+    int32_t priority = processors <= 1 ? kJobPriorityBelowNormal : kJobPriorityNormal;
+    int32_t requested = 0;
+    if (Switches::DecimalValue(commandLine, Switches::kJobPriority, requested))
+        priority = requested;
+    return priority;
+}
+
 uint32_t cAppFramework::JobThreadCount(uint32_t processors, const CommandLine& commandLine)
 {
     if (Switches::Has(commandLine, Switches::kNoBackground))
@@ -126,6 +175,9 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
 
     SetAppPropertyList(&AppPropertyList());
     SetCommandLine(&commandLine);
+    if (Switches::Has(commandLine, Switches::kNoMP))
+        AppLog(KeepToFirstProcessor() ? "noMP: the process keeps to its first processor"
+                                      : "noMP: the processor affinity could not be set");
 
     CallbackSystem::Init();
     mCallbacksStarted = true;
@@ -133,9 +185,11 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     uint32_t processors = std::thread::hardware_concurrency();
     uint32_t count = JobThreadCount(processors ? processors : 1, commandLine);
     uint32_t mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
+    mJobThreadPriority = JobThreadPriority(processors ? processors : 1, commandLine);
+    gJobThreadPriority.store(mJobThreadPriority);
     auto* jobManager = new cJobManager();
     mJobManager = jobManager;
-    if (!jobManager->Init(mask, nullptr)) {
+    if (!jobManager->Init(mask, &StartJobThread)) {
         AppLog("job manager: start failed");
         return false;
     }
@@ -157,6 +211,16 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     }
     mMessageServer->AddHandlerFunction(&cAppFramework::OnModeChanging, this, kMsgAppModeChanging, false, 0);
     AppLog("message server: ready");
+
+    mResourceManager = ResourceManager::Get();
+    if (!mResourceManager) {
+        mResourceManager = new ResourceManager(); // starts with one reference
+        mOwnsResourceManager = true;
+        mResourceManager->Initialize();
+        ResourceManager::Set(mResourceManager);
+        SetResourceManager(mResourceManager);
+        AppLog("resource manager: started");
+    }
 
     mModeManager = new AppModeManager(); // starts with one reference
     SetModeManager(mModeManager);
@@ -252,19 +316,27 @@ bool cAppFramework::StartCheatManager()
         mCheatConsole = new cCheatConsole(mCheatManager);
         SetShellConsole(mCheatConsole);
     }
-    if (IsInteractive()) {
+    if (ReadsConsoleInput()) {
         mTerminalConsole = new TerminalConsole(mConsoleInput, STDOUT_FILENO);
         mTerminalConsole->AddRef();
         mCheatManager->AddListener(mTerminalConsole);
         mTerminalConsole->Prompt();
     }
-    AppLog("cheat manager: started%s", mTerminalConsole ? ", console lines are read from the terminal" : "");
+    AppLog("cheat manager: started%s",
+           !mTerminalConsole                  ? ""
+           : ::isatty(mConsoleInput) == 1     ? ", console lines are read from the terminal"
+                                              : ", console lines are read from the standard input");
     return true;
 }
 
-bool cAppFramework::IsInteractive() const
+bool cAppFramework::ReadsConsoleInput() const
 {
-    return ::isatty(mConsoleInput) == 1;
+    if (::isatty(mConsoleInput) == 1)
+        return true;
+    struct stat info;
+    if (::fstat(mConsoleInput, &info) != 0)
+        return false;
+    return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISREG(info.st_mode);
 }
 
 void cAppFramework::StopCheatManager()
@@ -424,6 +496,8 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         return false;
     }
     AppLog("App properties: read from %s", package.c_str());
+    if (!StartPreferences(commandLine))
+        return false;
     mMainWindow = new CanvasWindow();
     mMainWindow->SetListener(mMessageServer);
     if (!mMainWindow->Create()) {
@@ -446,6 +520,27 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyVSync, ZoVariant(false));
     StartStateAndConfigManagers(commandLine);
     SetAppFramework(this);
+    return true;
+}
+
+bool cAppFramework::StartPreferences(CommandLine& commandLine)
+{
+    // The data folder's packages (the default preferences among their lists) and the
+    // user's databases, once.
+    if (mResourceManager && mDataPackages.empty())
+        OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
+    if (!mOpenedAppDatabases) {
+        AppLog("user databases: %d opened", OpenAppDatabases());
+        mOpenedAppDatabases = true;
+    }
+    if (!mPropertyManager)
+        return true;
+    mPreferences = ::StartPreferences(*mPropertyManager, Switches::Has(commandLine, Switches::kSafe));
+    if (!mPreferences) {
+        ShowAlert(kDefaultPreferencesMissingText, kAlertDataMissing, kAlertInformation);
+        return false;
+    }
+    SetPreferences(mPreferences);
     return true;
 }
 
@@ -585,7 +680,26 @@ bool cAppFramework::EndShutdown()
     }
     if (GetAppFramework() == this)
         SetAppFramework(nullptr);
+    if (mPreferences) {
+        if (::GetPreferences() == mPreferences)
+            SetPreferences(nullptr);
+        mPreferences->Release();
+        mPreferences = nullptr;
+    }
+    if (mOpenedAppDatabases) {
+        FlushAppDatabases();
+        CloseAppDatabases();
+        // A later start in this process (tests) opens them again.
+        ResetAppDatabasesOnce();
+        mOpenedAppDatabases = false;
+    }
     StopPropertyManager();
+    for (IDatabase* package : mDataPackages) {
+        if (mResourceManager)
+            mResourceManager->RegisterDatabase(false, package, 0);
+        package->Release();
+    }
+    mDataPackages.clear();
     if (mLocaleManager) {
         if (GetLocaleManager() == mLocaleManager)
             SetLocaleManager(nullptr);
@@ -598,6 +712,19 @@ bool cAppFramework::EndShutdown()
         mOwnsLocaleManager = false;
     }
     StopCheatManager();
+    if (mResourceManager) {
+        if (mOwnsResourceManager) {
+            if (ResourceManager::Get() == mResourceManager)
+                ResourceManager::Set(nullptr);
+            if (GetResourceManager() == mResourceManager)
+                SetResourceManager(nullptr);
+            mResourceManager->Shutdown();
+            mResourceManager->Release();
+            AppLog("resource manager: shut down");
+        }
+        mResourceManager = nullptr;
+        mOwnsResourceManager = false;
+    }
     if (mMessageServer) {
         mMessageServer->RemoveHandler(&cAppFramework::OnModeChanging, kMsgAppModeChanging, Zo::Messaging::kPriorityAny);
         if (mPublishedMessageServer && Zo::Messaging::GetMessageServer() == mMessageServer)

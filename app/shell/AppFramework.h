@@ -31,6 +31,9 @@ class HTTPServer;
 class IJobManager;
 class cJobThread;
 class cLocaleManager;
+class cPropertyList;
+class IDatabase;
+class ResourceManager;
 namespace Zo::Messaging {
 class IMessageRC;
 class MessageServer;
@@ -106,6 +109,11 @@ public:
 
     // Job threads for a processor count and the switches: count (0 for none) and class mask.
     static uint32_t JobThreadCount(uint32_t processors, const CommandLine& commandLine);
+    // The job threads' priority: below normal (-1) on a single processor, else normal (0);
+    // the switch jobPriority gives another in decimal.
+    static int32_t JobThreadPriority(uint32_t processors, const CommandLine& commandLine);
+    int32_t GetJobThreadPriority() const { return mJobThreadPriority; }
+    cPropertyList* GetPreferences() const { return mPreferences; }
 
     // The App's "quit" console command: sends the quit message with the decimal argument.
     static bool QuitCommand(const char* arguments, void* context);
@@ -120,13 +128,17 @@ protected:
     void StartAppHTTPServer();
     void ShutdownAppHTTPServer();
     // The developer console: the cheat manager, the shell's console over it and, when the
-    // program runs at a terminal, the terminal console reading typed lines.
+    // console input has lines to give, the terminal console reading them.
     virtual bool StartCheatManager();
     void StopCheatManager();
-    // Whether typed console lines are read from the console input (the standard input
-    // unless changed): when it is a terminal.
-    virtual bool IsInteractive() const;
+    // Whether console lines are read from the console input (the standard input unless
+    // changed): when it is a terminal, a pipe, a socket or a file (not /dev/null or
+    // another device, nor a closed descriptor).
+    virtual bool ReadsConsoleInput() const;
     bool StartPropertyManager();
+    // The data folder's packages, the user's databases and the preferences; false (after the
+    // alert) when there are no preferences to run with.
+    bool StartPreferences(CommandLine& commandLine);
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.
     void StartStateAndConfigManagers(CommandLine& commandLine);
@@ -140,6 +152,12 @@ protected:
     bool mOwnsMessageServer = false;
     bool mPublishedMessageServer = false;
     IJobManager* mJobManager = nullptr;
+    int32_t mJobThreadPriority = 0;
+    ResourceManager* mResourceManager = nullptr;
+    bool mOwnsResourceManager = false;
+    std::vector<IDatabase*> mDataPackages;
+    bool mOpenedAppDatabases = false;
+    cPropertyList* mPreferences = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;
     cLocaleManager* mLocaleManager = nullptr;

@@ -2,7 +2,7 @@
 
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/FileUtil.h"
-#include "Core/AxlKernel/io/FnMatch.h"
+#include "Core/AxlKernel/text/PatternMatch.h"
 #include "Core/AxlKernel/io/PathUtil.h"
 
 #include <dirent.h>
@@ -38,7 +38,7 @@ bool Matches(const std::u16string& pattern, const std::u16string& name)
     // "*.*" names every entry, also those without a dot.
     if (pattern == u"*" || pattern == u"*.*")
         return true;
-    return FnMatchWide(pattern.c_str(), name.c_str(), kFnMatchCaseFold);
+    return PatternMatch(pattern.c_str(), name.c_str(), kPatternMatchCaseFold);
 }
 
 // Lists directory (resolved) into entries matching pattern, in name order.
@@ -259,7 +259,7 @@ uint32_t DirectoryIterator::ReadRecursive(const char16_t* directory, EntryList& 
             if (!bareName.empty() && IsPathSeparator(bareName.back()))
                 bareName.pop_back();
             if ((flags & kReadDirectories) &&
-                (!pattern || pattern[0] == 0 || FnMatchWide(pattern, bareName.c_str(), kFnMatchCaseFold)))
+                (!pattern || pattern[0] == 0 || PatternMatch(pattern, bareName.c_str(), kPatternMatchCaseFold)))
             {
                 DirectoryEntry entry = sub;
                 entry.mName = relative(path);

@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/io/SpecialDirectory.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/DirectoryTree.h"
@@ -65,16 +66,7 @@ std::string UserDirectory(const char* key, const char* fallback)
 
 std::string ProgramDirectory()
 {
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || size_t(n) >= buffer.size())
-        return {};
-    std::string path(buffer.data(), size_t(n));
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    path.resize(slash + 1);
-    return path;
+    return Zo::System::ExecutableFolder();
 }
 
 // A folder below the data folder; empty when there is no data folder.

@@ -96,4 +96,31 @@ protected:
 using RefCounted = RefCountTemplate<int32_t>;
 using AtomicRefCounted = RefCountTemplate<std::atomic<int32_t>>;
 
+// The counted base of a class that implements an interface with AddRef and Release: both by
+// the release rule. The count starts at initial (0 unless the class hands out its first
+// reference itself); RefCount reads it, for an interface's GetRefCount.
+template <class TInterface, class TCount = std::atomic<int32_t>>
+class tCounted : public TInterface
+{
+public:
+    int32_t AddRef() override { return IncrementCount(mRefCount); }
+    int32_t Release() override
+    {
+        const int32_t left = DecrementCount(mRefCount);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    explicit tCounted(int32_t initial = 0) : mRefCount(initial) {}
+    tCounted(const tCounted&) : mRefCount(0) {} // a copy is a new object
+    tCounted& operator=(const tCounted&) { return *this; }
+    ~tCounted() override = default;
+    int32_t RefCount() const { return ReadCount(mRefCount); }
+
+private:
+    TCount mRefCount;
+};
+
 } // namespace Zo

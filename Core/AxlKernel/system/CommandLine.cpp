@@ -1,5 +1,6 @@
 // The program's command line.
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -228,11 +229,8 @@ void CommandLine::SetProgramPath(const char16_t* path)
 
 size_t CommandLine::GetProgramFilePath(std::u16string& path)
 {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length > 0 && size_t(length) < sizeof(buffer) - 1) {
-        buffer[length] = 0;
-        path = ConvertToString16(buffer, int32_t(length));
-    }
+    const std::string native = Zo::System::ExecutablePath();
+    if (!native.empty())
+        path = ConvertToString16(native.c_str(), int32_t(native.size()));
     return path.size();
 }

@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/system/Process.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -65,12 +66,9 @@ void GetModuleFilePath(char16_t* destination, size_t capacity)
     if (!destination || capacity == 0)
         return;
     destination[0] = 0;
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || size_t(n) >= buffer.size())
-        return;
+    const std::string native = Zo::System::ExecutablePath();
     std::u16string path;
-    if (!PathFromNative(std::string_view(buffer.data(), size_t(n)), path) || path.size() + 1 > capacity)
+    if (native.empty() || !PathFromNative(native, path) || path.size() + 1 > capacity)
         return;
     std::memcpy(destination, path.c_str(), (path.size() + 1) * sizeof(char16_t));
 }

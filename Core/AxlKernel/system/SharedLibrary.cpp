@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/system/SharedLibrary.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -22,12 +23,10 @@ bool gPluginDirectorySet = false;
 
 std::u16string DefaultPluginDirectory()
 {
-    char buffer[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    std::string folder = length > 0 ? std::string(buffer, size_t(length)) : std::string(".");
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    return ::ConvertToString16FromString8(folder + "/plugins");
+    std::string folder = Zo::System::ExecutableFolder();
+    if (folder.empty())
+        folder = "./";
+    return ::ConvertToString16FromString8(folder + "plugins");
 }
 
 std::string RealPath(const std::string& path)

@@ -1,7 +1,5 @@
 #include "Core/AxlKernel/io/PathUtil.h"
 
-#include "Core/AxlKernel/io/FnMatch.h"
-
 #include <gtest/gtest.h>
 
 TEST(PathUtilTest, NextComponentStepsOverTheRootAndOneComponentPerCall)
@@ -88,47 +86,6 @@ TEST(PathUtilTest, AssignUtf8ToWide)
     std::u16string path;
     EXPECT_EQ(AssignUtf8ToWide(path, "d\xC3\xA9j\xC3\xA0"), u"d\u00e9j\u00e0");
     EXPECT_EQ(AssignUtf8ToWide(path, nullptr), u"");
-}
-
-TEST(FnMatchTest, Patterns)
-{
-    struct Case
-    {
-        const char16_t* pattern;
-        const char16_t* text;
-        int32_t flags;
-        bool match;
-    };
-    const Case cases[] = {
-        {u"*.txt", u"readme.txt", 0, true},
-        {u"*.txt", u"readme.txt2", 0, false},
-        {u"*.txt", u"README.TXT", 0, false},
-        {u"*.txt", u"README.TXT", kFnMatchCaseFold, true},
-        {u"a?c", u"abc", 0, true},
-        {u"a?c", u"ac", 0, false},
-        {u"*", u"", 0, true},
-        {u"[a-c]x", u"bx", 0, true},
-        {u"[!a-c]x", u"bx", 0, false},
-        {u"[A-C]x", u"bx", kFnMatchCaseFold, true},
-        {u"[]]", u"]", 0, true},
-        {u"[ab", u"[ab", 0, true}, // an unclosed bracket is literal
-        {u"*", u"a/b", 0, false},  // never across the separator
-        {u"*", u"a/b", kFnMatchBackslashSeparator, true},
-        {u"a*/*c", u"ab/xc", 0, true},
-        {u"\\*", u"*", 0, true},
-        {u"\\*", u"x", 0, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FnMatchWide(c.pattern, c.text, c.flags), c.match)
-            << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
-}
-
-TEST(FnMatchTest, ManyStarsStayFast)
-{
-    // A pattern that makes naive recursion exponential.
-    const std::u16string text(200, u'a');
-    const std::u16string pattern = u"*a*a*a*a*a*a*a*a*a*a*a*a*b";
-    EXPECT_FALSE(FnMatchWide(pattern.c_str(), text.c_str(), 0));
 }
 
 namespace {

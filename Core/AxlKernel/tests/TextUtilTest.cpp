@@ -152,3 +152,12 @@ TEST(TextUtilTest, Split16)
     EXPECT_EQ(fields[1], u"a b");
     EXPECT_EQ(fields[2], u"z");
 }
+
+TEST(TextUtilTest, TrimDropsTheGivenCharactersAtBothEnds)
+{
+    EXPECT_EQ(Zo::TextUtil::Trim(" \tvalue with  blanks\t "), "value with  blanks");
+    EXPECT_EQ(Zo::TextUtil::Trim("\r\n line \r\n"), "\r\n line \r\n");
+    EXPECT_EQ(Zo::TextUtil::Trim("\r\n line \r\n", " \t\r\n"), "line");
+    EXPECT_EQ(Zo::TextUtil::Trim(" \t "), "");
+    EXPECT_EQ(Zo::TextUtil::Trim(""), "");
+}

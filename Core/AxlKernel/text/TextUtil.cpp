@@ -185,6 +185,15 @@ bool WildcardMatchExact16(const char16_t* text, const char16_t* pattern)
     return MatchExact(text, pattern);
 }
 
+std::string Trim(std::string_view text, std::string_view blanks)
+{
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
 bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive)
 {
     return Match(text, pattern, caseSensitive);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zo::TextUtil {
@@ -17,6 +18,9 @@ inline constexpr uint32_t kSplitNoLimit = 0xFFFFFFFFu;
 // so "a**" does not match "a". Runs in time bounded by the product of the two lengths.
 bool WildcardMatchExact(const char* text, const char* pattern);
 bool WildcardMatchExact16(const char16_t* text, const char16_t* pattern);
+
+// text without the characters of blanks at both ends.
+std::string Trim(std::string_view text, std::string_view blanks = " \t");
 
 // As the exact match, or, when not caseSensitive, with ASCII letters folded to lower case.
 bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive);

@@ -84,13 +84,16 @@ TEST_F(PropConsole, SetShowAndRemoveAProperty)
     EXPECT_FALSE(AppPropertyList().HasProperty(kCount));
 }
 
-TEST_F(PropConsole, UnknownNamesPrintNothingAndBadValuesChangeNothing)
+TEST_F(PropConsole, UnknownNamesAreSaidAndBadValuesChangeNothing)
 {
     AppPropertyList().SetProperty(kLoose, ZoVariant(int32_t(3)));
     bool ok = false;
-    EXPECT_EQ(Run("prop looseName", &ok), "");
-    EXPECT_EQ(Run("prop looseName 5"), "");
+    EXPECT_EQ(Run("prop looseName", &ok), "No such property: looseName\n");
+    EXPECT_EQ(Run("prop nosuch 5"), "No such property: nosuch\n");
     EXPECT_EQ(Changes(), 0u);
+    int32_t loose = 0;
+    ASSERT_TRUE(cPropertyList::GetInt32(&AppPropertyList(), kLoose, loose));
+    EXPECT_EQ(loose, 3);
 
     Run("prop spawnCount 7");
     const std::string error = Run("prop spawnCount 1 2", &ok);
@@ -130,6 +133,13 @@ TEST_F(PropConsole, ListPropsFiltersByPatternAndShowsIds)
     EXPECT_EQ(names, "modelScale [0x00007001] (float)\nspawnCount [0x00007002] (int32)\n");
     // A list that cannot be had prints nothing.
     EXPECT_EQ(Run("listProps -list 0x1!0x2"), "");
+
+    // An id known only from a property file is listed under that file's name, and matched
+    // by it.
+    AppPropertyList().SetProperty(kLoose, ZoVariant(int32_t(3)));
+    manager.RecordFileName(kLoose, "looseName");
+    EXPECT_NE(Run("listProps").find("looseName = 3 (int32) \n"), std::string::npos);
+    EXPECT_EQ(Run("listProps loose* -ids"), "looseName [0x00007003] = 3 (int32) \n");
 }
 
 TEST_F(PropConsole, ListPropsOfAnotherList)

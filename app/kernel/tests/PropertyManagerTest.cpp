@@ -242,6 +242,7 @@ TEST_F(PropertyManagerTest, LooseFilesAreReadAsPropertyText)
     cPropertyList* list = nullptr;
     ASSERT_TRUE(mManager->GetPropertyList(0x30, 0, list));
     EXPECT_EQ(IntOf(list, kSpeedHash), 7) << "the loose file wins and is read as text";
+    EXPECT_STREQ(mManager->GetFileName(kSpeedHash), "speed") << "the file's names are kept for listings";
     list->Release();
     loose.Put(Key(0x30, 0), Bytes(text.begin(), text.end() - 2)); // only the layout differs
     EXPECT_FALSE(mManager->HasPropertyListChanged(0x30, 0));
@@ -554,7 +555,7 @@ TEST_F(PropertyManagerTest, LooseRecordsAreWrittenAsPropertyText)
         uint32_t databaseType;
         std::string expected;
     } cases[] = {
-        {DatabaseDirectoryFiles::kType, "0x00001234 7\r\nspeed 0.5\r\n"},
+        {DatabaseDirectoryFiles::kType, "prop int32 0x00001234 7\r\nspeed 0.5\r\n"},
         // binary: two entries, each id and value big-endian
         {0x0BADF00Du, std::string("\0\0\0\x02\0\0\x12\x34\0\x09\0\0\0\0\0\x07\x26\x34\x1e\xde\0\x0d\0\0\x3f\0\0\0", 28)},
     };

@@ -1,11 +1,14 @@
 #include "app/kernel/PropertyTextReader.h"
 
+#include "app/kernel/PropertyText.h"
 #include "app/kernel/ValueText.h"
 
 #include "FakePropertyManager.h"
+#include "StreamBytes.h"
 
 #include "app/script/linescript/Parser.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
@@ -156,7 +159,7 @@ TEST_F(PropertyTextReader, SaveRewritesOnlyTheChangedValue)
                                                          "   2\r\n"
                                                          "end\r\n"
                                                          "\r\n"
-                                                         "0x00000099 5\r\n");
+                                                         "prop int32 0x00000099 5\r\n");
 }
 
 TEST_F(PropertyTextReader, SaveRewritesAChangedTable)
@@ -191,7 +194,7 @@ TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
     ASSERT_TRUE(SavePropertyFile(path, *mParser, *mList));
     std::ifstream file(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "prop int level 4 # keep me\r\n\r\n0x26341ede 1.5\r\n");
+    EXPECT_EQ(text, "prop int level 4 # keep me\r\n\r\nprop float 0x26341ede 1.5\r\n");
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0);
     EXPECT_FALSE(SavePropertyFile(std::string(folder) + "/missing/Props.txt", *mParser, *mList));
     // A path that cannot be read to its end (a folder) is left alone.
@@ -199,6 +202,34 @@ TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
     EXPECT_NE(::access((std::string(folder) + ".saving").c_str(), F_OK), 0);
     std::remove(path.c_str());
     ::rmdir(folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyTextReader, ValuesWithoutANameReadBackAsWritten)
+{
+    // A line written for an id nothing names says its type, so that a list that never held
+    // the id reads it back with that type.
+    Zo::IO::MemoryStream stream;
+    KernelTest::Fill(stream, {});
+    ASSERT_TRUE(WritePropertyLine(ZoVariant(uint32_t(5)), 0x04754439u, nullptr, &stream));
+    ASSERT_TRUE(WritePropertyLine(ZoVariant(true), 0x043F2AE3u, nullptr, &stream));
+    ASSERT_TRUE(WritePropertyLine(ZoVariant(0.25f), 0x00000099u, nullptr, &stream));
+    const auto bytes = KernelTest::Bytes(stream);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text, "prop uint32 0x04754439 5\r\nprop bool 0x043f2ae3 true\r\nprop float 0x00000099 0.25\r\n");
+    Read(text.c_str());
+    uint32_t version = 0;
+    bool flag = false;
+    float real = 0.0f;
+    EXPECT_TRUE(cPropertyList::GetUInt32(mList.get(), 0x04754439u, version));
+    EXPECT_EQ(version, 5u);
+    EXPECT_TRUE(cPropertyList::GetBool(mList.get(), 0x043F2AE3u, flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(cPropertyList::GetFloat(mList.get(), 0x00000099u, real));
+    EXPECT_EQ(real, 0.25f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyValues.h"
+#include "app/kernel/ValueText.h"
 
 #include "FakePropertyManager.h"
 
@@ -7,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -169,6 +171,68 @@ TEST(PropertyValues, PointerAccessorDefaults)
     ZoVariant own = Typed(kVariantTypeVector3, v, 12);
     EXPECT_EQ(GetVector3Ptr(own)[2], 6);
     EXPECT_EQ(GetVector3Ptr(own), own.GetDataPtr());
+}
+
+TEST(PropertyValues, PointerAccessorsOfTheScalarTypes)
+{
+    // Each accessor: its own type gives the stored bytes, "void" (16) gives the data too,
+    // another type its zero default, and an empty value null.
+    struct Case
+    {
+        uint16_t type;
+        uint32_t size;
+        void* (*get)(ZoVariant&);
+    };
+    const Case cases[] = {
+        {kVariantTypeChar8, 1, [](ZoVariant& v) -> void* { return GetChar8Ptr(v); }},
+        {kVariantTypeChar16, 2, [](ZoVariant& v) -> void* { return GetChar16Ptr(v); }},
+        {kVariantTypeInt8, 1, [](ZoVariant& v) -> void* { return GetInt8Ptr(v); }},
+        {kVariantTypeUInt8, 1, [](ZoVariant& v) -> void* { return GetUInt8Ptr(v); }},
+        {kVariantTypeInt16, 2, [](ZoVariant& v) -> void* { return GetInt16Ptr(v); }},
+        {kVariantTypeUInt16, 2, [](ZoVariant& v) -> void* { return GetUInt16Ptr(v); }},
+        {kVariantTypeInt64, 8, [](ZoVariant& v) -> void* { return GetInt64Ptr(v); }},
+        {kVariantTypeUInt64, 8, [](ZoVariant& v) -> void* { return GetUInt64Ptr(v); }},
+        {kVariantTypeDouble, 8, [](ZoVariant& v) -> void* { return GetDoublePtr(v); }},
+        {kVariantTypeFlags, 12, [](ZoVariant& v) -> void* { return GetFlagsPtr(v); }},
+        {kVariantTypeText, 8, [](ZoVariant& v) -> void* { return GetTextDataPtr(v); }},
+    };
+    const uint8_t bytes[12] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC};
+    const uint8_t zeros[12] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ZoVariant own = Typed(c.type, bytes, c.size);
+        ASSERT_EQ(c.get(own), own.GetDataPtr());
+        EXPECT_EQ(std::memcmp(c.get(own), bytes, c.size), 0);
+        ZoVariant asVoid = Typed(kVariantTypeVoid, bytes, c.size);
+        EXPECT_EQ(c.get(asVoid), asVoid.GetDataPtr());
+        ZoVariant other(float(2.5f));
+        ASSERT_NE(c.get(other), nullptr);
+        EXPECT_NE(c.get(other), other.GetDataPtr());
+        EXPECT_EQ(std::memcmp(c.get(other), zeros, c.size), 0);
+        ZoVariant empty;
+        EXPECT_EQ(c.get(empty), nullptr);
+    }
+}
+
+TEST(PropertyValues, TransformAndTextSettersGoThroughAssign)
+{
+    Transform transform;
+    transform.mPosition[1] = 7;
+    transform.mScale = 2;
+    // A value that owns a copy of its text gives it back first.
+    const std::string text = "owned text";
+    ZoVariant value;
+    value.SetString8(&text);
+    SetTransformValue(value, transform);
+    EXPECT_EQ(value.GetType(), kVariantTypeTransform);
+    EXPECT_EQ(GetTransformPtr(value)->mPosition[1], 7);
+    EXPECT_EQ(GetTransformPtr(value)->mScale, 2);
+    EXPECT_EQ(GetTransformPtr(value), value.GetDataPtr());
+
+    SetTextDataValue(value, 0x1234, 0x5678);
+    EXPECT_EQ(value.GetType(), kVariantTypeText);
+    EXPECT_EQ(GetTextDataPtr(value)[0], 0x1234u);
+    EXPECT_EQ(GetTextDataPtr(value)[1], 0x5678u);
 }
 
 TEST(PropertyValues, Helpers)

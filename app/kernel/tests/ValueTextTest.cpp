@@ -174,13 +174,13 @@ std::string Line(const ZoVariant& value, uint32_t id, const char* name)
 TEST(PropertyText, WritesOneLinePerProperty)
 {
     EXPECT_EQ(Line(ZoVariant(0.5f), 1, "speed"), "speed 0.5\r\n");
-    EXPECT_EQ(Line(ZoVariant(0.5f), 0x1234, nullptr), "0x00001234 0.5\r\n");
+    EXPECT_EQ(Line(ZoVariant(0.5f), 0x1234, nullptr), "prop float 0x00001234 0.5\r\n");
     const bool bools[2] = {true, false};
     EXPECT_EQ(Line(Array(kVariantTypeBool, bools, 1, 2), 9, "on"), "array on \r\n   true\r\n   false\r\nend\r\n");
     const std::string crlf = "a\r\nb";
     ZoVariant text;
     text.SetString8(&crlf);
-    EXPECT_EQ(Line(text, 0xABCDEF01u, nullptr), "0xabcdef01 \"a\r\nb\"\r\n");
+    EXPECT_EQ(Line(text, 0xABCDEF01u, nullptr), "prop string8 0xabcdef01 \"a\r\nb\"\r\n");
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "app/resources/package/PFRecordWrite.h"
 
 #include "Core/AxlKernel/io/BigFileStream.h"
+#include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/Tampak.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,6 +208,8 @@ bool DatabasePackedFile::OpenStorage(int32_t disposition)
         return false;
     }
     mStream = mFile;
+    if (mAccess & Zo::IO::kAccessFlagWrite)
+        RemoveStaleCompactionFiles();
     return true;
 }
 
@@ -769,7 +773,22 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
             result = new PFRecordRead(this, key, *open);
         }
         else
-            result = new PFRecordRead(this, key, existing);
+        {
+            auto* reader = new PFRecordRead(this, key, existing);
+            // A compressed record is decoded now: one that cannot be is refused rather than
+            // read as empty.
+            if (existing.mCompression != 0 && !reader->Load())
+            {
+                std::string path;
+                Zo::IO::PathToNative(mPath.c_str(), path);
+                ZO_TRACE("Package", Zo::Trace::kLevelError,
+                         "Record 0x%08x!0x%08x.0x%08x of '%s' is damaged: it cannot be decoded\n", key.mGroup,
+                         key.mInstance, key.mType, path.c_str());
+                delete reader;
+                return false;
+            }
+            result = reader;
+        }
     }
     const bool held = result->GetRefCount() != 0;
     result->AddRef();

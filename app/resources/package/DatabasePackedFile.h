@@ -9,8 +9,10 @@
 // always go to space that the index on disk does not use, space freed from records of that
 // index is reused only after the next successful Flush, and the header is written last.
 // A program that dies at any point of a save therefore leaves the old package or the new
-// one. Compaction writes a complete copy under a temporary name in the same folder and
-// renames it over the package.
+// one. Compaction writes a complete copy under a temporary name in the same folder
+// ("TempDBPF_<package file name>_<random>.tmp") and renames it over the package; a copy
+// left by a program that died meanwhile is removed when the package is next opened for
+// writing.
 //
 // A package opened for writing holds an exclusive lock on its file (flock), so that a second
 // program cannot write it at the same time. A file that is not a valid package is never
@@ -178,6 +180,9 @@ private:
     bool ReadHeaderAt(uint64_t start);
     bool OpenStorage(int32_t disposition);
     void CloseStorage();
+    // With the package's write lock held: removes the compaction copies of this package
+    // that no live writer holds (PackageCompaction.cpp).
+    void RemoveStaleCompactionFiles();
     uint64_t StorageSize();
     uint64_t DataSize();
     bool StorageRead(uint64_t fileOffset, void* buffer, uint32_t size, uint32_t* got);

@@ -14,22 +14,6 @@ PFRecord::~PFRecord()
         mPackage->Release();
 }
 
-int32_t PFRecord::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t PFRecord::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-    {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 IDatabase* PFRecord::GetDatabase()
 {
     return mPackage;

@@ -6,11 +6,13 @@
 
 #include "app/resources/IDatabase.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <atomic>
 
 class DatabasePackedFile;
 
-class PFRecord : public IDatabaseRecord
+class PFRecord : public Zo::tCounted<IDatabaseRecord>
 {
 public:
     PFRecord(DatabasePackedFile* package, const Zo::ResourceKey& key, int32_t access);
@@ -18,9 +20,7 @@ public:
     PFRecord(const PFRecord&) = delete;
     PFRecord& operator=(const PFRecord&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     const Zo::ResourceKey& GetKey() override { return mKey; }
     void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     IDatabase* GetDatabase() override;
@@ -33,7 +33,6 @@ public:
 protected:
     virtual void DetachResources() = 0;
 
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey;
     DatabasePackedFile* mPackage;
     int32_t mAccess;

@@ -20,7 +20,7 @@ PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& k
 
 PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& key, const PFRecordRead& other)
     : PFRecord(package, key, Zo::IO::kAccessFlagRead), mMemory(nullptr, 0, kMemoryName), mInfo(other.mInfo),
-      mSize(other.mSize), mLoadState(other.mLoadState), mLoadTried(other.mLoadTried)
+      mSize(other.mSize), mLoadState(other.mLoadState), mLoadTried(other.mLoadTried), mBroken(other.mBroken)
 {
     if (other.mLoadState == kLoaded && other.mMemory.GetSharedPointer())
         mMemory.SetSharedPointer(other.mMemory.GetSharedPointer(), const_cast<PFRecordRead&>(other).mMemory.GetSize());
@@ -61,13 +61,20 @@ void PFRecordRead::EnsureLoaded()
     mMemory.SetData(nullptr, 0, false, true, nullptr);
     if (compressed)
     {
-        // Nothing readable: an empty loaded record.
+        // Nothing readable: a broken record, never an empty one.
         mSize = 0;
+        mBroken = true;
         mLoadState = kLoaded;
         return;
     }
     mLoadTried = false;
     mLoadState = kFromFile;
+}
+
+bool PFRecordRead::Load()
+{
+    EnsureLoaded();
+    return !mBroken;
 }
 
 bool PFRecordRead::ReadThrough(uint8_t* destination, uint32_t position, uint32_t count)
@@ -153,6 +160,8 @@ uint32_t PFRecordRead::Stream::Read(void* data, uint32_t size)
     if (r.mAccess == 0 || !r.mPackage)
         return Zo::IO::kSizeTypeError;
     r.EnsureLoaded();
+    if (r.mBroken)
+        return Zo::IO::kSizeTypeError;
     if (r.mLoadState == kLoaded)
         return r.mMemory.Read(data, size);
     if (r.mPosition >= r.mSize)

@@ -2,8 +2,9 @@
 // PFRecordRead: a package record opened for reading. Raw records above 512 bytes are read
 // from the file through a 512-byte window (reads of 512 bytes or more go straight to the
 // file); smaller raw records and every compressed record are loaded whole on first use.
-// A compressed record that cannot be decoded reads as empty; a raw one that cannot be
-// loaded is served from the file.
+// A compressed record that cannot be decoded (or claims an absurd decoded size) is broken:
+// the package refuses to open it, and a reader that finds it so later reports state -1
+// and fails every Read. A raw one that cannot be loaded is served from the file.
 
 #include "app/resources/package/PFRecord.h"
 #include "app/resources/package/RecordInfo.h"
@@ -40,6 +41,10 @@ public:
 
     uint32_t GetTypeId() const;
     LoadState GetLoadState() const { return mLoadState; }
+    // Loads a record that is loaded whole now; false when it is compressed and cannot be
+    // decoded.
+    bool Load();
+    bool IsBroken() const { return mBroken; }
 
 private:
     class Stream final : public Zo::IO::IStream
@@ -50,7 +55,7 @@ private:
         int32_t Release() override { return mOwner.Release(); }
         uint32_t GetType() override { return mOwner.GetTypeId(); }
         int32_t GetAccessFlags() override { return mOwner.mAccess; }
-        int32_t GetState() override { return 0; }
+        int32_t GetState() override { return mOwner.mBroken ? -1 : 0; }
         bool Close() override { return mOwner.Close(); }
         uint32_t GetSize() override { return mOwner.mSize; }
         bool SetSize(uint32_t) override { return false; }
@@ -78,4 +83,5 @@ private:
     uint32_t mSize = 0;
     LoadState mLoadState = kFromFile;
     bool mLoadTried = false;
+    bool mBroken = false;
 };

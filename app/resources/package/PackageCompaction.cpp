@@ -8,10 +8,52 @@
 #include "Core/AxlKernel/io/TempFileName.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
 using Zo::Thread::AutoMutex;
+
+namespace {
+
+// The name of a compaction copy of the package at path begins with this.
+std::string CompactionPrefix(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return "TempDBPF_" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "_";
+}
+
+} // namespace
+
+void DatabasePackedFile::RemoveStaleCompactionFiles()
+{
+    if (!mFile)
+        return;
+    namespace fs = std::filesystem;
+    const fs::path path(mFile->NativePath());
+    const std::string prefix = CompactionPrefix(path.string());
+    std::error_code error;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0 || it->is_symlink(error) || !it->is_regular_file(error))
+            continue;
+        // A live compaction holds its copy locked (it is open for writing): only a copy
+        // nobody holds is removed, and while it is held here.
+        const int file = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(file);
+    }
+}
 
 bool DatabasePackedFile::NeedsCompaction()
 {
@@ -60,8 +102,8 @@ bool DatabasePackedFile::Compact()
     const std::string path = mFile->NativePath();
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-    char temp[260];
-    if (!Zo::IO::MakeTempFileName(temp, folder.c_str(), "TempDBPF_", ".tmp", sizeof temp))
+    char temp[4096];
+    if (!Zo::IO::MakeTempFileName(temp, folder.c_str(), CompactionPrefix(path).c_str(), ".tmp", sizeof temp))
         return false;
     const std::u16string tempPath = ConvertToString16(temp);
 

@@ -1,9 +1,11 @@
 #include "app/resources/patch/ArchiveDestination.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 ArchiveDestination::ArchiveDestination(const std::string& folder)
@@ -42,14 +44,18 @@ bool ArchiveDestination::SplitEntryName(std::string_view name, std::vector<std::
     return !parts.empty();
 }
 
-int ArchiveDestination::OpenFolder(const std::vector<std::string>& parts, size_t count)
+int ArchiveDestination::OpenFolder(const std::vector<std::string>& parts, size_t count, bool create)
 {
     int folder = ::dup(mFolder);
     for (size_t i = 0; folder >= 0 && i < count; ++i) {
         const char* part = parts[i].c_str();
-        if (::mkdirat(folder, part, 0755) != 0 && errno != EEXIST) {
-            ::close(folder);
-            return -1;
+        if (create) {
+            if (::mkdirat(folder, part, 0755) == 0) {
+                mFolders.emplace_back(parts.begin(), parts.begin() + std::ptrdiff_t(i + 1));
+            } else if (errno != EEXIST) {
+                ::close(folder);
+                return -1;
+            }
         }
         // O_NOFOLLOW: a link in the folder's place is not entered.
         const int next = ::openat(folder, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -84,6 +90,7 @@ int ArchiveDestination::CreateFile(std::string_view name)
     ::close(folder);
     if (file < 0)
         return -1;
+    mFiles.push_back(parts);
     // Only a plain file is written (not a fifo or a device that was there before).
     struct stat info;
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -112,4 +119,31 @@ bool ArchiveDestination::WriteAll(int file, const void* data, size_t size)
 bool ArchiveDestination::CloseFile(int file)
 {
     return ::close(file) == 0;
+}
+
+uint64_t ArchiveDestination::FreeSpace() const
+{
+    struct statvfs info;
+    if (mFolder < 0 || ::fstatvfs(mFolder, &info) != 0)
+        return 0;
+    return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
+}
+
+void ArchiveDestination::Discard()
+{
+    if (mFolder < 0)
+        return;
+    const auto remove = [this](const std::vector<std::string>& parts, int flags) {
+        const int folder = OpenFolder(parts, parts.size() - 1, false);
+        if (folder < 0)
+            return;
+        ::unlinkat(folder, parts.back().c_str(), flags);
+        ::close(folder);
+    };
+    for (const auto& parts : mFiles)
+        remove(parts, 0);
+    for (auto parts = mFolders.rbegin(); parts != mFolders.rend(); ++parts)
+        remove(*parts, AT_REMOVEDIR);
+    mFiles.clear();
+    mFolders.clear();
 }

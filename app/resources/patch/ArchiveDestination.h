@@ -35,10 +35,19 @@ public:
     static bool WriteAll(int file, const void* data, size_t size);
     // Closes a descriptor of CreateFile; false when the data did not reach the file.
     static bool CloseFile(int file);
+    // The bytes free for an unprivileged writer on the destination's file system (0 when
+    // unknown).
+    uint64_t FreeSpace() const;
+    // Removes every file CreateFile gave and every folder this object made (deepest first,
+    // only when empty); close the descriptors first.
+    void Discard();
 
 private:
-    // The descriptor of the folder of parts[0 .. count), made when missing; -1 on failure.
-    int OpenFolder(const std::vector<std::string>& parts, size_t count);
+    // The descriptor of the folder of parts[0 .. count), made when missing (unless create is
+    // false); -1 on failure.
+    int OpenFolder(const std::vector<std::string>& parts, size_t count, bool create = true);
 
     int mFolder = -1;
+    std::vector<std::vector<std::string>> mFiles;
+    std::vector<std::vector<std::string>> mFolders;
 };

@@ -45,15 +45,23 @@ bool IsPlainEntry(archive_entry* entry)
 
 } // namespace
 
-bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, PatchProgress progress)
+bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, PatchProgress progress,
+                      const ArchiveLimits& limits)
 {
     std::string archivePath, destinationPath;
     if (!ArchivePaths(archive, destination, archivePath, destinationPath))
         return false;
+    ArchiveDestination output(destinationPath);
+    if (!output.IsOpen())
+        return false;
+    uint64_t bound = limits.maxTotalBytes;
+    if (const uint64_t free = output.FreeSpace(); free != 0 && free < bound)
+        bound = free;
 
     // First pass over the headers: the total size, and every entry checked before anything
     // is written.
     uint64_t total = 0;
+    uint64_t entries = 0;
     {
         ArchiveReader reader = Open7z(archivePath);
         if (!reader)
@@ -63,19 +71,27 @@ bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, Patc
         int status;
         while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
             const char* name = EntryName(entry);
-            if (name == nullptr || !ArchiveDestination::SplitEntryName(name, parts) || !IsPlainEntry(entry))
+            if (name == nullptr || !ArchiveDestination::SplitEntryName(name, parts) || !IsPlainEntry(entry) ||
+                ++entries > limits.maxEntries)
                 return false;
-            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
-                total += uint64_t(archive_entry_size(entry));
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+                const uint64_t size = uint64_t(archive_entry_size(entry));
+                if (size > bound - total)
+                    return false;
+                total += size;
+            }
         }
         if (status != ARCHIVE_EOF)
             return false;
     }
 
     ArchiveReader reader = Open7z(archivePath);
-    ArchiveDestination output(destinationPath);
-    if (!reader || !output.IsOpen())
+    if (!reader)
         return false;
+    const auto fail = [&output] {
+        output.Discard();
+        return false;
+    };
     auto buffer = std::make_unique<uint8_t[]>(kBlockSize);
     bool result = true;
     uint64_t done = 0;
@@ -85,7 +101,7 @@ bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, Patc
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         const char* name = EntryName(entry);
         if (name == nullptr || !IsPlainEntry(entry))
-            return false;
+            return fail();
         if (archive_entry_filetype(entry) == AE_IFDIR) {
             if (!output.CreateFolder(name))
                 result = false;
@@ -95,17 +111,18 @@ bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, Patc
         bool written = file >= 0;
         for (;;) {
             const la_ssize_t got = archive_read_data(reader.get(), buffer.get(), kBlockSize);
-            if (got < 0) {
-                // The archive's data is damaged: nothing further can be trusted.
+            done += got > 0 ? uint64_t(got) : 0;
+            if (got < 0 || done > bound) {
+                // The archive's data is damaged, or bigger than it said: nothing further
+                // can be trusted.
                 if (file >= 0)
                     ArchiveDestination::CloseFile(file);
-                return false;
+                return fail();
             }
             if (got == 0)
                 break;
             if (written)
                 written = ArchiveDestination::WriteAll(file, buffer.get(), size_t(got));
-            done += uint64_t(got);
             if (progress != nullptr && total != 0) {
                 const int32_t now = int32_t(done * 100 / total);
                 if (now != percent) {
@@ -119,9 +136,9 @@ bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, Patc
         if (!written)
             result = false;
     }
-    if (status != ARCHIVE_EOF)
-        return false;
+    if (status != ARCHIVE_EOF || !result)
+        return fail();
     if (progress != nullptr && total == 0)
         progress(1.0f);
-    return result;
+    return true;
 }

@@ -40,19 +40,20 @@ bool IsFolderEntry(const std::string& name)
 }
 
 // Only files and folders are unpacked: an entry made on a Unix host whose mode says link
-// (or anything else that is not a file or a folder) is refused.
+// (or anything else that is not a file or a folder) is refused. A mode without type bits
+// (some writers store only the permissions) is a plain file.
 bool IsPlainEntry(const unz_file_info64& info)
 {
     if ((info.version >> 8) != kHostUnix)
         return true;
-    const uint32_t mode = uint32_t(info.external_fa >> 16);
-    const uint32_t type = mode & S_IFMT;
-    return mode == 0 || type == S_IFREG || type == S_IFDIR;
+    const uint32_t type = uint32_t(info.external_fa >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG || type == S_IFDIR;
 }
 
 } // namespace
 
-bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, PatchProgress progress)
+bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, PatchProgress progress,
+                       const ArchiveLimits& limits)
 {
     std::string archivePath, destinationPath;
     if (!ArchivePaths(archive, destination, archivePath, destinationPath))
@@ -61,38 +62,47 @@ bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, Pat
     if (!zip)
         return false;
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
+    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK || global.number_entry > limits.maxEntries)
         return false;
+    ArchiveDestination output(destinationPath);
+    if (!output.IsOpen())
+        return false;
+    uint64_t bound = limits.maxTotalBytes;
+    if (const uint64_t free = output.FreeSpace(); free != 0 && free < bound)
+        bound = free;
 
     // First pass: the total size, and every name checked before anything is written.
     uint64_t total = 0;
+    uint64_t entries = 0;
     unz_file_info64 info;
     std::string name;
     std::vector<std::string> parts;
     for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(zip.get())) {
         if (status != UNZ_OK || !EntryInfo(zip.get(), info, name) ||
-            !ArchiveDestination::SplitEntryName(name, parts) || !IsPlainEntry(info))
+            !ArchiveDestination::SplitEntryName(name, parts) || !IsPlainEntry(info) ||
+            ++entries > limits.maxEntries || info.uncompressed_size > bound - total)
             return false;
         total += info.uncompressed_size;
     }
 
-    ArchiveDestination output(destinationPath);
-    if (!output.IsOpen())
-        return false;
     uint64_t written = 0;
+    const auto fail = [&output] {
+        output.Discard();
+        return false;
+    };
     auto buffer = std::make_unique<uint8_t[]>(kChunkSize);
     for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(zip.get())) {
         if (status != UNZ_OK || !EntryInfo(zip.get(), info, name))
-            return false;
+            return fail();
         if (IsFolderEntry(name)) {
             if (!output.CreateFolder(name))
-                return false;
+                return fail();
             continue;
         }
         if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
-            return false;
+            return fail();
         const int file = output.CreateFile(name);
         bool good = file >= 0;
         while (good) {
@@ -101,8 +111,9 @@ bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, Pat
                 good = got == 0;
                 break;
             }
-            good = ArchiveDestination::WriteAll(file, buffer.get(), size_t(got));
+            // The bytes themselves are bounded too, whatever the entry declared.
             written += uint32_t(got);
+            good = written <= bound && ArchiveDestination::WriteAll(file, buffer.get(), size_t(got));
             if (good && progress != nullptr && total != 0)
                 progress(float(double(written) / double(total)));
         }
@@ -112,7 +123,7 @@ bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, Pat
         if (unzCloseCurrentFile(zip.get()) != UNZ_OK)
             good = false;
         if (!good)
-            return false;
+            return fail();
     }
     if (progress != nullptr && total == 0)
         progress(1.0f);

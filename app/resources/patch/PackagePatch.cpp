@@ -428,8 +428,23 @@ bool DecompressGzipFile(const char16_t* source, const char16_t* destination, Pat
     uint8_t buffer[1024];
     while (good) {
         const uint32_t got = inflate->Read(buffer, sizeof(buffer));
-        if (got == 0)
-            break;
+        if (got == 0) {
+            // The member's trailer (CRC and size), then the next member: a gzip file may
+            // hold several, one after another. Bytes after a member that are not another
+            // member are an error.
+            if (!inflate->Close()) {
+                good = false;
+                Fail("Decompression failed, unable to read file '%s'.", Narrow(source).c_str());
+                break;
+            }
+            if (uint32_t(input->GetPosition()) >= input->GetSize())
+                break;
+            if (!inflate->Open(input)) {
+                good = false;
+                Fail("Decompression failed, unable to read file '%s'.", Narrow(source).c_str());
+            }
+            continue;
+        }
         if (got == Zo::IO::kSizeTypeError) {
             good = false;
             Fail("Decompression failed, unable to read file '%s'.", Narrow(source).c_str());
@@ -445,11 +460,7 @@ bool DecompressGzipFile(const char16_t* source, const char16_t* destination, Pat
             }
         }
     }
-    // The trailer's CRC and size, and the data reaching the disk.
-    if (good && !inflate->Close()) {
-        good = false;
-        Fail("Decompression failed, unable to read file '%s'.", Narrow(source).c_str());
-    }
+    // The data reaching the disk.
     if (good && (!output->Flush() || !output->Close())) {
         good = false;
         Fail("Decompression failed, unable to write file '%s'.", Narrow(destination).c_str());

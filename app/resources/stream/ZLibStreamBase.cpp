@@ -32,21 +32,6 @@ ZLibStreamBase::~ZLibStreamBase()
     delete[] mBuffer;
 }
 
-int32_t ZLibStreamBase::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t ZLibStreamBase::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 int32_t ZLibStreamBase::GetState()
 {
     if (!mOpen)

@@ -4,13 +4,14 @@
 // work buffer and the zlib state, and the answers of a stream without size or position.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 #include <cstdint>
 
 struct z_stream_s;
 
-class ZLibStreamBase : public Zo::IO::IStream
+class ZLibStreamBase : public Zo::tCounted<Zo::IO::IStream>
 {
 public:
     static constexpr int32_t kFormatZLib = 0;
@@ -20,8 +21,6 @@ public:
     ZLibStreamBase(const ZLibStreamBase&) = delete;
     ZLibStreamBase& operator=(const ZLibStreamBase&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     // -2 closed, -1 after a zlib or transfer error, else 0.
     int32_t GetState() override;
     uint32_t GetSize() override { return 0xFFFFFFFEu; }
@@ -43,7 +42,6 @@ protected:
     void Attach(Zo::IO::IStream* stream);
     void ReleaseStream();
 
-    std::atomic<int32_t> mRefCount{0};
     Zo::IO::IStream* mStream = nullptr;
     int32_t mFormat = kFormatZLib;
     bool mOpen = false;

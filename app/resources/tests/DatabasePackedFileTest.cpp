@@ -227,9 +227,42 @@ TEST_F(PackageFileTest, OverstatedDecodedSizeIsRefusedWithoutAllocating)
     ASSERT_TRUE(package->Close());
     package.reset(OpenPackage(Path(), kAccessFlagReadWrite));
     ASSERT_TRUE(package);
-    EXPECT_EQ(ReadRecord(package.get(), Key(1)), "");
+    EXPECT_EQ(ReadRecord(package.get(), Key(1)), "<missing>");
     IDatabaseRecord* record = nullptr;
     EXPECT_FALSE(package->OpenRecord(Key(1), &record, kAccessFlagReadWrite, 4, true, nullptr));
+}
+
+TEST_F(PackageFileTest, CompressedRecordsThatCannotBeDecodedAreNeverEmptyRecords)
+{
+    // Stored bytes that are no compressed stream, and a valid stream under a decoded size
+    // far above what it expands to; an empty record beside them stays an empty record.
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    const std::string junk(64, '\xFF');
+    ASSERT_TRUE(package->WriteRawRecord(Key(1), junk.data(), uint32_t(junk.size()), 200, kRecordCompressionTampak));
+    ASSERT_TRUE(package->WriteRawRecord(Key(2), "\x10\xFB\0\0\x01\xFC", 6, 0x7FFFFFF0u, kRecordCompressionTampak));
+    ASSERT_TRUE(WriteRecord(package.get(), Key(3), ""));
+    ASSERT_TRUE(package->Close());
+    package.reset(OpenPackage(Path(), kAccessFlagRead));
+    ASSERT_TRUE(package);
+    for (uint32_t instance : {1u, 2u}) {
+        SCOPED_TRACE(instance);
+        IDatabaseRecord* record = nullptr;
+        EXPECT_FALSE(package->OpenRecord(Key(instance), &record, kAccessFlagRead, 6, true, nullptr));
+        EXPECT_EQ(record, nullptr);
+
+        // A reader made over the entry directly reports the damage on every call.
+        const RecordInfo* info = package->Index()->Find(Key(instance));
+        ASSERT_NE(info, nullptr);
+        auto* reader = new PFRecordRead(package.get(), Key(instance), *info);
+        reader->AddRef();
+        char buffer[16];
+        EXPECT_EQ(reader->GetStream()->Read(buffer, sizeof buffer), Zo::IO::kSizeTypeError);
+        EXPECT_EQ(reader->GetStream()->GetState(), -1);
+        EXPECT_EQ(reader->GetStream()->Read(buffer, sizeof buffer), Zo::IO::kSizeTypeError);
+        reader->Release();
+    }
+    EXPECT_EQ(ReadRecord(package.get(), Key(3)), "");
 }
 
 TEST_F(PackageFileTest, StreamConflictsAndDeletes)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace PackageTest;
@@ -226,4 +230,41 @@ TEST_F(PackageCompactionTest, EmbeddedPackageKeepsWhatPrecedesIt)
     EXPECT_FALSE(package->Compact());
     ASSERT_TRUE(package->Close());
     EXPECT_EQ(File(), file);
+}
+
+TEST_F(PackageCompactionTest, CopiesLeftByADeadCompactionGoAtTheNextOpenForWriting)
+{
+    MakeFragmented();
+    // A copy of this package that nobody holds (its writer was killed), one that a live
+    // compaction holds, another package's copy and an unrelated file.
+    const char* stale = "TempDBPF_test.package_Q7ZK2M.tmp";
+    const char* live = "TempDBPF_test.package_LIVE01.tmp";
+    const char* other = "TempDBPF_other.package_Q7ZK2M.tmp";
+    const char* unrelated = "TempDBPF_.tmp";
+    for (const char* name : {stale, live, other, unrelated})
+        mDir.WriteFile(name, "partial copy");
+    const int held = ::open((mDir.Path() + "/" + live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    // Reading does not touch them.
+    PackagePtr package(OpenPackage(Path(), kAccessFlagRead));
+    ASSERT_TRUE(package);
+    package.reset();
+    EXPECT_TRUE(std::filesystem::exists(mDir.Path() + "/" + stale));
+
+    package.reset(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() + "/" + stale));
+    for (const char* name : {live, other, unrelated})
+        EXPECT_TRUE(std::filesystem::exists(mDir.Path() + "/" + name)) << name;
+    EXPECT_EQ(Contents(package.get()), Expected());
+    ::close(held);
+
+    // A compaction of its own leaves no copy behind, and its reopening takes the copy that
+    // is no longer held.
+    ASSERT_TRUE(package->Compact());
+    package.reset();
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() + "/" + live));
+    EXPECT_EQ(FilesInFolder(), 3u); // the package, the other package's copy, the unrelated file
 }

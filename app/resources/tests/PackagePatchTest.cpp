@@ -344,3 +344,25 @@ TEST(PackagePatchTest, PlainFileCopiesReportTheBytesCopied)
     EXPECT_EQ(ReadWholeFile(folder / "installed.bik"), data);
     EXPECT_FALSE(fs::exists(folder / "installed.bik.copying"));
 }
+
+TEST(PackagePatchTest, GzipPatchesOfSeveralMembersInflateEveryMember)
+{
+    ScratchFolder folder;
+    // Two members, as `cat a.gz b.gz` makes them; zcat reads both.
+    WriteWholeFile(folder / "a", std::string(9000, 'a'));
+    WriteWholeFile(folder / "b", "second member\n");
+    ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && gzip -n a b && cat a.gz b.gz > Two.bin.gz").c_str()), 0);
+    ASSERT_TRUE(DecompressPatchArchive(Wide(folder / "Two.bin.gz").c_str(), Wide(folder / "two").c_str(), nullptr))
+        << GetLastPatchError();
+    EXPECT_EQ(ReadWholeFile(folder / "two/Two.bin"), std::string(9000, 'a') + "second member\n");
+
+    // A member followed by bytes that are no member fails and leaves nothing behind.
+    for (const std::string& junk : {std::string("junk after the member"), std::string(1, '\x1f'), std::string(12, '\0')}) {
+        SCOPED_TRACE(junk.size());
+        WriteWholeFile(folder / "Junk.bin.gz", ReadWholeFile(folder / "a.gz") + junk);
+        fs::remove_all(folder / "junk");
+        EXPECT_FALSE(DecompressPatchArchive(Wide(folder / "Junk.bin.gz").c_str(), Wide(folder / "junk").c_str(), nullptr));
+        EXPECT_FALSE(fs::exists(folder / "junk/Junk.bin"));
+        EXPECT_FALSE(fs::exists(folder / "junk/ready"));
+    }
+}

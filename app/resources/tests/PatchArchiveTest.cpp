@@ -107,7 +107,15 @@ std::vector<std::string> Tree(const std::string& root)
     return names;
 }
 
-using Extractor = bool (*)(const char16_t*, const char16_t*, PatchProgress);
+using Extractor = bool (*)(const char16_t*, const char16_t*, PatchProgress, const ArchiveLimits&);
+
+// Overwrites the 32-bit little-endian field at every offset given.
+void Patch32(std::string& bytes, std::initializer_list<size_t> offsets, uint32_t value)
+{
+    for (size_t at : offsets)
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
 
 } // namespace
 
@@ -243,7 +251,7 @@ TEST(PatchArchiveTest, HostileArchivesAreRefusedAndWriteNothing)
                 WriteZip(archive, entries);
             else
                 Write7z(archive, entries);
-            EXPECT_FALSE(extract(Wide(archive).c_str(), Wide(folder / "deep/out").c_str(), nullptr));
+            EXPECT_FALSE(extract(Wide(archive).c_str(), Wide(folder / "deep/out").c_str(), nullptr, ArchiveLimits{}));
             EXPECT_TRUE(fs::is_empty(folder / "deep/out")) << testing::PrintToString(Tree(folder / "deep/out"));
             EXPECT_TRUE(fs::is_empty(folder / "outside"));
             EXPECT_FALSE(fs::exists(folder / "deep/evil.txt"));
@@ -264,7 +272,8 @@ TEST(PatchArchiveTest, DamagedArchivesFail)
     WriteWholeFile(folder / "crc.zip", bytes);
     fs::create_directories(folder / "zip");
     EXPECT_FALSE(ExtractArchiveZip(Wide(folder / "crc.zip").c_str(), Wide(folder / "zip").c_str(), nullptr));
-    EXPECT_EQ(ReadWholeFile(folder / "zip/first.txt"), "first");
+    // The failed unpack takes back what it wrote.
+    EXPECT_TRUE(fs::is_empty(folder / "zip")) << testing::PrintToString(Tree(folder / "zip"));
 
     // A 7z archive cut short fails before anything is written.
     Write7z(folder / "cut.7z", {{"a.txt", Big(10000)}});
@@ -277,7 +286,93 @@ TEST(PatchArchiveTest, DamagedArchivesFail)
     // Not archives at all, and a missing one.
     WriteWholeFile(folder / "junk", std::string(300, 'j'));
     for (Extractor extract : {Extractor(ExtractArchiveZip), Extractor(ExtractArchive7z)}) {
-        EXPECT_FALSE(extract(Wide(folder / "junk").c_str(), Wide(folder / "7z").c_str(), nullptr));
-        EXPECT_FALSE(extract(Wide(folder / "missing").c_str(), Wide(folder / "7z").c_str(), nullptr));
+        EXPECT_FALSE(extract(Wide(folder / "junk").c_str(), Wide(folder / "7z").c_str(), nullptr, ArchiveLimits{}));
+        EXPECT_FALSE(extract(Wide(folder / "missing").c_str(), Wide(folder / "7z").c_str(), nullptr, ArchiveLimits{}));
     }
+}
+
+TEST(PatchArchiveTest, UnixModesWithoutTypeBitsArePlainFiles)
+{
+    ScratchFolder folder;
+    // Python's zipfile.writestr stores the permissions 0o600 without file-type bits, on a
+    // Unix host.
+    const std::string zip = folder / "python.zip";
+    const std::string script = "import zipfile\nwith zipfile.ZipFile('" + zip +
+                               "', 'w') as z:\n    z.writestr('a.txt', 'alpha')\n    z.writestr('sub/b.txt', 'beta')\n";
+    WriteWholeFile(folder / "make.py", script);
+    ASSERT_EQ(std::system(("python3 '" + (folder / "make.py") + "'").c_str()), 0);
+    fs::create_directories(folder / "out");
+    EXPECT_TRUE(ExtractArchiveZip(Wide(zip).c_str(), Wide(folder / "out").c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(folder / "out/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(folder / "out/sub/b.txt"), "beta");
+
+    // Types that are not a file or a folder stay refused.
+    for (uint32_t mode : {uint32_t(S_IFLNK | 0777), uint32_t(S_IFCHR | 0600), uint32_t(S_IFIFO | 0600),
+                          uint32_t(S_IFSOCK | 0600), uint32_t(S_IFBLK | 0600)}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(folder / "out");
+        fs::create_directories(folder / "out");
+        WriteZip(folder / "typed.zip", {{"fine.txt", "x", 0600 | S_IFREG}, {"odd", "y", mode}});
+        EXPECT_FALSE(ExtractArchiveZip(Wide(folder / "typed.zip").c_str(), Wide(folder / "out").c_str(), nullptr));
+        EXPECT_TRUE(fs::is_empty(folder / "out"));
+    }
+}
+
+TEST(PatchArchiveTest, ArchivesAboveTheLimitsAreRefusedBeforeWriting)
+{
+    ScratchFolder folder;
+    const std::vector<Entry> entries{{"a/one.txt", "1"}, {"a/two.txt", "2"}, {"big.bin", Big(5000)}};
+    WriteZip(folder / "limits.zip", entries);
+    Write7z(folder / "limits.7z", entries);
+    struct Case
+    {
+        ArchiveLimits limits;
+        bool unpacks;
+    };
+    const Case cases[] = {
+        {{5002, 3}, true},  // exactly at both limits
+        {{5001, 3}, false}, // one byte more than allowed
+        {{1 << 20, 2}, false}, // one entry too many
+    };
+    const std::pair<const char*, Extractor> extractors[] = {{"zip", ExtractArchiveZip}, {"7z", ExtractArchive7z}};
+    for (const auto& [kind, extract] : extractors) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(test.limits.maxTotalBytes) + "/" +
+                         std::to_string(test.limits.maxEntries));
+            fs::remove_all(folder / "out");
+            fs::create_directories(folder / "out");
+            const std::string archive = folder / (std::string("limits.") + kind);
+            EXPECT_EQ(extract(Wide(archive).c_str(), Wide(folder / "out").c_str(), nullptr, test.limits), test.unpacks);
+            if (test.unpacks)
+                EXPECT_EQ(ReadWholeFile(folder / "out/big.bin"), Big(5000));
+            else
+                EXPECT_TRUE(fs::is_empty(folder / "out")) << testing::PrintToString(Tree(folder / "out"));
+        }
+    }
+}
+
+TEST(PatchArchiveTest, ZipEntriesThatLieAboutTheirSizeLeaveNothing)
+{
+    ScratchFolder folder;
+    // A stored entry of 5000 bytes whose headers say 100: within the limit as declared,
+    // but its bytes are not what the headers say.
+    WriteZip(folder / "lie.zip", {{"first.txt", "first"}, {"d/liar.bin", std::string(5000, 'L')}}, true);
+    std::string bytes = ReadWholeFile(folder / "lie.zip");
+    // Local header: signature at L, uncompressed size at L + 22; central header:
+    // signature at C, uncompressed size at C + 24.
+    size_t localAt = std::string::npos, centralAt = std::string::npos;
+    for (size_t at = 0; (at = bytes.find("PK", at)) != std::string::npos; ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, 10, "d/liar.bin") == 0)
+            localAt = at;
+        if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes.compare(at + 46, 10, "d/liar.bin") == 0)
+            centralAt = at;
+    }
+    ASSERT_NE(localAt, std::string::npos);
+    ASSERT_NE(centralAt, std::string::npos);
+    Patch32(bytes, {localAt + 22, centralAt + 24}, 100);
+    WriteWholeFile(folder / "lie.zip", bytes);
+    fs::create_directories(folder / "out");
+    EXPECT_FALSE(ExtractArchiveZip(Wide(folder / "lie.zip").c_str(), Wide(folder / "out").c_str(), nullptr,
+                                   ArchiveLimits{1000, 10}));
+    EXPECT_TRUE(fs::is_empty(folder / "out")) << testing::PrintToString(Tree(folder / "out"));
 }

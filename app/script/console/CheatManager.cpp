@@ -6,7 +6,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 
-#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/WriteOnlyStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextUtil.h"
@@ -21,32 +21,14 @@
 namespace {
 
 // The parser's output stream: everything console commands print reaches the listeners.
-class ConsoleOutputStream final : public Zo::IO::IStream
+class ConsoleOutputStream final : public Zo::IO::WriteOnlyStream
 {
 public:
     static constexpr uint32_t kType = 0xCF567332;
 
     explicit ConsoleOutputStream(CheatManager* manager) : mpManager(manager) {}
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        if (--mRefCount > 0)
-            return mRefCount;
-        delete this;
-        return 0;
-    }
     uint32_t GetType() override { return kType; }
-    int32_t GetAccessFlags() override { return 2; }
-    int32_t GetState() override { return 0; }
-    bool Close() override { return true; }
-    uint32_t GetSize() override { return 0; }
-    bool SetSize(uint32_t) override { return false; }
-    int32_t GetPosition(int32_t) override { return 0; }
-    bool SetPosition(int32_t, int32_t) override { return false; }
-    uint32_t GetAvailable() override { return 0; }
-    uint32_t Read(void*, uint32_t) override { return 0; }
-    bool Flush() override { return true; }
     // The bytes are always copied: a writer need not end its data with a zero, and the byte
     // after the data is never read.
     bool Write(const void* data, uint32_t size) override
@@ -57,7 +39,6 @@ public:
     }
 
 private:
-    int32_t mRefCount = 0;
     CheatManager* mpManager; // the manager owns the stream
     std::string mScratch;
 };

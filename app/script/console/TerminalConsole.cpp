@@ -8,16 +8,9 @@
 #include <unistd.h>
 
 TerminalConsole::TerminalConsole(int inputDescriptor, int outputDescriptor)
-    : mInput(inputDescriptor), mOutput(outputDescriptor), mbInteractive(isatty(outputDescriptor) == 1)
+    : mInput(inputDescriptor), mOutput(outputDescriptor),
+      mbInteractive(isatty(outputDescriptor) == 1 && isatty(inputDescriptor) == 1)
 {
-}
-
-int32_t TerminalConsole::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
 }
 
 void TerminalConsole::WriteAll(const char* data, size_t size)

@@ -2,7 +2,8 @@
 // TerminalConsole: a console listener for a terminal. Console output goes to an output
 // descriptor as it is; lines typed on an input descriptor are run through the cheat manager
 // by Poll, which never blocks (the program calls it once a frame). After each line, and
-// when it starts, a prompt "> " is shown when the output is a terminal. "clear" clears a
+// when it starts, a prompt "> " is shown when both the input and the output are terminals
+// (lines piped in get none). "clear" clears a
 // terminal screen. Typed lines longer than kMaxLineLength are refused whole. Poll returns
 // -1 once the input has ended (end of file or an error); the console then stays silent.
 //
@@ -10,19 +11,19 @@
 
 #include "app/script/console/ConsoleListener.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <string>
 
 class CheatManager;
 
-class TerminalConsole : public ConsoleListener
+class TerminalConsole : public Zo::tCounted<ConsoleListener, int32_t>
 {
 public:
     static constexpr size_t kMaxLineLength = 2047;
 
     explicit TerminalConsole(int inputDescriptor = 0, int outputDescriptor = 1);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void Write(const char* text) override;
     void Clear() override;
     void SetVisible(bool visible, int32_t channel) override;
@@ -45,7 +46,6 @@ protected:
 private:
     void WriteAll(const char* data, size_t size);
 
-    int32_t mRefCount = 0;
     int mInput;
     int mOutput;
     bool mbInteractive;

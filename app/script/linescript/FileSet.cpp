@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
 #include "app/script/linescript/Command.h"
 #include "app/script/linescript/DirectoryWatcher.h"
 #include "app/script/linescript/Line.h"
@@ -199,8 +200,10 @@ bool FileSet::RunAll()
             {
                 mpParser->ParseFile(file.mPath.c_str());
             }
-            catch (const Zo::LineScript::cError&)
+            catch (const Zo::LineScript::cError& error)
             {
+                ZO_TRACE("LineScript", Zo::Trace::kLevelError, "%s: %s\n", file.mPath.c_str(),
+                         error.GetMessage());
                 if (file.mFlags & kFileRequired)
                     failed = true;
             }

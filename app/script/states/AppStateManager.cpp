@@ -279,7 +279,9 @@ bool AppStateManager::LoadFile(const char* path, const CommandLine* commandLine,
     }
     ClearRecords();
     mpFileSet->AddFile(path, LineScript::FileSet::kFileRequired | LineScript::FileSet::kFileReserved);
-    mpFileSet->RunAll();
+    // A file that fails to run is not a set of states: the caller chooses what then.
+    if (!mpFileSet->RunAll())
+        return false;
     return EnterStartStates(commandLine);
 }
 

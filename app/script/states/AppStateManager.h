@@ -91,7 +91,8 @@ public:
     virtual void Update();
     virtual bool LoadResource(uint32_t instance, uint32_t group, const CommandLine* commandLine, bool notify);
     // Runs the states file, then enters "Preload" (switch "preload") and the start state
-    // (switch "state", else "Main"). False for a missing file.
+    // (switch "state", else "Main"). False for a missing file or one that fails to run
+    // (its errors are traced).
     virtual bool LoadFile(const char* path, const CommandLine* commandLine, bool notify);
     // The start-up load: "OrvelAppStates.txt" of the App's configuration folder, else the
     // record of that name (group 0); announcements on.

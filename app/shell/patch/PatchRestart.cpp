@@ -1,4 +1,5 @@
 #include "app/shell/patch/PatchRestart.h"
+#include "Core/AxlKernel/system/ExecutablePath.h"
 
 #include "app/shell/InstanceLock.h"
 
@@ -52,11 +53,7 @@ bool StartProgram(const std::vector<std::string>& arguments)
 
 std::string RunningExecutable()
 {
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer));
-    if (length <= 0 || size_t(length) >= sizeof(buffer))
-        return {};
-    return std::string(buffer, size_t(length));
+    return Zo::System::ExecutablePath();
 }
 
 } // namespace PatchRestart

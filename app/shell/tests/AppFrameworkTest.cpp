@@ -81,6 +81,28 @@ TEST_F(AppFrameworkTest, JobThreadCounts)
     }
 }
 
+TEST_F(AppFrameworkTest, JobThreadPriorities)
+{
+    struct Case
+    {
+        uint32_t processors;
+        std::vector<std::string> arguments;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1, {"q"}, -1}, // below normal on a single processor
+        {4, {"q"}, 0},
+        {4, {"q", "-jobPriority:2"}, 2},
+        {1, {"q", "/JOBPRIORITY:-2"}, -2},
+        {4, {"q", "-jobPriority:high"}, 0}, // not a number: the default stays
+    };
+    for (const Case& c : cases) {
+        CommandLine commandLine = MakeCommandLine(c.arguments);
+        EXPECT_EQ(cAppFramework::JobThreadPriority(c.processors, commandLine), c.expected)
+            << c.processors << " " << c.arguments.back();
+    }
+}
+
 TEST_F(AppFrameworkTest, BusyCountsHolders)
 {
     mFramework.SetBusy(true);

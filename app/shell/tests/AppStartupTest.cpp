@@ -7,15 +7,18 @@
 #include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
+#include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
-#include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/IDatabase.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
-#include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/states/AppStateManager.h"
 #include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
@@ -44,9 +47,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -80,12 +87,12 @@ private:
     std::string mStep;
 };
 
-// A framework whose console lines are typed into a pipe, as at a terminal.
+// A framework whose console input is the given descriptor (a pipe, as when the program's
+// input is piped to it).
 class TypedLinesFramework : public cAppFramework
 {
 public:
     explicit TypedLinesFramework(int input) { mConsoleInput = input; }
-    bool IsInteractive() const override { return true; }
 };
 
 // A console that records its lines and runs "quit N" through the registered command.
@@ -125,6 +132,10 @@ protected:
         Win32Layer::Reset();
         ClearAppDirectories();
         AppLogCapture(true);
+        // The user's application data (preferences, caches) goes to the scratch folder.
+        if (const char* home = std::getenv("XDG_DATA_HOME"))
+            mDataHome = home;
+        ::setenv("XDG_DATA_HOME", (mScratch.Path() / "share").c_str(), 1);
         fs::create_directories(mScratch.Path() / "Data/Config");
         fs::create_directories(mScratch.Path() / "Bin");
         std::ofstream(mScratch.Path() / "app.txt") << "prop int32 44 25\n";
@@ -141,6 +152,26 @@ protected:
         AppLogCapture(false);
         AppPropertyList().SetInt32(44, 0);
         ClearAppDirectories();
+        if (mDataHome)
+            ::setenv("XDG_DATA_HOME", mDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    // The stored preferences file of the run (the preferences database is a folder).
+    fs::path PreferencesFolder() const { return mScratch.Path() / "share/QuillmoorData/Preferences"; }
+    std::string StoredPreferences() const
+    {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(PreferencesFolder(), error)) {
+            std::ifstream file(item.path(), std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        }
+        return "<none>";
+    }
+    void StorePreferences(const std::string& text) const
+    {
+        fs::create_directories(PreferencesFolder());
+        std::ofstream(PreferencesFolder() / "0x011ac192!0xd9bd3ca1.0x00b1b104", std::ios::binary) << text;
     }
     CommandLine Arguments()
     {
@@ -154,6 +185,7 @@ protected:
     }
 
     ScratchFolder mScratch{"startup"};
+    std::optional<std::string> mDataHome;
 };
 
 TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
@@ -232,6 +264,39 @@ TEST_F(AppStartupTest, LinesTypedAtTheTerminalRunEachFrame)
     ::close(pipeEnds[1]);
 }
 
+TEST_F(AppStartupTest, TheEndOfPipedInputLeavesTheRunGoing)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const char typed[] = "prop nosuch\n";
+    ASSERT_EQ(::write(pipeEnds[1], typed, sizeof(typed) - 1), ssize_t(sizeof(typed) - 1));
+    ::close(pipeEnds[1]);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(pipeEnds[0]));
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("console lines are read from the standard input"));
+    for (int frame = 0; frame < 3; ++frame)
+        app.Tick();
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_EQ(app.GetExitCode(), 0);
+    app.Shutdown();
+    ::close(pipeEnds[0]);
+}
+
+TEST_F(AppStartupTest, ConsoleInputThatIsNoStreamIsNotRead)
+{
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    CommandLine commandLine = Arguments();
+    App app;
+    app.SetFramework(std::make_unique<TypedLinesFramework>(null));
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_FALSE(Logged("console lines are read"));
+    app.Shutdown();
+    ::close(null);
+}
+
 TEST_F(AppStartupTest, WithoutLocalCheatsTheRunGoesOn)
 {
     CommandLine commandLine = Arguments();
@@ -288,7 +353,27 @@ TEST_F(AppStartupTest, WithoutTheirFilesStatesAndConfigurationAreSkipped)
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_EQ(GetConfigManager(), nullptr);
     EXPECT_TRUE(Logged("configuration manager: no ConfigManager.txt or Options.txt in the config folder, skipped"));
-    EXPECT_TRUE(Logged("application states: " + mScratch.Str() + "/Data/Config/OrvelAppStates.txt absent, skipped"));
+    EXPECT_TRUE(Logged("application states: " + mScratch.Str() +
+                       "/Data/Config/OrvelAppStates.txt absent, entering the built-in state"));
+    ASSERT_NE(GetAppStateManager(), nullptr);
+    EXPECT_EQ(uint32_t(static_cast<AppStateManager*>(GetAppStateManager())->GetCurrentState()), 0xD6396913u);
+}
+
+TEST_F(AppStartupTest, AStatesFileThatFailsEntersTheBuiltInState)
+{
+    // An unknown command, and a block that never ends.
+    for (const char* text : {"state Main 1\nnoSuchCommand 1 2 3\nend\n", "state Main 1\n"}) {
+        SCOPED_TRACE(text);
+        AppLogCapture(true);
+        std::ofstream(mScratch.Path() / "Data/Config/OrvelAppStates.txt") << text;
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("OrvelAppStates.txt could not be run, entering the built-in state"));
+        ASSERT_NE(GetAppStateManager(), nullptr);
+        EXPECT_EQ(uint32_t(static_cast<AppStateManager*>(GetAppStateManager())->GetCurrentState()), 0xD6396913u);
+        app.Shutdown();
+    }
 }
 
 TEST_F(AppStartupTest, NetworkAvailabilityAndTheSSLManagerLiveFromServicesToShutdown)
@@ -367,6 +452,7 @@ TEST_F(AppStartupTest, AFailureAtEachStepShutsDownOnlyWhatExists)
         App app;
         app.SetFramework(std::make_unique<FailingFramework>(c.step));
         EXPECT_FALSE(app.Init(commandLine)) << c.step;
+        EXPECT_EQ(app.GetExitCode(), 1) << c.step << ": a failed start ends with status 1";
         EXPECT_FALSE(app.IsTicking());
         EXPECT_EQ(Logged("message server: shut down"), c.messageServer) << c.step;
         EXPECT_EQ(Logged("main window: destroyed"), c.mainWindow) << c.step;
@@ -407,6 +493,17 @@ TEST_F(AppStartupTest, AMissingPropertyPackageStopsWithTheAlert)
     App app;
     EXPECT_FALSE(app.Init(commandLine));
     EXPECT_TRUE(Logged("cannot be read"));
+    EXPECT_EQ(app.GetExitCode(), 1);
+}
+
+TEST_F(AppStartupTest, AMissingDataFolderEndsWithStatusOne)
+{
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/nonexistent"});
+    App app;
+    EXPECT_FALSE(app.Init(commandLine));
+    EXPECT_EQ(app.GetExitCode(), 1);
 }
 
 TEST_F(AppStartupTest, WithoutASplashStartUpDoesNotWait)
@@ -637,4 +734,108 @@ TEST(DefaultData, TheGameplayTuningListIsPackedUnderItsInstanceAndGroup)
     list->Release();
     package->Close();
     package->Release();
+}
+
+TEST_F(AppStartupTest, AFirstRunStoresThePreferencesAndASecondReadsThem)
+{
+    // The default preferences of the data folder hold the version 5 (and nothing else).
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("preferences: made from the defaults and saved"));
+        ASSERT_NE(app.GetFramework()->GetPreferences(), nullptr);
+        EXPECT_EQ(GetPreferences(), app.GetFramework()->GetPreferences());
+        app.Shutdown();
+    }
+    EXPECT_EQ(GetPreferences(), nullptr);
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n");
+
+    StorePreferences("prop uint32 0x04754439 5\r\nprop int32 0x00007777 42\r\n");
+    AppLogCapture(true);
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("preferences: read"));
+    int32_t kept = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(app.GetFramework()->GetPreferences(), 0x7777, kept));
+    EXPECT_EQ(kept, 42);
+}
+
+TEST_F(AppStartupTest, StoredPreferencesOfAnotherVersionGiveWayToTheDefaults)
+{
+    StorePreferences("prop uint32 0x04754439 4\r\nprop int32 0x00007777 42\r\n");
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    cPropertyList* preferences = app.GetFramework()->GetPreferences();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_FALSE(preferences->HasProperty(0x7777));
+    uint32_t version = 0;
+    EXPECT_TRUE(cPropertyList::GetUInt32(preferences, 0x04754439, version));
+    EXPECT_EQ(version, 5u);
+    app.Shutdown();
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n");
+}
+
+TEST_F(AppStartupTest, ASafeStartReadsNoStoredPreferences)
+{
+    StorePreferences("prop uint32 0x04754439 5\r\nprop int32 0x00007777 42\r\n");
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-noBackground", "-safe", "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("preferences: safe start"));
+    ASSERT_NE(app.GetFramework()->GetPreferences(), nullptr);
+    EXPECT_FALSE(app.GetFramework()->GetPreferences()->HasProperty(0x7777));
+}
+
+TEST_F(AppStartupTest, ClearingTheGraphicsCacheIsAskedOnce)
+{
+    // Puts one record into the running program's graphics cache; the keys it holds.
+    const auto cacheSomething = [] {
+        IDatabase* graphics = GetAppDatabase(kAppDatabaseGraphicsCache);
+        ASSERT_NE(graphics, nullptr);
+        IDatabaseRecord* record = nullptr;
+        ASSERT_TRUE(graphics->OpenRecord({1, 2, 3}, &record, Zo::IO::kAccessFlagReadWrite,
+                                         Zo::IO::kDispositionCreateAlways, true, nullptr));
+        record->GetStream()->Write("cached", 6);
+        record->Close();
+        record->Release();
+    };
+    const auto cachedKeys = [] {
+        std::vector<Zo::ResourceKey> keys;
+        if (IDatabase* graphics = GetAppDatabase(kAppDatabaseGraphicsCache))
+            graphics->GetKeys(&keys, nullptr);
+        return keys.size();
+    };
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        cacheSomething();
+        EXPECT_EQ(cachedKeys(), 1u);
+        app.Shutdown();
+    }
+    StorePreferences("prop uint32 0x04754439 5\r\nprop bool 0x043f2ae3 true\r\n");
+    {
+        AppLogCapture(true);
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_TRUE(Logged("the graphics cache was cleared as asked"));
+        EXPECT_EQ(cachedKeys(), 0u);
+        cacheSomething();
+        app.Shutdown();
+    }
+    EXPECT_EQ(StoredPreferences(), "prop uint32 0x04754439 5\r\n") << "the request is removed";
+
+    // Asked once: the next start keeps what the cache holds.
+    AppLogCapture(true);
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_FALSE(Logged("the graphics cache was cleared as asked"));
+    EXPECT_EQ(cachedKeys(), 1u);
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the real client: a second instance returns -1 (255) while the first runs,
-# -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, and a console line
-# "quit N" in localCheats.txt ends it with N.
+# -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
+# "quit N" in localCheats.txt or piped to the standard input ends it with N, and a start
+# without its data folder ends with 1.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -68,5 +69,29 @@ fi
 wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
+
+# Console lines piped in are run (without a prompt); "quit 3" ends the run with 3.
+printf 'help\nprop nosuch\nquit 3\n' | timeout 60 "$exe" "${args[@]}" >"$work/piped.out" 2>"$work/piped.log"
+code=$?
+[ "$code" -eq 3 ] || fail "piped quit 3 ended the run with $code: $(cat "$work/piped.log")"
+grep -q "No such property: nosuch" "$work/piped.out" || fail "piped lines were not run: $(cat "$work/piped.out")"
+grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
+
+# noMP: every thread of the process keeps to one processor; jobPriority is taken.
+"$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
+nomp=$!
+wait_started "$work/nomp.log" || fail "the -noMP run did not start: $(cat "$work/nomp.log")"
+grep -q "noMP: the process keeps to its first processor" "$work/nomp.log" || fail "noMP was not applied: $(cat "$work/nomp.log")"
+for status in /proc/"$nomp"/task/*/status; do
+  allowed=$(awk '/^Cpus_allowed_list/ {print $2}' "$status")
+  case "$allowed" in *[,-]*) fail "a thread may run on $allowed under -noMP";; esac
+done
+kill -TERM "$nomp"
+wait "$nomp"
+
+# No data folder: the start fails and says so with status 1.
+timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
+code=$?
+[ "$code" -eq 1 ] || fail "a start without its data folder ended with $code: $(cat "$work/nodata.log")"
 
 echo "1 passed, 0 failed"

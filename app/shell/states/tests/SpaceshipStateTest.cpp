@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -276,13 +277,19 @@ TEST_F(SpaceshipStateTest, WhileTheMachineShutsDownEntryStopsAfterTheBaseSteps)
 
 TEST_F(SpaceshipStateTest, TheRoomRequestIsRegisteredOnceAndGoneAfterShutdown)
 {
+    const uint32_t before = mServer.GetHandlerCount(cSpaceshipState::kMsgRequestRoom);
     for (int visit = 0; visit < 3; ++visit)
     {
         Enter(kStateLogin);
         mState->OnExit(kStateSpaceship, kStateArenaLobby);
     }
+    EXPECT_LE(mServer.GetHandlerCount(cSpaceshipState::kMsgRequestRoom), std::max(before, 1u));
+    EXPECT_GE(mServer.GetHandlerCount(cSpaceshipState::kMsgRequestRoom), 1u);
+    RequestRoom(3);
+    EXPECT_EQ(mState->GetRequestedRoom(), 3);
     mState->Shutdown();
     mState.reset();
+    EXPECT_EQ(mServer.GetHandlerCount(cSpaceshipState::kMsgRequestRoom), 0u);
     // A handler left behind would be called on the deleted state here.
     RequestRoom(3);
 }

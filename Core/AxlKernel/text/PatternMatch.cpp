@@ -1,6 +1,11 @@
-#include "app/resources/package/PatternMatch.h"
+#include "Core/AxlKernel/text/PatternMatch.h"
+
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
+
+enum Result : uint8_t;
 
 struct Rules
 {
@@ -12,6 +17,10 @@ struct Rules
     bool separatorEnd;
     bool fold;
     const char16_t* start;
+    const char16_t* pattern;
+    // The result of every (pattern position, string position) a '*' tried: each pair is
+    // matched once, which bounds the work by the product of the two lengths.
+    std::unordered_map<uint64_t, Result>* tried;
 };
 
 char16_t Fold(const Rules& rules, char16_t c)
@@ -75,7 +84,7 @@ int MatchSet(const Rules& rules, const char16_t*& p, char16_t test)
     return found != negate ? 1 : 0;
 }
 
-enum Result
+enum Result : uint8_t
 {
     kNoMatch,
     kMatch,
@@ -129,7 +138,18 @@ Result Match(const Rules& rules, const char16_t* p, const char16_t* s, bool peri
             }
             for (;; ++s)
             {
-                const Result result = Match(rules, p, s, false);
+                const uint64_t key = (uint64_t(p - rules.pattern) << 32) | uint64_t(s - rules.start);
+                const auto known = rules.tried->find(key);
+                Result result;
+                if (known != rules.tried->end())
+                {
+                    result = known->second;
+                }
+                else
+                {
+                    result = Match(rules, p, s, false);
+                    rules.tried->emplace(key, result);
+                }
                 if (result != kNoMatch)
                     return result;
                 if (*s == 0)
@@ -184,5 +204,8 @@ bool PatternMatch(const char16_t* pattern, const char16_t* string, int32_t flags
     rules.separatorEnd = (flags & kPatternMatchSeparatorEnd) != 0;
     rules.fold = (flags & kPatternMatchCaseFold) != 0;
     rules.start = string;
+    rules.pattern = pattern;
+    std::unordered_map<uint64_t, Result> tried;
+    rules.tried = &tried;
     return Match(rules, pattern, string, rules.period) == kMatch;
 }

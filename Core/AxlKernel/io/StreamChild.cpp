@@ -1,4 +1,4 @@
-#include "AxlNetwork/AxlInternet/StreamChild.h"
+#include "Core/AxlKernel/io/StreamChild.h"
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
