@@ -155,8 +155,9 @@ void HTTPWire::TraceHeader(Zo::IO::IStream* direction, const std::string& name, 
 {
     if (!direction && !mTraceBoth)
         return;
-    const bool isURL = strcasecmp(Trim(name).c_str(), "Location") == 0 ||
-                       strcasecmp(Trim(name).c_str(), "Content-Location") == 0;
+    const std::string trimmed = Zo::TextUtil::Trim(name);
+    const bool isURL = strcasecmp(trimmed.c_str(), "Location") == 0 ||
+                       strcasecmp(trimmed.c_str(), "Content-Location") == 0;
     const std::string shown = IsSecretHeader(name) ? std::string(kRedacted) : isURL ? RedactURLForTrace(value) : value;
     const std::string line = name + ": " + shown + "\r\n";
     Trace(direction, line.data(), line.size());
