@@ -245,3 +245,41 @@ TEST(SlerpVector3, LinearNearbyArcFartherFiniteOpposite)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CinematicCamera, KeyframesWithoutGlideTimeJump)
+{
+    Camera camera(nullptr);
+    camera->AddKeyframe(View(1, 0, 0, kIdentity, 30, 0, 0));
+    camera->AddKeyframe(View(2, 0, 0, kIdentity, 40, 0, 100));
+    camera->AddKeyframe(View(3, 0, 0, kIdentity, 50, 0, 0));
+    camera->Activate();
+    cRecordingViewer viewer;
+    // Each advance copies the keyframe reached and targets the next; the next frame skips the
+    // empty glide straight to the hold.
+    const struct
+    {
+        float x;
+        int32_t index;
+    } frames[] = {{1, 1}, {1, 1}, {2, 2}, {3, 3}}; // frame 2 holds at keyframe 1
+    for (const auto& f : frames)
+    {
+        camera->Update(100, &viewer);
+        EXPECT_EQ(viewer.mTransform.mPosition[0], f.x);
+        EXPECT_EQ(camera->GetKeyframeIndex(), f.index);
+    }
+    EXPECT_TRUE(camera->IsFinished());
+    EXPECT_FALSE(camera->IsMoving());
+
+    // Finished: the last view goes to the viewer every frame.
+    for (int i = 0; i < 3; ++i)
+    {
+        viewer.mLog.clear();
+        camera->Update(16, &viewer);
+        EXPECT_EQ(viewer.mLog, (std::vector<std::string>{"near 0.000000", "far 0.000000", "fov 50.000000", "transform"}));
+        EXPECT_EQ(viewer.mTransform.mPosition[0], 3.0f);
+    }
+}
+
+} // namespace
