@@ -12,7 +12,6 @@
 #include "app/script/console/CheatManager.h"
 #include "graphics/world/IViewer.h"
 
-#include <new>
 
 namespace {
 
@@ -22,17 +21,7 @@ constexpr float kDefaultViewDistance = 10000.0f;
 constexpr uint32_t kChangedGroupSlot = 1;
 constexpr uint32_t kChangedInstanceSlot = 2;
 
-ICameraManager* MakeCameraManager()
-{
-    return new (std::nothrow) cCameraManager;
-}
-
 } // namespace
-
-void InstallCameraManagerFactory()
-{
-    SetCameraManagerFactory(&MakeCameraManager);
-}
 
 cCameraManager::cCameraManager() = default;
 

@@ -161,6 +161,3 @@ private:
     uint32_t mAppliedChangeCount = 0;
     IViewer* mpViewer = nullptr;
 };
-
-// Installs the camera manager's factory with the mode manager (the game client's start-up).
-void InstallCameraManagerFactory();
