@@ -10,6 +10,8 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/console/CheatManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
 #include "graphics/world/IViewer.h"
 
 
@@ -183,6 +185,12 @@ void cCameraManager::Update(uint32_t elapsedMs)
     if (cPropertyList* list = controller->GetPropertyList(); list && list->GetChangeCount() != mAppliedChangeCount)
         ApplyViewSettings();
     controller->Update(elapsedMs, mpViewer);
+    // The sound listener follows the view.
+    if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
+    {
+        float point[3];
+        sound->SetListenerPosition(controller->GetViewPoint(point));
+    }
 }
 
 bool cCameraManager::SelectByWideName(const char16_t* name)

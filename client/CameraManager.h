@@ -118,7 +118,8 @@ public:
     virtual bool AddController(uint32_t id, ICameraController* controller, const char16_t* name);
     // A controller for every camera list whose type has a factory.
     virtual void LoadControllers();
-    // Re-applies changed view settings, then the current controller's Update.
+    // Re-applies changed view settings, then the current controller's Update; the sound
+    // listener then takes the controller's view point.
     virtual void Update(uint32_t elapsedMs);
     // The instance id of the key the text names.
     virtual bool SelectByWideName(const char16_t* name);

@@ -10,6 +10,8 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,34 @@ TEST_F(CameraManagerTest, UpdateNeedsAViewer)
     log.clear();
     manager->Update(10);
     EXPECT_TRUE(log.empty());
+}
+
+class cListenerSound final : public ISoundSystem
+{
+public:
+    void SelectListener(uint32_t) override {}
+    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+    void SetListenerPosition(const float position[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            mPosition[i] = position[i];
+        ++mCalls;
+    }
+    float mPosition[3] = {-1, -1, -1};
+    int mCalls = 0;
+};
+
+TEST_F(CameraManagerTest, TheSoundListenerFollowsTheViewPoint)
+{
+    cListenerSound sound;
+    gNeighbourServices.mSoundSystem = &sound;
+    manager->Update(16); // the null controller: the zero point
+    EXPECT_EQ(sound.mCalls, 1);
+    EXPECT_EQ(sound.mPosition[0], 0.0f);
+    manager->SetViewer(nullptr);
+    manager->Update(16);
+    EXPECT_EQ(sound.mCalls, 1) << "no view without a viewer";
+    gNeighbourServices.mSoundSystem = nullptr;
 }
 
 TEST_F(CameraManagerTest, AddingAKnownIdReplacesTheController)
