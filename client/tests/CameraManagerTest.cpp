@@ -1,4 +1,5 @@
 #include "client/CameraManager.h"
+#include "client/CameraMessages.h"
 #include "client/NullCamera.h"
 #include "client/tests/support/CameraDoubles.h"
 
@@ -334,12 +335,12 @@ TEST_F(CameraManagerTest, ChangedCameraListsAreReadOrCreated)
 TEST_F(CameraManagerTest, OtherMessagesGoToTheCurrentController)
 {
     cLoggingController* five = Add(5, "five");
-    EXPECT_FALSE(manager->HandleMessage(0x0101B534, nullptr)) << "the null controller";
+    EXPECT_FALSE(manager->HandleMessage(CameraMessages::kSetFocus, nullptr)) << "the null controller";
     manager->SelectById(5);
     log.clear();
-    EXPECT_TRUE(manager->HandleMessage(0x0101B534, nullptr));
+    EXPECT_TRUE(manager->HandleMessage(CameraMessages::kSetFocus, nullptr));
     five->mHandles = false;
-    EXPECT_FALSE(manager->HandleMessage(0x0101B534, nullptr));
+    EXPECT_FALSE(manager->HandleMessage(CameraMessages::kSetFocus, nullptr));
     EXPECT_EQ(log, (Log{"five message 16889140", "five message 16889140"}));
 }
 
