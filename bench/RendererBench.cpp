@@ -24,6 +24,10 @@ public:
     void SetFarClip(float) override {}
     void SetFieldOfView(float) override {}
     void SetCameraTransform(const Transform&) override {}
+    void GetCameraTransform(Transform&) override {}
+    void SetClearColor(const float[4]) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float[4]) override {}
     bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
     bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
 };

@@ -4,6 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/IDatabase.h"
 #include "graphics/core/maths/Vector.h"
 #include "graphics/world/IViewer.h"
 
@@ -112,7 +113,7 @@ int32_t cCinematicCamera::Release()
 
 void* cCinematicCamera::Cast(uint32_t id)
 {
-    if (id == kCameraControllerInterfaceId || id == kCinematicCameraId)
+    if (id == kCameraControllerInterfaceId || id == kCinematicCameraId || id == kRefCountInterfaceId)
         return this;
     return nullptr;
 }
@@ -142,7 +143,7 @@ void cCinematicCamera::ReadProperties()
         mFarClip = *const_cast<ZoVariant*>(value)->GetFloatPtr();
 }
 
-void cCinematicCamera::Load(uint32_t instanceId)
+void cCinematicCamera::LoadFromKey(uint32_t instanceId)
 {
     IPropertyManager* manager = GetPropertyManager();
     cPropertyList* list = nullptr;
@@ -153,13 +154,13 @@ void cCinematicCamera::Load(uint32_t instanceId)
     ReadProperties();
 }
 
-float* cCinematicCamera::GetVector(float out[3])
+float* cCinematicCamera::GetFocus(float out[3])
 {
     out[0] = out[1] = out[2] = 0.0f;
     return out;
 }
 
-float* cCinematicCamera::GetPosition(float out[3])
+float* cCinematicCamera::GetViewPoint(float out[3])
 {
     std::memcpy(out, mPosition, sizeof mPosition);
     return out;

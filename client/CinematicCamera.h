@@ -10,7 +10,7 @@
 // Activate. The field of view (property 0x044C6220) is read only while constructing; near and
 // far clip (0x01102B20, 0x01102B2F, floats) on every ReadProperties. Main thread only.
 
-#include "Core/AxlKernel/memory/IRefCount.h"
+#include "client/CameraManager.h"
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "graphics/core/maths/Transform.h"
 
@@ -24,44 +24,10 @@ namespace Zo::IO {
 class IStream;
 }
 
-inline constexpr uint32_t kCameraControllerInterfaceId = 0x029DA727;
 inline constexpr uint32_t kCinematicCameraId = 0x088ACA0A;
 inline constexpr uint32_t kCinematicCameraTypeId = 0x088FAB8F; // camera-type of its factory
-inline constexpr uint32_t kCameraPropertyGroup = 0x40410100;
 
-// The camera manager's controller interface, in slot order. (It moves to the camera
-// manager's own header when the camera manager is built.)
-class ICameraController
-{
-public:
-    virtual void OnNotify(uint32_t value) = 0;                                 // 0
-    virtual bool OnKeyDown(uint32_t key, uint32_t modifiers) = 0;              // 1
-    virtual bool OnKeyUp(uint32_t key, uint32_t modifiers) = 0;                // 2
-    virtual bool OnMouseDown(uint32_t button, float x, float y, uint32_t modifiers) = 0; // 3
-    virtual bool OnMouseUp(uint32_t button, float x, float y, uint32_t modifiers) = 0;   // 4
-    virtual bool OnMouseMove(float x, float y, uint32_t modifiers) = 0;        // 5
-    virtual bool OnMouseWheel(int32_t delta, float x, float y, uint32_t modifiers) = 0; // 6
-    virtual bool Attach(void* cameraManager) = 0;                              // 7
-    virtual bool Detach() = 0;                                                 // 8
-    virtual void Activate() = 0;                                               // 9
-    virtual void Deactivate() = 0;                                             // 10
-    virtual void SetValue(uint32_t value) = 0;                                 // 11
-    virtual void Update(uint32_t elapsed, IViewer* viewer) = 0;                // 12
-    virtual bool Query(uint32_t value) = 0;                                    // 13
-    virtual bool WriteState(Zo::IO::IStream* stream) = 0;                      // 14
-    virtual bool ReadState(Zo::IO::IStream* stream) = 0;                       // 15
-    virtual cPropertyList* GetPropertyList() = 0;                              // 16
-    virtual void ReadProperties() = 0;                                         // 17
-    virtual float* GetVector(float out[3]) = 0;                                // 18
-    virtual float* GetPosition(float out[3]) = 0;                              // 19
-    virtual void OnEvent(uint32_t a, uint32_t b) = 0;                          // 20
-    virtual void Load(uint32_t instanceId) = 0;                                // 21
-
-protected:
-    ~ICameraController() = default;
-};
-
-class cCinematicCamera final : public ICameraController, public Zo::COM::IRefCount
+class cCinematicCamera final : public ICameraController
 {
 public:
     // Holds the list (a reference) and reads its properties when it is not null.
@@ -73,33 +39,34 @@ public:
     int32_t AddRef() override { return ++mRefCount; }
     // At zero the camera is deleted and 0 returned.
     int32_t Release() override;
-    // This camera for the controller interface id or its own id, else null.
-    void* Cast(uint32_t id);
+    // This camera for the controller interface id, its own id and the reference count's id,
+    // else null.
+    void* Cast(uint32_t id) override;
+    // It understands no camera message.
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
 
-    void OnNotify(uint32_t) override {}
+    void Snap(uint32_t) override {}
     bool OnKeyDown(uint32_t, uint32_t) override { return false; }
     bool OnKeyUp(uint32_t, uint32_t) override { return false; }
     bool OnMouseDown(uint32_t, float, float, uint32_t) override { return false; }
     bool OnMouseUp(uint32_t, float, float, uint32_t) override { return false; }
     bool OnMouseMove(float, float, uint32_t) override { return false; }
     bool OnMouseWheel(int32_t, float, float, uint32_t) override { return false; }
-    bool Attach(void*) override { return false; }
-    bool Detach() override { return false; }
+    bool Initialize(cCameraManager*) override { return false; }
+    bool Shutdown() override { return false; }
     void Activate() override;
     void Deactivate() override;
-    void SetValue(uint32_t) override {}
+    void SetHold(bool) override {}
     void Update(uint32_t elapsed, IViewer* viewer) override;
-    bool Query(uint32_t) override { return false; }
-    bool WriteState(Zo::IO::IStream*) override { return false; }
-    bool ReadState(Zo::IO::IStream*) override { return false; }
+    bool Save(Zo::IO::IStream*) override { return false; }
+    bool Load(Zo::IO::IStream*) override { return false; }
     cPropertyList* GetPropertyList() override { return mPropertyList; }
     void ReadProperties() override;
-    float* GetVector(float out[3]) override;
-    float* GetPosition(float out[3]) override;
-    void OnEvent(uint32_t, uint32_t) override {}
+    float* GetFocus(float out[3]) override;
+    float* GetViewPoint(float out[3]) override;
     // Takes the camera list of that instance from the property manager and reads it; an
     // unknown instance changes nothing.
-    void Load(uint32_t instanceId) override;
+    void LoadFromKey(uint32_t instanceId);
 
     void AddKeyframe(const OV::cCinematicView& view) { mKeyframes.push_back(view); }
     void SetKeyframes(const OV::cCinematicView* views, uint32_t count);

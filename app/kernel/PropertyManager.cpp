@@ -29,6 +29,7 @@
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -498,14 +499,25 @@ bool cPropertyManager::GetPropertyList(uint32_t instance, uint32_t group, cPrope
 
 bool cPropertyManager::GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances)
 {
-    if (!mpResourceManager)
-        return false;
+    const size_t before = instances.size();
     std::vector<Zo::ResourceKey> keys;
-    PropertyListKeys filter(group);
-    mpResourceManager->GetUniqueKeys(&keys, &filter, nullptr);
+    if (mpResourceManager)
+    {
+        PropertyListKeys filter(group);
+        mpResourceManager->GetUniqueKeys(&keys, &filter, nullptr);
+    }
     for (const Zo::ResourceKey& key : keys)
         instances.push_back(key.mInstance);
-    return !keys.empty();
+    // Lists set on the manager itself, in instance order, after those of the databases.
+    std::vector<uint32_t> own;
+    for (const auto& [cacheKey, list] : mListCache)
+        if (list && uint32_t(cacheKey) == group)
+            own.push_back(uint32_t(cacheKey >> 32));
+    std::sort(own.begin(), own.end());
+    for (uint32_t instance : own)
+        if (std::find(instances.begin() + std::ptrdiff_t(before), instances.end(), instance) == instances.end())
+            instances.push_back(instance);
+    return instances.size() > before;
 }
 
 void cPropertyManager::RegisterWithCache(cPropertyList* list)

@@ -1,7 +1,9 @@
 #include "app/shell/DefaultData.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
 #include "app/kernel/PropertyTextReader.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "app/script/linescript/Parser.h"
@@ -124,6 +126,36 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
     return BuildPropertyListPackage(lists, packagePath, error);
 }
 
+namespace {
+
+// Hands the package's lists of non-zero groups (camera settings, camera lists) to the property
+// manager; a list that cannot be read is left out.
+void LoadGroupLists(DatabasePackedFile& package)
+{
+    auto* manager = dynamic_cast<cPropertyManager*>(GetPropertyManager());
+    if (!manager)
+        return;
+    std::vector<Zo::ResourceKey> keys;
+    package.GetKeys(&keys, nullptr);
+    for (const Zo::ResourceKey& key : keys)
+    {
+        if (key.mType != kPropertyListType || key.mGroup == 0)
+            continue;
+        IDatabaseRecord* record = nullptr;
+        if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr))
+            continue;
+        auto* list = new cPropertyList();
+        list->AddRef();
+        if (list->Read(record->GetStream()))
+            manager->SetPropertyList(list, key.mInstance, key.mGroup);
+        record->Close();
+        record->Release();
+        list->Release();
+    }
+}
+
+} // namespace
+
 bool LoadAppProperties(const std::string& packagePath)
 {
     auto* package = new DatabasePackedFile();
@@ -164,6 +196,8 @@ bool LoadAppProperties(const std::string& packagePath)
             }
             list->Release();
         }
+        if (ok)
+            LoadGroupLists(*package);
         package->Close();
     }
     package->Release();

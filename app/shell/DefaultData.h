@@ -39,6 +39,7 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
                                const std::string& packagePath, std::string& error,
                                const std::vector<cPackedPropertyList>& furtherLists = {});
 
-// Copies the App property list of the package into the program's App property list; false
-// when the package or its record cannot be read.
+// Copies the App property list of the package into the program's App property list and hands
+// its lists of other groups to the property manager; false when the package or the App
+// list's record cannot be read.
 bool LoadAppProperties(const std::string& packagePath);

@@ -3,6 +3,7 @@
 
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
+#include "client/ModeCameras.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
+    // The game client's cameras: the mode manager makes its camera manager through this.
+    InstallModeCameras();
     CommandLine commandLine(argc, argv);
     return AppMain(commandLine);
 }

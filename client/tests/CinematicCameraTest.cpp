@@ -4,6 +4,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "graphics/core/maths/Vector.h"
+#include "client/tests/support/CameraDoubles.h"
 #include "graphics/world/IViewer.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,6 @@ namespace {
 constexpr uint32_t kPropFieldOfView = 0x044C6220;
 constexpr uint32_t kPropNearClip = 0x01102B20;
 constexpr uint32_t kPropFarClip = 0x01102B2F;
-
-class cRecordingViewer final : public IViewer
-{
-public:
-    void Clear(uint32_t) override { mLog.push_back("Clear"); }
-    void SetNearClip(float d) override { mLog.push_back("near " + std::to_string(d)); }
-    void SetFarClip(float d) override { mLog.push_back("far " + std::to_string(d)); }
-    void SetFieldOfView(float d) override { mLog.push_back("fov " + std::to_string(d)); }
-    void SetCameraTransform(const Transform& t) override
-    {
-        mLog.push_back("transform");
-        mTransform = t;
-    }
-    bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
-    bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
-    std::vector<std::string> mLog;
-    Transform mTransform;
-};
 
 // A property list with one reference for the test.
 struct List
@@ -70,16 +53,17 @@ OV::cCinematicView View(float x, float y, float z, const float q[4], float fov, 
 
 const float kIdentity[4] = {0, 0, 0, 1};
 
-TEST(CinematicCamera, CastAnswersTheControllerAndItsOwnIdOnly)
+TEST(CinematicCamera, CastAnswersTheControllerItsOwnIdAndTheReferenceCount)
 {
     Camera camera(nullptr);
     EXPECT_EQ(camera->Cast(0x029DA727), camera.mCamera);
     EXPECT_EQ(camera->Cast(0x088ACA0A), camera.mCamera);
+    EXPECT_EQ(camera->Cast(0xEE3F516Eu), camera.mCamera);
     EXPECT_EQ(camera->Cast(0x06DE3415), nullptr);
     EXPECT_FALSE(camera->OnKeyDown(1, 2));
-    EXPECT_FALSE(camera->WriteState(nullptr));
+    EXPECT_FALSE(camera->Save(nullptr));
     float v[3] = {1, 2, 3};
-    camera->GetVector(v);
+    camera->GetFocus(v);
     EXPECT_EQ(v[0] + v[1] + v[2], 0.0f);
 
     ICameraController* made = CreateCinematicCamera(nullptr);
@@ -127,9 +111,9 @@ TEST(CinematicCamera, LoadTakesTheListOfTheInstance)
     List first;
     first.Set(kPropNearClip, 1.0f);
     Camera camera(first.mList);
-    camera->Load(99); // unknown: nothing changes
+    camera->LoadFromKey(99); // unknown: nothing changes
     EXPECT_EQ(camera->GetPropertyList(), first.mList);
-    camera->Load(7);
+    camera->LoadFromKey(7);
     EXPECT_EQ(camera->GetPropertyList(), stored);
     EXPECT_EQ(camera->GetNearClip(), 2.0f);
     EXPECT_EQ(camera->GetFieldOfView(), 0.0f);
@@ -148,7 +132,7 @@ TEST(CinematicCamera, OneKeyframeNeitherMovesNorSnaps)
     cRecordingViewer viewer;
     camera->Update(16, &viewer);
     float p[3];
-    camera->GetPosition(p);
+    camera->GetViewPoint(p);
     EXPECT_EQ(p[0], 0.0f);
     EXPECT_EQ(viewer.mLog, (std::vector<std::string>{"near 0.250000", "far 500.000000", "fov 0.000000", "transform"}));
     const uint16_t count = camera->GetTransform().mChangeCount;
@@ -183,7 +167,7 @@ TEST(CinematicCamera, PlaysHoldTravelHoldSnap)
     {
         camera->Update(step.elapsed, &viewer);
         float p[3];
-        camera->GetPosition(p);
+        camera->GetViewPoint(p);
         EXPECT_FLOAT_EQ(p[0], step.x) << "frame " << n;
         EXPECT_EQ(camera->GetKeyframeIndex(), step.index) << "frame " << n;
         EXPECT_EQ(camera->IsMoving(), step.moving) << "frame " << n;
@@ -219,7 +203,7 @@ TEST(CinematicCamera, OppositePositionsStayFinite)
     {
         camera->Update(25, nullptr);
         float p[3];
-        camera->GetPosition(p);
+        camera->GetViewPoint(p);
         for (float c : p)
             EXPECT_TRUE(std::isfinite(c)) << i;
     }
@@ -258,6 +242,44 @@ TEST(SlerpVector3, LinearNearbyArcFartherFiniteOpposite)
     EXPECT_NEAR(out[1], -1.0f, 1e-6f);
     SlerpVector3(out, a, minusA, 1.0f);
     EXPECT_NEAR(out[0], -1.0f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CinematicCamera, KeyframesWithoutGlideTimeJump)
+{
+    Camera camera(nullptr);
+    camera->AddKeyframe(View(1, 0, 0, kIdentity, 30, 0, 0));
+    camera->AddKeyframe(View(2, 0, 0, kIdentity, 40, 0, 100));
+    camera->AddKeyframe(View(3, 0, 0, kIdentity, 50, 0, 0));
+    camera->Activate();
+    cRecordingViewer viewer;
+    // Each advance copies the keyframe reached and targets the next; the next frame skips the
+    // empty glide straight to the hold.
+    const struct
+    {
+        float x;
+        int32_t index;
+    } frames[] = {{1, 1}, {1, 1}, {2, 2}, {3, 3}}; // frame 2 holds at keyframe 1
+    for (const auto& f : frames)
+    {
+        camera->Update(100, &viewer);
+        EXPECT_EQ(viewer.mTransform.mPosition[0], f.x);
+        EXPECT_EQ(camera->GetKeyframeIndex(), f.index);
+    }
+    EXPECT_TRUE(camera->IsFinished());
+    EXPECT_FALSE(camera->IsMoving());
+
+    // Finished: the last view goes to the viewer every frame.
+    for (int i = 0; i < 3; ++i)
+    {
+        viewer.mLog.clear();
+        camera->Update(16, &viewer);
+        EXPECT_EQ(viewer.mLog, (std::vector<std::string>{"near 0.000000", "far 0.000000", "fov 50.000000", "transform"}));
+        EXPECT_EQ(viewer.mTransform.mPosition[0], 3.0f);
+    }
 }
 
 } // namespace

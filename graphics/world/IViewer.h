@@ -1,6 +1,6 @@
 #pragma once
 // A viewer as the renderer core, the game client's cameras and its cursor picking reach it: a
-// camera with its targets, viewport and clear colour, through which layers draw, and the
+// camera with its targets, viewport, clear colour, render pass and view distances, through which layers draw, and the
 // segment of the view under a screen point. The model world's viewer implements it; until it
 // exists the client's neighbour table holds none.
 
@@ -24,6 +24,14 @@ public:
     // A perspective projection with this vertical field of view in degrees.
     virtual void SetFieldOfView(float degrees) = 0;
     virtual void SetCameraTransform(const Transform& transform) = 0;
+    // The camera transform last set (rotation rows and position).
+    virtual void GetCameraTransform(Transform& out) = 0;
+    // The colour Clear fills the colour target with (r, g, b, a).
+    virtual void SetClearColor(const float rgba[4]) = 0;
+    // The render pass the viewer draws with, and its flag.
+    virtual void SetRenderPass(int32_t pass, int32_t flag) = 0;
+    // The four view distances (10000 each until set).
+    virtual void SetViewDistances(const float distances[4]) = 0;
 
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.

@@ -1,6 +1,6 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
-// the App property list, the default preferences and the camera settings made from their
-// property text, and the gameplay tuning list's package in the levels folder.
+// the App property list, the default preferences, the camera settings and the camera lists
+// made from their property text, and the gameplay tuning list's package in the levels folder.
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
@@ -32,9 +32,12 @@ int main(int argc, char** argv)
         }
     }
     std::string message;
-    // The camera settings list (instance 0x83DF93AB, group 0x3B01D7F6).
+    // The camera settings list (instance 0x83DF93AB, group 0x3B01D7F6) and the camera lists
+    // of the game camera and the keyframe camera (group 0x40410100).
     const std::vector<cPackedPropertyList> settings = {
         {(source / "Properties/CameraSettings.txt").string(), 0x83DF93ABu, 0x3B01D7F6u},
+        {(source / "Properties/Cameras/GameCamera.txt").string(), 0x06DE3415u, 0x40410100u},
+        {(source / "Properties/Cameras/KeyframeCamera.txt").string(), 0x088ACA0Au, 0x40410100u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

@@ -376,6 +376,29 @@ TEST_F(PropertyManagerTest, ListIdsOfAGroup)
     EXPECT_FALSE(mManager->GetPropertyListIDs(9, ids));
 }
 
+TEST(PropertyManagerOwnLists, ListIdsOfAGroupIncludeListsSetOnTheManager)
+{
+    // No resource manager: only the lists set on the manager, in instance order.
+    cPropertyManager manager;
+    for (uint32_t instance : {7u, 3u})
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        manager.SetPropertyList(list, instance, 0x40410100);
+        list->Release();
+    }
+    auto* other = new cPropertyList;
+    other->AddRef();
+    manager.SetPropertyList(other, 5, 0x1234);
+    other->Release();
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(manager.GetPropertyListIDs(0x40410100, ids));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{3, 7}));
+    ids.clear();
+    EXPECT_FALSE(manager.GetPropertyListIDs(0x999, ids));
+    EXPECT_TRUE(ids.empty());
+}
+
 TEST_F(PropertyManagerTest, DefaultListDeclaresTypes)
 {
     mDatabase.Put(Key(cPropertyManager::kDefaultAppPropertiesInstance, 0), Int32List({{0x1234, 7}}));

@@ -347,7 +347,7 @@ void* const* AppModeManager::GetListData()
     return mObjectList.data();
 }
 
-void AppModeManager::SetViewer(void* viewer)
+void AppModeManager::SetViewer(IViewer* viewer)
 {
     mpViewer = viewer;
     if (mpCameraManager)

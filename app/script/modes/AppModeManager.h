@@ -17,6 +17,7 @@
 
 class ICameraManager;
 class IAppMode;
+class IViewer;
 
 class AppModeManager : public Zo::Messaging::IHandler
 {
@@ -71,8 +72,8 @@ public:
     virtual int32_t GetListCount();
     virtual void* const* GetListData();
     virtual ICameraManager* GetCameraManager() { return mpCameraManager; }
-    virtual void SetViewer(void* viewer);
-    virtual void* GetViewer() { return mpViewer; }
+    virtual void SetViewer(IViewer* viewer);
+    virtual IViewer* GetViewer() { return mpViewer; }
 
     int32_t GetCurrentIndex() const { return mCurrent; }
 
@@ -98,5 +99,5 @@ private:
     std::vector<void*> mObjectStack;
     std::vector<void*> mObjectList;
     ICameraManager* mpCameraManager = nullptr;
-    void* mpViewer = nullptr;
+    IViewer* mpViewer = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class IViewer;
+
 class ICameraManager
 {
 public:
@@ -13,7 +15,8 @@ public:
     // Builds the console command of that name; true at once when already initialised.
     virtual bool Initialize(const char* commandName) = 0;
     virtual bool Shutdown() = 0;
-    virtual void SetViewer(void* viewer) = 0;
+    // The viewer the cameras drive (not owned; null: none).
+    virtual void SetViewer(IViewer* viewer) = 0;
     // Selects the camera whose FNV-1 lower-case name hash is nameHash; false when none.
     virtual bool SelectCameraByHash(uint32_t nameHash) = 0;
 

@@ -62,12 +62,12 @@ public:
         mbShutDown = true;
         return true;
     }
-    void SetViewer(void* viewer) override { mpViewer = viewer; }
+    void SetViewer(IViewer* viewer) override { mpViewer = viewer; }
     bool SelectCameraByHash(uint32_t) override { return true; }
     int32_t mRefCount = 0;
     std::string mCommand;
     bool mbShutDown = false;
-    void* mpViewer = nullptr;
+    IViewer* mpViewer = nullptr;
 };
 FakeCamera gCamera;
 
@@ -203,9 +203,10 @@ TEST_F(Modes, LifecycleInitialisesAndShutsDownModes)
     manager->AddMode(&late, 4, "Late");
     EXPECT_EQ(gLog.back(), "L init");
     manager->SetModeById(4);
-    int viewer = 0;
-    manager->SetViewer(&viewer);
-    EXPECT_EQ(gCamera.mpViewer, &viewer);
+    alignas(8) char storage[8] = {};
+    auto* viewer = reinterpret_cast<IViewer*>(storage); // only its address is handed on
+    manager->SetViewer(viewer);
+    EXPECT_EQ(gCamera.mpViewer, viewer);
     EXPECT_EQ(gCamera.mCommand, "camera");
     gLog.clear();
     EXPECT_TRUE(manager->Shutdown());

@@ -22,6 +22,10 @@ public:
     void SetFarClip(float) override {}
     void SetFieldOfView(float) override {}
     void SetCameraTransform(const Transform&) override {}
+    void GetCameraTransform(Transform&) override {}
+    void SetClearColor(const float[4]) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float[4]) override {}
     bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override;
     // Slab test in the box's space; t is where the segment enters (0 from inside).
     bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[6], float& t) override;

@@ -145,6 +145,9 @@ float* QuaternionMultiply(float out[4], const float a[4], const float b[4])
     return out;
 }
 
+// cos 5 degrees: closer orientations are blended linearly.
+constexpr float kSlerpLinearCos = 0.9961947f;
+
 float* QuaternionSlerp(float out[4], const float a[4], const float b[4], float t)
 {
     float target[4] = {b[0], b[1], b[2], b[3]};
@@ -156,7 +159,7 @@ float* QuaternionSlerp(float out[4], const float a[4], const float b[4], float t
             c = -c;
     }
     float wa, wb;
-    if (d > 0.9995f)
+    if (d > kSlerpLinearCos)
     {
         wa = 1.0f - t;
         wb = t;
@@ -171,7 +174,7 @@ float* QuaternionSlerp(float out[4], const float a[4], const float b[4], float t
     float r[4];
     for (int i = 0; i < 4; ++i)
         r[i] = wa * a[i] + wb * target[i];
-    if (d > 0.9995f)
+    if (d > kSlerpLinearCos)
     {
         const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
         if (length > 0.0f)

@@ -28,7 +28,8 @@ float* QuaternionFromLookAt(float out[4], const float forward[3], const float up
 // a b: the rotation b followed by a (Hamilton product).
 float* QuaternionMultiply(float out[4], const float a[4], const float b[4]);
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc; nearly equal
-// orientations are blended linearly and normalised.
+// orientations (a . b above cos 5 degrees) are blended linearly and
+// normalised.
 float* QuaternionSlerp(float out[4], const float a[4], const float b[4], float t);
 // The orientation of three angles in degrees: about x, then y, then z in the fixed frame
 // (q = qz qy qx).

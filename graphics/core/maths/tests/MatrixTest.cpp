@@ -165,3 +165,17 @@ TEST(Vector3, Perpendicular)
 }
 
 } // namespace
+
+TEST(Quaternion, SlerpIsLinearWithinCosFiveDegrees)
+{
+    // Half-angle 4.5 degrees apart: dot = cos 4.5 degrees (0.99692) is above cos 5 degrees, so
+    // the blend is linear and normalised. At t = 0.25 that gives z = 0.0196261 where the arc
+    // would give sin(1.125 degrees) = 0.0196337.
+    const float h = 4.5f * 3.14159265f / 180.0f;
+    const float a[4] = {0, 0, 0, 1};
+    const float b[4] = {0, 0, std::sin(h), std::cos(h)};
+    float q[4];
+    QuaternionSlerp(q, a, b, 0.25f);
+    EXPECT_NEAR(q[2], 0.01962612f, 2e-7f);
+    EXPECT_NEAR(q[3], 0.99980739f, 2e-7f);
+}

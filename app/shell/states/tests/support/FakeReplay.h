@@ -232,6 +232,12 @@ public:
                       floatParameter, double(floatValue));
         mLog.Add(text);
     }
+    void SetListenerPosition(const float position[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            mListener[i] = position[i];
+    }
+    float mListener[3] = {};
 
 private:
     cCallLog& mLog;

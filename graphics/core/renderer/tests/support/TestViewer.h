@@ -37,6 +37,14 @@ public:
         mTransform = transform;
         mLog.push_back("SetCameraTransform");
     }
+    void GetCameraTransform(Transform& out) override { out = mTransform; }
+    void SetClearColor(const float rgba[4]) override
+    {
+        for (int i = 0; i < 4; ++i)
+            mClearColour[i] = rgba[i];
+    }
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float[4]) override {}
     bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
     bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
 

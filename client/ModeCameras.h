@@ -1,0 +1,13 @@
+#pragma once
+// The application's cameras: installs the factory with which the mode manager makes its
+// camera manager. That manager is initialised with the console word "camera", knows the game
+// camera (type 0x06FC9F95) and the keyframe camera (type 0x088FAB8F), and has made a
+// controller from every camera property list of those types, the game camera (0x06DE3415)
+// current when its list exists, when the mode manager gets it.
+
+class cCameraManager;
+
+void InstallModeCameras();
+
+// A camera manager set up as above, no reference taken (the factory's contract).
+cCameraManager* CreateModeCameraManager();
