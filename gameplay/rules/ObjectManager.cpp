@@ -6,6 +6,8 @@
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
+#include "gameplay/rules/Attributes.h"
+#include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -52,15 +54,18 @@ std::vector<cObjectStep> DefaultCreatedSteps()
         {kLuaThread, {}},
         {kAttributes,
          [](cObjectStepContext& c) {
-             // The class references go into the object; the attribute record itself comes
-             // with the attributes.
-             if (c.mNoun && (c.mNoun->mPlayerClassData || c.mNoun->mNpcClassData)) {
+             if (!c.mNoun)
+                 return;
+             if (c.mNoun->mNounType == OV::kNounType_Projectile)
+                 CreateAttributeData(c.mObject);
+             if (c.mNoun->mPlayerClassData || c.mNoun->mNpcClassData) {
                  c.mObject.mPlayerClass = AssetOfSlot(c.mNoun->mPlayerClassData);
                  c.mObject.mNpcClass = AssetOfSlot(c.mNoun->mNpcClassData);
+                 CreateAttributeData(c.mObject);
              }
          }},
         {kBrain, {}},
-        {kCombatData, {}},
+        {kCombatData, [](cObjectStepContext& c) { CreateCombatantData(c.mObject, c.mMarker); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { InitInteractable(c.mObject); }},
         {kLoot, {}},
         {kTriggerVolume,
@@ -113,8 +118,8 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
              if (cGameSimulator* simulator = c.mManager.GetSimulator())
                  ComponentRegistry::OnObjectDestroyed(simulator->GetComponentStorage(), c.mObject);
          }},
-        {kCombatData, {}},
-        {kAttributes, {}},
+        {kCombatData, [](cObjectStepContext& c) { ReleaseCombatantData(c.mObject); }},
+        {kAttributes, [](cObjectStepContext& c) { DestroyAttributeData(c.mObject); }},
         {kBrain, {}},
         {kBlackboard, [](cObjectStepContext& c) { RemoveAgentBlackboard(c.mObject); }},
         {kLuaThread, {}},
