@@ -377,6 +377,8 @@ float ComputeAttributeValue(cAttributeData& data, uint32_t k)
 
 void RecomputeAllAttributes(cAttributeData& data)
 {
+    if (ClientMode())
+        return; // the client's values change only by replication
     // The stamp first, so that the derived terms read during the pass take the values as
     // they are computed instead of starting the pass again.
     data.mClassDataStamp = ChangeCount(ClassDataAsset(data));

@@ -55,7 +55,8 @@ void DestroyAttributeData(cGameObject& owner);
 float GetAttributeValue(cAttributeData& data, uint32_t k);
 // Attribute k computed from scratch (not stored); 0 past the slots.
 float ComputeAttributeValue(cAttributeData& data, uint32_t k);
-// Computes all 112 values into the cache and takes the class data's change count.
+// Computes all 112 values into the cache and takes the class data's change count (nothing in
+// client mode).
 void RecomputeAllAttributes(cAttributeData& data);
 // v through the modifier entries of attribute k (unchanged without any entries).
 float ApplyAttributeModifiers(const cAttributeData& data, uint32_t k, float v);
