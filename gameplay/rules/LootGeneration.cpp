@@ -296,18 +296,20 @@ void ComposeLootItemInfo(cLootItemInfo& info, const LootItem& item, const OV::Lo
     OV::AddAttributeSets(totals, block.data(), true);
     std::memcpy(info.mStats, totals + OV::kAttributeBlockHeaderWords, sizeof info.mStats);
     for (const cPointCost& bought : kPointCosts) {
-        float value = 0.0f;
+        // w% of a% of the points: multiplied out before one division, so that a whole share
+        // stays whole when it is cut (0.6 x 0.5 x 200 in steps reads 59.99...).
+        double value = 0.0;
         const int32_t cost = preferences.*bought.mCost;
         for (uint32_t i = 0; i < 4; ++i) {
             const float a = source(i)[bought.mSlot];
             if (a <= 0.0f)
                 continue;
-            float share = weights[i] * 0.01f * (a * 0.01f) * points;
+            double share = double(weights[i]) * double(a) * double(points) / 10000.0;
             if (cost > 0)
-                share /= float(cost);
+                share /= double(cost);
             value += share;
         }
-        info.mStats[bought.mSlot] = std::trunc(value);
+        info.mStats[bought.mSlot] = float(std::trunc(value));
     }
 
     info.mPartType = part.mRigblockPartType.Get() ? part.mRigblockPartType.Get() : "";
