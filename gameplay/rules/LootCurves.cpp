@@ -28,12 +28,12 @@ constexpr uint32_t kDamageScaleList = 33;
 constexpr uint32_t kPlayerCountOverride = 37;
 constexpr uint32_t kLevelScaleList = 190;
 
-double IntegerPower(double base, int32_t n)
+// levels rounded to the nearest whole number, held within the range of a level.
+int32_t RoundedLevels(float levels)
 {
-    double p = 1.0;
-    for (int32_t i = 0; i < (n < 0 ? -int64_t(n) : int64_t(n)); ++i)
-        p *= base;
-    return n < 0 ? 1.0 / p : p;
+    if (!(levels == levels))
+        return 0;
+    return int32_t(std::clamp<double>(std::round(double(levels)), -2147483648.0, 2147483647.0));
 }
 
 // Entry override - 1, else entry players - 1, of a tuning list; fallback otherwise.
@@ -54,12 +54,13 @@ float PlayerCountEntry(uint32_t list, float fallback)
 cLootLevel SplitLootLevel(int32_t level)
 {
     const int32_t n = std::max(GetTuningInt(Tuning::kMinorLevelsPerMajor), 1);
-    cLootLevel split{level / n + 1, level % n};
-    if (split.mMinor == 0) {
-        split.mMinor = n;
-        --split.mMajor;
+    int64_t major = int64_t(level) / n + 1;
+    int32_t minor = level % n;
+    if (minor == 0) {
+        minor = n;
+        --major;
     }
-    return split;
+    return {int32_t(std::min<int64_t>(major, INT32_MAX)), minor};
 }
 
 float PointValueForLevel(const OV::LootPreferences* preferences, int32_t itemLevel)
@@ -70,8 +71,8 @@ float PointValueForLevel(const OV::LootPreferences* preferences, int32_t itemLev
     int32_t used = 0;
     for (uint32_t i = 0; bases && i < pairs && used < itemLevel; ++i) {
         const float base = bases[2 * i];
-        const int32_t n = std::min(int32_t(std::lround(bases[2 * i + 1])), itemLevel - used);
-        p *= IntegerPower(base, n);
+        const int32_t n = std::min(RoundedLevels(bases[2 * i + 1]), itemLevel - used);
+        p *= std::pow(double(base), double(n));
         used += n;
     }
     return float(p);
@@ -91,7 +92,10 @@ float LevelForPointValue(const OV::LootPreferences* preferences, float value)
             level = levels;
             continue;
         }
-        return level + std::ceil(std::log(value) / std::log(base));
+        const float lnBase = std::log(base);
+        if (lnBase == 0.0f)
+            return level; // a base of 1 never grows the value
+        return level + std::ceil(std::log(value) / lnBase);
     }
     return level;
 }
@@ -103,12 +107,15 @@ int32_t ComputeItemLevel(const OV::LootPreferences* preferences, int32_t level, 
         return 1;
     const int32_t n = std::max(GetTuningInt(Tuning::kMinorLevelsPerMajor), 1);
     const cLootLevel split = SplitLootLevel(level);
-    const int32_t extra = partyCount >= 2 && split.mMinor != n ? std::min(partyCount - 1, 3) : 0;
-    const int32_t lastBonus = rarity >= 4 && split.mMinor == n ? preferences->mLastMinorLevelBonus : 0;
-    const int32_t flagBonus = bonus ? preferences->mLastMinorLevelBonus : 0;
-    const int32_t rarityStep = rarity <= 3 ? rarity - 1 : rarity - 4;
-    return split.mMajor * preferences->mMajorLevelMultiplier + split.mMinor * preferences->mMinorLevelMultiplier +
-           flagBonus + lastBonus + extra + rarityStep * preferences->mRarityLevelMultiplier;
+    const int64_t extra = partyCount >= 2 && split.mMinor != n ? std::min(int64_t(partyCount) - 1, int64_t(3)) : 0;
+    const int64_t lastBonus = rarity >= 4 && split.mMinor == n ? preferences->mLastMinorLevelBonus : 0;
+    const int64_t flagBonus = bonus ? preferences->mLastMinorLevelBonus : 0;
+    const int64_t rarityStep = rarity <= 3 ? int64_t(rarity) - 1 : int64_t(rarity) - 4;
+    // Summed wide and held within a level, whatever the multipliers of the data.
+    const int64_t level64 = int64_t(split.mMajor) * preferences->mMajorLevelMultiplier +
+                            int64_t(split.mMinor) * preferences->mMinorLevelMultiplier + flagBonus + lastBonus + extra +
+                            rarityStep * preferences->mRarityLevelMultiplier;
+    return int32_t(std::clamp<int64_t>(level64, INT32_MIN, INT32_MAX));
 }
 
 float PointValueForLevel(int32_t itemLevel)
@@ -128,7 +135,7 @@ void LevelForSixPartLevels(const float levels[6], float& outLevel, float& outPoi
     OV::tAssetReader<OV::LootPreferences> preferences(OV::gLootRefs[kLootPreferencesRef]);
     float sum = 0.0f;
     for (int i = 0; i < 6; ++i)
-        sum += 50.0f * PointValueForLevel(preferences.Get(), int32_t(std::lround(levels[i])));
+        sum += 50.0f * PointValueForLevel(preferences.Get(), RoundedLevels(levels[i]));
     outPointSum = sum;
     outLevel = LevelForPointValue(preferences.Get(), sum * (1.0f / 300.0f));
 }
