@@ -44,6 +44,22 @@ void SetCombatNeighbours(IGameGraphics* graphics, IGameUI* ui)
     gUI = ui;
 }
 
+void SetCombatGraphics(IGameGraphics* graphics)
+{
+    gGraphics = graphics;
+}
+
+void SetCombatGameUI(IGameUI* ui)
+{
+    gUI = ui;
+}
+
+cObjectRecordServices& GetObjectRecordServices()
+{
+    static cObjectRecordServices services;
+    return services;
+}
+
 bool CreateCombatantData(cGameObject& object, const void* marker)
 {
     OV::tAssetReader<OV::Noun> noun(object.mNoun);

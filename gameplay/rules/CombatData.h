@@ -39,8 +39,11 @@ float GetDeathTimer(const cGameObject* object);
 void SetDeathTimer(cGameObject* object, float seconds);
 bool IsDead(const cGameObject* object);
 
-// The neighbours the combat data reaches (null: absent, skipped).
+// The neighbours the combat data reaches (null: absent, skipped). The client object manager
+// sets the graphics and installs the program's record services; the game UI sets itself.
 void SetCombatNeighbours(IGameGraphics* graphics, IGameUI* ui);
+void SetCombatGraphics(IGameGraphics* graphics);
+void SetCombatGameUI(IGameUI* ui);
 
 // What the receive hooks of the component records use: the program's message server and the
 // game graphics of the current simulation's objects.
@@ -50,5 +53,8 @@ public:
     void SendMessageNow(uint32_t message, uint32_t parameter) override;
     void ClearDeathEffectPlayed(uint32_t owner) override;
 };
+
+// The program's record services.
+cObjectRecordServices& GetObjectRecordServices();
 
 } // namespace Gameplay
