@@ -8,6 +8,7 @@
 #include "gameplay/IGameWorld.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/LootComponent.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -67,7 +68,7 @@ std::vector<cObjectStep> DefaultCreatedSteps()
         {kBrain, {}},
         {kCombatData, [](cObjectStepContext& c) { CreateCombatantData(c.mObject, c.mMarker); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { InitInteractable(c.mObject); }},
-        {kLoot, {}},
+        {kLoot, [](cObjectStepContext& c) { AttachLootData(c.mObject); }},
         {kTriggerVolume,
          [](cObjectStepContext& c) {
              if (c.mManager.GetSimulator())
@@ -98,7 +99,7 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
                  c.mObject.mTriggerVolume = nullptr;
              }
          }},
-        {kLoot, {}},
+        {kLoot, [](cObjectStepContext& c) { RemoveLootData(c.mObject); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { ShutdownInteractable(c.mObject); }},
         {kAttachment, {}},
         {kBeingDestroyed,
