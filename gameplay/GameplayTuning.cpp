@@ -5,6 +5,8 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 
+#include <utility>
+
 namespace Gameplay {
 
 namespace {
@@ -224,6 +226,32 @@ cGameplayTuning& GetGameplayTuning()
 void ResetGameplayTuning()
 {
     State() = MakeDefaults();
+}
+
+bool SetTuningInt(uint32_t order, int32_t value)
+{
+    if (!ValueOf(order, eTuningKind::Int))
+        return false;
+    State().mValues[order - 1].mInt = value;
+    UpdateNamed(State());
+    return true;
+}
+
+bool SetTuningIntArray(uint32_t order, std::vector<int32_t> values)
+{
+    if (!ValueOf(order, eTuningKind::IntArray))
+        return false;
+    State().mValues[order - 1].mInts = std::move(values);
+    UpdateNamed(State());
+    return true;
+}
+
+bool SetTuningFloatArray(uint32_t order, std::vector<float> values)
+{
+    if (!ValueOf(order, eTuningKind::FloatArray))
+        return false;
+    State().mValues[order - 1].mFloats = std::move(values);
+    return true;
 }
 
 } // namespace Gameplay

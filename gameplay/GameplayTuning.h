@@ -105,5 +105,10 @@ struct cGameplayTuning
 cGameplayTuning& GetGameplayTuning();
 // Back to the built-in defaults, catalogue included (tests).
 void ResetGameplayTuning();
+// Set one value as a loaded list would (tests and tools); false for an order outside the
+// catalogue or of another kind.
+bool SetTuningInt(uint32_t order, int32_t value);
+bool SetTuningIntArray(uint32_t order, std::vector<int32_t> values);
+bool SetTuningFloatArray(uint32_t order, std::vector<float> values);
 
 } // namespace Gameplay

@@ -87,7 +87,7 @@ void PostLoadLootPreferences(void* record)
     if (const uint32_t block = arena.Allocate(sizeof(cLootPartKind) * kLootPartKindCount)) {
         auto* kinds = static_cast<cLootPartKind*>(arena.Resolve(block));
         for (uint32_t i = 0; i < kLootPartKindCount; ++i)
-            kinds[i] = {chances[i], 0.0f, kNames[i], levels[i], bits[i]};
+            kinds[i] = {chances[i], chances[i], kNames[i], levels[i], bits[i]};
         preferences.mPartKinds.SetOffset(block);
     }
 

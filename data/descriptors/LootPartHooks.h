@@ -17,8 +17,8 @@ IAssetIdLookup* SetLootAssetIdLookup(IAssetIdLookup* lookup);
 // grasper (20 bytes, as stored).
 struct cLootPartKind
 {
-    float mChance;
-    float mSecondChance;
+    float mChance; // the working chance (cumulative after the loot rules' update)
+    float mWeight; // the field value, never changed
     uint32_t mPartTypeName; // arena text of the part-type name
     int32_t mMinDropLevel;
     uint32_t mPartTypeBit;

@@ -1,6 +1,8 @@
 #include "gameplay/rules/ClientObjectManager.h"
 
 #include "client/IGameClient.h"
+#include "data/descriptors/ObjectRecordHooks.h"
+#include "gameplay/rules/CombatData.h"
 #include "graphics/objects/IGameGraphics.h"
 
 namespace Gameplay {
@@ -8,6 +10,14 @@ namespace Gameplay {
 cOrvelTarnClientObjectManager::cOrvelTarnClientObjectManager(IGameClient* client, IGameGraphics* graphics)
     : mClient(client), mGraphics(graphics)
 {
+    // The replicated records of this simulator's objects reach the game through these.
+    OV::SetObjectRecordServices(&GetObjectRecordServices());
+    SetCombatGraphics(graphics);
+}
+
+cOrvelTarnClientObjectManager::~cOrvelTarnClientObjectManager()
+{
+    SetCombatGraphics(nullptr);
 }
 
 void cOrvelTarnClientObjectManager::OnObjectCreated(cGameObject& object, const void* marker)

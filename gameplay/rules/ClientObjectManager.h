@@ -14,7 +14,9 @@ namespace Gameplay {
 class cOrvelTarnClientObjectManager : public cObjectManager
 {
 public:
+    // Installs the program's object record services and gives the combat data the graphics.
     cOrvelTarnClientObjectManager(IGameClient* client, IGameGraphics* graphics);
+    ~cOrvelTarnClientObjectManager() override;
 
     void OnObjectCreated(cGameObject& object, const void* marker) override;
     void OnObjectDestroyed(cGameObject& object) override;

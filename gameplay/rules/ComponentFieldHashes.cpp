@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/TypeDescriptor.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "simulator/core/GameObject.h"
@@ -53,6 +54,8 @@ void FillZeroFieldHashes(const OV::TypeDescriptor& type, uint32_t* table, uint32
 
 void InitComponentFieldHashes(cGameObject& object)
 {
+    Fill("cAttributeData", object.mAttributeData, &cAttributeData::mLastSentHashes);
+    Fill("cCombatantData", object.mCombatantData, &OV::cCombatantData::mFieldHashes);
     Fill("cInteractableData", object.mInteractableData, &OV::cInteractableData::mFieldHashes);
     Fill("cLootData", object.mLootData, &OV::cLootData::mValueHashes);
 }

@@ -6,6 +6,9 @@
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
+#include "gameplay/rules/Attributes.h"
+#include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/LootComponent.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -52,17 +55,20 @@ std::vector<cObjectStep> DefaultCreatedSteps()
         {kLuaThread, {}},
         {kAttributes,
          [](cObjectStepContext& c) {
-             // The class references go into the object; the attribute record itself comes
-             // with the attributes.
-             if (c.mNoun && (c.mNoun->mPlayerClassData || c.mNoun->mNpcClassData)) {
+             if (!c.mNoun)
+                 return;
+             if (c.mNoun->mNounType == OV::kNounType_Projectile)
+                 CreateAttributeData(c.mObject);
+             if (c.mNoun->mPlayerClassData || c.mNoun->mNpcClassData) {
                  c.mObject.mPlayerClass = AssetOfSlot(c.mNoun->mPlayerClassData);
                  c.mObject.mNpcClass = AssetOfSlot(c.mNoun->mNpcClassData);
+                 CreateAttributeData(c.mObject);
              }
          }},
         {kBrain, {}},
-        {kCombatData, {}},
+        {kCombatData, [](cObjectStepContext& c) { CreateCombatantData(c.mObject, c.mMarker); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { InitInteractable(c.mObject); }},
-        {kLoot, {}},
+        {kLoot, [](cObjectStepContext& c) { AttachLootData(c.mObject); }},
         {kTriggerVolume,
          [](cObjectStepContext& c) {
              if (c.mManager.GetSimulator())
@@ -93,7 +99,7 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
                  c.mObject.mTriggerVolume = nullptr;
              }
          }},
-        {kLoot, {}},
+        {kLoot, [](cObjectStepContext& c) { RemoveLootData(c.mObject); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { ShutdownInteractable(c.mObject); }},
         {kAttachment, {}},
         {kBeingDestroyed,
@@ -113,8 +119,8 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
              if (cGameSimulator* simulator = c.mManager.GetSimulator())
                  ComponentRegistry::OnObjectDestroyed(simulator->GetComponentStorage(), c.mObject);
          }},
-        {kCombatData, {}},
-        {kAttributes, {}},
+        {kCombatData, [](cObjectStepContext& c) { ReleaseCombatantData(c.mObject); }},
+        {kAttributes, [](cObjectStepContext& c) { DestroyAttributeData(c.mObject); }},
         {kBrain, {}},
         {kBlackboard, [](cObjectStepContext& c) { RemoveAgentBlackboard(c.mObject); }},
         {kLuaThread, {}},

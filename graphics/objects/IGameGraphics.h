@@ -59,6 +59,8 @@ public:
     virtual void ReleaseIdleGraphicsResources() = 0;
     // A game object of the client simulator is going: its graphics are released.
     virtual void OnGameObjectDestroyed(cGameObject& object) { (void)object; }
+    // A creature came back from 0 hit points: its death effect plays again at its next death.
+    virtual void RearmDeathEffect(cGameObject& object) { (void)object; }
 
 protected:
     ~IGameGraphics() = default;

@@ -146,6 +146,9 @@ public:
 
     // The HUD's camera controls and the in-game menu; null before they exist.
     virtual IGameHudControls* GetHudControls() { return nullptr; }
+    // Frees the HUD's entry of a combatant (the handle kept in its combat data) when the
+    // combatant goes before the HUD released it.
+    virtual void ReleaseHudEntry(uint32_t entry) { (void)entry; }
 
 protected:
     ~IGameUI() = default;

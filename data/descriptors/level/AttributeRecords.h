@@ -9,6 +9,18 @@
 #include <cstdint>
 
 class cGameObject;
+namespace OV {
+class cAsset;
+}
+
+// One attribute modifier: its kind (0 free slot, 1 additive, 2 percent, 3 cap, 4 flat bonus
+// and 5 percent that do not stack), the attribute slot and the value.
+struct cAttributeModifier
+{
+    uint8_t mKind;
+    uint8_t mAttribute;
+    float mValue;
+};
 
 // The cached attribute values of a creature, indexed by attribute slot, and the current
 // weapon damage bounds; with one last-sent hash per replicated field.
@@ -27,6 +39,21 @@ public:
     float mCachedWeaponMinDamage;
     float mCachedWeaponMaxDamage;
     uint32_t mLastSentHashes[OV::kAttributeFieldCount];
+
+    // What the server computes the values from (the gameplay rules keep them; the client only
+    // holds the cached values above).
+    static constexpr uint32_t kInlineModifiers = 16;
+    float mBonusValues[kAttributeCount];           // flat additions per slot
+    cAttributeModifier mInlineModifiers[kInlineModifiers];
+    cAttributeModifier* mModifiers;                // the inline room or a heap block
+    uint32_t mModifierCount;
+    uint32_t mModifierCapacity;
+    float mLevelScale;                             // of the class maxima
+    uint32_t mAttributeDelegate;                   // object handle, 0 none
+    uint32_t mMirrorParent;                        // object handle, 0 none
+    uint8_t mPrimaryAttribute;                     // 0, 1, 2, or 255 none
+    OV::cAsset* mClassAttributesOverride;          // a ClassAttributes asset, used without owner
+    int32_t mClassDataStamp;                       // change count of the class data last used
 
     // Every cached value 0 except MaxHealth and MaxMana, which are 100; weapon damage 0; every
     // last-sent hash that of a zero value.

@@ -55,17 +55,22 @@ static_assert(sizeof(CombatantDef) == 16);
 
 struct cCombatantData
 {
-    uint8_t mReserved0[4];
+    uint32_t mHandle;
     uint32_t mOwner;
-    uint8_t mReserved8[40];
+    float mHitDirection[3];
+    uint32_t mHitDescriptors;
+    uint8_t mReserved24[24];
     uint32_t mDeathEventId;
-    uint8_t mCleared;
-    uint8_t mReserved53[7];
+    uint8_t mCorpseFading;
+    uint8_t mReserved53[3];
+    uint32_t mHudEntry;
     float mHitPoints;
     float mManaPoints;
-    uint8_t mReserved68[20];
-    int32_t mState[3];
-    uint8_t mClearedByte;
+    float mDeathTimer;
+    uint32_t mFieldHashes[2];
+    uint8_t mReserved80[8];
+    int32_t mPendingDrop[3];
+    uint8_t mPendingDropForce;
     uint8_t mReserved101[3];
 };
 static_assert(sizeof(cCombatantData) == 104);

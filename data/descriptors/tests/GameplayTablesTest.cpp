@@ -949,6 +949,7 @@ TEST(LootParts, PreferencesPostLoadAndUnload)
     const cLootPartKind* kinds = LootPartKinds(preferences);
     ASSERT_NE(kinds, nullptr);
     EXPECT_EQ(kinds[0].mChance, 0.5f);
+    EXPECT_EQ(kinds[0].mWeight, 0.5f); // the weight starts as the chance
     EXPECT_STREQ(static_cast<const char*>(cRecordArena::Global().Resolve(kinds[0].mPartTypeName)), "offense");
     EXPECT_EQ(kinds[5].mChance, 0.25f);
     EXPECT_EQ(kinds[5].mMinDropLevel, 4);

@@ -3,6 +3,9 @@
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"
 #include "gameplay/rules/ClientObjectManager.h"
+#include "data/descriptors/ObjectRecordHooks.h"
+#include "data/descriptors/TypeDescriptor.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 
 #include <string>
 
@@ -189,6 +192,22 @@ TEST_F(ClientObjectManagerTest, ClientReactionsWrapTheBaseHooks)
     mManager->DestroyObject(object->mHandle);
     EXPECT_EQ(mLog.Lines(), (std::vector<std::string>{"base created", "client.objectCreated", "client.objectDestroyed",
                                                       "graphics.objectDestroyed", "base destroyed"}));
+}
+
+TEST_F(ClientObjectManagerTest, AReplicatedComebackReachesTheManagersGraphics)
+{
+    OV::Noun* record = nullptr;
+    OV::cAsset* noun = MakeNoun("Fighter.Noun", &record);
+    record->mHasCombatantComponent = true;
+    cGameObject* object = Spawn(noun);
+    ASSERT_NE(object->mCombatantData, nullptr);
+    EXPECT_EQ(object->mCombatantData->mHitPoints, 100.0f) << "the client's placeholder";
+    object->mCombatantData->mHitPoints = 0.0f;
+    const float revived = 30.0f;
+    const OV::FieldDescriptor field{};
+    OV::ReceiveHitPoints(object->mCombatantData, field, &object->mCombatantData->mHitPoints, &revived);
+    EXPECT_EQ(mLog.Count("graphics.rearmDeathEffect"), 1u);
+    EXPECT_EQ(object->mCombatantData->mHitPoints, 30.0f);
 }
 
 TEST(QuaternionFromDegrees, TurnsAboutXThenYThenZInTheFixedFrame)

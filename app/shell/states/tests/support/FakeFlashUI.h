@@ -231,6 +231,7 @@ public:
     IChatUI* GetChatUI() override { return &mChat; }
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
+    void ReleaseHudEntry(uint32_t entry) override { mLog.Add("ui.releaseHudEntry " + std::to_string(entry)); }
 
     cFakeFlashUI& Flash() { return mFlash; }
     cFakeTriggerSets& Triggers() { return mTriggers; }

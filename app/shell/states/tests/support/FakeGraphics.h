@@ -18,6 +18,7 @@ class cFakeGameGraphics final : public IGameGraphics
 public:
     explicit cFakeGameGraphics(cCallLog& log) : mLog(log) {}
     void OnGameObjectDestroyed(cGameObject&) override { mLog.Add("graphics.objectDestroyed"); }
+    void RearmDeathEffect(cGameObject&) override { mLog.Add("graphics.rearmDeathEffect"); }
     void Deactivate() override { mLog.Add("graphics.deactivate"); }
     void SendEvent(uint32_t id) override
     {
