@@ -1,9 +1,19 @@
 // Fuzz target: the ZoLayer3 stored-form readers. Byte 0 picks the reader and a channel count;
 // the rest is the data. Every reader must stay inside the data and report sizes within it.
 #include "audio/middleware/codecs/ZoLayer3Format.h"
+#include "audio/middleware/codecs/ZoLayer3Shaping.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace {
+
+float gGranule[2][576];
+float gOut[2][576];
+float* const kGranule[2] = {gGranule[0], gGranule[1]};
+float* const kOut[2] = {gOut[0], gOut[1]};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,12 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ReadL32BlockHeader(bytes, count, channels, h) &&
             (h.mBlockSize > count || h.mHeaderBytes + h.mPayloadSize + 2 * h.mPcmCount * channels > h.mBlockSize))
             __builtin_trap();
+        if (ReadL32BlockHeader(bytes, count, channels, h)) {
+            uint32_t seekSkip = data[0] & 0x20 ? 300 : 0;
+            if (ShapeL32Block(h, bytes, h.mHasGranule ? kGranule : nullptr, channels, seekSkip, kOut) > 576)
+                __builtin_trap();
+        }
         break;
     }
     case 2: {
         PcmPatch p;
-        if (ReadStreamPatch(bytes, count, channels, p) && p.mBytes > count)
-            __builtin_trap();
+        if (ReadStreamPatch(bytes, count, channels, p)) {
+            if (p.mBytes > count)
+                __builtin_trap();
+            StreamSkips skips{data[0] & 0x20 ? 1105u : 0u, data[0] & 0x40 ? 46u : 0u};
+            if (ShapeZL31Granule(kGranule, channels, &p, skips, kOut) > 576)
+                __builtin_trap();
+        }
         break;
     }
     case 3: {
