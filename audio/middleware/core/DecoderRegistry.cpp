@@ -24,9 +24,4 @@ CodecRecord* DecoderRegistry::Find(uint32_t tag) const
     return nullptr;
 }
 
-void RegisterBuiltInDecoders(DecoderRegistry&)
-{
-    // No codec is built yet; each one joins here in the table's order.
-}
-
 } // namespace tz::audio::core

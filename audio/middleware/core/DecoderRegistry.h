@@ -26,7 +26,7 @@ private:
     uint32_t mCount = 0;
 };
 
-// The codecs this build has, in registration order.
+// The codecs this build has, in registration order (audio/middleware/codecs/CodecTable.cpp).
 void RegisterBuiltInDecoders(DecoderRegistry& registry);
 
 } // namespace tz::audio::core
