@@ -1,5 +1,5 @@
 // Fuzz target: the mesh data file. A file that reads must write, and what it writes must read
-// back to the same bytes; every primitive the ranges name can be located.
+// back to the same bytes; every primitive the groups name can be located.
 #include "app/kernel/render/MeshData.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -46,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     again->Release();
 
-    const uint32_t count = mesh->PrimitiveCount();
+    const uint32_t count = mesh->CountPrimitives();
     for (uint32_t k = 0; k < count && k < 64; ++k) {
-        MeshPrimitive primitive;
-        if (mesh->FindPrimitive(k, primitive) != -1)
+        MeshPrimitiveIterator it;
+        if (mesh->PositionPrimitiveIterator(it, k) != -1)
             std::abort();
     }
-    MeshPrimitive past;
-    if (count < 0xFFFFFFFFu && mesh->FindPrimitive(count, past) != 1)
+    MeshPrimitiveIterator past;
+    if (mesh->PositionPrimitiveIterator(past, count) != 0)
         std::abort();
-    for (uint32_t s = 0; s < mesh->mStreams.size() && s < 64; ++s)
-        (void)mesh->FindStreamElement(s, 0, 0xFFFFFFFF, 0);
+    for (uint32_t p = 0; p < mesh->mParts.size() && p < 64; ++p)
+        (void)mesh->FindPartStream(int32_t(p), 0, 0, -1);
     mesh->Release();
     return 0;
 }
