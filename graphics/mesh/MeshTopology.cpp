@@ -141,7 +141,10 @@ bool ConvertToTriangleLists(cMeshData& mesh, bool force)
                     put(q + 3);
                 }
                 break;
-            default: continue;
+            default:
+                // Not drawn any more: it covers nothing of the new list.
+                group.mFirst = group.mEnd = int32_t(start);
+                continue;
             }
             group.mPrimitiveType = kMeshTriangleList;
             group.mFirst = int32_t(start);
@@ -170,10 +173,12 @@ void SortPrimitiveGroups(cMeshData& mesh)
         // The groups kept, in (type, subset) order and list order within each.
         std::vector<size_t> order;
         uint64_t copied = 0;
+        // Groups reaching outside the part's positions are dropped with the others.
+        const int64_t positions = part.mIndices.mData ? int64_t(part.mIndices.mCount) : part.mVertexCount;
         for (size_t g = 0; g < mesh.mPrimitiveGroups.size(); ++g) {
             const MeshPrimitiveGroup& group = mesh.mPrimitiveGroups[g];
             if (group.mPart != int32_t(p) || group.mPrimitiveType < 0 || group.mPrimitiveType > 9 ||
-                group.mSubset < 0 || group.mSubset >= subsetCount)
+                group.mSubset < 0 || group.mSubset >= subsetCount || group.mFirst < 0 || group.mEnd > positions)
                 continue;
             order.push_back(g);
             if (group.mEnd > group.mFirst)

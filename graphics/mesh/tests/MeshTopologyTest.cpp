@@ -64,8 +64,11 @@ TEST(MeshTopologyTest, ConvertedListsReadThroughTheOldMainList)
     // Consecutive groups cover exactly what was written for them.
     EXPECT_EQ(GroupFields(mesh->mPrimitiveGroups[0]), (std::vector<int32_t>{4, 0, 0, 3, 2}));
     EXPECT_EQ(GroupFields(mesh->mPrimitiveGroups[1]), (std::vector<int32_t>{4, 0, 3, 9, 1}));
-    // Lines become type 0 and stay while no empty group was met.
+    // Lines become type 0 and stay while no empty group was met, covering nothing of the
+    // new list.
     EXPECT_EQ(mesh->mPrimitiveGroups[2].mPrimitiveType, 0);
+    EXPECT_EQ(mesh->mPrimitiveGroups[2].mFirst, mesh->mPrimitiveGroups[2].mEnd);
+    EXPECT_TRUE(mesh->IsWellFormed());
 }
 
 TEST(MeshTopologyTest, OtherTypesAreRemovedOnlyWhenAnEmptyGroupWasMet)
