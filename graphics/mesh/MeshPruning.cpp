@@ -269,8 +269,12 @@ bool MergeMeshes(const std::vector<const cMeshData*>& sourceList, cMeshData& des
         for (const RefSlot32& s : source->mStreams) {
             const auto at = std::lower_bound(streams.begin(), streams.end(), KeyOf(s),
                                              [](const RefSlot32& d, const auto& key) { return KeyOf(d) < key; });
-            if (at != streams.end() && KeyOf(*at) == KeyOf(s))
+            if (at != streams.end() && KeyOf(*at) == KeyOf(s)) {
+                // A first source whose stream was empty gives way to one with elements.
+                if (at->mData.mItemSize == 0)
+                    at->mData.mItemSize = s.mData.mItemSize;
                 continue;
+            }
             RefSlot32 added;
             added.mUsage = s.mUsage;
             added.mUsageIndex = s.mUsageIndex;
@@ -346,7 +350,7 @@ bool MergeMeshes(const std::vector<const cMeshData*>& sourceList, cMeshData& des
             RefSlot32& to = streams[size_t(b.mStreamTarget[s])];
             const uint64_t base = b.mStreamBase[s];
             const size_t bytes = std::min(from.mItemSize, to.mData.mItemSize);
-            for (uint32_t i = 0; i < from.mCount; ++i)
+            for (uint32_t i = 0; bytes && i < from.mCount; ++i)
                 std::memcpy(to.mData.At(size_t(base + i)), from.At(i), bytes);
             if (b.mBoneBase > 0 && to.mUsage == kUsageBlendIndex) {
                 OffsetIntegerStream(to, int32_t(3 * b.mBoneBase), int64_t(base), int64_t(base + from.mCount));

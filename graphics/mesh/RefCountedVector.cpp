@@ -4,11 +4,14 @@
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
+#include <algorithm>
 #include <cstring>
 
-RefCountedVector::RefCountedVector(uint32_t count, uint16_t elementSize)
-    : mCount(count), mElementSize(elementSize), mElements(size_t(count) * elementSize, 0)
+RefCountedVector::RefCountedVector(uint32_t count, uint16_t elementSize) : mCount(count), mElementSize(elementSize)
 {
+    // Elements of 0 bytes still get a place to point at.
+    mElements.reserve(std::max<size_t>(size_t(count) * elementSize, 1));
+    mElements.resize(size_t(count) * elementSize, 0);
 }
 
 int32_t RefCountedVector::AddRef()
@@ -26,7 +29,7 @@ int32_t RefCountedVector::Release()
 
 void RefCountedVector::AssignTo(RefCountedArray& array)
 {
-    array.Assign(this, mElements.empty() ? nullptr : mElements.data(), mCount, mElementSize);
+    array.Assign(this, mElements.data(), mCount, mElementSize);
 }
 
 RefCountedArray NewVectorArray(uint32_t count, uint16_t elementSize)
