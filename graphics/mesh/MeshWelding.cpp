@@ -256,6 +256,8 @@ void WeldPositions(cMeshData& mesh)
     std::vector<uint32_t> remap(old.mCount);
     std::vector<Position> unique;
     tWeldMap<Position, PositionHasher, PositionEqual> map{PositionHasher{}, PositionEqual{}};
+    map.ReserveNodes(old.mCount);
+    unique.reserve(old.mCount);
     for (uint32_t i = 0; i < old.mCount; ++i) {
         Position position;
         std::memcpy(&position, old.At(i), sizeof(position));
@@ -285,6 +287,7 @@ void WeldStream(cMeshData& mesh, int32_t s)
         return;
     std::vector<uint32_t> remap(count);
     tWeldMap<const uint8_t*, BytesHasher, BytesEqual> set{BytesHasher{size}, BytesEqual{size}};
+    set.ReserveNodes(count);
     uint32_t n = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (const uint32_t* found = set.FindOrInsert(old.At(i), n))

@@ -32,6 +32,9 @@ public:
         return nullptr;
     }
 
+    // Room for count nodes; the buckets still grow by the policy.
+    void ReserveNodes(size_t count) { mNodes.reserve(count); }
+
     size_t Size() const { return mNodes.size(); }
     size_t BucketCount() const { return mBuckets.size(); }
 

@@ -78,21 +78,6 @@ int32_t MeshTypeSize(int32_t type)
     }
 }
 
-uint32_t ReadMeshIndex(const RefCountedArray& array, size_t i)
-{
-    static constexpr uint32_t kMasks[5] = {0xFFFFFFFFu, 0xFFu, 0xFFFFu, 0xFFFFFFu, 0xFFFFFFFFu};
-    const uint16_t size = array.mItemSize;
-    uint32_t value = 0;
-    std::memcpy(&value, array.At(i), size == 0 || size > 4 ? 4 : size);
-    return value & kMasks[size > 4 ? 4 : size];
-}
-
-void WriteMeshIndex(RefCountedArray& array, size_t i, uint32_t value)
-{
-    const uint16_t size = array.mItemSize;
-    std::memcpy(array.At(i), &value, size == 0 || size > 4 ? 4 : size);
-}
-
 MeshPrimitiveIterator::~MeshPrimitiveIterator()
 {
     Reset();
@@ -422,7 +407,8 @@ bool cMeshData::IsWellFormed() const
         const RefCountedArray& data = stream.mData;
         if (data.mCount == 0)
             continue;
-        if (!data.mData || data.mStride < data.mItemSize)
+        // Elements of no bytes would let a few bytes of data claim any count.
+        if (!data.mData || data.mItemSize == 0 || data.mStride < data.mItemSize)
             return false;
         const int32_t size = stream.mType == kTypeMeshMappings ? kMeshMappingsSize : MeshTypeSize(stream.mType);
         if (data.mItemSize < size)

@@ -26,6 +26,7 @@
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Zo::IO {
@@ -164,9 +165,44 @@ struct MeshPrimitiveGroup
 // Index i of an index array: a 32-bit load at the element masked by the element size
 // (0 and 4: all bits, 1: 0xFF, 2: 0xFFFF, 3: 0xFFFFFF). Only the element's own bytes (four
 // for size 0) are read.
-uint32_t ReadMeshIndex(const RefCountedArray& array, size_t i);
-// Writes the low bytes of value into element i (element sizes 1 to 4).
-void WriteMeshIndex(RefCountedArray& array, size_t i, uint32_t value);
+inline uint32_t ReadMeshIndex(const RefCountedArray& array, size_t i)
+{
+    const uint8_t* at = array.At(i);
+    switch (array.mItemSize) {
+    case 1: return at[0];
+    case 2: {
+        uint16_t value;
+        std::memcpy(&value, at, 2);
+        return value;
+    }
+    case 3: return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
+    default: {
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        return value;
+    }
+    }
+}
+
+// Writes the low bytes of value into element i (element sizes 1 to 4; 0 writes 4 bytes).
+inline void WriteMeshIndex(RefCountedArray& array, size_t i, uint32_t value)
+{
+    uint8_t* at = array.At(i);
+    switch (array.mItemSize) {
+    case 1: at[0] = uint8_t(value); return;
+    case 2: {
+        const uint16_t low = uint16_t(value);
+        std::memcpy(at, &low, 2);
+        return;
+    }
+    case 3:
+        at[0] = uint8_t(value);
+        at[1] = uint8_t(value >> 8);
+        at[2] = uint8_t(value >> 16);
+        return;
+    default: std::memcpy(at, &value, 4); return;
+    }
+}
 
 class cMeshData;
 
@@ -270,8 +306,8 @@ public:
     // every reference names an existing stream (and, in a part with index arrays, an
     // existing slot), index lists are 1 to 4 bytes wide, every index is below the part's
     // vertex count, every stream or index array a part uses has room for the vertices it
-    // addresses, each group lies inside its part's list, and streams of types 1 to 12 (and
-    // mesh mappings) have elements wide enough for their type.
+    // addresses, each group lies inside its part's list, and stream elements are at least
+    // one byte (for types 1 to 12 and mesh mappings, wide enough for their type).
     bool IsWellFormed() const;
 };
 

@@ -550,6 +550,34 @@ TEST(MeshDataFileTest, MeshesThatNameWhatTheyLackAreRefused)
     mesh->Release();
 }
 
+TEST(MeshDataTest, ElementsOfNoBytesOrTooFewForTheirTypeAreNotWellFormed)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        uint32_t count;
+        uint16_t size;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"two elements of no bytes", 18, 2, 0, false},
+        {"vector3 of 8 bytes", kTypeVector3, 1, 8, false},
+        {"vector3 of 12 bytes", kTypeVector3, 1, 12, true},
+        {"mesh mappings of 24 bytes", kTypeMeshMappings, 1, 24, false},
+        {"mesh mappings of 28 bytes", kTypeMeshMappings, 1, 28, true},
+        {"no elements of no bytes", 18, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        MeshHolder mesh;
+        RefCountedArray array = ArrayOf(std::vector<uint8_t>(32), 1);
+        array.mCount = c.count;
+        array.mItemSize = array.mStride = c.size;
+        mesh->AddOrReplaceStream(1, 0, c.type, 0, array);
+        EXPECT_EQ(mesh->IsWellFormed(), c.wellFormed) << c.name;
+    }
+}
+
 TEST(MeshDataFileTest, StreamsWithoutDataReadBack)
 {
     // Three empty streams take 10 bytes each: a reader that asked 16 per stream would

@@ -1,4 +1,5 @@
 #include "graphics/mesh/MeshPacking.h"
+#include "graphics/mesh/RefCountedVector.h"
 #include "graphics/mesh/tests/MeshFixtures.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,24 @@ TEST(MeshPackingTest, StandardStreamsUnpackAndIntegerStreamsWrapWhenOffset)
     shorts.mData = Raw(pair, 1, 4);
     OffsetIntegerStream(shorts, 3, 0, 1);
     EXPECT_EQ(ByteValues(shorts.mData), (std::vector<uint8_t>{2, 0, 10, 0}));
+}
+
+TEST(RefCountedVectorTest, TheArrayHoldsTheOnlyReferenceAndFilledArraysRepeatTheirValue)
+{
+    RefCountedArray array = NewVectorArray(3, 12);
+    EXPECT_EQ(array.mCount, 3u);
+    EXPECT_EQ(array.mItemSize, 12);
+    EXPECT_EQ(array.mStride, 12);
+    EXPECT_EQ(array.GetShareCount(), 1);
+    EXPECT_EQ(FloatValues(array), std::vector<float>(9, 0.0f));
+    {
+        RefCountedArray other = array;
+        EXPECT_EQ(array.GetShareCount(), 2);
+    }
+    EXPECT_EQ(array.GetShareCount(), 1);
+    EXPECT_EQ(IndexValues(NewFilledArray(3, 0xDEADBEEF)), (std::vector<uint32_t>{0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF}));
+    // Elements of 0 bytes still have a data pointer, so a count of them is not "no data".
+    EXPECT_NE(NewVectorArray(5, 0).mData, nullptr);
 }
 
 } // namespace
