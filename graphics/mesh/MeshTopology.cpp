@@ -253,8 +253,8 @@ int32_t MergeSubsetsByMaterial(cMeshData& mesh)
 
     const uint32_t count = uint32_t(sources.size());
     for (RefSlot32& stream : mesh.mStreams) {
-        if (stream.mDomain != kDomainSubset)
-            continue;
+        if (stream.mDomain != kDomainSubset || stream.mData.mItemSize == 0)
+            continue; // a stream without elements has nothing to renumber
         const RefCountedArray& old = stream.mData;
         RefCountedArray shrunk = NewVectorArray(count, old.mItemSize);
         for (uint32_t k = 0; k < count; ++k)
