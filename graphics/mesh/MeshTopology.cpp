@@ -251,9 +251,16 @@ int32_t MergeSubsetsByMaterial(cMeshData& mesh)
         group.mSubset = found->second;
     }
 
+    // A stream that a part draws from is vertex data whatever its domain says: it stays.
+    std::vector<bool> referenced(mesh.mStreams.size(), false);
+    for (const MeshPart& part : mesh.mParts)
+        for (const MeshStreamRef& ref : part.mStreamRefs)
+            if (ref.mStream < referenced.size())
+                referenced[ref.mStream] = true;
     const uint32_t count = uint32_t(sources.size());
-    for (RefSlot32& stream : mesh.mStreams) {
-        if (stream.mDomain != kDomainSubset || stream.mData.mItemSize == 0)
+    for (size_t s = 0; s < mesh.mStreams.size(); ++s) {
+        RefSlot32& stream = mesh.mStreams[s];
+        if (stream.mDomain != kDomainSubset || stream.mData.mItemSize == 0 || referenced[s])
             continue; // a stream without elements has nothing to renumber
         const RefCountedArray& old = stream.mData;
         RefCountedArray shrunk = NewVectorArray(count, old.mItemSize);
