@@ -270,9 +270,9 @@ bool MergeMeshes(const std::vector<const cMeshData*>& sourceList, cMeshData& des
             const auto at = std::lower_bound(streams.begin(), streams.end(), KeyOf(s),
                                              [](const RefSlot32& d, const auto& key) { return KeyOf(d) < key; });
             if (at != streams.end() && KeyOf(*at) == KeyOf(s)) {
-                // A first source whose stream was empty gives way to one with elements.
-                if (at->mData.mItemSize == 0)
-                    at->mData.mItemSize = s.mData.mItemSize;
+                // Streams merged into one take the widest of their elements, so no element
+                // is cut (the first source may even have had no elements).
+                at->mData.mItemSize = std::max(at->mData.mItemSize, s.mData.mItemSize);
                 continue;
             }
             RefSlot32 added;

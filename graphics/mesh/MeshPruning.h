@@ -29,7 +29,8 @@ void LimitBlendWeights(cMeshData& mesh, int32_t maxWeights);
 // renumbers the groups; groups of removed parts and empty groups go.
 void RemoveEmptyParts(cMeshData& mesh);
 // Merges sources into dest (whose own contents, when it has any, are merged first). Streams
-// with the same (usage, usage index, type) become one; parts with the same stream list
+// with the same (usage, usage index, type) become one, with the widest of their element
+// sizes; parts with the same stream list
 // become one, multi-indexed, with 2- or 4-byte indices; subsets, bones and animations of
 // each source move up by those of the sources before it. False, with dest unchanged, when
 // the merged mesh would not fit 32-bit counts.
