@@ -216,6 +216,21 @@ TEST(MeshPruningTest, PartsShareADestinationOnlyWithTheSameStreamsInOrder)
     EXPECT_TRUE(merged->IsWellFormed());
 }
 
+TEST(MeshPruningTest, MergedStreamsTakeTheWidestElements)
+{
+    // The same stream with 2-byte elements in the first source and 4-byte ones in the
+    // second: no element is cut.
+    MeshHolder a, b, merged;
+    const uint8_t narrow[2] = {1, 2};
+    const uint8_t wide[4] = {3, 4, 5, 6};
+    a->AddOrReplaceStream(kUsageColor, 0, 18, kDomainMaterial, Raw(narrow, 1, 2));
+    b->AddOrReplaceStream(kUsageColor, 0, 18, kDomainMaterial, Raw(wide, 1, 4));
+    ASSERT_TRUE(MergeMeshes({a.mMesh, b.mMesh}, *merged));
+    ASSERT_EQ(merged->mStreams.size(), 1u);
+    EXPECT_EQ(merged->mStreams[0].mData.mItemSize, 4);
+    EXPECT_EQ(ByteValues(merged->mStreams[0].mData), (std::vector<uint8_t>{1, 2, 0, 0, 3, 4, 5, 6}));
+}
+
 TEST(MeshPruningTest, MergingInsertsStreamsInOrderAndFillsMeshMappings)
 {
     MeshHolder a, b, merged;
