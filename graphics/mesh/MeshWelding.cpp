@@ -51,33 +51,34 @@ int32_t PositionStream(const cMeshData& mesh)
 }
 
 // Rewrites every part's index array for stream s through remap (old element -> new element,
-// newCount elements left). A 1- or 3-byte array becomes 2 or 4 bytes wide.
+// newCount elements left), installing the new array as the part's last one. A 1- or
+// 3-byte array becomes 2 or 4 bytes wide. A part that names s more than once (as merged
+// parts may) gets one new array for each reference.
 void RewriteIndexArrays(cMeshData& mesh, int32_t s, const std::vector<uint32_t>& remap, uint32_t newCount)
 {
-    for (size_t p = 0; p < mesh.mParts.size(); ++p) {
-        MeshPart& part = mesh.mParts[p];
-        const int32_t r = mesh.FindStreamRef(int32_t(p), s);
-        if (r < 0)
-            continue;
-        const uint16_t slot = part.mStreamRefs[size_t(r)].mSlot;
-        RefCountedArray rewritten;
-        if (slot < part.mIndexArrays.size() && part.mIndexArrays[slot].mData) {
-            const RefCountedArray& old = part.mIndexArrays[slot];
-            uint16_t width = old.mItemSize;
-            if (width != 2 && width != 4)
-                width = newCount > 0xFFFF ? 4 : 2;
-            rewritten = NewVectorArray(old.mCount, width);
-            for (uint32_t j = 0; j < old.mCount; ++j)
-                WriteMeshIndex(rewritten, j, remap[ReadMeshIndex(old, j)]);
-        } else {
-            // The stream was addressed by vertex number: the part now reaches it through
-            // an index array.
-            const uint32_t vertices = uint32_t(std::max(part.mVertexCount, 0));
-            rewritten = NewVectorArray(vertices, newCount > 0xFFFF ? 4 : 2);
-            for (uint32_t v = 0; v < vertices; ++v)
-                WriteMeshIndex(rewritten, v, remap[v]);
+    const uint16_t wide = newCount > 0xFFFF ? 4 : 2;
+    for (MeshPart& part : mesh.mParts) {
+        for (size_t r = 0; r < part.mStreamRefs.size(); ++r) {
+            if (part.mStreamRefs[r].mStream != s || part.mIndexArrays.size() >= MeshStreamRef::kNoSlot)
+                continue;
+            const uint16_t slot = part.mStreamRefs[r].mSlot;
+            RefCountedArray rewritten;
+            if (slot < part.mIndexArrays.size() && part.mIndexArrays[slot].mData) {
+                const RefCountedArray old = part.mIndexArrays[slot];
+                rewritten = NewVectorArray(old.mCount, old.mItemSize == 2 || old.mItemSize == 4 ? old.mItemSize : wide);
+                for (uint32_t j = 0; j < old.mCount; ++j)
+                    WriteMeshIndex(rewritten, j, remap[ReadMeshIndex(old, j)]);
+            } else {
+                // The stream was addressed by vertex number: the part now reaches it through
+                // an index array.
+                const uint32_t vertices = uint32_t(std::max(part.mVertexCount, 0));
+                rewritten = NewVectorArray(vertices, wide);
+                for (uint32_t v = 0; v < vertices; ++v)
+                    WriteMeshIndex(rewritten, v, remap[v]);
+            }
+            part.mIndexArrays.push_back(rewritten);
+            part.mStreamRefs[r].mSlot = uint16_t(part.mIndexArrays.size() - 1);
         }
-        mesh.AddStreamToPart(int32_t(p), s, rewritten);
     }
 }
 

@@ -440,9 +440,10 @@ bool cMeshData::IsWellFormed() const
             }
             if (ref.mSlot >= part.mIndexArrays.size())
                 return false;
+            // Every entry, not only the first vertexCount: operations rewrite whole arrays.
             const RefCountedArray& indices = part.mIndexArrays[ref.mSlot];
-            for (int64_t v = 0; v < vertices; ++v)
-                if (ReadMeshIndex(indices, size_t(v)) >= data.mCount)
+            for (uint32_t v = 0; v < indices.mCount; ++v)
+                if (ReadMeshIndex(indices, v) >= data.mCount)
                     return false;
         }
     }
