@@ -60,6 +60,19 @@ TEST(MeshWeldingTest, WeldedIndexArraysKeepTheirWidthOrGrowFromOneByte)
     }
 }
 
+TEST(MeshWeldingTest, EveryReferenceToTheWeldedStreamIsRewritten)
+{
+    // A merged part may name one stream twice, each time through its own index array.
+    MeshHolder mesh;
+    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Floats({1, 1, 1, 2, 2, 2, 1, 1, 1}, 3));
+    mesh->mParts.push_back(Part({0, 0}, 3, Indices({0, 1, 2}, 2), {Indices({0, 1, 2}, 2), Indices({2, 2, 1}, 1)}));
+    WeldPositions(*mesh);
+    const MeshPart& part = mesh->mParts[0];
+    EXPECT_EQ(IndexValues(part.mIndexArrays[part.mStreamRefs[0].mSlot]), (std::vector<uint32_t>{0, 1, 0}));
+    EXPECT_EQ(IndexValues(part.mIndexArrays[part.mStreamRefs[1].mSlot]), (std::vector<uint32_t>{0, 0, 1}));
+    EXPECT_TRUE(mesh->IsWellFormed());
+}
+
 TEST(MeshWeldingTest, StreamWeldKeepsFirstOccurrencesInOrder)
 {
     MeshHolder mesh;
