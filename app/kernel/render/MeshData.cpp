@@ -425,9 +425,6 @@ bool cMeshData::IsWellFormed() const
         for (const RefCountedArray& array : part.mIndexArrays)
             if (!IndexListFits(array) || !HasRoom(array, uint64_t(vertices), 1))
                 return false;
-        // A part without streams has nothing else that bounds its vertex count.
-        if (part.mStreamRefs.empty() && vertices > int64_t(part.mIndices.mCount))
-            return false;
         for (const MeshStreamRef& ref : part.mStreamRefs) {
             if (ref.mStream >= mStreams.size())
                 return false;

@@ -108,6 +108,11 @@ bool ReadBody(Zo::IO::IStream* stream, cMeshData& mesh)
             return false;
         group = {int32_t(fields[0]), int32_t(fields[1]), int32_t(fields[2]), int32_t(fields[3]), int32_t(fields[4])};
     }
+    // A part without streams has nothing else that bounds its vertex count: a few bytes
+    // must not claim billions of vertices that the operations would then number.
+    for (const MeshPart& part : mesh.mParts)
+        if (part.mStreamRefs.empty() && part.mVertexCount > int64_t(part.mIndices.mCount))
+            return false;
     // Everything the processing code will trust is checked here, once.
     return mesh.IsWellFormed();
 }

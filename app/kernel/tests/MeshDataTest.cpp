@@ -578,6 +578,21 @@ TEST(MeshDataTest, ElementsOfNoBytesOrTooFewForTheirTypeAreNotWellFormed)
     }
 }
 
+TEST(MeshDataFileTest, APartWithoutStreamsClaimsNoMoreVerticesThanItsList)
+{
+    // Nothing else bounds such a part's vertex count: a few bytes could claim billions.
+    for (const int32_t vertices : {3, 4, 0x7FFFFFFF}) {
+        MeshHolder mesh;
+        mesh->mParts.resize(1);
+        mesh->mParts[0].mIndices = ArrayOf({0, 1, 2}, 1);
+        mesh->mParts[0].mVertexCount = vertices;
+        cMeshData* back = nullptr;
+        EXPECT_EQ(Read(Write(*mesh.mMesh), back), vertices == 3) << vertices;
+        if (back)
+            back->Release();
+    }
+}
+
 TEST(MeshDataFileTest, StreamsWithoutDataReadBack)
 {
     // Three empty streams take 10 bytes each: a reader that asked 16 per stream would
