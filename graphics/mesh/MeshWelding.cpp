@@ -210,8 +210,7 @@ void DropDegenerate(cMeshData& mesh, int32_t positions, int32_t attributes)
         MeshYield();
 
         if (attribute) {
-            const int32_t r = mesh.FindStreamRef(int32_t(p), attributes);
-            const uint16_t slot = part.mStreamRefs[size_t(r)].mSlot;
+            const uint16_t slot = part.mStreamRefs[size_t(mesh.FindStreamRef(int32_t(p), attributes))].mSlot;
             RefCountedArray joined = *attribute;
             joined.MakePrivate();
             for (size_t i = 0; i < d; ++i) {
@@ -223,7 +222,19 @@ void DropDegenerate(cMeshData& mesh, int32_t positions, int32_t attributes)
                 if (representative >= 0)
                     WriteMeshIndex(joined, vertex, uint32_t(representative));
             }
-            part.mIndexArrays[slot] = joined;
+            // The slot may serve other streams too (the multi-indexed form shares one array):
+            // the joined copy goes into a slot of its own for the attribute stream.
+            bool shared = false;
+            for (const MeshStreamRef& ref : part.mStreamRefs)
+                shared = shared || (ref.mSlot == slot && ref.mStream != attributes);
+            if (!shared) {
+                part.mIndexArrays[slot] = joined;
+            } else if (part.mIndexArrays.size() < MeshStreamRef::kNoSlot) {
+                part.mIndexArrays.push_back(joined);
+                for (MeshStreamRef& ref : part.mStreamRefs)
+                    if (ref.mSlot == slot && ref.mStream == attributes)
+                        ref.mSlot = uint16_t(part.mIndexArrays.size() - 1);
+            }
             MeshYield();
         }
     }

@@ -170,6 +170,27 @@ TEST(MeshWeldingTest, ACollapsedEdgeJoinsItsAttributes)
     EXPECT_TRUE(plain->mParts.empty());
 }
 
+TEST(MeshWeldingTest, JoinedAttributesDoNotChangeTheStreamsThatShareTheirArray)
+{
+    // Texture coordinates and normals share one index array; joining coordinates 0 and 1
+    // must leave the normals' numbers alone.
+    MeshHolder mesh;
+    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Floats(std::vector<float>(15), 3));
+    mesh->AddOrReplaceStream(kUsageTexCoord, 0, kTypeVector2, kDomainMaterial, Floats(std::vector<float>(6), 2));
+    mesh->AddOrReplaceStream(kUsageNormal, 0, kTypeVector3, kDomainMaterial, Floats(std::vector<float>(9), 3));
+    MeshPart part = Part({0, 1, 2}, 6, Indices({0, 1, 2, 3, 4, 5}, 4),
+                         {Indices({0, 0, 1, 2, 3, 4}, 2), Indices({0, 1, 2, 0, 1, 2}, 2)});
+    part.mStreamRefs[2].mSlot = 1;
+    mesh->mParts.push_back(part);
+    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 6, 0}};
+    DropDegenerateTrianglesJoinAttributes(*mesh);
+    const MeshPart& after = mesh->mParts[0];
+    EXPECT_EQ(IndexValues(after.mIndices), (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(IndexValues(after.mIndexArrays[after.mStreamRefs[1].mSlot]), (std::vector<uint32_t>{0, 1, 2, 0, 0, 2}));
+    EXPECT_EQ(IndexValues(after.mIndexArrays[after.mStreamRefs[2].mSlot]), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_TRUE(mesh->IsWellFormed());
+}
+
 TEST(MeshWeldingTest, RemovalYieldsEvery4096TrianglesFromTheFirst)
 {
     struct Case
