@@ -320,8 +320,8 @@ void ResizeParts(std::vector<MeshPart>& parts, size_t n);
 void ResizePrimitiveGroups(std::vector<MeshPrimitiveGroup>& groups, size_t n);
 
 // Reads a mesh; on success out receives a new object with one reference. False on a short
-// read, an unknown version, a count that the rest of the stream cannot hold, or a mesh that
-// is not well formed.
+// read, an unknown version, a count that the rest of the stream cannot hold, a part without
+// streams that claims more vertices than its list holds, or a mesh that is not well formed.
 bool ReadMeshData(Zo::IO::IStream* stream, cMeshData*& out);
 // False on a failed write, or a part with more than 255 references or index arrays.
 bool WriteMeshData(Zo::IO::IStream* stream, const cMeshData& mesh);
