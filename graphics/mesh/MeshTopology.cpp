@@ -260,7 +260,7 @@ int32_t MergeSubsetsByMaterial(cMeshData& mesh)
     const uint32_t count = uint32_t(sources.size());
     for (size_t s = 0; s < mesh.mStreams.size(); ++s) {
         RefSlot32& stream = mesh.mStreams[s];
-        if (stream.mDomain != kDomainSubset || stream.mData.mItemSize == 0 || referenced[s])
+        if (stream.mDomain != kDomainSubset || stream.mData.mCount == 0 || referenced[s])
             continue; // a stream without elements has nothing to renumber
         const RefCountedArray& old = stream.mData;
         RefCountedArray shrunk = NewVectorArray(count, old.mItemSize);
