@@ -406,9 +406,12 @@ bool MergeMeshes(const std::vector<const cMeshData*>& sourceList, cMeshData& des
             if (group.mPart < 0 || size_t(group.mPart) >= sources[m]->mParts.size())
                 continue;
             const int64_t mainBase = int64_t(books[m].mMainBase[size_t(group.mPart)]);
+            // An empty group stays empty, at its source's place in the list (moved as it is,
+            // its numbers could pass 32 bits).
+            const bool empty = group.mFirst >= group.mEnd;
             groups.push_back({group.mPrimitiveType, books[m].mPartTarget[size_t(group.mPart)],
-                              int32_t(group.mFirst + mainBase), int32_t(group.mEnd + mainBase),
-                              int32_t(group.mSubset + subsetBase)});
+                              int32_t(empty ? mainBase : group.mFirst + mainBase),
+                              int32_t(empty ? mainBase : group.mEnd + mainBase), int32_t(group.mSubset + subsetBase)});
             largest = std::max<int64_t>(largest, group.mSubset);
         }
         subsetBase += books[m].mSubsetCount ? books[m].mSubsetCount : largest + 1;
