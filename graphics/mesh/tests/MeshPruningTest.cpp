@@ -216,6 +216,22 @@ TEST(MeshPruningTest, PartsShareADestinationOnlyWithTheSameStreamsInOrder)
     EXPECT_TRUE(merged->IsWellFormed());
 }
 
+TEST(MeshPruningTest, EmptyGroupsStayEmptyAtTheirSourcesPlace)
+{
+    MeshHolder a, b, merged;
+    for (cMeshData* mesh : {a.mMesh, b.mMesh}) {
+        mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Floats(std::vector<float>(9), 3));
+        mesh->mParts.push_back(Part({0}, 3, Indices({0, 1, 2}, 2)));
+    }
+    // Moved as it is, a first of 2^31 - 1 would pass 32 bits.
+    b->mPrimitiveGroups = {{kMeshTriangleList, 0, 0x7FFFFFFF, 5, 0}};
+    ASSERT_TRUE(MergeMeshes({a.mMesh, b.mMesh}, *merged));
+    ASSERT_EQ(merged->mPrimitiveGroups.size(), 1u);
+    EXPECT_EQ(merged->mPrimitiveGroups[0].mFirst, 3);
+    EXPECT_EQ(merged->mPrimitiveGroups[0].mEnd, 3);
+    EXPECT_TRUE(merged->IsWellFormed());
+}
+
 TEST(MeshPruningTest, MergedStreamsTakeTheWidestElements)
 {
     // The same stream with 2-byte elements in the first source and 4-byte ones in the
