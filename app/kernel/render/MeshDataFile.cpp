@@ -1,5 +1,6 @@
 // The file form of cMeshData (see MeshData.h). Every count is checked against what the
-// stream still holds before anything is allocated for it.
+// stream still holds before anything is allocated for it, and the mesh read is checked
+// as a whole before it is handed out.
 #include "app/kernel/render/MeshData.h"
 
 #include "Core/AxlKernel/io/EndianStream.h"
@@ -10,11 +11,11 @@ namespace {
 constexpr int32_t kBig = 0;
 constexpr int32_t kLittle = 1;
 constexpr uint16_t kVersion = 4;
-// The least bytes one element takes in the file: its ids, item count and item size.
-constexpr uint64_t kMinElementBytes = 4 + 4 + 2;
-// The least one stream takes: an empty array, its id and the two count bytes.
-constexpr uint64_t kMinStreamBytes = 6 + 4 + 1 + 1;
-constexpr uint64_t kRangeBytes = 20;
+// The least bytes one stream takes in the file: its codes, element count and element size.
+constexpr uint64_t kMinStreamBytes = 4 + 4 + 2;
+// The least one part takes: an empty main list, its vertex count and the two count bytes.
+constexpr uint64_t kMinPartBytes = 6 + 4 + 1 + 1;
+constexpr uint64_t kGroupBytes = 20;
 
 uint64_t Remaining(Zo::IO::IStream* stream)
 {
@@ -59,53 +60,61 @@ bool ReadBody(Zo::IO::IStream* stream, cMeshData& mesh)
     if (!Zo::IO::ReadUint16(stream, version, kBig) || (version != 3 && version != 4))
         return false;
 
-    uint32_t elementCount = 0;
-    if (!Zo::IO::ReadUint32(stream, elementCount, kBig) || elementCount * kMinElementBytes > Remaining(stream))
-        return false;
-    mesh.mElements.resize(elementCount);
-    for (MeshElement& element : mesh.mElements) {
-        uint8_t ids[4];
-        if (!Zo::IO::ReadBytes(stream, ids, 4) || !ReadArray(stream, element.mData))
-            return false;
-        element.mUsage = ids[0];
-        element.mUsageIndex = ids[1];
-        element.mChannel = ids[2];
-        element.mType = ids[3];
-    }
-
     uint32_t streamCount = 0;
     if (!Zo::IO::ReadUint32(stream, streamCount, kBig) || streamCount * kMinStreamBytes > Remaining(stream))
         return false;
-    mesh.mStreams.resize(streamCount);
-    for (MeshStream& entry : mesh.mStreams) {
-        uint8_t pairCount = 0;
-        if (!ReadArray(stream, entry.mData) || !Zo::IO::ReadUint32(stream, entry.mId, kBig) ||
-            !Zo::IO::ReadUint8(stream, pairCount) || 4ull * pairCount > Remaining(stream))
+    ResizeStreams(mesh.mStreams, streamCount);
+    for (RefSlot32& entry : mesh.mStreams) {
+        uint8_t codes[4];
+        if (!Zo::IO::ReadBytes(stream, codes, 4) || !ReadArray(stream, entry.mData))
             return false;
-        entry.mPairs.resize(pairCount);
-        for (MeshStreamPair& pair : entry.mPairs)
-            if (!Zo::IO::ReadUint16(stream, pair.mElement, kBig) || !Zo::IO::ReadUint16(stream, pair.mSubArray, kBig))
+        entry.mUsage = codes[0];
+        entry.mUsageIndex = codes[1];
+        entry.mType = codes[2];
+        entry.mDomain = codes[3];
+    }
+
+    uint32_t partCount = 0;
+    if (!Zo::IO::ReadUint32(stream, partCount, kBig) || partCount * kMinPartBytes > Remaining(stream))
+        return false;
+    ResizeParts(mesh.mParts, partCount);
+    for (MeshPart& part : mesh.mParts) {
+        uint32_t vertexCount = 0;
+        uint8_t refCount = 0;
+        if (!ReadArray(stream, part.mIndices) || !Zo::IO::ReadUint32(stream, vertexCount, kBig) ||
+            vertexCount > 0x7FFFFFFFu || !Zo::IO::ReadUint8(stream, refCount) || 4ull * refCount > Remaining(stream))
+            return false;
+        part.mVertexCount = int32_t(vertexCount);
+        ResizeStreamRefs(part.mStreamRefs, refCount);
+        for (MeshStreamRef& ref : part.mStreamRefs)
+            if (!Zo::IO::ReadUint16(stream, ref.mStream, kBig) || !Zo::IO::ReadUint16(stream, ref.mSlot, kBig))
                 return false;
-        uint8_t subArrayCount = 0;
-        if (!Zo::IO::ReadUint8(stream, subArrayCount))
+        uint8_t arrayCount = 0;
+        if (!Zo::IO::ReadUint8(stream, arrayCount))
             return false;
-        entry.mSubArrays.resize(subArrayCount);
-        for (RefCountedArray& array : entry.mSubArrays)
+        ResizeIndexArrays(part.mIndexArrays, arrayCount);
+        for (RefCountedArray& array : part.mIndexArrays)
             if (!ReadArray(stream, array))
                 return false;
     }
 
-    uint32_t rangeCount = 0;
-    if (!Zo::IO::ReadUint32(stream, rangeCount, kBig) || rangeCount * kRangeBytes > Remaining(stream))
+    uint32_t groupCount = 0;
+    if (!Zo::IO::ReadUint32(stream, groupCount, kBig) || groupCount * kGroupBytes > Remaining(stream))
         return false;
-    mesh.mRanges.resize(rangeCount);
-    for (MeshRange& range : mesh.mRanges) {
+    ResizePrimitiveGroups(mesh.mPrimitiveGroups, groupCount);
+    for (MeshPrimitiveGroup& group : mesh.mPrimitiveGroups) {
         uint32_t fields[5];
         if (!Zo::IO::ReadUint32Array(stream, fields, 5, kLittle))
             return false;
-        range = {fields[0], fields[1], fields[2], fields[3], fields[4]};
+        group = {int32_t(fields[0]), int32_t(fields[1]), int32_t(fields[2]), int32_t(fields[3]), int32_t(fields[4])};
     }
-    return true;
+    // A part without streams has nothing else that bounds its vertex count: a few bytes
+    // must not claim billions of vertices that the operations would then number.
+    for (const MeshPart& part : mesh.mParts)
+        if (part.mStreamRefs.empty() && part.mVertexCount > int64_t(part.mIndices.mCount))
+            return false;
+    // Everything the processing code will trust is checked here, once.
+    return mesh.IsWellFormed();
 }
 
 } // namespace
@@ -127,42 +136,43 @@ bool ReadMeshData(Zo::IO::IStream* stream, cMeshData*& out)
 
 bool WriteMeshData(Zo::IO::IStream* stream, const cMeshData& mesh)
 {
-    if (!stream || mesh.mElements.size() > 0xFFFFFFFFull || mesh.mStreams.size() > 0xFFFFFFFFull ||
-        mesh.mRanges.size() > 0xFFFFFFFFull)
+    if (!stream || mesh.mStreams.size() > 0xFFFFFFFFull || mesh.mParts.size() > 0xFFFFFFFFull ||
+        mesh.mPrimitiveGroups.size() > 0xFFFFFFFFull)
         return false;
-    // A pair or sub-array list that does not fit its count byte would be cut silently.
-    for (const MeshStream& entry : mesh.mStreams)
-        if (entry.mPairs.size() > 0xFF || entry.mSubArrays.size() > 0xFF)
+    // A reference or index-array list that does not fit its count byte would be cut silently.
+    for (const MeshPart& part : mesh.mParts)
+        if (part.mStreamRefs.size() > 0xFF || part.mIndexArrays.size() > 0xFF)
             return false;
 
     if (!Zo::IO::WriteUint16(stream, kVersion, kBig) ||
-        !Zo::IO::WriteUint32(stream, uint32_t(mesh.mElements.size()), kBig))
+        !Zo::IO::WriteUint32(stream, uint32_t(mesh.mStreams.size()), kBig))
         return false;
-    for (const MeshElement& element : mesh.mElements) {
-        const uint8_t ids[4] = {uint8_t(element.mUsage), uint8_t(element.mUsageIndex), uint8_t(element.mChannel),
-                                uint8_t(element.mType)};
-        if (!stream->Write(ids, 4) || !WriteArray(stream, element.mData))
+    for (const RefSlot32& entry : mesh.mStreams) {
+        const uint8_t codes[4] = {uint8_t(entry.mUsage), uint8_t(entry.mUsageIndex), uint8_t(entry.mType),
+                                  uint8_t(entry.mDomain)};
+        if (!stream->Write(codes, 4) || !WriteArray(stream, entry.mData))
             return false;
     }
-    if (!Zo::IO::WriteUint32(stream, uint32_t(mesh.mStreams.size()), kBig))
+    if (!Zo::IO::WriteUint32(stream, uint32_t(mesh.mParts.size()), kBig))
         return false;
-    for (const MeshStream& entry : mesh.mStreams) {
-        if (!WriteArray(stream, entry.mData) || !Zo::IO::WriteUint32(stream, entry.mId, kBig) ||
-            !Zo::IO::WriteUint8(stream, uint8_t(entry.mPairs.size())))
+    for (const MeshPart& part : mesh.mParts) {
+        if (!WriteArray(stream, part.mIndices) || !Zo::IO::WriteUint32(stream, uint32_t(part.mVertexCount), kBig) ||
+            !Zo::IO::WriteUint8(stream, uint8_t(part.mStreamRefs.size())))
             return false;
-        for (const MeshStreamPair& pair : entry.mPairs)
-            if (!Zo::IO::WriteUint16(stream, pair.mElement, kBig) || !Zo::IO::WriteUint16(stream, pair.mSubArray, kBig))
+        for (const MeshStreamRef& ref : part.mStreamRefs)
+            if (!Zo::IO::WriteUint16(stream, ref.mStream, kBig) || !Zo::IO::WriteUint16(stream, ref.mSlot, kBig))
                 return false;
-        if (!Zo::IO::WriteUint8(stream, uint8_t(entry.mSubArrays.size())))
+        if (!Zo::IO::WriteUint8(stream, uint8_t(part.mIndexArrays.size())))
             return false;
-        for (const RefCountedArray& array : entry.mSubArrays)
+        for (const RefCountedArray& array : part.mIndexArrays)
             if (!WriteArray(stream, array))
                 return false;
     }
-    if (!Zo::IO::WriteUint32(stream, uint32_t(mesh.mRanges.size()), kBig))
+    if (!Zo::IO::WriteUint32(stream, uint32_t(mesh.mPrimitiveGroups.size()), kBig))
         return false;
-    for (const MeshRange& range : mesh.mRanges) {
-        const uint32_t fields[5] = {range.mPrimitive, range.mStream, range.mStart, range.mEnd, range.mGroup};
+    for (const MeshPrimitiveGroup& group : mesh.mPrimitiveGroups) {
+        const uint32_t fields[5] = {uint32_t(group.mPrimitiveType), uint32_t(group.mPart), uint32_t(group.mFirst),
+                                    uint32_t(group.mEnd), uint32_t(group.mSubset)};
         if (!Zo::IO::WriteUint32Array(stream, fields, 5, kLittle))
             return false;
     }

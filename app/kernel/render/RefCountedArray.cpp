@@ -2,31 +2,58 @@
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
+
 constexpr const char* kTag = "OV_Graphics";
 // The most one block holds; every size read from a file is far below it.
 constexpr uint64_t kMaxBytes = 0xFFFFFFFFull;
-} // namespace
 
-struct RefCountedArray::Block
+// A block of raw bytes right after its header.
+class cArrayBlock final : public Zo::COM::IRefCount
 {
-    std::atomic<int32_t> mRefCount{1};
-    size_t mBytes = 0;
+public:
+    explicit cArrayBlock(size_t bytes) : mBytes(bytes) {}
+
+    static cArrayBlock* Create(size_t bytes)
+    {
+        void* memory = Zo::GetDefaultCoreAllocator()->Alloc(sizeof(cArrayBlock) + bytes, kTag, 0);
+        return memory ? new (memory) cArrayBlock(bytes) : nullptr;
+    }
 
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+
+    int32_t AddRef() override { return Zo::IncrementCount(mRefCount); }
+    int32_t Release() override
+    {
+        const int32_t left = Zo::DecrementCount(mRefCount);
+        if (left == 0) {
+            const size_t bytes = sizeof(cArrayBlock) + mBytes;
+            this->~cArrayBlock();
+            Zo::GetDefaultCoreAllocator()->Free(this, bytes);
+        }
+        return left;
+    }
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+    size_t mBytes;
 };
+
+} // namespace
 
 RefCountedArray::RefCountedArray(const RefCountedArray& other)
     : mCount(other.mCount), mData(other.mData), mItemSize(other.mItemSize), mStride(other.mStride),
       mBlock(other.mBlock)
 {
     if (mBlock)
-        mBlock->mRefCount.fetch_add(1, std::memory_order_relaxed);
+        mBlock->AddRef();
 }
 
 RefCountedArray& RefCountedArray::operator=(const RefCountedArray& other)
@@ -34,13 +61,15 @@ RefCountedArray& RefCountedArray::operator=(const RefCountedArray& other)
     if (this == &other)
         return *this;
     if (other.mBlock)
-        other.mBlock->mRefCount.fetch_add(1, std::memory_order_relaxed);
-    Release();
+        other.mBlock->AddRef();
+    Zo::COM::IRefCount* old = mBlock;
     mCount = other.mCount;
     mData = other.mData;
     mItemSize = other.mItemSize;
     mStride = other.mStride;
     mBlock = other.mBlock;
+    if (old)
+        old->Release();
     return *this;
 }
 
@@ -51,14 +80,24 @@ RefCountedArray::~RefCountedArray()
 
 void RefCountedArray::Release()
 {
-    if (mBlock && mBlock->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        const size_t bytes = sizeof(Block) + mBlock->mBytes;
-        mBlock->~Block();
-        Zo::GetDefaultCoreAllocator()->Free(mBlock, bytes);
-    }
+    Zo::COM::IRefCount* old = mBlock;
     mBlock = nullptr;
     mData = nullptr;
     mCount = 0;
+    if (old)
+        old->Release();
+}
+
+void RefCountedArray::Assign(Zo::COM::IRefCount* block, void* data, uint32_t count, uint16_t itemSize)
+{
+    if (block)
+        block->AddRef();
+    Release();
+    mBlock = block;
+    mData = static_cast<uint8_t*>(data);
+    mCount = count;
+    mItemSize = itemSize;
+    mStride = itemSize;
 }
 
 bool RefCountedArray::Allocate(int64_t count, uint16_t itemSize)
@@ -71,18 +110,32 @@ bool RefCountedArray::Allocate(int64_t count, uint16_t itemSize)
     const uint64_t bytes = uint64_t(count) * itemSize;
     if (uint64_t(count) > 0xFFFFFFFFull || bytes > kMaxBytes)
         return false;
-    void* memory = Zo::GetDefaultCoreAllocator()->Alloc(sizeof(Block) + size_t(bytes), kTag, 0);
-    if (!memory)
+    cArrayBlock* block = cArrayBlock::Create(size_t(bytes));
+    if (!block)
         return false;
-    mBlock = new (memory) Block();
-    mBlock->mBytes = size_t(bytes);
-    std::memset(mBlock->Data(), 0, size_t(bytes));
-    mData = mBlock->Data();
-    mCount = uint32_t(count);
+    std::memset(block->Data(), 0, size_t(bytes));
+    Assign(block, block->Data(), uint32_t(count), itemSize);
+    return true;
+}
+
+bool RefCountedArray::MakePrivate()
+{
+    if (!mData || mCount == 0)
+        return true;
+    RefCountedArray copy;
+    if (!copy.Allocate(mCount, mItemSize))
+        return false;
+    for (uint32_t i = 0; i < mCount; ++i)
+        std::memcpy(copy.At(i), At(i), mItemSize);
+    *this = copy;
     return true;
 }
 
 int32_t RefCountedArray::GetShareCount() const
 {
-    return mBlock ? mBlock->mRefCount.load(std::memory_order_acquire) : 0;
+    if (!mBlock)
+        return 0;
+    const int32_t count = mBlock->AddRef() - 1;
+    mBlock->Release();
+    return count;
 }
