@@ -1,7 +1,10 @@
 // Material package records from data: the first byte picks the reader (shader record,
-// fragment record, material list, material-reference list); reading any bytes stays inside
+// fragment record, material list, material-reference list, pipeline record framing with a
+// one-text body); reading any bytes stays inside
 // them, and what a whole read writes reads back and writes the same bytes again.
 #include "graphics/core/materials/MaterialRecords.h"
+#include "graphics/core/materials/MaterialStreams.h"
+#include "graphics/core/materials/PipelineRecord.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/materials/ShaderLibrary.h"
 
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     cStream in(data + 1, size - 1);
     using namespace Materials;
-    switch (data[0] % 4)
+    switch (data[0] % 5)
     {
     case 0:
     {
@@ -92,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RoundTrip(list, read, write);
         break;
     }
-    default:
+    case 3:
     {
         using tList = std::vector<cMaterialReference>;
         auto read = [](tList& l, Zo::IO::IStream* s) { return ReadMaterialReferences(s, l); };
@@ -100,6 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tList list;
         if (read(list, in.Get()))
             RoundTrip(list, read, write);
+        break;
+    }
+    default:
+    {
+        ReadPipelineRecord(in.Get(), [](uint32_t, Zo::IO::IStream* s) {
+            std::string body;
+            return MaterialStreams::ReadText(s, body);
+        });
         break;
     }
     }

@@ -1,5 +1,7 @@
 #include "graphics/core/materials/MaterialRecords.h"
 
+#include "graphics/core/materials/MaterialStreams.h"
+#include "graphics/core/materials/PipelineRecord.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 
@@ -221,5 +223,41 @@ TEST(ShaderFragments, RefusesBadRecordsAndKeepsTheTables)
         cByteStream in(bytes);
         EXPECT_FALSE(fragments->Read(in.Get())) << name;
         EXPECT_EQ(fragments->mVertex[1].mCode, "kept") << name;
+    }
+}
+
+TEST(PipelineRecord, FramesEachPipelineWithItsId)
+{
+    // Two pipelines whose stored form here is one text each.
+    const auto bytes = cBytes().U32(0).U32(2).U32(0x51).Text("main").U32(0x52).Text("ui").mBytes;
+    std::vector<std::pair<uint32_t, std::string>> read;
+    auto reader = [&](uint32_t id, Zo::IO::IStream* stream) {
+        std::string name;
+        if (!MaterialStreams::ReadText(stream, name))
+            return false;
+        read.emplace_back(id, name);
+        return true;
+    };
+    cByteStream in(bytes);
+    ASSERT_TRUE(ReadPipelineRecord(in.Get(), reader));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1], std::make_pair(0x52u, std::string("ui")));
+
+    cByteStream out;
+    ASSERT_TRUE(WritePipelineRecord(out.Get(), {0x51, 0x52}, [&](uint32_t id, Zo::IO::IStream* stream) {
+        return MaterialStreams::WriteText(stream, id == 0x51 ? "main" : "ui");
+    }));
+    EXPECT_EQ(out.Bytes(), bytes);
+
+    const std::pair<const char*, std::vector<uint8_t>> bad[] = {
+        {"version 1", cBytes().U32(1).U32(0).mBytes},
+        {"count past the record", cBytes().U32(0).U32(3).U32(0x51).Text("main").mBytes},
+        {"entry that fails", cBytes().U32(0).U32(1).U32(0x51).U32(99).mBytes},
+    };
+    for (const auto& [name, record] : bad)
+    {
+        read.clear();
+        cByteStream badIn(record);
+        EXPECT_FALSE(ReadPipelineRecord(badIn.Get(), reader)) << name;
     }
 }
