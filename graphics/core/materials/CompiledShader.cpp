@@ -2,6 +2,12 @@
 
 #include "graphics/core/materials/MaterialStreams.h"
 
+#include "compat/d3d9/d3d9.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
+
+#include <cstring>
+
 namespace Materials {
 
 using namespace MaterialStreams;
@@ -9,6 +15,14 @@ using namespace MaterialStreams;
 namespace {
 
 constexpr uint64_t kBindingBytes = 12;
+constexpr uint32_t kVertexKind = 0xFFFE0000u;
+constexpr uint32_t kPixelKind = 0xFFFF0000u;
+constexpr uint32_t kEndToken = 0x0000FFFFu;
+// Bytes of the shader-data table's per-id change bit set.
+constexpr size_t kPendingBytes = 256;
+
+IDirect3DVertexShader9* gFallbackVertex = nullptr;
+IDirect3DPixelShader9* gFallbackPixel = nullptr;
 
 bool ReadBindings(Zo::IO::IStream* stream, std::vector<cConstantBinding>& bindings, uint32_t registerLimit)
 {
@@ -32,19 +46,101 @@ bool WriteBindings(Zo::IO::IStream* stream, const std::vector<cConstantBinding>&
     return true;
 }
 
+// Byte code as the device takes it: little-endian words, the version token of its kind
+// first and the end token last, so the device never reads past the stored bytes.
+std::vector<uint32_t> Tokens(const std::string& code)
+{
+    std::vector<uint32_t> tokens(code.size() / 4);
+    if (!tokens.empty())
+        std::memcpy(tokens.data(), code.data(), tokens.size() * 4);
+    return tokens;
+}
+
+bool IsWholeShader(const std::string& code, uint32_t kind)
+{
+    if (code.empty())
+        return true;
+    if (code.size() % 4 != 0 || code.size() < 8)
+        return false;
+    const std::vector<uint32_t> tokens = Tokens(code);
+    return (tokens.front() & 0xFFFF0000u) == kind && tokens.back() == kEndToken;
+}
+
+uint32_t CurrentPass()
+{
+    const void* record = tz::graphics::link::ShaderDataPointers()[kShaderDataPass];
+    if (!record)
+        return 0;
+    uint32_t pass = 0;
+    std::memcpy(&pass, record, sizeof pass);
+    return pass < kPassCount ? pass : 0;
+}
+
+void Upload(uint32_t id, uint32_t first, uint32_t count, uint32_t vertex)
+{
+    const tz::graphics::ShaderDataEntry* entry = tz::graphics::GetShaderDataEntry(id);
+    if (entry && entry->upload)
+        entry->upload(first, count, vertex);
+}
+
+void MakeCurrent(IDirect3DVertexShader9* shader)
+{
+    IDirect3DDevice9* device = tz::graphics::link::Device();
+    if (shader == tz::graphics::link::ShadowVertexShader())
+        return;
+    if (device)
+        device->SetVertexShader(shader);
+    tz::graphics::link::ShadowVertexShader() = shader;
+}
+
+void MakeCurrent(IDirect3DPixelShader9* shader)
+{
+    IDirect3DDevice9* device = tz::graphics::link::Device();
+    if (shader == tz::graphics::link::ShadowPixelShader())
+        return;
+    if (device)
+        device->SetPixelShader(shader);
+    tz::graphics::link::ShadowPixelShader() = shader;
+}
+
 } // namespace
+
+cCompiledShader::cCompiledShader()
+{
+    prepare = &cCompiledShader::Apply;
+}
+
+cCompiledShader::~cCompiledShader()
+{
+    Clear();
+}
 
 void cCompiledShader::Clear()
 {
     for (cPass& pass : mPasses)
+    {
+        if (pass.mVertexShader)
+        {
+            if (tz::graphics::link::ShadowVertexShader() == pass.mVertexShader)
+                MakeCurrent(static_cast<IDirect3DVertexShader9*>(nullptr));
+            pass.mVertexShader->Release();
+        }
+        if (pass.mPixelShader)
+        {
+            if (tz::graphics::link::ShadowPixelShader() == pass.mPixelShader)
+                MakeCurrent(static_cast<IDirect3DPixelShader9*>(nullptr));
+            pass.mPixelShader->Release();
+        }
         pass = cPass();
+    }
 }
 
-bool cCompiledShader::Read(Zo::IO::IStream* stream, uint32_t id)
+bool cCompiledShader::Read(Zo::IO::IStream* stream, uint32_t newId)
 {
-    cCompiledShader read;
-    if (!read.ReadHeader(stream))
+    cHeader header;
+    if (!ReadHeader(stream, header))
         return false;
+    std::vector<std::pair<uint8_t, cPass>> read;
     for (;;)
     {
         uint8_t passNumber = 0;
@@ -56,13 +152,26 @@ bool cCompiledShader::Read(Zo::IO::IStream* stream, uint32_t id)
             return false;
         cPass pass;
         if (!ReadBlock(stream, pass.mVertexCode) || !ReadBlock(stream, pass.mPixelCode) ||
+            !IsWholeShader(pass.mVertexCode, kVertexKind) || !IsWholeShader(pass.mPixelCode, kPixelKind) ||
             !ReadBindings(stream, pass.mVertexBindings, kVertexRegisters) ||
             !ReadBindings(stream, pass.mPixelBindings, kPixelRegisters))
             return false;
-        read.mPasses[passNumber] = std::move(pass);
+        read.emplace_back(passNumber, std::move(pass));
     }
-    read.mId = id;
-    *this = std::move(read);
+    Clear();
+    SetHeader(header);
+    prepare = &cCompiledShader::Apply;
+    IDirect3DDevice9* device = tz::graphics::link::Device();
+    for (auto& [number, pass] : read)
+    {
+        cPass& slot = mPasses[number];
+        slot = std::move(pass);
+        if (device && !slot.mVertexCode.empty())
+            device->CreateVertexShader(Tokens(slot.mVertexCode).data(), &slot.mVertexShader);
+        if (device && !slot.mPixelCode.empty())
+            device->CreatePixelShader(Tokens(slot.mPixelCode).data(), &slot.mPixelShader);
+    }
+    Register(newId);
     return true;
 }
 
@@ -81,6 +190,46 @@ bool cCompiledShader::Write(Zo::IO::IStream* stream) const
             return false;
     }
     return WriteU8(stream, kPassEnd);
+}
+
+void cCompiledShader::UploadBindings(const std::vector<cConstantBinding>& bindings, uint32_t vertex)
+{
+    for (const cConstantBinding& binding : bindings)
+        Upload(binding.mShaderDataId, binding.mFirstRegister, binding.mRegisterCount, vertex);
+}
+
+void cCompiledShader::SetFallbackShaders(IDirect3DVertexShader9* vertexShader, IDirect3DPixelShader9* pixelShader)
+{
+    gFallbackVertex = vertexShader;
+    gFallbackPixel = pixelShader;
+}
+
+int cCompiledShader::Apply(tz::graphics::Geometry*)
+{
+    auto* self = static_cast<cCompiledShader*>(tz::graphics::link::CurrentPipeline());
+    if (!self)
+        return 0;
+    const cPass* pass = &self->mPasses[CurrentPass()];
+    if (!pass->mVertexShader || !pass->mPixelShader)
+        pass = &self->mPasses[0];
+    MakeCurrent(pass->mVertexShader);
+    MakeCurrent(pass->mPixelShader);
+    UploadBindings(pass->mVertexBindings, 1);
+    UploadBindings(pass->mPixelBindings, 0);
+    std::memset(tz::graphics::link::ShaderDataPending(), 0, kPendingBytes);
+    if (!tz::graphics::link::ShadowVertexShader())
+    {
+        if (gFallbackVertex)
+            MakeCurrent(gFallbackVertex);
+        Upload(kShaderDataFallbackVertex, 0, 4, 1);
+    }
+    if (!tz::graphics::link::ShadowPixelShader())
+    {
+        if (gFallbackPixel)
+            MakeCurrent(gFallbackPixel);
+        Upload(kShaderDataFallbackPixel, 0, 1, 0);
+    }
+    return tz::graphics::link::ShadowVertexShader() && tz::graphics::link::ShadowPixelShader() ? 1 : 0;
 }
 
 } // namespace Materials

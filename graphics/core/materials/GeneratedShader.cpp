@@ -35,11 +35,12 @@ bool WriteRules(Zo::IO::IStream* stream, const std::vector<cShaderRule>& rules)
 
 } // namespace
 
-bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t id, uint32_t version)
+bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t newId, uint32_t version)
 {
-    cGeneratedShader read = *this;
-    if (!read.ReadHeader(stream))
+    cHeader header;
+    if (!ReadHeader(stream, header))
         return false;
+    std::vector<std::pair<uint8_t, cPass>> read;
     for (;;)
     {
         uint8_t passNumber = 0;
@@ -52,10 +53,12 @@ bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t id, uint32_t versi
         cPass pass;
         if (!ReadRules(stream, pass.mVertexRules, version) || !ReadRules(stream, pass.mPixelRules, version))
             return false;
-        read.mPasses[passNumber] = std::move(pass);
+        read.emplace_back(passNumber, std::move(pass));
     }
-    read.mId = id;
-    *this = std::move(read);
+    SetHeader(header);
+    for (auto& [number, pass] : read)
+        mPasses[number] = std::move(pass);
+    Register(newId);
     return true;
 }
 

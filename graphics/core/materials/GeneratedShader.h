@@ -20,7 +20,8 @@ public:
     cPass mPasses[kPassCount];
 
     // The stored body of a shader record of version 6 or 7. The passes the body holds get
-    // its rule lists; other passes keep theirs. The object is changed only by a whole read.
+    // its rule lists; other passes keep theirs. The object is changed only by a whole read,
+    // which registers it under id.
     bool Read(Zo::IO::IStream* stream, uint32_t id, uint32_t version);
     // Writes a pass block for every pass with a rule; always the version-7 rule form.
     bool Write(Zo::IO::IStream* stream) const;

@@ -35,7 +35,7 @@ bool ReadObjects(Zo::IO::IStream* stream, std::vector<std::shared_ptr<T>>& list,
                 object = known->second;
             else
                 for (auto& made : fresh)
-                    if (made->mId == id)
+                    if (made->id == id)
                         object = made;
         }
         if (!object)
@@ -49,7 +49,7 @@ bool ReadObjects(Zo::IO::IStream* stream, std::vector<std::shared_ptr<T>>& list,
         slot = object;
     }
     for (auto& made : fresh)
-        byId.emplace(made->mId, made);
+        byId.emplace(made->id, made);
     list = std::move(read);
     return true;
 }
@@ -60,7 +60,7 @@ bool WriteObjects(Zo::IO::IStream* stream, const std::vector<std::shared_ptr<T>>
     if (!WriteU32(stream, uint32_t(list.size())))
         return false;
     for (const auto& object : list)
-        if (!WriteU32(stream, object->mId) || !object->Write(stream))
+        if (!WriteU32(stream, object->id) || !object->Write(stream))
             return false;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "graphics/core/materials/MaterialStreams.h"
 
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+
 #include <string>
 
 namespace Materials {
@@ -78,34 +80,74 @@ bool WriteShaderRule(Zo::IO::IStream* stream, const cShaderRule& rule)
            WriteU8(stream, rule.mMinimumLevel) && WriteU16(stream, rule.mFragmentId);
 }
 
-bool cShaderObject::ReadHeader(Zo::IO::IStream* stream)
+cShaderObject::cShaderObject()
+    : tz::graphics::Pipeline{}
 {
-    uint32_t words[3] = {};
-    uint32_t vertex = 0, pixel = 0, flags = 0;
-    if (!ReadU32(stream, words[1]) || !ReadU32(stream, words[0]) || !ReadU32(stream, words[2]) ||
-        !ReadU32(stream, vertex) || !ReadU32(stream, pixel) || !ReadU32(stream, flags))
+    references = 1;
+}
+
+cShaderObject::~cShaderObject()
+{
+    if (tz::graphics::FindPipeline(id) == this)
+        tz::graphics::RemovePipeline(id);
+    if (tz::graphics::link::CurrentPipeline() == this)
+        tz::graphics::link::SetCurrentPipeline(nullptr);
+}
+
+bool cShaderObject::ReadHeader(Zo::IO::IStream* stream, cHeader& header)
+{
+    cHeader read;
+    uint32_t vertex = 0, pixel = 0;
+    if (!ReadU32(stream, read.mWords[1]) || !ReadU32(stream, read.mWords[0]) || !ReadU32(stream, read.mWords[2]) ||
+        !ReadU32(stream, vertex) || !ReadU32(stream, pixel) || !ReadU32(stream, read.mFlags))
         return false;
-    if (flags & kShaderFlagText)
+    if (read.mFlags & kShaderFlagText)
     {
         std::string dropped;
         if (!ReadText(stream, dropped))
             return false;
     }
-    for (int i = 0; i < 3; ++i)
-        mHeader[i] = words[i];
-    mVertexVersion = uint16_t(vertex);
-    mPixelVersion = uint16_t(pixel);
-    mFlags = flags;
+    read.mVertexVersion = uint16_t(vertex);
+    read.mPixelVersion = uint16_t(pixel);
+    header = read;
     return true;
+}
+
+void cShaderObject::SetHeader(const cHeader& header)
+{
+    valueA = header.mWords[0];
+    valueB = header.mWords[1];
+    valueC = header.mWords[2];
+    vertexProfile = header.mVertexVersion;
+    pixelProfile = header.mPixelVersion;
+    mFlags = header.mFlags;
 }
 
 bool cShaderObject::WriteHeader(Zo::IO::IStream* stream) const
 {
-    if (!WriteU32(stream, mHeader[1]) || !WriteU32(stream, mHeader[0]) || !WriteU32(stream, mHeader[2]) ||
-        !WriteU32(stream, Token(mVertexVersion, kVertexToken)) ||
-        !WriteU32(stream, Token(mPixelVersion, kPixelToken)) || !WriteU32(stream, mFlags))
+    if (!WriteU32(stream, valueB) || !WriteU32(stream, valueA) || !WriteU32(stream, valueC) ||
+        !WriteU32(stream, Token(vertexProfile, kVertexToken)) || !WriteU32(stream, Token(pixelProfile, kPixelToken)) ||
+        !WriteU32(stream, mFlags))
         return false;
     return (mFlags & kShaderFlagText) == 0 || WriteText(stream, std::string());
+}
+
+void cShaderObject::Register(uint32_t newId)
+{
+    tz::graphics::Pipeline* other = tz::graphics::FindPipeline(newId);
+    if (other != this)
+    {
+        if (other)
+        {
+            ++other->references;
+            tz::graphics::RemovePipeline(newId);
+        }
+        if (tz::graphics::FindPipeline(id) == this)
+            tz::graphics::RemovePipeline(id);
+        id = newId;
+        tz::graphics::AddPipeline(newId, this);
+    }
+    ++references;
 }
 
 } // namespace Materials

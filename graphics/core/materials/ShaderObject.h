@@ -4,6 +4,8 @@
 // the flags word, and the stored header that opens both stored bodies. Also the small
 // records the bodies hold: constant bindings, uniform bindings and fragment rules.
 
+#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
+
 #include <cstdint>
 
 namespace Zo::IO {
@@ -54,21 +56,37 @@ struct cShaderRule
 bool ReadShaderRule(Zo::IO::IStream* stream, cShaderRule& rule, uint32_t version);
 bool WriteShaderRule(Zo::IO::IStream* stream, const cShaderRule& rule);
 
-// The header fields of the graphics core's shader object.
-class cShaderObject
+// The graphics core's shader object (its pipeline record: header words, shader versions,
+// apply function, id, reference count and registry link) with the flags word. The object
+// is registered by id in the graphics core's registry while it lives.
+class cShaderObject : public tz::graphics::Pipeline
 {
 public:
-    uint32_t mHeader[3] = {};
-    uint16_t mVertexVersion = 0;
-    uint16_t mPixelVersion = 0;
-    uint32_t mId = 0;
+    struct cHeader
+    {
+        uint32_t mWords[3] = {};
+        uint16_t mVertexVersion = 0;
+        uint16_t mPixelVersion = 0;
+        uint32_t mFlags = 0;
+    };
+
+    cShaderObject();
+    ~cShaderObject();
+    cShaderObject(const cShaderObject&) = delete;
+    cShaderObject& operator=(const cShaderObject&) = delete;
+
     uint32_t mFlags = 0;
 
     // The stored header: the header words in the order second, first, third, the two
     // version tokens, the flags word and, with flags bit 0x10, a text read and dropped.
-    bool ReadHeader(Zo::IO::IStream* stream);
+    static bool ReadHeader(Zo::IO::IStream* stream, cHeader& header);
+    void SetHeader(const cHeader& header);
     // Writes an empty text when the flags ask for one.
     bool WriteHeader(Zo::IO::IStream* stream) const;
+
+    // Registers the object under id: another object registered under it gains a reference
+    // and leaves the registry; this object's reference count rises by one.
+    void Register(uint32_t newId);
 };
 
 } // namespace Materials

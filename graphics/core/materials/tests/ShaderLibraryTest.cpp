@@ -12,6 +12,11 @@ using MaterialTest::cBytes;
 
 namespace {
 
+// The smallest whole shaders: the version token (vs_3_0, ps_2_0) and the end token, as
+// little-endian words.
+const std::string kVertexCode("\x00\x03\xFE\xFF\xFF\xFF\x00\x00", 8);
+const std::string kPixelCode("\x00\x02\xFF\xFF\xFF\xFF\x00\x00", 8);
+
 // The stored header: words second, first, third; vs_3_0 and ps_2_0 tokens; flags.
 cBytes Header(uint32_t flags = 0)
 {
@@ -48,8 +53,8 @@ cBytes CompiledBody()
 {
     return Header()
         .U8(0)
-        .Text("VSBC")
-        .Text("PS")
+        .Text(kVertexCode)
+        .Text(kPixelCode)
         .U32(1)
         .U16(6).U16(0x77).U16(4).U16(0).U32(0x99) // vertex binding: id 6, c0-c3
         .U32(0)
@@ -107,13 +112,13 @@ TEST(ShaderLibrary, ReadsAndWritesTheRecordByteForByte)
 
     const cCompiledShader* compiled = library.FindCompiled(0x100);
     ASSERT_NE(compiled, nullptr);
-    EXPECT_EQ(compiled->mHeader[0], 0x11u);
-    EXPECT_EQ(compiled->mHeader[1], 0x22u);
-    EXPECT_EQ(compiled->mHeader[2], 0x33u);
-    EXPECT_EQ(compiled->mVertexVersion, 0x0300);
-    EXPECT_EQ(compiled->mPixelVersion, 0x0200);
-    EXPECT_EQ(compiled->mPasses[0].mVertexCode, "VSBC");
-    EXPECT_EQ(compiled->mPasses[0].mPixelCode, "PS");
+    EXPECT_EQ(compiled->valueA, 0x11u);
+    EXPECT_EQ(compiled->valueB, 0x22u);
+    EXPECT_EQ(compiled->valueC, 0x33u);
+    EXPECT_EQ(compiled->vertexProfile, 0x0300);
+    EXPECT_EQ(compiled->pixelProfile, 0x0200);
+    EXPECT_EQ(compiled->mPasses[0].mVertexCode, kVertexCode);
+    EXPECT_EQ(compiled->mPasses[0].mPixelCode, kPixelCode);
     ASSERT_EQ(compiled->mPasses[0].mVertexBindings.size(), 1u);
     EXPECT_EQ(compiled->mPasses[0].mVertexBindings[0].mShaderDataId, 6);
     EXPECT_EQ(compiled->mPasses[0].mVertexBindings[0].mRegisterCount, 4);
@@ -175,7 +180,7 @@ TEST(ShaderLibrary, PrivateIdsAreKeptButNotFound)
     cShaderLibrary library;
     ASSERT_TRUE(library.Read(in.Get()));
     ASSERT_EQ(library.mCompiled.size(), 2u);
-    EXPECT_EQ(library.mCompiled[0]->mId, 0x70000001u);
+    EXPECT_EQ(library.mCompiled[0]->id, 0x70000001u);
     EXPECT_EQ(library.FindCompiled(0x70000001), nullptr);
     EXPECT_EQ(library.FindCompiled(0x80000001), library.mCompiled[1].get());
 }
@@ -186,7 +191,7 @@ TEST(ShaderLibrary, ARecordReadAgainRefillsTheObjectsItKnows)
     cByteStream first(ShaderRecord(7, Rule7()).mBytes);
     ASSERT_TRUE(library.Read(first.Get()));
     cCompiledShader* compiled = library.FindCompiled(0x100);
-    compiled->mPasses[5].mVertexCode = "stale";
+    compiled->mPasses[5].mVertexBindings.resize(1);
     cGeneratedShader* generated = library.FindGenerated(0x200);
     generated->mPasses[7].mPixelRules.resize(2);
 
@@ -194,7 +199,7 @@ TEST(ShaderLibrary, ARecordReadAgainRefillsTheObjectsItKnows)
     ASSERT_TRUE(library.Read(second.Get()));
     EXPECT_EQ(library.FindCompiled(0x100), compiled);
     // A compiled shader is emptied first; a description keeps the passes the body lacks.
-    EXPECT_TRUE(compiled->mPasses[5].mVertexCode.empty());
+    EXPECT_TRUE(compiled->mPasses[5].mVertexBindings.empty());
     EXPECT_EQ(library.FindGenerated(0x200), generated);
     EXPECT_EQ(generated->mPasses[7].mPixelRules.size(), 2u);
 }
@@ -238,12 +243,15 @@ TEST(ShaderLibrary, RefusesBodiesOutsideTheTables)
     const Case cases[] = {
         {"pass 16", Header().U8(16).Text("").Text("").U32(0).U32(0).U8(255), false},
         {"vertex binding past c255",
-         Header().U8(0).Text("V").Text("").U32(1).U16(1).U16(0).U16(2).U16(255).U32(0).U32(0).U8(255), false},
+         Header().U8(0).Text(kVertexCode).Text("").U32(1).U16(1).U16(0).U16(2).U16(255).U32(0).U32(0).U8(255), false},
         {"pixel binding past c223",
-         Header().U8(0).Text("V").Text("").U32(0).U32(1).U16(1).U16(0).U16(1).U16(224).U32(0).U8(255), false},
+         Header().U8(0).Text(kVertexCode).Text("").U32(0).U32(1).U16(1).U16(0).U16(1).U16(224).U32(0).U8(255), false},
+        {"vertex code without its end token", Header().U8(0).Text(kVertexCode.substr(0, 4)).Text("").U32(0).U32(0).U8(255), false},
+        {"pixel code in the vertex slot", Header().U8(0).Text(kPixelCode).Text("").U32(0).U32(0).U8(255), false},
+        {"code of odd length", Header().U8(0).Text(kVertexCode + "x").Text("").U32(0).U32(0).U8(255), false},
         {"code longer than the record", Header().U8(0).U32(1000).Raw("abc"), false},
-        {"binding count past the record", Header().U8(0).Text("V").Text("").U32(0x10000000), false},
-        {"no pass end", Header().U8(0).Text("V").Text("").U32(0).U32(0), false},
+        {"binding count past the record", Header().U8(0).Text(kVertexCode).Text("").U32(0x10000000), false},
+        {"no pass end", Header().U8(0).Text(kVertexCode).Text("").U32(0).U32(0), false},
         {"fragment 1024",
          Header().U8(0).U32(1).U8(1).U16(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U8(0).U16(1024).U32(0).U8(255),
          true},
@@ -260,9 +268,9 @@ TEST(ShaderLibrary, RefusesBodiesOutsideTheTables)
         else
         {
             cCompiledShader shader;
-            shader.mPasses[1].mVertexCode = "kept";
+            shader.mPasses[1].mPixelBindings.resize(3);
             EXPECT_FALSE(shader.Read(in.Get(), 1)) << c.name;
-            EXPECT_EQ(shader.mPasses[1].mVertexCode, "kept") << c.name;
+            EXPECT_EQ(shader.mPasses[1].mPixelBindings.size(), 3u) << c.name;
         }
     }
 }
