@@ -1,10 +1,13 @@
 #include "graphics/core/materials/CompiledShader.h"
 
+#include "graphics/core/materials/MITextureSet.h"
 #include "graphics/core/materials/MaterialStreams.h"
+#include "graphics/core/textures/Texture.h"
 
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstring>
 
@@ -103,7 +106,47 @@ void MakeCurrent(IDirect3DPixelShader9* shader)
     tz::graphics::link::ShadowPixelShader() = shader;
 }
 
+// A sampler state set at once: the state cache's requested value (so the next flush keeps
+// it) and the device, unless its shadow already holds the value.
+void SetSamplerNow(uint32_t sampler, uint32_t type, uint32_t value)
+{
+    tz::graphics::DriverData& d = tz::graphics::Driver();
+    if (sampler >= tz::graphics::kStageCount)
+        return;
+    tz::graphics::SetSamplerState(sampler, type, value);
+    if (d.shadow.samplerStates[sampler][type] == value)
+        return;
+    if (d.device)
+        d.device->SetSamplerState(sampler, D3DSAMPLERSTATETYPE(type), value);
+    d.shadow.samplerStates[sampler][type] = value;
+}
+
 } // namespace
+
+void BindTextureSet()
+{
+    const auto* set = static_cast<const cMITextureSet*>(tz::graphics::link::ShaderDataPointers()[kShaderDataTextureSet]);
+    if (!set)
+        return;
+    const uint32_t count = set->mCount < kTextureSetSlots ? set->mCount : kTextureSetSlots;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const cMITextureSet::cSlot& slot = set->mSlots[i];
+        if (slot.mSampler >= tz::graphics::kStageCount)
+            continue;
+        tz::graphics::SetTexture(slot.mSampler, slot.mTexture ? slot.mTexture->GetRaster() : nullptr);
+        if (slot.mOptions & cMITextureSet::kSetAddress)
+            for (uint32_t type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
+                SetSamplerNow(slot.mSampler, type, slot.mAddressMode);
+        if (slot.mOptions & cMITextureSet::kSetFilter)
+        {
+            SetSamplerNow(slot.mSampler, D3DSAMP_MINFILTER, slot.mFilter);
+            SetSamplerNow(slot.mSampler, D3DSAMP_MAGFILTER, slot.mFilter);
+        }
+        if (slot.mOptions & cMITextureSet::kSetMipFilter)
+            SetSamplerNow(slot.mSampler, D3DSAMP_MIPFILTER, slot.mMipFilter);
+    }
+}
 
 cCompiledShader::cCompiledShader()
 {
@@ -217,6 +260,7 @@ int cCompiledShader::Apply(tz::graphics::Geometry*)
     UploadBindings(pass->mVertexBindings, 1);
     UploadBindings(pass->mPixelBindings, 0);
     std::memset(tz::graphics::link::ShaderDataPending(), 0, kPendingBytes);
+    BindTextureSet();
     if (!tz::graphics::link::ShadowVertexShader())
     {
         if (gFallbackVertex)

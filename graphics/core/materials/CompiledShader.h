@@ -18,6 +18,12 @@ inline constexpr uint32_t kShaderDataPass = 513;     // the current pass record 
 inline constexpr uint32_t kShaderDataFallbackVertex = 6;
 inline constexpr uint32_t kShaderDataFallbackPixel = 40;
 
+// Binds the texture set of shader-data id 525, when there is one: each slot's raster (or
+// none) to its sampler, and the sampler states its option flags ask for (address U, V, W;
+// minification and magnification filter; mip filter). A slot whose sampler is past the
+// device's stages binds nothing.
+void BindTextureSet();
+
 class cCompiledShader : public cShaderObject
 {
 public:

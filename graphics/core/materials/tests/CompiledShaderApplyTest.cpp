@@ -1,5 +1,6 @@
 #include "graphics/core/materials/CompiledShader.h"
 
+#include "graphics/core/materials/MITextureSet.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
@@ -149,4 +150,36 @@ TEST_F(CompiledShaderApply, ReadingUnderATakenIdReplacesTheRegisteredObject)
     EXPECT_EQ(tz::graphics::FindPipeline(0x303), &second);
     EXPECT_EQ(first.references, firstCount + 1);
     EXPECT_EQ(second.references, 2u);
+}
+
+TEST_F(CompiledShaderApply, TextureSetOptionsChooseTheSamplerStates)
+{
+    cCompiledShader shader;
+    Read(shader, Body({0}), 0x304);
+    const auto before = Mirror();
+
+    // Direct3D's values: address clamp 3 and mirror 2, filters point 1 and linear 2.
+    constexpr uint8_t kClamp = 3, kMirror = 2, kPoint = 1, kLinear = 2;
+    cMITextureSet set;
+    set.mCount = 2;
+    set.mSlots[0] = {2, nullptr, 0, kClamp, kPoint, kPoint, 0};
+    set.mSlots[1] = {1, nullptr, cMITextureSet::kSetAddress | cMITextureSet::kSetFilter | cMITextureSet::kSetMipFilter,
+                     kClamp, kLinear, kPoint, 0};
+    set.mSlots[2] = {3, nullptr, cMITextureSet::kSetAddress, kMirror, 0, 0, 0}; // past the count
+    tz::graphics::link::ShaderDataPointers()[kShaderDataTextureSet] = &set;
+    Apply(shader, 0);
+    tz::graphics::link::ShaderDataPointers()[kShaderDataTextureSet] = nullptr;
+
+    for (uint32_t type = 1; type < 14; ++type)
+    {
+        EXPECT_EQ(Mirror().samplerStates[2][type], before.samplerStates[2][type]) << type;
+        EXPECT_EQ(Mirror().samplerStates[3][type], before.samplerStates[3][type]) << type;
+    }
+    for (uint32_t type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
+        EXPECT_EQ(Mirror().samplerStates[1][type], uint32_t(kClamp));
+    EXPECT_EQ(Mirror().samplerStates[1][D3DSAMP_MINFILTER], uint32_t(kLinear));
+    EXPECT_EQ(Mirror().samplerStates[1][D3DSAMP_MAGFILTER], uint32_t(kLinear));
+    EXPECT_EQ(Mirror().samplerStates[1][D3DSAMP_MIPFILTER], uint32_t(kPoint));
+    // The state cache asks for the same values, so the next flush keeps them.
+    EXPECT_EQ(tz::graphics::Driver().requested.samplerStates[1][D3DSAMP_MINFILTER], uint32_t(kLinear));
 }
