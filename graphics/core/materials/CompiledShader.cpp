@@ -160,21 +160,47 @@ cCompiledShader::~cCompiledShader()
 
 void cCompiledShader::Clear()
 {
+    ReleaseDeviceShaders();
+    for (cPass& pass : mPasses)
+        pass = cPass();
+}
+
+void cCompiledShader::ReleaseDeviceShaders()
+{
     for (cPass& pass : mPasses)
     {
         if (pass.mVertexShader)
         {
             if (tz::graphics::link::ShadowVertexShader() == pass.mVertexShader)
                 MakeCurrent(static_cast<IDirect3DVertexShader9*>(nullptr));
+            if (gFallbackVertex == pass.mVertexShader)
+                gFallbackVertex = nullptr;
             pass.mVertexShader->Release();
+            pass.mVertexShader = nullptr;
         }
         if (pass.mPixelShader)
         {
             if (tz::graphics::link::ShadowPixelShader() == pass.mPixelShader)
                 MakeCurrent(static_cast<IDirect3DPixelShader9*>(nullptr));
+            if (gFallbackPixel == pass.mPixelShader)
+                gFallbackPixel = nullptr;
             pass.mPixelShader->Release();
+            pass.mPixelShader = nullptr;
         }
-        pass = cPass();
+    }
+}
+
+void cCompiledShader::RestoreDeviceShaders()
+{
+    IDirect3DDevice9* device = tz::graphics::link::Device();
+    if (!device)
+        return;
+    for (cPass& pass : mPasses)
+    {
+        if (!pass.mVertexShader && !pass.mVertexCode.empty())
+            device->CreateVertexShader(Tokens(pass.mVertexCode).data(), &pass.mVertexShader);
+        if (!pass.mPixelShader && !pass.mPixelCode.empty())
+            device->CreatePixelShader(Tokens(pass.mPixelCode).data(), &pass.mPixelShader);
     }
 }
 
@@ -204,16 +230,9 @@ bool cCompiledShader::Read(Zo::IO::IStream* stream, uint32_t newId)
     Clear();
     SetHeader(header);
     prepare = &cCompiledShader::Apply;
-    IDirect3DDevice9* device = tz::graphics::link::Device();
     for (auto& [number, pass] : read)
-    {
-        cPass& slot = mPasses[number];
-        slot = std::move(pass);
-        if (device && !slot.mVertexCode.empty())
-            device->CreateVertexShader(Tokens(slot.mVertexCode).data(), &slot.mVertexShader);
-        if (device && !slot.mPixelCode.empty())
-            device->CreatePixelShader(Tokens(slot.mPixelCode).data(), &slot.mPixelShader);
-    }
+        mPasses[number] = std::move(pass);
+    RestoreDeviceShaders();
     Register(newId);
     return true;
 }

@@ -53,6 +53,11 @@ public:
     // Writes a pass block for every pass with vertex code.
     bool Write(Zo::IO::IStream* stream) const;
 
+    // Device loss: the device shaders go, the byte code stays; after a reset they are
+    // made again from it.
+    void ReleaseDeviceShaders();
+    void RestoreDeviceShaders();
+
     // The apply function (the pipeline's prepare callback); 1 when a vertex and a pixel
     // shader are current afterwards.
     static int Apply(tz::graphics::Geometry* geometry);

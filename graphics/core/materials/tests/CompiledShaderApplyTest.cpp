@@ -183,3 +183,17 @@ TEST_F(CompiledShaderApply, TextureSetOptionsChooseTheSamplerStates)
     // The state cache asks for the same values, so the next flush keeps them.
     EXPECT_EQ(tz::graphics::Driver().requested.samplerStates[1][D3DSAMP_MINFILTER], uint32_t(kLinear));
 }
+
+TEST_F(CompiledShaderApply, DeviceLossKeepsTheByteCode)
+{
+    cCompiledShader shader;
+    Read(shader, Body({0}), 0x305);
+    Apply(shader, 0);
+    shader.ReleaseDeviceShaders();
+    EXPECT_EQ(shader.mPasses[0].mVertexShader, nullptr);
+    EXPECT_EQ(Mirror().vertexShader, nullptr); // not left bound
+    shader.RestoreDeviceShaders();
+    ASSERT_NE(shader.mPasses[0].mPixelShader, nullptr);
+    EXPECT_EQ(Apply(shader, 0), 1);
+    EXPECT_EQ(Mirror().pixelShader, shader.mPasses[0].mPixelShader);
+}
