@@ -82,6 +82,28 @@ cGeneratedShader* cShaderLibrary::FindGenerated(uint32_t id) const
     return found == mGeneratedById.end() ? nullptr : found->second.get();
 }
 
+void cShaderLibrary::TakeFallbackShaders() const
+{
+    const cCompiledShader* fallback = FindCompiled(kFallbackShaderId);
+    if (fallback)
+        cCompiledShader::SetFallbackShaders(fallback->mPasses[0].mVertexShader, fallback->mPasses[0].mPixelShader);
+    else
+        cCompiledShader::SetFallbackShaders(nullptr, nullptr);
+}
+
+void cShaderLibrary::ReleaseDeviceShaders()
+{
+    for (auto& shader : mCompiled)
+        shader->ReleaseDeviceShaders();
+}
+
+void cShaderLibrary::RestoreDeviceShaders()
+{
+    for (auto& shader : mCompiled)
+        shader->RestoreDeviceShaders();
+    TakeFallbackShaders();
+}
+
 bool cShaderLibrary::Read(Zo::IO::IStream* stream)
 {
     uint32_t version = 0;

@@ -23,6 +23,7 @@ class cGeneratedShader;
 inline constexpr uint32_t kShaderRecordVersion = 7;
 inline constexpr uint32_t kShaderRecordOldVersion = 6;
 inline constexpr uint32_t kDefaultCacheLimit = 512;
+inline constexpr uint32_t kFallbackShaderId = 256;
 
 class cShaderLibrary
 {
@@ -44,6 +45,13 @@ public:
 
     cCompiledShader* FindCompiled(uint32_t id) const;
     cGeneratedShader* FindGenerated(uint32_t id) const;
+
+    // The fallback shaders of every draw: pass 0 of compiled shader 256 (none without it),
+    // taken after each load.
+    void TakeFallbackShaders() const;
+    // Device loss and reset for every compiled shader.
+    void ReleaseDeviceShaders();
+    void RestoreDeviceShaders();
 
     // The shader record, version 7 or 6. An object already known by its id is read again
     // in place; new objects are entered by id when the whole record has been read. A

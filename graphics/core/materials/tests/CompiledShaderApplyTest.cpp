@@ -1,6 +1,7 @@
 #include "graphics/core/materials/CompiledShader.h"
 
 #include "graphics/core/materials/MITextureSet.h"
+#include "graphics/core/materials/ShaderLibrary.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
@@ -196,4 +197,26 @@ TEST_F(CompiledShaderApply, DeviceLossKeepsTheByteCode)
     ASSERT_NE(shader.mPasses[0].mPixelShader, nullptr);
     EXPECT_EQ(Apply(shader, 0), 1);
     EXPECT_EQ(Mirror().pixelShader, shader.mPasses[0].mPixelShader);
+}
+
+TEST_F(CompiledShaderApply, TheLibraryTakesItsFallbacksFromShader256)
+{
+    cBytes record;
+    record.U32(7).U32(2).U32(256).Append(Body({0})).U32(0x306).Append(Body({})).U32(0);
+    record.U32(0).U32(0).U32(0).U32(0).U32(0);
+    cByteStream in(record.mBytes);
+    cShaderLibrary library;
+    ASSERT_TRUE(library.Read(in.Get()));
+    library.TakeFallbackShaders();
+    cCompiledShader* empty = library.FindCompiled(0x306);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(Apply(*empty, 0), 1);
+    EXPECT_EQ(Mirror().vertexShader, library.FindCompiled(256)->mPasses[0].mVertexShader);
+
+    // Across a device loss the fallbacks are the remade shaders.
+    library.ReleaseDeviceShaders();
+    EXPECT_EQ(Apply(*empty, 0), 0);
+    library.RestoreDeviceShaders();
+    EXPECT_EQ(Apply(*empty, 0), 1);
+    EXPECT_EQ(Mirror().pixelShader, library.FindCompiled(256)->mPasses[0].mPixelShader);
 }
