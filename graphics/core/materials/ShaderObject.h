@@ -1,8 +1,9 @@
 #pragma once
-// What both kinds of material shader object share: the graphics core's three header words,
-// the vertex and pixel shader versions (low halves of the Direct3D version tokens), the id,
-// the flags word, and the stored header that opens both stored bodies. Also the small
-// records the bodies hold: constant bindings, uniform bindings and fragment rules.
+// What both kinds of material shader object share: the graphics core's shader object (three
+// header words, the vertex and pixel shader versions as the low halves of the Direct3D
+// version tokens, the apply function, the id, the reference count) with a flags word, and
+// the stored header that opens both stored bodies. Also the small records the bodies hold:
+// constant bindings and fragment rules.
 
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 
