@@ -118,6 +118,44 @@ const char* ReadCheckedStream(lua_State* L, void* data, size_t* size)
     return cScriptStreamReader::Read(L, checked->mReader, size);
 }
 
+// Opens the libraries of the mask and takes the unsafe globals away (run by lua_cpcall).
+int SetUpState(lua_State* L)
+{
+    const uint32_t mask = *static_cast<const uint32_t*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (mask != 0)
+    {
+        for (const cLibrary& library : kLibraries)
+        {
+            if ((library.mMask & mask) == 0)
+                continue;
+            lua_pushcfunction(L, library.mOpen);
+            lua_pushstring(L, library.mName);
+            lua_call(L, 1, 0);
+        }
+    }
+    lua_settop(L, 0);
+    for (const char* name : {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load"})
+    {
+        lua_pushstring(L, name);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    lua_getglobal(L, LUA_STRLIBNAME);
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, "dump");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, 0);
+    lua_pushcfunction(L, &NoPrint);
+    lua_setglobal(L, "print");
+    lua_pushcfunction(L, &LuaRequire);
+    lua_setglobal(L, "require");
+    return 0;
+}
+
 std::vector<lua_State*>& ActiveStates()
 {
     static std::vector<lua_State*> states;
@@ -186,7 +224,7 @@ bool cLuaSystem::Init(uint32_t threadCount, uint32_t libraryMask, uint32_t arena
         mArena = global ? global->Malloc(arenaBytes, 0) : nullptr;
         mArenaBytes = mArena ? arenaBytes : 0;
         mHeap = GeneralAllocator::CreateCustomHeap(nullptr, 0, mArena, mArenaBytes, false, false, kHeapName);
-        mByteLimit = size_t(arenaBytes) * kGrowthFactor;
+        mByteLimit = std::max(size_t(arenaBytes) * kGrowthFactor, size_t(kMinimumLimit));
     }
     mState = lua_newstate(&cLuaSystem::Alloc, this);
     if (!mState)
@@ -195,40 +233,19 @@ bool cLuaSystem::Init(uint32_t threadCount, uint32_t libraryMask, uint32_t arena
         return false;
     }
     lua_atpanic(mState, &NoPanic);
-    if (libraryMask != 0)
+    // Everything that allocates runs protected: a failure leaves no state rather than ending
+    // the program through the panic function.
+    uint32_t mask = libraryMask;
+    cActiveLuaStates::Push(mState);
+    const int status = lua_cpcall(mState, &SetUpState, &mask);
+    cActiveLuaStates::Pop();
+    if (status != 0)
     {
-        for (const cLibrary& library : kLibraries)
-        {
-            if ((library.mMask & libraryMask) == 0)
-                continue;
-            lua_pushcfunction(mState, library.mOpen);
-            lua_pushstring(mState, library.mName);
-            cActiveLuaStates::Push(mState);
-            const int status = lua_pcall(mState, 1, 0, 0);
-            cActiveLuaStates::Pop();
-            if (status != 0)
-                ReportLuaError(status, mState);
-        }
+        ReportLuaError(status, mState);
+        Shutdown();
+        return false;
     }
     lua_settop(mState, 0);
-    for (const char* name : {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load"})
-    {
-        lua_pushstring(mState, name);
-        lua_pushnil(mState);
-        lua_rawset(mState, LUA_GLOBALSINDEX);
-    }
-    lua_getglobal(mState, LUA_STRLIBNAME);
-    if (lua_istable(mState, -1))
-    {
-        lua_pushstring(mState, "dump");
-        lua_pushnil(mState);
-        lua_rawset(mState, -3);
-    }
-    lua_settop(mState, 0);
-    lua_pushcfunction(mState, &NoPrint);
-    lua_setglobal(mState, "print");
-    lua_pushcfunction(mState, &LuaRequire);
-    lua_setglobal(mState, "require");
     SetLuaThreadBase(mState, this);
     return InitShared(threadCount, libraryMask, *this);
 }

@@ -4,8 +4,9 @@
 // handle sets.
 //
 // Init (threads, library mask, arena bytes): an arena of at least 1024 bytes becomes a private
-// heap whose first block is the arena; the heap may grow to four times the arena, beyond that
-// Lua reports out of memory (status 4). Smaller arenas allocate from the global allocator.
+// heap whose first block is the arena; the heap may grow to four times the arena (at least to
+// 1 MiB), beyond that Lua reports out of memory (status 4). Smaller arenas allocate from the
+// global allocator.
 // Library mask bits: any bit opens base; 0x20 table, 0x04 string, 0x08 math, 0x10 debug.
 // Package (0x40), io (0x02) and os (0x80) are never opened. Afterwards "debug", "loadstring",
 // "dofile", "loadfile", "loadlib", "package", "module" and "load" are nil, string.dump is
@@ -36,6 +37,9 @@ public:
     static constexpr uint32_t kLuaTypeId = 0x3681D755u;
     static constexpr uint32_t kMinimumArena = 1024;
     static constexpr uint32_t kGrowthFactor = 4;
+    // The least the heap may grow to: a state with its libraries needs some 20 KiB, so a
+    // small arena still gives a working state.
+    static constexpr uint32_t kMinimumLimit = 1u << 20;
     static constexpr const char* kHeapName = "Trundle/Lua";
     static constexpr const char* kPoolTag = "Trundle/cObjectPoolT/cLuaThread";
 

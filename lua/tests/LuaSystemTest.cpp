@@ -80,19 +80,20 @@ TEST_F(LuaFixture, ArenaBelow1024UsesTheGlobalAllocator)
 
 TEST_F(LuaFixture, HeapGrowsToFourTimesItsArenaThenReportsOutOfMemory)
 {
-    constexpr uint32_t kArena = 64 * 1024;
+    constexpr uint32_t kArena = 1024 * 1024;
     ASSERT_TRUE(mLua.Init(1, kStandardMask, kArena));
-    // 150 KiB fit in four arenas.
-    EXPECT_TRUE(Run("big = string.rep('x', 150 * 1024)"));
+    // 2.4 MiB fit in four arenas.
+    EXPECT_TRUE(Run("big = {} for i = 1, 24 do big[i] = string.rep(string.char(64 + i), 100 * 1024) end"));
     EXPECT_GT(mLua.GetBytesInUse(), kArena);
     Run("big = nil");
     mLua.CollectGarbage();
     lua_State* L = mLua.GetState();
-    const char* text = "huge = string.rep('x', 300 * 1024)";
+    const char* text = "huge = {} for i = 1, 50 do huge[i] = string.rep(string.char(64 + i), 100 * 1024) end";
     ASSERT_EQ(LoadScriptSource(L, text, std::strlen(text), "oom"), 0);
     EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRMEM);
     lua_settop(L, 0);
     EXPECT_LE(mLua.GetBytesInUse(), size_t(kArena) * 4);
+    Run("huge = nil");
     // The state stays usable.
     EXPECT_TRUE(Run("small = 1 + 1"));
     EXPECT_EQ(Global("small"), "2");

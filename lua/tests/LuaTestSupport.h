@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(mResources.RegisterDatabase(true, &mDatabase, 0));
         mPreviousResources = GetResourceManager();
         SetResourceManager(&mResources);
+        mSwitch = Zo::Trace::AcquireAlertSwitch();
         mWasEnabled = Zo::Trace::IsAssertDialogEnabled();
         Zo::Trace::SetAssertDialogEnabled(true);
         Zo::Trace::SetDebugOutputFunction(
@@ -45,6 +46,7 @@ protected:
         mLua.Shutdown();
         Zo::Trace::SetDebugOutputFunction(nullptr, nullptr);
         Zo::Trace::SetAssertDialogEnabled(mWasEnabled);
+        Zo::Trace::ReleaseAlertSwitch(mSwitch);
         SetResourceManager(mPreviousResources);
         mResources.RegisterDatabase(false, &mDatabase, 0);
         mResources.Shutdown();
@@ -87,6 +89,7 @@ protected:
 private:
     ResourceManager* mPreviousResources = nullptr;
     bool mWasEnabled = false;
+    Zo::StdC::OSGlobal* mSwitch = nullptr;
 };
 
 } // namespace LuaTest

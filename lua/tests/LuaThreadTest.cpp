@@ -219,7 +219,7 @@ TEST_F(Threads, AThreadResettingItselfFinishesItsResumeFirst)
 TEST_F(Threads, WaitingFunctionsOnTheMainStateRaiseAnError)
 {
     EXPECT_EQ(Global("select(2, pcall(WaitTwo))"), "No cLuaThreadBase associated with this Lua context!\n");
-    EXPECT_EQ(Global("select(2, coroutine.resume(coroutine.create(WaitTwo)))"),
+    EXPECT_EQ(Global("select(2, coroutine.resume(coroutine.create(function() return WaitTwo() end)))"),
               "No cLuaThreadBase associated with this Lua context!\n");
 }
 
