@@ -1,6 +1,8 @@
 #include "lua/LuaSystem.h"
 
+#include "lua/LuaBindings.h"
 #include "lua/LuaThread.h"
+#include "lua/bindings/ThreadDataBindings.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyText.h"
@@ -324,6 +326,15 @@ void cLuaSystem::RunSimulatorScripts()
             if (key.mType == kLuaTypeId && key.mGroup == group)
                 RunScript(key);
     CollectGarbage();
+}
+
+void cLuaSystem::RegisterSimulatorBindings()
+{
+    if (!mState)
+        return;
+    AddThreadDataNamespace();
+    RegisterSimulatorNamespaces(mState);
+    RunSimulatorScripts();
 }
 
 void cLuaSystem::CollectGarbage()

@@ -57,8 +57,10 @@ public:
     int32_t GetMemoryInUse() const;
     bool RunScript(const Zo::ResourceKey& key);
     // Runs every Lua script of the ten start-up groups, in order, then a full collection.
-    // (Namespace tables are registered before it by whoever fills the registration table.)
     void RunSimulatorScripts();
+    // A simulator's start of scripting: the namespace tables in their fixed order, then the
+    // scripts.
+    void RegisterSimulatorBindings();
     void CollectGarbage();
 
     GeneralAllocator* GetHeap() const { return mHeap; }
