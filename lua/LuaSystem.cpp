@@ -137,7 +137,10 @@ int SetUpState(lua_State* L)
         }
     }
     lua_settop(L, 0);
-    for (const char* name : {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load"})
+    // "newproxy" goes too: a script's userdata with a failing finaliser would raise errors from
+    // collections outside any protected call.
+    for (const char* name :
+         {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load", "newproxy"})
     {
         lua_pushstring(L, name);
         lua_pushnil(L);
@@ -155,6 +158,12 @@ int SetUpState(lua_State* L)
     lua_setglobal(L, "print");
     lua_pushcfunction(L, &LuaRequire);
     lua_setglobal(L, "require");
+    return 0;
+}
+
+int CollectProtected(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
 }
 
@@ -339,8 +348,8 @@ void cLuaSystem::RegisterSimulatorBindings()
 
 void cLuaSystem::CollectGarbage()
 {
-    if (mState)
-        lua_gc(mState, LUA_GCCOLLECT, 0);
+    if (mState && lua_cpcall(mState, &CollectProtected, nullptr) != 0)
+        lua_pop(mState, 1);
 }
 
 // ---- loading and running ----
@@ -352,7 +361,7 @@ const char* cScriptStreamReader::Read(lua_State*, void* data, size_t* size)
         return nullptr;
     const uint32_t want = std::min<uint32_t>(reader->mSize - reader->mPosition, kPieceSize);
     const uint32_t got = reader->mStream->Read(reader->mBuffer, want);
-    if (got == 0 || got > want)
+    if (got == 0 || got > want) // nothing more, or the read failed
     {
         reader->mPosition = reader->mSize;
         return nullptr;
@@ -378,6 +387,24 @@ int LoadScriptSource(lua_State* L, const char* text, size_t size, const char* ch
     return lua_load(L, &ReadMemoryChunk, &chunk, chunkName);
 }
 
+int LoadScriptStream(lua_State* L, Zo::IO::IStream* stream, const char* chunkName)
+{
+    auto reader = std::make_unique<cScriptStreamReader>();
+    reader->mStream = stream;
+    const uint32_t size = stream->GetSize();
+    reader->mSize = size == Zo::IO::kSizeTypeError ? 0 : size;
+    reader->mPosition = 0;
+    size_t firstSize = 0;
+    const char* first = cScriptStreamReader::Read(L, reader.get(), &firstSize);
+    if (first && firstSize > 0 && first[0] == kBytecodeSignature)
+    {
+        lua_pushstring(L, kBytecodeRefused);
+        return LUA_ERRSYNTAX;
+    }
+    cCheckedStream checked{reader.get(), first, first ? firstSize : 0};
+    return lua_load(L, &ReadCheckedStream, &checked, chunkName);
+}
+
 bool LoadScriptByKey(const Zo::ResourceKey& key, lua_State* L)
 {
     ResourceManager* manager = GetResourceManager();
@@ -392,28 +419,9 @@ bool LoadScriptByKey(const Zo::ResourceKey& key, lua_State* L)
     ScriptChunkName(key, name);
     int status = LUA_ERRFILE;
     if (Zo::IO::IStream* stream = record->GetStream())
-    {
-        auto reader = std::make_unique<cScriptStreamReader>();
-        reader->mStream = stream;
-        reader->mSize = uint32_t(stream->GetSize());
-        reader->mPosition = 0;
-        size_t firstSize = 0;
-        const char* first = cScriptStreamReader::Read(L, reader.get(), &firstSize);
-        if (first && firstSize > 0 && first[0] == kBytecodeSignature)
-        {
-            lua_pushstring(L, kBytecodeRefused);
-            status = LUA_ERRSYNTAX;
-        }
-        else
-        {
-            cCheckedStream checked{reader.get(), first, first ? firstSize : 0};
-            status = lua_load(L, &ReadCheckedStream, &checked, name);
-        }
-    }
+        status = LoadScriptStream(L, stream, name);
     else
-    {
         lua_pushstring(L, "the script's record has no stream");
-    }
     record->Close();
     record->Release();
     ReportLuaError(status, L);

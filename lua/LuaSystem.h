@@ -9,7 +9,7 @@
 // global allocator.
 // Library mask bits: any bit opens base; 0x20 table, 0x04 string, 0x08 math, 0x10 debug.
 // Package (0x40), io (0x02) and os (0x80) are never opened. Afterwards "debug", "loadstring",
-// "dofile", "loadfile", "loadlib", "package", "module" and "load" are nil, string.dump is
+// "dofile", "loadfile", "loadlib", "package", "module", "load" and "newproxy" are nil, string.dump is
 // removed, "print" does nothing and "require" runs a script by resource name.
 //
 // Scripts load from source only: a chunk that begins with the bytecode signature (ESC "Lua")
@@ -121,6 +121,8 @@ struct cScriptStreamReader
 
 // Loads a source chunk from memory under a chunk name; refuses bytecode. The Lua status.
 int LoadScriptSource(lua_State* L, const char* text, size_t size, const char* chunkName);
+// Loads a source chunk from the rest of a stream, in pieces of 512 bytes; refuses bytecode.
+int LoadScriptStream(lua_State* L, Zo::IO::IStream* stream, const char* chunkName);
 // The chunk name of a key: "%d-%d-%d" of type, group and instance (signed).
 void ScriptChunkName(const Zo::ResourceKey& key, char (&out)[40]);
 bool LoadScriptByKey(const Zo::ResourceKey& key, lua_State* L);

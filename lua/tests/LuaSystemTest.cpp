@@ -37,7 +37,8 @@ TEST_F(LuaFixture, StandardMaskOpensFourLibrariesAndTakesTheUnsafeGlobalsAway)
                                                                               : "table")
             << present;
     for (const char* gone :
-         {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load", "string.dump", "io", "os"})
+         {"debug", "loadstring", "dofile", "loadfile", "loadlib", "package", "module", "load", "string.dump", "io", "os",
+          "newproxy"})
         EXPECT_EQ(Global(gone), "nil") << gone;
     EXPECT_EQ(Global("select('#', print(1, 2))"), "0");
 }
