@@ -74,6 +74,8 @@ public:
     cLuaThread* FindThread(uint32_t handle) override;
     void DestroyThread(uint32_t handle);
     void ScheduleThread(uint32_t handle);
+    // The handle of the first live thread in slot order, 0 for none.
+    uint32_t GetFirstThread() const;
     // The scheduler, once per simulator tick.
     void Update();
     uint32_t GetResumeCounter() const { return mResumeCounter; }

@@ -325,6 +325,14 @@ void cLuaSystem::ReleaseThreadRecord(uint32_t handle)
     mPool.Free(handle);
 }
 
+uint32_t cLuaSystem::GetFirstThread() const
+{
+    for (const auto& thread : mThreads)
+        if (thread && !thread->mDestroyPending)
+            return thread->GetHandle();
+    return 0;
+}
+
 void cLuaSystem::ScheduleThread(uint32_t handle)
 {
     mWaiting.insert(handle);
