@@ -162,6 +162,10 @@ void ReadLuaValue(lua_State* L, int index, cLuaValue& value)
             value.mKind = cLuaValue::kFloat;
             value.mFloat = float(lua_tonumber(L, index));
             break;
+        case LUA_TLIGHTUSERDATA: // a handle
+            value.mKind = cLuaValue::kPointer;
+            value.mPointer = lua_touserdata(L, index);
+            break;
         default:
             break;
         }

@@ -5,8 +5,8 @@
 // into scripts run on a base: on the system in the main state, on a thread in its coroutine,
 // even while that coroutine is suspended.
 //
-// Value records carry arguments and results: a kind and a value. Kinds: 0 any (nothing is
-// pushed; read by the Lua type found), 1 nil, 2 float, 3 signed integer, 4 unsigned integer,
+// Value records carry arguments and results: a kind and a value. Kinds: 0 any (pushed as nil;
+// read by the Lua type found: nil, boolean, number or handle; other types leave it), 1 nil, 2 float, 3 signed integer, 4 unsigned integer,
 // 5 boolean, 6 handle or pointer (light userdata), 7 text; 8 and above are skipped.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
