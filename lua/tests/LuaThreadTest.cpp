@@ -256,3 +256,64 @@ TEST_F(Threads, PoolHandlesGoStaleAfterDestruction)
     EXPECT_NE(again->GetHandle(), handle);
     EXPECT_EQ(mLua.FindThread(0), nullptr);
 }
+
+TEST_F(Threads, APopupTipStartedThroughTheFrontEndInterfaceRunsItsTableFunctions)
+{
+    ASSERT_TRUE(Run("nTip = {}\n"
+                    "nTip[1] = function() log = log .. 'enter;' end\n"
+                    "nTip[2] = function() log = log .. 'body;'; WaitTick(); log = log .. 'done;' end\n"
+                    "nTip[3] = function(state) log = log .. 'state ' .. state .. ';' end\n"));
+    ILuaSystem& lua = mLua;
+    // As the front end starts a tip: a thread of kind 1, its start time, flags, then the
+    // enter function at once and the body as the coroutine.
+    ILuaThread* thread = lua.CreateThread(1);
+    ASSERT_NE(thread, nullptr);
+    thread->SetStartTime(500);
+    thread->SetFlagByte(0);
+    thread->SetModeWord(3);
+    EXPECT_EQ(lua.FindThread(thread->GetHandle()), thread);
+    EXPECT_TRUE(thread->CallTableFunction("nTip", 1, nullptr, 0));
+    EXPECT_TRUE(thread->LoadCoroutine("nTip", 2));
+    EXPECT_FALSE(thread->LoadCoroutine("nNoTip", 2));
+    const int64_t state = 4;
+    EXPECT_TRUE(thread->CallTableFunction("nTip", 3, &state, 1));
+    EXPECT_FALSE(thread->CallTableFunction("nTip", 9, nullptr, 0));
+    EXPECT_TRUE(thread->IsSuspendedOrReady());
+    EXPECT_TRUE(thread->CanResume());
+    EXPECT_EQ(thread->Resume(), ILuaThread::kYielded);
+    thread->ClearWaitCondition();
+    EXPECT_EQ(thread->Resume(), ILuaThread::kFinished);
+    EXPECT_FALSE(thread->IsSuspendedOrReady());
+    EXPECT_EQ(Global("log"), "enter;state 4;body;done;");
+    const uint32_t handle = thread->GetHandle();
+    thread->Release();
+    EXPECT_EQ(lua.FindThread(handle), nullptr);
+}
+
+TEST_F(Threads, AStartCallPassesIntegersIdsAndPointers)
+{
+    ASSERT_TRUE(Run("nClient = { TryToDrawReticle = function(d, id, rank)"
+                    " log = type(d) .. ',' .. type(id) .. ',' .. rank end }"));
+    ILuaThread* thread = static_cast<ILuaSystem&>(mLua).CreateThread(0);
+    int marker = 0;
+    const ILuaThread::cArgument arguments[] = {
+        {ILuaThread::cArgument::kPointer, &marker, 0},
+        {ILuaThread::cArgument::kId, nullptr, 0x1234},
+        {ILuaThread::cArgument::kInteger, nullptr, 3},
+    };
+    ASSERT_TRUE(thread->StartCall("nClient", "TryToDrawReticle", arguments, 3));
+    EXPECT_EQ(thread->Resume(), ILuaThread::kFinished);
+    EXPECT_EQ(Global("log"), "userdata,userdata,3");
+}
+
+TEST_F(Threads, NumberFunctionsAnswerThroughTheFrontEndInterface)
+{
+    ASSERT_TRUE(Run("nPick = { Priority = function(h) return h * 0.5 end, Text = function() return 'x' end }"));
+    ILuaSystem& lua = mLua;
+    const int64_t argument = 5;
+    double result = 0;
+    EXPECT_TRUE(lua.CallNumberFunction("nPick", "Priority", &argument, 1, result));
+    EXPECT_EQ(result, 2.5);
+    EXPECT_FALSE(lua.CallNumberFunction("nPick", "Text", nullptr, 0, result));
+    EXPECT_FALSE(lua.CallNumberFunction("nPick", "Missing", nullptr, 0, result));
+}
