@@ -1,6 +1,9 @@
 #include "lua/LuaBindings.h"
 
+#include "lua/LuaScriptValue.h"
 #include "lua/LuaThreadBase.h"
+
+#include "simulator/globaldata/RecordFiller.h"
 
 #include "data/descriptors/TypeDescriptor.h"
 
@@ -31,6 +34,7 @@ constexpr uint32_t kTypeChar = 0xF6C8069Du;
 constexpr uint32_t kTypeCharPointer = 0x19E2690Du;
 constexpr uint32_t kTypeObjId = 0x1FB04A19u;
 constexpr uint32_t kTypeGuid = 0x2E10AAAEu;
+constexpr uint32_t kTypePropertyVector = 0xE8A2A5D7u;
 // The vector types by the ids our descriptors carry (the FNV-1 ids of their names) and by
 // the second set of ids that older data uses for the same three types.
 constexpr uint32_t kTypeVector2 = 0x61FBD740u;
@@ -317,6 +321,9 @@ void SetRecordFieldFromLua(const OV::FieldDescriptor& field, lua_State* L, int i
     case LUA_TTABLE:
         if (const uint32_t n = VectorComponents(field.mTypeId); n >= 3)
             StoreVector(L, index, at, n);
+        else if (field.mTypeId == kTypePropertyVector && element == 0)
+            // Sized by the array's length and filled from its elements 1..n only.
+            OV::FillPropertyVectorFromScript(record, field, ReadScriptValue(L, index));
         break;
     default:
         break;

@@ -5,7 +5,8 @@
 //
 // Type names the record helpers understand (FNV-1 ids of the names): "bool", "int",
 // "uint32_t", "uint8_t", "float", "uint64_t" (decimal text), "char" (inline text), "char*"
-// (read only), "tObjID" and "guid" (light userdata), cOVVector2/3/4 (numbers). A light userdata
+// (read only), "tObjID" and "guid" (light userdata), cOVVector2/3/4 (numbers), and
+// tAssetPropertyVector (an array of property tables, set only). A light userdata
 // is written in the field's element size, never more.
 
 #include <cstdint>

@@ -6,7 +6,11 @@
 
 #include "simulator/globaldata/TarnGlobalData.h"
 
+#include "data/descriptors/level/AssetProperty.h"
 #include "data/descriptors/level/DefinitionRecords.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+
+#include "Core/AxlKernel/text/ZoVariant.h"
 
 using namespace LuaTest;
 
@@ -117,4 +121,32 @@ TEST_F(DefinitionScripts, ScriptValuesReadTablesAndStopAtCycles)
     ASSERT_EQ(value.Elements().size(), 2u);
     EXPECT_EQ(value.Elements()[1].AsNumber(), 5.0);
     EXPECT_EQ(value.Entries().size(), 3u); // name, flag, self
+}
+
+TEST_F(DefinitionScripts, PropertyVectorsReadFromLuaParseTheirValues)
+{
+    ASSERT_TRUE(mLua.Init(1, 60, 0));
+    OV::ability* a = OV::TarnGlobalData::GetOrCreateAbility(kFireballId);
+    lua_State* L = mLua.GetState();
+    // The type words are the ids of "guid", "bool" and "int"; a non-array entry is not a property.
+    const std::string code = "return { properties = { { name = 'Range', type = 0x2e10aaae, value = '0x1F' },"
+                             " { name = 'Flag', type = 0x68fe5f59, value = 'True' },"
+                             " { name = 'Bad', type = 0x2e10aaae, value = '0xZZ' }, extra = { name = 'x' } } }";
+    ASSERT_EQ(LoadScriptSource(L, code.data(), code.size(), "props"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+    ReadLuaTableIntoRecord(L, -1, a, OV::gabilityType);
+    lua_settop(L, 0);
+    uint32_t count = 0;
+    OV::cAssetProperty* properties = OV::PropertiesOf(a->mProperties, &count);
+    ASSERT_EQ(count, 3u);
+    const OV::cAssetProperty* range = OV::FindAssetPropertyByKey(properties, count, 0x71f1d77cu);
+    ASSERT_EQ(range, OV::FindAssetProperty(properties, count, "range"));
+    ASSERT_NE(range, nullptr);
+    ZoVariant value;
+    ASSERT_TRUE(OV::ReadAssetPropertyValue(*range, value));
+    EXPECT_EQ(*value.GetUInt32Ptr(), 31u);
+    ASSERT_TRUE(OV::ReadAssetPropertyValue(properties[1], value));
+    EXPECT_FALSE(*value.GetBoolPtr());
+    ASSERT_TRUE(OV::ReadAssetPropertyValue(properties[2], value));
+    EXPECT_EQ(*value.GetUInt32Ptr(), 0u);
 }
