@@ -278,3 +278,72 @@ TEST_F(ThreadData, PrivateTablesLiveInTheThreadsOwnGlobals)
     EXPECT_EQ(Global("result"),
               "Unable to retrieve private table for this thread, because it doesn't have a private global environment!\n");
 }
+
+#include "lua/LuaObjectArguments.h"
+
+#include "gameplay/IObjectManager.h"
+#include "simulator/core/TrundleSystems.h"
+
+#include <map>
+
+namespace {
+
+// Resolves handles from a table; every other operation does nothing.
+class cHandleTable : public Gameplay::IObjectManager
+{
+public:
+    void SetSimulator(cGameSimulator*) override {}
+    void RegisterPool(cObjectPoolT*, Gameplay::GameObjectAllocFn, Gameplay::GameObjectFreeFn) override {}
+    cGameObject* CreateObject(const Gameplay::cObjectCreateRequest&) override { return nullptr; }
+    cGameObject* CreateObject(const OV::cTarnMarker&, const void*, int32_t) override { return nullptr; }
+    void DestroyObject(uint32_t handle) override { mObjects.erase(handle); }
+    void DestroyAllObjects() override { mObjects.clear(); }
+    void ReleasePool() override {}
+    cGameObject* FindObject(uint32_t handle) override
+    {
+        auto found = mObjects.find(handle);
+        return found == mObjects.end() ? nullptr : found->second;
+    }
+    int32_t FirstIndex() override { return -1; }
+    cGameObject* NextObject(int32_t&) override { return nullptr; }
+    const void* GetSourceMarker(const cGameObject&) override { return nullptr; }
+    float GetFootprintRadius(const cGameObject&) override { return 0.0f; }
+    void LobObject(cGameObject&, const float*, float, float) override {}
+    std::map<uint32_t, cGameObject*> mObjects;
+};
+
+} // namespace
+
+TEST_F(Bindings, ObjectArgumentsResolveThroughTheCurrentObjectManager)
+{
+    alignas(8) static uint8_t storage[2][16];
+    auto* first = reinterpret_cast<cGameObject*>(storage[0]);
+    auto* high = reinterpret_cast<cGameObject*>(storage[1]);
+    cHandleTable objects;
+    objects.mObjects[0x00010005u] = first;
+    objects.mObjects[0x01000001u] = high; // above 2^24
+    cTrundleSystems systems;
+    systems.mObjectManager = &objects;
+    cTrundleSystems* previous = cTrundleSystems::GetCurrent();
+    cTrundleSystems::SetCurrent(&systems);
+
+    lua_State* L = mLua.GetState();
+    lua_pushnumber(L, 0);
+    lua_pushnil(L);
+    lua_pushstring(L, "65541");
+    lua_pushlightuserdata(L, HandleToLua(0x00010005u));
+    lua_pushnumber(L, 65541);
+    lua_pushnumber(L, 16777217); // a double holds it, so the number resolves
+    EXPECT_EQ(GetObjectFromArgument(L, 1), nullptr);
+    EXPECT_EQ(GetObjectFromArgument(L, 2), nullptr);
+    EXPECT_EQ(GetObjectFromArgument(L, 3), nullptr);
+    EXPECT_EQ(GetObjectFromArgument(L, 4), first);
+    EXPECT_EQ(GetObjectFromArgument(L, 5), first);
+    EXPECT_EQ(GetObjectFromArgument(L, 6), high);
+    objects.DestroyObject(0x00010005u);
+    EXPECT_EQ(GetObjectFromArgument(L, 4), nullptr);
+    cTrundleSystems::SetCurrent(nullptr);
+    EXPECT_EQ(GetObjectFromArgument(L, 6), nullptr);
+    lua_settop(L, 0);
+    cTrundleSystems::SetCurrent(previous);
+}
