@@ -35,6 +35,7 @@ constexpr uint32_t kTypeCharPointer = 0x19E2690Du;
 constexpr uint32_t kTypeObjId = 0x1FB04A19u;
 constexpr uint32_t kTypeGuid = 0x2E10AAAEu;
 constexpr uint32_t kTypePropertyVector = 0xE8A2A5D7u;
+constexpr uint32_t kTypeAsset = 0x9C617503u;
 // The vector types by the ids our descriptors carry (the FNV-1 ids of their names) and by
 // the second set of ids that older data uses for the same three types.
 constexpr uint32_t kTypeVector2 = 0x61FBD740u;
@@ -289,7 +290,8 @@ void SetRecordFieldFromLua(const OV::FieldDescriptor& field, lua_State* L, int i
         break;
     case LUA_TLIGHTUSERDATA:
     {
-        if (field.mTypeId == kTypeChar || field.mTypeId == kTypeCharPointer)
+        // Texts take no handle, and an asset field never takes bits a script made up.
+        if (field.mTypeId == kTypeChar || field.mTypeId == kTypeCharPointer || field.mTypeId == kTypeAsset)
             break;
         // The handle's bits, as many as the element holds (little-endian, zero-extended).
         const uint64_t value = HandleFromLua(lua_touserdata(L, index));

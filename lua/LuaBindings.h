@@ -7,7 +7,7 @@
 // "uint32_t", "uint8_t", "float", "uint64_t" (decimal text), "char" (inline text), "char*"
 // (read only), "tObjID" and "guid" (light userdata), cOVVector2/3/4 (numbers), and
 // tAssetPropertyVector (an array of property tables, set only). A light userdata
-// is written in the field's element size, never more.
+// is written in the field's element size, never more, and never into an "asset" field.
 
 #include <cstdint>
 #include <vector>

@@ -53,6 +53,7 @@ struct cCameraRecord
     int32_t mSlots[3] = {};
     uint64_t mTime = 0;
     uint8_t mTail[8] = {};
+    uint32_t mModel = 0;
 };
 
 cCameraRecord gRecord;
@@ -79,12 +80,13 @@ protected:
         mFields[7] = Field("int", "slots", offsetof(cCameraRecord, mSlots), 4, 3);
         mFields[8] = Field("uint64_t", "time", offsetof(cCameraRecord, mTime), 8);
         mFields[9] = Field("bool", "tail", offsetof(cCameraRecord, mTail), 1);
-        mRegistry.Register(mType, "cCameraComponent", Id("cCameraComponent"), mFields, 10, sizeof(cCameraRecord),
+        mFields[10] = Field("asset", "model", offsetof(cCameraRecord, mModel));
+        mRegistry.Register(mType, "cCameraComponent", Id("cCameraComponent"), mFields, 11, sizeof(cCameraRecord),
                            nullptr);
         mRegistry.Init();
         ASSERT_TRUE(mLua.Init(2, 60, 0));
     }
-    OV::FieldDescriptor mFields[10];
+    OV::FieldDescriptor mFields[11];
     OV::TypeDescriptor mType;
     OV::cTypeRegistry mRegistry;
 };
@@ -187,6 +189,11 @@ TEST_F(Bindings, ALightUserdataFillsOnlyTheFieldsElementSize)
     lua_pushlightuserdata(L, HandleToLua(0xFEDCBA98u));
     ASSERT_EQ(lua_pcall(L, 2, 0, 0), 0);
     EXPECT_EQ(gRecord.mTarget, 0xFEDCBA98u);
+    lua_getfield(L, -1, "SetModel");
+    lua_pushboolean(L, 1);
+    lua_pushlightuserdata(L, HandleToLua(0x1000u)); // a made-up asset
+    ASSERT_EQ(lua_pcall(L, 2, 0, 0), 0);
+    EXPECT_EQ(gRecord.mModel, 0u);
     lua_settop(L, 0);
 }
 
