@@ -298,6 +298,11 @@ int32_t cLuaThreadBase::CallFunctionFromState(lua_State* source, int32_t resultC
 {
     if (!mState || !source || source == mState)
         return 0;
+    // Values move only between states of one Lua universe (a coroutine a script made is known
+    // by nobody, so it is refused too).
+    cLuaThreadBase* from = GetLuaThreadBase(source);
+    if (!from || !from->GetSystem() || !GetSystem() || from->GetSystem()->GetState() != GetSystem()->GetState())
+        return 0;
     const int moved = lua_gettop(source);
     if (moved < 1 || !lua_checkstack(mState, moved + 2))
         return 0;

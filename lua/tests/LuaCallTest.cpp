@@ -176,6 +176,13 @@ TEST_F(Calls, CallFunctionFromStateMovesTheStackAndResultsBack)
     EXPECT_EQ(lua_gettop(mLua.GetState()), 0);
     lua_settop(source, 0);
     EXPECT_EQ(mLua.CallFunctionFromState(source, 1), 0); // nothing to call
+    // A state of another system is refused, its stack left alone.
+    cLuaSystem other;
+    ASSERT_TRUE(other.Init(1, 60, 0));
+    lua_getglobal(other.GetState(), "tostring");
+    lua_pushinteger(other.GetState(), 1);
+    EXPECT_EQ(mLua.CallFunctionFromState(other.GetState(), 1), 0);
+    EXPECT_EQ(lua_gettop(other.GetState()), 2);
 }
 
 TEST(LuaNumbers, TruncateThroughSixtyFourBitsWithNaNAndOverflowHandled)
