@@ -110,6 +110,38 @@ bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, con
     return ok;
 }
 
+bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error)
+{
+    std::remove(packagePath.c_str());
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(ConvertToString16FromString8(packagePath).c_str());
+    bool ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
+    for (size_t i = 0; ok && i < files.size(); ++i)
+    {
+        std::string bytes;
+        IDatabaseRecord* record = nullptr;
+        const Zo::ResourceKey key{files[i].mInstance, files[i].mType, files[i].mGroup};
+        ok = ReadFile(files[i].mPath, bytes) &&
+             package->OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
+                                 nullptr);
+        if (ok)
+        {
+            ok = bytes.empty() || record->GetStream()->Write(bytes.data(), uint32_t(bytes.size()));
+            ok = record->Close() && ok;
+            record->Release();
+        }
+        if (!ok)
+            error = "cannot pack " + files[i].mPath;
+    }
+    ok = package->Close() && ok;
+    package->Release();
+    if (!ok && error.empty())
+        error = "cannot write " + packagePath;
+    return ok;
+}
+
 bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
                               const std::string& packagePath, std::string& error)
 {

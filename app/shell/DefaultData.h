@@ -43,3 +43,16 @@ bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::
 // its lists of other groups to the property manager; false when the package or the App
 // list's record cannot be read.
 bool LoadAppProperties(const std::string& packagePath);
+
+// A record of a package made from a file: the file's path and its key.
+struct cPackedFile
+{
+    std::string mPath;
+    uint32_t mInstance;
+    uint32_t mType;
+    uint32_t mGroup;
+};
+
+// Writes a package holding each file's bytes under its key, replacing the package; false
+// with a message.
+bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error);

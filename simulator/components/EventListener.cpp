@@ -11,7 +11,7 @@
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/IScriptSystem.h"
+#include "lua/IScriptSystem.h"
 
 #include <vector>
 

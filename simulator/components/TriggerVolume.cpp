@@ -8,7 +8,7 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IPhysicsWorld.h"
-#include "simulator/core/IScriptSystem.h"
+#include "lua/IScriptSystem.h"
 #include "simulator/core/SimPlayer.h"
 
 #include <cstring>

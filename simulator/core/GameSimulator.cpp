@@ -16,7 +16,7 @@
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/IPhysicsWorld.h"
 #include "simulator/core/IReplayState.h"
-#include "simulator/core/IScriptSystem.h"
+#include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"

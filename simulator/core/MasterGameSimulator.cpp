@@ -1,6 +1,6 @@
 #include "simulator/core/MasterGameSimulator.h"
 
-#include "simulator/core/IScriptSystem.h"
+#include "lua/IScriptSystem.h"
 
 namespace {
 cMasterGameSimulator* gMaster = nullptr;

@@ -123,4 +123,10 @@ void FillRecordFromScriptTable(const cScriptValue& table, void* record, const Ty
     }
 }
 
+void FillPropertyVectorFromScript(void* record, const FieldDescriptor& field, const cScriptValue& list)
+{
+    if (record && list.IsTable())
+        FillProperties(static_cast<uint8_t*>(record), field, list);
+}
+
 } // namespace OV

@@ -9,8 +9,12 @@
 namespace OV {
 
 class cScriptValue;
+struct FieldDescriptor;
 struct TypeDescriptor;
 
 void FillRecordFromScriptTable(const cScriptValue& table, void* record, const TypeDescriptor& type);
+// Fills the property-vector field of record from an array of property tables: the vector
+// takes the array's length, each property its key (the id of its name) and parsed value.
+void FillPropertyVectorFromScript(void* record, const FieldDescriptor& field, const cScriptValue& list);
 
 } // namespace OV

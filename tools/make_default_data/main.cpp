@@ -1,10 +1,15 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
 // the App property list, the default preferences, the camera settings and the camera lists
-// made from their property text, and the gameplay tuning list's package in the levels folder.
+// made from their property text, the gameplay tuning list's package in the levels folder, and
+// the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
+// as group and the file name's, without ".lua", as instance).
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +53,24 @@ int main(int argc, char** argv)
     fs::create_directories(output / "Levels", error);
     if (!BuildPropertyListPackage((source / "Properties/GameplayTuning.txt").string(), kGameplayTuningList,
                                   kGameplayTuningList, (output / kGameplayTuningPackageName).string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    std::vector<cPackedFile> scripts;
+    for (const char* folder : {"lua", "abilities", "modifiers", "behaviors"}) {
+        const fs::path dir = source / "Scripts" / folder;
+        if (!fs::is_directory(dir, error))
+            continue;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(dir, error))
+            if (entry.is_regular_file() && entry.path().extension() == ".lua")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            scripts.push_back({file.string(), Zo::StdC::FNV1HashString8NoCase(file.stem().string().c_str()),
+                               Zo::StdC::FNV1HashString8NoCase("lua"), Zo::StdC::FNV1HashString8NoCase(folder)});
+    }
+    if (!BuildFilePackage(scripts, (output / "Scripts.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -546,3 +546,18 @@ TEST(ZoVariantTest, AssignWithTheLockFlagLocksCopiedValues)
     EXPECT_EQ(bbox.GetType(), kVariantTypeBBox);
     EXPECT_NE(bbox.GetFlags() & kVariantFlagTypeLocked, 0);
 }
+
+TEST(ZoVariantTest, TextAssignmentReplacesAnOwnedTextWithACopy)
+{
+    ZoVariant v;
+    char text[] = "first";
+    v.SetText(text);
+    text[0] = 'X'; // a copy was stored
+    ASSERT_NE(v.GetString8Ptr(), nullptr);
+    EXPECT_EQ(*v.GetString8Ptr(), "first");
+    EXPECT_EQ(v.GetType(), kVariantTypeString8);
+    v.SetText(std::string(200, 'a').c_str()); // a long text replaces the short one
+    EXPECT_EQ(*v.GetString8Ptr(), std::string(200, 'a'));
+    v.SetText(nullptr);
+    EXPECT_EQ(*v.GetString8Ptr(), "");
+}

@@ -276,6 +276,12 @@ ZoVariant& ZoVariant::SetString8(const std::string* value)
     return *this;
 }
 
+ZoVariant& ZoVariant::SetText(const char* text)
+{
+    const std::string copy = text ? text : "";
+    return SetString8(&copy);
+}
+
 ZoVariant& ZoVariant::SetString16(const std::u16string* value)
 {
     if (mFlags & kVariantFlagOwned)

@@ -168,6 +168,9 @@ public:
     // A private copy of the string (flags kVariantFlagCopy | kVariantFlagKeepCopy); null gives "".
     ZoVariant& SetString8(const std::string* value);
     ZoVariant& SetString16(const std::u16string* value);
+    // Gives back a text the variant owns, then stores a copy of text as an 8-bit string; null
+    // stores "".
+    ZoVariant& SetText(const char* text);
 
     uint16_t GetType() const { return mType; }
     uint16_t GetFlags() const { return mFlags; }

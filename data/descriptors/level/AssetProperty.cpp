@@ -176,9 +176,15 @@ bool ReadAssetPropertyValue(const cAssetProperty& property, ZoVariant& out)
 
 const cAssetProperty* FindAssetProperty(const cAssetProperty* properties, uint32_t count, const char* name)
 {
-    if (!properties || !name)
+    if (!name)
         return nullptr;
-    const uint32_t key = Zo::StdC::FNV1HashString8NoCase(name);
+    return FindAssetPropertyByKey(properties, count, Zo::StdC::FNV1HashString8NoCase(name));
+}
+
+const cAssetProperty* FindAssetPropertyByKey(const cAssetProperty* properties, uint32_t count, uint32_t key)
+{
+    if (!properties)
+        return nullptr;
     for (uint32_t i = 0; i < count; ++i)
         if (properties[i].mKey == key)
             return &properties[i];

@@ -42,6 +42,8 @@ bool ReadAssetPropertyValue(const cAssetProperty& property, ZoVariant& out);
 
 // The first property whose key is the lower-case FNV-1 id of name; null when none.
 const cAssetProperty* FindAssetProperty(const cAssetProperty* properties, uint32_t count, const char* name);
+// The first property whose key is key; null when none.
+const cAssetProperty* FindAssetPropertyByKey(const cAssetProperty* properties, uint32_t count, uint32_t key);
 // The properties of a list, and their number.
 cAssetProperty* AssetPropertiesOf(const cAssetPropertyList& list, uint32_t* count);
 

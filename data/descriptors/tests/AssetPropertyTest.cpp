@@ -144,6 +144,9 @@ TEST(AssetProperty, LookupsFindTheFirstOfOneName)
                                Property(kPropertyTypeInt, "3", 0x408f5e13u)};
     EXPECT_EQ(FindAssetProperty(props, 3, "FOO"), &props[1]);
     EXPECT_EQ(FindAssetProperty(props, 3, "bar"), nullptr);
+    EXPECT_EQ(FindAssetPropertyByKey(props, 3, 0x408f5e13u), &props[1]);
+    EXPECT_EQ(FindAssetPropertyByKey(props, 3, 0x22222222u), nullptr);
+    EXPECT_EQ(FindAssetPropertyByKey(nullptr, 3, 0x408f5e13u), nullptr);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "gameplay/IGameWorld.h"
 #include "simulator/core/IPhysicsWorld.h"
 #include "simulator/core/IReplayState.h"
-#include "simulator/core/IScriptSystem.h"
+#include "lua/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
 

@@ -1,0 +1,79 @@
+#include "lua/LuaScriptSystem.h"
+
+#include "lua/LuaThread.h"
+
+#include <vector>
+
+void cLuaScriptSystem::Init(uint32_t threadSlots, uint32_t creationValue, uint32_t heapBytes)
+{
+    mSystem.Init(threadSlots, creationValue, heapBytes);
+}
+
+void cLuaScriptSystem::InitShared(uint32_t threadSlots, uint32_t creationValue, IScriptSystem& master)
+{
+    if (auto* lua = dynamic_cast<cLuaScriptSystem*>(&master))
+        mSystem.InitShared(threadSlots, creationValue, lua->mSystem);
+}
+
+void cLuaScriptSystem::RegisterSimulatorBindings()
+{
+    mSystem.RegisterSimulatorBindings();
+}
+
+void cLuaScriptSystem::Shutdown()
+{
+    mSystem.Shutdown();
+}
+
+void cLuaScriptSystem::CollectGarbage()
+{
+    mSystem.CollectGarbage();
+}
+
+void cLuaScriptSystem::RunScheduler()
+{
+    mSystem.Update();
+}
+
+uint32_t cLuaScriptSystem::ReferenceFunction(const char* path)
+{
+    int32_t reference = 0;
+    if (!GetLuaFunctionRefByPath(path, mSystem.GetState(), reference))
+        return 0;
+    return uint32_t(reference);
+}
+
+uint32_t cLuaScriptSystem::GetFirstThread() const
+{
+    return mSystem.GetFirstThread();
+}
+
+bool cLuaScriptSystem::ThreadExists(uint32_t thread) const
+{
+    return mSystem.FindThread(thread) != nullptr;
+}
+
+bool cLuaScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count)
+{
+    cLuaThreadBase* base = &mSystem;
+    if (thread != 0)
+        base = mSystem.FindThread(thread);
+    if (!base || reference == 0)
+        return false;
+    std::vector<cLuaValue> arguments(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        arguments[i].mKind = cLuaValue::kPointer;
+        arguments[i].mPointer = HandleToLua(handles[i]);
+    }
+    cLuaValue result;
+    result.mKind = cLuaValue::kBool;
+    result.mBool = 0;
+    return base->CallFunctionByRef(int32_t(reference), 0, arguments.data(), count, &result, 1) && result.mBool != 0;
+}
+
+void cLuaScriptSystem::ReleaseReference(uint32_t, uint32_t reference)
+{
+    int32_t value = int32_t(reference);
+    ReleaseLuaFunctionRef(value, mSystem.GetState());
+}

@@ -1,0 +1,69 @@
+#include "lua/tests/LuaTestSupport.h"
+
+#include "lua/LuaScriptSystem.h"
+#include "lua/bindings/ThreadDataBindings.h"
+
+using namespace LuaTest;
+
+namespace {
+
+class ScriptSystem : public LuaFixture
+{
+protected:
+    void TearDown() override
+    {
+        mScripts.Shutdown();
+        LuaFixture::TearDown();
+    }
+    cLuaScriptSystem mScripts;
+};
+
+} // namespace
+
+TEST_F(ScriptSystem, StartsAsASimulatorDoesAndCallsReferencedCallbacks)
+{
+    Put(ScriptKey(1), "function _TRACEBACK(m) return m end\n"
+                      "nLevel = { OnEnter = function(trigger, other) seen = nThreadData ~= nil\n"
+                      "  return trigger == other end }");
+    mScripts.Init(16, 60, 4u * 1024 * 1024);
+    mScripts.RegisterSimulatorBindings();
+    cLuaSystem& lua = mScripts.GetLuaSystem();
+    ASSERT_NE(lua.GetHeap(), nullptr);
+
+    const uint32_t reference = mScripts.ReferenceFunction("nLevel.OnEnter");
+    ASSERT_NE(reference, 0u);
+    EXPECT_EQ(mScripts.ReferenceFunction("nLevel"), 0u);
+    const uint32_t same[2] = {0x10005u, 0x10005u};
+    const uint32_t different[2] = {0x10005u, 0x20006u};
+    EXPECT_TRUE(mScripts.CallFunction(0, reference, same, 2));
+    EXPECT_FALSE(mScripts.CallFunction(0, reference, different, 2));
+    lua_getglobal(lua.GetState(), "seen");
+    EXPECT_TRUE(lua_toboolean(lua.GetState(), -1)); // the thread-data table was registered
+    lua_settop(lua.GetState(), 0);
+
+    EXPECT_EQ(mScripts.GetFirstThread(), 0u);
+    cLuaThread* thread = lua.CreateThread(false);
+    EXPECT_EQ(mScripts.GetFirstThread(), thread->GetHandle());
+    EXPECT_TRUE(mScripts.ThreadExists(thread->GetHandle()));
+    EXPECT_TRUE(mScripts.CallFunction(thread->GetHandle(), reference, same, 2)); // in the coroutine
+    EXPECT_FALSE(mScripts.CallFunction(0x7777u, reference, same, 2));           // no such thread
+
+    mScripts.ReleaseReference(0, reference);
+    EXPECT_FALSE(mScripts.CallFunction(0, reference, same, 2));
+}
+
+TEST_F(ScriptSystem, ASharedSystemUsesTheMastersStateWithItsOwnThreads)
+{
+    cLuaScriptSystem master;
+    master.Init(4, 60, 0);
+    mScripts.InitShared(2, 60, master);
+    EXPECT_EQ(mScripts.GetLuaSystem().GetState(), master.GetLuaSystem().GetState());
+    EXPECT_EQ(mScripts.GetLuaSystem().GetMaster(), &master.GetLuaSystem());
+    EXPECT_NE(mScripts.GetLuaSystem().CreateThread(false), nullptr);
+    EXPECT_NE(mScripts.GetLuaSystem().CreateThread(false), nullptr);
+    EXPECT_EQ(mScripts.GetLuaSystem().CreateThread(false), nullptr);
+    mScripts.Shutdown(); // leaves the master's state alone
+    EXPECT_NE(master.GetLuaSystem().GetState(), nullptr);
+    EXPECT_NE(master.GetLuaSystem().CreateThread(false), nullptr);
+    master.Shutdown();
+}
