@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -96,11 +97,34 @@ TEST(GlobalDefinitions, Defaults)
 
 TEST(GlobalDefinitions, UndescribedBytes)
 {
-    static_assert(offsetof(ability, mHookFlags) == 81 && offsetof(ability, mId) == 96 &&
-                  offsetof(ability, mNameText) == 100);
-    static_assert(offsetof(objective, mNameText) == 0 && offsetof(objective, mId) == 16);
-    static_assert(offsetof(affix, mNameText) == 0 && offsetof(cAICondition, mId) == 100);
-    static_assert(offsetof(cAINode, mNodeNumber) == 8);
+    // The members the descriptors leave out (filled by the loaders, never by the asset data)
+    // lie inside their records and no described field starts in their bytes, so a change of
+    // the generated tables cannot make the asset reader write over them.
+    const struct
+    {
+        const TypeDescriptor* type;
+        uint32_t offset, size;
+        const char* member;
+    } cases[] = {
+        {&gabilityType, offsetof(ability, mHookFlags), sizeof(ability::mHookFlags), "ability::mHookFlags"},
+        {&gabilityType, offsetof(ability, mId), sizeof(ability::mId), "ability::mId"},
+        {&gabilityType, offsetof(ability, mNameText), sizeof(ability::mNameText), "ability::mNameText"},
+        {&gobjectiveType, offsetof(objective, mNameText), sizeof(objective::mNameText), "objective::mNameText"},
+        {&gobjectiveType, offsetof(objective, mId), sizeof(objective::mId), "objective::mId"},
+        {&gaffixType, offsetof(affix, mNameText), sizeof(affix::mNameText), "affix::mNameText"},
+        {&gcAIConditionType, offsetof(cAICondition, mId), sizeof(cAICondition::mId), "cAICondition::mId"},
+        {&gcAINodeType, offsetof(cAINode, mNodeNumber), sizeof(cAINode::mNodeNumber), "cAINode::mNodeNumber"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_LE(c.offset + c.size, c.type->mSize) << c.member;
+        for (uint32_t i = 0; i < c.type->mFieldCount; ++i)
+        {
+            const FieldDescriptor& field = c.type->mFields[i];
+            EXPECT_FALSE(field.mOffset >= c.offset && field.mOffset < c.offset + c.size)
+                << field.mName << " starts inside " << c.member;
+        }
+    }
 }
 
 TEST(GlobalDefinitions, NameSlots)
