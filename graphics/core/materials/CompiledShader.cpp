@@ -29,24 +29,16 @@ IDirect3DPixelShader9* gFallbackPixel = nullptr;
 
 bool ReadBindings(Zo::IO::IStream* stream, std::vector<cConstantBinding>& bindings, uint32_t registerLimit)
 {
-    uint32_t count = 0;
-    if (!ReadU32(stream, count) || !Fits(stream, count, kBindingBytes))
-        return false;
-    bindings.assign(count, cConstantBinding());
-    for (cConstantBinding& binding : bindings)
-        if (!ReadConstantBinding(stream, binding, registerLimit))
-            return false;
-    return true;
+    return ReadList(stream, bindings, kBindingBytes, [&](cConstantBinding& binding) {
+        return ReadConstantBinding(stream, binding, registerLimit);
+    });
 }
 
 bool WriteBindings(Zo::IO::IStream* stream, const std::vector<cConstantBinding>& bindings)
 {
-    if (!WriteU32(stream, uint32_t(bindings.size())))
-        return false;
-    for (const cConstantBinding& binding : bindings)
-        if (!WriteConstantBinding(stream, binding))
-            return false;
-    return true;
+    return WriteList(stream, bindings, [&](const cConstantBinding& binding) {
+        return WriteConstantBinding(stream, binding);
+    });
 }
 
 // Byte code as the device takes it: little-endian words, the version token of its kind

@@ -13,24 +13,12 @@ constexpr uint64_t kRuleBytes = 1 + 6 + 16 + 1 + 2;
 
 bool ReadRules(Zo::IO::IStream* stream, std::vector<cShaderRule>& rules, uint32_t version)
 {
-    uint32_t count = 0;
-    if (!ReadU32(stream, count) || !Fits(stream, count, kRuleBytes))
-        return false;
-    rules.assign(count, cShaderRule());
-    for (cShaderRule& rule : rules)
-        if (!ReadShaderRule(stream, rule, version))
-            return false;
-    return true;
+    return ReadList(stream, rules, kRuleBytes, [&](cShaderRule& rule) { return ReadShaderRule(stream, rule, version); });
 }
 
 bool WriteRules(Zo::IO::IStream* stream, const std::vector<cShaderRule>& rules)
 {
-    if (!WriteU32(stream, uint32_t(rules.size())))
-        return false;
-    for (const cShaderRule& rule : rules)
-        if (!WriteShaderRule(stream, rule))
-            return false;
-    return true;
+    return WriteList(stream, rules, [&](const cShaderRule& rule) { return WriteShaderRule(stream, rule); });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Zo::IO {
 class IStream;
@@ -30,5 +31,31 @@ bool WriteText(Zo::IO::IStream* stream, const std::string& text);
 // A byte block: u32 size, then the bytes.
 bool ReadBlock(Zo::IO::IStream* stream, std::string& bytes);
 bool WriteBlock(Zo::IO::IStream* stream, const std::string& bytes);
+
+// A list: a u32 count, then the items. A count whose items (at least itemBytes each) cannot be
+// in what is left is refused before anything is allocated; false when any item fails.
+template <typename T, typename ReadOne>
+bool ReadList(Zo::IO::IStream* stream, std::vector<T>& items, uint64_t itemBytes, ReadOne readOne)
+{
+    uint32_t count = 0;
+    if (!ReadU32(stream, count) || !Fits(stream, count, itemBytes))
+        return false;
+    items.assign(count, T());
+    for (T& item : items)
+        if (!readOne(item))
+            return false;
+    return true;
+}
+
+template <typename T, typename WriteOne>
+bool WriteList(Zo::IO::IStream* stream, const std::vector<T>& items, WriteOne writeOne)
+{
+    if (!WriteU32(stream, uint32_t(items.size())))
+        return false;
+    for (const T& item : items)
+        if (!writeOne(item))
+            return false;
+    return true;
+}
 
 } // namespace MaterialStreams

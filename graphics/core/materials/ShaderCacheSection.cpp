@@ -35,8 +35,7 @@ bool ReadEntry(Zo::IO::IStream* stream, cShaderCacheEntry& entry, uint32_t regis
         return false;
     entry.mBindings.assign(count, cUniformBinding());
     for (cUniformBinding& b : entry.mBindings)
-        if (!ReadU16(stream, b.mShaderDataId) || !ReadU16(stream, b.mChangeBit) ||
-            !ReadU16(stream, b.mRegisterCount) || !ReadU16(stream, b.mKept) || !ReadU32(stream, b.mChangeMask))
+        if (!ReadUniformBinding(stream, b))
             return false;
     entry.mRegisters.assign(count, 0);
     for (uint32_t i = 0; i < count; ++i)
@@ -50,6 +49,18 @@ bool ReadEntry(Zo::IO::IStream* stream, cShaderCacheEntry& entry, uint32_t regis
 }
 
 } // namespace
+
+bool ReadUniformBinding(Zo::IO::IStream* stream, cUniformBinding& b)
+{
+    return ReadU16(stream, b.mShaderDataId) && ReadU16(stream, b.mChangeBit) && ReadU16(stream, b.mRegisterCount) &&
+           ReadU16(stream, b.mKept) && ReadU32(stream, b.mChangeMask);
+}
+
+bool WriteUniformBinding(Zo::IO::IStream* stream, const cUniformBinding& b)
+{
+    return WriteU16(stream, b.mShaderDataId) && WriteU16(stream, b.mChangeBit) && WriteU16(stream, b.mRegisterCount) &&
+           WriteU16(stream, b.mKept) && WriteU32(stream, b.mChangeMask);
+}
 
 bool ReadShaderCacheSection(Zo::IO::IStream* stream, std::vector<cShaderCacheEntry>& entries,
                             uint32_t registerLimit)
@@ -79,8 +90,7 @@ bool WriteShaderCacheSection(Zo::IO::IStream* stream, const std::vector<cShaderC
         if (!WriteBlock(stream, entry.mCode) || !WriteU32(stream, uint32_t(entry.mBindings.size())))
             return false;
         for (const cUniformBinding& b : entry.mBindings)
-            if (!WriteU16(stream, b.mShaderDataId) || !WriteU16(stream, b.mChangeBit) ||
-                !WriteU16(stream, b.mRegisterCount) || !WriteU16(stream, b.mKept) || !WriteU32(stream, b.mChangeMask))
+            if (!WriteUniformBinding(stream, b))
                 return false;
         for (size_t i = 0; i < entry.mBindings.size(); ++i)
             if (!WriteU32(stream, i < entry.mRegisters.size() ? entry.mRegisters[i] : 0))

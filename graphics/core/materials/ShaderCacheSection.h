@@ -26,6 +26,10 @@ struct cUniformBinding
     uint32_t mChangeMask = 0;
 };
 
+// A uniform binding's 12 stored bytes (data id, change bit, register count, kept, mask).
+bool ReadUniformBinding(Zo::IO::IStream* stream, cUniformBinding& binding);
+bool WriteUniformBinding(Zo::IO::IStream* stream, const cUniformBinding& binding);
+
 struct cShaderCacheEntry
 {
     uint16_t mKey[kFragmentKeyLength] = {}; // fragment ids ended by 0

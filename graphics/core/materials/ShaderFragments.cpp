@@ -15,32 +15,16 @@ constexpr uint64_t kUniformBytes = 4 + 8 + 4;
 
 bool ReadUniforms(Zo::IO::IStream* stream, std::vector<cFragmentUniform>& uniforms)
 {
-    uint32_t count = 0;
-    if (!ReadU32(stream, count) || !Fits(stream, count, kUniformBytes))
-        return false;
-    uniforms.assign(count, cFragmentUniform());
-    for (cFragmentUniform& u : uniforms)
-    {
-        cUniformBinding& b = u.mBinding;
-        if (!ReadText(stream, u.mName) || !ReadU16(stream, b.mShaderDataId) || !ReadU16(stream, b.mChangeBit) ||
-            !ReadU16(stream, b.mRegisterCount) || !ReadU16(stream, b.mKept) || !ReadU32(stream, b.mChangeMask))
-            return false;
-    }
-    return true;
+    return ReadList(stream, uniforms, kUniformBytes, [&](cFragmentUniform& u) {
+        return ReadText(stream, u.mName) && ReadUniformBinding(stream, u.mBinding);
+    });
 }
 
 bool WriteUniforms(Zo::IO::IStream* stream, const std::vector<cFragmentUniform>& uniforms)
 {
-    if (!WriteU32(stream, uint32_t(uniforms.size())))
-        return false;
-    for (const cFragmentUniform& u : uniforms)
-    {
-        const cUniformBinding& b = u.mBinding;
-        if (!WriteText(stream, u.mName) || !WriteU16(stream, b.mShaderDataId) || !WriteU16(stream, b.mChangeBit) ||
-            !WriteU16(stream, b.mRegisterCount) || !WriteU16(stream, b.mKept) || !WriteU32(stream, b.mChangeMask))
-            return false;
-    }
-    return true;
+    return WriteList(stream, uniforms, [&](const cFragmentUniform& u) {
+        return WriteText(stream, u.mName) && WriteUniformBinding(stream, u.mBinding);
+    });
 }
 
 bool ReadVertex(Zo::IO::IStream* stream, cVertexFragment& f)
