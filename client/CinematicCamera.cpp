@@ -102,15 +102,6 @@ cCinematicCamera::~cCinematicCamera()
     SetPropertyList(nullptr);
 }
 
-int32_t cCinematicCamera::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 1;
-    delete this;
-    return 0;
-}
-
 void* cCinematicCamera::Cast(uint32_t id)
 {
     if (id == kCameraControllerInterfaceId || id == kCinematicCameraId || id == kRefCountInterfaceId)

@@ -11,6 +11,7 @@
 // far clip (0x01102B20, 0x01102B2F, floats) on every ReadProperties. Main thread only.
 
 #include "client/CameraManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "graphics/core/maths/Transform.h"
 
@@ -27,7 +28,7 @@ class IStream;
 inline constexpr uint32_t kCinematicCameraId = 0x088ACA0A;
 inline constexpr uint32_t kCinematicCameraTypeId = 0x088FAB8F; // camera-type of its factory
 
-class cCinematicCamera final : public ICameraController
+class cCinematicCamera final : public Zo::tCounted<ICameraController, int32_t>
 {
 public:
     // Holds the list (a reference) and reads its properties when it is not null.
@@ -36,9 +37,6 @@ public:
     cCinematicCamera(const cCinematicCamera&) = delete;
     cCinematicCamera& operator=(const cCinematicCamera&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    // At zero the camera is deleted and 0 returned.
-    int32_t Release() override;
     // This camera for the controller interface id, its own id and the reference count's id,
     // else null.
     void* Cast(uint32_t id) override;
@@ -87,7 +85,6 @@ private:
     void SetPropertyList(cPropertyList* list);
     void TakeTarget(const OV::cCinematicView& view);
 
-    int32_t mRefCount = 0;
     cPropertyList* mPropertyList = nullptr;
     bool mActive = false;
     bool mConstructed = false;

@@ -205,15 +205,6 @@ cGameCamera::~cGameCamera()
     SetPropertyList(nullptr);
 }
 
-int32_t cGameCamera::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 1;
-    delete this;
-    return 0;
-}
-
 void* cGameCamera::Cast(uint32_t id)
 {
     if (id == kCameraControllerInterfaceId || id == kRefCountInterfaceId)

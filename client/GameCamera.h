@@ -18,6 +18,7 @@
 // Advance through IGameCameraController with the mode's viewer). Main thread only.
 
 #include "client/CameraManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "client/IGameCameraController.h"
 #include "graphics/core/maths/Transform.h"
 
@@ -26,7 +27,7 @@
 class ICameraWorld;
 class Matrix3;
 
-class cGameCamera final : public ICameraController, public IGameCameraController
+class cGameCamera final : public Zo::tCounted<ICameraController, int32_t>, public IGameCameraController
 {
 public:
     struct cValue
@@ -62,8 +63,6 @@ public:
     cGameCamera(const cGameCamera&) = delete;
     cGameCamera& operator=(const cGameCamera&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
     void* Cast(uint32_t id) override;
 
@@ -174,7 +173,6 @@ private:
     void FollowObject();
     void ApplyZoomPresets(float f);
 
-    int32_t mRefCount = 0;
     cPropertyList* mPropertyList = nullptr;
     bool mActive = false;
     bool mHold = false;

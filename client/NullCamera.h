@@ -3,13 +3,11 @@
 // nothing (false, 0, no property list, the zero point); it answers only 0x029DA727.
 
 #include "client/CameraManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-class cNullCamera final : public ICameraController
+class cNullCamera final : public Zo::tCounted<ICameraController, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    // At zero the camera is deleted and 0 returned.
-    int32_t Release() override;
     bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
     void* Cast(uint32_t id) override { return id == kCameraControllerInterfaceId ? this : nullptr; }
 
@@ -34,5 +32,4 @@ public:
     float* GetViewPoint(float out[3]) override { return GetFocus(out); }
 
 private:
-    int32_t mRefCount = 0;
 };
