@@ -308,24 +308,9 @@ t_atom* AppendAtoms(t_binbuf* b, int count, const t_atom* atoms)
 void AppendFormatted(t_binbuf* b, const char* format, ...)
 {
     t_atom atoms[kMaxFormattedAtoms];
-    int count = 0;
     va_list args;
     va_start(args, format);
-    for (const char* f = format; *f && count < kMaxFormattedAtoms; ++f)
-    {
-        if (*f == 'f')
-            atoms[count++] = FloatAtom(float(va_arg(args, double)));
-        else if (*f == 'i')
-            atoms[count++] = FloatAtom(float(va_arg(args, int)));
-        else if (*f == 's')
-            atoms[count++] = SymbolAtom(va_arg(args, t_symbol));
-        else if (*f == ';')
-            atoms[count++] = SeparatorAtom(kAtomSemicolon);
-        else if (*f == ',')
-            atoms[count++] = SeparatorAtom(kAtomComma);
-        else
-            break;
-    }
+    const int count = FormatAtoms(atoms, kMaxFormattedAtoms, format, args, true);
     va_end(args);
     AppendAtoms(b, count, atoms);
 }

@@ -385,13 +385,10 @@ void SendTypedMessage(t_receiver* r, t_symbol selector, int argc, t_atom* argv)
     c->anythingMethod(r, selector, argc, argv);
 }
 
-void SendFormattedMessage(t_receiver* r, t_symbol selector, const char* format, ...)
+int FormatAtoms(t_atom* atoms, int maximum, const char* format, va_list args, bool separators)
 {
-    t_atom atoms[kMaxSignatureCodes];
     int count = 0;
-    va_list args;
-    va_start(args, format);
-    for (const char* f = format; *f && count < kMaxSignatureCodes; ++f)
+    for (const char* f = format; *f && count < maximum; ++f)
     {
         if (*f == 'f')
             atoms[count++] = FloatAtom(float(va_arg(args, double)));
@@ -399,9 +396,22 @@ void SendFormattedMessage(t_receiver* r, t_symbol selector, const char* format, 
             atoms[count++] = FloatAtom(float(va_arg(args, int)));
         else if (*f == 's')
             atoms[count++] = SymbolAtom(va_arg(args, t_symbol));
+        else if (separators && *f == ';')
+            atoms[count++] = SeparatorAtom(kAtomSemicolon);
+        else if (separators && *f == ',')
+            atoms[count++] = SeparatorAtom(kAtomComma);
         else
             break;
     }
+    return count;
+}
+
+void SendFormattedMessage(t_receiver* r, t_symbol selector, const char* format, ...)
+{
+    t_atom atoms[kMaxSignatureCodes];
+    va_list args;
+    va_start(args, format);
+    const int count = FormatAtoms(atoms, kMaxSignatureCodes, format, args, false);
     va_end(args);
     SendTypedMessage(r, selector, count, atoms);
 }

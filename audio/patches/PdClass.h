@@ -14,6 +14,7 @@
 
 #include "audio/patches/PdTypes.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -123,6 +124,10 @@ void SendList(t_receiver* r, int argc, t_atom* argv);
 void SendTypedMessage(t_receiver* r, t_symbol selector, int argc, t_atom* argv);
 // Atoms from format: 'f' a double, 'i' an int, 's' a t_symbol; at most six; the first other
 // character ends the list.
+// Atoms from a format of 'f' (double), 'i' (int) and 's' (t_symbol) codes, and with separators
+// also ';' and ',', until the format ends, another code comes or maximum atoms are made; their
+// count.
+int FormatAtoms(t_atom* atoms, int maximum, const char* format, va_list args, bool separators);
 void SendFormattedMessage(t_receiver* r, t_symbol selector, const char* format, ...);
 // The handler for selector, searching from the last entry; null (or a handler that does
 // nothing) when there is none.
