@@ -3,6 +3,7 @@
 
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
+#include "app/resources/StartupHelpers.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
 
     CommandLine commandLine(argc, argv);
+    CreateCrashHandler(commandLine, "Tarn", false); // before the App object exists
     return AppMain(commandLine);
 }
