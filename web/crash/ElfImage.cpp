@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <elf.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +115,10 @@ struct sLineFile
 
 bool cElfImage::Load(const std::string& path)
 {
+    // Module paths come from a report file: only regular files are read (not /dev/zero or a pipe).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;

@@ -24,7 +24,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <string>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -241,6 +243,16 @@ cExceptionHandler::cExceptionHandler()
     InstallActions();
     mInstalled = true;
     DefaultReportFolder(mReportFolder, sizeof mReportFolder);
+    // The report program beside the program, or in the build tree's folder next to it.
+    std::string folder = gPrepared.mProgramPath;
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    for (const char* candidate : {"crashreport", "../crashreport/crashreport"}) {
+        std::string path = folder + candidate;
+        if (!folder.empty() && access(path.c_str(), X_OK) == 0) {
+            SetReportProgram(path.c_str());
+            break;
+        }
+    }
 }
 
 cExceptionHandler::~cExceptionHandler()
@@ -279,6 +291,40 @@ void cExceptionHandler::SetReportFolder(const char* folder)
     NormaliseReportFolder(folder, mReportFolder, sizeof mReportFolder);
     if (mReportFolder[0])
         MakeFolders(mReportFolder);
+}
+
+void cExceptionHandler::SetReportProgram(const char* path)
+{
+    std::memset(mReportProgram, 0, sizeof mReportProgram);
+    if (path)
+        std::strncpy(mReportProgram, path, sizeof mReportProgram - 1);
+}
+
+void cExceptionHandler::RunReportProgram()
+{
+    if (!mReportProgram[0] || !mLastTextReport[0])
+        return;
+    pid_t child = fork();
+    if (child < 0)
+        return;
+    if (child == 0) {
+        char* const argv[] = {mReportProgram, mLastTextReport, nullptr};
+        char* const envp[] = {nullptr};
+        execve(mReportProgram, argv, envp);
+        _exit(127);
+    }
+    // At most ten seconds; a program that takes longer is stopped and the report stays as the
+    // handler wrote it.
+    for (int waited = 0; waited < 1000; ++waited) {
+        int status = 0;
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR))
+            return;
+        timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 void cExceptionHandler::SetAction(int32_t action, int32_t exitCode)
@@ -347,6 +393,7 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     if (mWriterCount == 0) {
         cTextReportWriter writer;
         WriteReport(writer, signalNumber, rawInfo, context);
+        RunReportProgram();
     } else {
         for (size_t i = 0; i < mWriterCount; ++i)
             WriteReport(*mWriters[i], signalNumber, rawInfo, context);
@@ -382,6 +429,10 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     MakeReportFileName(path, mReportFolder, mReportName, gPrepared.mHost, time, writer.GetExtension());
     if (!writer.Open(path.Text()))
         return;
+    if (std::strcmp(writer.GetExtension(), ".txt") == 0) {
+        std::memset(mLastTextReport, 0, sizeof mLastTextReport);
+        std::memcpy(mLastTextReport, path.Text(), path.Length() < sizeof mLastTextReport ? path.Length() : 0);
+    }
     mCurrentWriter = &writer;
     writer.BeginReport("Exception Report");
 

@@ -59,6 +59,9 @@ public:
     // default text writer is used.
     bool AddReportWriter(cReportWriter* writer);
     void AddListener(ICrashListener* listener, bool add);
+    // The report program run on each text report (crashreport beside the program by default);
+    // null or a missing program: the handler's report stays as written.
+    void SetReportProgram(const char* path);
     // Reads the loaded modules again (after a plug-in was loaded).
     void RefreshModules();
 
@@ -73,6 +76,7 @@ private:
     void TellListeners(int event);
     void RestorePreviousActions();
     void InstallActions();
+    void RunReportProgram();
 
     bool mInstalled = false;
     int32_t mAction = kActionEndWithSignal;
@@ -85,6 +89,8 @@ private:
     char mBuildInfo[256] = {};
     char mReportFolder[260] = {};
     char mReportName[17] = "Exception Report";
+    char mReportProgram[4096] = {};
+    char mLastTextReport[4096] = {};
 };
 
 // Installs the handler with the build info, sets the report folder to

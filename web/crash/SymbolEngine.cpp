@@ -33,6 +33,13 @@ cElfImage* cSymbolEngine::Image(const std::string& path)
     return mImages.emplace(path, std::move(image)).first->second.get();
 }
 
+bool cSymbolEngine::SectionAddressOf(const std::string& modulePath, uint32_t section, uint64_t offset,
+                                     uint64_t& address)
+{
+    cElfImage* image = Image(modulePath);
+    return image && image->SectionAddress(section, offset, address);
+}
+
 uint32_t cSymbolEngine::Lookup(uint32_t kinds, const std::string& modulePath, uint64_t address,
                                sSymbolLookup& result, bool allowQuery)
 {

@@ -39,6 +39,9 @@ public:
     uint32_t Lookup(uint32_t kinds, const std::string& modulePath, uint64_t address, sSymbolLookup& result,
                     bool allowQuery = true);
 
+    // The image address of an offset in a numbered section of the module file.
+    bool SectionAddressOf(const std::string& modulePath, uint32_t section, uint64_t offset, uint64_t& address);
+
     void AddSearchFolder(const std::string& folder) { mSearchFolders.push_back(folder); }
     void SetContextLines(int lines) { mContextLines = lines; }
 

@@ -1,4 +1,4 @@
-// Crashes on purpose: CrashProbe <mode> <report folder> <action>. Built apart from the test
+// Crashes on purpose: CrashProbe <mode> <report folder> <action> [report program]. Built apart from the test
 // executable (hence .cc, outside the test sources' pattern) and with -O0 so that the three
 // calls to the crash stay in the call stack.
 
@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     handler.SetBuildInfo("Tarn");
     handler.SetReportFolder(argv[2]);
     handler.SetAction(std::atoi(argv[3]), 3);
+    handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
     cNoteListener note;
     cFaultingListener faulting;
     if (std::strcmp(argv[1], "listener") == 0)
