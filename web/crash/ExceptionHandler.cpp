@@ -410,8 +410,9 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
         sigaction(signalNumber, &fallback, nullptr);
     }
     gHandling.store(0);
-    // A signal sent by a process (abort, kill) is raised again; a fault recurs on return.
-    if (info->si_code <= 0)
+    // A signal sent by a process (abort, kill) is raised again, and so is a breakpoint trap (its
+    // instruction has already run); a fault recurs on return.
+    if (info->si_code <= 0 || signalNumber == SIGTRAP)
         raise(signalNumber);
 }
 

@@ -124,6 +124,7 @@ TEST(CrashHandler, KindsOfCrash)
         {"read0", 0, "type: ACCESS_VIOLATION reading address 0x0000000000000000\r\n"},
         {"div0", 1, "type: INT_DIVIDE_BY_ZERO\r\n"},
         {"abort", 0, "type: ABORT\r\n"},
+        {"trap", 0, "type: BREAKPOINT\r\n"},
         {"recurse", 0, "type: STACK_OVERFLOW\r\n"},
         {"thread", 0, "type: ACCESS_VIOLATION writing address 0x0000000000000000\r\n"},
     };

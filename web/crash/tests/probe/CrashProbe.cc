@@ -54,6 +54,8 @@ __attribute__((noinline)) void ProbeCrashThree()
         (void)value;
     } else if (std::strcmp(gMode, "abort") == 0) {
         std::abort();
+    } else if (std::strcmp(gMode, "trap") == 0) {
+        asm volatile("int3");
     } else if (std::strcmp(gMode, "recurse") == 0) {
         Recurse(0);
     } else {
