@@ -1,7 +1,9 @@
 #include "app/resources/StartupHelpers.h"
 
 #include "app/kernel/FileDropTarget.h"
+#include "web/crash/ExceptionHandler.h"
 
+#include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/Locale.h"
 
@@ -10,16 +12,17 @@ void RelaxExceptionPolicy() {}
 CrashHandlerSettings CreateCrashHandler(const CommandLine& commandLine, const char* programName,
                                         bool withReportWriters)
 {
+    (void)commandLine; // the report folder no longer follows the program's folder
     RelaxExceptionPolicy();
     CrashHandlerSettings settings;
     settings.mProgramName = programName ? programName : "";
     settings.mWithReportWriters = withReportWriters;
-    std::u16string program = commandLine.GetArgument(0);
-    size_t slash = program.find_last_of(u"/\\");
-    std::u16string folder = slash == std::u16string::npos ? std::u16string() : program.substr(0, slash + 1);
-    if (folder.size() > 260)
-        folder.resize(260);
-    settings.mReportFolder = folder;
+    cExceptionHandler* handler = InstallExceptionHandler(settings.mProgramName.c_str());
+    settings.mInstalled = handler && handler->Installed();
+    if (handler) {
+        AssignUtf8ToWide(settings.mReportFolder, handler->ReportFolder());
+        handler->SetAction(settings.mAction, settings.mExitCode);
+    }
     return settings;
 }
 

@@ -11,21 +11,22 @@
 class CommandLine;
 struct DropData;
 
-// What the crash-report handler is made with. The handler itself belongs to the crash-report
-// work; until it exists the application keeps these settings.
+// The settings of the installed crash-report handler.
 struct CrashHandlerSettings
 {
-    std::string mProgramName;
-    std::u16string mReportFolder; // the folder of the program file, at most 260 characters
-    int32_t mAction = 2;          // after a report: pass the exception on to the system
-    int32_t mExitCode = -1;       // used only by the terminate action
+    std::string mProgramName;     // the build info of the reports
+    std::u16string mReportFolder; // $XDG_STATE_HOME/quillmoor/crashes/ (the program's folder is not writable for a player)
+    int32_t mAction = 2;          // after a report: pass the signal on to the action installed before
+    int32_t mExitCode = -1;       // used only by the exit action
     bool mWithReportWriters = false;
+    bool mInstalled = false;      // false when another handler was installed first
 };
 
 // The exception-policy adjustment of the desktop platform does not exist here: nothing happens.
 void RelaxExceptionPolicy();
-// Relaxes the exception policy and fills the handler's settings from the command line's first
-// argument and the program name.
+// Installs the crash handler (once per process) with the program name as build info, the
+// default report folder and action 2, and returns its settings. Called by main before the App
+// object is made.
 CrashHandlerSettings CreateCrashHandler(const CommandLine& commandLine, const char* programName,
                                         bool withReportWriters);
 

@@ -4,6 +4,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
 #include "client/ModeCameras.h"
+#include "app/resources/StartupHelpers.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -35,5 +36,6 @@ int main(int argc, char** argv)
     // The game client's cameras: the mode manager makes its camera manager through this.
     InstallModeCameras();
     CommandLine commandLine(argc, argv);
+    CreateCrashHandler(commandLine, "Tarn", false); // before the App object exists
     return AppMain(commandLine);
 }

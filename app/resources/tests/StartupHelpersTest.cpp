@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -82,11 +85,17 @@ TEST(StartupHelpers, CrashHandlerSettings)
     CommandLine line;
     const char* argv[] = {"/opt/quillmoor/bin/quillmoor", "-safe"};
     line.SetArguments(2, argv);
+    std::filesystem::path state = std::filesystem::temp_directory_path() / ("state-" + std::to_string(getpid()));
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
     CrashHandlerSettings settings = CreateCrashHandler(line, "Tarn", false);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_TRUE(settings.mInstalled);
     EXPECT_EQ(settings.mProgramName, "Tarn");
-    EXPECT_EQ(settings.mReportFolder, u"/opt/quillmoor/bin/");
+    EXPECT_EQ(settings.mReportFolder, std::filesystem::path(state.string() + "/quillmoor/crashes/").u16string());
+    EXPECT_TRUE(std::filesystem::is_directory(state / "quillmoor" / "crashes"));
     EXPECT_EQ(settings.mAction, 2);
     EXPECT_EQ(settings.mExitCode, -1);
+    std::filesystem::remove_all(state);
 }
 
 bool NoteDrop(uint32_t, Zo::Messaging::IMessageRC* message, void* out)

@@ -1,0 +1,60 @@
+#pragma once
+// The pieces of a crash report. Everything here is safe inside a signal handler: no allocation,
+// no stdio, no locks; memory is read through process_vm_readv so that unreadable bytes are
+// reported instead of faulting.
+
+#include <cstddef>
+#include <cstdint>
+
+class cReportWriter;
+class cSafeText;
+
+struct sCrashModule
+{
+    uint64_t mBase = 0;
+    uint64_t mSize = 0;  // from the module's base to the end of its last loaded segment
+    uint64_t mEntry = 0;
+    char mPath[256] = {};
+};
+
+struct sCrashTime
+{
+    int mYear = 0, mMonth = 0, mDay = 0, mHour = 0, mMinute = 0, mSecond = 0;
+};
+
+inline constexpr size_t kMaxReportedModules = 256;
+
+// Copies what can be read of [address, address + length) into buffer; readable[i] tells which
+// bytes were read. Returns the number of bytes read.
+size_t ReadProcessBytes(uint64_t address, uint8_t* buffer, bool* readable, size_t length);
+
+// Rows of 16 bytes from start rounded down to 16 up to start + length, the marked byte between
+// "<" and ">", unreadable bytes "??", positions outside the range blank.
+void WriteMemoryDump(cReportWriter& writer, uint64_t start, uint64_t length, uint64_t marked,
+                     const char* label);
+
+// The exception type of a signal: its name from the signal number and code, with the access
+// kind and address for an access violation.
+void ExceptionTypeText(cSafeText& out, int signalNumber, int code, uint64_t address, bool writing,
+                       bool stackOverflow);
+
+// "<folder><name> <host> MM-DD-YY HH.MM.SS exception<extension>".
+void MakeReportFileName(cSafeText& out, const char* folder, const char* reportName, const char* host,
+                        const sCrashTime& time, const char* extension);
+
+// The calendar time of seconds since 1 January 1970 (already shifted to local time).
+sCrashTime CrashTimeFromSeconds(int64_t seconds);
+
+// Copies the folder (at most 255 characters) and appends "/" unless it ends in "/", "\" or ":".
+void NormaliseReportFolder(const char* folder, char* out, size_t capacity);
+
+// "0x<address> "<path>":0x<section>:0x<offset>" naming the ELF section that holds the address,
+// or "0x<address> <unknown module>".
+void FormatCodeAddress(cSafeText& out, uint64_t address, const sCrashModule* modules, size_t count);
+
+// One line per module, at most 256 after a limit message.
+void WriteModules(cReportWriter& writer, const sCrashModule* modules, size_t count);
+
+// A 32-byte dump for each register whose value is above 15.
+void WriteRegisterMemory(cReportWriter& writer, const char* const* names, const uint64_t* values,
+                         size_t count);

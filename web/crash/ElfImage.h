@@ -1,0 +1,36 @@
+#pragma once
+// An ELF image read from a file for the crash report program: its sections, function names from
+// the symbol tables (demangled) and source positions from the DWARF line tables. The file is
+// outside input: every offset is checked, a damaged file answers nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cElfImage
+{
+public:
+    bool Load(const std::string& path);
+    // Takes the image from memory (for tests and the fuzz target).
+    bool LoadBytes(std::vector<uint8_t> bytes);
+
+    // The address a section's offset stands for; false for an unknown section.
+    bool SectionAddress(uint32_t section, uint64_t offset, uint64_t& address) const;
+    // The function that holds the address and the distance from its start.
+    bool FindFunction(uint64_t address, std::string& name, uint64_t& offset) const;
+    // The source file and line of the address, from the line table.
+    bool FindLine(uint64_t address, std::string& file, uint32_t& line) const;
+
+private:
+    struct sSection
+    {
+        std::string mName;
+        uint32_t mType = 0;
+        uint64_t mAddress = 0, mOffset = 0, mSize = 0, mLink = 0, mEntrySize = 0;
+    };
+    const sSection* Find(const char* name) const;
+    bool Bytes(const sSection& section, const uint8_t*& data, size_t& size) const;
+
+    std::vector<uint8_t> mBytes;
+    std::vector<sSection> mSections;
+};

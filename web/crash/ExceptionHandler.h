@@ -1,0 +1,109 @@
+#pragma once
+// The crash handler: on a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP) it
+// writes a text report into the report folder, running on an alternate signal stack so that a
+// stack overflow is reported too, and then ends the process as its action says. Everything that
+// is not safe inside a signal handler (host and user names, the module list, the folder) is
+// prepared when it is installed.
+
+#include <cstddef>
+#include <cstdint>
+
+class cExceptionHandler;
+class cReportWriter;
+
+// Told of the crash. OnCrashEvent runs inside the signal handler: it may only use the current
+// writer's WriteRaw/WriteText and async-signal-safe calls (no allocation, no stdio, no locks).
+class ICrashListener
+{
+public:
+    enum : int
+    {
+        kCrashBegins = 0,       // before any report
+        kCrashReported = 1,     // after the reports
+        kHandlerInstalled = 2,  // the handler exists (or the listener was added while it does)
+        kNoHandler = 3,         // added while no handler is installed
+        kExtraBegins = 4,       // inside the "Extra" section: write into handler.CurrentWriter()
+        kExtraEnds = 5,
+    };
+    virtual ~ICrashListener() = default;
+    virtual void OnCrashEvent(cExceptionHandler& handler, int event) = 0;
+};
+
+class cExceptionHandler
+{
+public:
+    enum : int32_t
+    {
+        kActionEndWithSignal = 0, // the process ends with the signal's default action
+        kActionExit = 1,          // _exit with the exit code
+        kActionPassOn = 2,        // the signal goes to the action installed before this handler
+    };
+    static constexpr size_t kMaxListeners = 16;
+    static constexpr size_t kMaxWriters = 4;
+
+    // Installs the signal actions and the alternate stack of the calling thread; one handler per
+    // process (a second one is not installed and Installed() tells so).
+    cExceptionHandler();
+    ~cExceptionHandler();
+    cExceptionHandler(const cExceptionHandler&) = delete;
+    cExceptionHandler& operator=(const cExceptionHandler&) = delete;
+
+    bool Installed() const { return mInstalled; }
+    void SetBuildInfo(const char* text);
+    // At most 255 characters; "/" is appended unless the folder ends in "/", "\" or ":". The
+    // folder is made (with its parents) when missing.
+    void SetReportFolder(const char* folder);
+    const char* ReportFolder() const { return mReportFolder; }
+    void SetAction(int32_t action, int32_t exitCode);
+    // Extra writers, owned by the caller and alive as long as the handler; without any the
+    // default text writer is used.
+    bool AddReportWriter(cReportWriter* writer);
+    void AddListener(ICrashListener* listener, bool add);
+    // The report program run on each text report (crashreport beside the program by default);
+    // null or a missing program: the handler's report stays as written.
+    void SetReportProgram(const char* path);
+    // Reads the loaded modules again (after a plug-in was loaded).
+    void RefreshModules();
+
+    // The writer of the report being written (for listeners, events 4 and 5).
+    cReportWriter* CurrentWriter() const { return mCurrentWriter; }
+
+    // Called from the signal action.
+    void HandleSignal(int signalNumber, void* info, void* context);
+
+private:
+    void WriteReport(cReportWriter& writer, int signalNumber, void* info, void* context);
+    void TellListeners(int event);
+    void RestorePreviousActions();
+    void InstallActions();
+    void RunReportProgram();
+
+    bool mInstalled = false;
+    int32_t mAction = kActionEndWithSignal;
+    int32_t mExitCode = -1;
+    cReportWriter* mWriters[kMaxWriters] = {};
+    size_t mWriterCount = 0;
+    ICrashListener* mListeners[kMaxListeners] = {};
+    size_t mListenerCount = 0;
+    cReportWriter* mCurrentWriter = nullptr;
+    char mBuildInfo[256] = {};
+    char mReportFolder[260] = {};
+    char mReportName[17] = "Exception Report";
+    char mReportProgram[4096] = {};
+    char mLastTextReport[4096] = {};
+};
+
+// Installs the handler with the build info, sets the report folder to
+// $XDG_STATE_HOME/quillmoor/crashes/ (~/.local/state/... without the variable) and action 2
+// with exit code -1. The handler lives until the process ends.
+cExceptionHandler* InstallExceptionHandler(const char* buildInfo);
+
+// The process-wide handler, or null.
+cExceptionHandler* GetExceptionHandler();
+
+// Gives the calling thread an alternate signal stack, so that its stack overflow is reported;
+// every thread that may crash calls it once when it starts.
+void ArmCrashThread();
+
+// The default report folder: $XDG_STATE_HOME/quillmoor/crashes/ or ~/.local/state/quillmoor/crashes/.
+void DefaultReportFolder(char* out, size_t capacity);

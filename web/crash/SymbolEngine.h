@@ -1,0 +1,65 @@
+#pragma once
+// Turns code addresses of a crash into function names, source positions and source lines, for
+// the crash report program. Answers are cached per address; the images are read once.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class cElfImage;
+
+struct sSymbolLookup
+{
+    enum : uint32_t
+    {
+        kSourcePosition = 1, // source file path and line
+        kFunction = 2,       // function name and offset from its start
+        kSourceText = 4,     // the source lines around the line
+        kAddressText = 8,    // "0x%016llx" of the address
+        kAll = 15,
+    };
+    std::string mSourceFile;
+    uint32_t mLine = 0;
+    std::string mFunction;
+    uint64_t mOffset = 0;
+    std::string mSourceText;
+    std::string mAddressText;
+};
+
+class cSymbolEngine
+{
+public:
+    cSymbolEngine();
+    ~cSymbolEngine();
+
+    // The image's address (not the loaded one) in the module file; returns the kinds answered.
+    uint32_t Lookup(uint32_t kinds, const std::string& modulePath, uint64_t address, sSymbolLookup& result,
+                    bool allowQuery = true);
+
+    // The image address of an offset in a numbered section of the module file.
+    bool SectionAddressOf(const std::string& modulePath, uint32_t section, uint64_t offset, uint64_t& address);
+
+    void AddSearchFolder(const std::string& folder) { mSearchFolders.push_back(folder); }
+    void SetContextLines(int lines) { mContextLines = lines; }
+
+    // The source lines around line, "> => " before the line itself and ">    " before the others;
+    // empty when the file cannot be found. After 64 files that could not be found no further
+    // file is searched for.
+    std::string ReadSourceLines(const std::string& path, uint32_t line);
+
+    int SourceFilesRead() const { return mSourceFilesRead; }
+    int FailedSourceLookups() const { return mFailedSourceLookups; }
+
+private:
+    cElfImage* Image(const std::string& path);
+
+    std::map<std::pair<std::string, uint64_t>, std::pair<uint32_t, sSymbolLookup>> mCache;
+    std::map<std::string, std::unique_ptr<cElfImage>> mImages;
+    std::vector<std::string> mSearchFolders;
+    int mContextLines = 8;
+    int mFailedSourceLookups = 0;
+    int mSourceFilesRead = 0;
+};

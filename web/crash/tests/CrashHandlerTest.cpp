@@ -1,0 +1,185 @@
+// Runs the crash probe in processes of its own and reads the reports it leaves.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct sProbeRun
+{
+    int mStatus = 0;
+    std::string mReportName;
+    std::string mReport;
+};
+
+sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr)
+{
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("crashprobe-" + std::to_string(getpid()) + "-" + mode);
+    std::filesystem::remove_all(folder);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+            environment.emplace_back(*e);
+    // The sanitizer's own handlers would take the signals before the crash handler.
+    environment.emplace_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                             "handle_abort=0:use_sigaltstack=0:detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string actionText = std::to_string(action), folderText = folder.string();
+    char* argv[] = {const_cast<char*>(QM_CRASH_PROBE), const_cast<char*>(mode.c_str()), folderText.data(),
+                    actionText.data(), const_cast<char*>(reportProgram), nullptr};
+    sProbeRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, QM_CRASH_PROBE, nullptr, nullptr, argv, envp.data()) != 0)
+        return run;
+    waitpid(pid, &run.mStatus, 0);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        run.mReportName = entry.path().filename().string();
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        run.mReport = text.str();
+    }
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+std::string Section(const std::string& report, const std::string& name)
+{
+    size_t start = report.find("[" + name + "]\r\n");
+    if (start == std::string::npos)
+        return {};
+    start += name.size() + 4;
+    size_t end = report.find("\r\n[", start);
+    return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string ShortHostName()
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::string name = host;
+    return name.substr(0, name.find('.'));
+}
+
+} // namespace
+
+TEST(CrashHandler, WriteToAddressZeroThreeCallsDeep)
+{
+    sProbeRun run = RunProbe("write0", 0);
+    ASSERT_TRUE(WIFSIGNALED(run.mStatus)) << run.mStatus;
+    EXPECT_EQ(WTERMSIG(run.mStatus), SIGSEGV);
+    EXPECT_EQ(run.mReportName.rfind("Exception Report " + ShortHostName() + " ", 0), 0u) << run.mReportName;
+    EXPECT_EQ(run.mReportName.size(), std::string("Exception Report  MM-DD-YY HH.MM.SS exception.txt").size() +
+                                          ShortHostName().size());
+    const char* sections[] = {"Build info", "System info", "Application info", "Exception info", "Call stack",
+                              "Stack data", "Instruction data", "Registers", "Modules", "Register memory", "Extra"};
+    size_t at = 0;
+    for (const char* name : sections) {
+        size_t found = run.mReport.find(std::string("[") + name + "]\r\n", at);
+        ASSERT_NE(found, std::string::npos) << name << "\n" << run.mReport;
+        at = found;
+    }
+    EXPECT_EQ(Section(run.mReport, "Build info"), "Tarn\r\n");
+    EXPECT_NE(Section(run.mReport, "System info").find("ZO_PLATFORM: Linux on x86-64\r\n"), std::string::npos);
+    EXPECT_NE(Section(run.mReport, "System info").find("Debugger present: no\r\n"), std::string::npos);
+    EXPECT_NE(run.mReport.find("type: ACCESS_VIOLATION writing address 0x0000000000000000\r\n"), std::string::npos);
+    std::string stack = Section(run.mReport, "Call stack");
+    size_t three = stack.find("ProbeCrashThree"), two = stack.find("ProbeCrashTwo"), one = stack.find("ProbeCrashOne");
+    EXPECT_NE(three, std::string::npos) << stack;
+    EXPECT_LT(three, two);
+    EXPECT_LT(two, one);
+    EXPECT_NE(stack.find("\":0x"), std::string::npos) << "address texts name the section";
+    std::string modules = Section(run.mReport, "Modules");
+    EXPECT_NE(modules.find("\"CrashProbe\""), std::string::npos) << modules;
+    EXPECT_NE(modules.find("\"libc.so.6\""), std::string::npos) << modules;
+    EXPECT_EQ(Section(run.mReport, "Extra"), "<none>\r\n\r\n");
+    std::string registers = Section(run.mReport, "Registers");
+    EXPECT_EQ(registers.rfind("rip: ", 0), 0u);
+    EXPECT_NE(registers.find("eflags: "), std::string::npos);
+    EXPECT_NE(Section(run.mReport, "Stack data").find("<"), std::string::npos);
+}
+
+TEST(CrashHandler, KindsOfCrash)
+{
+    struct Case { const char* mode; int action; const char* type; };
+    const Case cases[] = {
+        {"read0", 0, "type: ACCESS_VIOLATION reading address 0x0000000000000000\r\n"},
+        {"div0", 1, "type: INT_DIVIDE_BY_ZERO\r\n"},
+        {"abort", 0, "type: ABORT\r\n"},
+        {"trap", 0, "type: BREAKPOINT\r\n"},
+        {"recurse", 0, "type: STACK_OVERFLOW\r\n"},
+        {"thread", 0, "type: ACCESS_VIOLATION writing address 0x0000000000000000\r\n"},
+    };
+    for (const Case& c : cases) {
+        sProbeRun run = RunProbe(c.mode, c.action);
+        EXPECT_NE(run.mReport.find(c.type), std::string::npos) << c.mode << "\n" << run.mReport;
+        if (c.action == 1) {
+            EXPECT_TRUE(WIFEXITED(run.mStatus) && WEXITSTATUS(run.mStatus) == 3) << c.mode;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(run.mStatus)) << c.mode;
+        }
+    }
+}
+
+TEST(CrashHandler, WorkerThreadStack)
+{
+    sProbeRun run = RunProbe("thread", 0);
+    std::string stack = Section(run.mReport, "Call stack");
+    EXPECT_NE(stack.find("ProbeCrashThree"), std::string::npos) << stack;
+    EXPECT_NE(stack.find("Worker"), std::string::npos) << stack;
+    EXPECT_EQ(stack.find("main"), std::string::npos) << stack;
+}
+
+TEST(CrashHandler, Listeners)
+{
+    sProbeRun note = RunProbe("listener", 0);
+    EXPECT_EQ(Section(note.mReport, "Extra"), "lua stack: main chunk line 12\r\n\r\n");
+    sProbeRun faulting = RunProbe("faultlistener", 0);
+    EXPECT_EQ(Section(faulting.mReport, "Extra"),
+              "Extra data is not complete due to an exception generated by some client.\r\n\r\n");
+    EXPECT_TRUE(WIFSIGNALED(faulting.mStatus) && WTERMSIG(faulting.mStatus) == SIGSEGV);
+}
+
+TEST(CrashHandler, ReportProgramAddsSourcesAndDisassembly)
+{
+    // The crash line of the probe, found in its source.
+    std::ifstream source(QM_CRASH_PROBE_SOURCE);
+    std::string row, crashLine;
+    int number = 0, crashNumber = 0;
+    while (std::getline(source, row)) {
+        ++number;
+        if (row.find("nullptr) = 42;") != std::string::npos) {
+            crashNumber = number;
+            crashLine = row;
+        }
+    }
+    ASSERT_NE(crashNumber, 0);
+    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    std::string stack = Section(run.mReport, "Call stack");
+    EXPECT_NE(stack.find("probe/CrashProbe.cc: " + std::to_string(crashNumber) + "\r\n"), std::string::npos) << stack;
+    EXPECT_NE(stack.find("(anonymous namespace)::ProbeCrashThree() + "), std::string::npos) << stack;
+    EXPECT_NE(stack.find("> => " + crashLine + "\r\n"), std::string::npos) << stack;
+    EXPECT_LT(stack.find("ProbeCrashThree()"), stack.find("ProbeCrashTwo()"));
+    EXPECT_LT(stack.find("ProbeCrashTwo()"), stack.find("ProbeCrashOne()"));
+    std::string code = Section(run.mReport, "Instruction data");
+    EXPECT_NE(code.find(" => mov "), std::string::npos) << code;
+    EXPECT_NE(Section(run.mReport, "Registers").find("rip: "), std::string::npos);
+}

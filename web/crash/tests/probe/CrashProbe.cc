@@ -1,0 +1,109 @@
+// Crashes on purpose: CrashProbe <mode> <report folder> <action> [report program]. Built apart from the test
+// executable (hence .cc, outside the test sources' pattern) and with -O0 so that the three
+// calls to the crash stay in the call stack.
+
+#include "web/crash/ExceptionHandler.h"
+#include "web/crash/ReportWriter.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+
+namespace {
+
+const char* gMode = "";
+volatile int gZero = 0;
+
+class cNoteListener : public ICrashListener
+{
+public:
+    void OnCrashEvent(cExceptionHandler& handler, int event) override
+    {
+        if (event == kExtraBegins && handler.CurrentWriter())
+            handler.CurrentWriter()->WriteText("lua stack: main chunk line 12", true);
+    }
+};
+
+class cFaultingListener : public ICrashListener
+{
+public:
+    void OnCrashEvent(cExceptionHandler&, int event) override
+    {
+        if (event == kExtraBegins)
+            *static_cast<volatile int*>(nullptr) = 1;
+    }
+};
+
+int Recurse(int depth)
+{
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (gZero == 0)
+        return Recurse(depth + 1) + pad[0];
+    return pad[0];
+}
+
+__attribute__((noinline)) void ProbeCrashThree()
+{
+    if (std::strcmp(gMode, "read0") == 0) {
+        volatile int value = *static_cast<volatile int*>(nullptr);
+        (void)value;
+    } else if (std::strcmp(gMode, "div0") == 0) {
+        volatile int value = 7 / gZero;
+        (void)value;
+    } else if (std::strcmp(gMode, "abort") == 0) {
+        std::abort();
+    } else if (std::strcmp(gMode, "trap") == 0) {
+        asm volatile("int3");
+    } else if (std::strcmp(gMode, "recurse") == 0) {
+        Recurse(0);
+    } else {
+        *static_cast<volatile int*>(nullptr) = 42;
+    }
+}
+
+__attribute__((noinline)) void ProbeCrashTwo()
+{
+    ProbeCrashThree();
+}
+
+__attribute__((noinline)) void ProbeCrashOne()
+{
+    ProbeCrashTwo();
+}
+
+void* Worker(void*)
+{
+    ArmCrashThread();
+    ProbeCrashOne();
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    gMode = argv[1];
+    cExceptionHandler handler;
+    handler.SetBuildInfo("Tarn");
+    handler.SetReportFolder(argv[2]);
+    handler.SetAction(std::atoi(argv[3]), 3);
+    handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
+    cNoteListener note;
+    cFaultingListener faulting;
+    if (std::strcmp(argv[1], "listener") == 0)
+        handler.AddListener(&note, true);
+    if (std::strcmp(argv[1], "faultlistener") == 0)
+        handler.AddListener(&faulting, true);
+    if (std::strcmp(argv[1], "thread") == 0) {
+        pthread_t thread;
+        pthread_create(&thread, nullptr, &Worker, nullptr);
+        pthread_join(thread, nullptr);
+        return 0;
+    }
+    ProbeCrashOne();
+    return 0;
+}
