@@ -1,10 +1,10 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
 #include "client/ModeCameras.h"
-#include "app/resources/StartupHelpers.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
