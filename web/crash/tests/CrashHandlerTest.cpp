@@ -145,7 +145,8 @@ TEST(CrashHandler, WorkerThreadStack)
     std::string stack = Section(run.mReport, "Call stack");
     EXPECT_NE(stack.find("ProbeCrashThree"), std::string::npos) << stack;
     EXPECT_NE(stack.find("Worker"), std::string::npos) << stack;
-    EXPECT_EQ(stack.find("main"), std::string::npos) << stack;
+    // No frame of the main thread's entry (module paths may well hold "main").
+    EXPECT_EQ(stack.find("\nmain + "), std::string::npos) << stack;
 }
 
 TEST(CrashHandler, Listeners)
