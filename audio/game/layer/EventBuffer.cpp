@@ -319,6 +319,15 @@ void EventBuffer::EndEvent()
     mOpen = false;
 }
 
+void EventBuffer::CancelEvent()
+{
+    if (!mOpen)
+        return;
+    mWrite = mOpenMessage;
+    mOpen = false;
+    mOpenCount = 0;
+}
+
 const EventView& EventBuffer::ViewOpenEvent()
 {
     if (!mOpen)

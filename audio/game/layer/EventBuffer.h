@@ -103,6 +103,8 @@ public:
     uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     // Writes the open message's size word and closes it.
     void EndEvent();
+    // Throws the open message away (nothing happens without one).
+    void CancelEvent();
     // The view of the open message (its size word written); the message stays open.
     const EventView& ViewOpenEvent();
     bool HasOpenEvent() const { return mOpen; }

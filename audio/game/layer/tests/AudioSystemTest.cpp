@@ -1,0 +1,100 @@
+#include "audio/game/layer/AudioSystem.h"
+
+#include "audio/game/layer/MessageEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using namespace Audio;
+
+namespace
+{
+
+class cTestSystem : public AudioSystem
+{
+public:
+    bool mFailInitialize = false;
+    std::atomic<int> mShutdowns{0};
+    std::atomic<int> mLockedInShutdown{0};
+    std::vector<uint32_t> mEvents; // read on the audio thread, looked at after Stop
+
+    bool Initialize() override { return !mFailInitialize && AudioSystem::Initialize(); }
+    void Shutdown() override
+    {
+        // Takes the system lock as the real shut-down does: Stop must have let go of it.
+        Lock();
+        mLockedInShutdown.fetch_add(1);
+        Unlock();
+        mShutdowns.fetch_add(1);
+    }
+    void HandleEvent(EventView& event) override
+    {
+        mEvents.push_back(event.mEventId);
+        AudioSystem::HandleEvent(event);
+    }
+};
+
+} // namespace
+
+TEST(AudioSystem, FailedStartUpLeavesNoSystemButFillsTheRings)
+{
+    cTestSystem system;
+    system.mFailInitialize = true;
+    EXPECT_FALSE(system.Start());
+    EXPECT_EQ(AudioSystem::Get(), nullptr);
+    EXPECT_FALSE(system.IsStarted());
+    EXPECT_EQ(system.AllocateVoiceHandle(), 1001u);
+    EXPECT_EQ(system.AllocateReservedHandle(), 1u);
+    EXPECT_FALSE(system.Stop());
+}
+
+TEST(AudioSystem, StopLetsGoOfEveryHoldAndTakesThemAgain)
+{
+    cTestSystem system;
+    ASSERT_TRUE(system.Start());
+    EXPECT_EQ(AudioSystem::Get(), &system);
+    EXPECT_FALSE(system.Start());
+    system.Lock();
+    system.Lock();
+    EXPECT_TRUE(system.Stop());
+    EXPECT_EQ(system.LockCount(), 2);
+    EXPECT_EQ(system.mLockedInShutdown.load(), 1);
+    system.Unlock();
+    system.Unlock();
+    EXPECT_FALSE(system.IsLocked());
+    EXPECT_EQ(AudioSystem::Get(), nullptr);
+    EXPECT_FALSE(system.Stop());
+}
+
+TEST(AudioSystem, HandlesAfterStartAndEventsReachTheAudioThread)
+{
+    cTestSystem system;
+    ASSERT_TRUE(system.Start());
+    for (uint32_t expected = 1001; expected <= 2000; ++expected)
+        ASSERT_EQ(system.AllocateVoiceHandle(), expected);
+    EXPECT_EQ(system.AllocateVoiceHandle(), 0u);
+
+    MessageParameters p;
+    p.SetInt(0, 1500);
+    p.SetInt(1, 0);
+    EXPECT_TRUE(system.HandleMessage(0x00FF0ED1, p));
+    system.BeginEvent(0x777);
+    system.AddInt(1, 2);
+    system.CancelEvent();
+    system.Flush();
+    ASSERT_TRUE(system.Stop());
+    EXPECT_EQ(system.mShutdowns.load(), 1);
+    ASSERT_FALSE(system.mEvents.empty());
+    EXPECT_EQ(system.mEvents.front(), 0x0347536Bu);
+    EXPECT_EQ(system.mEvents.size(), 1u); // the cancelled event never left
+}
+
+TEST(AudioSystem, NamesHashLowerCased)
+{
+    cTestSystem system;
+    EXPECT_EQ(system.HashName("Master"), 0xF1CC1687u);
+    EXPECT_EQ(system.HashName("groups"), 0x7CB81A35u);
+    EXPECT_EQ(system.HashWideName(u"MASTER"), 0xF1CC1687u);
+}
