@@ -156,7 +156,11 @@ void AudioSystem::UpdateAudioThread(double, double)
 void AudioSystem::PostUpdate()
 {
     mPassCounter.fetch_add(1);
-    mHandOver.PostNotifications();
+    if (!mHandOver.ToGamePending())
+    {
+        ReportWatchedValues();
+        mHandOver.PostNotifications();
+    }
     if (mShutdownRequest)
     {
         mShutdownRequest = false;
@@ -167,8 +171,15 @@ void AudioSystem::PostUpdate()
 void AudioSystem::HandleNotification(EventView& notification)
 {
     int32_t handle = 0;
-    if (notification.mEventId == kSoundEndedNotification && notification.GetInt(RecordIds::kHandle, handle))
+    if (!notification.GetInt(RecordIds::kHandle, handle))
+        return;
+    int32_t propertyId = 0;
+    float value = 0.0f;
+    if (notification.mEventId == kSoundEndedNotification)
         mHandles.SoundEnded(uint32_t(handle));
+    else if (notification.mEventId == PropertyTargets::kWatchedValueNotification &&
+             notification.GetInt(RecordIds::kPropertyId, propertyId) && notification.GetFloat(RecordIds::kValue, value))
+        mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
 }
 
 void AudioSystem::HandleEvent(EventView& event)

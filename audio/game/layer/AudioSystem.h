@@ -12,6 +12,7 @@
 
 #include "audio/game/layer/EventHandOver.h"
 #include "audio/game/layer/PassCadence.h"
+#include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/SoundHandles.h"
 
 #include "Core/AxlKernel/thread/Condition.h"
@@ -77,6 +78,15 @@ public:
     virtual bool Initialize();
     virtual void Shutdown() {}
 
+    virtual bool SetTargetFloat(uint32_t handle, uint32_t propertyId, float value, uint32_t flag)
+    {
+        return mTargets.SetTargetFloat(handle, propertyId, value, flag);
+    }
+    virtual void SetAllTargetsFloat(uint32_t propertyId, float value, uint32_t flag)
+    {
+        mTargets.SetAllTargetsFloat(propertyId, value, flag);
+    }
+    virtual bool HasTarget(uint32_t handle) { return mTargets.HasTarget(handle); }
     virtual uint32_t AllocateInternalHandle() { return mHandles.AllocateInternalHandle(); }
     virtual uint32_t GetOutputChannels() { return mOutputChannels; }
     virtual void Lock() { mMutex.Lock(); }
@@ -97,8 +107,14 @@ public:
     virtual void HandleEvent(EventView& event);
 
     virtual int32_t AddInstanceCount(uint32_t soundId, int32_t delta) { return mHandles.AddInstanceCount(soundId, delta); }
+    virtual bool RegisterTarget(IPropertyTarget* target) { return mTargets.RegisterTarget(target); }
+    virtual void UnregisterTarget(IPropertyTarget* target) { mTargets.UnregisterTarget(target); }
+    virtual IPropertyTarget* FindTarget(uint32_t handle) { return mTargets.FindTarget(handle); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
+    virtual void UnwatchProperty(uint32_t handle, uint32_t propertyId) { mTargets.UnwatchProperty(handle, propertyId); }
+    virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
     virtual void OnEventSent(const EventView&) {}
 
     // A program message turned into its event and sent; false for other ids.
@@ -128,6 +144,7 @@ private:
     Zo::Thread::Mutex mMutex;
     EventHandOver mHandOver{mMutex};
     SoundHandles mHandles;
+    PropertyTargets mTargets;
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

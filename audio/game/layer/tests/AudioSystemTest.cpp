@@ -98,3 +98,51 @@ TEST(AudioSystem, NamesHashLowerCased)
     EXPECT_EQ(system.HashName("groups"), 0x7CB81A35u);
     EXPECT_EQ(system.HashWideName(u"MASTER"), 0xF1CC1687u);
 }
+
+namespace
+{
+
+class cLevel : public IPropertyTarget
+{
+public:
+    void AddRef() override {}
+    void Release() override {}
+    uint32_t GetHandle() const override { return 1001; }
+    void SetFloat(uint32_t, float, uint32_t) override {}
+    bool QueryFloat(uint32_t id, float& out) override
+    {
+        out = 0.5f;
+        return id == 0x44;
+    }
+};
+
+} // namespace
+
+// A watched value travels back as a notification and is recorded for its handle; the end of
+// the sound frees the handle and forgets it.
+TEST(AudioSystem, WatchedValuesAndSoundEndsComeBackToTheGame)
+{
+    cTestSystem system;
+    system.Initialize();
+    system.Handles().FillGameRings();
+    const uint32_t handle = system.AllocateVoiceHandle();
+    cLevel level;
+    ASSERT_TRUE(system.RegisterTarget(&level));
+    ASSERT_TRUE(system.WatchProperty(handle, 0x44));
+    system.PostUpdate(); // the audio thread's end of pass
+    system.Update(0.02f);
+    float value = 0.0f;
+    EXPECT_TRUE(system.GetVoiceProperty(handle, 0x44, value));
+    EXPECT_EQ(value, 0.5f);
+
+    system.UnwatchProperty(handle, 0x44);
+    EventBuffer& out = system.GetNotificationBuffer();
+    out.BeginEvent(AudioSystem::kSoundEndedNotification);
+    out.AddInt(0x03475385, int32_t(handle));
+    out.EndEvent();
+    system.PostUpdate();
+    system.Update(0.02f);
+    EXPECT_FALSE(system.IsHandleActive(handle));
+    EXPECT_FALSE(system.GetVoiceProperty(handle, 0x44, value));
+    system.UnregisterTarget(&level);
+}
