@@ -20,17 +20,17 @@ void HandleRing::Fill()
 
 bool HandleRing::Push(uint32_t id)
 {
-    if (!InRange(id) || mInRing.test(id - mFirst))
+    if (!InRange(id) || mInRing[id - mFirst])
         return false;
     mSlots[mWrite] = id;
-    mInRing.set(id - mFirst);
-    mWrite = (mWrite + 1) % kSlots;
+    mInRing[id - mFirst] = true;
+    mWrite = Next(mWrite);
     if (mWrite == mRead)
     {
         // Full: the oldest entry is dropped. With one bit per id this cannot happen, but the
         // ring stays consistent if it does.
-        mInRing.reset(mSlots[mRead] - mFirst);
-        mRead = (mRead + 1) % kSlots;
+        mInRing[mSlots[mRead] - mFirst] = false;
+        mRead = Next(mRead);
     }
     else
         ++mCount;
@@ -42,9 +42,9 @@ uint32_t HandleRing::Pop()
     if (mRead == mWrite)
         return 0;
     const uint32_t id = mSlots[mRead];
-    mRead = (mRead + 1) % kSlots;
+    mRead = Next(mRead);
     --mCount;
-    mInRing.reset(id - mFirst);
+    mInRing[id - mFirst] = false;
     return id;
 }
 

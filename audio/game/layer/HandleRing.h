@@ -29,13 +29,14 @@ public:
     // The oldest id, or 0 when the ring is empty.
     uint32_t Pop();
 
-    bool Contains(uint32_t id) const { return InRange(id) && mInRing.test(id - mFirst); }
+    bool Contains(uint32_t id) const { return InRange(id) && mInRing[id - mFirst]; }
     bool InRange(uint32_t id) const { return id >= mFirst && id - mFirst < kIds; }
     uint32_t Count() const { return mCount; }
     uint32_t First() const { return mFirst; }
 
 private:
     static constexpr uint32_t kSlots = kIds + 1;
+    static uint32_t Next(uint32_t position) { return position + 1 == kSlots ? 0 : position + 1; }
 
     std::array<uint32_t, kSlots> mSlots{};
     std::bitset<kIds> mInRing;
