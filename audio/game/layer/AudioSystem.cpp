@@ -21,6 +21,8 @@ AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem()
 {
+    for (auto& [id, control] : mControls)
+        control->Release();
     AudioSystem* self = this;
     gSystem.compare_exchange_strong(self, nullptr);
 }
@@ -123,7 +125,7 @@ bool AudioSystem::Initialize()
     return true;
 }
 
-void AudioSystem::Update(float)
+void AudioSystem::Update(float step)
 {
     mHandOver.TakeNotifications();
     mHandOver.ReadNotifications(
@@ -131,7 +133,71 @@ void AudioSystem::Update(float)
         [](void* context, EventView& notification) { static_cast<AudioSystem*>(context)->HandleNotification(notification); },
         this);
     ++mFrameCounter;
+    if (!mHandOver.CanHandOver())
+        return; // the events, and the changes of the controls, wait for a later frame
+    for (auto& [id, control] : mControls)
+    {
+        control->Advance(step, mFrameCounter);
+        if (control->HasChanged())
+        {
+            control->MarkSent(mFrameCounter);
+            SendControlValue(*control);
+        }
+    }
     mHandOver.HandOverToAudio();
+}
+
+void AudioSystem::SendControlValue(IControl& control)
+{
+    BeginEvent(kControlValueEvent);
+    AddInt(RecordIds::kHandle, int32_t(control.GetId()));
+    AddFloat(RecordIds::kValue, control.GetValue());
+    SendEvent();
+}
+
+bool AudioSystem::AddControl(IControl* control)
+{
+    if (control == nullptr || !control->IsValid() || !mControls.try_emplace(control->GetId(), control).second)
+        return false;
+    control->AddRef();
+    BeginEvent(kControlAddedEvent);
+    AddInt(RecordIds::kHandle, int32_t(control->GetId()));
+    SendEvent();
+    SendControlValue(*control);
+    return true;
+}
+
+bool AudioSystem::RemoveControl(IControl* control)
+{
+    if (control == nullptr)
+        return false;
+    const auto at = mControls.find(control->GetId());
+    if (at == mControls.end())
+        return false;
+    IControl* held = at->second;
+    mControls.erase(at);
+    held->Release();
+    return true;
+}
+
+bool AudioSystem::FindControl(uint32_t id, IControl*& out)
+{
+    const auto at = mControls.find(id);
+    if (at == mControls.end())
+        return false;
+    out = at->second;
+    out->AddRef();
+    return true;
+}
+
+void AudioSystem::ReleaseControls()
+{
+    for (auto& [id, control] : mControls)
+        control->Detach();
+    std::map<uint32_t, IControl*> controls;
+    controls.swap(mControls);
+    for (auto& [id, control] : controls)
+        control->Release();
 }
 
 void AudioSystem::Flush()

@@ -10,6 +10,7 @@
 // parts of the layer join at their places.
 #pragma once
 
+#include "audio/game/layer/Control.h"
 #include "audio/game/layer/EventHandOver.h"
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 
 namespace Audio
 {
@@ -36,6 +38,9 @@ public:
 
     AudioSystem();
     virtual ~AudioSystem();
+
+    static constexpr uint32_t kControlAddedEvent = 0x0399197F;
+    static constexpr uint32_t kControlValueEvent = 0x03991984;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
@@ -51,11 +56,17 @@ public:
     // The game thread's frame: takes notifications, then hands the frame's events over.
     virtual void Update(float step);
 
+    // Controls by id: added when valid and new (its value is sent at once), removed, found
+    // (with a reference for the caller), and all let go.
+    virtual bool AddControl(IControl* control);
+    virtual bool RemoveControl(IControl* control);
+
     virtual uint32_t AllocateVoiceHandle() { return mHandles.AllocateVoiceHandle(); }
     virtual uint32_t AllocateReservedHandle() { return mHandles.AllocateReservedHandle(); }
     virtual bool IsHandleActive(uint32_t id) { return mHandles.IsHandleActive(id); }
     virtual void ReleaseReservedHandle(uint32_t id) { mHandles.ReleaseReservedHandle(id); }
     virtual bool GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out);
+    virtual bool FindControl(uint32_t id, IControl*& out);
 
     // Event writing on the game outgoing buffer; each Add returns the new record count.
     virtual void BeginEvent(uint32_t eventId);
@@ -112,6 +123,7 @@ public:
     virtual IPropertyTarget* FindTarget(uint32_t handle) { return mTargets.FindTarget(handle); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    virtual void ReleaseControls();
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
     virtual void UnwatchProperty(uint32_t handle, uint32_t propertyId) { mTargets.UnwatchProperty(handle, propertyId); }
     virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
@@ -131,6 +143,7 @@ public:
 
 private:
     static uint32_t ThreadProcedure(void* context);
+    void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
     Zo::Thread::Thread mThread;
@@ -148,6 +161,7 @@ private:
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
+    std::map<uint32_t, IControl*> mControls; // with a reference each
     bool mShutdownRequest = false;
 };
 

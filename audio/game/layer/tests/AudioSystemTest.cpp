@@ -146,3 +146,72 @@ TEST(AudioSystem, WatchedValuesAndSoundEndsComeBackToTheGame)
     EXPECT_FALSE(system.GetVoiceProperty(handle, 0x44, value));
     system.UnregisterTarget(&level);
 }
+
+namespace
+{
+
+class cControl : public IControl
+{
+public:
+    void AddRef() override { ++mRefs; }
+    void Release() override { --mRefs; }
+    bool IsValid() const override { return true; }
+    void Detach() override { ++mDetached; }
+    uint32_t GetId() const override { return 77; }
+    float GetValue() const override { return mValue; }
+    bool HasChanged() const override { return mValue != mSent; }
+    void MarkSent(uint32_t) override { mSent = mValue; }
+    void Advance(float step, uint32_t) override { mValue += step; }
+
+    int mRefs = 0;
+    int mDetached = 0;
+    float mValue = 1.0f;
+    float mSent = 1.0f;
+};
+
+std::vector<uint32_t> TakeBatchIds(AudioSystem& system)
+{
+    std::vector<uint32_t> ids;
+    EventHandOver& handOver = system.HandOver();
+    if (!handOver.TakeBatch())
+        return ids;
+    while (handOver.AudioIncoming().NextEvent())
+        ids.push_back(handOver.AudioIncoming().View().mEventId);
+    handOver.AudioIncoming().Clear();
+    handOver.BatchRead();
+    return ids;
+}
+
+} // namespace
+
+TEST(AudioSystem, ControlChangesGoOnlyWithAFrameThatHasEvents)
+{
+    cTestSystem system;
+    system.HandOver().ResetGameSide();
+    system.Initialize();
+    cControl control;
+    ASSERT_TRUE(system.AddControl(&control));
+    EXPECT_FALSE(system.AddControl(&control));
+    // The added and value events make the frame one with events: the control advances to 1.5
+    // and its change goes too.
+    system.Update(0.5f);
+    EXPECT_EQ(TakeBatchIds(system), (std::vector<uint32_t>{0x0399197F, 0x03991984, 0x03991984}));
+    EXPECT_EQ(control.mSent, 1.5f);
+
+    system.Update(0.5f); // nothing to send: the control is not even advanced
+    EXPECT_TRUE(TakeBatchIds(system).empty());
+    system.BeginEvent(0x1234);
+    system.SendEvent();
+    system.Update(0.5f);
+    EXPECT_EQ(TakeBatchIds(system), (std::vector<uint32_t>{0x1234, 0x03991984}));
+    EXPECT_EQ(control.mSent, 2.0f);
+
+    IControl* found = nullptr;
+    EXPECT_TRUE(system.FindControl(77, found));
+    EXPECT_EQ(found, &control);
+    found->Release();
+    system.ReleaseControls();
+    EXPECT_EQ(control.mDetached, 1);
+    EXPECT_EQ(control.mRefs, 0);
+    EXPECT_FALSE(system.RemoveControl(&control));
+}
