@@ -5,6 +5,8 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <cstring>
+
 namespace Audio
 {
 
@@ -145,6 +147,43 @@ void AudioSystem::Update(float step)
         }
     }
     mHandOver.HandOverToAudio();
+}
+
+void AudioSystem::SetListener(uint32_t index, const float position[3], const float orientation[9])
+{
+    if (index >= kListeners)
+        return;
+    Listener& listener = mGameListeners[index];
+    std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
+    std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
+    uint32_t words[9];
+    BeginEvent(kListenerEvent);
+    AddInt(kListenerIndexRecord, int32_t(index));
+    std::memcpy(words, position, 12);
+    AddVector(kListenerPositionRecord, words);
+    std::memcpy(words, orientation, 36);
+    AddMatrix(kListenerOrientationRecord, words);
+    SendEvent();
+}
+
+const float* AudioSystem::GetListenerPosition(uint32_t index)
+{
+    return index < kListeners ? mGameListeners[index].mPosition : nullptr;
+}
+
+void AudioSystem::GetListener(uint32_t index, float position[3], float orientation[9])
+{
+    if (index >= kListeners)
+        return;
+    if (position)
+        std::memcpy(position, mAudioListeners[index].mPosition, 12);
+    if (orientation)
+        std::memcpy(orientation, mAudioListeners[index].mOrientation, 36);
+}
+
+const float* AudioSystem::GetAudioListenerPosition(uint32_t index)
+{
+    return index < kListeners ? mAudioListeners[index].mPosition : nullptr;
 }
 
 void AudioSystem::SendControlValue(IControl& control)

@@ -41,6 +41,11 @@ public:
 
     static constexpr uint32_t kControlAddedEvent = 0x0399197F;
     static constexpr uint32_t kControlValueEvent = 0x03991984;
+    static constexpr uint32_t kListenerEvent = 0x03992099;
+    static constexpr uint32_t kListenerIndexRecord = 0x0490D2EB;
+    static constexpr uint32_t kListenerPositionRecord = 0x03ABAFAE;
+    static constexpr uint32_t kListenerOrientationRecord = 0x039E41FC;
+    static constexpr uint32_t kListeners = 3;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
@@ -55,6 +60,10 @@ public:
     virtual bool Stop();
     // The game thread's frame: takes notifications, then hands the frame's events over.
     virtual void Update(float step);
+
+    // The game-side listener (index 0 to 2) is stored and sent to the audio thread.
+    virtual void SetListener(uint32_t index, const float position[3], const float orientation[9]);
+    virtual const float* GetListenerPosition(uint32_t index);
 
     // Controls by id: added when valid and new (its value is sent at once), removed, found
     // (with a reference for the caller), and all let go.
@@ -88,6 +97,10 @@ public:
     // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
     virtual bool Initialize();
     virtual void Shutdown() {}
+
+    // The audio-side listener copies (origin and identity until a listener event arrives).
+    virtual void GetListener(uint32_t index, float position[3], float orientation[9]);
+    virtual const float* GetAudioListenerPosition(uint32_t index);
 
     virtual bool SetTargetFloat(uint32_t handle, uint32_t propertyId, float value, uint32_t flag)
     {
@@ -162,6 +175,13 @@ private:
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
     std::map<uint32_t, IControl*> mControls; // with a reference each
+    struct Listener
+    {
+        float mPosition[3] = {0.0f, 0.0f, 0.0f};
+        float mOrientation[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    Listener mGameListeners[kListeners];
+    Listener mAudioListeners[kListeners]; // written only on the audio thread
     bool mShutdownRequest = false;
 };
 

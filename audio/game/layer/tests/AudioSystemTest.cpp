@@ -215,3 +215,33 @@ TEST(AudioSystem, ControlChangesGoOnlyWithAFrameThatHasEvents)
     EXPECT_EQ(control.mRefs, 0);
     EXPECT_FALSE(system.RemoveControl(&control));
 }
+
+TEST(AudioSystem, ListenerIsKeptOnTheGameSideAndSent)
+{
+    cTestSystem system;
+    system.HandOver().ResetGameSide();
+    system.Initialize();
+    const float position[3] = {1.0f, 2.0f, 3.0f};
+    const float orientation[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    system.SetListener(2, position, orientation);
+    EXPECT_EQ(system.GetListenerPosition(2)[1], 2.0f);
+    float audioOrientation[9] = {};
+    system.GetListener(2, nullptr, audioOrientation);
+    EXPECT_EQ(audioOrientation[0], 1.0f); // identity until the audio thread takes the event
+    EXPECT_EQ(system.GetAudioListenerPosition(2)[0], 0.0f);
+
+    system.Update(0.0f);
+    EventHandOver& handOver = system.HandOver();
+    ASSERT_TRUE(handOver.TakeBatch());
+    ASSERT_TRUE(handOver.AudioIncoming().NextEvent());
+    const EventView& view = handOver.AudioIncoming().View();
+    EXPECT_EQ(view.mEventId, 0x03992099u);
+    int32_t index = -1;
+    uint32_t words[9] = {};
+    EXPECT_TRUE(view.GetInt(0x0490D2EB, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(view.GetVector(0x03ABAFAE, words));
+    EXPECT_EQ(words[2], 0x40400000u); // 3.0f
+    EXPECT_TRUE(view.GetMatrix(0x039E41FC, words));
+    EXPECT_EQ(words[3], 0xBF800000u); // -1.0f
+}
