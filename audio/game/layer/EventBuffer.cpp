@@ -153,7 +153,8 @@ const char16_t* EventView::GetWideString(uint32_t id) const
 {
     uint32_t size = 0;
     const uint8_t* data = Typed(*this, id, kRecordWideString, 2, &size);
-    if (data == nullptr || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0)
+    if (data == nullptr || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0 ||
+        reinterpret_cast<uintptr_t>(data) % alignof(char16_t) != 0)
         return nullptr;
     return reinterpret_cast<const char16_t*>(data); // records start 4-aligned in the storage
 }
@@ -387,7 +388,9 @@ bool EventBuffer::NextEvent()
     if (mRead >= mMessages)
         return false;
     const uint32_t end = mOpen ? mOpenMessage : mWrite;
-    if (mReadPos > end || end - mReadPos < kMessageHeaderSize ||
+    // Writers pad every record, so messages start on 4-byte boundaries; one that does not
+    // follows a broken size word.
+    if (mReadPos > end || mReadPos % 4 != 0 || end - mReadPos < kMessageHeaderSize ||
         LoadWord(mStorage.data() + mReadPos + 4) > end - mReadPos - kMessageHeaderSize)
     {
         mRead = mMessages; // a broken message ends the reading

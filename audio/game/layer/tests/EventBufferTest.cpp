@@ -250,4 +250,10 @@ TEST(EventBuffer, RecordSizeReachingPastTheMessageEndsTheWalk)
     const uint32_t broken[] = {0x30, 400, 0}; // message size past the block
     buffer.Assign(broken, sizeof(broken), 1);
     EXPECT_FALSE(buffer.NextEvent());
+
+    // A size word that is no multiple of 4 would start the next message off its boundary.
+    const uint32_t odd[] = {0x40, 1, 0, 0x50, 0, 0, 0, 0};
+    buffer.Assign(odd, sizeof(odd), 2);
+    ASSERT_TRUE(buffer.NextEvent());
+    EXPECT_FALSE(buffer.NextEvent());
 }
