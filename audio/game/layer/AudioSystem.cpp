@@ -1,0 +1,353 @@
+#include "audio/game/layer/AudioSystem.h"
+
+#include "audio/game/layer/MessageEvents.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <cstring>
+
+namespace Audio
+{
+
+namespace
+{
+
+std::atomic<AudioSystem*> gSystem{nullptr};
+std::atomic<Zo::Thread::ThreadHandle> gStartThread{0};
+std::atomic<Zo::Thread::ThreadHandle> gAudioThread{0};
+
+} // namespace
+
+AudioSystem::AudioSystem() = default;
+
+AudioSystem::~AudioSystem()
+{
+    for (auto& [id, control] : mControls)
+        control->Release();
+    AudioSystem* self = this;
+    gSystem.compare_exchange_strong(self, nullptr);
+}
+
+AudioSystem* AudioSystem::Get() { return gSystem.load(); }
+
+bool AudioSystem::Start()
+{
+    if (mStarted)
+        return false;
+    mStarted = true;
+    gStartThread.store(Zo::Thread::GetCurrentThreadHandle());
+    Lock();
+    gAudioThread.store(Zo::Thread::GetCurrentThreadHandle());
+    gSystem.store(this);
+    mHandOver.ResetGameSide();
+
+    Zo::Thread::ThreadParameters parameters;
+    parameters.mPriority = mThreadPriority; // best effort: refused priorities are no error
+    parameters.mName = kThreadName;
+    mStopRequest.store(false);
+    mStartStatus.store(0);
+    if (mThread.Begin(&AudioSystem::ThreadProcedure, this, &parameters) == 0)
+        mStartStatus.store(2);
+    while (mStartStatus.load() == 0)
+        if (mStartCondition.Wait(&mMutex) != 0 && mStartStatus.load() == 0)
+            break;
+
+    mHandles.FillGameRings();
+    const bool started = mStartStatus.load() == 1;
+    if (!started)
+    {
+        gSystem.store(nullptr);
+        mThread.WaitForEnd();
+        mStarted = false;
+        gAudioThread.store(0);
+    }
+    else
+        mHandOver.SetAudioThreadStarted(true);
+    Unlock();
+    return started;
+}
+
+uint32_t AudioSystem::ThreadProcedure(void* context)
+{
+    AudioSystem* self = static_cast<AudioSystem*>(context);
+    gAudioThread.store(Zo::Thread::GetCurrentThreadHandle());
+    if (Get() != self)
+        return 0;
+    const bool initialized = self->Initialize();
+    self->Lock();
+    self->mStartStatus.store(initialized ? 1 : 2);
+    self->Unlock();
+    self->mStartCondition.Signal();
+    if (!initialized)
+        return 0;
+    self->mCadence.Start();
+    while (!self->mStopRequest.load())
+        self->mCadence.Turn(&AudioSystem::Pass, self);
+    self->Shutdown();
+    return 0;
+}
+
+void AudioSystem::Pass(void* context, double time, double step)
+{
+    AudioSystem* self = static_cast<AudioSystem*>(context);
+    self->UpdateAudioThread(time, step);
+    self->PostUpdate();
+}
+
+bool AudioSystem::Stop()
+{
+    if (!mStarted)
+        return false;
+    mStarted = false;
+    Lock();
+    mHandOver.ClearGameSide();
+    BeginEvent(EventIds::kShutdown);
+    SendEvent();
+    mStopRequest.store(true);
+    // Every hold of this thread is let go, so that the audio thread can take the lock in its
+    // last pass, and taken again afterwards.
+    const int held = mMutex.GetLockCount();
+    for (int i = 0; i < held; ++i)
+        Unlock();
+    mThread.WaitForEnd();
+    for (int i = 0; i < held; ++i)
+        Lock();
+    Unlock();
+    mHandOver.SetAudioThreadStarted(false);
+    gSystem.store(nullptr);
+    gStartThread.store(0);
+    return true;
+}
+
+bool AudioSystem::Initialize()
+{
+    mHandOver.ResetAudioSide();
+    mHandles.FillInternalRing();
+    return true;
+}
+
+void AudioSystem::Update(float step)
+{
+    mHandOver.TakeNotifications();
+    mHandOver.ReadNotifications(
+        mNotificationSlice,
+        [](void* context, EventView& notification) { static_cast<AudioSystem*>(context)->HandleNotification(notification); },
+        this);
+    ++mFrameCounter;
+    if (!mHandOver.CanHandOver())
+        return; // the events, and the changes of the controls, wait for a later frame
+    for (auto& [id, control] : mControls)
+    {
+        control->Advance(step, mFrameCounter);
+        if (control->HasChanged())
+        {
+            control->MarkSent(mFrameCounter);
+            SendControlValue(*control);
+        }
+    }
+    mHandOver.HandOverToAudio();
+}
+
+void AudioSystem::SetListener(uint32_t index, const float position[3], const float orientation[9])
+{
+    if (index >= kListeners)
+        return;
+    Listener& listener = mGameListeners[index];
+    std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
+    std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
+    uint32_t words[9];
+    BeginEvent(kListenerEvent);
+    AddInt(kListenerIndexRecord, int32_t(index));
+    std::memcpy(words, position, 12);
+    AddVector(kListenerPositionRecord, words);
+    std::memcpy(words, orientation, 36);
+    AddMatrix(kListenerOrientationRecord, words);
+    SendEvent();
+}
+
+const float* AudioSystem::GetListenerPosition(uint32_t index)
+{
+    return index < kListeners ? mGameListeners[index].mPosition : nullptr;
+}
+
+void AudioSystem::GetListener(uint32_t index, float position[3], float orientation[9])
+{
+    if (index >= kListeners)
+        return;
+    if (position)
+        std::memcpy(position, mAudioListeners[index].mPosition, 12);
+    if (orientation)
+        std::memcpy(orientation, mAudioListeners[index].mOrientation, 36);
+}
+
+const float* AudioSystem::GetAudioListenerPosition(uint32_t index)
+{
+    return index < kListeners ? mAudioListeners[index].mPosition : nullptr;
+}
+
+void AudioSystem::SendControlValue(IControl& control)
+{
+    BeginEvent(kControlValueEvent);
+    AddInt(RecordIds::kHandle, int32_t(control.GetId()));
+    AddFloat(RecordIds::kValue, control.GetValue());
+    SendEvent();
+}
+
+bool AudioSystem::AddControl(IControl* control)
+{
+    if (control == nullptr || !control->IsValid() || !mControls.try_emplace(control->GetId(), control).second)
+        return false;
+    control->AddRef();
+    BeginEvent(kControlAddedEvent);
+    AddInt(RecordIds::kHandle, int32_t(control->GetId()));
+    SendEvent();
+    SendControlValue(*control);
+    return true;
+}
+
+bool AudioSystem::RemoveControl(IControl* control)
+{
+    if (control == nullptr)
+        return false;
+    const auto at = mControls.find(control->GetId());
+    if (at == mControls.end())
+        return false;
+    IControl* held = at->second;
+    mControls.erase(at);
+    held->Release();
+    return true;
+}
+
+bool AudioSystem::FindControl(uint32_t id, IControl*& out)
+{
+    const auto at = mControls.find(id);
+    if (at == mControls.end())
+        return false;
+    out = at->second;
+    out->AddRef();
+    return true;
+}
+
+void AudioSystem::ReleaseControls()
+{
+    for (auto& [id, control] : mControls)
+        control->Detach();
+    std::map<uint32_t, IControl*> controls;
+    controls.swap(mControls);
+    for (auto& [id, control] : controls)
+        control->Release();
+}
+
+void AudioSystem::Flush()
+{
+    if (gAudioThread.load() == 0)
+        return;
+    mHandOver.Flush();
+}
+
+void AudioSystem::UpdateAudioThread(double, double)
+{
+    mHandOver.TakeBatch();
+    EventBuffer& incoming = mHandOver.AudioIncoming();
+    if (incoming.IsEmpty())
+        return;
+    while (incoming.NextEvent())
+        HandleEvent(incoming.View());
+    incoming.Clear();
+    mHandOver.BatchRead();
+}
+
+void AudioSystem::PostUpdate()
+{
+    mPassCounter.fetch_add(1);
+    if (!mHandOver.ToGamePending())
+    {
+        ReportWatchedValues();
+        mHandOver.PostNotifications();
+    }
+    if (mShutdownRequest)
+    {
+        mShutdownRequest = false;
+        Shutdown();
+    }
+}
+
+void AudioSystem::HandleNotification(EventView& notification)
+{
+    int32_t handle = 0;
+    if (!notification.GetInt(RecordIds::kHandle, handle))
+        return;
+    int32_t propertyId = 0;
+    float value = 0.0f;
+    if (notification.mEventId == kSoundEndedNotification)
+        mHandles.SoundEnded(uint32_t(handle));
+    else if (notification.mEventId == PropertyTargets::kWatchedValueNotification &&
+             notification.GetInt(RecordIds::kPropertyId, propertyId) && notification.GetFloat(RecordIds::kValue, value))
+        mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
+}
+
+void AudioSystem::HandleEvent(EventView& event)
+{
+    if (event.mEventId == EventIds::kShutdown)
+        mShutdownRequest = true;
+}
+
+bool AudioSystem::GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out)
+{
+    return mHandles.GetVoiceProperty(handle, propertyId, out);
+}
+
+void AudioSystem::BeginEvent(uint32_t eventId) { GetEventBuffer().BeginEvent(eventId); }
+uint32_t AudioSystem::AddFloat(uint32_t id, float value) { return GetEventBuffer().AddFloat(id, value); }
+uint32_t AudioSystem::AddInt(uint32_t id, int32_t value) { return GetEventBuffer().AddInt(id, value); }
+uint32_t AudioSystem::AddString(uint32_t id, const char* text, uint32_t length)
+{
+    return GetEventBuffer().AddString(id, text, length);
+}
+uint32_t AudioSystem::AddWideString(uint32_t id, const char16_t* text, uint32_t length)
+{
+    return GetEventBuffer().AddWideString(id, text, length);
+}
+uint32_t AudioSystem::AddWord(uint32_t id, uintptr_t value) { return GetEventBuffer().AddWord(id, value); }
+uint32_t AudioSystem::AddBlob(uint32_t id, const void* bytes, uint32_t length)
+{
+    return GetEventBuffer().AddBlob(id, bytes, length);
+}
+uint32_t AudioSystem::AddVector(uint32_t id, const uint32_t words[3]) { return GetEventBuffer().AddVector(id, words); }
+uint32_t AudioSystem::AddMatrix(uint32_t id, const uint32_t words[9]) { return GetEventBuffer().AddMatrix(id, words); }
+uint32_t AudioSystem::AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group)
+{
+    return GetEventBuffer().AddKey(id, instance, type, group);
+}
+
+void AudioSystem::SendEvent()
+{
+    EventBuffer& buffer = GetEventBuffer();
+    if (!buffer.HasOpenEvent())
+        return;
+    OnEventSent(buffer.ViewOpenEvent());
+    buffer.EndEvent();
+}
+
+void AudioSystem::CancelEvent() { GetEventBuffer().CancelEvent(); }
+
+uint32_t AudioSystem::HashName(const char* text)
+{
+    return Zo::StdC::FNV1HashString8(text, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+}
+
+uint32_t AudioSystem::HashWideName(const char16_t* text)
+{
+    return HashName(::ConvertToString8(text).c_str());
+}
+
+bool AudioSystem::HandleMessage(uint32_t messageId, const MessageParameters& parameters)
+{
+    if (!BeginMessageEvent(GetEventBuffer(), messageId, parameters))
+        return false;
+    SendEvent();
+    return true;
+}
+
+} // namespace Audio

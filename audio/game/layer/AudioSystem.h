@@ -1,0 +1,188 @@
+// Audio::AudioSystem: the engine's audio layer and its "AudioSystem" thread.
+//
+// The game thread sends events (an event id with typed records) through the event operations;
+// once a frame `Update` hands them to the audio thread and reads back its notifications. The
+// audio thread runs one pass about every 20 ms. At most one system runs; `Get` returns it, or
+// null while audio is off, and callers skip their audio work then. The system mutex is
+// recursive and guards only the hand-over of buffers and the start handshake.
+//
+// The virtual operations keep the order in which the layer numbers them; operations of later
+// parts of the layer join at their places.
+#pragma once
+
+#include "audio/game/layer/Control.h"
+#include "audio/game/layer/EventHandOver.h"
+#include "audio/game/layer/PassCadence.h"
+#include "audio/game/layer/PropertyTargets.h"
+#include "audio/game/layer/SoundHandles.h"
+
+#include "Core/AxlKernel/thread/Condition.h"
+#include "Core/AxlKernel/thread/Mutex.h"
+#include "Core/AxlKernel/thread/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+namespace Audio
+{
+
+struct MessageParameters;
+
+class AudioSystem
+{
+public:
+    static constexpr const char* kThreadName = "AudioSystem";
+    // The notification of a finished sound and its handle record.
+    static constexpr uint32_t kSoundEndedNotification = 0x03A129EE;
+
+    AudioSystem();
+    virtual ~AudioSystem();
+
+    static constexpr uint32_t kControlAddedEvent = 0x0399197F;
+    static constexpr uint32_t kControlValueEvent = 0x03991984;
+    static constexpr uint32_t kListenerEvent = 0x03992099;
+    static constexpr uint32_t kListenerIndexRecord = 0x0490D2EB;
+    static constexpr uint32_t kListenerPositionRecord = 0x03ABAFAE;
+    static constexpr uint32_t kListenerOrientationRecord = 0x039E41FC;
+    static constexpr uint32_t kListeners = 3;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // The running system, or null.
+    static AudioSystem* Get();
+
+    // Starts the audio thread; true when its start-up succeeded. The handle rings are filled
+    // either way. False on a system already started.
+    virtual bool Start();
+    // Sends the shutdown event, lets the thread end after its pass and withdraws the system;
+    // false when it was not started.
+    virtual bool Stop();
+    // The game thread's frame: takes notifications, then hands the frame's events over.
+    virtual void Update(float step);
+
+    // The game-side listener (index 0 to 2) is stored and sent to the audio thread.
+    virtual void SetListener(uint32_t index, const float position[3], const float orientation[9]);
+    virtual const float* GetListenerPosition(uint32_t index);
+
+    // Controls by id: added when valid and new (its value is sent at once), removed, found
+    // (with a reference for the caller), and all let go.
+    virtual bool AddControl(IControl* control);
+    virtual bool RemoveControl(IControl* control);
+
+    virtual uint32_t AllocateVoiceHandle() { return mHandles.AllocateVoiceHandle(); }
+    virtual uint32_t AllocateReservedHandle() { return mHandles.AllocateReservedHandle(); }
+    virtual bool IsHandleActive(uint32_t id) { return mHandles.IsHandleActive(id); }
+    virtual void ReleaseReservedHandle(uint32_t id) { mHandles.ReleaseReservedHandle(id); }
+    virtual bool GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out);
+    virtual bool FindControl(uint32_t id, IControl*& out);
+
+    // Event writing on the game outgoing buffer; each Add returns the new record count.
+    virtual void BeginEvent(uint32_t eventId);
+    virtual uint32_t AddFloat(uint32_t id, float value);
+    virtual uint32_t AddInt(uint32_t id, int32_t value);
+    virtual uint32_t AddString(uint32_t id, const char* text, uint32_t length = 0);
+    virtual uint32_t AddWideString(uint32_t id, const char16_t* text, uint32_t length = 0);
+    virtual uint32_t AddWord(uint32_t id, uintptr_t value);
+    virtual uint32_t AddBlob(uint32_t id, const void* bytes, uint32_t length);
+    virtual uint32_t AddVector(uint32_t id, const uint32_t words[3]);
+    virtual uint32_t AddMatrix(uint32_t id, const uint32_t words[9]);
+    // Shows the open event to OnEventSent, then closes it.
+    virtual void SendEvent();
+    virtual void CancelEvent();
+    // Hands the events over at once and waits until the audio thread has read them.
+    virtual void Flush();
+    virtual EventBuffer& GetEventBuffer() { return mHandOver.GameOutgoing(); }
+
+    // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
+    virtual bool Initialize();
+    virtual void Shutdown() {}
+
+    // The audio-side listener copies (origin and identity until a listener event arrives).
+    virtual void GetListener(uint32_t index, float position[3], float orientation[9]);
+    virtual const float* GetAudioListenerPosition(uint32_t index);
+
+    virtual bool SetTargetFloat(uint32_t handle, uint32_t propertyId, float value, uint32_t flag)
+    {
+        return mTargets.SetTargetFloat(handle, propertyId, value, flag);
+    }
+    virtual void SetAllTargetsFloat(uint32_t propertyId, float value, uint32_t flag)
+    {
+        mTargets.SetAllTargetsFloat(propertyId, value, flag);
+    }
+    virtual bool HasTarget(uint32_t handle) { return mTargets.HasTarget(handle); }
+    virtual uint32_t AllocateInternalHandle() { return mHandles.AllocateInternalHandle(); }
+    virtual uint32_t GetOutputChannels() { return mOutputChannels; }
+    virtual void Lock() { mMutex.Lock(); }
+    virtual void Unlock() { mMutex.Unlock(); }
+    virtual bool IsLocked() { return mMutex.GetLockCount() > 0; }
+
+    // One audio pass: reads the handed-over events and hands them to HandleEvent.
+    virtual void UpdateAudioThread(double time, double step);
+    // End of a pass: notifications go to the game; a requested shutdown runs.
+    virtual void PostUpdate();
+
+    virtual uint32_t HashWideName(const char16_t* text);
+    virtual uint32_t HashName(const char* text);
+
+    // Game-thread handling of one notification.
+    virtual void HandleNotification(EventView& notification);
+    // Audio-thread handling of one event.
+    virtual void HandleEvent(EventView& event);
+
+    virtual int32_t AddInstanceCount(uint32_t soundId, int32_t delta) { return mHandles.AddInstanceCount(soundId, delta); }
+    virtual bool RegisterTarget(IPropertyTarget* target) { return mTargets.RegisterTarget(target); }
+    virtual void UnregisterTarget(IPropertyTarget* target) { mTargets.UnregisterTarget(target); }
+    virtual IPropertyTarget* FindTarget(uint32_t handle) { return mTargets.FindTarget(handle); }
+    virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
+    virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    virtual void ReleaseControls();
+    virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
+    virtual void UnwatchProperty(uint32_t handle, uint32_t propertyId) { mTargets.UnwatchProperty(handle, propertyId); }
+    virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
+    virtual void OnEventSent(const EventView&) {}
+
+    // A program message turned into its event and sent; false for other ids.
+    bool HandleMessage(uint32_t messageId, const MessageParameters& parameters);
+
+    bool IsStarted() const { return mStarted; }
+    int32_t ThreadPriority() const { return mThreadPriority; }
+    uint32_t PassCounter() const { return mPassCounter.load(); }
+    uint32_t FrameCounter() const { return mFrameCounter; }
+    int LockCount() const { return mMutex.GetLockCount(); }
+    EventHandOver& HandOver() { return mHandOver; }
+    SoundHandles& Handles() { return mHandles; }
+    uint32_t NotificationSlice() const { return mNotificationSlice; }
+
+private:
+    static uint32_t ThreadProcedure(void* context);
+    void SendControlValue(IControl& control);
+    static void Pass(void* context, double time, double step);
+
+    Zo::Thread::Thread mThread;
+    Zo::Thread::Condition mStartCondition;
+    std::atomic<bool> mStopRequest{false};
+    std::atomic<int32_t> mStartStatus{0}; // 0 not known, 1 started, 2 failed
+    bool mStarted = false;
+    uint32_t mOutputChannels = 2;
+    int32_t mThreadPriority = Zo::Thread::kThreadPriorityNormal;
+    uint32_t mNotificationSlice = 500; // microseconds
+    Zo::Thread::Mutex mMutex;
+    EventHandOver mHandOver{mMutex};
+    SoundHandles mHandles;
+    PropertyTargets mTargets;
+    PassCadence mCadence;
+    std::atomic<uint32_t> mPassCounter{0};
+    uint32_t mFrameCounter = 0;
+    std::map<uint32_t, IControl*> mControls; // with a reference each
+    struct Listener
+    {
+        float mPosition[3] = {0.0f, 0.0f, 0.0f};
+        float mOrientation[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    Listener mGameListeners[kListeners];
+    Listener mAudioListeners[kListeners]; // written only on the audio thread
+    bool mShutdownRequest = false;
+};
+
+} // namespace Audio

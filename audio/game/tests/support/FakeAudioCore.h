@@ -1,0 +1,102 @@
+// cFakeAudioCore: a recording, scripted stand-in for the audio middleware core in tests.
+//
+// Plug-ins have real parameter slots and published values; parameter settings wait in a
+// command queue until the test mixes a block (MixBlock), which also runs the block callbacks
+// and advances the frame counter and mix time. Registered descriptors are kept by tag. Any
+// operation can be made to fail (FailNext), and every call is logged in order.
+#pragma once
+
+#include "audio/middleware/interface/AudioCoreInterface.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Audio::Testing
+{
+
+class cFakeAudioCore final : public tz::audio::core::IAudioCore
+{
+public:
+    static constexpr uint32_t kParameterSlots = 16;
+
+    cFakeAudioCore();
+    ~cFakeAudioCore() override;
+
+    // ---- test controls
+    // The next call of the named operation fails (returns null, false or -1).
+    void FailNext(const std::string& operation) { mFailures.insert(operation); }
+    // Runs the queued commands and the block callbacks and advances by one block.
+    void MixBlock();
+    void SetMixTime(double seconds) { mMixTime = seconds; }
+    const std::vector<std::string>& Calls() const { return mCalls; }
+    size_t QueuedCommands() const { return mQueue.size(); }
+    int LockDepth() const { return mLockDepth; }
+    // Parameter slot values as the last command set them (before publication: -1 unknown).
+    float Slot(tz::audio::core::PluginRef* plugin, uint32_t index) const;
+    // The controls a plug-in received: {command, record}.
+    std::vector<std::pair<uint32_t, const void*>> Controls(tz::audio::core::PluginRef* plugin) const;
+    size_t LiveVoices() const { return mVoices.size(); }
+    tz::audio::core::PluginRef* MasterSubmix() const { return mMaster; }
+
+    // ---- the interface
+    void LockCore() override;
+    void UnlockCore() override;
+    double MixTime() const override { return mMixTime; }
+    float SampleRate() const override { return mSampleRate; }
+    uint64_t FrameCounter() const override { return mFrames; }
+    uint64_t ExecutedCommands() const override { return mExecuted; }
+    bool IsCoreFrameDone(uint64_t tick) const override { return tick < mFrames; }
+    const tz::audio::core::PluginDescriptor* RegisterPluginType(const tz::audio::core::PluginDescriptor& descriptor) override;
+    const tz::audio::core::PluginDescriptor* FindPluginType(uint32_t tag) const override;
+    void RegisterBuiltInTypes() override { Log("RegisterBuiltInTypes"); }
+    void CompleteRegistration() override { Log("CompleteRegistration"); }
+    tz::audio::core::VoiceGraphRef* CreateVoiceGraph(uint8_t userValue, uint32_t count,
+                                                     const tz::audio::core::VoiceGraphEntry* entries,
+                                                     tz::audio::core::PluginRef** outPlugins) override;
+    void DestroyVoiceGraph(tz::audio::core::VoiceGraphRef* voice) override;
+    double GetVoiceTailSeconds(tz::audio::core::VoiceGraphRef* voice) const override;
+    void SetPluginParameter(tz::audio::core::PluginRef* plugin, uint32_t index, float value) override;
+    bool GetPluginParameter(tz::audio::core::PluginRef* plugin, uint32_t index, float& out) const override;
+    int32_t PluginControl(tz::audio::core::PluginRef* plugin, uint32_t command, const void* record) override;
+    tz::audio::core::StreamPoolRef* CreateStreamPool(uint32_t nameId, uint32_t streams, uint32_t bufferSize,
+                                                     uint32_t requests) override;
+    void ReleaseStreamPool(tz::audio::core::StreamPoolRef* pool) override;
+    int32_t AddBlockCallback(const tz::audio::core::BlockCallback& callback) override;
+    void RemoveBlockCallback(const tz::audio::core::BlockCallback& callback) override;
+    void DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount, uint32_t frames) override;
+    void SetMasterSubmix(tz::audio::core::PluginRef* submix) override;
+
+private:
+    struct Plugin;
+    struct Voice;
+    struct Command
+    {
+        Plugin* mPlugin;
+        uint32_t mIndex;
+        float mValue;
+    };
+
+    void Log(const std::string& call) { mCalls.push_back(call); }
+    bool Fails(const std::string& operation);
+    Plugin* Find(tz::audio::core::PluginRef* plugin) const;
+
+    std::vector<std::string> mCalls;
+    std::set<std::string> mFailures;
+    std::map<uint32_t, tz::audio::core::PluginDescriptor> mTypes;
+    std::map<tz::audio::core::VoiceGraphRef*, std::unique_ptr<Voice>> mVoices;
+    std::vector<Command> mQueue;
+    std::vector<tz::audio::core::VoiceGraphRef*> mPendingDestroy;
+    std::vector<tz::audio::core::BlockCallback> mCallbacks;
+    std::set<tz::audio::core::StreamPoolRef*> mPools;
+    tz::audio::core::PluginRef* mMaster = nullptr;
+    double mMixTime = 0.0;
+    float mSampleRate = 44100.0f;
+    uint64_t mFrames = 0;
+    uint64_t mExecuted = 0;
+    int mLockDepth = 0;
+};
+
+} // namespace Audio::Testing
