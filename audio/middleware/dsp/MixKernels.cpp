@@ -1,0 +1,95 @@
+#include "audio/middleware/dsp/MixKernels.h"
+
+#include "audio/middleware/core/FoldChannels.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tz::audio::dsp {
+namespace {
+
+// Gains of the ramp, four frames per step; the tail runs at the end gain.
+template <bool kAdd>
+void Ramp(float* out, const float* in, float start, float step, uint32_t count)
+{
+    if (step == 0.0f) {
+        if constexpr (kAdd)
+            core::ScaledAdd(out, in, start, count);
+        else
+            core::ScaledCopy(out, in, start, count);
+        return;
+    }
+    const uint32_t ramped = count < kRampFrames ? count : kRampFrames;
+    for (uint32_t k = 0; k < ramped; k += 4) {
+        for (uint32_t i = k; i < k + 4 && i < ramped; ++i) {
+            const float gain = start + float(i) * step;
+            if constexpr (kAdd)
+                out[i] += in[i] * gain;
+            else
+                out[i] = in[i] * gain;
+        }
+    }
+    if (count > ramped) {
+        const float end = start + float(kRampFrames) * step;
+        if constexpr (kAdd)
+            core::ScaledAdd(out + ramped, in + ramped, end, count - ramped);
+        else
+            core::ScaledCopy(out + ramped, in + ramped, end, count - ramped);
+    }
+}
+
+// The rising curve's offset from its start at g of L (0 < g <= L), as a fraction of d.
+double Shape(uint32_t fadeType, double g, double length)
+{
+    switch (fadeType) {
+    case FADETYPE_LINEARAMPLITUDE:
+        return g / length;
+    case FADETYPE_LINEARPOWER:
+        return std::sqrt(g) / std::sqrt(length);
+    default:
+        return std::sin(std::numbers::pi / (2.0 * length) * g);
+    }
+}
+
+} // namespace
+
+void RampMultiply(float* out, const float* in, float start, float step, uint32_t count)
+{
+    Ramp<false>(out, in, start, step, count);
+}
+
+void RampMultiplyAdd(float* out, const float* in, float start, float step, uint32_t count)
+{
+    Ramp<true>(out, in, start, step, count);
+}
+
+void FadeCurve(float* gains, uint32_t count, float from, float to, int32_t position, uint32_t length,
+               uint32_t fadeType)
+{
+    const double d = double(to) - double(from);
+    const double l = double(length);
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t p = int64_t(position) + i;
+        if (p < 0) {
+            gains[i] = from;
+        } else if (p >= int64_t(length) - 1) {
+            gains[i] = to;
+        } else {
+            const double g = double(p + 1);
+            gains[i] = d >= 0.0 ? float(double(from) + d * Shape(fadeType, g, l))
+                                : float(double(to) - d * Shape(fadeType, l - g, l));
+        }
+    }
+}
+
+void SpreadRelease(float* const* channels, float* held, uint32_t channelCount)
+{
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        float* out = channels[c];
+        for (uint32_t j = 0; j < kReleaseFrames; ++j)
+            out[j] += held[c] * float(kReleaseFrames - j) / float(kReleaseFrames + 1);
+        held[c] = 0.0f;
+    }
+}
+
+} // namespace tz::audio::dsp
