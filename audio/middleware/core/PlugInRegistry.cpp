@@ -3,6 +3,8 @@
 #include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
+#include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/SubMix.h"
 
 namespace tz::audio::core {
 
@@ -40,6 +42,8 @@ struct BuiltInType
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
+    {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
 };
 
