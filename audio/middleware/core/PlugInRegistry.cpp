@@ -5,6 +5,7 @@
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/plugins/VuMeter.h"
 
 namespace tz::audio::core {
 
@@ -45,6 +46,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
+    {&plugins::VuMeter::SetUpType, &plugins::VuMeter::Descriptor},
 };
 
 } // namespace
