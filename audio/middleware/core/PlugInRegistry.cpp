@@ -3,6 +3,7 @@
 #include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
+#include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/VuMeter.h"
@@ -42,6 +43,7 @@ struct BuiltInType
 
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
+    {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
