@@ -4,6 +4,7 @@
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/VuMeter.h"
@@ -45,6 +46,7 @@ struct BuiltInType
 const BuiltInType kBuiltInTypes[] = {
     {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
