@@ -1,14 +1,18 @@
 #include "audio/middleware/core/BlockRenderer.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
+#include "compat/dsound/tests/support/ReferenceTools.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -295,6 +299,116 @@ TEST_F(SubMixSendTest, ASubMixBufferThatCannotBeAllocatedFailsTheVoice)
     EXPECT_EQ(made[calls + 1].size, 2u * 256 * sizeof(float));
     EXPECT_EQ(made[calls + 1].alignment, 128u);
     EXPECT_EQ(SubMix::Find("bus"), nullptr);
+}
+
+// The folder of the test data (set by CTest, or the build's source path).
+std::filesystem::path DataFolder()
+{
+    if (const char* folder = std::getenv("QM_TEST_DATA"))
+        return folder;
+    return QM_PLUGINS_TEST_DATA;
+}
+
+TEST_F(SubMixSendTest, AnOfflineMixOfThreeVoicesEqualsTheModelSampleForSample)
+{
+    // Two voices at order 0 and one at order 1 feeding an intermediate SubMix at order 2, all
+    // into a stereo master SubMix at order 3 recorded by an AiffWriter; the tables and the
+    // events are those of data/mix_model.py.
+    std::vector<float> a(2 * 100), b(77), c(64);
+    for (uint32_t k = 0; k < 100; ++k) {
+        a[2 * k] = float((k * 7) % 100) / 100.0f - 0.5f;
+        a[2 * k + 1] = float((k * 13) % 100) / 200.0f;
+    }
+    for (uint32_t k = 0; k < 77; ++k)
+        b[k] = float((k * 5) % 77) / 77.0f * 0.6f - 0.3f;
+    for (uint32_t k = 0; k < 64; ++k)
+        c[k] = float((k * 3) % 64) / 64.0f - 0.5f;
+
+    mNames.push_back(SubMixParams{"Master"});
+    PlugIn** masterPlugIns = nullptr;
+    ASSERT_NE(Make(3, {{&mNames.back(), &SubMix::Descriptor(), 2}, {nullptr, &AiffWriter::Descriptor(), 2}},
+                   &masterPlugIns),
+              nullptr);
+    auto* master = static_cast<SubMix*>(masterPlugIns[0]);
+    auto* writer = static_cast<AiffWriter*>(masterPlugIns[1]);
+    mSystem->SetMasterSubMix(master);
+    mNames.push_back(SubMixParams{"Bus"});
+    PlugIn** busPlugIns = nullptr;
+    ASSERT_NE(Make(2, {{&mNames.back(), &SubMix::Descriptor(), 2}, {nullptr, &Send::Descriptor(), 2}}, &busPlugIns),
+              nullptr);
+    auto* busSend = static_cast<Send*>(busPlugIns[1]);
+    ConnectByName(busSend, "Master");
+    Send* sendA = MakeSender(a, 2);
+    Send* sendB = MakeSender(b, 1);
+    ConnectByName(sendA, "Master");
+    ConnectByName(sendB, "Master");
+    // The third voice renders at order 1, after the first two.
+    ScriptedSourceParams& source = mSources.emplace_back();
+    source.table = c.data();
+    source.tableFrames = 64;
+    source.loop = true;
+    PlugIn** plugIns = nullptr;
+    ASSERT_NE(Make(1, {{&source, &ScriptedSource::Descriptor(), 1}, {nullptr, &Send::Descriptor(), 1}}, &plugIns),
+              nullptr);
+    auto* sendC = static_cast<Send*>(plugIns[1]);
+    ConnectByName(sendC, "Bus");
+    ASSERT_TRUE(sendA->mLink.IsConnected() && sendB->mLink.IsConnected() && sendC->mLink.IsConnected() &&
+                busSend->mLink.IsConnected());
+
+    std::string folder = (std::filesystem::temp_directory_path() / "qm_mix_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/mix.aiff";
+    AiffWriter::StartParams start{path.c_str()};
+    mSystem->Lock();
+    writer->HandleEvent(AiffWriter::EVENT_START, &start);
+    mSystem->Unlock();
+    auto gain = [&](Send* send, float value) {
+        mSystem->Lock();
+        send->PostSetAttribute(Send::ATTRIBUTE_SETGAIN, value);
+        mSystem->Unlock();
+    };
+    for (uint32_t f = 0; f < 200; ++f) {
+        if (f == 40)
+            gain(sendA, 0.5f);
+        if (f == 80)
+            gain(sendB, 0.0f);
+        if (f == 100)
+            gain(sendC, 2.0f);
+        if (f == 120)
+            gain(busSend, 0.75f);
+        if (f == 150) {
+            ConnectByPointerParams none{nullptr};
+            mSystem->Lock();
+            sendA->HandleEvent(Send::EVENT_CONNECTBYPOINTER, &none);
+            mSystem->Unlock();
+        }
+        if (f == 170)
+            gain(sendB, 1.0f);
+        // An offline mix frame: the update, then the block.
+        mSystem->ExecuteCommandBuffer();
+        Render();
+    }
+    mSystem->Lock();
+    writer->HandleEvent(AiffWriter::EVENT_STOP, nullptr);
+    mSystem->Unlock();
+    mSystem->ExecuteCommandBuffer();
+
+    const std::string modelPath = folder + "/model.raw";
+    const std::string script = (DataFolder() / "mix_model.py").string();
+    EXPECT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + modelPath + "' 2>&1"), "");
+    const std::vector<uint8_t> file = compat::dsound::test::ReadWholeFile(path);
+    const std::vector<uint8_t> model = compat::dsound::test::ReadWholeFile(modelPath);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(model.size(), 200u * 256 * 2 * 2);
+    ASSERT_EQ(file.size(), 82u + model.size());
+    size_t mismatches = 0, first = model.size();
+    for (size_t i = 0; i < model.size(); ++i) {
+        if (file[82 + i] != model[i]) {
+            ++mismatches;
+            first = std::min(first, i);
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at sample " << first / 2 << " (block " << first / 1024 << ")";
 }
 
 } // namespace
