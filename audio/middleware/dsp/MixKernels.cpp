@@ -63,6 +63,27 @@ void RampMultiplyAdd(float* out, const float* in, float start, float step, uint3
     Ramp<true>(out, in, start, step, count);
 }
 
+void RampedFoldAdd(float* const* destination, uint32_t destinationChannels, const float* const* source,
+                   uint32_t sourceChannels, float previous, float gain)
+{
+    constexpr uint32_t kFrames = 256;
+    constexpr uint32_t kMaxChannels = 6;
+    alignas(16) float folded[kMaxChannels][kFrames];
+    float* targets[kMaxChannels];
+    for (uint32_t c = 0; c < destinationChannels; ++c)
+        targets[c] = folded[c];
+    core::FoldChannels(targets, source, 1.0f, destinationChannels, sourceChannels, kFrames);
+    const float step = (gain - previous) / 65.0f;
+    for (uint32_t c = 0; c < destinationChannels; ++c) {
+        if (gain == previous) {
+            core::ScaledAdd(destination[c], folded[c], gain, kFrames);
+        } else {
+            RampMultiplyAdd(destination[c], folded[c], previous, step, kRampFrames);
+            core::ScaledAdd(destination[c] + kRampFrames, folded[c] + kRampFrames, gain, kFrames - kRampFrames);
+        }
+    }
+}
+
 void FadeCurve(float* gains, uint32_t count, float from, float to, int32_t position, uint32_t length,
                uint32_t fadeType)
 {

@@ -17,6 +17,13 @@ void RampMultiply(float* out, const float* in, float start, float step, uint32_t
 // The same gains, added into out.
 void RampMultiplyAdd(float* out, const float* in, float start, float step, uint32_t count);
 
+// destination channels += the source folded into their layout (the routes and factors of
+// FoldChannels, added, never clearing a channel) x a gain ramping from previous to gain over
+// the first 64 frames (step (gain - previous) / 65) and gain after them, over 256 frames.
+// Channel counts 1, 2, 4 or 6.
+void RampedFoldAdd(float* const* destination, uint32_t destinationChannels, const float* const* source,
+                   uint32_t sourceChannels, float previous, float gain);
+
 enum FadeType : uint32_t
 {
     FADETYPE_LINEARAMPLITUDE = 0,

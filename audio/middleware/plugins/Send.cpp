@@ -32,28 +32,15 @@ static_assert(offsetof(PointerRecord, mpSubMix) == offsetof(CommandRecordIndexFl
 
 uint32_t InstanceSize(const VoiceCreationRecord&) { return sizeof(Send); }
 
-// destination channels += fold(source) x gains ramping from previous to gain over the first
-// 64 frames (step (gain - previous) / 65), gain after them.
 void FoldAdd(const ConnectionLink& link, const ChannelBuffer& in, uint32_t inChannels, float previous, float gain)
 {
-    alignas(16) float folded[SubMix::kMaxChannels][kFrames];
     const float* sources[SubMix::kMaxChannels];
     float* targets[SubMix::kMaxChannels];
     for (uint32_t c = 0; c < inChannels; ++c)
         sources[c] = in.Channel(c);
     for (uint32_t c = 0; c < link.mChannels; ++c)
-        targets[c] = folded[c];
-    FoldChannels(targets, sources, 1.0f, link.mChannels, inChannels, kFrames);
-    const float step = (gain - previous) / 65.0f;
-    for (uint32_t c = 0; c < link.mChannels; ++c) {
-        float* out = link.mpBuffer + c * kFrames;
-        if (gain == previous) {
-            ScaledAdd(out, folded[c], gain, kFrames);
-        } else {
-            dsp::RampMultiplyAdd(out, folded[c], previous, step, dsp::kRampFrames);
-            ScaledAdd(out + dsp::kRampFrames, folded[c] + dsp::kRampFrames, gain, kFrames - dsp::kRampFrames);
-        }
-    }
+        targets[c] = link.mpBuffer + c * kFrames;
+    dsp::RampedFoldAdd(targets, link.mChannels, sources, inChannels, previous, gain);
 }
 
 int32_t Process(PlugIn* instance, BlockRenderer& renderer, bool firstCall)

@@ -43,6 +43,28 @@ TEST(RampMultiply, ZeroStepIsAConstantGainOverTheWholeCount)
     }
 }
 
+TEST(RampedFoldAdd, AddsTheFoldWithARampAndNeverClearsAChannel)
+{
+    // Stereo into 5.1: left to front left, right to front right; the other four keep theirs.
+    std::vector<std::vector<float>> out(6, std::vector<float>(256, 0.25f));
+    std::vector<float> left(256, 1.0f), right(256, -1.0f);
+    float* destination[6];
+    for (int c = 0; c < 6; ++c)
+        destination[c] = out[c].data();
+    const float* source[] = {left.data(), right.data()};
+    RampedFoldAdd(destination, 6, source, 2, 0.0f, 0.65f);
+    for (uint32_t k = 0; k < 64; ++k) {
+        EXPECT_FLOAT_EQ(out[0][k], 0.25f + 0.01f * float(k)) << k;
+        EXPECT_FLOAT_EQ(out[2][k], 0.25f - 0.01f * float(k)) << k;
+    }
+    for (uint32_t k = 64; k < 256; ++k) {
+        ASSERT_FLOAT_EQ(out[0][k], 0.9f) << k;
+        ASSERT_FLOAT_EQ(out[2][k], -0.4f) << k;
+    }
+    for (int c : {1, 3, 4, 5})
+        EXPECT_EQ(out[c], std::vector<float>(256, 0.25f)) << c;
+}
+
 TEST(FadeCurve, LinearFadeOfLengthOneGivesTo)
 {
     float gain = -1.0f;
