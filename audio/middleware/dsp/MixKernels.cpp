@@ -69,7 +69,7 @@ void RampedFoldAdd(float* const* destination, uint32_t destinationChannels, cons
     constexpr uint32_t kFrames = 256;
     constexpr uint32_t kMaxChannels = 6;
     alignas(16) float folded[kMaxChannels][kFrames];
-    float* targets[kMaxChannels];
+    float* targets[kMaxChannels] = {};
     for (uint32_t c = 0; c < destinationChannels; ++c)
         targets[c] = folded[c];
     core::FoldChannels(targets, source, 1.0f, destinationChannels, sourceChannels, kFrames);

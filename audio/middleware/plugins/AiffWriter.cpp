@@ -53,7 +53,7 @@ int32_t Process(PlugIn* instance, BlockRenderer& renderer, bool)
         return 1;
     if (w.mSampleRate == 0)
         w.mSampleRate = int32_t(std::lround(renderer.GetMixInfo().mSampleRate));
-    const float* channels[BlockRenderer::kMaxChannels];
+    const float* channels[BlockRenderer::kMaxChannels] = {};
     for (uint32_t c = 0; c < w.mInputChannels; ++c)
         channels[c] = renderer.Current().Channel(c);
     w.Convert(channels);

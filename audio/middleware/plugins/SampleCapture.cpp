@@ -26,7 +26,7 @@ int32_t Process(PlugIn* instance, BlockRenderer& renderer, bool)
     auto& s = *static_cast<SampleCapture*>(instance);
     if (!s.mCallback)
         return 1;
-    const float* channels[BlockRenderer::kMaxChannels];
+    const float* channels[BlockRenderer::kMaxChannels] = {};
     for (uint32_t c = 0; c < s.mInputChannels; ++c)
         channels[c] = renderer.Current().Channel(c);
     s.Capture(channels, renderer.GetMixInfo().mSampleRate);
@@ -161,13 +161,13 @@ void SampleCapture::Capture(const float* const* input, float systemRate)
     const uint32_t channels = uint32_t(mChannels);
     ScratchStack& scratch = mpSystem->GetScratch();
     // 1. The capture's channel count.
-    const float* source[kMaxChannels];
+    const float* source[kMaxChannels] = {};
     float* folded = nullptr;
     if (channels != mInputChannels) {
         folded = static_cast<float*>(scratch.Reserve(channels * kFrames * sizeof(float)));
         if (!folded)
             return;
-        float* targets[kMaxChannels];
+        float* targets[kMaxChannels] = {};
         for (uint32_t c = 0; c < channels; ++c)
             targets[c] = folded + c * kFrames;
         FoldChannels(targets, input, 1.0f, channels, mInputChannels, kFrames);
@@ -178,7 +178,7 @@ void SampleCapture::Capture(const float* const* input, float systemRate)
             source[c] = input[c];
     }
     // 2. The capture's rate: history in front of the block, interpolated at the phase.
-    const float* frames[kMaxChannels];
+    const float* frames[kMaxChannels] = {};
     uint32_t produced = kFrames;
     float* resampled = nullptr;
     if (systemRate != mRate) {

@@ -34,8 +34,8 @@ uint32_t InstanceSize(const VoiceCreationRecord&) { return sizeof(Send); }
 
 void FoldAdd(const ConnectionLink& link, const ChannelBuffer& in, uint32_t inChannels, float previous, float gain)
 {
-    const float* sources[SubMix::kMaxChannels];
-    float* targets[SubMix::kMaxChannels];
+    const float* sources[SubMix::kMaxChannels] = {};
+    float* targets[SubMix::kMaxChannels] = {};
     for (uint32_t c = 0; c < inChannels; ++c)
         sources[c] = in.Channel(c);
     for (uint32_t c = 0; c < link.mChannels; ++c)
@@ -105,8 +105,8 @@ void Send::Disconnect()
         return;
     }
     float carry[SubMix::kMaxChannels] = {};
-    const float* sources[SubMix::kMaxChannels];
-    float* targets[SubMix::kMaxChannels];
+    const float* sources[SubMix::kMaxChannels] = {};
+    float* targets[SubMix::kMaxChannels] = {};
     for (uint32_t c = 0; c < SubMix::kMaxChannels; ++c) {
         sources[c] = &mLast[c];
         targets[c] = &carry[c];

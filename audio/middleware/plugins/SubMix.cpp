@@ -60,7 +60,7 @@ int32_t Process(PlugIn* instance, BlockRenderer& renderer, bool)
     }
     s.mContributions = 0;
     if (s.mCarryPending) {
-        float* outputs[SubMix::kMaxChannels];
+        float* outputs[SubMix::kMaxChannels] = {};
         for (uint32_t c = 0; c < channels; ++c)
             outputs[c] = out.Channel(c);
         dsp::SpreadRelease(outputs, s.mCarry, channels);

@@ -22,7 +22,7 @@ uint32_t InstanceSize(const VoiceCreationRecord&) { return sizeof(VuMeter); }
 int32_t Process(PlugIn* instance, BlockRenderer& renderer, bool)
 {
     auto& v = *static_cast<VuMeter*>(instance);
-    const float* channels[VuMeter::kSpeakers];
+    const float* channels[VuMeter::kSpeakers] = {};
     const uint32_t count = std::min<uint32_t>(v.mInputChannels, VuMeter::kSpeakers);
     for (uint32_t c = 0; c < count; ++c)
         channels[c] = renderer.Current().Channel(c);
