@@ -1,4 +1,5 @@
 #include "audio/middleware/core/BlockRenderer.h"
+#include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/AiffWriter.h"
@@ -6,6 +7,7 @@
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
+#include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,15 @@ TEST_F(SubMixSendTest, AnOfflineMixOfThreeVoicesEqualsTheModelSampleForSample)
     ASSERT_TRUE(sendA->mLink.IsConnected() && sendB->mLink.IsConnected() && sendC->mLink.IsConnected() &&
                 busSend->mLink.IsConnected());
 
+    // The Dac, last in the voice list, drives the mix offline: one update and one block per
+    // offline mix frame, on this thread.
+    compat::dsound::ResetConfig();
+    PlugIn** dacPlugIns = nullptr;
+    ASSERT_NE(Make(200, {{nullptr, &Dac::Descriptor(), 0}}, &dacPlugIns), nullptr);
+    auto* dac = static_cast<Dac*>(dacPlugIns[0]);
+    ASSERT_TRUE(dac->StartAndWait(Dac::kStartOffline));
+    mSystem->SetSampleRate(48000.0f);
+
     std::string folder = (std::filesystem::temp_directory_path() / "qm_mix_XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = folder + "/mix.aiff";
@@ -384,14 +395,14 @@ TEST_F(SubMixSendTest, AnOfflineMixOfThreeVoicesEqualsTheModelSampleForSample)
         }
         if (f == 170)
             gain(sendB, 1.0f);
-        // An offline mix frame: the update, then the block.
-        mSystem->ExecuteCommandBuffer();
-        Render();
+        dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
     }
+    // The next frame's update writes block 199, then the stop writes the header.
     mSystem->Lock();
     writer->HandleEvent(AiffWriter::EVENT_STOP, nullptr);
     mSystem->Unlock();
-    mSystem->ExecuteCommandBuffer();
+    dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
+    dac->StopAndWait();
 
     const std::string modelPath = folder + "/model.raw";
     const std::string script = (DataFolder() / "mix_model.py").string();
