@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -245,6 +249,32 @@ TEST_F(AiffWriterTest, AFailedOpenIsReportedAndLeavesNothing)
     // A later recording clears the failure.
     Record(Path("ok.aiff"), 1);
     EXPECT_EQ(mWriter->GetStatus(), 0u);
+}
+
+TEST_F(AiffWriterTest, AFailedWriteStopsTheRecordingAndKeepsTheOldFile)
+{
+    Start(48000.0f, {0.5f, 0.5f}, 2);
+    const std::string path = Path("full.aiff");
+    { std::ofstream(path) << "old contents"; }
+    // A file size limit of 64 KiB makes the writes fail (EFBIG) partway through.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Post(AiffWriter::EVENT_START, path.c_str());
+    for (int i = 0; i < 200; ++i)
+        Step();
+    const uint32_t status = mWriter->GetStatus();
+    Post(AiffWriter::EVENT_STOP);
+    mSystem->ExecuteCommandBuffer();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status, AiffWriter::kStatusFailed);
+    EXPECT_EQ(mWriter->GetStatus(), AiffWriter::kStatusFailed);
+    EXPECT_EQ(ReadWholeFile(path).size(), 12u); // the old file stays
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder), {}), 1); // no temporary left
 }
 
 TEST_F(AiffWriterTest, AnExistingFileIsReplacedOnlyWhenTheRecordingEnds)
