@@ -2,13 +2,17 @@
 
 #include "audio/middleware/core/FoldChannels.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tz::audio::dsp {
 namespace {
 
-// Gains of the ramp, four frames per step; the tail runs at the end gain.
+// Gains of the ramp (four frames per step on 16-byte aligned buffers); the tail runs at the
+// end gain.
 template <bool kAdd>
 void Ramp(float* out, const float* in, float start, float step, uint32_t count)
 {
@@ -20,13 +24,22 @@ void Ramp(float* out, const float* in, float start, float step, uint32_t count)
         return;
     }
     const uint32_t ramped = count < kRampFrames ? count : kRampFrames;
-    for (uint32_t k = 0; k < ramped; k += 4) {
-        for (uint32_t i = k; i < k + 4 && i < ramped; ++i) {
-            const float gain = start + float(i) * step;
+    const bool aligned = ((reinterpret_cast<uintptr_t>(out) | reinterpret_cast<uintptr_t>(in)) & 15) == 0;
+    if (aligned && ramped == kRampFrames) {
+        // Four frames per step; each lane computes start + i x step as the scalar loop does.
+        const __m128 s = _mm_set1_ps(start), d = _mm_set1_ps(step);
+        for (uint32_t k = 0; k < kRampFrames; k += 4) {
+            const __m128 index = _mm_set_ps(float(k + 3), float(k + 2), float(k + 1), float(k));
+            const __m128 product = _mm_mul_ps(_mm_load_ps(in + k), _mm_add_ps(s, _mm_mul_ps(index, d)));
+            _mm_store_ps(out + k, kAdd ? _mm_add_ps(_mm_load_ps(out + k), product) : product);
+        }
+    } else {
+        for (uint32_t k = 0; k < ramped; ++k) {
+            const float gain = start + float(k) * step;
             if constexpr (kAdd)
-                out[i] += in[i] * gain;
+                out[k] += in[k] * gain;
             else
-                out[i] = in[i] * gain;
+                out[k] = in[k] * gain;
         }
     }
     if (count > ramped) {

@@ -30,6 +30,23 @@ TEST(RampMultiply, AddVariantAddsTheSameGains)
         EXPECT_EQ(out[k], 0.5f) << k;
 }
 
+TEST(RampMultiply, UnalignedBuffersGetTheSameGains)
+{
+    // One frame in from a 16-byte boundary the kernels take their scalar path.
+    alignas(16) float in[260], aligned[260], shifted[260];
+    for (uint32_t k = 0; k < 260; ++k) {
+        in[k] = 0.5f + float(k % 7) * 0.125f;
+        aligned[k] = shifted[k] = 0.75f;
+    }
+    RampMultiplyAdd(aligned, in, 0.3f, 0.7f / 65.0f, 256);
+    RampMultiplyAdd(shifted + 1, in + 1, 0.3f, 0.7f / 65.0f, 256);
+    for (uint32_t k = 0; k < 64; ++k) {
+        const float gain = 0.3f + float(k) * (0.7f / 65.0f);
+        EXPECT_EQ(aligned[k], 0.75f + in[k] * gain) << k;
+        EXPECT_EQ(shifted[k + 1], 0.75f + in[k + 1] * gain) << k;
+    }
+}
+
 TEST(RampMultiply, ZeroStepIsAConstantGainOverTheWholeCount)
 {
     std::vector<float> in(100), out(100, 1.0f), added(100, 1.0f);
