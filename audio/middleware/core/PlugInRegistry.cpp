@@ -3,6 +3,11 @@
 #include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
+#include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/SampleCapture.h"
+#include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/plugins/VuMeter.h"
 
 namespace tz::audio::core {
 
@@ -39,8 +44,13 @@ struct BuiltInType
 
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
+    {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
+    {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
+    {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
+    {&plugins::VuMeter::SetUpType, &plugins::VuMeter::Descriptor},
 };
 
 } // namespace
