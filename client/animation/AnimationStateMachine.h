@@ -13,6 +13,21 @@
 namespace Zo::IO {
 class IStream;
 }
+class cCreatureAnimState;
+class cGameObject;
+
+// What the state machine asks of the world around a creature. The defaults read the current
+// simulator (its generator and clock); the morphology and character ids come from the object's
+// definition data and answer "none" until that data is read.
+struct AnimationWorld
+{
+    float (*randomFloat)();
+    uint64_t (*timeMs)();
+    bool (*morphologyId)(const cGameObject* object, uint32_t& id);
+    bool (*characterId)(const cGameObject* object, uint32_t& id);
+
+    static AnimationWorld Default();
+};
 
 class AnimationStateMachine
 {
@@ -42,6 +57,28 @@ public:
     size_t GetStateCount() const { return mStates.size(); }
     size_t GetMetaStateCount() const { return mMetaStates.size(); }
 
+    // ---- requests and playback ----
+    enum Slot : int32_t
+    {
+        kSlotMain = 0,
+        kSlotOverlay = 1,
+    };
+
+    // A state or meta state for the main slot; id 0 stops the slot.
+    void RequestState(cCreatureAnimState& record, uint32_t id, bool interrupt, float speed);
+    void RequestOverlayState(cCreatureAnimState& record, uint32_t id);
+    // One frame of one slot; false when the slot has nothing left to play.
+    bool UpdateSlot(Slot slot, cCreatureAnimState& record, cGameObject* object);
+    // Starts the main slot part-way through the object's network state.
+    void CatchUpMainSlot(cCreatureAnimState& record, cGameObject* object);
+    void ResolveMetaState(uint32_t metaId, cCreatureAnimState& record, const cGameObject* object,
+                          uint32_t& pendingMeta, uint32_t& pending);
+    // Draws one main animation of a weighted state and records it as the object's variant.
+    const AnimEntry* ChooseWeightedEntry(const AnimState& state, cGameObject* object);
+
+    void SetWorld(const AnimationWorld& world) { mWorld = world; }
+    const AnimationWorld& GetWorld() const { return mWorld; }
+
     // Called by the block readers at the end of a block that was not aborted.
     void StoreState(AnimState& state);
     void StoreMetaState(const MetaAnimState& state);
@@ -50,6 +87,17 @@ public:
     struct ParseContext;
 
 private:
+    struct SlotView;
+    const AnimEntry* ChooseEntry(const AnimState& state, cCreatureAnimState& record, cGameObject* object);
+    const MetaAnimEntry* ChooseMetaEntryByWeight(const MetaAnimState& meta, const cGameObject* object);
+    bool IsEligible(const MetaAnimEntry& entry, const cGameObject* object) const;
+    uint32_t StartStateTrack(SlotView& slot, bool opening, uint32_t animId, const AnimState* state, float startTime,
+                             float blendIn, float blendOut, bool cancelOthers);
+    void EnterState(SlotView& slot, cGameObject* object, const AnimState& pending);
+    void PromotePending(SlotView& slot);
+    void Request(SlotView& slot, uint32_t id, bool force);
+
+    AnimationWorld mWorld = AnimationWorld::Default();
     tFixedHashMap<AnimState, kStatesInPlace, 257> mStates;
     tFixedHashMap<MetaAnimState, kMetaStatesInPlace, 127> mMetaStates;
 };

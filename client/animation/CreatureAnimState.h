@@ -10,9 +10,7 @@
 #include <cstdint>
 
 class cAnimatedCreature;
-namespace OV {
 class cGameObject;
-}
 
 class cCreatureAnimState
 {
@@ -36,7 +34,7 @@ public:
     cCreatureAnimState(const cCreatureAnimState&) = delete;
     cCreatureAnimState& operator=(const cCreatureAnimState&) = delete;
 
-    OV::cGameObject* object = nullptr;
+    cGameObject* object = nullptr;
     cAnimatedCreature* creature = nullptr;
     uint32_t mainCurrentMeta = 0;
     uint32_t mainCurrent = 0;
