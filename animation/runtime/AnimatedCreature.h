@@ -69,6 +69,15 @@ public:
     virtual bool IsTrackEndless(uint32_t track) = 0;
     virtual float GetPlayedFraction(uint32_t track) = 0;
 
+    virtual uint32_t GetTrackAnimId(uint32_t track) = 0; // 0: unknown track
+    virtual void StopTrack(uint32_t track) = 0;
+    // The creature's track list: its current track, its gait overlay and gait base tracks.
+    virtual uint32_t GetListCurrentTrack() = 0;
+    virtual uint32_t GetGaitOverlayTrack() = 0;
+    virtual void SetGaitOverlayTrack(uint32_t track) = 0;
+    virtual uint32_t GetGaitBaseTrack() = 0;
+    virtual void SetGaitBaseTrack(uint32_t track) = 0;
+
     virtual void SetPlacementMode(int32_t mode) = 0;
     virtual void SetPosition(const float position[3]) = 0;
     // slot -1: the default attachment.

@@ -16,6 +16,22 @@ class IStream;
 class cCreatureAnimState;
 class cGameObject;
 
+// The character-animation record of an object's definition: the gait overlay animation and the
+// state ids of the base locomotion and the character overlays (0: not set).
+struct cCharacterAnimation
+{
+    uint32_t gaitOverlay;
+    uint32_t idleAnimState;
+    uint32_t lobbyIdleAnimState;
+    uint32_t specialIdleAnimState;
+    uint32_t walkStopState;
+    uint32_t victoryIdleAnimState;
+    uint32_t combatIdleAnimState;
+    uint32_t moveAnimState;
+    uint32_t combatMoveAnimState;
+    uint32_t overlayAnimStates[3];
+};
+
 // What the state machine asks of the world around a creature. The defaults read the current
 // simulator (its generator and clock); the morphology and character ids come from the object's
 // definition data and answer "none" until that data is read.
@@ -25,6 +41,16 @@ struct AnimationWorld
     uint64_t (*timeMs)();
     bool (*morphologyId)(const cGameObject* object, uint32_t& id);
     bool (*characterId)(const cGameObject* object, uint32_t& id);
+    // The character-animation record of the object's definition, or null.
+    const cCharacterAnimation* (*characterAnimation)(const cGameObject* object);
+    bool (*inCombat)(const cGameObject* object);        // the agent blackboard's combat flag
+    float (*attribute)(const cGameObject* object, int32_t index);
+    float (*hitPoints)(const cGameObject* object);
+    bool (*locomotionFlag)(const cGameObject* object);  // false without the component
+    float (*frameSeconds)();
+    int32_t (*clientState)();                           // the game client's state number
+    uint32_t defaultBaseState;
+    uint32_t defaultWalkStopState;
 
     static AnimationWorld Default();
 };
@@ -76,6 +102,9 @@ public:
     // Draws one main animation of a weighted state and records it as the object's variant.
     const AnimEntry* ChooseWeightedEntry(const AnimState& state, cGameObject* object);
 
+    // The per-frame entry for one creature model.
+    void Update(cCreatureAnimState& record, cGameObject* object);
+
     void SetWorld(const AnimationWorld& world) { mWorld = world; }
     const AnimationWorld& GetWorld() const { return mWorld; }
 
@@ -96,6 +125,8 @@ private:
     void EnterState(SlotView& slot, cGameObject* object, const AnimState& pending);
     void PromotePending(SlotView& slot);
     void Request(SlotView& slot, uint32_t id, bool force);
+    void UpdateBaseState(cCreatureAnimState& record, cGameObject* object);
+    void UpdateCharacterOverlays(cCreatureAnimState& record, cGameObject* object);
 
     AnimationWorld mWorld = AnimationWorld::Default();
     tFixedHashMap<AnimState, kStatesInPlace, 257> mStates;

@@ -30,11 +30,49 @@ bool NoId(const cGameObject*, uint32_t&)
     return false;
 }
 
+const cCharacterAnimation* NoCharacterAnimation(const cGameObject*)
+{
+    return nullptr;
+}
+
+bool NotInCombat(const cGameObject*)
+{
+    return false;
+}
+
+float NoAttribute(const cGameObject*, int32_t)
+{
+    return 0.0f;
+}
+
+float NoHitPoints(const cGameObject*)
+{
+    return 0.0f;
+}
+
+bool NoLocomotionFlag(const cGameObject*)
+{
+    return false;
+}
+
+float SimulatorFrameSeconds()
+{
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator ? float(simulator->GetFrameMs()) * 0.001f : 0.0f;
+}
+
+int32_t NoClientState()
+{
+    return 0;
+}
+
 } // namespace
 
 AnimationWorld AnimationWorld::Default()
 {
-    return AnimationWorld{SimulatorRandom, SimulatorTimeMs, NoId, NoId};
+    return AnimationWorld{SimulatorRandom,  SimulatorTimeMs,  NoId,        NoId,   NoCharacterAnimation,
+                          NotInCombat,      NoAttribute,      NoHitPoints, NoLocomotionFlag,
+                          SimulatorFrameSeconds, NoClientState, 0, 0};
 }
 
 // The fields of one slot of a record.
@@ -157,6 +195,14 @@ void AnimationStateMachine::EnterState(SlotView& slot, cGameObject* object, cons
 bool AnimationStateMachine::UpdateSlot(Slot which, cCreatureAnimState& record, cGameObject* object)
 {
     SlotView slot = SlotView::Of(record, which);
+    // A state that a reload removed counts as none from the next update on.
+    if (slot.current != 0 && !FindAnimState(slot.current))
+    {
+        slot.current = 0;
+        slot.currentMeta = 0;
+        if (slot.pending == cCreatureAnimState::kNoRequest)
+            return false;
+    }
     const AnimState* current = FindAnimState(slot.current);
     const AnimState* pending = slot.pending == cCreatureAnimState::kNoRequest ? nullptr : FindAnimState(slot.pending);
     if (slot.pending != cCreatureAnimState::kNoRequest && slot.pending != 0 && !pending)

@@ -91,7 +91,6 @@ TEST_F(CreatureAnimTracks, MainTrackGetsKindTagTimeAndOnlyTheBlendsAsked)
     const uint32_t base = AnimTracks::StartBaseTrack(mRecord, kRepeat, 0.0f, -1.0f, 0.1f);
     ASSERT_NE(mCreature.Find(base), nullptr);
     EXPECT_EQ(mCreature.Find(base)->kind, cAnimatedCreature::kTrackBase);
-    EXPECT_EQ(mCreature.mGaitBaseTrack, base);
     EXPECT_FLOAT_EQ(AnimTracks::GetAnimDuration(mRecord, kRepeat), 0.5f);
 }
 

@@ -103,8 +103,6 @@ void cFakeCreature::PlayTrack(uint32_t track)
     if (!t)
         return;
     t->playing = true;
-    if (t->kind == kTrackBase)
-        mGaitBaseTrack = track;
 }
 
 void cFakeCreature::SetTrackTag(uint32_t track, uint32_t animId)
@@ -142,6 +140,9 @@ void cFakeCreature::RegisterOverlayTrack(uint32_t track)
 {
     if (Track* t = Find(track))
         t->registered = true;
+    if (mGaitOverlayTrack != 0)
+        StopTrack(mGaitOverlayTrack);
+    mGaitOverlayTrack = 0;
     mGaitOverlayPlaying = false;
 }
 
@@ -203,4 +204,25 @@ bool cFakeCreature::GetBoneTransform(uint32_t boneId, float out[16], uint32_t)
     for (int i = 0; i < 16; ++i)
         out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     return true;
+}
+
+uint32_t cFakeCreature::GetTrackAnimId(uint32_t track)
+{
+    const Track* t = Find(track);
+    return t ? t->animId : 0;
+}
+
+void cFakeCreature::StopTrack(uint32_t track)
+{
+    if (Track* t = Find(track))
+        t->ended = true;
+}
+
+uint32_t cFakeCreature::GetListCurrentTrack()
+{
+    uint32_t current = 0;
+    for (const auto& [handle, track] : mTracks)
+        if (track.playing && !track.ended && track.kind != kTrackOverlay)
+            current = handle;
+    return current;
 }

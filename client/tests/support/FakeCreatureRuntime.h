@@ -73,6 +73,13 @@ public:
     bool IsCurrentMainTrack(uint32_t track) override;
     bool IsTrackEndless(uint32_t track) override;
     float GetPlayedFraction(uint32_t track) override;
+    uint32_t GetTrackAnimId(uint32_t track) override;
+    void StopTrack(uint32_t track) override;
+    uint32_t GetListCurrentTrack() override;
+    uint32_t GetGaitOverlayTrack() override { return mGaitOverlayTrack; }
+    void SetGaitOverlayTrack(uint32_t track) override { mGaitOverlayTrack = track; }
+    uint32_t GetGaitBaseTrack() override { return mGaitBaseTrack; }
+    void SetGaitBaseTrack(uint32_t track) override { mGaitBaseTrack = track; }
     void SetPlacementMode(int32_t mode) override { mPlacementMode = mode; }
     void SetPosition(const float position[3]) override;
     void AttachModel(cAnimatedCreature* other, int32_t slot) override;
@@ -86,7 +93,8 @@ public:
     std::map<uint32_t, Track> mTracks;
     uint32_t mNextHandle = 1;
     uint32_t mCurrentMain = 0; // a holding main track that reached its end and keeps its pose
-    bool mGaitOverlayPlaying = true;
+    bool mGaitOverlayPlaying = true; // cleared when an overlay registration stops the gait overlay
+    uint32_t mGaitOverlayTrack = 0;
     uint32_t mGaitBaseTrack = 0;
     int32_t mPlacementMode = 0;
     float mPosition[3] = {0, 0, 0};
