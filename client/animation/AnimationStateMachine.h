@@ -33,8 +33,9 @@ struct cCharacterAnimation
 };
 
 // What the state machine asks of the world around a creature. The defaults read the current
-// simulator (its generator and clock); the morphology and character ids come from the object's
-// definition data and answer "none" until that data is read.
+// simulator (its generator, clock and frame time), the object's agent blackboard, attributes and
+// hit points; the character-animation record, the morphology and character ids and the game
+// client's state answer "none" until the definition data and the game client provide them.
 struct AnimationWorld
 {
     float (*randomFloat)();

@@ -8,6 +8,9 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 
+#include "data/descriptors/level/AttributeRecords.h"
+#include "gameplay/rules/CombatData.h"
+
 #include <algorithm>
 
 namespace {
@@ -35,19 +38,19 @@ const cCharacterAnimation* NoCharacterAnimation(const cGameObject*)
     return nullptr;
 }
 
-bool NotInCombat(const cGameObject*)
+bool BlackboardCombatFlag(const cGameObject* object)
 {
-    return false;
+    return object && object->mAgentBlackboard && object->mAgentBlackboard->mbInCombat;
 }
 
-float NoAttribute(const cGameObject*, int32_t)
+float AttributeValue(const cGameObject* object, int32_t index)
 {
-    return 0.0f;
+    return object && object->mAttributeData && index >= 0 ? object->mAttributeData->GetValue(uint32_t(index)) : 0.0f;
 }
 
-float NoHitPoints(const cGameObject*)
+float HitPoints(const cGameObject* object)
 {
-    return 0.0f;
+    return object ? Gameplay::GetHitPoints(object) : 0.0f;
 }
 
 bool NoLocomotionFlag(const cGameObject*)
@@ -71,7 +74,7 @@ int32_t NoClientState()
 AnimationWorld AnimationWorld::Default()
 {
     return AnimationWorld{SimulatorRandom,  SimulatorTimeMs,  NoId,        NoId,   NoCharacterAnimation,
-                          NotInCombat,      NoAttribute,      NoHitPoints, NoLocomotionFlag,
+                          BlackboardCombatFlag, AttributeValue, HitPoints, NoLocomotionFlag,
                           SimulatorFrameSeconds, NoClientState, 0, 0};
 }
 
