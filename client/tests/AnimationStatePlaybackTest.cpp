@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,17 @@ end
 metaAnimState either
     state plain -weight 1
     state with_outro -weight 3
+    playbackMode 2
+end
+animState cycling
+    anim 0x21
+    anim 0x22
+    anim 0x23
+    playbackMode 4
+end
+animState weighted
+    anim 0x21 -weight 1 -blendIn 0.2
+    anim 0x22 -weight 3 -blendIn 0.4 -blendOut 0.1
     playbackMode 2
 end
 animState cycle_empty
@@ -372,6 +384,52 @@ TEST_F(AnimationPlayback, CatchUpPastEverythingStartsNothing)
     mMachine.CatchUpMainSlot(mRecord, &mObject);
     EXPECT_EQ(mRecord.mainPhase, cCreatureAnimState::kPhaseIdle);
     EXPECT_TRUE(mCreature.mTracks.empty());
+}
+
+TEST_F(AnimationPlayback, CyclingStateStartsTheNextEntryEachTimePerCreature)
+{
+    std::vector<uint32_t> started;
+    for (int i = 0; i < 4; ++i)
+    {
+        mRecord.mainPhase = cCreatureAnimState::kPhaseStanding;
+        mRecord.mainCurrent = 0;
+        mMachine.RequestState(mRecord, Id("cycling"), false, 1.0f);
+        Frame();
+        started.push_back(MainAnim());
+    }
+    EXPECT_EQ(started, (std::vector<uint32_t>{0x21, 0x22, 0x23, 0x21}));
+    cCreatureAnimState other; // another creature starts at the first entry
+    other.creature = &mCreature;
+    other.mainPending = cCreatureAnimState::kNoRequest;
+    other.mainPhase = cCreatureAnimState::kPhaseStanding;
+    mMachine.RequestState(other, Id("cycling"), false, 1.0f);
+    mMachine.UpdateSlot(AnimationStateMachine::kSlotMain, other, &mObject);
+    EXPECT_EQ(mCreature.Find(other.mainTrack)->animId, 0x21u);
+}
+
+TEST_F(AnimationPlayback, WeightedDrawRecordsTheObjectsVariantAndCatchUpReusesIt)
+{
+    gRandom = {0.3f}; // past 0.25: the weight-3 entry
+    mMachine.RequestState(mRecord, Id("weighted"), false, 1.0f);
+    Frame();
+    EXPECT_EQ(MainAnim(), 0x22u);
+    EXPECT_EQ(mObject.mChosenVariant.mAnimId, 0x22u);
+    EXPECT_FLOAT_EQ(mObject.mChosenVariant.mBlendIn, 0.4f);
+    EXPECT_FLOAT_EQ(mObject.mChosenVariant.mBlendOut, 0.1f);
+
+    cCreatureAnimState late; // a model made later follows the same variant without a draw
+    late.creature = &mCreature;
+    mObject.mLastAnimationState = Id("weighted");
+    mObject.mLastAnimationPlayTimeMs = 1000;
+    gNowMs = 1400;
+    gRandom = {0.0f};
+    mMachine.CatchUpMainSlot(late, &mObject);
+    const cFakeCreature::Track* track = mCreature.Find(late.mainTrack);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->animId, 0x22u);
+    EXPECT_FLOAT_EQ(track->time, 0.4f); // holding animation, 0.4 s in
+    EXPECT_FLOAT_EQ(track->blendIn, 0.4f);
+    EXPECT_EQ(gRandom.size(), 1u);
 }
 
 } // namespace
