@@ -32,6 +32,13 @@ struct cCharacterAnimation
     uint32_t overlayAnimStates[3];
 };
 
+namespace OV {
+struct CharacterAnimation;
+}
+// The record's state ids and gait overlay as a definition's character-animation data gives them
+// (each state key's instance is the state id); morphologyId gets the morphology key's instance.
+cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId = nullptr);
+
 // What the state machine asks of the world around a creature. The defaults read the current
 // simulator (its generator, clock and frame time), the object's agent blackboard, attributes and
 // hit points; the character-animation record, the morphology and character ids and the game

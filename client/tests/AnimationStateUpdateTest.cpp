@@ -2,6 +2,7 @@
 #include "client/animation/CreatureAnimState.h"
 #include "client/tests/support/FakeCreatureRuntime.h"
 
+#include "data/descriptors/tables/CharacterRecords.h"
 #include "simulator/core/GameObject.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,34 @@ TEST_F(AnimationUpdate, RecordsHoldingARemovedStateDropItOnTheirNextUpdate)
     Frames(1);
     EXPECT_EQ(mRecord.mainCurrent, 0u);
     EXPECT_EQ(mRecord.baseState, Id("idle"));
+}
+
+TEST(CharacterAnimationData, StateKeysGiveTheRecordsStateIds)
+{
+    OV::CharacterAnimation data{};
+    data.mGaitOverlay = 0x50;
+    data.mIdleAnimStateKey.mInstance = 1;
+    data.mLobbyIdleAnimStateKey.mInstance = 2;
+    data.mSpecialIdleAnimStateKey.mInstance = 3;
+    data.mWalkStopStateKey.mInstance = 4;
+    data.mVictoryIdleAnimStateKey.mInstance = 5;
+    data.mCombatIdleAnimStateKey.mInstance = 6;
+    data.mMoveAnimStateKey.mInstance = 7;
+    data.mCombatMoveAnimStateKey.mInstance = 8;
+    data.mOverlay1AnimStateKey.mInstance = 9;
+    data.mOverlay2AnimStateKey.mInstance = 10;
+    data.mOverlay3AnimStateKey.mInstance = 11;
+    data.mMorphologyKey.mInstance = 0x3A72D28Eu;
+    uint32_t morphology = 0;
+    const cCharacterAnimation record = ReadCharacterAnimation(data, &morphology);
+    const uint32_t got[] = {record.gaitOverlay,          record.idleAnimState,       record.lobbyIdleAnimState,
+                            record.specialIdleAnimState, record.walkStopState,       record.victoryIdleAnimState,
+                            record.combatIdleAnimState,  record.moveAnimState,       record.combatMoveAnimState,
+                            record.overlayAnimStates[0], record.overlayAnimStates[1], record.overlayAnimStates[2]};
+    const uint32_t want[] = {0x50, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(got[i], want[i]) << i;
+    EXPECT_EQ(morphology, 0x3A72D28Eu);
 }
 
 } // namespace
