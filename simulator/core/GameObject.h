@@ -19,6 +19,15 @@ class cTriggerVolume;
 struct cAgentBlackboard;
 struct cGravityForceRecord;
 
+// The animation variant the client drew last for the object's state (animation 0 = none); the
+// network layer clears it whenever a new state arrives.
+struct cChosenAnimVariant
+{
+    uint32_t mAnimId;
+    float mBlendIn;
+    float mBlendOut;
+};
+
 // A game-object handle.
 using tObjID = uint32_t;
 
@@ -108,6 +117,12 @@ public:
     bool mCanDropLoot;
     bool mWorthExperience;
     bool mBeingDestroyed;
+    // Client only, never replicated: what the animation of the object's models reads.
+    cChosenAnimVariant mChosenVariant;
+    uint32_t mStatusAnimation;     // 0: none
+    uint32_t mStatusEffects[3];    // head, body, foot
+    bool mActionFlag;
+    uint32_t mActionAssets[2];
 
     // The replicated defaults (scale 1, identity orientation, visible, with collision) that
     // the object manager's set-up gives a record on top of the pool's zero fill.

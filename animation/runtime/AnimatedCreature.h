@@ -1,0 +1,91 @@
+#pragma once
+// What the game client uses of the creature animation runtime: the animation object of a
+// creature model with its tracks, and the manager that describes animations by id. Header-only
+// until the runtime itself is built; tests stand a fake behind it.
+
+#include <cstdint>
+
+// One animation as the manager describes it.
+struct cCreatureAnimation
+{
+    static constexpr int32_t kPlayRepeating = 1;
+    static constexpr int32_t kPlayHolding = 2;
+
+    uint32_t mId = 0;
+    float mDuration = 0.0f; // seconds
+    int32_t mPlayMode = kPlayHolding;
+};
+
+class cCreatureAnimManager
+{
+public:
+    virtual ~cCreatureAnimManager() = default;
+    // The animation of an id, or null when the runtime does not know it.
+    virtual const cCreatureAnimation* FindAnimation(uint32_t animId) = 0;
+};
+
+// The process-wide manager (null until the runtime installs one).
+inline cCreatureAnimManager*& CreatureAnimManagerSlot()
+{
+    static cCreatureAnimManager* manager = nullptr;
+    return manager;
+}
+inline cCreatureAnimManager* GetCreatureAnimManager()
+{
+    return CreatureAnimManagerSlot();
+}
+
+// The animation object of one creature model. Tracks are addressed by 32-bit handles; 0 is none.
+class cAnimatedCreature
+{
+public:
+    enum TrackKind : int32_t
+    {
+        kTrackMain = 0,
+        kTrackBase = 1,
+        kTrackOverlay = 2,
+    };
+
+    virtual ~cAnimatedCreature() = default;
+
+    virtual uint32_t CreateTrack(uint32_t animId) = 0;
+    virtual void SetTrackKind(uint32_t track, int32_t kind) = 0;
+    virtual void SetTrackBlendIn(uint32_t track, float seconds) = 0;
+    virtual void SetTrackBlendOut(uint32_t track, float seconds) = 0;
+    virtual void PlayTrack(uint32_t track) = 0;
+    virtual void SetTrackTag(uint32_t track, uint32_t animId) = 0;
+    virtual void ClearTrackFlags(uint32_t track) = 0;
+    virtual void SetTrackStartTime(uint32_t track, float seconds) = 0;
+    virtual void SetTrackWeight(uint32_t track, float weight) = 0;
+    // Stops every track but the current main one.
+    virtual void StopOtherTracks() = 0;
+    // Registers an overlay track with the track list and stops the list's gait overlay.
+    virtual void RegisterOverlayTrack(uint32_t track) = 0;
+
+    virtual bool IsTrackKnown(uint32_t track) = 0;
+    virtual bool HasTrackStarted(uint32_t track) = 0;
+    virtual bool HasTrackEnded(uint32_t track) = 0;
+    virtual bool IsCurrentMainTrack(uint32_t track) = 0;
+    virtual bool IsTrackEndless(uint32_t track) = 0;
+    virtual float GetPlayedFraction(uint32_t track) = 0;
+
+    virtual uint32_t GetTrackAnimId(uint32_t track) = 0; // 0: unknown track
+    virtual void StopTrack(uint32_t track) = 0;
+    // The creature's track list: its current track, its gait overlay and gait base tracks.
+    virtual uint32_t GetListCurrentTrack() = 0;
+    virtual uint32_t GetGaitOverlayTrack() = 0;
+    virtual void SetGaitOverlayTrack(uint32_t track) = 0;
+    virtual uint32_t GetGaitBaseTrack() = 0;
+    virtual void SetGaitBaseTrack(uint32_t track) = 0;
+
+    virtual void SetPlacementMode(int32_t mode) = 0;
+    virtual void SetPosition(const float position[3]) = 0;
+    // slot -1: the default attachment.
+    virtual void AttachModel(cAnimatedCreature* other, int32_t slot) = 0;
+    virtual void SetRates(float rate, float scale) = 0;
+    virtual void SetInstanceFlag(bool flag) = 0;
+    virtual bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) = 0;
+    virtual void ReleaseAttachedChild() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+};

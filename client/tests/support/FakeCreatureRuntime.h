@@ -1,0 +1,110 @@
+#pragma once
+// A creature animation runtime for tests: animations described by id, and an animated creature
+// that keeps real track state (kind, weight, blend times, start time, started, ended, played
+// fraction, the current main track, the track list's gait overlay and gait base) advanced by a
+// test clock, so tests read the tracks back instead of counting calls.
+
+#include "animation/runtime/AnimatedCreature.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class cFakeAnimManager final : public cCreatureAnimManager
+{
+public:
+    cFakeAnimManager();
+    ~cFakeAnimManager() override;
+    void Add(uint32_t animId, float duration, int32_t playMode = cCreatureAnimation::kPlayHolding);
+    const cCreatureAnimation* FindAnimation(uint32_t animId) override;
+
+private:
+    std::map<uint32_t, cCreatureAnimation> mAnimations;
+    cCreatureAnimManager* mpPrevious;
+};
+
+class cFakeCreature final : public cAnimatedCreature
+{
+public:
+    static constexpr float kRuntimeBlend = 0.3f; // the runtime's own blend times
+
+    struct Track
+    {
+        uint32_t animId = 0;
+        int32_t kind = -1;
+        float weight = 1.0f;
+        float blendIn = kRuntimeBlend;
+        float blendOut = kRuntimeBlend;
+        float time = 0.0f; // seconds into the animation
+        uint32_t tag = 0;
+        uint32_t flags = 0xFFFFFFFFu;
+        bool playing = false;
+        bool started = false;
+        bool ended = false;
+        bool registered = false;
+        float duration = 0.0f;
+        bool endless = false;
+        bool holding = false;
+    };
+
+    explicit cFakeCreature(cFakeAnimManager& manager) : mManager(manager) {}
+
+    // Moves every playing track on by the seconds.
+    void Advance(float seconds);
+    Track* Find(uint32_t track);
+    // The track of the last main or base track played, or null.
+    const Track* Latest(int32_t kind) const;
+    std::vector<uint32_t> PlayingAnims() const;
+
+    uint32_t CreateTrack(uint32_t animId) override;
+    void SetTrackKind(uint32_t track, int32_t kind) override;
+    void SetTrackBlendIn(uint32_t track, float seconds) override;
+    void SetTrackBlendOut(uint32_t track, float seconds) override;
+    void PlayTrack(uint32_t track) override;
+    void SetTrackTag(uint32_t track, uint32_t animId) override;
+    void ClearTrackFlags(uint32_t track) override;
+    void SetTrackStartTime(uint32_t track, float seconds) override;
+    void SetTrackWeight(uint32_t track, float weight) override;
+    void StopOtherTracks() override;
+    void RegisterOverlayTrack(uint32_t track) override;
+    bool IsTrackKnown(uint32_t track) override;
+    bool HasTrackStarted(uint32_t track) override;
+    bool HasTrackEnded(uint32_t track) override;
+    bool IsCurrentMainTrack(uint32_t track) override;
+    bool IsTrackEndless(uint32_t track) override;
+    float GetPlayedFraction(uint32_t track) override;
+    uint32_t GetTrackAnimId(uint32_t track) override;
+    void StopTrack(uint32_t track) override;
+    uint32_t GetListCurrentTrack() override;
+    uint32_t GetGaitOverlayTrack() override { return mGaitOverlayTrack; }
+    void SetGaitOverlayTrack(uint32_t track) override { mGaitOverlayTrack = track; }
+    uint32_t GetGaitBaseTrack() override { return mGaitBaseTrack; }
+    void SetGaitBaseTrack(uint32_t track) override { mGaitBaseTrack = track; }
+    void SetPlacementMode(int32_t mode) override { mPlacementMode = mode; }
+    void SetPosition(const float position[3]) override;
+    void AttachModel(cAnimatedCreature* other, int32_t slot) override;
+    void SetRates(float rate, float scale) override;
+    void SetInstanceFlag(bool flag) override { mInstanceFlag = flag; }
+    bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) override;
+    void ReleaseAttachedChild() override { mpChild = nullptr; }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+
+    std::map<uint32_t, Track> mTracks;
+    uint32_t mNextHandle = 1;
+    uint32_t mCurrentMain = 0; // a holding main track that reached its end and keeps its pose
+    bool mGaitOverlayPlaying = true; // cleared when an overlay registration stops the gait overlay
+    uint32_t mGaitOverlayTrack = 0;
+    uint32_t mGaitBaseTrack = 0;
+    int32_t mPlacementMode = 0;
+    float mPosition[3] = {0, 0, 0};
+    cAnimatedCreature* mpChild = nullptr;
+    int32_t mAttachSlot = -2;
+    float mRate = 0.0f;
+    float mRateScale = 0.0f;
+    bool mInstanceFlag = false;
+    int32_t mRefCount = 1;
+
+private:
+    cFakeAnimManager& mManager;
+};
