@@ -1,0 +1,419 @@
+#include "compat/physx/PhysicsSDK.h"
+
+#include "compat/physx/PhysXControl.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+namespace compat::physx {
+namespace {
+
+// The back end allocates through the live SDK's memory interface.
+IUserAllocator* gAllocator = nullptr;
+PhysicsSDK* gSdk = nullptr;
+
+void* AllocHook(size_t size) { return gAllocator->Malloc(size); }
+void FreeHook(void* block) { gAllocator->Free(block); }
+
+btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vec3 FromBt(const btVector3& v) { return Vec3{float(v.x()), float(v.y()), float(v.z())}; }
+
+bool GroupPasses(const btCollisionObject* object, uint32_t groupMask)
+{
+    const int group = object->getUserIndex();
+    return group >= 0 && group < 32 && ((groupMask >> group) & 1u) != 0;
+}
+
+btCollisionShape* MakeShape(const ShapeDesc& desc)
+{
+    switch (desc.type)
+    {
+    case ShapeType::Box: return new btBoxShape(ToBt(desc.halfExtents));
+    case ShapeType::Sphere: return new btSphereShape(desc.radius);
+    case ShapeType::Capsule: return new btCapsuleShapeZ(desc.radius, desc.height);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+struct Actor::Impl
+{
+    btCompoundShape* compound = nullptr;
+    std::vector<btCollisionShape*> shapes;
+    btDefaultMotionState* motion = nullptr;
+    btRigidBody* body = nullptr;
+};
+
+struct Scene::Impl
+{
+    btDefaultCollisionConfiguration* configuration = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr;
+};
+
+Actor::~Actor()
+{
+    if (mImpl == nullptr)
+        return;
+    delete mImpl->body;
+    delete mImpl->motion;
+    delete mImpl->compound;
+    for (btCollisionShape* shape : mImpl->shapes)
+        delete shape;
+    delete mImpl;
+}
+
+Vec3 Actor::GetGlobalPosition() const
+{
+    return FromBt(mImpl->body->getWorldTransform().getOrigin());
+}
+
+Quat Actor::GetGlobalOrientation() const
+{
+    const btQuaternion q = mImpl->body->getWorldTransform().getRotation();
+    return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+void Actor::SetGlobalPosition(const Vec3& position)
+{
+    btTransform transform = mImpl->body->getWorldTransform();
+    transform.setOrigin(ToBt(position));
+    mImpl->body->setWorldTransform(transform);
+    mImpl->motion->setWorldTransform(transform);
+    mImpl->body->activate(true);
+}
+
+void Actor::MoveGlobalPose(const Vec3& position, const Quat& rotation)
+{
+    if (!IsKinematic())
+        return;
+    const btTransform transform(ToBt(rotation), ToBt(position));
+    mImpl->motion->setWorldTransform(transform);
+}
+
+Scene::Scene() : mImpl(std::make_unique<Impl>())
+{
+    mImpl->configuration = new btDefaultCollisionConfiguration();
+    mImpl->dispatcher = new btCollisionDispatcher(mImpl->configuration);
+    mImpl->broadphase = new btDbvtBroadphase();
+    mImpl->solver = new btSequentialImpulseConstraintSolver();
+    mImpl->world = new btDiscreteDynamicsWorld(mImpl->dispatcher, mImpl->broadphase, mImpl->solver,
+                                               mImpl->configuration);
+    mMaterials.push_back(MaterialDesc{});
+}
+
+Scene::~Scene()
+{
+    for (Actor* actor : mActors)
+    {
+        mImpl->world->removeRigidBody(actor->mImpl->body);
+        delete actor;
+    }
+    delete mImpl->world;
+    delete mImpl->solver;
+    delete mImpl->broadphase;
+    delete mImpl->dispatcher;
+    delete mImpl->configuration;
+}
+
+uint16_t Scene::CreateMaterial(const MaterialDesc& desc)
+{
+    mMaterials.push_back(desc);
+    return uint16_t(mMaterials.size() - 1);
+}
+
+Actor* Scene::CreateActor(const ActorDesc& desc)
+{
+    if (detail::LogCall("CreateActor") || desc.shapes.empty() || desc.group >= 32)
+        return nullptr;
+    auto* actor = new Actor();
+    actor->mImpl = new Actor::Impl();
+    actor->mSerial = mNextSerial++;
+    actor->mBodyFlags = desc.hasBody ? desc.bodyFlags : 0;
+    actor->mGroup = desc.group;
+    actor->mDynamic = desc.hasBody;
+    actor->userData = desc.userData;
+
+    Actor::Impl& impl = *actor->mImpl;
+    impl.compound = new btCompoundShape();
+    const MaterialDesc& material =
+        mMaterials[desc.shapes.front().material < mMaterials.size() ? desc.shapes.front().material : 0];
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+    {
+        btCollisionShape* shape = MakeShape(shapeDesc);
+        impl.shapes.push_back(shape);
+        impl.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(shapeDesc.localPosition)),
+                                     shape);
+    }
+    const bool kinematic = actor->IsKinematic();
+    const float mass = (desc.hasBody && !kinematic) ? std::max(desc.mass, 1e-3f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f)
+        impl.compound->calculateLocalInertia(mass, inertia);
+    impl.motion = new btDefaultMotionState(btTransform(ToBt(desc.rotation), ToBt(desc.position)));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, impl.compound, inertia);
+    info.m_restitution = material.restitution;
+    info.m_friction = material.dynamicFriction;
+    impl.body = new btRigidBody(info);
+    impl.body->setUserPointer(actor);
+    impl.body->setUserIndex(desc.group);
+    int flags = impl.body->getCollisionFlags();
+    if (kinematic)
+    {
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        impl.body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    if ((desc.actorFlags & kActorDisableCollision) != 0)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    impl.body->setCollisionFlags(flags);
+    mImpl->world->addRigidBody(impl.body);
+    mActors.push_back(actor);
+    return actor;
+}
+
+void Scene::ReleaseActor(Actor* actor)
+{
+    detail::LogCall("ReleaseActor");
+    auto it = std::find(mActors.begin(), mActors.end(), actor);
+    if (it == mActors.end())
+        return;
+    mActors.erase(it);
+    mImpl->world->removeRigidBody(actor->mImpl->body);
+    delete actor;
+}
+
+void Scene::SetGravity(const Vec3& gravity) { mImpl->world->setGravity(ToBt(gravity)); }
+Vec3 Scene::GetGravity() const { return FromBt(mImpl->world->getGravity()); }
+
+void Scene::Simulate(float elapsed)
+{
+    detail::LogCall("Simulate");
+    // The back end reports the sub-steps due, before its own cap.
+    mLastSubSteps = std::min(mImpl->world->stepSimulation(elapsed, kMaxSubSteps, kSubStep), kMaxSubSteps);
+}
+
+bool Scene::FetchResults(bool)
+{
+    detail::LogCall("FetchResults");
+    return true;
+}
+
+namespace {
+
+struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
+        : ClosestRayResultCallback(from, to), groupMask(mask)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    uint32_t groupMask;
+};
+
+struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback
+{
+    AllFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
+        : AllHitsRayResultCallback(from, to), groupMask(mask)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    uint32_t groupMask;
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback
+{
+    explicit OverlapCollector(uint32_t mask) : groupMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override
+    {
+        for (const btCollisionObjectWrapper* wrapper : {a, b})
+        {
+            auto* actor = static_cast<Actor*>(wrapper->getCollisionObject()->getUserPointer());
+            if (actor != nullptr && std::find(found.begin(), found.end(), actor) == found.end())
+                found.push_back(actor);
+        }
+        return 0;
+    }
+    uint32_t groupMask;
+    std::vector<Actor*> found;
+};
+
+} // namespace
+
+bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           uint32_t groupMask, RaycastHit& hit) const
+{
+    const btVector3 from = ToBt(origin);
+    const btVector3 dir = ToBt(direction);
+    if (dir.length2() <= 0 || !(maxDistance > 0))
+        return false;
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    ClosestFiltered callback(from, to, groupMask);
+    mImpl->world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return false;
+    hit.actor = static_cast<Actor*>(callback.m_collisionObject->getUserPointer());
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.normal = FromBt(callback.m_hitNormalWorld);
+    hit.distance = float(callback.m_closestHitFraction) * maxDistance;
+    return true;
+}
+
+uint32_t Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           uint32_t groupMask, std::vector<RaycastHit>& hits) const
+{
+    hits.clear();
+    const btVector3 from = ToBt(origin);
+    const btVector3 dir = ToBt(direction);
+    if (dir.length2() <= 0 || !(maxDistance > 0))
+        return 0;
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    AllFiltered callback(from, to, groupMask);
+    mImpl->world->rayTest(from, to, callback);
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i)
+    {
+        RaycastHit hit;
+        hit.actor = static_cast<Actor*>(callback.m_collisionObjects[i]->getUserPointer());
+        hit.point = FromBt(callback.m_hitPointWorld[i]);
+        hit.normal = FromBt(callback.m_hitNormalWorld[i]);
+        hit.distance = float(callback.m_hitFractions[i]) * maxDistance;
+        hits.push_back(hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return uint32_t(hits.size());
+}
+
+uint32_t Scene::Overlap(void* shape, const Vec3& center, const Quat& rotation, uint32_t groupMask,
+                        Actor** out, uint32_t capacity) const
+{
+    btCollisionObject probe;
+    probe.setCollisionShape(static_cast<btCollisionShape*>(shape));
+    probe.setWorldTransform(btTransform(ToBt(rotation), ToBt(center)));
+    OverlapCollector collector(groupMask);
+    mImpl->world->contactTest(&probe, collector);
+    std::sort(collector.found.begin(), collector.found.end(),
+              [](const Actor* a, const Actor* b) { return a->mSerial < b->mSerial; });
+    const uint32_t total = uint32_t(collector.found.size());
+    const uint32_t written = out != nullptr ? std::min(total, capacity) : 0;
+    for (uint32_t i = 0; i < written; ++i)
+        out[i] = collector.found[i];
+    return total;
+}
+
+uint32_t Scene::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                           uint32_t groupMask, Actor** out, uint32_t capacity) const
+{
+    btBoxShape box(ToBt(halfExtents));
+    return Overlap(&box, center, rotation, groupMask, out, capacity);
+}
+
+uint32_t Scene::OverlapSphere(const Vec3& center, float radius, uint32_t groupMask, Actor** out,
+                              uint32_t capacity) const
+{
+    btSphereShape sphere(radius);
+    return Overlap(&sphere, center, Quat{}, groupMask, out, capacity);
+}
+
+PhysicsSDK::~PhysicsSDK()
+{
+    for (Scene* scene : mScenes)
+        delete scene;
+}
+
+Scene* PhysicsSDK::CreateScene(const SceneDesc& desc)
+{
+    if (detail::LogCall("CreateScene"))
+        return nullptr;
+    auto* scene = new Scene();
+    scene->SetGravity(desc.gravity);
+    mScenes.push_back(scene);
+    return scene;
+}
+
+void PhysicsSDK::ReleaseScene(Scene* scene)
+{
+    detail::LogCall("ReleaseScene");
+    auto it = std::find(mScenes.begin(), mScenes.end(), scene);
+    if (it == mScenes.end())
+        return;
+    mScenes.erase(it);
+    delete scene;
+}
+
+bool PhysicsSDK::SetParameter(uint32_t parameter, float value)
+{
+    if (parameter == kParamSkinWidth)
+        mSkinWidth = value;
+    else if (parameter == kParam70)
+        mParam70 = value;
+    else
+        return false;
+    return true;
+}
+
+float PhysicsSDK::GetParameter(uint32_t parameter) const
+{
+    if (parameter == kParamSkinWidth)
+        return mSkinWidth;
+    if (parameter == kParam70)
+        return mParam70;
+    return 0.0f;
+}
+
+void PhysicsSDK::ConnectRemoteDebugger(const char* host, uint16_t port, uint32_t eventMask)
+{
+    detail::LogCall("ConnectRemoteDebugger " + std::string(host != nullptr ? host : "") + ":" +
+                    std::to_string(port) + " " + std::to_string(eventMask));
+    mDebuggerConnected = true;
+}
+
+PhysicsSDK* NxCreatePhysicsSDK(uint32_t version, IUserAllocator* allocator, void*, const SdkDesc& desc,
+                               int* errorCode)
+{
+    int error = kSdkErrorNone;
+    if (detail::LogCall("CreatePhysicsSDK") || gSdk != nullptr)
+        error = kSdkErrorFailed;
+    else if (version != kSdkVersion)
+        error = kSdkErrorWrongVersion;
+    else if (allocator == nullptr)
+        error = kSdkErrorNoAllocator;
+    if (errorCode != nullptr)
+        *errorCode = error;
+    if (error != kSdkErrorNone)
+        return nullptr;
+    gAllocator = allocator;
+    btAlignedAllocSetCustom(AllocHook, FreeHook);
+    gSdk = new PhysicsSDK();
+    gSdk->mDesc = desc;
+    return gSdk;
+}
+
+void NxReleasePhysicsSDK(PhysicsSDK* sdk)
+{
+    detail::LogCall("ReleasePhysicsSDK");
+    if (sdk == nullptr || sdk != gSdk)
+        return;
+    delete sdk;
+    gSdk = nullptr;
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    gAllocator = nullptr;
+}
+
+} // namespace compat::physx

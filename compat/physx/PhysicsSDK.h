@@ -1,0 +1,204 @@
+#pragma once
+// A headless physics SDK standing on Bullet: one SDK object created against a version number
+// and a memory interface, scenes with materials, static, dynamic and kinematic actors made of
+// boxes, spheres and capsules standing along +z, fixed sub-stepping (1/30 s, at most 3 per
+// Simulate) finished when FetchResults returns, and scene queries that honour group masks
+// (bit n of a mask lets collision group n through). No thread runs: Simulate does the work.
+
+#include "compat/physx/physx.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace compat::physx {
+
+struct Vec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct Quat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// The memory interface handed to the SDK; every allocation of the back end goes through it
+// while an SDK lives.
+class IUserAllocator
+{
+public:
+    virtual ~IUserAllocator() = default;
+    virtual void* Malloc(size_t size) = 0;
+    virtual void* Realloc(void* block, size_t size) = 0;
+    virtual void Free(void* block) = 0;
+};
+
+struct SdkDesc
+{
+    uint32_t hwPageSize = 65536;
+    uint32_t hwMaxPages = 256;
+    uint32_t hwConvexMax = 2048;
+    uint32_t cookerThreadMask = 0;
+    uint32_t flags = 3;
+    uint32_t gpuHeapSize = 32;
+    uint32_t meshCacheSize = 0xffffffffu;
+};
+
+enum class ShapeType : uint8_t { Box, Sphere, Capsule };
+
+struct ShapeDesc
+{
+    ShapeType type = ShapeType::Box;
+    Vec3 halfExtents;       // box
+    float radius = 0.0f;    // sphere, capsule
+    float height = 0.0f;    // capsule: the length of its axis between the two cap centres
+    Vec3 localPosition;
+    uint32_t triggerFlags = 0; // not yet used by this layer
+    uint16_t material = 0;
+};
+
+struct ActorDesc
+{
+    std::vector<ShapeDesc> shapes;
+    bool hasBody = false;     // false: a static actor
+    uint32_t bodyFlags = kBodyDefaults;
+    float mass = 1.0f;
+    Vec3 position;
+    Quat rotation;
+    uint16_t group = 0;       // collision group 0..31
+    uint32_t actorFlags = 0;
+    uintptr_t userData = 0;
+};
+
+struct MaterialDesc
+{
+    float restitution = 0.0f;
+    float staticFriction = 0.5f;
+    float dynamicFriction = 0.5f;
+};
+
+class Scene;
+
+class Actor
+{
+public:
+    Vec3 GetGlobalPosition() const;
+    Quat GetGlobalOrientation() const;
+    void SetGlobalPosition(const Vec3& position);
+    // Kinematic actors: the pose they reach at the end of the next sub-step.
+    void MoveGlobalPose(const Vec3& position, const Quat& rotation);
+    bool IsDynamic() const { return mDynamic; }
+    bool IsKinematic() const { return (mBodyFlags & kBodyKinematic) != 0; }
+    uint32_t GetBodyFlags() const { return mBodyFlags; }
+    uint16_t GetGroup() const { return mGroup; }
+    uintptr_t userData = 0;
+
+private:
+    friend class Scene;
+    struct Impl;
+    Actor() = default;
+    ~Actor();
+    Impl* mImpl = nullptr;
+    uint32_t mSerial = 0;
+    uint32_t mBodyFlags = 0;
+    uint16_t mGroup = 0;
+    bool mDynamic = false;
+};
+
+struct RaycastHit
+{
+    Actor* actor = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0.0f;
+};
+
+struct SceneDesc
+{
+    Vec3 gravity{0.0f, 0.0f, -9.8f};
+};
+
+class Scene
+{
+public:
+    ~Scene();
+    Actor* CreateActor(const ActorDesc& desc);
+    void ReleaseActor(Actor* actor);
+    uint16_t CreateMaterial(const MaterialDesc& desc);
+    size_t ActorCount() const { return mActors.size(); }
+
+    void SetGravity(const Vec3& gravity);
+    Vec3 GetGravity() const;
+
+    // Advances the accumulated time by elapsed; whole 1/30 s sub-steps run, at most 3.
+    void Simulate(float elapsed);
+    void FlushStream() {}
+    // Always finished here: the work was done by Simulate.
+    bool FetchResults(bool block = true);
+    int LastSubSteps() const { return mLastSubSteps; }
+
+    // The closest hit within maxDistance of the actors whose group passes groupMask.
+    bool RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        uint32_t groupMask, RaycastHit& hit) const;
+    // Every hit, sorted by distance; returns their count.
+    uint32_t RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        uint32_t groupMask, std::vector<RaycastHit>& hits) const;
+    // The actors overlapping an oriented box or a sphere, in creation order: writes at most
+    // capacity of them and returns how many overlapped.
+    uint32_t OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                        uint32_t groupMask, Actor** out, uint32_t capacity) const;
+    uint32_t OverlapSphere(const Vec3& center, float radius, uint32_t groupMask, Actor** out,
+                           uint32_t capacity) const;
+
+private:
+    friend class PhysicsSDK;
+    struct Impl;
+    Scene();
+    uint32_t Overlap(void* shape, const Vec3& center, const Quat& rotation, uint32_t groupMask,
+                     Actor** out, uint32_t capacity) const;
+    std::unique_ptr<Impl> mImpl;
+    std::vector<Actor*> mActors;
+    std::vector<MaterialDesc> mMaterials;
+    uint32_t mNextSerial = 1;
+    int mLastSubSteps = 0;
+};
+
+class PhysicsSDK
+{
+public:
+    Scene* CreateScene(const SceneDesc& desc);
+    void ReleaseScene(Scene* scene);
+    bool SetParameter(uint32_t parameter, float value);
+    float GetParameter(uint32_t parameter) const;
+    // Recorded only: no socket is opened.
+    void ConnectRemoteDebugger(const char* host, uint16_t port, uint32_t eventMask);
+    bool IsRemoteDebuggerConnected() const { return mDebuggerConnected; }
+    const SdkDesc& GetDesc() const { return mDesc; }
+
+private:
+    friend PhysicsSDK* NxCreatePhysicsSDK(uint32_t, IUserAllocator*, void*, const SdkDesc&, int*);
+    friend void NxReleasePhysicsSDK(PhysicsSDK*);
+    PhysicsSDK() = default;
+    ~PhysicsSDK();
+    SdkDesc mDesc;
+    std::vector<Scene*> mScenes;
+    float mSkinWidth = kDefaultSkinWidth;
+    float mParam70 = 0.0f;
+    bool mDebuggerConnected = false;
+};
+
+// Error codes NxCreatePhysicsSDK writes.
+inline constexpr int kSdkErrorNone = 0;
+inline constexpr int kSdkErrorWrongVersion = 1;
+inline constexpr int kSdkErrorNoAllocator = 2;
+inline constexpr int kSdkErrorFailed = 3;
+
+// Null for a version other than kSdkVersion, a null allocator, a second live SDK or a
+// scripted failure. The output stream is accepted and unused.
+PhysicsSDK* NxCreatePhysicsSDK(uint32_t version, IUserAllocator* allocator, void* outputStream,
+                               const SdkDesc& desc, int* errorCode);
+void NxReleasePhysicsSDK(PhysicsSDK* sdk);
+
+} // namespace compat::physx
