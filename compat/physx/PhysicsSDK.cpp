@@ -27,23 +27,14 @@ bool GroupPasses(const btCollisionObject* object, uint32_t groupMask)
     return group >= 0 && group < 32 && ((groupMask >> group) & 1u) != 0;
 }
 
-btCollisionShape* MakeShape(const ShapeDesc& desc)
-{
-    switch (desc.type)
-    {
-    case ShapeType::Box: return new btBoxShape(ToBt(desc.halfExtents));
-    case ShapeType::Sphere: return new btSphereShape(desc.radius);
-    case ShapeType::Capsule: return new btCapsuleShapeZ(desc.radius, desc.height);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 struct Actor::Impl
 {
     btCompoundShape* compound = nullptr;
     std::vector<btCollisionShape*> shapes;
+    std::vector<btTriangleIndexVertexArray*> meshArrays;
+    std::vector<Mesh*> meshes;
     btDefaultMotionState* motion = nullptr;
     btRigidBody* body = nullptr;
 };
@@ -66,6 +57,10 @@ Actor::~Actor()
     delete mImpl->compound;
     for (btCollisionShape* shape : mImpl->shapes)
         delete shape;
+    for (btTriangleIndexVertexArray* array : mImpl->meshArrays)
+        delete array;
+    for (Mesh* mesh : mImpl->meshes)
+        --mesh->mShapes;
     delete mImpl;
 }
 
@@ -105,6 +100,10 @@ Scene::Scene() : mImpl(std::make_unique<Impl>())
     mImpl->solver = new btSequentialImpulseConstraintSolver();
     mImpl->world = new btDiscreteDynamicsWorld(mImpl->dispatcher, mImpl->broadphase, mImpl->solver,
                                                mImpl->configuration);
+    // Two friction directions, cached between steps, keep resting boxes from creeping.
+    btContactSolverInfo& solver = mImpl->world->getSolverInfo();
+    solver.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    solver.m_numIterations = 20;
     mMaterials.push_back(MaterialDesc{});
 }
 
@@ -132,6 +131,16 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
 {
     if (detail::LogCall("CreateActor") || desc.shapes.empty() || desc.group >= 32)
         return nullptr;
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+    {
+        if (shapeDesc.type == ShapeType::Convex &&
+            (shapeDesc.mesh == nullptr || shapeDesc.mesh->Kind() != CookedMeshKind::ConvexHull))
+            return nullptr;
+        // Triangle meshes collide only as static geometry, one to an actor.
+        if (shapeDesc.type == ShapeType::TriangleMesh &&
+            (desc.hasBody || desc.shapes.size() != 1 || shapeDesc.mesh == nullptr || shapeDesc.mesh->Kind() != CookedMeshKind::TriangleMesh))
+            return nullptr;
+    }
     auto* actor = new Actor();
     actor->mImpl = new Actor::Impl();
     actor->mSerial = mNextSerial++;
@@ -141,23 +150,57 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     actor->userData = desc.userData;
 
     Actor::Impl& impl = *actor->mImpl;
-    impl.compound = new btCompoundShape();
+    // One shape at the actor's origin stands alone; several, or one moved, go into a compound.
+    const bool alone = desc.shapes.size() == 1 && desc.shapes[0].localPosition.x == 0.0f &&
+                       desc.shapes[0].localPosition.y == 0.0f && desc.shapes[0].localPosition.z == 0.0f;
+    if (!alone)
+        impl.compound = new btCompoundShape();
     const MaterialDesc& material =
         mMaterials[desc.shapes.front().material < mMaterials.size() ? desc.shapes.front().material : 0];
     for (const ShapeDesc& shapeDesc : desc.shapes)
     {
-        btCollisionShape* shape = MakeShape(shapeDesc);
+        btCollisionShape* shape = nullptr;
+        switch (shapeDesc.type)
+        {
+        case ShapeType::Box: shape = new btBoxShape(ToBt(shapeDesc.halfExtents)); break;
+        case ShapeType::Sphere: shape = new btSphereShape(shapeDesc.radius); break;
+        case ShapeType::Capsule: shape = new btCapsuleShapeZ(shapeDesc.radius, shapeDesc.height); break;
+        case ShapeType::Convex:
+        {
+            const CookedMesh& data = shapeDesc.mesh->mData;
+            shape = new btConvexHullShape(data.vertices.data(), int(data.VertexCount()), 3 * sizeof(float));
+            break;
+        }
+        case ShapeType::TriangleMesh:
+        {
+            CookedMesh& data = shapeDesc.mesh->mData;
+            auto* array = new btTriangleIndexVertexArray(
+                int(data.indices.size() / 3), reinterpret_cast<int*>(data.indices.data()), 3 * sizeof(uint32_t),
+                int(data.VertexCount()), data.vertices.data(), 3 * sizeof(float));
+            impl.meshArrays.push_back(array);
+            shape = new btBvhTriangleMeshShape(array, true);
+            break;
+        }
+        }
+        if (shapeDesc.mesh != nullptr)
+        {
+            ++shapeDesc.mesh->mShapes;
+            impl.meshes.push_back(shapeDesc.mesh);
+        }
         impl.shapes.push_back(shape);
-        impl.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(shapeDesc.localPosition)),
-                                     shape);
+        if (impl.compound != nullptr)
+            impl.compound->addChildShape(
+                btTransform(btQuaternion::getIdentity(), ToBt(shapeDesc.localPosition)), shape);
     }
     const bool kinematic = actor->IsKinematic();
     const float mass = (desc.hasBody && !kinematic) ? std::max(desc.mass, 1e-3f) : 0.0f;
+    btCollisionShape* root = impl.compound != nullptr ? static_cast<btCollisionShape*>(impl.compound)
+                                                      : impl.shapes.front();
     btVector3 inertia(0, 0, 0);
     if (mass > 0.0f)
-        impl.compound->calculateLocalInertia(mass, inertia);
+        root->calculateLocalInertia(mass, inertia);
     impl.motion = new btDefaultMotionState(btTransform(ToBt(desc.rotation), ToBt(desc.position)));
-    btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, impl.compound, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, root, inertia);
     info.m_restitution = material.restitution;
     info.m_friction = material.dynamicFriction;
     impl.body = new btRigidBody(info);
@@ -331,10 +374,58 @@ uint32_t Scene::OverlapSphere(const Vec3& center, float radius, uint32_t groupMa
     return Overlap(&sphere, center, Quat{}, groupMask, out, capacity);
 }
 
+bool Mesh::GetTriangle(uint32_t i, Vec3 corners[3]) const
+{
+    if (i >= TriangleCount())
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* v = &mData.vertices[size_t(mData.indices[size_t(i) * 3 + c]) * 3];
+        corners[c] = Vec3{v[0], v[1], v[2]};
+    }
+    return true;
+}
+
 PhysicsSDK::~PhysicsSDK()
 {
     for (Scene* scene : mScenes)
         delete scene;
+    for (Mesh* mesh : mMeshes)
+        delete mesh;
+}
+
+Mesh* PhysicsSDK::CreateMesh(const char* call, CookedMeshKind kind, const uint8_t* data, size_t size)
+{
+    if (detail::LogCall(call))
+        return nullptr;
+    CookedMesh read;
+    if (!ReadCookedMesh(data, size, read) || read.kind != kind)
+        return nullptr;
+    auto* mesh = new Mesh();
+    mesh->mData = std::move(read);
+    mMeshes.push_back(mesh);
+    return mesh;
+}
+
+Mesh* PhysicsSDK::CreateTriangleMesh(const uint8_t* data, size_t size)
+{
+    return CreateMesh("CreateTriangleMesh", CookedMeshKind::TriangleMesh, data, size);
+}
+
+Mesh* PhysicsSDK::CreateConvexMesh(const uint8_t* data, size_t size)
+{
+    return CreateMesh("CreateConvexMesh", CookedMeshKind::ConvexHull, data, size);
+}
+
+bool PhysicsSDK::ReleaseMesh(Mesh* mesh)
+{
+    detail::LogCall("ReleaseMesh");
+    auto it = std::find(mMeshes.begin(), mMeshes.end(), mesh);
+    if (it == mMeshes.end() || mesh->mShapes != 0)
+        return false;
+    mMeshes.erase(it);
+    delete mesh;
+    return true;
 }
 
 Scene* PhysicsSDK::CreateScene(const SceneDesc& desc)

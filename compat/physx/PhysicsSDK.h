@@ -5,6 +5,7 @@
 // Simulate) finished when FetchResults returns, and scene queries that honour group masks
 // (bit n of a mask lets collision group n through). No thread runs: Simulate does the work.
 
+#include "compat/physx/CookedMesh.h"
 #include "compat/physx/physx.h"
 
 #include <cstddef>
@@ -46,7 +47,27 @@ struct SdkDesc
     uint32_t meshCacheSize = 0xffffffffu;
 };
 
-enum class ShapeType : uint8_t { Box, Sphere, Capsule };
+enum class ShapeType : uint8_t { Box, Sphere, Capsule, Convex, TriangleMesh };
+
+// A convex or triangle mesh made from a cooked record; shapes refer to it, and it cannot be
+// released while one does.
+class Mesh
+{
+public:
+    CookedMeshKind Kind() const { return mData.kind; }
+    uint32_t TriangleCount() const { return uint32_t(mData.indices.size() / 3); }
+    // The corners of triangle i; false past the last.
+    bool GetTriangle(uint32_t i, Vec3 corners[3]) const;
+    const CookedMesh& Data() const { return mData; }
+    uint32_t ShapeCount() const { return mShapes; }
+
+private:
+    friend class PhysicsSDK;
+    friend class Scene;
+    friend class Actor;
+    CookedMesh mData;
+    uint32_t mShapes = 0;
+};
 
 struct ShapeDesc
 {
@@ -57,6 +78,7 @@ struct ShapeDesc
     Vec3 localPosition;
     uint32_t triggerFlags = 0; // not yet used by this layer
     uint16_t material = 0;
+    Mesh* mesh = nullptr;      // convex, triangle mesh (static actors only)
 };
 
 struct ActorDesc
@@ -172,6 +194,12 @@ public:
     void ReleaseScene(Scene* scene);
     bool SetParameter(uint32_t parameter, float value);
     float GetParameter(uint32_t parameter) const;
+    // Null for a record the cooked-mesh reader refuses or of the other kind.
+    Mesh* CreateTriangleMesh(const uint8_t* data, size_t size);
+    Mesh* CreateConvexMesh(const uint8_t* data, size_t size);
+    // False while a shape still uses the mesh.
+    bool ReleaseMesh(Mesh* mesh);
+    size_t MeshCount() const { return mMeshes.size(); }
     // Recorded only: no socket is opened.
     void ConnectRemoteDebugger(const char* host, uint16_t port, uint32_t eventMask);
     bool IsRemoteDebuggerConnected() const { return mDebuggerConnected; }
@@ -183,7 +211,9 @@ private:
     PhysicsSDK() = default;
     ~PhysicsSDK();
     SdkDesc mDesc;
+    Mesh* CreateMesh(const char* call, CookedMeshKind kind, const uint8_t* data, size_t size);
     std::vector<Scene*> mScenes;
+    std::vector<Mesh*> mMeshes;
     float mSkinWidth = kDefaultSkinWidth;
     float mParam70 = 0.0f;
     bool mDebuggerConnected = false;
