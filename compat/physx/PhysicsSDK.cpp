@@ -148,6 +148,8 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     actor->mGroup = desc.group;
     actor->mDynamic = desc.hasBody;
     actor->userData = desc.userData;
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+        actor->mTriggerFlags |= shapeDesc.triggerFlags;
 
     Actor::Impl& impl = *actor->mImpl;
     // One shape at the actor's origin stands alone; several, or one moved, go into a compound.
@@ -212,7 +214,7 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
         flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
         impl.body->setActivationState(DISABLE_DEACTIVATION);
     }
-    if ((desc.actorFlags & kActorDisableCollision) != 0)
+    if ((desc.actorFlags & kActorDisableCollision) != 0 || actor->IsTrigger())
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     impl.body->setCollisionFlags(flags);
     mImpl->world->addRigidBody(impl.body);
@@ -227,6 +229,11 @@ void Scene::ReleaseActor(Actor* actor)
     if (it == mActors.end())
         return;
     mActors.erase(it);
+    for (Actor* other : mActors)
+        other->mInside.erase(std::remove(other->mInside.begin(), other->mInside.end(), actor), other->mInside.end());
+    mPending.erase(std::remove_if(mPending.begin(), mPending.end(),
+                                  [actor](const PendingReport& r) { return r.trigger == actor || r.other == actor; }),
+                   mPending.end());
     mImpl->world->removeRigidBody(actor->mImpl->body);
     delete actor;
 }
@@ -239,15 +246,29 @@ void Scene::Simulate(float elapsed)
     detail::LogCall("Simulate");
     // The back end reports the sub-steps due, before its own cap.
     mLastSubSteps = std::min(mImpl->world->stepSimulation(elapsed, kMaxSubSteps, kSubStep), kMaxSubSteps);
+    if (mLastSubSteps > 0)
+        UpdateTriggers();
 }
 
 bool Scene::FetchResults(bool)
 {
     detail::LogCall("FetchResults");
+    std::vector<PendingReport> reports;
+    reports.swap(mPending);
+    if (mTriggerReport != nullptr)
+        for (const PendingReport& report : reports)
+            mTriggerReport->OnTrigger(report.trigger, report.other, report.status);
     return true;
 }
 
 namespace {
+
+// Rays pass trigger actors.
+bool RayPasses(const btCollisionObject* object, uint32_t groupMask)
+{
+    const auto* actor = static_cast<const Actor*>(object->getUserPointer());
+    return GroupPasses(object, groupMask) && (actor == nullptr || !actor->IsTrigger());
+}
 
 struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback
 {
@@ -257,7 +278,7 @@ struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
     }
     uint32_t groupMask;
 };
@@ -270,7 +291,7 @@ struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
     }
     uint32_t groupMask;
 };
@@ -282,9 +303,12 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback
     {
         return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
     }
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override
     {
+        // Points of shapes near but apart come with a positive distance: not an overlap.
+        if (point.getDistance() > 0)
+            return 0;
         for (const btCollisionObjectWrapper* wrapper : {a, b})
         {
             auto* actor = static_cast<Actor*>(wrapper->getCollisionObject()->getUserPointer());
@@ -298,6 +322,49 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback
 };
 
 } // namespace
+
+void Scene::UpdateTriggers()
+{
+    for (Actor* trigger : mActors)
+    {
+        if (!trigger->IsTrigger())
+            continue;
+        Actor* found[256];
+        const uint32_t total = Overlap(trigger->mImpl->body->getCollisionShape(),
+                                       trigger->GetGlobalPosition(), trigger->GetGlobalOrientation(), ~0u,
+                                       found, 256);
+        std::vector<Actor*> inside; // other triggers and static actors are not reported
+        for (uint32_t i = 0; i < std::min(total, 256u); ++i)
+            if (found[i] != trigger && !found[i]->IsTrigger() && found[i]->IsDynamic())
+                inside.push_back(found[i]);
+        // Both lists are in creation order: walk them together.
+        size_t a = 0, b = 0;
+        const std::vector<Actor*>& before = trigger->mInside;
+        while (a < before.size() || b < inside.size())
+        {
+            if (b == inside.size() || (a < before.size() && before[a]->mSerial < inside[b]->mSerial))
+            {
+                if (trigger->mTriggerFlags & kTriggerOnLeave)
+                    mPending.push_back({trigger, before[a], kStatusLeave});
+                ++a;
+            }
+            else if (a == before.size() || inside[b]->mSerial < before[a]->mSerial)
+            {
+                if (trigger->mTriggerFlags & kTriggerOnEnter)
+                    mPending.push_back({trigger, inside[b], kStatusEnter});
+                ++b;
+            }
+            else
+            {
+                if (trigger->mTriggerFlags & kTriggerOnStay)
+                    mPending.push_back({trigger, inside[b], kStatusStay});
+                ++a;
+                ++b;
+            }
+        }
+        trigger->mInside = std::move(inside);
+    }
+}
 
 bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
                            uint32_t groupMask, RaycastHit& hit) const

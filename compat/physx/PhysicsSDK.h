@@ -76,7 +76,9 @@ struct ShapeDesc
     float radius = 0.0f;    // sphere, capsule
     float height = 0.0f;    // capsule: the length of its axis between the two cap centres
     Vec3 localPosition;
-    uint32_t triggerFlags = 0; // not yet used by this layer
+    // Non-zero makes the actor a trigger: it collides with nothing, rays pass it, and its
+    // contacts come as reports (kTriggerOnEnter, kTriggerOnLeave, kTriggerOnStay).
+    uint32_t triggerFlags = 0;
     uint16_t material = 0;
     Mesh* mesh = nullptr;      // convex, triangle mesh (static actors only)
 };
@@ -115,6 +117,7 @@ public:
     bool IsKinematic() const { return (mBodyFlags & kBodyKinematic) != 0; }
     uint32_t GetBodyFlags() const { return mBodyFlags; }
     uint16_t GetGroup() const { return mGroup; }
+    bool IsTrigger() const { return mTriggerFlags != 0; }
     uintptr_t userData = 0;
 
 private:
@@ -125,8 +128,18 @@ private:
     Impl* mImpl = nullptr;
     uint32_t mSerial = 0;
     uint32_t mBodyFlags = 0;
+    uint32_t mTriggerFlags = 0;
     uint16_t mGroup = 0;
     bool mDynamic = false;
+    std::vector<Actor*> mInside; // a trigger's overlapping actors, in creation order
+};
+
+// Receives a scene's trigger contacts; status is kStatusEnter, kStatusStay or kStatusLeave.
+class ITriggerReport
+{
+public:
+    virtual ~ITriggerReport() = default;
+    virtual void OnTrigger(Actor* trigger, Actor* other, uint32_t status) = 0;
 };
 
 struct RaycastHit
@@ -157,8 +170,10 @@ public:
     // Advances the accumulated time by elapsed; whole 1/30 s sub-steps run, at most 3.
     void Simulate(float elapsed);
     void FlushStream() {}
-    // Always finished here: the work was done by Simulate.
+    // Always finished here: the work was done by Simulate. Delivers the trigger reports of
+    // the steps run since the last fetch: triggers in creation order, then the other actors'.
     bool FetchResults(bool block = true);
+    void SetTriggerReport(ITriggerReport* report) { mTriggerReport = report; }
     int LastSubSteps() const { return mLastSubSteps; }
 
     // The closest hit within maxDistance of the actors whose group passes groupMask.
@@ -182,7 +197,16 @@ private:
                      Actor** out, uint32_t capacity) const;
     std::unique_ptr<Impl> mImpl;
     std::vector<Actor*> mActors;
+    void UpdateTriggers();
     std::vector<MaterialDesc> mMaterials;
+    struct PendingReport
+    {
+        Actor* trigger;
+        Actor* other;
+        uint32_t status;
+    };
+    std::vector<PendingReport> mPending;
+    ITriggerReport* mTriggerReport = nullptr;
     uint32_t mNextSerial = 1;
     int mLastSubSteps = 0;
 };
