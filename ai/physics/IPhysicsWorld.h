@@ -1,6 +1,6 @@
 #pragma once
-// The physics world of a simulator, as the simulator drives it (the AI, navigation and physics
-// subsystem implements it; tests use a recording double). Slot order as the world's own.
+// The physics world of a simulator, as the simulator drives it (owned by the physics subsystem;
+// simulator tests use a recording double). Slot order as the world's own.
 
 #include <cstdint>
 
