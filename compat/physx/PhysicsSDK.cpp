@@ -453,6 +453,109 @@ bool Mesh::GetTriangle(uint32_t i, Vec3 corners[3]) const
     return true;
 }
 
+namespace {
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback
+{
+    explicit SweepCollector(uint32_t mask) : groupMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
+    {
+        auto* actor = static_cast<Actor*>(result.m_hitCollisionObject->getUserPointer());
+        btVector3 normal = result.m_hitNormalLocal;
+        if (!normalInWorld)
+            normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
+        for (Hit& hit : hits)
+            if (hit.actor == actor)
+            {
+                if (result.m_hitFraction < hit.fraction)
+                    hit = Hit{actor, float(result.m_hitFraction), result.m_hitPointLocal, normal};
+                return m_closestHitFraction;
+            }
+        hits.push_back(Hit{actor, float(result.m_hitFraction), result.m_hitPointLocal, normal});
+        return m_closestHitFraction; // keep looking: every actor is wanted
+    }
+    struct Hit
+    {
+        Actor* actor;
+        float fraction;
+        btVector3 point;
+        btVector3 normal;
+    };
+    uint32_t groupMask;
+    std::vector<Hit> hits;
+};
+
+} // namespace
+
+uint32_t Scene::Sweep(void* shape, const Vec3& center, const Quat& rotation, const Vec3& motion, uint32_t flags,
+                      uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    const btVector3 move = ToBt(motion);
+    const float length = float(move.length());
+    if (!(length > 0))
+        return 0;
+    const btQuaternion q = ToBt(rotation);
+    const btTransform from(q, ToBt(center));
+    const btTransform to(q, ToBt(center) + move);
+    SweepCollector collector(groupMask);
+    mImpl->world->convexSweepTest(static_cast<btConvexShape*>(shape), from, to, collector);
+    std::stable_sort(collector.hits.begin(), collector.hits.end(),
+                     [](const SweepCollector::Hit& a, const SweepCollector::Hit& b) { return a.fraction < b.fraction; });
+    const bool all = (flags & 8u) != 0;
+    uint32_t total = uint32_t(collector.hits.size());
+    if (!all && total > 1)
+        total = 1;
+    const uint32_t written = hits != nullptr ? std::min(total, capacity) : 0;
+    for (uint32_t i = 0; i < written; ++i)
+    {
+        const SweepCollector::Hit& h = collector.hits[i];
+        hits[i] = RaycastHit{h.actor, FromBt(h.point), FromBt(h.normal.normalized()), h.fraction * length};
+    }
+    return total;
+}
+
+uint32_t Scene::SweepBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Vec3& motion,
+                         uint32_t flags, uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    detail::LogCall("SweepBox " + std::to_string(flags));
+    btBoxShape box(ToBt(halfExtents));
+    return Sweep(&box, center, rotation, motion, flags, groupMask, hits, capacity);
+}
+
+uint32_t Scene::SweepCapsule(const Vec3& center, float radius, float height, const Vec3& motion, uint32_t flags,
+                             uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    detail::LogCall("SweepCapsule " + std::to_string(flags));
+    btCapsuleShapeZ capsule(radius, height);
+    return Sweep(&capsule, center, Quat{}, motion, flags, groupMask, hits, capacity);
+}
+
+bool Scene::RaycastActor(const Actor* actor, const Vec3& origin, const Vec3& direction, float maxDistance,
+                         RaycastHit& hit) const
+{
+    const btVector3 dir = ToBt(direction);
+    if (actor == nullptr || dir.length2() <= 0 || !(maxDistance > 0))
+        return false;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    btCollisionObject* object = actor->mImpl->body;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), object,
+                                    object->getCollisionShape(), object->getWorldTransform(), callback);
+    if (!callback.hasHit())
+        return false;
+    hit.actor = const_cast<Actor*>(actor);
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.normal = FromBt(callback.m_hitNormalWorld);
+    hit.distance = float(callback.m_closestHitFraction) * maxDistance;
+    return true;
+}
+
 PhysicsSDK::~PhysicsSDK()
 {
     for (Scene* scene : mScenes)

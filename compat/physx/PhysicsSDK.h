@@ -188,11 +188,23 @@ public:
                         uint32_t groupMask, Actor** out, uint32_t capacity) const;
     uint32_t OverlapSphere(const Vec3& center, float radius, uint32_t groupMask, Actor** out,
                            uint32_t capacity) const;
+    // Sweeps a box or an upright capsule along motion. flags kSweepStaticsDynamics gives the
+    // first hit; kSweepAllHits every actor hit, nearest first (one hit each). Writes at most
+    // capacity hits (distance along motion in RaycastHit::distance) and returns how many.
+    uint32_t SweepBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Vec3& motion,
+                      uint32_t flags, uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const;
+    uint32_t SweepCapsule(const Vec3& center, float radius, float height, const Vec3& motion, uint32_t flags,
+                          uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const;
+    // A ray against one actor's shapes alone.
+    bool RaycastActor(const Actor* actor, const Vec3& origin, const Vec3& direction, float maxDistance,
+                      RaycastHit& hit) const;
 
 private:
     friend class PhysicsSDK;
     struct Impl;
     Scene();
+    uint32_t Sweep(void* shape, const Vec3& center, const Quat& rotation, const Vec3& motion, uint32_t flags,
+                   uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const;
     uint32_t Overlap(void* shape, const Vec3& center, const Quat& rotation, uint32_t groupMask,
                      Actor** out, uint32_t capacity) const;
     std::unique_ptr<Impl> mImpl;

@@ -289,3 +289,45 @@ TEST_F(PhysicsSDKTest, CallsAreLoggedAndScriptedFailuresHit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsSDKTest, SweepsGiveTheFirstOrEveryHitNearestFirst)
+{
+    // Unit cubes (half 0.5) at x = 3, 6 and 9; a 0.25-half box swept 20 along +x from x = 0.
+    Actor* near = AddBox({3, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+    Actor* far = AddBox({9, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+    Actor* middle = AddBox({6, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+    RaycastHit hits[3];
+    ClearCallLog();
+    ASSERT_EQ(mScene->SweepBox({0, 0, 0}, {0.25f, 0.25f, 0.25f}, Quat{}, {20, 0, 0}, kSweepStaticsDynamics,
+                               (1u << 1) | (1u << 2), hits, 3),
+              1u);
+    EXPECT_EQ(hits[0].actor, near);
+    // Contact when the box's front x = 0.25 + d meets the cube's face at 2.5.
+    EXPECT_NEAR(hits[0].distance, 2.25f, 0.05f);
+    ASSERT_EQ(mScene->SweepBox({0, 0, 0}, {0.25f, 0.25f, 0.25f}, Quat{}, {20, 0, 0}, kSweepAllHits,
+                               (1u << 1) | (1u << 2), hits, 2),
+              3u);
+    EXPECT_EQ(hits[0].actor, near);
+    EXPECT_EQ(hits[1].actor, middle);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"SweepBox 3", "SweepBox 11"}));
+    ASSERT_EQ(mScene->SweepCapsule({0, 0, 0}, 0.25f, 1.0f, {20, 0, 0}, kSweepAllHits, 1u << 1, hits, 3), 2u);
+    EXPECT_EQ(hits[0].actor, near);
+    EXPECT_EQ(hits[1].actor, far);
+    // Going the other way meets nothing.
+    EXPECT_EQ(mScene->SweepCapsule({0, 0, 0}, 0.25f, 1.0f, {-20, 0, 0}, kSweepAllHits, ~0u, hits, 3), 0u);
+}
+
+TEST_F(PhysicsSDKTest, AnActorsOwnRayIgnoresEveryOtherActor)
+{
+    Actor* front = AddBox({3, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+    Actor* back = AddBox({6, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+    RaycastHit hit;
+    ASSERT_TRUE(mScene->RaycastActor(back, {0, 0, 0}, {1, 0, 0}, 20, hit));
+    EXPECT_EQ(hit.actor, back);
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+    EXPECT_FALSE(mScene->RaycastActor(front, {0, 0, 0}, {-1, 0, 0}, 20, hit));
+}
+
+} // namespace
