@@ -1,5 +1,6 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "ai/physics/PhysicsInstance.h"
+#include "ai/physics/tests/PhysicsTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,35 @@ TEST(PhysicsInstance, WritesTheStreamFormWithBitThree)
     EXPECT_EQ(back.mMeshKey, record.mMeshKey);
     EXPECT_EQ(back.mTransform.mScale, 2.0f);
     EXPECT_EQ(back.mTransform.mPosition[2], 3.0f);
+}
+
+TEST(PhysicsInstance, ThroughADatabaseAndAFailedWriteLeavesNoRecord)
+{
+    PhysicsTest::MeshDatabase database;
+    const Zo::ResourceKey key{3, kPhysicsInstanceType, 4};
+    cPhysicsInstanceRecord record;
+    record.mMeshKey = {0x11, 0x76E1259D, 0x22};
+    record.mTransform.mFlags = Transform::kFlagPosition;
+    record.mTransform.mPosition[1] = 5.0f;
+    ASSERT_TRUE(WritePhysicsInstance(&database, key, record));
+    cPhysicsInstanceRecord back;
+    ASSERT_TRUE(ReadPhysicsInstance(&database, key, back));
+    EXPECT_EQ(back.mMeshKey, record.mMeshKey);
+    EXPECT_EQ(back.mTransform.mPosition[1], 5.0f);
+    for (const auto& opened : database.mRecords)
+        EXPECT_EQ(opened->closes, 1);
+
+    // 22 bytes needed (16 + 2 + 12): 20 do not hold them.
+    database.writeCapacity = 20;
+    const Zo::ResourceKey second{4, kPhysicsInstanceType, 4};
+    EXPECT_FALSE(WritePhysicsInstance(&database, second, record));
+    EXPECT_FALSE(database.Has(second));
+    EXPECT_EQ(database.deletes, 1);
+    EXPECT_FALSE(ReadPhysicsInstance(&database, second, back));
+
+    database.Put(second, Image());
+    ASSERT_TRUE(ReadPhysicsInstance(&database, second, back));
+    EXPECT_EQ(back.mMeshKey.mInstance, 1u);
 }
 
 } // namespace
