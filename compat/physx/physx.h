@@ -30,10 +30,10 @@ inline constexpr uint32_t kRayHintDistance = 64;
 inline constexpr uint32_t kSweepStaticsDynamics = 3;
 inline constexpr uint32_t kSweepAllHits = 11;
 
-// Trigger report status bits.
+// Trigger report status bits (the same bits as the shape flags that ask for them).
 inline constexpr uint32_t kStatusEnter = 1;
-inline constexpr uint32_t kStatusStay = 2;
-inline constexpr uint32_t kStatusLeave = 4;
+inline constexpr uint32_t kStatusLeave = 2;
+inline constexpr uint32_t kStatusStay = 4;
 
 // SDK parameters.
 inline constexpr uint32_t kParamSkinWidth = 1;

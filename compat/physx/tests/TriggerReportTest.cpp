@@ -17,7 +17,8 @@ public:
     void Free(void* block) override { std::free(block); }
 };
 
-// Reports as "trigger other status" with the actors' user data as names.
+// Reports as "trigger other status" with the actors' user data as names; status 1 enter,
+// 2 leave, 4 stay.
 class Recorder final : public ITriggerReport
 {
 public:
@@ -85,12 +86,12 @@ TEST_F(TriggerReportTest, EnterStayLeaveInTriggerThenActorCreationOrder)
     mRecorder.reports.clear();
     a->SetGlobalPosition({20, 0, 0});
     Step();
-    EXPECT_EQ(mRecorder.reports, (std::vector<std::string>{"10 1 4", "10 3 2", "11 2 2"}));
+    EXPECT_EQ(mRecorder.reports, (std::vector<std::string>{"10 1 2", "10 3 4", "11 2 4"}));
     mRecorder.reports.clear();
     // A trigger moved away reports the leave of what it held.
     box->MoveGlobalPose({50, 0, 0}, Quat{});
     Step();
-    EXPECT_EQ(mRecorder.reports, (std::vector<std::string>{"10 3 4", "11 2 2"}));
+    EXPECT_EQ(mRecorder.reports, (std::vector<std::string>{"10 3 2", "11 2 4"}));
 }
 
 TEST_F(TriggerReportTest, FlagsChooseTheReportsAndRaysPassTriggers)
