@@ -7,6 +7,11 @@
 // A world whose SDK or scene could not be made logs it once and does nothing.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class cGameObject;
+struct cTriggerShapeDesc;
 
 namespace compat::physx {
 class Scene;
@@ -23,7 +28,7 @@ public:
     static constexpr float kDefaultGravity = -9.8f;
     static constexpr float kDefaultWorldHalfSize = 256.0f;
 
-    cPhysXWorld() = default;
+    cPhysXWorld();
     ~cPhysXWorld();
     cPhysXWorld(const cPhysXWorld&) = delete;
     cPhysXWorld& operator=(const cPhysXWorld&) = delete;
@@ -43,6 +48,16 @@ public:
     void ConnectRemoteDebugger();
     void ClearMeshCaches();
 
+    // Trigger shapes: kinematic trigger actors in collision group 2 whose contacts with actors
+    // of game objects reach the entries of their description (enter, exit, stay, as its
+    // contact flags ask) after each step. Right after a sphere or box is made, the enter
+    // entry runs once for every object already inside it. Handles are never 0.
+    uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc);
+    void RemoveTriggerShape(uint32_t shape);
+    void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]);
+    // Runs the enter entry for every object inside the sphere or box described.
+    void RunTriggerOverlap(const cTriggerShapeDesc& desc);
+
     compat::physx::Scene* GetScene() const { return mScene; }
     compat::physx::Actor* GetGroundBox() const { return mGroundBox; }
     uint16_t GetDynamicMaterial() const { return mDynamicMaterial; }
@@ -57,6 +72,10 @@ private:
     uint16_t mSelfPoweredMaterial = 0;
     float mHalfSkinWidth = 0.0f;
     cPhysXResourceFactory* mFactory = nullptr;
+    struct TriggerShape;
+    class TriggerReport;
+    std::vector<std::unique_ptr<TriggerShape>> mTriggers; // handle - 1
+    std::unique_ptr<TriggerReport> mTriggerReport;
     bool mInitialised = false;
     bool mFailureLogged = false;
 };

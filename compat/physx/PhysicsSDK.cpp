@@ -329,14 +329,7 @@ void Scene::UpdateTriggers()
     {
         if (!trigger->IsTrigger())
             continue;
-        Actor* found[256];
-        const uint32_t total = Overlap(trigger->mImpl->body->getCollisionShape(),
-                                       trigger->GetGlobalPosition(), trigger->GetGlobalOrientation(), ~0u,
-                                       found, 256);
-        std::vector<Actor*> inside; // other triggers and static actors are not reported
-        for (uint32_t i = 0; i < std::min(total, 256u); ++i)
-            if (found[i] != trigger && !found[i]->IsTrigger() && found[i]->IsDynamic())
-                inside.push_back(found[i]);
+        const std::vector<Actor*> inside = TriggerOverlaps(trigger);
         // Both lists are in creation order: walk them together.
         size_t a = 0, b = 0;
         const std::vector<Actor*>& before = trigger->mInside;
@@ -362,8 +355,26 @@ void Scene::UpdateTriggers()
                 ++b;
             }
         }
-        trigger->mInside = std::move(inside);
+        trigger->mInside = inside;
     }
+}
+
+std::vector<Actor*> Scene::TriggerOverlaps(Actor* trigger) const
+{
+    Actor* found[256];
+    const uint32_t total = Overlap(trigger->mImpl->body->getCollisionShape(), trigger->GetGlobalPosition(),
+                                   trigger->GetGlobalOrientation(), ~0u, found, 256);
+    std::vector<Actor*> inside; // other triggers and static actors are not reported
+    for (uint32_t i = 0; i < std::min(total, 256u); ++i)
+        if (found[i] != trigger && !found[i]->IsTrigger() && found[i]->IsDynamic())
+            inside.push_back(found[i]);
+    return inside;
+}
+
+void Scene::SeedTrigger(Actor* trigger)
+{
+    if (trigger != nullptr && trigger->IsTrigger())
+        trigger->mInside = TriggerOverlaps(trigger);
 }
 
 bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,

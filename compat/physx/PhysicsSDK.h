@@ -174,6 +174,8 @@ public:
     // the steps run since the last fetch: triggers in creation order, then the other actors'.
     bool FetchResults(bool block = true);
     void SetTriggerReport(ITriggerReport* report) { mTriggerReport = report; }
+    // Takes what a trigger overlaps now as already inside it: no enter is reported for them.
+    void SeedTrigger(Actor* trigger);
     int LastSubSteps() const { return mLastSubSteps; }
 
     // The closest hit within maxDistance of the actors whose group passes groupMask.
@@ -210,6 +212,7 @@ private:
     std::unique_ptr<Impl> mImpl;
     std::vector<Actor*> mActors;
     void UpdateTriggers();
+    std::vector<Actor*> TriggerOverlaps(Actor* trigger) const;
     std::vector<MaterialDesc> mMaterials;
     struct PendingReport
     {
