@@ -21,7 +21,7 @@
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/IPhysicsWorld.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/TarnAStarSystem.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 #include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/IPhysicsWorld.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/SimPlayer.h"
 

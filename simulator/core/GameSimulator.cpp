@@ -14,7 +14,7 @@
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentRegistration.h"
-#include "simulator/core/IPhysicsWorld.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"

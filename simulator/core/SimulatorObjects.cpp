@@ -13,7 +13,7 @@
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "simulator/core/GameObject.h"
-#include "simulator/core/IPhysicsWorld.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 

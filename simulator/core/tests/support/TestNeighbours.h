@@ -5,7 +5,7 @@
 
 #include "gameplay/IAbilityEvents.h"
 #include "gameplay/IGameWorld.h"
-#include "simulator/core/IPhysicsWorld.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"

@@ -1,0 +1,72 @@
+#pragma once
+// The physics world of a simulator, as the simulator drives it (owned by the physics subsystem;
+// simulator tests use a recording double). Slot order as the world's own.
+
+#include <cstdint>
+
+class cGameObject;
+namespace OV {
+class cAsset;
+}
+namespace Zo {
+struct ResourceKey;
+}
+
+// The entries a trigger shape reports its contacts to, by the user value it was made with.
+using TriggerContactFn = void (*)(uint32_t userValue, cGameObject* object);
+struct cTriggerContactEntries
+{
+    TriggerContactFn mEnter;
+    TriggerContactFn mExit;
+    TriggerContactFn mStay;
+};
+
+// A trigger shape: a sphere (extents[0] the radius), a box (the half extents) or a capsule
+// (extents[0] the radius, extents[1] the height), which always stands along +z whatever the
+// orientation. Contact flags: 1 enter, 2 exit, 4 stay.
+struct cTriggerShapeDesc
+{
+    enum : int32_t
+    {
+        kSphere = 0,
+        kBox = 1,
+        kCapsule = 2,
+    };
+    float mCentre[3];
+    float mOrientation[4]; // x, y, z, w
+    int32_t mShape;
+    float mExtents[3];
+    uint32_t mContactFlags;
+    uint32_t mUserValue;
+    bool mKinematic;
+    uint32_t mIgnoredObject; // the handle of an object never reported (the volume's owner), or 0
+    const cTriggerContactEntries* mEntries;
+};
+
+class IPhysicsWorld
+{
+public:
+    virtual ~IPhysicsWorld() = default;
+
+    virtual void Shutdown() = 0;
+    virtual void Update() = 0;
+    virtual void SetGravity(float gravity) = 0;
+    virtual void SetMode(int32_t mode) = 0;
+    // Unloads first, then builds the level's physics.
+    virtual void LoadLevel(OV::cAsset* level, int32_t flags) = 0;
+    virtual void UnloadLevel() = 0;
+    virtual void AddObject(cGameObject& object, int32_t physicsType, const Zo::ResourceKey& physicsKey,
+                           float density) = 0;
+    virtual void RemoveObject(cGameObject& object) = 0;
+    virtual void ActivateObject(cGameObject& object) = 0;
+    virtual void Init(bool client) = 0;
+    // Trigger shapes. Right after making a sphere or box the world runs the enter entry once for
+    // every object already inside it; capsules get no such pass. Handles are never 0.
+    virtual uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc) = 0;
+    virtual void RemoveTriggerShape(uint32_t shape) = 0;
+    virtual void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]) = 0;
+    // Runs the enter entry for every object inside the shape described (sphere and box only).
+    virtual void RunTriggerOverlap(const cTriggerShapeDesc& desc) = 0;
+    // The world's second interface: the simulator's physics interface (opaque here).
+    virtual void* GetPhysicsInterface() = 0;
+};

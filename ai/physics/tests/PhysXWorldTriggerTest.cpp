@@ -1,0 +1,118 @@
+#include "ai/physics/IPhysicsWorld.h"
+#include "ai/physics/PhysXWorld.h"
+#include "compat/physx/PhysicsSDK.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace OV;
+
+namespace {
+
+// Stand-ins for game objects: only their addresses are used.
+int gObjectA = 0, gObjectB = 0;
+cGameObject* const kA = reinterpret_cast<cGameObject*>(&gObjectA);
+cGameObject* const kB = reinterpret_cast<cGameObject*>(&gObjectB);
+
+std::vector<std::string> gCalls;
+
+std::string Name(cGameObject* object) { return object == kA ? "A" : object == kB ? "B" : "?"; }
+void OnEnter(uint32_t value, cGameObject* object) { gCalls.push_back("enter " + std::to_string(value) + " " + Name(object)); }
+void OnExit(uint32_t value, cGameObject* object) { gCalls.push_back("exit " + std::to_string(value) + " " + Name(object)); }
+void OnStay(uint32_t value, cGameObject* object) { gCalls.push_back("stay " + std::to_string(value) + " " + Name(object)); }
+const cTriggerContactEntries kEntries{OnEnter, OnExit, OnStay};
+
+class PhysXWorldTriggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gCalls.clear();
+        mWorld.Init(false);
+        ASSERT_NE(mWorld.GetScene(), nullptr);
+    }
+    // A creature's actor: a kinematic sphere of radius 0.5 that stays where it is put.
+    compat::physx::Actor* AddObject(compat::physx::Vec3 at, cGameObject* object)
+    {
+        compat::physx::ActorDesc desc;
+        compat::physx::ShapeDesc shape;
+        shape.type = compat::physx::ShapeType::Sphere;
+        shape.radius = 0.5f;
+        desc.shapes.push_back(shape);
+        desc.hasBody = true;
+        desc.bodyFlags = compat::physx::kBodyDefaults | compat::physx::kBodyKinematic;
+        desc.position = at;
+        desc.group = 3;
+        desc.userData = reinterpret_cast<uintptr_t>(object);
+        return mWorld.GetScene()->CreateActor(desc);
+    }
+    static cTriggerShapeDesc Shape(int32_t kind, float x, uint32_t flags, uint32_t value)
+    {
+        cTriggerShapeDesc desc{};
+        desc.mCentre[0] = x;
+        desc.mCentre[2] = 1.0f;
+        desc.mOrientation[3] = 1.0f;
+        desc.mShape = kind;
+        desc.mExtents[0] = 2.0f;
+        desc.mExtents[1] = 2.0f;
+        desc.mExtents[2] = 2.0f;
+        desc.mContactFlags = flags;
+        desc.mUserValue = value;
+        desc.mKinematic = true;
+        desc.mEntries = &kEntries;
+        return desc;
+    }
+    void Tick()
+    {
+        mWorld.Update(0.04f);
+    }
+
+    cPhysXWorld mWorld;
+};
+
+TEST_F(PhysXWorldTriggerTest, NewSphereAnnouncesWhatItStartsOverOnceThenReports)
+{
+    compat::physx::Actor* a = AddObject({0, 0, 1}, kA);
+    AddObject({10, 0, 1}, kB);
+    const uint32_t handle = mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kSphere, 0, 1 | 2 | 4, 7));
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 7 A"}));
+    gCalls.clear();
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stay 7 A"}));
+    gCalls.clear();
+    a->MoveGlobalPose({20, 0, 1}, {});
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"exit 7 A"}));
+    gCalls.clear();
+    mWorld.RemoveTriggerShape(handle);
+    a->MoveGlobalPose({0, 0, 1}, {});
+    Tick();
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(PhysXWorldTriggerTest, ContactFlagsChooseEntriesAndActorsWithoutObjectsAreIgnored)
+{
+    AddObject({0, 0, 1}, nullptr); // level-like actor of no game object
+    mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kBox, 0, 2, 3)); // exit only
+    compat::physx::Actor* b = AddObject({10, 0, 1}, kB);
+    b->MoveGlobalPose({0.5f, 0, 1}, {});
+    Tick();
+    Tick();
+    b->MoveGlobalPose({10, 0, 1}, {});
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"exit 3 B"}));
+}
+
+TEST_F(PhysXWorldTriggerTest, CapsulesGetNoFirstPassAndLearnOfObjectsFromTheReport)
+{
+    AddObject({5, 0, 1}, kA);
+    mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kCapsule, 5, 1, 9));
+    EXPECT_TRUE(gCalls.empty());
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 9 A"}));
+}
+
+} // namespace

@@ -1,0 +1,691 @@
+#include "compat/physx/PhysicsSDK.h"
+
+#include "compat/physx/PhysXControl.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+namespace compat::physx {
+namespace {
+
+// The back end allocates through the live SDK's memory interface.
+IUserAllocator* gAllocator = nullptr;
+PhysicsSDK* gSdk = nullptr;
+
+void* AllocHook(size_t size) { return gAllocator->Malloc(size); }
+void FreeHook(void* block) { gAllocator->Free(block); }
+
+btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vec3 FromBt(const btVector3& v) { return Vec3{float(v.x()), float(v.y()), float(v.z())}; }
+
+bool GroupPasses(const btCollisionObject* object, uint32_t groupMask)
+{
+    const int group = object->getUserIndex();
+    return group >= 0 && group < 32 && ((groupMask >> group) & 1u) != 0;
+}
+
+} // namespace
+
+struct Actor::Impl
+{
+    btCompoundShape* compound = nullptr;
+    std::vector<btCollisionShape*> shapes;
+    std::vector<btTriangleIndexVertexArray*> meshArrays;
+    std::vector<Mesh*> meshes;
+    btDefaultMotionState* motion = nullptr;
+    btRigidBody* body = nullptr;
+};
+
+struct Scene::Impl
+{
+    btDefaultCollisionConfiguration* configuration = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr;
+};
+
+Actor::~Actor()
+{
+    if (mImpl == nullptr)
+        return;
+    delete mImpl->body;
+    delete mImpl->motion;
+    delete mImpl->compound;
+    for (btCollisionShape* shape : mImpl->shapes)
+        delete shape;
+    for (btTriangleIndexVertexArray* array : mImpl->meshArrays)
+        delete array;
+    for (Mesh* mesh : mImpl->meshes)
+        --mesh->mShapes;
+    delete mImpl;
+}
+
+Vec3 Actor::GetGlobalPosition() const
+{
+    return FromBt(mImpl->body->getWorldTransform().getOrigin());
+}
+
+Quat Actor::GetGlobalOrientation() const
+{
+    const btQuaternion q = mImpl->body->getWorldTransform().getRotation();
+    return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+void Actor::SetGlobalPosition(const Vec3& position)
+{
+    btTransform transform = mImpl->body->getWorldTransform();
+    transform.setOrigin(ToBt(position));
+    mImpl->body->setWorldTransform(transform);
+    mImpl->motion->setWorldTransform(transform);
+    mImpl->body->activate(true);
+}
+
+void Actor::MoveGlobalPose(const Vec3& position, const Quat& rotation)
+{
+    if (!IsKinematic())
+        return;
+    const btTransform transform(ToBt(rotation), ToBt(position));
+    mImpl->motion->setWorldTransform(transform);
+}
+
+Scene::Scene() : mImpl(std::make_unique<Impl>())
+{
+    mImpl->configuration = new btDefaultCollisionConfiguration();
+    mImpl->dispatcher = new btCollisionDispatcher(mImpl->configuration);
+    mImpl->broadphase = new btDbvtBroadphase();
+    mImpl->solver = new btSequentialImpulseConstraintSolver();
+    mImpl->world = new btDiscreteDynamicsWorld(mImpl->dispatcher, mImpl->broadphase, mImpl->solver,
+                                               mImpl->configuration);
+    // Two friction directions, cached between steps, keep resting boxes from creeping.
+    btContactSolverInfo& solver = mImpl->world->getSolverInfo();
+    solver.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    solver.m_numIterations = 20;
+    mMaterials.push_back(MaterialDesc{});
+}
+
+Scene::~Scene()
+{
+    for (Actor* actor : mActors)
+    {
+        mImpl->world->removeRigidBody(actor->mImpl->body);
+        delete actor;
+    }
+    delete mImpl->world;
+    delete mImpl->solver;
+    delete mImpl->broadphase;
+    delete mImpl->dispatcher;
+    delete mImpl->configuration;
+}
+
+uint16_t Scene::CreateMaterial(const MaterialDesc& desc)
+{
+    mMaterials.push_back(desc);
+    return uint16_t(mMaterials.size() - 1);
+}
+
+Actor* Scene::CreateActor(const ActorDesc& desc)
+{
+    if (detail::LogCall("CreateActor") || desc.shapes.empty() || desc.group >= 32)
+        return nullptr;
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+    {
+        if (shapeDesc.type == ShapeType::Convex &&
+            (shapeDesc.mesh == nullptr || shapeDesc.mesh->Kind() != CookedMeshKind::ConvexHull))
+            return nullptr;
+        // Triangle meshes collide only as static geometry, one to an actor.
+        if (shapeDesc.type == ShapeType::TriangleMesh &&
+            (desc.hasBody || desc.shapes.size() != 1 || shapeDesc.mesh == nullptr || shapeDesc.mesh->Kind() != CookedMeshKind::TriangleMesh))
+            return nullptr;
+    }
+    auto* actor = new Actor();
+    actor->mImpl = new Actor::Impl();
+    actor->mSerial = mNextSerial++;
+    actor->mBodyFlags = desc.hasBody ? desc.bodyFlags : 0;
+    actor->mGroup = desc.group;
+    actor->mDynamic = desc.hasBody;
+    actor->userData = desc.userData;
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+        actor->mTriggerFlags |= shapeDesc.triggerFlags;
+
+    Actor::Impl& impl = *actor->mImpl;
+    // One shape at the actor's origin stands alone; several, or one moved, go into a compound.
+    const bool alone = desc.shapes.size() == 1 && desc.shapes[0].localPosition.x == 0.0f &&
+                       desc.shapes[0].localPosition.y == 0.0f && desc.shapes[0].localPosition.z == 0.0f;
+    if (!alone)
+        impl.compound = new btCompoundShape();
+    const MaterialDesc& material =
+        mMaterials[desc.shapes.front().material < mMaterials.size() ? desc.shapes.front().material : 0];
+    for (const ShapeDesc& shapeDesc : desc.shapes)
+    {
+        btCollisionShape* shape = nullptr;
+        switch (shapeDesc.type)
+        {
+        case ShapeType::Box: shape = new btBoxShape(ToBt(shapeDesc.halfExtents)); break;
+        case ShapeType::Sphere: shape = new btSphereShape(shapeDesc.radius); break;
+        case ShapeType::Capsule: shape = new btCapsuleShapeZ(shapeDesc.radius, shapeDesc.height); break;
+        case ShapeType::Convex:
+        {
+            const CookedMesh& data = shapeDesc.mesh->mData;
+            shape = new btConvexHullShape(data.vertices.data(), int(data.VertexCount()), 3 * sizeof(float));
+            break;
+        }
+        case ShapeType::TriangleMesh:
+        {
+            CookedMesh& data = shapeDesc.mesh->mData;
+            auto* array = new btTriangleIndexVertexArray(
+                int(data.indices.size() / 3), reinterpret_cast<int*>(data.indices.data()), 3 * sizeof(uint32_t),
+                int(data.VertexCount()), data.vertices.data(), 3 * sizeof(float));
+            impl.meshArrays.push_back(array);
+            shape = new btBvhTriangleMeshShape(array, true);
+            break;
+        }
+        }
+        if (shapeDesc.mesh != nullptr)
+        {
+            ++shapeDesc.mesh->mShapes;
+            impl.meshes.push_back(shapeDesc.mesh);
+        }
+        impl.shapes.push_back(shape);
+        if (impl.compound != nullptr)
+            impl.compound->addChildShape(
+                btTransform(btQuaternion::getIdentity(), ToBt(shapeDesc.localPosition)), shape);
+    }
+    const bool kinematic = actor->IsKinematic();
+    const float mass = (desc.hasBody && !kinematic) ? std::max(desc.mass, 1e-3f) : 0.0f;
+    btCollisionShape* root = impl.compound != nullptr ? static_cast<btCollisionShape*>(impl.compound)
+                                                      : impl.shapes.front();
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f)
+        root->calculateLocalInertia(mass, inertia);
+    impl.motion = new btDefaultMotionState(btTransform(ToBt(desc.rotation), ToBt(desc.position)));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, root, inertia);
+    info.m_restitution = material.restitution;
+    info.m_friction = material.dynamicFriction;
+    impl.body = new btRigidBody(info);
+    impl.body->setUserPointer(actor);
+    impl.body->setUserIndex(desc.group);
+    int flags = impl.body->getCollisionFlags();
+    if (kinematic)
+    {
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        impl.body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    if ((desc.actorFlags & kActorDisableCollision) != 0 || actor->IsTrigger())
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    impl.body->setCollisionFlags(flags);
+    mImpl->world->addRigidBody(impl.body);
+    mActors.push_back(actor);
+    return actor;
+}
+
+void Scene::ReleaseActor(Actor* actor)
+{
+    detail::LogCall("ReleaseActor");
+    auto it = std::find(mActors.begin(), mActors.end(), actor);
+    if (it == mActors.end())
+        return;
+    mActors.erase(it);
+    for (Actor* other : mActors)
+        other->mInside.erase(std::remove(other->mInside.begin(), other->mInside.end(), actor), other->mInside.end());
+    mPending.erase(std::remove_if(mPending.begin(), mPending.end(),
+                                  [actor](const PendingReport& r) { return r.trigger == actor || r.other == actor; }),
+                   mPending.end());
+    mImpl->world->removeRigidBody(actor->mImpl->body);
+    delete actor;
+}
+
+void Scene::SetGravity(const Vec3& gravity) { mImpl->world->setGravity(ToBt(gravity)); }
+Vec3 Scene::GetGravity() const { return FromBt(mImpl->world->getGravity()); }
+
+void Scene::Simulate(float elapsed)
+{
+    detail::LogCall("Simulate");
+    // The back end reports the sub-steps due, before its own cap.
+    mLastSubSteps = std::min(mImpl->world->stepSimulation(elapsed, kMaxSubSteps, kSubStep), kMaxSubSteps);
+    if (mLastSubSteps > 0)
+        UpdateTriggers();
+}
+
+bool Scene::FetchResults(bool)
+{
+    detail::LogCall("FetchResults");
+    std::vector<PendingReport> reports;
+    reports.swap(mPending);
+    if (mTriggerReport != nullptr)
+        for (const PendingReport& report : reports)
+            mTriggerReport->OnTrigger(report.trigger, report.other, report.status);
+    return true;
+}
+
+namespace {
+
+// Rays pass trigger actors.
+bool RayPasses(const btCollisionObject* object, uint32_t groupMask)
+{
+    const auto* actor = static_cast<const Actor*>(object->getUserPointer());
+    return GroupPasses(object, groupMask) && (actor == nullptr || !actor->IsTrigger());
+}
+
+struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
+        : ClosestRayResultCallback(from, to), groupMask(mask)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    uint32_t groupMask;
+};
+
+struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback
+{
+    AllFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
+        : AllHitsRayResultCallback(from, to), groupMask(mask)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    uint32_t groupMask;
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback
+{
+    explicit OverlapCollector(uint32_t mask) : groupMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return GroupPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override
+    {
+        // Points of shapes near but apart come with a positive distance: not an overlap.
+        if (point.getDistance() > 0)
+            return 0;
+        for (const btCollisionObjectWrapper* wrapper : {a, b})
+        {
+            auto* actor = static_cast<Actor*>(wrapper->getCollisionObject()->getUserPointer());
+            if (actor != nullptr && std::find(found.begin(), found.end(), actor) == found.end())
+                found.push_back(actor);
+        }
+        return 0;
+    }
+    uint32_t groupMask;
+    std::vector<Actor*> found;
+};
+
+} // namespace
+
+void Scene::UpdateTriggers()
+{
+    for (Actor* trigger : mActors)
+    {
+        if (!trigger->IsTrigger())
+            continue;
+        const std::vector<Actor*> inside = TriggerOverlaps(trigger);
+        // Both lists are in creation order: walk them together.
+        size_t a = 0, b = 0;
+        const std::vector<Actor*>& before = trigger->mInside;
+        while (a < before.size() || b < inside.size())
+        {
+            if (b == inside.size() || (a < before.size() && before[a]->mSerial < inside[b]->mSerial))
+            {
+                if (trigger->mTriggerFlags & kTriggerOnLeave)
+                    mPending.push_back({trigger, before[a], kStatusLeave});
+                ++a;
+            }
+            else if (a == before.size() || inside[b]->mSerial < before[a]->mSerial)
+            {
+                if (trigger->mTriggerFlags & kTriggerOnEnter)
+                    mPending.push_back({trigger, inside[b], kStatusEnter});
+                ++b;
+            }
+            else
+            {
+                if (trigger->mTriggerFlags & kTriggerOnStay)
+                    mPending.push_back({trigger, inside[b], kStatusStay});
+                ++a;
+                ++b;
+            }
+        }
+        trigger->mInside = inside;
+    }
+}
+
+std::vector<Actor*> Scene::TriggerOverlaps(Actor* trigger) const
+{
+    Actor* found[256];
+    const uint32_t total = Overlap(trigger->mImpl->body->getCollisionShape(), trigger->GetGlobalPosition(),
+                                   trigger->GetGlobalOrientation(), ~0u, found, 256);
+    std::vector<Actor*> inside; // other triggers and static actors are not reported
+    for (uint32_t i = 0; i < std::min(total, 256u); ++i)
+        if (found[i] != trigger && !found[i]->IsTrigger() && found[i]->IsDynamic())
+            inside.push_back(found[i]);
+    return inside;
+}
+
+void Scene::SeedTrigger(Actor* trigger)
+{
+    if (trigger != nullptr && trigger->IsTrigger())
+        trigger->mInside = TriggerOverlaps(trigger);
+}
+
+bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           uint32_t groupMask, RaycastHit& hit) const
+{
+    const btVector3 from = ToBt(origin);
+    const btVector3 dir = ToBt(direction);
+    if (dir.length2() <= 0 || !(maxDistance > 0))
+        return false;
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    ClosestFiltered callback(from, to, groupMask);
+    mImpl->world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return false;
+    hit.actor = static_cast<Actor*>(callback.m_collisionObject->getUserPointer());
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.normal = FromBt(callback.m_hitNormalWorld);
+    hit.distance = float(callback.m_closestHitFraction) * maxDistance;
+    return true;
+}
+
+uint32_t Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           uint32_t groupMask, std::vector<RaycastHit>& hits) const
+{
+    hits.clear();
+    const btVector3 from = ToBt(origin);
+    const btVector3 dir = ToBt(direction);
+    if (dir.length2() <= 0 || !(maxDistance > 0))
+        return 0;
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    AllFiltered callback(from, to, groupMask);
+    mImpl->world->rayTest(from, to, callback);
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i)
+    {
+        RaycastHit hit;
+        hit.actor = static_cast<Actor*>(callback.m_collisionObjects[i]->getUserPointer());
+        hit.point = FromBt(callback.m_hitPointWorld[i]);
+        hit.normal = FromBt(callback.m_hitNormalWorld[i]);
+        hit.distance = float(callback.m_hitFractions[i]) * maxDistance;
+        hits.push_back(hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return uint32_t(hits.size());
+}
+
+uint32_t Scene::Overlap(void* shape, const Vec3& center, const Quat& rotation, uint32_t groupMask,
+                        Actor** out, uint32_t capacity) const
+{
+    btCollisionObject probe;
+    probe.setCollisionShape(static_cast<btCollisionShape*>(shape));
+    probe.setWorldTransform(btTransform(ToBt(rotation), ToBt(center)));
+    OverlapCollector collector(groupMask);
+    mImpl->world->contactTest(&probe, collector);
+    std::sort(collector.found.begin(), collector.found.end(),
+              [](const Actor* a, const Actor* b) { return a->mSerial < b->mSerial; });
+    const uint32_t total = uint32_t(collector.found.size());
+    const uint32_t written = out != nullptr ? std::min(total, capacity) : 0;
+    for (uint32_t i = 0; i < written; ++i)
+        out[i] = collector.found[i];
+    return total;
+}
+
+uint32_t Scene::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                           uint32_t groupMask, Actor** out, uint32_t capacity) const
+{
+    btBoxShape box(ToBt(halfExtents));
+    return Overlap(&box, center, rotation, groupMask, out, capacity);
+}
+
+uint32_t Scene::OverlapSphere(const Vec3& center, float radius, uint32_t groupMask, Actor** out,
+                              uint32_t capacity) const
+{
+    btSphereShape sphere(radius);
+    return Overlap(&sphere, center, Quat{}, groupMask, out, capacity);
+}
+
+bool Mesh::GetTriangle(uint32_t i, Vec3 corners[3]) const
+{
+    if (i >= TriangleCount())
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* v = &mData.vertices[size_t(mData.indices[size_t(i) * 3 + c]) * 3];
+        corners[c] = Vec3{v[0], v[1], v[2]};
+    }
+    return true;
+}
+
+namespace {
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback
+{
+    explicit SweepCollector(uint32_t mask) : groupMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
+    {
+        auto* actor = static_cast<Actor*>(result.m_hitCollisionObject->getUserPointer());
+        btVector3 normal = result.m_hitNormalLocal;
+        if (!normalInWorld)
+            normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
+        for (Hit& hit : hits)
+            if (hit.actor == actor)
+            {
+                if (result.m_hitFraction < hit.fraction)
+                    hit = Hit{actor, float(result.m_hitFraction), result.m_hitPointLocal, normal};
+                return m_closestHitFraction;
+            }
+        hits.push_back(Hit{actor, float(result.m_hitFraction), result.m_hitPointLocal, normal});
+        return m_closestHitFraction; // keep looking: every actor is wanted
+    }
+    struct Hit
+    {
+        Actor* actor;
+        float fraction;
+        btVector3 point;
+        btVector3 normal;
+    };
+    uint32_t groupMask;
+    std::vector<Hit> hits;
+};
+
+} // namespace
+
+uint32_t Scene::Sweep(void* shape, const Vec3& center, const Quat& rotation, const Vec3& motion, uint32_t flags,
+                      uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    const btVector3 move = ToBt(motion);
+    const float length = float(move.length());
+    if (!(length > 0))
+        return 0;
+    const btQuaternion q = ToBt(rotation);
+    const btTransform from(q, ToBt(center));
+    const btTransform to(q, ToBt(center) + move);
+    SweepCollector collector(groupMask);
+    mImpl->world->convexSweepTest(static_cast<btConvexShape*>(shape), from, to, collector);
+    std::stable_sort(collector.hits.begin(), collector.hits.end(),
+                     [](const SweepCollector::Hit& a, const SweepCollector::Hit& b) { return a.fraction < b.fraction; });
+    const bool all = (flags & 8u) != 0;
+    uint32_t total = uint32_t(collector.hits.size());
+    if (!all && total > 1)
+        total = 1;
+    const uint32_t written = hits != nullptr ? std::min(total, capacity) : 0;
+    for (uint32_t i = 0; i < written; ++i)
+    {
+        const SweepCollector::Hit& h = collector.hits[i];
+        hits[i] = RaycastHit{h.actor, FromBt(h.point), FromBt(h.normal.normalized()), h.fraction * length};
+    }
+    return total;
+}
+
+uint32_t Scene::SweepBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, const Vec3& motion,
+                         uint32_t flags, uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    detail::LogCall("SweepBox " + std::to_string(flags));
+    btBoxShape box(ToBt(halfExtents));
+    return Sweep(&box, center, rotation, motion, flags, groupMask, hits, capacity);
+}
+
+uint32_t Scene::SweepCapsule(const Vec3& center, float radius, float height, const Vec3& motion, uint32_t flags,
+                             uint32_t groupMask, RaycastHit* hits, uint32_t capacity) const
+{
+    detail::LogCall("SweepCapsule " + std::to_string(flags));
+    btCapsuleShapeZ capsule(radius, height);
+    return Sweep(&capsule, center, Quat{}, motion, flags, groupMask, hits, capacity);
+}
+
+bool Scene::RaycastActor(const Actor* actor, const Vec3& origin, const Vec3& direction, float maxDistance,
+                         RaycastHit& hit) const
+{
+    const btVector3 dir = ToBt(direction);
+    if (actor == nullptr || dir.length2() <= 0 || !(maxDistance > 0))
+        return false;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = from + dir.normalized() * maxDistance;
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    btCollisionObject* object = actor->mImpl->body;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), object,
+                                    object->getCollisionShape(), object->getWorldTransform(), callback);
+    if (!callback.hasHit())
+        return false;
+    hit.actor = const_cast<Actor*>(actor);
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.normal = FromBt(callback.m_hitNormalWorld);
+    hit.distance = float(callback.m_closestHitFraction) * maxDistance;
+    return true;
+}
+
+PhysicsSDK::~PhysicsSDK()
+{
+    for (Scene* scene : mScenes)
+        delete scene;
+    for (Mesh* mesh : mMeshes)
+        delete mesh;
+}
+
+Mesh* PhysicsSDK::CreateMesh(const char* call, CookedMeshKind kind, const uint8_t* data, size_t size)
+{
+    if (detail::LogCall(call))
+        return nullptr;
+    CookedMesh read;
+    if (!ReadCookedMesh(data, size, read) || read.kind != kind)
+        return nullptr;
+    auto* mesh = new Mesh();
+    mesh->mData = std::move(read);
+    mMeshes.push_back(mesh);
+    return mesh;
+}
+
+Mesh* PhysicsSDK::CreateTriangleMesh(const uint8_t* data, size_t size)
+{
+    return CreateMesh("CreateTriangleMesh", CookedMeshKind::TriangleMesh, data, size);
+}
+
+Mesh* PhysicsSDK::CreateConvexMesh(const uint8_t* data, size_t size)
+{
+    return CreateMesh("CreateConvexMesh", CookedMeshKind::ConvexHull, data, size);
+}
+
+bool PhysicsSDK::ReleaseMesh(Mesh* mesh)
+{
+    detail::LogCall("ReleaseMesh");
+    auto it = std::find(mMeshes.begin(), mMeshes.end(), mesh);
+    if (it == mMeshes.end() || mesh->mShapes != 0)
+        return false;
+    mMeshes.erase(it);
+    delete mesh;
+    return true;
+}
+
+Scene* PhysicsSDK::CreateScene(const SceneDesc& desc)
+{
+    if (detail::LogCall("CreateScene"))
+        return nullptr;
+    auto* scene = new Scene();
+    scene->SetGravity(desc.gravity);
+    mScenes.push_back(scene);
+    return scene;
+}
+
+void PhysicsSDK::ReleaseScene(Scene* scene)
+{
+    detail::LogCall("ReleaseScene");
+    auto it = std::find(mScenes.begin(), mScenes.end(), scene);
+    if (it == mScenes.end())
+        return;
+    mScenes.erase(it);
+    delete scene;
+}
+
+bool PhysicsSDK::SetParameter(uint32_t parameter, float value)
+{
+    if (parameter == kParamSkinWidth)
+        mSkinWidth = value;
+    else if (parameter == kParam70)
+        mParam70 = value;
+    else
+        return false;
+    return true;
+}
+
+float PhysicsSDK::GetParameter(uint32_t parameter) const
+{
+    if (parameter == kParamSkinWidth)
+        return mSkinWidth;
+    if (parameter == kParam70)
+        return mParam70;
+    return 0.0f;
+}
+
+void PhysicsSDK::ConnectRemoteDebugger(const char* host, uint16_t port, uint32_t eventMask)
+{
+    detail::LogCall("ConnectRemoteDebugger " + std::string(host != nullptr ? host : "") + ":" +
+                    std::to_string(port) + " " + std::to_string(eventMask));
+    mDebuggerConnected = true;
+}
+
+PhysicsSDK* NxCreatePhysicsSDK(uint32_t version, IUserAllocator* allocator, void*, const SdkDesc& desc,
+                               int* errorCode)
+{
+    int error = kSdkErrorNone;
+    if (detail::LogCall("CreatePhysicsSDK") || gSdk != nullptr)
+        error = kSdkErrorFailed;
+    else if (version != kSdkVersion)
+        error = kSdkErrorWrongVersion;
+    else if (allocator == nullptr)
+        error = kSdkErrorNoAllocator;
+    if (errorCode != nullptr)
+        *errorCode = error;
+    if (error != kSdkErrorNone)
+        return nullptr;
+    gAllocator = allocator;
+    btAlignedAllocSetCustom(AllocHook, FreeHook);
+    gSdk = new PhysicsSDK();
+    gSdk->mDesc = desc;
+    return gSdk;
+}
+
+void NxReleasePhysicsSDK(PhysicsSDK* sdk)
+{
+    detail::LogCall("ReleasePhysicsSDK");
+    if (sdk == nullptr || sdk != gSdk)
+        return;
+    delete sdk;
+    gSdk = nullptr;
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    gAllocator = nullptr;
+}
+
+} // namespace compat::physx
