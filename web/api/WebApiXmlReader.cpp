@@ -1,20 +1,22 @@
-#ifndef XML_UNICODE
-#define XML_UNICODE
-#endif
 #include "web/api/WebApiXmlReader.h"
+
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <expat.h>
 
 #include <cstdlib>
 #include <string_view>
 
-static_assert(sizeof(XML_Char) == sizeof(char16_t), "the reply reader needs the UTF-16 build of Expat");
+// Expat's wide build exports the same symbols as the UTF-8 build that the rest of the program
+// links, so the two cannot share a process: the reader takes UTF-8 from Expat (which never splits
+// a character between two calls) and keeps names and texts as UTF-16.
+static_assert(sizeof(XML_Char) == 1, "the reply reader takes UTF-8 from Expat");
 
 namespace {
 
 void XMLCALL StartElement(void* user, const XML_Char* name, const XML_Char** /*attributes*/)
 {
-    static_cast<cWebApiXmlReader*>(user)->OnStartElement(reinterpret_cast<const char16_t*>(name));
+    static_cast<cWebApiXmlReader*>(user)->OnStartElement(ConvertToString16(name));
 }
 
 void XMLCALL EndElement(void* user, const XML_Char* /*name*/)
@@ -24,7 +26,8 @@ void XMLCALL EndElement(void* user, const XML_Char* /*name*/)
 
 void XMLCALL CharacterData(void* user, const XML_Char* text, int length)
 {
-    static_cast<cWebApiXmlReader*>(user)->OnCharacterData(reinterpret_cast<const char16_t*>(text), length);
+    const std::u16string wide = ConvertToString16(text, length);
+    static_cast<cWebApiXmlReader*>(user)->OnCharacterData(wide.data(), static_cast<int>(wide.size()));
 }
 
 void XMLCALL StartDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -191,13 +194,13 @@ bool cWebApiXmlReader::Write(const void* data, uint32_t size)
     return false;
 }
 
-void cWebApiXmlReader::OnStartElement(const char16_t* name)
+void cWebApiXmlReader::OnStartElement(std::u16string name)
 {
     if (++mDepth > kMaxDepth) {
         XML_StopParser(mParser, XML_FALSE);
         return;
     }
-    mCurrent = &mCurrent->AppendChild(std::u16string(name));
+    mCurrent = &mCurrent->AppendChild(std::move(name));
 }
 
 void cWebApiXmlReader::OnEndElement()

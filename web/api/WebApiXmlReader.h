@@ -1,6 +1,6 @@
 #pragma once
 // The stream a web API call hands to the HTTP client as its reply sink: every chunk written
-// goes straight into an Expat parser (wide build), which grows a tree of cWebApiXmlNode while
+// goes straight into an Expat parser, which grows a tree of cWebApiXmlNode while
 // the body arrives. The root is an unnamed node; the document element becomes its child.
 //
 // Limits of outside input: a reply above kMaxReplyBytes fails (Write returns false, the state
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct XML_ParserStruct;
 
@@ -61,7 +62,7 @@ public:
     bool Write(const void* data, uint32_t size) override;
 
     // Expat handlers (reached through the parser's user data).
-    void OnStartElement(const char16_t* name);
+    void OnStartElement(std::u16string name);
     void OnEndElement();
     void OnCharacterData(const char16_t* text, int length);
     void OnDoctype();
