@@ -21,6 +21,8 @@
 //
 // Calls are built, completed and released on the main thread only.
 
+#include "sharing/ISeedvaultClient.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -45,28 +47,28 @@ void ClearWebApiSessionToken();
 // url with the value of its "token" parameter replaced by "<redacted>", for traces.
 std::string RedactWebApiUrl(const std::string& url);
 
-class cWebApiRequest
+class cWebApiRequest : public ISeedvaultJob
 {
 public:
     cWebApiRequest(uint32_t type, std::string method);
     cWebApiRequest(const cWebApiRequest&) = delete;
     cWebApiRequest& operator=(const cWebApiRequest&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
+    int32_t AddRef() override { return ++mRefCount; }
     // At zero the call is destroyed; returns the new count.
-    int32_t Release();
+    int32_t Release() override;
     int32_t GetRefCount() const { return mRefCount; }
 
     // The job type id; also the id of the message sent when the call ends.
-    uint32_t GetType() const { return mType; }
+    uint32_t GetType() override { return mType; }
     // Builds the HTTP request (one reference for the caller). False when the address is
     // unknown, a form value holds the boundary line, or no request could be made.
-    bool CreateRequest(HTTPRequest** out);
+    bool CreateRequest(HTTPRequest** out) override;
     // Dispatches the finished transfer (transfer and response may be null). Always true.
-    bool OnComplete(int32_t resultCode, HTTPRequest* transfer, HTTPResponse* response);
-    int32_t GetStartOption() const { return 0; }
+    bool OnComplete(int32_t resultCode, HTTPRequest* transfer, HTTPResponse* response) override;
+    int32_t GetStartOption() override { return 0; }
     // Waiting web API calls give way to a sign-in.
-    bool IsDroppedOnSignIn() const { return true; }
+    bool IsDroppedOnSignIn() override { return true; }
 
     // The value stored under name (inserted empty when absent), for overwriting.
     std::string& Parameter(const std::string& name);
@@ -83,7 +85,7 @@ public:
     void SetExplicitUrl(std::string url) { mExplicitUrl = std::move(url); }
 
 protected:
-    virtual ~cWebApiRequest();
+    ~cWebApiRequest() override;
 
     virtual void OnRawBody(Zo::IO::IStream& body);
     virtual void OnNoBody();
