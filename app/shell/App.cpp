@@ -18,6 +18,7 @@
 #include "app/shell/patch/PatchApply.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "gameplay/SimClock.h"
+#include "sharing/client/SeedvaultClient.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -152,7 +153,8 @@ bool App::Init(CommandLine& commandLine)
         Shutdown();
         return false;
     }
-    AppLog("movie object, UI root, content sharing: absent, skipped");
+    AppLog("movie object, UI root: absent, skipped");
+    StartSeedvaultClient();
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->PumpMessages();
     RegisterHandlers(true);
@@ -250,6 +252,7 @@ bool App::Shutdown()
     ReleaseFrameObject(mMovieObject);
     ReleaseFrameObject(mUIRoot);
     ReleaseFrameObject(mSoundSystem);
+    StopSeedvaultClient();
     mMessageServer = nullptr;
     if (mFramework) {
         mFramework->EndShutdown();
@@ -258,6 +261,31 @@ bool App::Shutdown()
     Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;
+}
+
+// The content-sharing client: the job queue of every web API call and download, published in
+// the UI service table as an ISeedvaultClient.
+void App::StartSeedvaultClient()
+{
+    auto* client = new cSeedvaultClient();
+    if (!client->Init()) {
+        AppLog("content sharing: the HTTP client did not start, skipped");
+        delete client;
+        return;
+    }
+    mSeedvaultClient = client;
+    SetSeedvaultClient(static_cast<ISeedvaultClient*>(client));
+    AppLog("content sharing: started");
+}
+
+void App::StopSeedvaultClient()
+{
+    if (mSeedvaultClient == nullptr)
+        return;
+    SetSeedvaultClient(nullptr);
+    mSeedvaultClient->Shutdown();
+    delete mSeedvaultClient;
+    mSeedvaultClient = nullptr;
 }
 
 int32_t App::ElapsedMs() const
@@ -304,6 +332,8 @@ void App::Tick()
 
     if (mMessageServer)
         mMessageServer->ProcessQueue();
+    if (mSeedvaultClient)
+        mSeedvaultClient->Update();
     if (mUIRoot)
         mUIRoot->FrameUpdate(uint32_t(elapsed));
     if (mEditorHost)

@@ -17,6 +17,7 @@ class CommandLine;
 class IFrameObject;
 class cAppFramework;
 class cModeInputBridge;
+class cSeedvaultClient;
 
 class App : public Zo::Messaging::IHandler
 {
@@ -62,6 +63,8 @@ private:
     // "OrvelAppStates.txt" of the config folder, when there is one.
     void LoadAppStates(CommandLine& commandLine);
     void RemoveHandlers();
+    void StartSeedvaultClient();
+    void StopSeedvaultClient();
 
     int32_t mRefCount = 0;
     bool mTicking = false;
@@ -83,6 +86,7 @@ private:
     IFrameObject* mSoundSystem = nullptr;
     IFrameObject* mMovieObject = nullptr;
     IFrameObject* mEditorHost = nullptr;
+    cSeedvaultClient* mSeedvaultClient = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     int32_t mExitCode = 0;
 };

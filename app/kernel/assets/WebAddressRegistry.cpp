@@ -47,16 +47,33 @@ bool SetWebHost(uint32_t id, const char* text)
     if (text == nullptr)
         return false;
     std::string host(text);
-    const size_t cut = host.find_first_of(":/\\");
-    if (cut != std::string::npos)
-        host.resize(cut);
-    while (!host.empty() && !IsLetterOrDigit(host.back()))
+    std::string port;
+    const size_t colon = host.find(':');
+    if (colon != std::string::npos) {
+        port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+    while (!host.empty() && host.back() == '.')
         host.pop_back();
     if (host.empty())
         return false;
     for (char c : host)
         if (!IsLetterOrDigit(c) && c != '-' && c != '.')
             return false;
+    // An empty port counts as none; otherwise 1 to 65535, digits only.
+    if (!port.empty()) {
+        if (port.size() > 5)
+            return false;
+        uint32_t number = 0;
+        for (char c : port) {
+            if (c < '0' || c > '9')
+                return false;
+            number = number * 10 + uint32_t(c - '0');
+        }
+        if (number < 1 || number > 65535)
+            return false;
+        host += ':' + std::to_string(number);
+    }
     Store(gHosts, id, std::move(host));
     return true;
 }
@@ -64,8 +81,8 @@ bool SetWebHost(uint32_t id, const char* text)
 bool SetWebHostFromProperty(uint32_t id, const char* defaultHost)
 {
     std::string text;
-    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, id, text))
-        return SetWebHost(id, text.c_str());
+    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, id, text) && SetWebHost(id, text.c_str()))
+        return true;
     return SetWebHost(id, defaultHost);
 }
 
@@ -74,7 +91,7 @@ bool AddWebPageURL(uint32_t pageId, uint32_t hostId, const char* path)
     const Entry* host = Find(gHosts, hostId);
     if (host == nullptr || path == nullptr || path[0] != '/')
         return false;
-    Store(gAddresses, pageId, "http://" + host->mText + path);
+    Store(gAddresses, pageId, "https://" + host->mText + path);
     return true;
 }
 

@@ -1,19 +1,21 @@
 #pragma once
 // The web address registry: host names and page addresses of the web service, kept by
-// 32-bit id (process-wide; main thread only). A page address is "http://" + host + path.
+// 32-bit id (process-wide; main thread only). A page address is "https://" + host + path:
+// the session token and sign-in keys travel in these addresses, so they are never plain HTTP.
 //
-// Host texts may come from the App properties (settings files, the command line): a host
-// is kept only when it is a plain host name (letters, digits, "-" and "."), so that no text
-// can add a user, a query or a fragment to the addresses built from it.
+// Host texts may come from the App properties (settings files, the command line, the
+// bootstrap reply): a host is kept only when it is a plain host name (letters, digits, "-"
+// and ".") with an optional port 1-65535, so that no text can add a user, a path, a query or
+// a fragment to the addresses built from it.
 
 #include <cstdint>
 #include <string>
 
-// Cuts the text before its first ":", "/" or "\", drops trailing characters that are not
-// letters or digits; a plain host name that remains becomes the host of id. False (the old
-// host kept) otherwise.
+// "name" or "name:port" (trailing dots of the name dropped; an empty port counts as none)
+// becomes the host of id. False (the old host kept) for anything else.
 bool SetWebHost(uint32_t id, const char* text);
-// The App property list's 8-bit text of the property id when it has one, else the default.
+// The App property list's 8-bit text of the property id when it has one that SetWebHost
+// keeps, else the default.
 bool SetWebHostFromProperty(uint32_t id, const char* defaultHost);
 // False unless the host is known and the path begins with "/".
 bool AddWebPageURL(uint32_t pageId, uint32_t hostId, const char* path);

@@ -29,16 +29,25 @@ TEST(WebAddressRegistryTest, HostsAreCutToPlainHostNames)
         const char* host; // null: refused, the old host stays
     };
     const Case cases[] = {
-        {"example.com:8080", "example.com"},
-        {"example.com/path?q=1", "example.com"},
-        {"example.com\\share", "example.com"},
+        {"example.com:8080", "example.com:8080"},
+        {"example.com:65535", "example.com:65535"},
+        {"example.com:", "example.com"},
         {"Host-1.Example.COM.", "Host-1.Example.COM"},
-        {"web.example.net!!", "web.example.net"},
+        {"example.com:0", nullptr},
+        {"example.com:65536", nullptr},
+        {"example.com:080000", nullptr},
+        {"example.com:+80", nullptr},
+        {"example.com:80:81", nullptr},
+        {"example.com:80/x", nullptr},
+        {"example.com/path?q=1", nullptr},
+        {"example.com\\share", nullptr},
+        {"web.example.net!!", nullptr},
         {"...:", nullptr},
         {"", nullptr},
         {"://example.com", nullptr},
         // Text that would add a user, a query, a fragment or a space to the address.
         {"user@evil.example", nullptr},
+        {"user:pw@evil.example", nullptr},
         {"example.com?x=1", nullptr},
         {"example.com#top", nullptr},
         {"exa mple.com", nullptr},
@@ -61,11 +70,11 @@ TEST(WebAddressRegistryTest, PageAddressesNeedAKnownHostAndAnAbsolutePath)
     EXPECT_FALSE(AddWebPageURL(102, 2, "/news"));
     std::string url;
     ASSERT_TRUE(GetWebURL(100, url));
-    EXPECT_EQ(url, "http://www.example.com/news/index.html");
+    EXPECT_EQ(url, "https://www.example.com:80/news/index.html");
     EXPECT_FALSE(GetWebURL(101, url));
     std::u16string wide;
     ASSERT_TRUE(GetWebURLWide(100, wide));
-    EXPECT_EQ(wide, u"http://www.example.com/news/index.html");
+    EXPECT_EQ(wide, u"https://www.example.com:80/news/index.html");
     EXPECT_FALSE(GetWebURLWide(102, wide));
 
     // An App property overrides the built-in host.
@@ -76,7 +85,13 @@ TEST(WebAddressRegistryTest, PageAddressesNeedAKnownHostAndAnAbsolutePath)
     const std::string text = "override.example:8443";
     app->SetProperty(0x5EB0057, ZoVariant().SetString8(&text));
     EXPECT_TRUE(SetWebHostFromProperty(0x5EB0057, "builtin.example"));
-    EXPECT_EQ(GetWebHost(0x5EB0057), "override.example");
+    EXPECT_EQ(GetWebHost(0x5EB0057), "override.example:8443");
+    // A property that names a user or a path leaves the built-in host.
+    for (const std::string hostile : {"user@evil.example", "evil.example/x"}) {
+        app->SetProperty(0x5EB0057, ZoVariant().SetString8(&hostile));
+        EXPECT_TRUE(SetWebHostFromProperty(0x5EB0057, "builtin.example"));
+        EXPECT_EQ(GetWebHost(0x5EB0057), "builtin.example") << hostile;
+    }
     SetAppPropertyList(nullptr);
     ClearWebAddresses();
 }

@@ -5,6 +5,7 @@
 // interfaces; until they exist the patcher has none and its Init answers false.
 
 #include "app/shell/patch/LargeFileStream.h"
+#include "sharing/ISeedvaultClient.h"
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
@@ -64,14 +65,7 @@ public:
     std::shared_ptr<const cBootstrapReply> mReply;
 };
 
-// A job of the content-sharing client's queue (counted; created with one reference).
-class ISeedvaultJob
-{
-public:
-    virtual ~ISeedvaultJob() = default;
-    virtual int32_t AddRef() = 0;
-    virtual int32_t Release() = 0;
-};
+
 
 // A download of one patch file into a stream, resumed at the stream's end. Each failure adds
 // to its score: 0.25 for result codes 2 and 7, 0.5 for 6, 1 for any other. It may be
@@ -104,22 +98,7 @@ public:
     std::atomic<int32_t> mDone{0};
 };
 
-// The content-sharing client, as the App service table publishes it.
-class ISeedvaultClient
-{
-public:
-    virtual ~ISeedvaultClient() = default;
-    virtual bool SetProductName(const char* name) = 0;
-    // kSeedvaultPatchMode enables the client; other modes disable it.
-    virtual void SetMode(uint32_t mode) = 0;
-    // false when the client is disabled or the job null; else the job is queued (with a
-    // reference of its own).
-    virtual bool SubmitJob(ISeedvaultJob* job) = 0;
-    virtual void SetPatching(bool patching) = 0;
-    // The signed-in account, set by the sign-in screen once per successful login. The texts
-    // are copied.
-    virtual void SetAccount(const std::string& name, const std::string& password) = 0;
-};
+
 
 // The web service's requests that the patcher makes.
 class IPatchWebRequests
