@@ -46,6 +46,6 @@ void SetColorRGBAValue(ZoVariant& value, const float (&v)[4]);
 void SetTextValue(ZoVariant& value, uint32_t tableId, uint32_t stringId);
 // A transform, and a text value from its two ids: free what the value owns, then always
 // store through Assign (a value locked to another type converts the bytes).
-struct Transform;
+class Transform;
 void SetTransformValue(ZoVariant& value, const Transform& transform);
 void SetTextDataValue(ZoVariant& value, uint32_t tableId, uint32_t stringId);

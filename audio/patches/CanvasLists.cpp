@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kSortTag = "ZoPd/t_object_array";
 constexpr const char* kRtextTag = "ZoPd/t_rtext";
-constexpr const char* kCharTag = "ZoPd/char";
 
 t_canvas* TopOf(t_canvas* c)
 {
