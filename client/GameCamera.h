@@ -25,7 +25,7 @@
 #include <cstdint>
 
 class ICameraWorld;
-class Matrix3;
+struct Matrix3;
 
 class cGameCamera final : public Zo::tCounted<ICameraController, int32_t>, public IGameCameraController
 {
