@@ -14,6 +14,7 @@
 #include "Core/AxlKernel/time/RandomLCG.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,11 +23,15 @@ using namespace ZoPd;
 
 namespace {
 
-void Check(bool condition)
+void CheckAt(bool condition, int line)
 {
     if (!condition)
+    {
+        std::fprintf(stderr, "patch_load: check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 // Set up again now and then, so that the symbols a long run interns do not pile up.
 struct Engine

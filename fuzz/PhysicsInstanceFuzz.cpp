@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // would read back as the image form
     Zo::IO::MemoryStream again(memory.data(), written, true, false);
     OV::cPhysicsInstanceRecord back;
+    // The stream form keeps only the fields its flags mark: an image's position without the
+    // position flag is not carried over.
+    const bool positionSet = (record.mTransform.mFlags & Transform::kFlagPosition) != 0;
     if (!OV::ReadPhysicsInstanceRecord(&again, back) || !(back.mMeshKey == record.mMeshKey) ||
-        std::memcmp(back.mTransform.mPosition, record.mTransform.mPosition, sizeof back.mTransform.mPosition) != 0)
+        (positionSet &&
+         std::memcmp(back.mTransform.mPosition, record.mTransform.mPosition, sizeof back.mTransform.mPosition) != 0))
         __builtin_trap();
     return 0;
 }

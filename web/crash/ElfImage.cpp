@@ -1,5 +1,6 @@
 #include "web/crash/ElfImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
@@ -308,6 +309,10 @@ bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) co
                     format.emplace_back(type, r.Uleb());
                 }
                 uint64_t count = r.Uleb();
+                // Every entry takes at least one byte per format entry: a count the bytes left
+                // cannot hold (or entries of no bytes at all) is a broken table, not a long loop.
+                if (count > 0 && (format.empty() || count > r.mSize - std::min(r.mAt, r.mSize)))
+                    r.mBad = true;
                 for (uint64_t i = 0; i < count && !r.mBad; ++i) {
                     sLineFile entry;
                     for (auto [type, form] : format) {

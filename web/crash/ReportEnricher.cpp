@@ -185,7 +185,9 @@ std::string EnrichReport(const std::string& report, cSymbolEngine& symbols)
     }
     if (section == "Instruction data")
         endCode();
-    if (!report.empty() && report.size() >= 2 && report.compare(report.size() - 2, 2, "\r\n") != 0 && out.size() >= 2)
+    // A report whose last line has no line end (a single byte too) keeps it without one.
+    const bool endsWithLineEnd = report.size() >= 2 && report.compare(report.size() - 2, 2, "\r\n") == 0;
+    if (!report.empty() && !endsWithLineEnd && out.size() >= 2)
         out.resize(out.size() - 2);
     return out;
 }
