@@ -3,6 +3,8 @@
 #include "client/CameraManager.h"
 #include "client/CinematicCamera.h"
 #include "client/GameCamera.h"
+#include "client/InspectCamera.h"
+#include "client/OverviewCamera.h"
 
 #include <new>
 
@@ -23,6 +25,8 @@ cCameraManager* CreateModeCameraManager()
     manager->Init("camera");
     manager->RegisterFactory(kGameCameraControllerFactoryId, &CreateGameCamera);
     manager->RegisterFactory(kCinematicCameraTypeId, &CreateCinematicCamera);
+    manager->RegisterFactory(kOverviewCameraTypeId, &CreateOverviewCamera);
+    manager->RegisterFactory(kInspectCameraTypeId, &CreateInspectCamera);
     manager->LoadControllers();
     // The game camera is the one the levels drive.
     manager->SelectById(kGameCameraControllerId);
