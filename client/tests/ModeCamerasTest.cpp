@@ -3,6 +3,8 @@
 #include "client/CameraManager.h"
 #include "client/GameCamera.h"
 #include "client/IGameCameraController.h"
+#include "client/InspectCamera.h"
+#include "client/OverviewCamera.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyManager.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-// The default data's package: the game camera and the keyframe camera lists.
+// The default data's package: the game, keyframe, overview and inspect camera lists.
 TEST(ModeCameras, TheDefaultDataMakesTheGameCameraCurrent)
 {
     testsupport::ScopedMessageServer messages;
@@ -28,7 +30,7 @@ TEST(ModeCameras, TheDefaultDataMakesTheGameCameraCurrent)
     ASSERT_NE(manager, nullptr);
     manager->AddRef();
     EXPECT_TRUE(manager->Initialize("camera")) << "already initialised";
-    EXPECT_EQ(manager->GetControllerCount(), 3);
+    EXPECT_EQ(manager->GetControllerCount(), 5);
     EXPECT_EQ(manager->GetCurrentId(), kGameCameraControllerId);
     EXPECT_EQ(manager->FindIdByName("Keyframe camera"), 0x088ACA0Au);
     ICameraController* current = manager->GetCurrentController();
@@ -39,6 +41,31 @@ TEST(ModeCameras, TheDefaultDataMakesTheGameCameraCurrent)
     auto* camera = static_cast<cGameCamera*>(game);
     EXPECT_EQ(camera->GetCameraDistance(), 20.0f);
     EXPECT_NEAR(camera->GetCameraPitch(), 45.0f, 1e-4f);
+
+    // The overview list at its defaults: reset on the farthest of the five levels.
+    ICameraController* overviewController = manager->GetControllerById(kOverviewCameraTypeId);
+    ASSERT_NE(overviewController, nullptr);
+    auto* overview = static_cast<cOverviewCamera*>(overviewController);
+    EXPECT_EQ(overview->Cast(kOverviewCameraTypeId), overviewController);
+    const cOverviewCamera::FloatList levels = {12, 18.3f, 28, 49, 68};
+    EXPECT_EQ(overview->ZoomLevels(), levels);
+    EXPECT_EQ(overview->YawAngles().size(), 8u);
+    EXPECT_EQ(overview->Distance().mCurrent, 68.0f);
+    EXPECT_NEAR(overview->GetPitch(), 37.5f * 0.017453292f, 1e-6f);
+    EXPECT_EQ(manager->FindIdByName("Overview camera"), kOverviewCameraTypeId);
+
+    // The inspect list: exponential zoom and lens drags on.
+    ICameraController* inspectController = manager->GetControllerById(kInspectCameraId);
+    ASSERT_NE(inspectController, nullptr);
+    auto* inspect = static_cast<cInspectCamera*>(inspectController);
+    EXPECT_EQ(inspect->Cast(kInspectCameraId), inspectController);
+    EXPECT_TRUE(inspect->IsExponentialZoom());
+    EXPECT_TRUE(inspect->IsLensDragEnabled());
+    EXPECT_EQ(inspect->Offset().mCurrent[2], 20.0f);
+    EXPECT_NEAR(inspect->GetPitchMin(), -89.0f * 0.017453292f, 1e-6f);
+    EXPECT_EQ(inspect->GetMaxDistance(), 1000.0f);
+    EXPECT_TRUE(manager->SelectById(kInspectCameraId));
+    EXPECT_EQ(manager->GetCurrentController(), inspectController);
     manager->Release();
     SetPropertyManager(previous);
 }
