@@ -7,6 +7,7 @@
 #include "client/OverviewCamera.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/ICameraInput.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/shell/DefaultData.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
@@ -64,8 +65,25 @@ TEST(ModeCameras, TheDefaultDataMakesTheGameCameraCurrent)
     EXPECT_EQ(inspect->Offset().mCurrent[2], 20.0f);
     EXPECT_NEAR(inspect->GetPitchMin(), -89.0f * 0.017453292f, 1e-6f);
     EXPECT_EQ(inspect->GetMaxDistance(), 1000.0f);
+
+    // Window input reaches the current controller's slots.
+    auto* input = dynamic_cast<ICameraInput*>(static_cast<ICameraManager*>(manager));
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->OnCameraKeyDown(187, 0)) << "the game camera takes no keys";
+    EXPECT_TRUE(manager->SelectById(kOverviewCameraTypeId));
+    EXPECT_TRUE(input->OnCameraKeyDown(187, 0));
+    EXPECT_EQ(overview->GetZoomIndex(), 3);
+    EXPECT_TRUE(input->OnCameraMouseDown(1002, 10, 10, 32));
+    EXPECT_EQ(overview->GetDragMode(), 1);
+    EXPECT_TRUE(input->OnCameraMouseMove(20, 10, 32));
+    EXPECT_FALSE(input->OnCameraMouseUp(1002, 20, 10, 32));
+    EXPECT_EQ(overview->GetDragMode(), 0);
+    EXPECT_FALSE(input->OnCameraMouseWheel(-120, 0, 0, 0));
+    EXPECT_EQ(overview->GetZoomIndex(), 4);
     EXPECT_TRUE(manager->SelectById(kInspectCameraId));
     EXPECT_EQ(manager->GetCurrentController(), inspectController);
+    EXPECT_TRUE(input->OnCameraKeyDown(77, 7));
+    EXPECT_TRUE(inspect->IsAlternateMapping());
     manager->Release();
     SetPropertyManager(previous);
 }
