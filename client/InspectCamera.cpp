@@ -4,7 +4,6 @@
 #include "client/GameCamera.h"
 
 #include "Core/AxlKernel/input/InputDevice.h"
-#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "graphics/core/maths/Transform.h"
@@ -59,17 +58,6 @@ constexpr uint32_t kPropExponentialZoom = 0x015E0F54;
 constexpr uint32_t kPropPanDistanceFactor = 0x015E6BAA;
 constexpr uint32_t kPropPanInViewPlane = 0x015E84CD;
 constexpr uint32_t kPropAlternateMapping = 0xDFB41E3F;
-
-// The message's first count floats; false (out untouched) when it carries fewer.
-bool ReadFloats(Zo::Messaging::IMessageRC* message, uint32_t count, float* out)
-{
-    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
-    if (!basic || basic->GetParamCount() < count)
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = basic->GetFloat(i);
-    return true;
-}
 
 bool ReadDegrees(const cPropertyList* list, uint32_t id, float& radians)
 {
@@ -380,7 +368,7 @@ bool cInspectCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
     {
     case M::kSetFocus:
     case M::kSnapFocus: {
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         if (messageId == M::kSnapFocus)
             mFocus.SetBoth(v);
@@ -393,13 +381,13 @@ bool cInspectCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
     case M::kSetOrientation:
     case M::kSetOrientation2:
     case M::kSnapOrientation:
-        if (!ReadFloats(message, 4, v))
+        if (!M::ReadFloats(message, 4, v))
             return false;
         SetOrientation(v, messageId == M::kSnapOrientation);
         return true;
     case M::kSnapDistance:
     case M::kSetDistance:
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         mOffset.mTarget[2] = v[0];
         if (messageId == M::kSnapDistance)
@@ -407,7 +395,7 @@ bool cInspectCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         return true;
     case M::kSetFov:
     case M::kSnapFov:
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         mFov.mTarget = v[0];
         if (messageId == M::kSnapFov)
@@ -415,13 +403,13 @@ bool cInspectCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         return true;
     case M::kSetNearClip:
     case M::kSnapNearClip:
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         mNearClip = v[0];
         return true;
     case M::kSetFarClip:
     case M::kSnapFarClip:
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         mFarClip = v[0];
         return true;
@@ -431,7 +419,7 @@ bool cInspectCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         Zoom(mWheelSensitivity * (messageId == M::kZoomIn ? kStepZoom : -kStepZoom) * kZoomScale);
         return true;
     case M::kSetBaseOrientation:
-        if (!ReadFloats(message, 4, v))
+        if (!M::ReadFloats(message, 4, v))
             return false;
         QuaternionToMatrix3(mBaseOrientation, v);
         return true;

@@ -69,17 +69,6 @@ void ReadListOr(const cPropertyList* list, uint32_t id, const cOverviewCamera::F
         out = fallback;
 }
 
-// The message's first count floats; false (out untouched) when it carries fewer.
-bool ReadFloats(Zo::Messaging::IMessageRC* message, uint32_t count, float* out)
-{
-    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
-    if (!basic || basic->GetParamCount() < count)
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = basic->GetFloat(i);
-    return true;
-}
-
 // Shorter-arc distance between two angles in degrees, in [0, 180].
 float ArcDistanceDegrees(float a, float b)
 {
@@ -454,7 +443,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
         return false;
     case M::kSetFocus:
     case M::kSnapFocus:
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         if (messageId == M::kSnapFocus)
             mFocus.SetBoth(v);
@@ -462,7 +451,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
             mFocus.SetTarget(v);
         return false;
     case M::kAddVelocity:
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         for (int i = 0; i < 3; ++i)
         {
@@ -472,7 +461,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
         return true;
     case M::kSetLookAt:
     case M::kSnapLookAt:
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         if (messageId == M::kSnapLookAt)
             mLookAtPoint.SetBoth(v);
@@ -483,25 +472,25 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
     case M::kSetOrientation:
     case M::kSetOrientation2:
     case M::kSnapOrientation:
-        if (ReadFloats(message, 4, v))
+        if (M::ReadFloats(message, 4, v))
             std::copy(v, v + 4, mOrientation.mTarget);
         return false;
     case M::kSnapDistance:
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         mDistance.SetBoth(v[0]);
         SetZoomValue(v[0]);
         return false;
     case M::kSetDistance:
-        if (ReadFloats(message, 1, v))
+        if (M::ReadFloats(message, 1, v))
             SetZoomValue(v[0]);
         return false;
     case M::kZoomAtMost:
-        if (ReadFloats(message, 1, v) && mZoomValue > v[0])
+        if (M::ReadFloats(message, 1, v) && mZoomValue > v[0])
             SetZoomValue(v[0]);
         return false;
     case M::kZoomAtLeast:
-        if (ReadFloats(message, 1, v) && v[0] > mZoomValue)
+        if (M::ReadFloats(message, 1, v) && v[0] > mZoomValue)
             SetZoomValue(v[0]);
         return false;
     case M::kSetFov:
@@ -510,7 +499,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
     case M::kSnapNearClip:
     case M::kSetFarClip:
     case M::kSnapFarClip: {
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         cSmoothedValue& value = (messageId == M::kSetFov || messageId == M::kSnapFov)           ? mFov
                                 : (messageId == M::kSetNearClip || messageId == M::kSnapNearClip) ? mNearClip
@@ -521,7 +510,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
         return false;
     }
     case M::kMoveStart:
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         for (int i = 0; i < 3; ++i)
         {
@@ -530,7 +519,7 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
         }
         return false;
     case M::kMoveStop:
-        if (!ReadFloats(message, 3, v))
+        if (!M::ReadFloats(message, 3, v))
             return false;
         for (int i = 0; i < 3; ++i)
             mPanVelocity.mTarget[i] -= v[i];
@@ -540,11 +529,11 @@ bool cOverviewCamera::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
             mPanVelocity.mTarget[i] = mPanVelocity.mCurrent[i] = 0.0f;
         return false;
     case M::kYawNearest:
-        if (ReadFloats(message, 1, v))
+        if (M::ReadFloats(message, 1, v))
             SnapYawToNearest(v[0]);
         return false;
     case M::kSetPitchDegrees: {
-        if (!ReadFloats(message, 1, v))
+        if (!M::ReadFloats(message, 1, v))
             return false;
         const float lo = InterpolateList(mPitchLowByZoom, mZoomFraction);
         const float hi = InterpolateList(mPitchHighByZoom, mZoomFraction);
