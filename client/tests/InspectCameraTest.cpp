@@ -412,6 +412,22 @@ TEST(InspectCamera, BaseOrientationAndPlacement)
     EXPECT_NEAR(t.mPosition[2], 3 - 0.1f, 1e-4f);
 }
 
+TEST(InspectCamera, KnownMessagesAnswerTrue)
+{
+    Held camera;
+    const uint32_t known[] = {M::kSetFocus,        M::kSnapFocus,     M::kSetOrientation, M::kSetOrientation2,
+                              M::kSnapOrientation, M::kSnapDistance,  M::kSetDistance,    M::kSetFov,
+                              M::kSnapFov,         M::kSetNearClip,   M::kSnapNearClip,   M::kSetFarClip,
+                              M::kSnapFarClip,     M::kZoomIn,        M::kZoomOut,        M::kSetBaseOrientation};
+    const uint32_t unknown[] = {M::kYawStepBack, M::kYawStepForward, M::kAddVelocity,    M::kSetLookAt,
+                                M::kSnapLookAt,  M::kMoveStart,      M::kMoveStop,       M::kMoveReset,
+                                M::kYawNearest,  M::kZoomAtMost,     M::kZoomAtLeast,    M::kSetPitchDegrees};
+    for (uint32_t id : known)
+        EXPECT_TRUE(Send(camera.mCamera, id, {0, 0, 0, 1})) << std::hex << id;
+    for (uint32_t id : unknown)
+        EXPECT_FALSE(Send(camera.mCamera, id, {0, 0, 0, 1})) << std::hex << id;
+}
+
 TEST(InspectCamera, FocusAndLensMessages)
 {
     List list;

@@ -359,6 +359,20 @@ TEST(OverviewCamera, ShortPayloadsAreRefused)
     EXPECT_EQ(camera->FarClip().mCurrent, 500.0f);
 }
 
+TEST(OverviewCamera, OnlyAddedVelocityAnswersTrue)
+{
+    Held camera;
+    const uint32_t ids[] = {M::kYawStepBack,   M::kYawStepForward, M::kSetFocus,       M::kSnapFocus,
+                            M::kAddVelocity,   M::kSetLookAt,      M::kSnapLookAt,     M::kSetOrientation,
+                            M::kSetOrientation2, M::kSnapOrientation, M::kSnapDistance, M::kSetDistance,
+                            M::kSetFov,        M::kSnapFov,        M::kSetNearClip,    M::kSnapNearClip,
+                            M::kSetFarClip,    M::kSnapFarClip,    M::kMoveStart,      M::kMoveStop,
+                            M::kMoveReset,     M::kYawNearest,     M::kZoomAtMost,     M::kZoomAtLeast,
+                            M::kSetPitchDegrees, M::kZoomOut,      M::kZoomIn,         M::kSetBaseOrientation};
+    for (uint32_t id : ids)
+        EXPECT_EQ(Send(camera.mCamera, id, {0, 0, 0, 1}), id == M::kAddVelocity) << std::hex << id;
+}
+
 TEST(OverviewCamera, MousePressesStartOneDragAtATime)
 {
     Held camera;
