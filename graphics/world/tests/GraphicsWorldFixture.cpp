@@ -3,6 +3,7 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/world/ShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
@@ -27,6 +28,10 @@ void GraphicsWorldFixture::SetUp()
     tz::graphics::Driver().d3d = mD3D;
     tz::graphics::RefreshDeviceInfo();
     tz::graphics::InitStateCache();
+    ASSERT_EQ(tz::graphics::InitIndexRangePool(), 1);
+    ASSERT_EQ(tz::graphics::InitVertexRangePool(), 1);
+    ASSERT_EQ(tz::graphics::InitDynamicIndexBuffers(), 1);
+    ASSERT_EQ(tz::graphics::InitDynamicVertexBuffers(), 1);
     tz::graphics::InitPipelineRegistry();
     tz::graphics::InitShaderData();
     ResetShaderDataState();
@@ -36,6 +41,10 @@ void GraphicsWorldFixture::SetUp()
 void GraphicsWorldFixture::TearDown()
 {
     ResetShaderDataState();
+    tz::graphics::DestroyDynamicVertexBuffers();
+    tz::graphics::DestroyDynamicIndexBuffers();
+    tz::graphics::DestroyVertexRangePool();
+    tz::graphics::DestroyIndexRangePool();
     tz::graphics::Driver().device = nullptr;
     tz::graphics::Driver().d3d = nullptr;
     tz::graphics::ResetDriverState();
