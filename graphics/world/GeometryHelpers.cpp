@@ -2,6 +2,8 @@
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Vector.h"
+#include "platform/src/graphics/core/device/target/dx9/InvertTransformMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,23 +12,14 @@
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-float Length(const float v[3]) { return std::sqrt(Dot(v, v)); }
+float Dot(const float a[3], const float b[3]) { return Vector3Dot(a, b); }
+void Cross(const float a[3], const float b[3], float out[3]) { Vector3Cross(out, a, b); }
+float Length(const float v[3]) { return Vector3Length(v); }
+// Leaves a zero vector as it is.
 void Normalise(float v[3])
 {
-    const float length = Length(v);
-    if (length > 0)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
+    if (Length(v) > 0)
+        Vector3Normalize(v, v);
 }
 
 constexpr float kParallel = 1.0f / 65536.0f;
@@ -173,28 +166,7 @@ void BasisAroundDirection(const float direction[3], float out[9])
     Cross(r2, r0, r1);
 }
 
-void AnyPerpendicular(const float v[3], float out[3])
-{
-    const float ax = std::fabs(v[0]), ay = std::fabs(v[1]), az = std::fabs(v[2]);
-    if (ay > ax && ax < az)
-    {
-        out[0] = 0;
-        out[1] = v[2];
-        out[2] = -v[1];
-    }
-    else if (ay <= ax && ay < az)
-    {
-        out[0] = -v[2];
-        out[1] = 0;
-        out[2] = v[0];
-    }
-    else
-    {
-        out[0] = v[1];
-        out[1] = -v[0];
-        out[2] = 0;
-    }
-}
+void AnyPerpendicular(const float v[3], float out[3]) { Vector3Perpendicular(out, v); }
 
 void RotationBetween(const float from[3], const float to[3], float out[9])
 {
@@ -390,44 +362,18 @@ bool PointInPolygon2D(const float* points, uint32_t count, const float point[2])
 Matrix4& InvertMatrixByKind(Matrix4& out, const Matrix4& m, uint32_t kind)
 {
     Matrix4 r;
-    if (kind & 4)
+    if (!(kind & tz::graphics::kMatrixIdentity) && (kind & 3) != tz::graphics::kMatrixRigid)
     {
-        r = m;
-    }
-    else if ((kind & 3) == 3)
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                r[4 * i + j] = m[4 * j + i];
-        for (int j = 0; j < 3; ++j)
-            r[12 + j] = -(m[12] * m[4 * j] + m[13] * m[4 * j + 1] + m[14] * m[4 * j + 2]);
-        r[3] = r[7] = r[11] = 0;
-        r[15] = 1;
-    }
-    else
-    {
-        const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-        const float c00 = e * i - f * h, c01 = c * h - b * i, c02 = b * f - c * e;
-        const float det = a * c00 + d * c01 + g * c02;
-        if (det == 0)
+        // The graphics core's affine inverse, except that a singular matrix gives zeros.
+        float c0[3];
+        Cross(m.m + 4, m.m + 8, c0);
+        if (Dot(m.m, c0) == 0)
         {
             ClearMatrix4(out);
             return out;
         }
-        const float k = 1.0f / det;
-        const float inv[9] = {c00 * k, c01 * k, c02 * k,
-                              (f * g - d * i) * k, (a * i - c * g) * k, (c * d - a * f) * k,
-                              (d * h - e * g) * k, (b * g - a * h) * k, (a * e - b * d) * k};
-        for (int row = 0; row < 3; ++row)
-        {
-            for (int col = 0; col < 3; ++col)
-                r[4 * row + col] = inv[3 * row + col];
-            r[4 * row + 3] = 0;
-        }
-        for (int col = 0; col < 3; ++col)
-            r[12 + col] = -(m[12] * inv[col] + m[13] * inv[3 + col] + m[14] * inv[6 + col]);
-        r[15] = 1;
     }
+    tz::graphics::InvertTransformMatrix(r.m, m.m, kind);
     out = r;
     return out;
 }

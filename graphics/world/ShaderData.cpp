@@ -156,6 +156,12 @@ void RegisterShaderData(uint32_t id, uint32_t payloadSize, tz::graphics::ShaderD
     s.pending.push_back({id, payloadSize, upload, hooks ? *hooks : ShaderDataHooks{}, hooks != nullptr});
 }
 
+void RegisterShaderDataImmediately(uint32_t id, uint32_t payloadSize, tz::graphics::ShaderDataUploadFn upload,
+                                   const ShaderDataHooks* hooks)
+{
+    RegisterNow(State(), id, payloadSize, upload, hooks);
+}
+
 void SetCustomParam(float (*params)[4], uint32_t index, float x, float y, float z, float w)
 {
     if (index >= 16)

@@ -59,6 +59,9 @@ void RegisterShaderData(uint32_t id, uint32_t payloadSize, tz::graphics::ShaderD
 // sets id 518 to params (forced when a component changed).
 void SetCustomParam(float (*params)[4], uint32_t index, float x, float y, float z, float w);
 
+// Registers id with the graphics core at once, ready or not (the engine's own ids).
+void RegisterShaderDataImmediately(uint32_t id, uint32_t payloadSize, tz::graphics::ShaderDataUploadFn upload,
+                                   const ShaderDataHooks* hooks);
 // Marks the core ready and replays the queued registrations in order (used once the
 // engine's own ids are registered).
 void ReplayPendingShaderData();
