@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "platform/src/core/Allocator.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
@@ -103,7 +104,40 @@ void DestroyGeometryWith(Geometry* geometry, std::vector<VertexBuffer*>* destroy
     FreeGraphicsBlock(geometry);
 }
 
+// The graphics core's allocator over the engine allocator.
+class cGraphicsAllocator final : public tz::core::IAllocator
+{
+public:
+    tz::core::MemoryBlocks* Alloc(tz::core::MemoryBlocks* result, const tz::core::MemoryRequirement& requirement,
+                                  uint32_t) override
+    {
+        *result = tz::core::MemoryBlocks{};
+        for (uint32_t k = 0; k < tz::core::kMemoryKindCount; ++k)
+            result->blocks[k] = AllocateGraphicsBlock(requirement.kinds[k].size,
+                                                      std::max<uint32_t>(requirement.kinds[k].alignment, 1));
+        return result;
+    }
+    void Free(tz::core::MemoryBlocks* blocks) override
+    {
+        for (void*& block : blocks->blocks)
+        {
+            FreeGraphicsBlock(block);
+            block = nullptr;
+        }
+    }
+};
+
 } // namespace
+
+void DestroyPlainBlock(void* block) { FreeGraphicsBlock(block); }
+
+tz::core::IAllocator* InstallGraphicsAllocator()
+{
+    static cGraphicsAllocator allocator;
+    tz::core::IAllocator* previous = tz::core::GetAllocator();
+    tz::core::SetAllocator(&allocator);
+    return previous;
+}
 
 void* AllocateGraphicsBlock(size_t size, size_t alignment)
 {

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tz::core {
+class IAllocator;
+}
 namespace tz::graphics {
 struct Camera;
 struct Geometry;
@@ -23,6 +26,11 @@ struct VertexDeclaration;
 // A block of the engine allocator with the alignment (a power of two); null for size 0.
 void* AllocateGraphicsBlock(size_t size, size_t alignment);
 void FreeGraphicsBlock(void* block);
+// Frees a block that needs no teardown; null does nothing.
+void DestroyPlainBlock(void* block);
+// Makes the engine allocator the graphics core's allocator for its own buffers (each kind
+// of a memory requirement one block, a zero size none). Returns the one it replaces.
+tz::core::IAllocator* InstallGraphicsAllocator();
 
 // A raster (depth: level count, 0 a full chain for textures). Flag 0x200 (automatic mip
 // maps) is dropped unless the device can make them. Null when the core refuses.

@@ -2,6 +2,7 @@
 
 #include "compat/d3d9/d3d9.h"
 #include "graphics/world/GraphicsObjects.h"
+#include "platform/src/core/Allocator.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
@@ -160,6 +161,29 @@ TEST_F(GraphicsObjectsTest, LightsKeepTheirValuesWhereDrawingReadsThem)
         EXPECT_EQ(point->reciprocalRange, c.reciprocal);
         DestroyLight(point);
     }
+}
+
+TEST_F(GraphicsObjectsTest, GraphicsAllocatorServesEveryKindOfARequirement)
+{
+    tz::core::IAllocator* previous = InstallGraphicsAllocator();
+    tz::core::IAllocator* allocator = tz::core::GetAllocator();
+    EXPECT_NE(allocator, previous);
+    tz::core::MemoryRequirement r;
+    r.kinds[0] = {100, 64};
+    r.kinds[1] = {0, 16};
+    r.kinds[3] = {8, 4};
+    tz::core::MemoryBlocks blocks;
+    allocator->Alloc(&blocks, r, 0);
+    ASSERT_NE(blocks.blocks[0], nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.blocks[0]) % 64, 0u);
+    EXPECT_EQ(blocks.blocks[1], nullptr);
+    EXPECT_EQ(blocks.blocks[2], nullptr);
+    ASSERT_NE(blocks.blocks[3], nullptr);
+    std::memset(blocks.blocks[0], 1, 100);
+    allocator->FreeDisposable(&blocks);
+    EXPECT_EQ(blocks.blocks[3], nullptr);
+    allocator->Free(&blocks);
+    tz::core::SetAllocator(previous);
 }
 
 } // namespace
