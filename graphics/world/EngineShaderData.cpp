@@ -296,7 +296,7 @@ void Upload533(uint32_t f, uint32_t c, uint32_t v) { UploadLights(f, c, v, true)
 
 void Upload538(uint32_t first, uint32_t count, uint32_t vertex)
 {
-    const auto* p = static_cast<const uint8_t*>(Value(538 - 1)); // the lighting record of id 537
+    const auto* p = static_cast<const uint8_t*>(Value(537)); // the lighting record
     uint32_t from = 0;
     if (p)
     {
