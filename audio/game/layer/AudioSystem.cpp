@@ -3,9 +3,11 @@
 #include "audio/game/layer/MessageEvents.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace Audio
 {
@@ -23,6 +25,7 @@ AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem()
 {
+    mRegistration.Remove();
     for (auto& [id, control] : mControls)
         control->Release();
     AudioSystem* self = this;
@@ -39,8 +42,13 @@ bool AudioSystem::Start()
     gStartThread.store(Zo::Thread::GetCurrentThreadHandle());
     Lock();
     gAudioThread.store(Zo::Thread::GetCurrentThreadHandle());
-    gSystem.store(this);
+    if (AudioSystem* previous = gSystem.exchange(this))
+        previous->Release();
+    AddRef();
     mHandOver.ResetGameSide();
+    // A plain registration: the server keeps no reference on the system.
+    mRegistration.Register(Zo::Messaging::GetMessageServer(), this, kHandledMessageIds,
+                           uint32_t(std::size(kHandledMessageIds)));
 
     Zo::Thread::ThreadParameters parameters;
     parameters.mPriority = mThreadPriority; // best effort: refused priorities are no error
@@ -55,16 +63,23 @@ bool AudioSystem::Start()
 
     mHandles.FillGameRings();
     const bool started = mStartStatus.load() == 1;
+    bool withdrawn = false;
     if (!started)
     {
-        gSystem.store(nullptr);
         mThread.WaitForEnd();
+        // The failed thread ran no Shutdown: the registration goes here.
+        mRegistration.Remove();
+        AudioSystem* self = this;
+        withdrawn = gSystem.compare_exchange_strong(self, nullptr);
         mStarted = false;
         gAudioThread.store(0);
     }
     else
         mHandOver.SetAudioThreadStarted(true);
     Unlock();
+    // The singleton's reference goes only after the unlock: it may be the last one.
+    if (withdrawn)
+        Release();
     return started;
 }
 
@@ -115,8 +130,10 @@ bool AudioSystem::Stop()
         Lock();
     Unlock();
     mHandOver.SetAudioThreadStarted(false);
-    gSystem.store(nullptr);
     gStartThread.store(0);
+    AudioSystem* self = this;
+    if (gSystem.compare_exchange_strong(self, nullptr))
+        Release(); // may delete this system when nobody else holds it
     return true;
 }
 
@@ -342,12 +359,26 @@ uint32_t AudioSystem::HashWideName(const char16_t* text)
     return HashName(::ConvertToString8(text).c_str());
 }
 
-bool AudioSystem::HandleMessage(uint32_t messageId, const MessageParameters& parameters)
+void AudioSystem::Shutdown() { mRegistration.Remove(); }
+
+bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    if (!BeginMessageEvent(GetEventBuffer(), messageId, parameters))
+    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
+    if (basic == nullptr || !BeginMessageEvent(GetEventBuffer(), messageId, *basic))
         return false;
     SendEvent();
     return true;
+}
+
+int32_t AudioSystem::AddRef() { return ++mHandlerRefCount; }
+
+int32_t AudioSystem::Release()
+{
+    if (--mHandlerRefCount > 0)
+        return mHandlerRefCount;
+    mHandlerRefCount = 1; // a Release during destruction deletes nothing twice
+    delete this;
+    return 0;
 }
 
 } // namespace Audio

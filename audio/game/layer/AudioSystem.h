@@ -16,6 +16,8 @@
 #include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/SoundHandles.h"
 
+#include "Core/AxlKernel/messaging/HandlerRegistration.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/thread/Condition.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/thread/Thread.h"
@@ -27,9 +29,11 @@
 namespace Audio
 {
 
-struct MessageParameters;
-
-class AudioSystem
+// The system is also the program's handler of the seven sound messages. Its handler count
+// starts at 0; the singleton holds one reference from Start to Stop, and an owner that keeps
+// the object past Stop holds one of its own. The Release that drops the last reference deletes
+// the system.
+class AudioSystem : public Zo::Messaging::IHandler
 {
 public:
     static constexpr const char* kThreadName = "AudioSystem";
@@ -96,7 +100,8 @@ public:
 
     // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
     virtual bool Initialize();
-    virtual void Shutdown() {}
+    // The base takes its message registration back.
+    virtual void Shutdown();
 
     // The audio-side listener copies (origin and identity until a listener event arrives).
     virtual void GetListener(uint32_t index, float position[3], float orientation[9]);
@@ -142,8 +147,13 @@ public:
     virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
     virtual void OnEventSent(const EventView&) {}
 
-    // A program message turned into its event and sent; false for other ids.
-    bool HandleMessage(uint32_t messageId, const MessageParameters& parameters);
+    // The message handler: a sound message (an OV::MessageBasicRC) turned into its event and
+    // sent; false for other ids and other kinds of message.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int32_t HandlerRefCount() const { return mHandlerRefCount; }
+    const Zo::Messaging::HandlerRegistration& Registration() const { return mRegistration; }
 
     bool IsStarted() const { return mStarted; }
     int32_t ThreadPriority() const { return mThreadPriority; }
@@ -159,6 +169,7 @@ private:
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
+    Zo::Messaging::HandlerRegistration mRegistration;
     Zo::Thread::Thread mThread;
     Zo::Thread::Condition mStartCondition;
     std::atomic<bool> mStopRequest{false};
@@ -183,6 +194,7 @@ private:
     Listener mGameListeners[kListeners];
     Listener mAudioListeners[kListeners]; // written only on the audio thread
     bool mShutdownRequest = false;
+    int32_t mHandlerRefCount = 0;
 };
 
 } // namespace Audio
