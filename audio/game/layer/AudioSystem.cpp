@@ -1,6 +1,12 @@
 #include "audio/game/layer/AudioSystem.h"
 
 #include "audio/game/layer/MessageEvents.h"
+#include "audio/game/layer/PropertyList.h"
+
+#include "audio/middleware/interface/AudioCoreInterface.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -21,11 +27,12 @@ std::atomic<Zo::Thread::ThreadHandle> gAudioThread{0};
 
 } // namespace
 
-AudioSystem::AudioSystem() = default;
+AudioSystem::AudioSystem() { mQualityValues.reserve(20); }
 
 AudioSystem::~AudioSystem()
 {
     mRegistration.Remove();
+    SetConfiguration(nullptr);
     for (auto& [id, control] : mControls)
         control->Release();
     AudioSystem* self = this;
@@ -45,12 +52,17 @@ bool AudioSystem::Start()
     if (AudioSystem* previous = gSystem.exchange(this))
         previous->Release();
     AddRef();
+    LoadSystemConfiguration();
     mHandOver.ResetGameSide();
     // A plain registration: the server keeps no reference on the system.
     mRegistration.Register(Zo::Messaging::GetMessageServer(), this, kHandledMessageIds,
                            uint32_t(std::size(kHandledMessageIds)));
 
     Zo::Thread::ThreadParameters parameters;
+    uint32_t priority = 0; // normal
+    if (mConfiguration)
+        mConfiguration->GetUInt32(kThreadPriorityKey, priority);
+    mThreadPriority = int32_t(priority);
     parameters.mPriority = mThreadPriority; // best effort: refused priorities are no error
     parameters.mName = kThreadName;
     mStopRequest.store(false);
@@ -81,6 +93,31 @@ bool AudioSystem::Start()
     if (withdrawn)
         Release();
     return started;
+}
+
+void AudioSystem::SetConfiguration(IPropertyList* configuration)
+{
+    if (configuration)
+        configuration->AddRef();
+    IPropertyList* old = mConfiguration;
+    mConfiguration = configuration;
+    if (old)
+        old->Release();
+}
+
+void AudioSystem::LoadSystemConfiguration()
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return; // no resource manager: the configuration stays as it is
+    const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
+    IResourceObject* object = nullptr;
+    IPropertyList* list = nullptr;
+    if (resources->GetResource(key, &object) && object)
+        list = dynamic_cast<IPropertyList*>(object);
+    SetConfiguration(list);
+    if (object)
+        object->Release();
 }
 
 uint32_t AudioSystem::ThreadProcedure(void* context)
@@ -277,6 +314,7 @@ void AudioSystem::UpdateAudioThread(double, double)
 
 void AudioSystem::PostUpdate()
 {
+    mPassBegun = false;
     mPassCounter.fetch_add(1);
     if (!mHandOver.ToGamePending())
     {
@@ -379,6 +417,67 @@ int32_t AudioSystem::Release()
     mHandlerRefCount = 1; // a Release during destruction deletes nothing twice
     delete this;
     return 0;
+}
+
+} // namespace Audio
+
+namespace Audio
+{
+
+double AudioSystem::GetTime() { return mCore ? mCore->MixTime() : 0.0; }
+
+bool AudioSystem::QueryFloat(uint32_t, float&) { return false; }
+
+void AudioSystem::AddToGroupByHandle(uint32_t groupId, uint32_t handle)
+{
+    if (IPropertyTarget* target = FindTarget(handle))
+        AddToGroup(groupId, target);
+}
+
+bool AudioSystem::AddToGroup(uint32_t groupId, IPropertyTarget* member)
+{
+    IGroup* group = FindGroup(groupId);
+    return group != nullptr && member != nullptr && group->AddMember(member);
+}
+
+void AudioSystem::RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle)
+{
+    if (IPropertyTarget* target = FindTarget(handle))
+        RemoveFromGroup(groupId, target);
+}
+
+void AudioSystem::ResetInstanceCounts()
+{
+    mHandles.ResetInstanceCounts();
+    for (uint32_t& counter : mCategoryCounters)
+        counter = 0;
+}
+
+bool AudioSystem::AcquireInstance(ISound* sound, int32_t delta)
+{
+    if (sound == nullptr || sound->GetParentSound() != nullptr)
+        return false;
+    const int32_t after = AddInstanceCount(sound->GetSoundId(), delta);
+    const int32_t before = int32_t(uint32_t(after) - uint32_t(delta));
+    return before < sound->GetPolyphony();
+}
+
+void AudioSystem::GetQualityValues(int32_t* level, const uint32_t** values, uint32_t* count)
+{
+    if (level)
+        *level = mQualityLevel;
+    if (values)
+        *values = mQualityValues.data();
+    if (count)
+        *count = uint32_t(mQualityValues.size());
+}
+
+void AudioSystem::BeginUpdatePass(float step, uint32_t passCounter)
+{
+    if (mPassBegun)
+        return;
+    mPassBegun = true;
+    mRegistries.BeginPass(step, passCounter);
 }
 
 } // namespace Audio

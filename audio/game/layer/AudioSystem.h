@@ -12,6 +12,7 @@
 
 #include "audio/game/layer/Control.h"
 #include "audio/game/layer/EventHandOver.h"
+#include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/SoundHandles.h"
@@ -25,9 +26,17 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+namespace tz::audio::core
+{
+class IAudioCore;
+}
 
 namespace Audio
 {
+
+class IPropertyList;
 
 // The system is also the program's handler of the seven sound messages. Its handler count
 // starts at 0; the singleton holds one reference from Start to Stop, and an owner that keeps
@@ -39,6 +48,11 @@ public:
     static constexpr const char* kThreadName = "AudioSystem";
     // The notification of a finished sound and its handle record.
     static constexpr uint32_t kSoundEndedNotification = 0x03A129EE;
+    // The "system" audio configuration and the key of the audio thread's priority in it.
+    static constexpr uint32_t kSystemConfiguration = 0xE611314A;
+    static constexpr uint32_t kConfigurationType = 0x02B9F662;
+    static constexpr uint32_t kAudioGroup = 0x021407EE;
+    static constexpr uint32_t kThreadPriorityKey = 0x090A770D;
 
     AudioSystem();
     virtual ~AudioSystem();
@@ -121,31 +135,85 @@ public:
     virtual void Lock() { mMutex.Lock(); }
     virtual void Unlock() { mMutex.Unlock(); }
     virtual bool IsLocked() { return mMutex.GetLockCount() > 0; }
+    // The middleware core's clock in seconds; 0 without a core.
+    virtual double GetTime();
 
     // One audio pass: reads the handed-over events and hands them to HandleEvent.
     virtual void UpdateAudioThread(double time, double step);
     // End of a pass: notifications go to the game; a requested shutdown runs.
     virtual void PostUpdate();
 
+    virtual void ReleaseTimers() { mRegistries.ReleaseTimers(); }
+    virtual bool SetTimer(uint32_t id, float value) { return mRegistries.SetTimer(id, value); }
+    // The timer of a control id, with a reference for the caller.
+    virtual bool FindTimer(uint32_t id, ITimer*& out) { return mRegistries.FindTimer(id, out); }
+    virtual void RegisterName(uint32_t id, uint32_t value) { mRegistries.RegisterName(id, value); }
+    virtual uint32_t FindName(uint32_t id) { return mRegistries.FindName(id); }
+
     virtual uint32_t HashWideName(const char16_t* text);
     virtual uint32_t HashName(const char* text);
+    virtual uint32_t FindAggregation(uint32_t id) { return mRegistries.FindAggregation(id); }
+    // A value of the game by id; the base knows none.
+    virtual bool QueryFloat(uint32_t id, float& out);
+
+    // Groups: members are found by handle; a missing group or target changes nothing.
+    virtual void AddToGroupByHandle(uint32_t groupId, uint32_t handle);
+    virtual bool AddToGroup(uint32_t groupId, IPropertyTarget* member);
+    virtual void RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle);
+    virtual bool RemoveFromGroup(uint32_t groupId, IPropertyTarget* member)
+    {
+        return mRegistries.RemoveFromGroup(groupId, member);
+    }
+    virtual void RemoveFromAllGroups(IPropertyTarget* member) { mRegistries.RemoveFromAllGroups(member); }
+    virtual void NotifyAllGroups(uint32_t a, uint32_t b) { mRegistries.NotifyAllGroups(a, b); }
+    virtual IGroup* FindGroup(uint32_t id) { return mRegistries.FindGroup(id); }
+    virtual bool ReleaseGroup(uint32_t id) { return mRegistries.ReleaseGroup(id); }
 
     // Game-thread handling of one notification.
     virtual void HandleNotification(EventView& notification);
     // Audio-thread handling of one event.
     virtual void HandleEvent(EventView& event);
 
+    // Empties the per-sound counts and the four category counters.
+    virtual void ResetInstanceCounts();
+    // Counts delta more instances of the sound's id; whether the count before was below the
+    // sound's polyphony. A sound with a parent counts nothing and gets false.
+    virtual bool AcquireInstance(ISound* sound, int32_t delta);
+
     virtual int32_t AddInstanceCount(uint32_t soundId, int32_t delta) { return mHandles.AddInstanceCount(soundId, delta); }
+    virtual bool AddSound(ISound* sound) { return mRegistries.AddSound(sound); }
+    virtual bool RemoveSound(ISound* sound) { return mRegistries.RemoveSound(sound); }
     virtual bool RegisterTarget(IPropertyTarget* target) { return mTargets.RegisterTarget(target); }
     virtual void UnregisterTarget(IPropertyTarget* target) { mTargets.UnregisterTarget(target); }
     virtual IPropertyTarget* FindTarget(uint32_t handle) { return mTargets.FindTarget(handle); }
+    virtual bool FindResourceIndexEntry(uint32_t id, uint32_t& out) { return mRegistries.FindResourceIndexEntry(id, out); }
+    // Any out pointer may be null.
+    virtual void GetQualityValues(int32_t* level, const uint32_t** values, uint32_t* count);
+    virtual void* FindPackageOfResource(const Zo::ResourceKey& key) { return mRegistries.FindPackageOfResource(key); }
+    virtual bool TrackObject(ITrackedObject* object, bool add) { return mRegistries.TrackObject(object, add); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
     virtual void ReleaseControls();
+    virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
+    virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
     virtual void UnwatchProperty(uint32_t handle, uint32_t propertyId) { mTargets.UnwatchProperty(handle, propertyId); }
     virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
     virtual void OnEventSent(const EventView&) {}
+    // Once per pass, at the start of a full update: the step and the pass counter go to every
+    // tracked object. Further calls before PostUpdate do nothing.
+    virtual void BeginUpdatePass(float step, uint32_t passCounter);
+
+    ObjectRegistries& Registries() { return mRegistries; }
+    uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
+    void SetCategoryCounter(uint32_t index, uint32_t value)
+    {
+        if (index < 4)
+            mCategoryCounters[index] = value;
+    }
+    // The middleware core (null until the audio thread's start-up makes one).
+    tz::audio::core::IAudioCore* GetCore() const { return mCore; }
+    void SetCore(tz::audio::core::IAudioCore* core) { mCore = core; }
 
     // The message handler: a sound message (an OV::MessageBasicRC) turned into its event and
     // sent; false for other ids and other kinds of message.
@@ -154,6 +222,11 @@ public:
     int32_t Release() override;
     int32_t HandlerRefCount() const { return mHandlerRefCount; }
     const Zo::Messaging::HandlerRegistration& Registration() const { return mRegistration; }
+
+    // The audio configuration; null keeps every setting at its default.
+    IPropertyList* GetConfiguration() const { return mConfiguration; }
+    // Takes a reference on the new list and lets go of the old one.
+    void SetConfiguration(IPropertyList* configuration);
 
     bool IsStarted() const { return mStarted; }
     int32_t ThreadPriority() const { return mThreadPriority; }
@@ -166,6 +239,8 @@ public:
 
 private:
     static uint32_t ThreadProcedure(void* context);
+    // Asks the resource manager for the "system" configuration and keeps it, or none.
+    void LoadSystemConfiguration();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
@@ -182,6 +257,7 @@ private:
     EventHandOver mHandOver{mMutex};
     SoundHandles mHandles;
     PropertyTargets mTargets;
+    ObjectRegistries mRegistries{mTargets};
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
@@ -195,6 +271,12 @@ private:
     Listener mAudioListeners[kListeners]; // written only on the audio thread
     bool mShutdownRequest = false;
     int32_t mHandlerRefCount = 0;
+    IPropertyList* mConfiguration = nullptr; // with a reference
+    tz::audio::core::IAudioCore* mCore = nullptr;
+    bool mPassBegun = false;
+    uint32_t mCategoryCounters[4] = {};
+    int32_t mQualityLevel = 3;
+    std::vector<uint32_t> mQualityValues;
 };
 
 } // namespace Audio
