@@ -2,6 +2,7 @@
 
 #include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/ResourceConfigurationFactory.h"
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
 
@@ -33,6 +34,9 @@ AudioSystem::~AudioSystem()
 {
     mRegistration.Remove();
     SetConfiguration(nullptr);
+    UnregisterFactory();
+    if (mFactory)
+        mFactory->Release();
     for (auto& [id, control] : mControls)
         control->Release();
     AudioSystem* self = this;
@@ -79,8 +83,9 @@ bool AudioSystem::Start()
     if (!started)
     {
         mThread.WaitForEnd();
-        // The failed thread ran no Shutdown: the registration goes here.
+        // The failed thread ran no Shutdown: the registrations go here.
         mRegistration.Remove();
+        UnregisterFactory();
         AudioSystem* self = this;
         withdrawn = gSystem.compare_exchange_strong(self, nullptr);
         mStarted = false;
@@ -110,6 +115,17 @@ void AudioSystem::LoadSystemConfiguration()
     ResourceManager* resources = GetResourceManager();
     if (resources == nullptr)
         return; // no resource manager: the configuration stays as it is
+    if (mFactory == nullptr)
+    {
+        mFactory = new ResourceConfigurationFactory(this);
+        mFactory->AddRef();
+    }
+    if (mFactoryManager != resources)
+    {
+        UnregisterFactory();
+        if (resources->RegisterFactory(true, mFactory, 0))
+            mFactoryManager = resources;
+    }
     const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
     IResourceObject* object = nullptr;
     IPropertyList* list = nullptr;
@@ -118,6 +134,13 @@ void AudioSystem::LoadSystemConfiguration()
     SetConfiguration(list);
     if (object)
         object->Release();
+}
+
+void AudioSystem::UnregisterFactory()
+{
+    if (mFactoryManager && mFactory)
+        mFactoryManager->RegisterFactory(false, mFactory, 0);
+    mFactoryManager = nullptr;
 }
 
 uint32_t AudioSystem::ThreadProcedure(void* context)
@@ -167,6 +190,7 @@ bool AudioSystem::Stop()
         Lock();
     Unlock();
     mHandOver.SetAudioThreadStarted(false);
+    UnregisterFactory();
     gStartThread.store(0);
     AudioSystem* self = this;
     if (gSystem.compare_exchange_strong(self, nullptr))

@@ -28,6 +28,8 @@
 #include <map>
 #include <vector>
 
+class ResourceManager;
+
 namespace tz::audio::core
 {
 class IAudioCore;
@@ -37,6 +39,7 @@ namespace Audio
 {
 
 class IPropertyList;
+class ResourceConfigurationFactory;
 
 // The system is also the program's handler of the seven sound messages. Its handler count
 // starts at 0; the singleton holds one reference from Start to Stop, and an owner that keeps
@@ -147,8 +150,9 @@ public:
     virtual bool SetTimer(uint32_t id, float value) { return mRegistries.SetTimer(id, value); }
     // The timer of a control id, with a reference for the caller.
     virtual bool FindTimer(uint32_t id, ITimer*& out) { return mRegistries.FindTimer(id, out); }
-    virtual void RegisterName(uint32_t id, uint32_t value) { mRegistries.RegisterName(id, value); }
-    virtual uint32_t FindName(uint32_t id) { return mRegistries.FindName(id); }
+    // The symbol table: the text of an id, or null; the first text registered for an id stays.
+    virtual void RegisterName(uint32_t id, const char* text) { mRegistries.RegisterName(id, text); }
+    virtual const char* FindName(uint32_t id) { return mRegistries.FindName(id); }
 
     virtual uint32_t HashWideName(const char16_t* text);
     virtual uint32_t HashName(const char* text);
@@ -211,6 +215,7 @@ public:
         if (index < 4)
             mCategoryCounters[index] = value;
     }
+    ResourceConfigurationFactory* GetConfigurationFactory() const { return mFactory; }
     // The middleware core (null until the audio thread's start-up makes one).
     tz::audio::core::IAudioCore* GetCore() const { return mCore; }
     void SetCore(tz::audio::core::IAudioCore* core) { mCore = core; }
@@ -239,8 +244,11 @@ public:
 
 private:
     static uint32_t ThreadProcedure(void* context);
-    // Asks the resource manager for the "system" configuration and keeps it, or none.
+    // Registers the configuration factory with the resource manager, then asks it for the
+    // "system" configuration and keeps it, or none.
     void LoadSystemConfiguration();
+    // Takes the factory back from the manager it was registered with.
+    void UnregisterFactory();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
@@ -272,6 +280,8 @@ private:
     bool mShutdownRequest = false;
     int32_t mHandlerRefCount = 0;
     IPropertyList* mConfiguration = nullptr; // with a reference
+    ResourceConfigurationFactory* mFactory = nullptr; // with a reference
+    ResourceManager* mFactoryManager = nullptr;        // where mFactory is registered
     tz::audio::core::IAudioCore* mCore = nullptr;
     bool mPassBegun = false;
     uint32_t mCategoryCounters[4] = {};

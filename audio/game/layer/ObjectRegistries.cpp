@@ -200,10 +200,16 @@ void ObjectRegistries::ReleaseTrackedObjects()
         object->Release();
 }
 
-uint32_t ObjectRegistries::FindName(uint32_t id) const
+void ObjectRegistries::RegisterName(uint32_t id, const char* text)
+{
+    if (text != nullptr)
+        mNames.try_emplace(id, text);
+}
+
+const char* ObjectRegistries::FindName(uint32_t id) const
 {
     const auto at = mNames.find(id);
-    return at == mNames.end() ? 0 : at->second;
+    return at == mNames.end() ? nullptr : at->second.c_str();
 }
 
 uint32_t ObjectRegistries::FindAggregation(uint32_t id) const

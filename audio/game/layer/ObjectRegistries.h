@@ -13,6 +13,7 @@
 #include "app/resources/ResourceKeyOrder.h"
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 namespace Audio
@@ -67,8 +68,9 @@ public:
     void ReleaseTrackedObjects();
 
     // ---- plain lookups (0 or false when the key is not there)
-    void RegisterName(uint32_t id, uint32_t value) { mNames[id] = value; }
-    uint32_t FindName(uint32_t id) const;
+    // The text of an id: the first text registered for it stays.
+    void RegisterName(uint32_t id, const char* text);
+    const char* FindName(uint32_t id) const;
     void SetAggregation(uint32_t id, uint32_t value) { mAggregation[id] = value; }
     uint32_t FindAggregation(uint32_t id) const;
     void SetResourceIndexEntry(uint32_t id, uint32_t value) { mResourceIndex[id] = value; }
@@ -82,7 +84,7 @@ private:
     std::unordered_map<uint32_t, IGroup*> mGroups;
     std::unordered_map<uint32_t, ITimer*> mTimers;
     std::unordered_map<uint32_t, ITrackedObject*> mTracked;
-    std::unordered_map<uint32_t, uint32_t> mNames;
+    std::unordered_map<uint32_t, std::string> mNames;
     std::unordered_map<uint32_t, uint32_t> mAggregation;
     std::unordered_map<uint32_t, uint32_t> mResourceIndex;
     std::unordered_map<Zo::ResourceKey, void*, ResourceKeyHash> mPackages;

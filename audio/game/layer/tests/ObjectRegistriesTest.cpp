@@ -271,9 +271,10 @@ TEST(ObjectRegistries, InstancesAreCountedUpToThePolyphony)
 TEST(ObjectRegistries, PlainLookupsAndSystemValues)
 {
     AudioSystem system;
-    system.RegisterName(0xF1CC1687, 4);
-    EXPECT_EQ(system.FindName(0xF1CC1687), 4u);
-    EXPECT_EQ(system.FindName(1), 0u);
+    system.RegisterName(0xF1CC1687, "master");
+    system.RegisterName(0xF1CC1687, "other");
+    EXPECT_STREQ(system.FindName(0xF1CC1687), "master");
+    EXPECT_EQ(system.FindName(1), nullptr);
     system.Registries().SetAggregation(9, 3);
     EXPECT_EQ(system.FindAggregation(9), 3u);
     EXPECT_EQ(system.FindAggregation(8), 0u);
