@@ -2,6 +2,7 @@
 
 #include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/ResourceConfigurationFactory.h"
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
@@ -209,7 +210,7 @@ void AudioSystem::Update(float step)
 {
     mHandOver.TakeNotifications();
     mHandOver.ReadNotifications(
-        mNotificationSlice,
+        mSettings.mNotificationSlice,
         [](void* context, EventView& notification) { static_cast<AudioSystem*>(context)->HandleNotification(notification); },
         this);
     ++mFrameCounter;
@@ -489,7 +490,7 @@ bool AudioSystem::AcquireInstance(ISound* sound, int32_t delta)
 void AudioSystem::GetQualityValues(int32_t* level, const uint32_t** values, uint32_t* count)
 {
     if (level)
-        *level = mQualityLevel;
+        *level = mSettings.mQualityLevel;
     if (values)
         *values = mQualityValues.data();
     if (count)
@@ -502,6 +503,106 @@ void AudioSystem::BeginUpdatePass(float step, uint32_t passCounter)
         return;
     mPassBegun = true;
     mRegistries.BeginPass(step, passCounter);
+}
+
+} // namespace Audio
+
+namespace Audio
+{
+
+namespace
+{
+
+constexpr uint32_t kStealFlagKey = 0x7188E63E;
+constexpr uint32_t kSampleRateKey = 0x06A371E0;
+constexpr uint32_t kUpdateSliceKey = 0xED9F3A3D;
+constexpr uint32_t kEventSliceKey = 0xDCDF5A2D;
+constexpr uint32_t kNotificationSliceKey = 0xE25CE39D;
+constexpr uint32_t kOutputModeProperty = 0x0435B383;
+constexpr uint32_t kSampleRateProperty = 0x06A371E0;
+constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
+
+} // namespace
+
+bool AudioSystem::SetSystemProperty(uint32_t id, float value)
+{
+    mSystemProperties[id] = value;
+    if (id == kOutputModeProperty)
+        mOutputMode = value;
+    else if (id == kSampleRateProperty)
+        mSampleRate = value;
+    return true;
+}
+
+bool AudioSystem::GetSystemProperty(uint32_t id, float& out) const
+{
+    const auto at = mSystemProperties.find(id);
+    if (at == mSystemProperties.end())
+        return false;
+    out = at->second;
+    return true;
+}
+
+bool AudioSystem::ApplyConfiguration(const Zo::ResourceKey& key)
+{
+    if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
+        return true;
+    const IPropertyList* c = mConfiguration;
+    if (c == nullptr)
+        return false;
+    AudioSettings& s = mSettings;
+    bool flag = false;
+    if (c->GetBool(kStealFlagKey, flag))
+        s.mStealFlag = flag;
+    c->GetFloat(HashName("focusfadetime"), s.mMuteFadeTime);
+    LoadAggregation();
+
+    const ZoVariant* symbols = nullptr;
+    if (c->FindValueConst(HashName("symbols"), symbols) && symbols && symbols->GetType() == kVariantTypeString8 &&
+        (symbols->GetFlags() & kVariantFlagArray) && symbols->GetDataPtr())
+    {
+        const auto* texts = static_cast<const std::string*>(symbols->GetDataPtr());
+        for (uint32_t i = 0; i < symbols->GetCount(); ++i)
+            RegisterName(HashName(texts[i].c_str()), texts[i].c_str());
+    }
+    uint32_t count = 0;
+    const Zo::ResourceKey* groups = nullptr;
+    if (c->GetKeyArray(ResourceConfiguration::kGroups, count, groups))
+        for (uint32_t i = 0; i < count; ++i)
+            CreateGroup(groups[i].mInstance);
+
+    std::string mode;
+    if (c->GetString8(HashName("dacoutputmode"), mode))
+        SetSystemProperty(kOutputModeProperty, OutputModeOfText(mode.c_str()));
+    float rate = 0.0f;
+    if (c->GetFloat(kSampleRateKey, rate))
+        SetSystemProperty(kSampleRateProperty, rate);
+    SetSystemProperty(kQualityLevelProperty, float(s.mQualityLevel));
+
+    c->GetUInt32(HashName("streampoolnumstreams"), s.mStreamCount);
+    c->GetUInt32(HashName("streampoolbuffersize"), s.mStreamBufferSize);
+    c->GetUInt32(HashName("streampoolmaxrequests"), s.mStreamRequests);
+    c->GetUInt32(HashName("RemoveMostFrequentlyUnusedTimeSliceUSec"), s.mCacheEvictionSlice);
+    float age = 0.0f;
+    if (c->GetFloat(HashName("RemoveIfOlderThanSeconds"), age))
+        s.mCacheMaxAge = age;
+    uint32_t megabytes = 0;
+    if (c->GetUInt32(HashName("BinaryResourceCacheSizeMB"), megabytes))
+    {
+        s.mCacheSizeBytes = uint64_t(megabytes) * 1048576u;
+        if (s.mCacheDisabled)
+            s.mCacheSizeBytes = 0;
+    }
+    c->GetUInt32(kUpdateSliceKey, s.mUpdateSlice);
+    c->GetUInt32(kEventSliceKey, s.mEventSlice);
+    c->GetUInt32(kNotificationSliceKey, s.mNotificationSlice);
+    return true;
+}
+
+void AudioSystem::ReadVoiceLimits()
+{
+    if (mConfiguration)
+        mSettings.ReadVoiceLimits(*mConfiguration);
 }
 
 } // namespace Audio

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "audio/game/layer/Control.h"
+#include "audio/game/layer/AudioSettings.h"
 #include "audio/game/layer/EventHandOver.h"
 #include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
@@ -157,6 +158,9 @@ public:
     virtual uint32_t HashWideName(const char16_t* text);
     virtual uint32_t HashName(const char* text);
     virtual uint32_t FindAggregation(uint32_t id) { return mRegistries.FindAggregation(id); }
+    // A system property by id (output mode, sample rate, quality level and others); kept
+    // by id, the output mode and sample rate also in their members.
+    virtual bool SetSystemProperty(uint32_t id, float value);
     // A value of the game by id; the base knows none.
     virtual bool QueryFloat(uint32_t id, float& out);
 
@@ -171,6 +175,9 @@ public:
     virtual void RemoveFromAllGroups(IPropertyTarget* member) { mRegistries.RemoveFromAllGroups(member); }
     virtual void NotifyAllGroups(uint32_t a, uint32_t b) { mRegistries.NotifyAllGroups(a, b); }
     virtual IGroup* FindGroup(uint32_t id) { return mRegistries.FindGroup(id); }
+    // The group of an id, made when it does not exist yet; without a way to make groups the
+    // base only finds them.
+    virtual IGroup* CreateGroup(uint32_t id) { return FindGroup(id); }
     virtual bool ReleaseGroup(uint32_t id) { return mRegistries.ReleaseGroup(id); }
 
     // Game-thread handling of one notification.
@@ -198,6 +205,13 @@ public:
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
     virtual void ReleaseControls();
+    // Reads the "system" configuration into the settings when the key is its key (true for
+    // any other key); false for the "system" key while no configuration is held.
+    virtual bool ApplyConfiguration(const Zo::ResourceKey& key);
+    // The voice limits of the two categories for the current quality level.
+    virtual void ReadVoiceLimits();
+    // The aggregation table; loaded by the resource indexes.
+    virtual void LoadAggregation() {}
     virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
     virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
@@ -240,7 +254,12 @@ public:
     int LockCount() const { return mMutex.GetLockCount(); }
     EventHandOver& HandOver() { return mHandOver; }
     SoundHandles& Handles() { return mHandles; }
-    uint32_t NotificationSlice() const { return mNotificationSlice; }
+    uint32_t NotificationSlice() const { return mSettings.mNotificationSlice; }
+    const AudioSettings& Settings() const { return mSettings; }
+    AudioSettings& Settings() { return mSettings; }
+    bool GetSystemProperty(uint32_t id, float& out) const;
+    float OutputMode() const { return mOutputMode; }
+    float SampleRate() const { return mSampleRate; }
 
 private:
     static uint32_t ThreadProcedure(void* context);
@@ -260,7 +279,10 @@ private:
     bool mStarted = false;
     uint32_t mOutputChannels = 2;
     int32_t mThreadPriority = Zo::Thread::kThreadPriorityNormal;
-    uint32_t mNotificationSlice = 500; // microseconds
+    AudioSettings mSettings;
+    float mOutputMode = 1.0f;
+    float mSampleRate = 44100.0f;
+    std::map<uint32_t, float> mSystemProperties;
     Zo::Thread::Mutex mMutex;
     EventHandOver mHandOver{mMutex};
     SoundHandles mHandles;
@@ -285,7 +307,6 @@ private:
     tz::audio::core::IAudioCore* mCore = nullptr;
     bool mPassBegun = false;
     uint32_t mCategoryCounters[4] = {};
-    int32_t mQualityLevel = 3;
     std::vector<uint32_t> mQualityValues;
 };
 
