@@ -1,7 +1,9 @@
 // Fuzz target: an arbitrary block read as an audio configuration in its binary form. A parent
 // key in the block is answered with a configuration of its own, which also gets a group list,
 // so that inheritance and the merged groups run over what was read. Every value read is then
-// looked up through each getter.
+// looked up through each getter, and every float array becomes a curve. The block is also
+// read as curve text.
+#include "audio/game/layer/Curve.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -66,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         configuration->GetString8Chars(id);
         if (configuration->GetFloatArray(id, count, floats) && count != 0 && floats[count - 1] == 12345.0f)
             u = 1;
+        Audio::Curve curve;
+        if (curve.LoadFromProperty(configuration, id))
+            f = curve.Evaluate(f);
         if (configuration->GetUInt32Array(id, count, words) && count != 0 && words[count - 1] == 12345)
             u = 2;
         if (configuration->GetKeyArray(id, count, keys) && count != 0 && keys[count - 1].mInstance == 12345)
@@ -80,5 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     configuration->Release();
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Audio::Curve curve;
+    if (curve.Parse(text.c_str()))
+        curve.Evaluate(0.5f);
     return 0;
 }

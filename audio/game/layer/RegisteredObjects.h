@@ -59,8 +59,8 @@ class ITrackedObject
 {
 public:
     virtual ~ITrackedObject() = default;
-    virtual void AddRef() = 0;
-    virtual void Release() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
     virtual uint32_t GetTrackingId() const = 0;
     virtual void BeginPass(float step, uint32_t passCounter) = 0;
 };

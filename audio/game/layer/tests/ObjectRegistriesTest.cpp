@@ -106,8 +106,8 @@ class cTracked : public ITrackedObject
 {
 public:
     cTracked(uint32_t id, AudioSystem& system) : mId(id), mSystem(system) {}
-    void AddRef() override { ++mCount; }
-    void Release() override { --mCount; }
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
     uint32_t GetTrackingId() const override { return mId; }
     void BeginPass(float step, uint32_t pass) override
     {
