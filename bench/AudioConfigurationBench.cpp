@@ -136,3 +136,4 @@ void BM_UpperBoundInterpolate(benchmark::State& state)
 BENCHMARK(BM_UpperBoundInterpolate)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
