@@ -17,6 +17,7 @@
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/UpdateList.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -120,6 +121,10 @@ public:
     virtual bool Initialize();
     // The base takes its message registration back.
     virtual void Shutdown();
+    // The update list: added with a reference; removed (null does nothing) with the cursor
+    // moved on when it stood at the object.
+    virtual void AddUpdatable(IUpdatable* object) { mUpdateList.Add(object); }
+    virtual void RemoveUpdatable(IUpdatable* object) { mUpdateList.Remove(object); }
 
     // The audio-side listener copies (origin and identity until a listener event arrives).
     virtual void GetListener(uint32_t index, float position[3], float orientation[9]);
@@ -223,6 +228,7 @@ public:
     virtual void BeginUpdatePass(float step, uint32_t passCounter);
 
     ObjectRegistries& Registries() { return mRegistries; }
+    UpdateList& Updatables() { return mUpdateList; }
     uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
     void SetCategoryCounter(uint32_t index, uint32_t value)
     {
@@ -288,6 +294,7 @@ private:
     SoundHandles mHandles;
     PropertyTargets mTargets;
     ObjectRegistries mRegistries{mTargets};
+    UpdateList mUpdateList;
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

@@ -65,4 +65,14 @@ public:
     virtual void BeginPass(float step, uint32_t passCounter) = 0;
 };
 
+// An object of the update list, advanced by the audio thread's passes.
+class IUpdatable
+{
+public:
+    virtual ~IUpdatable() = default;
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    virtual void Update(float time, float step) = 0;
+};
+
 } // namespace Audio
