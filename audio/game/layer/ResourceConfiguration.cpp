@@ -255,23 +255,49 @@ void ResourceConfiguration::CollectIds(std::set<uint32_t>& ids, bool clear) cons
 
 void ResourceConfiguration::SetValue(uint32_t id, const ZoVariant& value)
 {
-    if (ZoVariant* own = FindOwn(id))
+    // Everything is taken from the value before the table changes: it may be one of ours.
+    // Texts of a text array are copied into storage of this configuration, so the new value
+    // never refers to texts another list may let go of.
+    const bool array = IsArray(value) && value.GetDataPtr() != nullptr;
+    const uint32_t count = array ? value.GetCount() : 0;
+    std::vector<std::string> texts8;
+    std::vector<std::u16string> texts16;
+    ZoVariant copy;
+    if (array && value.GetType() == kVariantTypeString8)
     {
-        if (own == &value)
-            return;
-        ZoVariant copy(value); // the value may refer to this entry's own text array
-        *own = copy;
-        const auto texts8 = mTextArrays8.find(id);
-        if (texts8 != mTextArrays8.end() && own->GetDataPtr() != texts8->second.data())
-            mTextArrays8.erase(texts8);
-        const auto texts16 = mTextArrays16.find(id);
-        if (texts16 != mTextArrays16.end() && own->GetDataPtr() != texts16->second.data())
-            mTextArrays16.erase(texts16);
-        return;
+        const auto* texts = static_cast<const std::string*>(value.GetDataPtr());
+        texts8.assign(texts, texts + count);
     }
-    const auto at = std::lower_bound(mProperties.begin(), mProperties.end(), id,
-                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
-    mProperties.emplace(at, id, value);
+    else if (array && value.GetType() == kVariantTypeString16)
+    {
+        const auto* texts = static_cast<const std::u16string*>(value.GetDataPtr());
+        texts16.assign(texts, texts + count);
+    }
+    else
+        copy = value;
+
+    ZoVariant* own = FindOwn(id);
+    if (own == nullptr)
+    {
+        const auto at = std::lower_bound(mProperties.begin(), mProperties.end(), id,
+                                         [](const auto& entry, uint32_t key) { return entry.first < key; });
+        own = &mProperties.emplace(at, id, ZoVariant())->second;
+    }
+    DropTextArray(id); // the old value referred to it only
+    if (value.GetType() == kVariantTypeString8 && array)
+    {
+        std::vector<std::string>& kept = mTextArrays8[id] = std::move(texts8);
+        own->Assign(kVariantTypeString8, kVariantFlagArray | kVariantFlagReference, kept.data(),
+                    uint32_t(sizeof(std::string)), count);
+    }
+    else if (value.GetType() == kVariantTypeString16 && array)
+    {
+        std::vector<std::u16string>& kept = mTextArrays16[id] = std::move(texts16);
+        own->Assign(kVariantTypeString16, kVariantFlagArray | kVariantFlagReference, kept.data(),
+                    uint32_t(sizeof(std::u16string)), count);
+    }
+    else
+        *own = copy;
 }
 
 void ResourceConfiguration::RemoveValue(uint32_t id)

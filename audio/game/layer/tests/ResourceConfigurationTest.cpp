@@ -274,3 +274,34 @@ TEST(ResourceConfiguration, BadArraysAndRepeatedIdsFailTheRead)
     EXPECT_TRUE(repeated->GetInt32(5, first));
     EXPECT_EQ(first, 1);
 }
+
+TEST(ResourceConfiguration, TextArraysAreCopiedIntoTheConfigurationThatTakesThem)
+{
+    // "dspchain": two 16-bit texts, "ab" and "c".
+    const std::vector<uint8_t> bytes = {0, 0, 0, 1, 0x6F, 0x16, 0x62, 0x15, 0, 19, 0, 0x30, 0, 0, 0, 2, 0, 0, 0, 24,
+                                        0, 0, 0, 2, 'a', 0, 'b', 0, 0, 0, 0, 1, 'c', 0};
+    auto* source = new ResourceConfiguration;
+    source->AddRef();
+    Parents none;
+    ASSERT_TRUE(ReadBlock(*source, bytes, none));
+    Made copy;
+    const ZoVariant* value = nullptr;
+    ASSERT_TRUE(source->FindValueConst(0x6F166215, value));
+    copy->SetValue(0x6F166215, *value);
+    copy->SetValue(0x00000001, *value); // and once more under another id of its own
+    source->Release();                  // the source's texts are gone now
+
+    for (const uint32_t id : {0x6F166215u, 0x00000001u})
+    {
+        ASSERT_TRUE(copy->FindValueConst(id, value));
+        ASSERT_EQ(value->GetCount(), 2u);
+        const auto* texts = static_cast<const std::u16string*>(value->GetDataPtr());
+        EXPECT_EQ(texts[0], u"ab");
+        EXPECT_EQ(texts[1], u"c");
+    }
+    copy->SetValue(0x6F166215, ZoVariant(1.0f)); // a text array replaced by a number
+    float number = 0.0f;
+    EXPECT_TRUE(copy->GetFloat(0x6F166215, number));
+    copy->RemoveValue(0x00000001);
+    EXPECT_FALSE(copy->HasValue(0x00000001));
+}
