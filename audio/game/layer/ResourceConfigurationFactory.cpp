@@ -151,6 +151,18 @@ bool ResourceConfigurationFactory::ReadResource(IDatabaseRecord* record, IResour
     if (database == nullptr || database->GetType() != DatabaseDirectoryFiles::kType)
         result = configuration->Read(record->GetStream());
 
+    // A parent named in the binary header stays unless the configuration names one itself:
+    // an inherited "parent" is the parent's own parent, and none at all would drop the
+    // header's parent with everything inherited from it.
+    bool ownParentKey = false;
+    for (const auto& entry : configuration->OwnValues())
+        ownParentKey = ownParentKey || entry.first == ResourceConfiguration::kParent;
+    if (!ownParentKey && configuration->GetParent() != nullptr)
+    {
+        configuration->Recompute();
+        return result;
+    }
+
     Zo::ResourceKey parentKey;
     ResourceConfiguration* parent = nullptr;
     if (configuration->GetKey(ResourceConfiguration::kParent, parentKey))

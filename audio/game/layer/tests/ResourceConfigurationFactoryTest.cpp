@@ -275,3 +275,24 @@ TEST_F(FactoryTest, TextFormOfNumbersAndItsFailures)
     EXPECT_FALSE(mFactory->WriteResource(keyed.mConfiguration, &unnamed, nullptr, kConfigurationType));
     EXPECT_EQ(unnamed.Text(), "");
 }
+
+TEST_F(FactoryTest, AParentFromTheHeaderStaysWhenTheConfigurationNamesNone)
+{
+    // The header's parent has a "parent" of its own; the child names none.
+    Held grandparent({0x6, kConfigurationType, kAudioGroup});
+    Held parent({0x5, kConfigurationType, kAudioGroup});
+    ZoVariant key;
+    key.SetKey(ZoVariant::Key{{0x6, kConfigurationType, kAudioGroup}});
+    parent->SetValue(0x5F6317D5, key);
+    ASSERT_TRUE(parent->SetParent(grandparent.mConfiguration));
+    mCache.mObjects = {parent.mConfiguration, grandparent.mConfiguration};
+
+    cRecord record({0x7, kConfigurationType, kAudioGroup},
+                   std::vector<uint8_t>{0x80, 0, 0, 0, 0, 0, 0, 5, 0x02, 0xB9, 0xF6, 0x62, 0x02, 0x14, 0x07, 0xEE});
+    IResourceObject* made = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&record, &made, nullptr, kConfigurationType));
+    auto* child = dynamic_cast<ResourceConfiguration*>(made);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetParent(), parent.mConfiguration);
+    made->Release();
+}
