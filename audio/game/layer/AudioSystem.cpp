@@ -1,5 +1,6 @@
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/EnginePlugins.h"
 #include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/ResourceConfiguration.h"
@@ -450,6 +451,8 @@ namespace Audio
 {
 
 double AudioSystem::GetTime() { return mCore ? mCore->MixTime() : 0.0; }
+
+void AudioSystem::RegisterPlugins() { RegisterEnginePlugins(mCore); }
 
 bool AudioSystem::QueryFloat(uint32_t, float&) { return false; }
 

@@ -209,6 +209,9 @@ public:
     virtual bool TrackObject(ITrackedObject* object, bool add) { return mRegistries.TrackObject(object, add); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    // The engine's plug-in types, after the middleware's own (called by the start-up under
+    // the core's lock).
+    virtual void RegisterPlugins();
     virtual void ReleaseControls();
     // Reads the "system" configuration into the settings when the key is its key (true for
     // any other key); false for the "system" key while no configuration is held.
