@@ -10,8 +10,10 @@ namespace Audio
 namespace
 {
 
-constexpr uint32_t kOrder[6] = {tz::audio::core::MakeTag("Rmd0"), tz::audio::core::MakeTag("Dly0"), tz::audio::core::MakeTag("Chr0"),
-                                tz::audio::core::MakeTag("VuM1"), tz::audio::core::MakeTag("Stp0"), tz::audio::core::MakeTag("Btc0")};
+using tz::audio::core::MakeTag;
+
+constexpr uint32_t kOrder[6] = {MakeTag("Rmd0"), MakeTag("Dly0"), MakeTag("Chr0"),
+                                MakeTag("VuM1"), MakeTag("Stp0"), MakeTag("Btc0")};
 
 std::atomic<const tz::audio::core::PluginDescriptor*> gDescriptors[6];
 
