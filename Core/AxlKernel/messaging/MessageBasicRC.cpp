@@ -56,6 +56,7 @@ bool MessageBasicRC::StoreOwned(uint32_t slot, void* object, ReleaseFunction rel
     Slot old = mSlots[slot];
     mSlots[slot].mWord = uint64_t(reinterpret_cast<uintptr_t>(object));
     mSlots[slot].mpRelease = release;
+    mGivenMask |= 1u << slot;
     if (release)
         mOwnershipMask |= 1u << slot;
     else
@@ -71,6 +72,7 @@ bool MessageBasicRC::StoreWord(uint32_t slot, uint64_t word)
         return false;
     DropSlot(slot);
     mSlots[slot].mWord = word;
+    mGivenMask |= 1u << slot;
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // OV::MessageBasicRC: the program's general reference-counted message. It holds a message id
 // (given at construction, 0 by default), a number of parameter slots that the sender fixes per
-// kind of message (five unless told otherwise, at most kMaxParams), and an ownership mask: bit
+// kind of message (five unless told otherwise, at most kMaxParams), an ownership mask: bit
 // i set means slot i holds a reference-counted object (or string) that the message releases
-// when the slot is overwritten or the message is destroyed.
+// when the slot is overwritten or the message is destroyed, and a given mask: bit i set means
+// a setter wrote slot i (a receiver tells an optional parameter left out from one given as 0).
 //
 // Slots are pointer-wide. Numbers are written and read through the typed accessors; a slot
 // that holds an object reads as its address. Receivers know the layout of a message by its id.
@@ -20,7 +21,7 @@ class cMessageString8;
 class MessageBasicRC : public Zo::Messaging::MessageRC
 {
 public:
-    static constexpr uint32_t kMaxParams = 8;
+    static constexpr uint32_t kMaxParams = 32; // one bit each in the masks
     static constexpr uint32_t kDefaultParamCount = 5;
 
     explicit MessageBasicRC(uint32_t messageId = 0, uint32_t paramCount = kDefaultParamCount);
@@ -32,6 +33,8 @@ public:
     void SetMessageId(uint32_t messageId) { mMessageId = messageId; }
     uint32_t GetParamCount() const { return mParamCount; }
     uint32_t GetOwnershipMask() const { return mOwnershipMask; }
+    uint32_t GetGivenMask() const { return mGivenMask; }
+    bool IsParamGiven(uint32_t slot) const { return slot < mParamCount && (mGivenMask >> slot & 1u) != 0; }
 
     // Numbers. A setter first releases an object the slot owned.
     bool SetUInt32(uint32_t slot, uint32_t value);
@@ -97,6 +100,7 @@ private:
     uint32_t mMessageId;
     uint32_t mParamCount;
     uint32_t mOwnershipMask = 0;
+    uint32_t mGivenMask = 0;
 };
 
 } // namespace OV

@@ -32,6 +32,8 @@ TEST(MessageBasicRC, NumbersGoInAndOutOfTheSlots)
     EXPECT_EQ(message.GetUInt32(3), 0u) << "slots start at zero";
     EXPECT_EQ(message.GetUInt64(4), 0x1122334455667788ull) << "slots are pointer-wide";
     EXPECT_EQ(message.GetOwnershipMask(), 0u);
+    EXPECT_EQ(message.GetGivenMask(), 0x17u) << "slots 0, 1, 2 and 4 were written";
+    EXPECT_FALSE(message.IsParamGiven(3));
     EXPECT_EQ(message.GetStringParam(0), nullptr) << "a number is no text";
 
     // A slot beyond the kind's count, and beyond every message.
@@ -40,6 +42,11 @@ TEST(MessageBasicRC, NumbersGoInAndOutOfTheSlots)
     OV::MessageBasicRC wide(1, 100);
     EXPECT_EQ(wide.GetParamCount(), OV::MessageBasicRC::kMaxParams);
     EXPECT_FALSE(wide.SetUInt32(OV::MessageBasicRC::kMaxParams, 1));
+    OV::MessageBasicRC nine(3, 9); // the start-sound message reads its ninth slot
+    EXPECT_TRUE(nine.SetUInt64(8, 0xABCDEF0123ull));
+    EXPECT_EQ(nine.GetUInt64(8), 0xABCDEF0123ull);
+    EXPECT_TRUE(nine.IsParamGiven(8));
+    EXPECT_FALSE(nine.IsParamGiven(9));
     OV::MessageBasicRC narrow(2, 2);
     EXPECT_TRUE(narrow.SetUInt32(1, 9));
     EXPECT_FALSE(narrow.SetUInt32(2, 9));
@@ -71,6 +78,7 @@ TEST(MessageBasicRC, OwnedObjectsAreReleasedWhenReplacedOrDestroyed)
         EXPECT_TRUE(message.SetObjectParam(4, &third));
         EXPECT_TRUE(message.SetObjectParam<Counted>(0, nullptr));
         EXPECT_EQ(message.GetOwnershipMask(), 0x10u);
+        EXPECT_EQ(message.GetGivenMask(), 0x13u) << "an object, even null, counts as given";
         EXPECT_TRUE(message.SetPointer(3, &first)); // borrowed
         EXPECT_EQ(message.GetPointer(3), &first);
     }

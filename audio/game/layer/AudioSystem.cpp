@@ -1,11 +1,22 @@
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/EnginePlugins.h"
 #include "audio/game/layer/MessageEvents.h"
+#include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/ResourceConfiguration.h"
+#include "audio/game/layer/ResourceConfigurationFactory.h"
+
+#include "audio/middleware/interface/AudioCoreInterface.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace Audio
 {
@@ -19,10 +30,15 @@ std::atomic<Zo::Thread::ThreadHandle> gAudioThread{0};
 
 } // namespace
 
-AudioSystem::AudioSystem() = default;
+AudioSystem::AudioSystem() { mQualityValues.reserve(20); }
 
 AudioSystem::~AudioSystem()
 {
+    mRegistration.Remove();
+    SetConfiguration(nullptr);
+    UnregisterFactory();
+    if (mFactory)
+        mFactory->Release();
     for (auto& [id, control] : mControls)
         control->Release();
     AudioSystem* self = this;
@@ -39,10 +55,20 @@ bool AudioSystem::Start()
     gStartThread.store(Zo::Thread::GetCurrentThreadHandle());
     Lock();
     gAudioThread.store(Zo::Thread::GetCurrentThreadHandle());
-    gSystem.store(this);
+    if (AudioSystem* previous = gSystem.exchange(this))
+        previous->Release();
+    AddRef();
+    LoadSystemConfiguration();
     mHandOver.ResetGameSide();
+    // A plain registration: the server keeps no reference on the system.
+    mRegistration.Register(Zo::Messaging::GetMessageServer(), this, kHandledMessageIds,
+                           uint32_t(std::size(kHandledMessageIds)));
 
     Zo::Thread::ThreadParameters parameters;
+    uint32_t priority = 0; // normal
+    if (mConfiguration)
+        mConfiguration->GetUInt32(kThreadPriorityKey, priority);
+    mThreadPriority = int32_t(priority);
     parameters.mPriority = mThreadPriority; // best effort: refused priorities are no error
     parameters.mName = kThreadName;
     mStopRequest.store(false);
@@ -55,17 +81,68 @@ bool AudioSystem::Start()
 
     mHandles.FillGameRings();
     const bool started = mStartStatus.load() == 1;
+    bool withdrawn = false;
     if (!started)
     {
-        gSystem.store(nullptr);
         mThread.WaitForEnd();
+        // The failed thread ran no Shutdown: the registrations go here.
+        mRegistration.Remove();
+        UnregisterFactory();
+        AudioSystem* self = this;
+        withdrawn = gSystem.compare_exchange_strong(self, nullptr);
         mStarted = false;
         gAudioThread.store(0);
     }
     else
         mHandOver.SetAudioThreadStarted(true);
     Unlock();
+    // The singleton's reference goes only after the unlock: it may be the last one.
+    if (withdrawn)
+        Release();
     return started;
+}
+
+void AudioSystem::SetConfiguration(IPropertyList* configuration)
+{
+    if (configuration)
+        configuration->AddRef();
+    IPropertyList* old = mConfiguration;
+    mConfiguration = configuration;
+    if (old)
+        old->Release();
+}
+
+void AudioSystem::LoadSystemConfiguration()
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return; // no resource manager: the configuration stays as it is
+    if (mFactory == nullptr)
+    {
+        mFactory = new ResourceConfigurationFactory(this);
+        mFactory->AddRef();
+    }
+    if (mFactoryManager != resources)
+    {
+        UnregisterFactory();
+        if (resources->RegisterFactory(true, mFactory, 0))
+            mFactoryManager = resources;
+    }
+    const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
+    IResourceObject* object = nullptr;
+    IPropertyList* list = nullptr;
+    if (resources->GetResource(key, &object) && object)
+        list = dynamic_cast<IPropertyList*>(object);
+    SetConfiguration(list);
+    if (object)
+        object->Release();
+}
+
+void AudioSystem::UnregisterFactory()
+{
+    if (mFactoryManager && mFactory)
+        mFactoryManager->RegisterFactory(false, mFactory, 0);
+    mFactoryManager = nullptr;
 }
 
 uint32_t AudioSystem::ThreadProcedure(void* context)
@@ -115,8 +192,11 @@ bool AudioSystem::Stop()
         Lock();
     Unlock();
     mHandOver.SetAudioThreadStarted(false);
-    gSystem.store(nullptr);
+    UnregisterFactory();
     gStartThread.store(0);
+    AudioSystem* self = this;
+    if (gSystem.compare_exchange_strong(self, nullptr))
+        Release(); // may delete this system when nobody else holds it
     return true;
 }
 
@@ -131,7 +211,7 @@ void AudioSystem::Update(float step)
 {
     mHandOver.TakeNotifications();
     mHandOver.ReadNotifications(
-        mNotificationSlice,
+        mSettings.mNotificationSlice,
         [](void* context, EventView& notification) { static_cast<AudioSystem*>(context)->HandleNotification(notification); },
         this);
     ++mFrameCounter;
@@ -260,6 +340,7 @@ void AudioSystem::UpdateAudioThread(double, double)
 
 void AudioSystem::PostUpdate()
 {
+    mPassBegun = false;
     mPassCounter.fetch_add(1);
     if (!mHandOver.ToGamePending())
     {
@@ -342,12 +423,189 @@ uint32_t AudioSystem::HashWideName(const char16_t* text)
     return HashName(::ConvertToString8(text).c_str());
 }
 
-bool AudioSystem::HandleMessage(uint32_t messageId, const MessageParameters& parameters)
+void AudioSystem::Shutdown() { mRegistration.Remove(); }
+
+bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    if (!BeginMessageEvent(GetEventBuffer(), messageId, parameters))
+    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
+    if (basic == nullptr || !BeginMessageEvent(GetEventBuffer(), messageId, *basic))
         return false;
     SendEvent();
     return true;
+}
+
+int32_t AudioSystem::AddRef() { return ++mHandlerRefCount; }
+
+int32_t AudioSystem::Release()
+{
+    if (--mHandlerRefCount > 0)
+        return mHandlerRefCount;
+    mHandlerRefCount = 1; // a Release during destruction deletes nothing twice
+    delete this;
+    return 0;
+}
+
+} // namespace Audio
+
+namespace Audio
+{
+
+double AudioSystem::GetTime() { return mCore ? mCore->MixTime() : 0.0; }
+
+void AudioSystem::RegisterPlugins() { RegisterEnginePlugins(mCore); }
+
+bool AudioSystem::QueryFloat(uint32_t, float&) { return false; }
+
+void AudioSystem::AddToGroupByHandle(uint32_t groupId, uint32_t handle)
+{
+    if (IPropertyTarget* target = FindTarget(handle))
+        AddToGroup(groupId, target);
+}
+
+bool AudioSystem::AddToGroup(uint32_t groupId, IPropertyTarget* member)
+{
+    IGroup* group = FindGroup(groupId);
+    return group != nullptr && member != nullptr && group->AddMember(member);
+}
+
+void AudioSystem::RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle)
+{
+    if (IPropertyTarget* target = FindTarget(handle))
+        RemoveFromGroup(groupId, target);
+}
+
+void AudioSystem::ResetInstanceCounts()
+{
+    mHandles.ResetInstanceCounts();
+    for (uint32_t& counter : mCategoryCounters)
+        counter = 0;
+}
+
+bool AudioSystem::AcquireInstance(ISound* sound, int32_t delta)
+{
+    if (sound == nullptr || sound->GetParentSound() != nullptr)
+        return false;
+    const int32_t after = AddInstanceCount(sound->GetSoundId(), delta);
+    const int32_t before = int32_t(uint32_t(after) - uint32_t(delta));
+    return before < sound->GetPolyphony();
+}
+
+void AudioSystem::GetQualityValues(int32_t* level, const uint32_t** values, uint32_t* count)
+{
+    if (level)
+        *level = mSettings.mQualityLevel;
+    if (values)
+        *values = mQualityValues.data();
+    if (count)
+        *count = uint32_t(mQualityValues.size());
+}
+
+void AudioSystem::BeginUpdatePass(float step, uint32_t passCounter)
+{
+    if (mPassBegun)
+        return;
+    mPassBegun = true;
+    mRegistries.BeginPass(step, passCounter);
+}
+
+} // namespace Audio
+
+namespace Audio
+{
+
+namespace
+{
+
+constexpr uint32_t kStealFlagKey = 0x7188E63E;
+constexpr uint32_t kSampleRateKey = 0x06A371E0;
+constexpr uint32_t kUpdateSliceKey = 0xED9F3A3D;
+constexpr uint32_t kEventSliceKey = 0xDCDF5A2D;
+constexpr uint32_t kNotificationSliceKey = 0xE25CE39D;
+constexpr uint32_t kOutputModeProperty = 0x0435B383;
+constexpr uint32_t kSampleRateProperty = 0x06A371E0;
+constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
+
+} // namespace
+
+bool AudioSystem::SetSystemProperty(uint32_t id, float value)
+{
+    mSystemProperties[id] = value;
+    if (id == kOutputModeProperty)
+        mOutputMode = value;
+    else if (id == kSampleRateProperty)
+        mSampleRate = value;
+    return true;
+}
+
+bool AudioSystem::GetSystemProperty(uint32_t id, float& out) const
+{
+    const auto at = mSystemProperties.find(id);
+    if (at == mSystemProperties.end())
+        return false;
+    out = at->second;
+    return true;
+}
+
+bool AudioSystem::ApplyConfiguration(const Zo::ResourceKey& key)
+{
+    if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
+        return true;
+    const IPropertyList* c = mConfiguration;
+    if (c == nullptr)
+        return false;
+    AudioSettings& s = mSettings;
+    bool flag = false;
+    if (c->GetBool(kStealFlagKey, flag))
+        s.mStealFlag = flag;
+    c->GetFloat(HashName("focusfadetime"), s.mMuteFadeTime);
+    LoadAggregation();
+
+    const ZoVariant* symbols = nullptr;
+    if (c->FindValueConst(HashName("symbols"), symbols) && symbols && symbols->GetType() == kVariantTypeString8 &&
+        (symbols->GetFlags() & kVariantFlagArray) && symbols->GetDataPtr())
+    {
+        const auto* texts = static_cast<const std::string*>(symbols->GetDataPtr());
+        for (uint32_t i = 0; i < symbols->GetCount(); ++i)
+            RegisterName(HashName(texts[i].c_str()), texts[i].c_str());
+    }
+    uint32_t count = 0;
+    const Zo::ResourceKey* groups = nullptr;
+    if (c->GetKeyArray(ResourceConfiguration::kGroups, count, groups))
+        for (uint32_t i = 0; i < count; ++i)
+            CreateGroup(groups[i].mInstance);
+
+    std::string mode;
+    if (c->GetString8(HashName("dacoutputmode"), mode))
+        SetSystemProperty(kOutputModeProperty, OutputModeOfText(mode.c_str()));
+    float rate = 0.0f;
+    if (c->GetFloat(kSampleRateKey, rate))
+        SetSystemProperty(kSampleRateProperty, rate);
+    SetSystemProperty(kQualityLevelProperty, float(s.mQualityLevel));
+
+    c->GetUInt32(HashName("streampoolnumstreams"), s.mStreamCount);
+    c->GetUInt32(HashName("streampoolbuffersize"), s.mStreamBufferSize);
+    c->GetUInt32(HashName("streampoolmaxrequests"), s.mStreamRequests);
+    c->GetUInt32(HashName("RemoveMostFrequentlyUnusedTimeSliceUSec"), s.mCacheEvictionSlice);
+    float age = 0.0f;
+    if (c->GetFloat(HashName("RemoveIfOlderThanSeconds"), age))
+        s.mCacheMaxAge = age;
+    uint32_t megabytes = 0;
+    if (c->GetUInt32(HashName("BinaryResourceCacheSizeMB"), megabytes))
+    {
+        s.mCacheSizeBytes = uint64_t(megabytes) * 1048576u;
+        if (s.mCacheDisabled)
+            s.mCacheSizeBytes = 0;
+    }
+    c->GetUInt32(kUpdateSliceKey, s.mUpdateSlice);
+    c->GetUInt32(kEventSliceKey, s.mEventSlice);
+    c->GetUInt32(kNotificationSliceKey, s.mNotificationSlice);
+    return true;
+}
+
+void AudioSystem::ReadVoiceLimits()
+{
+    if (mConfiguration)
+        mSettings.ReadVoiceLimits(*mConfiguration);
 }
 
 } // namespace Audio

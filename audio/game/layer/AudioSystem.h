@@ -11,11 +11,16 @@
 #pragma once
 
 #include "audio/game/layer/Control.h"
+#include "audio/game/layer/AudioSettings.h"
 #include "audio/game/layer/EventHandOver.h"
+#include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/UpdateList.h"
 
+#include "Core/AxlKernel/messaging/HandlerRegistration.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/thread/Condition.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/thread/Thread.h"
@@ -23,18 +28,36 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+class ResourceManager;
+
+namespace tz::audio::core
+{
+class IAudioCore;
+}
 
 namespace Audio
 {
 
-struct MessageParameters;
+class IPropertyList;
+class ResourceConfigurationFactory;
 
-class AudioSystem
+// The system is also the program's handler of the seven sound messages. Its handler count
+// starts at 0; the singleton holds one reference from Start to Stop, and an owner that keeps
+// the object past Stop holds one of its own. The Release that drops the last reference deletes
+// the system.
+class AudioSystem : public Zo::Messaging::IHandler
 {
 public:
     static constexpr const char* kThreadName = "AudioSystem";
     // The notification of a finished sound and its handle record.
     static constexpr uint32_t kSoundEndedNotification = 0x03A129EE;
+    // The "system" audio configuration and the key of the audio thread's priority in it.
+    static constexpr uint32_t kSystemConfiguration = 0xE611314A;
+    static constexpr uint32_t kConfigurationType = 0x02B9F662;
+    static constexpr uint32_t kAudioGroup = 0x021407EE;
+    static constexpr uint32_t kThreadPriorityKey = 0x090A770D;
 
     AudioSystem();
     virtual ~AudioSystem();
@@ -96,7 +119,12 @@ public:
 
     // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
     virtual bool Initialize();
-    virtual void Shutdown() {}
+    // The base takes its message registration back.
+    virtual void Shutdown();
+    // The update list: added with a reference; removed (null does nothing) with the cursor
+    // moved on when it stood at the object.
+    virtual void AddUpdatable(IUpdatable* object) { mUpdateList.Add(object); }
+    virtual void RemoveUpdatable(IUpdatable* object) { mUpdateList.Remove(object); }
 
     // The audio-side listener copies (origin and identity until a listener event arrives).
     virtual void GetListener(uint32_t index, float position[3], float orientation[9]);
@@ -116,34 +144,117 @@ public:
     virtual void Lock() { mMutex.Lock(); }
     virtual void Unlock() { mMutex.Unlock(); }
     virtual bool IsLocked() { return mMutex.GetLockCount() > 0; }
+    // The middleware core's clock in seconds; 0 without a core.
+    virtual double GetTime();
 
     // One audio pass: reads the handed-over events and hands them to HandleEvent.
     virtual void UpdateAudioThread(double time, double step);
     // End of a pass: notifications go to the game; a requested shutdown runs.
     virtual void PostUpdate();
 
+    virtual void ReleaseTimers() { mRegistries.ReleaseTimers(); }
+    virtual bool SetTimer(uint32_t id, float value) { return mRegistries.SetTimer(id, value); }
+    // The timer of a control id, with a reference for the caller.
+    virtual bool FindTimer(uint32_t id, ITimer*& out) { return mRegistries.FindTimer(id, out); }
+    // The symbol table: the text of an id, or null; the first text registered for an id stays.
+    virtual void RegisterName(uint32_t id, const char* text) { mRegistries.RegisterName(id, text); }
+    virtual const char* FindName(uint32_t id) { return mRegistries.FindName(id); }
+
     virtual uint32_t HashWideName(const char16_t* text);
     virtual uint32_t HashName(const char* text);
+    virtual uint32_t FindAggregation(uint32_t id) { return mRegistries.FindAggregation(id); }
+    // A system property by id (output mode, sample rate, quality level and others); kept
+    // by id, the output mode and sample rate also in their members.
+    virtual bool SetSystemProperty(uint32_t id, float value);
+    // A value of the game by id; the base knows none.
+    virtual bool QueryFloat(uint32_t id, float& out);
+
+    // Groups: members are found by handle; a missing group or target changes nothing.
+    virtual void AddToGroupByHandle(uint32_t groupId, uint32_t handle);
+    virtual bool AddToGroup(uint32_t groupId, IPropertyTarget* member);
+    virtual void RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle);
+    virtual bool RemoveFromGroup(uint32_t groupId, IPropertyTarget* member)
+    {
+        return mRegistries.RemoveFromGroup(groupId, member);
+    }
+    virtual void RemoveFromAllGroups(IPropertyTarget* member) { mRegistries.RemoveFromAllGroups(member); }
+    virtual void NotifyAllGroups(uint32_t a, uint32_t b) { mRegistries.NotifyAllGroups(a, b); }
+    virtual IGroup* FindGroup(uint32_t id) { return mRegistries.FindGroup(id); }
+    // The group of an id, made when it does not exist yet; without a way to make groups the
+    // base only finds them.
+    virtual IGroup* CreateGroup(uint32_t id) { return FindGroup(id); }
+    virtual bool ReleaseGroup(uint32_t id) { return mRegistries.ReleaseGroup(id); }
 
     // Game-thread handling of one notification.
     virtual void HandleNotification(EventView& notification);
     // Audio-thread handling of one event.
     virtual void HandleEvent(EventView& event);
 
+    // Empties the per-sound counts and the four category counters.
+    virtual void ResetInstanceCounts();
+    // Counts delta more instances of the sound's id; whether the count before was below the
+    // sound's polyphony. A sound with a parent counts nothing and gets false.
+    virtual bool AcquireInstance(ISound* sound, int32_t delta);
+
     virtual int32_t AddInstanceCount(uint32_t soundId, int32_t delta) { return mHandles.AddInstanceCount(soundId, delta); }
+    virtual bool AddSound(ISound* sound) { return mRegistries.AddSound(sound); }
+    virtual bool RemoveSound(ISound* sound) { return mRegistries.RemoveSound(sound); }
     virtual bool RegisterTarget(IPropertyTarget* target) { return mTargets.RegisterTarget(target); }
     virtual void UnregisterTarget(IPropertyTarget* target) { mTargets.UnregisterTarget(target); }
     virtual IPropertyTarget* FindTarget(uint32_t handle) { return mTargets.FindTarget(handle); }
+    virtual bool FindResourceIndexEntry(uint32_t id, uint32_t& out) { return mRegistries.FindResourceIndexEntry(id, out); }
+    // Any out pointer may be null.
+    virtual void GetQualityValues(int32_t* level, const uint32_t** values, uint32_t* count);
+    virtual void* FindPackageOfResource(const Zo::ResourceKey& key) { return mRegistries.FindPackageOfResource(key); }
+    virtual bool TrackObject(ITrackedObject* object, bool add) { return mRegistries.TrackObject(object, add); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    // The engine's plug-in types, after the middleware's own (called by the start-up under
+    // the core's lock).
+    virtual void RegisterPlugins();
     virtual void ReleaseControls();
+    // Reads the "system" configuration into the settings when the key is its key (true for
+    // any other key); false for the "system" key while no configuration is held.
+    virtual bool ApplyConfiguration(const Zo::ResourceKey& key);
+    // The voice limits of the two categories for the current quality level.
+    virtual void ReadVoiceLimits();
+    // The aggregation table; loaded by the resource indexes.
+    virtual void LoadAggregation() {}
+    virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
+    virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
     virtual void UnwatchProperty(uint32_t handle, uint32_t propertyId) { mTargets.UnwatchProperty(handle, propertyId); }
     virtual void ReportWatchedValues() { mTargets.ReportWatchedValues(GetNotificationBuffer()); }
     virtual void OnEventSent(const EventView&) {}
+    // Once per pass, at the start of a full update: the step and the pass counter go to every
+    // tracked object. Further calls before PostUpdate do nothing.
+    virtual void BeginUpdatePass(float step, uint32_t passCounter);
 
-    // A program message turned into its event and sent; false for other ids.
-    bool HandleMessage(uint32_t messageId, const MessageParameters& parameters);
+    ObjectRegistries& Registries() { return mRegistries; }
+    UpdateList& Updatables() { return mUpdateList; }
+    uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
+    void SetCategoryCounter(uint32_t index, uint32_t value)
+    {
+        if (index < 4)
+            mCategoryCounters[index] = value;
+    }
+    ResourceConfigurationFactory* GetConfigurationFactory() const { return mFactory; }
+    // The middleware core (null until the audio thread's start-up makes one).
+    tz::audio::core::IAudioCore* GetCore() const { return mCore; }
+    void SetCore(tz::audio::core::IAudioCore* core) { mCore = core; }
+
+    // The message handler: a sound message (an OV::MessageBasicRC) turned into its event and
+    // sent; false for other ids and other kinds of message.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int32_t HandlerRefCount() const { return mHandlerRefCount; }
+    const Zo::Messaging::HandlerRegistration& Registration() const { return mRegistration; }
+
+    // The audio configuration; null keeps every setting at its default.
+    IPropertyList* GetConfiguration() const { return mConfiguration; }
+    // Takes a reference on the new list and lets go of the old one.
+    void SetConfiguration(IPropertyList* configuration);
 
     bool IsStarted() const { return mStarted; }
     int32_t ThreadPriority() const { return mThreadPriority; }
@@ -152,13 +263,24 @@ public:
     int LockCount() const { return mMutex.GetLockCount(); }
     EventHandOver& HandOver() { return mHandOver; }
     SoundHandles& Handles() { return mHandles; }
-    uint32_t NotificationSlice() const { return mNotificationSlice; }
+    uint32_t NotificationSlice() const { return mSettings.mNotificationSlice; }
+    const AudioSettings& Settings() const { return mSettings; }
+    AudioSettings& Settings() { return mSettings; }
+    bool GetSystemProperty(uint32_t id, float& out) const;
+    float OutputMode() const { return mOutputMode; }
+    float SampleRate() const { return mSampleRate; }
 
 private:
     static uint32_t ThreadProcedure(void* context);
+    // Registers the configuration factory with the resource manager, then asks it for the
+    // "system" configuration and keeps it, or none.
+    void LoadSystemConfiguration();
+    // Takes the factory back from the manager it was registered with.
+    void UnregisterFactory();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
+    Zo::Messaging::HandlerRegistration mRegistration;
     Zo::Thread::Thread mThread;
     Zo::Thread::Condition mStartCondition;
     std::atomic<bool> mStopRequest{false};
@@ -166,11 +288,16 @@ private:
     bool mStarted = false;
     uint32_t mOutputChannels = 2;
     int32_t mThreadPriority = Zo::Thread::kThreadPriorityNormal;
-    uint32_t mNotificationSlice = 500; // microseconds
+    AudioSettings mSettings;
+    float mOutputMode = 1.0f;
+    float mSampleRate = 44100.0f;
+    std::map<uint32_t, float> mSystemProperties;
     Zo::Thread::Mutex mMutex;
     EventHandOver mHandOver{mMutex};
     SoundHandles mHandles;
     PropertyTargets mTargets;
+    ObjectRegistries mRegistries{mTargets};
+    UpdateList mUpdateList;
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
@@ -183,6 +310,14 @@ private:
     Listener mGameListeners[kListeners];
     Listener mAudioListeners[kListeners]; // written only on the audio thread
     bool mShutdownRequest = false;
+    int32_t mHandlerRefCount = 0;
+    IPropertyList* mConfiguration = nullptr; // with a reference
+    ResourceConfigurationFactory* mFactory = nullptr; // with a reference
+    ResourceManager* mFactoryManager = nullptr;        // where mFactory is registered
+    tz::audio::core::IAudioCore* mCore = nullptr;
+    bool mPassBegun = false;
+    uint32_t mCategoryCounters[4] = {};
+    std::vector<uint32_t> mQualityValues;
 };
 
 } // namespace Audio

@@ -1,12 +1,18 @@
 // Program-wide messages that become audio events.
 //
 // Seven message ids are turned into one event each: start sound, stop sound, two sound
-// changes, sound position, sound property, and a data record for a sound. A message's
-// parameters are pointer-wide slots with a mask of the slots the sender set; numbers sit in the
-// low 32 bits (floats as their bits), texts and data as pointers.
+// changes, sound position, sound property, and a data record for a sound. Each message is an
+// OV::MessageBasicRC: numbers sit in the low 32 bits of a slot (floats as their bits), texts and
+// data as pointers, and its given mask tells which optional parameters the sender set. The
+// start-sound message reads nine slots.
 #pragma once
 
 #include <cstdint>
+
+namespace OV
+{
+class MessageBasicRC;
+}
 
 namespace Audio
 {
@@ -53,27 +59,11 @@ constexpr uint32_t kFlag = 0x034753AD;
 constexpr uint32_t kData = 0x034753B0;
 } // namespace RecordIds
 
-struct MessageParameters
-{
-    static constexpr uint32_t kSlots = 9;
-
-    uint64_t mSlots[kSlots] = {};
-    uint32_t mSetMask = 0;
-
-    void SetInt(uint32_t slot, int32_t value) { Set(slot, uint32_t(value)); }
-    void SetFloat(uint32_t slot, float value);
-    void SetPointer(uint32_t slot, const void* pointer) { Set(slot, uint64_t(uintptr_t(pointer))); }
-    void Set(uint32_t slot, uint64_t value);
-
-    bool IsSet(uint32_t slot) const { return slot < kSlots && (mSetMask >> slot & 1) != 0; }
-    int32_t GetInt(uint32_t slot) const { return int32_t(uint32_t(Word(slot))); }
-    float GetFloat(uint32_t slot) const;
-    uint64_t Word(uint32_t slot) const { return slot < kSlots ? mSlots[slot] : 0; }
-    const void* GetPointer(uint32_t slot) const { return reinterpret_cast<const void*>(uintptr_t(Word(slot))); }
-};
-
 // Opens the event of `messageId` in `out` and adds its records; the caller sends it. False,
 // with nothing written, for any other message id.
-bool BeginMessageEvent(EventBuffer& out, uint32_t messageId, const MessageParameters& parameters);
+bool BeginMessageEvent(EventBuffer& out, uint32_t messageId, const OV::MessageBasicRC& message);
+
+// The seven message ids, in the order in which the audio system registers for them.
+extern const uint32_t kHandledMessageIds[7];
 
 } // namespace Audio

@@ -2,6 +2,9 @@
 
 #include "audio/game/layer/MessageEvents.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +18,8 @@ namespace
 class cTestSystem : public AudioSystem
 {
 public:
+    // The owner's reference: the system outlives Stop and goes with its scope.
+    cTestSystem() { AddRef(); }
     bool mFailInitialize = false;
     std::atomic<int> mShutdowns{0};
     std::atomic<int> mLockedInShutdown{0};
@@ -23,6 +28,7 @@ public:
     bool Initialize() override { return !mFailInitialize && AudioSystem::Initialize(); }
     void Shutdown() override
     {
+        AudioSystem::Shutdown();
         // Takes the system lock as the real shut-down does: Stop must have let go of it.
         Lock();
         mLockedInShutdown.fetch_add(1);
@@ -76,10 +82,10 @@ TEST(AudioSystem, HandlesAfterStartAndEventsReachTheAudioThread)
         ASSERT_EQ(system.AllocateVoiceHandle(), expected);
     EXPECT_EQ(system.AllocateVoiceHandle(), 0u);
 
-    MessageParameters p;
-    p.SetInt(0, 1500);
-    p.SetInt(1, 0);
-    EXPECT_TRUE(system.HandleMessage(0x00FF0ED1, p));
+    OV::MessageBasicRC stop(0x00FF0ED1);
+    stop.SetInt32(0, 1500);
+    stop.SetInt32(1, 0);
+    EXPECT_TRUE(system.HandleMessage(0x00FF0ED1, &stop));
     system.BeginEvent(0x777);
     system.AddInt(1, 2);
     system.CancelEvent();
@@ -244,4 +250,66 @@ TEST(AudioSystem, ListenerIsKeptOnTheGameSideAndSent)
     EXPECT_EQ(words[2], 0x40400000u); // 3.0f
     EXPECT_TRUE(view.GetMatrix(0x039E41FC, words));
     EXPECT_EQ(words[3], 0xBF800000u); // -1.0f
+}
+
+// Started with a message server, the system receives the seven sound messages through it and
+// takes its registration back when it shuts down; the singleton's reference comes and goes.
+TEST(AudioSystem, SoundMessagesArriveThroughTheServerWhileStarted)
+{
+    Zo::Messaging::MessageServer server;
+    ASSERT_TRUE(server.Init());
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    {
+        cTestSystem system;
+        ASSERT_TRUE(system.Start());
+        EXPECT_EQ(system.HandlerRefCount(), 2) << "the owner's and the singleton's";
+        const std::vector<uint32_t> ids = {0x019AA8AB, 0x00FF0EC1, 0x00FF0ED1, 0x00FF0F2C,
+                                           0x00FF0F31, 0x01956125, 0x024255A9};
+        EXPECT_EQ(system.Registration().GetIds(), ids);
+        EXPECT_EQ(system.Registration().GetOptions(), 0u) << "a plain handler";
+
+        OV::MessageBasicRC start(0x00FF0EC1, 9);
+        start.SetInt32(1, 0x1234);
+        start.SetInt32(2, 1001);
+        server.Send(0x00FF0EC1, &start);
+        OV::MessageBasicRC byId(0x019AA8AB);
+        byId.SetInt32(0, 0x1234);
+        byId.SetInt32(1, 1002);
+        server.Send(0x019AA8AB, &byId);
+        EXPECT_FALSE(system.HandleMessage(0x00FF0EC1, nullptr)) << "not a message with slots";
+        system.Flush();
+        ASSERT_TRUE(system.Stop());
+        EXPECT_EQ(system.HandlerRefCount(), 1);
+        EXPECT_EQ(system.mEvents, (std::vector<uint32_t>{0x03475365, 0x03475331}))
+            << "the shutdown event stays behind in the game's buffer";
+        for (uint32_t id : ids)
+            EXPECT_EQ(server.GetHandlerCount(id), 0u) << std::hex << id;
+    }
+    Zo::Messaging::SetMessageServer(previous);
+    server.Shutdown();
+}
+
+// A system that nobody else holds goes with the singleton's reference when it stops.
+TEST(AudioSystem, StopDeletesASystemHeldOnlyByTheSingleton)
+{
+    static std::atomic<int> destroyed{0};
+    class cOwnedSystem : public AudioSystem
+    {
+    public:
+        ~cOwnedSystem() override { destroyed.fetch_add(1); }
+    };
+    auto* system = new cOwnedSystem;
+    ASSERT_TRUE(system->Start());
+    EXPECT_EQ(AudioSystem::Get(), system);
+    EXPECT_TRUE(system->Stop());
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(AudioSystem::Get(), nullptr);
+
+    auto* held = new cOwnedSystem;
+    EXPECT_EQ(held->AddRef(), 1);
+    EXPECT_EQ(held->AddRef(), 2);
+    EXPECT_EQ(held->Release(), 1);
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(held->Release(), 0);
+    EXPECT_EQ(destroyed.load(), 2) << "the last Release deletes";
 }

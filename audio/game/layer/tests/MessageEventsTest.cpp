@@ -2,6 +2,8 @@
 
 #include "audio/game/layer/EventBuffer.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
 #include <gtest/gtest.h>
 
 using namespace Audio;
@@ -9,7 +11,7 @@ using namespace Audio;
 namespace
 {
 
-EventView Sent(EventBuffer& buffer, uint32_t messageId, const MessageParameters& parameters)
+EventView Sent(EventBuffer& buffer, uint32_t messageId, const OV::MessageBasicRC& parameters)
 {
     buffer.Reset(256);
     EXPECT_TRUE(BeginMessageEvent(buffer, messageId, parameters));
@@ -23,9 +25,9 @@ EventView Sent(EventBuffer& buffer, uint32_t messageId, const MessageParameters&
 TEST(MessageEvents, StartSoundCarriesAPositionOnlyWhenAllThreeCoordinatesAreSet)
 {
     EventBuffer buffer;
-    MessageParameters p;
-    p.SetInt(1, 0x1234);
-    p.SetInt(2, 1001);
+    OV::MessageBasicRC p(0x00FF0EC1, 9);
+    p.SetInt32(1, 0x1234);
+    p.SetInt32(2, 1001);
     p.SetFloat(5, 1.0f);
     p.SetFloat(6, 2.0f); // parameter 7 missing
     EventView view = Sent(buffer, 0x00FF0EC1, p);
@@ -35,9 +37,13 @@ TEST(MessageEvents, StartSoundCarriesAPositionOnlyWhenAllThreeCoordinatesAreSet)
     EXPECT_FALSE(view.Has(0x0347537E)); // no name given
 
     p.SetFloat(7, 3.0f);
-    p.SetPointer(0, "door_creak");
+    p.SetStringParam(0, "door_creak");
+    p.SetUInt64(8, 0x0000123456789ABCull); // a pointer-wide user word in the ninth slot
     view = Sent(buffer, 0x00FF0EC1, p);
-    EXPECT_EQ(view.mCount, 6u);
+    EXPECT_EQ(view.mCount, 7u);
+    uintptr_t word = 0;
+    EXPECT_TRUE(view.GetWord(0x0347539C, word));
+    EXPECT_EQ(word, uintptr_t(0x0000123456789ABCull));
     float x = 0, y = 0, z = 0;
     EXPECT_TRUE(view.GetFloat(0x03475391, x));
     EXPECT_TRUE(view.GetFloat(0x03475395, y));
@@ -65,11 +71,11 @@ TEST(MessageEvents, EachHandledMessageHasItsEventAndRecords)
     };
     for (const Case& c : cases)
     {
-        MessageParameters p;
-        p.SetInt(0, 7);
-        p.SetInt(1, 8);
-        p.SetPointer(2, data);
-        p.SetInt(3, 3);
+        OV::MessageBasicRC p(c.message);
+        p.SetInt32(0, 7);
+        p.SetInt32(1, 8);
+        p.SetPointer(2, const_cast<uint8_t*>(data));
+        p.SetInt32(3, 3);
         EventBuffer buffer;
         const EventView view = Sent(buffer, c.message, p);
         EXPECT_EQ(view.mEventId, c.event) << std::hex << c.message;
@@ -79,10 +85,10 @@ TEST(MessageEvents, EachHandledMessageHasItsEventAndRecords)
             ASSERT_NE(view.NextRecord(cursor, &id), nullptr);
         EXPECT_EQ(id, c.lastRecord) << std::hex << c.message;
     }
-    MessageParameters p;
-    p.SetInt(0, 9);
-    p.SetPointer(2, data);
-    p.SetInt(3, 3);
+    OV::MessageBasicRC p(0x024255A9);
+    p.SetInt32(0, 9);
+    p.SetPointer(2, const_cast<uint8_t*>(data));
+    p.SetInt32(3, 3);
     EventBuffer buffer;
     const EventView view = Sent(buffer, 0x024255A9, p);
     uint32_t size = 0;

@@ -1,0 +1,1 @@
+qm_add_bench(audio_configuration ${CMAKE_CURRENT_SOURCE_DIR}/AudioConfigurationBench.cpp AudioLayer)
