@@ -4,6 +4,7 @@
 #include "graphics/core/materials/IMaterialContainer.h"
 #include "graphics/core/materials/MaterialStreams.h"
 #include "graphics/core/materials/PipelineRecord.h"
+#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/materials/ShaderLibrary.h"
@@ -85,6 +86,13 @@ cMaterialManager::cMaterialManager()
     , mGenerator(std::make_unique<cShaderGenerator>())
 {
     mGenerator->mFragments = mFragments.get();
+    mPipelineFactory = [](uint32_t, Zo::IO::IStream* stream) -> IRenderPipeline* {
+        auto* pipeline = new cScriptRenderer();
+        if (pipeline->Read(stream))
+            return pipeline;
+        pipeline->Release();
+        return nullptr;
+    };
 }
 
 cMaterialManager::~cMaterialManager()
