@@ -1,7 +1,9 @@
 #include "graphics/core/materials/MaterialManager.h"
 
 #include "graphics/core/materials/IMaterialContainer.h"
+#include "graphics/core/materials/MITextureSet.h"
 #include "graphics/core/materials/PipelineRecord.h"
+#include "graphics/core/materials/ResourceRefList.h"
 #include "graphics/core/materials/ShaderLibrary.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "graphics/core/materials/tests/MemoryPackage.h"
@@ -395,4 +397,48 @@ TEST_F(MaterialManagerTest, RecordsRoundTripThroughThePackage)
         const Zo::ResourceKey key{0, kMaterialRecordType, group};
         EXPECT_EQ(mPackage.mRecords[key], before.at(key)) << std::hex << group;
     }
+}
+
+TEST_F(MaterialManagerTest, ModelsKeepTheContainersOfTheirMaterials)
+{
+    const uint32_t a = mManager->GetDynamicMaterialId(State(1), &mModel);
+    const uint32_t b = mManager->GetDynamicMaterialId(State(2), &mModel);
+    const uint32_t c = mManager->GetDynamicMaterialId(State(3), &mOther);
+    const uint32_t ids[] = {a, 40, b, c, kNoMaterial};
+    cResourceRefList* list = nullptr;
+    CollectMaterialRefs(*mManager, ids, 1, list);
+    ASSERT_NE(list, nullptr);
+    CollectMaterialRefs(*mManager, ids, 5, list);
+    EXPECT_EQ(list->GetItems(), (std::vector<IMaterialContainer*>{&mModel, &mOther}));
+    EXPECT_EQ(list->Cast(0xAE9CB0FAu), list);
+    EXPECT_EQ(list->Cast(0x12345678u), nullptr);
+    const int32_t held = mModel.mRefs;
+    list->Release();
+    EXPECT_EQ(mModel.mRefs, held - 1);
+
+    cResourceRefList* none = nullptr;
+    const uint32_t plain[] = {40, 41};
+    CollectMaterialRefs(*mManager, plain, 2, none);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(TextureCollection, TakesThePresentTexturesTheFilterAccepts)
+{
+    cTestTexture loaded, loading;
+    loaded.mState = cTexture::kStateLoaded;
+    cMITextureSet first;
+    first.mCount = 2;
+    first.mSlots[0].mTexture = &loaded;
+    first.mSlots[1].mTexture = nullptr;
+    first.mSlots[2].mTexture = &loading; // past the count
+    cMITextureSet second;
+    second.mCount = 1;
+    second.mSlots[0].mTexture = &loading;
+    std::vector<cTexture*> all, onlyLoaded;
+    CollectShaderDataTextures({&first, nullptr, &second}, all);
+    EXPECT_EQ(all, (std::vector<cTexture*>{&loaded, &loading}));
+    EXPECT_EQ(loaded.GetUseCount(), 2);
+    CollectShaderDataTextures({&first, &second}, onlyLoaded,
+                              [](const cTexture* t) { return (t->GetState() & cTexture::kStateLoaded) != 0; });
+    EXPECT_EQ(onlyLoaded, (std::vector<cTexture*>{&loaded}));
 }
