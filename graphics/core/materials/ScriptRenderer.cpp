@@ -10,6 +10,8 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
@@ -861,21 +863,32 @@ void cScriptRenderer::RunCommand(const cCommand& c, uint32_t order, IViewer* con
         }
         break;
     case 8:
-        env.mFeatureMask |= c.mWords[0];
+        tz::graphics::RendererFeatureMask() |= c.mWords[0];
         break;
     case 9:
         if (gScope)
             gScope->Set(c.mWords[0] & 0xFFFFu, c.mValues);
         break;
     case 10:
-        if (env.mServices)
+    {
+        cTexture* sourceTexture = TextureOfKey(c.mKeys[0]);
+        cTexture* destinationTexture = TextureOfKey(c.mKeys[1]);
+        tz::graphics::Raster* source = sourceTexture ? sourceTexture->GetRaster() : nullptr;
+        tz::graphics::Raster* destination = destinationTexture ? destinationTexture->GetRaster() : nullptr;
+        if (!source && destination)
+            tz::graphics::CopyColourTargetToRaster(destination);
+        else if (source && !destination)
+            tz::graphics::CopyRasterToColourTarget(source);
+        else if (source && destination)
         {
-            cTexture* source = TextureOfKey(c.mKeys[0]);
-            cTexture* destination = TextureOfKey(c.mKeys[1]);
-            if (source || destination)
-                env.mServices->CopyRaster(source, destination);
+            if (source->Kind() == tz::graphics::kRasterRenderTexture &&
+                destination->Kind() == tz::graphics::kRasterRenderTexture)
+                tz::graphics::CopyRenderTarget(source, destination);
+            else if (destination->Kind() != tz::graphics::kRasterRenderTexture)
+                tz::graphics::CopyRaster(source, destination);
         }
         break;
+    }
     case 11:
         mPassLabel = c.mText;
         break;
@@ -912,7 +925,7 @@ void cScriptRenderer::UndoCommand(const cCommand& c)
         break;
     }
     case 8:
-        ScriptRendererEnvironment().mFeatureMask &= ~c.mWords[0];
+        tz::graphics::RendererFeatureMask() &= ~c.mWords[0];
         break;
     case 11:
         mPassLabel.clear();

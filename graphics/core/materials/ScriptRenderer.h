@@ -76,9 +76,6 @@ public:
     // A screen quad with the material.
     virtual void DrawQuad(cTexture* texture, cMaterial* material, const uint32_t values[4], const float first[2],
                           const float second[2], FrameStatistics* statistics) = 0;
-    // The raster copies: colour target to raster, raster to colour target, between render
-    // targets, plain.
-    virtual void CopyRaster(cTexture* source, cTexture* destination) = 0;
 };
 
 // The holder of a pipeline's layers.
@@ -122,7 +119,6 @@ struct cScriptRendererEnvironment
     IPipelineServices* mServices = nullptr;
     cShaderCallbackRegistry* mRegistry = nullptr;
     uint32_t mBackBufferWidth = 0, mBackBufferHeight = 0;
-    uint32_t mFeatureMask = 0; // bits set by command 8 for the length of a pass
 };
 cScriptRendererEnvironment& ScriptRendererEnvironment();
 

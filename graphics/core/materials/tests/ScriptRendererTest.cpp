@@ -4,6 +4,7 @@
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,6 @@ public:
         mLog.push_back("models " + std::to_string(world) + " " + std::to_string(value) + " " + std::to_string(order));
     }
     void DrawQuad(cTexture*, cMaterial*, const uint32_t*, const float*, const float*, FrameStatistics*) override {}
-    void CopyRaster(cTexture*, cTexture*) override {}
 };
 
 // A stored pipeline: one switch, one target, the layers given.
@@ -300,7 +300,7 @@ TEST_F(ScriptRendererTest, APassRunsItsCommandsAndUndoesThem)
     } probe{pipeline};
     pipeline->RegisterCallback("probe", [](void* context, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {
         seenLabel = static_cast<cProbe*>(context)->mPipeline->GetPassLabel();
-        seenMask = ScriptRendererEnvironment().mFeatureMask;
+        seenMask = tz::graphics::RendererFeatureMask();
         seenMaterial = tz::graphics::link::ShaderDataPointers()[kShaderDataMaterial];
     }, &probe);
     const void* before = tz::graphics::link::ShaderDataPointers()[kShaderDataMaterial];
@@ -315,7 +315,7 @@ TEST_F(ScriptRendererTest, APassRunsItsCommandsAndUndoesThem)
     EXPECT_EQ(seenMaterial, mManager->GetMaterial(mLoaded));
     // Undone after the pass; the scope put the material slot back.
     EXPECT_STREQ(pipeline->GetPassLabel(), "");
-    EXPECT_EQ(ScriptRendererEnvironment().mFeatureMask, 0u);
+    EXPECT_EQ(tz::graphics::RendererFeatureMask(), 0u);
     EXPECT_EQ(tz::graphics::link::ShaderDataPointers()[kShaderDataMaterial], before);
     pipeline->Release();
 }
