@@ -220,8 +220,10 @@ uint32_t cBufferDraw::LockMore(uint32_t count, void** data, uint32_t* stride, cD
 {
     *data = nullptr;
     *stride = 0;
-    if (mFormat >= kBufferDrawFormats || mVerticesLocked)
+    if (mFormat >= kBufferDrawFormats || mFormat >= mSlots.size())
         return 0;
+    if (mVerticesLocked || mIndicesLocked)
+        Unlock(); // the previous lock is finished (and a strip joined) before the next
     cSlot& slot = *mSlots[mFormat];
     const bool strips = mBatching && mPrimitive == kDrawStrip;
     uint32_t gap = 0;
@@ -277,9 +279,11 @@ bool cBufferDraw::LockWithIndices(uint32_t vertexCount, void** vertices, uint32_
     *vertices = nullptr;
     *indices = nullptr;
     *stride = 0;
-    if (mFormat >= kBufferDrawFormats || !mIndices || mVerticesLocked || vertexCount > kBufferDrawVertices ||
+    if (mFormat >= kBufferDrawFormats || mFormat >= mSlots.size() || !mIndices || vertexCount > kBufferDrawVertices ||
         indexCount > kBufferDrawIndices)
         return false;
+    if (mVerticesLocked || mIndicesLocked)
+        Unlock();
     cSlot& slot = *mSlots[mFormat];
     if (slot.mWrite + vertexCount > kBufferDrawVertices || mIndexWrite + indexCount > kBufferDrawIndices)
     {

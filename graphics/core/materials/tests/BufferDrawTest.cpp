@@ -171,3 +171,17 @@ TEST_F(BufferDrawTest, TheSharedQuadIndicesCoverEveryQuad)
     quads->D3DBuffer()->Unlock();
     SharedQuadIndexBuffer().Release();
 }
+
+TEST_F(BufferDrawTest, ASecondLockFinishesTheFirst)
+{
+    cDrawStatistics statistics;
+    mDraw.BeginBatch(kDrawTriangles, 0);
+    void* data = nullptr;
+    uint32_t stride = 0;
+    ASSERT_EQ(mDraw.LockMore(3, &data, &stride, &statistics), 3u);
+    ASSERT_EQ(mDraw.LockMore(3, &data, &stride, &statistics), 3u);
+    mDraw.EndBatch(&statistics);
+    EXPECT_EQ(compat::d3d9::CountCalls("VB.Unlock"), 2u);
+    EXPECT_EQ(statistics.mVertices, 6u);
+    EXPECT_EQ(statistics.mDrawCalls, 1u);
+}
