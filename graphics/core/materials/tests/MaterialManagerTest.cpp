@@ -442,3 +442,15 @@ TEST(TextureCollection, TakesThePresentTexturesTheFilterAccepts)
                               [](const cTexture* t) { return (t->GetState() & cTexture::kStateLoaded) != 0; });
     EXPECT_EQ(onlyLoaded, (std::vector<cTexture*>{&loaded}));
 }
+
+TEST_F(MaterialManagerTest, StateFlagsPastTheArenaLeaveTheStatesUnset)
+{
+    // Three flagged states, two arena elements, the second of another type.
+    Package({Block(1, {0, 1}), Block(2, {3})}, {State(0), State(1)});
+    mArena.mElements[1].first = 0x20003;
+    EXPECT_TRUE(mManager->Load());
+    EXPECT_EQ(mManager->GetMaterial(1)->mStates[0], State(0));
+    EXPECT_EQ(mManager->GetMaterial(1)->mStates[1], nullptr);
+    EXPECT_EQ(mManager->GetMaterial(2)->mStates[3], nullptr);
+    EXPECT_TRUE(mManager->IsMaterialLoaded(2));
+}
