@@ -3,7 +3,14 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 
 #include <gtest/gtest.h>
@@ -317,5 +324,89 @@ TEST_F(ScriptRendererTest, APassRunsItsCommandsAndUndoesThem)
     EXPECT_STREQ(pipeline->GetPassLabel(), "");
     EXPECT_EQ(tz::graphics::RendererFeatureMask(), 0u);
     EXPECT_EQ(tz::graphics::link::ShaderDataPointers()[kShaderDataMaterial], before);
+    pipeline->Release();
+}
+
+namespace {
+
+// A renderer with its device and a texture manager, for pipelines whose targets are real.
+class ScriptTargetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        ASSERT_TRUE(mRenderer.Initialize());
+        ASSERT_TRUE(mRenderer.CreateDevice(64, 32, false));
+        ASSERT_TRUE(mTextures.Initialize());
+        ScriptRendererEnvironment() = {};
+        ScriptRendererEnvironment().mTextures = &mTextures;
+        ScriptRendererEnvironment().mBackBufferWidth = 1280;
+        ScriptRendererEnvironment().mBackBufferHeight = 720;
+    }
+    void TearDown() override
+    {
+        ScriptRendererEnvironment() = {};
+        mTextures.Shutdown();
+        mRenderer.Shutdown();
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
+    }
+    cRenderer mRenderer;
+    cTextureManager mTextures;
+};
+
+cBytes Target(const char* name, uint32_t instance, uint32_t flags, uint32_t format, int32_t width, int32_t height,
+              int32_t alias, const std::string& condition)
+{
+    cBytes b;
+    b.Text(name).U32(instance).U32(flags).U32(format).U32(uint32_t(width)).U32(uint32_t(height)).U32(uint32_t(alias));
+    return b.Text(condition);
+}
+
+} // namespace
+
+TEST_F(ScriptTargetsTest, TargetsFollowTheBackBufferAndTheCopyCommandFillsThem)
+{
+    cBytes b;
+    b.U32(5).Text("post").U32(0);
+    b.U32(1).Text("bloom").U32(0x77).U8(0);
+    b.U32(3);
+    b.Append(Target("half", 0x501, 9, 21, -1, -2, -1, ""));
+    b.Append(Target("bloomOnly", 0x502, 9, 21, 16, 16, -1, std::string("\x00", 1)));
+    b.Append(Target("same", 0x503, 9, 21, 0, 0, 0, ""));
+    // Layer 7: copy the colour target into "half" (no source key, the destination's key).
+    b.U32(1).U32(7).U32(1).Text("").U32(1);
+    b.U32(10).U32(0).U32(0).U32(0).U32(0).U32(0x2F4E681C).U32(kTargetGroup).U32(0x501).U32(0);
+    cScriptRenderer* pipeline = new cScriptRenderer();
+    cByteStream in(b.mBytes);
+    ASSERT_TRUE(pipeline->Read(in.Get()));
+    pipeline->Initialize(nullptr, 0, 0);
+
+    const auto& targets = pipeline->GetTargets();
+    ASSERT_NE(targets[0].mTexture, nullptr);
+    EXPECT_EQ(targets[0].mTexture->GetRaster()->width, 640);  // 1280 >> 1
+    EXPECT_EQ(targets[0].mTexture->GetRaster()->height, 180); // 720 >> 2
+    EXPECT_EQ(targets[1].mTexture, nullptr);                  // its switch is off
+    EXPECT_EQ(targets[2].mTexture, targets[0].mTexture);      // an alias shares the texture
+    pipeline->SetSwitch(0x77, true);
+    ASSERT_NE(targets[1].mTexture, nullptr);
+    EXPECT_EQ(targets[1].mTexture->GetRaster()->width, 16);
+
+    // The back buffer (A8R8G8B8, as the targets) cleared to one colour, copied (stretched) into the target.
+    IDirect3DDevice9* device = tz::graphics::D3DDevice();
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    tz::graphics::Raster* raster = targets[0].mTexture->GetRaster();
+    std::vector<uint32_t> before(raster->GetLevelSize(0) / 4);
+    ASSERT_TRUE(raster->GetPixels(before.data(), 0));
+    EXPECT_NE(before[0] & 0xFFFFFF, 0x102030u);
+    pipeline->DrawLayer(0, 7, nullptr, nullptr);
+    std::vector<uint32_t> after(before.size());
+    ASSERT_TRUE(raster->GetPixels(after.data(), 0));
+    EXPECT_EQ(after.front() & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(after.back() & 0xFFFFFF, 0x102030u);
+
+    pipeline->Shutdown();
+    EXPECT_EQ(targets[0].mTexture, nullptr);
     pipeline->Release();
 }
