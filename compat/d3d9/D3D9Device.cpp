@@ -616,6 +616,46 @@ HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DS
     return D3D_OK;
 }
 
+HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                             const RECT* destinationRect, uint32_t filter)
+{
+    if (HRESULT hr = Log("StretchRect", {Arg(source), Arg(destination), filter}); Failed(hr))
+        return hr;
+    auto* from = dynamic_cast<cSurface*>(source);
+    auto* to = dynamic_cast<cSurface*>(destination);
+    if (!from || !to || from->mDesc.Format != to->mDesc.Format || from->mLevel->locked || to->mLevel->locked)
+        return D3DERR_INVALIDCALL;
+    const FormatShape shape = ShapeOf(from->mDesc.Format);
+    if (shape.bits == 0 || shape.bits % 8 != 0 || shape.blockBytes != 0)
+        return D3DERR_INVALIDCALL;
+    auto whole = [](const cSurface* s) { return RECT{0, 0, int32_t(s->mDesc.Width), int32_t(s->mDesc.Height)}; };
+    const RECT a = sourceRect ? *sourceRect : whole(from);
+    const RECT b = destinationRect ? *destinationRect : whole(to);
+    auto inside = [](const RECT& r, const cSurface* s) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+               r.right <= int32_t(s->mDesc.Width) && r.bottom <= int32_t(s->mDesc.Height);
+    };
+    if (!inside(a, from) || !inside(b, to))
+        return D3DERR_INVALIDCALL;
+    if (from == to && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        return D3DERR_INVALIDCALL; // overlapping rectangles of one surface
+    const uint32_t bytes = shape.bits / 8;
+    const int64_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
+    const cLevel& src = *from->mLevel;
+    cLevel& dst = *to->mLevel;
+    for (int64_t y = 0; y < dh; ++y)
+    {
+        const int64_t sy = a.top + y * sh / dh;
+        for (int64_t x = 0; x < dw; ++x)
+        {
+            const int64_t sx = a.left + x * sw / dw;
+            std::memcpy(dst.bytes.data() + size_t(b.top + y) * dst.pitch + size_t(b.left + x) * bytes,
+                        src.bytes.data() + size_t(sy) * src.pitch + size_t(sx) * bytes, bytes);
+        }
+    }
+    return D3D_OK;
+}
+
 HRESULT cDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface)
 {
     if (HRESULT hr = Log("SetRenderTarget", {index, Arg(surface)}); Failed(hr))

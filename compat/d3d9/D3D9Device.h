@@ -70,6 +70,8 @@ public:
     HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, void* shared) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destinationRect, uint32_t filter) override;
     HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override;
     HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override;
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;

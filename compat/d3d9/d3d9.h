@@ -154,6 +154,10 @@ public:
     virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                                 IDirect3DSurface9** surface, void* shared) = 0;
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
+    // Copies a rectangle (null: the whole surface) between surfaces of one format, point
+    // sampled when the sizes differ; the filter is recorded.
+    virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                                const RECT* destinationRect, uint32_t filter) = 0;
 
     virtual HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) = 0;
     virtual HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) = 0;

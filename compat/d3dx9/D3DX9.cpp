@@ -122,6 +122,8 @@ HRESULT D3DXCompileShader(const char* source, uint32_t length, const D3DXMACRO* 
     record.profile = profile ? profile : "";
     record.flags = flags;
     record.hadDefines = defines != nullptr;
+    for (const D3DXMACRO* m = defines; m && m->Name; ++m)
+        record.defines.emplace_back(m->Name, m->Definition ? m->Definition : "");
     record.hadInclude = include != nullptr;
 
     std::string message;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace compat::d3dx9 {
@@ -15,6 +16,8 @@ struct CompileRecord
     std::string profile; // empty when none was given
     uint32_t flags = 0;
     bool hadDefines = false;
+    // Each macro's name and value, in order, up to the terminating entry.
+    std::vector<std::pair<std::string, std::string>> defines;
     bool hadInclude = false;
     bool succeeded = false;
 };

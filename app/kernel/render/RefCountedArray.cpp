@@ -139,3 +139,111 @@ int32_t RefCountedArray::GetShareCount() const
     mBlock->Release();
     return count;
 }
+
+bool RefCountedArray::CreateLike(const RefCountedArray& source, RefCountedArray& out)
+{
+    return out.Allocate(source.mCount, source.mItemSize);
+}
+
+bool RefCountedArray::CreateCopy(const RefCountedArray& source, RefCountedArray& out)
+{
+    RefCountedArray copy;
+    if (!CreateLike(source, copy) || !CopyStreamElements(source, copy, 0))
+        return false;
+    out = copy;
+    return true;
+}
+
+namespace {
+
+bool Packed(const RefCountedArray& a)
+{
+    return a.mStride == a.mItemSize;
+}
+
+bool IsIndexSize(uint32_t size)
+{
+    return size == 1 || size == 2 || size == 4;
+}
+
+uint32_t ReadIndex(const uint8_t* p, uint32_t size)
+{
+    switch (size)
+    {
+    case 1: return *p;
+    case 2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    default: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+    }
+}
+
+void WriteIndex(uint8_t* p, uint32_t size, uint32_t value)
+{
+    switch (size)
+    {
+    case 1: *p = uint8_t(value); break;
+    case 2: { const uint16_t v = uint16_t(value); std::memcpy(p, &v, 2); break; }
+    default: std::memcpy(p, &value, 4); break;
+    }
+}
+
+// Whether count elements fit in destination from element first.
+bool Fits(const RefCountedArray& destination, uint64_t first, uint64_t count)
+{
+    return first + count <= destination.mCount && (count == 0 || destination.mData);
+}
+
+} // namespace
+
+bool CopyStreamRange(const RefCountedArray& source, uint32_t begin, uint32_t end, RefCountedArray& destination,
+                     uint32_t& index)
+{
+    if (begin > end || end > source.mCount || !Fits(destination, index, end - begin) ||
+        source.mItemSize > destination.mStride)
+        return false;
+    const uint32_t count = end - begin;
+    if (count == 0)
+        return true;
+    if (!source.mData)
+        return false;
+    if (Packed(source) && Packed(destination) && source.mItemSize == destination.mItemSize)
+        std::memcpy(destination.At(index), source.At(begin), size_t(count) * source.mItemSize);
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(destination.At(index + i), source.At(begin + i), source.mItemSize);
+    index += count;
+    return true;
+}
+
+bool CopyStreamElements(const RefCountedArray& source, RefCountedArray& destination, uint32_t first)
+{
+    uint32_t index = first;
+    return CopyStreamRange(source, 0, source.mCount, destination, index);
+}
+
+bool CopyIndicesWithBase(const RefCountedArray& source, RefCountedArray& destination, uint32_t first,
+                         uint32_t base)
+{
+    if (!IsIndexSize(source.mItemSize) || !IsIndexSize(destination.mItemSize) ||
+        destination.mItemSize > destination.mStride || !Fits(destination, first, source.mCount) ||
+        (source.mCount && !source.mData))
+        return false;
+    if (base == 0)
+    {
+        uint32_t index = first;
+        if (source.mItemSize == destination.mItemSize)
+            return CopyStreamRange(source, 0, source.mCount, destination, index);
+    }
+    for (uint32_t i = 0; i < source.mCount; ++i)
+        WriteIndex(destination.At(first + i), destination.mItemSize, ReadIndex(source.At(i), source.mItemSize) + base);
+    return true;
+}
+
+bool FillSequentialIndices(uint32_t count, RefCountedArray& destination, uint32_t first, uint32_t start)
+{
+    if (!IsIndexSize(destination.mItemSize) || destination.mItemSize > destination.mStride ||
+        !Fits(destination, first, count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        WriteIndex(destination.At(first + i), destination.mItemSize, start + i);
+    return true;
+}

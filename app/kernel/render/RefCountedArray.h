@@ -38,6 +38,11 @@ struct RefCountedArray
     // without data is left as it is. False when memory runs out (the array is unchanged).
     bool MakePrivate();
 
+    // Count and item size of the source (allocated afresh), then, for CreateCopy, each of
+    // its elements. False when memory runs out.
+    static bool CreateLike(const RefCountedArray& source, RefCountedArray& out);
+    static bool CreateCopy(const RefCountedArray& source, RefCountedArray& out);
+
     uint8_t* At(size_t i) const { return mData + i * mStride; }
     size_t GetDataSize() const { return size_t(mCount) * mItemSize; }
     // How many holders share the block (0 without one).
@@ -47,3 +52,20 @@ struct RefCountedArray
 private:
     Zo::COM::IRefCount* mBlock = nullptr;
 };
+
+// Copy helpers that fill arrays from other arrays (a source may be a view into any memory).
+// One block copy when both sides are packed alike, else element by element at the source's
+// element size. Each refuses (false, nothing written) a copy that would pass the end of the
+// destination or an element wider than the destination's stride.
+
+// Copies every element of source into destination from element first on.
+bool CopyStreamElements(const RefCountedArray& source, RefCountedArray& destination, uint32_t first);
+// Copies source elements [begin, end) to destination at index, and advances index.
+bool CopyStreamRange(const RefCountedArray& source, uint32_t begin, uint32_t end, RefCountedArray& destination,
+                     uint32_t& index);
+// Copies indices adding base: each read at the source's element size (1, 2 or 4 bytes) and
+// written at the destination's, keeping the low bytes.
+bool CopyIndicesWithBase(const RefCountedArray& source, RefCountedArray& destination, uint32_t first,
+                         uint32_t base);
+// Element first + i = start + i for i below count, at the destination's element size.
+bool FillSequentialIndices(uint32_t count, RefCountedArray& destination, uint32_t first, uint32_t start);

@@ -524,3 +524,59 @@ TEST(D3D9Adapters, AdaptersAreConfigurable)
 }
 
 } // namespace
+
+namespace {
+
+IDirect3DSurface9* Surface(IDirect3DDevice9* device, uint32_t w, uint32_t h, D3DFORMAT format,
+                           const std::vector<uint32_t>& pixels)
+{
+    IDirect3DSurface9* s = nullptr;
+    if (device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &s, nullptr) != D3D_OK)
+        return nullptr;
+    D3DLOCKED_RECT r;
+    s->LockRect(&r, nullptr, 0);
+    for (uint32_t y = 0; y < h && !pixels.empty(); ++y)
+        std::memcpy(static_cast<uint8_t*>(r.pBits) + y * r.Pitch, &pixels[y * w], w * 4);
+    s->UnlockRect();
+    return s;
+}
+
+std::vector<uint32_t> Pixels(IDirect3DSurface9* s, uint32_t w, uint32_t h)
+{
+    std::vector<uint32_t> out(w * h);
+    D3DLOCKED_RECT r;
+    s->LockRect(&r, nullptr, D3DLOCK_READONLY);
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(&out[y * w], static_cast<uint8_t*>(r.pBits) + y * r.Pitch, w * 4);
+    s->UnlockRect();
+    return out;
+}
+
+} // namespace
+
+TEST_F(D3D9DeviceTest, StretchRectCopiesRectanglesPointSampled)
+{
+    // 2 x 2 source; the whole of it onto a 4 x 4 destination doubles every pixel.
+    IDirect3DSurface9* a = Surface(mDevice, 2, 2, D3DFMT_A8R8G8B8, {1, 2, 3, 4});
+    IDirect3DSurface9* b = Surface(mDevice, 4, 4, D3DFMT_A8R8G8B8, {});
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(mDevice->StretchRect(a, nullptr, b, nullptr, 1), D3D_OK);
+    EXPECT_EQ(Pixels(b, 4, 4), (std::vector<uint32_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
+    // One pixel into one corner, the rest kept.
+    const RECT from{1, 1, 2, 2}, to{3, 0, 4, 1};
+    ASSERT_EQ(mDevice->StretchRect(a, &from, b, &to, 0), D3D_OK);
+    EXPECT_EQ(Pixels(b, 4, 4)[3], 4u);
+    EXPECT_EQ(Pixels(b, 4, 4)[2], 2u);
+
+    IDirect3DSurface9* other = Surface(mDevice, 2, 2, D3DFMT_X8R8G8B8, {});
+    const RECT outside{0, 0, 3, 2}, empty{1, 1, 1, 2};
+    EXPECT_EQ(mDevice->StretchRect(a, nullptr, other, nullptr, 0), D3DERR_INVALIDCALL); // formats differ
+    EXPECT_EQ(mDevice->StretchRect(a, &outside, b, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->StretchRect(a, &empty, b, nullptr, 0), D3DERR_INVALIDCALL);
+    const RECT left{0, 0, 2, 2}, overlapping{1, 0, 3, 2};
+    EXPECT_EQ(mDevice->StretchRect(b, &left, b, &overlapping, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CountCalls("StretchRect"), 6u);
+    a->Release();
+    b->Release();
+    other->Release();
+}

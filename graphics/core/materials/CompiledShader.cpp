@@ -61,16 +61,6 @@ bool IsWholeShader(const std::string& code, uint32_t kind)
     return (tokens.front() & 0xFFFF0000u) == kind && tokens.back() == kEndToken;
 }
 
-uint32_t CurrentPass()
-{
-    const void* record = tz::graphics::link::ShaderDataPointers()[kShaderDataPass];
-    if (!record)
-        return 0;
-    uint32_t pass = 0;
-    std::memcpy(&pass, record, sizeof pass);
-    return pass < kPassCount ? pass : 0;
-}
-
 void Upload(uint32_t id, uint32_t first, uint32_t count, uint32_t vertex)
 {
     const tz::graphics::ShaderDataEntry* entry = tz::graphics::GetShaderDataEntry(id);
@@ -98,9 +88,24 @@ void MakeCurrent(IDirect3DPixelShader9* shader)
     tz::graphics::link::ShadowPixelShader() = shader;
 }
 
+uint8_t gSamplerOptions[tz::graphics::kStageCount] = {};
+uint32_t gSamplerOptionMask = 0;
+
+} // namespace
+
+uint32_t CurrentPass()
+{
+    const void* record = tz::graphics::link::ShaderDataPointers()[kShaderDataPass];
+    if (!record)
+        return 0;
+    uint32_t pass = 0;
+    std::memcpy(&pass, record, sizeof pass);
+    return pass < kPassCount ? pass : 0;
+}
+
 // A sampler state set at once: the state cache's requested value (so the next flush keeps
 // it) and the device, unless its shadow already holds the value.
-void SetSamplerNow(uint32_t sampler, uint32_t type, uint32_t value)
+void SetSamplerStateNow(uint32_t sampler, uint32_t type, uint32_t value)
 {
     tz::graphics::DriverData& d = tz::graphics::Driver();
     if (sampler >= tz::graphics::kStageCount)
@@ -113,9 +118,25 @@ void SetSamplerNow(uint32_t sampler, uint32_t type, uint32_t value)
     d.shadow.samplerStates[sampler][type] = value;
 }
 
-} // namespace
+void NoteSamplerOptions()
+{
+    uint32_t mask = 0;
+    for (uint8_t option : gSamplerOptions)
+        if (option)
+            mask |= 1u << ((option + 5u) & 31u);
+    if (mask != gSamplerOptionMask)
+    {
+        gSamplerOptionMask = mask;
+        tz::graphics::link::ChangedMask() |= kChangeSamplerOptionSet;
+    }
+}
 
-void BindTextureSet()
+uint8_t GetSamplerOption(uint32_t sampler)
+{
+    return sampler < tz::graphics::kStageCount ? gSamplerOptions[sampler] : 0;
+}
+
+void BindTextureSet(bool extraOption)
 {
     const auto* set = static_cast<const cMITextureSet*>(tz::graphics::link::ShaderDataPointers()[kShaderDataTextureSet]);
     if (!set)
@@ -129,14 +150,21 @@ void BindTextureSet()
         tz::graphics::SetTexture(slot.mSampler, slot.mTexture ? slot.mTexture->GetRaster() : nullptr);
         if (slot.mOptions & cMITextureSet::kSetAddress)
             for (uint32_t type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
-                SetSamplerNow(slot.mSampler, type, slot.mAddressMode);
+                SetSamplerStateNow(slot.mSampler, type, slot.mAddressMode);
         if (slot.mOptions & cMITextureSet::kSetFilter)
         {
-            SetSamplerNow(slot.mSampler, D3DSAMP_MINFILTER, slot.mFilter);
-            SetSamplerNow(slot.mSampler, D3DSAMP_MAGFILTER, slot.mFilter);
+            SetSamplerStateNow(slot.mSampler, D3DSAMP_MINFILTER, slot.mFilter);
+            SetSamplerStateNow(slot.mSampler, D3DSAMP_MAGFILTER, slot.mFilter);
         }
         if (slot.mOptions & cMITextureSet::kSetMipFilter)
-            SetSamplerNow(slot.mSampler, D3DSAMP_MIPFILTER, slot.mMipFilter);
+            SetSamplerStateNow(slot.mSampler, D3DSAMP_MIPFILTER, slot.mMipFilter);
+        if (extraOption && (slot.mOptions & cMITextureSet::kSetExtraOption) &&
+            gSamplerOptions[slot.mSampler] != slot.mExtraOption)
+        {
+            gSamplerOptions[slot.mSampler] = slot.mExtraOption;
+            tz::graphics::link::ChangedMask() |= kChangeSamplerOptions;
+            NoteSamplerOptions();
+        }
     }
 }
 
@@ -271,7 +299,12 @@ int cCompiledShader::Apply(tz::graphics::Geometry*)
     UploadBindings(pass->mVertexBindings, 1);
     UploadBindings(pass->mPixelBindings, 0);
     std::memset(tz::graphics::link::ShaderDataPending(), 0, kPendingBytes);
-    BindTextureSet();
+    BindTextureSet(false);
+    return FinishApply();
+}
+
+int FinishApply()
+{
     if (!tz::graphics::link::ShadowVertexShader())
     {
         if (gFallbackVertex)

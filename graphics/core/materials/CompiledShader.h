@@ -18,11 +18,28 @@ inline constexpr uint32_t kShaderDataPass = 513;     // the current pass record 
 inline constexpr uint32_t kShaderDataFallbackVertex = 6;
 inline constexpr uint32_t kShaderDataFallbackPixel = 40;
 
+// Change-word bits: a sampler's extra option changed; the set of extra options in use changed.
+inline constexpr uint32_t kChangeSamplerOptions = 0x8000;
+inline constexpr uint32_t kChangeSamplerOptionSet = 0x100000;
+
+// The pass number of the current pass record (shader-data id 513), 0 without one.
+uint32_t CurrentPass();
+// Sets a sampler state at once: the state cache's requested value (so the next flush keeps
+// it) and the device, unless its shadow holds the value already.
+void SetSamplerStateNow(uint32_t sampler, uint32_t type, uint32_t value);
+
 // Binds the texture set of shader-data id 525, when there is one: each slot's raster (or
 // none) to its sampler, and the sampler states its option flags ask for (address U, V, W;
 // minification and magnification filter; mip filter). A slot whose sampler is past the
-// device's stages binds nothing.
-void BindTextureSet();
+// device's stages binds nothing. With extraOption, a slot's extra option that differs from
+// the one remembered for its sampler is remembered and marks the change word.
+void BindTextureSet(bool extraOption);
+// The extra option remembered for a sampler.
+uint8_t GetSamplerOption(uint32_t sampler);
+
+// The end of both apply functions: the fallback shaders where no shader is current, with
+// their constants; 1 when a vertex and a pixel shader are current.
+int FinishApply();
 
 class cCompiledShader : public cShaderObject
 {

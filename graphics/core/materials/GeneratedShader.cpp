@@ -1,6 +1,12 @@
 #include "graphics/core/materials/GeneratedShader.h"
 
+#include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/MaterialStreams.h"
+#include "graphics/core/materials/ShaderGenerator.h"
+
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+
+#include <cstring>
 
 namespace Materials {
 
@@ -21,7 +27,43 @@ bool WriteRules(Zo::IO::IStream* stream, const std::vector<cShaderRule>& rules)
     return WriteList(stream, rules, [&](const cShaderRule& rule) { return WriteShaderRule(stream, rule); });
 }
 
+// Change-word bits that ask for a new vertex or pixel shader.
+constexpr uint32_t kSelectVertex = 0x113FCC;
+constexpr uint32_t kSelectPixel = 0x51800C;
+constexpr size_t kPendingBytes = 256;
+
 } // namespace
+
+cGeneratedShader::cGeneratedShader()
+{
+    prepare = &cGeneratedShader::Apply;
+}
+
+int cGeneratedShader::Apply(tz::graphics::Geometry*)
+{
+    auto* self = static_cast<cGeneratedShader*>(tz::graphics::link::CurrentPipeline());
+    if (!self)
+        return 0;
+    BindTextureSet(true);
+    cShaderGenerator* generator = GetShaderGenerator();
+    if (generator)
+    {
+        bool vertexChanged = false, pixelChanged = false;
+        const uint32_t d = tz::graphics::link::ChangedMask();
+        if (d & kSelectVertex)
+            vertexChanged = generator->SelectVertexShader(*self);
+        if (d & kSelectPixel)
+            pixelChanged = generator->SelectPixelShader(*self);
+        if (const uint32_t now = tz::graphics::link::ChangedMask())
+        {
+            generator->UploadVertexConstants(now, vertexChanged);
+            if (const uint32_t again = tz::graphics::link::ChangedMask())
+                generator->UploadPixelConstants(again, pixelChanged);
+        }
+    }
+    std::memset(tz::graphics::link::ShaderDataPending(), 0, kPendingBytes);
+    return FinishApply();
+}
 
 bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t newId, uint32_t version)
 {
@@ -44,6 +86,7 @@ bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t newId, uint32_t ve
         read.emplace_back(passNumber, std::move(pass));
     }
     SetHeader(header);
+    prepare = &cGeneratedShader::Apply;
     for (auto& [number, pass] : read)
         mPasses[number] = std::move(pass);
     Register(newId);

@@ -17,7 +17,14 @@ public:
         std::vector<cShaderRule> mPixelRules;
     };
 
+    cGeneratedShader();
+
     cPass mPasses[kPassCount];
+
+    // The apply function: binds the texture set, selects the vertex and pixel shaders from
+    // the generator when the change word asks for them, uploads their constants and falls
+    // back where no shader results; 1 when a vertex and a pixel shader are current.
+    static int Apply(tz::graphics::Geometry* geometry);
 
     // The stored body of a shader record of version 6 or 7. The passes the body holds get
     // its rule lists; other passes keep theirs. The object is changed only by a whole read,

@@ -405,7 +405,7 @@ bool cRenderTargetManager::BindTargetToCamera(int32_t page, int32_t slot, tz::gr
     camera->SetTarget(0, raster);
     if (setViewport)
     {
-        int32_t x, y, w, h;
+        int32_t x = 0, y = 0, w = 0, h = 0;
         GetTargetRectXYWH(page, slot, x, y, w, h);
         camera->viewport = {uint32_t(uint16_t(x)), uint32_t(uint16_t(y)), uint32_t(uint16_t(w)),
                             uint32_t(uint16_t(h)), 0.0f, 1.0f};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class cTexture;
+
 namespace Materials {
 
 inline constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
@@ -49,6 +51,7 @@ struct cPixelFragment
     std::vector<cFragmentUniform> mUniforms;
     uint32_t mTextureInstance = kNoTexture;
     uint32_t mTextureGroup = kNoTexture;
+    cTexture* mTexture = nullptr; // the texture of the key, found by the fragments' holder
     uint32_t mFilters[3] = {}; // minification, magnification, mip; 0 leaves a state
     int32_t mAddressCount = 0; // 0 to 3
     uint32_t mAddress[3] = {}; // U, V, W

@@ -1,0 +1,1 @@
+qm_add_bench(materials ${CMAKE_CURRENT_SOURCE_DIR}/MaterialsBench.cpp GraphicsMaterials)
