@@ -8,9 +8,9 @@
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/materials/ShaderLibrary.h"
-#include "graphics/core/textures/Rasters.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/world/GraphicsObjects.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -33,8 +33,6 @@ namespace {
 constexpr int32_t kAccessRead = 1;
 constexpr int32_t kAccessWrite = 2;
 constexpr int32_t kOpenDisposition = 6;
-constexpr uint32_t kRasterFormatArgb = 21;
-constexpr uint32_t kDefaultTextureSize = 256;
 
 // An open record of the package, closed when it goes.
 class cOpenRecord
@@ -144,16 +142,9 @@ bool cMaterialManager::Initialize()
 
     if (mTextureManager && !mDefaultTexture)
     {
-        // Opaque white with a red cross of two diagonal strokes.
-        std::vector<uint32_t> pixels(kDefaultTextureSize * kDefaultTextureSize, 0xFFFFFFFFu);
-        for (int32_t y = 0; y < int32_t(kDefaultTextureSize); ++y)
-            for (int32_t x = 0; x < int32_t(kDefaultTextureSize); ++x)
-                if (std::abs(x - y) < 8 || std::abs(x + y - int32_t(kDefaultTextureSize)) < 8)
-                    pixels[size_t(y) * kDefaultTextureSize + size_t(x)] = 0xFFFF0000u;
-        if (tz::graphics::Raster* raster =
-                CreateRaster(kDefaultTextureSize, kDefaultTextureSize, 1, 8, kRasterFormatArgb))
+        // The built-in missing-texture image: white with a red cross.
+        if (tz::graphics::Raster* raster = CreateMissingTexture())
         {
-            raster->SetPixels(pixels.data(), 0);
             TexturePtrAssign(mDefaultTexture, mTextureManager->AddRaster(raster, 0));
         }
     }
