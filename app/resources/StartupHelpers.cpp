@@ -17,7 +17,7 @@ CrashHandlerSettings CreateCrashHandler(const CommandLine& commandLine, const ch
     CrashHandlerSettings settings;
     settings.mProgramName = programName ? programName : "";
     settings.mWithReportWriters = withReportWriters;
-    cExceptionHandler* handler = InstallExceptionHandler(settings.mProgramName.c_str());
+    cExceptionHandler* handler = InstallExceptionHandler(settings.mProgramName.c_str(), withReportWriters);
     settings.mInstalled = handler && handler->Installed();
     if (handler) {
         AssignUtf8ToWide(settings.mReportFolder, handler->ReportFolder());

@@ -308,7 +308,10 @@ void cExceptionHandler::RunReportProgram()
     if (child < 0)
         return;
     if (child == 0) {
-        char* const argv[] = {mReportProgram, mLastTextReport, nullptr};
+        char xml[] = "--xml";
+        char* const withXml[] = {mReportProgram, xml, mLastTextReport, nullptr};
+        char* const textOnly[] = {mReportProgram, mLastTextReport, nullptr};
+        char* const* argv = mXmlReport ? withXml : textOnly;
         char* const envp[] = {nullptr};
         execve(mReportProgram, argv, envp);
         _exit(127);
@@ -613,13 +616,14 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     mCurrentWriter = nullptr;
 }
 
-cExceptionHandler* InstallExceptionHandler(const char* buildInfo)
+cExceptionHandler* InstallExceptionHandler(const char* buildInfo, bool withReportWriters)
 {
     static cExceptionHandler* handler = nullptr;
     if (handler)
         return handler;
     handler = new cExceptionHandler();
     handler->SetBuildInfo(buildInfo);
+    handler->SetXmlReport(withReportWriters);
     char folder[260];
     DefaultReportFolder(folder, sizeof folder);
     handler->SetReportFolder(folder);

@@ -62,6 +62,10 @@ public:
     // The report program run on each text report (crashreport beside the program by default);
     // null or a missing program: the handler's report stays as written.
     void SetReportProgram(const char* path);
+    // The report program also writes an XML report beside the text one (Report_info, the same
+    // sections); the XML writer allocates, so it never runs inside the handler.
+    void SetXmlReport(bool on) { mXmlReport = on; }
+    bool XmlReport() const { return mXmlReport; }
     // Reads the loaded modules again (after a plug-in was loaded).
     void RefreshModules();
 
@@ -79,6 +83,7 @@ private:
     void RunReportProgram();
 
     bool mInstalled = false;
+    bool mXmlReport = false;
     int32_t mAction = kActionEndWithSignal;
     int32_t mExitCode = -1;
     cReportWriter* mWriters[kMaxWriters] = {};
@@ -95,8 +100,9 @@ private:
 
 // Installs the handler with the build info, sets the report folder to
 // $XDG_STATE_HOME/quillmoor/crashes/ (~/.local/state/... without the variable) and action 2
-// with exit code -1. The handler lives until the process ends.
-cExceptionHandler* InstallExceptionHandler(const char* buildInfo);
+// with exit code -1; with extra writers an XML report is written beside the text one. The
+// handler lives until the process ends.
+cExceptionHandler* InstallExceptionHandler(const char* buildInfo, bool withReportWriters = false);
 
 // The process-wide handler, or null.
 cExceptionHandler* GetExceptionHandler();

@@ -1,5 +1,7 @@
 // Runs the crash probe in processes of its own and reads the reports it leaves.
 
+#include "web/crash/tests/CrashTestTools.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -7,6 +9,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -21,11 +24,13 @@ namespace {
 struct sProbeRun
 {
     int mStatus = 0;
-    std::string mReportName;
+    std::string mReportName; // the text report
     std::string mReport;
+    std::map<std::string, std::string> mFiles; // every file left in the report folder, by name
+    std::string mFolder;                       // kept when asked for, else removed
 };
 
-sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr)
+sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr, bool keepFolder = false)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("crashprobe-" + std::to_string(getpid()) + "-" + mode);
@@ -51,13 +56,18 @@ sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgra
     waitpid(pid, &run.mStatus, 0);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        run.mReportName = entry.path().filename().string();
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        run.mReport = text.str();
+        std::string name = entry.path().filename().string();
+        std::string text = crashtest::ReadFile(entry.path().string());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) {
+            run.mReportName = name;
+            run.mReport = text;
+        }
+        run.mFiles[name] = std::move(text);
     }
-    std::filesystem::remove_all(folder);
+    if (keepFolder)
+        run.mFolder = folder.string();
+    else
+        std::filesystem::remove_all(folder);
     return run;
 }
 
@@ -183,4 +193,27 @@ TEST(CrashHandler, ReportProgramAddsSourcesAndDisassembly)
     std::string code = Section(run.mReport, "Instruction data");
     EXPECT_NE(code.find(" => mov "), std::string::npos) << code;
     EXPECT_NE(Section(run.mReport, "Registers").find("rip: "), std::string::npos);
+}
+
+TEST(CrashHandler, XmlReportBesideTheText)
+{
+    if (!crashtest::HaveProgram("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
+    sProbeRun run = RunProbe("xml", 0, QM_CRASH_REPORT_PROGRAM, true);
+    ASSERT_FALSE(run.mReportName.empty());
+    std::string xmlName = run.mReportName.substr(0, run.mReportName.size() - 4) + ".xml";
+    ASSERT_EQ(run.mFiles.count(xmlName), 1u) << run.mReportName;
+    std::string path = run.mFolder + "/" + xmlName;
+    EXPECT_EQ(crashtest::RunCommand("xmllint --noout '" + path + "' 2>&1"), "");
+    auto xpath = [&](const std::string& expression) {
+        std::string out = crashtest::RunCommand("xmllint --xpath \"" + expression + "\" '" + path + "' 2>&1");
+        return out.substr(0, out.find_last_not_of('\n') + 1);
+    };
+    EXPECT_EQ(xpath("string(/Report_info/@type)"), "exception");
+    EXPECT_EQ(xpath("string(/Report_info/@schemaVersion)"), "1.1");
+    EXPECT_EQ(xpath("string(/Report_info/System_info/ZO_PLATFORM)"), "Linux on x86-64");
+    EXPECT_EQ(xpath("string(/Report_info/Exception_info/type)"), "ACCESS_VIOLATION writing address 0x0000000000000000");
+    EXPECT_NE(xpath("string(/Report_info/Call_stack/Callstack_entry[1])").find("ProbeCrashThree()"), std::string::npos);
+    EXPECT_EQ(xpath("normalize-space(/Report_info/Extra)"), "<none>");
+    std::filesystem::remove_all(run.mFolder);
 }

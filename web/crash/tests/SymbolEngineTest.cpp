@@ -1,5 +1,6 @@
 #include "web/crash/ElfImage.h"
 #include "web/crash/SymbolEngine.h"
+#include "web/crash/tests/CrashTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 
 namespace {
 
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
+using crashtest::RunCommand;
 
 // The image address of a probe function, from nm.
 uint64_t ProbeSymbol(const std::string& name)

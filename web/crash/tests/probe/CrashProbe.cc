@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     handler.SetReportFolder(argv[2]);
     handler.SetAction(std::atoi(argv[3]), 3);
     handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
+    handler.SetXmlReport(std::strcmp(argv[1], "xml") == 0);
     cNoteListener note;
     cFaultingListener faulting;
     if (std::strcmp(argv[1], "listener") == 0)
