@@ -1,5 +1,6 @@
 #include "web/crash/ExceptionHandler.h"
 
+#include "web/crash/CoreFile.h"
 #include "web/crash/CrashReport.h"
 #include "web/crash/ReportWriter.h"
 #include "web/crash/SafeText.h"
@@ -391,6 +392,9 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     for (int s : kSignals)
         sigaddset(&fatal, s);
     pthread_sigmask(SIG_UNBLOCK, &fatal, nullptr);
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    mCrashSeconds = static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset;
 
     TellListeners(ICrashListener::kCrashBegins);
     if (mWriterCount == 0) {
@@ -401,6 +405,8 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
         for (size_t i = 0; i < mWriterCount; ++i)
             WriteReport(*mWriters[i], signalNumber, rawInfo, context);
     }
+    if (mWriteCore)
+        WriteCore(signalNumber, rawInfo, context);
     TellListeners(ICrashListener::kCrashReported);
 
     const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
@@ -419,15 +425,29 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
         raise(signalNumber);
 }
 
+void cExceptionHandler::WriteCore(int signalNumber, void* rawInfo, void* context)
+{
+    const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
+    cSafeText path;
+    MakeReportFileName(path, mReportFolder, mReportName, gPrepared.mHost, CrashTimeFromSeconds(mCrashSeconds), ".core",
+                       "minidump");
+    sCoreThread thread;
+    thread.mSignal = signalNumber;
+    thread.mCode = info->si_code;
+    thread.mErrno = info->si_errno;
+    thread.mContext = context;
+    thread.mStackLow = tStack.mLow;
+    thread.mStackHigh = tStack.mHigh;
+    WriteCoreFile(path.Text(), thread);
+}
+
 void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, void* rawInfo, void* rawContext)
 {
     const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
     ucontext_t* context = static_cast<ucontext_t*>(rawContext);
     const greg_t* registers = context->uc_mcontext.gregs;
 
-    timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    sCrashTime time = CrashTimeFromSeconds(static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset);
+    sCrashTime time = CrashTimeFromSeconds(mCrashSeconds);
 
     cSafeText path;
     MakeReportFileName(path, mReportFolder, mReportName, gPrepared.mHost, time, writer.GetExtension());

@@ -65,6 +65,8 @@ public:
     // The report program also writes an XML report beside the text one (Report_info, the same
     // sections); the XML writer allocates, so it never runs inside the handler.
     void SetXmlReport(bool on) { mXmlReport = on; }
+    // A small ELF core file for gdb beside the reports ("... minidump.core"); on by default.
+    void SetWriteCore(bool on) { mWriteCore = on; }
     bool XmlReport() const { return mXmlReport; }
     // Reads the loaded modules again (after a plug-in was loaded).
     void RefreshModules();
@@ -81,9 +83,12 @@ private:
     void RestorePreviousActions();
     void InstallActions();
     void RunReportProgram();
+    void WriteCore(int signalNumber, void* info, void* context);
 
     bool mInstalled = false;
     bool mXmlReport = false;
+    bool mWriteCore = true;
+    int64_t mCrashSeconds = 0; // local time of the crash, seconds since 1970
     int32_t mAction = kActionEndWithSignal;
     int32_t mExitCode = -1;
     cReportWriter* mWriters[kMaxWriters] = {};

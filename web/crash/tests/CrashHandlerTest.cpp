@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -216,4 +217,59 @@ TEST(CrashHandler, XmlReportBesideTheText)
     EXPECT_NE(xpath("string(/Report_info/Call_stack/Callstack_entry[1])").find("ProbeCrashThree()"), std::string::npos);
     EXPECT_EQ(xpath("normalize-space(/Report_info/Extra)"), "<none>");
     std::filesystem::remove_all(run.mFolder);
+}
+
+TEST(CrashHandler, CoreFileForGdb)
+{
+    if (!crashtest::HaveProgram("gdb"))
+        GTEST_SKIP() << "gdb is not installed (Debian package gdb): the core file is not checked";
+    for (const char* mode : {"write0", "thread"}) {
+        sProbeRun run = RunProbe(mode, 0, nullptr, true);
+        ASSERT_FALSE(run.mReportName.empty()) << mode;
+        std::string coreName = run.mReportName.substr(0, run.mReportName.size() - std::string("exception.txt").size()) +
+                               "minidump.core";
+        ASSERT_EQ(run.mFiles.count(coreName), 1u) << mode << ": " << run.mReportName;
+        std::string bt = crashtest::RunCommand("gdb -batch -nx -ex bt '" + std::string(QM_CRASH_PROBE) + "' '" +
+                                               run.mFolder + "/" + coreName + "' 2>&1");
+        size_t three = bt.find("::ProbeCrashThree ("), two = bt.find("::ProbeCrashTwo ("), one = bt.find("::ProbeCrashOne (");
+        EXPECT_NE(three, std::string::npos) << mode << "\n" << bt;
+        EXPECT_NE(two, std::string::npos) << bt;
+        EXPECT_NE(one, std::string::npos) << bt;
+        EXPECT_LT(three, two);
+        EXPECT_LT(two, one);
+        EXPECT_NE(bt.find("#0 "), std::string::npos);
+        EXPECT_NE(bt.find("CrashProbe.cc:"), std::string::npos) << "gdb places the program by the core's auxv";
+        EXPECT_NE(bt.find(std::string() + (std::string(mode) == "thread" ? "::Worker" : " main") + " ("),
+                  std::string::npos) << bt;
+        std::filesystem::remove_all(run.mFolder);
+    }
+}
+
+TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
+{
+    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    std::string code = Section(run.mReport, "Instruction data");
+    size_t mark = code.find(" => ");
+    ASSERT_NE(mark, std::string::npos) << code;
+    size_t lineStart = code.rfind('\n', mark) + 1;
+    uint64_t address = std::stoull(code.substr(lineStart, 16), nullptr, 16);
+    std::string mnemonic = code.substr(mark + 4, code.find(' ', mark + 4) - mark - 4);
+    // The probe's base from the module list (it is position independent: image address = address - base).
+    std::string modules = Section(run.mReport, "Modules");
+    size_t probe = modules.find("\"CrashProbe\"");
+    ASSERT_NE(probe, std::string::npos) << modules;
+    size_t base = modules.rfind("base 0x", probe);
+    uint64_t image = address - std::stoull(modules.substr(base + 7, 16), nullptr, 16);
+    char range[80];
+    std::snprintf(range, sizeof range, "--start-address=0x%llx --stop-address=0x%llx",
+                  static_cast<unsigned long long>(image), static_cast<unsigned long long>(image + 15));
+    std::string listing = crashtest::RunCommand("objdump -d -M intel --no-show-raw-insn " + std::string(range) + " '" +
+                                                QM_CRASH_PROBE + "'");
+    char label[32];
+    std::snprintf(label, sizeof label, "%llx:", static_cast<unsigned long long>(image));
+    size_t at = listing.find(label);
+    ASSERT_NE(at, std::string::npos) << listing;
+    at += std::strlen(label);
+    at = listing.find_first_not_of(" \t", at);
+    EXPECT_EQ(listing.substr(at, listing.find_first_of(" \t\n", at) - at), mnemonic) << listing;
 }
