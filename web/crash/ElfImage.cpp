@@ -95,7 +95,15 @@ std::string StringAt(const uint8_t* data, size_t size, uint64_t offset)
     return std::string(reinterpret_cast<const char*>(data + offset));
 }
 
-std::string Demangle(const std::string& name)
+struct sLineFile
+{
+    std::string mName;
+    uint64_t mDirectory = 0;
+};
+
+} // namespace
+
+std::string DemangleSymbol(const std::string& name)
 {
     int status = 0;
     char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
@@ -105,14 +113,6 @@ std::string Demangle(const std::string& name)
     std::free(text);
     return result;
 }
-
-struct sLineFile
-{
-    std::string mName;
-    uint64_t mDirectory = 0;
-};
-
-} // namespace
 
 bool cElfImage::Load(const std::string& path)
 {
@@ -222,7 +222,7 @@ bool cElfImage::FindFunction(uint64_t address, std::string& name, uint64_t& offs
         }
     }
     if (found) {
-        name = Demangle(name);
+        name = DemangleSymbol(name);
         offset = address - bestStart;
     }
     return found;
@@ -427,4 +427,34 @@ bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) co
         }
     }
     return found;
+}
+
+std::string cElfImage::BuildId() const
+{
+    for (const sSection& section : mSections) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (section.mType != SHT_NOTE || !Bytes(section, data, size))
+            continue;
+        sReader r{data, size};
+        while (r.Has(12)) {
+            uint64_t nameSize = r.Fixed(4), descriptionSize = r.Fixed(4), type = r.Fixed(4);
+            size_t nameAt = r.mAt;
+            r.Skip((nameSize + 3) & ~uint64_t(3));
+            size_t descriptionAt = r.mAt;
+            r.Skip((descriptionSize + 3) & ~uint64_t(3));
+            if (r.mBad || nameSize > size || descriptionSize > size - descriptionAt)
+                break;
+            if (type != NT_GNU_BUILD_ID || nameSize != 4 || std::memcmp(data + nameAt, "GNU", 4) != 0 ||
+                descriptionSize == 0)
+                continue;
+            std::string text;
+            for (uint64_t i = 0; i < descriptionSize; ++i) {
+                text += "0123456789abcdef"[data[descriptionAt + i] >> 4];
+                text += "0123456789abcdef"[data[descriptionAt + i] & 15];
+            }
+            return text;
+        }
+    }
+    return {};
 }

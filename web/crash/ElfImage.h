@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The readable form of a C++ symbol name; other names as they are.
+std::string DemangleSymbol(const std::string& name);
+
 class cElfImage
 {
 public:
@@ -20,6 +23,10 @@ public:
     bool FindFunction(uint64_t address, std::string& name, uint64_t& offset) const;
     // The source file and line of the address, from the line table.
     bool FindLine(uint64_t address, std::string& file, uint32_t& line) const;
+    // True when the image holds a line table (a stripped program does not; its debug file does).
+    bool HasLineTable() const { return Find(".debug_line") != nullptr; }
+    // The GNU build-id in lower-case hexadecimal, empty when the image has none.
+    std::string BuildId() const;
 
 private:
     struct sSection
