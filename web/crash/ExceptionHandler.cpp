@@ -345,25 +345,28 @@ bool cExceptionHandler::AddReportWriter(cReportWriter* writer)
     return true;
 }
 
-void cExceptionHandler::AddListener(ICrashListener* listener, bool add)
+bool cExceptionHandler::AddListener(ICrashListener* listener, bool add)
 {
     if (!listener)
-        return;
+        return false;
     size_t at = 0;
     while (at < mListenerCount && mListeners[at] != listener)
         ++at;
     if (add) {
-        if (at < mListenerCount || mListenerCount >= kMaxListeners)
-            return;
+        if (at < mListenerCount)
+            return true;
+        if (mListenerCount >= kMaxListeners)
+            return false;
         mListeners[mListenerCount++] = listener;
         listener->OnCrashEvent(*this, mInstalled ? ICrashListener::kHandlerInstalled : ICrashListener::kNoHandler);
-        return;
+        return true;
     }
     if (at == mListenerCount)
-        return;
+        return false;
     for (size_t i = at + 1; i < mListenerCount; ++i)
         mListeners[i - 1] = mListeners[i];
     mListeners[--mListenerCount] = nullptr;
+    return true;
 }
 
 void cExceptionHandler::RefreshModules()
@@ -397,11 +400,11 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     mCrashSeconds = static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset;
 
     TellListeners(ICrashListener::kCrashBegins);
-    if (mWriterCount == 0) {
+    if (mWriteReports && mWriterCount == 0) {
         cTextReportWriter writer;
         WriteReport(writer, signalNumber, rawInfo, context);
         RunReportProgram();
-    } else {
+    } else if (mWriteReports) {
         for (size_t i = 0; i < mWriterCount; ++i)
             WriteReport(*mWriters[i], signalNumber, rawInfo, context);
     }

@@ -160,6 +160,14 @@ TEST(CrashHandler, WorkerThreadStack)
     EXPECT_EQ(stack.find("\nmain + "), std::string::npos) << stack;
 }
 
+TEST(CrashHandler, ThroughTheCrashReporter)
+{
+    sProbeRun run = RunProbe("reporter", 0);
+    EXPECT_TRUE(WIFEXITED(run.mStatus) && WEXITSTATUS(run.mStatus) == 3) << run.mStatus;
+    EXPECT_EQ(Section(run.mReport, "Build info"), "Tarn\r\n");
+    EXPECT_EQ(Section(run.mReport, "Extra"), "lua stack: main chunk line 12\r\n\r\n");
+}
+
 TEST(CrashHandler, Listeners)
 {
     sProbeRun note = RunProbe("listener", 0);

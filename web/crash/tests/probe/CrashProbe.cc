@@ -2,6 +2,7 @@
 // executable (hence .cc, outside the test sources' pattern) and with -O0 so that the three
 // calls to the crash stay in the call stack.
 
+#include "web/crash/CrashReporter.h"
 #include "web/crash/ExceptionHandler.h"
 #include "web/crash/ReportWriter.h"
 
@@ -87,14 +88,25 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     gMode = argv[1];
+    cNoteListener note;
+    cFaultingListener faulting;
+    if (std::strcmp(argv[1], "reporter") == 0) {
+        // Through the program's crash reporter: settings (1, 3) and a section in Extra.
+        ICrashReporter* reporter = CreateCrashReporter("Tarn", false);
+        if (!reporter)
+            return 4;
+        GetExceptionHandler()->SetReportFolder(argv[2]);
+        reporter->SetSettings(ICrashReporter::kActionExit, 3);
+        reporter->AddSection(&note);
+        ProbeCrashOne();
+        return 0;
+    }
     cExceptionHandler handler;
     handler.SetBuildInfo("Tarn");
     handler.SetReportFolder(argv[2]);
     handler.SetAction(std::atoi(argv[3]), 3);
     handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
     handler.SetXmlReport(std::strcmp(argv[1], "xml") == 0);
-    cNoteListener note;
-    cFaultingListener faulting;
     if (std::strcmp(argv[1], "listener") == 0)
         handler.AddListener(&note, true);
     if (std::strcmp(argv[1], "faultlistener") == 0)
