@@ -5,6 +5,8 @@
 #include "web/crash/ReportWriter.h"
 #include "web/crash/SafeText.h"
 
+#include "Core/AxlKernel/thread/ThreadHandle.h"
+
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
 
@@ -69,6 +71,22 @@ struct sThreadStack
     uint64_t mGuard = 0;
 };
 thread_local sThreadStack tStack;
+
+// The alternate stack a thread was given, released when the thread ends.
+struct sAltStack
+{
+    void* mMemory = nullptr;
+    ~sAltStack()
+    {
+        if (!mMemory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(mMemory, kAltStackSize);
+    }
+};
+thread_local sAltStack tAltStack;
 
 sigjmp_buf gListenerJump;
 volatile sig_atomic_t gListenerGuarded = 0;
@@ -241,6 +259,8 @@ cExceptionHandler::cExceptionHandler()
     Prepare();
     gHandler = this;
     ArmCrashThread();
+    // Every thread the core starts gets its alternate stack too.
+    Zo::Thread::SetThreadStartHook(&ArmCrashThread);
     InstallActions();
     mInstalled = true;
     DefaultReportFolder(mReportFolder, sizeof mReportFolder);
@@ -261,6 +281,7 @@ cExceptionHandler::~cExceptionHandler()
     if (!mInstalled)
         return;
     RestorePreviousActions();
+    Zo::Thread::SetThreadStartHook(nullptr);
     gHandler = nullptr;
 }
 
@@ -669,7 +690,10 @@ void ArmCrashThread()
         stack_t stack = {};
         stack.ss_sp = memory;
         stack.ss_size = kAltStackSize;
-        sigaltstack(&stack, nullptr);
+        if (sigaltstack(&stack, nullptr) == 0)
+            tAltStack.mMemory = memory;
+        else
+            munmap(memory, kAltStackSize);
     }
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {

@@ -137,6 +137,7 @@ TEST(CrashHandler, KindsOfCrash)
         {"abort", 0, "type: ABORT\r\n"},
         {"trap", 0, "type: BREAKPOINT\r\n"},
         {"recurse", 0, "type: STACK_OVERFLOW\r\n"},
+        {"corethread", 0, "type: STACK_OVERFLOW\r\n"}, // a core thread gets its alternate stack
         {"thread", 0, "type: ACCESS_VIOLATION writing address 0x0000000000000000\r\n"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include "web/crash/ExceptionHandler.h"
 #include "web/crash/ReportWriter.h"
 
+#include "Core/AxlKernel/thread/ThreadHandle.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +83,13 @@ void* Worker(void*)
     return nullptr;
 }
 
+// A thread of the core's own, which never arms itself: the handler's start hook does.
+uint32_t CoreThreadEntry(void*)
+{
+    Recurse(0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +120,14 @@ int main(int argc, char** argv)
         handler.AddListener(&note, true);
     if (std::strcmp(argv[1], "faultlistener") == 0)
         handler.AddListener(&faulting, true);
+    if (std::strcmp(argv[1], "corethread") == 0) {
+        uint32_t id = 0;
+        Zo::Thread::ThreadHandle thread = Zo::Thread::CreateSuspendedThread(&CoreThreadEntry, nullptr, 0, &id);
+        Zo::Thread::ResumeSuspendedThread(thread);
+        while (!Zo::Thread::HasThreadEnded(thread))
+            pause();
+        return 0;
+    }
     if (std::strcmp(argv[1], "thread") == 0) {
         pthread_t thread;
         pthread_create(&thread, nullptr, &Worker, nullptr);
