@@ -5,6 +5,7 @@
 #include "web/crash/ReportWriter.h"
 #include "web/crash/SafeText.h"
 
+#include "Core/AxlKernel/system/SharedLibrary.h"
 #include "Core/AxlKernel/thread/ThreadHandle.h"
 
 #define UNW_LOCAL_ONLY
@@ -22,6 +23,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -54,10 +56,23 @@ struct sPrepared
     unsigned mProcessorRevision = 0;
     char mProgramPath[4096] = {};
     long mUtcOffset = 0;
-    sCrashModule mModules[kMaxModules];
-    size_t mModuleCount = 0;
-    size_t mModulesFound = 0;
 };
+
+// The loaded modules, read again when a plug-in comes or goes: the list being filled is never
+// the one a crash reads.
+struct sModuleList
+{
+    sCrashModule mModules[kMaxModules];
+    size_t mCount = 0;
+};
+sModuleList gModuleLists[2];
+std::atomic<int> gCurrentModules{0};
+std::mutex gModulesRefresh;
+
+const sModuleList& Modules()
+{
+    return gModuleLists[gCurrentModules.load()];
+}
 
 sPrepared gPrepared;
 cExceptionHandler* gHandler = nullptr;
@@ -91,10 +106,10 @@ thread_local sAltStack tAltStack;
 sigjmp_buf gListenerJump;
 volatile sig_atomic_t gListenerGuarded = 0;
 
-int CollectModule(dl_phdr_info* info, size_t, void*)
+int CollectModule(dl_phdr_info* info, size_t, void* data)
 {
-    ++gPrepared.mModulesFound;
-    if (gPrepared.mModuleCount >= kMaxModules)
+    sModuleList& list = *static_cast<sModuleList*>(data);
+    if (list.mCount >= kMaxModules)
         return 0;
     uint64_t low = UINT64_MAX, high = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -108,7 +123,7 @@ int CollectModule(dl_phdr_info* info, size_t, void*)
     }
     if (high == 0)
         return 0;
-    sCrashModule& module = gPrepared.mModules[gPrepared.mModuleCount++];
+    sCrashModule& module = list.mModules[list.mCount++];
     module = sCrashModule();
     module.mBase = info->dlpi_addr + low;
     module.mSize = high - low;
@@ -120,6 +135,21 @@ int CollectModule(dl_phdr_info* info, size_t, void*)
             module.mEntry = info->dlpi_addr + header->e_entry;
     }
     return 0;
+}
+
+void ReadModules()
+{
+    std::lock_guard<std::mutex> lock(gModulesRefresh);
+    sModuleList& list = gModuleLists[1 - gCurrentModules.load()];
+    list.mCount = 0;
+    dl_iterate_phdr(&CollectModule, &list);
+    gCurrentModules.store(1 - gCurrentModules.load());
+}
+
+void OnModulesChanged()
+{
+    if (gHandler)
+        gHandler->RefreshModules();
 }
 
 void Prepare()
@@ -157,9 +187,7 @@ void Prepare()
     tm local;
     localtime_r(&now, &local);
     gPrepared.mUtcOffset = local.tm_gmtoff;
-    gPrepared.mModuleCount = 0;
-    gPrepared.mModulesFound = 0;
-    dl_iterate_phdr(&CollectModule, nullptr);
+    ReadModules();
 }
 
 void MakeFolders(const char* folder)
@@ -235,8 +263,9 @@ bool DebuggerPresent()
 
 const sCrashModule* ModuleOf(uint64_t address)
 {
-    for (size_t i = 0; i < gPrepared.mModuleCount; ++i) {
-        const sCrashModule& module = gPrepared.mModules[i];
+    const sModuleList& list = Modules();
+    for (size_t i = 0; i < list.mCount; ++i) {
+        const sCrashModule& module = list.mModules[i];
         if (address >= module.mBase && address - module.mBase < module.mSize)
             return &module;
     }
@@ -261,6 +290,7 @@ cExceptionHandler::cExceptionHandler()
     ArmCrashThread();
     // Every thread the core starts gets its alternate stack too.
     Zo::Thread::SetThreadStartHook(&ArmCrashThread);
+    Axl::SetModuleListHook(&OnModulesChanged);
     InstallActions();
     mInstalled = true;
     DefaultReportFolder(mReportFolder, sizeof mReportFolder);
@@ -282,6 +312,7 @@ cExceptionHandler::~cExceptionHandler()
         return;
     RestorePreviousActions();
     Zo::Thread::SetThreadStartHook(nullptr);
+    Axl::SetModuleListHook(nullptr);
     gHandler = nullptr;
 }
 
@@ -392,9 +423,7 @@ bool cExceptionHandler::AddListener(ICrashListener* listener, bool add)
 
 void cExceptionHandler::RefreshModules()
 {
-    gPrepared.mModuleCount = 0;
-    gPrepared.mModulesFound = 0;
-    dl_iterate_phdr(&CollectModule, nullptr);
+    ReadModules();
 }
 
 void cExceptionHandler::TellListeners(int event)
@@ -552,7 +581,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
         clock.AddUnsigned(static_cast<uint64_t>(time.mMinute), 2).AddChar('.');
         clock.AddUnsigned(static_cast<uint64_t>(time.mSecond), 2);
         ExceptionTypeText(type, signalNumber, info->si_code, faultAddress, writing, overflow);
-        FormatCodeAddress(address, rip, gPrepared.mModules, gPrepared.mModuleCount);
+        FormatCodeAddress(address, rip, Modules().mModules, Modules().mCount);
         writer.WriteKeyValue("date", date.Text());
         writer.WriteKeyValue("time", clock.Text());
         writer.WriteKeyValue("type", type.Text());
@@ -575,7 +604,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
                 const sCrashModule* module = ModuleOf(lookup);
                 writer.WriteText(module ? module->mPath : "", true);
                 cSafeText address;
-                FormatCodeAddress(address, ip, gPrepared.mModules, gPrepared.mModuleCount);
+                FormatCodeAddress(address, ip, Modules().mModules, Modules().mCount);
                 writer.WriteText(address.Text(), true);
                 char name[512];
                 unw_word_t offset = 0;
@@ -629,9 +658,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     writer.EndSection("Registers");
 
     writer.BeginSection("Modules");
-    if (gPrepared.mModulesFound > gPrepared.mModuleCount && gPrepared.mModuleCount >= kMaxReportedModules)
-        writer.WriteText("Module count exceeds our enumeration limit of 256. Only 256 will be displayed.", true);
-    WriteModules(writer, gPrepared.mModules, gPrepared.mModuleCount);
+    WriteModules(writer, Modules().mModules, Modules().mCount);
     writer.EndSection("Modules");
 
     writer.BeginSection("Register memory");
