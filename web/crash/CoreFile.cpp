@@ -93,6 +93,7 @@ size_t BuildFileNote()
     // Two passes over the lines: the ranges first, then the names after them.
     uint64_t count = 0;
     size_t namesSize = 0;
+    bool full = false;
     for (int pass = 0; pass < 2; ++pass) {
         uint64_t index = 0;
         size_t nameAt = 16 + static_cast<size_t>(count) * 24;
@@ -115,9 +116,12 @@ size_t BuildFileNote()
             if (ok && path < end) {
                 size_t pathLength = static_cast<size_t>(end - path);
                 if (pass == 0) {
-                    if (16 + (count + 1) * 24 + namesSize + pathLength + 1 <= sizeof gFileNote) {
+                    // The first files that fit; pass 1 writes the same ones.
+                    if (!full && 16 + (count + 1) * 24 + namesSize + pathLength + 1 <= sizeof gFileNote) {
                         ++count;
                         namesSize += pathLength + 1;
+                    } else {
+                        full = true;
                     }
                 } else if (index < count) {
                     uint64_t entry[3] = {start, stop, offset / kPage};

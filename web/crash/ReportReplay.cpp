@@ -23,6 +23,10 @@ void ReplayReport(const std::string& report, cReportWriter& writer)
         std::string line = report.substr(at, end - at);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // The writer takes zero-terminated text: a zero byte would cut a line (or empty a key).
+        for (char& c : line)
+            if (c == 0)
+                c = '?';
         lines.push_back(std::move(line));
         at = end + 1;
     }
