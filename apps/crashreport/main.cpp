@@ -42,7 +42,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The report holds memory of the crashed program: it keeps the handler's owner-only access.
     std::error_code error;
+    std::filesystem::permissions(temporary, std::filesystem::status(path, error).permissions(), error);
     std::filesystem::rename(temporary, path, error);
     if (error)
         return 1;

@@ -6,6 +6,8 @@
 #include "Core/AxlKernel/io/XmlWriter.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,9 +57,15 @@ bool cXmlReportWriter::Open(const char* path)
 {
     if (mStream || !path)
         return false;
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // Owner-only, as the text report: both hold memory of the crashed program.
+    int descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
         return false;
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        ::close(descriptor);
+        return false;
+    }
     mStream = new cStdioFileStream();
     mStream->AddRef();
     mStream->Attach(file, Zo::IO::kAccessFlagWrite, path);

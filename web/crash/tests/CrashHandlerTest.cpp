@@ -215,6 +215,11 @@ TEST(CrashHandler, XmlReportBesideTheText)
     ASSERT_EQ(run.mFiles.count(xmlName), 1u) << run.mReportName;
     std::string path = run.mFolder + "/" + xmlName;
     EXPECT_EQ(crashtest::RunCommand("xmllint --noout '" + path + "' 2>&1"), "");
+    // Both reports hold memory of the crashed program: owner-only, also after the report program.
+    namespace fs = std::filesystem;
+    for (const std::string& name : {run.mReportName, xmlName})
+        EXPECT_EQ(fs::status(run.mFolder + "/" + name).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none) << name;
     auto xpath = [&](const std::string& expression) {
         std::string out = crashtest::RunCommand("xmllint --xpath \"" + expression + "\" '" + path + "' 2>&1");
         return out.substr(0, out.find_last_not_of('\n') + 1);
