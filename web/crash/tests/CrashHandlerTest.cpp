@@ -259,6 +259,16 @@ TEST(CrashHandler, CoreFileForGdb)
     }
 }
 
+TEST(CrashHandler, ReportsOffLeavesTheCoreOnly)
+{
+    sProbeRun run = RunProbe("coreonly", 0);
+    EXPECT_TRUE(WIFSIGNALED(run.mStatus) && WTERMSIG(run.mStatus) == SIGSEGV);
+    ASSERT_EQ(run.mFiles.size(), 1u);
+    const std::string name = run.mFiles.begin()->first;
+    EXPECT_EQ(name.substr(name.size() - std::string(" minidump.core").size()), " minidump.core");
+    EXPECT_EQ(run.mFiles.begin()->second.substr(0, 4), "\x7f" "ELF");
+}
+
 TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
 {
     sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);

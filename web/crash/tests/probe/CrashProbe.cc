@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     handler.SetAction(std::atoi(argv[3]), 3);
     handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
     handler.SetXmlReport(std::strcmp(argv[1], "xml") == 0);
+    handler.SetWriteReports(std::strcmp(argv[1], "coreonly") != 0);
     if (std::strcmp(argv[1], "listener") == 0)
         handler.AddListener(&note, true);
     if (std::strcmp(argv[1], "faultlistener") == 0)
