@@ -297,3 +297,38 @@ TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
     at = listing.find_first_not_of(" \t", at);
     EXPECT_EQ(listing.substr(at, listing.find_first_of(" \t\n", at) - at), mnemonic) << listing;
 }
+
+TEST(CrashHandler, CallStackAgreesWithAddr2line)
+{
+    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    std::string modules = Section(run.mReport, "Modules");
+    size_t probe = modules.find("\"CrashProbe\"");
+    ASSERT_NE(probe, std::string::npos) << modules;
+    size_t baseAt = modules.rfind("base 0x", probe);
+    const uint64_t base = std::stoull(modules.substr(baseAt + 7, 16), nullptr, 16);
+    // Entries are blocks of lines; the probe's three functions, innermost first.
+    std::string stack = Section(run.mReport, "Call stack");
+    const char* functions[] = {"ProbeCrashThree", "ProbeCrashTwo", "ProbeCrashOne"};
+    size_t at = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        size_t name = stack.find(std::string("::") + functions[frame] + "() + ", at);
+        ASSERT_NE(name, std::string::npos) << functions[frame] << "\n" << stack;
+        size_t entry = stack.rfind("\r\n\r\n", name);
+        entry = entry == std::string::npos ? 0 : entry + 4;
+        size_t addressLine = stack.find("\r\n0x", entry) + 4;
+        uint64_t address = std::stoull(stack.substr(addressLine, 16), nullptr, 16);
+        size_t positionEnd = stack.rfind("\r\n", name - 1);
+        size_t positionStart = stack.rfind("\r\n", positionEnd - 1) + 2;
+        std::string position = stack.substr(positionStart, positionEnd - positionStart);
+        // Return addresses (every frame but the crash's) point after their call.
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(address - base - (frame ? 1 : 0)));
+        std::string expected = crashtest::RunCommand("addr2line -f -C -e '" + std::string(QM_CRASH_PROBE) + "' " + hex);
+        std::string function = expected.substr(0, expected.find('\n'));
+        std::string line = expected.substr(expected.find('\n') + 1);
+        line = line.substr(0, line.find_first_of(" \n"));
+        EXPECT_EQ(position, line.substr(0, line.rfind(':')) + ": " + line.substr(line.rfind(':') + 1)) << functions[frame];
+        EXPECT_NE(stack.find(function + " + ", entry), std::string::npos) << function;
+        at = name + 1;
+    }
+}
