@@ -38,6 +38,25 @@ private:
     const sSection* Find(const char* name) const;
     bool Bytes(const sSection& section, const uint8_t*& data, size_t& size) const;
 
+    // Indexes built on the first look-up: functions and line ranges by start address.
+    struct sFunction
+    {
+        uint64_t mStart = 0, mSize = 0;
+        std::string mName;
+    };
+    struct sLineRange
+    {
+        uint64_t mStart = 0, mEnd = 0;
+        uint32_t mPath = 0, mLine = 0;
+    };
+    void IndexFunctions() const;
+    void IndexLines() const;
+
     std::vector<uint8_t> mBytes;
     std::vector<sSection> mSections;
+    mutable bool mFunctionsIndexed = false;
+    mutable std::vector<sFunction> mFunctions;
+    mutable bool mLinesIndexed = false;
+    mutable std::vector<sLineRange> mLineRanges;
+    mutable std::vector<std::string> mLinePaths;
 };
