@@ -1,6 +1,7 @@
 #include "web/crash/CrashReporter.h"
 
 #include "web/crash/ExceptionHandler.h"
+#include "web/crash/SafeText.h"
 
 #include <cstring>
 
@@ -11,7 +12,7 @@ class cCrashReporter final : public ICrashReporter
 public:
     cCrashReporter(cExceptionHandler& handler, const char* name) : mHandler(handler)
     {
-        std::strncpy(mName, name ? name : "", sizeof mName - 1);
+        CopyText(mName, sizeof mName, name);
     }
     const char* GetApplicationName() const override { return mName; }
     const char* GetReportFolder() const override { return mHandler.ReportFolder(); }

@@ -128,7 +128,7 @@ int CollectModule(dl_phdr_info* info, size_t, void* data)
     module.mBase = info->dlpi_addr + low;
     module.mSize = high - low;
     const char* name = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : gPrepared.mProgramPath;
-    std::strncpy(module.mPath, name, sizeof module.mPath - 1);
+    CopyText(module.mPath, sizeof module.mPath, name);
     if (low == 0) {
         const ElfW(Ehdr)* header = reinterpret_cast<const ElfW(Ehdr)*>(info->dlpi_addr);
         if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0 && header->e_entry != 0)
@@ -155,7 +155,7 @@ void OnModulesChanged()
 void Prepare()
 {
     gethostname(gPrepared.mHost, sizeof gPrepared.mHost - 1);
-    std::strncpy(gPrepared.mFullHost, gPrepared.mHost, sizeof gPrepared.mFullHost - 1);
+    CopyText(gPrepared.mFullHost, sizeof gPrepared.mFullHost, gPrepared.mHost);
     if (char* dot = std::strchr(gPrepared.mHost, '.'))
         *dot = 0;
     gPrepared.mHaveSystem = uname(&gPrepared.mSystem) == 0;
@@ -169,7 +169,7 @@ void Prepare()
     passwd* found = nullptr;
     char buffer[1024];
     if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        std::strncpy(gPrepared.mUser, found->pw_name, sizeof gPrepared.mUser - 1);
+        CopyText(gPrepared.mUser, sizeof gPrepared.mUser, found->pw_name);
     gPrepared.mCpuCount = sysconf(_SC_NPROCESSORS_ONLN);
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d)) {
@@ -193,8 +193,7 @@ void Prepare()
 void MakeFolders(const char* folder)
 {
     char path[260];
-    std::strncpy(path, folder, sizeof path - 1);
-    path[sizeof path - 1] = 0;
+    CopyText(path, sizeof path, folder);
     for (char* p = path + 1; *p; ++p) {
         if (*p != '/')
             continue;
@@ -336,7 +335,7 @@ void cExceptionHandler::SetBuildInfo(const char* text)
 {
     std::memset(mBuildInfo, 0, sizeof mBuildInfo);
     if (text)
-        std::strncpy(mBuildInfo, text, sizeof mBuildInfo - 1);
+        CopyText(mBuildInfo, sizeof mBuildInfo, text);
 }
 
 void cExceptionHandler::SetReportFolder(const char* folder)
@@ -350,7 +349,7 @@ void cExceptionHandler::SetReportProgram(const char* path)
 {
     std::memset(mReportProgram, 0, sizeof mReportProgram);
     if (path)
-        std::strncpy(mReportProgram, path, sizeof mReportProgram - 1);
+        CopyText(mReportProgram, sizeof mReportProgram, path);
 }
 
 void cExceptionHandler::RunReportProgram()

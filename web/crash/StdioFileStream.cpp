@@ -1,5 +1,7 @@
 #include "web/crash/StdioFileStream.h"
 
+#include "web/crash/SafeText.h"
+
 #include <cstring>
 
 cStdioFileStream::~cStdioFileStream()
@@ -15,7 +17,7 @@ bool cStdioFileStream::Attach(FILE* file, int32_t access, const char* path)
     mAccess = access;
     std::memset(mPath, 0, sizeof mPath);
     if (path)
-        std::strncpy(mPath, path, sizeof mPath - 1);
+        CopyText(mPath, sizeof mPath, path);
     return true;
 }
 
