@@ -252,6 +252,7 @@ TEST(CrashHandler, CoreFileForGdb)
         EXPECT_LT(three, two);
         EXPECT_LT(two, one);
         EXPECT_NE(bt.find("#0 "), std::string::npos);
+        EXPECT_NE(bt.find("terminated with signal SIGSEGV"), std::string::npos) << bt;
         EXPECT_NE(bt.find("CrashProbe.cc:"), std::string::npos) << "gdb places the program by the core's auxv";
         EXPECT_NE(bt.find(std::string() + (std::string(mode) == "thread" ? "::Worker" : " main") + " ("),
                   std::string::npos) << bt;
