@@ -1,5 +1,5 @@
 // Fuzz target: the ELF images the crash report program reads for names and source positions
-// (section table, symbol tables, DWARF line tables).
+// (section table, symbol tables, DWARF line tables, the build-id note).
 #include "web/crash/ElfImage.h"
 
 #include <cstdint>
@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cElfImage image;
     if (!image.LoadBytes(std::vector<uint8_t>(data, data + size)))
         return 0;
+    image.BuildId();
+    image.HasLineTable();
     for (uint64_t address : {uint64_t(0), uint64_t(0x10), uint64_t(0x1000), ~uint64_t(0)}) {
         std::string text;
         uint64_t offset = 0;

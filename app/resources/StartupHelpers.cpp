@@ -1,7 +1,7 @@
 #include "app/resources/StartupHelpers.h"
 
 #include "app/kernel/FileDropTarget.h"
-#include "web/crash/ExceptionHandler.h"
+#include "web/crash/CrashReporter.h"
 
 #include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -17,11 +17,12 @@ CrashHandlerSettings CreateCrashHandler(const CommandLine& commandLine, const ch
     CrashHandlerSettings settings;
     settings.mProgramName = programName ? programName : "";
     settings.mWithReportWriters = withReportWriters;
-    cExceptionHandler* handler = InstallExceptionHandler(settings.mProgramName.c_str());
-    settings.mInstalled = handler && handler->Installed();
-    if (handler) {
-        AssignUtf8ToWide(settings.mReportFolder, handler->ReportFolder());
-        handler->SetAction(settings.mAction, settings.mExitCode);
+    ICrashReporter* reporter = CreateCrashReporter(settings.mProgramName.c_str(), withReportWriters);
+    settings.mInstalled = reporter != nullptr;
+    settings.mReporter = reporter;
+    if (reporter) {
+        AssignUtf8ToWide(settings.mReportFolder, reporter->GetReportFolder());
+        reporter->SetSettings(settings.mAction, settings.mExitCode);
     }
     return settings;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class CommandLine;
+class ICrashReporter;
 struct DropData;
 
 // The settings of the installed crash-report handler.
@@ -20,11 +21,12 @@ struct CrashHandlerSettings
     int32_t mExitCode = -1;       // used only by the exit action
     bool mWithReportWriters = false;
     bool mInstalled = false;      // false when another handler was installed first
+    ICrashReporter* mReporter = nullptr; // the program's crash reporter (null when not installed)
 };
 
 // The exception-policy adjustment of the desktop platform does not exist here: nothing happens.
 void RelaxExceptionPolicy();
-// Installs the crash handler (once per process) with the program name as build info, the
+// Makes the crash reporter (once per process) with the program name as build info, the
 // default report folder and action 2, and returns its settings. Called by main before the App
 // object is made.
 CrashHandlerSettings CreateCrashHandler(const CommandLine& commandLine, const char* programName,

@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
 #include "client/ModeCameras.h"
+#include "lua/LuaCrashSection.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     // The game client's cameras: the mode manager makes its camera manager through this.
     InstallModeCameras();
     CommandLine commandLine(argc, argv);
-    CreateCrashHandler(commandLine, "Tarn", false); // before the App object exists
+    // The crash reporter before the App object exists; the script layer adds its call stacks.
+    CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);
+    AttachCrashReporter(crash.mReporter);
     return AppMain(commandLine);
 }

@@ -1,4 +1,7 @@
+#include "lua/LuaCrashSection.h"
 #include "lua/tests/LuaTestSupport.h"
+
+#include "web/ICrashReporter.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/GeneralAllocator.h"
@@ -228,4 +231,62 @@ TEST_F(LuaFixture, CrashSectionListsTheRunningCallStack)
     EXPECT_EQ(gLines[0], "Current Lua callstack");
     EXPECT_EQ(gLines[1], "914478933-914478933-7(2) : inner");
     EXPECT_EQ(gLines[2], "914478933-914478933-7(4) : unknown");
+}
+
+namespace {
+
+std::string gSectionText;
+size_t gSectionCapacity = 0;
+
+int FormatSection(lua_State*)
+{
+    std::vector<char> buffer(gSectionCapacity);
+    gSectionText.assign(buffer.data(), FormatLuaCrashSection(buffer.data(), buffer.size()));
+    return 0;
+}
+
+// Keeps the sections it is given.
+class cRecordingReporter final : public ICrashReporter
+{
+public:
+    const char* GetApplicationName() const override { return "Tarn"; }
+    const char* GetReportFolder() const override { return "/tmp/"; }
+    void SetSettings(int32_t, int32_t) override {}
+    void SetWriteReports(bool) override {}
+    bool AddSection(ICrashListener* section) override
+    {
+        mSections.push_back(section);
+        return true;
+    }
+    void RemoveSection(ICrashListener*) override {}
+    std::vector<ICrashListener*> mSections;
+};
+
+} // namespace
+
+TEST_F(LuaFixture, CrashSectionTextForTheReport)
+{
+    Put(ScriptKey(7), "local function inner()\n  Crash()\nend\ninner()\n");
+    ASSERT_TRUE(mLua.Init(1, kStandardMask, 0));
+    lua_register(mLua.GetState(), "Crash", &FormatSection);
+    struct Case { size_t capacity; std::string text; };
+    const Case cases[] = {
+        {4096, "Current Lua callstack\r\n914478933-914478933-7(2) : inner\r\n914478933-914478933-7(4) : unknown\r\n"},
+        {40, "Current Lua callstack\r\n"}, // the frame lines do not fit
+        {10, ""},
+    };
+    for (const Case& c : cases) {
+        gSectionCapacity = c.capacity;
+        EXPECT_TRUE(mLua.RunScript(ScriptKey(7)));
+        EXPECT_EQ(gSectionText.substr(0, c.text.size()), c.text) << c.capacity;
+        if (c.capacity < 100) {
+            EXPECT_EQ(gSectionText, c.text);
+        }
+    }
+    cRecordingReporter reporter;
+    AttachCrashReporter(&reporter);
+    EXPECT_EQ(reporter.mSections.size(), 1u);
+    EXPECT_EQ(CurrentCrashReporter(), &reporter);
+    AttachCrashReporter(nullptr);
+    EXPECT_EQ(CurrentCrashReporter(), &reporter);
 }

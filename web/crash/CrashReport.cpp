@@ -172,7 +172,7 @@ void ExceptionTypeText(cSafeText& out, int signalNumber, int code, uint64_t addr
 }
 
 void MakeReportFileName(cSafeText& out, const char* folder, const char* reportName, const char* host,
-                        const sCrashTime& time, const char* extension)
+                        const sCrashTime& time, const char* extension, const char* kind)
 {
     out.Add(folder).Add(reportName).AddChar(' ').Add(host).AddChar(' ');
     out.AddUnsigned(static_cast<uint64_t>(time.mMonth), 2).AddChar('-');
@@ -181,7 +181,7 @@ void MakeReportFileName(cSafeText& out, const char* folder, const char* reportNa
     out.AddUnsigned(static_cast<uint64_t>(time.mHour), 2).AddChar('.');
     out.AddUnsigned(static_cast<uint64_t>(time.mMinute), 2).AddChar('.');
     out.AddUnsigned(static_cast<uint64_t>(time.mSecond), 2);
-    out.Add(" exception").Add(extension);
+    out.AddChar(' ').Add(kind).Add(extension);
 }
 
 sCrashTime CrashTimeFromSeconds(int64_t seconds)

@@ -38,9 +38,10 @@ void WriteMemoryDump(cReportWriter& writer, uint64_t start, uint64_t length, uin
 void ExceptionTypeText(cSafeText& out, int signalNumber, int code, uint64_t address, bool writing,
                        bool stackOverflow);
 
-// "<folder><name> <host> MM-DD-YY HH.MM.SS exception<extension>".
+// "<folder><name> <host> MM-DD-YY HH.MM.SS <kind><extension>"; the kind is "exception" for
+// reports and "minidump" for the core file.
 void MakeReportFileName(cSafeText& out, const char* folder, const char* reportName, const char* host,
-                        const sCrashTime& time, const char* extension);
+                        const sCrashTime& time, const char* extension, const char* kind = "exception");
 
 // The calendar time of seconds since 1 January 1970 (already shifted to local time).
 sCrashTime CrashTimeFromSeconds(int64_t seconds);

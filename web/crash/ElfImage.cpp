@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -95,7 +96,15 @@ std::string StringAt(const uint8_t* data, size_t size, uint64_t offset)
     return std::string(reinterpret_cast<const char*>(data + offset));
 }
 
-std::string Demangle(const std::string& name)
+struct sLineFile
+{
+    std::string mName;
+    uint64_t mDirectory = 0;
+};
+
+} // namespace
+
+std::string DemangleSymbol(const std::string& name)
 {
     int status = 0;
     char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
@@ -106,24 +115,22 @@ std::string Demangle(const std::string& name)
     return result;
 }
 
-struct sLineFile
-{
-    std::string mName;
-    uint64_t mDirectory = 0;
-};
-
-} // namespace
-
 bool cElfImage::Load(const std::string& path)
 {
     // Module paths come from a report file: only regular files are read (not /dev/zero or a pipe).
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::streamoff length = file.tellg();
+    if (length <= 0)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), length))
+        return false;
     return LoadBytes(std::move(bytes));
 }
 
@@ -131,6 +138,10 @@ bool cElfImage::LoadBytes(std::vector<uint8_t> bytes)
 {
     mBytes = std::move(bytes);
     mSections.clear();
+    mFunctionsIndexed = mLinesIndexed = false;
+    mFunctions.clear();
+    mLineRanges.clear();
+    mLinePaths.clear();
     Elf64_Ehdr header;
     if (mBytes.size() < sizeof header)
         return false;
@@ -191,10 +202,9 @@ bool cElfImage::SectionAddress(uint32_t section, uint64_t offset, uint64_t& addr
     return true;
 }
 
-bool cElfImage::FindFunction(uint64_t address, std::string& name, uint64_t& offset) const
+void cElfImage::IndexFunctions() const
 {
-    bool found = false;
-    uint64_t bestStart = 0;
+    mFunctionsIndexed = true;
     for (const sSection& table : mSections) {
         if ((table.mType != SHT_SYMTAB && table.mType != SHT_DYNSYM) || table.mLink >= mSections.size())
             continue;
@@ -206,35 +216,68 @@ bool cElfImage::FindFunction(uint64_t address, std::string& name, uint64_t& offs
         for (size_t at = 0; at + sizeof(Elf64_Sym) <= symbolsSize; at += sizeof(Elf64_Sym)) {
             Elf64_Sym symbol;
             std::memcpy(&symbol, symbols + at, sizeof symbol);
-            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0 || address < symbol.st_value)
-                continue;
-            uint64_t distance = address - symbol.st_value;
-            if (symbol.st_size != 0 ? distance >= symbol.st_size : distance > 0)
-                continue;
-            if (found && symbol.st_value <= bestStart)
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0)
                 continue;
             std::string text = StringAt(strings, stringsSize, symbol.st_name);
-            if (text.empty())
-                continue;
-            found = true;
-            bestStart = symbol.st_value;
-            name = text;
+            if (!text.empty())
+                mFunctions.push_back({symbol.st_value, symbol.st_size, std::move(text)});
         }
     }
-    if (found) {
-        name = Demangle(name);
-        offset = address - bestStart;
+    // In table order among equal starts: the first of them is the one named.
+    std::stable_sort(mFunctions.begin(), mFunctions.end(),
+                     [](const sFunction& a, const sFunction& b) { return a.mStart < b.mStart; });
+}
+
+bool cElfImage::FindFunction(uint64_t address, std::string& name, uint64_t& offset) const
+{
+    if (!mFunctionsIndexed)
+        IndexFunctions();
+    auto after = std::upper_bound(mFunctions.begin(), mFunctions.end(), address,
+                                  [](uint64_t value, const sFunction& f) { return value < f.mStart; });
+    // The holder with the greatest start (a symbol of size 0 holds only its own address).
+    const sFunction* best = nullptr;
+    for (auto it = after; it != mFunctions.begin();) {
+        const sFunction& f = *--it;
+        if (best && f.mStart < best->mStart)
+            break;
+        uint64_t distance = address - f.mStart;
+        if (f.mSize != 0 ? distance < f.mSize : distance == 0)
+            best = &f;
     }
-    return found;
+    if (!best)
+        return false;
+    name = DemangleSymbol(best->mName);
+    offset = address - best->mStart;
+    return true;
 }
 
 bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) const
 {
+    if (!mLinesIndexed)
+        IndexLines();
+    auto after = std::upper_bound(mLineRanges.begin(), mLineRanges.end(), address,
+                                  [](uint64_t value, const sLineRange& r) { return value < r.mStart; });
+    // The range with the greatest start that holds the address; among equal starts the last read.
+    for (auto it = after; it != mLineRanges.begin();) {
+        const sLineRange& range = *--it;
+        if (address < range.mEnd) {
+            file = mLinePaths[range.mPath];
+            line = range.mLine;
+            return true;
+        }
+    }
+    return false;
+}
+
+void cElfImage::IndexLines() const
+{
+    mLinesIndexed = true;
     const sSection* lines = Find(".debug_line");
     const uint8_t* data = nullptr;
     size_t size = 0;
     if (!lines || !Bytes(*lines, data, size))
-        return false;
+        return;
+    std::map<std::string, uint32_t> pathIndex;
     const uint8_t* lineStrings = nullptr;
     const uint8_t* strings = nullptr;
     size_t lineStringsSize = 0, stringsSize = 0;
@@ -243,8 +286,6 @@ bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) co
     if (const sSection* s = Find(".debug_str"))
         Bytes(*s, strings, stringsSize);
 
-    bool found = false;
-    uint64_t bestAddress = 0;
     sReader unit{data, size};
     while (unit.Has(4)) {
         uint64_t length = unit.Fixed(4);
@@ -350,28 +391,31 @@ bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) co
         uint64_t rowAddress = 0, fileIndex = 1, lineNumber = 1;
         bool havePrevious = false;
         uint64_t previousAddress = 0, previousFile = 0, previousLine = 0;
-        auto take = [&](uint64_t fileOf, uint64_t lineOf, uint64_t startAddress) {
-            if (found && startAddress < bestAddress)
-                return;
+        std::vector<int64_t> unitPaths(files.size(), -1);
+        auto take = [&](uint64_t fileOf, uint64_t lineOf, uint64_t startAddress, uint64_t endAddress) {
             if (fileOf >= files.size())
                 return;
-            const sLineFile& entry = files[fileOf];
-            std::string path = entry.mName;
-            if (!path.empty() && path[0] != '/' && entry.mDirectory < directories.size() &&
-                !directories[entry.mDirectory].empty())
-                path = directories[entry.mDirectory] + "/" + path;
-            // Directories are relative to the unit's own folder (the first entry from version 5).
-            if (version >= 5 && !path.empty() && path[0] != '/' && entry.mDirectory != 0 && !directories.empty() &&
-                !directories[0].empty())
-                path = directories[0] + "/" + path;
-            found = true;
-            bestAddress = startAddress;
-            file = path;
-            line = static_cast<uint32_t>(lineOf);
+            int64_t& known = unitPaths[fileOf];
+            if (known < 0) {
+                const sLineFile& entry = files[fileOf];
+                std::string path = entry.mName;
+                if (!path.empty() && path[0] != '/' && entry.mDirectory < directories.size() &&
+                    !directories[entry.mDirectory].empty())
+                    path = directories[entry.mDirectory] + "/" + path;
+                // Directories are relative to the unit's own folder (the first entry from version 5).
+                if (version >= 5 && !path.empty() && path[0] != '/' && entry.mDirectory != 0 && !directories.empty() &&
+                    !directories[0].empty())
+                    path = directories[0] + "/" + path;
+                auto [slot, added] = pathIndex.emplace(path, static_cast<uint32_t>(mLinePaths.size()));
+                if (added)
+                    mLinePaths.push_back(path);
+                known = slot->second;
+            }
+            mLineRanges.push_back({startAddress, endAddress, static_cast<uint32_t>(known), static_cast<uint32_t>(lineOf)});
         };
         auto emitRow = [&](bool endSequence) {
-            if (havePrevious && previousAddress <= address && address < rowAddress)
-                take(previousFile, previousLine, previousAddress);
+            if (havePrevious && previousAddress < rowAddress)
+                take(previousFile, previousLine, previousAddress, rowAddress);
             if (endSequence) {
                 havePrevious = false;
                 return;
@@ -426,5 +470,36 @@ bool cElfImage::FindLine(uint64_t address, std::string& file, uint32_t& line) co
             }
         }
     }
-    return found;
+    std::stable_sort(mLineRanges.begin(), mLineRanges.end(),
+                     [](const sLineRange& a, const sLineRange& b) { return a.mStart < b.mStart; });
+}
+
+std::string cElfImage::BuildId() const
+{
+    for (const sSection& section : mSections) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (section.mType != SHT_NOTE || !Bytes(section, data, size))
+            continue;
+        sReader r{data, size};
+        while (r.Has(12)) {
+            uint64_t nameSize = r.Fixed(4), descriptionSize = r.Fixed(4), type = r.Fixed(4);
+            size_t nameAt = r.mAt;
+            r.Skip((nameSize + 3) & ~uint64_t(3));
+            size_t descriptionAt = r.mAt;
+            r.Skip((descriptionSize + 3) & ~uint64_t(3));
+            if (r.mBad || nameSize > size || descriptionSize > size - descriptionAt)
+                break;
+            if (type != NT_GNU_BUILD_ID || nameSize != 4 || std::memcmp(data + nameAt, "GNU", 4) != 0 ||
+                descriptionSize == 0)
+                continue;
+            std::string text;
+            for (uint64_t i = 0; i < descriptionSize; ++i) {
+                text += "0123456789abcdef"[data[descriptionAt + i] >> 4];
+                text += "0123456789abcdef"[data[descriptionAt + i] & 15];
+            }
+            return text;
+        }
+    }
+    return {};
 }

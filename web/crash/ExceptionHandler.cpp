@@ -1,8 +1,12 @@
 #include "web/crash/ExceptionHandler.h"
 
+#include "web/crash/CoreFile.h"
 #include "web/crash/CrashReport.h"
 #include "web/crash/ReportWriter.h"
 #include "web/crash/SafeText.h"
+
+#include "Core/AxlKernel/system/SharedLibrary.h"
+#include "Core/AxlKernel/thread/ThreadHandle.h"
 
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
@@ -19,6 +23,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -51,10 +56,23 @@ struct sPrepared
     unsigned mProcessorRevision = 0;
     char mProgramPath[4096] = {};
     long mUtcOffset = 0;
-    sCrashModule mModules[kMaxModules];
-    size_t mModuleCount = 0;
-    size_t mModulesFound = 0;
 };
+
+// The loaded modules, read again when a plug-in comes or goes: the list being filled is never
+// the one a crash reads.
+struct sModuleList
+{
+    sCrashModule mModules[kMaxModules];
+    size_t mCount = 0;
+};
+sModuleList gModuleLists[2];
+std::atomic<int> gCurrentModules{0};
+std::mutex gModulesRefresh;
+
+const sModuleList& Modules()
+{
+    return gModuleLists[gCurrentModules.load()];
+}
 
 sPrepared gPrepared;
 cExceptionHandler* gHandler = nullptr;
@@ -69,13 +87,29 @@ struct sThreadStack
 };
 thread_local sThreadStack tStack;
 
+// The alternate stack a thread was given, released when the thread ends.
+struct sAltStack
+{
+    void* mMemory = nullptr;
+    ~sAltStack()
+    {
+        if (!mMemory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(mMemory, kAltStackSize);
+    }
+};
+thread_local sAltStack tAltStack;
+
 sigjmp_buf gListenerJump;
 volatile sig_atomic_t gListenerGuarded = 0;
 
-int CollectModule(dl_phdr_info* info, size_t, void*)
+int CollectModule(dl_phdr_info* info, size_t, void* data)
 {
-    ++gPrepared.mModulesFound;
-    if (gPrepared.mModuleCount >= kMaxModules)
+    sModuleList& list = *static_cast<sModuleList*>(data);
+    if (list.mCount >= kMaxModules)
         return 0;
     uint64_t low = UINT64_MAX, high = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -89,12 +123,12 @@ int CollectModule(dl_phdr_info* info, size_t, void*)
     }
     if (high == 0)
         return 0;
-    sCrashModule& module = gPrepared.mModules[gPrepared.mModuleCount++];
+    sCrashModule& module = list.mModules[list.mCount++];
     module = sCrashModule();
     module.mBase = info->dlpi_addr + low;
     module.mSize = high - low;
     const char* name = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : gPrepared.mProgramPath;
-    std::strncpy(module.mPath, name, sizeof module.mPath - 1);
+    CopyText(module.mPath, sizeof module.mPath, name);
     if (low == 0) {
         const ElfW(Ehdr)* header = reinterpret_cast<const ElfW(Ehdr)*>(info->dlpi_addr);
         if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0 && header->e_entry != 0)
@@ -103,10 +137,25 @@ int CollectModule(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
+void ReadModules()
+{
+    std::lock_guard<std::mutex> lock(gModulesRefresh);
+    sModuleList& list = gModuleLists[1 - gCurrentModules.load()];
+    list.mCount = 0;
+    dl_iterate_phdr(&CollectModule, &list);
+    gCurrentModules.store(1 - gCurrentModules.load());
+}
+
+void OnModulesChanged()
+{
+    if (gHandler)
+        gHandler->RefreshModules();
+}
+
 void Prepare()
 {
     gethostname(gPrepared.mHost, sizeof gPrepared.mHost - 1);
-    std::strncpy(gPrepared.mFullHost, gPrepared.mHost, sizeof gPrepared.mFullHost - 1);
+    CopyText(gPrepared.mFullHost, sizeof gPrepared.mFullHost, gPrepared.mHost);
     if (char* dot = std::strchr(gPrepared.mHost, '.'))
         *dot = 0;
     gPrepared.mHaveSystem = uname(&gPrepared.mSystem) == 0;
@@ -120,7 +169,7 @@ void Prepare()
     passwd* found = nullptr;
     char buffer[1024];
     if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        std::strncpy(gPrepared.mUser, found->pw_name, sizeof gPrepared.mUser - 1);
+        CopyText(gPrepared.mUser, sizeof gPrepared.mUser, found->pw_name);
     gPrepared.mCpuCount = sysconf(_SC_NPROCESSORS_ONLN);
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d)) {
@@ -138,16 +187,13 @@ void Prepare()
     tm local;
     localtime_r(&now, &local);
     gPrepared.mUtcOffset = local.tm_gmtoff;
-    gPrepared.mModuleCount = 0;
-    gPrepared.mModulesFound = 0;
-    dl_iterate_phdr(&CollectModule, nullptr);
+    ReadModules();
 }
 
 void MakeFolders(const char* folder)
 {
     char path[260];
-    std::strncpy(path, folder, sizeof path - 1);
-    path[sizeof path - 1] = 0;
+    CopyText(path, sizeof path, folder);
     for (char* p = path + 1; *p; ++p) {
         if (*p != '/')
             continue;
@@ -216,8 +262,9 @@ bool DebuggerPresent()
 
 const sCrashModule* ModuleOf(uint64_t address)
 {
-    for (size_t i = 0; i < gPrepared.mModuleCount; ++i) {
-        const sCrashModule& module = gPrepared.mModules[i];
+    const sModuleList& list = Modules();
+    for (size_t i = 0; i < list.mCount; ++i) {
+        const sCrashModule& module = list.mModules[i];
         if (address >= module.mBase && address - module.mBase < module.mSize)
             return &module;
     }
@@ -240,6 +287,9 @@ cExceptionHandler::cExceptionHandler()
     Prepare();
     gHandler = this;
     ArmCrashThread();
+    // Every thread the core starts gets its alternate stack too.
+    Zo::Thread::SetThreadStartHook(&ArmCrashThread);
+    Axl::SetModuleListHook(&OnModulesChanged);
     InstallActions();
     mInstalled = true;
     DefaultReportFolder(mReportFolder, sizeof mReportFolder);
@@ -260,6 +310,8 @@ cExceptionHandler::~cExceptionHandler()
     if (!mInstalled)
         return;
     RestorePreviousActions();
+    Zo::Thread::SetThreadStartHook(nullptr);
+    Axl::SetModuleListHook(nullptr);
     gHandler = nullptr;
 }
 
@@ -283,7 +335,7 @@ void cExceptionHandler::SetBuildInfo(const char* text)
 {
     std::memset(mBuildInfo, 0, sizeof mBuildInfo);
     if (text)
-        std::strncpy(mBuildInfo, text, sizeof mBuildInfo - 1);
+        CopyText(mBuildInfo, sizeof mBuildInfo, text);
 }
 
 void cExceptionHandler::SetReportFolder(const char* folder)
@@ -297,7 +349,7 @@ void cExceptionHandler::SetReportProgram(const char* path)
 {
     std::memset(mReportProgram, 0, sizeof mReportProgram);
     if (path)
-        std::strncpy(mReportProgram, path, sizeof mReportProgram - 1);
+        CopyText(mReportProgram, sizeof mReportProgram, path);
 }
 
 void cExceptionHandler::RunReportProgram()
@@ -308,7 +360,10 @@ void cExceptionHandler::RunReportProgram()
     if (child < 0)
         return;
     if (child == 0) {
-        char* const argv[] = {mReportProgram, mLastTextReport, nullptr};
+        char xml[] = "--xml";
+        char* const withXml[] = {mReportProgram, xml, mLastTextReport, nullptr};
+        char* const textOnly[] = {mReportProgram, mLastTextReport, nullptr};
+        char* const* argv = mXmlReport ? withXml : textOnly;
         char* const envp[] = {nullptr};
         execve(mReportProgram, argv, envp);
         _exit(127);
@@ -341,32 +396,33 @@ bool cExceptionHandler::AddReportWriter(cReportWriter* writer)
     return true;
 }
 
-void cExceptionHandler::AddListener(ICrashListener* listener, bool add)
+bool cExceptionHandler::AddListener(ICrashListener* listener, bool add)
 {
     if (!listener)
-        return;
+        return false;
     size_t at = 0;
     while (at < mListenerCount && mListeners[at] != listener)
         ++at;
     if (add) {
-        if (at < mListenerCount || mListenerCount >= kMaxListeners)
-            return;
+        if (at < mListenerCount)
+            return true;
+        if (mListenerCount >= kMaxListeners)
+            return false;
         mListeners[mListenerCount++] = listener;
         listener->OnCrashEvent(*this, mInstalled ? ICrashListener::kHandlerInstalled : ICrashListener::kNoHandler);
-        return;
+        return true;
     }
     if (at == mListenerCount)
-        return;
+        return false;
     for (size_t i = at + 1; i < mListenerCount; ++i)
         mListeners[i - 1] = mListeners[i];
     mListeners[--mListenerCount] = nullptr;
+    return true;
 }
 
 void cExceptionHandler::RefreshModules()
 {
-    gPrepared.mModuleCount = 0;
-    gPrepared.mModulesFound = 0;
-    dl_iterate_phdr(&CollectModule, nullptr);
+    ReadModules();
 }
 
 void cExceptionHandler::TellListeners(int event)
@@ -388,16 +444,21 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     for (int s : kSignals)
         sigaddset(&fatal, s);
     pthread_sigmask(SIG_UNBLOCK, &fatal, nullptr);
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    mCrashSeconds = static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset;
 
     TellListeners(ICrashListener::kCrashBegins);
-    if (mWriterCount == 0) {
+    if (mWriteReports && mWriterCount == 0) {
         cTextReportWriter writer;
         WriteReport(writer, signalNumber, rawInfo, context);
         RunReportProgram();
-    } else {
+    } else if (mWriteReports) {
         for (size_t i = 0; i < mWriterCount; ++i)
             WriteReport(*mWriters[i], signalNumber, rawInfo, context);
     }
+    if (mWriteCore)
+        WriteCore(signalNumber, rawInfo, context);
     TellListeners(ICrashListener::kCrashReported);
 
     const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
@@ -416,15 +477,29 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
         raise(signalNumber);
 }
 
+void cExceptionHandler::WriteCore(int signalNumber, void* rawInfo, void* context)
+{
+    const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
+    cSafeText path;
+    MakeReportFileName(path, mReportFolder, mReportName, gPrepared.mHost, CrashTimeFromSeconds(mCrashSeconds), ".core",
+                       "minidump");
+    sCoreThread thread;
+    thread.mSignal = signalNumber;
+    thread.mCode = info->si_code;
+    thread.mErrno = info->si_errno;
+    thread.mContext = context;
+    thread.mStackLow = tStack.mLow;
+    thread.mStackHigh = tStack.mHigh;
+    WriteCoreFile(path.Text(), thread);
+}
+
 void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, void* rawInfo, void* rawContext)
 {
     const siginfo_t* info = static_cast<const siginfo_t*>(rawInfo);
     ucontext_t* context = static_cast<ucontext_t*>(rawContext);
     const greg_t* registers = context->uc_mcontext.gregs;
 
-    timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    sCrashTime time = CrashTimeFromSeconds(static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset);
+    sCrashTime time = CrashTimeFromSeconds(mCrashSeconds);
 
     cSafeText path;
     MakeReportFileName(path, mReportFolder, mReportName, gPrepared.mHost, time, writer.GetExtension());
@@ -505,7 +580,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
         clock.AddUnsigned(static_cast<uint64_t>(time.mMinute), 2).AddChar('.');
         clock.AddUnsigned(static_cast<uint64_t>(time.mSecond), 2);
         ExceptionTypeText(type, signalNumber, info->si_code, faultAddress, writing, overflow);
-        FormatCodeAddress(address, rip, gPrepared.mModules, gPrepared.mModuleCount);
+        FormatCodeAddress(address, rip, Modules().mModules, Modules().mCount);
         writer.WriteKeyValue("date", date.Text());
         writer.WriteKeyValue("time", clock.Text());
         writer.WriteKeyValue("type", type.Text());
@@ -528,7 +603,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
                 const sCrashModule* module = ModuleOf(lookup);
                 writer.WriteText(module ? module->mPath : "", true);
                 cSafeText address;
-                FormatCodeAddress(address, ip, gPrepared.mModules, gPrepared.mModuleCount);
+                FormatCodeAddress(address, ip, Modules().mModules, Modules().mCount);
                 writer.WriteText(address.Text(), true);
                 char name[512];
                 unw_word_t offset = 0;
@@ -582,9 +657,7 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     writer.EndSection("Registers");
 
     writer.BeginSection("Modules");
-    if (gPrepared.mModulesFound > gPrepared.mModuleCount && gPrepared.mModuleCount >= kMaxReportedModules)
-        writer.WriteText("Module count exceeds our enumeration limit of 256. Only 256 will be displayed.", true);
-    WriteModules(writer, gPrepared.mModules, gPrepared.mModuleCount);
+    WriteModules(writer, Modules().mModules, Modules().mCount);
     writer.EndSection("Modules");
 
     writer.BeginSection("Register memory");
@@ -613,13 +686,14 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     mCurrentWriter = nullptr;
 }
 
-cExceptionHandler* InstallExceptionHandler(const char* buildInfo)
+cExceptionHandler* InstallExceptionHandler(const char* buildInfo, bool withReportWriters)
 {
     static cExceptionHandler* handler = nullptr;
     if (handler)
         return handler;
     handler = new cExceptionHandler();
     handler->SetBuildInfo(buildInfo);
+    handler->SetXmlReport(withReportWriters);
     char folder[260];
     DefaultReportFolder(folder, sizeof folder);
     handler->SetReportFolder(folder);
@@ -642,7 +716,10 @@ void ArmCrashThread()
         stack_t stack = {};
         stack.ss_sp = memory;
         stack.ss_size = kAltStackSize;
-        sigaltstack(&stack, nullptr);
+        if (sigaltstack(&stack, nullptr) == 0)
+            tAltStack.mMemory = memory;
+        else
+            munmap(memory, kAltStackSize);
     }
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {

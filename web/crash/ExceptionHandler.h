@@ -5,29 +5,12 @@
 // is not safe inside a signal handler (host and user names, the module list, the folder) is
 // prepared when it is installed.
 
+#include "web/ICrashReporter.h"
+
 #include <cstddef>
 #include <cstdint>
 
-class cExceptionHandler;
 class cReportWriter;
-
-// Told of the crash. OnCrashEvent runs inside the signal handler: it may only use the current
-// writer's WriteRaw/WriteText and async-signal-safe calls (no allocation, no stdio, no locks).
-class ICrashListener
-{
-public:
-    enum : int
-    {
-        kCrashBegins = 0,       // before any report
-        kCrashReported = 1,     // after the reports
-        kHandlerInstalled = 2,  // the handler exists (or the listener was added while it does)
-        kNoHandler = 3,         // added while no handler is installed
-        kExtraBegins = 4,       // inside the "Extra" section: write into handler.CurrentWriter()
-        kExtraEnds = 5,
-    };
-    virtual ~ICrashListener() = default;
-    virtual void OnCrashEvent(cExceptionHandler& handler, int event) = 0;
-};
 
 class cExceptionHandler
 {
@@ -49,6 +32,8 @@ public:
     cExceptionHandler& operator=(const cExceptionHandler&) = delete;
 
     bool Installed() const { return mInstalled; }
+    // Off: no report is written, only the core file.
+    void SetWriteReports(bool on) { mWriteReports = on; }
     void SetBuildInfo(const char* text);
     // At most 255 characters; "/" is appended unless the folder ends in "/", "\" or ":". The
     // folder is made (with its parents) when missing.
@@ -58,10 +43,18 @@ public:
     // Extra writers, owned by the caller and alive as long as the handler; without any the
     // default text writer is used.
     bool AddReportWriter(cReportWriter* writer);
-    void AddListener(ICrashListener* listener, bool add);
+    // Adds (told event 2, or 3 without a handler) or removes a listener; false when the list is
+    // full (add) or the listener is not listed (remove).
+    bool AddListener(ICrashListener* listener, bool add);
     // The report program run on each text report (crashreport beside the program by default);
     // null or a missing program: the handler's report stays as written.
     void SetReportProgram(const char* path);
+    // The report program also writes an XML report beside the text one (Report_info, the same
+    // sections); the XML writer allocates, so it never runs inside the handler.
+    void SetXmlReport(bool on) { mXmlReport = on; }
+    // A small ELF core file for gdb beside the reports ("... minidump.core"); on by default.
+    void SetWriteCore(bool on) { mWriteCore = on; }
+    bool XmlReport() const { return mXmlReport; }
     // Reads the loaded modules again (after a plug-in was loaded).
     void RefreshModules();
 
@@ -77,8 +70,13 @@ private:
     void RestorePreviousActions();
     void InstallActions();
     void RunReportProgram();
+    void WriteCore(int signalNumber, void* info, void* context);
 
     bool mInstalled = false;
+    bool mXmlReport = false;
+    bool mWriteReports = true;
+    bool mWriteCore = true;
+    int64_t mCrashSeconds = 0; // local time of the crash, seconds since 1970
     int32_t mAction = kActionEndWithSignal;
     int32_t mExitCode = -1;
     cReportWriter* mWriters[kMaxWriters] = {};
@@ -95,8 +93,9 @@ private:
 
 // Installs the handler with the build info, sets the report folder to
 // $XDG_STATE_HOME/quillmoor/crashes/ (~/.local/state/... without the variable) and action 2
-// with exit code -1. The handler lives until the process ends.
-cExceptionHandler* InstallExceptionHandler(const char* buildInfo);
+// with exit code -1; with extra writers an XML report is written beside the text one. The
+// handler lives until the process ends.
+cExceptionHandler* InstallExceptionHandler(const char* buildInfo, bool withReportWriters = false);
 
 // The process-wide handler, or null.
 cExceptionHandler* GetExceptionHandler();

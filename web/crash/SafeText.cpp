@@ -1,5 +1,17 @@
 #include "web/crash/SafeText.h"
 
+void CopyText(char* out, size_t capacity, const char* text)
+{
+    if (!out || capacity == 0)
+        return;
+    size_t length = 0;
+    while (text && text[length] && length + 1 < capacity) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = 0;
+}
+
 cSafeText& cSafeText::Add(const char* text)
 {
     if (!text)

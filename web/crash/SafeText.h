@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Copies text (null: nothing) into out, at most capacity - 1 characters and a terminator; the
+// rest of out is left as it was. Safe inside a signal handler.
+void CopyText(char* out, size_t capacity, const char* text);
+
 class cSafeText
 {
 public:

@@ -1,6 +1,7 @@
 #include "web/crash/SymbolEngine.h"
 
 #include "web/crash/ElfImage.h"
+#include "web/crash/LinkerMap.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,45 @@ cElfImage* cSymbolEngine::Image(const std::string& path)
     return mImages.emplace(path, std::move(image)).first->second.get();
 }
 
+cElfImage* cSymbolEngine::DebugImage(const std::string& modulePath)
+{
+    cElfImage* image = Image(modulePath);
+    if (!image || image->HasLineTable())
+        return nullptr;
+    std::string id = image->BuildId();
+    if (id.size() < 4)
+        return nullptr;
+    for (const std::string& folder : mDebugFolders) {
+        std::string path = folder + "/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+        cElfImage* debug = Image(path);
+        // A debug file of another build (its build-id differs) would give wrong lines.
+        if (debug && debug->BuildId() == id)
+            return debug;
+    }
+    return nullptr;
+}
+
+const cLinkerMap* cSymbolEngine::Map(const std::string& modulePath)
+{
+    auto found = mMaps.find(modulePath);
+    if (found != mMaps.end())
+        return found->second.get();
+    std::unique_ptr<cLinkerMap> map;
+    std::filesystem::path path(modulePath);
+    path.replace_extension(".map");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::ifstream file(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (cLinkerMap::KindOf(path.string(), text) == cLinkerMap::eKind::kGnuMap) {
+            map = std::make_unique<cLinkerMap>();
+            if (!map->Parse(text))
+                map.reset();
+        }
+    }
+    return mMaps.emplace(modulePath, std::move(map)).first->second.get();
+}
+
 bool cSymbolEngine::SectionAddressOf(const std::string& modulePath, uint32_t section, uint64_t offset,
                                      uint64_t& address)
 {
@@ -51,11 +91,17 @@ uint32_t cSymbolEngine::Lookup(uint32_t kinds, const std::string& modulePath, ui
         if (asked & sSymbolLookup::kSourceText)
             asked |= sSymbolLookup::kSourcePosition;
         cElfImage* image = Image(modulePath);
-        if (image && (asked & sSymbolLookup::kSourcePosition) && !(held & sSymbolLookup::kSourcePosition) &&
-            image->FindLine(address, entry.mSourceFile, entry.mLine) && !entry.mSourceFile.empty())
-            held |= sSymbolLookup::kSourcePosition;
-        if (image && (asked & sSymbolLookup::kFunction) && !(held & sSymbolLookup::kFunction) &&
-            image->FindFunction(address, entry.mFunction, entry.mOffset))
+        cElfImage* debug = DebugImage(modulePath);
+        for (cElfImage* source : {image, debug}) {
+            if (source && (asked & sSymbolLookup::kSourcePosition) && !(held & sSymbolLookup::kSourcePosition) &&
+                source->FindLine(address, entry.mSourceFile, entry.mLine) && !entry.mSourceFile.empty())
+                held |= sSymbolLookup::kSourcePosition;
+            if (source && (asked & sSymbolLookup::kFunction) && !(held & sSymbolLookup::kFunction) &&
+                source->FindFunction(address, entry.mFunction, entry.mOffset))
+                held |= sSymbolLookup::kFunction;
+        }
+        const cLinkerMap* map = (asked & sSymbolLookup::kFunction) && !(held & sSymbolLookup::kFunction) ? Map(modulePath) : nullptr;
+        if (map && map->FindFunction(address, entry.mFunction, entry.mOffset))
             held |= sSymbolLookup::kFunction;
         if ((asked & sSymbolLookup::kAddressText) && !(held & sSymbolLookup::kAddressText)) {
             entry.mAddressText = HexAddress(address);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,20 @@ void* OpenPlugin(const std::string& realPath, SharedLibraryStartupFunction& star
     return module;
 }
 
+std::atomic<ModuleListHook> gModuleListHook{nullptr};
+
+void ModulesChanged()
+{
+    if (ModuleListHook hook = gModuleListHook.load())
+        hook();
+}
+
 } // namespace
+
+void SetModuleListHook(ModuleListHook hook)
+{
+    gModuleListHook.store(hook);
+}
 
 void SetPluginDirectory(const char16_t* directory)
 {
@@ -171,6 +185,7 @@ bool SharedLibrary::Load()
         {
             mModule = module;
             AddFunction(function, context);
+            ModulesChanged();
             return true;
         }
     }
@@ -192,6 +207,7 @@ bool SharedLibrary::Unload(bool force)
         mFunctions.clear();
         dlclose(mModule);
         mModule = nullptr;
+        ModulesChanged();
     }
     else
         mFunctions.clear();

@@ -61,6 +61,10 @@ private:
 // The folder that holds the plug-ins (default: "plugins" beside the program). Libraries
 // are opened only when their real path lies inside its real path.
 void SetPluginDirectory(const char16_t* directory);
+// Run after a plug-in was loaded or unloaded (the crash handler reads the module list again);
+// null: nothing.
+using ModuleListHook = void (*)();
+void SetModuleListHook(ModuleListHook hook);
 std::u16string GetPluginDirectory();
 // The UTF-8 real path of a plug-in file when it lies inside the plug-in folder (a relative
 // path is taken from that folder; a ".dll" name stands for the ".so" beside it); empty

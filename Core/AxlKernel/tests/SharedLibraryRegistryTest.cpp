@@ -89,6 +89,25 @@ TEST_F(SharedLibraryRegistryTest, LoadQueryUnload)
     EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
 }
 
+int gModuleListChanges = 0;
+
+TEST_F(SharedLibraryRegistryTest, ModuleListHookOnLoadAndUnload)
+{
+    gModuleListChanges = 0;
+    SetModuleListHook([] { ++gModuleListChanges; });
+    EXPECT_EQ(mRegistry.LoadLibrary(Plugin("refuse").c_str(), true), nullptr);
+    EXPECT_EQ(gModuleListChanges, 0) << "a refused plug-in never joins the module list";
+    SharedLibrary* library = mRegistry.LoadLibrary(Plugin("good").c_str(), true);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(gModuleListChanges, 1);
+    EXPECT_TRUE(library->Unload(false));
+    EXPECT_EQ(gModuleListChanges, 2);
+    SetModuleListHook(nullptr);
+    EXPECT_TRUE(library->Load());
+    EXPECT_EQ(gModuleListChanges, 2);
+    EXPECT_TRUE(mRegistry.RemoveLibrary(library, true));
+}
+
 TEST_F(SharedLibraryRegistryTest, RefusedLoadIsNotKept)
 {
     EXPECT_EQ(mRegistry.LoadLibrary(Plugin("refuse").c_str(), true), nullptr);

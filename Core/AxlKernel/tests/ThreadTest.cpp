@@ -61,6 +61,40 @@ TEST(ThreadTest, CreatedThreadWaitsUntilResumed)
     EXPECT_EQ(WaitForThread(handle, 0), kWaitFailed);
 }
 
+thread_local int tHookRuns = 0;
+std::atomic<int> gHookRuns{0};
+
+TEST(ThreadTest, StartHookRunsOnEachNewThreadBeforeItsEntry)
+{
+    SetThreadStartHook([] {
+        ++tHookRuns;
+        ++gHookRuns;
+    });
+    gHookRuns = 0;
+    uint32_t id = 0;
+    std::atomic<int> seen{-1};
+    const ThreadHandle handle = CreateSuspendedThread(
+        [](void* out) -> uint32_t {
+            static_cast<std::atomic<int>*>(out)->store(tHookRuns);
+            return 0;
+        },
+        &seen, 0, &id);
+    ASSERT_NE(handle, 0u);
+    ASSERT_TRUE(ResumeSuspendedThread(handle));
+    EXPECT_EQ(WaitForThread(handle, kThreadTimeInfinite), 0);
+    CloseThreadHandle(handle);
+    SetThreadStartHook(nullptr);
+    EXPECT_EQ(seen, 1) << "the hook ran once, on the new thread, before the entry";
+    EXPECT_EQ(tHookRuns, 0) << "not on the creating thread";
+    // Cleared: the next thread runs without it.
+    const ThreadHandle after = CreateSuspendedThread([](void*) -> uint32_t { return 0; }, nullptr, 0, &id);
+    ASSERT_NE(after, 0u);
+    ASSERT_TRUE(ResumeSuspendedThread(after));
+    EXPECT_EQ(WaitForThread(after, kThreadTimeInfinite), 0);
+    CloseThreadHandle(after);
+    EXPECT_EQ(gHookRuns, 1);
+}
+
 struct cNameProbe
 {
     char mSystemName[32] = {};

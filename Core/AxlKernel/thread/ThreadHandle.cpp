@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/thread/WaitBudget.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -138,8 +139,12 @@ void ApplyNice(pid_t tid, int32_t priority)
     setpriority(PRIO_PROCESS, id_t(tid), NiceValue(priority));
 }
 
+std::atomic<ThreadStartHook> gThreadStartHook{nullptr};
+
 void* ThreadMain(void* argument)
 {
+    if (ThreadStartHook hook = gThreadStartHook.load())
+        hook();
     tThreadObjectPtr object = std::move(*static_cast<tThreadObjectPtr*>(argument));
     delete static_cast<tThreadObjectPtr*>(argument);
     int32_t priority;
@@ -168,6 +173,15 @@ void* ThreadMain(void* argument)
     tCurrent.mObject.reset();
     return nullptr;
 }
+
+} // namespace
+
+void SetThreadStartHook(ThreadStartHook hook)
+{
+    gThreadStartHook.store(hook);
+}
+
+namespace {
 
 size_t DefaultStackSize()
 {

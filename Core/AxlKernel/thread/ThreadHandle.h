@@ -33,6 +33,11 @@ inline constexpr uint32_t kSystemThreadNameLength = 15;
 
 using SystemThreadEntry = uint32_t (*)(void* argument);
 
+// Run by every thread these functions create, first thing on the new thread (the crash
+// handler gives each one its alternate signal stack). Null: nothing.
+using ThreadStartHook = void (*)();
+void SetThreadStartHook(ThreadStartHook hook);
+
 // Creates a thread that will run entry(argument) once resumed; its exit code is entry's
 // result. stackSize 0 takes the system default; a smaller size than the default is
 // raised to it. Stores the system thread id. Returns 0 on failure.

@@ -1,4 +1,5 @@
 #include "app/resources/StartupHelpers.h"
+#include "web/ICrashReporter.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FileDropTarget.h"
@@ -95,6 +96,9 @@ TEST(StartupHelpers, CrashHandlerSettings)
     EXPECT_TRUE(std::filesystem::is_directory(state / "quillmoor" / "crashes"));
     EXPECT_EQ(settings.mAction, 2);
     EXPECT_EQ(settings.mExitCode, -1);
+    ASSERT_NE(settings.mReporter, nullptr);
+    EXPECT_STREQ(settings.mReporter->GetApplicationName(), "Tarn");
+    EXPECT_EQ(std::string(settings.mReporter->GetReportFolder()), state.string() + "/quillmoor/crashes/");
     std::filesystem::remove_all(state);
 }
 

@@ -1,12 +1,16 @@
 // Runs the crash probe in processes of its own and reads the reports it leaves.
 
+#include "web/crash/tests/CrashTestTools.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -21,11 +25,13 @@ namespace {
 struct sProbeRun
 {
     int mStatus = 0;
-    std::string mReportName;
+    std::string mReportName; // the text report
     std::string mReport;
+    std::map<std::string, std::string> mFiles; // every file left in the report folder, by name
+    std::string mFolder;                       // kept when asked for, else removed
 };
 
-sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr)
+sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr, bool keepFolder = false)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("crashprobe-" + std::to_string(getpid()) + "-" + mode);
@@ -51,13 +57,18 @@ sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgra
     waitpid(pid, &run.mStatus, 0);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        run.mReportName = entry.path().filename().string();
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        run.mReport = text.str();
+        std::string name = entry.path().filename().string();
+        std::string text = crashtest::ReadFile(entry.path().string());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) {
+            run.mReportName = name;
+            run.mReport = text;
+        }
+        run.mFiles[name] = std::move(text);
     }
-    std::filesystem::remove_all(folder);
+    if (keepFolder)
+        run.mFolder = folder.string();
+    else
+        std::filesystem::remove_all(folder);
     return run;
 }
 
@@ -126,6 +137,7 @@ TEST(CrashHandler, KindsOfCrash)
         {"abort", 0, "type: ABORT\r\n"},
         {"trap", 0, "type: BREAKPOINT\r\n"},
         {"recurse", 0, "type: STACK_OVERFLOW\r\n"},
+        {"corethread", 0, "type: STACK_OVERFLOW\r\n"}, // a core thread gets its alternate stack
         {"thread", 0, "type: ACCESS_VIOLATION writing address 0x0000000000000000\r\n"},
     };
     for (const Case& c : cases) {
@@ -147,6 +159,14 @@ TEST(CrashHandler, WorkerThreadStack)
     EXPECT_NE(stack.find("Worker"), std::string::npos) << stack;
     // No frame of the main thread's entry (module paths may well hold "main").
     EXPECT_EQ(stack.find("\nmain + "), std::string::npos) << stack;
+}
+
+TEST(CrashHandler, ThroughTheCrashReporter)
+{
+    sProbeRun run = RunProbe("reporter", 0);
+    EXPECT_TRUE(WIFEXITED(run.mStatus) && WEXITSTATUS(run.mStatus) == 3) << run.mStatus;
+    EXPECT_EQ(Section(run.mReport, "Build info"), "Tarn\r\n");
+    EXPECT_EQ(Section(run.mReport, "Extra"), "lua stack: main chunk line 12\r\n\r\n");
 }
 
 TEST(CrashHandler, Listeners)
@@ -183,4 +203,133 @@ TEST(CrashHandler, ReportProgramAddsSourcesAndDisassembly)
     std::string code = Section(run.mReport, "Instruction data");
     EXPECT_NE(code.find(" => mov "), std::string::npos) << code;
     EXPECT_NE(Section(run.mReport, "Registers").find("rip: "), std::string::npos);
+}
+
+TEST(CrashHandler, XmlReportBesideTheText)
+{
+    if (!crashtest::HaveProgram("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
+    sProbeRun run = RunProbe("xml", 0, QM_CRASH_REPORT_PROGRAM, true);
+    ASSERT_FALSE(run.mReportName.empty());
+    std::string xmlName = run.mReportName.substr(0, run.mReportName.size() - 4) + ".xml";
+    ASSERT_EQ(run.mFiles.count(xmlName), 1u) << run.mReportName;
+    std::string path = run.mFolder + "/" + xmlName;
+    EXPECT_EQ(crashtest::RunCommand("xmllint --noout '" + path + "' 2>&1"), "");
+    // Both reports hold memory of the crashed program: owner-only, also after the report program.
+    namespace fs = std::filesystem;
+    for (const std::string& name : {run.mReportName, xmlName})
+        EXPECT_EQ(fs::status(run.mFolder + "/" + name).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none) << name;
+    auto xpath = [&](const std::string& expression) {
+        std::string out = crashtest::RunCommand("xmllint --xpath \"" + expression + "\" '" + path + "' 2>&1");
+        return out.substr(0, out.find_last_not_of('\n') + 1);
+    };
+    EXPECT_EQ(xpath("string(/Report_info/@type)"), "exception");
+    EXPECT_EQ(xpath("string(/Report_info/@schemaVersion)"), "1.1");
+    EXPECT_EQ(xpath("string(/Report_info/System_info/ZO_PLATFORM)"), "Linux on x86-64");
+    EXPECT_EQ(xpath("string(/Report_info/Exception_info/type)"), "ACCESS_VIOLATION writing address 0x0000000000000000");
+    EXPECT_NE(xpath("string(/Report_info/Call_stack/Callstack_entry[1])").find("ProbeCrashThree()"), std::string::npos);
+    EXPECT_EQ(xpath("normalize-space(/Report_info/Extra)"), "<none>");
+    std::filesystem::remove_all(run.mFolder);
+}
+
+TEST(CrashHandler, CoreFileForGdb)
+{
+    if (!crashtest::HaveProgram("gdb"))
+        GTEST_SKIP() << "gdb is not installed (Debian package gdb): the core file is not checked";
+    for (const char* mode : {"write0", "thread"}) {
+        sProbeRun run = RunProbe(mode, 0, nullptr, true);
+        ASSERT_FALSE(run.mReportName.empty()) << mode;
+        std::string coreName = run.mReportName.substr(0, run.mReportName.size() - std::string("exception.txt").size()) +
+                               "minidump.core";
+        ASSERT_EQ(run.mFiles.count(coreName), 1u) << mode << ": " << run.mReportName;
+        std::string bt = crashtest::RunCommand("gdb -batch -nx -ex bt '" + std::string(QM_CRASH_PROBE) + "' '" +
+                                               run.mFolder + "/" + coreName + "' 2>&1");
+        size_t three = bt.find("::ProbeCrashThree ("), two = bt.find("::ProbeCrashTwo ("), one = bt.find("::ProbeCrashOne (");
+        EXPECT_NE(three, std::string::npos) << mode << "\n" << bt;
+        EXPECT_NE(two, std::string::npos) << bt;
+        EXPECT_NE(one, std::string::npos) << bt;
+        EXPECT_LT(three, two);
+        EXPECT_LT(two, one);
+        EXPECT_NE(bt.find("#0 "), std::string::npos);
+        EXPECT_NE(bt.find("terminated with signal SIGSEGV"), std::string::npos) << bt;
+        EXPECT_NE(bt.find("CrashProbe.cc:"), std::string::npos) << "gdb places the program by the core's auxv";
+        EXPECT_NE(bt.find(std::string() + (std::string(mode) == "thread" ? "::Worker" : " main") + " ("),
+                  std::string::npos) << bt;
+        std::filesystem::remove_all(run.mFolder);
+    }
+}
+
+TEST(CrashHandler, ReportsOffLeavesTheCoreOnly)
+{
+    sProbeRun run = RunProbe("coreonly", 0);
+    EXPECT_TRUE(WIFSIGNALED(run.mStatus) && WTERMSIG(run.mStatus) == SIGSEGV);
+    ASSERT_EQ(run.mFiles.size(), 1u);
+    const std::string name = run.mFiles.begin()->first;
+    EXPECT_EQ(name.substr(name.size() - std::string(" minidump.core").size()), " minidump.core");
+    EXPECT_EQ(run.mFiles.begin()->second.substr(0, 4), "\x7f" "ELF");
+}
+
+TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
+{
+    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    std::string code = Section(run.mReport, "Instruction data");
+    size_t mark = code.find(" => ");
+    ASSERT_NE(mark, std::string::npos) << code;
+    size_t lineStart = code.rfind('\n', mark) + 1;
+    uint64_t address = std::stoull(code.substr(lineStart, 16), nullptr, 16);
+    std::string mnemonic = code.substr(mark + 4, code.find(' ', mark + 4) - mark - 4);
+    // The probe's base from the module list (it is position independent: image address = address - base).
+    std::string modules = Section(run.mReport, "Modules");
+    size_t probe = modules.find("\"CrashProbe\"");
+    ASSERT_NE(probe, std::string::npos) << modules;
+    size_t base = modules.rfind("base 0x", probe);
+    uint64_t image = address - std::stoull(modules.substr(base + 7, 16), nullptr, 16);
+    char range[80];
+    std::snprintf(range, sizeof range, "--start-address=0x%llx --stop-address=0x%llx",
+                  static_cast<unsigned long long>(image), static_cast<unsigned long long>(image + 15));
+    std::string listing = crashtest::RunCommand("objdump -d -M intel --no-show-raw-insn " + std::string(range) + " '" +
+                                                QM_CRASH_PROBE + "'");
+    char label[32];
+    std::snprintf(label, sizeof label, "%llx:", static_cast<unsigned long long>(image));
+    size_t at = listing.find(label);
+    ASSERT_NE(at, std::string::npos) << listing;
+    at += std::strlen(label);
+    at = listing.find_first_not_of(" \t", at);
+    EXPECT_EQ(listing.substr(at, listing.find_first_of(" \t\n", at) - at), mnemonic) << listing;
+}
+
+TEST(CrashHandler, CallStackAgreesWithAddr2line)
+{
+    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    std::string modules = Section(run.mReport, "Modules");
+    size_t probe = modules.find("\"CrashProbe\"");
+    ASSERT_NE(probe, std::string::npos) << modules;
+    size_t baseAt = modules.rfind("base 0x", probe);
+    const uint64_t base = std::stoull(modules.substr(baseAt + 7, 16), nullptr, 16);
+    // Entries are blocks of lines; the probe's three functions, innermost first.
+    std::string stack = Section(run.mReport, "Call stack");
+    const char* functions[] = {"ProbeCrashThree", "ProbeCrashTwo", "ProbeCrashOne"};
+    size_t at = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        size_t name = stack.find(std::string("::") + functions[frame] + "() + ", at);
+        ASSERT_NE(name, std::string::npos) << functions[frame] << "\n" << stack;
+        size_t entry = stack.rfind("\r\n\r\n", name);
+        entry = entry == std::string::npos ? 0 : entry + 4;
+        size_t addressLine = stack.find("\r\n0x", entry) + 4;
+        uint64_t address = std::stoull(stack.substr(addressLine, 16), nullptr, 16);
+        size_t positionEnd = stack.rfind("\r\n", name - 1);
+        size_t positionStart = stack.rfind("\r\n", positionEnd - 1) + 2;
+        std::string position = stack.substr(positionStart, positionEnd - positionStart);
+        // Return addresses (every frame but the crash's) point after their call.
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(address - base - (frame ? 1 : 0)));
+        std::string expected = crashtest::RunCommand("addr2line -f -C -e '" + std::string(QM_CRASH_PROBE) + "' " + hex);
+        std::string function = expected.substr(0, expected.find('\n'));
+        std::string line = expected.substr(expected.find('\n') + 1);
+        line = line.substr(0, line.find_first_of(" \n"));
+        EXPECT_EQ(position, line.substr(0, line.rfind(':')) + ": " + line.substr(line.rfind(':') + 1)) << functions[frame];
+        EXPECT_NE(stack.find(function + " + ", entry), std::string::npos) << function;
+        at = name + 1;
+    }
 }

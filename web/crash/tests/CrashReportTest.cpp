@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <vector>
@@ -145,4 +146,20 @@ TEST(CrashReport, ReportFileName)
     EXPECT_EQ(leap.mYear, 2000);
     EXPECT_EQ(leap.mMonth, 2);
     EXPECT_EQ(leap.mDay, 29);
+}
+
+TEST(CrashReport, CopyTextKeepsTheTerminator)
+{
+    struct Case { const char* text; size_t capacity; const char* out; };
+    const Case cases[] = {
+        {"Tarn", 8, "Tarn"}, {"Tarn", 5, "Tarn"}, {"Tarn", 4, "Tar"}, {"Tarn", 1, ""}, {nullptr, 8, ""}, {"", 8, ""},
+    };
+    for (const Case& c : cases) {
+        char out[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+        CopyText(out, c.capacity, c.text);
+        EXPECT_STREQ(out, c.out) << c.capacity;
+        if (c.capacity < sizeof out) {
+            EXPECT_EQ(out[c.capacity], 'x') << "nothing written past the capacity";
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "web/crash/ElfImage.h"
 #include "web/crash/SymbolEngine.h"
+#include "web/crash/tests/CrashTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 
 namespace {
 
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
+using crashtest::RunCommand;
 
 // The image address of a probe function, from nm.
 uint64_t ProbeSymbol(const std::string& name)
@@ -122,4 +113,72 @@ TEST(SymbolEngine, DamagedImagesAnswerNothing)
     uint32_t line = 0;
     EXPECT_FALSE(cut.FindFunction(address, name, offset));
     EXPECT_FALSE(cut.FindLine(address, source, line));
+}
+
+TEST(SymbolEngine, SymbolFilesBesideTheModule)
+{
+    // A module that is no ELF image, beside the probe's own GNU linker map (global symbols only).
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("symfiles-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string module = (folder / "CrashProbe").string();
+    std::ofstream(module) << "not an image";
+    const std::string gnuMap = crashtest::ReadFile(std::string(QM_CRASH_PROBE) + ".map");
+    ASSERT_FALSE(gnuMap.empty());
+    uint64_t address = ProbeSymbol("main") + 4;
+    struct Case { const char* file; std::string text; uint32_t answered; };
+    const Case cases[] = {
+        {"CrashProbe.map", gnuMap, sSymbolLookup::kFunction | sSymbolLookup::kAddressText},
+        // The desktop platform's map and a program database are never read.
+        {"CrashProbe.map", " Tarn\n\n Timestamp is 4d5e7a1b (Sat Feb 19 14:05:33 2011)\n" + gnuMap, sSymbolLookup::kAddressText},
+        {"CrashProbe.pdb", "Microsoft C/C++ MSF 7.00\r\n\x1a" "DS\n" + gnuMap, sSymbolLookup::kAddressText},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "CrashProbe.map");
+        std::filesystem::remove(folder / "CrashProbe.pdb");
+        std::ofstream(folder / c.file, std::ios::binary) << c.text;
+        cSymbolEngine engine;
+        sSymbolLookup result;
+        EXPECT_EQ(engine.Lookup(sSymbolLookup::kAll, module, address, result), c.answered) << c.file;
+        if (c.answered & sSymbolLookup::kFunction) {
+            EXPECT_EQ(result.mFunction, "main");
+            EXPECT_EQ(result.mOffset, 4u);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SymbolEngine, DebugFileByBuildId)
+{
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("buildid-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string probe = QM_CRASH_PROBE, stripped = (folder / "CrashProbe").string();
+    // The build-id as readelf reads it; the debug file and the stripped program made by objcopy.
+    std::string notes = RunCommand("readelf -n '" + probe + "'");
+    size_t at = notes.find("Build ID: ");
+    ASSERT_NE(at, std::string::npos) << notes;
+    std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
+    std::filesystem::create_directories(folder / ".build-id" / id.substr(0, 2));
+    std::string debug = (folder / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug")).string();
+    RunCommand("objcopy --only-keep-debug '" + probe + "' '" + debug + "' && objcopy --strip-debug '" + probe + "' '" +
+               stripped + "'");
+    ASSERT_TRUE(std::filesystem::exists(debug));
+    ASSERT_TRUE(std::filesystem::exists(stripped));
+    uint64_t address = ProbeSymbol("ProbeCrashThree") + 4;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(address));
+    std::string expected = RunCommand("addr2line -e '" + probe + "' " + hex);
+    expected = expected.substr(0, expected.find_first_of(" \n"));
+
+    cSymbolEngine withoutDebug;
+    withoutDebug.SetDebugFolders({});
+    sSymbolLookup result;
+    EXPECT_EQ(withoutDebug.Lookup(sSymbolLookup::kSourcePosition | sSymbolLookup::kFunction, stripped, address, result),
+              uint32_t(sSymbolLookup::kFunction));
+    cSymbolEngine engine;
+    engine.SetDebugFolders({"/no/such/folder", folder.string()});
+    EXPECT_EQ(engine.Lookup(sSymbolLookup::kSourcePosition | sSymbolLookup::kFunction, stripped, address, result),
+              uint32_t(sSymbolLookup::kSourcePosition | sSymbolLookup::kFunction));
+    EXPECT_EQ(result.mSourceFile + ":" + std::to_string(result.mLine), expected);
+    EXPECT_EQ(result.mFunction, "(anonymous namespace)::ProbeCrashThree()");
+    std::filesystem::remove_all(folder);
 }

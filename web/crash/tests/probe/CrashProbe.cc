@@ -2,8 +2,11 @@
 // executable (hence .cc, outside the test sources' pattern) and with -O0 so that the three
 // calls to the crash stay in the call stack.
 
+#include "web/crash/CrashReporter.h"
 #include "web/crash/ExceptionHandler.h"
 #include "web/crash/ReportWriter.h"
+
+#include "Core/AxlKernel/thread/ThreadHandle.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -80,6 +83,13 @@ void* Worker(void*)
     return nullptr;
 }
 
+// A thread of the core's own, which never arms itself: the handler's start hook does.
+uint32_t CoreThreadEntry(void*)
+{
+    Recurse(0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,17 +97,38 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     gMode = argv[1];
+    cNoteListener note;
+    cFaultingListener faulting;
+    if (std::strcmp(argv[1], "reporter") == 0) {
+        // Through the program's crash reporter: settings (1, 3) and a section in Extra.
+        ICrashReporter* reporter = CreateCrashReporter("Tarn", false);
+        if (!reporter)
+            return 4;
+        GetExceptionHandler()->SetReportFolder(argv[2]);
+        reporter->SetSettings(ICrashReporter::kActionExit, 3);
+        reporter->AddSection(&note);
+        ProbeCrashOne();
+        return 0;
+    }
     cExceptionHandler handler;
     handler.SetBuildInfo("Tarn");
     handler.SetReportFolder(argv[2]);
     handler.SetAction(std::atoi(argv[3]), 3);
     handler.SetReportProgram(argc > 4 ? argv[4] : nullptr);
-    cNoteListener note;
-    cFaultingListener faulting;
+    handler.SetXmlReport(std::strcmp(argv[1], "xml") == 0);
+    handler.SetWriteReports(std::strcmp(argv[1], "coreonly") != 0);
     if (std::strcmp(argv[1], "listener") == 0)
         handler.AddListener(&note, true);
     if (std::strcmp(argv[1], "faultlistener") == 0)
         handler.AddListener(&faulting, true);
+    if (std::strcmp(argv[1], "corethread") == 0) {
+        uint32_t id = 0;
+        Zo::Thread::ThreadHandle thread = Zo::Thread::CreateSuspendedThread(&CoreThreadEntry, nullptr, 0, &id);
+        Zo::Thread::ResumeSuspendedThread(thread);
+        while (!Zo::Thread::HasThreadEnded(thread))
+            pause();
+        return 0;
+    }
     if (std::strcmp(argv[1], "thread") == 0) {
         pthread_t thread;
         pthread_create(&thread, nullptr, &Worker, nullptr);

@@ -1,0 +1,70 @@
+#include "lua/LuaCrashSection.h"
+
+#include "lua/LuaSystem.h"
+
+#include "web/crash/ExceptionHandler.h"
+#include "web/crash/ReportWriter.h"
+
+#include <cstring>
+
+namespace {
+
+struct sBuffer
+{
+    char* mText;
+    size_t mCapacity;
+    size_t mLength;
+};
+
+void AppendLine(const char* line, void* context)
+{
+    sBuffer& buffer = *static_cast<sBuffer*>(context);
+    size_t length = std::strlen(line);
+    if (buffer.mLength + length + 2 > buffer.mCapacity)
+        return;
+    std::memcpy(buffer.mText + buffer.mLength, line, length);
+    std::memcpy(buffer.mText + buffer.mLength + length, "\r\n", 2);
+    buffer.mLength += length + 2;
+}
+
+// Written inside the crash handler: the text goes through a buffer set aside beforehand.
+class cLuaCrashSection final : public ICrashListener
+{
+public:
+    void OnCrashEvent(cExceptionHandler& handler, int event) override
+    {
+        if (event != kExtraBegins || !handler.CurrentWriter())
+            return;
+        size_t length = FormatLuaCrashSection(mText, sizeof mText);
+        handler.CurrentWriter()->WriteRaw(mText, length);
+    }
+
+private:
+    char mText[16 * 1024];
+};
+
+cLuaCrashSection gSection;
+ICrashReporter* gReporter = nullptr;
+
+} // namespace
+
+size_t FormatLuaCrashSection(char* text, size_t capacity)
+{
+    sBuffer buffer{text, capacity, 0};
+    if (text && capacity > 0)
+        WriteLuaCallstackSection(&AppendLine, &buffer);
+    return buffer.mLength;
+}
+
+void AttachCrashReporter(ICrashReporter* reporter)
+{
+    if (!reporter)
+        return;
+    reporter->AddSection(&gSection);
+    gReporter = reporter;
+}
+
+ICrashReporter* CurrentCrashReporter()
+{
+    return gReporter;
+}
