@@ -89,6 +89,8 @@ struct ActorDesc
     bool hasBody = false;     // false: a static actor
     uint32_t bodyFlags = kBodyDefaults;
     float mass = 1.0f;
+    // Above 0: the mass is the density times the shapes' volume (mass is then ignored).
+    float density = 0.0f;
     Vec3 position;
     Quat rotation;
     uint16_t group = 0;       // collision group 0..31
@@ -118,6 +120,22 @@ public:
     uint32_t GetBodyFlags() const { return mBodyFlags; }
     uint16_t GetGroup() const { return mGroup; }
     bool IsTrigger() const { return mTriggerFlags != 0; }
+    uint32_t GetActorFlags() const { return mActorFlags; }
+    // Actor flag kActorDisableCollision: contacts with other actors stop (queries still see it).
+    void RaiseActorFlag(uint32_t flag);
+    void ClearActorFlag(uint32_t flag);
+    // Body flag kBodyKinematic turns an actor with a body kinematic and back; static actors
+    // have no body flags and ignore both.
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    void SetGlobalOrientation(const Quat& rotation);
+    // The mass becomes density times the shapes' volume (or totalMass when above 0).
+    void UpdateMassFromShapes(float density, float totalMass);
+    float GetMass() const { return mMass; }
+    // kForceImpulse: the force is an impulse, applied at once at the centre of mass.
+    void AddForce(const Vec3& force, uint32_t mode, bool wakeUp = true);
+    Vec3 GetLinearVelocity() const;
+    const std::vector<ShapeDesc>& GetShapes() const { return mShapes; }
     uintptr_t userData = 0;
 
 private:
@@ -125,7 +143,12 @@ private:
     struct Impl;
     Actor() = default;
     ~Actor();
+    void Readd();
     Impl* mImpl = nullptr;
+    Scene* mScene = nullptr;
+    std::vector<ShapeDesc> mShapes;
+    float mMass = 0.0f;
+    uint32_t mActorFlags = 0;
     uint32_t mSerial = 0;
     uint32_t mBodyFlags = 0;
     uint32_t mTriggerFlags = 0;
@@ -178,12 +201,13 @@ public:
     void SeedTrigger(Actor* trigger);
     int LastSubSteps() const { return mLastSubSteps; }
 
-    // The closest hit within maxDistance of the actors whose group passes groupMask.
+    // The closest hit within maxDistance of the actors whose group passes groupMask, among
+    // the shapes shapeTypes names (kStaticShapes, kDynamicShapes, kAllShapes).
     bool RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
-                        uint32_t groupMask, RaycastHit& hit) const;
+                        uint32_t groupMask, RaycastHit& hit, uint32_t shapeTypes = kAllShapes) const;
     // Every hit, sorted by distance; returns their count.
     uint32_t RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                        uint32_t groupMask, std::vector<RaycastHit>& hits) const;
+                        uint32_t groupMask, std::vector<RaycastHit>& hits, uint32_t shapeTypes = kAllShapes) const;
     // The actors overlapping an oriented box or a sphere, in creation order: writes at most
     // capacity of them and returns how many overlapped.
     uint32_t OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
@@ -203,6 +227,7 @@ public:
 
 private:
     friend class PhysicsSDK;
+    friend class Actor;
     struct Impl;
     Scene();
     uint32_t Sweep(void* shape, const Vec3& center, const Quat& rotation, const Vec3& motion, uint32_t flags,
