@@ -1,12 +1,24 @@
 #include "ai/physics/PhysXWorld.h"
 
 #include "ai/physics/IPhysicsWorld.h"
+#include "ai/physics/PhysXObjectData.h"
 #include "ai/physics/PhysXResource.h"
 #include "ai/physics/PhysXSDKHolder.h"
+#include "ai/physics/PhysXWorldMaths.h"
 #include "app/resources/ResourceManager.h"
 #include "compat/physx/PhysicsSDK.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "gameplay/GameplayTuning.h"
+#include "gameplay/rules/ObjectGeometry.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/core/ComponentPool.h"
+#include "simulator/core/ComponentRecords.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/TarnAStarSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace OV {
@@ -139,6 +151,23 @@ void cPhysXWorld::RunTriggerOverlap(const cTriggerShapeDesc& desc)
             desc.mEntries->mEnter(desc.mUserValue, object);
 }
 
+uint32_t cPhysXWorld::TriggerValueOf(const compat::physx::Actor* actor) const
+{
+    if (actor == nullptr || !actor->IsTrigger())
+        return 0;
+    const auto* shape = reinterpret_cast<const TriggerShape*>(actor->userData);
+    return shape != nullptr ? shape->userValue : 0;
+}
+
+void cPhysXWorld::LeaveTriggerShape(compat::physx::Actor* actor, cGameObject& object)
+{
+    if (actor == nullptr || !actor->IsTrigger())
+        return;
+    const auto* shape = reinterpret_cast<const TriggerShape*>(actor->userData);
+    if (shape != nullptr && shape->entries != nullptr && shape->entries->mExit != nullptr)
+        shape->entries->mExit(shape->userValue, &object);
+}
+
 cPhysXWorld::cPhysXWorld() = default;
 
 cPhysXWorld::~cPhysXWorld()
@@ -147,8 +176,15 @@ cPhysXWorld::~cPhysXWorld()
         Shutdown();
 }
 
+void cPhysXWorld::Init(bool client)
+{
+    const float tuned = Gameplay::GetTuningFloat(Gameplay::Tuning::kWorldHalfSize);
+    Init(client, tuned > 0.0f ? tuned : kDefaultWorldHalfSize);
+}
+
 void cPhysXWorld::Init(bool, float worldHalfSize)
 {
+    mWorldHalfSize = worldHalfSize;
     cPhysXSDKHolder::Acquire();
     mInitialised = true;
     compat::physx::PhysicsSDK* sdk = cPhysXSDKHolder::GetSDK();
@@ -195,6 +231,7 @@ void cPhysXWorld::Shutdown()
     if (mScene != nullptr && mGroundBox != nullptr)
         mScene->ReleaseActor(mGroundBox);
     mGroundBox = nullptr;
+    ReleaseLevelPhysics();
     for (uint32_t handle = 1; handle <= mTriggers.size(); ++handle)
         RemoveTriggerShape(handle);
     mTriggers.clear();
@@ -208,17 +245,141 @@ void cPhysXWorld::Shutdown()
     if (mScene != nullptr && cPhysXSDKHolder::GetSDK() != nullptr)
         cPhysXSDKHolder::GetSDK()->ReleaseScene(mScene);
     mScene = nullptr;
+    for (const ScaledMesh& scaled : mScaledHulls)
+        if (scaled.mesh != nullptr && cPhysXSDKHolder::GetSDK() != nullptr)
+            cPhysXSDKHolder::GetSDK()->ReleaseMesh(scaled.mesh);
+    mScaledHulls.clear();
     cPhysXSDKHolder::Release();
     mInitialised = false;
 }
 
+void cPhysXWorld::Update()
+{
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    Update(simulator != nullptr ? simulator->GetTimeSeconds() : 0.0f);
+}
+
+namespace {
+
+// The records of the current simulator's physics pool, in pool order.
+template <class Fn>
+void ForEachRecord(Fn&& fn)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    cComponentPool* pool =
+        simulator != nullptr ? cComponentPool::In(simulator->GetComponentStorage(), kPhysXObjectDataTypeId) : nullptr;
+    if (pool == nullptr)
+        return;
+    int32_t index = 0;
+    while (void* record = pool->Next(index))
+        fn(*static_cast<cPhysXObjectData*>(record));
+}
+
+} // namespace
+
 void cPhysXWorld::Update(float dt)
 {
-    if (mScene == nullptr || mMode == 1)
+    if (mScene == nullptr)
+        return;
+    if (mMode == 0)
+        ForEachRecord([this](cPhysXObjectData& data) { FollowPass(data); });
+    else if (mMode == 1)
+        ForEachRecord([this](cPhysXObjectData& data) { TeleportPass(data); });
+    if (mMode == 1)
         return;
     mScene->Simulate(dt);
     mScene->FlushStream();
     mScene->FetchResults(true);
+    if (mMode == 0)
+        ForEachRecord([this](cPhysXObjectData& data) { CopyBackPass(data); });
+}
+
+void cPhysXWorld::FollowPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr || !data.mActor->IsKinematic())
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    if (noun.Get() != nullptr && (noun.Get()->mIsFixed || noun.Get()->mIsSelfPowered))
+        return;
+    data.mActor->MoveGlobalPose(PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object)),
+                                PhysXMaths::Quat(object.mOrientation));
+}
+
+void cPhysXWorld::TeleportPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr)
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    if (noun.Get() != nullptr &&
+        (noun.Get()->mIsSelfPowered || noun.Get()->mNounType == kNounType_LevelshopObject))
+        return;
+    compat::physx::Actor& actor = *data.mActor;
+    bool moved = false;
+    const compat::physx::Quat q = actor.GetGlobalOrientation();
+    const cOVQuaternion& o = object.mOrientation;
+    const float difference = (q.x - o.x) * (q.x - o.x) + (q.y - o.y) * (q.y - o.y) + (q.z - o.z) * (q.z - o.z) +
+                             (q.w - o.w) * (q.w - o.w);
+    const float sum = (q.x + o.x) * (q.x + o.x) + (q.y + o.y) * (q.y + o.y) + (q.z + o.z) * (q.z + o.z) +
+                      (q.w + o.w) * (q.w + o.w);
+    if (difference > PhysXMaths::kMoveEpsilon && sum > PhysXMaths::kMoveEpsilon) // q and -q are one rotation
+    {
+        actor.SetGlobalOrientation(PhysXMaths::Quat(o));
+        moved = true;
+    }
+    const compat::physx::Vec3 centre = PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object));
+    if (PhysXMaths::DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
+    {
+        actor.SetGlobalPosition(centre);
+        moved = true;
+    }
+    if (moved)
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
+                astar->NotifyObjectMoved(object, &object.mPosition.x, &object.mOrientation.x);
+}
+
+void cPhysXWorld::CopyBackPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr)
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    const bool selfPowered = noun.Get() != nullptr && noun.Get()->mIsSelfPowered;
+    if (noun.Get() != nullptr && noun.Get()->mIsFixed)
+        return;
+    compat::physx::Actor& actor = *data.mActor;
+    if (!selfPowered && actor.IsKinematic())
+        return;
+    const cOVVector3 oldPosition = object.mPosition;
+    const cOVQuaternion oldOrientation = object.mOrientation;
+    bool changed = false;
+    const compat::physx::Quat q = actor.GetGlobalOrientation();
+    const cOVQuaternion& o = object.mOrientation;
+    const float difference = (q.x - o.x) * (q.x - o.x) + (q.y - o.y) * (q.y - o.y) + (q.z - o.z) * (q.z - o.z) +
+                             (q.w - o.w) * (q.w - o.w);
+    const bool turned = selfPowered ? (q.x != o.x || q.y != o.y || q.z != o.z || q.w != o.w)
+                                    : difference > PhysXMaths::kMoveEpsilon;
+    // Position first, against the bounds centre of the rotation the object had.
+    const cOVVector3 centre = Gameplay::GetObjectBoxCentre(object);
+    const compat::physx::Vec3 p = actor.GetGlobalPosition();
+    if (PhysXMaths::DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
+    {
+        object.mPosition.x += p.x - centre.x;
+        object.mPosition.y += p.y - centre.y;
+        object.mPosition.z += p.z - centre.z;
+        changed = true;
+    }
+    if (turned)
+    {
+        object.mOrientation = cOVQuaternion{q.x, q.y, q.z, q.w};
+        changed = true;
+    }
+    if (changed)
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
+                astar->NotifyObjectMoved(object, &oldPosition.x, &oldOrientation.x);
 }
 
 void cPhysXWorld::ConnectRemoteDebugger()

@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 
@@ -353,6 +354,8 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, root, inertia);
     info.m_restitution = material.restitution;
     info.m_friction = material.dynamicFriction;
+    info.m_linearDamping = desc.linearDamping;
+    info.m_angularDamping = desc.angularDamping;
     impl.body = new btRigidBody(info);
     impl.body->setUserPointer(actor);
     impl.body->setUserIndex(desc.group);
@@ -611,7 +614,7 @@ bool Mesh::GetTriangle(uint32_t i, Vec3 corners[3]) const
         return false;
     for (int c = 0; c < 3; ++c)
     {
-        const float* v = &mData.vertices[size_t(mData.indices[size_t(i) * 3 + c]) * 3];
+        const float* v = &mData.vertices[size_t(Indices()[size_t(i) * 3 + c]) * 3];
         corners[c] = Vec3{v[0], v[1], v[2]};
     }
     return true;
@@ -737,6 +740,40 @@ Mesh* PhysicsSDK::CreateMesh(const char* call, CookedMeshKind kind, const uint8_
         return nullptr;
     auto* mesh = new Mesh();
     mesh->mData = std::move(read);
+    if (kind == CookedMeshKind::ConvexHull)
+    {
+        // The hull's surface as triangles (fans of its faces) over the record's own points.
+        const CookedMesh& data = mesh->mData;
+        btConvexHullComputer hull;
+        hull.compute(data.vertices.data(), 3 * sizeof(float), int(data.VertexCount()), 0, 0);
+        auto nearest = [&data](const btVector3& p) {
+            uint32_t best = 0;
+            btScalar bestDistance = BT_LARGE_FLOAT;
+            for (uint32_t v = 0; v < data.VertexCount(); ++v)
+            {
+                const btScalar d = (btVector3(data.vertices[v * 3], data.vertices[v * 3 + 1], data.vertices[v * 3 + 2]) - p).length2();
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = v;
+                }
+            }
+            return best;
+        };
+        for (int f = 0; f < hull.faces.size(); ++f)
+        {
+            const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+            const uint32_t a = nearest(hull.vertices[first->getSourceVertex()]);
+            const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+            while (edge->getTargetVertex() != first->getSourceVertex())
+            {
+                mesh->mHullIndices.push_back(a);
+                mesh->mHullIndices.push_back(nearest(hull.vertices[edge->getSourceVertex()]));
+                mesh->mHullIndices.push_back(nearest(hull.vertices[edge->getTargetVertex()]));
+                edge = edge->getNextEdgeOfFace();
+            }
+        }
+    }
     mMeshes.push_back(mesh);
     return mesh;
 }

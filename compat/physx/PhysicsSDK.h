@@ -55,7 +55,9 @@ class Mesh
 {
 public:
     CookedMeshKind Kind() const { return mData.kind; }
-    uint32_t TriangleCount() const { return uint32_t(mData.indices.size() / 3); }
+    // A triangle mesh's triangles; a convex hull's are those of its surface, worked out when
+    // the mesh is made.
+    uint32_t TriangleCount() const { return uint32_t(Indices().size() / 3); }
     // The corners of triangle i; false past the last.
     bool GetTriangle(uint32_t i, Vec3 corners[3]) const;
     const CookedMesh& Data() const { return mData; }
@@ -65,7 +67,12 @@ private:
     friend class PhysicsSDK;
     friend class Scene;
     friend class Actor;
+    const std::vector<uint32_t>& Indices() const
+    {
+        return mData.kind == CookedMeshKind::ConvexHull ? mHullIndices : mData.indices;
+    }
     CookedMesh mData;
+    std::vector<uint32_t> mHullIndices;
     uint32_t mShapes = 0;
 };
 
@@ -91,6 +98,8 @@ struct ActorDesc
     float mass = 1.0f;
     // Above 0: the mass is the density times the shapes' volume (mass is then ignored).
     float density = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
     Vec3 position;
     Quat rotation;
     uint16_t group = 0;       // collision group 0..31

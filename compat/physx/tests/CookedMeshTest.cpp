@@ -246,4 +246,29 @@ TEST_F(MeshActorsTest, ConvexHullActorsCollide)
     EXPECT_EQ(mScene->CreateActor(desc), nullptr);
 }
 
+TEST_F(MeshActorsTest, ConvexHullTrianglesCoverItsSurface)
+{
+    CookedMesh hull;
+    hull.kind = CookedMeshKind::ConvexHull;
+    // A 2 x 2 x 2 cube's corners and its centre, which lies inside and is no corner of any
+    // surface triangle.
+    hull.vertices = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1, 0, 0, 0};
+    const std::vector<uint8_t> bytes = WriteCookedMesh(hull);
+    Mesh* mesh = mSdk->CreateConvexMesh(bytes.data(), bytes.size());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->TriangleCount(), 12u); // six faces of two triangles
+    float area = 0.0f;
+    Vec3 c[3];
+    for (uint32_t t = 0; mesh->GetTriangle(t, c); ++t)
+    {
+        for (const Vec3& v : c)
+            EXPECT_EQ(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z), 3.0f) << "a corner";
+        const float ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, uz = c[1].z - c[0].z;
+        const float vx = c[2].x - c[0].x, vy = c[2].y - c[0].y, vz = c[2].z - c[0].z;
+        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        area += 0.5f * std::sqrt(nx * nx + ny * ny + nz * nz);
+    }
+    EXPECT_NEAR(area, 24.0f, 1e-4f); // six faces of 4
+}
+
 } // namespace
