@@ -52,6 +52,18 @@ float ShapeVolume(const ShapeDesc& shape)
     return 0.0f;
 }
 
+// Two touching materials combine as their average (friction and restitution alike), not as
+// the back end's product.
+bool AverageMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                      const btCollisionObjectWrapper* b, int, int)
+{
+    const btCollisionObject* oa = a->getCollisionObject();
+    const btCollisionObject* ob = b->getCollisionObject();
+    point.m_combinedFriction = 0.5f * (oa->getFriction() + ob->getFriction());
+    point.m_combinedRestitution = 0.5f * (oa->getRestitution() + ob->getRestitution());
+    return true;
+}
+
 bool GroupPasses(const btCollisionObject* object, uint32_t groupMask)
 {
     const int group = object->getUserIndex();
@@ -243,6 +255,7 @@ Scene::Scene() : mImpl(std::make_unique<Impl>())
     btContactSolverInfo& solver = mImpl->world->getSolverInfo();
     solver.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     solver.m_numIterations = 20;
+    gContactAddedCallback = AverageMaterials;
     mMaterials.push_back(MaterialDesc{});
 }
 
@@ -353,7 +366,8 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     impl.motion = new btDefaultMotionState(btTransform(ToBt(desc.rotation), ToBt(desc.position)));
     btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, root, inertia);
     info.m_restitution = material.restitution;
-    info.m_friction = material.dynamicFriction;
+    // One friction value stands for both: the static one, which holds resting bodies.
+    info.m_friction = material.staticFriction;
     info.m_linearDamping = desc.linearDamping;
     info.m_angularDamping = desc.angularDamping;
     impl.body = new btRigidBody(info);
@@ -367,6 +381,7 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     }
     if ((desc.actorFlags & kActorDisableCollision) != 0 || actor->IsTrigger())
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     impl.body->setCollisionFlags(flags);
     mImpl->world->addRigidBody(impl.body);
     mActors.push_back(actor);

@@ -107,6 +107,8 @@ struct ActorDesc
     uintptr_t userData = 0;
 };
 
+// Touching materials combine as the average of their values; the static friction stands for
+// both frictions.
 struct MaterialDesc
 {
     float restitution = 0.0f;

@@ -271,4 +271,38 @@ TEST_F(MeshActorsTest, ConvexHullTrianglesCoverItsSurface)
     EXPECT_NEAR(area, 24.0f, 1e-4f); // six faces of 4
 }
 
+TEST_F(MeshActorsTest, TouchingFrictionsCombineAsTheirAverage)
+{
+    const std::vector<uint8_t> bytes = WriteCookedMesh(FloorAndRamp());
+    Mesh* mesh = mSdk->CreateTriangleMesh(bytes.data(), bytes.size());
+    ASSERT_NE(AddStaticMesh(mesh, 0), nullptr); // material 0: friction 0.5
+    // The slope needs 0.5. Box 0.8: average 0.65 holds (a product, 0.4, would not); box 0.3:
+    // average 0.4 slides.
+    const struct
+    {
+        float friction;
+        bool holds;
+    } cases[] = {{0.8f, true}, {0.3f, false}};
+    for (const auto& c : cases)
+    {
+        const uint16_t material = mScene->CreateMaterial(MaterialDesc{0.0f, c.friction, c.friction});
+        ActorDesc desc;
+        ShapeDesc box;
+        box.type = ShapeType::Box;
+        box.halfExtents = {0.25f, 0.25f, 0.25f};
+        box.material = material;
+        desc.shapes.push_back(box);
+        desc.hasBody = true;
+        const float half = -std::atan(0.5f) / 2.0f;
+        desc.rotation = Quat{0, std::sin(half), 0, std::cos(half)};
+        desc.position = {3.0f, c.holds ? -1.0f : 1.0f, 1.5f + 0.02f + 0.25f / std::cos(std::atan(0.5f))};
+        Actor* actor = mScene->CreateActor(desc);
+        ASSERT_NE(actor, nullptr);
+        for (int i = 0; i < 45; ++i)
+            mScene->Simulate(1.0f / 30.0f);
+        EXPECT_EQ(actor->GetGlobalPosition().x > 2.8f, c.holds) << c.friction << " at " << actor->GetGlobalPosition().x;
+        mScene->ReleaseActor(actor);
+    }
+}
+
 } // namespace
