@@ -555,6 +555,7 @@ bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxD
     const btVector3 dir = ToBt(direction);
     if (dir.length2() <= 0 || !(maxDistance > 0))
         return false;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 to = from + dir.normalized() * maxDistance;
     ClosestFiltered callback(from, to, groupMask, shapeTypes);
     mImpl->world->rayTest(from, to, callback);
@@ -575,6 +576,7 @@ uint32_t Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxD
     const btVector3 dir = ToBt(direction);
     if (dir.length2() <= 0 || !(maxDistance > 0))
         return 0;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 to = from + dir.normalized() * maxDistance;
     AllFiltered callback(from, to, groupMask, shapeTypes);
     mImpl->world->rayTest(from, to, callback);
@@ -722,6 +724,7 @@ bool Scene::RaycastActor(const Actor* actor, const Vec3& origin, const Vec3& dir
     const btVector3 dir = ToBt(direction);
     if (actor == nullptr || dir.length2() <= 0 || !(maxDistance > 0))
         return false;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir.normalized() * maxDistance;
     btCollisionWorld::ClosestRayResultCallback callback(from, to);

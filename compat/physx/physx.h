@@ -31,6 +31,10 @@ inline constexpr uint32_t kStaticShapes = 1;
 inline constexpr uint32_t kDynamicShapes = 2;
 inline constexpr uint32_t kAllShapes = 3;
 
+// Rays reach at most this far (a longer maximum distance, up to infinity, is cut to it): the
+// back end interpolates hit points along the whole ray, so an endless one would lose them.
+inline constexpr float kMaxRayLength = 2048.0f;
+
 // Force modes.
 inline constexpr uint32_t kForceImpulse = 1;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 using namespace compat::physx;
@@ -342,6 +343,11 @@ TEST_F(PhysicsSDKTest, StaticShapeRaysPassActorsWithBodies)
     EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
     std::vector<RaycastHit> hits;
     EXPECT_EQ(mScene->RaycastAll({0, 0, 10}, {0, 0, -1}, 20, ~0u, hits, kStaticShapes), 1u);
+    // An endless ray is cut to the longest one and still finds its hit where it is.
+    ASSERT_TRUE(mScene->RaycastClosest({0, 0, 10}, {0, 0, -1}, std::numeric_limits<float>::max(), ~0u, hit,
+                                       kStaticShapes));
+    EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 10.0f, 1e-3f);
 }
 
 TEST_F(PhysicsSDKTest, DensityGivesTheMassAndAnImpulseChangesTheVelocityByItOverTheMass)
