@@ -1,4 +1,9 @@
 #include "ai/physics/PhysXSDKHolder.h"
+#include "ai/physics/PhysicsInstall.h"
+#include "gameplay/GameplayTuning.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimulatorNeighbours.h"
+#include "simulator/core/tests/support/TestObjectManager.h"
 #include "ai/physics/PhysXWorld.h"
 #include "compat/physx/PhysXControl.h"
 #include "compat/physx/PhysicsSDK.h"
@@ -103,6 +108,29 @@ TEST_F(PhysXWorldTest, WithoutAnSdkEveryOperationDoesNothing)
     EXPECT_EQ(Count("Simulate"), 0u);
     world.Shutdown();
     EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhysicsInstall, SimulatorsMadeWithoutAWorldGetTheirOwnAndDeleteIt)
+{
+    InstallPhysicsWorlds();
+    Gameplay::ResetGameplayTuning();
+    cGameSimulator* first = cGameSimulator::Create(new SimTest::cTestObjectManager(), 0, true, cSimulatorNeighbours{});
+    cGameSimulator* second = cGameSimulator::Create(new SimTest::cTestObjectManager(), 1, true, cSimulatorNeighbours{});
+    auto* a = dynamic_cast<cPhysXWorld*>(cGameSimulator::GetPhysXWorld(first));
+    auto* b = dynamic_cast<cPhysXWorld*>(cGameSimulator::GetPhysXWorld(second));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->GetScene(), nullptr) << "initialised by the simulator's reset";
+    EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 2u);
+    cGameSimulator::Destroy(first);
+    cGameSimulator::Destroy(second);
+    EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 0u);
+    cGameSimulator::SetPhysicsWorldMaker(nullptr);
 }
 
 } // namespace
