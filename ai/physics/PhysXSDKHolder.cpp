@@ -79,6 +79,7 @@ bool cPhysXSDKHolder::ReadRecordBytes(const Zo::ResourceKey& key, IDatabase* dat
         read = stream->Read(bytes.data(), uint32_t(bytes.size())) == bytes.size();
     }
     record->Close();
+    record->Release();
     return read;
 }
 
