@@ -183,6 +183,20 @@ uint32_t HandleOf(const compat::physx::Actor* actor)
     return object != nullptr ? object->mHandle : 0;
 }
 
+// The first min(n, maxHits) hits the layer wrote, as callers get them.
+uint32_t CopySweepHits(const std::vector<compat::physx::RaycastHit>& found, uint32_t n, uint32_t maxHits,
+                       cSweepHit* hits)
+{
+    const uint32_t written = std::min({n, maxHits, uint32_t(found.size())});
+    for (uint32_t i = 0; i < written; ++i)
+    {
+        hits[i].mHandle = HandleOf(found[i].actor);
+        Store(hits[i].mPoint, found[i].point);
+        Store(hits[i].mNormal, found[i].normal);
+    }
+    return written;
+}
+
 } // namespace
 
 uint32_t cPhysXWorld::OverlapBox(const float centre[3], const float halfExtents[3], const float rotation[4],
@@ -217,14 +231,7 @@ uint32_t cPhysXWorld::SweepBox(const float centre[3], const float halfExtents[3]
     const uint32_t n = mScene->SweepBox(Vec(centre), Vec(halfExtents), Quat(rotation), Vec(motion),
                                         one ? compat::physx::kSweepStaticsDynamics : compat::physx::kSweepAllHits,
                                         groupMask, found.data(), uint32_t(found.size()));
-    const uint32_t written = std::min({n, maxHits, uint32_t(found.size())});
-    for (uint32_t i = 0; i < written; ++i)
-    {
-        hits[i].mHandle = HandleOf(found[i].actor);
-        Store(hits[i].mPoint, found[i].point);
-        Store(hits[i].mNormal, found[i].normal);
-    }
-    return written;
+    return CopySweepHits(found, n, maxHits, hits);
 }
 
 uint32_t cPhysXWorld::SweepSphere(const float centre[3], float radius, const float motion[3], uint32_t groupMask,
@@ -238,14 +245,7 @@ uint32_t cPhysXWorld::SweepSphere(const float centre[3], float radius, const flo
     const uint32_t n = mScene->SweepCapsule(Vec(centre), radius, 0.0f, Vec(motion),
                                             one ? compat::physx::kSweepStaticsDynamics : compat::physx::kSweepAllHits,
                                             groupMask, found.data(), uint32_t(found.size()));
-    const uint32_t written = std::min({n, maxHits, uint32_t(found.size())});
-    for (uint32_t i = 0; i < written; ++i)
-    {
-        hits[i].mHandle = HandleOf(found[i].actor);
-        Store(hits[i].mPoint, found[i].point);
-        Store(hits[i].mNormal, found[i].normal);
-    }
-    return written;
+    return CopySweepHits(found, n, maxHits, hits);
 }
 
 uint32_t cPhysXWorld::OverlapTriggerShapes(const float centre[3], const float halfExtents[3], const float rotation[4],

@@ -4,6 +4,8 @@
 #include "ai/physics/tests/PhysicsSimFixture.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace OV;
 using namespace compat::physx;
@@ -221,6 +223,44 @@ TEST_F(PhysXWorldObjectsTest, CollisionOffLetsAnObjectFallThroughTheGroundAndImp
     const float impulse[3] = {mass * 3.0f, 0, 0};
     mWorld.ApplyObjectImpulse(*box, impulse);
     EXPECT_NEAR(DataOf(*box)->mActor->GetLinearVelocity().x, 3.0f, 1e-4f);
+}
+
+std::vector<std::string> gExits;
+void NoteExit(uint32_t value, cGameObject* object)
+{
+    gExits.push_back(std::to_string(value) + " " + std::to_string(object->mHandle));
+}
+
+TEST_F(PhysXWorldObjectsTest, ASelfPoweredObjectLeavesTheTriggerShapesItIsInWhenItsPhysicsGoes)
+{
+    gExits.clear();
+    static const cTriggerContactEntries entries{nullptr, NoteExit, nullptr};
+    cTriggerShapeDesc desc{};
+    desc.mCentre[2] = 1.0f;
+    desc.mOrientation[3] = 1.0f;
+    desc.mShape = cTriggerShapeDesc::kBox;
+    desc.mExtents[0] = desc.mExtents[1] = desc.mExtents[2] = 2.0f;
+    desc.mContactFlags = 2;
+    desc.mUserValue = 42;
+    desc.mEntries = &entries;
+    ASSERT_NE(mWorld.CreateTriggerShape(desc), 0u);
+    desc.mCentre[0] = 30.0f; // far away
+    desc.mUserValue = 43;
+    ASSERT_NE(mWorld.CreateTriggerShape(desc), 0u);
+
+    OV::Noun& ordinary = NewNoun({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, kPhysicsBox);
+    ordinary.mIsFixed = true;
+    cGameObject* still = Spawn(ordinary, 0, 0, 0);
+    mWorld.RemoveObjectPhysics(*still);
+    EXPECT_TRUE(gExits.empty()) << "only self-powered objects are let out";
+
+    OV::Noun& powered = NewNoun({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, kPhysicsBox);
+    powered.mIsSelfPowered = true;
+    cGameObject* mover = Spawn(powered, 0, 0, 0);
+    const size_t actors = mWorld.GetScene()->ActorCount();
+    mWorld.RemoveObjectPhysics(*mover);
+    EXPECT_EQ(gExits, (std::vector<std::string>{"42 " + std::to_string(mover->mHandle)}));
+    EXPECT_EQ(mWorld.GetScene()->ActorCount(), actors - 1);
 }
 
 } // namespace
