@@ -54,23 +54,24 @@ public:
 
 namespace {
 
-compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc)
+// The actor's shape: the description's sizes grown by s, half the skin width.
+compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc, float s)
 {
     compat::physx::ShapeDesc shape;
     switch (desc.mShape)
     {
     case cTriggerShapeDesc::kSphere:
         shape.type = compat::physx::ShapeType::Sphere;
-        shape.radius = desc.mExtents[0];
+        shape.radius = s + desc.mExtents[0];
         break;
     case cTriggerShapeDesc::kCapsule:
         shape.type = compat::physx::ShapeType::Capsule;
-        shape.radius = desc.mExtents[0];
-        shape.height = desc.mExtents[1];
+        shape.radius = s + desc.mExtents[0];
+        shape.height = s + desc.mExtents[1];
         break;
     default:
         shape.type = compat::physx::ShapeType::Box;
-        shape.halfExtents = {desc.mExtents[0], desc.mExtents[1], desc.mExtents[2]};
+        shape.halfExtents = {s + desc.mExtents[0], s + desc.mExtents[1], s + desc.mExtents[2]};
         break;
     }
     return shape;
@@ -87,7 +88,7 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     trigger->contactFlags = desc.mContactFlags;
     trigger->entries = desc.mEntries;
     compat::physx::ActorDesc actor;
-    compat::physx::ShapeDesc shape = TriggerShapeOf(desc);
+    compat::physx::ShapeDesc shape = TriggerShapeOf(desc, mHalfSkinWidth);
     // Every report is asked for; the contact flags choose the entries.
     shape.triggerFlags = compat::physx::kTriggerEnable;
     actor.shapes.push_back(shape);
@@ -102,10 +103,11 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     trigger->actor = mScene->CreateActor(actor);
     if (trigger->actor == nullptr)
         return 0;
-    // Spheres and boxes announce what they start over at once, and only then.
+    // Spheres and boxes announce the combatants they start over at once, and only then; the
+    // other objects inside enter by the next report.
     if (desc.mShape != cTriggerShapeDesc::kCapsule)
     {
-        mScene->SeedTrigger(trigger->actor);
+        mScene->SeedTrigger(trigger->actor, 1u << 3);
         RunTriggerOverlap(desc);
     }
     mTriggers.push_back(std::move(trigger));
@@ -137,8 +139,8 @@ void cPhysXWorld::RunTriggerOverlap(const cTriggerShapeDesc& desc)
     constexpr uint32_t kCapacity = 256;
     compat::physx::Actor* found[kCapacity];
     const compat::physx::Vec3 centre{desc.mCentre[0], desc.mCentre[1], desc.mCentre[2]};
-    // Objects are in groups 1 and 3; the level mesh has no object and is skipped below.
-    const uint32_t mask = (1u << 1) | (1u << 3);
+    // Only combatants (group 3) are announced.
+    const uint32_t mask = 1u << 3;
     const uint32_t total =
         desc.mShape == cTriggerShapeDesc::kSphere
             ? mScene->OverlapSphere(centre, desc.mExtents[0], mask, found, kCapacity)

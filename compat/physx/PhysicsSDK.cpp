@@ -542,10 +542,14 @@ std::vector<Actor*> Scene::TriggerOverlaps(Actor* trigger) const
     return inside;
 }
 
-void Scene::SeedTrigger(Actor* trigger)
+void Scene::SeedTrigger(Actor* trigger, uint32_t groupMask)
 {
-    if (trigger != nullptr && trigger->IsTrigger())
-        trigger->mInside = TriggerOverlaps(trigger);
+    if (trigger == nullptr || !trigger->IsTrigger())
+        return;
+    trigger->mInside.clear();
+    for (Actor* actor : TriggerOverlaps(trigger))
+        if (((groupMask >> actor->GetGroup()) & 1u) != 0)
+            trigger->mInside.push_back(actor);
 }
 
 bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,

@@ -208,8 +208,9 @@ public:
     // the steps run since the last fetch: triggers in creation order, then the other actors'.
     bool FetchResults(bool block = true);
     void SetTriggerReport(ITriggerReport* report) { mTriggerReport = report; }
-    // Takes what a trigger overlaps now as already inside it: no enter is reported for them.
-    void SeedTrigger(Actor* trigger);
+    // Takes what a trigger overlaps now, of the groups the mask lets through, as already
+    // inside it: no enter is reported for them.
+    void SeedTrigger(Actor* trigger, uint32_t groupMask = ~0u);
     int LastSubSteps() const { return mLastSubSteps; }
 
     // The closest hit within maxDistance of the actors whose group passes groupMask, among
