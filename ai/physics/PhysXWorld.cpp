@@ -296,6 +296,27 @@ void cPhysXWorld::Update(float dt)
         ForEachRecord([this](cPhysXObjectData& data) { CopyBackPass(data); });
 }
 
+namespace {
+
+// Box shapes of the actor take the half extents when theirs differ.
+void ResizeBoxes(compat::physx::Actor& actor, const compat::physx::Vec3& half)
+{
+    const std::vector<compat::physx::ShapeDesc>& shapes = actor.GetShapes();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].type == compat::physx::ShapeType::Box &&
+            (shapes[i].halfExtents.x != half.x || shapes[i].halfExtents.y != half.y ||
+             shapes[i].halfExtents.z != half.z))
+            actor.SetBoxHalfExtents(i, half);
+}
+
+compat::physx::Vec3 HalfSize(const cGameObject& object, float grow)
+{
+    const cOVVector3 size = Gameplay::GetObjectDimensions(object);
+    return {size.x * 0.5f + grow, size.y * 0.5f + grow, size.z * 0.5f + grow};
+}
+
+} // namespace
+
 void cPhysXWorld::FollowPass(cPhysXObjectData& data)
 {
     if (data.mObject == nullptr || data.mActor == nullptr || !data.mActor->IsKinematic())
@@ -304,6 +325,7 @@ void cPhysXWorld::FollowPass(cPhysXObjectData& data)
     tAssetReader<Noun> noun(object.mNoun);
     if (noun.Get() != nullptr && (noun.Get()->mIsFixed || noun.Get()->mIsSelfPowered))
         return;
+    ResizeBoxes(*data.mActor, HalfSize(object, 0.0f));
     data.mActor->MoveGlobalPose(PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object)),
                                 PhysXMaths::Quat(object.mOrientation));
 }
@@ -318,6 +340,7 @@ void cPhysXWorld::TeleportPass(cPhysXObjectData& data)
         (noun.Get()->mIsSelfPowered || noun.Get()->mNounType == kNounType_LevelshopObject))
         return;
     compat::physx::Actor& actor = *data.mActor;
+    ResizeBoxes(actor, HalfSize(object, mHalfSkinWidth));
     bool moved = false;
     const compat::physx::Quat q = actor.GetGlobalOrientation();
     const cOVQuaternion& o = object.mOrientation;

@@ -233,6 +233,20 @@ void Actor::AddForce(const Vec3& force, uint32_t mode, bool wakeUp)
         body->applyCentralForce(ToBt(force));
 }
 
+bool Actor::SetBoxHalfExtents(size_t i, const Vec3& halfExtents)
+{
+    if (i >= mShapes.size() || mShapes[i].type != ShapeType::Box)
+        return false;
+    auto* box = static_cast<btBoxShape*>(mImpl->shapes[i]);
+    box->setImplicitShapeDimensions(ToBt(halfExtents) - btVector3(box->getMargin(), box->getMargin(), box->getMargin()));
+    mShapes[i].halfExtents = halfExtents;
+    if (mImpl->compound != nullptr)
+        mImpl->compound->recalculateLocalAabb();
+    mImpl->body->activate(true);
+    mScene->mImpl->world->updateSingleAabb(mImpl->body);
+    return true;
+}
+
 Vec3 Actor::GetLinearVelocity() const { return FromBt(mImpl->body->getLinearVelocity()); }
 
 void Actor::MoveGlobalPose(const Vec3& position, const Quat& rotation)

@@ -147,6 +147,8 @@ public:
     void AddForce(const Vec3& force, uint32_t mode, bool wakeUp = true);
     Vec3 GetLinearVelocity() const;
     const std::vector<ShapeDesc>& GetShapes() const { return mShapes; }
+    // Resizes box shape i (false for another shape or none) and wakes the actor.
+    bool SetBoxHalfExtents(size_t i, const Vec3& halfExtents);
     uintptr_t userData = 0;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "ai/physics/tests/PhysicsSimFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -261,6 +262,38 @@ TEST_F(PhysXWorldObjectsTest, ASelfPoweredObjectLeavesTheTriggerShapesItIsInWhen
     mWorld.RemoveObjectPhysics(*mover);
     EXPECT_EQ(gExits, (std::vector<std::string>{"42 " + std::to_string(mover->mHandle)}));
     EXPECT_EQ(mWorld.GetScene()->ActorCount(), actors - 1);
+}
+
+TEST_F(PhysXWorldObjectsTest, ModeZeroActorsFollowTheirObjectsAndModeOnePutsThemThere)
+{
+    OV::Noun& noun = NewNoun({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, kPhysicsBox);
+    noun.mHasLocomotion = true;
+    cGameObject* walker = Spawn(noun, 0, 0, 0);
+    Actor* actor = DataOf(*walker)->mActor;
+    ASSERT_TRUE(actor->IsKinematic());
+
+    // Mode 0: the kinematic actor takes half the object's size (no skin) and goes to its
+    // bounds centre by the step.
+    walker->mScale = 2.0f;
+    walker->mPosition.x = 3.0f;
+    mWorld.SetUpdateMode(0);
+    mWorld.Update(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(actor->GetShapes()[0].halfExtents.x, 1.0f);
+    EXPECT_NEAR(actor->GetGlobalPosition().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(actor->GetGlobalPosition().z, 1.0f, 1e-4f);
+    const float from[3] = {3, 0, 10}, down[3] = {0, 0, -1};
+    float point[3];
+    ASSERT_TRUE(mWorld.RaycastClosest(from, down, point));
+    EXPECT_NEAR(point[2], 2.0f, 1e-3f) << "the resized box's top";
+
+    // Mode 1: no step; the actor is put at the object at once, its box half the size plus skin.
+    walker->mPosition.y = -4.0f;
+    mWorld.SetUpdateMode(1);
+    ClearCallLog();
+    mWorld.Update(1.0f / 30.0f);
+    EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "Simulate"), 0);
+    EXPECT_NEAR(actor->GetGlobalPosition().y, -4.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(actor->GetShapes()[0].halfExtents.y, 1.0f + kHalfSkin);
 }
 
 } // namespace
