@@ -34,14 +34,6 @@ class cAsset;
 class cPhysXResourceFactory;
 struct cPhysXObjectData;
 
-// A sweep hit as callers get it: the object's handle (0: no object), the point and normal.
-struct cSweepHit
-{
-    uint32_t mHandle;
-    float mPoint[3];
-    float mNormal[3];
-};
-
 class cPhysXWorld final : public IPhysicsWorld, public IGroundQuery
 {
 public:
@@ -49,8 +41,7 @@ public:
     static constexpr float kDefaultWorldHalfSize = 256.0f;
     static constexpr uint32_t kLevelConvexRoom = 256;
 
-    // A filter of object queries: true keeps the object.
-    using ObjectFilter = bool (*)(cGameObject* object, uintptr_t value);
+    using ObjectFilter = PhysicsObjectFilter;
 
     cPhysXWorld();
     ~cPhysXWorld() override;
@@ -95,55 +86,55 @@ public:
     // Self-powered objects leave the trigger shapes they are in; the actor and record go.
     void RemoveObjectPhysics(cGameObject& object);
     compat::physx::Actor* GetActor(const cGameObject& object) const;
-    bool IsObjectDynamic(const cGameObject& object) const;
-    bool IsCollisionEnabled(const cGameObject& object) const;
-    bool IsKinematic(const cGameObject& object) const;
-    void SetCollisionEnabled(cGameObject& object, bool enabled);
-    void DisableActorCollision(cGameObject& object);
-    void EnableActorCollision(cGameObject& object);
-    void SetKinematic(cGameObject& object, bool kinematic);
-    void SetDensity(cGameObject& object, float density);
-    void ApplyObjectImpulse(cGameObject& object, const float impulse[3]);
+    bool IsObjectDynamic(const cGameObject& object) const override;
+    bool IsCollisionEnabled(const cGameObject& object) const override;
+    bool IsKinematic(const cGameObject& object) const override;
+    void SetCollisionEnabled(cGameObject& object, bool enabled) override;
+    void DisableActorCollision(cGameObject& object) override;
+    void EnableActorCollision(cGameObject& object) override;
+    void SetKinematic(cGameObject& object, bool kinematic) override;
+    void SetDensity(cGameObject& object, float density) override;
+    void ApplyObjectImpulse(cGameObject& object, const float impulse[3]) override;
     // A kinematic actor's move to position and rotation (x, y, z, w) at the next step, when the
     // position differs: a new rotation alone moves nothing.
     void MoveKinematicActor(compat::physx::Actor* actor, const float position[3], const float rotation[4]);
     // The object's kinematic actor (and its trigger volume's) to its bounds centre and rotation.
-    void SyncActorsToObject(cGameObject& object);
-    bool MoveObjectActors(cGameObject& object, const float position[3], const float rotation[4]);
+    void SyncActorsToObject(cGameObject& object) override;
+    bool MoveObjectActors(cGameObject& object, const float position[3], const float rotation[4]) override;
     void ReleaseActor(compat::physx::Actor* actor);
 
     // Queries. Group masks: bit n lets collision group n through (2 level and objects, 4
     // trigger volumes, 8 combatants). Rotations are quaternions (x, y, z, w).
-    bool RaycastClosest(const float origin[3], const float direction[3], float point[3]) const;
+    bool RaycastClosest(const float origin[3], const float direction[3], float point[3]) const override;
     // Static shapes of group 1 only; normal and distance may be null.
     bool RaycastStatic(const float origin[3], const float direction[3], float maxDistance, float point[3],
-                       float normal[3], float* distance) const;
+                       float normal[3], float* distance) const override;
     bool RaycastObject(const cGameObject& object, const float origin[3], const float direction[3],
-                       float& distance) const;
+                       float& distance) const override;
     // Handles of the objects along the ray, nearest first, stopping at a hit without an object.
     uint32_t RaycastAllObjects(const float origin[3], const float direction[3], uint32_t* handles,
-                               uint32_t capacity) const;
+                               uint32_t capacity) const override;
     bool RaycastNearestObject(const float origin[3], const float direction[3], ObjectFilter filter,
-                              float point[3], uintptr_t filterValue) const;
-    bool CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float rotation[4]) const;
+                              float point[3], uintptr_t filterValue) const override;
+    bool CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float rotation[4]) const override;
     bool BoxOverlapsOtherObject(const float centre[3], const float halfExtents[3], const float rotation[4],
-                                uint32_t excludedHandle) const;
+                                uint32_t excludedHandle) const override;
     bool BoxOverlapsFiltered(const float centre[3], const float halfExtents[3], const float rotation[4],
-                             ObjectFilter filter, uintptr_t filterValue) const;
+                             ObjectFilter filter, uintptr_t filterValue) const override;
     // Write the handles of the first capacity shapes found (objects only) and return how many
     // were written; total (when given) gets how many overlapped.
     uint32_t OverlapBox(const float centre[3], const float halfExtents[3], const float rotation[4],
-                        uint32_t groupMask, uint32_t* handles, uint32_t capacity, uint32_t* total) const;
+                        uint32_t groupMask, uint32_t* handles, uint32_t capacity, uint32_t* total) const override;
     uint32_t OverlapSphere(const float centre[3], float radius, uint32_t groupMask, uint32_t* handles,
-                           uint32_t capacity, uint32_t* total) const;
+                           uint32_t capacity, uint32_t* total) const override;
     // Trigger shapes' user values.
     uint32_t OverlapTriggerShapes(const float centre[3], const float halfExtents[3], const float rotation[4],
-                                  uint32_t* values, uint32_t capacity, uint32_t* total) const;
+                                  uint32_t* values, uint32_t capacity, uint32_t* total) const override;
     // One hit (maxHits 1) or up to maxHits, nearest first; returns the hits written.
     uint32_t SweepBox(const float centre[3], const float halfExtents[3], const float rotation[4],
-                      const float motion[3], uint32_t groupMask, cSweepHit* hits, uint32_t maxHits) const;
+                      const float motion[3], uint32_t groupMask, cSweepHit* hits, uint32_t maxHits) const override;
     uint32_t SweepSphere(const float centre[3], float radius, const float motion[3], uint32_t groupMask,
-                         cSweepHit* hits, uint32_t maxHits) const;
+                         cSweepHit* hits, uint32_t maxHits) const override;
     // Appends the level mesh's (or hulls') triangles as world-space vertex triples (x, y, z);
     // whether the vector holds any.
     bool GetLevelMeshTriangles(std::vector<float>& vertices) const;

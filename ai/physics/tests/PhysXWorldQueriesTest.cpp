@@ -384,6 +384,12 @@ TEST_F(PhysXWorldQueriesTest, TheSimulatorDrivesTheWorldThroughItsInterface)
 {
     EXPECT_EQ(cTrundleSystems::GetPhysicsInterface(), static_cast<IGroundQuery*>(&mWorld));
     EXPECT_EQ(cTrundleSystems::GetPhysXWorld(), static_cast<IPhysicsWorld*>(&mWorld));
+    // The queries answer through the interface the rest of the simulation holds.
+    IPhysicsWorld* physics = cTrundleSystems::GetPhysXWorld();
+    const float from[3] = {4, 4, 10}, down[3] = {0, 0, -1};
+    float point[3] = {0, 0, -1};
+    ASSERT_TRUE(physics->RaycastStatic(from, down, 100, point, nullptr, nullptr));
+    EXPECT_NEAR(point[2], 0.0f, 1e-3f);
     mSim->LoadLevel(NewLevel(Zo::ResourceKey{}), 1);
     EXPECT_EQ(mWorld.GetUpdateMode(), 2);
     EXPECT_FLOAT_EQ(mWorld.GetGravity(), -9.8f);
