@@ -6,6 +6,7 @@
 #include "ai/physics/PhysicsInstance.h"
 #include "ai/physics/tests/PhysicsSimFixture.h"
 #include "ai/physics/tests/PhysicsTestDatabase.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/resources/ResourceManager.h"
 #include "compat/physx/CookedMesh.h"
 #include "graphics/core/maths/Transform.h"
@@ -394,6 +395,41 @@ TEST_F(PhysXWorldQueriesTest, TheSimulatorDrivesTheWorldThroughItsInterface)
     EXPECT_EQ(mWorld.GetUpdateMode(), 2);
     EXPECT_FLOAT_EQ(mWorld.GetGravity(), -9.8f);
     EXPECT_EQ(mWorld.GetLevelMeshActor(), nullptr);
+}
+
+TEST_F(PhysXWorldQueriesTest, HullObjectsTakeTheHullNamedAfterTheirAssetScaledByTheirScale)
+{
+    ResourceManager manager;
+    ResourceManager* previous = ResourceManager::Set(&manager);
+    ASSERT_TRUE(manager.RegisterDatabase(true, &mDatabase, 0));
+    // The hull of "Rock.Noun": instance id of "rock", group id of "physics" (0x1a8feb14).
+    const Zo::ResourceKey rock{Zo::StdC::FNV1HashString8NoCase("rock"), kPhysXConvexType, 0x1a8feb14};
+    mDatabase.Put(rock, WriteCookedMesh(Hull()));
+    OV::Noun& noun = NewNoun({-1, -1, 0}, {1, 1, 1}, kPhysicsHull);
+    noun.mIsFixed = true;
+    Gameplay::cObjectCreateRequest request;
+    mAssets.push_back(SimTest::NewTestAsset("Rock.Noun", &noun));
+    request.mNoun = mAssets.back();
+    request.mPosition[0] = 6;
+    cGameObject* plain = mOwner->CreateObject(request);
+    request.mPosition[0] = -6;
+    request.mScale = 2.0f;
+    cGameObject* big = mOwner->CreateObject(request);
+    for (cGameObject* object : {plain, big})
+    {
+        mWorld.AddPhysicsData(*object, kPhysicsHull, Zo::ResourceKey{}, 10.0f);
+        mWorld.CreateActorForObject(*object);
+        ASSERT_NE(DataOf(*object)->mActor, nullptr);
+        EXPECT_EQ(DataOf(*object)->mActor->GetShapes()[0].type, ShapeType::Convex);
+        EXPECT_FALSE(DataOf(*object)->mActor->IsDynamic()) << "fixed";
+    }
+    EXPECT_NEAR(DownHitZ(6.5f, 0.5f), 1.0f, 0.05f);
+    EXPECT_NEAR(DownHitZ(-5, 1.5f), 2.0f, 0.05f) << "twice the size";
+    for (cGameObject* object : {plain, big})
+        mWorld.RemoveObjectPhysics(*object);
+    mWorld.Shutdown(); // the scaled mesh goes with the world
+    manager.RegisterDatabase(false, &mDatabase, 0);
+    ResourceManager::Set(previous);
 }
 
 } // namespace

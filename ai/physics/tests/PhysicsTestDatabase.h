@@ -94,8 +94,10 @@ public:
             EXPECT_EQ(disposition, 6);
         }
         auto it = mBytes.find(Order(key));
-        if (it == mBytes.end() || record == nullptr)
+        if (it == mBytes.end())
             return false;
+        if (record == nullptr) // a probe: whether the record is here
+            return true;
         mRecords.push_back(std::make_unique<BytesRecord>(this, key, it->second));
         *record = mRecords.back().get();
         return true;
