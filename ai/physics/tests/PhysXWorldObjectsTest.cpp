@@ -296,4 +296,26 @@ TEST_F(PhysXWorldObjectsTest, ModeZeroActorsFollowTheirObjectsAndModeOnePutsThem
     EXPECT_FLOAT_EQ(actor->GetShapes()[0].halfExtents.y, 1.0f + kHalfSkin);
 }
 
+TEST_F(PhysXWorldObjectsTest, ASimulatorTickGivesAnObjectItsActorAndStepsItByTheFrameTime)
+{
+    OV::Noun& noun = NewNoun({-kUnitDiagonal, -kUnitDiagonal, -kUnitDiagonal},
+                             {kUnitDiagonal, kUnitDiagonal, kUnitDiagonal}, kPhysicsSphere);
+    mSim->LoadLevel(NewLevel(Zo::ResourceKey{}), 1); // mode 2
+    mSim->BeginPlay(nullptr, 0, 0);
+    cGameObject* ball = Spawn(noun, 0, 0, 5, false);
+    ball->mbHasCollision = true;
+    Tick(33); // the activation check of this tick makes the actor
+    ASSERT_NE(DataOf(*ball), nullptr);
+    Actor* actor = DataOf(*ball)->mActor;
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->GetGlobalPosition().z, 5.0f);
+    Tick(100); // 0.1 s: three sub-steps of free fall
+    // Semi-implicit Euler over three 1/30 s steps: z = 5 - g h^2 (1 + 2 + 3).
+    const float h = 1.0f / 30.0f;
+    EXPECT_NEAR(actor->GetGlobalPosition().z, 5.0f - 9.8f * h * h * 6.0f, 1e-3f);
+    for (int tick = 0; tick < 60; ++tick)
+        Tick(33);
+    EXPECT_NEAR(actor->GetGlobalPosition().z, 0.5f, 0.05f);
+}
+
 } // namespace

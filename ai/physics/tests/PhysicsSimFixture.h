@@ -48,6 +48,13 @@ protected:
             SimTest::FreeTestAsset(asset);
     }
 
+    // One frame of ms of virtual time, ticked by the simulator.
+    void Tick(uint64_t ms)
+    {
+        mClock.AdvanceMilliseconds(ms);
+        Gameplay::AdvanceWallTime();
+        mSim->Tick(false, 0);
+    }
     // A noun whose box runs from lo to hi (origin at the object's position).
     OV::Noun& NewNoun(OV::cOVVector3 lo, OV::cOVVector3 hi, int32_t physicsType)
     {
