@@ -16,6 +16,7 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/TarnAStarSystem.h"
+#include "simulator/core/TrundleSystems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,10 @@ void cPhysXWorld::Init(bool client)
 void cPhysXWorld::Init(bool, float worldHalfSize)
 {
     mWorldHalfSize = worldHalfSize;
+    // A simulator initialises its world with its own systems current: their storage holds the
+    // records of this world's objects, whichever simulator is current later.
+    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
+    mStorage = systems != nullptr && systems->mPhysXWorld == this ? systems->mComponentStorage : nullptr;
     cPhysXSDKHolder::Acquire();
     mInitialised = true;
     compat::physx::PhysicsSDK* sdk = cPhysXSDKHolder::GetSDK();
@@ -261,15 +266,21 @@ void cPhysXWorld::Update()
     Update(simulator != nullptr ? simulator->GetTimeSeconds() : 0.0f);
 }
 
+cComponentPool* cPhysXWorld::RecordPool() const
+{
+    if (mStorage != nullptr)
+        return cComponentPool::In(*mStorage, kPhysXObjectDataTypeId);
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator != nullptr ? cComponentPool::In(simulator->GetComponentStorage(), kPhysXObjectDataTypeId)
+                                : nullptr;
+}
+
 namespace {
 
-// The records of the current simulator's physics pool, in pool order.
+// The records of a pool, in pool order.
 template <class Fn>
-void ForEachRecord(Fn&& fn)
+void ForEachRecord(cComponentPool* pool, Fn&& fn)
 {
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    cComponentPool* pool =
-        simulator != nullptr ? cComponentPool::In(simulator->GetComponentStorage(), kPhysXObjectDataTypeId) : nullptr;
     if (pool == nullptr)
         return;
     int32_t index = 0;
@@ -284,16 +295,16 @@ void cPhysXWorld::Update(float dt)
     if (mScene == nullptr)
         return;
     if (mMode == 0)
-        ForEachRecord([this](cPhysXObjectData& data) { FollowPass(data); });
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { FollowPass(data); });
     else if (mMode == 1)
-        ForEachRecord([this](cPhysXObjectData& data) { TeleportPass(data); });
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { TeleportPass(data); });
     if (mMode == 1)
         return;
     mScene->Simulate(dt);
     mScene->FlushStream();
     mScene->FetchResults(true);
     if (mMode == 0)
-        ForEachRecord([this](cPhysXObjectData& data) { CopyBackPass(data); });
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { CopyBackPass(data); });
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class cComponentDataStorage;
+class cComponentPool;
 class cGameObject;
 class IDatabase;
 struct cTriggerShapeDesc;
@@ -179,6 +181,9 @@ public:
 
 private:
     cPhysXObjectData* DataOf(const cGameObject& object) const;
+    // The physics records' pool of this world's simulator (the current simulator's when the
+    // world was not made current with its own).
+    cComponentPool* RecordPool() const;
     void FollowPass(cPhysXObjectData& data);
     void TeleportPass(cPhysXObjectData& data);
     void CopyBackPass(cPhysXObjectData& data);
@@ -192,6 +197,7 @@ private:
                            uint32_t groupMask, compat::physx::Actor** out, uint32_t room) const;
 
     int32_t mMode = 0;
+    cComponentDataStorage* mStorage = nullptr; // of the simulator this world belongs to
     compat::physx::Scene* mScene = nullptr;
     float mGravity = kDefaultGravity;
     compat::physx::Actor* mGroundBox = nullptr;

@@ -26,13 +26,6 @@ namespace {
 using PhysXMaths::Quat;
 using PhysXMaths::Vec;
 
-cComponentPool* PhysicsPool()
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator != nullptr ? cComponentPool::In(simulator->GetComponentStorage(), kPhysXObjectDataTypeId)
-                                : nullptr;
-}
-
 constexpr uint32_t kPhysicsGroupHash = 0x1a8feb14; // "physics"
 constexpr float kMinCapsuleHeight = 0.1f;
 
@@ -70,7 +63,7 @@ cPhysXObjectData* cPhysXWorld::AddPhysicsData(cGameObject& object, uint32_t phys
         return data;
     if (physicsType == kPhysicsNone)
         return nullptr;
-    cComponentPool* pool = PhysicsPool();
+    cComponentPool* pool = RecordPool();
     auto* data = pool != nullptr ? static_cast<cPhysXObjectData*>(pool->Alloc()) : nullptr;
     if (data == nullptr)
         return nullptr;
@@ -86,7 +79,7 @@ cPhysXObjectData* cPhysXWorld::AddPhysicsData(cGameObject& object, uint32_t phys
 
 cPhysXObjectData* cPhysXWorld::GetPhysicsData(uint32_t handle) const
 {
-    cComponentPool* pool = PhysicsPool();
+    cComponentPool* pool = RecordPool();
     return pool != nullptr ? static_cast<cPhysXObjectData*>(pool->Find(handle)) : nullptr;
 }
 
@@ -256,7 +249,7 @@ void cPhysXWorld::RemoveObjectPhysics(cGameObject& object)
         mScene->ReleaseActor(data->mActor);
     data->mActor = nullptr;
     object.mPhysXObjectData = nullptr;
-    if (cComponentPool* pool = PhysicsPool())
+    if (cComponentPool* pool = RecordPool())
         pool->Free(data);
 }
 

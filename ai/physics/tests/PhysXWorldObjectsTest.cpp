@@ -2,6 +2,8 @@
 // and moves, and objects falling under the scene's gravity.
 
 #include "ai/physics/tests/PhysicsSimFixture.h"
+#include "simulator/core/ComponentPool.h"
+#include "simulator/core/ComponentRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +318,38 @@ TEST_F(PhysXWorldObjectsTest, ASimulatorTickGivesAnObjectItsActorAndStepsItByThe
     for (int tick = 0; tick < 60; ++tick)
         Tick(33);
     EXPECT_NEAR(actor->GetGlobalPosition().z, 0.5f, 0.05f);
+}
+
+TEST_F(PhysXWorldObjectsTest, AnotherSimulatorsObjectsGiveTheirRecordsBackToTheirOwnPool)
+{
+    OV::Noun& noun = NewNoun({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, kPhysicsBox);
+    cGameObject* mine = Spawn(noun, 0, 0, 0);
+    cPhysXObjectData* record = DataOf(*mine);
+    ASSERT_NE(record, nullptr);
+
+    // A second simulator with its own world and an object with physics.
+    cPhysXWorld otherWorld;
+    auto* otherOwner = new SimTest::cTestObjectManager();
+    SimTest::cTestNeighbours otherNeighbours;
+    otherNeighbours.mGameWorld.mObjects = otherOwner;
+    cSimulatorNeighbours neighbours = otherNeighbours.Neighbours();
+    neighbours.mPhysicsWorld = &otherWorld;
+    cGameSimulator* other = cGameSimulator::Create(otherOwner, 1, true, neighbours);
+    cGameSimulator::SetCurrent(other);
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = AssetOf(noun);
+    cGameObject* theirs = otherOwner->CreateObject(request);
+    cPhysXObjectData* theirRecord = otherWorld.AddPhysicsData(*theirs, kPhysicsBox, Zo::ResourceKey{}, 1.0f);
+    cComponentPool* theirPool = cComponentPool::In(other->GetComponentStorage(), kPhysXObjectDataTypeId);
+    const uint32_t theirHandle = theirRecord != nullptr ? theirRecord->mHandle : 0;
+
+    // Its physics goes while this fixture's simulator is current.
+    cGameSimulator::SetCurrent(mSim);
+    otherWorld.RemoveObjectPhysics(*theirs);
+    EXPECT_EQ(theirPool->Find(theirHandle), nullptr) << "freed in its own pool";
+    EXPECT_EQ(mWorld.GetPhysicsData(record->mHandle), record);
+    cGameSimulator::Destroy(other);
+    EXPECT_EQ(record->mObject, mine);
 }
 
 } // namespace
