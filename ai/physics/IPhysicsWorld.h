@@ -74,11 +74,12 @@ public:
     virtual void ActivateObject(cGameObject& object) = 0;
     virtual void Init(bool client) = 0;
     // Trigger shapes. Right after making a sphere or box the world runs the enter entry once for
-    // every object already inside it; capsules get no such pass. Handles are never 0.
+    // every combatant (object with combat data) already inside it; capsules get no such pass.
+    // Handles are never 0.
     virtual uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc) = 0;
     virtual void RemoveTriggerShape(uint32_t shape) = 0;
     virtual void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]) = 0;
-    // Runs the enter entry for every object inside the shape described (sphere and box only).
+    // Runs the enter entry for every combatant inside the shape described (sphere and box only).
     virtual void RunTriggerOverlap(const cTriggerShapeDesc& desc) = 0;
     // The world's second interface: the simulator's physics interface (opaque here).
     virtual void* GetPhysicsInterface() = 0;
