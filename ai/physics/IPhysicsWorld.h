@@ -1,6 +1,8 @@
 #pragma once
-// The physics world of a simulator, as the simulator drives it (owned by the physics subsystem;
-// simulator tests use a recording double). Slot order as the world's own.
+// The physics world of a simulator, as the simulator drives it and the rest of the simulation
+// asks it (owned by the physics subsystem; simulator tests use a recording double). The
+// object switches and the queries have default bodies that do nothing and find nothing, which
+// the physics world overrides.
 
 #include <cstdint>
 
@@ -11,6 +13,17 @@ class cAsset;
 namespace Zo {
 struct ResourceKey;
 }
+
+// A sweep hit as callers get it: the object's handle (0: no object), the point and normal.
+struct cSweepHit
+{
+    uint32_t mHandle;
+    float mPoint[3];
+    float mNormal[3];
+};
+
+// A filter of object queries: true keeps the object.
+using PhysicsObjectFilter = bool (*)(cGameObject* object, uintptr_t value);
 
 // The entries a trigger shape reports its contacts to, by the user value it was made with.
 using TriggerContactFn = void (*)(uint32_t userValue, cGameObject* object);
@@ -61,12 +74,79 @@ public:
     virtual void ActivateObject(cGameObject& object) = 0;
     virtual void Init(bool client) = 0;
     // Trigger shapes. Right after making a sphere or box the world runs the enter entry once for
-    // every object already inside it; capsules get no such pass. Handles are never 0.
+    // every combatant (object with combat data) already inside it; capsules get no such pass.
+    // Handles are never 0.
     virtual uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc) = 0;
     virtual void RemoveTriggerShape(uint32_t shape) = 0;
     virtual void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]) = 0;
-    // Runs the enter entry for every object inside the shape described (sphere and box only).
+    // Runs the enter entry for every combatant inside the shape described (sphere and box only).
     virtual void RunTriggerOverlap(const cTriggerShapeDesc& desc) = 0;
     // The world's second interface: the simulator's physics interface (opaque here).
     virtual void* GetPhysicsInterface() = 0;
+
+    // Object switches (nothing for an object without physics).
+    virtual bool IsObjectDynamic(const cGameObject&) const { return false; }
+    virtual bool IsCollisionEnabled(const cGameObject&) const { return false; }
+    virtual bool IsKinematic(const cGameObject&) const { return false; }
+    virtual void SetCollisionEnabled(cGameObject&, bool) {}
+    virtual void DisableActorCollision(cGameObject&) {}
+    virtual void EnableActorCollision(cGameObject&) {}
+    virtual void SetKinematic(cGameObject&, bool) {}
+    virtual void SetDensity(cGameObject&, float) {}
+    virtual void ApplyObjectImpulse(cGameObject&, const float[3]) {}
+    virtual void SyncActorsToObject(cGameObject&) {}
+    virtual bool MoveObjectActors(cGameObject&, const float[3], const float[4]) { return false; }
+
+    // Queries. Group masks: bit n lets collision group n through (2 level and objects, 4
+    // trigger volumes, 8 combatants). Rotations are quaternions (x, y, z, w).
+    virtual bool RaycastClosest(const float[3], const float[3], float[3]) const { return false; }
+    virtual bool RaycastStatic(const float[3], const float[3], float, float[3], float[3], float*) const
+    {
+        return false;
+    }
+    virtual bool RaycastObject(const cGameObject&, const float[3], const float[3], float&) const { return false; }
+    virtual uint32_t RaycastAllObjects(const float[3], const float[3], uint32_t*, uint32_t) const { return 0; }
+    virtual bool RaycastNearestObject(const float[3], const float[3], PhysicsObjectFilter, float[3], uintptr_t) const
+    {
+        return false;
+    }
+    virtual bool CheckBoxOverlap(const float[3], const float[3], const float[4]) const { return false; }
+    virtual bool BoxOverlapsOtherObject(const float[3], const float[3], const float[4], uint32_t) const
+    {
+        return false;
+    }
+    virtual bool BoxOverlapsFiltered(const float[3], const float[3], const float[4], PhysicsObjectFilter,
+                                     uintptr_t) const
+    {
+        return false;
+    }
+    virtual uint32_t OverlapBox(const float[3], const float[3], const float[4], uint32_t, uint32_t*, uint32_t,
+                                uint32_t* total) const
+    {
+        if (total != nullptr)
+            *total = 0;
+        return 0;
+    }
+    virtual uint32_t OverlapSphere(const float[3], float, uint32_t, uint32_t*, uint32_t, uint32_t* total) const
+    {
+        if (total != nullptr)
+            *total = 0;
+        return 0;
+    }
+    virtual uint32_t OverlapTriggerShapes(const float[3], const float[3], const float[4], uint32_t*, uint32_t,
+                                          uint32_t* total) const
+    {
+        if (total != nullptr)
+            *total = 0;
+        return 0;
+    }
+    virtual uint32_t SweepBox(const float[3], const float[3], const float[4], const float[3], uint32_t, cSweepHit*,
+                              uint32_t) const
+    {
+        return 0;
+    }
+    virtual uint32_t SweepSphere(const float[3], float, const float[3], uint32_t, cSweepHit*, uint32_t) const
+    {
+        return 0;
+    }
 };

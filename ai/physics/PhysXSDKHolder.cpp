@@ -39,30 +39,15 @@ Holder& TheHolder()
     return holder;
 }
 
-// Opens the key's record for reading and hands its bytes to make; null on any failure.
+// Opens the key's record for reading and hands its bytes to the SDK; null on any failure.
 compat::physx::Mesh* LoadMesh(const Zo::ResourceKey& key, IDatabase* database, bool triangles)
 {
     Holder& holder = TheHolder();
-    if (holder.sdk == nullptr)
+    std::vector<uint8_t> bytes;
+    if (holder.sdk == nullptr || !cPhysXSDKHolder::ReadRecordBytes(key, database, bytes))
         return nullptr;
-    if (database == nullptr && ResourceManager::Get() != nullptr)
-        database = ResourceManager::Get()->FindDatabase(key);
-    if (database == nullptr)
-        return nullptr;
-    IDatabaseRecord* record = nullptr;
-    if (!database->OpenRecord(key, &record, 1, 6, true, nullptr) || record == nullptr)
-        return nullptr;
-    compat::physx::Mesh* mesh = nullptr;
-    if (Zo::IO::IStream* stream = record->GetStream())
-    {
-        std::vector<uint8_t> bytes(stream->GetSize());
-        stream->SetPosition(0);
-        if (stream->Read(bytes.data(), uint32_t(bytes.size())) == bytes.size())
-            mesh = triangles ? holder.sdk->CreateTriangleMesh(bytes.data(), bytes.size())
-                             : holder.sdk->CreateConvexMesh(bytes.data(), bytes.size());
-    }
-    record->Close();
-    return mesh;
+    return triangles ? holder.sdk->CreateTriangleMesh(bytes.data(), bytes.size())
+                     : holder.sdk->CreateConvexMesh(bytes.data(), bytes.size());
 }
 
 compat::physx::Mesh* GetMesh(MeshCache& cache, const Zo::ResourceKey& key, IDatabase* database, bool triangles)
@@ -76,6 +61,27 @@ compat::physx::Mesh* GetMesh(MeshCache& cache, const Zo::ResourceKey& key, IData
 }
 
 } // namespace
+
+bool cPhysXSDKHolder::ReadRecordBytes(const Zo::ResourceKey& key, IDatabase* database, std::vector<uint8_t>& bytes)
+{
+    if (database == nullptr && ResourceManager::Get() != nullptr)
+        database = ResourceManager::Get()->FindDatabase(key);
+    if (database == nullptr)
+        return false;
+    IDatabaseRecord* record = nullptr;
+    if (!database->OpenRecord(key, &record, 1, 6, true, nullptr) || record == nullptr)
+        return false;
+    bool read = false;
+    if (Zo::IO::IStream* stream = record->GetStream())
+    {
+        bytes.assign(stream->GetSize(), 0);
+        stream->SetPosition(0);
+        read = stream->Read(bytes.data(), uint32_t(bytes.size())) == bytes.size();
+    }
+    record->Close();
+    record->Release();
+    return read;
+}
 
 compat::physx::IUserAllocator& cPhysXSDKHolder::Allocator()
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class IDatabase;
 
@@ -38,6 +39,9 @@ public:
     static compat::physx::Mesh* GetTriangleMesh(const Zo::ResourceKey& key, IDatabase* database = nullptr);
     static compat::physx::Mesh* GetConvexMesh(const Zo::ResourceKey& key, IDatabase* database = nullptr);
     static void ClearMeshCaches();
+    // The whole record of the key (without a database, the resource manager's for the key);
+    // false when it cannot be found, opened or read.
+    static bool ReadRecordBytes(const Zo::ResourceKey& key, IDatabase* database, std::vector<uint8_t>& bytes);
 
     // The memory interface handed to the SDK: the program's general allocator.
     static compat::physx::IUserAllocator& Allocator();

@@ -1,12 +1,25 @@
 #include "ai/physics/PhysXWorld.h"
 
 #include "ai/physics/IPhysicsWorld.h"
+#include "ai/physics/PhysXObjectData.h"
 #include "ai/physics/PhysXResource.h"
 #include "ai/physics/PhysXSDKHolder.h"
+#include "ai/physics/PhysXWorldMaths.h"
 #include "app/resources/ResourceManager.h"
 #include "compat/physx/PhysicsSDK.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "gameplay/GameplayTuning.h"
+#include "gameplay/rules/ObjectGeometry.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/core/ComponentPool.h"
+#include "simulator/core/ComponentRecords.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/TarnAStarSystem.h"
+#include "simulator/core/TrundleSystems.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace OV {
@@ -42,23 +55,24 @@ public:
 
 namespace {
 
-compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc)
+// The actor's shape: the description's sizes grown by s, half the skin width.
+compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc, float s)
 {
     compat::physx::ShapeDesc shape;
     switch (desc.mShape)
     {
     case cTriggerShapeDesc::kSphere:
         shape.type = compat::physx::ShapeType::Sphere;
-        shape.radius = desc.mExtents[0];
+        shape.radius = s + desc.mExtents[0];
         break;
     case cTriggerShapeDesc::kCapsule:
         shape.type = compat::physx::ShapeType::Capsule;
-        shape.radius = desc.mExtents[0];
-        shape.height = desc.mExtents[1];
+        shape.radius = s + desc.mExtents[0];
+        shape.height = s + desc.mExtents[1];
         break;
     default:
         shape.type = compat::physx::ShapeType::Box;
-        shape.halfExtents = {desc.mExtents[0], desc.mExtents[1], desc.mExtents[2]};
+        shape.halfExtents = {s + desc.mExtents[0], s + desc.mExtents[1], s + desc.mExtents[2]};
         break;
     }
     return shape;
@@ -75,7 +89,7 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     trigger->contactFlags = desc.mContactFlags;
     trigger->entries = desc.mEntries;
     compat::physx::ActorDesc actor;
-    compat::physx::ShapeDesc shape = TriggerShapeOf(desc);
+    compat::physx::ShapeDesc shape = TriggerShapeOf(desc, mHalfSkinWidth);
     // Every report is asked for; the contact flags choose the entries.
     shape.triggerFlags = compat::physx::kTriggerEnable;
     actor.shapes.push_back(shape);
@@ -90,10 +104,11 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     trigger->actor = mScene->CreateActor(actor);
     if (trigger->actor == nullptr)
         return 0;
-    // Spheres and boxes announce what they start over at once, and only then.
+    // Spheres and boxes announce the combatants they start over at once, and only then; the
+    // other objects inside enter by the next report.
     if (desc.mShape != cTriggerShapeDesc::kCapsule)
     {
-        mScene->SeedTrigger(trigger->actor);
+        mScene->SeedTrigger(trigger->actor, 1u << 3);
         RunTriggerOverlap(desc);
     }
     mTriggers.push_back(std::move(trigger));
@@ -125,8 +140,8 @@ void cPhysXWorld::RunTriggerOverlap(const cTriggerShapeDesc& desc)
     constexpr uint32_t kCapacity = 256;
     compat::physx::Actor* found[kCapacity];
     const compat::physx::Vec3 centre{desc.mCentre[0], desc.mCentre[1], desc.mCentre[2]};
-    // Objects are in groups 1 and 3; the level mesh has no object and is skipped below.
-    const uint32_t mask = (1u << 1) | (1u << 3);
+    // Only combatants (group 3) are announced.
+    const uint32_t mask = 1u << 3;
     const uint32_t total =
         desc.mShape == cTriggerShapeDesc::kSphere
             ? mScene->OverlapSphere(centre, desc.mExtents[0], mask, found, kCapacity)
@@ -139,6 +154,23 @@ void cPhysXWorld::RunTriggerOverlap(const cTriggerShapeDesc& desc)
             desc.mEntries->mEnter(desc.mUserValue, object);
 }
 
+uint32_t cPhysXWorld::TriggerValueOf(const compat::physx::Actor* actor) const
+{
+    if (actor == nullptr || !actor->IsTrigger())
+        return 0;
+    const auto* shape = reinterpret_cast<const TriggerShape*>(actor->userData);
+    return shape != nullptr ? shape->userValue : 0;
+}
+
+void cPhysXWorld::LeaveTriggerShape(compat::physx::Actor* actor, cGameObject& object)
+{
+    if (actor == nullptr || !actor->IsTrigger())
+        return;
+    const auto* shape = reinterpret_cast<const TriggerShape*>(actor->userData);
+    if (shape != nullptr && shape->entries != nullptr && shape->entries->mExit != nullptr)
+        shape->entries->mExit(shape->userValue, &object);
+}
+
 cPhysXWorld::cPhysXWorld() = default;
 
 cPhysXWorld::~cPhysXWorld()
@@ -147,8 +179,19 @@ cPhysXWorld::~cPhysXWorld()
         Shutdown();
 }
 
+void cPhysXWorld::Init(bool client)
+{
+    const float tuned = Gameplay::GetTuningFloat(Gameplay::Tuning::kWorldHalfSize);
+    Init(client, tuned > 0.0f ? tuned : kDefaultWorldHalfSize);
+}
+
 void cPhysXWorld::Init(bool, float worldHalfSize)
 {
+    mWorldHalfSize = worldHalfSize;
+    // A simulator initialises its world with its own systems current: their storage holds the
+    // records of this world's objects, whichever simulator is current later.
+    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
+    mStorage = systems != nullptr && systems->mPhysXWorld == this ? systems->mComponentStorage : nullptr;
     cPhysXSDKHolder::Acquire();
     mInitialised = true;
     compat::physx::PhysicsSDK* sdk = cPhysXSDKHolder::GetSDK();
@@ -195,6 +238,7 @@ void cPhysXWorld::Shutdown()
     if (mScene != nullptr && mGroundBox != nullptr)
         mScene->ReleaseActor(mGroundBox);
     mGroundBox = nullptr;
+    ReleaseLevelPhysics();
     for (uint32_t handle = 1; handle <= mTriggers.size(); ++handle)
         RemoveTriggerShape(handle);
     mTriggers.clear();
@@ -208,17 +252,170 @@ void cPhysXWorld::Shutdown()
     if (mScene != nullptr && cPhysXSDKHolder::GetSDK() != nullptr)
         cPhysXSDKHolder::GetSDK()->ReleaseScene(mScene);
     mScene = nullptr;
+    for (const ScaledMesh& scaled : mScaledHulls)
+        if (scaled.mesh != nullptr && cPhysXSDKHolder::GetSDK() != nullptr)
+            cPhysXSDKHolder::GetSDK()->ReleaseMesh(scaled.mesh);
+    mScaledHulls.clear();
     cPhysXSDKHolder::Release();
     mInitialised = false;
 }
 
+void cPhysXWorld::Update()
+{
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    Update(simulator != nullptr ? simulator->GetTimeSeconds() : 0.0f);
+}
+
+cComponentPool* cPhysXWorld::RecordPool() const
+{
+    if (mStorage != nullptr)
+        return cComponentPool::In(*mStorage, kPhysXObjectDataTypeId);
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator != nullptr ? cComponentPool::In(simulator->GetComponentStorage(), kPhysXObjectDataTypeId)
+                                : nullptr;
+}
+
+namespace {
+
+// The records of a pool, in pool order.
+template <class Fn>
+void ForEachRecord(cComponentPool* pool, Fn&& fn)
+{
+    if (pool == nullptr)
+        return;
+    int32_t index = 0;
+    while (void* record = pool->Next(index))
+        fn(*static_cast<cPhysXObjectData*>(record));
+}
+
+} // namespace
+
 void cPhysXWorld::Update(float dt)
 {
-    if (mScene == nullptr || mMode == 1)
+    if (mScene == nullptr)
+        return;
+    if (mMode == 0)
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { FollowPass(data); });
+    else if (mMode == 1)
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { TeleportPass(data); });
+    if (mMode == 1)
         return;
     mScene->Simulate(dt);
     mScene->FlushStream();
     mScene->FetchResults(true);
+    if (mMode == 0)
+        ForEachRecord(RecordPool(), [this](cPhysXObjectData& data) { CopyBackPass(data); });
+}
+
+namespace {
+
+// Box shapes of the actor take the half extents when theirs differ.
+void ResizeBoxes(compat::physx::Actor& actor, const compat::physx::Vec3& half)
+{
+    const std::vector<compat::physx::ShapeDesc>& shapes = actor.GetShapes();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].type == compat::physx::ShapeType::Box &&
+            (shapes[i].halfExtents.x != half.x || shapes[i].halfExtents.y != half.y ||
+             shapes[i].halfExtents.z != half.z))
+            actor.SetBoxHalfExtents(i, half);
+}
+
+compat::physx::Vec3 HalfSize(const cGameObject& object, float grow)
+{
+    const cOVVector3 size = Gameplay::GetObjectDimensions(object);
+    return {size.x * 0.5f + grow, size.y * 0.5f + grow, size.z * 0.5f + grow};
+}
+
+} // namespace
+
+void cPhysXWorld::FollowPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr || !data.mActor->IsKinematic())
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    if (noun.Get() != nullptr && (noun.Get()->mIsFixed || noun.Get()->mIsSelfPowered))
+        return;
+    ResizeBoxes(*data.mActor, HalfSize(object, 0.0f));
+    data.mActor->MoveGlobalPose(PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object)),
+                                PhysXMaths::Quat(object.mOrientation));
+}
+
+void cPhysXWorld::TeleportPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr)
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    if (noun.Get() != nullptr &&
+        (noun.Get()->mIsSelfPowered || noun.Get()->mNounType == kNounType_LevelshopObject))
+        return;
+    compat::physx::Actor& actor = *data.mActor;
+    ResizeBoxes(actor, HalfSize(object, mHalfSkinWidth));
+    bool moved = false;
+    const compat::physx::Quat q = actor.GetGlobalOrientation();
+    const cOVQuaternion& o = object.mOrientation;
+    const float difference = (q.x - o.x) * (q.x - o.x) + (q.y - o.y) * (q.y - o.y) + (q.z - o.z) * (q.z - o.z) +
+                             (q.w - o.w) * (q.w - o.w);
+    const float sum = (q.x + o.x) * (q.x + o.x) + (q.y + o.y) * (q.y + o.y) + (q.z + o.z) * (q.z + o.z) +
+                      (q.w + o.w) * (q.w + o.w);
+    if (difference > PhysXMaths::kMoveEpsilon && sum > PhysXMaths::kMoveEpsilon) // q and -q are one rotation
+    {
+        actor.SetGlobalOrientation(PhysXMaths::Quat(o));
+        moved = true;
+    }
+    const compat::physx::Vec3 centre = PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object));
+    if (PhysXMaths::DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
+    {
+        actor.SetGlobalPosition(centre);
+        moved = true;
+    }
+    if (moved)
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
+                astar->NotifyObjectMoved(object, &object.mPosition.x, &object.mOrientation.x);
+}
+
+void cPhysXWorld::CopyBackPass(cPhysXObjectData& data)
+{
+    if (data.mObject == nullptr || data.mActor == nullptr)
+        return;
+    cGameObject& object = *data.mObject;
+    tAssetReader<Noun> noun(object.mNoun);
+    const bool selfPowered = noun.Get() != nullptr && noun.Get()->mIsSelfPowered;
+    if (noun.Get() != nullptr && noun.Get()->mIsFixed)
+        return;
+    compat::physx::Actor& actor = *data.mActor;
+    if (!selfPowered && actor.IsKinematic())
+        return;
+    const cOVVector3 oldPosition = object.mPosition;
+    const cOVQuaternion oldOrientation = object.mOrientation;
+    bool changed = false;
+    const compat::physx::Quat q = actor.GetGlobalOrientation();
+    const cOVQuaternion& o = object.mOrientation;
+    const float difference = (q.x - o.x) * (q.x - o.x) + (q.y - o.y) * (q.y - o.y) + (q.z - o.z) * (q.z - o.z) +
+                             (q.w - o.w) * (q.w - o.w);
+    const bool turned = selfPowered ? (q.x != o.x || q.y != o.y || q.z != o.z || q.w != o.w)
+                                    : difference > PhysXMaths::kMoveEpsilon;
+    // Position first, against the bounds centre of the rotation the object had.
+    const cOVVector3 centre = Gameplay::GetObjectBoxCentre(object);
+    const compat::physx::Vec3 p = actor.GetGlobalPosition();
+    if (PhysXMaths::DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
+    {
+        object.mPosition.x += p.x - centre.x;
+        object.mPosition.y += p.y - centre.y;
+        object.mPosition.z += p.z - centre.z;
+        changed = true;
+    }
+    if (turned)
+    {
+        object.mOrientation = cOVQuaternion{q.x, q.y, q.z, q.w};
+        changed = true;
+    }
+    if (changed)
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
+                astar->NotifyObjectMoved(object, &oldPosition.x, &oldOrientation.x);
 }
 
 void cPhysXWorld::ConnectRemoteDebugger()

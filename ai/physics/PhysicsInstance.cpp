@@ -100,6 +100,7 @@ bool ReadPhysicsInstance(IDatabase* database, const Zo::ResourceKey& key, cPhysi
         return false;
     const bool read = ReadPhysicsInstanceRecord(record->GetStream(), out);
     record->Close();
+    record->Release();
     return read;
 }
 
@@ -111,6 +112,7 @@ bool WritePhysicsInstance(IDatabase* database, const Zo::ResourceKey& key, const
         return false;
     const bool written = WritePhysicsInstanceRecord(opened->GetStream(), record);
     opened->Close();
+    opened->Release();
     if (!written)
         database->DeleteRecord(key);
     return written;

@@ -1,8 +1,10 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "ai/physics/PhysicsInstall.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
+#include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
 #include "client/ModeCameras.h"
 #include "lua/LuaCrashSection.h"
@@ -36,6 +38,9 @@ int main(int argc, char** argv)
 
     // The game client's cameras: the mode manager makes its camera manager through this.
     InstallModeCameras();
+    // Each simulator's physics world: a scene of the physics layer over Bullet.
+    InstallPhysicsWorlds();
+    AppLog("physics worlds: one per simulator, over Bullet");
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 
@@ -20,6 +21,48 @@ void FreeHook(void* block) { gAllocator->Free(block); }
 btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Vec3 FromBt(const btVector3& v) { return Vec3{float(v.x()), float(v.y()), float(v.z())}; }
+
+constexpr float kPi = 3.14159265358979f;
+
+// The volume a shape gives the mass of its actor; a convex hull counts as its bounding box,
+// triangle meshes as nothing.
+float ShapeVolume(const ShapeDesc& shape)
+{
+    switch (shape.type)
+    {
+    case ShapeType::Box: return 8.0f * shape.halfExtents.x * shape.halfExtents.y * shape.halfExtents.z;
+    case ShapeType::Sphere: return 4.0f / 3.0f * kPi * shape.radius * shape.radius * shape.radius;
+    case ShapeType::Capsule:
+        return kPi * shape.radius * shape.radius * (shape.height + 4.0f / 3.0f * shape.radius);
+    case ShapeType::Convex:
+    {
+        if (shape.mesh == nullptr || shape.mesh->Data().vertices.empty())
+            return 0.0f;
+        const std::vector<float>& v = shape.mesh->Data().vertices;
+        float lo[3] = {v[0], v[1], v[2]}, hi[3] = {v[0], v[1], v[2]};
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            lo[i % 3] = std::min(lo[i % 3], v[i]);
+            hi[i % 3] = std::max(hi[i % 3], v[i]);
+        }
+        return (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]);
+    }
+    case ShapeType::TriangleMesh: return 0.0f;
+    }
+    return 0.0f;
+}
+
+// Two touching materials combine as their average (friction and restitution alike), not as
+// the back end's product.
+bool AverageMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                      const btCollisionObjectWrapper* b, int, int)
+{
+    const btCollisionObject* oa = a->getCollisionObject();
+    const btCollisionObject* ob = b->getCollisionObject();
+    point.m_combinedFriction = 0.5f * (oa->getFriction() + ob->getFriction());
+    point.m_combinedRestitution = 0.5f * (oa->getRestitution() + ob->getRestitution());
+    return true;
+}
 
 bool GroupPasses(const btCollisionObject* object, uint32_t groupMask)
 {
@@ -84,6 +127,128 @@ void Actor::SetGlobalPosition(const Vec3& position)
     mImpl->body->activate(true);
 }
 
+void Actor::SetGlobalOrientation(const Quat& rotation)
+{
+    btTransform transform = mImpl->body->getWorldTransform();
+    transform.setRotation(ToBt(rotation));
+    mImpl->body->setWorldTransform(transform);
+    mImpl->motion->setWorldTransform(transform);
+    mImpl->body->activate(true);
+}
+
+void Actor::Readd()
+{
+    btDiscreteDynamicsWorld* world = mScene->mImpl->world;
+    world->removeRigidBody(mImpl->body);
+    world->addRigidBody(mImpl->body);
+}
+
+void Actor::RaiseActorFlag(uint32_t flag)
+{
+    mActorFlags |= flag;
+    if (flag & kActorDisableCollision)
+        mImpl->body->setCollisionFlags(mImpl->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+void Actor::ClearActorFlag(uint32_t flag)
+{
+    mActorFlags &= ~flag;
+    if ((flag & kActorDisableCollision) && !IsTrigger())
+    {
+        mImpl->body->setCollisionFlags(mImpl->body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        mImpl->body->activate(true);
+    }
+}
+
+void Actor::RaiseBodyFlag(uint32_t flag)
+{
+    if (!mDynamic || (mBodyFlags & flag) == flag)
+        return;
+    mBodyFlags |= flag;
+    if ((flag & kBodyKinematic) == 0)
+        return;
+    btRigidBody* body = mImpl->body;
+    mScene->mImpl->world->removeRigidBody(body);
+    body->setMassProps(0, btVector3(0, 0, 0));
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->forceActivationState(DISABLE_DEACTIVATION);
+    mImpl->motion->setWorldTransform(body->getWorldTransform());
+    mScene->mImpl->world->addRigidBody(body);
+}
+
+void Actor::ClearBodyFlag(uint32_t flag)
+{
+    if (!mDynamic || (mBodyFlags & flag) == 0)
+        return;
+    mBodyFlags &= ~flag;
+    if ((flag & kBodyKinematic) == 0)
+        return;
+    btRigidBody* body = mImpl->body;
+    mScene->mImpl->world->removeRigidBody(body);
+    btVector3 inertia(0, 0, 0);
+    body->getCollisionShape()->calculateLocalInertia(mMass, inertia);
+    body->setMassProps(mMass, inertia);
+    body->updateInertiaTensor();
+    body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->forceActivationState(ACTIVE_TAG);
+    body->setDeactivationTime(0);
+    mScene->mImpl->world->addRigidBody(body);
+}
+
+void Actor::UpdateMassFromShapes(float density, float totalMass)
+{
+    if (!mDynamic)
+        return;
+    float mass = totalMass;
+    if (!(mass > 0))
+    {
+        float volume = 0.0f;
+        for (const ShapeDesc& shape : mShapes)
+            volume += ShapeVolume(shape);
+        mass = density * volume;
+    }
+    mMass = std::max(mass, 1e-3f);
+    if (IsKinematic())
+        return;
+    btVector3 inertia(0, 0, 0);
+    mImpl->body->getCollisionShape()->calculateLocalInertia(mMass, inertia);
+    mImpl->body->setMassProps(mMass, inertia);
+    mImpl->body->updateInertiaTensor();
+}
+
+void Actor::AddForce(const Vec3& force, uint32_t mode, bool wakeUp)
+{
+    if (!mDynamic || IsKinematic())
+        return;
+    btRigidBody* body = mImpl->body;
+    if (wakeUp)
+        body->activate(true);
+    if (mode == kForceImpulse)
+        body->applyCentralImpulse(ToBt(force));
+    else if (mode == 2) // velocity change
+        body->setLinearVelocity(body->getLinearVelocity() + ToBt(force));
+    else
+        body->applyCentralForce(ToBt(force));
+}
+
+bool Actor::SetBoxHalfExtents(size_t i, const Vec3& halfExtents)
+{
+    if (i >= mShapes.size() || mShapes[i].type != ShapeType::Box)
+        return false;
+    auto* box = static_cast<btBoxShape*>(mImpl->shapes[i]);
+    box->setImplicitShapeDimensions(ToBt(halfExtents) - btVector3(box->getMargin(), box->getMargin(), box->getMargin()));
+    mShapes[i].halfExtents = halfExtents;
+    if (mImpl->compound != nullptr)
+        mImpl->compound->recalculateLocalAabb();
+    mImpl->body->activate(true);
+    mScene->mImpl->world->updateSingleAabb(mImpl->body);
+    return true;
+}
+
+Vec3 Actor::GetLinearVelocity() const { return FromBt(mImpl->body->getLinearVelocity()); }
+
 void Actor::MoveGlobalPose(const Vec3& position, const Quat& rotation)
 {
     if (!IsKinematic())
@@ -104,6 +269,7 @@ Scene::Scene() : mImpl(std::make_unique<Impl>())
     btContactSolverInfo& solver = mImpl->world->getSolverInfo();
     solver.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     solver.m_numIterations = 20;
+    gContactAddedCallback = AverageMaterials;
     mMaterials.push_back(MaterialDesc{});
 }
 
@@ -148,6 +314,9 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     actor->mGroup = desc.group;
     actor->mDynamic = desc.hasBody;
     actor->userData = desc.userData;
+    actor->mScene = this;
+    actor->mShapes = desc.shapes;
+    actor->mActorFlags = desc.actorFlags;
     for (const ShapeDesc& shapeDesc : desc.shapes)
         actor->mTriggerFlags |= shapeDesc.triggerFlags;
 
@@ -195,7 +364,14 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
                 btTransform(btQuaternion::getIdentity(), ToBt(shapeDesc.localPosition)), shape);
     }
     const bool kinematic = actor->IsKinematic();
-    const float mass = (desc.hasBody && !kinematic) ? std::max(desc.mass, 1e-3f) : 0.0f;
+    if (desc.hasBody)
+    {
+        float volume = 0.0f;
+        for (const ShapeDesc& shapeDesc : desc.shapes)
+            volume += ShapeVolume(shapeDesc);
+        actor->mMass = std::max(desc.density > 0 ? desc.density * volume : desc.mass, 1e-3f);
+    }
+    const float mass = (desc.hasBody && !kinematic) ? actor->mMass : 0.0f;
     btCollisionShape* root = impl.compound != nullptr ? static_cast<btCollisionShape*>(impl.compound)
                                                       : impl.shapes.front();
     btVector3 inertia(0, 0, 0);
@@ -204,7 +380,10 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     impl.motion = new btDefaultMotionState(btTransform(ToBt(desc.rotation), ToBt(desc.position)));
     btRigidBody::btRigidBodyConstructionInfo info(mass, impl.motion, root, inertia);
     info.m_restitution = material.restitution;
-    info.m_friction = material.dynamicFriction;
+    // One friction value stands for both: the static one, which holds resting bodies.
+    info.m_friction = material.staticFriction;
+    info.m_linearDamping = desc.linearDamping;
+    info.m_angularDamping = desc.angularDamping;
     impl.body = new btRigidBody(info);
     impl.body->setUserPointer(actor);
     impl.body->setUserIndex(desc.group);
@@ -216,6 +395,7 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
     }
     if ((desc.actorFlags & kActorDisableCollision) != 0 || actor->IsTrigger())
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     impl.body->setCollisionFlags(flags);
     mImpl->world->addRigidBody(impl.body);
     mActors.push_back(actor);
@@ -263,37 +443,42 @@ bool Scene::FetchResults(bool)
 
 namespace {
 
-// Rays pass trigger actors.
-bool RayPasses(const btCollisionObject* object, uint32_t groupMask)
+// Rays pass trigger actors, and actors of the kinds (static, with a body) not asked for.
+bool RayPasses(const btCollisionObject* object, uint32_t groupMask, uint32_t shapeTypes = kAllShapes)
 {
     const auto* actor = static_cast<const Actor*>(object->getUserPointer());
-    return GroupPasses(object, groupMask) && (actor == nullptr || !actor->IsTrigger());
+    if (actor == nullptr)
+        return GroupPasses(object, groupMask);
+    const uint32_t kind = actor->IsDynamic() ? kDynamicShapes : kStaticShapes;
+    return GroupPasses(object, groupMask) && !actor->IsTrigger() && (shapeTypes & kind) != 0;
 }
 
 struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback
 {
-    ClosestFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
-        : ClosestRayResultCallback(from, to), groupMask(mask)
+    ClosestFiltered(const btVector3& from, const btVector3& to, uint32_t mask, uint32_t types)
+        : ClosestRayResultCallback(from, to), groupMask(mask), shapeTypes(types)
     {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask, shapeTypes);
     }
     uint32_t groupMask;
+    uint32_t shapeTypes;
 };
 
 struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback
 {
-    AllFiltered(const btVector3& from, const btVector3& to, uint32_t mask)
-        : AllHitsRayResultCallback(from, to), groupMask(mask)
+    AllFiltered(const btVector3& from, const btVector3& to, uint32_t mask, uint32_t types)
+        : AllHitsRayResultCallback(from, to), groupMask(mask), shapeTypes(types)
     {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask);
+        return RayPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), groupMask, shapeTypes);
     }
     uint32_t groupMask;
+    uint32_t shapeTypes;
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback
@@ -371,21 +556,26 @@ std::vector<Actor*> Scene::TriggerOverlaps(Actor* trigger) const
     return inside;
 }
 
-void Scene::SeedTrigger(Actor* trigger)
+void Scene::SeedTrigger(Actor* trigger, uint32_t groupMask)
 {
-    if (trigger != nullptr && trigger->IsTrigger())
-        trigger->mInside = TriggerOverlaps(trigger);
+    if (trigger == nullptr || !trigger->IsTrigger())
+        return;
+    trigger->mInside.clear();
+    for (Actor* actor : TriggerOverlaps(trigger))
+        if (((groupMask >> actor->GetGroup()) & 1u) != 0)
+            trigger->mInside.push_back(actor);
 }
 
 bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           uint32_t groupMask, RaycastHit& hit) const
+                           uint32_t groupMask, RaycastHit& hit, uint32_t shapeTypes) const
 {
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction);
     if (dir.length2() <= 0 || !(maxDistance > 0))
         return false;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 to = from + dir.normalized() * maxDistance;
-    ClosestFiltered callback(from, to, groupMask);
+    ClosestFiltered callback(from, to, groupMask, shapeTypes);
     mImpl->world->rayTest(from, to, callback);
     if (!callback.hasHit())
         return false;
@@ -397,15 +587,16 @@ bool Scene::RaycastClosest(const Vec3& origin, const Vec3& direction, float maxD
 }
 
 uint32_t Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           uint32_t groupMask, std::vector<RaycastHit>& hits) const
+                           uint32_t groupMask, std::vector<RaycastHit>& hits, uint32_t shapeTypes) const
 {
     hits.clear();
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction);
     if (dir.length2() <= 0 || !(maxDistance > 0))
         return 0;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 to = from + dir.normalized() * maxDistance;
-    AllFiltered callback(from, to, groupMask);
+    AllFiltered callback(from, to, groupMask, shapeTypes);
     mImpl->world->rayTest(from, to, callback);
     for (int i = 0; i < callback.m_collisionObjects.size(); ++i)
     {
@@ -458,7 +649,7 @@ bool Mesh::GetTriangle(uint32_t i, Vec3 corners[3]) const
         return false;
     for (int c = 0; c < 3; ++c)
     {
-        const float* v = &mData.vertices[size_t(mData.indices[size_t(i) * 3 + c]) * 3];
+        const float* v = &mData.vertices[size_t(Indices()[size_t(i) * 3 + c]) * 3];
         corners[c] = Vec3{v[0], v[1], v[2]};
     }
     return true;
@@ -551,6 +742,7 @@ bool Scene::RaycastActor(const Actor* actor, const Vec3& origin, const Vec3& dir
     const btVector3 dir = ToBt(direction);
     if (actor == nullptr || dir.length2() <= 0 || !(maxDistance > 0))
         return false;
+    maxDistance = std::min(maxDistance, kMaxRayLength);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir.normalized() * maxDistance;
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
@@ -584,6 +776,40 @@ Mesh* PhysicsSDK::CreateMesh(const char* call, CookedMeshKind kind, const uint8_
         return nullptr;
     auto* mesh = new Mesh();
     mesh->mData = std::move(read);
+    if (kind == CookedMeshKind::ConvexHull)
+    {
+        // The hull's surface as triangles (fans of its faces) over the record's own points.
+        const CookedMesh& data = mesh->mData;
+        btConvexHullComputer hull;
+        hull.compute(data.vertices.data(), 3 * sizeof(float), int(data.VertexCount()), 0, 0);
+        auto nearest = [&data](const btVector3& p) {
+            uint32_t best = 0;
+            btScalar bestDistance = BT_LARGE_FLOAT;
+            for (uint32_t v = 0; v < data.VertexCount(); ++v)
+            {
+                const btScalar d = (btVector3(data.vertices[v * 3], data.vertices[v * 3 + 1], data.vertices[v * 3 + 2]) - p).length2();
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = v;
+                }
+            }
+            return best;
+        };
+        for (int f = 0; f < hull.faces.size(); ++f)
+        {
+            const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+            const uint32_t a = nearest(hull.vertices[first->getSourceVertex()]);
+            const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+            while (edge->getTargetVertex() != first->getSourceVertex())
+            {
+                mesh->mHullIndices.push_back(a);
+                mesh->mHullIndices.push_back(nearest(hull.vertices[edge->getSourceVertex()]));
+                mesh->mHullIndices.push_back(nearest(hull.vertices[edge->getTargetVertex()]));
+                edge = edge->getNextEdgeOfFace();
+            }
+        }
+    }
     mMeshes.push_back(mesh);
     return mesh;
 }

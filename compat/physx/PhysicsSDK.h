@@ -55,7 +55,9 @@ class Mesh
 {
 public:
     CookedMeshKind Kind() const { return mData.kind; }
-    uint32_t TriangleCount() const { return uint32_t(mData.indices.size() / 3); }
+    // A triangle mesh's triangles; a convex hull's are those of its surface, worked out when
+    // the mesh is made.
+    uint32_t TriangleCount() const { return uint32_t(Indices().size() / 3); }
     // The corners of triangle i; false past the last.
     bool GetTriangle(uint32_t i, Vec3 corners[3]) const;
     const CookedMesh& Data() const { return mData; }
@@ -65,7 +67,12 @@ private:
     friend class PhysicsSDK;
     friend class Scene;
     friend class Actor;
+    const std::vector<uint32_t>& Indices() const
+    {
+        return mData.kind == CookedMeshKind::ConvexHull ? mHullIndices : mData.indices;
+    }
     CookedMesh mData;
+    std::vector<uint32_t> mHullIndices;
     uint32_t mShapes = 0;
 };
 
@@ -89,6 +96,10 @@ struct ActorDesc
     bool hasBody = false;     // false: a static actor
     uint32_t bodyFlags = kBodyDefaults;
     float mass = 1.0f;
+    // Above 0: the mass is the density times the shapes' volume (mass is then ignored).
+    float density = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
     Vec3 position;
     Quat rotation;
     uint16_t group = 0;       // collision group 0..31
@@ -96,6 +107,8 @@ struct ActorDesc
     uintptr_t userData = 0;
 };
 
+// Touching materials combine as the average of their values; the static friction stands for
+// both frictions.
 struct MaterialDesc
 {
     float restitution = 0.0f;
@@ -118,6 +131,24 @@ public:
     uint32_t GetBodyFlags() const { return mBodyFlags; }
     uint16_t GetGroup() const { return mGroup; }
     bool IsTrigger() const { return mTriggerFlags != 0; }
+    uint32_t GetActorFlags() const { return mActorFlags; }
+    // Actor flag kActorDisableCollision: contacts with other actors stop (queries still see it).
+    void RaiseActorFlag(uint32_t flag);
+    void ClearActorFlag(uint32_t flag);
+    // Body flag kBodyKinematic turns an actor with a body kinematic and back; static actors
+    // have no body flags and ignore both.
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    void SetGlobalOrientation(const Quat& rotation);
+    // The mass becomes density times the shapes' volume (or totalMass when above 0).
+    void UpdateMassFromShapes(float density, float totalMass);
+    float GetMass() const { return mMass; }
+    // kForceImpulse: the force is an impulse, applied at once at the centre of mass.
+    void AddForce(const Vec3& force, uint32_t mode, bool wakeUp = true);
+    Vec3 GetLinearVelocity() const;
+    const std::vector<ShapeDesc>& GetShapes() const { return mShapes; }
+    // Resizes box shape i (false for another shape or none) and wakes the actor.
+    bool SetBoxHalfExtents(size_t i, const Vec3& halfExtents);
     uintptr_t userData = 0;
 
 private:
@@ -125,7 +156,12 @@ private:
     struct Impl;
     Actor() = default;
     ~Actor();
+    void Readd();
     Impl* mImpl = nullptr;
+    Scene* mScene = nullptr;
+    std::vector<ShapeDesc> mShapes;
+    float mMass = 0.0f;
+    uint32_t mActorFlags = 0;
     uint32_t mSerial = 0;
     uint32_t mBodyFlags = 0;
     uint32_t mTriggerFlags = 0;
@@ -174,16 +210,18 @@ public:
     // the steps run since the last fetch: triggers in creation order, then the other actors'.
     bool FetchResults(bool block = true);
     void SetTriggerReport(ITriggerReport* report) { mTriggerReport = report; }
-    // Takes what a trigger overlaps now as already inside it: no enter is reported for them.
-    void SeedTrigger(Actor* trigger);
+    // Takes what a trigger overlaps now, of the groups the mask lets through, as already
+    // inside it: no enter is reported for them.
+    void SeedTrigger(Actor* trigger, uint32_t groupMask = ~0u);
     int LastSubSteps() const { return mLastSubSteps; }
 
-    // The closest hit within maxDistance of the actors whose group passes groupMask.
+    // The closest hit within maxDistance of the actors whose group passes groupMask, among
+    // the shapes shapeTypes names (kStaticShapes, kDynamicShapes, kAllShapes).
     bool RaycastClosest(const Vec3& origin, const Vec3& direction, float maxDistance,
-                        uint32_t groupMask, RaycastHit& hit) const;
+                        uint32_t groupMask, RaycastHit& hit, uint32_t shapeTypes = kAllShapes) const;
     // Every hit, sorted by distance; returns their count.
     uint32_t RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                        uint32_t groupMask, std::vector<RaycastHit>& hits) const;
+                        uint32_t groupMask, std::vector<RaycastHit>& hits, uint32_t shapeTypes = kAllShapes) const;
     // The actors overlapping an oriented box or a sphere, in creation order: writes at most
     // capacity of them and returns how many overlapped.
     uint32_t OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
@@ -203,6 +241,7 @@ public:
 
 private:
     friend class PhysicsSDK;
+    friend class Actor;
     struct Impl;
     Scene();
     uint32_t Sweep(void* shape, const Vec3& center, const Quat& rotation, const Vec3& motion, uint32_t flags,

@@ -26,6 +26,18 @@ inline constexpr uint32_t kRayHintShape = 2;
 inline constexpr uint32_t kRayHintImpact = 16;
 inline constexpr uint32_t kRayHintDistance = 64;
 
+// Which shapes a ray meets: those of static actors, of actors with a body, or both.
+inline constexpr uint32_t kStaticShapes = 1;
+inline constexpr uint32_t kDynamicShapes = 2;
+inline constexpr uint32_t kAllShapes = 3;
+
+// Rays reach at most this far (a longer maximum distance, up to infinity, is cut to it): the
+// back end interpolates hit points along the whole ray, so an endless one would lose them.
+inline constexpr float kMaxRayLength = 2048.0f;
+
+// Force modes.
+inline constexpr uint32_t kForceImpulse = 1;
+
 // Sweep flags.
 inline constexpr uint32_t kSweepStaticsDynamics = 3;
 inline constexpr uint32_t kSweepAllHits = 11;

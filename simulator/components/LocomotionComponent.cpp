@@ -125,7 +125,8 @@ void CopyDefaultHashes(cLocomotionData& d)
     if (words.empty())
         words = OV::TarnGlobalData::ComputeDefaultFingerprints(typeId);
     std::memset(d.mSentHashes, 0, sizeof d.mSentHashes);
-    std::memcpy(d.mSentHashes, words.data(), std::min(words.size(), std::size(d.mSentHashes)) * sizeof(uint32_t));
+    if (!words.empty()) // no descriptor table: nothing to copy (and no buffer to copy from)
+        std::memcpy(d.mSentHashes, words.data(), std::min(words.size(), std::size(d.mSentHashes)) * sizeof(uint32_t));
 }
 
 } // namespace

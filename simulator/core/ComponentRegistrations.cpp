@@ -3,6 +3,7 @@
 // modes. Until a component type's own files bring its record and its per-object work, its
 // pool holds record heads and its per-object hooks do nothing.
 
+#include "ai/physics/PhysXObjectData.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRegistration.h"
@@ -74,7 +75,8 @@ constexpr PoolShape kPools[] = {
     {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
     {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},
     {kGravityForceTypeId, sizeof(cGravityForceRecord), 32, "OV_Simulator/cObjectPoolT/cGravityForce"},
-    {kPhysXObjectDataTypeId, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cPhysXObjectData"},
+    {kPhysXObjectDataTypeId, sizeof(OV::cPhysXObjectData), OV::kPhysXObjectDataCapacity,
+     "OV_Simulator/cObjectPoolT/cPhysXObjectData"},
     {0, 0, 0, nullptr}, // TriggerComponent
 };
 

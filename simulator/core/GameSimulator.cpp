@@ -26,6 +26,7 @@ namespace {
 
 thread_local cGameSimulator* tCurrentSimulator = nullptr;
 cSimulatorNeighbours gDefaultNeighbours;
+cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -59,9 +60,14 @@ cGameSimulator::~cGameSimulator() = default;
 void cGameSimulator::HandleTransportMessage(nOrvelNet::cMessage*) {}
 
 cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t id, bool client,
-                                       const cSimulatorNeighbours& neighbours)
+                                       const cSimulatorNeighbours& given)
 {
+    cSimulatorNeighbours neighbours = given;
+    IPhysicsWorld* made = nullptr;
+    if (!neighbours.mPhysicsWorld && gPhysicsWorldMaker)
+        neighbours.mPhysicsWorld = made = gPhysicsWorldMaker();
     auto* sim = new cGameSimulator(owner, id, client, neighbours);
+    sim->mOwnedPhysicsWorld.reset(made);
     ReportAbsentNeighbours(neighbours);
     sim->mComponentStorage.SetServerMode(!client);
     if (owner)
@@ -96,6 +102,11 @@ cGameSimulator* cGameSimulator::CreateClient(Gameplay::IObjectManager* owner, ui
 void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours)
 {
     gDefaultNeighbours = neighbours;
+}
+
+void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
+{
+    gPhysicsWorldMaker = maker;
 }
 
 namespace {

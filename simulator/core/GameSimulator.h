@@ -97,6 +97,10 @@ public:
     // Create in client mode with the neighbours set by SetDefaultNeighbours.
     static cGameSimulator* CreateClient(Gameplay::IObjectManager* owner, uint32_t id);
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
+    // Makes the physics world of every simulator created without one; the simulator owns and
+    // deletes what it makes. The program installs the real world's maker at start-up.
+    using PhysicsWorldMaker = IPhysicsWorld* (*)();
+    static void SetPhysicsWorldMaker(PhysicsWorldMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -289,6 +293,7 @@ private:
     cObjectPoolT mObjectPool;
     Gameplay::IObjectManager* mOwner;
     cSimulatorNeighbours mNeighbours;
+    std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     IReplayState* mReplayState = nullptr;

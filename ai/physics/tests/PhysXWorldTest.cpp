@@ -1,4 +1,9 @@
 #include "ai/physics/PhysXSDKHolder.h"
+#include "ai/physics/PhysicsInstall.h"
+#include "gameplay/GameplayTuning.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimulatorNeighbours.h"
+#include "simulator/core/tests/support/TestObjectManager.h"
 #include "ai/physics/PhysXWorld.h"
 #include "compat/physx/PhysXControl.h"
 #include "compat/physx/PhysicsSDK.h"
@@ -101,8 +106,45 @@ TEST_F(PhysXWorldTest, WithoutAnSdkEveryOperationDoesNothing)
     world.ConnectRemoteDebugger();
     world.ClearMeshCaches();
     EXPECT_EQ(Count("Simulate"), 0u);
+    // Queries find nothing and the level loads nothing; the ground is the plane z = 0.
+    const float from[3] = {1, 2, 10}, down[3] = {0, 0, -1}, half[3] = {1, 1, 1}, identity[4] = {0, 0, 0, 1};
+    float point[3];
+    EXPECT_FALSE(world.RaycastClosest(from, down, point));
+    EXPECT_FALSE(world.RaycastStatic(from, down, 100, point, nullptr, nullptr));
+    uint32_t handles[4], total = 7;
+    EXPECT_EQ(world.OverlapBox(from, half, identity, ~0u, handles, 4, &total), 0u);
+    EXPECT_EQ(total, 0u);
+    world.LoadLevelPhysics(nullptr, nullptr);
+    std::vector<float> triangles;
+    EXPECT_FALSE(world.GetLevelMeshTriangles(triangles));
+    EXPECT_EQ(world.GetGroundHeight(from), 0.0f);
+    ASSERT_TRUE(world.RaycastGround(from, down, point, nullptr, false));
+    EXPECT_EQ(point[2], 0.0f);
     world.Shutdown();
     EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhysicsInstall, SimulatorsMadeWithoutAWorldGetTheirOwnAndDeleteIt)
+{
+    InstallPhysicsWorlds();
+    Gameplay::ResetGameplayTuning();
+    cGameSimulator* first = cGameSimulator::Create(new SimTest::cTestObjectManager(), 0, true, cSimulatorNeighbours{});
+    cGameSimulator* second = cGameSimulator::Create(new SimTest::cTestObjectManager(), 1, true, cSimulatorNeighbours{});
+    auto* a = dynamic_cast<cPhysXWorld*>(cGameSimulator::GetPhysXWorld(first));
+    auto* b = dynamic_cast<cPhysXWorld*>(cGameSimulator::GetPhysXWorld(second));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->GetScene(), nullptr) << "initialised by the simulator's reset";
+    EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 2u);
+    cGameSimulator::Destroy(first);
+    cGameSimulator::Destroy(second);
+    EXPECT_EQ(cPhysXSDKHolder::GetUseCount(), 0u);
+    cGameSimulator::SetPhysicsWorldMaker(nullptr);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(mWorld.GetScene(), nullptr);
     }
     // A creature's actor: a kinematic sphere of radius 0.5 that stays where it is put.
-    compat::physx::Actor* AddObject(compat::physx::Vec3 at, cGameObject* object)
+    compat::physx::Actor* AddObject(compat::physx::Vec3 at, cGameObject* object, uint16_t group = 3)
     {
         compat::physx::ActorDesc desc;
         compat::physx::ShapeDesc shape;
@@ -44,7 +44,7 @@ protected:
         desc.hasBody = true;
         desc.bodyFlags = compat::physx::kBodyDefaults | compat::physx::kBodyKinematic;
         desc.position = at;
-        desc.group = 3;
+        desc.group = group;
         desc.userData = reinterpret_cast<uintptr_t>(object);
         return mWorld.GetScene()->CreateActor(desc);
     }
@@ -104,6 +104,27 @@ TEST_F(PhysXWorldTriggerTest, ContactFlagsChooseEntriesAndActorsWithoutObjectsAr
     b->MoveGlobalPose({10, 0, 1}, {});
     Tick();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"exit 3 B"}));
+}
+
+TEST_F(PhysXWorldTriggerTest, TheFirstPassAnnouncesCombatantsOnly)
+{
+    AddObject({0, 0, 1}, kA, 1); // an ordinary object: learnt of from the report
+    AddObject({0, 1, 1}, kB);    // a combatant
+    mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kSphere, 0, 1, 5));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 5 B"}));
+    gCalls.clear();
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 5 A"}));
+}
+
+TEST_F(PhysXWorldTriggerTest, TheShapeIsGrownByHalfTheSkinWidth)
+{
+    // A sphere of radius 2 + 0.0125 meets a ball of radius 0.5 whose centre is 2.505 away
+    // (2 + 0.5 would not reach it).
+    mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kSphere, 0, 1, 6));
+    AddObject({0, 12, 1}, kA)->MoveGlobalPose({0, 2.505f, 1}, {});
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 6 A"}));
 }
 
 TEST_F(PhysXWorldTriggerTest, CapsulesGetNoFirstPassAndLearnOfObjectsFromTheReport)

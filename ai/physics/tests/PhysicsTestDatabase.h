@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/resources/IDatabase.h"
+#include "app/resources/package/RecordInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,22 @@ public:
     bool Flush() override { return true; }
     const char16_t* GetPath() override { return u""; }
     bool SetPath(const char16_t*) override { return true; }
-    uint32_t GetKeys(std::vector<Zo::ResourceKey>*, IDatabaseKeyFilter*) override { return 0; }
+    // The keys the filter accepts, in key order.
+    uint32_t GetKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter) override
+    {
+        uint32_t count = 0;
+        for (const auto& [order, bytes] : mBytes)
+        {
+            const Zo::ResourceKey key{std::get<0>(order), std::get<1>(order), std::get<2>(order)};
+            RecordInfo info{};
+            if (filter != nullptr && !filter->Accept(key, info))
+                continue;
+            if (keys != nullptr)
+                keys->push_back(key);
+            ++count;
+        }
+        return count;
+    }
     bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t access, int32_t disposition,
                     bool, RecordInfo*) override
     {
@@ -78,8 +94,10 @@ public:
             EXPECT_EQ(disposition, 6);
         }
         auto it = mBytes.find(Order(key));
-        if (it == mBytes.end() || record == nullptr)
+        if (it == mBytes.end())
             return false;
+        if (record == nullptr) // a probe: whether the record is here
+            return true;
         mRecords.push_back(std::make_unique<BytesRecord>(this, key, it->second));
         *record = mRecords.back().get();
         return true;

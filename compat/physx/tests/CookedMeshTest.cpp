@@ -246,4 +246,63 @@ TEST_F(MeshActorsTest, ConvexHullActorsCollide)
     EXPECT_EQ(mScene->CreateActor(desc), nullptr);
 }
 
+TEST_F(MeshActorsTest, ConvexHullTrianglesCoverItsSurface)
+{
+    CookedMesh hull;
+    hull.kind = CookedMeshKind::ConvexHull;
+    // A 2 x 2 x 2 cube's corners and its centre, which lies inside and is no corner of any
+    // surface triangle.
+    hull.vertices = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1, 0, 0, 0};
+    const std::vector<uint8_t> bytes = WriteCookedMesh(hull);
+    Mesh* mesh = mSdk->CreateConvexMesh(bytes.data(), bytes.size());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->TriangleCount(), 12u); // six faces of two triangles
+    float area = 0.0f;
+    Vec3 c[3];
+    for (uint32_t t = 0; mesh->GetTriangle(t, c); ++t)
+    {
+        for (const Vec3& v : c)
+            EXPECT_EQ(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z), 3.0f) << "a corner";
+        const float ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, uz = c[1].z - c[0].z;
+        const float vx = c[2].x - c[0].x, vy = c[2].y - c[0].y, vz = c[2].z - c[0].z;
+        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        area += 0.5f * std::sqrt(nx * nx + ny * ny + nz * nz);
+    }
+    EXPECT_NEAR(area, 24.0f, 1e-4f); // six faces of 4
+}
+
+TEST_F(MeshActorsTest, TouchingFrictionsCombineAsTheirAverage)
+{
+    const std::vector<uint8_t> bytes = WriteCookedMesh(FloorAndRamp());
+    Mesh* mesh = mSdk->CreateTriangleMesh(bytes.data(), bytes.size());
+    ASSERT_NE(AddStaticMesh(mesh, 0), nullptr); // material 0: friction 0.5
+    // The slope needs 0.5. Box 0.8: average 0.65 holds (a product, 0.4, would not); box 0.3:
+    // average 0.4 slides.
+    const struct
+    {
+        float friction;
+        bool holds;
+    } cases[] = {{0.8f, true}, {0.3f, false}};
+    for (const auto& c : cases)
+    {
+        const uint16_t material = mScene->CreateMaterial(MaterialDesc{0.0f, c.friction, c.friction});
+        ActorDesc desc;
+        ShapeDesc box;
+        box.type = ShapeType::Box;
+        box.halfExtents = {0.25f, 0.25f, 0.25f};
+        box.material = material;
+        desc.shapes.push_back(box);
+        desc.hasBody = true;
+        const float half = -std::atan(0.5f) / 2.0f;
+        desc.rotation = Quat{0, std::sin(half), 0, std::cos(half)};
+        desc.position = {3.0f, c.holds ? -1.0f : 1.0f, 1.5f + 0.02f + 0.25f / std::cos(std::atan(0.5f))};
+        Actor* actor = mScene->CreateActor(desc);
+        ASSERT_NE(actor, nullptr);
+        for (int i = 0; i < 45; ++i)
+            mScene->Simulate(1.0f / 30.0f);
+        EXPECT_EQ(actor->GetGlobalPosition().x > 2.8f, c.holds) << c.friction << " at " << actor->GetGlobalPosition().x;
+        mScene->ReleaseActor(actor);
+    }
+}
+
 } // namespace

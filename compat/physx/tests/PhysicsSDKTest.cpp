@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 using namespace compat::physx;
@@ -328,6 +329,67 @@ TEST_F(PhysicsSDKTest, AnActorsOwnRayIgnoresEveryOtherActor)
     EXPECT_EQ(hit.actor, back);
     EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
     EXPECT_FALSE(mScene->RaycastActor(front, {0, 0, 0}, {-1, 0, 0}, 20, hit));
+}
+
+TEST_F(PhysicsSDKTest, StaticShapeRaysPassActorsWithBodies)
+{
+    Actor* floor = AddFloor();
+    AddBox({0, 0, 2}, {0.5f, 0.5f, 0.5f}, true);
+    RaycastHit hit;
+    ASSERT_TRUE(mScene->RaycastClosest({0, 0, 10}, {0, 0, -1}, 20, ~0u, hit, kStaticShapes));
+    EXPECT_EQ(hit.actor, floor);
+    EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+    ASSERT_TRUE(mScene->RaycastClosest({0, 0, 10}, {0, 0, -1}, 20, ~0u, hit, kDynamicShapes));
+    EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+    std::vector<RaycastHit> hits;
+    EXPECT_EQ(mScene->RaycastAll({0, 0, 10}, {0, 0, -1}, 20, ~0u, hits, kStaticShapes), 1u);
+    // An endless ray is cut to the longest one and still finds its hit where it is.
+    ASSERT_TRUE(mScene->RaycastClosest({0, 0, 10}, {0, 0, -1}, std::numeric_limits<float>::max(), ~0u, hit,
+                                       kStaticShapes));
+    EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 10.0f, 1e-3f);
+}
+
+TEST_F(PhysicsSDKTest, DensityGivesTheMassAndAnImpulseChangesTheVelocityByItOverTheMass)
+{
+    ActorDesc desc;
+    ShapeDesc shape;
+    shape.type = ShapeType::Box;
+    shape.halfExtents = {0.5f, 1.0f, 0.25f}; // 1 x 2 x 0.5: volume 1
+    desc.shapes.push_back(shape);
+    desc.hasBody = true;
+    desc.density = 4.0f;
+    desc.position = {0, 0, 50};
+    Actor* box = mScene->CreateActor(desc);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->GetMass(), 4.0f);
+    box->UpdateMassFromShapes(10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(box->GetMass(), 10.0f);
+    box->AddForce({20, 0, 0}, kForceImpulse);
+    EXPECT_NEAR(box->GetLinearVelocity().x, 2.0f, 1e-5f);
+}
+
+TEST_F(PhysicsSDKTest, KinematicAndCollisionSwitchesTakeEffectOnTheNextStep)
+{
+    AddFloor();
+    Actor* held = AddBox({0, 0, 5}, {0.5f, 0.5f, 0.5f}, true);
+    Actor* ghost = AddBox({3, 0, 0.5f}, {0.5f, 0.5f, 0.5f}, true);
+    held->RaiseBodyFlag(kBodyKinematic);
+    EXPECT_TRUE(held->IsKinematic());
+    ghost->RaiseActorFlag(kActorDisableCollision);
+    for (int i = 0; i < 15; ++i)
+        mScene->Simulate(1.0f / 30.0f);
+    EXPECT_NEAR(held->GetGlobalPosition().z, 5.0f, 1e-4f);
+    EXPECT_LT(ghost->GetGlobalPosition().z, -0.5f) << "falls through the floor";
+    held->ClearBodyFlag(kBodyKinematic);
+    EXPECT_FALSE(held->IsKinematic());
+    for (int i = 0; i < 60; ++i)
+        mScene->Simulate(1.0f / 30.0f);
+    EXPECT_NEAR(held->GetGlobalPosition().z, 0.5f, 0.05f);
+
+    Actor* floorless = AddFloor(); // a static actor has no body flags
+    floorless->RaiseBodyFlag(kBodyKinematic);
+    EXPECT_FALSE(floorless->IsKinematic());
 }
 
 } // namespace

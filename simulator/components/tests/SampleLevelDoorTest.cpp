@@ -3,6 +3,10 @@
 
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "app/kernel/ResourceKeyText.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/components/Animators.h"
 #include "simulator/components/Interactable.h"
@@ -53,6 +57,14 @@ TEST_F(SampleLevelDoorTest, TheDoorStartsClosedAndBlocksUntilItOpens)
 {
     cAsset* level = AssetCatalog::BindAssetName("Test.Level");
     ASSERT_NE(level, nullptr);
+    {
+        // The level names its physics package's mesh.
+        tAssetReader<Level> record(level);
+        ASSERT_NE(record.Get(), nullptr);
+        Zo::ResourceKey physics{};
+        ASSERT_TRUE(ResourceKeyFromNarrowString(physics, "TestLevelPhysics!Test.physicsmesh", 0, 0));
+        EXPECT_EQ(record.Get()->mPhysicsMeshKey, physics);
+    }
     mSim->LoadLevel(level, 1);
     cGameObject* door = nullptr;
     for (uint32_t handle : mMarkers.GetObjects())
@@ -60,6 +72,11 @@ TEST_F(SampleLevelDoorTest, TheDoorStartsClosedAndBlocksUntilItOpens)
             door = object;
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(GetInteractableKind(door->mNoun), uint32_t(kInteractableDoor));
+    {
+        tAssetReader<Noun> noun(door->mNoun);
+        EXPECT_EQ(noun.Get()->mPhysicsType, 1) << "a box";
+        EXPECT_TRUE(noun.Get()->mIsFixed);
+    }
     InitInteractable(*door); // the object manager's step at creation
     EXPECT_EQ(door->mInteractableState, 2u);
     EXPECT_TRUE(IsBlockingInteractable(*door));

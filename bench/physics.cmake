@@ -1,0 +1,1 @@
+qm_add_bench(physics ${CMAKE_CURRENT_SOURCE_DIR}/PhysicsBench.cpp compat_physx)
