@@ -173,6 +173,9 @@ void ReverbIR1::Stop()
 void ReverbIR1::Process(BlockRenderer& renderer)
 {
     ChannelBuffer& current = renderer.Current();
+    // One input feeding several outputs changes the channel count flowing down the voice.
+    if (mOutputChannels != mInputChannels)
+        renderer.SetProduced(renderer.GetFramesProduced(), mOutputChannels, renderer.GetProducedRate());
     if (!mActive) {
         const uint32_t channels = std::max<uint32_t>(mInputChannels, mOutputChannels);
         for (uint32_t c = 0; c < channels; ++c)
@@ -187,7 +190,6 @@ void ReverbIR1::Process(BlockRenderer& renderer)
     for (uint32_t c = 0; c < mOutputChannels; ++c)
         out[c] = spare.Channel(c);
     mConvolver.Process(in, out, mpProgress, &mpSystem->GetScratch());
-    spare.mChannels = mOutputChannels;
     renderer.SwapCurrentAndSpare();
 }
 

@@ -241,6 +241,7 @@ TEST_F(ReverbIR1Test, OneInputFeedsTwoOutputsAsTheModelSays)
     EXPECT_GT(peak, 0.1);
     EXPECT_LT(error / peak, 1e-4);
     EXPECT_EQ(file.Word(32), 0u);
+    EXPECT_EQ(mRenderer->GetChannelsProduced(), 2);
 }
 
 TEST_F(ReverbIR1Test, AnUnusableHeaderIsRefusedAndTheReverbFallsSilent)
