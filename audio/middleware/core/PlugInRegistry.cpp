@@ -4,6 +4,7 @@
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
@@ -46,6 +47,7 @@ struct BuiltInType
 const BuiltInType kBuiltInTypes[] = {
     {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},

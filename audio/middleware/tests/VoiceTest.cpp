@@ -228,19 +228,20 @@ TEST_F(VoiceTest, RegistryKeepsTheFirstRecordOfAType)
     PlugInRegistry* registry = mSystem->GetPlugInRegistry();
     ASSERT_NE(registry, nullptr);
     ASSERT_TRUE(mSystem->RegisterAllPlugIns());
-    EXPECT_EQ(registry->GetCount(), 7u);
+    EXPECT_EQ(registry->GetCount(), 8u);
     EXPECT_EQ(registry->Find(FourCC("Dac0")), &Dac::Descriptor());
     EXPECT_EQ(registry->Find(FourCC("Uma0")), &UserMusicArbiter::Descriptor());
     EXPECT_EQ(registry->Find(FourCC("AiW0"))->mRegistrationIndex, 0); // the table's order
     EXPECT_EQ(Dac::Descriptor().mRegistrationIndex, 1);
-    EXPECT_EQ(registry->Find(FourCC("Scp0"))->mRegistrationIndex, 2);
-    EXPECT_EQ(registry->Find(FourCC("Sen0"))->mRegistrationIndex, 3);
-    EXPECT_EQ(registry->Find(FourCC("Sub0"))->mRegistrationIndex, 4);
-    EXPECT_EQ(UserMusicArbiter::Descriptor().mRegistrationIndex, 5);
-    EXPECT_EQ(registry->Find(FourCC("VuM0"))->mRegistrationIndex, 6);
+    EXPECT_EQ(registry->Find(FourCC("RIR1"))->mRegistrationIndex, 2);
+    EXPECT_EQ(registry->Find(FourCC("Scp0"))->mRegistrationIndex, 3);
+    EXPECT_EQ(registry->Find(FourCC("Sen0"))->mRegistrationIndex, 4);
+    EXPECT_EQ(registry->Find(FourCC("Sub0"))->mRegistrationIndex, 5);
+    EXPECT_EQ(UserMusicArbiter::Descriptor().mRegistrationIndex, 6);
+    EXPECT_EQ(registry->Find(FourCC("VuM0"))->mRegistrationIndex, 7);
     PlugInDescriptor twin = Dac::Descriptor();
     EXPECT_EQ(registry->Add(&twin), &Dac::Descriptor());
-    EXPECT_EQ(registry->GetCount(), 7u);
+    EXPECT_EQ(registry->GetCount(), 8u);
     EXPECT_EQ(registry->Find(FourCC("Xyz0")), nullptr);
     EXPECT_NE(Dac::Descriptor().mpFields[0].mpInfo, nullptr); // the one-time set-up ran
     EXPECT_STREQ(Dac::Descriptor().mpFields[0].mpInfo->mpName, "ATTRIBUTE_GETMODE");
