@@ -4,6 +4,7 @@
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
 #include "app/shell/AppMain.h"
+#include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
 
     // The game client's cameras: the mode manager makes its camera manager through this.
     InstallModeCameras();
+    // The game client: the game mode starts it while no game module does.
+    InstallGameClientStart();
     CommandLine commandLine(argc, argv);
     CreateCrashHandler(commandLine, "Tarn", false); // before the App object exists
     return AppMain(commandLine);
