@@ -329,7 +329,7 @@ void cGameClient::NotYetAnswered(const char* operation)
 {
     static std::set<std::string> logged;
     if (logged.insert(operation).second)
-        AppLog("GameClient: %s is not answered yet (nothing done)", operation);
+        AppLog("GameClient: not answered yet, nothing done: %s", operation);
 }
 
 void cGameClient::SetConnectionWatchMode(int32_t)

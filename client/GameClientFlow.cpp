@@ -484,7 +484,7 @@ int32_t cGameClient::CountReplayCreatureAssets(int32_t& total)
         if (!content.mContentId || !content.mKind)
             continue;
         ++total;
-        if (!graphics || !graphics->RequestCreatureAsset(nullptr, content.mContentId, false))
+        if (!graphics || graphics->RequestCreatureAsset(nullptr, content.mContentId, false))
             ++missing;
     }
     return missing;
