@@ -1,6 +1,7 @@
 #include "client/GameClient.h"
 
 #include "client/CameraManager.h"
+#include "client/ClientSimulatorFace.h"
 #include "client/ClientNeighbours.h"
 #include "client/GameClientMessages.h"
 #include "client/GameTelemetry.h"
@@ -95,6 +96,7 @@ bool cGameClient::CreateGameSystems()
         return false;
     }
     cGameSimulator::SetCurrent(mSimulator);
+    mSimulatorFace = std::make_unique<cClientSimulatorFace>(*mSimulator);
 
     mStateMachine = new (std::nothrow) cStateMachine();
     mAnimationStateMachine = new (std::nothrow) AnimationStateMachine();
@@ -168,6 +170,7 @@ void cGameClient::ShutdownGameSystems()
         mReplay->Destroy();
         mReplay = nullptr;
     }
+    mSimulatorFace.reset();
     if (mSimulator)
     {
         if (cGameSimulator::GetCurrent() == mSimulator)
@@ -398,8 +401,7 @@ int32_t cGameClient::GetCreatureLevel(uint64_t)
 
 IClientSimulator* cGameClient::GetClientSimulator()
 {
-    NotYetAnswered("the spaceship simulator's cameras");
-    return nullptr;
+    return mSimulatorFace.get();
 }
 
 void cGameClient::MarkPlayerActivity()

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,7 @@ class cSimPlayer;
 class cGameObject;
 class AnimationStateMachine;
 class IReplayPlayback;
+class cClientSimulatorFace;
 namespace Zo::IO {
 class IStream;
 }
@@ -224,6 +226,7 @@ private:
     void OnTransportStatistics(Zo::Messaging::IMessageRC* message);
 
     cGameSimulator* mSimulator = nullptr;
+    std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     cStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
     PartyManager* mPartyManager = nullptr;
