@@ -2,6 +2,7 @@
 
 #include "client/CameraManager.h"
 #include "client/ClientSimulatorFace.h"
+#include "client/ReplayClientFace.h"
 #include "client/ClientNeighbours.h"
 #include "client/GameClientMessages.h"
 #include "client/GameTelemetry.h"
@@ -38,7 +39,7 @@ cGameClient* sCurrentClient = nullptr;
 
 } // namespace
 
-cGameClient::cGameClient() = default;
+cGameClient::cGameClient() : mReplayFace(std::make_unique<cReplayClientFace>(*this)) {}
 
 cGameClient::~cGameClient()
 {
@@ -82,6 +83,12 @@ void cGameClient::SetCurrent(cGameClient* client)
     sCurrentClient = client;
     gNeighbourServices.mGameClient = client;
     gNeighbourServices.mPartyManager = client ? client->mPartyManager : nullptr;
+    gNeighbourServices.mReplayClient = client ? client->mReplayFace.get() : nullptr;
+}
+
+IReplayClient* cGameClient::GetReplayClient()
+{
+    return mReplayFace.get();
 }
 
 bool cGameClient::CreateGameSystems()

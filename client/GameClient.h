@@ -5,7 +5,7 @@
 // match-join state, the pending level and the replay link, and receives the application
 // messages that concern the game (GameClientMessages.h). The rest of the program reaches it
 // through the process-wide pointer (Get), the free accessors below and the neighbour table,
-// where it publishes itself and its party manager while it is current.
+// where it publishes itself, its party manager and its replay face while it is current.
 //
 // Local player rule: the local player index is the replay's chosen player while a replay is
 // attached, otherwise the index the game server's hello-player message gave the online
@@ -36,7 +36,9 @@ class cSimPlayer;
 class cGameObject;
 class AnimationStateMachine;
 class IReplayPlayback;
+class IReplayClient;
 class cClientSimulatorFace;
+class cReplayClientFace;
 namespace Zo::IO {
 class IStream;
 }
@@ -66,8 +68,8 @@ public:
     // Creation and lifetime. Create makes the object and its systems; null (nothing made,
     // nothing published, one log line) when a system fails to come up.
     static cGameClient* Create();
-    // Stores the process-wide pointer and publishes the client and its party manager in the
-    // neighbour table (null clears them).
+    // Stores the process-wide pointer and publishes the client, its party manager and its
+    // replay face in the neighbour table (null clears them).
     static void SetCurrent(cGameClient* client);
     static cGameClient* Get();
     // Shuts the systems down and deletes the client; null is ignored.
@@ -143,6 +145,7 @@ public:
     void RewindReplay();
     bool IsReplayAttached() const { return mReplay != nullptr; }
     IReplayPlayback* GetReplay() const { return mReplay; }
+    IReplayClient* GetReplayClient();
     void SetReplayLocalPlayer(uint8_t index) { mReplayLocalPlayer = index; }
     const char* GetReplayPlayerName(uint64_t userId) const;
 
@@ -227,6 +230,7 @@ private:
 
     cGameSimulator* mSimulator = nullptr;
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
+    std::unique_ptr<cReplayClientFace> mReplayFace;
     cStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
     PartyManager* mPartyManager = nullptr;

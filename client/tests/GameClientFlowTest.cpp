@@ -5,6 +5,10 @@
 
 #include "client/EditorSetup.h"
 #include "client/GameClientMessages.h"
+#include "client/IReplayClient.h"
+
+#include "app/shell/states/NeighbourServices.h"
+#include "simulator/core/SimPlayer.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -275,6 +279,39 @@ TEST_F(GameClientFlowTest, ReplayCreaturesAreRequestedAndCountedWhenFilled)
     int32_t total = 1;
     EXPECT_EQ(mClient->CountReplayCreatureAssets(total), 1);
     EXPECT_EQ(total, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheReplayFaceIsPublishedAndFollowsTheAttachedReplay)
+{
+    IReplayClient* replays = gNeighbourServices.mReplayClient;
+    ASSERT_EQ(replays, mClient->GetReplayClient());
+    cReplayProgress progress;
+    EXPECT_FALSE(replays->IsReplaying());
+    EXPECT_FALSE(replays->GetReplayProgress(progress));
+    EXPECT_EQ(replays->StartReplayFromFile(u"/nonexistent/match.replay"), -1);
+
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    ASSERT_TRUE(replays->GetReplayProgress(progress));
+    EXPECT_EQ(progress.mVersion, 3);
+    EXPECT_EQ(progress.mElapsedSeconds, 30.5f);
+    cSimPlayer* watched = mClient->GetSimulator()->AddPlayer(2, 0);
+    watched->mCurrentCreatureId = 0x33;
+    replays->SetLocalPlayerOverride(2);
+    EXPECT_TRUE(replays->LocalPlayerHasCreature());
+    EXPECT_EQ(replays->GetPlayerCreature(2), 0x33u);
+    EXPECT_FALSE(replays->IsReplayAtEnd());
+    mReplay.mAtEnd = true;
+    EXPECT_TRUE(replays->IsReplayAtEnd());
+    replays->UnloadReplay();
+    EXPECT_FALSE(replays->IsReplaying());
+    EXPECT_FALSE(replays->LocalPlayerHasCreature());
+
+    cGameClient::SetCurrent(nullptr);
+    EXPECT_EQ(gNeighbourServices.mReplayClient, nullptr);
 }
 
 } // namespace

@@ -62,6 +62,10 @@ public:
         uint32_t mKind = 0;
     };
     virtual void ListCreatureContents(std::vector<cCreatureContent>& out) = 0;
+    // The next record has reached the record count.
+    virtual bool IsAtEnd() = 0;
+    // The format version, the total length and the elapsed time in seconds.
+    virtual void GetProgress(int32_t& version, float& lengthSeconds, float& elapsedSeconds) = 0;
 
 protected:
     virtual ~IReplayPlayback() = default;

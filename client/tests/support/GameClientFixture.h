@@ -93,6 +93,14 @@ public:
     uint64_t GetLevelSeed() override { return 0; }
     const char* GetPersonaName(uint64_t) override { return nullptr; }
     void ListCreatureContents(std::vector<cCreatureContent>& out) override { out = mContents; }
+    bool IsAtEnd() override { return mAtEnd; }
+    void GetProgress(int32_t& version, float& length, float& elapsed) override
+    {
+        version = 3;
+        length = 120.0f;
+        elapsed = 30.5f;
+    }
+    bool mAtEnd = false;
 
     int32_t mOpenResult = 0;
     int mCreated = 0;
