@@ -11,6 +11,8 @@
 #include "app/shell/states/PartyManager.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "gameplay/rules/CombatData.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 #include "web/IWebServices.h"
@@ -319,4 +321,39 @@ void SendLevelStartTelemetry(cGameClient& client, const std::vector<std::string>
         TelemetryLogEventWithData("TARN_LEVEL_MARKERSET_INFO", text.c_str());
         TelemetryLogEventWithData("TARN_local_MARKERSET_HASH", Format("mark=0x%08x", hash).c_str());
     }
+}
+
+bool GetLocalCreaturePosition(float& x, float& y, float& z)
+{
+    cGameClient* client = cGameClient::Get();
+    const cGameObject* creature = client && client->GetLocalPlayer() ? client->GetLocalPlayerObject() : nullptr;
+    if (!creature)
+        return false;
+    x = creature->mPosition.x;
+    y = creature->mPosition.y;
+    z = creature->mPosition.z;
+    return true;
+}
+
+bool IsLocalCreatureDown()
+{
+    cGameClient* client = cGameClient::Get();
+    const cGameObject* creature = client ? client->GetLocalPlayerObject() : nullptr;
+    return creature && Gameplay::GetHitPoints(creature) < 0.5f;
+}
+
+bool GetAppPropertyBool(const char* name)
+{
+    return name && AppPropertyList().GetBool(Zo::StdC::FNV1HashString8NoCase(name));
+}
+
+void RequestOverdrive()
+{
+    cGameClient* client = cGameClient::Get();
+    const cSimPlayer* player = client ? client->GetLocalPlayer() : nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    if (player && player->CanUseOverdrive() && GetLocalCreaturePosition(x, y, z))
+        TelemetryLogEventWithData("TARN_REQ_OVERDRIVE", Format("posn=%2.2f,%2.2f,%2.2f", x, y, z).c_str());
 }

@@ -31,6 +31,17 @@ bool BuildGraphicsOptionsReport(std::string& out);
 // the local player's values, the default PvE deck's creatures and the marker sets' hash.
 void SendLevelStartTelemetry(cGameClient& client, const std::vector<std::string>& markersetNames);
 
+// What the telemetry system asks of the game client.
+// True and the local creature's position when the local player and its creature exist.
+bool GetLocalCreaturePosition(float& x, float& y, float& z);
+// The local creature exists and its hit points are below 0.5.
+bool IsLocalCreatureDown();
+// The App property whose id is the lower-case FNV-1 hash of the name, as a bool.
+bool GetAppPropertyBool(const char* name);
+// TARN_REQ_OVERDRIVE with the creature's position when overdrive is ready; the overdrive
+// request itself goes with the client's action requests.
+void RequestOverdrive();
+
 // Helpers of the reports.
 // The name cut before the first occurrence of marker; with afterFirstChar an occurrence at
 // the very start does not count. The whole name when it does not occur.

@@ -5,10 +5,14 @@
 
 #include "client/GameTelemetry.h"
 
+#include "app/kernel/DirectPropertyList.h"
+#include "gameplay/IObjectManager.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "compat/d3d9/D3D9Control.h"
 
 #include <algorithm>
@@ -108,6 +112,45 @@ TEST_F(GameTelemetryTest, TheVideoCardIsTheAdapterWhenTheConfigurationNamesNone)
     // No configuration options differ from their defaults.
     EXPECT_TRUE(StartingWith(Events(), "TARN_GFX_OPTIONS").empty());
     compat::d3d9::ResetConfig();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameTelemetryTest, TheLocalCreaturesPositionAndDownStateNeedALocalCreature)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(GetLocalCreaturePosition(x, y, z));
+    EXPECT_FALSE(IsLocalCreatureDown());
+
+    Gameplay::cObjectCreateRequest request;
+    request.mPosition[0] = 1.0f;
+    request.mPosition[1] = 2.0f;
+    request.mPosition[2] = 3.0f;
+    cGameObject* creature = mClient->GetSimulator()->GetOwner()->CreateObject(request);
+    ASSERT_NE(creature, nullptr);
+    mClient->GetSimulator()->AddPlayer(1, 0)->mCurrentCreatureId = creature->mHandle;
+    mOnline.mIndex = 1;
+    ASSERT_TRUE(GetLocalCreaturePosition(x, y, z));
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(z, 3.0f);
+    // Without combat data its hit points read 0.
+    EXPECT_TRUE(IsLocalCreatureDown());
+    mClient->GetSimulator()->GetOwner()->DestroyAllObjects();
+}
+
+TEST_F(GameTelemetryTest, AppPropertiesAreFoundByTheirNamesHash)
+{
+    // The lower-case FNV-1 hash of "telemetryTestSwitch", worked out apart.
+    AppPropertyList().SetProperty(0x5A0B577E, ZoVariant(true));
+    EXPECT_TRUE(GetAppPropertyBool("TelemetryTestSwitch"));
+    EXPECT_FALSE(GetAppPropertyBool("telemetryOtherSwitch"));
+    AppPropertyList().SetProperty(0x5A0B577E, ZoVariant(false));
+    EXPECT_FALSE(GetAppPropertyBool("telemetryTestSwitch"));
 }
 
 } // namespace
