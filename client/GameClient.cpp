@@ -2,6 +2,7 @@
 
 #include "client/CameraManager.h"
 #include "client/ClientSimulatorFace.h"
+#include "client/LevelClientFace.h"
 #include "client/ReplayClientFace.h"
 #include "client/ClientNeighbours.h"
 #include "client/GameClientMessages.h"
@@ -39,7 +40,10 @@ cGameClient* sCurrentClient = nullptr;
 
 } // namespace
 
-cGameClient::cGameClient() : mReplayFace(std::make_unique<cReplayClientFace>(*this)) {}
+cGameClient::cGameClient()
+    : mReplayFace(std::make_unique<cReplayClientFace>(*this)), mLevelFace(std::make_unique<cLevelClientFace>(*this))
+{
+}
 
 cGameClient::~cGameClient()
 {
@@ -84,11 +88,18 @@ void cGameClient::SetCurrent(cGameClient* client)
     gNeighbourServices.mGameClient = client;
     gNeighbourServices.mPartyManager = client ? client->mPartyManager : nullptr;
     gNeighbourServices.mReplayClient = client ? client->mReplayFace.get() : nullptr;
+    if (!client)
+        gNeighbourServices.mLevelClient = nullptr;
 }
 
 IReplayClient* cGameClient::GetReplayClient()
 {
     return mReplayFace.get();
+}
+
+ILevelClient* cGameClient::GetLevelClient()
+{
+    return mLevelFace.get();
 }
 
 bool cGameClient::CreateGameSystems()
@@ -160,6 +171,8 @@ void cGameClient::ShutdownGameSystems()
     UnregisterMessages();
     if (sCurrentClient == this)
         SetCurrent(nullptr);
+    if (gNeighbourServices.mLevelClient == mLevelFace.get())
+        gNeighbourServices.mLevelClient = nullptr;
     if (mStateMachine)
     {
         mStateMachine->Shutdown();

@@ -5,7 +5,8 @@
 // match-join state, the pending level and the replay link, and receives the application
 // messages that concern the game (GameClientMessages.h). The rest of the program reaches it
 // through the process-wide pointer (Get), the free accessors below and the neighbour table,
-// where it publishes itself, its party manager and its replay face while it is current.
+// where it publishes itself, its party manager and its replay face while it is current,
+// and its level face while a level runs.
 //
 // Local player rule: the local player index is the replay's chosen player while a replay is
 // attached, otherwise the index the game server's hello-player message gave the online
@@ -37,8 +38,10 @@ class cGameObject;
 class AnimationStateMachine;
 class IReplayPlayback;
 class IReplayClient;
+class ILevelClient;
 class cClientSimulatorFace;
 class cReplayClientFace;
+class cLevelClientFace;
 namespace Zo::IO {
 class IStream;
 }
@@ -146,6 +149,7 @@ public:
     bool IsReplayAttached() const { return mReplay != nullptr; }
     IReplayPlayback* GetReplay() const { return mReplay; }
     IReplayClient* GetReplayClient();
+    ILevelClient* GetLevelClient();
     void SetReplayLocalPlayer(uint8_t index) { mReplayLocalPlayer = index; }
     const char* GetReplayPlayerName(uint64_t userId) const;
 
@@ -231,6 +235,8 @@ private:
     cGameSimulator* mSimulator = nullptr;
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cReplayClientFace> mReplayFace;
+    // Published from LevelReady to the level's end.
+    std::unique_ptr<cLevelClientFace> mLevelFace;
     cStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
     PartyManager* mPartyManager = nullptr;

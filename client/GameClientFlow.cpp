@@ -172,12 +172,16 @@ void cGameClient::LevelReady()
     if (mSimulator)
         mSimulator->BeginPlay(nullptr, 0, 0);
     mReadySent = false;
+    if (cGameClient::Get() == this)
+        gNeighbourServices.mLevelClient = GetLevelClient();
     // The level's ambience sound comes with the game audio; without it the voice stays 0.
     mLevelAmbienceVoice = 0;
 }
 
 void cGameClient::EndLevel()
 {
+    if (gNeighbourServices.mLevelClient == GetLevelClient())
+        gNeighbourServices.mLevelClient = nullptr;
     OV::cAsset* level = mSimulator ? mSimulator->GetLevelAsset() : nullptr;
     if (level && !std::strstr(level->mName.c_str(), "Editor"))
         TelemetryLogEvent("TARN_LEVEL_END");
@@ -193,6 +197,8 @@ void cGameClient::EndLevel()
 
 void cGameClient::StopLevelSimulation()
 {
+    if (gNeighbourServices.mLevelClient == GetLevelClient())
+        gNeighbourServices.mLevelClient = nullptr;
     if (mSimulator)
         mSimulator->EndLevel(true);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)

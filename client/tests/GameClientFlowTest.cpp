@@ -5,6 +5,7 @@
 
 #include "client/EditorSetup.h"
 #include "client/GameClientMessages.h"
+#include "client/ILevelClient.h"
 #include "client/IReplayClient.h"
 
 #include "app/shell/states/NeighbourServices.h"
@@ -312,6 +313,41 @@ TEST_F(GameClientFlowTest, TheReplayFaceIsPublishedAndFollowsTheAttachedReplay)
 
     cGameClient::SetCurrent(nullptr);
     EXPECT_EQ(gNeighbourServices.mReplayClient, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheLevelFaceIsPublishedWhileALevelRuns)
+{
+    OV::cAsset level("Forest_01.Level", 0x10, 0, 0);
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StartLevel(&level, 1, 0);
+    ILevelClient* face = gNeighbourServices.mLevelClient;
+    ASSERT_EQ(face, mClient->GetLevelClient());
+
+    cSimPlayer* player = mClient->GetSimulator()->AddPlayer(3, 0);
+    player->mTeam = 1;
+    player->mPlayerOnlineId = 42;
+    mPlatform.AddUser(42, "Quill");
+    EXPECT_FALSE(face->HasLocalPlayer());
+    mOnline.mIndex = 3;
+    EXPECT_TRUE(face->HasLocalPlayer());
+    cLevelPlayerInfo info;
+    ASSERT_TRUE(face->GetPlayer(3, info));
+    EXPECT_EQ(info.mTeam, 1);
+    EXPECT_EQ(info.mDisplayName, u"Quill");
+    EXPECT_FALSE(face->GetPlayer(4, info));
+    cLevelObjectInfo object;
+    EXPECT_FALSE(face->GetObjectInfo(0, object));
+
+    mClient->EndLevel();
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StartLevel(&level, 1, 0);
+    EXPECT_NE(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StopLevelSimulation();
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
 }
 
 } // namespace
