@@ -23,6 +23,8 @@
 #include "simulator/core/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/online/GameServerMessages.h"
+#include "src/online/IOnlinePlatform.h"
+#include "src/online/IOrvelOnline.h"
 #include "src/online/OrvelOnline.h"
 #include "web/IWebServices.h"
 #include "sharing/ISharedAssetCache.h"
@@ -404,13 +406,28 @@ void cGameClient::ApplyGameCameraSettings(IGameCameraController*)
 
 void cGameClient::SignOut()
 {
-    NotYetAnswered("signing out");
+    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
+    if (platform && mMatchJoinState == kGamePhaseMatchmaking)
+        platform->CancelCreate();
+    else if (platform && mMatchJoinState == kGamePhaseInGame)
+        platform->LeaveGame(kStateLogin);
+    SetMatchJoinState(kGamePhaseNone);
+    if (mPartyManager)
+    {
+        mPartyManager->LeaveParty();
+        mPartyManager->Reset();
+    }
+    mSignedOut = true;
+    if (platform)
+        platform->SignOff();
+    IOrvelOnline* online = gNeighbourServices.mOnline;
+    if (online && online->HasTransportDispatcher())
+        online->CloseClientSession();
 }
 
 bool cGameClient::IsEndOfGame()
 {
-    NotYetAnswered("the end of game");
-    return false;
+    return mEndOfGame;
 }
 
 int32_t cGameClient::GetCreatureLevel(uint64_t)

@@ -113,6 +113,10 @@ public:
     bool IsQuitPending() const { return mQuitPending; }
     bool HasPendingEdit(uint64_t& contentId) const;
     const AccountDeck& GetDefaultDeck() const { return mDefaultDeck; }
+    // The game server reported the end of the game (set by the network layer).
+    void SetEndOfGame(bool ended) { mEndOfGame = ended; }
+    // Signed out by the player; the connection check reads it.
+    bool IsSignedOut() const { return mSignedOut; }
 
     // Messages (GameClientMessages.cpp).
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
@@ -123,6 +127,8 @@ public:
     void UpdateAfterStates();
     // The presence status of the current state (-1: publish nothing).
     int32_t ComputePresenceStatus() const;
+    // The planet screen's mode (1 and 2 are its two planet views), set by the planet screen.
+    void SetPlanetScreenMode(int32_t mode) { mPlanetScreenMode = mode; }
     void LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh);
     void StartLevelFromLoading(OV::cAsset* level);
     void LevelReady();
@@ -261,6 +267,9 @@ private:
     bool mReadySent = false;
     bool mQuitPending = false;
     bool mLoadingLevel = false;
+    bool mEndOfGame = false;
+    int32_t mPlanetScreenMode = 0;
+    bool mSignedOut = false;
     bool mHasPendingEdit = false;
     uint64_t mPendingEditId = 0;
     OV::cAsset* mPendingEditAsset = nullptr;

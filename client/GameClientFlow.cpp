@@ -93,10 +93,7 @@ int32_t cGameClient::ComputePresenceStatus() const
     if (state == kStateBoot || state == kStateLogin || state == kStateNone)
         return -1;
     if (state == kStateSpaceship)
-    {
-        NotYetAnswered("the planet screen's mode");
-        return 2;
-    }
+        return mPlanetScreenMode == 1 ? 3 : mPlanetScreenMode == 2 ? 4 : 2;
     if (state == kStateEditor)
         return 7;
     if (IsInGameState(state))

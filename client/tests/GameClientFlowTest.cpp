@@ -46,14 +46,17 @@ TEST_F(GameClientFlowTest, PresenceFollowsTheStateAndTheJoinedGame)
         int32_t joinState;
         int32_t gameType;
         int32_t status; // -1: nothing published
+        int32_t planetMode = 0;
     } cases[] = {
-        {kStateLogin, 0, 0, -1},   {kStateSpaceship, 0, 0, 2}, {kStateEditor, 0, 0, 7},
-        {kStateInLevel, 0, 2, -1}, {kStateInLevel, 3, 2, 5},   {kStateArenaLobby, 3, 3, 6},
-        {kStateGameOver, 3, 9, 2}, {kStateReplay, 0, 0, 2},
+        {kStateLogin, 0, 0, -1},    {kStateSpaceship, 0, 0, 2},   {kStateSpaceship, 0, 0, 3, 1},
+        {kStateSpaceship, 0, 0, 4, 2}, {kStateSpaceship, 0, 0, 2, 3}, {kStateEditor, 0, 0, 7, 1},
+        {kStateInLevel, 0, 2, -1},  {kStateInLevel, 3, 2, 5},     {kStateArenaLobby, 3, 3, 6},
+        {kStateGameOver, 3, 9, 2},  {kStateReplay, 0, 0, 2},
     };
     for (const auto& c : cases)
     {
         GoToState(c.state);
+        mClient->SetPlanetScreenMode(c.planetMode);
         auto* result = new OV::MessageBasicRC(kMsgNetworkGameJoinResult, 1);
         result->AddRef();
         result->SetInt32(0, c.gameType);

@@ -198,3 +198,28 @@ TEST_F(GameClientObjectTest, CreationSendsTheGameStartReport)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameClientObjectTest, SigningOutEndsWhatThePhaseHasStartedAndLogsOff)
+{
+    const struct
+    {
+        int32_t phase;
+        const char* first; // the platform's first call
+    } cases[] = {{1, "platform.cancelCreate"}, {3, "platform.leave 1"}, {0, "platform.signOff"}};
+    for (const auto& c : cases)
+    {
+        mLog.Clear();
+        mClient->SetOnlineGamePhase(c.phase);
+        mTransport.mHasTransport = true;
+        mClient->SignOut();
+        EXPECT_EQ(mClient->GetOnlineGamePhase(), 0);
+        EXPECT_TRUE(mClient->IsSignedOut());
+        EXPECT_EQ(mLog.LastAfter("platform."), "signOff");
+        ASSERT_GE(mLog.Index(c.first), 0) << c.phase;
+        EXPECT_LE(mLog.Index(c.first), mLog.Index("platform.signOff"));
+    }
+}
+
+} // namespace

@@ -105,6 +105,8 @@ public:
     // offer one does nothing (and reports no presence).
     virtual void CancelMatchmaking() {}
     virtual void EndSession() {}
+    // Logs the user out of the online service.
+    virtual void SignOff() {}
     // The platform's error dialog with two string ids and one button.
     virtual void ShowErrorDialog(uint32_t titleId, uint32_t textId) { (void)titleId, (void)textId; }
     // The own account's presence: its status and party size; false when unknown.

@@ -319,6 +319,7 @@ public:
     void LeaveLobbyChat() override { mLog.Add("platform.leaveLobbyChat"); }
     void CancelMatchmaking() override { mLog.Add("platform.cancelMatchmaking"); }
     void EndSession() override { mLog.Add("platform.endSession"); }
+    void SignOff() override { mLog.Add("platform.signOff"); }
     void ShowErrorDialog(uint32_t titleId, uint32_t textId) override
     {
         char text[48];
