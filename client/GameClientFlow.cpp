@@ -24,6 +24,8 @@
 #include "sharing/ISharedAssetCache.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IReplayState.h"
@@ -56,6 +58,50 @@ ICameraController* GameCameraOfMode(IViewer*& viewer)
         return nullptr;
     viewer = manager->GetViewer();
     return manager->GetControllerById(cGameClient::kGameCameraId);
+}
+
+bool HasSuffix(const OV::cAsset* asset, const char* suffix)
+{
+    if (!asset)
+        return false;
+    const std::string name = asset->mName.c_str();
+    const size_t length = std::strlen(suffix);
+    return name.size() >= length && name.compare(name.size() - length, length, suffix) == 0;
+}
+
+// The level's marker-set assets (a level is read as a level only when it is named as one).
+std::vector<OV::cAsset*> LevelMarkersets(OV::cAsset* level)
+{
+    std::vector<OV::cAsset*> sets;
+    if (!HasSuffix(level, ".Level"))
+        return sets;
+    OV::tAssetReader<OV::Level> reader(level);
+    const OV::Level* record = reader.Get();
+    const OV::LevelMarkerset* entries = record ? record->mMarkersets.Get() : nullptr;
+    for (uint32_t i = 0; entries && i < record->mMarkersetsCount; ++i)
+        if (OV::cAsset* set = OV::AssetCatalog::AssetAt(entries[i].mMarkersetAsset.Offset()))
+            sets.push_back(set);
+    return sets;
+}
+
+// Reads every asset the level's marker sets name, so that all are loaded before play.
+void PreloadLevel(OV::cAsset* level)
+{
+    for (OV::cAsset* set : LevelMarkersets(level))
+    {
+        if (!HasSuffix(set, ".Markerset"))
+            continue;
+        OV::tAssetReader<OV::Markerset> reader(set);
+        const OV::Markerset* record = reader.Get();
+        const OV::cTarnMarker* markers = record ? record->mMarkers.Get() : nullptr;
+        for (uint32_t m = 0; markers && m < record->mMarkersCount; ++m)
+            if (OV::cAsset* noun = OV::AssetCatalog::AssetAt(markers[m].mNounDef.Offset()))
+            {
+                OV::cAssetLock lock;
+                noun->LockForRead(lock);
+                lock.Release();
+            }
+    }
 }
 
 bool IsInGameState(int32_t state)
@@ -135,12 +181,7 @@ void cGameClient::UpdateAfterStates()
 void cGameClient::LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh)
 {
     mLoadingLevel = true;
-    if (level)
-    {
-        OV::cAssetLock lock;
-        if (level->LockForRead(lock))
-            lock.Release();
-    }
+    PreloadLevel(level);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->LoadLevelGraphics(level);
     if (mSimulator)
@@ -212,7 +253,10 @@ void cGameClient::AdvanceClockOnly()
 
 void cGameClient::RunGameStart()
 {
-    SendLevelStartTelemetry(*this, {});
+    std::vector<std::string> names;
+    for (OV::cAsset* set : LevelMarkersets(mSimulator ? mSimulator->GetLevelAsset() : nullptr))
+        names.push_back(set->mName.c_str());
+    SendLevelStartTelemetry(*this, names);
 }
 
 // Timed entries of the creature downloads. The countdowns run on the global clock's time since
