@@ -7,6 +7,7 @@
 #include "client/ClientNeighbours.h"
 #include "client/GameClientMessages.h"
 #include "client/GameTelemetry.h"
+#include "client/GameplaySettings.h"
 #include "client/IGameCameraController.h"
 #include "client/account/UpgradeShop.h"
 #include "client/animation/AnimationStateMachine.h"
@@ -106,6 +107,7 @@ ILevelClient* cGameClient::GetLevelClient()
 
 bool cGameClient::CreateGameSystems()
 {
+    LoadGameplaySettings();
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;

@@ -130,7 +130,8 @@ void cGameClient::UpdateCamera()
     ICameraController* camera = GameCameraOfMode(viewer);
     if (!camera)
         return;
-    camera->Update(uint32_t(Gameplay::GetGlobalTimeMs64()), viewer);
+    // The frame's global time step in whole milliseconds.
+    camera->Update(uint32_t(Gameplay::GetGlobalTimeSeconds() * 1000.0f), viewer);
 }
 
 int32_t cGameClient::ComputePresenceStatus() const
