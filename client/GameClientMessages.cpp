@@ -226,7 +226,7 @@ void cGameClient::OnCreatureUnlocked(Zo::Messaging::IMessageRC* message)
     if (!record.U8(0, success) || !ReadU64(record, 8, newId) || !record.U32(16, key) || !success)
         return;
     cAccountRecord& account = mCatalogs.mAccount;
-    account.mCreatureRewards -= 1;
+    account.mCreatureRewards = int32_t(uint32_t(account.mCreatureRewards) - 1u);
     AccountCreature& creature = mCatalogs.FindCachedEntry(key);
     const uint64_t oldId = creature.mCreatureId;
     creature.mCreatureId = newId;
@@ -268,7 +268,8 @@ void cGameClient::OnCreatureUpgraded(Zo::Messaging::IMessageRC* message)
     if (!record.U8(0, success) || !ReadU64(record, 8, contentId) || !record.U32(16, version) ||
         !record.U32(24, dnaSpent) || !record.Float(28, gearScore) || !record.Float(32, itemPoints) || !success)
         return;
-    mCatalogs.mAccount.mDna -= int32_t(dnaSpent);
+    // 32-bit account values wrap as they do on the service.
+    mCatalogs.mAccount.mDna = int32_t(uint32_t(mCatalogs.mAccount.mDna) - dnaSpent);
     for (auto& entry : mCatalogs.mHeroes)
     {
         AccountCreature& creature = entry.second;

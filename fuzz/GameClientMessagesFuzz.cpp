@@ -1,6 +1,6 @@
 // Fuzz target of the game client's message cases: the first byte picks one of the 21 ids, the
 // second how the message comes (none, numbers in its slots, a record of bytes with a text, an
-// account record), the rest fills it. A record is handed over with exactly its own bytes, so a
+// account record; each id only in the forms its senders use), the rest fills it. A record is handed over with exactly its own bytes, so a
 // read past them is caught; pointer slots only ever hold what a sender could give.
 #include "client/GameClient.h"
 #include "client/GameClientMessages.h"
@@ -41,7 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!client)
         return 0;
     const uint32_t id = kGameClientMessageIds[data[0] % 21];
-    const uint8_t form = data[1] % 4;
+    uint8_t form = data[1] % 4;
+    // Senders put pointers only where the message carries one: the account replies always come
+    // with an account record, the record messages with their bytes.
+    const bool accountId = id == kMsgAccountReply || id == kMsgUnlockReply;
+    const bool recordId = id == kMsgCreatureUnlockReply || id == kMsgCreatureUpgraded || id == kMsgEditCreature ||
+                          id == kMsgTransportStatistics;
+    if (form != 0 && accountId)
+        form = 3;
+    else if (form != 0 && recordId)
+        form = 2;
+    else if (form == 3)
+        form = 1;
     const std::vector<uint8_t> rest(data + 2, data + size);
     cAccountRecord account;
     OV::MessageBasicRC* message = nullptr;
