@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
+namespace Zo::Messaging {
+class IMessageRC;
+}
+
 namespace CameraMessages {
+
+// The message's first count floats; false (out untouched) when it carries fewer slots or is
+// not a basic message.
+bool ReadFloats(Zo::Messaging::IMessageRC* message, uint32_t count, float* out);
 
 inline constexpr uint32_t kYawStepBack = 0x0101B52D;        // none
 inline constexpr uint32_t kYawStepForward = 0x0101B52F;     // none

@@ -1,5 +1,6 @@
 #include "client/GameCamera.h"
 
+#include "client/CameraSmoothing.h"
 #include "client/GameplaySettings.h"
 #include "client/ICameraWorld.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kRadiansPerDegree = kPi / 180.0f;
 constexpr float kInputEpsilon = 1.0f / 65536.0f;
 constexpr float kMoveScale = 0.25f;
@@ -54,12 +54,7 @@ constexpr uint32_t kPropRollRate = 0x81D5EACB;
 constexpr uint32_t kPropDistanceRate = 0x4342094B;
 constexpr uint32_t kPropFocusRate = 0x87AE534C;
 
-// Within one turn around zero: (-pi, pi].
-float WrapAngle(float a)
-{
-    a = std::remainder(a, kTwoPi);
-    return a <= -kPi ? a + kTwoPi : a;
-}
+using CameraSmoothing::WrapAngle;
 
 void SetBoth(cGameCamera::cValue& v, float value)
 {
@@ -68,47 +63,17 @@ void SetBoth(cGameCamera::cValue& v, float value)
 
 void SmoothValue(cGameCamera::cValue& v, float dt)
 {
-    const float x = v.mRate * dt;
-    if (x >= 1.0f)
-    {
-        v.mCurrent = v.mTarget;
-        return;
-    }
-    const float d = v.mTarget - v.mCurrent;
-    if (std::fabs(d) < v.mMinStep)
-        v.mCurrent += std::copysign(std::min(std::fabs(d), v.mMinStep * x), d);
-    else
-        v.mCurrent += d * x;
+    CameraSmoothing::SmoothValue(v.mCurrent, v.mTarget, v.mRate, v.mMinStep, dt);
 }
 
 void SmoothAngle(cGameCamera::cValue& v, float dt)
 {
-    const float x = v.mRate * dt;
-    if (x >= 1.0f)
-    {
-        v.mCurrent = WrapAngle(v.mTarget);
-        return;
-    }
-    const float d = WrapAngle(v.mTarget - v.mCurrent);
-    v.mCurrent = WrapAngle(v.mCurrent + std::max(d * x, std::min(v.mMinStep * x, d)));
+    CameraSmoothing::SmoothAngle(v.mCurrent, v.mTarget, v.mRate, v.mMinStep, dt);
 }
 
 void SmoothPoint(cGameCamera::cPoint& p, float dt)
 {
-    const float x = p.mRate * dt;
-    if (x >= 1.0f)
-    {
-        std::copy(p.mTarget, p.mTarget + 3, p.mCurrent);
-        return;
-    }
-    float d[3];
-    for (int i = 0; i < 3; ++i)
-        d[i] = p.mTarget[i] - p.mCurrent[i];
-    const float distance = Vector3Length(d);
-    const float fraction =
-        distance < p.mMinSpeed ? std::min(1.0f, p.mMinSpeed / std::sqrt(distance * distance + 1e-8f) * x) : x;
-    for (int i = 0; i < 3; ++i)
-        p.mCurrent[i] += d[i] * fraction;
+    CameraSmoothing::SmoothPoint(p.mCurrent, p.mTarget, p.mRate, p.mMinSpeed, dt);
 }
 
 // The float of an entry; false (out untouched) when absent or of another type.

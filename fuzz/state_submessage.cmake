@@ -1,1 +1,1 @@
-qm_add_fuzz(state_submessage ${PROJECT_SOURCE_DIR}/fuzz/StateSubMessageFuzz.cpp AppShell)
+qm_add_fuzz(state_submessage ${PROJECT_SOURCE_DIR}/fuzz/StateSubMessageFuzz.cpp FrontEndFakes)

@@ -17,10 +17,10 @@ using Zo::Thread::AutoMutex;
 namespace {
 
 // Stands in for the source record towards the factory: its stream is the in-memory copy.
-class Buffer : public IDatabaseRecord
+class Buffer : public Zo::tCounted<IDatabaseRecord>
 {
 public:
-    explicit Buffer(IDatabaseRecord* source) : mSource(source) { mSource->AddRef(); }
+    explicit Buffer(IDatabaseRecord* source) : tCounted(1), mSource(source) { mSource->AddRef(); }
     ~Buffer() override
     {
         if (mStream)
@@ -28,15 +28,7 @@ public:
         if (mSource)
             mSource->Release();
     }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     const ResourceKey& GetKey() override { return mSource ? mSource->GetKey() : mNoKey; }
     void SetKey(const ResourceKey& key) override
     {
@@ -73,31 +65,22 @@ public:
     void SetStream(Zo::IO::MemoryStream* stream) { mStream = stream; }
 
 private:
-    std::atomic<int32_t> mRefCount{1};
     IDatabaseRecord* mSource;
     Zo::IO::MemoryStream* mStream = nullptr;
     ResourceKey mNoKey;
 };
 
 // The job's attachment and user data.
-class JobData : public Zo::COM::IRefCount
+class JobData : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     JobData(cAsyncRequestManager* manager, IResourceFactory* factory, IDatabaseRecord* record, void* parameters,
             const ResourceKey& key, bool tracked)
-        : mManager(manager), mFactory(factory), mBuffer(new Buffer(record)), mParameters(parameters), mKey(key),
+        : tCounted(1), mManager(manager), mFactory(factory), mBuffer(new Buffer(record)), mParameters(parameters), mKey(key),
           mTracked(tracked)
     {
         mManager->AddRef();
         mFactory->AddRef();
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
     }
 
     cAsyncRequestManager* mManager;
@@ -121,7 +104,6 @@ private:
         mFactory->Release();
         mManager->Release();
     }
-    std::atomic<int32_t> mRefCount{1};
 };
 
 void ReleaseResourceObject(void* object)
@@ -211,7 +193,7 @@ bool CopyStep(cJob* job, void* userData)
 
 // ---- request ----
 
-cAsyncRequest::cAsyncRequest(cJob* job) : mJob(job)
+cAsyncRequest::cAsyncRequest(cJob* job) : tCounted(1), mJob(job)
 {
     if (mJob)
         mJob->AddRef();
@@ -221,19 +203,6 @@ cAsyncRequest::~cAsyncRequest()
 {
     if (mJob)
         mJob->Release();
-}
-
-int32_t cAsyncRequest::AddRef()
-{
-    return mRefCount.fetch_add(1) + 1;
-}
-
-int32_t cAsyncRequest::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 void* cAsyncRequest::QueryInterface(uint32_t typeId)
@@ -271,19 +240,6 @@ cAsyncRequestManager::~cAsyncRequestManager()
 {
     for (auto& [key, request] : mRequests)
         request->Release();
-}
-
-int32_t cAsyncRequestManager::AddRef()
-{
-    return mRefCount.fetch_add(1) + 1;
-}
-
-int32_t cAsyncRequestManager::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 void* cAsyncRequestManager::QueryInterface(uint32_t typeId)

@@ -10,6 +10,7 @@
 #include "app/resources/ResourceKeyOrder.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
@@ -20,12 +21,10 @@
 class cJob;
 class IDatabaseRecord;
 
-class cAsyncRequest : public Zo::COM::IRefCount
+class cAsyncRequest : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     explicit cAsyncRequest(cJob* job); // takes a reference on the job
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t typeId);
     // True without a job, or once the job is done or cancelled.
     bool IsDone();
@@ -37,16 +36,13 @@ protected:
     ~cAsyncRequest() override;
 
 private:
-    std::atomic<int32_t> mRefCount{1};
     cJob* mJob;
 };
 
-class cAsyncRequestManager : public Zo::COM::IRefCount
+class cAsyncRequestManager : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
-    cAsyncRequestManager() = default;
-    int32_t AddRef() override;
-    int32_t Release() override;
+    cAsyncRequestManager() : tCounted(1) {}
     void* QueryInterface(uint32_t typeId);
 
     // Starts loading the opened record (true). factory builds the object with parameters;
@@ -69,7 +65,6 @@ protected:
     ~cAsyncRequestManager() override;
 
 private:
-    std::atomic<int32_t> mRefCount{1};
     Zo::Thread::Mutex mMutex;
     std::map<Zo::ResourceKey, cAsyncRequest*, ResourceKeyLess> mRequests;
 };

@@ -1,5 +1,7 @@
 #include "app/kernel/DeferredCallQueue.h"
 
+#include "app/kernel/AtomicPair.h"
+
 #include <new>
 
 struct cDeferredCallQueue::Node
@@ -7,23 +9,6 @@ struct cDeferredCallQueue::Node
     DeferredCall mCall;
     std::atomic<uint32_t> mNext{0};
 };
-
-namespace {
-
-constexpr uint64_t Word(uint32_t index, uint32_t counter)
-{
-    return (static_cast<uint64_t>(counter) << 32) | index;
-}
-constexpr uint32_t IndexOf(uint64_t word)
-{
-    return static_cast<uint32_t>(word);
-}
-constexpr uint32_t CounterOf(uint64_t word)
-{
-    return static_cast<uint32_t>(word >> 32);
-}
-
-} // namespace
 
 cDeferredCallQueue::cDeferredCallQueue()
 {
@@ -47,11 +32,12 @@ cDeferredCallQueue::Node* cDeferredCallQueue::NodeAt(uint32_t index) const
 void cDeferredCallQueue::PushNode(std::atomic<uint64_t>& top, uint32_t index)
 {
     Node* node = NodeAt(index);
-    uint64_t seen = top.load(std::memory_order_acquire);
+    uint64_t seen = AtomicLoad64(top);
     for (;;)
     {
-        node->mNext.store(IndexOf(seen), std::memory_order_relaxed);
-        if (top.compare_exchange_weak(seen, Word(index, CounterOf(seen) + 1), std::memory_order_release,
+        node->mNext.store(AtomicPairIndex(seen), std::memory_order_relaxed);
+        if (top.compare_exchange_weak(seen, AtomicPairWord(index, AtomicPairCounter(seen) + 1),
+                                      std::memory_order_release,
                                       std::memory_order_acquire))
             return;
     }
@@ -59,16 +45,17 @@ void cDeferredCallQueue::PushNode(std::atomic<uint64_t>& top, uint32_t index)
 
 uint32_t cDeferredCallQueue::PopNode(std::atomic<uint64_t>& top)
 {
-    uint64_t seen = top.load(std::memory_order_acquire);
+    uint64_t seen = AtomicLoad64(top);
     for (;;)
     {
-        const uint32_t index = IndexOf(seen);
+        const uint32_t index = AtomicPairIndex(seen);
         if (index == 0)
             return 0;
         // A node taken off by another thread meanwhile still reads as valid memory; the
         // counter makes the exchange fail then.
         const uint32_t next = NodeAt(index)->mNext.load(std::memory_order_relaxed);
-        if (top.compare_exchange_weak(seen, Word(next, CounterOf(seen) + 1), std::memory_order_acquire,
+        if (top.compare_exchange_weak(seen, AtomicPairWord(next, AtomicPairCounter(seen) + 1),
+                                      std::memory_order_acquire,
                                       std::memory_order_acquire))
             return index;
     }

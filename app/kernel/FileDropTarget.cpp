@@ -35,14 +35,6 @@ bool SendFilesDroppedMessage(const std::vector<std::u16string>& paths)
     return true;
 }
 
-int32_t FileDropTarget::Release()
-{
-    int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void FileDropTarget::DragEnter(const DropData* data, uint32_t, int32_t x, int32_t y, uint32_t& effect)
 {
     if (data && data->mHasFiles)

@@ -7,6 +7,7 @@
 // A drag offers data (DropData); the target accepts it only when it offers file paths. Paths
 // are kept to 519 characters (the platform's path buffer of 520 with its terminator).
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 
 #include <atomic>
@@ -51,13 +52,10 @@ private:
     std::vector<std::u16string> mPaths;
 };
 
-class FileDropTarget
+class FileDropTarget : public Zo::AtomicRefCounted
 {
 public:
     explicit FileDropTarget(IFileDropWindow* window) : mWindow(window) {}
-
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
 
     // Accepts a drag that offers files: copy effect, focus and caret to the point, data fetched.
     void DragEnter(const DropData* data, uint32_t keyState, int32_t x, int32_t y, uint32_t& effect);
@@ -72,9 +70,8 @@ public:
     const DropData& GetFetchedData() const { return mMedium; }
 
 private:
-    ~FileDropTarget() = default;
+    ~FileDropTarget() override = default;
 
-    std::atomic<int32_t> mRefCount{0};
     IFileDropWindow* mWindow;
     bool mAccepting = false;
     DropData mMedium;

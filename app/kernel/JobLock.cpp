@@ -72,19 +72,6 @@ cJobSerializer::~cJobSerializer()
         mTail->Release();
 }
 
-int32_t cJobSerializer::AddRef()
-{
-    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-int32_t cJobSerializer::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool cJobSerializer::Enter(cJob* acquire, cJob* release)
 {
     cJob* previous;

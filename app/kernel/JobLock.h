@@ -6,6 +6,7 @@
 // when the previous chain's release job has finished (or was cancelled).
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
 #include <atomic>
@@ -18,20 +19,17 @@ class ICoreAllocator;
 class cJob;
 class IJobManager;
 
-class cJobSerializer : public Zo::COM::IRefCount
+class cJobSerializer : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
-    cJobSerializer() = default;
+    cJobSerializer() : tCounted(1) {}
     ~cJobSerializer() override;
-    int32_t AddRef() override;
-    int32_t Release() override;
 
     // Makes release the newest chain's release job and makes acquire wait (softly) for the
     // one before it.
     bool Enter(cJob* acquire, cJob* release);
 
 private:
-    std::atomic<int32_t> mRefCount{1};
     Zo::Thread::Mutex mMutex;
     cJob* mTail = nullptr;
 };

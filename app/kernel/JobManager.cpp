@@ -1,5 +1,7 @@
 #include "app/kernel/JobManager.h"
 
+#include "app/kernel/AtomicPair.h"
+
 #include "app/kernel/JobLink.h"
 #include "app/kernel/JobThread.h"
 
@@ -75,7 +77,7 @@ int32_t cJob::Release()
 {
     const int32_t count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
-        mManager->ReleaseJob(this);
+        mManager->ReleaseLastReference(this);
     return count;
 }
 
@@ -471,6 +473,35 @@ void cJobManager::ReleaseJob(cJob* job)
 {
     Zo::Thread::AutoMutex lock(mMutex);
     Recycle(job);
+}
+
+void cJobManager::ReleaseLastReference(cJob* job)
+{
+    if (!IsDeferredDeletionOn() && std::this_thread::get_id() == mMainThread)
+    {
+        ReleaseJob(job);
+        return;
+    }
+    Zo::Thread::AutoMutex lock(mMutex);
+    mDeferredReleases.push_back(job);
+}
+
+void cJobManager::RunDeferredReleases()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    while (!mDeferredReleases.empty())
+    {
+        std::vector<cJob*> jobs;
+        jobs.swap(mDeferredReleases);
+        for (cJob* job : jobs)
+            Recycle(job);
+    }
+}
+
+size_t cJobManager::GetDeferredReleaseCount()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    return mDeferredReleases.size();
 }
 
 void cJobManager::Recycle(cJob* job)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace Zo {
@@ -47,6 +48,11 @@ public:
     // The OR of the class masks of the records that have a thread.
     uint32_t GetThreadClasses();
     cJobThread* GetSpareThread() const { return mSpareThread; }
+    // Jobs whose last reference went while deletion was deferred or on another thread than
+    // the main one (the thread that made or initialised the manager): their records go back
+    // to the free list, their results and attachments are released, when the main thread
+    // next runs jobs, or at shutdown.
+    size_t GetDeferredReleaseCount();
 
 private:
     friend class cJob;
@@ -61,6 +67,8 @@ private:
 
     // cJob operations (lock taken by these).
     void ReleaseJob(cJob* job);
+    void ReleaseLastReference(cJob* job);
+    void RunDeferredReleases();
     void SubmitJob(cJob* job);
     void AddJobDependency(cJob* job, cJob* prerequisite, bool soft);
     bool CancelJob(cJob* job, bool wait);
@@ -134,4 +142,6 @@ private:
     JobList mFreeLinks;
     JobList mFreeWaitNodes;
     void (*mThreadStartHook)(cJobThread* record) = nullptr;
+    std::thread::id mMainThread = std::this_thread::get_id();
+    std::vector<cJob*> mDeferredReleases;
 };

@@ -31,6 +31,7 @@ bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* 
         Zo::Thread::AutoMutex lock(mMutex);
         mThreadStartHook = threadStartHook;
         mLockDepth = 0;
+        mMainThread = std::this_thread::get_id();
     }
     if (!mSpareThread)
     {
@@ -124,6 +125,8 @@ cJobThread* cJobManager::FindCurrentRecord()
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
     Zo::Thread::AutoMutex lock(mMutex);
+    if (std::this_thread::get_id() == mMainThread)
+        RunDeferredReleases();
     bool ran = false;
     while (!record->mStop)
     {
@@ -244,6 +247,7 @@ void cJobManager::Shutdown()
 {
     Zo::Thread::AutoMutex lock(mMutex);
     StopThreads();
+    RunDeferredReleases();
     if (mSpareThread)
         DestroyThread(mSpareThread);
     JobList* lists[] = {&mFreeJobs, &mCreatedJobs, &mWaitingJobs, &mAnyQueue, &mRunningJobs, &mDoneJobs,

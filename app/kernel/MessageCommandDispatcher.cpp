@@ -53,14 +53,6 @@ cMessageCommandDispatcher::~cMessageCommandDispatcher()
     Shutdown();
 }
 
-int32_t cMessageCommandDispatcher::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
 void* cMessageCommandDispatcher::Cast(uint32_t typeId)
 {
     return typeId == kTypeId || typeId == cResourceObject::kTypeIdBase ? this : nullptr;

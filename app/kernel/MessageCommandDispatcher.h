@@ -8,6 +8,7 @@
 
 #include "app/kernel/ICommandDispatcher.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 
 #include <cstdint>
@@ -40,13 +41,11 @@ private:
     cCommandParameterSet* mOutput;
 };
 
-class cMessageCommandDispatcher : public ICommandDispatcher
+class cMessageCommandDispatcher : public Zo::tCounted<ICommandDispatcher, int32_t>
 {
 public:
     static constexpr uint32_t kTypeId = 0x0B903CC3;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void* Cast(uint32_t typeId);
 
     // Creates the spare sets and a string command generator of its own.
@@ -62,7 +61,6 @@ public:
 private:
     ~cMessageCommandDispatcher() override;
 
-    int32_t mRefCount = 0;
     int32_t mDepth = 0; // dispatches in progress
     cCommandParameterSet* mSpareInput = nullptr;
     cCommandParameterSet* mSpareOutput = nullptr;

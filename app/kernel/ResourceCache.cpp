@@ -146,7 +146,7 @@ uint32_t cRetentionList::GetSize()
 
 // ---- cache ----
 
-cResourceCache::cResourceCache() : mKeep(new KeepPolicy), mRelease(new ReleasePolicy)
+cResourceCache::cResourceCache() : tCounted(1), mKeep(new KeepPolicy), mRelease(new ReleasePolicy)
 {
     for (int32_t i = 0; i < 11; ++i)
         mLists[i].reset(new cRetentionList(kFirstList + i));
@@ -157,19 +157,6 @@ cResourceCache::~cResourceCache()
     Shutdown(); // clears the cached flags, so the releases below can destroy the objects
     for (auto& [key, object] : mEntries)
         object->Release();
-}
-
-int32_t cResourceCache::AddRef()
-{
-    return mRefCount.fetch_add(1) + 1;
-}
-
-int32_t cResourceCache::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 bool cResourceCache::Init()

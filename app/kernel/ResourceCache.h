@@ -12,6 +12,7 @@
 
 #include "app/resources/ResourceKeyOrder.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/thread/ReadWriteMutex.h"
 
@@ -54,15 +55,13 @@ private:
     std::vector<Slot> mSlots;
 };
 
-class cResourceCache : public IResourceCache
+class cResourceCache : public Zo::tCounted<IResourceCache>
 {
 public:
     cResourceCache();
     ~cResourceCache() override;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Init() override;
     bool Shutdown() override;
     uint32_t GetType() override { return 0x03329A6Au; }
@@ -83,7 +82,6 @@ public:
 private:
     void Notify(bool added, IResourceObject* object);
 
-    std::atomic<int32_t> mRefCount{1};
     bool mInitialised = false;
     std::unordered_map<Zo::ResourceKey, IResourceObject*, ResourceKeyHash> mEntries;
     Zo::Thread::ReadWriteMutex mLock;

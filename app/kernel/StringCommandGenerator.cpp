@@ -34,14 +34,6 @@ void AppendParameters(std::u16string& text, const cCommandParameterSet* set, boo
 
 } // namespace
 
-int32_t cStringCommandGenerator::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
 void* cStringCommandGenerator::Cast(uint32_t typeId)
 {
     return typeId == kTypeId || typeId == cResourceObject::kTypeIdBase ? this : nullptr;

@@ -5,6 +5,7 @@
 // 2, .... Built text quotes every part ("" for an empty one) except a part that begins with
 // U+0001 and holds no tab, which is written as it is.
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/kernel/ICommandListener.h"
 
 #include <string>
@@ -12,13 +13,11 @@
 
 class cCommandParameterSet;
 
-class cStringCommandGenerator : public ICommandListener
+class cStringCommandGenerator : public Zo::tCounted<ICommandListener, int32_t>
 {
 public:
     static constexpr uint32_t kTypeId = 0x0B90251F;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void* Cast(uint32_t typeId);
 
     bool Initialize() { return true; }
@@ -43,6 +42,5 @@ public:
 private:
     ~cStringCommandGenerator() override = default;
 
-    int32_t mRefCount = 0;
     std::vector<std::u16string> mWords;
 };

@@ -2,6 +2,8 @@
 
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/StringDetokenizer.h"
+#include "app/kernel/StringTable.h"
+#include "app/kernel/StringTableExport.h"
 #include "app/kernel/StringTableFactory.h"
 #include "app/resources/ResourceManager.h"
 
@@ -45,4 +47,13 @@ bool cStringManager::ResetAll()
         if (mStrings.count(string))
             all = string->Set(cLocalizedAssetString::kNoId, cLocalizedAssetString::kNoId) && all;
     return all;
+}
+
+bool cStringManager::ExportStringTable(const StringTableResource& record)
+{
+    if (record.type != cStringTable::kTypeId || !record.table)
+        return false;
+    const std::u16string& pool = record.table->GetTextPool();
+    const auto& entries = record.table->GetEntries();
+    return ExportStringTableText(entries.data(), entries.size(), pool.data(), pool.size(), record.output);
 }

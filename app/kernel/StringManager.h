@@ -9,6 +9,7 @@
 class cLocalizedAssetString;
 class cStringDetokenizer;
 class cStringTableFactory;
+struct StringTableResource;
 
 class cStringManager
 {
@@ -24,6 +25,10 @@ public:
     // only when every reset succeeded.
     virtual bool ResetAll();
     virtual cStringDetokenizer* GetDetokenizer() { return mDetokenizer; }
+    // Writes the record's string table to its output as UTF-8 text (StringTableExport.h);
+    // false, writing nothing, for another resource type, a missing table or a text outside
+    // the table's pool.
+    virtual bool ExportStringTable(const StringTableResource& record);
 
     size_t GetRegisteredCount() const { return mStrings.size(); }
     cStringTableFactory* GetTableFactory() const { return mTableFactory; }

@@ -54,6 +54,10 @@ public:
     // Adds or replaces one entry.
     void SetString(uint32_t id, const std::u16string& text);
     size_t GetCount() const { return mEntries.size(); }
+    // The entries {id, offset of the text in the pool} in id order, and the pool of texts,
+    // each ended by a 0.
+    const std::vector<std::pair<uint32_t, uint32_t>>& GetEntries() const { return mEntries; }
+    const std::u16string& GetTextPool() const { return mTextBuffer; }
     void Clear();
 
 protected:

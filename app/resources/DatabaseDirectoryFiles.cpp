@@ -49,24 +49,16 @@ size_t ReadHexDigits(const Char* text, size_t length, uint32_t& value)
 } // namespace
 
 // One opened file of the folder.
-class DatabaseDirectoryFiles::Record : public IDatabaseRecord
+class DatabaseDirectoryFiles::Record : public Zo::tCounted<IDatabaseRecord>
 {
 public:
     Record(DatabaseDirectoryFiles* database, const ResourceKey& key, const std::u16string& path)
-        : mDatabase(database), mKey(key), mStream(new Zo::IO::FileStream(path.c_str()))
+        : tCounted(1), mDatabase(database), mKey(key), mStream(new Zo::IO::FileStream(path.c_str()))
     {
         mStream->AddRef();
     }
     ~Record() override { mStream->Release(); }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     const ResourceKey& GetKey() override { return mKey; }
     void SetKey(const ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return mStream; }
@@ -92,11 +84,10 @@ public:
     DatabaseDirectoryFiles* mDatabase;
     ResourceKey mKey;
     Zo::IO::FileStream* mStream;
-    std::atomic<int32_t> mRefCount{1};
     std::atomic<int32_t> mOpenCount{0};
 };
 
-DatabaseDirectoryFiles::DatabaseDirectoryFiles(const char16_t* folder)
+DatabaseDirectoryFiles::DatabaseDirectoryFiles(const char16_t* folder) : tCounted(1)
 {
     if (folder)
         SetPath(folder);
@@ -106,19 +97,6 @@ DatabaseDirectoryFiles::~DatabaseDirectoryFiles()
 {
     if (!mIndex.empty())
         Close();
-}
-
-int32_t DatabaseDirectoryFiles::AddRef()
-{
-    return mRefCount.fetch_add(1) + 1;
-}
-
-int32_t DatabaseDirectoryFiles::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 void* DatabaseDirectoryFiles::QueryInterface(uint32_t id)

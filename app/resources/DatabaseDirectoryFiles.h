@@ -8,6 +8,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceKeyOrder.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@
 
 class ResourceManager;
 
-class DatabaseDirectoryFiles : public IDatabase
+class DatabaseDirectoryFiles : public Zo::tCounted<IDatabase>
 {
 public:
     static constexpr uint32_t kType = 0x34728492u;
@@ -27,13 +28,11 @@ public:
     explicit DatabaseDirectoryFiles(const char16_t* folder = nullptr);
     ~DatabaseDirectoryFiles() override;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t id) override;
     bool Init() override;
     bool Shutdown() override;
     uint32_t GetType() override { return kType; }
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Lock(bool lock) override;
     bool Open(int32_t access, int32_t disposition, bool deferred) override;
     bool Close() override;
@@ -83,7 +82,6 @@ private:
     void ReadTypeMapLine(const std::string& line, bool& firstTypeLine);
     std::u16string PathOf(const std::u16string& name) const;
 
-    std::atomic<int32_t> mRefCount{1};
     bool mInitialised = false;
     int32_t mAccess = 0;
     std::u16string mFolder;

@@ -59,16 +59,6 @@ LRUCache::~LRUCache()
         mDatabase->Release();
 }
 
-int32_t LRUCache::AddRef() { return ++mRefCount; }
-
-int32_t LRUCache::Release()
-{
-    int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* LRUCache::QueryInterface(uint32_t id)
 {
     if (id == kInterfaceId || id == kInterfaceIdAlias || id == kRefCountInterfaceId)

@@ -19,6 +19,7 @@
 // Update, except the save job, which writes bytes Update prepared.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <atomic>
@@ -32,7 +33,7 @@
 class IDatabase;
 class cJob;
 
-class LRUCache : public Zo::COM::IRefCount
+class LRUCache : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     static constexpr uint32_t kInterfaceId = 0xAE9CB0FAu;
@@ -60,8 +61,6 @@ public:
     // limitPropertyId: the App property list's value holding the limit in MiB (0 when absent).
     LRUCache(IDatabase* database, uint32_t limitPropertyId);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     // The cache for kInterfaceId, kInterfaceIdAlias and the reference-count id; else null.
     void* QueryInterface(uint32_t id);
 
@@ -132,7 +131,6 @@ private:
     void FinishSaveJob(bool cancel);
     static bool SaveJob(cJob* job, void* cache);
 
-    std::atomic<int32_t> mRefCount{0};
     IDatabase* mDatabase;
     uint32_t mLimitPropertyId;
     bool mRunning = false;

@@ -7,7 +7,7 @@
 namespace {
 
 // A write record of the wrapped database: the final Close reports the record's size.
-class LRUCacheRecordAdapter final : public IDatabaseRecord
+class LRUCacheRecordAdapter final : public Zo::tCounted<IDatabaseRecord>
 {
 public:
     LRUCacheRecordAdapter(IDatabaseRecord* record, IDatabase* wrapper, LRUCache* cache)
@@ -22,15 +22,7 @@ public:
         mCache->Release();
     }
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     const Zo::ResourceKey& GetKey() override { return mRecord->GetKey(); }
     void SetKey(const Zo::ResourceKey& key) override { mRecord->SetKey(key); }
     Zo::IO::IStream* GetStream() override { return mRecord->GetStream(); }
@@ -59,7 +51,6 @@ public:
     void Detach() override { mRecord->Detach(); }
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     int32_t mOpenCount = 1;
     IDatabaseRecord* mRecord;
     IDatabase* mWrapper;
@@ -78,16 +69,6 @@ LRUCacheDatabase::~LRUCacheDatabase()
 {
     mCache->Release();
     mDatabase->Release();
-}
-
-int32_t LRUCacheDatabase::AddRef() { return ++mRefCount; }
-
-int32_t LRUCacheDatabase::Release()
-{
-    int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 void* LRUCacheDatabase::QueryInterface(uint32_t id)

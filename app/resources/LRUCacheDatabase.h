@@ -5,13 +5,14 @@
 // deleted through the wrapper. Records opened for writing come back wrapped, so that the
 // final Close reports the record's new size.
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/resources/IDatabase.h"
 
 #include <atomic>
 
 class LRUCache;
 
-class LRUCacheDatabase : public IDatabase
+class LRUCacheDatabase : public Zo::tCounted<IDatabase>
 {
 public:
     static constexpr uint32_t kType = 0x0498D9C1u;
@@ -19,14 +20,12 @@ public:
     // Holds a reference on both.
     LRUCacheDatabase(IDatabase* database, LRUCache* cache);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     // kType answers the wrapper; anything else goes to the wrapped database.
     void* QueryInterface(uint32_t id) override;
     bool Init() override;
     bool Shutdown() override;
     uint32_t GetType() override { return kType; }
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Lock(bool lock) override;
     bool Open(int32_t access, int32_t disposition, bool deferred) override;
     bool Close() override;
@@ -49,7 +48,6 @@ public:
 private:
     ~LRUCacheDatabase() override;
 
-    std::atomic<int32_t> mRefCount{0};
     IDatabase* mDatabase;
     LRUCache* mCache;
     IDatabaseObserver* mObserver = nullptr;

@@ -67,14 +67,6 @@ App::~App()
     Shutdown();
 }
 
-int32_t App::Release()
-{
-    int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void App::SetFramework(std::unique_ptr<cAppFramework> framework)
 {
     mFramework = std::move(framework);

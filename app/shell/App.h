@@ -8,6 +8,7 @@
 // counter, lets queued jobs use the spare time, sleeps what is left of the target, then moves
 // the boundary by the whole milliseconds it consumed (the fraction stays for the next frame).
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class cAppFramework;
 class cModeInputBridge;
 class cSeedvaultClient;
 
-class App : public Zo::Messaging::IHandler
+class App : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
 public:
     App();
@@ -27,8 +28,6 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     // The framework to use (tests hand in their own); null lets Init create the standard one.
     void SetFramework(std::unique_ptr<cAppFramework> framework);
@@ -66,7 +65,6 @@ private:
     void StartSeedvaultClient();
     void StopSeedvaultClient();
 
-    int32_t mRefCount = 0;
     bool mTicking = false;
     bool mRunning = false;
     bool mHeadless = false;

@@ -2,6 +2,8 @@
 
 #include "ai/INavigation.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraInput.h"
+#include "app/script/modes/ICameraManager.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
@@ -122,6 +124,7 @@ bool cTrundleMode::Enter()
 
 void cTrundleMode::Exit()
 {
+    mMouseButtons = 0;
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->Deactivate();
 }
@@ -156,7 +159,34 @@ bool cTrundleMode::Dispatch(const cInputEvent& event, bool keyRule)
             consumers[1]->OnInput(event);
         return true;
     }
-    return false;
+    return ToCamera(event);
+}
+
+bool cTrundleMode::ToCamera(const cInputEvent& event)
+{
+    ICameraManager* manager = mpOwner ? mpOwner->GetCameraManager() : nullptr;
+    auto* camera = dynamic_cast<ICameraInput*>(manager);
+    if (!camera)
+        return false;
+    const uint32_t state = (event.mModifiers & ICameraInput::kStateModifiers) | mMouseButtons;
+    const float x = float(event.mX), y = float(event.mY);
+    switch (event.mKind)
+    {
+    case cInputEvent::kKeyDown:
+        return camera->OnCameraKeyDown(event.mCode, event.mModifiers);
+    case cInputEvent::kKeyUp:
+        return camera->OnCameraKeyUp(event.mCode, event.mModifiers);
+    case cInputEvent::kMouseDown:
+        return camera->OnCameraMouseDown(event.mCode, x, y, state);
+    case cInputEvent::kMouseUp:
+        return camera->OnCameraMouseUp(event.mCode, x, y, state);
+    case cInputEvent::kMouseMove:
+        return camera->OnCameraMouseMove(x, y, state);
+    case cInputEvent::kMouseWheel:
+        return camera->OnCameraMouseWheel(event.mDelta, x, y, state);
+    default:
+        return false;
+    }
 }
 
 bool cTrundleMode::OnInputNotify(uint32_t value)
@@ -179,12 +209,16 @@ bool cTrundleMode::OnKeyUp(uint32_t key, uint32_t modifiers)
 
 bool cTrundleMode::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
 {
+    mMouseButtons |= ICameraInput::ButtonBit(button);
     return Dispatch({cInputEvent::kMouseDown, button, x, y, 0, modifiers}, false);
 }
 
 bool cTrundleMode::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
 {
-    return Dispatch({cInputEvent::kMouseUp, button, x, y, 0, modifiers}, false);
+    // The release still carries its button's bit.
+    const bool handled = Dispatch({cInputEvent::kMouseUp, button, x, y, 0, modifiers}, false);
+    mMouseButtons &= ~ICameraInput::ButtonBit(button);
+    return handled;
 }
 
 bool cTrundleMode::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)

@@ -2,7 +2,9 @@
 // cTrundleMode ("Trundle", id 0x6BA9AB9): the game's application mode. Activating it starts
 // the game module (once per process); every input event goes to the script UI layer, the
 // Flash UI and the trigger sets in that order until one takes it (Enter and Backspace taken by
-// the script UI layer still reach the Flash UI); each frame it runs the game's globals, the
+// the script UI layer still reach the Flash UI); what none of them takes goes to the current
+// camera controller of the owner's camera manager (ICameraInput), mouse events with the held
+// buttons' bits in their state word. Each frame it runs the game's globals, the
 // state machine and the game client around the graphics' frame steps. Every neighbour it
 // drives may be absent: then its step is skipped (the game module's absence is logged once).
 // The global wall time and the asset catalog's deferred save run every frame in any case.
@@ -66,8 +68,10 @@ public:
 private:
     ~cTrundleMode() override = default;
     // Activity, then the consumers in order; keys 13 and 8 taken by the first still reach the
-    // Flash UI when keyRule is set.
+    // Flash UI when keyRule is set; then the current camera controller.
     bool Dispatch(const cInputEvent& event, bool keyRule);
+    // The event for the current camera controller; false without one.
+    bool ToCamera(const cInputEvent& event);
 
     int32_t mRefCount = 0;
     AppModeManager* mpOwner = nullptr;
@@ -75,6 +79,7 @@ private:
     bool mGameModuleStarted = false;
     // The game mode started the game client itself (no game module).
     bool mOwnsGameClient = false;
+    uint32_t mMouseButtons = 0; // state bits of the held mouse buttons
 };
 
 void RegisterTrundleMode(AppModeManager* manager);

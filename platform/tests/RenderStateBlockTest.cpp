@@ -159,6 +159,25 @@ TEST_F(RenderStateBlockTest, SectionsItemsTexturesAndEdits)
     SetAnisotropicFiltering(false);
 }
 
+TEST_F(RenderStateBlockTest, VisitShaderDataIdsWalksTheListAndReturnsItsEnd)
+{
+    RenderStateBlock* plain = Compile(mDescription);
+    std::vector<uint32_t> ids;
+    auto collect = [](void* context, uint32_t id) { static_cast<std::vector<uint32_t>*>(context)->push_back(id); };
+    EXPECT_EQ(plain->VisitShaderDataIds(collect, &ids), reinterpret_cast<const uint8_t*>(plain));
+    EXPECT_TRUE(ids.empty());
+
+    const float inlineData[4] = {1, 2, 3, 4};
+    const float external[4] = {5, 6, 7, 8};
+    ASSERT_TRUE(mDescription->SetShaderData(100, inlineData, 16, 16, 0, 0));
+    ASSERT_TRUE(mDescription->SetShaderData(101, external, 16, 4, 0, kItemPointer));
+    RenderStateBlock* b = Compile(mDescription);
+    // Items from byte 32: head 32-39, inline data aligned to 48-63, head 64-71, pointer word
+    // 72-75, end record 76-83.
+    EXPECT_EQ(b->VisitShaderDataIds(collect, &ids), reinterpret_cast<const uint8_t*>(b) + 84);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{100, 101}));
+}
+
 TEST_F(RenderStateBlockTest, DescriptionItemsReuseOrReplaceTheirCopies)
 {
     RenderStateDescription* d = mDescription;

@@ -38,11 +38,13 @@ int main(int argc, char** argv)
     }
     std::string message;
     // The camera settings list (instance 0x83DF93AB, group 0x3B01D7F6) and the camera lists
-    // of the game camera and the keyframe camera (group 0x40410100).
+    // of the game, keyframe, overview and inspect cameras (group 0x40410100).
     const std::vector<cPackedPropertyList> settings = {
         {(source / "Properties/CameraSettings.txt").string(), 0x83DF93ABu, 0x3B01D7F6u},
         {(source / "Properties/Cameras/GameCamera.txt").string(), 0x06DE3415u, 0x40410100u},
         {(source / "Properties/Cameras/KeyframeCamera.txt").string(), 0x088ACA0Au, 0x40410100u},
+        {(source / "Properties/Cameras/OverviewCamera.txt").string(), 0x00F47A49u, 0x40410100u},
+        {(source / "Properties/Cameras/InspectCamera.txt").string(), 0x0A31E31Bu, 0x40410100u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

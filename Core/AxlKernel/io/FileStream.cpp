@@ -49,28 +49,13 @@ FileStream::FileStream(const char* path)
 }
 
 FileStream::FileStream(const FileStream& other)
-    : IStream(), mPath(other.mPath), mUsageHints(other.mUsageHints)
+    : tPlainCounted(), mPath(other.mPath), mUsageHints(other.mUsageHints)
 {
 }
 
 FileStream::~FileStream()
 {
     Close();
-}
-
-int32_t FileStream::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t FileStream::Release()
-{
-    if (mRefCount <= 1)
-    {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
 }
 
 int32_t FileStream::GetState()

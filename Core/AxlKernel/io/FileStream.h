@@ -13,6 +13,7 @@
 // failed call. A successful Open clears the error.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ constexpr int32_t kShareDelete = 4; // accepted, no effect here
 constexpr int32_t kUsageSequential = 1;
 constexpr int32_t kUsageRandom = 2;
 
-class FileStream : public IStream
+class FileStream : public Zo::tPlainCounted<IStream>
 {
 public:
     static constexpr uint32_t kType = 0x34722300;
@@ -52,8 +53,6 @@ public:
     FileStream& operator=(const FileStream&) = delete;
     ~FileStream() override;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mAccessFlags; }
     int32_t GetState() override;
@@ -100,7 +99,6 @@ private:
 
     int mFile = -1;
     std::u16string mPath;
-    int32_t mRefCount = 0;
     int32_t mAccessFlags = 0;
     int32_t mDisposition = 0;
     int32_t mSharing = 0;

@@ -29,19 +29,6 @@ MemoryStream::~MemoryStream()
         mSharedPointer->Release();
 }
 
-int32_t MemoryStream::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t MemoryStream::Release()
-{
-    if (mRefCount > 1)
-        return --mRefCount;
-    delete this;
-    return 0;
-}
-
 bool MemoryStream::SetSharedPointer(SharedPointer* sharedPointer, uint32_t size)
 {
     if (sharedPointer != mSharedPointer) {

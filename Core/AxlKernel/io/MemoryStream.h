@@ -5,6 +5,7 @@
 // positioned past its size; a fixed stream has size equal to capacity.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Zo {
 class ICoreAllocator;
@@ -14,7 +15,7 @@ namespace Zo::IO {
 
 class SharedPointer;
 
-class MemoryStream final : public IStream
+class MemoryStream final : public Zo::tPlainCounted<IStream>
 {
 public:
     static constexpr uint32_t kType = 0x347223D2;
@@ -51,8 +52,6 @@ public:
     float GetOption(int32_t option) const;
     void SetOption(int32_t option, float value);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return kAccessFlagReadWrite; }
     int32_t GetState() override { return 0; }
@@ -74,7 +73,6 @@ private:
     SharedPointer* mSharedPointer = nullptr;
     ICoreAllocator* mAllocator = nullptr;
     const char* mName = nullptr;
-    int32_t mRefCount = 0;
     uint32_t mSize = 0;
     uint32_t mCapacity = 0;
     uint32_t mPosition = 0;

@@ -2,22 +2,15 @@
 // A stream that swallows writes and pretends to read.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Zo::IO {
 
-class NullStream final : public IStream
+class NullStream final : public Zo::tPlainCounted<IStream>
 {
 public:
     static constexpr uint32_t kType = 0x025C9BB3;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        if (mRefCount > 1)
-            return --mRefCount;
-        delete this;
-        return 0;
-    }
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return kAccessFlagReadWrite; }
     int32_t GetState() override { return 0; }
@@ -31,9 +24,6 @@ public:
     uint32_t Read(void*, uint32_t size) override { return size; }
     bool Flush() override { return true; }
     bool Write(const void*, uint32_t) override { return true; }
-
-private:
-    int32_t mRefCount = 0;
 };
 
 } // namespace Zo::IO

@@ -35,19 +35,6 @@ StreamBuffer::~StreamBuffer()
         mAllocator->Free(mWriteBuffer, mWriteCapacity);
 }
 
-int32_t StreamBuffer::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t StreamBuffer::Release()
-{
-    if (mRefCount > 1)
-        return --mRefCount;
-    delete this;
-    return 0;
-}
-
 uint32_t StreamBuffer::AdjustSize(uint32_t requested)
 {
     if (requested == kBufferSizeDefault)

@@ -5,6 +5,7 @@
 // buffer-full.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Zo {
 class ICoreAllocator;
@@ -12,7 +13,7 @@ class ICoreAllocator;
 
 namespace Zo::IO {
 
-class StreamBuffer final : public IStream
+class StreamBuffer final : public Zo::tPlainCounted<IStream>
 {
 public:
     static constexpr uint32_t kType = 0x12EA45BC;
@@ -40,8 +41,6 @@ public:
     // When set, the first successful GetSize is kept and reported from then on.
     void SetSizeCaching(bool enabled) { mCacheSize = enabled; }
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override;
     int32_t GetState() override;
@@ -66,7 +65,6 @@ private:
     IStream* mStream = nullptr;
     bool mCacheSize = false;
     uint32_t mCachedSize = kSizeTypeError;
-    int32_t mRefCount = 0;
     uint32_t mPosition = 0;      // where the caller is
     uint32_t mInnerPosition = 0; // where the inner stream is known to be
     ICoreAllocator* mAllocator;

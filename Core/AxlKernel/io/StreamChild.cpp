@@ -25,19 +25,6 @@ bool StreamChild::Open(IStream* parent, uint32_t start, uint32_t size)
     return true;
 }
 
-int32_t StreamChild::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t StreamChild::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 int32_t StreamChild::GetState()
 {
     return mParent ? mParent->GetState() : 0;

@@ -4,12 +4,13 @@
 // opens the window keeps the parent alive while it is used.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 
 namespace Zo::IO {
 
-class StreamChild final : public IStream
+class StreamChild final : public Zo::tCounted<IStream>
 {
 public:
     static constexpr uint32_t kType = 0x3472233A;
@@ -24,8 +25,6 @@ public:
     // the parent's size, or start + size runs past it.
     bool Open(IStream* parent, uint32_t start, uint32_t size);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mAccessFlags; }
     int32_t GetState() override;
@@ -43,7 +42,6 @@ public:
     bool Write(const void* data, uint32_t size) override;
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     int32_t mAccessFlags = 0;
     IStream* mParent = nullptr;
     uint32_t mStart = 0;

@@ -118,9 +118,53 @@ protected:
     tCounted& operator=(const tCounted&) { return *this; }
     ~tCounted() override = default;
     int32_t RefCount() const { return ReadCount(mRefCount); }
+    // Drops a reference but never deletes (the count stays at least 1): for an object that
+    // gives back a reference to itself while its owner still holds it.
+    void ReleaseRefNoDelete()
+    {
+        if constexpr (std::is_same_v<TCount, int32_t>)
+        {
+            if (--mRefCount < 1)
+                ++mRefCount;
+        }
+        else
+        {
+            if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1 < 1)
+                mRefCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
 
 private:
     TCount mRefCount;
+};
+
+// The counted base of streams and log objects, whose Release also takes an object nobody has
+// counted yet: a Release at a count of 1 or less deletes it and returns 0. The count is plain
+// (these objects are counted on one thread or under their owner's mutex).
+template <class TInterface>
+class tPlainCounted : public TInterface
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        if (mRefCount <= 1)
+        {
+            delete this;
+            return 0;
+        }
+        return --mRefCount;
+    }
+    int32_t GetRefCount() const { return mRefCount; }
+
+protected:
+    tPlainCounted() = default;
+    tPlainCounted(const tPlainCounted&) {} // a copy is a new object
+    tPlainCounted& operator=(const tPlainCounted&) { return *this; }
+    ~tPlainCounted() override = default;
+
+private:
+    int32_t mRefCount = 0;
 };
 
 } // namespace Zo

@@ -3,7 +3,8 @@
 // MessageRC supplies an interlocked count whose last Release deletes the message. The message
 // classes of the application kernel derive from MessageRC and add their parameter slots.
 
-#include <atomic>
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <cstdint>
 
 namespace Zo::Messaging {
@@ -17,19 +18,14 @@ public:
     virtual int32_t Release() = 0;
 };
 
-class MessageRC : public IMessageRC
+class MessageRC : public Zo::tCounted<IMessageRC>
 {
 public:
     MessageRC() = default;
-    MessageRC(const MessageRC&) : mRefCount(0) {} // a copy is a new message
-    MessageRC& operator=(const MessageRC&) { return *this; }
+    MessageRC(const MessageRC&) = default; // a copy is a new message, uncounted
+    MessageRC& operator=(const MessageRC&) = default;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
-
-protected:
-    std::atomic<int32_t> mRefCount{0};
+    int32_t GetRefCount() const { return RefCount(); }
 };
 
 } // namespace Zo::Messaging

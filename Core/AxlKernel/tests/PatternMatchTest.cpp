@@ -49,12 +49,27 @@ TEST(PatternMatchTest, Cases)
         {u"a/", u"a", 0, false},
         {u"**b", u"aab", 0, true},
         {u"?", u"", 0, false},
+        // The plain mode: sets, escapes and path rules are off, and each '*' counts on its own.
+        {u"a[b]", u"a[b]", kPatternMatchPlain, true},
+        {u"a[b]", u"ab", kPatternMatchPlain, false},
+        {u"a\\?", u"a\\x", kPatternMatchPlain, true},
+        {u"a/*", u"a/b/c", kPatternMatchPlain | kPatternMatchPath, true},
+        {u".*", u".x", kPatternMatchPlain | kPatternMatchPeriod, true},
+        {u"**", u"", kPatternMatchPlain, false},
+        {u"**", u"", 0, true},
+        {u"*a**", u"xa", kPatternMatchPlain, false},
+        {u"*a**", u"xa", 0, true},
+        {u"*a*", u"xa", kPatternMatchPlain, true},
+        {u"**b", u"aab", kPatternMatchPlain, true},
+        {u"ABC", u"abc", kPatternMatchPlain | kPatternMatchCaseFold, true},
     };
     for (const Case& c : cases)
     {
         const std::u16string p(c.pattern), s(c.string);
-        EXPECT_EQ(PatternMatch(c.pattern, c.string, c.flags), c.match)
-            << std::string(p.begin(), p.end()) << " / " << std::string(s.begin(), s.end()) << " / " << c.flags;
+        const std::string p8(p.begin(), p.end()), s8(s.begin(), s.end());
+        EXPECT_EQ(PatternMatch(c.pattern, c.string, c.flags), c.match) << p8 << " / " << s8 << " / " << c.flags;
+        // The 8-bit form follows the same rules.
+        EXPECT_EQ(PatternMatch(p8.c_str(), s8.c_str(), c.flags), c.match) << p8 << " / " << s8 << " / " << c.flags;
     }
 }
 

@@ -40,6 +40,9 @@ const MatchCase kMatchCases[] = {
     {"README.TXT", "*.txt", false, true},
     {"\xC9", "\xE9", false, false}, // only ASCII letters fold
     {"Path/To/File", "path/*/file", false, true},
+    {"a[b]", "a[b]", true, true}, // only '*' and '?' are special
+    {"a\\x", "a\\?", true, true},
+    {"", "**", true, false},
 };
 
 } // namespace

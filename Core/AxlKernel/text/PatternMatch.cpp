@@ -7,35 +7,40 @@ namespace {
 
 enum Result : uint8_t;
 
+template <typename Char>
 struct Rules
 {
-    char16_t separator;
+    Char separator;
     bool path;
     bool escape;
     bool period;
     bool leadingDir;
     bool separatorEnd;
     bool fold;
-    const char16_t* start;
-    const char16_t* pattern;
+    bool plain;
+    const Char* start;
+    const Char* pattern;
     // The result of every (pattern position, string position) a '*' tried: each pair is
     // matched once, which bounds the work by the product of the two lengths.
     std::unordered_map<uint64_t, Result>* tried;
 };
 
-char16_t Fold(const Rules& rules, char16_t c)
+template <typename Char>
+Char Fold(const Rules<Char>& rules, Char c)
 {
-    return rules.fold && c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return rules.fold && c >= Char('A') && c <= Char('Z') ? Char(c + (Char('a') - Char('A'))) : c;
 }
 
 // A '.' that only a literal '.' may match.
-bool IsLeadingPeriod(const Rules& rules, const char16_t* s, bool period)
+template <typename Char>
+bool IsLeadingPeriod(const Rules<Char>& rules, const Char* s, bool period)
 {
-    return period && *s == u'.' && (s == rules.start || (rules.path && s[-1] == rules.separator));
+    return period && *s == Char('.') && (s == rules.start || (rules.path && s[-1] == rules.separator));
 }
 
 // The string ended before the pattern: still a match in the cases of kPatternMatchSeparatorEnd.
-bool EndMismatch(const Rules& rules, char16_t patternChar)
+template <typename Char>
+bool EndMismatch(const Rules<Char>& rules, Char patternChar)
 {
     if (!rules.separatorEnd)
         return false;
@@ -45,31 +50,32 @@ bool EndMismatch(const Rules& rules, char16_t patternChar)
 }
 
 // 1 match, 0 no match, -1 no closing ']'. p points behind the '['; on return behind the ']'.
-int MatchSet(const Rules& rules, const char16_t*& p, char16_t test)
+template <typename Char>
+int MatchSet(const Rules<Char>& rules, const Char*& p, Char test)
 {
-    const bool negate = *p == u'!' || *p == u'^';
+    const bool negate = *p == Char('!') || *p == Char('^');
     if (negate)
         ++p;
     test = Fold(rules, test);
     bool found = false;
     for (;;)
     {
-        char16_t c = *p++;
-        if (c == u']')
+        Char c = *p++;
+        if (c == Char(']'))
             break;
         if (c == 0)
             return -1;
-        if (c == u'\\' && rules.escape)
+        if (c == Char('\\') && rules.escape)
         {
             c = *p++;
             if (c == 0)
                 return -1;
         }
-        if (*p == u'-' && p[1] != u']' && p[1] != 0)
+        if (*p == Char('-') && p[1] != Char(']') && p[1] != 0)
         {
             ++p;
-            char16_t high = *p++;
-            if (high == u'\\' && rules.escape)
+            Char high = *p++;
+            if (high == Char('\\') && rules.escape)
             {
                 high = *p++;
                 if (high == 0)
@@ -98,24 +104,41 @@ Result Done(bool match)
     return match ? kMatch : kNoMatch;
 }
 
-Result Match(const Rules& rules, const char16_t* p, const char16_t* s, bool period)
+template <typename Char>
+Result Match(const Rules<Char>& rules, const Char* p, const Char* s, bool period)
 {
     for (;;)
     {
-        char16_t c = *p++;
+        Char c = *p++;
+        if (rules.plain && c != Char('*') && c != Char('?') && c != 0)
+        {
+            if (*s == 0 || Fold(rules, c) != Fold(rules, *s))
+                return kNoMatch;
+            ++s;
+            continue;
+        }
+        if (rules.plain && c == Char('*'))
+        {
+            // Each '*' on its own: the last character of the pattern takes the rest of the
+            // string, any other '*' needs a character left to start at.
+            if (*p == 0)
+                return kMatch;
+            if (*s == 0)
+                return kNoMatch;
+        }
         switch (c)
         {
         case 0:
             return Done(*s == 0 || (rules.leadingDir && *s == rules.separator));
-        case u'?':
+        case Char('?'):
             if (*s == 0)
                 return Done(EndMismatch(rules, c));
             if ((rules.path && *s == rules.separator) || IsLeadingPeriod(rules, s, period))
                 return kNoMatch;
             ++s;
             break;
-        case u'*':
-            while (*p == u'*')
+        case Char('*'):
+            while (!rules.plain && *p == Char('*'))
                 ++p;
             if (IsLeadingPeriod(rules, s, period))
                 return kNoMatch;
@@ -157,7 +180,7 @@ Result Match(const Rules& rules, const char16_t* p, const char16_t* s, bool peri
                 if (rules.path && *s == rules.separator)
                     return kNoMatch;
             }
-        case u'[':
+        case Char('['):
         {
             if (*s == 0)
                 return Done(EndMismatch(rules, c));
@@ -168,12 +191,12 @@ Result Match(const Rules& rules, const char16_t* p, const char16_t* s, bool peri
             ++s;
             break;
         }
-        case u'\\':
+        case Char('\\'):
             if (rules.escape)
             {
                 c = *p;
                 if (c == 0)
-                    c = u'\\'; // a backslash at the very end stands for itself
+                    c = Char('\\'); // a backslash at the very end stands for itself
                 else
                     ++p;
             }
@@ -189,23 +212,35 @@ Result Match(const Rules& rules, const char16_t* p, const char16_t* s, bool peri
     }
 }
 
-} // namespace
-
-bool PatternMatch(const char16_t* pattern, const char16_t* string, int32_t flags)
+template <typename Char>
+bool MatchWith(const Char* pattern, const Char* string, int32_t flags)
 {
     if (!pattern || !string)
         return false;
-    Rules rules;
-    rules.separator = (flags & kPatternMatchBackslash) ? u'\\' : u'/';
-    rules.path = (flags & kPatternMatchPath) != 0;
-    rules.escape = (flags & (kPatternMatchNoEscape | kPatternMatchBackslash)) == 0;
-    rules.period = (flags & kPatternMatchPeriod) != 0;
-    rules.leadingDir = (flags & kPatternMatchLeadingDir) != 0;
-    rules.separatorEnd = (flags & kPatternMatchSeparatorEnd) != 0;
+    Rules<Char> rules;
+    rules.plain = (flags & kPatternMatchPlain) != 0;
+    rules.separator = (flags & kPatternMatchBackslash) ? Char('\\') : Char('/');
+    rules.path = !rules.plain && (flags & kPatternMatchPath) != 0;
+    rules.escape = !rules.plain && (flags & (kPatternMatchNoEscape | kPatternMatchBackslash)) == 0;
+    rules.period = !rules.plain && (flags & kPatternMatchPeriod) != 0;
+    rules.leadingDir = !rules.plain && (flags & kPatternMatchLeadingDir) != 0;
+    rules.separatorEnd = !rules.plain && (flags & kPatternMatchSeparatorEnd) != 0;
     rules.fold = (flags & kPatternMatchCaseFold) != 0;
     rules.start = string;
     rules.pattern = pattern;
     std::unordered_map<uint64_t, Result> tried;
     rules.tried = &tried;
     return Match(rules, pattern, string, rules.period) == kMatch;
+}
+
+} // namespace
+
+bool PatternMatch(const char16_t* pattern, const char16_t* string, int32_t flags)
+{
+    return MatchWith(pattern, string, flags);
+}
+
+bool PatternMatch(const char* pattern, const char* string, int32_t flags)
+{
+    return MatchWith(pattern, string, flags);
 }

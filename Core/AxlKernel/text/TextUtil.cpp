@@ -2,98 +2,11 @@
 #include "Core/AxlKernel/text/TextUtil.h"
 
 #include "Core/AxlKernel/text/CString.h"
-
-#include <memory>
+#include "Core/AxlKernel/text/PatternMatch.h"
 
 namespace Zo::TextUtil {
 
 namespace {
-
-// The matcher tries the rest of the pattern after a '*' at every text position from the
-// current one on. Once a later '*' has been reached, a longer run for an earlier '*' can only
-// reach that later '*' at a text position no smaller than before, and the later '*' succeeds
-// from a position only when it succeeds from every smaller one, so only the last '*' ever
-// needs another try: this keeps the work within the product of the two lengths.
-template <typename Char>
-bool MatchExact(const Char* text, const Char* pattern)
-{
-    if (!text || !pattern)
-        return false;
-    const Char* t = text;
-    const Char* p = pattern;
-    const Char* starPattern = nullptr; // the last '*' reached
-    const Char* starText = nullptr;    // where the text stood when its run began
-    for (;;) {
-        if (*p == Char('*') && p[1] == 0)
-            return true;
-        bool failed = false;
-        if (*t == 0) {
-            if (*p == 0)
-                return true;
-            failed = true;
-        } else if (*p == Char('*')) {
-            starPattern = p;
-            starText = t;
-            ++p;
-            continue;
-        } else if (*p != 0 && (*p == Char('?') || *p == *t)) {
-            ++t;
-            ++p;
-            continue;
-        } else {
-            failed = true;
-        }
-        if (failed) {
-            if (!starPattern)
-                return false;
-            // The last '*' takes one character more; it cannot take the end of the text.
-            ++starText;
-            if (*starText == 0)
-                return false;
-            t = starText;
-            p = starPattern + 1;
-        }
-    }
-}
-
-// Copies text into a stack buffer of stackSize characters, or a heap block when it is longer,
-// and lower-cases the copy.
-template <typename Char, size_t kStackSize>
-class LoweredCopy
-{
-public:
-    explicit LoweredCopy(const Char* text)
-    {
-        const size_t length = Zo::StdC::Strlen(text);
-        Char* buffer = mStack;
-        if (length + 1 > kStackSize) {
-            mHeap = std::make_unique<Char[]>(length + 1);
-            buffer = mHeap.get();
-        }
-        for (size_t i = 0; i <= length; ++i)
-            buffer[i] = text[i];
-        Zo::StdC::Strlwr(buffer);
-        mText = buffer;
-    }
-    const Char* Get() const { return mText; }
-
-private:
-    Char mStack[kStackSize];
-    std::unique_ptr<Char[]> mHeap;
-    const Char* mText = nullptr;
-};
-
-template <typename Char>
-bool Match(const Char* text, const Char* pattern, bool caseSensitive)
-{
-    if (!text || !pattern)
-        return false;
-    if (caseSensitive)
-        return MatchExact(text, pattern);
-    const LoweredCopy<Char, 384> loweredText(text);
-    const LoweredCopy<Char, 32> loweredPattern(pattern);
-    return MatchExact(loweredText.Get(), loweredPattern.Get());
-}
 
 template <typename Char>
 bool IsBlank(Char c)
@@ -177,12 +90,12 @@ uint32_t SplitText(const Char* text, int32_t length, Char delimiter, std::vector
 
 bool WildcardMatchExact(const char* text, const char* pattern)
 {
-    return MatchExact(text, pattern);
+    return PatternMatch(pattern, text, kPatternMatchPlain);
 }
 
 bool WildcardMatchExact16(const char16_t* text, const char16_t* pattern)
 {
-    return MatchExact(text, pattern);
+    return PatternMatch(pattern, text, kPatternMatchPlain);
 }
 
 std::string Trim(std::string_view text, std::string_view blanks)
@@ -196,12 +109,12 @@ std::string Trim(std::string_view text, std::string_view blanks)
 
 bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive)
 {
-    return Match(text, pattern, caseSensitive);
+    return PatternMatch(pattern, text, kPatternMatchPlain | (caseSensitive ? 0 : kPatternMatchCaseFold));
 }
 
 bool WildcardMatch16(const char16_t* text, const char16_t* pattern, bool caseSensitive)
 {
-    return Match(text, pattern, caseSensitive);
+    return PatternMatch(pattern, text, kPatternMatchPlain | (caseSensitive ? 0 : kPatternMatchCaseFold));
 }
 
 uint32_t Split(const char* text, int32_t length, char delimiter, std::vector<std::string>& fields, uint32_t maximum)

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/trace/ILogFilter.h"
-#include "Core/AxlKernel/trace/tPlainCounted.h"
 
 namespace Zo {
 class ICoreAllocator;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 #include "Core/AxlKernel/trace/ILogFormatter.h"
-#include "Core/AxlKernel/trace/tPlainCounted.h"
 
 namespace Zo::Trace {
 

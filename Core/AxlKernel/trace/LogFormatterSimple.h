@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/trace/ILogFormatter.h"
-#include "Core/AxlKernel/trace/tPlainCounted.h"
 
 namespace Zo::Trace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/trace/ILogReporter.h"
-#include "Core/AxlKernel/trace/tPlainCounted.h"
 
 namespace Zo::Trace {
 

@@ -20,19 +20,6 @@ TraceHelperTable::~TraceHelperTable()
     mHelpers.clear();
 }
 
-int32_t TraceHelperTable::AddRef()
-{
-    return Zo::IncrementCount(mRefCount);
-}
-
-int32_t TraceHelperTable::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void* TraceHelperTable::AsInterface(uint32_t id)
 {
     if (id == kIIdTraceObject || id == kIIdTraceHelperTable)

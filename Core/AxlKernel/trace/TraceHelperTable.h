@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "Core/AxlKernel/trace/ITraceObject.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
@@ -14,14 +15,12 @@ namespace Zo::Trace {
 
 class ITracer;
 
-class TraceHelperTable : public ITraceObject
+class TraceHelperTable : public Zo::tCounted<ITraceObject>
 {
 public:
     TraceHelperTable();
     ~TraceHelperTable() override;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* AsInterface(uint32_t id) override;
 
     virtual void SetTracer(ITracer* tracer);
@@ -41,7 +40,6 @@ private:
     std::atomic<ITracer*> mpTracer{nullptr};
     std::vector<TraceHelper*> mHelpers;
     mutable Zo::Thread::Mutex mMutex;
-    std::atomic<int32_t> mRefCount{0};
 };
 
 } // namespace Zo::Trace

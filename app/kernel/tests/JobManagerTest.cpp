@@ -1,3 +1,4 @@
+#include "app/kernel/AtomicPair.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/JobThread.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,6 +209,52 @@ TEST_F(JobManagerTest, LastReleaseOfUnsubmittedJobReleasesResultAndAttachment)
     EXPECT_EQ(again, job) << "the record is recycled";
     EXPECT_EQ(mAllocator.Count("OV_App/cJobManager/cJob"), 1);
     again->Release();
+}
+
+TEST_F(JobManagerTest, LastReleaseOffTheMainThreadOrWhileDeferringWaitsForTheMainThread)
+{
+    CountedObject result;
+    struct Case
+    {
+        bool deferring, otherThread, deferred;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.deferring << c.otherThread);
+        cJob* job = nullptr;
+        ASSERT_TRUE(mManager.CreateJob(&job));
+        job->SetResult(&result);
+        ASSERT_EQ(result.mRefCount, 2);
+        SetDeferredDeletion(c.deferring);
+        if (c.otherThread)
+            std::thread([job] { job->Release(); }).join();
+        else
+            job->Release();
+        SetDeferredDeletion(false);
+        EXPECT_EQ(mManager.GetDeferredReleaseCount(), c.deferred ? 1u : 0u);
+        EXPECT_EQ(result.mRefCount, c.deferred ? 2 : 1);
+        RunAll(); // the main thread's turn
+        EXPECT_EQ(mManager.GetDeferredReleaseCount(), 0u);
+        EXPECT_EQ(result.mRefCount, 1);
+        cJob* again = nullptr;
+        ASSERT_TRUE(mManager.CreateJob(&again));
+        EXPECT_EQ(again, job) << "the record is recycled";
+        again->Release();
+    }
+}
+
+TEST_F(JobManagerTest, ShutdownFinishesDeferredReleases)
+{
+    CountedObject result;
+    cJob* job = nullptr;
+    ASSERT_TRUE(mManager.CreateJob(&job));
+    job->SetResult(&result);
+    std::thread([job] { job->Release(); }).join();
+    EXPECT_EQ(result.mRefCount, 2);
+    mManager.Shutdown();
+    EXPECT_EQ(result.mRefCount, 1);
+    ASSERT_TRUE(mManager.Init(0, nullptr));
+    mMain = mManager.CreateThread(0x80000003u, false, -1);
 }
 
 TEST_F(JobManagerTest, AllocationFailuresAreReported)

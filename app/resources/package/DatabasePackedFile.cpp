@@ -57,22 +57,6 @@ DatabasePackedFile::~DatabasePackedFile()
     Shutdown();
 }
 
-int32_t DatabasePackedFile::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t DatabasePackedFile::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-    {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 void* DatabasePackedFile::QueryInterface(uint32_t id)
 {
     if (id == (mBig ? 0x06492C5Fu : kInterfaceId))

@@ -27,6 +27,7 @@
 #include "app/resources/package/PackageHeader.h"
 #include "app/resources/package/RecordInfo.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ class PFIndexModifiable;
 class PFRecordRead;
 class PFRecordWrite;
 
-class DatabasePackedFile : public IDatabase
+class DatabasePackedFile : public Zo::tCounted<IDatabase>
 {
 public:
     static constexpr uint32_t kType = 0x2A43BD44u;
@@ -73,13 +74,11 @@ public:
     DatabasePackedFile& operator=(const DatabasePackedFile&) = delete;
 
     // IDatabase
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t id) override;
     bool Init() override;
     bool Shutdown() override;
     uint32_t GetType() override { return kType; }
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Lock(bool lock) override;
     // Fails when open, or for a file that is not a valid package (which is left as it is);
     // an empty or missing file opened for writing becomes a new package.
@@ -199,7 +198,6 @@ private:
     bool CloseWriteRecord(PFRecordWrite* record);
     void CloseAllRecords();
 
-    std::atomic<int32_t> mRefCount{0};
     bool mInitialised = false;
     bool mBig = false;
     Zo::ICoreAllocator* mAllocator = nullptr;

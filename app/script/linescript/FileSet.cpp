@@ -79,19 +79,6 @@ void FileSet::DropPendingMessages()
         Release();
 }
 
-int32_t FileSet::AddRef()
-{
-    return Zo::IncrementCount(mRefCount);
-}
-
-int32_t FileSet::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool FileSet::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
 {
     if (messageId != kMsgScriptFilesChanged)

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -33,7 +34,7 @@ struct ScriptFilesRunMessage final : Zo::Messaging::MessageRC
     Parser* mpParser = nullptr;
 };
 
-class FileSet : public Zo::Messaging::IHandler
+class FileSet : public Zo::tCounted<Zo::Messaging::IHandler>
 {
 public:
     static constexpr uint32_t kMsgScriptFilesChanged = 0x6F41F272;
@@ -49,8 +50,6 @@ public:
     FileSet& operator=(const FileSet&) = delete;
     ~FileSet() override;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     // kMsgScriptFilesChanged: RunAll with auto-reload, else a reload becomes pending.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
@@ -93,7 +92,6 @@ private:
     static void OnDirectoryChange(DirectoryWatcher* watcher, const char16_t* folder, const char16_t* name,
                                   uint32_t kind, void* userData);
 
-    std::atomic<int32_t> mRefCount{0};
     bool mbInitialized = false;
     Parser* mpParser = nullptr;
     std::vector<File> mFiles;

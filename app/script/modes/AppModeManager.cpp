@@ -102,7 +102,7 @@ CameraManagerFactory GetCameraManagerFactory()
     return gCameraManagerFactory;
 }
 
-AppModeManager::AppModeManager() = default;
+AppModeManager::AppModeManager() : tCounted(1) {}
 
 AppModeManager::~AppModeManager()
 {
@@ -110,20 +110,6 @@ AppModeManager::~AppModeManager()
     // Modes added to a manager that never started are still held.
     for (Entry& entry : mModes)
         entry.mpMode->Release();
-}
-
-int32_t AppModeManager::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t AppModeManager::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 1; // the destructor's calls must not come back here
-    delete this;
-    return 0;
 }
 
 void AppModeManager::RegisterHandler(bool add)

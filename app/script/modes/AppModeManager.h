@@ -9,6 +9,7 @@
 //
 // Main thread only; the reference count is not atomic.
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class ICameraManager;
 class IAppMode;
 class IViewer;
 
-class AppModeManager : public Zo::Messaging::IHandler
+class AppModeManager : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
 public:
     static constexpr uint32_t kMsgModeSelectIndex = 0x00D3C602;
@@ -33,8 +34,6 @@ public:
     AppModeManager(const AppModeManager&) = delete;
     AppModeManager& operator=(const AppModeManager&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     // Makes the camera manager, registers "mode" with the cheat manager and the message
@@ -92,7 +91,6 @@ private:
     void SendChange(uint32_t messageId, uint32_t newId, uint32_t previousId);
     void RegisterHandler(bool add);
 
-    int32_t mRefCount = 1;
     bool mbInitialized = false;
     std::vector<Entry> mModes;
     int32_t mCurrent = -1;

@@ -72,26 +72,12 @@ IAppStateServices* GetAppStateServices()
     return gServices;
 }
 
-AppStateManager::AppStateManager() = default;
+AppStateManager::AppStateManager() : tCounted(1) {}
 
 AppStateManager::~AppStateManager()
 {
     Shutdown();
     ClearRecords();
-}
-
-int32_t AppStateManager::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t AppStateManager::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 1;
-    delete this;
-    return 0;
 }
 
 void* AppStateManager::Cast(uint32_t typeId)
@@ -191,7 +177,7 @@ void AppStateManager::DropQueued(bool handlerToo)
         if (entry.mpHandler && entry.mpHandler != static_cast<Zo::Messaging::IHandler*>(this))
             entry.mpHandler->Release();
         else if (entry.mpHandler)
-            --mRefCount; // the manager is being shut down by its owner, who still holds it
+            ReleaseRefNoDelete(); // the manager is being shut down by its owner, who still holds it
     }
 }
 

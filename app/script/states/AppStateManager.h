@@ -10,6 +10,7 @@
 //
 // Main thread only; the reference count is not atomic (created with one reference).
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ namespace OV {
 class MessageBasicRC;
 }
 
-class AppStateManager : public Zo::Messaging::IHandler
+class AppStateManager : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
 public:
     static constexpr uint32_t kTypeId = 0x00BE9741;
@@ -78,8 +79,6 @@ public:
     AppStateManager(const AppStateManager&) = delete;
     AppStateManager& operator=(const AppStateManager&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     virtual void* Cast(uint32_t typeId);
@@ -149,7 +148,6 @@ private:
     // Removes queued messages that name the manager or one of the records' messages.
     void DropQueued(bool handlerToo);
 
-    int32_t mRefCount = 1;
     bool mbInitialized = false;
     std::string mDefinitionName;
     int32_t mDefinitionId = -1;

@@ -21,19 +21,6 @@ LargeFileStream::~LargeFileStream()
     Close();
 }
 
-int32_t LargeFileStream::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t LargeFileStream::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool LargeFileStream::Fail()
 {
     mLastError = errno != 0 ? errno : EIO;

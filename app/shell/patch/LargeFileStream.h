@@ -6,12 +6,13 @@
 // value, so that no error reads as a position.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-class LargeFileStream : public Zo::IO::IStream
+class LargeFileStream : public Zo::tCounted<Zo::IO::IStream>
 {
 public:
     static constexpr uint32_t kType = 0x34722300u;
@@ -22,8 +23,6 @@ public:
     LargeFileStream(const LargeFileStream&) = delete;
     LargeFileStream& operator=(const LargeFileStream&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override;
     // 0 healthy, else the last system error.
@@ -57,6 +56,5 @@ private:
 
     int mFile = -1;
     std::u16string mPath;
-    std::atomic<int32_t> mRefCount{0};
     int32_t mLastError = 0;
 };

@@ -72,6 +72,17 @@ Matrix4& Matrix4::Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b)
     return out;
 }
 
+Matrix4& Matrix4::Transpose(Matrix4& out, const Matrix4& m)
+{
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[4 * i + j] = m.m[4 * j + i];
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = r[i];
+    return out;
+}
+
 Matrix3& Matrix3FromEulerAngles(Matrix3& out, const float angles[3])
 {
     const float cx = std::cos(angles[0]), sx = std::sin(angles[0]);

@@ -40,6 +40,8 @@ struct Matrix4
     Matrix4& Copy(const Matrix4& other);
     // out = a * b, every result computed before out is written (out may be a or b).
     static Matrix4& Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
+    // out = m transposed (out may be m). Returns out.
+    static Matrix4& Transpose(Matrix4& out, const Matrix4& m);
 };
 static_assert(sizeof(Matrix4) == 64);
 

@@ -199,3 +199,11 @@ float* EulerDegreesToQuaternion(float out[4], float xDegrees, float yDegrees, fl
     QuaternionMultiply(zy, qz, qy);
     return QuaternionMultiply(out, zy, qx);
 }
+
+float* Vector4ScaleByX(float out[4], const float v[4], const float s[4])
+{
+    const float x = s[0];
+    for (int i = 0; i < 4; ++i)
+        out[i] = v[i] * x;
+    return out;
+}

@@ -16,6 +16,9 @@ float* Vector3Normalize(float dst[3], const float src[3]);
 // |v.x| < |v.z|; (-v.z, 0, v.x) when |v.y| <= |v.x| and |v.y| < |v.z|; else (v.y, -v.x, 0).
 float* Vector3Perpendicular(float out[3], const float v[3]);
 
+// out = v scaled by s's x component (all four components).
+float* Vector4ScaleByX(float out[4], const float v[4], const float s[4]);
+
 // The rotation matrix of q; carrying a row vector by it rotates the vector by q.
 Matrix3& QuaternionToMatrix3(Matrix3& out, const float q[4]);
 // The quaternion of a rotation matrix; the trace branch is taken when the trace is above

@@ -9,7 +9,7 @@
 #include "app/resources/ResourceManager.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/RasterResource.h"
-#include "graphics/core/textures/Rasters.h"
+#include "graphics/world/GraphicsObjects.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -127,14 +127,10 @@ bool cTextureManager::Initialize()
     if (mInitialised)
         return false;
     mInitialised = true;
-    mMissingRaster = CreateRaster(256, 256, 1, 0x208, 21);
-    DrawMissingPattern(mMissingRaster);
-    mMissingCubeRaster = CreateRaster(256, 256, 1, 0x1208, 21);
-    DrawMissingPattern(mMissingCubeRaster);
-    mLoadingRaster = CreateRaster(1, 1, 1, 8, 21);
-    FillRaster(mLoadingRaster, 0x00000000);
-    mLoadingCubeRaster = CreateRaster(1, 1, 1, 0x1008, 21);
-    FillRaster(mLoadingCubeRaster, 0x00000000);
+    mMissingRaster = CreateMissingTexture();
+    mMissingCubeRaster = CreateMissingCubeTexture();
+    mLoadingRaster = CreateBlackTexture();
+    mLoadingCubeRaster = CreateBlackCubeTexture();
 
     int32_t level = 0;
     if (ReadDetailLevel(level))

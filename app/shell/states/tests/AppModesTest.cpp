@@ -3,6 +3,8 @@
 // to the three consumers, and the order of the game mode's frame.
 
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraInput.h"
+#include "app/script/modes/ICameraManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
@@ -267,6 +269,98 @@ TEST_F(AppModesTest, NotifyReachesAllAndMouseDownIsAnnounced)
     EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"client.activity", "client.idle", "message 35b7fc74",
                                                               "scriptui.mousedown 1"}));
     mServer.RemoveHandler(&recorder, kMsgMouseButtonDown, Zo::Messaging::kPriorityAny);
+}
+
+namespace {
+
+// A camera manager that records the window input it is handed; it takes the right button.
+class cInputCameras final : public ICameraManager, public ICameraInput
+{
+public:
+    explicit cInputCameras(cCallLog& log) : mLog(log) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    bool Initialize(const char*) override { return true; }
+    bool Shutdown() override { return true; }
+    void SetViewer(IViewer*) override {}
+    bool SelectCameraByHash(uint32_t) override { return false; }
+
+    bool OnCameraKeyDown(uint32_t key, uint32_t modifiers) override { return Add("keydown", key, modifiers); }
+    bool OnCameraKeyUp(uint32_t key, uint32_t modifiers) override { return Add("keyup", key, modifiers); }
+    bool OnCameraMouseDown(uint32_t button, float, float, uint32_t state) override
+    {
+        Add("mousedown", button, state);
+        return button == 1002;
+    }
+    bool OnCameraMouseUp(uint32_t button, float, float, uint32_t state) override
+    {
+        return Add("mouseup", button, state);
+    }
+    bool OnCameraMouseMove(float x, float, uint32_t state) override { return Add("mousemove", uint32_t(x), state); }
+    bool OnCameraMouseWheel(int32_t delta, float, float, uint32_t state) override
+    {
+        return Add("wheel", uint32_t(delta), state);
+    }
+
+private:
+    ~cInputCameras() override = default;
+    bool Add(const char* what, uint32_t code, uint32_t state)
+    {
+        mLog.Add(std::string("camera.") + what + " " + std::to_string(code) + " " + std::to_string(state));
+        return false;
+    }
+
+    cCallLog& mLog;
+    int32_t mRefCount = 0;
+};
+
+cCallLog* gInputCamerasLog = nullptr;
+ICameraManager* MakeInputCameras()
+{
+    return new cInputCameras(*gInputCamerasLog);
+}
+
+} // namespace
+
+TEST_F(AppModesTest, InputNoConsumerTakesGoesToTheCurrentCamera)
+{
+    gInputCamerasLog = &mFakes.mLog;
+    const CameraManagerFactory previous = GetCameraManagerFactory();
+    SetCameraManagerFactory(&MakeInputCameras);
+    StartModes();
+    SetCameraManagerFactory(previous);
+    cTrundleMode* trundle = Trundle();
+    ASSERT_NE(trundle, nullptr);
+    mFakes.mScriptUI.mHandledKeys = {65};
+    const auto cameraLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : mFakes.mLog.Lines())
+            if (line.rfind("camera.", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    mFakes.mLog.Clear();
+    EXPECT_TRUE(trundle->OnKeyDown(65, 0)) << "taken by the script UI";
+    EXPECT_FALSE(trundle->OnKeyDown(37, 2));
+    EXPECT_FALSE(trundle->OnKeyUp(37, 0));
+    // Shift (1) and the Windows key (0x10, not a state bit) with the right button (32).
+    EXPECT_TRUE(trundle->OnMouseDown(1002, 5, 6, 0x11));
+    EXPECT_FALSE(trundle->OnMouseMove(40, 6, 0x11));
+    EXPECT_FALSE(trundle->OnMouseDown(1000, 5, 6, 0));
+    EXPECT_FALSE(trundle->OnMouseUp(1002, 5, 6, 0));
+    EXPECT_FALSE(trundle->OnMouseMove(41, 6, 0));
+    EXPECT_FALSE(trundle->OnMouseWheel(-120, 5, 6, 4));
+    EXPECT_EQ(cameraLines(), (std::vector<std::string>{
+                                 "camera.keydown 37 2", "camera.keyup 37 0", "camera.mousedown 1002 33",
+                                 "camera.mousemove 40 33", "camera.mousedown 1000 40", "camera.mouseup 1002 40",
+                                 "camera.mousemove 41 8", "camera.wheel 4294967176 12"}));
+    gInputCamerasLog = nullptr;
 }
 
 namespace {

@@ -26,6 +26,28 @@ TEST(Matrix4, MultiplyMayWriteOverItsInput)
         EXPECT_EQ(a[i], separate[i]) << i;
 }
 
+TEST(Matrix4, TransposeMayWriteOverItsInput)
+{
+    Matrix4 m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = float(i);
+    Matrix4::Transpose(m, m);
+    const float expected[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], expected[i]) << i;
+}
+
+TEST(Vector4, ScaleByXUsesOnlyTheFirstComponent)
+{
+    const float v[4] = {1, -2, 3, 0.5f}, s[4] = {2, 100, 100, 100};
+    float out[4];
+    Vector4ScaleByX(out, v, s);
+    EXPECT_EQ(out[0], 2.0f);
+    EXPECT_EQ(out[1], -4.0f);
+    EXPECT_EQ(out[2], 6.0f);
+    EXPECT_EQ(out[3], 1.0f);
+}
+
 TEST(Matrix3, ProductTransposeAndOrthonormalize)
 {
     Matrix3 a;

@@ -845,6 +845,15 @@ void* RenderStateBlock::GetShaderDataPointer(uint32_t id)
     return result;
 }
 
+const uint8_t* RenderStateBlock::VisitShaderDataIds(void (*visit)(void* context, uint32_t id), void* context)
+{
+    if (!(sections & kSecShaderData))
+        return reinterpret_cast<const uint8_t*>(this);
+    cSections s(this);
+    s.ForEachItem([&](uint8_t*, const ItemHead& h, uint8_t*) { visit(context, h.id); });
+    return cSections::SkipItems(s.items);
+}
+
 bool RenderStateBlock::CopyShaderData(uint32_t id, void* destination)
 {
     bool done = false;

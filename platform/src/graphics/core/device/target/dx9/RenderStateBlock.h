@@ -54,6 +54,9 @@ struct RenderStateBlock
     uint8_t* GetData();
     void SetColour(const float colour[4]);
     void* GetShaderDataPointer(uint32_t id);
+    // Calls visit(context, id) for each item of the shader-data list in order; returns the
+    // address just past the list's end record, or the block itself when it has no list.
+    const uint8_t* VisitShaderDataIds(void (*visit)(void* context, uint32_t id), void* context);
     bool CopyShaderData(uint32_t id, void* destination);
     int HasInlineShaderData(uint32_t id);
     void SetShaderData(uint32_t id, const void* source, uint32_t length);
