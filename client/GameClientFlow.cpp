@@ -47,8 +47,6 @@
 
 namespace {
 
-constexpr float kTimedEntrySeconds = 60.0f;
-
 ICameraController* GameCameraOfMode(IViewer*& viewer)
 {
     viewer = nullptr;
