@@ -1,5 +1,6 @@
 #include "client/GameTelemetry.h"
 
+#include "client/DesktopMonitors.h"
 #include "client/GameClient.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -95,9 +96,8 @@ cDeviceFacts ReadDeviceFacts()
         facts.mWidth = mode.Width;
         facts.mHeight = mode.Height;
     }
-    // Each adapter of the headless layer drives one monitor attached to the desktop.
-    facts.mMonitors = int32_t(d3d->GetAdapterCount());
     d3d->Release();
+    facts.mMonitors = CountDesktopMonitors();
     return facts;
 }
 

@@ -103,12 +103,12 @@ TEST_F(GameTelemetryTest, TheVideoCardIsTheAdapterWhenTheConfigurationNamesNone)
 {
     compat::d3d9::ResetConfig();
     compat::d3d9::GetConfig().adapters[0].identifier.DriverVersion = 0x0006000E;
-    compat::d3d9::GetConfig().adapters.push_back(compat::d3d9::GetConfig().adapters[0]);
+    // The window layer's one monitor on the desktop.
     SendGameStartTelemetry();
     const auto cards = StartingWith(Events(), "TARN_VID_CARD ");
     ASSERT_FALSE(cards.empty());
     EXPECT_EQ(cards.back(), "TARN_VID_CARD cnum=1&card=Headless Direct3D 9 adapter&disp=1&bitd=24&sres=1024x768&vram=0"
-                            "&buld=6.14&mcnt=2&dxid=");
+                            "&buld=6.14&mcnt=1&dxid=");
     // No configuration options differ from their defaults.
     EXPECT_TRUE(StartingWith(Events(), "TARN_GFX_OPTIONS").empty());
     compat::d3d9::ResetConfig();
