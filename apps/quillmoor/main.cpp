@@ -6,6 +6,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
 #include "lua/LuaCrashSection.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();
     AppLog("physics worlds: one per simulator, over Bullet");
+    // The game client: the game mode starts it while no game module does.
+    InstallGameClientStart();
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);
