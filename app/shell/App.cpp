@@ -6,6 +6,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/states/AppStateManager.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/GraphicsServices.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
@@ -141,6 +142,11 @@ bool App::Init(CommandLine& commandLine)
     }
     RegisterHandlers(false);
     if (!mFramework->StartGraphics(commandLine)) {
+        mExitCode = kStartFailedExitCode;
+        Shutdown();
+        return false;
+    }
+    if (cGraphicsServices* graphics = mFramework->GetGraphicsServices(); graphics && !graphics->LoadMaterials()) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
