@@ -60,6 +60,10 @@ public:
     // false when the client is disabled or the job null; else the job is queued (with a
     // reference of its own).
     virtual bool SubmitJob(ISeedvaultJob* job) = 0;
+    // Queues a sign-in: first every waiting job that allows it completes at once with
+    // kSeedvaultResultCancelled and leaves the queue. A client without that step queues it
+    // as any job.
+    virtual bool SubmitSignInJob(ISeedvaultJob* job) { return SubmitJob(job); }
     virtual void SetPatching(bool patching) = 0;
     // The signed-in account, set by the sign-in screen once per successful login. The texts
     // are copied.

@@ -46,6 +46,7 @@ public:
     bool SetProductName(const char* name) override;
     void SetMode(uint32_t mode) override;
     bool SubmitJob(ISeedvaultJob* job) override { return QueueJob(job); }
+    bool SubmitSignInJob(ISeedvaultJob* job) override { return QueueSignInJob(job); }
     void SetPatching(bool patching) override { mPatching = patching; }
     void SetAccount(const std::string& name, const std::string& password) override;
 

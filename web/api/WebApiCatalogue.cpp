@@ -1,10 +1,15 @@
 #include "web/api/WebApiCatalogue.h"
 
+#include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppServiceTables.h"
 #include "sharing/ISeedvaultClient.h"
 #include "src/online/OnlinePlatform.h"
+#include "web/api/WebAddresses.h"
+#include "web/api/WebApiAccountReaders.h"
 #include "web/api/WebApiFailureReaders.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,14 +23,33 @@ bool HasPlatform()
     return nOrvelNet::GetOnlinePlatform() != nullptr;
 }
 
-// Queues the call (the client takes its own reference); the call is gone when refused.
-bool Queue(cWebApiRequest* call)
+cPageApiRequest::ScriptRunner gScriptRunner = nullptr;
+
+// Queues the call (the client takes its own reference); the call is gone when refused. A null
+// call (no pool slot) is refused.
+bool Queue(cWebApiRequest* call, bool signIn = false)
 {
+    if (call == nullptr) {
+        return false;
+    }
     call->AddRef();
     ISeedvaultClient* client = Client();
-    const bool queued = client != nullptr && client->SubmitJob(call);
+    const bool queued = client != nullptr && (signIn ? client->SubmitSignInJob(call) : client->SubmitJob(call));
     call->Release();
     return queued;
+}
+
+template <class T>
+std::string Join(const std::vector<T>& values)
+{
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(values[i]);
+    }
+    return text;
 }
 
 std::string JoinIds(const uint64_t (&ids)[9])
@@ -52,16 +76,65 @@ bool IsNamePart(char c)
 
 } // namespace
 
+cApiAuthRequest::cApiAuthRequest(const std::string& textA, const std::string& textB, int64_t accountId)
+    : tWebApiCall(kApiAuthType, "api.account.auth")
+    , mTextB(textB)
+{
+    ClearWebApiSessionToken();
+    SetPost(true);
+    Parameter("key") = textB + "::" + textA;
+    Parameter("id") = std::to_string(accountId);
+    Parameter("include_creatures") = "true";
+    Parameter("include_decks") = "true";
+    Parameter("include_feed") = "true";
+    Parameter("include_settings") = "true";
+}
+
+// The key is a secret: its memory is wiped with the call.
+cApiAuthRequest::~cApiAuthRequest()
+{
+    std::string& key = Parameter("key");
+    volatile char* bytes = key.data();
+    for (size_t i = 0; i < key.size(); ++i) {
+        bytes[i] = 0;
+    }
+    volatile char* kept = mTextB.data();
+    for (size_t i = 0; i < mTextB.size(); ++i) {
+        kept[i] = 0;
+    }
+}
+
+void cApiAuthRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadSignIn(root);
+}
+
+void cApiAuthRequest::OnReplyError(cWebApiXmlNode& root)
+{
+    SignInFailed(root);
+}
+
 cApiGetAccountRequest::cApiGetAccountRequest(int64_t accountId)
-    : cWebApiRequest(kApiGetAccountType, "api.account.getAccount")
+    : tWebApiCall(kApiGetAccountType, "api.account.getAccount")
 {
     if (accountId != 0) {
         Parameter("id") = std::to_string(accountId);
     }
 }
 
+void cApiGetAccountRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadAccountReply(root);
+}
+
+cApiGetSurveyListRequest::cApiGetSurveyListRequest()
+    : tWebApiCall(kApiGetSurveyListType, "api.survey.getSurveyList")
+{
+    SetUrlId(kWebApiSurveyPath);
+}
+
 cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
-    : cWebApiRequest(kApiGetGameType, gameId != 0 ? "api.game.getGame" : "api.game.getRandomGame")
+    : tWebApiCall(kApiGetGameType, gameId != 0 ? "api.game.getGame" : "api.game.getRandomGame")
 {
     if (gameId != 0) {
         Parameter("game_id") = std::to_string(gameId);
@@ -70,18 +143,72 @@ cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
     }
 }
 
-cApiGetPartListRequest::cApiGetPartListRequest(bool allParts)
-    : cWebApiRequest(kApiGetPartListType, "api.inventory.getPartList")
+cApiGetPartListRequest::cApiGetPartListRequest(bool allParts, uint64_t accountId, uint64_t creatureId)
+    : tWebApiCall(kApiGetPartListType, "api.inventory.getPartList")
+    , mAccountId(accountId)
+    , mCreatureId(creatureId)
 {
     Parameter("count") = "1000";
-    if (!allParts) {
-        Parameter("filter") = "market_status_full-owned;";
+    std::string filter;
+    if (mCreatureId != 0) {
+        filter += "creature_id-" + std::to_string(static_cast<int64_t>(mCreatureId)) + ";";
     }
+    if (!allParts) {
+        filter += "market_status_full-owned;";
+    }
+    if (!filter.empty()) {
+        Parameter("filter") = filter;
+    }
+}
+
+cApiGetReplayRequest::cApiGetReplayRequest(int64_t roundId)
+    : tWebApiCall(kApiGetReplayType, "api.game.getReplay")
+    , mRoundId(roundId)
+{
+    Parameter("round_id") = std::to_string(roundId);
+}
+
+cApiPurchasePartRequest::cApiPurchasePartRequest(int64_t referenceId)
+    : tWebApiCall(kApiPurchasePartType, "api.inventory.purchasePart")
+{
+    SetPost(true);
+    Parameter("reference_id") = std::to_string(referenceId);
+}
+
+cApiSetNewPlayerStatsRequest::cApiSetNewPlayerStatsRequest(uint32_t progress, uint32_t inventory)
+    : tWebApiCall(kApiSetNewPlayerStatsType, "api.account.setNewPlayerStats")
+{
+    SetPost(true);
+    if (progress != 0) {
+        Parameter("new_player_progress") = std::to_string(progress);
+    }
+    if (inventory != 0) {
+        Parameter("new_player_inventory") = std::to_string(inventory);
+    }
+}
+
+cApiSetSettingsRequest::cApiSetSettingsRequest(const std::vector<std::pair<std::string, std::string>>& settings)
+    : tWebApiCall(kApiSetSettingsType, "api.account.setSettings")
+{
+    SetPost(true);
+    std::vector<std::pair<std::string, std::string>> sorted = settings;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string& text = Parameter("settings");
+    for (const auto& [name, value] : sorted) {
+        text += name + "," + value + ";";
+    }
+}
+
+cApiUnlockCreatureRequest::cApiUnlockCreatureRequest(uint32_t templateId)
+    : tWebApiCall(kApiUnlockCreatureType, "api.creature.unlockCreature")
+{
+    SetPost(true);
+    Parameter("template_id") = std::to_string(templateId);
 }
 
 cApiUpdateDecksRequest::cApiUpdateDecksRequest(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot,
                                                uint32_t pvpSlot)
-    : cWebApiRequest(kApiUpdateDecksType, "api.deck.updateDecks")
+    : tWebApiCall(kApiUpdateDecksType, "api.deck.updateDecks")
 {
     SetPost(true);
     Parameter("pve_creatures") = JoinIds(pve);
@@ -91,6 +218,88 @@ cApiUpdateDecksRequest::cApiUpdateDecksRequest(const uint64_t (&pve)[9], const u
     }
     if (pvpSlot != 0) {
         Parameter("pvp_active_slot") = std::to_string(pvpSlot);
+    }
+}
+
+cApiFlairPartRequest::cApiFlairPartRequest(uint64_t partId)
+    : tWebApiCall(kApiFlairPartType, "api.inventory.flairPart")
+{
+    SetPost(true);
+    Parameter("part_id") = std::to_string(partId);
+}
+
+cApiUpdatePartStatusRequest::cApiUpdatePartStatusRequest(const std::vector<std::pair<uint64_t, uint64_t>>& parts,
+                                                         const std::string& op)
+    : tWebApiCall(kApiUpdatePartStatusType, "api.inventory.updatePartStatus")
+{
+    SetPost(true);
+    std::vector<uint64_t> ids;
+    std::vector<uint64_t> statuses;
+    for (const auto& [id, status] : parts) {
+        ids.push_back(id);
+        statuses.push_back(status);
+    }
+    Parameter("part_id") = Join(ids);
+    Parameter("status") = Join(statuses);
+    if (!op.empty()) {
+        Parameter("operator") = op;
+    }
+}
+
+cApiUnlockRequest::cApiUnlockRequest(uint32_t unlockId)
+    : tWebApiCall(kApiUnlockType, "api.account.unlock")
+{
+    SetPost(true);
+    Parameter("unlock_id") = std::to_string(unlockId);
+}
+
+void cApiUnlockRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadUnlockReply(root);
+}
+
+cApiVendorPartRequest::cApiVendorPartRequest(int64_t partId, int32_t kind)
+    : tWebApiCall(kApiVendorPartType, "api.inventory.vendorPart")
+{
+    SetPost(true);
+    Parameter("part_id") = std::to_string(partId);
+    switch (kind) {
+    case kBuy: Parameter("action") = "buy"; break;
+    case kSell: Parameter("action") = "sell"; break;
+    case kSettle: Parameter("action") = "settle"; break;
+    default: break;
+    }
+}
+
+cPageApiRequest::cPageApiRequest(void* window, const std::string& method, const std::string& query,
+                                 const std::string& callback)
+    : tWebApiCall(kPageApiType, method)
+    , mCallback(callback)
+    , mWindow(window)
+{
+    SetPost(true);
+    SetParseReply(false);
+    for (auto& [name, value] : ParsePageQuery(query)) {
+        Parameter(name) = std::move(value);
+    }
+}
+
+void cPageApiRequest::SetScriptRunner(ScriptRunner runner)
+{
+    gScriptRunner = runner;
+}
+
+void cPageApiRequest::OnRawBody(Zo::IO::IStream& body)
+{
+    std::string text;
+    char buffer[4096];
+    uint32_t got = 0;
+    while ((got = body.Read(buffer, sizeof buffer)) > 0 && got != Zo::IO::kSizeTypeError) {
+        text.append(buffer, got);
+    }
+    const std::u16string statement = PageCallbackStatement(mCallback, text);
+    if (!statement.empty() && gScriptRunner != nullptr) {
+        gScriptRunner(mWindow, statement);
     }
 }
 
@@ -167,9 +376,26 @@ std::u16string PageCallbackStatement(const std::string& callback, const std::str
 
 namespace WebApi {
 
+bool SignIn(const std::string& textA, const std::string& textB, int64_t accountId)
+{
+    return Queue(new cApiAuthRequest(textA, textB, accountId), true);
+}
+
+bool SignOut()
+{
+    return Queue(new cApiLogoutRequest());
+}
+
 bool GetAccount(int64_t accountId)
 {
     return Client() != nullptr && Queue(new cApiGetAccountRequest(accountId));
+}
+
+bool GetPartList(bool allParts)
+{
+    nOrvelNet::cOnlinePlatform* platform = nOrvelNet::GetOnlinePlatform();
+    return platform != nullptr && Client() != nullptr &&
+           Queue(new cApiGetPartListRequest(allParts, platform->GetLocalUserId()));
 }
 
 bool GetGame(uint64_t gameId)
@@ -177,9 +403,14 @@ bool GetGame(uint64_t gameId)
     return HasPlatform() && Client() != nullptr && Queue(new cApiGetGameRequest(gameId));
 }
 
-bool GetPartList(bool allParts)
+bool GetReplay(int64_t roundId)
 {
-    return HasPlatform() && Client() != nullptr && Queue(new cApiGetPartListRequest(allParts));
+    return HasPlatform() && Client() != nullptr && Queue(new cApiGetReplayRequest(roundId));
+}
+
+bool GetSurveyList()
+{
+    return HasPlatform() && Client() != nullptr && Queue(new cApiGetSurveyListRequest());
 }
 
 bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot, uint32_t pvpSlot)
@@ -187,9 +418,54 @@ bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pv
     return Client() != nullptr && Queue(new cApiUpdateDecksRequest(pve, pvp, pveSlot, pvpSlot));
 }
 
-bool SignOut()
+bool PurchasePart(int64_t referenceId)
 {
-    return Queue(new cApiLogoutRequest());
+    return HasPlatform() && Queue(new cApiPurchasePartRequest(referenceId));
+}
+
+bool SetNewPlayerStats(uint32_t progress, uint32_t inventory)
+{
+    return HasPlatform() && Queue(new cApiSetNewPlayerStatsRequest(progress, inventory));
+}
+
+bool SetSettings(const std::vector<std::pair<std::string, std::string>>& settings)
+{
+    return HasPlatform() && Queue(new cApiSetSettingsRequest(settings));
+}
+
+bool BuyPart(int64_t partId)
+{
+    return HasPlatform() && Queue(new cApiVendorPartRequest(partId, cApiVendorPartRequest::kBuy));
+}
+
+bool SellPart(int64_t partId)
+{
+    return HasPlatform() && Queue(new cApiVendorPartRequest(partId, cApiVendorPartRequest::kSell));
+}
+
+bool FlairPart(uint64_t partId)
+{
+    return HasPlatform() && Queue(new cApiFlairPartRequest(partId));
+}
+
+bool UnlockCreature(uint32_t templateId)
+{
+    return HasPlatform() && Queue(new cApiUnlockCreatureRequest(templateId));
+}
+
+bool Unlock(uint32_t unlockId)
+{
+    return HasPlatform() && Client() != nullptr && Queue(new cApiUnlockRequest(unlockId));
+}
+
+bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op)
+{
+    return HasPlatform() && Queue(new cApiUpdatePartStatusRequest(parts, op));
+}
+
+bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback)
+{
+    return HasPlatform() && Queue(new cPageApiRequest(window, method, query, callback));
 }
 
 } // namespace WebApi

@@ -9,39 +9,182 @@
 #include <utility>
 #include <vector>
 
+inline constexpr uint32_t kApiAuthType = 0x0AB1E34E;
 inline constexpr uint32_t kApiGetAccountType = 0x0AB9AC0E;
+inline constexpr uint32_t kApiGetSurveyListType = 0x0AE28065;
+inline constexpr uint32_t kCreaturePngType = 0x0ABC46DB;
 inline constexpr uint32_t kApiGetGameType = 0x0AB9B665;
 inline constexpr uint32_t kApiGetPartListType = 0x0AB48FBD;
-inline constexpr uint32_t kApiUpdateDecksType = 0x0B075B35;
+inline constexpr uint32_t kApiGetReplayType = 0x0AB48FBD;
 inline constexpr uint32_t kPageApiType = 0x0B2C5E9D;
+inline constexpr uint32_t kApiPurchasePartType = 0x0AFCFDD7;
+inline constexpr uint32_t kApiSetNewPlayerStatsType = 0x0B21EFFE;
+inline constexpr uint32_t kApiSetSettingsType = 0x0B284438;
+inline constexpr uint32_t kApiUnlockCreatureType = 0x0AB86FE2;
+inline constexpr uint32_t kApiUpdateDecksType = 0x0B075B35;
+inline constexpr uint32_t kApiFlairPartType = 0x0AB9AC0A;
+inline constexpr uint32_t kApiUpdatePartStatusType = 0x0AF8F586;
+inline constexpr uint32_t kApiUnlockType = 0x0AD679D1;
+inline constexpr uint32_t kApiVendorPartType = 0x0AB86897;
 inline constexpr int32_t kReplayVersion = 75;
 
-// "api.account.getAccount": id only when not 0 (0 asks for the own account).
-class cApiGetAccountRequest final : public cWebApiRequest
+// "api.account.auth" (POST): key "B::A", the account id and the four include switches. Building
+// it empties the session token; its reply becomes the new one.
+class cApiAuthRequest final : public tWebApiCall<cApiAuthRequest>
+{
+public:
+    cApiAuthRequest(const std::string& textA, const std::string& textB, int64_t accountId);
+    ~cApiAuthRequest() override;
+
+protected:
+    void OnReplyOk(cWebApiXmlNode& root) override;
+    void OnReplyError(cWebApiXmlNode& root) override;
+
+private:
+    std::string mTextB;
+};
+
+// "api.account.getAccount": id only when not 0 (0 asks for the own account). A reply goes out as
+// kMessagePlayerAccountReceived.
+class cApiGetAccountRequest final : public tWebApiCall<cApiGetAccountRequest>
 {
 public:
     explicit cApiGetAccountRequest(int64_t accountId);
+
+protected:
+    void OnReplyOk(cWebApiXmlNode& root) override;
+};
+
+// "api.survey.getSurveyList" on the survey path.
+class cApiGetSurveyListRequest final : public tWebApiCall<cApiGetSurveyListRequest>
+{
+public:
+    cApiGetSurveyListRequest();
 };
 
 // "api.game.getGame" with game_id, or "api.game.getRandomGame" with replay_version 75 for 0.
-class cApiGetGameRequest final : public cWebApiRequest
+class cApiGetGameRequest final : public tWebApiCall<cApiGetGameRequest>
 {
 public:
     explicit cApiGetGameRequest(uint64_t gameId);
 };
 
 // "api.inventory.getPartList": count 1000; filter "market_status_full-owned;" unless all parts.
-class cApiGetPartListRequest final : public cWebApiRequest
+class cApiGetPartListRequest final : public tWebApiCall<cApiGetPartListRequest>
 {
 public:
-    explicit cApiGetPartListRequest(bool allParts);
+    cApiGetPartListRequest(bool allParts, uint64_t accountId = 0, uint64_t creatureId = 0);
+
+    uint64_t AccountId() const { return mAccountId; }
+
+private:
+    uint64_t mAccountId;
+    uint64_t mCreatureId;
+};
+
+// "api.game.getReplay" with round_id.
+class cApiGetReplayRequest final : public tWebApiCall<cApiGetReplayRequest>
+{
+public:
+    explicit cApiGetReplayRequest(int64_t roundId);
+
+    int64_t RoundId() const { return mRoundId; }
+
+private:
+    int64_t mRoundId;
+};
+
+// "api.inventory.purchasePart" (POST) with reference_id.
+class cApiPurchasePartRequest final : public tWebApiCall<cApiPurchasePartRequest>
+{
+public:
+    explicit cApiPurchasePartRequest(int64_t referenceId);
+};
+
+// "api.account.setNewPlayerStats" (POST): each number only when not 0.
+class cApiSetNewPlayerStatsRequest final : public tWebApiCall<cApiSetNewPlayerStatsRequest>
+{
+public:
+    cApiSetNewPlayerStatsRequest(uint32_t progress, uint32_t inventory);
+};
+
+// "api.account.setSettings" (POST): settings "name,value;" per entry in name order.
+class cApiSetSettingsRequest final : public tWebApiCall<cApiSetSettingsRequest>
+{
+public:
+    explicit cApiSetSettingsRequest(const std::vector<std::pair<std::string, std::string>>& settings);
+};
+
+// "api.creature.unlockCreature" (POST) with template_id.
+class cApiUnlockCreatureRequest final : public tWebApiCall<cApiUnlockCreatureRequest>
+{
+public:
+    explicit cApiUnlockCreatureRequest(uint32_t templateId);
 };
 
 // "api.deck.updateDecks" (POST): nine ids per list, zeros included; active slots when not 0.
-class cApiUpdateDecksRequest final : public cWebApiRequest
+class cApiUpdateDecksRequest final : public tWebApiCall<cApiUpdateDecksRequest>
 {
 public:
     cApiUpdateDecksRequest(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot, uint32_t pvpSlot);
+};
+
+// "api.inventory.flairPart" (POST) with part_id.
+class cApiFlairPartRequest final : public tWebApiCall<cApiFlairPartRequest>
+{
+public:
+    explicit cApiFlairPartRequest(uint64_t partId);
+};
+
+// "api.inventory.updatePartStatus" (POST): the ids and statuses joined by ","; operator when
+// not empty.
+class cApiUpdatePartStatusRequest final : public tWebApiCall<cApiUpdatePartStatusRequest>
+{
+public:
+    cApiUpdatePartStatusRequest(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op);
+};
+
+// "api.account.unlock" (POST) with unlock_id; a reply goes out as kMsgAccountUnlocked.
+class cApiUnlockRequest final : public tWebApiCall<cApiUnlockRequest>
+{
+public:
+    explicit cApiUnlockRequest(uint32_t unlockId);
+
+protected:
+    void OnReplyOk(cWebApiXmlNode& root) override;
+};
+
+// "api.inventory.vendorPart" (POST): part_id and the action of the kind.
+class cApiVendorPartRequest final : public tWebApiCall<cApiVendorPartRequest>
+{
+public:
+    enum : int32_t
+    {
+        kBuy = 1,
+        kSell = 2,
+        kSettle = 3,
+    };
+    cApiVendorPartRequest(int64_t partId, int32_t kind);
+};
+
+// A call made for a web page (POST, raw reply): the page's method and query parameters; the
+// reply body goes to the page's script callback through the runner.
+class cPageApiRequest final : public tWebApiCall<cPageApiRequest>
+{
+public:
+    // Runs a statement in the page that issued the call.
+    using ScriptRunner = void (*)(void* window, const std::u16string& statement);
+
+    cPageApiRequest(void* window, const std::string& method, const std::string& query, const std::string& callback);
+
+    static void SetScriptRunner(ScriptRunner runner);
+
+protected:
+    void OnRawBody(Zo::IO::IStream& body) override;
+
+private:
+    std::string mCallback;
+    void* mWindow;
 };
 
 // The pairs of a page's query text: "name=value" separated by "&"; a pair without "=" or with
@@ -57,10 +200,23 @@ std::u16string PageCallbackStatement(const std::string& callback, const std::str
 
 namespace WebApi {
 
-bool GetAccount(int64_t accountId);
-bool GetGame(uint64_t gameId);
-bool GetPartList(bool allParts);
-bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot, uint32_t pvpSlot);
+bool SignIn(const std::string& textA, const std::string& textB, int64_t accountId);
 bool SignOut();
+bool GetAccount(int64_t accountId);
+bool GetPartList(bool allParts);
+bool GetGame(uint64_t gameId);
+bool GetReplay(int64_t roundId);
+bool GetSurveyList();
+bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot, uint32_t pvpSlot);
+bool PurchasePart(int64_t referenceId);
+bool SetNewPlayerStats(uint32_t progress, uint32_t inventory);
+bool SetSettings(const std::vector<std::pair<std::string, std::string>>& settings);
+bool BuyPart(int64_t partId);
+bool SellPart(int64_t partId);
+bool FlairPart(uint64_t partId);
+bool UnlockCreature(uint32_t templateId);
+bool Unlock(uint32_t unlockId);
+bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op);
+bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback);
 
 } // namespace WebApi
