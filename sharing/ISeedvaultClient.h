@@ -10,6 +10,7 @@
 
 class HTTPRequest;
 class HTTPResponse;
+class ISeedvaultCatalog;
 
 // Connection modes (SetMode).
 inline constexpr uint32_t kSeedvaultModeConnected = 0x04C4D2C3u;
@@ -68,4 +69,6 @@ public:
     // The signed-in account, set by the sign-in screen once per successful login. The texts
     // are copied.
     virtual void SetAccount(const std::string& name, const std::string& password) = 0;
+    // The local catalog of shared creatures; null while the client keeps none.
+    virtual ISeedvaultCatalog* GetCatalog() { return nullptr; }
 };

@@ -1,6 +1,8 @@
 #include "web/api/WebApiCatalogue.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppServiceTables.h"
 #include "sharing/ISeedvaultClient.h"
@@ -271,6 +273,56 @@ cApiVendorPartRequest::cApiVendorPartRequest(int64_t partId, int32_t kind)
     }
 }
 
+cCreaturePngRequest::cCreaturePngRequest(const cSeedvaultKey& key, uint64_t creatureId, int32_t version)
+    : tWebApiCall(kCreaturePngType, std::string())
+    , mKey(key)
+    , mCreatureId(creatureId)
+    , mVersion(version)
+{
+    SetUrlId(kWebApiCreaturePngPath);
+    SetParseReply(false);
+    Parameter("creature_id") = std::to_string(creatureId);
+    if (version != 0) {
+        Parameter("creature_version") = std::to_string(version);
+    }
+}
+
+void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    if (catalog == nullptr) {
+        return;
+    }
+    const bool stored = catalog->StoreCreatureCard(mKey, mCreatureId, mVersion, body);
+    catalog->SetPending(mCreatureId, false);
+    if (!stored) {
+        return;
+    }
+    catalog->AddMapping(mCreatureId, mKey);
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (server == nullptr) {
+        return;
+    }
+    auto* message = new OV::MessageBasicRC(kMsgCreatureFetched, 3);
+    message->AddRef();
+    message->SetUInt32(0, mKey.mInstance);
+    message->SetUInt32(1, mKey.mType);
+    message->SetUInt32(2, mKey.mGroup);
+    server->Send(kMsgCreatureFetched, message);
+    message->Release();
+}
+
+// A fetch that brought no card must not stay pending, or the creature could never be asked
+// for again.
+void cCreaturePngRequest::OnNoBody()
+{
+    ISeedvaultClient* client = Client();
+    if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
+        catalog->SetPending(mCreatureId, false);
+    }
+}
+
 cPageApiRequest::cPageApiRequest(void* window, const std::string& method, const std::string& query,
                                  const std::string& callback)
     : tWebApiCall(kPageApiType, method)
@@ -461,6 +513,33 @@ bool Unlock(uint32_t unlockId)
 bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op)
 {
     return HasPlatform() && Queue(new cApiUpdatePartStatusRequest(parts, op));
+}
+
+int32_t FetchCreature(uint64_t creatureId, int32_t version)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    if (catalog != nullptr && catalog->IsPending(creatureId)) {
+        return 2;
+    }
+    if (creatureId == 0 || creatureId == ~0ull || catalog == nullptr) {
+        return 1;
+    }
+    cSeedvaultKey key;
+    if (catalog->FindKey(creatureId, key)) {
+        int32_t stored = 0;
+        if (catalog->GetStoredVersion(key, stored) && (stored == version || (version == 1 && stored == 0))) {
+            return 3;
+        }
+        catalog->RemoveKey(key);
+    }
+    key = catalog->NewCreatureKey();
+    catalog->SetPending(creatureId, true);
+    if (!Queue(new cCreaturePngRequest(key, creatureId, version))) {
+        catalog->SetPending(creatureId, false);
+        return 1;
+    }
+    return 4;
 }
 
 bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback)

@@ -2,6 +2,7 @@
 // The web API calls the game issues, and the issuing functions that queue them on the
 // content-sharing client. Each function returns true when the client took the job.
 
+#include "sharing/ISeedvaultCatalog.h"
 #include "web/api/WebApiRequest.h"
 
 #include <cstdint>
@@ -167,6 +168,27 @@ public:
     cApiVendorPartRequest(int64_t partId, int32_t kind);
 };
 
+// The creature card fetch (GET, raw reply, no method) on the creature PNG service:
+// creature_id and creature_version (when not 0). The body is stored through the local catalog;
+// whatever the outcome the creature's pending mark is cleared. A stored creature is announced
+// with kMsgCreatureFetched (data: the key's three words).
+inline constexpr uint32_t kMsgCreatureFetched = 0x01A7F758;
+
+class cCreaturePngRequest final : public tWebApiCall<cCreaturePngRequest>
+{
+public:
+    cCreaturePngRequest(const cSeedvaultKey& key, uint64_t creatureId, int32_t version);
+
+protected:
+    void OnRawBody(Zo::IO::IStream& body) override;
+    void OnNoBody() override;
+
+private:
+    cSeedvaultKey mKey;
+    uint64_t mCreatureId;
+    int32_t mVersion;
+};
+
 // A call made for a web page (POST, raw reply): the page's method and query parameters; the
 // reply body goes to the page's script callback through the runner.
 class cPageApiRequest final : public tWebApiCall<cPageApiRequest>
@@ -217,6 +239,10 @@ bool FlairPart(uint64_t partId);
 bool UnlockCreature(uint32_t templateId);
 bool Unlock(uint32_t unlockId);
 bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op);
+// Asks for a shared creature's card: 1 for the ids 0 and all ones, when there is no client or
+// catalog, or when the call was not queued; 2 while a fetch of the id runs; 3 when the catalog
+// holds the id at the version (a stored version 0 counts for version 1); 4 when queued.
+int32_t FetchCreature(uint64_t creatureId, int32_t version);
 bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback);
 
 } // namespace WebApi
