@@ -69,6 +69,8 @@ public:
     // The signed-in account, set by the sign-in screen once per successful login. The texts
     // are copied.
     virtual void SetAccount(const std::string& name, const std::string& password) = 0;
+    // Main thread, once per tick: hands finished transfers to their jobs.
+    virtual void Update() {}
     // The local catalog of shared creatures; null while the client keeps none.
     virtual ISeedvaultCatalog* GetCatalog() { return nullptr; }
 };

@@ -18,6 +18,7 @@ class IFrameObject;
 class cAppFramework;
 class cModeInputBridge;
 class cSeedvaultClient;
+class cWebServices;
 
 class App : public Zo::Messaging::IHandler
 {
@@ -87,6 +88,7 @@ private:
     IFrameObject* mMovieObject = nullptr;
     IFrameObject* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;
+    cWebServices* mWebServices = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     int32_t mExitCode = 0;
 };

@@ -55,7 +55,7 @@ public:
     // Cancels the waiting jobs that allow it, then queues the sign-in job.
     bool QueueSignInJob(ISeedvaultJob* job);
     // Main thread, once per tick: completes the finished transfers, then pumps.
-    void Update();
+    void Update() override;
     // Starts waiting jobs while fewer than the limit run.
     void Pump();
 
