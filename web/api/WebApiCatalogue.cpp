@@ -1,5 +1,6 @@
 #include "web/api/WebApiCatalogue.h"
 
+#include "AxlNetwork/AxlInternet/Base64.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -12,6 +13,7 @@
 #include "web/api/WebApiFailureReaders.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -74,6 +76,22 @@ bool IsNameStart(char c)
 bool IsNamePart(char c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+std::string Fixed3(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    std::string out;
+    if (!bytes.empty()) {
+        Base64EncodeToString(bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+    }
+    return out;
 }
 
 } // namespace
@@ -323,6 +341,42 @@ void cCreaturePngRequest::OnNoBody()
     }
 }
 
+cApiUpdateCreatureRequest::cApiUpdateCreatureRequest(const cCreatureUpload& upload, const cSeedvaultKey& key)
+    : tWebApiCall(kApiUpdateCreatureType, "api.creature.updateCreature")
+    , mKey(key)
+    , mCreatureId(upload.mCreatureId)
+    , mNumber(upload.mNumber)
+{
+    SetPost(true);
+    Parameter("id") = std::to_string(upload.mCreatureId);
+    Parameter("cost") = std::to_string(upload.mCost);
+    Parameter("gear") = Fixed3(upload.mGearScore);
+    Parameter("points") = Fixed3(upload.mItemPoints);
+    Parameter("stats") = upload.mStats;
+    Parameter("stats_ability_keyvalues") = upload.mAbilityValues;
+    std::vector<uint64_t> parts;
+    for (uint64_t id : upload.mPartIds) {
+        if (id != 0) {
+            parts.push_back(id);
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    Parameter("parts") = Join(parts);
+    Parameter("xml") = Base64(upload.mModelXml);
+    Parameter("thumb") = Base64(upload.mThumbPng);
+    Parameter("large") = Base64(upload.mLargePng);
+}
+
+void cApiUpdateCreatureRequest::OnReplyError(cWebApiXmlNode& /*root*/)
+{
+    ISeedvaultClient* client = Client();
+    if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
+        catalog->SetPending(mCreatureId, false);
+        catalog->RemoveKey(mKey);
+    }
+}
+
 cPageApiRequest::cPageApiRequest(void* window, const std::string& method, const std::string& query,
                                  const std::string& callback)
     : tWebApiCall(kPageApiType, method)
@@ -513,6 +567,22 @@ bool Unlock(uint32_t unlockId)
 bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op)
 {
     return HasPlatform() && Queue(new cApiUpdatePartStatusRequest(parts, op));
+}
+
+bool UpdateCreature(const cCreatureUpload& upload, const cSeedvaultKey& key)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    int32_t version = 0;
+    if (catalog == nullptr || !catalog->GetStoredVersion(key, version)) {
+        return false;
+    }
+    catalog->SetPending(upload.mCreatureId, true);
+    if (!Queue(new cApiUpdateCreatureRequest(upload, key))) {
+        catalog->SetPending(upload.mCreatureId, false);
+        return false;
+    }
+    return true;
 }
 
 int32_t FetchCreature(uint64_t creatureId, int32_t version)

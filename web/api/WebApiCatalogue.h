@@ -23,6 +23,7 @@ inline constexpr uint32_t kApiSetNewPlayerStatsType = 0x0B21EFFE;
 inline constexpr uint32_t kApiSetSettingsType = 0x0B284438;
 inline constexpr uint32_t kApiUnlockCreatureType = 0x0AB86FE2;
 inline constexpr uint32_t kApiUpdateDecksType = 0x0B075B35;
+inline constexpr uint32_t kApiUpdateCreatureType = 0x0ABD6CF8;
 inline constexpr uint32_t kApiFlairPartType = 0x0AB9AC0A;
 inline constexpr uint32_t kApiUpdatePartStatusType = 0x0AF8F586;
 inline constexpr uint32_t kApiUnlockType = 0x0AD679D1;
@@ -189,6 +190,40 @@ private:
     int32_t mVersion;
 };
 
+// What the upload of an edited creature sends, gathered by the editor.
+struct cCreatureUpload
+{
+    uint64_t mCreatureId = 0;
+    int32_t mNumber = 0; // the caller's first number, kept with the call
+    int32_t mCost = 0;
+    float mGearScore = 0.0f;
+    float mItemPoints = 0.0f;
+    std::string mStats;         // one "name,value,value" entry per attribute, joined by ";"
+    std::string mAbilityValues; // the ability key/value text
+    std::vector<uint64_t> mPartIds;
+    std::string mModelXml; // the creature model as XML
+    std::string mThumbPng; // the small and the large card
+    std::string mLargePng;
+};
+
+// "api.creature.updateCreature" (POST): id, cost, gear and points ("%.3f"), stats,
+// stats_ability_keyvalues, parts (the non-zero ids, ascending, each once), and xml, thumb and
+// large in Base64 with a line feed after every 76 characters. A failed upload clears the
+// creature's pending mark and forgets its key in the local catalog.
+class cApiUpdateCreatureRequest final : public tWebApiCall<cApiUpdateCreatureRequest>
+{
+public:
+    cApiUpdateCreatureRequest(const cCreatureUpload& upload, const cSeedvaultKey& key);
+
+protected:
+    void OnReplyError(cWebApiXmlNode& root) override;
+
+private:
+    cSeedvaultKey mKey;
+    uint64_t mCreatureId;
+    int32_t mNumber;
+};
+
 // A call made for a web page (POST, raw reply): the page's method and query parameters; the
 // reply body goes to the page's script callback through the runner.
 class cPageApiRequest final : public tWebApiCall<cPageApiRequest>
@@ -239,6 +274,9 @@ bool FlairPart(uint64_t partId);
 bool UnlockCreature(uint32_t templateId);
 bool Unlock(uint32_t unlockId);
 bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op);
+// Uploads an edited creature whose records are under key: false when the local catalog holds
+// no record there or the call was not queued; else the creature is marked pending.
+bool UpdateCreature(const cCreatureUpload& upload, const cSeedvaultKey& key);
 // Asks for a shared creature's card: 1 for the ids 0 and all ones, when there is no client or
 // catalog, or when the call was not queued; 2 while a fetch of the id runs; 3 when the catalog
 // holds the id at the version (a stored version 0 counts for version 1); 4 when queued.

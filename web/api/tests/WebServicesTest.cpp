@@ -272,3 +272,64 @@ TEST_F(WebServicesTest, CreatureFetchAnswersAndClearsItsMarkWhateverTheOutcome)
 }
 
 } // namespace
+
+namespace {
+
+// The value of a form field in a sent line.
+std::string Field(const std::string& line, const std::string& name)
+{
+    const std::string open = "name=\"" + name + "\"\r\n\r\n";
+    const size_t at = line.find(open);
+    if (at == std::string::npos) {
+        return "<absent>";
+    }
+    const size_t start = at + open.size();
+    return line.substr(start, line.find("\r\n--", start) - start);
+}
+
+TEST_F(WebServicesTest, CreatureUploadSendsItsRecordsAndAFailureForgetsTheKey)
+{
+    cMemoryCatalog catalog;
+    mClient.mCatalog = &catalog;
+    cCreatureUpload upload;
+    upload.mCreatureId = 42;
+    upload.mCost = -3;
+    upload.mGearScore = 12.5f;
+    upload.mItemPoints = 0.0625f;
+    upload.mStats = "Health,10,20;Speed,1,2";
+    upload.mPartIds = {5, 0, 3, 5, 18446744073709551615ull, 3};
+    for (int i = 0; i < 60; ++i) {
+        upload.mModelXml += static_cast<char>(i);
+    }
+    upload.mThumbPng = "PNGx";
+    const cSeedvaultKey key{7, 0x2B978C46, 0};
+    // Without a record under the key nothing is sent.
+    EXPECT_FALSE(WebApi::UpdateCreature(upload, key));
+    EXPECT_TRUE(mClient.mSent.empty());
+
+    catalog.mVersions[7] = 1;
+    catalog.AddMapping(42, key);
+    ASSERT_TRUE(WebApi::UpdateCreature(upload, key));
+    EXPECT_TRUE(catalog.IsPending(42));
+    ASSERT_EQ(mClient.mSent.size(), 1u);
+    const std::string& line = mClient.mSent[0];
+    EXPECT_EQ(Field(line, "method"), "api.creature.updateCreature");
+    EXPECT_EQ(Field(line, "id"), "42");
+    EXPECT_EQ(Field(line, "cost"), "-3");
+    EXPECT_EQ(Field(line, "gear"), "12.500");
+    EXPECT_EQ(Field(line, "points"), "0.062");
+    EXPECT_EQ(Field(line, "stats"), "Health,10,20;Speed,1,2");
+    EXPECT_EQ(Field(line, "stats_ability_keyvalues"), "");
+    EXPECT_EQ(Field(line, "parts"), "3,5,18446744073709551615");
+    // Expected Base64 from Python's base64 module, a line feed after 76 characters.
+    EXPECT_EQ(Field(line, "xml"), "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\nOTo7");
+    EXPECT_EQ(Field(line, "thumb"), "UE5HeA==");
+    EXPECT_EQ(Field(line, "large"), "");
+
+    Finish(0, "<response><stat>fail</stat></response>", 200);
+    EXPECT_FALSE(catalog.IsPending(42));
+    EXPECT_EQ(catalog.mKeys.count(42), 0u);
+    mClient.mCatalog = nullptr;
+}
+
+} // namespace
