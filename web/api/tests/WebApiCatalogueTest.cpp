@@ -1,4 +1,5 @@
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
+#include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
@@ -278,6 +279,59 @@ TEST(WebApiCallPool, CallsLiveInBlocksOf128SlotsThatAreReused)
     }
     // Another call class has a pool of its own.
     EXPECT_NE(&cApiGetGameRequest::Pool(), &pool);
+}
+
+} // namespace
+
+namespace {
+
+struct cRanStatement
+{
+    void* mWindow = nullptr;
+    std::u16string mStatement;
+};
+cRanStatement gRan;
+
+TEST_F(WebApiCatalogueTest, PageCallHandsItsReplyToTheCallbackOfItsWindow)
+{
+    cPageApiRequest::SetScriptRunner([](void* window, const std::u16string& statement) {
+        gRan.mWindow = window;
+        gRan.mStatement = statement;
+    });
+    int window = 0;
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct
+    {
+        std::string body;
+        int32_t status;
+        const char16_t* statement; // null: nothing runs
+    } cases[] = {
+        {declaration + "<r>\"hi\"</r>", 200, u"page.cb(\"<r>\\\"hi\\\"</r>\")"},
+        {"<short/>", 200, u"page.cb(\"\")"},
+        {declaration + "<r/>", 404, nullptr},
+    };
+    for (const auto& c : cases) {
+        gRan = cRanStatement();
+        auto* call = new cPageApiRequest(&window, "api.page.do", "x=1", "page.cb");
+        call->AddRef();
+        HTTPRequest* request = nullptr;
+        ASSERT_TRUE(call->CreateRequest(&request));
+        request->GetResponseStream()->Write(c.body.data(), static_cast<uint32_t>(c.body.size()));
+        HTTPResponse* response = new HTTPResponse();
+        response->AddRef();
+        response->SetStatus(c.status);
+        call->OnComplete(0, request, response);
+        response->Release();
+        request->Release();
+        call->Release();
+        if (c.statement == nullptr) {
+            EXPECT_EQ(gRan.mWindow, nullptr);
+        } else {
+            EXPECT_EQ(gRan.mWindow, &window);
+            EXPECT_EQ(gRan.mStatement, c.statement);
+        }
+    }
+    cPageApiRequest::SetScriptRunner(nullptr);
 }
 
 } // namespace
