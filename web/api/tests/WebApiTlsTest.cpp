@@ -161,22 +161,28 @@ TEST_F(WebApiTlsTest, StartUpBootstrapThenSignInAndAnAccountCallAgainstTheDocume
     EXPECT_TRUE(cPropertyList::GetString8(mApp.get(), BootstrapPropertyId("VardaEnvironment"), env));
     EXPECT_EQ(env, "tls-test");
 
-    ASSERT_TRUE(WebApi::SignIn("alpha", "beta", 77));
-    ASSERT_TRUE(TickUntil(kMessageAccountDataReceived));
-    EXPECT_EQ(mCatcher.mToken, "tok-1");
+    // Each sign-in goes out on a fresh TLS connection, whose session tickets must not be
+    // taken for an early answer while the form is being sent.
+    for (int i = 0; i < 3; ++i) {
+        mCatcher.mIds.clear();
+        mCatcher.mToken.clear();
+        ASSERT_TRUE(WebApi::SignIn("alpha", "beta", 77));
+        ASSERT_TRUE(TickUntil(kMessageAccountDataReceived)) << i;
+        EXPECT_EQ(mCatcher.mToken, "tok-1");
+    }
     ASSERT_TRUE(WebApi::GetAccount(12));
     ASSERT_TRUE(TickUntil(kMessagePlayerAccountReceived));
     EXPECT_EQ(mCatcher.mAccountId, 12u);
 
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[1].mMethod, "POST");
     // The form starts with the method; the sign-in key travels in the form only, over TLS.
     EXPECT_NE(requests[1].mBody.find("name=\"method\"\r\n\r\napi.account.auth\r\n"), std::string::npos);
     EXPECT_LT(requests[1].mBody.find("name=\"method\""), requests[1].mBody.find("name=\"id\""));
     EXPECT_NE(requests[1].mBody.find("beta::alpha"), std::string::npos);
     EXPECT_EQ(requests[1].mBody.find("token"), std::string::npos);
-    EXPECT_EQ(requests[2].mPath, "/game/api?version=1&token=tok-1&method=api.account.getAccount&id=12");
+    EXPECT_EQ(requests[4].mPath, "/game/api?version=1&token=tok-1&method=api.account.getAccount&id=12");
 }
 
 TEST_F(WebApiTlsTest, PeerWithAnotherHostsCertificateGetsNothing)
