@@ -215,6 +215,9 @@ class cApiUpdateCreatureRequest final : public tWebApiCall<cApiUpdateCreatureReq
 public:
     cApiUpdateCreatureRequest(const cCreatureUpload& upload, const cSeedvaultKey& key);
 
+    // The caller's first number, for the reply.
+    int32_t Number() const { return mNumber; }
+
 protected:
     void OnReplyError(cWebApiXmlNode& root) override;
 
