@@ -3,6 +3,7 @@
 #include "audio/patches/AtomText.h"
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/CallbackPool.h"
+#include "audio/patches/Instance.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/SymbolTable.h"
@@ -365,6 +366,10 @@ void FreeCanvas(t_receiver* r)
             *link = x->nextToplevel;
             break;
         }
+    // An instance outlives a toplevel canvas freed by other hands (ResetCanvases): it must
+    // not free it again.
+    if (x->instance && x->instance->canvas == x)
+        x->instance->canvas = nullptr;
 }
 
 int32_t CurrentDollarZero() { return GetDollarZero(); }

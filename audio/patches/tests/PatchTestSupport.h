@@ -94,3 +94,11 @@ public:
 void InstallRecordingPrint(std::vector<std::string>* lines);
 
 } // namespace ZoPd::PdTest
+
+namespace ZoPd::PdTest {
+
+// A bundle of record form 2 whose first section holds the records {name, data} in order and
+// whose second section is empty.
+std::vector<unsigned char> Form2Bundle(const std::vector<std::pair<std::string, std::string>>& records);
+
+} // namespace ZoPd::PdTest
