@@ -90,6 +90,7 @@ public:
     virtual bool UnregisterEventReceiver(EventReceiver* receiver);
 
     uint32_t GetListCount() const { return mMap.GetSize(); }
+    uint32_t GetListPeak() const { return mMap.GetPeak(); }
     // Whether receiver is in the chain of its event id.
     bool IsRegistered(const EventReceiver* receiver) const;
 

@@ -148,6 +148,11 @@ void InstanceManager::Release()
     mPool = Zo::StdC::FixedPool();
     mNextId = 0;
     mCurrentId = -1;
+}
+
+InstanceManager::~InstanceManager()
+{
+    Release();
     if (gManager == this)
         Install(nullptr);
 }

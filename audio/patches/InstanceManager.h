@@ -26,7 +26,7 @@ class InstanceManager
 {
 public:
     InstanceManager() = default;
-    ~InstanceManager() { Release(); }
+    ~InstanceManager();
     InstanceManager(const InstanceManager&) = delete;
     InstanceManager& operator=(const InstanceManager&) = delete;
 
@@ -34,7 +34,7 @@ public:
     // allocations from overflow). Patch texts come from assets.
     bool InitInstanceManager(uint32_t capacity, Zo::ICoreAllocator* allocator, Zo::ICoreAllocator* overflow,
                              AssetManager* assets);
-    // Destroys every instance and frees the pool and the maps.
+    // Destroys every instance and frees the pool and the maps (it stays installed).
     void Release();
     // Makes manager the one the canvases ask for instances and unknown object names open
     // patches from (null: none).
@@ -58,6 +58,7 @@ public:
 
     int32_t GetNextId() const { return mNextId; }
     uint32_t GetInstanceCount() const { return mInstanceMap.GetSize(); }
+    uint32_t GetInstancePeak() const { return mInstanceMap.GetPeak(); }
     // The ids of the patch's instances in list order; returns how many there are.
     uint32_t GetInstancesOfPatch(t_symbol name, int32_t* ids, uint32_t capacity) const;
 
