@@ -139,7 +139,7 @@ bool InputManager::RegisterEventReceiver(EventReceiver* receiver)
     }
     receiver->next = nullptr;
     if (mpRegisterListener)
-        mpRegisterListener->ReceiverListCreated(receiver->kind, receiver->eventId, receiver->value);
+        mpRegisterListener->ReceiverListCreated(receiver->kind, receiver->eventId, receiver->name);
     return true;
 }
 
@@ -165,7 +165,7 @@ bool InputManager::UnregisterEventReceiver(EventReceiver* receiver)
     if (!list->head)
     {
         if (mpRegisterListener)
-            mpRegisterListener->ReceiverListRemoved(list->kind, list->eventId, receiver->value);
+            mpRegisterListener->ReceiverListRemoved(list->kind, list->eventId, receiver->name);
         EraseList(entry);
     }
     return found;

@@ -31,7 +31,7 @@ enum : int32_t
 struct EventReceiver
 {
     uint32_t eventId;
-    uint32_t value; // passed to the register listener
+    const char* name; // the event's name, passed to the register listener
     int32_t kind;
     EventReceiver* next;
     t_outlet* outlet; // deliveries leave through it
@@ -52,8 +52,8 @@ class IEventRegisterListener
 {
 public:
     virtual ~IEventRegisterListener() = default;
-    virtual void ReceiverListCreated(int32_t kind, uint32_t eventId, uint32_t value) = 0;
-    virtual void ReceiverListRemoved(int32_t kind, uint32_t eventId, uint32_t value) = 0;
+    virtual void ReceiverListCreated(int32_t kind, uint32_t eventId, const char* name) = 0;
+    virtual void ReceiverListRemoved(int32_t kind, uint32_t eventId, const char* name) = 0;
 };
 
 // Told of every post, at once.

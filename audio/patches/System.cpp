@@ -2,6 +2,7 @@
 
 #include "audio/patches/Canvas.h"
 #include "audio/patches/Clock.h"
+#include "audio/patches/GameEventObjects.h"
 #include "audio/patches/Instance.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
@@ -98,7 +99,7 @@ bool System::Initialise(const SystemConfiguration& c)
     ok = mAssets.InitAssetManager(c.replaceBundles != 0) && ok;
     ok = mInstances.InitInstanceManager(c.instanceCapacity, &mSystemAllocator, poolOverflow, &mAssets) && ok;
     ok = ok && SetupKernel() && SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() &&
-         SetupValueObjects();
+         SetupValueObjects() && SetupGameEventObjects();
     if (!ok)
         return false;
     mVoiceParameters = c.voiceParameters;

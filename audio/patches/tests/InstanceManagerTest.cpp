@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(outletA && outletB);
         registry = &instance->events;
     }
-    EventReceiver Receiver(uint32_t id, int32_t kind, t_outlet* outlet) { return {id, 0, kind, nullptr, outlet}; }
+    EventReceiver Receiver(uint32_t id, int32_t kind, t_outlet* outlet) { return {id, "e", kind, nullptr, outlet}; }
 
     std::vector<unsigned char> bytes;
     Instance* instance = nullptr;
@@ -222,13 +222,13 @@ TEST_F(EventRegistryTest, KindsDoNotMixUnderOneEventId)
 struct RecordingListener : IEventRegisterListener
 {
     std::vector<std::string> calls;
-    void ReceiverListCreated(int32_t kind, uint32_t id, uint32_t value) override
+    void ReceiverListCreated(int32_t kind, uint32_t id, const char* name) override
     {
-        calls.push_back("created " + std::to_string(kind) + " " + std::to_string(id) + " " + std::to_string(value));
+        calls.push_back("created " + std::to_string(kind) + " " + std::to_string(id) + " " + name);
     }
-    void ReceiverListRemoved(int32_t kind, uint32_t id, uint32_t value) override
+    void ReceiverListRemoved(int32_t kind, uint32_t id, const char* name) override
     {
-        calls.push_back("removed " + std::to_string(kind) + " " + std::to_string(id) + " " + std::to_string(value));
+        calls.push_back("removed " + std::to_string(kind) + " " + std::to_string(id) + " " + name);
     }
 };
 
@@ -236,12 +236,12 @@ TEST_F(EventRegistryTest, RegisterListenerHearsOfFirstAndLastReceiversOnly)
 {
     RecordingListener listener;
     registry->SetRegisterListener(&listener);
-    EventReceiver a{3, 11, kEventBang, nullptr, outletA}, b{3, 22, kEventBang, nullptr, outletB};
+    EventReceiver a{3, "first", kEventBang, nullptr, outletA}, b{3, "second", kEventBang, nullptr, outletB};
     registry->RegisterEventReceiver(&a);
     registry->RegisterEventReceiver(&b);
     registry->UnregisterEventReceiver(&a);
     registry->UnregisterEventReceiver(&b);
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"created 2 3 11", "removed 2 3 22"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"created 2 3 first", "removed 2 3 second"}));
     registry->SetRegisterListener(nullptr);
 }
 
