@@ -2,12 +2,14 @@
 
 #include "audio/patches/Canvas.h"
 #include "audio/patches/Clock.h"
+#include "audio/patches/ControlObjects.h"
 #include "audio/patches/GameEventObjects.h"
 #include "audio/patches/Instance.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/SubpatchObjects.h"
 #include "audio/patches/VoiceHost.h"
+#include "audio/patches/VoicePlayer.h"
 
 #include <algorithm>
 #include <new>
@@ -99,7 +101,8 @@ bool System::Initialise(const SystemConfiguration& c)
     ok = mAssets.InitAssetManager(c.replaceBundles != 0) && ok;
     ok = mInstances.InitInstanceManager(c.instanceCapacity, &mSystemAllocator, poolOverflow, &mAssets) && ok;
     ok = ok && SetupKernel() && SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() &&
-         SetupValueObjects() && SetupGameEventObjects();
+         SetupValueObjects() && SetupGameEventObjects() &&
+         SetupVoicePlayer() && SetupControlObjects();
     if (!ok)
         return false;
     mVoiceParameters = c.voiceParameters;

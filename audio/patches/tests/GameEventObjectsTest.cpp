@@ -1,7 +1,4 @@
-#include "PatchTestSupport.h"
-#include "support/FakeVoiceHost.h"
-
-#include "audio/patches/System.h"
+#include "support/SystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +8,7 @@
 namespace ZoPd {
 namespace {
 
-std::string Patch(const std::string& body) { return "#N canvas 0 0 100 100 10;\n" + body; }
-
-class GameEventObjectsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CreateSingleton(GameConfiguration(&allocator, &host)));
-        system = GetSingleton();
-        PdTest::InstallRecordingPrint(&lines);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(DestroySingleton());
-        EXPECT_EQ(allocator.LiveBlocks(), 0u);
-    }
-    // Loads a bundle holding one patch and makes an instance of it.
-    int32_t Instance(const char* name, const std::string& text)
-    {
-        bundles.push_back(PdTest::Form2Bundle({{name, text}}));
-        uint32_t hash = 0;
-        EXPECT_TRUE(system->LoadBundle(bundles.back().data(), bundles.back().size(), &hash));
-        int32_t id = -1;
-        EXPECT_TRUE(system->CreateInstance(hash, &id));
-        return id;
-    }
-    uint32_t Id(const char* name) { return system->HashName(name); }
-
-    PdTest::cRecordingAllocator allocator;
-    PdTest::cFakeVoiceHost host;
-    System* system = nullptr;
-    std::vector<std::string> lines;
-    std::vector<std::vector<unsigned char>> bundles;
-};
+using GameEventObjectsTest = PdTest::SystemFixture;
 
 TEST_F(GameEventObjectsTest, NewerParameterBoxHearsFirstAndEveryPostArrives)
 {
