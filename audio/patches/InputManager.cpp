@@ -22,11 +22,26 @@ int32_t Deliver(CallbackEntry* entry)
     InputManager* registry = list->registry;
     const int32_t kind = list->kind;
     const t_atom payload = entry->payload;
-    std::vector<EventReceiver*> receivers;
-    for (EventReceiver* r = list->head; r; r = r->next)
-        receivers.push_back(r);
-    for (EventReceiver* r : receivers)
+    // The chain's copy: on the stack for the usual few receivers.
+    constexpr size_t kOnStack = 16;
+    EventReceiver* onStack[kOnStack];
+    std::vector<EventReceiver*> onHeap;
+    size_t count = 0;
+    for (EventReceiver* r = list->head; r; r = r->next, ++count)
     {
+        if (count < kOnStack)
+            onStack[count] = r;
+        else
+        {
+            if (onHeap.empty())
+                onHeap.assign(onStack, onStack + kOnStack);
+            onHeap.push_back(r);
+        }
+    }
+    EventReceiver* const* receivers = onHeap.empty() ? onStack : onHeap.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        EventReceiver* r = receivers[i];
         if (!registry->IsRegistered(r) || GetOutletDepth() >= kMaxOutletDepth)
             continue;
         if (kind == kEventFloat)

@@ -192,6 +192,18 @@ TEST_F(EventRegistryTest, PostsAreDeliveredAtTheNextUpdateHeadFirstInPostingOrde
     EXPECT_EQ(registry->GetListCount(), 0u);
 }
 
+TEST_F(EventRegistryTest, LongChainsReachEveryReceiver)
+{
+    std::vector<EventReceiver> many(20, Receiver(4, kEventBang, outletA));
+    for (EventReceiver& r : many)
+        ASSERT_TRUE(registry->RegisterEventReceiver(&r));
+    ASSERT_TRUE(registry->PostBang(4));
+    patch.Update(0.0);
+    EXPECT_EQ(lines, std::vector<std::string>(20, "a: bang"));
+    for (EventReceiver& r : many)
+        EXPECT_TRUE(registry->UnregisterEventReceiver(&r));
+}
+
 TEST_F(EventRegistryTest, LastReceiverGoneBeforeTheUpdateGetsNothing)
 {
     EventReceiver a = Receiver(5, kEventSymbol, outletA);
