@@ -346,6 +346,19 @@ void FreeCanvas(t_receiver* r)
 {
     t_canvas* x = static_cast<t_canvas*>(r);
     ForgetCurrent(x); // a canvas freed before it was completed
+    // Canvases opened inside this one and not completed yet are in no object list: they go
+    // with it, or they would stay open and bound to "#X".
+    for (int depth = 0; t_receiver* open = GetStackedCanvas(depth);)
+    {
+        t_canvas* c = AsCanvas(open);
+        if (c && c->owner == x && IndexOfObject(x, c) == IndexOfObject(x, nullptr))
+        {
+            FreeReceiver(c);
+            depth = 0;
+        }
+        else
+            ++depth;
+    }
     RemoveCallback(x->loadbangEntry);
     x->loadbangEntry = nullptr;
     RemoveCallbacksOf(x);
