@@ -1,6 +1,7 @@
 #include "PatchTestSupport.h"
 #include "support/FakeVoiceHost.h"
 
+#include "audio/patches/Clock.h"
 #include "audio/patches/System.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,30 @@ TEST_F(SystemTest, UpdateAtResynchronisesOnlyBeyondTheTolerance)
     system->UpdateAt(11.0);
     EXPECT_EQ(system->GetSyncLogicalTime(), 11.0);
     EXPECT_EQ(system->GetSyncHostTime(), 101.2);
+}
+
+std::vector<double> gFiredAt;
+void RecordFiring(void*) { gFiredAt.push_back(LogicalTime()); }
+
+TEST_F(SystemTest, WithoutASchedulerStepClocksLookAtMostHalfASecondAhead)
+{
+    System* system = Create(GameConfiguration(&allocator, &host));
+    ASSERT_NE(system, nullptr);
+    gFiredAt.clear();
+    host.time = 1.0;
+    system->Update();
+    t_clock* soon = NewClock(nullptr, RecordFiring);
+    t_clock* later = NewClock(nullptr, RecordFiring);
+    host.time = 1.7; // 0.7 s since the previous advance
+    SetClock(soon, 2.1);  // 0.4 s after the next update's time
+    SetClock(later, 2.3); // 0.6 s after it
+    system->Update();
+    EXPECT_EQ(gFiredAt, std::vector<double>{2.1}); // fired at its own due time
+    host.time = 2.1; // a window of 0.4 s now reaches 2.3
+    system->Update();
+    EXPECT_EQ(gFiredAt, (std::vector<double>{2.1, 2.3}));
+    FreeClock(soon);
+    FreeClock(later);
 }
 
 TEST_F(SystemTest, InstancesAndEventsThroughTheInterface)
