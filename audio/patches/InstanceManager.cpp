@@ -215,7 +215,11 @@ t_canvas* InstanceManager::OpenPatch(t_symbol name, int argc, const t_atom* argv
         return nullptr;
     SetCanvasName(name);
     SetCanvasArgs(argc, argv);
+    // The instance is listed under the name it was opened by, whatever the text names its canvas.
+    const t_symbol outer = mOpeningName;
+    mOpeningName = name;
     t_canvas* canvas = AsCanvas(EvaluateText(text, length));
+    mOpeningName = outer;
     SetCanvasName(gSymEmpty);
     SetCanvasArgs(0, nullptr);
     mpAssets->ReleasePatchText(text);
@@ -245,7 +249,8 @@ Instance* InstanceManager::RegisterInstance(t_canvas* canvas)
         return nullptr;
     mCurrentId = mNextId++;
     Entry* e = NewEntry();
-    Links* list = e ? PatchList(canvas->name.hash, true) : nullptr;
+    const t_symbol patch = mOpeningName.text ? mOpeningName : canvas->name;
+    Links* list = e ? PatchList(patch.hash, true) : nullptr;
     if (!list || !e->instance.events.Init(0, GetPdAllocator(), GetPdAllocator()) ||
         !mInstanceMap.InsertUnique(static_cast<uint32_t>(mCurrentId), e))
     {

@@ -80,6 +80,7 @@ private:
     PooledHashMap mInstanceMap;
     int32_t mNextId = 0;
     int32_t mCurrentId = -1;
+    t_symbol mOpeningName{}; // the patch OpenPatch is opening (no text: none)
 };
 
 } // namespace ZoPd

@@ -127,6 +127,18 @@ TEST_F(InstanceManagerTest, ReloadKeepsIdsAndALostPatchTakesItsInstances)
     EXPECT_EQ(FirstToplevelCanvas(), nullptr);
 }
 
+TEST_F(InstanceManagerTest, InstancesAreListedUnderThePatchNameTheyWereOpenedBy)
+{
+    // The text names its canvas "other" (the subpatch form of the header).
+    auto bundle = PdTest::Form2Bundle({{"voice", "#N canvas 0 0 100 100 other 0;\n"}});
+    ASSERT_TRUE(Load(bundle));
+    const int32_t id = Create("voice");
+    EXPECT_EQ(IdsOf("voice"), std::vector<int32_t>{id});
+    EXPECT_TRUE(IdsOf("other").empty());
+    manager.DestroyInstancesOfPatch(Sym("voice"));
+    EXPECT_EQ(manager.GetInstanceCount(), 0u);
+}
+
 TEST_F(InstanceManagerTest, AbstractionsBelongToTheInstanceOfTheirPatch)
 {
     auto bundle = PdTest::Form2Bundle({{"main", "#N canvas 0 0 100 100 10;\n#X obj 0 0 voice 7;\n"},
