@@ -16,6 +16,7 @@
 #include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
+#include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
 #include "audio/game/layer/UpdateList.h"
 
@@ -230,7 +231,30 @@ public:
     // tracked object. Further calls before PostUpdate do nothing.
     virtual void BeginUpdatePass(float step, uint32_t passCounter);
 
+    // ---- sample data and resources (see SampleCache)
+    virtual bool GetSampleData(const Zo::ResourceKey& key, SampleResource*& out) { return mSampleCache.GetSampleData(key, out); }
+    virtual uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request)
+    {
+        return mSampleCache.RequestSampleData(key, out, request);
+    }
+    virtual void CacheSampleData(SampleResource* object) { mSampleCache.CacheSampleData(object); }
+    virtual void EvictSampleCache() { mSampleCache.EvictSampleCache(); }
+    virtual int32_t GetSampleKind(uint32_t sampleId) { return mSampleCache.GetSampleKind(sampleId); }
+    virtual bool GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*& out)
+    {
+        return mSampleCache.GetOrLoadResource(key, out);
+    }
+    virtual bool LoadPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
+    {
+        return mSampleCache.LoadPropertyList(instance, group, out);
+    }
+    virtual bool GetPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
+    {
+        return mSampleCache.GetPropertyList(instance, group, out);
+    }
+
     ObjectRegistries& Registries() { return mRegistries; }
+    SampleCache& Samples() { return mSampleCache; }
     UpdateList& Updatables() { return mUpdateList; }
     uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
     void SetCategoryCounter(uint32_t index, uint32_t value)
@@ -298,6 +322,7 @@ private:
     PropertyTargets mTargets;
     ObjectRegistries mRegistries{mTargets};
     UpdateList mUpdateList;
+    SampleCache mSampleCache{*this};
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
