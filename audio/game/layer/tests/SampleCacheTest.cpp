@@ -2,6 +2,7 @@
 #include "audio/game/layer/ResmanName.h"
 #include "audio/game/layer/ResmanProvider.h"
 #include "audio/game/layer/SampleCache.h"
+#include "audio/game/layer/SampleMapText.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/tests/support/FakeAudioCore.h"
 
@@ -157,6 +158,18 @@ TEST_F(SampleCacheTest, EmptySampleHasKindMinusOne)
     ASSERT_TRUE(WriteRecordData(mDatabase, empty, "", 0));
     mSystem.Registries().SetPackageOfResource(empty, mDatabase);
     EXPECT_EQ(mSystem.GetSampleKind(empty.mInstance), -1);
+}
+
+TEST_F(SampleCacheTest, SampleMapTakesTheKindOfItsFirstKnownSample)
+{
+    const std::string text = "1\n0 0 0 0 0 60 3C30 7F00 999 0 0 0\n0 0 0 0 0 72 4848 7F00 101 0 0 0\n";
+    auto* stream = new Zo::IO::MemoryStream(const_cast<char*>(text.data()), uint32_t(text.size()), false);
+    stream->AddRef();
+    SampleMap map;
+    ASSERT_TRUE(ReadSampleMapText(stream, &map, &mSystem));
+    stream->Release();
+    EXPECT_EQ(map.mZones.size(), 2u) << "a zone whose sample is missing is kept";
+    EXPECT_EQ(map.mKind, 5);
 }
 
 TEST_F(SampleCacheTest, YoungEntriesStayAboveTheSizeAndOldOnesGoAtTheNextPass)
