@@ -427,6 +427,7 @@ void AudioSystem::Shutdown()
 {
     mRegistration.Remove();
     mSampleCache.Clear();
+    mIndexes.Clear();
 }
 
 bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)

@@ -16,6 +16,7 @@
 #include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
 #include "audio/game/layer/PropertyTargets.h"
+#include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
 #include "audio/game/layer/UpdateList.h"
@@ -219,8 +220,16 @@ public:
     virtual bool ApplyConfiguration(const Zo::ResourceKey& key);
     // The voice limits of the two categories for the current quality level.
     virtual void ReadVoiceLimits();
-    // The aggregation table; loaded by the resource indexes.
-    virtual void LoadAggregation() {}
+    // The aggregation table: property id -> combining rule, from the "aggregation" list.
+    virtual void LoadAggregation() { mIndexes.LoadAggregation(); }
+    virtual void BuildResourceIndex() { mIndexes.BuildResourceIndex(); }
+    virtual void BuildPackageIndex() { mIndexes.BuildPackageIndex(); }
+    virtual bool MountAudioFolder(const Zo::ResourceKey& key, const char16_t* path)
+    {
+        return mIndexes.MountAudioFolder(key, path);
+    }
+    virtual void LoadPreloadConfigurations() { mIndexes.LoadPreloadConfigurations(); }
+    virtual void SetResourceTypePriority(uint32_t type, int32_t priority) { mIndexes.SetPriority(type, priority); }
     virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
     virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
@@ -255,6 +264,7 @@ public:
 
     ObjectRegistries& Registries() { return mRegistries; }
     SampleCache& Samples() { return mSampleCache; }
+    ResourceIndexes& Indexes() { return mIndexes; }
     UpdateList& Updatables() { return mUpdateList; }
     uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
     void SetCategoryCounter(uint32_t index, uint32_t value)
@@ -323,6 +333,7 @@ private:
     ObjectRegistries mRegistries{mTargets};
     UpdateList mUpdateList;
     SampleCache mSampleCache{*this};
+    ResourceIndexes mIndexes{*this};
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

@@ -173,13 +173,16 @@ void SampleCache::EvictSampleCache()
     if (mCache.empty() || !Enabled())
         return;
     Zo::StdC::Stopwatch watch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
-    const double now = mSystem.GetTime();
-    while (mCachedBytes > Size() && !mCache.empty())
+    // A pass looks at each entry at most once, so a cache of young entries is not walked round
+    // and round for the whole slice.
+    size_t examined = 0;
+    const size_t entries = mCache.size();
+    while (mCachedBytes > Size() && !mCache.empty() && examined++ < entries)
     {
         if (mCursor == mCache.end())
             mCursor = mCache.begin();
         SampleResource* object = mCursor->second;
-        if (now - object->LastUse() > mMaxAge)
+        if (mSystem.GetTime() - object->LastUse() > mMaxAge)
         {
             mCachedBytes -= object->Size();
             mCursor = mCache.erase(mCursor);

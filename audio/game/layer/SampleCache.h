@@ -65,7 +65,8 @@ public:
     void CacheSampleData(SampleResource* object);
     // Moves every finished load into the cache.
     void CompletePendingLoads();
-    // One time-sliced eviction step.
+    // One time-sliced eviction step: from the cursor on, entries older than the maximum age go
+    // while the cache is above its size, until the slice runs out or every entry was seen once.
     void EvictSampleCache();
     // The kind of a sample (the low four bits of its first byte); -1 when it cannot be read.
     int32_t GetSampleKind(uint32_t sampleId);

@@ -14,6 +14,7 @@
 #include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 
@@ -76,15 +77,16 @@ protected:
     }
 
     // A sample of `size` bytes from a memory record, last used at `time`, put into the cache.
-    void AddCached(uint32_t instance, uint32_t size, double time)
+    void AddCached(uint32_t instance, uint32_t size, double time) { AddCachedTo(mSystem, instance, size, time); }
+    static void AddCachedTo(AudioSystem& system, uint32_t instance, uint32_t size, double time)
     {
         auto* stream = new Zo::IO::MemoryStream(nullptr, size, false);
         stream->AddRef();
-        SampleResource* sample = mSystem.Samples().Factory()->Create(kSampleDataType);
+        SampleResource* sample = system.Samples().Factory()->Create(kSampleDataType);
         ASSERT_TRUE(sample->Read(stream));
         sample->SetResourceKey({instance, kSampleDataType, kAudioResourceGroup});
         sample->SetLastUse(time);
-        mSystem.CacheSampleData(sample);
+        system.CacheSampleData(sample);
         sample->Release();
         stream->Release();
     }
@@ -174,6 +176,8 @@ TEST_F(SampleCacheTest, SampleMapTakesTheKindOfItsFirstKnownSample)
 
 TEST_F(SampleCacheTest, YoungEntriesStayAboveTheSizeAndOldOnesGoAtTheNextPass)
 {
+    Zo::Time::cManualClock clock; // the slice never runs out here
+    Zo::Time::cScopedClock scoped(clock);
     SampleCache& cache = mSystem.Samples();
     cache.SetSize(1u << 20);
     mCore.SetMixTime(100.0);
@@ -189,6 +193,38 @@ TEST_F(SampleCacheTest, YoungEntriesStayAboveTheSizeAndOldOnesGoAtTheNextPass)
     EXPECT_LE(cache.CachedBytes(), 1u << 20);
     EXPECT_EQ(cache.CachedBytes(), 700000u) << "only down to the size, never below it needlessly";
     EXPECT_EQ(cache.CachedCount(), 1u);
+}
+
+// Every reading of the mix clock takes 60 microseconds of the slice.
+class SlowClockSystem final : public AudioSystem
+{
+public:
+    explicit SlowClockSystem(Zo::Time::cManualClock& clock) : mClock(clock) {}
+    double GetTime() override
+    {
+        mClock.Advance(60000);
+        return 100.0;
+    }
+    Zo::Time::cManualClock& mClock;
+};
+
+TEST_F(SampleCacheTest, EvictionStopsWhenTheSliceRunsOutAndResumesAtTheNextPass)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scoped(clock);
+    SlowClockSystem system(clock);
+    SampleCache& cache = system.Samples();
+    cache.SetSize(1);
+    for (uint32_t i = 1; i <= 5; ++i)
+        AddCachedTo(system, i, 1000, 10.0);
+    // 100 microseconds: the second entry's reading passes 120, so each pass examines two.
+    system.EvictSampleCache();
+    EXPECT_EQ(cache.CachedCount(), 3u);
+    system.EvictSampleCache();
+    EXPECT_EQ(cache.CachedCount(), 1u);
+    system.EvictSampleCache();
+    EXPECT_EQ(cache.CachedCount(), 0u);
+    EXPECT_EQ(cache.CachedBytes(), 0u);
 }
 
 TEST_F(SampleCacheTest, AnEvictedSampleLivesOnWithItsUser)
