@@ -1,6 +1,7 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/ResmanName.h"
 #include "audio/game/layer/ResmanProvider.h"
+#include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SampleMapText.h"
 #include "audio/game/layer/SampleResource.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace Audio;
@@ -333,6 +335,99 @@ TEST_F(SampleCacheTest, ProviderRefusesBadNamesAndUnknownKeys)
     SetResourceManager(nullptr);
     EXPECT_EQ(provider.Open(good.c_str(), 0, nullptr), nullptr) << "no resource manager";
     SetResourceManager(&mResources);
+}
+
+// ---- the indexes over the same database
+
+TEST_F(SampleCacheTest, ResourceIndexKeepsTheTypeOfHighestPriority)
+{
+    const uint32_t both = 0x0A0A, mapAndList = 0x0B0B;
+    ASSERT_TRUE(WriteRecordData(mDatabase, {both, kSampleDataType, kAudioResourceGroup}, "\x01", 1));
+    ASSERT_TRUE(WriteRecordData(mDatabase, {both, kPropertyListType, kAudioResourceGroup}, "x", 1));
+    ASSERT_TRUE(WriteRecordData(mDatabase, {mapAndList, kSampleMapType, kAudioResourceGroup}, "1\n", 2));
+    ASSERT_TRUE(WriteRecordData(mDatabase, {mapAndList, kPropertyListType, kAudioResourceGroup}, "x", 1));
+    ASSERT_TRUE(WriteRecordData(mDatabase, {0x0C0C, kPropertyListType, 0x1234}, "x", 1));
+    mSystem.BuildResourceIndex();
+    uint32_t type = 0;
+    ASSERT_TRUE(mSystem.FindResourceIndexEntry(both, type));
+    EXPECT_EQ(type, kSampleDataType);
+    ASSERT_TRUE(mSystem.FindResourceIndexEntry(mapAndList, type));
+    EXPECT_EQ(type, kPropertyListType);
+    EXPECT_FALSE(mSystem.FindResourceIndexEntry(0x0C0C, type)) << "another group";
+    EXPECT_FALSE(mSystem.FindResourceIndexEntry(kStream.mInstance, type)) << "streams have no priority";
+}
+
+TEST_F(SampleCacheTest, PackageIndexHoldsSoundDataOnly)
+{
+    const Zo::ResourceKey list{0x0D0D, kPropertyListType, kAudioResourceGroup};
+    ASSERT_TRUE(WriteRecordData(mDatabase, list, "x", 1));
+    mSystem.Registries().ClearPackages();
+    mSystem.BuildPackageIndex();
+    EXPECT_EQ(mSystem.FindPackageOfResource(kSample), mDatabase);
+    EXPECT_EQ(mSystem.FindPackageOfResource(kStream), mDatabase);
+    EXPECT_EQ(mSystem.FindPackageOfResource(list), nullptr);
+}
+
+TEST_F(SampleCacheTest, MountingAFolderTwiceOpensItOnce)
+{
+    Zo::Test::ScratchDirectory folder;
+    const Zo::ResourceKey key{0x0E0E, kSampleDataType, kAudioResourceGroup};
+    {
+        DatabaseDirectoryFiles writer;
+        ASSERT_TRUE(writer.SetPath(folder.Wide().c_str()));
+        ASSERT_TRUE(writer.Init());
+        ASSERT_TRUE(writer.Open(3, 6, false));
+        ASSERT_TRUE(WriteRecordData(&writer, key, "\x37rest", 5));
+        ASSERT_TRUE(WriteRecordData(&writer, {key.mInstance, kSeekTableType, kAudioResourceGroup}, "s", 1));
+        writer.Close();
+    }
+    std::vector<IDatabase*> before;
+    mResources.GetDatabases(before, nullptr);
+    ASSERT_TRUE(mSystem.MountAudioFolder(key, folder.Wide().c_str()));
+    ASSERT_TRUE(mSystem.MountAudioFolder(key, (folder.Wide() + u"/").c_str()));
+    std::vector<IDatabase*> after;
+    mResources.GetDatabases(after, nullptr);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(mSystem.GetSampleKind(key.mInstance), 7);
+    uint32_t type = 0;
+    ASSERT_TRUE(mSystem.FindResourceIndexEntry(key.mInstance, type));
+    EXPECT_EQ(type, kSampleDataType);
+    EXPECT_NE(mSystem.FindPackageOfResource({key.mInstance, kSeekTableType, kAudioResourceGroup}), nullptr);
+
+    EXPECT_FALSE(mSystem.MountAudioFolder({0x0F0F, kSampleDataType, kAudioResourceGroup}, folder.Wide().c_str()))
+        << "the record is not there";
+    EXPECT_FALSE(mSystem.MountAudioFolder(key, nullptr));
+    EXPECT_FALSE(mSystem.MountAudioFolder(key, std::u16string(300, u'a').c_str())) << "past the stored limit";
+    for (IDatabase* database : after)
+        if (std::find(before.begin(), before.end(), database) == before.end())
+            mResources.RegisterDatabase(false, database, 0);
+}
+
+TEST_F(SampleCacheTest, WithoutAnAggregationListEveryRuleIsZero)
+{
+    mSystem.Registries().SetAggregation(0x1234, 0x99);
+    mSystem.LoadAggregation();
+    EXPECT_EQ(mSystem.FindAggregation(0x1234), 0u);
+    EXPECT_EQ(mSystem.FindAggregation(0x25DF0108), 0u);
+}
+
+TEST_F(SampleCacheTest, SampleHeaderIndexAddsWholePairsAndKeepsKnownKinds)
+{
+    // Two pairs {0x11, 3} and {0x22, 4}, then four bytes that make no pair.
+    const uint8_t record[20] = {0x11, 0, 0, 0, 3, 0, 0, 0, 0x22, 0, 0, 0, 4, 0, 0, 0, 0x33, 0, 0, 0};
+    mSystem.Samples().SetSampleKind(0x22, 6);
+    EXPECT_EQ(AddSampleHeaderPairs(record, sizeof(record), mSystem.Samples()), 2u);
+    EXPECT_EQ(mSystem.GetSampleKind(0x11), 3);
+    EXPECT_EQ(mSystem.GetSampleKind(0x22), 6) << "a known kind stays";
+    EXPECT_FALSE(mSystem.Samples().HasSampleKind(0x33));
+
+    const Zo::ResourceKey index{ResourceIndexes::kSampleHeaderIndexInstance, ResourceIndexes::kSampleHeaderIndexType,
+                                kAudioResourceGroup};
+    const uint8_t stored[12] = {0x44, 0, 0, 0, 2, 0, 0, 0, 0x55, 0, 0, 0};
+    ASSERT_TRUE(WriteRecordData(mDatabase, index, stored, sizeof(stored)));
+    mSystem.Indexes().LoadSampleHeaderIndex();
+    EXPECT_EQ(mSystem.GetSampleKind(0x44), 2);
+    EXPECT_FALSE(mSystem.Samples().HasSampleKind(0x55));
 }
 
 } // namespace
