@@ -428,6 +428,7 @@ void AudioSystem::Shutdown()
     mRegistration.Remove();
     mSampleCache.Clear();
     mIndexes.Clear();
+    mPlaylists.Clear();
 }
 
 bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)

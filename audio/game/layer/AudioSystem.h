@@ -15,6 +15,7 @@
 #include "audio/game/layer/EventHandOver.h"
 #include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
+#include "audio/game/layer/Playlist.h"
 #include "audio/game/layer/PropertyTargets.h"
 #include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
@@ -229,6 +230,11 @@ public:
         return mIndexes.MountAudioFolder(key, path);
     }
     virtual void LoadPreloadConfigurations() { mIndexes.LoadPreloadConfigurations(); }
+    // The owner's shared playlist, made from the first sample array given for the owner.
+    virtual bool CreatePlaylist(uint32_t ownerId, const Zo::ResourceKey* entries, uint32_t count, Playlist** out)
+    {
+        return mPlaylists.Create(ownerId, entries, count, out);
+    }
     virtual void SetResourceTypePriority(uint32_t type, int32_t priority) { mIndexes.SetPriority(type, priority); }
     virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
     virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
@@ -334,6 +340,7 @@ private:
     UpdateList mUpdateList;
     SampleCache mSampleCache{*this};
     ResourceIndexes mIndexes{*this};
+    PlaylistTable mPlaylists;
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;
