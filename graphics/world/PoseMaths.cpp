@@ -99,7 +99,9 @@ void InterpolateRotTransKeys(void* out, const void* const keys[2], int32_t timeO
     float t0, t1;
     std::memcpy(&t0, a + timeOffset, 4);
     std::memcpy(&t1, b + timeOffset, 4);
-    const float t = (time - t0) / (t1 - t0);
+    // A pair holding one key (a channel at its last key) has no span: the key holds.
+    const float span = t1 - t0;
+    const float t = span > 0 ? (time - t0) / span : 0.0f;
     const uint32_t layout = record[2] & 0xFFFF;
     const bool compressed = codec && codec->id != 0;
     auto* o = static_cast<uint8_t*>(out);

@@ -1,5 +1,6 @@
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/AnimationBlender.h"
+#include "graphics/world/PoseMaths.h"
 #include "graphics/world/SkinPalette.h"
 #include "platform/src/animation/Animation.h"
 #include "platform/src/animation/Interpolator.h"
@@ -284,6 +285,19 @@ TEST_F(AnimationBlenderTest, FloatPosesBlendAndAdd)
     blender->Update();
     ExpectEntry(blender->Pose(), 0, {3});
     ExpectEntry(blender->Pose(), 1, {3});
+}
+
+TEST_F(AnimationBlenderTest, RotationTranslationSourcesGetUnitScale)
+{
+    ASSERT_TRUE(RegisterRotTransInterpolator());
+    auto blender = Make(1, MakeLayout(1, 6), 1);
+    // Rotation-and-translation records count one translation as one plain value.
+    Animation* a = mAnims.Make(MakeLayout(1, 1), tz::anim::kRotationTranslationScheme, 2.0f,
+                               {{{0, 0, 0, 1, 1, 2, 3, 0}, {0, 0, 0, 1, 3, 2, 1, 2}}});
+    blender->SetChannelWeight(a, 1);
+    blender->SetChannelsTime(0.5f);
+    blender->Update();
+    ExpectEntry(blender->Pose(), 0, {0, 0, 0, 1, 1.5f, 2, 2.5f, 1, 1, 1});
 }
 
 TEST_F(AnimationBlenderTest, SourcesAreClassifiedByKindAndLayout)

@@ -74,6 +74,17 @@ TEST(PoseMathsTest, RotationKeysTakeTheShortArcAndTheRightBlend)
     }
 }
 
+TEST(PoseMathsTest, APairHoldingOneKeyGivesThatKey)
+{
+    // A channel at its last (or only) key pairs the key with itself: no span to divide by.
+    const Key a{{0, 0.6f, 0, 0.8f}, {1, 2, 3}, 5.0f};
+    float out[8] = {};
+    Interpolate(out, a, a, 7.0f, MakeLayout(1, 3));
+    ExpectQuat(out, 0, 0.6f, 0, 0.8f);
+    EXPECT_EQ(out[4], 1.0f);
+    EXPECT_EQ(out[6], 3.0f);
+}
+
 TEST(PoseMathsTest, TranslationOnlyKeysWriteThreeFloatsAtTheStart)
 {
     // The translation sits where the rotation would be: keys hold only 3 floats.
