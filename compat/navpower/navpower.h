@@ -1,0 +1,140 @@
+#pragma once
+// The path-finding kit as the game calls it: system, modules, callbacks, spaces, resources,
+// areas, probes and polyline paths. Headless, standing on Recast and Detour. The game's frame
+// is Z up; inside, Detour's Y-up frame holds game (x, y, z) as (x, z, -y), a rotation, so
+// windings and slopes survive. One recursive mutex guards the kit; there is no worker thread.
+// Every call is written to the kit's call log, in order.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compat::navpower {
+
+// The resource type of a nav-mesh record in a package.
+inline constexpr uint32_t kNavMeshResourceType = 0x1999AE0B;
+
+// The kit's memory interface; the game implements it.
+class Allocator
+{
+public:
+    virtual ~Allocator() = default;
+    // size bytes aligned to 4; null when out of memory.
+    virtual void* Allocate(size_t size) = 0;
+    virtual void* AllocateAligned(size_t alignment, size_t size) = 0;
+    virtual void Free(void* pointer) = 0;
+};
+
+// Given a start and an end, shortens end to the first hit and returns true; false leaves it.
+class RayCastProbe
+{
+public:
+    virtual ~RayCastProbe() = default;
+    virtual bool Probe(const float start[3], float end[3]) = 0;
+};
+
+struct SystemSpec
+{
+    float m_scale = 2.0f;
+    int32_t m_workers = 2;
+    bool m_async = false;
+};
+
+enum class Module : int32_t
+{
+    Planner = 0,
+    Mover = 1,
+    Constraint = 2,
+};
+
+// Creates the kit system; false when one exists. allocator may be null (the C heap serves).
+bool SystemCreate(const SystemSpec& spec, Allocator* allocator);
+void SystemRegisterModule(Module module);
+void SystemInitComplete();
+void SystemRegisterProbe(RayCastProbe* probe);
+void SystemFinalSetup();
+void EnableConstraintSolver(bool enable);
+void SystemSimulate(float seconds);
+void SystemShutdown();
+// Destroys every space still alive, then the system.
+void SystemDestroy();
+bool SystemExists();
+// The kit's unit length (the specification's scale).
+float SystemScale();
+RayCastProbe* SystemProbe();
+
+// The ordered call log; cleared by ClearCallLog.
+std::vector<std::string> CallLog();
+void ClearCallLog();
+
+struct SpaceHandle
+{
+    uint32_t id = 0;
+    bool IsValid() const { return id != 0; }
+};
+
+struct AreaHandle
+{
+    uint32_t space = 0;
+    int32_t layer = -1;
+    uint64_t poly = 0;
+    bool IsValid() const { return poly != 0; }
+};
+
+// A path request.
+struct PathSpec
+{
+    int32_t m_obstacleMode = 0;
+    uint32_t m_obstacleBlockageFlags = 0xFFFFFFFFu;
+    uint32_t m_customGeoMatchFlags = 0xFFFFFFFFu;
+    uint32_t m_linkUsageFlags = 0xFFFFFFFFu;
+    bool m_usePathSharingPenalty = false;
+    float m_pathSharingPenalty = 0.0f;
+    // Horizontal search reach for area look-ups; 0 is the kit's default.
+    float m_maxSearchDist = 0.0f;
+};
+
+struct ProbeResult
+{
+    int32_t collided = 0; // 1 when the probe met the mesh's edge before its distance
+    float end[3] = {0, 0, 0};
+};
+
+struct PathElement
+{
+    int32_t kind = 0; // 0 walked, 1 link
+    float start[3] = {0, 0, 0};
+    float end[3] = {0, 0, 0};
+};
+
+struct PolylinePath
+{
+    bool valid = false;
+    float length = 0.0f;
+    std::vector<PathElement> elements;
+};
+
+SpaceHandle CreateSpace();
+void DestroySpace(SpaceHandle space);
+// Adds a nav-mesh record (kept by the caller until RemoveResource); false, with the space left
+// without data, when the record is malformed or the space already holds one.
+bool AddResource(SpaceHandle space, const void* image, size_t size);
+void RemoveResource(SpaceHandle space, const void* image);
+bool SpaceHasData(SpaceHandle space);
+int32_t SpaceLayerCount(SpaceHandle space);
+float SpaceLayerRadius(SpaceHandle space, int32_t layer);
+
+// The area nearest the point on the layer within the request's reach.
+AreaHandle GetClosestArea(SpaceHandle space, const float point[3], int32_t layer, const PathSpec& spec);
+// The area's point nearest the given one; false for an invalid area.
+bool AreaClosestPoint(const AreaHandle& area, const float point[3], float out[3]);
+// Walks from start inside the mesh along direction (normalised here) over distance.
+ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float direction[3], float distance,
+                     const PathSpec& spec);
+// True when both areas lie on one layer in one connected region.
+bool IsAreaReachableFromArea(const AreaHandle& from, const AreaHandle& to);
+PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
+                                const float to[3], const PathSpec& spec);
+
+} // namespace compat::navpower
