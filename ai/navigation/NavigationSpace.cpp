@@ -1,0 +1,44 @@
+#include "ai/navigation/NavigationSpace.h"
+
+namespace np = compat::navpower;
+
+namespace Navigation {
+
+cNavigationSpace::cNavigationSpace() : mSpace(np::CreateSpace()) {}
+
+cNavigationSpace::~cNavigationSpace()
+{
+    Unload();
+    if (mSpace.IsValid())
+        np::DestroySpace(mSpace);
+}
+
+bool cNavigationSpace::LoadRecord(const void* data, size_t size)
+{
+    Unload();
+    if (!data || size == 0 || !mSpace.IsValid())
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    mImage.assign(bytes, bytes + size);
+    if (!np::AddResource(mSpace, mImage.data(), mImage.size()))
+    {
+        mImage.clear();
+        return false;
+    }
+    return true;
+}
+
+void cNavigationSpace::Unload()
+{
+    if (mImage.empty())
+        return;
+    np::RemoveResource(mSpace, mImage.data());
+    mImage.clear();
+}
+
+int32_t cNavigationSpace::LayerCount() const
+{
+    return HasData() ? np::SpaceLayerCount(mSpace) : 0;
+}
+
+} // namespace Navigation

@@ -1,0 +1,34 @@
+#pragma once
+// One simulator's navigation space: the kit's space and the nav-mesh record loaded into it (a
+// copy the space keeps until it is unloaded). A malformed record is refused and leaves the
+// space without data, as a missing one does; every query then answers "not found".
+
+#include "compat/navpower/navpower.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Navigation {
+
+class cNavigationSpace
+{
+public:
+    // Creates the kit space (the kit must be started).
+    cNavigationSpace();
+    ~cNavigationSpace();
+    cNavigationSpace(const cNavigationSpace&) = delete;
+    cNavigationSpace& operator=(const cNavigationSpace&) = delete;
+
+    // Unloads, then loads the record; false (and no data) when the kit refuses it.
+    bool LoadRecord(const void* data, size_t size);
+    void Unload();
+    bool HasData() const { return !mImage.empty(); }
+    compat::navpower::SpaceHandle Space() const { return mSpace; }
+    int32_t LayerCount() const;
+
+private:
+    compat::navpower::SpaceHandle mSpace;
+    std::vector<uint8_t> mImage;
+};
+
+} // namespace Navigation
