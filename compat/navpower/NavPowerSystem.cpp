@@ -85,7 +85,15 @@ struct System
 std::unique_ptr<System> gSystem;
 std::vector<std::string> gLog;
 
-void Log(std::string line) { gLog.push_back(std::move(line)); }
+// The log keeps the latest calls only, so a long run does not grow it without end.
+constexpr size_t kLogLimit = 4096;
+
+void Log(std::string line)
+{
+    if (gLog.size() >= kLogLimit)
+        gLog.erase(gLog.begin(), gLog.begin() + kLogLimit / 2);
+    gLog.push_back(std::move(line));
+}
 
 void ToDetour(const float game[3], float out[3])
 {
@@ -276,7 +284,7 @@ void EnableConstraintSolver(bool enable)
 void SystemSimulate(float seconds)
 {
     Lock lock(gMutex);
-    (void)seconds;
+    Log("Simulate(" + std::to_string(seconds) + ")");
 }
 
 void SystemShutdown()

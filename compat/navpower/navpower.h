@@ -64,7 +64,7 @@ bool SystemExists();
 float SystemScale();
 RayCastProbe* SystemProbe();
 
-// The ordered call log; cleared by ClearCallLog.
+// The ordered call log (the latest few thousand calls); cleared by ClearCallLog.
 std::vector<std::string> CallLog();
 void ClearCallLog();
 
