@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include <RecastAlloc.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -66,10 +67,25 @@ struct Layer
     std::unordered_map<dtPolyRef, uint32_t> region; // connected region of every polygon
 };
 
+// A link's ends on one layer (Detour frame); no polygons when it does not snap there.
+struct LinkEnds
+{
+    dtPolyRef a = 0, b = 0;
+    float pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+};
+
+struct Link
+{
+    uint32_t id = 0;
+    LinkData data;
+    std::vector<LinkEnds> ends; // per layer
+};
+
 struct Space
 {
     const void* image = nullptr;
     std::vector<Layer> layers;
+    std::vector<Link> links;
 };
 
 struct System
@@ -79,6 +95,7 @@ struct System
     RayCastProbe* probe = nullptr;
     bool constraintSolver = false;
     uint32_t nextSpace = 1;
+    uint32_t nextLink = 1;
     std::map<uint32_t, std::unique_ptr<Space>> spaces;
 };
 
@@ -387,6 +404,7 @@ void RemoveResource(SpaceHandle handle, const void* image)
     if (!space || !image || space->image != image)
         return;
     space->layers.clear();
+    space->links.clear();
     space->image = nullptr;
 }
 
@@ -487,46 +505,34 @@ ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float d
     return result;
 }
 
+bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, uint32_t linkUsageFlags);
+
 bool IsAreaReachableFromArea(const AreaHandle& from, const AreaHandle& to)
 {
-    Lock lock(gMutex);
-    if (!from.IsValid() || !to.IsValid() || from.space != to.space || from.layer != to.layer)
-        return false;
-    Layer* layer = FindLayer(from);
-    if (!layer)
-        return false;
-    auto a = layer->region.find(from.poly), b = layer->region.find(to.poly);
-    return a != layer->region.end() && b != layer->region.end() && a->second == b->second;
+    return IsAreaReachableFromAreaWith(from, to, 0xFFFFFFFFu);
 }
 
-PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
-                                const float to[3], const PathSpec& spec)
+namespace {
+
+// A walk inside one region, as Detour finds it.
+PolylinePath DirectPath(Layer& layer, dtPolyRef a, const float s[3], dtPolyRef b, const float e[3],
+                        const dtQueryFilter& filter)
 {
-    Lock lock(gMutex);
     PolylinePath path;
-    if (!fromArea.IsValid() || !toArea.IsValid() || fromArea.space != toArea.space || fromArea.layer != toArea.layer)
-        return path;
-    Layer* layer = FindLayer(fromArea);
-    if (!layer)
-        return path;
-    float s[3], e[3];
-    ToDetour(from, s);
-    ToDetour(to, e);
-    const dtQueryFilter filter = MakeFilter(spec);
     constexpr int kMax = 512;
     dtPolyRef polys[kMax];
     int count = 0;
-    if (dtStatusFailed(layer->query->findPath(fromArea.poly, toArea.poly, s, e, &filter, polys, &count, kMax)) ||
-        count == 0 || polys[count - 1] != toArea.poly)
+    if (dtStatusFailed(layer.query->findPath(a, b, s, e, &filter, polys, &count, kMax)) || count == 0 ||
+        polys[count - 1] != b)
         return path;
     float sc[3], ec[3];
-    layer->query->closestPointOnPoly(fromArea.poly, s, sc, nullptr);
-    layer->query->closestPointOnPoly(toArea.poly, e, ec, nullptr);
+    layer.query->closestPointOnPoly(a, s, sc, nullptr);
+    layer.query->closestPointOnPoly(b, e, ec, nullptr);
     float corners[kMax * 3];
     unsigned char flags[kMax];
     dtPolyRef refs[kMax];
     int n = 0;
-    if (dtStatusFailed(layer->query->findStraightPath(sc, ec, polys, count, corners, flags, refs, &n, kMax)) || n < 1)
+    if (dtStatusFailed(layer.query->findStraightPath(sc, ec, polys, count, corners, flags, refs, &n, kMax)) || n < 1)
         return path;
     path.valid = true;
     for (int i = 0; i + 1 < n; ++i)
@@ -539,6 +545,236 @@ PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3],
         path.elements.push_back(element);
     }
     return path;
+}
+
+uint32_t RegionOf(const Layer& layer, dtPolyRef poly)
+{
+    auto it = layer.region.find(poly);
+    return it == layer.region.end() ? 0xFFFFFFFFu : it->second;
+}
+
+// One usable crossing of a link: from its entry polygon to its exit polygon.
+struct Crossing
+{
+    dtPolyRef from, to;
+    const float* pf;
+    const float* pt;
+    float cost;
+};
+
+std::vector<Crossing> Crossings(const Space& space, int32_t layerIndex, uint32_t usage)
+{
+    std::vector<Crossing> out;
+    for (const Link& link : space.links)
+    {
+        const LinkEnds& e = link.ends[size_t(layerIndex)];
+        if (!e.a || !e.b || !(link.data.linkUsageFlags & usage))
+            continue;
+        const float cost = Distance(e.pa, e.pb) * link.data.penaltyMult;
+        out.push_back({e.a, e.b, e.pa, e.pb, cost});
+        if (link.data.bidirectional)
+            out.push_back({e.b, e.a, e.pb, e.pa, cost});
+    }
+    return out;
+}
+
+bool Reachable(const Space& space, int32_t layerIndex, dtPolyRef from, dtPolyRef to, uint32_t usage)
+{
+    const Layer& layer = space.layers[size_t(layerIndex)];
+    const uint32_t start = RegionOf(layer, from), goal = RegionOf(layer, to);
+    if (start == 0xFFFFFFFFu || goal == 0xFFFFFFFFu)
+        return false;
+    const std::vector<Crossing> crossings = Crossings(space, layerIndex, usage);
+    std::vector<uint32_t> open = {start};
+    std::vector<uint32_t> seen = {start};
+    while (!open.empty())
+    {
+        const uint32_t r = open.back();
+        open.pop_back();
+        if (r == goal)
+            return true;
+        for (const Crossing& c : crossings)
+        {
+            const uint32_t next = RegionOf(layer, c.to);
+            if (RegionOf(layer, c.from) == r && std::find(seen.begin(), seen.end(), next) == seen.end())
+            {
+                seen.push_back(next);
+                open.push_back(next);
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, uint32_t linkUsageFlags)
+{
+    Lock lock(gMutex);
+    if (!from.IsValid() || !to.IsValid() || from.space != to.space || from.layer != to.layer)
+        return false;
+    Space* space = FindSpace(from.space);
+    if (!FindLayer(from))
+        return false;
+    return Reachable(*space, from.layer, from.poly, to.poly, linkUsageFlags);
+}
+
+PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
+                                const float to[3], const PathSpec& spec)
+{
+    Lock lock(gMutex);
+    if (!fromArea.IsValid() || !toArea.IsValid() || fromArea.space != toArea.space || fromArea.layer != toArea.layer)
+        return {};
+    Layer* layer = FindLayer(fromArea);
+    if (!layer)
+        return {};
+    const Space& space = *FindSpace(fromArea.space);
+    const dtQueryFilter filter = MakeFilter(spec);
+    float s[3], e[3];
+    ToDetour(from, s);
+    ToDetour(to, e);
+    const std::vector<Crossing> crossings = Crossings(space, fromArea.layer, spec.m_linkUsageFlags);
+    if (crossings.empty())
+        return DirectPath(*layer, fromArea.poly, s, toArea.poly, e, filter);
+
+    // Nodes: 0 the start, 1 the goal, then each crossing's entry (2 + 2i) and exit (3 + 2i).
+    // Walks join nodes of one region; a crossing joins its entry to its exit.
+    const size_t n = 2 + 2 * crossings.size();
+    auto poly = [&](size_t i) {
+        return i == 0 ? fromArea.poly : i == 1 ? toArea.poly : (i % 2 == 0 ? crossings[(i - 2) / 2].from
+                                                                             : crossings[(i - 2) / 2].to);
+    };
+    auto point = [&](size_t i) -> const float* {
+        return i == 0 ? s : i == 1 ? e : (i % 2 == 0 ? crossings[(i - 2) / 2].pf : crossings[(i - 2) / 2].pt);
+    };
+    std::map<std::pair<size_t, size_t>, PolylinePath> walks;
+    auto walk = [&](size_t a, size_t b) -> const PolylinePath& {
+        auto it = walks.find({a, b});
+        if (it == walks.end())
+        {
+            PolylinePath p;
+            if (RegionOf(*layer, poly(a)) == RegionOf(*layer, poly(b)))
+                p = DirectPath(*layer, poly(a), point(a), poly(b), point(b), filter);
+            it = walks.emplace(std::make_pair(a, b), std::move(p)).first;
+        }
+        return it->second;
+    };
+    std::vector<float> cost(n, FLT_MAX);
+    std::vector<size_t> previous(n, SIZE_MAX);
+    std::vector<bool> done(n, false);
+    cost[0] = 0;
+    for (;;)
+    {
+        size_t u = SIZE_MAX;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i] && cost[i] < FLT_MAX && (u == SIZE_MAX || cost[i] < cost[u]))
+                u = i;
+        if (u == SIZE_MAX || u == 1)
+            break;
+        done[u] = true;
+        // From the start or an exit: walk to the goal or to an entry. From an entry: cross.
+        const bool entry = u >= 2 && u % 2 == 0;
+        if (entry)
+        {
+            const float c = cost[u] + crossings[(u - 2) / 2].cost;
+            if (c < cost[u + 1])
+                cost[u + 1] = c, previous[u + 1] = u;
+            continue;
+        }
+        for (size_t v = 1; v < n; v += (v == 1 ? 1 : 2))
+        {
+            if (done[v])
+                continue;
+            const PolylinePath& w = walk(u, v);
+            if (w.valid && cost[u] + w.length < cost[v])
+                cost[v] = cost[u] + w.length, previous[v] = u;
+        }
+    }
+    PolylinePath path;
+    if (cost[1] == FLT_MAX)
+        return path;
+    std::vector<size_t> chain;
+    for (size_t i = 1; i != SIZE_MAX; i = previous[i])
+        chain.insert(chain.begin(), i);
+    path.valid = true;
+    for (size_t k = 0; k + 1 < chain.size(); ++k)
+    {
+        const size_t a = chain[k], b = chain[k + 1];
+        if (a >= 2 && a % 2 == 0 && b == a + 1)
+        {
+            PathElement link;
+            link.kind = 1;
+            ToGame(point(a), link.start);
+            ToGame(point(b), link.end);
+            path.length += Distance(link.start, link.end);
+            path.elements.push_back(link);
+            continue;
+        }
+        const PolylinePath& w = walk(a, b);
+        path.length += w.length;
+        path.elements.insert(path.elements.end(), w.elements.begin(), w.elements.end());
+    }
+    return path;
+}
+
+LinkHandle CreateLink(SpaceHandle handle, const float start[3], const float end[3], const LinkData& data)
+{
+    Lock lock(gMutex);
+    Log("CreateLink");
+    Space* space = FindSpace(handle.id);
+    if (!space || !space->image)
+        return {};
+    Link link;
+    link.data = data;
+    link.ends.resize(space->layers.size());
+    bool any = false;
+    const float reach = data.maxSnapDist > 0.0f ? data.maxSnapDist : 1.0f;
+    const float extents[3] = {reach, reach, reach};
+    float s[3], e[3];
+    ToDetour(start, s);
+    ToDetour(end, e);
+    dtQueryFilter filter;
+    for (size_t i = 0; i < space->layers.size() && i < 32; ++i)
+    {
+        if (!(data.layerMask & (1u << i)))
+            continue;
+        LinkEnds& ends = link.ends[i];
+        Layer& layer = space->layers[i];
+        if (dtStatusFailed(layer.query->findNearestPoly(s, extents, &filter, &ends.a, ends.pa)) ||
+            dtStatusFailed(layer.query->findNearestPoly(e, extents, &filter, &ends.b, ends.pb)) || !ends.a || !ends.b)
+        {
+            ends = {};
+            continue;
+        }
+        any = true;
+    }
+    if (!any)
+        return {};
+    link.id = gSystem->nextLink++;
+    space->links.push_back(link);
+    return {link.id};
+}
+
+void DestroyLink(LinkHandle handle)
+{
+    Lock lock(gMutex);
+    Log("DestroyLink");
+    if (!gSystem)
+        return;
+    for (auto& [id, space] : gSystem->spaces)
+    {
+        (void)id;
+        auto& links = space->links;
+        links.erase(std::remove_if(links.begin(), links.end(), [&](const Link& l) { return l.id == handle.id; }),
+                    links.end());
+    }
+}
+
+int32_t SpaceLinkCount(SpaceHandle handle)
+{
+    Lock lock(gMutex);
+    Space* space = FindSpace(handle.id);
+    return space ? int32_t(space->links.size()) : 0;
 }
 
 } // namespace compat::navpower

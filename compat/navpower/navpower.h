@@ -132,9 +132,40 @@ bool AreaClosestPoint(const AreaHandle& area, const float point[3], float out[3]
 // Walks from start inside the mesh along direction (normalised here) over distance.
 ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float direction[3], float distance,
                      const PathSpec& spec);
-// True when both areas lie on one layer in one connected region.
+// True when both areas lie on one layer and the second can be reached from the first through
+// connected regions and links.
 bool IsAreaReachableFromArea(const AreaHandle& from, const AreaHandle& to);
 PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
                                 const float to[3], const PathSpec& spec);
+
+// A link between two points of the mesh (a jump, a door, a teleporter): used only by paths
+// whose link-usage flags share a bit with its own.
+struct LinkData
+{
+    uint32_t layerMask = 0xFFFFFFFFu;
+    int32_t type = 1;
+    bool bidirectional = false;
+    uint32_t linkUsageFlags = 1;
+    float penaltyMult = 1.0f;
+    float maxSnapDist = 4.0f; // how far each end may lie from the mesh
+    float mayUseDist = 1.0f;
+    float mustUseDist = 0.0f;
+    bool stopToUseLink = false;
+    uint64_t userData = 0;
+    int32_t maxSimultaneous = 0;
+};
+
+struct LinkHandle
+{
+    uint32_t id = 0;
+    bool IsValid() const { return id != 0; }
+};
+
+// Invalid when the space has no data or the ends snap onto no layer of the mask.
+LinkHandle CreateLink(SpaceHandle space, const float start[3], const float end[3], const LinkData& data);
+void DestroyLink(LinkHandle link);
+int32_t SpaceLinkCount(SpaceHandle space);
+// Reachability for a traveller with these link-usage flags.
+bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, uint32_t linkUsageFlags);
 
 } // namespace compat::navpower

@@ -226,3 +226,60 @@ TEST(NavMeshRecord, MalformedRecordsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+bool HasLinkElement(const np::PolylinePath& path)
+{
+    for (const auto& e : path.elements)
+        if (e.kind == 1)
+            return true;
+    return false;
+}
+
+TEST_F(NavPowerSpace, LinksServeOnlyTravellersSharingAUsageBit)
+{
+    const float a[3] = {-3, -5, 0}, b[3] = {3, -5, 0};
+    np::LinkData data;
+    data.bidirectional = true;
+    data.linkUsageFlags = 1;
+    const np::LinkHandle link = np::CreateLink(mSpace, a, b, data);
+    ASSERT_TRUE(link.IsValid());
+    EXPECT_EQ(np::SpaceLinkCount(mSpace), 1);
+
+    const float from[3] = {-5, -5, 0}, to[3] = {5, -5, 0};
+    np::PathSpec player;
+    player.m_linkUsageFlags = 1;
+    const np::PolylinePath across = np::CreatePolylinePath(Area(-5, -5, 0), from, Area(5, -5, 0), to, player);
+    ASSERT_TRUE(across.valid);
+    EXPECT_TRUE(HasLinkElement(across));
+    EXPECT_NEAR(across.length, 2 + 6 + 2, 1e-3); // walk, link, walk along y = -5
+    // And back the other way (both directions).
+    EXPECT_TRUE(HasLinkElement(np::CreatePolylinePath(Area(5, -5, 0), to, Area(-5, -5, 0), from, player)));
+
+    np::PathSpec creature;
+    creature.m_linkUsageFlags = 2;
+    const np::PolylinePath round = np::CreatePolylinePath(Area(-5, -5, 0), from, Area(5, -5, 0), to, creature);
+    ASSERT_TRUE(round.valid);
+    EXPECT_FALSE(HasLinkElement(round));
+    EXPECT_GT(round.length, 24.16f); // via y >= 6: 2 * sqrt(5^2 + 11^2)
+
+    np::DestroyLink(link);
+    EXPECT_EQ(np::SpaceLinkCount(mSpace), 0);
+    EXPECT_FALSE(HasLinkElement(np::CreatePolylinePath(Area(-5, -5, 0), from, Area(5, -5, 0), to, player)));
+}
+
+TEST_F(NavPowerSpace, OneWayLinkMakesTheIslandReachableOnlyFromTheFloor)
+{
+    const float floorEnd[3] = {-5, 8, 0}, islandEnd[3] = {21, 0, 5}, nowhere[3] = {60, 60, 0};
+    EXPECT_FALSE(np::CreateLink(mSpace, floorEnd, nowhere, {}).IsValid());
+    ASSERT_TRUE(np::CreateLink(mSpace, floorEnd, islandEnd, {}).IsValid());
+    EXPECT_TRUE(np::IsAreaReachableFromArea(Area(-5, 0, 0), Area(22, 0, 5)));
+    EXPECT_FALSE(np::IsAreaReachableFromArea(Area(22, 0, 5), Area(-5, 0, 0)));
+    EXPECT_FALSE(np::IsAreaReachableFromAreaWith(Area(-5, 0, 0), Area(22, 0, 5), 2));
+    // Removing the record removes its links.
+    np::RemoveResource(mSpace, SampleRecord().data());
+    EXPECT_EQ(np::SpaceLinkCount(mSpace), 0);
+}
+
+} // namespace
