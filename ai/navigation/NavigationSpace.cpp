@@ -28,8 +28,16 @@ bool cNavigationSpace::LoadRecord(const void* data, size_t size)
     return true;
 }
 
+void cNavigationSpace::AddLinks(const std::vector<np::LinkHandle>& links)
+{
+    mLinks.insert(mLinks.end(), links.begin(), links.end());
+}
+
 void cNavigationSpace::Unload()
 {
+    for (const np::LinkHandle& link : mLinks)
+        np::DestroyLink(link);
+    mLinks.clear();
     if (mImage.empty())
         return;
     np::RemoveResource(mSpace, mImage.data());

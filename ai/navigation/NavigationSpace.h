@@ -1,7 +1,8 @@
 #pragma once
 // One simulator's navigation space: the kit's space and the nav-mesh record loaded into it (a
 // copy the space keeps until it is unloaded). A malformed record is refused and leaves the
-// space without data, as a missing one does; every query then answers "not found".
+// space without data, as a missing one does; every query then answers "not found". Unloading
+// destroys the level's links, then removes the record.
 
 #include "compat/navpower/navpower.h"
 
@@ -25,10 +26,14 @@ public:
     bool HasData() const { return !mImage.empty(); }
     compat::navpower::SpaceHandle Space() const { return mSpace; }
     int32_t LayerCount() const;
+    // The level's links, destroyed when the space unloads.
+    void AddLinks(const std::vector<compat::navpower::LinkHandle>& links);
+    size_t LinkCount() const { return mLinks.size(); }
 
 private:
     compat::navpower::SpaceHandle mSpace;
     std::vector<uint8_t> mImage;
+    std::vector<compat::navpower::LinkHandle> mLinks;
 };
 
 } // namespace Navigation
