@@ -7,6 +7,7 @@
 #include <RecastAlloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -81,11 +82,39 @@ struct Link
     std::vector<LinkEnds> ends; // per layer
 };
 
+struct Obstacle
+{
+    uint32_t id = 0;
+    float centre[3] = {0, 0, 0};
+    float heading = 0.0f;
+    float half[3] = {0, 0, 0};
+    ObstacleData data;
+};
+
+struct Mover
+{
+    uint32_t id = 0;
+    MoverTune tune;
+    float position[3] = {0, 0, 0};
+    float heading = 0.0f;
+    float velocity[3] = {0, 0, 0};
+    float speed = 0.0f;
+    bool frozen = false;
+    bool puppet = false;
+    bool hasGoal = false;
+    bool reached = false;
+    bool progressing = false;
+    GotoPosSpec spec;
+    std::vector<std::array<float, 3>> points; // the corridor's corners still ahead
+};
+
 struct Space
 {
     const void* image = nullptr;
     std::vector<Layer> layers;
     std::vector<Link> links;
+    std::vector<Obstacle> obstacles;
+    std::map<uint32_t, Mover> movers;
 };
 
 struct System
@@ -96,6 +125,8 @@ struct System
     bool constraintSolver = false;
     uint32_t nextSpace = 1;
     uint32_t nextLink = 1;
+    uint32_t nextObstacle = 1;
+    uint32_t nextMover = 1;
     std::map<uint32_t, std::unique_ptr<Space>> spaces;
 };
 
@@ -775,6 +806,359 @@ int32_t SpaceLinkCount(SpaceHandle handle)
     Lock lock(gMutex);
     Space* space = FindSpace(handle.id);
     return space ? int32_t(space->links.size()) : 0;
+}
+
+namespace {
+
+constexpr float kHalfRoot2 = 0.70710677f;
+
+Mover* FindMover(uint32_t id, Space** owner = nullptr)
+{
+    if (!gSystem)
+        return nullptr;
+    for (auto& [sid, space] : gSystem->spaces)
+    {
+        (void)sid;
+        auto it = space->movers.find(id);
+        if (it != space->movers.end())
+        {
+            if (owner)
+                *owner = space.get();
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+// True when the point lies inside the obstacle's box grown by radius (sideways) and spans its
+// height.
+bool InsideObstacle(const Obstacle& o, const float p[3], float radius)
+{
+    const float dx = p[0] - o.centre[0], dy = p[1] - o.centre[1];
+    const float c = std::cos(o.heading), s = std::sin(o.heading);
+    const float lx = c * dx + s * dy, ly = -s * dx + c * dy;
+    return std::fabs(lx) <= o.half[0] + radius && std::fabs(ly) <= o.half[1] + radius &&
+           std::fabs(p[2] - o.centre[2]) <= o.half[2] + 2.0f;
+}
+
+bool Blocked(const Space& space, const Mover& m, const float p[3])
+{
+    for (const Obstacle& o : space.obstacles)
+        if ((o.data.blockageFlags & m.tune.m_obstacleBlockageFlags) &&
+            (m.tune.m_planLayer < 0 || m.tune.m_planLayer >= 32 ||
+             (o.data.affectedLayers & (1u << m.tune.m_planLayer))) &&
+            InsideObstacle(o, p, m.tune.RadiusData.m_radius))
+            return true;
+    return false;
+}
+
+float RemainingLength(const Mover& m)
+{
+    float total = 0.0f;
+    const float* from = m.position;
+    for (const auto& p : m.points)
+    {
+        total += Distance(from, p.data());
+        from = p.data();
+    }
+    return total;
+}
+
+void StepMover(Space& space, Mover& m, float dt)
+{
+    m.progressing = false;
+    if (m.puppet)
+        return;
+    if (m.frozen || !m.hasGoal || m.reached)
+    {
+        m.speed = 0.0f;
+        std::memset(m.velocity, 0, sizeof m.velocity);
+        return;
+    }
+    const float remaining = RemainingLength(m);
+    const float stopAt = std::max(m.spec.m_desiredStopDist, 0.0f);
+    if (remaining <= stopAt + 1e-3f)
+    {
+        m.reached = true;
+        m.speed = 0.0f;
+        std::memset(m.velocity, 0, sizeof m.velocity);
+        if (m.spec.m_orientAtGoalEnable)
+            m.heading = std::atan2(-m.spec.m_orientAtGoalDir[0], m.spec.m_orientAtGoalDir[1]);
+        return;
+    }
+    const float left = remaining - stopAt;
+    const float brake = std::max(m.tune.m_startStopAcc, 1e-3f);
+    if (m.speed * m.speed / (2.0f * brake) >= left)
+        m.speed = std::max(m.speed - brake * dt, std::sqrt(2.0f * brake * left) * 0.5f);
+    else
+        m.speed = std::min(m.speed + std::max(m.tune.m_cruiseAcc, 1e-3f) * dt, std::max(m.tune.m_speed, 0.0f));
+    float step = std::min(m.speed * dt, left);
+    float next[3] = {m.position[0], m.position[1], m.position[2]};
+    size_t corner = 0;
+    float dir[3] = {0, 0, 0};
+    while (step > 0.0f && corner < m.points.size())
+    {
+        const float* target = m.points[corner].data();
+        const float d = Distance(next, target);
+        if (d > 0.0f)
+            for (int i = 0; i < 3; ++i)
+                dir[i] = (target[i] - next[i]) / d;
+        if (d <= step)
+        {
+            std::memcpy(next, target, sizeof next);
+            step -= d;
+            ++corner;
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            next[i] += dir[i] * step;
+        step = 0.0f;
+    }
+    if (Blocked(space, m, next))
+    {
+        m.speed = 0.0f;
+        std::memset(m.velocity, 0, sizeof m.velocity);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        m.velocity[i] = dt > 0.0f ? (next[i] - m.position[i]) / dt : 0.0f;
+    std::memcpy(m.position, next, sizeof next);
+    m.points.erase(m.points.begin(), m.points.begin() + long(corner));
+    if (dir[0] != 0.0f || dir[1] != 0.0f)
+        m.heading = std::atan2(-dir[0], dir[1]);
+    m.progressing = true;
+}
+
+} // namespace
+
+void KitRotationFromHeading(float yawRadians, float rotation[4])
+{
+    const float z = std::sin(yawRadians / 2), w = std::cos(yawRadians / 2);
+    rotation[0] = kHalfRoot2 * (w - z);
+    rotation[1] = 0.0f;
+    rotation[2] = 0.0f;
+    rotation[3] = kHalfRoot2 * (w + z);
+}
+
+float HeadingFromKitRotation(const float rotation[4])
+{
+    const float z = kHalfRoot2 * (rotation[3] - rotation[0]), w = kHalfRoot2 * (rotation[0] + rotation[3]);
+    return 2.0f * std::atan2(z, w);
+}
+
+ObstacleHandle CreateObstacle(SpaceHandle handle, const float centre[3], const float rotation[4], const float size[3],
+                              const ObstacleData& data)
+{
+    Lock lock(gMutex);
+    Log("CreateObstacle");
+    Space* space = FindSpace(handle.id);
+    if (!space)
+        return {};
+    Obstacle o;
+    o.id = gSystem->nextObstacle++;
+    std::memcpy(o.centre, centre, sizeof o.centre);
+    o.heading = HeadingFromKitRotation(rotation);
+    for (int i = 0; i < 3; ++i)
+        o.half[i] = std::fabs(size[i]) / 2;
+    o.data = data;
+    space->obstacles.push_back(o);
+    return {o.id};
+}
+
+void DestroyObstacle(ObstacleHandle handle)
+{
+    Lock lock(gMutex);
+    Log("DestroyObstacle");
+    if (!gSystem)
+        return;
+    for (auto& [id, space] : gSystem->spaces)
+    {
+        (void)id;
+        auto& list = space->obstacles;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Obstacle& o) { return o.id == handle.id; }),
+                   list.end());
+    }
+}
+
+MoverHandle CreateMover(SpaceHandle handle, const float position[3], const float rotation[4], const MoverTune& tune,
+                        uint32_t flock)
+{
+    Lock lock(gMutex);
+    Log("CreateMover");
+    (void)flock;
+    Space* space = FindSpace(handle.id);
+    if (!space)
+        return {};
+    Mover m;
+    m.id = gSystem->nextMover++;
+    m.tune = tune;
+    std::memcpy(m.position, position, sizeof m.position);
+    m.heading = HeadingFromKitRotation(rotation);
+    space->movers[m.id] = m;
+    return {m.id};
+}
+
+void DestroyMover(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Log("DestroyMover");
+    Space* space = nullptr;
+    if (FindMover(handle.id, &space))
+        space->movers.erase(handle.id);
+}
+
+bool MoverGetTune(MoverHandle handle, MoverTune& tune)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (m)
+        tune = m->tune;
+    return m != nullptr;
+}
+
+void MoverSetTune(MoverHandle handle, const MoverTune& tune)
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id))
+        m->tune = tune;
+}
+
+AreaHandle MoverCurrentArea(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Space* space = nullptr;
+    Mover* m = FindMover(handle.id, &space);
+    if (!m || !space->image)
+        return {};
+    for (const auto& [id, s] : gSystem->spaces)
+        if (s.get() == space)
+            return GetClosestArea({id}, m->position, m->tune.m_planLayer, PathSpec{});
+    return {};
+}
+
+bool MoverGotoPos(MoverHandle handle, const float goal[3], const GotoPosSpec& spec, bool forceUpdate)
+{
+    Lock lock(gMutex);
+    (void)forceUpdate;
+    Space* space = nullptr;
+    Mover* m = FindMover(handle.id, &space);
+    if (!m)
+        return false;
+    m->spec = spec;
+    m->reached = false;
+    m->hasGoal = false;
+    m->points.clear();
+    const AreaHandle from = MoverCurrentArea(handle);
+    AreaHandle to = from;
+    to.poly = 0;
+    if (from.IsValid())
+        to = GetClosestArea({from.space}, goal, m->tune.m_planLayer, PathSpec{});
+    PathSpec request;
+    request.m_linkUsageFlags = m->tune.m_linkUsageFlags;
+    request.m_obstacleBlockageFlags = m->tune.m_obstacleBlockageFlags;
+    const PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
+    if (!path.valid)
+        return false;
+    for (const PathElement& e : path.elements)
+        m->points.push_back({e.end[0], e.end[1], e.end[2]});
+    m->hasGoal = true;
+    return true;
+}
+
+void MoverTeleport(MoverHandle handle, const float position[3], const float rotation[4], const float velocity[3])
+{
+    Lock lock(gMutex);
+    Log("MoverTeleport");
+    if (Mover* m = FindMover(handle.id))
+    {
+        std::memcpy(m->position, position, sizeof m->position);
+        m->heading = HeadingFromKitRotation(rotation);
+        std::memcpy(m->velocity, velocity, sizeof m->velocity);
+        m->hasGoal = false;
+        m->points.clear();
+    }
+}
+
+void MoverSetFrozen(MoverHandle handle, bool frozen)
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id))
+        m->frozen = frozen;
+}
+
+void MoverEnablePuppetMode(MoverHandle handle, bool enable)
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id))
+        m->puppet = enable;
+}
+
+void MoverSetPuppetPos(MoverHandle handle, const float position[3])
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id); m && m->puppet)
+        std::memcpy(m->position, position, sizeof m->position);
+}
+
+bool MoverGetPosition(MoverHandle handle, float position[3])
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (m)
+        std::memcpy(position, m->position, sizeof m->position);
+    return m != nullptr;
+}
+
+bool MoverGetRotation(MoverHandle handle, float rotation[4])
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (m)
+        KitRotationFromHeading(m->heading, rotation);
+    return m != nullptr;
+}
+
+bool MoverGetVelocity(MoverHandle handle, float velocity[3])
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (m)
+        std::memcpy(velocity, m->velocity, sizeof m->velocity);
+    return m != nullptr;
+}
+
+bool MoverReachedGoal(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    return m && m->reached;
+}
+
+bool MoverIsTravelling(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    return m && m->hasGoal && !m->reached && m->speed > 0.0f;
+}
+
+bool MoverIsProgressing(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    return m && m->progressing;
+}
+
+void SimulateSpace(SpaceHandle handle, float seconds)
+{
+    Lock lock(gMutex);
+    Space* space = FindSpace(handle.id);
+    if (!space || !(seconds > 0.0f) || !std::isfinite(seconds))
+        return;
+    for (auto& [id, m] : space->movers)
+    {
+        (void)id;
+        StepMover(*space, m, seconds);
+    }
 }
 
 } // namespace compat::navpower

@@ -168,4 +168,104 @@ int32_t SpaceLinkCount(SpaceHandle space);
 // Reachability for a traveller with these link-usage flags.
 bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, uint32_t linkUsageFlags);
 
+// Obstacles: yawed boxes that block movers whose obstacle-blockage flags share a bit with
+// theirs. The rotation is the kit's (x, 0, 0, w) form (see KitYaw below); size is the full box.
+struct ObstacleData
+{
+    uint32_t affectedLayers = 0xFFFFFFFFu;
+    float penalty = 15.0f;
+    uint32_t blockageFlags = 0xFFFF;
+    uint64_t userData = 0;
+    uint32_t flags = 0;
+};
+
+struct ObstacleHandle
+{
+    uint32_t id = 0;
+    bool IsValid() const { return id != 0; }
+};
+
+ObstacleHandle CreateObstacle(SpaceHandle space, const float centre[3], const float rotation[4], const float size[3],
+                              const ObstacleData& data);
+void DestroyObstacle(ObstacleHandle obstacle);
+
+// A mover's tuning; the kit's defaults are the member initialisers.
+struct MoverTune
+{
+    struct
+    {
+        float m_radius = 0.5f;
+        float m_outerCushion = 0.25f;
+        float m_innerCushion = 0.1f;
+    } RadiusData;
+    float m_speed = 5.0f;
+    float m_maxSpeedFraction = 1.25f;
+    float m_cruiseAcc = 30.0f;
+    float m_startStopAcc = 30.0f;
+    float m_pathAcc = 30.0f;
+    struct
+    {
+        float m_speed = 30.0f;
+        float m_whenMovingAngle = 360.0f;
+        float m_whenStoppedAngle = 360.0f;
+        bool m_enableUTurn = false;
+    } TurnInPlaceTune;
+    int32_t m_planLayer = 0;
+    uint32_t m_obstacleBlockageFlags = 0xFFFFFFFFu;
+    uint32_t m_repulsorIdentityFlags = 0;
+    uint32_t m_repulsorBlockageFlags = 0;
+    uint32_t m_linkUsageFlags = 0;
+    float m_tetherDist = 0.0f;
+    struct
+    {
+        float m_initialAcc = 0.0f;
+        float m_outerCushionAcc = 5.0f;
+        float m_innerCushionAcc = 10.0f;
+    } RepulsionAccelerationTune;
+    bool m_clientMotion = false;
+};
+
+struct GotoPosSpec
+{
+    float m_allowedToStopDist = 0.0f;
+    float m_desiredStopDist = 0.0f;
+    bool m_stopAtGoal = true;
+    bool m_pushThroughCrowdAtGoal = false;
+    bool m_orientAtGoalEnable = false;
+    float m_orientAtGoalDir[3] = {0, 0, 0};
+};
+
+struct MoverHandle
+{
+    uint32_t id = 0;
+    bool IsValid() const { return id != 0; }
+};
+
+// The kit's rotation (x, 0, 0, w) for a heading, and back. The heading is the game's yaw: the
+// angle about up (Z) that turns the forward axis (0, 1, 0) into the direction of travel.
+void KitRotationFromHeading(float yawRadians, float rotation[4]);
+float HeadingFromKitRotation(const float rotation[4]);
+
+MoverHandle CreateMover(SpaceHandle space, const float position[3], const float rotation[4], const MoverTune& tune,
+                        uint32_t flock);
+void DestroyMover(MoverHandle mover);
+bool MoverGetTune(MoverHandle mover, MoverTune& tune);
+void MoverSetTune(MoverHandle mover, const MoverTune& tune);
+// Plans a path to the goal on the mover's layer with its link-usage flags; false when none.
+bool MoverGotoPos(MoverHandle mover, const float goal[3], const GotoPosSpec& spec, bool forceUpdate);
+void MoverTeleport(MoverHandle mover, const float position[3], const float rotation[4], const float velocity[3]);
+void MoverSetFrozen(MoverHandle mover, bool frozen);
+void MoverEnablePuppetMode(MoverHandle mover, bool enable);
+void MoverSetPuppetPos(MoverHandle mover, const float position[3]);
+bool MoverGetPosition(MoverHandle mover, float position[3]);
+bool MoverGetRotation(MoverHandle mover, float rotation[4]);
+bool MoverGetVelocity(MoverHandle mover, float velocity[3]);
+bool MoverReachedGoal(MoverHandle mover);
+bool MoverIsTravelling(MoverHandle mover);
+// True while the mover has a goal and moved during the last step.
+bool MoverIsProgressing(MoverHandle mover);
+AreaHandle MoverCurrentArea(MoverHandle mover);
+// Steps every mover of the space by seconds.
+void SimulateSpace(SpaceHandle space, float seconds);
+
 } // namespace compat::navpower

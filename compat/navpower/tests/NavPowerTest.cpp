@@ -283,3 +283,116 @@ TEST_F(NavPowerSpace, OneWayLinkMakesTheIslandReachableOnlyFromTheFloor)
 }
 
 } // namespace
+
+namespace {
+
+struct Walk
+{
+    bool reached = false;
+    float end[3] = {0, 0, 0};
+    float maxY = -1e9f;
+    int steps = 0;
+};
+
+// Steps the space at 30 Hz until the mover arrives or the time runs out.
+Walk WalkFor(np::SpaceHandle space, np::MoverHandle mover, float seconds)
+{
+    Walk walk;
+    for (; walk.steps < int(seconds * 30) && !np::MoverReachedGoal(mover); ++walk.steps)
+    {
+        np::SimulateSpace(space, 1.0f / 30);
+        np::MoverGetPosition(mover, walk.end);
+        walk.maxY = std::max(walk.maxY, walk.end[1]);
+    }
+    walk.reached = np::MoverReachedGoal(mover);
+    return walk;
+}
+
+float Horizontal(const float a[3], const float b[3])
+{
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+const float kIdentity[4] = {0.70710677f, 0, 0, 0.70710677f}; // heading 0
+
+TEST_F(NavPowerSpace, CreatureWalksRoundThroughTheDoorwayAndPlayerTakesTheLink)
+{
+    np::LinkData link;
+    link.bidirectional = true;
+    link.linkUsageFlags = 1;
+    const float a[3] = {-3, -5, 0}, b[3] = {3, -5, 0};
+    ASSERT_TRUE(np::CreateLink(mSpace, a, b, link).IsValid());
+
+    const float start[3] = {-5, -5, 0}, goal[3] = {5, -5, 0};
+    np::GotoPosSpec order;
+    order.m_desiredStopDist = 0.5f;
+    np::MoverTune creatureTune;
+    creatureTune.m_linkUsageFlags = 0;
+    np::MoverTune playerTune;
+    playerTune.m_linkUsageFlags = 1;
+    const np::MoverHandle creature = np::CreateMover(mSpace, start, kIdentity, creatureTune, 0);
+    const np::MoverHandle player = np::CreateMover(mSpace, start, kIdentity, playerTune, 0);
+    // One at a time: the space steps every mover.
+    ASSERT_TRUE(np::MoverGotoPos(player, goal, order, false));
+    np::SimulateSpace(mSpace, 1.0f / 30);
+    float rotation[4];
+    ASSERT_TRUE(np::MoverGetRotation(player, rotation));
+    // Heading east: forward (0, 1, 0) turned by -90 degrees about Z.
+    EXPECT_NEAR(np::HeadingFromKitRotation(rotation), -1.5707964f, 1e-4);
+    EXPECT_TRUE(np::MoverIsProgressing(player));
+    const Walk jumped = WalkFor(mSpace, player, 20);
+    EXPECT_TRUE(jumped.reached);
+    EXPECT_LE(Horizontal(jumped.end, goal), 0.5f + 1e-3f);
+    EXPECT_LT(jumped.maxY, -4.0f); // straight across by the link
+
+    ASSERT_TRUE(np::MoverGotoPos(creature, goal, order, false));
+    const Walk walked = WalkFor(mSpace, creature, 20);
+    EXPECT_TRUE(walked.reached);
+    EXPECT_LE(Horizontal(walked.end, goal), 0.5f + 1e-3f);
+    EXPECT_GE(walked.maxY, 6.0f); // through the doorway
+    EXPECT_LT(jumped.steps, walked.steps);
+    EXPECT_FALSE(np::MoverIsProgressing(player));
+}
+
+TEST_F(NavPowerSpace, AClosedDoorStopsAMoverUntilItOpens)
+{
+    // The door fills the doorway: x in [-0.5, 0.5], y in [6, 10].
+    const float centre[3] = {0, 8, 1}, size[3] = {1, 4, 2};
+    const np::ObstacleHandle door = np::CreateObstacle(mSpace, centre, kIdentity, size, {});
+    ASSERT_TRUE(door.IsValid());
+    const float start[3] = {-5, 8, 0}, goal[3] = {5, 8, 0};
+    np::MoverTune tune;
+    tune.m_obstacleBlockageFlags = 2;
+    const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, tune, 0);
+    ASSERT_TRUE(np::MoverGotoPos(mover, goal, {}, false));
+    Walk walk = WalkFor(mSpace, mover, 5);
+    EXPECT_FALSE(walk.reached);
+    EXPECT_LT(walk.end[0], -0.5f - 0.5f + 1e-3f); // held a radius before the door
+    EXPECT_GT(walk.end[0], -1.5f);
+    EXPECT_FALSE(np::MoverIsProgressing(mover));
+
+    np::DestroyObstacle(door);
+    walk = WalkFor(mSpace, mover, 5);
+    EXPECT_TRUE(walk.reached);
+    EXPECT_NEAR(walk.end[0], 5.0f, 1e-3f);
+}
+
+TEST_F(NavPowerSpace, AFrozenMoverKeepsItsPlace)
+{
+    const float start[3] = {-5, 0, 0}, goal[3] = {-5, 5, 0};
+    const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, {}, 0);
+    ASSERT_TRUE(np::MoverGotoPos(mover, goal, {}, false));
+    np::MoverSetFrozen(mover, true);
+    Walk walk = WalkFor(mSpace, mover, 1);
+    EXPECT_FALSE(walk.reached);
+    EXPECT_EQ(walk.end[1], 0.0f);
+    np::MoverSetFrozen(mover, false);
+    walk = WalkFor(mSpace, mover, 5);
+    EXPECT_TRUE(walk.reached);
+    EXPECT_NEAR(walk.end[1], 5.0f, 1e-3f);
+    // An order to the void plans nothing.
+    const float nowhere[3] = {60, 60, 0};
+    EXPECT_FALSE(np::MoverGotoPos(mover, nowhere, {}, false));
+}
+
+} // namespace
