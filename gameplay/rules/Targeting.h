@@ -1,0 +1,28 @@
+#pragma once
+// Small tests the rules, the AI and the script bindings ask about a game object: may it be
+// targeted, is it a hostile or a friendly target of a team, is it alive, how fast does it move.
+// They read the object's flags and its attribute, combat and blackboard components (the
+// attribute values the client holds) and change nothing.
+
+#include <cstdint>
+
+class cGameObject;
+
+namespace Gameplay {
+
+// Attribute Immobilized > 0; never without attributes.
+bool IsImmobilized(const cGameObject* object);
+// Has combat data and either no attributes or Intangible <= 0.
+bool IsTargetable(const cGameObject* object);
+// Targetable, alive (hit points > 0) unless allowDead, and of another team, or of any team when
+// friendlyFire (the gameplay tuning switch) is set.
+bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire);
+// Targetable, alive unless allowDead, and of the same team.
+bool IsValidFriendlyTarget(uint8_t team, const cGameObject* object, bool allowDead);
+// The object when its hit points exceed 1/65536, else null.
+const cGameObject* AliveFilter(const cGameObject* object);
+// 0 without attributes; else S x (1 + MovementSpeedBuff), S being CombatSpeed for an object
+// with a blackboard that is in combat or in game mode 3, NonCombatSpeed otherwise.
+float GetMovementSpeed(const cGameObject* object, int32_t gameMode);
+
+} // namespace Gameplay
