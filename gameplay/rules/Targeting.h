@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class cGameObject;
+class IPhysicsWorld;
 
 namespace Gameplay {
 
@@ -24,5 +25,17 @@ const cGameObject* AliveFilter(const cGameObject* object);
 // 0 without attributes; else S x (1 + MovementSpeedBuff), S being CombatSpeed for an object
 // with a blackboard that is in combat or in game mode 3, NonCombatSpeed otherwise.
 float GetMovementSpeed(const cGameObject* object, int32_t gameMode);
+
+// Whether the caster can hit the point (or the target object's position, when target is not
+// null): a box a quarter of the caster's size at its centre, raised aim; true when that box
+// already overlaps the level or objects, else when a sweep of it towards the aim hits nothing.
+// The first form asks the current simulator's physics world (true without one).
+bool HasClearShot(const cGameObject& caster, const cGameObject* target, const float point[3]);
+bool HasClearShotIn(const IPhysicsWorld& physics, const cGameObject& caster, const cGameObject* target,
+                    const float point[3]);
+
+// Moves the object in place: its position and orientation, its physics actors, then the
+// simulator's teleport notification (through which its mover or obstacle follows).
+void PlaceObject(cGameObject& object, const float position[3], const float orientation[4]);
 
 } // namespace Gameplay

@@ -99,3 +99,93 @@ TEST_F(Targeting, MovementSpeedByCombatState)
 }
 
 } // namespace
+
+#include "ai/physics/IPhysicsWorld.h"
+#include "gameplay/rules/tests/RulesFixture.h"
+#include "simulator/core/TarnAStarSystem.h"
+
+namespace {
+
+// Answers the overlap with a set total and the sweep with a set hit count; keeps the motion.
+class ScriptedPhysics : public SimTest::cRecordingPhysicsWorld
+{
+public:
+    uint32_t OverlapBox(const float[3], const float[3], const float[4], uint32_t mask, uint32_t*, uint32_t,
+                        uint32_t* total) const override
+    {
+        mOverlapMask = mask;
+        *total = mOverlapTotal;
+        return mOverlapTotal ? 1 : 0;
+    }
+    uint32_t SweepBox(const float[3], const float[3], const float[4], const float motion[3], uint32_t, cSweepHit*,
+                      uint32_t) const override
+    {
+        ++mSweeps;
+        std::memcpy(mMotion, motion, sizeof mMotion);
+        return mSweepHits;
+    }
+    uint32_t mOverlapTotal = 0;
+    uint32_t mSweepHits = 0;
+    mutable uint32_t mOverlapMask = 0;
+    mutable int mSweeps = 0;
+    mutable float mMotion[3] = {0, 0, 0};
+};
+
+TEST(ClearShot, EmbeddedCasterWinsElseTheSweepDecides)
+{
+    cGameObject caster{};
+    caster.mPosition = {1, 2, 3};
+    caster.mOrientation = {0, 0, 0, 1};
+    cGameObject target{};
+    target.mPosition = {11, 2, 5};
+    const float point[3] = {0, 0, 0};
+    ScriptedPhysics physics;
+
+    physics.mOverlapTotal = 1;
+    physics.mSweepHits = 1;
+    EXPECT_TRUE(Gameplay::HasClearShotIn(physics, caster, &target, point));
+    EXPECT_EQ(physics.mSweeps, 0);
+    EXPECT_EQ(physics.mOverlapMask, 2u);
+
+    physics.mOverlapTotal = 0;
+    EXPECT_FALSE(Gameplay::HasClearShotIn(physics, caster, &target, point));
+    // Towards the target's position (a caster of no size: its centre is its position).
+    EXPECT_EQ(physics.mMotion[0], 10.0f);
+    EXPECT_EQ(physics.mMotion[2], 2.0f);
+    physics.mSweepHits = 0;
+    EXPECT_TRUE(Gameplay::HasClearShotIn(physics, caster, nullptr, point));
+    EXPECT_EQ(physics.mMotion[0], -1.0f); // towards the point when there is no target
+}
+
+class PlaceObject : public RulesFixture
+{
+};
+
+struct MovedRecord
+{
+    static inline cGameObject* object = nullptr;
+    static inline float oldX = 0;
+    static void Moved(cGameObject& o, const float oldPosition[3], const float[4])
+    {
+        object = &o;
+        oldX = oldPosition[0];
+    }
+};
+
+TEST_F(PlaceObject, MovesTheObjectAndTellsTheNavigation)
+{
+    cGameObject* object = Spawn();
+    ASSERT_NE(object, nullptr);
+    object->mPosition = {1, 0, 0};
+    ASSERT_NE(mSim->GetAStarSystem(), nullptr);
+    mSim->GetAStarSystem()->Callbacks().mObjectMoved = &MovedRecord::Moved;
+    const float to[3] = {5, 6, 7}, quarter[4] = {0, 0, 0.70710677f, 0.70710677f};
+    Gameplay::PlaceObject(*object, to, quarter);
+    EXPECT_EQ(object->mPosition.y, 6.0f);
+    EXPECT_EQ(object->mOrientation.z, 0.70710677f);
+    EXPECT_EQ(MovedRecord::object, object);
+    EXPECT_EQ(MovedRecord::oldX, 1.0f);
+    mSim->GetAStarSystem()->Callbacks().mObjectMoved = nullptr;
+}
+
+} // namespace
