@@ -499,6 +499,7 @@ ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float d
                      const PathSpec& spec)
 {
     Lock lock(gMutex);
+    Log("NavProbe");
     ProbeResult result;
     std::memcpy(result.end, start, sizeof result.end);
     Layer* layer = FindLayer(area);

@@ -82,7 +82,9 @@ TEST_F(NavigationQueries, SegmentClearance)
     const np::AreaHandle west = AreaAt({-3, 8, 0});
     EXPECT_TRUE(Navigation::IsSegmentClear({3, 8, 0}, {-3, 8, 0}, west));   // through the doorway
     EXPECT_FALSE(Navigation::IsSegmentClear({3, 0, 0}, {-3, 0, 0}, AreaAt({-3, 0, 0}))); // the wall
-    EXPECT_FALSE(Navigation::IsSegmentClear({-3, 8, 0}, {-3, 8, 0}, west)); // zero length
+    np::ClearCallLog();
+    EXPECT_FALSE(Navigation::IsSegmentClear({-3, 8, 0}, {-3, 8, 0}, west)); // zero length: nothing probed
+    EXPECT_TRUE(np::CallLog().empty());
     EXPECT_FALSE(Navigation::IsSegmentClear({-3, 8.2f, 0}, {-3, 8, 0}, west)); // shorter than 0.25
 }
 
