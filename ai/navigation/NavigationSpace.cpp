@@ -1,5 +1,9 @@
 #include "ai/navigation/NavigationSpace.h"
 
+#include "ai/physics/PhysXSDKHolder.h"
+#include "data/descriptors/tables/LevelMarkers.h"
+#include "simulator/assets/AssetReader.h"
+
 namespace np = compat::navpower;
 
 namespace Navigation {
@@ -26,6 +30,24 @@ bool cNavigationSpace::LoadRecord(const void* data, size_t size)
         return false;
     }
     return true;
+}
+
+bool cNavigationSpace::LoadLevelNavigation(OV::cAsset* level, IDatabase* database)
+{
+    Unload();
+    Zo::ResourceKey key{};
+    {
+        OV::tAssetReader<OV::Level> reader(level);
+        if (!reader.Get())
+            return false;
+        key = reader.Get()->mNavMeshKey;
+    }
+    if (key.mType != np::kNavMeshResourceType)
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!OV::cPhysXSDKHolder::ReadRecordBytes(key, database, bytes))
+        return false;
+    return LoadRecord(bytes.data(), bytes.size());
 }
 
 void cNavigationSpace::AddLinks(const std::vector<np::LinkHandle>& links)

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+class IDatabase;
+namespace OV {
+class cAsset;
+}
+
 namespace Navigation {
 
 class cNavigationSpace
@@ -23,6 +28,10 @@ public:
     // Unloads, then loads the record; false (and no data) when the kit refuses it.
     bool LoadRecord(const void* data, size_t size);
     void Unload();
+    // Unloads, then loads the record the level names in navMesh (type 0x1999AE0B), from the
+    // database or, when it is null, the resource manager; false, leaving the space without data,
+    // for a key of another type or a record that cannot be found, read or accepted.
+    bool LoadLevelNavigation(OV::cAsset* level, IDatabase* database);
     bool HasData() const { return !mImage.empty(); }
     compat::navpower::SpaceHandle Space() const { return mSpace; }
     int32_t LayerCount() const;

@@ -1,9 +1,11 @@
 #include "ai/navigation/NavObjects.h"
+#include "ai/navigation/NavigationQueries.h"
 #include "ai/navigation/NavigationSpace.h"
 #include "compat/navpower/tests/NavTestGeometry.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/GameObject.h"
@@ -161,6 +163,33 @@ TEST_F(NavObjects, AnObstacleFollowsItsObjectAndTheMoverFollowsThePath)
     EXPECT_NEAR(walker->mPosition.x, 5.0f, 1e-3);
     Navigation::OnObjectDestroyed(door);
     Navigation::OnObjectDestroyed(*walker);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavObjects, ALevelKeyOfAnotherTypeLeavesTheSpaceWithoutData)
+{
+    auto record = std::make_unique<OV::Level>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(OV::Level));
+    OV::cAsset* level = OV::AssetCatalog::CreateAsset("Nav.Level");
+    ASSERT_NE(level, nullptr);
+    level->mData = record.get();
+    level->mDataOwner = OV::kAssetDataNone;
+    mAssets.push_back(level);
+
+    ASSERT_TRUE(mSpace->HasData());
+    record->mNavMeshKey = {0x1234u, 0x2AE9952Du, 0x5678u}; // a physics instance's type
+    EXPECT_FALSE(mSpace->LoadLevelNavigation(level, nullptr));
+    EXPECT_FALSE(mSpace->HasData()); // the previous level's record went first
+    const Navigation::Vec3 p{-5, 0, 0};
+    EXPECT_FALSE(Navigation::FindClosestNavPositionOnLayer(*mSpace, p, 0, 0, 0xFFFFFFFFu).flag);
+    // The right type, but no database holds it.
+    record->mNavMeshKey = {0x1234u, np::kNavMeshResourceType, 0x5678u};
+    EXPECT_FALSE(mSpace->LoadLevelNavigation(level, nullptr));
+    EXPECT_FALSE(mSpace->LoadLevelNavigation(nullptr, nullptr));
+    EXPECT_FALSE(mSpace->HasData());
 }
 
 } // namespace
