@@ -4,6 +4,7 @@
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/Iir2Filter.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
@@ -46,7 +47,13 @@ struct BuiltInType
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
     {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighShelfDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
