@@ -4,6 +4,9 @@
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/ButterworthFilter.h"
+#include "audio/middleware/plugins/Dynamics.h"
+#include "audio/middleware/plugins/Fir64Filter.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/SampleCapture.h"
@@ -47,10 +50,17 @@ struct BuiltInType
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
     {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::BandPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
+    {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::HighPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighShelfDescriptor},
+    {&plugins::Dynamics::SetUpType, &plugins::Dynamics::LimiterDescriptor},
+    {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::LowPassDescriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},

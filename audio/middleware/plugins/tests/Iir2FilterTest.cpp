@@ -2,6 +2,7 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
+#include "audio/middleware/plugins/tests/ChainHarness.h"
 #include "audio/middleware/tests/support/IrFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
@@ -20,87 +21,20 @@ namespace tz::audio::plugins {
 namespace {
 
 using namespace tz::audio::core;
-using test::ScriptedSource;
-using test::ScriptedSourceParams;
+using test::Noise;
 
 constexpr uint32_t kFrames = BlockRenderer::kBlockFrames;
 
-std::vector<float> Noise(size_t count, uint32_t seed, float amplitude = 0.25f)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
-    std::vector<float> values(count);
-    for (float& v : values)
-        v = uniform(random);
-    return values;
-}
-
-class Iir2FilterTest : public ::testing::Test
+class Iir2FilterTest : public test::ChainHarness
 {
 protected:
-    // A voice playing table (interleaved, channels wide) into the filter; rate 0 leaves the
-    // System without a sample rate.
     void Start(PlugInDescriptor& descriptor, std::vector<float> table, uint8_t channels, float rate = 48000.0f)
     {
-        mSystem = System::Create(&mAllocator, 16 * 1024);
-        ASSERT_NE(mSystem, nullptr);
-        if (rate > 0.0f)
-            mSystem->SetSampleRate(rate);
-        mRenderer = std::make_unique<BlockRenderer>(mSystem);
-        mTable = std::move(table);
-        mSource.table = mTable.data();
-        mSource.tableFrames = uint32_t(mTable.size() / channels);
-        mSource.channels = channels;
-        mSource.loop = true;
-        const VoiceCreationRecord records[] = {{&mSource, &ScriptedSource::Descriptor(), channels},
-                                               {nullptr, &descriptor, channels}};
-        PlugIn** plugIns = nullptr;
-        mSystem->Lock();
-        mVoice = Voice::Create(0, 2, records, &plugIns, mSystem);
-        mSystem->Unlock();
-        ASSERT_NE(mVoice, nullptr);
-        mSystem->ExecuteCommandBuffer();
-        mFilter = static_cast<Iir2Filter*>(plugIns[1]);
-    }
-    void TearDown() override
-    {
-        mRenderer.reset();
-        if (mSystem)
-            mSystem->Release();
-        EXPECT_EQ(mAllocator.LiveCount(), 0u);
-    }
-    void Set(uint32_t index, float value)
-    {
-        mSystem->Lock();
-        EXPECT_TRUE(mFilter->PostSetAttribute(index, value));
-        mSystem->Unlock();
-        mSystem->ExecuteCommandBuffer();
-    }
-    // blocks blocks; the output, planar per block.
-    std::vector<float> Step(uint32_t channels, uint32_t blocks = 1)
-    {
-        std::vector<float> out;
-        for (uint32_t b = 0; b < blocks; ++b) {
-            MixInfo mix;
-            mix.mpVoices = mSystem->GetVoiceList();
-            mix.mVoiceCount = mSystem->GetVoiceCount();
-            mix.mSampleRate = 48000.0f;
-            EXPECT_EQ(mRenderer->Render(mix), 1);
-            for (uint32_t c = 0; c < channels; ++c) {
-                const float* p = mRenderer->Current().Channel(c);
-                out.insert(out.end(), p, p + kFrames);
-            }
-        }
-        return out;
+        ChainHarness::Start(descriptor, std::move(table), channels, rate);
+        mFilter = static_cast<Iir2Filter*>(mPlugIn);
     }
 
     test::TemporaryFolder mFolder;
-    test::RecordingAllocator mAllocator;
-    System* mSystem = nullptr;
-    std::unique_ptr<BlockRenderer> mRenderer;
-    std::vector<float> mTable;
-    ScriptedSourceParams mSource;
-    Voice* mVoice = nullptr;
     Iir2Filter* mFilter = nullptr;
 };
 
@@ -131,8 +65,7 @@ TEST_F(Iir2FilterTest, DescriptorsAndDecay)
         EXPECT_STREQ(c.descriptor.mpFields[0].mpInfo->mpName, "ATTRIBUTE_SETFREQUENCY");
         Start(c.descriptor, Noise(kFrames, 1), 1);
         EXPECT_EQ(mFilter->mDecayApplied, c.decay);
-        TearDown();
-        mSystem = nullptr;
+        Stop();
     }
 }
 
@@ -162,8 +95,7 @@ TEST_F(Iir2FilterTest, StandingAsidePassesBitExactly)
         for (const auto& [index, value] : c.attributes)
             Set(index, value);
         EXPECT_EQ(Step(1, 4), noise);
-        TearDown();
-        mSystem = nullptr;
+        Stop();
     }
 }
 
@@ -318,8 +250,7 @@ TEST_F(Iir2FilterTest, MatchesSoxAndTheTextbookResponses)
                                            (1.0 + double(k.a1) * z + double(k.a2) * z * z);
             EXPECT_NEAR(20 * std::log10(std::abs(h)), expected[i], 0.01) << frequencies[i] << " Hz";
         }
-        TearDown();
-        mSystem = nullptr;
+        Stop();
     }
 }
 
