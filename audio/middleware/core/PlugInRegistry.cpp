@@ -7,8 +7,10 @@
 #include "audio/middleware/plugins/ButterworthFilter.h"
 #include "audio/middleware/plugins/Dynamics.h"
 #include "audio/middleware/plugins/Fir64Filter.h"
+#include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
+#include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SubMix.h"
@@ -54,6 +56,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
     {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Gain::SetUpType, &plugins::Gain::Descriptor},
     {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
     {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::HighPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighPassDescriptor},
@@ -65,6 +68,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
+    {&plugins::Route::SetUpType, &plugins::Route::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},

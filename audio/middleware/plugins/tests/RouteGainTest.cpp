@@ -1,0 +1,146 @@
+#include "audio/middleware/core/BlockRenderer.h"
+#include "audio/middleware/core/System.h"
+#include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/Gain.h"
+#include "audio/middleware/plugins/Route.h"
+#include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/plugins/tests/ChainHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tz::audio::plugins {
+namespace {
+
+using namespace tz::audio::core;
+using test::Noise;
+
+class GainTest : public test::ChainHarness
+{
+};
+
+TEST_F(GainTest, AChangeRampsOverTheFirst64Frames)
+{
+    Start(Gain::Descriptor(), std::vector<float>(2 * kFrames, 0.5f), 2);
+    EXPECT_EQ(Step(2), std::vector<float>(2 * kFrames, 0.5f)); // first block: no ramp from anywhere
+    Set(Gain::ATTRIBUTE_SETGAIN, 0.0f);
+    const std::vector<float> out = Step(2);
+    for (uint32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(out[c * kFrames], 0.5f);
+        EXPECT_FLOAT_EQ(out[c * kFrames + 32], 0.25f); // 0.5 x (1 - 32/64)
+        for (uint32_t k = 64; k < kFrames; ++k)
+            ASSERT_EQ(out[c * kFrames + k], 0.0f) << k;
+    }
+    EXPECT_EQ(Step(2), std::vector<float>(2 * kFrames, 0.0f));
+}
+
+// A source voice with a Route feeding a SubMix voice rendered after it.
+class RouteTest : public ::testing::Test
+{
+protected:
+    void Start(uint8_t inputs, uint8_t subMixChannels)
+    {
+        mSystem = System::Create(&mAllocator, 16 * 1024);
+        ASSERT_NE(mSystem, nullptr);
+        mSystem->SetSampleRate(48000.0f);
+        mRenderer = std::make_unique<BlockRenderer>(mSystem);
+        // Input channel c carries the constant c + 1.
+        for (uint32_t k = 0; k < kFrames; ++k)
+            for (uint32_t c = 0; c < inputs; ++c)
+                mTable.push_back(float(c + 1));
+        mSource.table = mTable.data();
+        mSource.tableFrames = kFrames;
+        mSource.channels = inputs;
+        mSource.loop = true;
+        mName.pName = "route target";
+        PlugIn** plugIns = nullptr;
+        mSystem->Lock();
+        const VoiceCreationRecord subMix[] = {{&mName, &SubMix::Descriptor(), subMixChannels}};
+        ASSERT_NE(Voice::Create(1, 1, subMix, &plugIns, mSystem), nullptr);
+        mSubMix = static_cast<SubMix*>(plugIns[0]);
+        const VoiceCreationRecord chain[] = {{&mSource, &test::ScriptedSource::Descriptor(), inputs},
+                                             {nullptr, &Route::Descriptor(), inputs}};
+        ASSERT_NE(Voice::Create(0, 2, chain, &plugIns, mSystem), nullptr);
+        mRoute = static_cast<Route*>(plugIns[1]);
+        mSystem->Unlock();
+        mSystem->ExecuteCommandBuffer();
+    }
+    void TearDown() override
+    {
+        mRenderer.reset();
+        if (mSystem)
+            mSystem->Release();
+        EXPECT_EQ(mAllocator.LiveCount(), 0u);
+    }
+    void Connect(uint32_t source, uint32_t target, uint32_t count)
+    {
+        Route::ConnectByPointerParams p{mSubMix, source, target, count};
+        mSystem->Lock();
+        mRoute->HandleEvent(Route::EVENT_CONNECTBYPOINTER, &p);
+        mSystem->Unlock();
+        mSystem->ExecuteCommandBuffer();
+    }
+    // The SubMix's channels after one block: the first sample of each.
+    std::vector<float> Render(uint32_t channels)
+    {
+        MixInfo mix;
+        mix.mpVoices = mSystem->GetVoiceList();
+        mix.mVoiceCount = mSystem->GetVoiceCount();
+        mix.mSampleRate = 48000.0f;
+        mRenderer->Render(mix);
+        std::vector<float> firsts;
+        for (uint32_t c = 0; c < channels; ++c)
+            firsts.push_back(mRenderer->Current().Channel(c)[100]);
+        return firsts;
+    }
+
+    static constexpr uint32_t kFrames = BlockRenderer::kBlockFrames;
+    test::RecordingAllocator mAllocator;
+    System* mSystem = nullptr;
+    std::unique_ptr<BlockRenderer> mRenderer;
+    std::vector<float> mTable;
+    test::ScriptedSourceParams mSource;
+    SubMixParams mName;
+    SubMix* mSubMix = nullptr;
+    Route* mRoute = nullptr;
+};
+
+TEST_F(RouteTest, TwoChannelsFromZeroLandInFourAndFive)
+{
+    Start(2, 6);
+    Connect(0, 4, 2);
+    Render(6);
+    EXPECT_EQ(Render(6), (std::vector<float>{0, 0, 0, 0, 1, 2}));
+}
+
+// Channels missing on either side are not routed (reading or writing them would leave the
+// buffers).
+TEST_F(RouteTest, OnlyChannelsBothSidesHaveAreRouted)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t inputs, subMixChannels;
+        uint32_t source, target, count;
+        std::vector<float> expected;
+    } cases[] = {
+        {"source runs out", 2, 6, 1, 0, 6, {2, 0, 0, 0, 0, 0}},
+        {"target runs out", 6, 6, 0, 4, 6, {0, 0, 0, 0, 1, 2}},
+        {"source beyond the input", 2, 6, 63, 0, 6, {0, 0, 0, 0, 0, 0}},
+        {"target beyond a stereo SubMix", 2, 2, 0, 5, 6, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.inputs, c.subMixChannels);
+        Connect(c.source, c.target, c.count);
+        Render(c.subMixChannels);
+        EXPECT_EQ(Render(c.subMixChannels), c.expected);
+        TearDown();
+        mSystem = nullptr;
+        mTable.clear();
+    }
+}
+
+} // namespace
+} // namespace tz::audio::plugins
