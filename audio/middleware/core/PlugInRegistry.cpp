@@ -8,6 +8,7 @@
 #include "audio/middleware/plugins/Dynamics.h"
 #include "audio/middleware/plugins/Fir64Filter.h"
 #include "audio/middleware/plugins/Gain.h"
+#include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/Route.h"
@@ -57,6 +58,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
     {&plugins::Gain::SetUpType, &plugins::Gain::Descriptor},
+    {&plugins::GainFader::SetUpType, &plugins::GainFader::Descriptor},
     {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
     {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::HighPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighPassDescriptor},

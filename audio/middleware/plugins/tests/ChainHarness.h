@@ -81,6 +81,8 @@ protected:
             mix.mpVoices = mSystem->GetVoiceList();
             mix.mVoiceCount = mSystem->GetVoiceCount();
             mix.mSampleRate = 48000.0f;
+            mix.mTime = mTime;
+            mTime += kFrames / 48000.0;
             EXPECT_EQ(mRenderer->Render(mix), 1);
             for (uint32_t c = 0; c < channels; ++c) {
                 const float* p = mRenderer->Current().Channel(c);
@@ -97,6 +99,7 @@ protected:
     ScriptedSourceParams mSource;
     core::Voice* mVoice = nullptr;
     core::PlugIn* mPlugIn = nullptr;
+    double mTime = 0.0; // the next block's time in seconds
 };
 
 } // namespace tz::audio::test

@@ -2,12 +2,14 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Gain.h"
+#include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace tz::audio::plugins {
@@ -33,6 +35,57 @@ TEST_F(GainTest, AChangeRampsOverTheFirst64Frames)
             ASSERT_EQ(out[c * kFrames + k], 0.0f) << k;
     }
     EXPECT_EQ(Step(2), std::vector<float>(2 * kFrames, 0.0f));
+}
+
+class GainFaderTest : public test::ChainHarness
+{
+protected:
+    void Fade(const GainFader::StartFadeParams& params)
+    {
+        mSystem->Lock();
+        mPlugIn->HandleEvent(GainFader::EVENT_STARTFADE, const_cast<GainFader::StartFadeParams*>(&params));
+        mSystem->Unlock();
+        mSystem->ExecuteCommandBuffer();
+    }
+    float Current() const { return static_cast<GainFader*>(mPlugIn)->CurrentGain(); }
+};
+
+TEST_F(GainFaderTest, WithoutAFadeUnityGainPassesUntouched)
+{
+    const std::vector<float> noise = Noise(2 * kFrames, 1);
+    Start(GainFader::Descriptor(), noise, 1);
+    EXPECT_EQ(Step(1, 2), noise);
+    EXPECT_EQ(Current(), 1.0f);
+}
+
+TEST_F(GainFaderTest, ALinearFadeAtOnceReachesItsEndAndHolds)
+{
+    Start(GainFader::Descriptor(), std::vector<float>(kFrames, 1.0f), 1);
+    Fade({0.0f, 512.0f / 48000.0f, 0.0f, 0}); // linear amplitude
+    const std::vector<float> first = Step(1);
+    for (uint32_t k = 0; k < kFrames; k += 51)
+        EXPECT_FLOAT_EQ(first[k], 1.0f - float(k + 1) / 512.0f) << k;
+    EXPECT_FLOAT_EQ(Current(), 0.5f);
+    const std::vector<float> second = Step(1);
+    EXPECT_EQ(second[kFrames - 1], 0.0f);
+    EXPECT_EQ(Current(), 0.0f);
+    EXPECT_EQ(Step(1), std::vector<float>(kFrames, 0.0f));
+}
+
+TEST_F(GainFaderTest, AStartTimeInsideABlockStartsTheFadeAtItsFrame)
+{
+    Start(GainFader::Descriptor(), std::vector<float>(kFrames, 1.0f), 1);
+    mTime = 10.0;
+    // Two blocks ahead, 100 frames in: the first block waits.
+    Fade({float(10.0 + (2 * kFrames + 100) / 48000.0), 1000.0f / 48000.0f, 0.0f, 2}); // sine amplitude
+    EXPECT_EQ(Step(1, 2), std::vector<float>(2 * kFrames, 1.0f));
+    const std::vector<float> out = Step(1);
+    for (uint32_t k = 0; k < 100; ++k)
+        ASSERT_EQ(out[k], 1.0f) << k;
+    // Falling sine: to - d sin(pi / 2L (L - g)) with g = 1 at frame 100.
+    EXPECT_NEAR(out[100], std::sin(M_PI / 2000 * 999), 1e-4);
+    EXPECT_NEAR(out[255], std::sin(M_PI / 2000 * (1000 - 156)), 1e-4);
+    EXPECT_NEAR(Current(), out[255], 1e-7);
 }
 
 // A source voice with a Route feeding a SubMix voice rendered after it.
