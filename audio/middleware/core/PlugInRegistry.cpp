@@ -14,6 +14,7 @@
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/VuMeter.h"
 
@@ -73,6 +74,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Route::SetUpType, &plugins::Route::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
+    {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
     {&plugins::VuMeter::SetUpType, &plugins::VuMeter::Descriptor},

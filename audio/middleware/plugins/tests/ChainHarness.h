@@ -55,6 +55,30 @@ protected:
         mSystem->ExecuteCommandBuffer();
         mPlugIn = plugIns[1];
     }
+    // A voice of the one plug-in (a source) with its creation parameters.
+    void StartAlone(core::PlugInDescriptor& descriptor, const void* parameters, uint8_t channels)
+    {
+        mSystem = core::System::Create(&mAllocator, 16 * 1024);
+        ASSERT_NE(mSystem, nullptr);
+        mSystem->SetSampleRate(48000.0f);
+        mRenderer = std::make_unique<core::BlockRenderer>(mSystem);
+        const core::VoiceCreationRecord records[] = {{parameters, &descriptor, channels}};
+        core::PlugIn** plugIns = nullptr;
+        mSystem->Lock();
+        mVoice = core::Voice::Create(0, 1, records, &plugIns, mSystem);
+        mSystem->Unlock();
+        ASSERT_NE(mVoice, nullptr);
+        mSystem->ExecuteCommandBuffer();
+        mPlugIn = plugIns[0];
+    }
+    // Posts an event and runs it.
+    void Event(uint32_t index, void* parameters)
+    {
+        mSystem->Lock();
+        mPlugIn->HandleEvent(index, parameters);
+        mSystem->Unlock();
+        mSystem->ExecuteCommandBuffer();
+    }
     // Ends the voice started last, so a test can start another.
     void Stop()
     {

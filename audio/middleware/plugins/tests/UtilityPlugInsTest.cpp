@@ -4,6 +4,7 @@
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Route.h"
+#include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 
@@ -86,6 +87,43 @@ TEST_F(GainFaderTest, AStartTimeInsideABlockStartsTheFadeAtItsFrame)
     EXPECT_NEAR(out[100], std::sin(M_PI / 2000 * 999), 1e-4);
     EXPECT_NEAR(out[255], std::sin(M_PI / 2000 * (1000 - 156)), 1e-4);
     EXPECT_NEAR(Current(), out[255], 1e-7);
+}
+
+class SinePlayerTest : public test::ChainHarness
+{
+};
+
+TEST_F(SinePlayerTest, FourHundredEightyHertzRepeatsEveryHundredFrames)
+{
+    StartAlone(SinePlayer::Descriptor(), nullptr, 2);
+    Set(SinePlayer::ATTRIBUTE_SETFREQUENCY, 480.0f);
+    SinePlayer::PlayParams play{0.0};
+    Event(SinePlayer::EVENT_PLAY, &play);
+    const std::vector<float> out = Step(2, 2);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_NEAR(out[25], 1.0f, 1e-6f);
+    EXPECT_NEAR(out[75], -1.0f, 1e-6f);
+    // Block 1, channel 0 follows block 0, channel 0 (channel 1 sits between them).
+    std::vector<float> channel0(out.begin(), out.begin() + kFrames);
+    channel0.insert(channel0.end(), out.begin() + 2 * kFrames, out.begin() + 3 * kFrames);
+    for (uint32_t k = 0; k + 100 < channel0.size(); ++k)
+        ASSERT_NEAR(channel0[k + 100], channel0[k], 1e-5f) << k;
+    for (uint32_t k = 0; k < kFrames; ++k)
+        ASSERT_EQ(out[kFrames + k], out[k]) << k;
+}
+
+TEST_F(SinePlayerTest, AStartTimeInsideTheBlockStartsTheToneAtItsFrame)
+{
+    StartAlone(SinePlayer::Descriptor(), nullptr, 1);
+    Set(SinePlayer::ATTRIBUTE_SETFREQUENCY, 480.0f);
+    mTime = 5.0;
+    SinePlayer::PlayParams play{5.0 + 100.0 / 48000.0};
+    Event(SinePlayer::EVENT_PLAY, &play);
+    const std::vector<float> out = Step(1);
+    for (uint32_t k = 0; k < 100; ++k)
+        ASSERT_EQ(out[k], 0.0f) << k;
+    EXPECT_NEAR(out[125], 1.0f, 1e-5f); // the phase ran on: sin(2 pi 125 / 100)
+    EXPECT_NEAR(out[175], -1.0f, 1e-5f);
 }
 
 // A source voice with a Route feeding a SubMix voice rendered after it.
