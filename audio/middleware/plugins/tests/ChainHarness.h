@@ -53,6 +53,7 @@ protected:
         mSystem->Unlock();
         ASSERT_NE(mVoice, nullptr);
         mSystem->ExecuteCommandBuffer();
+        mScripted = static_cast<ScriptedSource*>(plugIns[0]);
         mPlugIn = plugIns[1];
     }
     // A voice of the one plug-in (a source) with its creation parameters.
@@ -123,6 +124,7 @@ protected:
     ScriptedSourceParams mSource;
     core::Voice* mVoice = nullptr;
     core::PlugIn* mPlugIn = nullptr;
+    ScriptedSource* mScripted = nullptr; // the source of Start's voice
     double mTime = 0.0; // the next block's time in seconds
 };
 

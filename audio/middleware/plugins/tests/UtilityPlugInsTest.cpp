@@ -3,6 +3,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
+#include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SubMix.h"
@@ -87,6 +88,33 @@ TEST_F(GainFaderTest, AStartTimeInsideABlockStartsTheFadeAtItsFrame)
     EXPECT_NEAR(out[100], std::sin(M_PI / 2000 * 999), 1e-4);
     EXPECT_NEAR(out[255], std::sin(M_PI / 2000 * (1000 - 156)), 1e-4);
     EXPECT_NEAR(Current(), out[255], 1e-7);
+}
+
+class ResampleTest : public test::ChainHarness
+{
+};
+
+TEST_F(ResampleTest, RatioOnePassesBitExactlyAndPullsWhatIsWanted)
+{
+    const std::vector<float> noise = Noise(4 * kFrames, 9);
+    Start(Resample::Descriptor(), noise, 1);
+    EXPECT_EQ(Step(1, 4), noise);
+    EXPECT_EQ(mScripted->mWanted, std::vector<int32_t>(4, 256));
+}
+
+TEST_F(ResampleTest, HalfPitchReadsHalfAsFastAndInterpolates)
+{
+    // A ramp: input frame k is k, so output j of a half-speed read is j / 2.
+    std::vector<float> ramp(4 * kFrames);
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ramp[k] = float(k);
+    Start(Resample::Descriptor(), ramp, 1);
+    Set(Resample::ATTRIBUTE_SETPITCH, 0.5f);
+    const std::vector<float> out = Step(1, 2);
+    ASSERT_FALSE(mScripted->mWanted.empty());
+    EXPECT_EQ(mScripted->mWanted[0], 129); // ((255 x 0.5 x 65536 + 0xFFFF) >> 16) + 1
+    for (uint32_t j = 0; j < 2 * kFrames; ++j)
+        ASSERT_FLOAT_EQ(out[j], float(j) * 0.5f) << j;
 }
 
 class SinePlayerTest : public test::ChainHarness
