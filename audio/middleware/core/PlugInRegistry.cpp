@@ -10,6 +10,7 @@
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
+#include "audio/middleware/plugins/RawPuller2.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/Route.h"
@@ -71,6 +72,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
+    {&plugins::RawPuller2::SetUpType, &plugins::RawPuller2::Descriptor},
     {&plugins::Resample::SetUpType, &plugins::Resample::Descriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
     {&plugins::Route::SetUpType, &plugins::Route::Descriptor},

@@ -3,6 +3,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
+#include "audio/middleware/plugins/RawPuller2.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SinePlayer.h"
@@ -115,6 +116,46 @@ TEST_F(ResampleTest, HalfPitchReadsHalfAsFastAndInterpolates)
     EXPECT_EQ(mScripted->mWanted[0], 129); // ((255 x 0.5 x 65536 + 0xFFFF) >> 16) + 1
     for (uint32_t j = 0; j < 2 * kFrames; ++j)
         ASSERT_FLOAT_EQ(out[j], float(j) * 0.5f) << j;
+}
+
+class RawPuller2Test : public test::ChainHarness
+{
+protected:
+    // Fills channel c of every frame with c + 1 + frame / 1000, or reports no data.
+    static int32_t Deliver(int32_t frames, float* staging, float, void* context)
+    {
+        auto* calls = static_cast<int*>(context);
+        if (++*calls > 2)
+            return 0;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t k = 0; k < frames; ++k)
+                staging[c * frames + k] = float(c + 1) + float(k) / 1000.0f;
+        return 1;
+    }
+    int32_t Render()
+    {
+        MixInfo mix;
+        mix.mpVoices = mSystem->GetVoiceList();
+        mix.mVoiceCount = mSystem->GetVoiceCount();
+        mix.mSampleRate = 48000.0f;
+        return mRenderer->Render(mix);
+    }
+    int mCalls = 0;
+};
+
+TEST_F(RawPuller2Test, DeliversTheCallbacksFramesThenNoDataWhenItReturnsZero)
+{
+    StartAlone(RawPuller2::Descriptor(), nullptr, 2);
+    RawPuller2::PlayParams play{2, 48000.0f, &mCalls, &RawPuller2Test::Deliver};
+    Event(RawPuller2::EVENT_PLAY, &play);
+    ASSERT_EQ(Render(), 1); // the format announcement, then the first call's frames
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t k = 0; k < kFrames; k += 85)
+            EXPECT_FLOAT_EQ(mRenderer->Current().Channel(c)[k], float(c + 1) + float(k) / 1000.0f);
+    EXPECT_EQ(mRenderer->GetProducedRate(), 48000.0f);
+    ASSERT_EQ(Render(), 1);
+    EXPECT_EQ(Render(), 0); // the callback returned 0 and the voice has no decay to play
+    EXPECT_EQ(mCalls, 3);
 }
 
 class SinePlayerTest : public test::ChainHarness
