@@ -26,16 +26,26 @@ float FastLog2(float d)
     return e + (low + high);
 }
 
+// Rounds to the nearest integer, ties to even, for |x| < 2^22 (adding and taking away 1.5 x
+// 2^23 leaves no fraction bits).
+float RoundToNearest(float x) { return (x + 12582912.0f) - 12582912.0f; }
+
 // 2^y as 2^n x e^-b.
 float FastExp2(float y)
 {
     const float shifted = y < 0.0f ? y + 0.99999994f : y;
-    const int32_t n = int32_t(std::nearbyint(shifted));
+    const float rounded = std::fabs(shifted) < 4194304.0f ? RoundToNearest(shifted) : shifted;
+    const int32_t n = int32_t(std::clamp(rounded, -1000.0f, 1000.0f));
     const float b = (float(n) - y) * 0.6931472f;
     const float b2 = b * b;
     const float e = 1.0f - b + 0.4999999f * b2 - 0.1666653f * b2 * b +
                     b2 * b2 * (0.041657347f - 0.00830136f * b + 0.001329882f * b2 - 0.0001413161f * b2 * b);
-    return std::ldexp(e, n);
+    if (n < -126 || n > 127)
+        return std::ldexp(e, n);
+    const uint32_t bits = uint32_t(n + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return e * scale;
 }
 
 } // namespace

@@ -60,18 +60,12 @@ void FilterBlock(Fir64State& state, const float* const* input, float* const* out
     for (uint32_t ch = 0; ch < channels; ++ch) {
         const float* x = input[ch];
         float* y = output[ch];
-        float work[2 * kHistory];
-        std::memcpy(work, state.mHistory[ch], sizeof(float) * kHistory);
-        std::memcpy(work + kHistory, x, sizeof(float) * kHistory);
-        // Frames 0..63 reach back into the history; frame n reads work[n .. n + 64].
-        for (uint32_t n = 0; n < kHistory; ++n) {
-            float sum = 0.0f;
-            for (uint32_t k = 0; k < Fir64State::kTaps; ++k)
-                sum += h[k] * work[n + k];
-            y[n] = sum;
-        }
-        for (uint32_t n = kHistory; n < Fir64State::kBlockFrames; ++n) {
-            const float* p = x + n - kHistory;
+        // The history followed by the block: frame n reads line[n .. n + 64].
+        float line[kHistory + Fir64State::kBlockFrames];
+        std::memcpy(line, state.mHistory[ch], sizeof(float) * kHistory);
+        std::memcpy(line + kHistory, x, sizeof(float) * Fir64State::kBlockFrames);
+        for (uint32_t n = 0; n < Fir64State::kBlockFrames; ++n) {
+            const float* p = line + n;
             float sum = 0.0f;
             for (uint32_t k = 0; k < Fir64State::kTaps; ++k)
                 sum += h[k] * p[k];
