@@ -10,6 +10,7 @@
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
+#include "audio/middleware/plugins/Pause.h"
 #include "audio/middleware/plugins/RawPuller2.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
@@ -71,6 +72,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
+    {&plugins::Pause::SetUpType, &plugins::Pause::Descriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
     {&plugins::RawPuller2::SetUpType, &plugins::RawPuller2::Descriptor},
     {&plugins::Resample::SetUpType, &plugins::Resample::Descriptor},

@@ -3,6 +3,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
+#include "audio/middleware/plugins/Pause.h"
 #include "audio/middleware/plugins/RawPuller2.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/Route.h"
@@ -156,6 +157,83 @@ TEST_F(RawPuller2Test, DeliversTheCallbacksFramesThenNoDataWhenItReturnsZero)
     ASSERT_EQ(Render(), 1);
     EXPECT_EQ(Render(), 0); // the callback returned 0 and the voice has no decay to play
     EXPECT_EQ(mCalls, 3);
+}
+
+class PauseTest : public test::ChainHarness
+{
+protected:
+    // Source of constant 1.0 -> Pause -> a recorder adding 600 frames of decay.
+    void StartPaused()
+    {
+        mSystem = System::Create(&mAllocator, 16 * 1024);
+        ASSERT_NE(mSystem, nullptr);
+        mSystem->SetSampleRate(48000.0f);
+        mRenderer = std::make_unique<BlockRenderer>(mSystem);
+        mTable.assign(kFrames, 1.0f);
+        mSource.table = mTable.data();
+        mSource.tableFrames = kFrames;
+        mSource.loop = true;
+        mRecorder.decayFrames = 600.0f;
+        const VoiceCreationRecord records[] = {{&mSource, &test::ScriptedSource::Descriptor(), 1},
+                                               {nullptr, &Pause::Descriptor(), 1},
+                                               {&mRecorder, &test::Recorder::Descriptor(), 1}};
+        PlugIn** plugIns = nullptr;
+        mSystem->Lock();
+        mVoice = Voice::Create(0, 3, records, &plugIns, mSystem);
+        mSystem->Unlock();
+        ASSERT_NE(mVoice, nullptr);
+        mSystem->ExecuteCommandBuffer();
+        mScripted = static_cast<test::ScriptedSource*>(plugIns[0]);
+        mPlugIn = plugIns[1];
+    }
+    int32_t Render()
+    {
+        MixInfo mix;
+        mix.mpVoices = mSystem->GetVoiceList();
+        mix.mVoiceCount = mSystem->GetVoiceCount();
+        mix.mSampleRate = 48000.0f;
+        return mRenderer->Render(mix);
+    }
+    std::vector<float> Output() const
+    {
+        const float* p = mRenderer->Current().Channel(0);
+        return {p, p + kFrames};
+    }
+    test::RecorderParams mRecorder;
+};
+
+TEST_F(PauseTest, RampsDownThenHoldsSilenceForTheDecayThenHasNoData)
+{
+    StartPaused();
+    Set(Pause::ATTRIBUTE_SETPAUSECONTROL, 1.0f); // the update also sets the hold: 600 + 1 frames
+    ASSERT_EQ(Render(), 1);
+    const std::vector<float> ramp = Output();
+    for (uint32_t k = 0; k < 64; ++k)
+        ASSERT_FLOAT_EQ(ramp[k], 1.0f - float(k + 1) / 64.0f) << k;
+    for (uint32_t k = 64; k < kFrames; ++k)
+        ASSERT_EQ(ramp[k], 0.0f) << k;
+    const size_t pulls = mScripted->mWanted.size();
+    for (int block = 0; block < 3; ++block) { // 768 silent frames cover 601
+        ASSERT_EQ(Render(), 1) << block;
+        EXPECT_EQ(Output(), std::vector<float>(kFrames, 0.0f));
+    }
+    EXPECT_EQ(Render(), 0);
+    EXPECT_EQ(mScripted->mWanted.size(), pulls); // the source was not pulled while paused
+}
+
+TEST_F(PauseTest, UnpausingRampsUpFromSilence)
+{
+    StartPaused();
+    Set(Pause::ATTRIBUTE_SETPAUSECONTROL, 1.0f);
+    ASSERT_EQ(Render(), 1);
+    ASSERT_EQ(Render(), 1);
+    Set(Pause::ATTRIBUTE_SETPAUSECONTROL, 0.0f);
+    ASSERT_EQ(Render(), 1);
+    const std::vector<float> out = Output();
+    for (uint32_t k = 0; k < 64; ++k)
+        ASSERT_FLOAT_EQ(out[k], float(k + 1) / 64.0f) << k;
+    for (uint32_t k = 64; k < kFrames; ++k)
+        ASSERT_EQ(out[k], 1.0f) << k;
 }
 
 class SinePlayerTest : public test::ChainHarness
