@@ -117,6 +117,8 @@ int32_t BlockRenderer::PullStage(Voice& voice, uint32_t last)
         }
         firstRound = false;
         result = 1;
+        if (first > 0)
+            SetProduced(0, 0, 0.0f); // no input reaches the time changer
         for (uint32_t j = first; j <= last; ++j) {
             result = records[j].mProcess(plugIns[j], *this, j >= voice.mStartedCount);
             if (j == 0) {

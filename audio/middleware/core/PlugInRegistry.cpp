@@ -19,6 +19,7 @@
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/plugins/TimeStretch.h"
 #include "audio/middleware/plugins/VuMeter.h"
 
 namespace tz::audio::core {
@@ -82,6 +83,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
+    {&plugins::TimeStretch::SetUpType, &plugins::TimeStretch::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
     {&plugins::VuMeter::SetUpType, &plugins::VuMeter::Descriptor},
 };
