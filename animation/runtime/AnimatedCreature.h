@@ -3,6 +3,8 @@
 // creature model with its tracks, and the manager that describes animations by id. Header-only
 // until the runtime itself is built; tests stand a fake behind it.
 
+#include "app/kernel/AppServiceTables.h"
+
 #include <cstdint>
 
 // One animation as the manager describes it.
@@ -24,15 +26,15 @@ public:
     virtual const cCreatureAnimation* FindAnimation(uint32_t animId) = 0;
 };
 
-// The process-wide manager (null until the runtime installs one).
-inline cCreatureAnimManager*& CreatureAnimManagerSlot()
+// The process-wide manager: the App's UI service table holds it (null until the runtime
+// installs one).
+inline cCreatureAnimManager* CurrentCreatureAnimManager()
 {
-    static cCreatureAnimManager* manager = nullptr;
-    return manager;
+    return static_cast<cCreatureAnimManager*>(GetCreatureAnimManager());
 }
-inline cCreatureAnimManager* GetCreatureAnimManager()
+inline void InstallCreatureAnimManager(cCreatureAnimManager* manager)
 {
-    return CreatureAnimManagerSlot();
+    SetCreatureAnimManager(manager);
 }
 
 // The animation object of one creature model. Tracks are addressed by 32-bit handles; 0 is none.

@@ -15,7 +15,7 @@ namespace {
 
 const cCreatureAnimation* FindAnimation(uint32_t animId)
 {
-    cCreatureAnimManager* manager = GetCreatureAnimManager();
+    cCreatureAnimManager* manager = CurrentCreatureAnimManager();
     return manager ? manager->FindAnimation(animId) : nullptr;
 }
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-cFakeAnimManager::cFakeAnimManager() : mpPrevious(CreatureAnimManagerSlot())
+cFakeAnimManager::cFakeAnimManager() : mpPrevious(CurrentCreatureAnimManager())
 {
-    CreatureAnimManagerSlot() = this;
+    InstallCreatureAnimManager(this);
 }
 
 cFakeAnimManager::~cFakeAnimManager()
 {
-    CreatureAnimManagerSlot() = mpPrevious;
+    InstallCreatureAnimManager(mpPrevious);
 }
 
 void cFakeAnimManager::Add(uint32_t animId, float duration, int32_t playMode)
