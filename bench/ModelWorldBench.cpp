@@ -304,3 +304,4 @@ void NonInstancedDraws(benchmark::State& state)
 BENCHMARK(NonInstancedDraws)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
