@@ -78,3 +78,14 @@ void ApplyHalfPixelOffset()
     AddColumn3(0, -1.0f / float(target->width));
     AddColumn3(1, 1.0f / float(target->height));
 }
+
+uint32_t PackColorARGB(const float colour[4])
+{
+    auto channel = [](float v) {
+        float s = (v > 0.0f ? v : 0.0f) * 255.0f;
+        if (!(s < 255.0f))
+            s = 255.0f;
+        return uint32_t(s + 0.5f);
+    };
+    return channel(colour[3]) << 24 | channel(colour[0]) << 16 | channel(colour[1]) << 8 | channel(colour[2]);
+}

@@ -19,3 +19,7 @@ void ResetRenderStates();
 void ApplyDepthBias(int32_t units);
 // With the property on and a current camera with a colour target: half a pixel left and up.
 void ApplyHalfPixelOffset();
+
+// 32-bit ARGB of a colour (r, g, b, a): each channel clamped below at 0, times 255, clamped
+// at 255 and rounded.
+uint32_t PackColorARGB(const float colour[4]);

@@ -116,3 +116,22 @@ TEST_F(RenderHelpersTest, StateColorMarksTheColourGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PackColorARGBTest, ClampsScalesAndRounds)
+{
+    struct Case
+    {
+        float colour[4];
+        uint32_t expected;
+    } cases[] = {
+        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF8000u}, // 127.5 rounds up
+        {{-1.0f, 2.0f, 0.2f, 0.0f}, 0x0000FF33u}, // 51
+        {{0.1f, 0.3f, 1.0f, 0.5f}, 0x801A4DFFu},  // 25.5 -> 26, 76.5 -> 77, 127.5 -> 128
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackColorARGB(c.colour), c.expected) << std::hex << c.expected;
+}
+
+} // namespace
