@@ -500,6 +500,18 @@ bool cViewer::ScreenPointToSegment(float x, float y, float nearPoint[3], float f
     return true;
 }
 
+bool cViewer::CursorToRay(float origin[3], float direction[3]) const
+{
+    const float* screen = GetShaderScreenRecord(); // {width, height, cursor x, cursor y}
+    return screen && ScreenPointToRay(screen[2], screen[3], origin, direction);
+}
+
+bool cViewer::CursorToSegment(float nearPoint[3], float farPoint[3]) const
+{
+    const float* screen = GetShaderScreenRecord();
+    return screen && ScreenPointToSegment(screen[2], screen[3], nearPoint, farPoint);
+}
+
 bool cViewer::GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3])
 {
     return mCamera && ScreenPointToSegment(x, y, nearPoint, farPoint);

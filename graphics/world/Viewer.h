@@ -89,6 +89,9 @@ public:
     void ProjectPoint(const float point[3], float out[3]) const;
     bool ScreenPointToRay(float x, float y, float origin[3], float direction[3]) const;
     bool ScreenPointToSegment(float x, float y, float nearPoint[3], float farPoint[3]) const;
+    // The same under the mouse cursor of the renderer's screen record; false without one.
+    bool CursorToRay(float origin[3], float direction[3]) const;
+    bool CursorToSegment(float nearPoint[3], float farPoint[3]) const;
 
     const Matrix4& GetCameraMatrix() const { return mCameraMatrix; }
     const Matrix4& GetView() const { return mView; }

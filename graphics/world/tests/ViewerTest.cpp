@@ -205,6 +205,19 @@ TEST_F(ViewerTest, ScreenCentreRayLooksForward)
     EXPECT_NEAR(nearPoint[0], -w, 1e-4f);
     EXPECT_NEAR(nearPoint[2], h, 1e-4f);
     EXPECT_NEAR(farPoint[1], 1000.0f, 0.5f);
+
+    // The cursor of the renderer's screen record at the top-left pixel.
+    EXPECT_FALSE(mViewer.CursorToSegment(nearPoint, farPoint));
+    const float screen[4] = {640.0f, 480.0f, 0.0f, 0.0f};
+    SetShaderScreenRecord(screen);
+    float cursorNear[3] = {}, cursorFar[3] = {};
+    ASSERT_TRUE(mViewer.CursorToSegment(cursorNear, cursorFar));
+    EXPECT_NEAR(cursorNear[0], -w, 1e-4f);
+    EXPECT_NEAR(cursorNear[2], h, 1e-4f);
+    ASSERT_TRUE(mViewer.CursorToRay(origin, direction));
+    EXPECT_LT(direction[0], 0.0f);
+    EXPECT_GT(direction[2], 0.0f);
+    SetShaderScreenRecord(nullptr);
 }
 
 TEST_F(ViewerTest, CopyFromTakesTheExtraTargetsUnlessKept)
