@@ -2,6 +2,7 @@
 
 #include "compat/d3d9/d3d9types.h"
 #include "graphics/core/maths/Transform.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/GraphicsObjects.h"
@@ -371,6 +372,11 @@ void cViewer::SetRenderTargetRaster(tz::graphics::Raster* raster, bool setViewpo
         mCamera->SetTarget(index, raster);
     if (raster && setViewport)
         SetViewport(0, 0, raster->width, raster->height);
+}
+
+void cViewer::SetRenderTargetTexture(cTexture* texture, bool setViewport, uint32_t index)
+{
+    SetRenderTargetRaster(texture ? texture->GetRaster() : nullptr, setViewport, index);
 }
 
 void cViewer::SetRenderTargetByKey(uint32_t key0, uint32_t key1, bool setViewport, uint32_t index)

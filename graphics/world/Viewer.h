@@ -14,6 +14,7 @@
 #include <cstdint>
 
 struct ShaderPassRecord;
+class cTexture;
 namespace tz::graphics {
 struct Camera;
 struct Raster;
@@ -73,6 +74,9 @@ public:
     void SetRenderTargetByKey(uint32_t key0, uint32_t key1, bool setViewport, uint32_t index);
     // A raster bound to a slot as SetRenderTargetByKey binds it; null clears the slot.
     void SetRenderTargetRaster(tz::graphics::Raster* raster, bool setViewport, uint32_t index);
+    // The texture's raster bound as SetRenderTargetRaster binds it (its viewport the whole
+    // raster); null clears the slot.
+    void SetRenderTargetTexture(cTexture* texture, bool setViewport, uint32_t index);
     tz::graphics::Raster* GetTarget(uint32_t index) const;
 
     void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -1,6 +1,7 @@
 #include "GraphicsWorldFixture.h"
 
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "graphics/world/ShaderData.h"
@@ -156,6 +157,22 @@ TEST_F(ViewerTest, KeyWordMinusOneClearsTheColourTarget)
     EXPECT_EQ(h, 0u);
     mViewer.SetRenderTargetByKey(3, 0xFFFFFFFFu, false, 4);
     EXPECT_EQ(mViewer.GetDepthTarget(), nullptr);
+
+    struct TargetTexture final : cTexture
+    {
+    } texture;
+    Raster raster{};
+    raster.width = 256;
+    raster.height = 128;
+    texture.mRaster = &raster;
+    mViewer.SetRenderTargetTexture(&texture, true, 0);
+    EXPECT_EQ(mViewer.GetColorTarget(), &raster);
+    int32_t rect[4];
+    mViewer.GetViewportRect(rect);
+    EXPECT_EQ(rect[2], 256);
+    EXPECT_EQ(rect[3], 128);
+    mViewer.SetRenderTargetTexture(nullptr, true, 0);
+    EXPECT_EQ(mViewer.GetColorTarget(), nullptr);
 }
 
 TEST_F(ViewerTest, PassRecordIsForcedOnlyWhenItChanges)
