@@ -11,6 +11,7 @@ class cAppFramework;
 class cRenderer;
 class cRenderTargetManager;
 class cTextureManager;
+class cViewer;
 
 class cGraphicsServices
 {
@@ -36,4 +37,5 @@ private:
     cRenderer* mRenderer = nullptr;
     cTextureManager* mTextures = nullptr;
     cRenderTargetManager* mTargets = nullptr;
+    std::unique_ptr<cViewer> mViewer; // the renderer's main viewer (viewer 0)
 };
