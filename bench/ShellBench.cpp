@@ -6,6 +6,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/DefaultData.h"
+#include "graphics/core/materials/DefaultMaterials.h"
 #include "app/shell/window/CanvasWindow.h"
 
 #include "app/kernel/AppDirectories.h"
@@ -43,6 +44,8 @@ public:
         std::string error;
         BuildAppPropertiesPackage((mRoot / "app.txt").string(), (mRoot / "prefs.txt").string(),
                                   (mRoot / "Data" / kAppPropertiesPackageName).string(), error);
+        Materials::BuildDefaultMaterialPackage((mRoot / "Data" / Materials::kDefaultMaterialPackageName).string(),
+                                               error);
         std::string data = "-dataDir:" + (mRoot / "Data").string();
         std::string user = "-userDataDir:" + (mRoot / "User").string();
         std::string program = (mRoot / "quillmoor").string();

@@ -8,6 +8,8 @@ class IUIWindowManager;
 class IViewer;
 class IPickWorld;
 class ILuaSystem;
+class ISharedAssetCache;
+class IReplayPlaybackFactory;
 
 struct cClientNeighbours
 {
@@ -16,6 +18,9 @@ struct cClientNeighbours
     IPickWorld* mPickWorld = nullptr;
     // The client simulator's Lua system.
     ILuaSystem* mLuaSystem = nullptr;
+    // The content-sharing client's metadata cache and the replay playback's factory.
+    ISharedAssetCache* mSharedAssets = nullptr;
+    IReplayPlaybackFactory* mReplayPlayback = nullptr;
 };
 
 inline cClientNeighbours gClientNeighbours;

@@ -1,8 +1,12 @@
 // The web API reply reader on arbitrary bytes. The first byte gives the chunk size the HTTP
-// client would write with; the reply tree is then walked by the status envelope and the value
-// readers, the way a call's readers walk it.
+// client would write with; the reply tree is then walked by the status envelope, the value
+// readers and the calls' reply readers (account, sign-in, unlock, bootstrap).
 
+#include "web/AccountReply.h"
+#include "web/api/BootstrapConfig.h"
+#include "web/api/WebApiAccountReaders.h"
 #include "web/api/WebApiReplyValues.h"
+#include "web/api/WebApiRequest.h"
 #include "web/api/WebApiXmlReader.h"
 
 #include <cstddef>
@@ -48,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cWebApiXmlNode& response = root.GetChild("response");
         (void)response.GetChild("stat").GetChild("missing");
         Walk(root);
+        cAccountRecord account;
+        ReadAccount(account, response.GetChild("account"));
+        ReadSignIn(root);
+        ReadAccountReply(root);
+        ReadUnlockReply(root);
+        cBootstrapConfig config;
+        ReadBootstrapConfig(root, nullptr, config);
+        ClearWebApiSessionToken();
     }
     reader->Release();
     return 0;

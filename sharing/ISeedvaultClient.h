@@ -10,6 +10,7 @@
 
 class HTTPRequest;
 class HTTPResponse;
+class ISeedvaultCatalog;
 
 // Connection modes (SetMode).
 inline constexpr uint32_t kSeedvaultModeConnected = 0x04C4D2C3u;
@@ -60,8 +61,16 @@ public:
     // false when the client is disabled or the job null; else the job is queued (with a
     // reference of its own).
     virtual bool SubmitJob(ISeedvaultJob* job) = 0;
+    // Queues a sign-in: first every waiting job that allows it completes at once with
+    // kSeedvaultResultCancelled and leaves the queue. A client without that step queues it
+    // as any job.
+    virtual bool SubmitSignInJob(ISeedvaultJob* job) { return SubmitJob(job); }
     virtual void SetPatching(bool patching) = 0;
     // The signed-in account, set by the sign-in screen once per successful login. The texts
     // are copied.
     virtual void SetAccount(const std::string& name, const std::string& password) = 0;
+    // Main thread, once per tick: hands finished transfers to their jobs.
+    virtual void Update() {}
+    // The local catalog of shared creatures; null while the client keeps none.
+    virtual ISeedvaultCatalog* GetCatalog() { return nullptr; }
 };

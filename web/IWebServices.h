@@ -22,6 +22,19 @@ public:
     // The account id sent with the events.
     virtual void SetAccountId(uint64_t accountId) = 0;
 
+    // The game client's calls around the events; a sender without them ignores them.
+    virtual void StartRecordingPeriod() {}
+    virtual void SetBuildVersion(const char* version) { (void)version; }
+    virtual void SetUploadInterval(uint32_t milliseconds) { (void)milliseconds; }
+    virtual void SetEnabled(bool enabled) { (void)enabled; }
+    // The session plays a replay.
+    virtual void MarkReplay() {}
+    // The difficulty text of the level-start report ("" when none).
+    virtual const char* GetDifficultyText() { return ""; }
+    // The player gave input (away-from-keyboard tracking starts again).
+    virtual void NoteInput() {}
+    virtual void Update() {}
+
 protected:
     ~ITelemetry() = default;
 };

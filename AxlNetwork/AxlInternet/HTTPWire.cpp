@@ -275,7 +275,9 @@ bool HTTPWire::SendBody()
     {
         if (!CheckDeadline())
             return false;
-        if (mSocket->GetSocket()->WaitReadable(0))
+        // A readable TLS socket may hold only records without data (the session tickets a
+        // server sends after the handshake): that is no answer.
+        if (mSocket->GetSocket()->WaitReadable(0) && (!mSSL || mSSL->PeekApplicationData() != 0))
         {
             // The server answered before the upload ended.
             if (!ReadResponseHead())
@@ -359,6 +361,8 @@ int32_t HTTPWire::ReadByte(char& byte)
         if (ready == 0)
             continue;
         const int32_t result = mSocket->Recv(&byte, 1, 0);
+        if (result < 0 && mSSL && mSSL->WouldBlock())
+            continue;
         if (result < 1)
         {
             Fail(kHTTPResultSocketError);
@@ -625,6 +629,8 @@ int64_t HTTPWire::ReadBody(uint64_t length, bool reportProgress)
             continue;
         const uint64_t want = std::min<uint64_t>(mReceiveBuffer.size(), length - total);
         const int32_t got = mSocket->Recv(mReceiveBuffer.data(), static_cast<int32_t>(want), 0);
+        if (got < 0 && mSSL && mSSL->WouldBlock())
+            continue;
         if (got < 1)
         {
             if (length == kUntilClose)

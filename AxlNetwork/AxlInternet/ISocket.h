@@ -166,6 +166,13 @@ public:
     virtual int32_t GetVerifyResult() const = 0;
     // Decrypted bytes waiting in the TLS layer (readable without touching the socket).
     virtual int32_t Pending() = 0;
+    // True when the last receive or send gave nothing only because the TLS layer needs more
+    // bytes first (a readable socket may carry records without application data, such as
+    // the session tickets a server sends after the handshake): wait and try again.
+    virtual bool WouldBlock() const { return false; }
+    // Whether application data can be read now: 1 yes, 0 not yet (only TLS records without
+    // data, such as session tickets, had arrived), -1 the connection failed or was closed.
+    virtual int32_t PeekApplicationData() { return 1; }
 
 protected:
     virtual ~ISSLSettings() = default;

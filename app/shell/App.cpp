@@ -6,6 +6,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/states/AppStateManager.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/GraphicsServices.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/IFrameObject.h"
@@ -19,6 +20,7 @@
 #include "app/shell/window/CanvasWindow.h"
 #include "gameplay/SimClock.h"
 #include "sharing/client/SeedvaultClient.h"
+#include "web/api/WebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -141,6 +143,11 @@ bool App::Init(CommandLine& commandLine)
     }
     RegisterHandlers(false);
     if (!mFramework->StartGraphics(commandLine)) {
+        mExitCode = kStartFailedExitCode;
+        Shutdown();
+        return false;
+    }
+    if (cGraphicsServices* graphics = mFramework->GetGraphicsServices(); graphics && !graphics->LoadMaterials()) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
@@ -268,10 +275,23 @@ void App::StartSeedvaultClient()
     mSeedvaultClient = client;
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(client));
     AppLog("content sharing: started");
+    // The web services ride on the client: their addresses, their publication for the front
+    // end and the patcher, and the bootstrap call, whose reply fills the App properties that
+    // are not set yet.
+    mWebServices = new cWebServices();
+    if (!mWebServices->Start())
+        AppLog("web services: some addresses could not be registered");
+    AppLog(mWebServices->QueueBootstrap() ? "web services: started, bootstrap call queued"
+                                          : "web services: started, the bootstrap call was not queued");
 }
 
 void App::StopSeedvaultClient()
 {
+    if (mWebServices != nullptr) {
+        mWebServices->Stop();
+        delete mWebServices;
+        mWebServices = nullptr;
+    }
     if (mSeedvaultClient == nullptr)
         return;
     SetSeedvaultClient(nullptr);

@@ -19,6 +19,7 @@ class IFrameObject;
 class cAppFramework;
 class cModeInputBridge;
 class cSeedvaultClient;
+class cWebServices;
 
 class App : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
@@ -85,6 +86,7 @@ private:
     IFrameObject* mMovieObject = nullptr;
     IFrameObject* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;
+    cWebServices* mWebServices = nullptr;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     int32_t mExitCode = 0;
 };

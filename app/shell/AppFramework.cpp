@@ -593,7 +593,7 @@ bool cAppFramework::StartGraphics(CommandLine&)
         mModeManagerStarted = mModeManager->Init();
         AppLog("mode manager: started");
     }
-    AppLog("material manager, effects manager, mode viewer: absent, skipped");
+    AppLog("effects manager, mode viewer: absent, skipped");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
     return true;

@@ -97,6 +97,8 @@ public:
     uint32_t GetPaintCount() const { return mPaintCount; }
     const cAppFolders& GetFolders() const { return mFolders; }
     CanvasWindow* GetMainWindow() const { return mMainWindow; }
+    // The renderer core (null before CreateDevice and when no device could be made).
+    cGraphicsServices* GetGraphicsServices() const { return mGraphics.get(); }
     Zo::Messaging::MessageServer* GetMessageServer() const { return mMessageServer; }
     HTTPServer* GetHTTPServer() const { return mHTTPServer; }
     CheatManager* GetCheatManager() const { return mCheatManager; }

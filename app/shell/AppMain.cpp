@@ -9,8 +9,11 @@
 #include "app/shell/Switches.h"
 #include "app/shell/patch/Launcher.h"
 #include "app/shell/patch/PatchRestart.h"
+#include "sharing/client/SeedvaultClient.h"
 #include "simulator/assets/DataCompile.h"
+#include "web/api/WebServices.h"
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/LocaleId.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -18,6 +21,32 @@
 namespace {
 
 constexpr int32_t kSplashIcon = 400;
+
+// The launcher runs before the App exists: for its time it gets a message server, a
+// content-sharing client and the web services of its own, which the App makes again.
+eLauncherResult RunLauncherWithServices(const CommandLine& commandLine)
+{
+    Zo::Messaging::MessageServer server;
+    Zo::Messaging::MessageServer* previous = nullptr;
+    const bool ownServer = Zo::Messaging::GetMessageServer() == nullptr && server.Init();
+    if (ownServer)
+        previous = Zo::Messaging::SetMessageServer(&server);
+    cSeedvaultClient client;
+    cWebServices web;
+    if (client.Init()) {
+        SetSeedvaultClient(static_cast<ISeedvaultClient*>(&client));
+        web.Start();
+    }
+    const eLauncherResult result = RunLauncher(commandLine);
+    web.Stop();
+    SetSeedvaultClient(nullptr);
+    client.Shutdown();
+    if (ownServer) {
+        Zo::Messaging::SetMessageServer(previous);
+        server.Shutdown();
+    }
+    return result;
+}
 
 } // namespace
 
@@ -47,7 +76,7 @@ int AppMain(CommandLine& commandLine)
     }
     PatchRestart::SetInstanceLock(&instanceLock);
     if (!upgrading && !Switches::Has(commandLine, Switches::kNoLauncher) &&
-        RunLauncher(commandLine) == eLauncherResult::kClose) {
+        RunLauncherWithServices(commandLine) == eLauncherResult::kClose) {
         PatchRestart::SetInstanceLock(nullptr);
         return 0;
     }

@@ -5,10 +5,14 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "graphics/core/materials/ArenaContainerSource.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
 
 #include "compat/win32/windows.h"
@@ -70,7 +74,8 @@ private:
 };
 
 cGraphicsServices::cGraphicsServices(cAppFramework* framework)
-    : mFramework(framework), mHost(std::make_unique<cHost>(framework))
+    : mFramework(framework), mHost(std::make_unique<cHost>(framework)),
+      mContainers(std::make_unique<Materials::cArenaContainerSource>())
 {
 }
 
@@ -117,6 +122,30 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     mTargets->Initialize();
     SetRenderTargetManager(mTargets);
     AppLog("render-target manager: started");
+
+    mMaterials = new Materials::cMaterialManager;
+    mMaterials->mContainers = mContainers.get();
+    mMaterials->mTextureManager = mTextures;
+    cRenderer* renderer = mRenderer;
+    mMaterials->mBackBufferSize = [renderer](uint32_t& width, uint32_t& height) {
+        width = renderer->GetBackBufferSize()[0];
+        height = renderer->GetBackBufferSize()[1];
+    };
+    mMaterials->mPipelineFactory = [](uint32_t, Zo::IO::IStream* stream) -> Materials::IRenderPipeline* {
+        auto* pipeline = new Materials::cScriptRenderer;
+        if (pipeline->Read(stream))
+            return pipeline;
+        pipeline->Release();
+        return nullptr;
+    };
+    mMaterials->Initialize();
+    static bool sShaderDataRegistered = false;
+    if (!sShaderDataRegistered) {
+        RegisterEngineShaderData();
+        sShaderDataRegistered = true;
+    }
+    SetMaterialManager(mMaterials);
+    AppLog("material manager: started");
     return true;
 }
 
@@ -127,11 +156,32 @@ void cGraphicsServices::Update()
     mRenderer->UpdateInput();
     if (mTextures)
         mTextures->Update();
+    if (mMaterials)
+        mMaterials->Update();
     mRenderer->Render(0);
+}
+
+bool cGraphicsServices::LoadMaterials()
+{
+    if (!mMaterials)
+        return false;
+    const bool loaded = mMaterials->Load();
+    AppLog(loaded ? "material manager: materials of set %u loaded" : "material manager: materials of set %u missing",
+           mMaterials->GetMaterialSet());
+    return loaded;
 }
 
 void cGraphicsServices::Stop()
 {
+    if (mMaterials)
+    {
+        if (::GetMaterialManager() == mMaterials)
+            SetMaterialManager(nullptr);
+        mMaterials->Shutdown();
+        mMaterials->Release();
+        mMaterials = nullptr;
+        AppLog("material manager: shut down");
+    }
     if (mTargets)
     {
         if (::GetRenderTargetManager() == mTargets)

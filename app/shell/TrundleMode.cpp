@@ -22,6 +22,8 @@
 
 namespace {
 
+const cGameClientStarter* sGameClientStarter = nullptr;
+
 constexpr uint32_t kTrundleIds[] = {kMsgTrundle74E5EE3, kMsgTrundleRecordLookup};
 constexpr int32_t kCameraModeScripted = 2;
 
@@ -51,6 +53,11 @@ IGameCameraController* GameCamera()
 }
 
 } // namespace
+
+void SetGameClientStarter(const cGameClientStarter* starter)
+{
+    sGameClientStarter = starter;
+}
 
 int32_t cTrundleMode::Release()
 {
@@ -86,6 +93,9 @@ bool cTrundleMode::Shutdown()
     }
     if (IGameModule* module = gNeighbourServices.mGameModule)
         module->Teardown();
+    if (mOwnsGameClient && sGameClientStarter)
+        sGameClientStarter->mStop();
+    mOwnsGameClient = false;
     return true;
 }
 
@@ -94,7 +104,15 @@ bool cTrundleMode::Enter()
     if (IGameModule* module = gNeighbourServices.mGameModule)
         module->Start();
     else if (!mGameModuleStarted)
-        AppLog("Trundle: game module absent, the game mode runs without a game client");
+    {
+        if (sGameClientStarter && sGameClientStarter->mStart())
+        {
+            mOwnsGameClient = true;
+            AppLog("Trundle: game module absent, the game client starts without an online object");
+        }
+        else
+            AppLog("Trundle: game module absent, the game mode runs without a game client");
+    }
     mGameModuleStarted = true;
     AppLog("Trundle: the game mode is active");
     if (IGameCameraController* camera = GameCamera())

@@ -15,6 +15,17 @@
 
 class AppModeManager;
 
+// The game client's start and stop, installed by the program (the game client's library is
+// built after the shell). While no game module is published the game mode starts the game
+// client itself when it is first entered and stops it at its shutdown; without a starter it
+// runs without a game client.
+struct cGameClientStarter
+{
+    bool (*mStart)();
+    void (*mStop)();
+};
+void SetGameClientStarter(const cGameClientStarter* starter);
+
 inline constexpr uint32_t kTrundleModeId = 0x6BA9AB9;
 inline constexpr uint32_t kMsgTrundle74E5EE3 = 0x74E5EE3;
 // Parameters 0 to 2: the three-word key of a record the game client hands on.
@@ -66,6 +77,8 @@ private:
     AppModeManager* mpOwner = nullptr;
     bool mRegistered = false;
     bool mGameModuleStarted = false;
+    // The game mode started the game client itself (no game module).
+    bool mOwnsGameClient = false;
     uint32_t mMouseButtons = 0; // state bits of the held mouse buttons
 };
 

@@ -1,11 +1,13 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "ai/navigation/NavigationInstall.h"
 #include "ai/physics/PhysicsInstall.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
 #include "lua/LuaCrashSection.h"
 
@@ -41,6 +43,11 @@ int main(int argc, char** argv)
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();
     AppLog("physics worlds: one per simulator, over Bullet");
+    // The path-finding kit's start and stop, and its per-frame step in the game mode.
+    InstallNavigation();
+    AppLog("navigation: path-finding kit over Recast and Detour");
+    // The game client: the game mode starts it while no game module does.
+    InstallGameClientStart();
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

@@ -3,6 +3,7 @@
 #include "audio/patches/AtomText.h"
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/CallbackPool.h"
+#include "audio/patches/Instance.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/SymbolTable.h"
@@ -345,6 +346,19 @@ void FreeCanvas(t_receiver* r)
 {
     t_canvas* x = static_cast<t_canvas*>(r);
     ForgetCurrent(x); // a canvas freed before it was completed
+    // Canvases opened inside this one and not completed yet are in no object list: they go
+    // with it, or they would stay open and bound to "#X".
+    for (int depth = 0; t_receiver* open = GetStackedCanvas(depth);)
+    {
+        t_canvas* c = AsCanvas(open);
+        if (c && c->owner == x && IndexOfObject(x, c) == IndexOfObject(x, nullptr))
+        {
+            FreeReceiver(c);
+            depth = 0;
+        }
+        else
+            ++depth;
+    }
     RemoveCallback(x->loadbangEntry);
     x->loadbangEntry = nullptr;
     RemoveCallbacksOf(x);
@@ -365,6 +379,10 @@ void FreeCanvas(t_receiver* r)
             *link = x->nextToplevel;
             break;
         }
+    // An instance outlives a toplevel canvas freed by other hands (ResetCanvases): it must
+    // not free it again.
+    if (x->instance && x->instance->canvas == x)
+        x->instance->canvas = nullptr;
 }
 
 int32_t CurrentDollarZero() { return GetDollarZero(); }

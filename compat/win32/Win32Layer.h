@@ -35,6 +35,9 @@ int32_t GetSystemParameter(UINT getAction);
 // SystemParametersInfoW fails for the action (get or set) while set.
 void FailSystemParameter(UINT action, bool fail);
 void SetWorkArea(const RECT& area);
+// The display adapters and, per adapter, the state flags of its monitors (by default one
+// adapter with one monitor attached to the desktop).
+void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerAdapter);
 // Without it TrackMouseEvent fails.
 void SetTrackMouseEventAvailable(bool available);
 bool IsLeaveTracked(HWND window);

@@ -55,6 +55,7 @@ struct Environment
     POINT cursorPosition{0, 0};
     DWORD executionState = 0;
     std::set<std::pair<HWND, uintptr_t>> timers;
+    std::vector<std::vector<DWORD>> monitors{{DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE}};
 
     Environment()
     {
@@ -840,6 +841,56 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT)
     }
 }
 
+namespace {
+
+// "\\.\DISPLAY<n>" and "\\.\DISPLAY<n>\Monitor<m>", as 16-bit text.
+void CopyName(char16_t (&out)[32], const std::string& text)
+{
+    size_t i = 0;
+    for (; i < text.size() && i + 1 < std::size(out); ++i)
+        out[i] = char16_t(text[i]);
+    out[i] = 0;
+}
+
+std::string AdapterName(size_t adapter)
+{
+    return "\\\\.\\DISPLAY" + std::to_string(adapter + 1);
+}
+
+} // namespace
+
+BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* displayDevice, DWORD)
+{
+    if (!displayDevice)
+        return 0;
+    Guard guard(State().lock);
+    const auto& adapters = State().environment.monitors;
+    if (!device)
+    {
+        if (index >= adapters.size())
+            return 0;
+        *displayDevice = DISPLAY_DEVICEW{};
+        displayDevice->cb = sizeof(DISPLAY_DEVICEW);
+        CopyName(displayDevice->DeviceName, AdapterName(index));
+        displayDevice->StateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | (index == 0 ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
+        return 1;
+    }
+    for (size_t adapter = 0; adapter < adapters.size(); ++adapter)
+    {
+        const std::string name = AdapterName(adapter);
+        if (std::u16string(device) != std::u16string(name.begin(), name.end()))
+            continue;
+        if (index >= adapters[adapter].size())
+            return 0;
+        *displayDevice = DISPLAY_DEVICEW{};
+        displayDevice->cb = sizeof(DISPLAY_DEVICEW);
+        CopyName(displayDevice->DeviceName, name + "\\Monitor" + std::to_string(index));
+        displayDevice->StateFlags = adapters[adapter][index];
+        return 1;
+    }
+    return 0;
+}
+
 int GetSystemMetrics(int index)
 {
     Guard guard(State().lock);
@@ -994,6 +1045,12 @@ void SetWorkArea(const RECT& area)
 {
     Guard guard(State().lock);
     State().environment.workArea = area;
+}
+
+void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerAdapter)
+{
+    Guard guard(State().lock);
+    State().environment.monitors = monitorStatesPerAdapter;
 }
 
 void SetTrackMouseEventAvailable(bool available)

@@ -362,6 +362,21 @@ BOOL GetCursorPos(POINT* point);
 // SPI_GETWORKAREA fills a RECT.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 int GetSystemMetrics(int index);
+
+// Display devices: with device null the display adapters, with an adapter's name the monitors
+// attached to it, by index; FALSE past the last one.
+struct DISPLAY_DEVICEW
+{
+    DWORD cb;
+    char16_t DeviceName[32];
+    char16_t DeviceString[128];
+    DWORD StateFlags;
+    char16_t DeviceID[128];
+    char16_t DeviceKey[128];
+};
+inline constexpr DWORD DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 0x00000001;
+inline constexpr DWORD DISPLAY_DEVICE_PRIMARY_DEVICE = 0x00000004;
+BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* displayDevice, DWORD flags);
 DWORD SetThreadExecutionState(DWORD flags);
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT milliseconds, void* function);
 BOOL KillTimer(HWND window, uintptr_t id);

@@ -62,6 +62,16 @@ public:
     // A creature came back from 0 hit points: its death effect plays again at its next death.
     virtual void RearmDeathEffect(cGameObject& object) { (void)object; }
 
+    // The level's life as the game client drives it: its render data and graphics loaded, its
+    // instances built once the simulator placed the level, its instances released when the
+    // level stops, and the level ended (instances and per-level render data dropped). A mode
+    // change to a non-game mode drops the per-level render data alone.
+    virtual void LoadLevelGraphics(OV::cAsset* level) { (void)level; }
+    virtual void BuildLevelInstances(OV::cAsset* level) { (void)level; }
+    virtual void ReleaseLevelInstances() {}
+    virtual void EndLevelGraphics() {}
+    virtual void ReleaseLevelRenderData() {}
+
 protected:
     ~IGameGraphics() = default;
 };

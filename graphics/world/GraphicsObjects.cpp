@@ -1,5 +1,7 @@
 #include "graphics/world/GraphicsObjects.h"
 
+#include "graphics/core/pixor/DXTDecode.h"
+
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "platform/src/core/Allocator.h"
@@ -71,6 +73,42 @@ Raster* MakeBlack(uint32_t flags)
 bool IsBlockCompressed(uint32_t format)
 {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+}
+
+// Level 0 of a DXT1, DXT3 or DXT5 raster decoded to width x height 32-bit pixels.
+uint8_t* ReadCompressedPixels(Raster* raster, size_t* size)
+{
+    // The level's blocks as the raster counts them; they must cover its pixels.
+    const uint32_t blockBytes = raster->format == D3DFMT_DXT1 ? 8 : 16;
+    const uint32_t rowPitch = raster->GetRowPitch(0);
+    const size_t level = raster->GetLevelSize(0);
+    if (rowPitch == 0 || level == 0 || level % rowPitch != 0)
+        return nullptr;
+    const uint32_t blocksWide = rowPitch / blockBytes, blocksHigh = uint32_t(level / rowPitch);
+    if (raster->width == 0 || raster->height == 0 || blocksWide * 4 < raster->width || blocksHigh * 4 < raster->height)
+        return nullptr;
+    std::vector<uint8_t> blocks(level);
+    if (!raster->GetPixels(blocks.data(), 0))
+        return nullptr;
+    // The decoders write whole blocks: decode into rows of the rounded-up size, then crop.
+    const uint32_t fullWidth = blocksWide * 4, fullHeight = blocksHigh * 4;
+    std::vector<uint8_t> decoded(size_t(fullWidth) * fullHeight * 4);
+    const int32_t pitch = int32_t(fullWidth * 4), blockPitch = int32_t(blocksWide * blockBytes);
+    if (raster->format == D3DFMT_DXT1)
+        Pixor::DecodeDXT1(decoded.data(), pitch, blocks.data(), blockPitch, int32_t(fullWidth), int32_t(fullHeight));
+    else if (raster->format == D3DFMT_DXT3)
+        Pixor::DecodeDXT3(decoded.data(), pitch, blocks.data(), blockPitch, int32_t(fullWidth), int32_t(fullHeight));
+    else
+        Pixor::DecodeDXT5(decoded.data(), pitch, blocks.data(), blockPitch, int32_t(fullWidth), int32_t(fullHeight));
+    const size_t row = size_t(raster->width) * 4, total = row * raster->height;
+    auto* out = static_cast<uint8_t*>(AllocateGraphicsBlock(total, 4));
+    if (!out)
+        return nullptr;
+    for (uint32_t y = 0; y < raster->height; ++y)
+        std::memcpy(out + y * row, decoded.data() + size_t(y) * size_t(pitch), row);
+    if (size)
+        *size = total;
+    return out;
 }
 
 // Destroys a vertex buffer and its declaration unless the list shows it already went.
@@ -354,8 +392,10 @@ uint8_t* ReadRasterPixels(Raster* raster, size_t* size)
 {
     if (size)
         *size = 0;
-    if (!raster || IsBlockCompressed(raster->format))
+    if (!raster)
         return nullptr;
+    if (IsBlockCompressed(raster->format))
+        return ReadCompressedPixels(raster, size);
     const uint32_t bits = raster->bitsPerPixel;
     const uint32_t row = raster->width * bits / 8;
     const size_t level = raster->GetLevelSize(0);

@@ -84,7 +84,7 @@ tz::graphics::Raster* CreateBlackTexture();
 tz::graphics::Raster* CreateBlackCubeTexture();
 
 // Level 0 of the raster as a new block (FreeGraphicsBlock): rows of width x bits per pixel / 8
-// bytes, padded to 4 bytes for formats under 32 bits per pixel; size receives its length.
-// Null when the level's size does not match its format, for block-compressed rasters and
-// when the pixels cannot be read.
+// bytes, padded to 4 bytes for formats under 32 bits per pixel; DXT1, DXT3 and DXT5 levels
+// decoded to width x height 32-bit pixels. size receives its length. Null when the level's
+// size does not match its format and when the pixels cannot be read.
 uint8_t* ReadRasterPixels(tz::graphics::Raster* raster, size_t* size = nullptr);

@@ -46,6 +46,7 @@ public:
     bool SetProductName(const char* name) override;
     void SetMode(uint32_t mode) override;
     bool SubmitJob(ISeedvaultJob* job) override { return QueueJob(job); }
+    bool SubmitSignInJob(ISeedvaultJob* job) override { return QueueSignInJob(job); }
     void SetPatching(bool patching) override { mPatching = patching; }
     void SetAccount(const std::string& name, const std::string& password) override;
 
@@ -54,7 +55,7 @@ public:
     // Cancels the waiting jobs that allow it, then queues the sign-in job.
     bool QueueSignInJob(ISeedvaultJob* job);
     // Main thread, once per tick: completes the finished transfers, then pumps.
-    void Update();
+    void Update() override;
     // Starts waiting jobs while fewer than the limit run.
     void Pump();
 

@@ -341,7 +341,7 @@ void cGameSimulator::ClearLevel()
         mNeighbours.mPhysicsWorld->UnloadLevel();
 }
 
-void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex)
+void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEventCallback onAction)
 {
     (void)replayFlag; // read by the mover update, which the path-finding kit brings
     UpdateClock();
@@ -349,6 +349,12 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex)
     cGameSimulator* current = tCurrentSimulator;
     if (!current || !current->mRunning || !mClock || mClock->IsPaused())
         return;
+    struct cActionScope
+    {
+        cGameSimulator& mSimulator;
+        ~cActionScope() { mSimulator.mOnAction = nullptr; }
+    } scope{*this};
+    mOnAction = onAction;
     const float dt = mClock->GetScaledFrameMs() * 0.001f;
     if (IScriptSystem* script = current->mNeighbours.mScriptSystem)
         script->RunScheduler();
@@ -360,4 +366,10 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex)
         mTriggerVolumeHooks->mUpdate(*this);
     UpdateObjectActivation();
     ExpireObjects();
+}
+
+void cGameSimulator::ReportActionEvent(uint32_t actionType, const void* payload, size_t length)
+{
+    if (mOnAction)
+        mOnAction(actionType, payload, length);
 }

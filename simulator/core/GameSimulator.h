@@ -17,6 +17,7 @@
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/SimulatorNeighbours.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -111,7 +112,13 @@ public:
     // Level and play.
     void LoadLevel(OV::cAsset* level, uint64_t seed);
     void BeginPlay(const char* replayPath, uint32_t replayArgA, uint32_t replayArgB);
-    void Tick(bool replayFlag, uint8_t localPlayerIndex);
+    // The client's action callback: called for every action event a step applies.
+    using ActionEventCallback = void (*)(uint32_t actionType, const void* payload, size_t length);
+    // One step; onAction null: no callback.
+    void Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEventCallback onAction = nullptr);
+    // Hands an applied action event to the callback of the step that runs; nothing outside a
+    // step or without a callback.
+    void ReportActionEvent(uint32_t actionType, const void* payload, size_t length);
     void EndLevel(bool closeReplay);
     void ClearLevel();
     // Opens the replay file and its writer; false when nothing was opened.
@@ -312,6 +319,7 @@ private:
     uint32_t mGameStateValue = 0;
     uint32_t mGameType = 0;
     Gameplay::cSimClock* mClock = nullptr;
+    ActionEventCallback mOnAction = nullptr;
     bool mFirstLootPickedUp = false;
     uint64_t mOrbStamps[3] = {0, 0, 0};
     void* mTriggerVolumeGlobals = nullptr;

@@ -4,6 +4,7 @@
 // stream and writes the replay's header and frames.
 
 #include <cstdint>
+#include <vector>
 
 class cGameSimulator;
 namespace Zo::IO {
@@ -31,4 +32,50 @@ public:
     // none can be made.
     virtual IReplayState* CreateWriter(Zo::IO::FileStream& stream, cGameSimulator& simulator, uint32_t a, uint32_t b,
                                        uint32_t levelId, uint32_t seedLow, uint32_t seedHigh) = 0;
+};
+
+namespace Zo::IO {
+class IStream;
+}
+
+// The playback of a recorded match (the AI, navigation and physics subsystem implements it):
+// made by a factory, opened on a stream, fed the online object's pending game-server messages
+// each frame, rewound and destroyed; it reports what it recorded: the level id and seed, the
+// persona names by user id and up to three creature contents per player.
+class IReplayPlayback
+{
+public:
+    // -1 when the stream holds no readable replay; else a non-negative result.
+    virtual int32_t Open(Zo::IO::IStream* stream) = 0;
+    virtual void FeedPendingMessages() = 0;
+    virtual void Rewind() = 0;
+    // Frees the playback.
+    virtual void Destroy() = 0;
+    virtual uint32_t GetLevelId() = 0;
+    virtual uint64_t GetLevelSeed() = 0;
+    // Null when the replay recorded no name for the user.
+    virtual const char* GetPersonaName(uint64_t userId) = 0;
+    // The recorded creature contents (64-bit content id and kind) of every player.
+    struct cCreatureContent
+    {
+        uint64_t mContentId = 0;
+        uint32_t mKind = 0;
+    };
+    virtual void ListCreatureContents(std::vector<cCreatureContent>& out) = 0;
+    // The next record has reached the record count.
+    virtual bool IsAtEnd() = 0;
+    // The format version, the total length and the elapsed time in seconds.
+    virtual void GetProgress(int32_t& version, float& lengthSeconds, float& elapsedSeconds) = 0;
+
+protected:
+    virtual ~IReplayPlayback() = default;
+};
+
+class IReplayPlaybackFactory
+{
+public:
+    virtual IReplayPlayback* CreatePlayback() = 0;
+
+protected:
+    ~IReplayPlaybackFactory() = default;
 };

@@ -101,6 +101,25 @@ public:
     virtual void EnterLobbyChat() = 0;
     virtual void LeaveLobbyChat() = 0;
 
+    // What the game client asks of the platform around a match; a platform that does not
+    // offer one does nothing (and reports no presence).
+    virtual void CancelMatchmaking() {}
+    virtual void EndSession() {}
+    // Logs the user out of the online service.
+    virtual void SignOff() {}
+    // The platform's error dialog with two string ids and one button.
+    virtual void ShowErrorDialog(uint32_t titleId, uint32_t textId) { (void)titleId, (void)textId; }
+    // The own account's presence: its status and party size; false when unknown.
+    virtual bool GetOwnPresence(int32_t& status, int32_t& partySize)
+    {
+        (void)status, (void)partySize;
+        return false;
+    }
+    virtual void SetOwnPresence(int32_t status, int32_t partySize, int32_t xp, uint16_t chainProgression)
+    {
+        (void)status, (void)partySize, (void)xp, (void)chainProgression;
+    }
+
 protected:
     ~IOnlinePlatform() = default;
 };

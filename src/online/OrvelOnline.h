@@ -6,6 +6,10 @@
 #include <cstdint>
 
 namespace nOrvelNet {
+class IGameServerTransport;
+}
+
+namespace nOrvelNet {
 
 class cOrvelOnline
 {
@@ -18,6 +22,11 @@ public:
 
     virtual ~cOrvelOnline() = default;
 
+    // The process-wide online object of the match (null while there is none); the game
+    // network layer sets it before it makes the game client and clears it after.
+    static cOrvelOnline* Get() { return sCurrent; }
+    static void Set(cOrvelOnline* online) { sCurrent = online; }
+
     virtual uint8_t GetLocalPlayerIndex() const = 0;
     virtual bool IsOffline() const = 0;
     // The table of objects received from the server.
@@ -27,6 +36,8 @@ public:
     // Sets the transport up again for replay playback.
     virtual void ReinitializeForReplay() = 0;
     virtual void CloseSession() = 0;
+    // The game-server session's transport; null while there is no session.
+    virtual IGameServerTransport* GetSessionTransport() { return nullptr; }
 
     // Deliveries into the game client.
     // A modifier entry of an agent's summary (from the server's modifier messages).
@@ -35,6 +46,9 @@ public:
     virtual void DeliverAnimationState(uint32_t networkId, uint32_t stateId, uint32_t startTimeMs) = 0;
     // An ability event of the local player (one of the kinds above).
     virtual void DeliverAbilityEvent(uint32_t kind, uint32_t abilityKey, uint32_t timeMs) = 0;
+
+private:
+    inline static cOrvelOnline* sCurrent = nullptr;
 };
 
 } // namespace nOrvelNet

@@ -2,10 +2,12 @@
 // the App property list, the default preferences, the camera settings and the camera lists
 // made from their property text, the gameplay tuning list's package in the levels folder, and
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
-// as group and the file name's, without ".lua", as instance).
+// as group and the file name's, without ".lua", as instance), and the default material set in
+// "Materials.package".
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
+#include "graphics/core/materials/DefaultMaterials.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -73,6 +75,10 @@ int main(int argc, char** argv)
                                Zo::StdC::FNV1HashString8NoCase("lua"), Zo::StdC::FNV1HashString8NoCase(folder)});
     }
     if (!BuildFilePackage(scripts, (output / "Scripts.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

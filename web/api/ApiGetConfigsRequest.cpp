@@ -11,7 +11,7 @@
 #include <memory>
 
 cApiGetConfigsRequest::cApiGetConfigsRequest(bool testPatch)
-    : cWebApiRequest(kApiGetConfigsType, "api.config.getConfigs")
+    : tWebApiCall(kApiGetConfigsType, "api.config.getConfigs")
 {
     SetUrlId(kWebApiBootstrapPath);
     Parameter("build") = kBootstrapBuild;

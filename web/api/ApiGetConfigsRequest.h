@@ -11,7 +11,7 @@
 inline constexpr uint32_t kApiGetConfigsType = 0x0B14915D;
 inline constexpr const char* kBootstrapBuild = "5.2.0.44";
 
-class cApiGetConfigsRequest final : public cWebApiRequest
+class cApiGetConfigsRequest final : public tWebApiCall<cApiGetConfigsRequest>
 {
 public:
     // testPatch: ask for the patches that are not active yet.

@@ -1,10 +1,19 @@
 #include "web/api/WebApiCatalogue.h"
 
+#include "AxlNetwork/AxlInternet/Base64.h"
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppServiceTables.h"
 #include "sharing/ISeedvaultClient.h"
 #include "src/online/OnlinePlatform.h"
+#include "web/api/WebAddresses.h"
+#include "web/api/WebApiAccountReaders.h"
 #include "web/api/WebApiFailureReaders.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -18,14 +27,33 @@ bool HasPlatform()
     return nOrvelNet::GetOnlinePlatform() != nullptr;
 }
 
-// Queues the call (the client takes its own reference); the call is gone when refused.
-bool Queue(cWebApiRequest* call)
+cPageApiRequest::ScriptRunner gScriptRunner = nullptr;
+
+// Queues the call (the client takes its own reference); the call is gone when refused. A null
+// call (no pool slot) is refused.
+bool Queue(cWebApiRequest* call, bool signIn = false)
 {
+    if (call == nullptr) {
+        return false;
+    }
     call->AddRef();
     ISeedvaultClient* client = Client();
-    const bool queued = client != nullptr && client->SubmitJob(call);
+    const bool queued = client != nullptr && (signIn ? client->SubmitSignInJob(call) : client->SubmitJob(call));
     call->Release();
     return queued;
+}
+
+template <class T>
+std::string Join(const std::vector<T>& values)
+{
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(values[i]);
+    }
+    return text;
 }
 
 std::string JoinIds(const uint64_t (&ids)[9])
@@ -50,18 +78,83 @@ bool IsNamePart(char c)
     return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
+std::string Fixed3(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    std::string out;
+    if (!bytes.empty()) {
+        Base64EncodeToString(bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+    }
+    return out;
+}
+
 } // namespace
 
+cApiAuthRequest::cApiAuthRequest(const std::string& textA, const std::string& textB, int64_t accountId)
+    : tWebApiCall(kApiAuthType, "api.account.auth")
+    , mTextB(textB)
+{
+    ClearWebApiSessionToken();
+    SetPost(true);
+    Parameter("key") = textB + "::" + textA;
+    Parameter("id") = std::to_string(accountId);
+    Parameter("include_creatures") = "true";
+    Parameter("include_decks") = "true";
+    Parameter("include_feed") = "true";
+    Parameter("include_settings") = "true";
+}
+
+// The key is a secret: its memory is wiped with the call.
+cApiAuthRequest::~cApiAuthRequest()
+{
+    std::string& key = Parameter("key");
+    volatile char* bytes = key.data();
+    for (size_t i = 0; i < key.size(); ++i) {
+        bytes[i] = 0;
+    }
+    volatile char* kept = mTextB.data();
+    for (size_t i = 0; i < mTextB.size(); ++i) {
+        kept[i] = 0;
+    }
+}
+
+void cApiAuthRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadSignIn(root);
+}
+
+void cApiAuthRequest::OnReplyError(cWebApiXmlNode& root)
+{
+    SignInFailed(root);
+}
+
 cApiGetAccountRequest::cApiGetAccountRequest(int64_t accountId)
-    : cWebApiRequest(kApiGetAccountType, "api.account.getAccount")
+    : tWebApiCall(kApiGetAccountType, "api.account.getAccount")
 {
     if (accountId != 0) {
         Parameter("id") = std::to_string(accountId);
     }
 }
 
+void cApiGetAccountRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadAccountReply(root);
+}
+
+cApiGetSurveyListRequest::cApiGetSurveyListRequest()
+    : tWebApiCall(kApiGetSurveyListType, "api.survey.getSurveyList")
+{
+    SetUrlId(kWebApiSurveyPath);
+}
+
 cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
-    : cWebApiRequest(kApiGetGameType, gameId != 0 ? "api.game.getGame" : "api.game.getRandomGame")
+    : tWebApiCall(kApiGetGameType, gameId != 0 ? "api.game.getGame" : "api.game.getRandomGame")
 {
     if (gameId != 0) {
         Parameter("game_id") = std::to_string(gameId);
@@ -70,18 +163,72 @@ cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
     }
 }
 
-cApiGetPartListRequest::cApiGetPartListRequest(bool allParts)
-    : cWebApiRequest(kApiGetPartListType, "api.inventory.getPartList")
+cApiGetPartListRequest::cApiGetPartListRequest(bool allParts, uint64_t accountId, uint64_t creatureId)
+    : tWebApiCall(kApiGetPartListType, "api.inventory.getPartList")
+    , mAccountId(accountId)
+    , mCreatureId(creatureId)
 {
     Parameter("count") = "1000";
-    if (!allParts) {
-        Parameter("filter") = "market_status_full-owned;";
+    std::string filter;
+    if (mCreatureId != 0) {
+        filter += "creature_id-" + std::to_string(static_cast<int64_t>(mCreatureId)) + ";";
     }
+    if (!allParts) {
+        filter += "market_status_full-owned;";
+    }
+    if (!filter.empty()) {
+        Parameter("filter") = filter;
+    }
+}
+
+cApiGetReplayRequest::cApiGetReplayRequest(int64_t roundId)
+    : tWebApiCall(kApiGetReplayType, "api.game.getReplay")
+    , mRoundId(roundId)
+{
+    Parameter("round_id") = std::to_string(roundId);
+}
+
+cApiPurchasePartRequest::cApiPurchasePartRequest(int64_t referenceId)
+    : tWebApiCall(kApiPurchasePartType, "api.inventory.purchasePart")
+{
+    SetPost(true);
+    Parameter("reference_id") = std::to_string(referenceId);
+}
+
+cApiSetNewPlayerStatsRequest::cApiSetNewPlayerStatsRequest(uint32_t progress, uint32_t inventory)
+    : tWebApiCall(kApiSetNewPlayerStatsType, "api.account.setNewPlayerStats")
+{
+    SetPost(true);
+    if (progress != 0) {
+        Parameter("new_player_progress") = std::to_string(progress);
+    }
+    if (inventory != 0) {
+        Parameter("new_player_inventory") = std::to_string(inventory);
+    }
+}
+
+cApiSetSettingsRequest::cApiSetSettingsRequest(const std::vector<std::pair<std::string, std::string>>& settings)
+    : tWebApiCall(kApiSetSettingsType, "api.account.setSettings")
+{
+    SetPost(true);
+    std::vector<std::pair<std::string, std::string>> sorted = settings;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string& text = Parameter("settings");
+    for (const auto& [name, value] : sorted) {
+        text += name + "," + value + ";";
+    }
+}
+
+cApiUnlockCreatureRequest::cApiUnlockCreatureRequest(uint32_t templateId)
+    : tWebApiCall(kApiUnlockCreatureType, "api.creature.unlockCreature")
+{
+    SetPost(true);
+    Parameter("template_id") = std::to_string(templateId);
 }
 
 cApiUpdateDecksRequest::cApiUpdateDecksRequest(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot,
                                                uint32_t pvpSlot)
-    : cWebApiRequest(kApiUpdateDecksType, "api.deck.updateDecks")
+    : tWebApiCall(kApiUpdateDecksType, "api.deck.updateDecks")
 {
     SetPost(true);
     Parameter("pve_creatures") = JoinIds(pve);
@@ -91,6 +238,174 @@ cApiUpdateDecksRequest::cApiUpdateDecksRequest(const uint64_t (&pve)[9], const u
     }
     if (pvpSlot != 0) {
         Parameter("pvp_active_slot") = std::to_string(pvpSlot);
+    }
+}
+
+cApiFlairPartRequest::cApiFlairPartRequest(uint64_t partId)
+    : tWebApiCall(kApiFlairPartType, "api.inventory.flairPart")
+{
+    SetPost(true);
+    Parameter("part_id") = std::to_string(partId);
+}
+
+cApiUpdatePartStatusRequest::cApiUpdatePartStatusRequest(const std::vector<std::pair<uint64_t, uint64_t>>& parts,
+                                                         const std::string& op)
+    : tWebApiCall(kApiUpdatePartStatusType, "api.inventory.updatePartStatus")
+{
+    SetPost(true);
+    std::vector<uint64_t> ids;
+    std::vector<uint64_t> statuses;
+    for (const auto& [id, status] : parts) {
+        ids.push_back(id);
+        statuses.push_back(status);
+    }
+    Parameter("part_id") = Join(ids);
+    Parameter("status") = Join(statuses);
+    if (!op.empty()) {
+        Parameter("operator") = op;
+    }
+}
+
+cApiUnlockRequest::cApiUnlockRequest(uint32_t unlockId)
+    : tWebApiCall(kApiUnlockType, "api.account.unlock")
+{
+    SetPost(true);
+    Parameter("unlock_id") = std::to_string(unlockId);
+}
+
+void cApiUnlockRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadUnlockReply(root);
+}
+
+cApiVendorPartRequest::cApiVendorPartRequest(int64_t partId, int32_t kind)
+    : tWebApiCall(kApiVendorPartType, "api.inventory.vendorPart")
+{
+    SetPost(true);
+    Parameter("part_id") = std::to_string(partId);
+    switch (kind) {
+    case kBuy: Parameter("action") = "buy"; break;
+    case kSell: Parameter("action") = "sell"; break;
+    case kSettle: Parameter("action") = "settle"; break;
+    default: break;
+    }
+}
+
+cCreaturePngRequest::cCreaturePngRequest(const cSeedvaultKey& key, uint64_t creatureId, int32_t version)
+    : tWebApiCall(kCreaturePngType, std::string())
+    , mKey(key)
+    , mCreatureId(creatureId)
+    , mVersion(version)
+{
+    SetUrlId(kWebApiCreaturePngPath);
+    SetParseReply(false);
+    Parameter("creature_id") = std::to_string(creatureId);
+    if (version != 0) {
+        Parameter("creature_version") = std::to_string(version);
+    }
+}
+
+void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    if (catalog == nullptr) {
+        return;
+    }
+    const bool stored = catalog->StoreCreatureCard(mKey, mCreatureId, mVersion, body);
+    catalog->SetPending(mCreatureId, false);
+    if (!stored) {
+        return;
+    }
+    catalog->AddMapping(mCreatureId, mKey);
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (server == nullptr) {
+        return;
+    }
+    auto* message = new OV::MessageBasicRC(kMsgCreatureFetched, 3);
+    message->AddRef();
+    message->SetUInt32(0, mKey.mInstance);
+    message->SetUInt32(1, mKey.mType);
+    message->SetUInt32(2, mKey.mGroup);
+    server->Send(kMsgCreatureFetched, message);
+    message->Release();
+}
+
+// A fetch that brought no card must not stay pending, or the creature could never be asked
+// for again.
+void cCreaturePngRequest::OnNoBody()
+{
+    ISeedvaultClient* client = Client();
+    if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
+        catalog->SetPending(mCreatureId, false);
+    }
+}
+
+cApiUpdateCreatureRequest::cApiUpdateCreatureRequest(const cCreatureUpload& upload, const cSeedvaultKey& key)
+    : tWebApiCall(kApiUpdateCreatureType, "api.creature.updateCreature")
+    , mKey(key)
+    , mCreatureId(upload.mCreatureId)
+    , mNumber(upload.mNumber)
+{
+    SetPost(true);
+    Parameter("id") = std::to_string(upload.mCreatureId);
+    Parameter("cost") = std::to_string(upload.mCost);
+    Parameter("gear") = Fixed3(upload.mGearScore);
+    Parameter("points") = Fixed3(upload.mItemPoints);
+    Parameter("stats") = upload.mStats;
+    Parameter("stats_ability_keyvalues") = upload.mAbilityValues;
+    std::vector<uint64_t> parts;
+    for (uint64_t id : upload.mPartIds) {
+        if (id != 0) {
+            parts.push_back(id);
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    Parameter("parts") = Join(parts);
+    Parameter("xml") = Base64(upload.mModelXml);
+    Parameter("thumb") = Base64(upload.mThumbPng);
+    Parameter("large") = Base64(upload.mLargePng);
+}
+
+void cApiUpdateCreatureRequest::OnReplyError(cWebApiXmlNode& /*root*/)
+{
+    ISeedvaultClient* client = Client();
+    if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
+        catalog->SetPending(mCreatureId, false);
+        catalog->RemoveKey(mKey);
+    }
+}
+
+cPageApiRequest::cPageApiRequest(void* window, const std::string& method, const std::string& query,
+                                 const std::string& callback)
+    : tWebApiCall(kPageApiType, method)
+    , mCallback(callback)
+    , mWindow(window)
+{
+    SetPost(true);
+    SetParseReply(false);
+    for (auto& [name, value] : ParsePageQuery(query)) {
+        Parameter(name) = std::move(value);
+    }
+}
+
+void cPageApiRequest::SetScriptRunner(ScriptRunner runner)
+{
+    gScriptRunner = runner;
+}
+
+void cPageApiRequest::OnRawBody(Zo::IO::IStream& body)
+{
+    std::string text;
+    char buffer[4096];
+    uint32_t got = 0;
+    while ((got = body.Read(buffer, sizeof buffer)) > 0 && got != Zo::IO::kSizeTypeError) {
+        text.append(buffer, got);
+    }
+    const std::u16string statement = PageCallbackStatement(mCallback, text);
+    if (!statement.empty() && gScriptRunner != nullptr) {
+        gScriptRunner(mWindow, statement);
     }
 }
 
@@ -167,9 +482,26 @@ std::u16string PageCallbackStatement(const std::string& callback, const std::str
 
 namespace WebApi {
 
+bool SignIn(const std::string& textA, const std::string& textB, int64_t accountId)
+{
+    return Queue(new cApiAuthRequest(textA, textB, accountId), true);
+}
+
+bool SignOut()
+{
+    return Queue(new cApiLogoutRequest());
+}
+
 bool GetAccount(int64_t accountId)
 {
     return Client() != nullptr && Queue(new cApiGetAccountRequest(accountId));
+}
+
+bool GetPartList(bool allParts)
+{
+    nOrvelNet::cOnlinePlatform* platform = nOrvelNet::GetOnlinePlatform();
+    return platform != nullptr && Client() != nullptr &&
+           Queue(new cApiGetPartListRequest(allParts, platform->GetLocalUserId()));
 }
 
 bool GetGame(uint64_t gameId)
@@ -177,9 +509,14 @@ bool GetGame(uint64_t gameId)
     return HasPlatform() && Client() != nullptr && Queue(new cApiGetGameRequest(gameId));
 }
 
-bool GetPartList(bool allParts)
+bool GetReplay(int64_t roundId)
 {
-    return HasPlatform() && Client() != nullptr && Queue(new cApiGetPartListRequest(allParts));
+    return HasPlatform() && Client() != nullptr && Queue(new cApiGetReplayRequest(roundId));
+}
+
+bool GetSurveyList()
+{
+    return HasPlatform() && Client() != nullptr && Queue(new cApiGetSurveyListRequest());
 }
 
 bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot, uint32_t pvpSlot)
@@ -187,9 +524,97 @@ bool UpdateDecks(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pv
     return Client() != nullptr && Queue(new cApiUpdateDecksRequest(pve, pvp, pveSlot, pvpSlot));
 }
 
-bool SignOut()
+bool PurchasePart(int64_t referenceId)
 {
-    return Queue(new cApiLogoutRequest());
+    return HasPlatform() && Queue(new cApiPurchasePartRequest(referenceId));
+}
+
+bool SetNewPlayerStats(uint32_t progress, uint32_t inventory)
+{
+    return HasPlatform() && Queue(new cApiSetNewPlayerStatsRequest(progress, inventory));
+}
+
+bool SetSettings(const std::vector<std::pair<std::string, std::string>>& settings)
+{
+    return HasPlatform() && Queue(new cApiSetSettingsRequest(settings));
+}
+
+bool BuyPart(int64_t partId)
+{
+    return HasPlatform() && Queue(new cApiVendorPartRequest(partId, cApiVendorPartRequest::kBuy));
+}
+
+bool SellPart(int64_t partId)
+{
+    return HasPlatform() && Queue(new cApiVendorPartRequest(partId, cApiVendorPartRequest::kSell));
+}
+
+bool FlairPart(uint64_t partId)
+{
+    return HasPlatform() && Queue(new cApiFlairPartRequest(partId));
+}
+
+bool UnlockCreature(uint32_t templateId)
+{
+    return HasPlatform() && Queue(new cApiUnlockCreatureRequest(templateId));
+}
+
+bool Unlock(uint32_t unlockId)
+{
+    return HasPlatform() && Client() != nullptr && Queue(new cApiUnlockRequest(unlockId));
+}
+
+bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, const std::string& op)
+{
+    return HasPlatform() && Queue(new cApiUpdatePartStatusRequest(parts, op));
+}
+
+bool UpdateCreature(const cCreatureUpload& upload, const cSeedvaultKey& key)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    int32_t version = 0;
+    if (catalog == nullptr || !catalog->GetStoredVersion(key, version)) {
+        return false;
+    }
+    catalog->SetPending(upload.mCreatureId, true);
+    if (!Queue(new cApiUpdateCreatureRequest(upload, key))) {
+        catalog->SetPending(upload.mCreatureId, false);
+        return false;
+    }
+    return true;
+}
+
+int32_t FetchCreature(uint64_t creatureId, int32_t version)
+{
+    ISeedvaultClient* client = Client();
+    ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr;
+    if (catalog != nullptr && catalog->IsPending(creatureId)) {
+        return 2;
+    }
+    if (creatureId == 0 || creatureId == ~0ull || catalog == nullptr) {
+        return 1;
+    }
+    cSeedvaultKey key;
+    if (catalog->FindKey(creatureId, key)) {
+        int32_t stored = 0;
+        if (catalog->GetStoredVersion(key, stored) && (stored == version || (version == 1 && stored == 0))) {
+            return 3;
+        }
+        catalog->RemoveKey(key);
+    }
+    key = catalog->NewCreatureKey();
+    catalog->SetPending(creatureId, true);
+    if (!Queue(new cCreaturePngRequest(key, creatureId, version))) {
+        catalog->SetPending(creatureId, false);
+        return 1;
+    }
+    return 4;
+}
+
+bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback)
+{
+    return HasPlatform() && Queue(new cPageApiRequest(window, method, query, callback));
 }
 
 } // namespace WebApi

@@ -18,10 +18,10 @@ void SignInFailed(cWebApiXmlNode& root);
 void SignOutFailed(cWebApiXmlNode& root);
 
 // "api.account.logout": the session token is emptied whether the server answers "ok" or not.
-class cApiLogoutRequest final : public cWebApiRequest
+class cApiLogoutRequest final : public tWebApiCall<cApiLogoutRequest>
 {
 public:
-    cApiLogoutRequest() : cWebApiRequest(kApiLogoutType, "api.account.logout") {}
+    cApiLogoutRequest() : tWebApiCall(kApiLogoutType, "api.account.logout") {}
 
 protected:
     void OnReplyOk(cWebApiXmlNode& root) override;

@@ -19,10 +19,14 @@
 // the body of a 2xx reply and OnNoBody for anything else. Replies are bounded (16 MiB of XML,
 // 64 MiB raw); a reply past its bound takes the failure path.
 //
-// Calls are built, completed and released on the main thread only.
+// Calls are built, completed and released on the main thread only. Each call class keeps its
+// objects in a pool of its own (tWebApiCall, 128 slots per block); releasing the last reference
+// puts the slot back.
 
+#include "Core/AxlKernel/memory/GrowablePool.h"
 #include "sharing/ISeedvaultClient.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -103,4 +107,28 @@ private:
     bool mParseReply = true;
     uint32_t mUrlId = kWebApiDefaultUrlId;
     std::string mExplicitUrl;
+};
+
+// A call class whose objects live in a pool of their own: blocks of 128 slots of the class's
+// size, a released call's slot going back to the pool's free list. new gives null when no slot
+// can be had. Main thread only.
+template <class T>
+class tWebApiCall : public cWebApiRequest
+{
+public:
+    using cWebApiRequest::cWebApiRequest;
+
+    static constexpr uint32_t kSlotsPerBlock = 128;
+
+    static void* operator new(size_t size) noexcept
+    {
+        return size == sizeof(T) ? Pool().Allocate() : nullptr;
+    }
+    static void operator delete(void* slot) noexcept { Pool().Free(slot); }
+
+    static Zo::StdC::GrowablePool& Pool()
+    {
+        static Zo::StdC::GrowablePool pool(sizeof(T), alignof(T), kSlotsPerBlock);
+        return pool;
+    }
 };

@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
 StreamSSLSocket::~StreamSSLSocket()
@@ -142,6 +143,26 @@ bool StreamSSLSocket::Close()
     FreeTLS();
     ERR_clear_error();
     return StreamSocket::Close();
+}
+
+int32_t StreamSSLSocket::PeekApplicationData()
+{
+    if (!mSSL || !mHandshakeDone)
+        return -1;
+    // Only what has arrived is looked at: the socket may block (with a receive time-out), and
+    // a peek must not wait for data.
+    const int flags = fcntl(mHandle, F_GETFL);
+    if (flags != -1)
+        fcntl(mHandle, F_SETFL, flags | O_NONBLOCK);
+    char byte = 0;
+    const int result = SSL_peek(mSSL, &byte, 1);
+    const int error = result > 0 ? SSL_ERROR_NONE : SSL_get_error(mSSL, result);
+    if (flags != -1)
+        fcntl(mHandle, F_SETFL, flags);
+    if (result > 0)
+        return 1;
+    ERR_clear_error();
+    return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ? 0 : -1;
 }
 
 int32_t StreamSSLSocket::Pending()

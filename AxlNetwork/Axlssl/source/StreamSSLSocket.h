@@ -30,6 +30,8 @@ public:
     const char* GetHostName() const override { return mHost.c_str(); }
     int32_t GetVerifyResult() const override { return mVerifyResult; }
     int32_t Pending() override;
+    bool WouldBlock() const override { return mWant != 0; }
+    int32_t PeekApplicationData() override;
 
     // The TLS side wants to read (1) or write (2) after a call that moved nothing.
     int32_t GetWant() const { return mWant; }

@@ -4,6 +4,7 @@
 #include "AxlNetwork/Axlssl/source/SSLStreamBIO.h"
 
 #include "AxlNetwork/AxlInternet/HTTPClient.h"
+#include "AxlNetwork/AxlInternet/HTTPMultipartBody.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "AxlNetwork/AxlInternet/ISocket.h"
@@ -402,6 +403,58 @@ TEST_F(SSLManagerTest, HTTPClientOverTLS)
     EXPECT_TRUE(wrongName.Requests().empty()) << "no request reaches a server with another host's certificate";
     EXPECT_TRUE(plain.Requests().empty()) << "the redirect down to http is not followed";
     EXPECT_EQ(tls.Requests().size(), 3u);
+    client->Shutdown();
+    client->Release();
+    SetSSLManager(before);
+}
+
+TEST_F(SSLManagerTest, FormPostsOverTLSAreNotTakenForEarlyAnswersBySessionTickets)
+{
+    // A TLS 1.3 server sends its session tickets after the handshake. They make the socket
+    // readable while a form is still being sent, and carry no answer: the upload goes on, and
+    // looking at them waits for nothing.
+    const auto& pki = TlsPki();
+    tTestManager t;
+    SSLManager* before = SetSSLManager(&t.mManager);
+    AxlTest::cDocTestServer tls;
+    ASSERT_NE(tls.Start(pki.Pem("good"), pki.Key()), 0);
+    AxlTest::tDocRoute answer;
+    answer.mResponse = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    answer.mClose = true; // every post on a fresh connection, with fresh tickets
+    tls.Route("/form", answer);
+
+    HTTPClient* client = new HTTPClient();
+    client->AddRef();
+    client->Init();
+    tDoneRecorder recorder;
+    client->SetListener(&tDoneRecorder::Listener, &recorder);
+    const std::string value(256 * 1024, 'v');
+    constexpr size_t kPosts = 3;
+    for (size_t n = 0; n < kPosts; ++n)
+    {
+        auto* form = new HTTPMultipartBody();
+        form->AddRef();
+        ASSERT_TRUE(form->AddField("big", value.c_str()));
+        ASSERT_TRUE(form->End());
+        AxlTest::cStringStream body;
+        HTTPRequest* request = nullptr;
+        ASSERT_TRUE(CreatePostRequest((tls.Base() + "/form").c_str(), form, &body, &request));
+        form->Release();
+        client->Submit(request, nullptr, false, 0);
+        request->Release();
+        {
+            std::unique_lock<std::mutex> lock(recorder.mGuard);
+            ASSERT_TRUE(recorder.mChanged.wait_for(lock, std::chrono::seconds(60),
+                                                   [&] { return recorder.mResults.size() > n; }));
+            EXPECT_EQ(recorder.mResults[n], kHTTPResultOK) << n;
+        }
+        client->WaitForWorker(0);
+        EXPECT_EQ(body.mData, "ok") << n;
+    }
+    const auto requests = tls.Requests();
+    ASSERT_EQ(requests.size(), kPosts);
+    for (const auto& request : requests)
+        EXPECT_GT(request.mBody.size(), value.size());
     client->Shutdown();
     client->Release();
     SetSSLManager(before);

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <type_traits>
 
 namespace Zo {
 
@@ -27,6 +26,19 @@ inline int32_t DecrementCount(std::atomic<int32_t>& count)
     if (left == 0)
         count.store(1, std::memory_order_relaxed);
     return left;
+}
+
+// Drops a reference without ever deleting: a count that would fall below 1 stays at 1.
+inline void DecrementCountNoDelete(int32_t& count)
+{
+    if (--count < 1)
+        ++count;
+}
+
+inline void DecrementCountNoDelete(std::atomic<int32_t>& count)
+{
+    if (count.fetch_sub(1, std::memory_order_acq_rel) - 1 < 1)
+        count.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline int32_t IncrementCount(int32_t& count)
@@ -75,16 +87,7 @@ public:
     // clean-up paths where the owner deletes the object itself.
     void ReleaseRefNoDelete()
     {
-        if constexpr (std::is_same_v<TCount, int32_t>)
-        {
-            if (--mRefCount < 1)
-                ++mRefCount;
-        }
-        else
-        {
-            if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1 < 1)
-                mRefCount.fetch_add(1, std::memory_order_relaxed);
-        }
+        DecrementCountNoDelete(mRefCount);
     }
 
     int32_t GetRefCount() const { return ReadCount(mRefCount); }
@@ -122,16 +125,7 @@ protected:
     // gives back a reference to itself while its owner still holds it.
     void ReleaseRefNoDelete()
     {
-        if constexpr (std::is_same_v<TCount, int32_t>)
-        {
-            if (--mRefCount < 1)
-                ++mRefCount;
-        }
-        else
-        {
-            if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1 < 1)
-                mRefCount.fetch_add(1, std::memory_order_relaxed);
-        }
+        DecrementCountNoDelete(mRefCount);
     }
 
 private:

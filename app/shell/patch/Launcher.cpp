@@ -259,6 +259,8 @@ bool cLauncher::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* mes
 
 bool cLauncher::Step()
 {
+    if (mPatcherSetup.mClient != nullptr)
+        mPatcherSetup.mClient->Update();
     if (mServer != nullptr)
         mServer->ProcessQueue();
     if (!mPageShown && Zo::Time::GetTickCount() - mOpenedAt >= kBootstrapWaitMs) {

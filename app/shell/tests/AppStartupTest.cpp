@@ -3,6 +3,9 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
+#include "graphics/core/materials/DefaultMaterials.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "Core/AxlKernel/trace/AssertDialog.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
@@ -144,6 +147,9 @@ protected:
         ASSERT_TRUE(BuildAppPropertiesPackage((mScratch.Path() / "app.txt").string(),
                                               (mScratch.Path() / "prefs.txt").string(),
                                               (mScratch.Path() / "Data" / kAppPropertiesPackageName).string(), error))
+            << error;
+        ASSERT_TRUE(Materials::BuildDefaultMaterialPackage(
+            (mScratch.Path() / "Data" / Materials::kDefaultMaterialPackageName).string(), error))
             << error;
     }
     void TearDown() override
@@ -494,6 +500,49 @@ TEST_F(AppStartupTest, AMissingPropertyPackageStopsWithTheAlert)
     EXPECT_FALSE(app.Init(commandLine));
     EXPECT_TRUE(Logged("cannot be read"));
     EXPECT_EQ(app.GetExitCode(), 1);
+}
+
+// Alert boxes shown during a start-up, by text.
+std::vector<std::string> gStartupAlerts;
+Zo::Trace::AlertAnswer RecordStartupAlert(const char*, const char* text, void*)
+{
+    gStartupAlerts.emplace_back(text);
+    return Zo::Trace::AlertAnswer::kIgnore;
+}
+
+TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
+{
+    gStartupAlerts.clear();
+    Zo::Trace::SetAlertHandler(RecordStartupAlert, nullptr);
+    CommandLine commandLine = Arguments();
+    App app;
+    const bool started = app.Init(commandLine);
+    Zo::Trace::SetAlertHandler(nullptr, nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(gStartupAlerts.empty()) << gStartupAlerts[0];
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    ASSERT_NE(materials, nullptr);
+    // "generic2D": FNV-1 of the lower-case name, worked out in Python.
+    EXPECT_TRUE(materials->IsMaterialLoaded(0x4FCC7432u));
+    EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
+    app.Shutdown();
+    EXPECT_EQ(GetMaterialManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, AMissingMaterialPackageStopsWithAlert1004)
+{
+    fs::remove(mScratch.Path() / "Data" / Materials::kDefaultMaterialPackageName);
+    gStartupAlerts.clear();
+    Zo::Trace::SetAlertHandler(RecordStartupAlert, nullptr);
+    CommandLine commandLine = Arguments();
+    App app;
+    const bool started = app.Init(commandLine);
+    Zo::Trace::SetAlertHandler(nullptr, nullptr);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.GetExitCode(), 1);
+    ASSERT_EQ(gStartupAlerts.size(), 1u);
+    EXPECT_NE(gStartupAlerts[0].find("[1004]"), std::string::npos) << gStartupAlerts[0];
+    EXPECT_EQ(GetMaterialManager(), nullptr);
 }
 
 TEST_F(AppStartupTest, AMissingDataFolderEndsWithStatusOne)

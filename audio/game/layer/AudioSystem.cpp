@@ -423,7 +423,13 @@ uint32_t AudioSystem::HashWideName(const char16_t* text)
     return HashName(::ConvertToString8(text).c_str());
 }
 
-void AudioSystem::Shutdown() { mRegistration.Remove(); }
+void AudioSystem::Shutdown()
+{
+    mRegistration.Remove();
+    mSampleCache.Clear();
+    mIndexes.Clear();
+    mPlaylists.Clear();
+}
 
 bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
@@ -599,6 +605,7 @@ bool AudioSystem::ApplyConfiguration(const Zo::ResourceKey& key)
     c->GetUInt32(kUpdateSliceKey, s.mUpdateSlice);
     c->GetUInt32(kEventSliceKey, s.mEventSlice);
     c->GetUInt32(kNotificationSliceKey, s.mNotificationSlice);
+    mSampleCache.Configure(s);
     return true;
 }
 

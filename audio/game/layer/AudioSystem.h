@@ -15,7 +15,10 @@
 #include "audio/game/layer/EventHandOver.h"
 #include "audio/game/layer/ObjectRegistries.h"
 #include "audio/game/layer/PassCadence.h"
+#include "audio/game/layer/Playlist.h"
 #include "audio/game/layer/PropertyTargets.h"
+#include "audio/game/layer/ResourceIndexes.h"
+#include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
 #include "audio/game/layer/UpdateList.h"
 
@@ -218,8 +221,21 @@ public:
     virtual bool ApplyConfiguration(const Zo::ResourceKey& key);
     // The voice limits of the two categories for the current quality level.
     virtual void ReadVoiceLimits();
-    // The aggregation table; loaded by the resource indexes.
-    virtual void LoadAggregation() {}
+    // The aggregation table: property id -> combining rule, from the "aggregation" list.
+    virtual void LoadAggregation() { mIndexes.LoadAggregation(); }
+    virtual void BuildResourceIndex() { mIndexes.BuildResourceIndex(); }
+    virtual void BuildPackageIndex() { mIndexes.BuildPackageIndex(); }
+    virtual bool MountAudioFolder(const Zo::ResourceKey& key, const char16_t* path)
+    {
+        return mIndexes.MountAudioFolder(key, path);
+    }
+    virtual void LoadPreloadConfigurations() { mIndexes.LoadPreloadConfigurations(); }
+    // The owner's shared playlist, made from the first sample array given for the owner.
+    virtual bool CreatePlaylist(uint32_t ownerId, const Zo::ResourceKey* entries, uint32_t count, Playlist** out)
+    {
+        return mPlaylists.Create(ownerId, entries, count, out);
+    }
+    virtual void SetResourceTypePriority(uint32_t type, int32_t priority) { mIndexes.SetPriority(type, priority); }
     virtual void ReleaseGroups() { mRegistries.ReleaseGroups(); }
     virtual ISound* FindSound(uint32_t handle) { return mRegistries.FindSound(handle); }
     virtual bool WatchProperty(uint32_t handle, uint32_t propertyId) { return mTargets.WatchProperty(handle, propertyId); }
@@ -230,7 +246,31 @@ public:
     // tracked object. Further calls before PostUpdate do nothing.
     virtual void BeginUpdatePass(float step, uint32_t passCounter);
 
+    // ---- sample data and resources (see SampleCache)
+    virtual bool GetSampleData(const Zo::ResourceKey& key, SampleResource*& out) { return mSampleCache.GetSampleData(key, out); }
+    virtual uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request)
+    {
+        return mSampleCache.RequestSampleData(key, out, request);
+    }
+    virtual void CacheSampleData(SampleResource* object) { mSampleCache.CacheSampleData(object); }
+    virtual void EvictSampleCache() { mSampleCache.EvictSampleCache(); }
+    virtual int32_t GetSampleKind(uint32_t sampleId) { return mSampleCache.GetSampleKind(sampleId); }
+    virtual bool GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*& out)
+    {
+        return mSampleCache.GetOrLoadResource(key, out);
+    }
+    virtual bool LoadPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
+    {
+        return mSampleCache.LoadPropertyList(instance, group, out);
+    }
+    virtual bool GetPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
+    {
+        return mSampleCache.GetPropertyList(instance, group, out);
+    }
+
     ObjectRegistries& Registries() { return mRegistries; }
+    SampleCache& Samples() { return mSampleCache; }
+    ResourceIndexes& Indexes() { return mIndexes; }
     UpdateList& Updatables() { return mUpdateList; }
     uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
     void SetCategoryCounter(uint32_t index, uint32_t value)
@@ -298,6 +338,9 @@ private:
     PropertyTargets mTargets;
     ObjectRegistries mRegistries{mTargets};
     UpdateList mUpdateList;
+    SampleCache mSampleCache{*this};
+    ResourceIndexes mIndexes{*this};
+    PlaylistTable mPlaylists;
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

@@ -72,11 +72,16 @@ public:
     void RegisterName(uint32_t id, const char* text);
     const char* FindName(uint32_t id) const;
     void SetAggregation(uint32_t id, uint32_t value) { mAggregation[id] = value; }
+    void ClearAggregation() { mAggregation.clear(); }
     uint32_t FindAggregation(uint32_t id) const;
     void SetResourceIndexEntry(uint32_t id, uint32_t value) { mResourceIndex[id] = value; }
     bool FindResourceIndexEntry(uint32_t id, uint32_t& out) const;
+    void ClearResourceIndex() { mResourceIndex.clear(); }
+    void ReserveResourceIndex(size_t count) { mResourceIndex.reserve(count); }
     void SetPackageOfResource(const Zo::ResourceKey& key, void* package) { mPackages[key] = package; }
     void* FindPackageOfResource(const Zo::ResourceKey& key) const;
+    void ClearPackages() { mPackages.clear(); }
+    void ReservePackages(size_t count) { mPackages.reserve(count); }
 
 private:
     PropertyTargets& mTargets;

@@ -102,16 +102,24 @@ int32_t BlockRenderer::PullStage(Voice& voice, uint32_t last)
     while (filled < int32_t(kBlockFrames)) {
         mRateScale = 1.0f;
         int32_t wanted = int32_t(kBlockFrames) - filled;
+        // A time changer that needs no input (a paused one) is where pulling stops and
+        // processing starts: the plug-ins before it are not run.
+        uint32_t first = 0;
         for (uint32_t j = last + 1; j-- > 0;) {
-            if (records[j].mPull)
+            if (records[j].mPull && (first == 0 || j > first)) {
                 wanted = std::min(records[j].mPull(plugIns[j], *this, j >= voice.mStartedCount, wanted),
                                   int32_t(kBlockFrames));
+                if (wanted <= 0 && first == 0 && plugIns[j]->mpDescriptor->mKind == kPlugInFlowController)
+                    first = j;
+            }
             if (firstRound)
                 plugIns[j]->mFrameCount = 0;
         }
         firstRound = false;
         result = 1;
-        for (uint32_t j = 0; j <= last; ++j) {
+        if (first > 0)
+            SetProduced(0, 0, 0.0f); // no input reaches the time changer
+        for (uint32_t j = first; j <= last; ++j) {
             result = records[j].mProcess(plugIns[j], *this, j >= voice.mStartedCount);
             if (j == 0) {
                 if (result == 0)

@@ -4,10 +4,22 @@
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "audio/middleware/plugins/ButterworthFilter.h"
+#include "audio/middleware/plugins/Dynamics.h"
+#include "audio/middleware/plugins/Fir64Filter.h"
+#include "audio/middleware/plugins/Gain.h"
+#include "audio/middleware/plugins/GainFader.h"
+#include "audio/middleware/plugins/Iir2Filter.h"
+#include "audio/middleware/plugins/Pause.h"
+#include "audio/middleware/plugins/RawPuller2.h"
+#include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
+#include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/plugins/TimeStretch.h"
 #include "audio/middleware/plugins/VuMeter.h"
 
 namespace tz::audio::core {
@@ -46,11 +58,32 @@ struct BuiltInType
 // In the order of the full type table; later types take their places in it.
 const BuiltInType kBuiltInTypes[] = {
     {&plugins::AiffWriter::SetUpType, &plugins::AiffWriter::Descriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::BandPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
+    {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Gain::SetUpType, &plugins::Gain::Descriptor},
+    {&plugins::GainFader::SetUpType, &plugins::GainFader::Descriptor},
+    {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::HighPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::HighShelfDescriptor},
+    {&plugins::Dynamics::SetUpType, &plugins::Dynamics::LimiterDescriptor},
+    {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::LowPassDescriptor},
+    {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::LowPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
+    {&plugins::Pause::SetUpType, &plugins::Pause::Descriptor},
+    {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
+    {&plugins::RawPuller2::SetUpType, &plugins::RawPuller2::Descriptor},
+    {&plugins::Resample::SetUpType, &plugins::Resample::Descriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
+    {&plugins::Route::SetUpType, &plugins::Route::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
+    {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
+    {&plugins::TimeStretch::SetUpType, &plugins::TimeStretch::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},
     {&plugins::VuMeter::SetUpType, &plugins::VuMeter::Descriptor},
 };

@@ -2,6 +2,7 @@
 
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/Canvas.h"
+#include "audio/patches/Instance.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
@@ -254,11 +255,12 @@ namespace ZoPd {
 namespace {
 
 std::vector<t_canvas*> gRegistered;
+Instance gFakeInstance;
 
 Instance* FakeRegister(t_canvas* canvas)
 {
     gRegistered.push_back(canvas);
-    return reinterpret_cast<Instance*>(&gRegistered);
+    return &gFakeInstance;
 }
 
 // Only toplevel canvases ask the instance manager; subpatches take their owner's instance.
@@ -275,7 +277,7 @@ TEST_F(CanvasTest, ToplevelCanvasesAskForAnInstance)
     EXPECT_EQ(gRegistered[0], top);
     EXPECT_STREQ(top->name.text, "patchname");
     EXPECT_EQ(FindReceiver(Sym("pd-patchname")), top);
-    EXPECT_EQ(top->instance, reinterpret_cast<Instance*>(&gRegistered));
+    EXPECT_EQ(top->instance, &gFakeInstance);
     EXPECT_EQ(AsCanvas(top->objects)->instance, top->instance);
     // The toplevel directory is its own name.
     EXPECT_STREQ(GetCanvasDirectory(AsCanvas(top->objects)).text, "patchname");

@@ -183,3 +183,57 @@ void InstallRecordingPrint(std::vector<std::string>* lines)
 }
 
 } // namespace ZoPd::PdTest
+
+namespace ZoPd::PdTest {
+
+std::vector<unsigned char> Form2Bundle(const std::vector<std::pair<std::string, std::string>>& records)
+{
+    std::vector<unsigned char> b;
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'Z', 'o', 'P', 'D'});
+    u32(2); // record form
+    u32(2); // version
+    u32(0);
+    u32(static_cast<uint32_t>(records.size()));
+    u32(0);
+    for (const auto& [name, data] : records)
+    {
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(0);
+        u32(static_cast<uint32_t>(data.size()));
+        b.insert(b.end(), data.begin(), data.end());
+    }
+    return b;
+}
+
+std::vector<unsigned char> Form3Bundle(const std::vector<TypedRecord>& records)
+{
+    std::vector<unsigned char> b;
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'Z', 'o', 'P', 'D'});
+    u32(3); // record form
+    u32(2); // version
+    u32(0);
+    u32(static_cast<uint32_t>(records.size()));
+    u32(0);
+    for (const TypedRecord& r : records)
+    {
+        u32(static_cast<uint32_t>(r.name.size() + 1));
+        b.insert(b.end(), r.name.begin(), r.name.end());
+        b.push_back(0);
+        std::string tag = r.type;
+        tag.resize(4, '\0');
+        b.insert(b.end(), tag.begin(), tag.end());
+        u32(static_cast<uint32_t>(r.data.size()));
+        b.insert(b.end(), r.data.begin(), r.data.end());
+    }
+    return b;
+}
+
+} // namespace ZoPd::PdTest

@@ -94,3 +94,20 @@ public:
 void InstallRecordingPrint(std::vector<std::string>* lines);
 
 } // namespace ZoPd::PdTest
+
+namespace ZoPd::PdTest {
+
+// A bundle of record form 2 whose first section holds the records {name, data} in order and
+// whose second section is empty.
+std::vector<unsigned char> Form2Bundle(const std::vector<std::pair<std::string, std::string>>& records);
+
+struct TypedRecord
+{
+    std::string name;
+    std::string type; // at most 3 letters
+    std::string data;
+};
+// A bundle of record form 3 (typed records), all in the first section.
+std::vector<unsigned char> Form3Bundle(const std::vector<TypedRecord>& records);
+
+} // namespace ZoPd::PdTest

@@ -293,3 +293,24 @@ TEST_F(WindowsTest, MultimediaTimerCallsAreLoggedAndItsTimeIsTheClockSeams)
     clock.SetTickCount(123456);
     EXPECT_EQ(timeGetTime(), 123456u);
 }
+
+TEST_F(WindowsTest, DisplayDevicesListAdaptersThenTheirMonitors)
+{
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof device;
+    ASSERT_TRUE(EnumDisplayDevicesW(nullptr, 0, &device, 0));
+    EXPECT_EQ(std::u16string(device.DeviceName), u"\\\\.\\DISPLAY1");
+    EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 1, &device, 0));
+
+    Win32Layer::SetDisplayMonitors({{DISPLAY_DEVICE_ATTACHED_TO_DESKTOP}, {0, DISPLAY_DEVICE_ATTACHED_TO_DESKTOP}});
+    ASSERT_TRUE(EnumDisplayDevicesW(nullptr, 1, &device, 0));
+    EXPECT_EQ(std::u16string(device.DeviceName), u"\\\\.\\DISPLAY2");
+    DISPLAY_DEVICEW monitor{};
+    monitor.cb = sizeof monitor;
+    ASSERT_TRUE(EnumDisplayDevicesW(device.DeviceName, 1, &monitor, 0));
+    EXPECT_EQ(std::u16string(monitor.DeviceName), u"\\\\.\\DISPLAY2\\Monitor1");
+    EXPECT_EQ(monitor.StateFlags, DISPLAY_DEVICE_ATTACHED_TO_DESKTOP);
+    EXPECT_FALSE(EnumDisplayDevicesW(device.DeviceName, 2, &monitor, 0));
+    EXPECT_FALSE(EnumDisplayDevicesW(u"\\\\.\\DISPLAY9", 0, &monitor, 0));
+    EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, nullptr, 0));
+}

@@ -187,3 +187,25 @@ TEST_F(GraphicsObjectsTest, GraphicsAllocatorServesEveryKindOfARequirement)
 }
 
 } // namespace
+
+// A 2 x 2 DXT1 raster: one block of red (0xF800) over blue (0x001F), every index 0 but
+// pixel (1, 0), index 1. Decoded and cropped to 2 x 2: red everywhere but that blue pixel.
+TEST_F(GraphicsObjectsTest, CompressedRastersAreDecodedAndCropped)
+{
+    Raster* raster = CreateRaster(2, 2, 1, 8, D3DFMT_DXT1);
+    ASSERT_NE(raster, nullptr);
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x04, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(raster->SetPixels(block, 0));
+    size_t size = 0;
+    uint8_t* pixels = ReadRasterPixels(raster, &size);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(size, 2u * 2 * 4);
+    uint32_t v[4];
+    std::memcpy(v, pixels, 16);
+    EXPECT_EQ(v[0], 0xFFFF0000u);
+    EXPECT_EQ(v[1], 0xFF0000FFu);
+    EXPECT_EQ(v[2], 0xFFFF0000u);
+    EXPECT_EQ(v[3], 0xFFFF0000u);
+    FreeGraphicsBlock(pixels);
+    DestroyRaster(raster);
+}

@@ -1,6 +1,7 @@
 #include "platform/src/animation/SkeletonEvaluator.h"
 
 #include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/ParentStack.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
@@ -19,34 +20,7 @@ using tz::collision::Vec4;
 
 namespace {
 
-struct ParentStack
-{
-    Matrix4 entries[kParentStackSize];
-    uint32_t size = 0;
-};
-
-// Steps the parent by bone i's flags; false on a stack misuse.
-bool StepParent(uint32_t flag, const Matrix4& world, Matrix4* parent, ParentStack* stack)
-{
-    switch (flag & 3) {
-    case 0:
-        *parent = world;
-        return true;
-    case 1:
-        if (stack->size == 0)
-            return false;
-        *parent = stack->entries[--stack->size];
-        return true;
-    case 2:
-        if (stack->size >= kParentStackSize)
-            return false;
-        stack->entries[stack->size++] = *parent;
-        *parent = world;
-        return true;
-    default:
-        return true;
-    }
-}
+using ParentStack = tParentStack<Matrix4, kParentStackSize>;
 
 Matrix4 RootOrIdentity(const Matrix4* root)
 {
@@ -80,7 +54,7 @@ bool EvaluateBoneMatrices(const uint8_t* outputs, uint32_t stride, uint32_t n, c
     for (uint32_t i = 0; i < n; ++i) {
         world[i] = tz::collision::Multiply(BoneLocalMatrix(reinterpret_cast<const float*>(outputs + size_t(i) * stride)),
                                            parent);
-        if (!StepParent(flags[i], world[i], &parent, &stack))
+        if (!stack.Step(flags[i], world[i], &parent))
             return false;
     }
     return true;
@@ -99,7 +73,7 @@ bool EvaluatePalette(const uint8_t* outputs, uint32_t stride, uint32_t n, const 
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 4; ++r)
                 e[4 * c + r] = m.r[r][c];
-        if (!StepParent(flags[i], world, &parent, &stack))
+        if (!stack.Step(flags[i], world, &parent))
             return false;
     }
     return true;

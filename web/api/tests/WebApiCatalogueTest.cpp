@@ -1,13 +1,16 @@
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
+#include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiCatalogue.h"
+#include "src/tests/support/NamedOnlinePlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,12 @@ public:
         job->Release();
         return true;
     }
+    bool SubmitSignInJob(ISeedvaultJob* job) override
+    {
+        ++mSignIns;
+        return SubmitJob(job);
+    }
+    int mSignIns = 0;
     void SetPatching(bool) override {}
     void SetAccount(const std::string&, const std::string&) override {}
 };
@@ -77,6 +86,26 @@ protected:
 
     cRecordingClient mClient;
 };
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The fields of a multipart form, in order.
+Fields FormFields(const std::string& body)
+{
+    Fields fields;
+    const std::string open = "Content-Disposition: form-data; name=\"";
+    size_t at = 0;
+    while ((at = body.find(open, at)) != std::string::npos) {
+        const size_t nameStart = at + open.size();
+        const size_t nameEnd = body.find("\"\r\n\r\n", nameStart);
+        const size_t valueStart = nameEnd + 5;
+        const size_t valueEnd = body.find("\r\n--", valueStart);
+        fields.emplace_back(body.substr(nameStart, nameEnd - nameStart), body.substr(valueStart, valueEnd - valueStart));
+        at = valueEnd;
+    }
+    return fields;
+}
+
 
 TEST_F(WebApiCatalogueTest, GetAccountSendsTheIdOnlyWhenGiven)
 {
@@ -140,6 +169,169 @@ TEST(PageCall, CallbackRunsOnlyForADottedName)
         EXPECT_TRUE(PageCallbackStatement(name, declaration + "x").empty()) << name;
     }
     EXPECT_TRUE(PageCallbackStatement("cb", "").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebApiCatalogueTest, PostCallsSendTheirFieldsAfterTheMethod)
+{
+    nOrvelNet::cNamedPlatform platform;
+    nOrvelNet::RegisterOnlinePlatform(&platform);
+    const struct
+    {
+        std::function<bool()> issue;
+        Fields fields;
+    } cases[] = {
+        {[] { return WebApi::SignIn("alpha", "beta", 5000000000ll); },
+         {{"method", "api.account.auth"}, {"id", "5000000000"}, {"include_creatures", "true"},
+          {"include_decks", "true"}, {"include_feed", "true"}, {"include_settings", "true"},
+          {"key", "beta::alpha"}}},
+        {[] { return WebApi::PurchasePart(-2); }, {{"method", "api.inventory.purchasePart"}, {"reference_id", "-2"}}},
+        {[] { return WebApi::SetNewPlayerStats(0, 7); },
+         {{"method", "api.account.setNewPlayerStats"}, {"new_player_inventory", "7"}}},
+        {[] { return WebApi::SetSettings({{"sound", "on"}, {"music", "3"}}); },
+         {{"method", "api.account.setSettings"}, {"settings", "music,3;sound,on;"}}},
+        {[] { return WebApi::SetSettings({}); }, {{"method", "api.account.setSettings"}, {"settings", ""}}},
+        {[] { return WebApi::BuyPart(9); }, {{"method", "api.inventory.vendorPart"}, {"action", "buy"}, {"part_id", "9"}}},
+        {[] { return WebApi::SellPart(9); },
+         {{"method", "api.inventory.vendorPart"}, {"action", "sell"}, {"part_id", "9"}}},
+        {[] { return WebApi::FlairPart(18446744073709551615ull); },
+         {{"method", "api.inventory.flairPart"}, {"part_id", "18446744073709551615"}}},
+        {[] { return WebApi::UnlockCreature(4000000000u); },
+         {{"method", "api.creature.unlockCreature"}, {"template_id", "4000000000"}}},
+        {[] { return WebApi::Unlock(3); }, {{"method", "api.account.unlock"}, {"unlock_id", "3"}}},
+        {[] { return WebApi::UpdatePartStatus({{1, 2}, {30, 40}}, ""); },
+         {{"method", "api.inventory.updatePartStatus"}, {"part_id", "1,30"}, {"status", "2,40"}}},
+        {[] { return WebApi::UpdatePartStatus({{1, 2}}, "and"); },
+         {{"method", "api.inventory.updatePartStatus"}, {"operator", "and"}, {"part_id", "1"}, {"status", "2"}}},
+        {[] { return WebApi::PageCall(nullptr, "api.page.say", "b=2&a=1&a=x&=3&c=4", "cb"); },
+         {{"method", "api.page.say"}, {"a", "x"}, {"b", "2"}}},
+    };
+    for (const auto& c : cases) {
+        mClient.mBodies.clear();
+        ASSERT_TRUE(c.issue());
+        ASSERT_EQ(mClient.mBodies.size(), 1u);
+        EXPECT_EQ(FormFields(mClient.mBodies[0]), c.fields) << c.fields[0].second;
+    }
+    EXPECT_EQ(mClient.mSignIns, 1);
+    nOrvelNet::RegisterOnlinePlatform(nullptr);
+    // Without the platform only the sign-in goes out.
+    mClient.mBodies.clear();
+    for (const auto& c : cases) {
+        c.issue();
+    }
+    EXPECT_EQ(mClient.mBodies.size(), 1u);
+}
+
+TEST_F(WebApiCatalogueTest, GetCallsOfTheOtherPaths)
+{
+    nOrvelNet::cNamedPlatform platform;
+    nOrvelNet::RegisterOnlinePlatform(&platform);
+    ASSERT_TRUE(AddWebPageURL(kWebApiSurveyPath, kWebApiHost, "/survey/api?version=1"));
+    ASSERT_TRUE(WebApi::GetReplay(-7));
+    ASSERT_TRUE(WebApi::GetSurveyList());
+    EXPECT_EQ(mClient.mUrls, (std::vector<std::string>{
+                                 "https://host/game/api?version=1&method=api.game.getReplay&round_id=-7",
+                                 "https://host/survey/api?version=1&method=api.survey.getSurveyList"}));
+    nOrvelNet::RegisterOnlinePlatform(nullptr);
+}
+
+TEST_F(WebApiCatalogueTest, BuildingASignInEmptiesTheSessionToken)
+{
+    SetWebApiSessionToken("old");
+    cApiAuthRequest* call = new cApiAuthRequest("a", "b", 1);
+    EXPECT_TRUE(GetWebApiSessionToken().empty());
+    EXPECT_EQ(Url(call), "https://host/game/api?version=1");
+}
+
+TEST(WebApiCallPool, CallsLiveInBlocksOf128SlotsThatAreReused)
+{
+    Zo::StdC::GrowablePool& pool = cApiGetAccountRequest::Pool();
+    pool.FreeAllMemory();
+    auto blocks = [&pool] {
+        int count = 0;
+        for (auto* chunk = pool.GetChunkList(); chunk != nullptr; chunk = chunk->mpNext) {
+            ++count;
+        }
+        return count;
+    };
+    // The core pool's block holds its slot count plus two.
+    EXPECT_EQ(pool.GetItemsPerChunk(), 128u);
+    std::vector<cApiGetAccountRequest*> calls;
+    for (int i = 0; i < 131; ++i) {
+        calls.push_back(new cApiGetAccountRequest(i));
+        ASSERT_NE(calls.back(), nullptr);
+        calls.back()->AddRef();
+        EXPECT_EQ(blocks(), i < 130 ? 1 : 2) << i;
+    }
+    EXPECT_EQ(pool.GetItemSize() % alignof(cApiGetAccountRequest), 0u);
+    EXPECT_GE(pool.GetItemSize(), sizeof(cApiGetAccountRequest));
+    void* released = calls[40];
+    calls[40]->Release();
+    auto* again = new cApiGetAccountRequest(1);
+    EXPECT_EQ(static_cast<void*>(again), released);
+    calls[40] = again;
+    again->AddRef();
+    for (auto* call : calls) {
+        call->Release();
+    }
+    // Another call class has a pool of its own.
+    EXPECT_NE(&cApiGetGameRequest::Pool(), &pool);
+}
+
+} // namespace
+
+namespace {
+
+struct cRanStatement
+{
+    void* mWindow = nullptr;
+    std::u16string mStatement;
+};
+cRanStatement gRan;
+
+TEST_F(WebApiCatalogueTest, PageCallHandsItsReplyToTheCallbackOfItsWindow)
+{
+    cPageApiRequest::SetScriptRunner([](void* window, const std::u16string& statement) {
+        gRan.mWindow = window;
+        gRan.mStatement = statement;
+    });
+    int window = 0;
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct
+    {
+        std::string body;
+        int32_t status;
+        const char16_t* statement; // null: nothing runs
+    } cases[] = {
+        {declaration + "<r>\"hi\"</r>", 200, u"page.cb(\"<r>\\\"hi\\\"</r>\")"},
+        {"<short/>", 200, u"page.cb(\"\")"},
+        {declaration + "<r/>", 404, nullptr},
+    };
+    for (const auto& c : cases) {
+        gRan = cRanStatement();
+        auto* call = new cPageApiRequest(&window, "api.page.do", "x=1", "page.cb");
+        call->AddRef();
+        HTTPRequest* request = nullptr;
+        ASSERT_TRUE(call->CreateRequest(&request));
+        request->GetResponseStream()->Write(c.body.data(), static_cast<uint32_t>(c.body.size()));
+        HTTPResponse* response = new HTTPResponse();
+        response->AddRef();
+        response->SetStatus(c.status);
+        call->OnComplete(0, request, response);
+        response->Release();
+        request->Release();
+        call->Release();
+        if (c.statement == nullptr) {
+            EXPECT_EQ(gRan.mWindow, nullptr);
+        } else {
+            EXPECT_EQ(gRan.mWindow, &window);
+            EXPECT_EQ(gRan.mStatement, c.statement);
+        }
+    }
+    cPageApiRequest::SetScriptRunner(nullptr);
 }
 
 } // namespace

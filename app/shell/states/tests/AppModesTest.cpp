@@ -535,3 +535,50 @@ TEST_F(AppModesTest, TheWindowsInputReachesTheGameMode)
     send(key);
     EXPECT_TRUE(mFakes.mLog.Lines().empty());
 }
+
+namespace {
+
+int gStarts = 0;
+int gStops = 0;
+
+TEST_F(AppModesTest, WithoutAGameModuleTheGameModeStartsAndStopsTheGameClient)
+{
+    gNeighbourServices = cNeighbourServices();
+    gStarts = gStops = 0;
+    static const cGameClientStarter kStarter = {[] { return ++gStarts > 0; }, [] { ++gStops; }};
+    SetGameClientStarter(&kStarter);
+    StartModes();
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(mModes->SetModeById(kEditorModeId));
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+    EXPECT_EQ(gStarts, 1);
+    EXPECT_EQ(gStops, 0);
+    mModes->Shutdown();
+    mModes->Release();
+    mModes = nullptr;
+    EXPECT_EQ(gStops, 1);
+    SetGameClientStarter(nullptr);
+    size_t lines = 0;
+    for (const std::string& line : AppLogLines())
+        lines += line.find("the game client starts without an online object") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(AppModesTest, APublishedGameModuleKeepsTheGameClientToItself)
+{
+    gNeighbourServices = cNeighbourServices();
+    gNeighbourServices.mGameModule = &mFakes.mModule;
+    gStarts = gStops = 0;
+    static const cGameClientStarter kStarter = {[] { return ++gStarts > 0; }, [] { ++gStops; }};
+    SetGameClientStarter(&kStarter);
+    StartModes();
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+    mModes->Shutdown();
+    mModes->Release();
+    mModes = nullptr;
+    SetGameClientStarter(nullptr);
+    EXPECT_EQ(gStarts, 0);
+    EXPECT_EQ(gStops, 0);
+}
+
+} // namespace

@@ -27,6 +27,11 @@ public:
         mLog.Add(text);
     }
     void PreFrame() override { mLog.Add("graphics.preframe"); }
+    void LoadLevelGraphics(OV::cAsset*) override { mLog.Add("graphics.loadLevel"); }
+    void BuildLevelInstances(OV::cAsset*) override { mLog.Add("graphics.buildInstances"); }
+    void ReleaseLevelInstances() override { mLog.Add("graphics.releaseInstances"); }
+    void EndLevelGraphics() override { mLog.Add("graphics.endLevel"); }
+    void ReleaseLevelRenderData() override { mLog.Add("graphics.releaseRenderData"); }
     void FrameStep(int32_t step) override { mLog.Add("graphics.frame " + std::to_string(step)); }
     void StartScreenFade(int32_t mode, float seconds) override
     {

@@ -12,6 +12,7 @@
 #include "src/online/IOrvelOnline.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -316,6 +317,30 @@ public:
     }
     void EnterLobbyChat() override { mLog.Add("platform.enterLobbyChat"); }
     void LeaveLobbyChat() override { mLog.Add("platform.leaveLobbyChat"); }
+    void CancelMatchmaking() override { mLog.Add("platform.cancelMatchmaking"); }
+    void EndSession() override { mLog.Add("platform.endSession"); }
+    void SignOff() override { mLog.Add("platform.signOff"); }
+    void ShowErrorDialog(uint32_t titleId, uint32_t textId) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "platform.errorDialog %08x %08x", titleId, textId);
+        mLog.Add(text);
+    }
+    bool GetOwnPresence(int32_t& status, int32_t& partySize) override
+    {
+        status = mOwnStatus;
+        partySize = mOwnPartySize;
+        return true;
+    }
+    void SetOwnPresence(int32_t status, int32_t partySize, int32_t xp, uint16_t chainProgression) override
+    {
+        mOwnStatus = status;
+        mOwnPartySize = partySize;
+        mLog.Add("platform.presence " + std::to_string(status) + " " + std::to_string(partySize) + " " +
+                 std::to_string(xp) + " " + std::to_string(chainProgression));
+    }
+    int32_t mOwnStatus = 0;
+    int32_t mOwnPartySize = 1;
     bool mCreateGameResult = true;
 
 private:

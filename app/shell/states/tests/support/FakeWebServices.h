@@ -44,6 +44,17 @@ public:
     std::map<uint64_t, int32_t> mContentAnswers;
 
     void SetAccountId(uint64_t accountId) override { mAccountIds.push_back(accountId); }
+    // The telemetry's other calls as "name argument".
+    void StartRecordingPeriod() override { mTelemetryCalls.push_back("startPeriod"); }
+    void SetBuildVersion(const char* version) override { mTelemetryCalls.push_back(std::string("version ") + version); }
+    void SetUploadInterval(uint32_t ms) override { mTelemetryCalls.push_back("interval " + std::to_string(ms)); }
+    void SetEnabled(bool enabled) override { mTelemetryCalls.push_back(enabled ? "enabled 1" : "enabled 0"); }
+    void MarkReplay() override { mTelemetryCalls.push_back("replay"); }
+    const char* GetDifficultyText() override { return mDifficultyText.c_str(); }
+    void NoteInput() override { mTelemetryCalls.push_back("input"); }
+    void Update() override { mTelemetryCalls.push_back("update"); }
+    std::vector<std::string> mTelemetryCalls;
+    std::string mDifficultyText = "normal";
     bool FindWebPageAddress(uint32_t pageId, std::string& address) override
     {
         auto found = mPages.find(pageId);

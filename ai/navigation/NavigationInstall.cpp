@@ -1,0 +1,37 @@
+#include "ai/navigation/NavigationInstall.h"
+
+#include "ai/INavigation.h"
+#include "ai/navigation/NavPowerKit.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "gameplay/rules/GameplayGlobals.h"
+
+namespace {
+
+// The game mode's per-frame step: the kit simulates once per frame.
+class cNavPowerFrameStep final : public INavigation
+{
+public:
+    void UpdateNavigation(float seconds) override { SimulateNavPower(seconds); }
+};
+
+cNavPowerFrameStep gFrameStep;
+
+void StartKit()
+{
+    InitNavPower(1);
+}
+
+} // namespace
+
+void InstallNavigation()
+{
+    Gameplay::SetNavigationHooks(&StartKit, &ShutdownNavPower);
+    gNeighbourServices.mNavigation = &gFrameStep;
+}
+
+void UninstallNavigation()
+{
+    if (gNeighbourServices.mNavigation == &gFrameStep)
+        gNeighbourServices.mNavigation = nullptr;
+    Gameplay::SetNavigationHooks(nullptr, nullptr);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The program's navigation: installs the path-finding kit's start-up and shutdown behind the
+// gameplay globals' StartNavigation and StopNavigation, and publishes the per-frame kit step
+// as the front end's navigation neighbour.
+
+void InstallNavigation();
+// Clears the neighbour slot and the hooks (the kit must be stopped first).
+void UninstallNavigation();

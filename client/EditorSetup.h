@@ -1,0 +1,57 @@
+#pragma once
+// cEditorSetup: the record the creature editor is opened with (reference-counted, made by the
+// game client's editor launch): the editor kind, eleven option flags, the four preset words,
+// the creature's asset, content id and shared metadata, and the application mode to return
+// to. The editor state takes it as its editing target.
+
+#include "editor/mode/IEditorServices.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <cstdint>
+
+namespace OV {
+class cAsset;
+}
+
+// Editor kinds.
+inline constexpr uint32_t kEditorKindNewCreature = 0x465C50BA;
+inline constexpr uint32_t kEditorKindExistingCreature = 0xF86BD1D6;
+
+// The kind of a creature whose asset names a template: types 0-4 have their own kinds, any
+// other type keeps the existing-creature kind.
+inline uint32_t EditorKindForTemplateType(int32_t type)
+{
+    static constexpr uint32_t kKinds[5] = {0x5A505F17, 0x7933DA24, 0x30984907, 0xF86BD1D6, 0xCDF882B9};
+    return type >= 0 && type < 5 ? kKinds[type] : kEditorKindExistingCreature;
+}
+
+class cEditorSetup final : public IEditingTarget
+{
+public:
+    static constexpr const char* kAllocationTag = "OV_Editor";
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    IComponentContainer* GetComponentContainer() override { return nullptr; }
+    uint64_t GetCreatureKey() override { return mContentId; }
+
+    uint32_t mKind = kEditorKindNewCreature;
+    bool mOptions[11] = {};
+    uint32_t mPresets[4] = {};
+    OV::cAsset* mAsset = nullptr;
+    uint64_t mContentId = 0;
+    bool mHasMetadata = false;
+    Zo::ResourceKey mMetadata;
+    uint32_t mReturnModeId = 0;
+
+private:
+    ~cEditorSetup() = default;
+    int32_t mRefCount = 0;
+};

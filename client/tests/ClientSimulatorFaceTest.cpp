@@ -1,0 +1,96 @@
+// The game client's simulator face: players' creatures, progress and loading, the objects'
+// positions by noun, and the spline cameras when the level has none.
+
+#include "client/tests/support/GameClientFixture.h"
+
+#include "client/IClientSimulator.h"
+
+#include "gameplay/IObjectManager.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+
+namespace {
+
+using ClientSimulatorFaceTest = GameClientFixture;
+
+TEST_F(ClientSimulatorFaceTest, PlayersAnswerForExistingIndicesAndSlotsOnly)
+{
+    IClientSimulator* face = mClient->GetClientSimulator();
+    ASSERT_NE(face, nullptr);
+    cSimPlayer* player = mClient->GetSimulator()->AddPlayer(4, 0);
+    player->mChainProgression = 11;
+    player->mStatus = 32;
+    mClient->GetSimulator()->AddPlayer(6, 0);
+
+    std::vector<uint8_t> indices;
+    face->ListPlayerIndices(indices);
+    EXPECT_EQ(indices, (std::vector<uint8_t>{4, 6}));
+    EXPECT_TRUE(face->IsPlayerReady(4));
+    EXPECT_FALSE(face->IsPlayerReady(6));
+    EXPECT_FALSE(face->IsPlayerReady(5));
+
+    face->SetPlayerLoadProgress(4, 0.75f);
+    float progress = 0.0f;
+    ASSERT_TRUE(face->GetPlayerLoadProgress(4, progress));
+    EXPECT_EQ(progress, 0.75f);
+    EXPECT_FALSE(face->GetPlayerLoadProgress(5, progress));
+
+    int32_t value = 0;
+    ASSERT_TRUE(face->GetPlayerProgressValue(4, value));
+    EXPECT_EQ(value, 11);
+
+    uint64_t creature = 0;
+    OV::cAsset* asset = nullptr;
+    EXPECT_TRUE(face->GetPlayerCreature(4, 2, creature, asset));
+    EXPECT_FALSE(face->GetPlayerCreature(4, 3, creature, asset));
+    EXPECT_FALSE(face->GetPlayerCreature(4, -1, creature, asset));
+    EXPECT_FALSE(face->GetPlayerCreature(5, 0, creature, asset));
+}
+
+TEST_F(ClientSimulatorFaceTest, TheLastObjectOfANounGivesThePosition)
+{
+    IClientSimulator* face = mClient->GetClientSimulator();
+    OV::cAsset door("Door.Noun", 0x77, 0, 0);
+    OV::cAsset rock("Rock.Noun", 0x78, 0, 0);
+    Gameplay::IObjectManager* objects = mClient->GetSimulator()->GetOwner();
+    const struct
+    {
+        OV::cAsset* noun;
+        float x;
+    } placed[] = {{&door, 1.0f}, {&rock, 2.0f}, {&door, 3.0f}, {&rock, 4.0f}};
+    for (const auto& p : placed)
+    {
+        Gameplay::cObjectCreateRequest request;
+        request.mNoun = p.noun;
+        request.mPosition[0] = p.x;
+        request.mPosition[2] = 5.0f;
+        ASSERT_NE(objects->CreateObject(request), nullptr);
+    }
+    float position[3] = {};
+    ASSERT_TRUE(face->FindLastObjectPosition(0x77, position));
+    EXPECT_EQ(position[0], 3.0f);
+    EXPECT_EQ(position[2], 5.0f);
+    EXPECT_FALSE(face->FindLastObjectPosition(0x79, position));
+    objects->DestroyAllObjects();
+}
+
+TEST_F(ClientSimulatorFaceTest, WithoutSplineCamerasNothingPlaysOrSkips)
+{
+    IClientSimulator* face = mClient->GetClientSimulator();
+    EXPECT_FALSE(face->FindSplineCamera(0x1234));
+    EXPECT_FALSE(face->PlaySplineCamera(0x1234));
+    EXPECT_FALSE(face->HasActiveSplineCamera());
+    EXPECT_FALSE(face->IsActiveSplineCameraStarted());
+    cCameraPose pose;
+    EXPECT_FALSE(face->SkipActiveSplineCamera(pose));
+    EXPECT_EQ(face->RandomRange(2.5f, 2.5f), 2.5f);
+    for (int i = 0; i < 100; ++i)
+    {
+        const float value = face->RandomRange(-1.0f, 3.0f);
+        EXPECT_GE(value, -1.0f);
+        EXPECT_LT(value, 3.0f);
+    }
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+// The game client over time: the presence status, the level's end, the creature downloads'
+// timed entries, the idle time-out, leaving, the editor launch and attaching a replay.
+
+#include "client/tests/support/GameClientFixture.h"
+
+#include "client/EditorSetup.h"
+#include "client/GameClientMessages.h"
+#include "client/ILevelClient.h"
+#include "client/IReplayClient.h"
+
+#include "app/shell/states/NeighbourServices.h"
+#include "simulator/core/SimPlayer.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/shell/states/StateMachine.h"
+#include "gameplay/SimClock.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/core/GameSimulator.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
+namespace {
+
+class GameClientFlowTest : public GameClientFixture
+{
+protected:
+    // Moves the global clock by the milliseconds.
+    void Advance(uint64_t ms)
+    {
+        while (ms > 0)
+        {
+            const uint64_t step = std::min<uint64_t>(ms, 300);
+            mClock.AdvanceMilliseconds(step);
+            Gameplay::AdvanceWallTime();
+            ms -= step;
+        }
+    }
+};
+
+TEST_F(GameClientFlowTest, PresenceFollowsTheStateAndTheJoinedGame)
+{
+    const struct
+    {
+        int32_t state;
+        int32_t joinState;
+        int32_t gameType;
+        int32_t status; // -1: nothing published
+        int32_t planetMode = 0;
+    } cases[] = {
+        {kStateLogin, 0, 0, -1},    {kStateSpaceship, 0, 0, 2},   {kStateSpaceship, 0, 0, 3, 1},
+        {kStateSpaceship, 0, 0, 4, 2}, {kStateSpaceship, 0, 0, 2, 3}, {kStateEditor, 0, 0, 7, 1},
+        {kStateInLevel, 0, 2, -1},  {kStateInLevel, 3, 2, 5},     {kStateArenaLobby, 3, 3, 6},
+        {kStateGameOver, 3, 9, 2},  {kStateReplay, 0, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        GoToState(c.state);
+        mClient->SetPlanetScreenMode(c.planetMode);
+        auto* result = new OV::MessageBasicRC(kMsgNetworkGameJoinResult, 1);
+        result->AddRef();
+        result->SetInt32(0, c.gameType);
+        mClient->HandleMessage(kMsgNetworkGameJoinResult, result);
+        result->Release();
+        mClient->SetMatchJoinState(c.joinState);
+        EXPECT_EQ(mClient->ComputePresenceStatus(), c.status) << c.state << " " << c.joinState;
+    }
+}
+
+TEST_F(GameClientFlowTest, PresenceIsWrittenOnlyWhenItChanged)
+{
+    GoToState(kStateEditor);
+    mClient->Catalogs().mAccount.mXp = 900;
+    mClient->Catalogs().mAccount.mChainProgression = 3;
+    mClient->UpdateAfterStates();
+    mClient->UpdateAfterStates();
+    EXPECT_EQ(mLog.Count("platform.presence 7 1 900 3"), 1u);
+    GoToState(kStateLogin);
+    mLog.Clear();
+    mClient->UpdateAfterStates();
+    EXPECT_EQ(mLog.LastAfter("platform.presence"), "");
+}
+
+TEST_F(GameClientFlowTest, LevelEndSendsItsEventExceptForEditorLevels)
+{
+    const struct
+    {
+        const char* name;
+        size_t events;
+    } cases[] = {{"Forest_Editor_Test.Level", 0}, {"Forest_01.Level", 1}};
+    for (const auto& c : cases)
+    {
+        OV::cAsset level(c.name, 0x10, 0, 0);
+        mClient->LoadLevel(&level, 5, 0);
+        ASSERT_EQ(mClient->GetSimulator()->GetLevelAsset(), &level);
+        mClient->LevelReady();
+        mOnline.mSession = true;
+        mClient->SetReadySent();
+        const size_t before = std::count(Events().begin(), Events().end(), "TARN_LEVEL_END");
+        mClient->EndLevel();
+        EXPECT_EQ(std::count(Events().begin(), Events().end(), "TARN_LEVEL_END") - before, c.events) << c.name;
+        EXPECT_EQ(mClient->GetSimulator()->GetLevelAsset(), nullptr);
+        EXPECT_FALSE(mClient->IsReadySent());
+    }
+    EXPECT_EQ(mOnline.mClears, 2);
+    EXPECT_EQ(mLog.Count("graphics.endLevel"), 2u);
+}
+
+TEST_F(GameClientFlowTest, TimedEntriesEndWhenTheirContentIsNoLongerPending)
+{
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 2);
+
+    mCache.mPending = {1, 2};
+    mClient->AddTimedEntry(1);
+    mClient->AddTimedEntry(2);
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 0);
+    // Entry 1 downloaded with its metadata, entry 2 still pending.
+    mCache.mPending.erase(1);
+    mCache.mMetadata[1] = {1, 1, 1};
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 0);
+    EXPECT_FALSE(mClient->HasTimedEntry(1));
+    EXPECT_TRUE(mClient->HasTimedEntry(2));
+    // Entry 2 ends without metadata: a failed download.
+    mCache.mPending.clear();
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 1);
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 2);
+}
+
+TEST_F(GameClientFlowTest, TimedEntriesCountDownSixtySecondsFromTheirArrival)
+{
+    // A minute of play before the entry arrives must not count against it.
+    Advance(90000);
+    mCache.mPending = {9};
+    mClient->AddTimedEntry(9);
+    Advance(59000);
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 0);
+    EXPECT_TRUE(mClient->HasTimedEntry(9));
+    Advance(1500);
+    EXPECT_EQ(mClient->UpdateTimedEntries(), 1);
+    EXPECT_FALSE(mClient->HasTimedEntry(9));
+}
+
+TEST_F(GameClientFlowTest, TheIdleCheckLeavesOnlyOutsideBootAndSignIn)
+{
+    ZoVariant minutes;
+    minutes.SetUInt32(2);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+    mClient->RestartIdleStopwatch();
+    mClock.AdvanceMilliseconds(3 * 60 * 1000);
+
+    GoToState(kStateLogin);
+    mClient->CheckIdle();
+    EXPECT_EQ(mLog.Count("platform.endSession"), 0u);
+    EXPECT_TRUE(mClient->HasIdleDeadline());
+
+    GoToState(kStateSpaceship);
+    mOnline.mOffline = true;
+    mClient->CheckIdle();
+    EXPECT_EQ(mLog.Count("platform.endSession"), 0u);
+    mOnline.mOffline = false;
+    mClient->CheckIdle();
+    EXPECT_EQ(mLog.Count("platform.endSession"), 1u);
+    EXPECT_FALSE(mClient->HasIdleDeadline());
+
+    minutes.SetUInt32(0);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+}
+
+TEST_F(GameClientFlowTest, TheIdleDeadlineIsNotYetPassedJustBeforeIt)
+{
+    ZoVariant minutes;
+    minutes.SetUInt32(1);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+    GoToState(kStateSpaceship);
+    mClient->RestartIdleStopwatch();
+    mClock.AdvanceMilliseconds(59999);
+    mClient->CheckIdle();
+    EXPECT_TRUE(mClient->HasIdleDeadline());
+    mClock.AdvanceMilliseconds(1);
+    mClient->CheckIdle();
+    EXPECT_FALSE(mClient->HasIdleDeadline());
+    minutes.SetUInt32(0);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+}
+
+TEST_F(GameClientFlowTest, LeavingWithoutAGameStillResetsThePartyAndEndsTheSession)
+{
+    const struct
+    {
+        int32_t joinState;
+        const char* platformCall; // null: none before the session ends
+    } cases[] = {{0, nullptr}, {1, "platform.cancelMatchmaking"}, {3, "platform.leave 2"}};
+    for (const auto& c : cases)
+    {
+        mLog.Clear();
+        mClient->SetMatchJoinState(c.joinState);
+        mTransport.mHasTransport = true;
+        mTransport.mConnected = true;
+        EXPECT_EQ(mClient->LeaveNetworkGame(), 1);
+        EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+        EXPECT_EQ(mLog.Count("platform.endSession"), 1u);
+        if (c.platformCall)
+        {
+            EXPECT_GE(mLog.Index(c.platformCall), 0) << c.joinState;
+            EXPECT_LT(mLog.Index(c.platformCall), mLog.Index("platform.endSession"));
+        }
+        else
+            EXPECT_EQ(mLog.Count("platform.cancelMatchmaking") + mLog.Count("platform.leave 2"), 0u);
+    }
+}
+
+TEST_F(GameClientFlowTest, TheEditorKindFollowsTheExistingCreatureFlag)
+{
+    EXPECT_EQ(kEditorKindNewCreature, 0x465C50BAu);
+    EXPECT_EQ(kEditorKindExistingCreature, 0xF86BD1D6u);
+    const uint32_t expected[] = {0x5A505F17, 0x7933DA24, 0x30984907, 0xF86BD1D6, 0xCDF882B9, 0xF86BD1D6, 0xF86BD1D6};
+    const int32_t types[] = {0, 1, 2, 3, 4, 5, -1};
+    for (size_t i = 0; i < std::size(types); ++i)
+        EXPECT_EQ(EditorKindForTemplateType(types[i]), expected[i]) << types[i];
+}
+
+TEST_F(GameClientFlowTest, OpeningTheEditorHandsItTheRecordInTheEditorState)
+{
+    struct cTargets final : Zo::Messaging::IHandler
+    {
+        bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+        {
+            auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
+            auto* setup = basic ? static_cast<cEditorSetup*>(basic->GetObjectParam<IEditingTarget>(0)) : nullptr;
+            kinds.push_back(setup ? setup->mKind : 0);
+            metadata.push_back(setup && setup->mHasMetadata);
+            return false;
+        }
+        std::vector<uint32_t> kinds;
+        std::vector<bool> metadata;
+    } targets;
+    mServer.AddHandler(&targets, cGameClient::kMsgEditorSetup);
+    GoToState(kStateEditor);
+    OV::cAsset asset("Hydra.Noun", 0x22, 0, 0);
+    const Zo::ResourceKey info{1, 2, 3};
+    mClient->OpenCreatureEditor(cCreatureEditRequest{true, nullptr, 5, nullptr});
+    mClient->OpenCreatureEditor(cCreatureEditRequest{false, &info, 6, &asset});
+    EXPECT_EQ(targets.kinds, (std::vector<uint32_t>{0xF86BD1D6, 0x465C50BA}));
+    EXPECT_EQ(targets.metadata, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Events().back(), "TARN_CREATURE_EDITOR data=Hydra.Noun");
+    mServer.RemoveHandler(&targets, cGameClient::kMsgEditorSetup, Zo::Messaging::kPriorityAny);
+
+    // Elsewhere the editor state is asked for.
+    GoToState(kStateSpaceship);
+    mClient->OpenCreatureEditor(cCreatureEditRequest{});
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateEditor);
+}
+
+TEST_F(GameClientFlowTest, AnUnreadableReplayAttachesNothing)
+{
+    mReplay.mOpenResult = -1;
+    EXPECT_EQ(mClient->AttachReplay(nullptr), -1);
+    EXPECT_FALSE(mClient->IsReplayAttached());
+    EXPECT_EQ(mReplay.mDestroyed, 1);
+    EXPECT_EQ(mOnline.mReinits, 0);
+    EXPECT_EQ(mClient->OpenReplayFile("/nonexistent/folder/match.replay"), -1);
+    EXPECT_EQ(mReplay.mCreated, 1);
+
+    mReplay.mOpenResult = 12;
+    GoToState(kStateSpaceship);
+    EXPECT_EQ(mClient->AttachReplay(nullptr), 12);
+    EXPECT_TRUE(mClient->IsReplaying());
+    EXPECT_EQ(mOnline.mReinits, 1);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStatePreDungeon);
+    EXPECT_EQ(mWeb.mTelemetryCalls.back(), "replay");
+    mClient->UpdateFrame(0);
+    EXPECT_EQ(mReplay.mFeeds, 1);
+}
+
+TEST_F(GameClientFlowTest, ReplayCreaturesAreRequestedAndCountedWhenFilled)
+{
+    mReplay.mContents = {{0x11, 1}, {0, 1}, {0x12, 0}, {0x13, 2}};
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    mClient->RequestReplayCreatureAssets();
+    EXPECT_EQ(mWeb.mRequests, (std::vector<std::string>{"content 17 1", "content 19 2"}));
+    // Content 0x13 is still on its way.
+    mGraphics.mPendingCreatures = {0x13};
+    int32_t total = 1;
+    EXPECT_EQ(mClient->CountReplayCreatureAssets(total), 1);
+    EXPECT_EQ(total, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheReplayFaceIsPublishedAndFollowsTheAttachedReplay)
+{
+    IReplayClient* replays = gNeighbourServices.mReplayClient;
+    ASSERT_EQ(replays, mClient->GetReplayClient());
+    cReplayProgress progress;
+    EXPECT_FALSE(replays->IsReplaying());
+    EXPECT_FALSE(replays->GetReplayProgress(progress));
+    EXPECT_EQ(replays->StartReplayFromFile(u"/nonexistent/match.replay"), -1);
+
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    ASSERT_TRUE(replays->GetReplayProgress(progress));
+    EXPECT_EQ(progress.mVersion, 3);
+    EXPECT_EQ(progress.mElapsedSeconds, 30.5f);
+    cSimPlayer* watched = mClient->GetSimulator()->AddPlayer(2, 0);
+    watched->mCurrentCreatureId = 0x33;
+    replays->SetLocalPlayerOverride(2);
+    EXPECT_TRUE(replays->LocalPlayerHasCreature());
+    EXPECT_EQ(replays->GetPlayerCreature(2), 0x33u);
+    EXPECT_FALSE(replays->IsReplayAtEnd());
+    mReplay.mAtEnd = true;
+    EXPECT_TRUE(replays->IsReplayAtEnd());
+    replays->UnloadReplay();
+    EXPECT_FALSE(replays->IsReplaying());
+    EXPECT_FALSE(replays->LocalPlayerHasCreature());
+
+    cGameClient::SetCurrent(nullptr);
+    EXPECT_EQ(gNeighbourServices.mReplayClient, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheLevelFaceIsPublishedWhileALevelRuns)
+{
+    OV::cAsset level("Forest_01.Level", 0x10, 0, 0);
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StartLevel(&level, 1, 0);
+    ILevelClient* face = gNeighbourServices.mLevelClient;
+    ASSERT_EQ(face, mClient->GetLevelClient());
+
+    cSimPlayer* player = mClient->GetSimulator()->AddPlayer(3, 0);
+    player->mTeam = 1;
+    player->mPlayerOnlineId = 42;
+    mPlatform.AddUser(42, "Quill");
+    EXPECT_FALSE(face->HasLocalPlayer());
+    mOnline.mIndex = 3;
+    EXPECT_TRUE(face->HasLocalPlayer());
+    cLevelPlayerInfo info;
+    ASSERT_TRUE(face->GetPlayer(3, info));
+    EXPECT_EQ(info.mTeam, 1);
+    EXPECT_EQ(info.mDisplayName, u"Quill");
+    EXPECT_FALSE(face->GetPlayer(4, info));
+    cLevelObjectInfo object;
+    EXPECT_FALSE(face->GetObjectInfo(0, object));
+
+    mClient->EndLevel();
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StartLevel(&level, 1, 0);
+    EXPECT_NE(gNeighbourServices.mLevelClient, nullptr);
+    mClient->StopLevelSimulation();
+    EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+}
+
+} // namespace

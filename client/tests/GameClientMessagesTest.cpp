@@ -1,0 +1,362 @@
+// The game client's message cases: account updates, the match-join state, leaving a game,
+// the creature editor's pending download, quitting and the connection telemetry.
+
+#include "client/tests/support/GameClientFixture.h"
+
+#include "client/GameClientMessages.h"
+
+#include "app/shell/states/StateMachine.h"
+#include "simulator/core/GameSimulator.h"
+#include "web/AccountReply.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
+#include <cstring>
+
+namespace {
+
+// Records the messages the client sends.
+struct cSink final : Zo::Messaging::IHandler
+{
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        mIds.push_back(id);
+        if (auto* basic = dynamic_cast<OV::MessageBasicRC*>(message))
+            for (uint32_t i = 0; i < basic->GetParamCount(); ++i)
+                mSlots.push_back(basic->GetUInt32(i));
+        return false;
+    }
+    std::vector<uint32_t> mIds;
+    std::vector<uint32_t> mSlots;
+};
+
+class GameClientMessagesTest : public GameClientFixture
+{
+protected:
+    // A message with numbers in its slots.
+    bool Deliver(uint32_t id, std::initializer_list<int64_t> slots)
+    {
+        auto* message = new OV::MessageBasicRC(id, uint32_t(slots.size()));
+        message->AddRef();
+        uint32_t i = 0;
+        for (int64_t value : slots)
+            message->SetUInt64(i++, uint64_t(value));
+        const bool handled = mClient->HandleMessage(id, message);
+        message->Release();
+        return handled;
+    }
+    // A message carrying a record as bytes (slot 0) and length (slot 1).
+    bool DeliverRecord(uint32_t id, const std::vector<uint8_t>& bytes, const char* text = nullptr)
+    {
+        auto* message = new OV::MessageBasicRC(id, 3);
+        message->AddRef();
+        message->SetPointer(0, const_cast<uint8_t*>(bytes.data()));
+        message->SetUInt64(1, bytes.size());
+        if (text)
+            message->SetStringParam(2, text);
+        const bool handled = mClient->HandleMessage(id, message);
+        message->Release();
+        return handled;
+    }
+    bool DeliverAccount(uint32_t id, bool success, const cAccountRecord& record)
+    {
+        auto* message = new OV::MessageBasicRC(id, 2);
+        message->AddRef();
+        message->SetUInt32(0, success ? 1 : 0);
+        message->SetPointer(1, const_cast<cAccountRecord*>(&record));
+        const bool handled = mClient->HandleMessage(id, message);
+        message->Release();
+        return handled;
+    }
+    static void Put(std::vector<uint8_t>& bytes, size_t at, uint64_t value, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i)
+            bytes[at + i] = uint8_t(value >> (8 * i));
+    }
+    cAccountRecord& Account() { return mClient->Catalogs().mAccount; }
+};
+
+TEST_F(GameClientMessagesTest, OwnAccountReplyCopiesTheProgressAndStoresLevelZeroAsOne)
+{
+    Account().mId = 77;
+    cAccountRecord reply;
+    reply.mId = 77;
+    reply.mXp = 1500;
+    reply.mLevel = 0;
+    reply.mDna = 40;
+    reply.mChainProgression = 6;
+    reply.mUnlockCatalysts = 2;
+    EXPECT_FALSE(DeliverAccount(kMsgAccountReply, true, reply));
+    EXPECT_EQ(Account().mXp, 1500);
+    EXPECT_EQ(Account().mLevel, 1);
+    EXPECT_EQ(Account().mDna, 40);
+    EXPECT_EQ(Account().mChainProgression, 6);
+    EXPECT_EQ(Account().mUnlockCatalysts, 2);
+    EXPECT_EQ(Events().back(), "TARN_local_PLAYERS_ENDSESSION_LEVEL 1");
+    EXPECT_EQ(Events()[Events().size() - 2], "TARN_local_PLAYERS_ENDSESSION_XP 1500");
+}
+
+TEST_F(GameClientMessagesTest, AccountRepliesOfAnotherAccountOrFailedOnesChangeNothing)
+{
+    Account().mId = 77;
+    Account().mXp = 10;
+    cAccountRecord reply;
+    reply.mId = 78;
+    reply.mXp = 1500;
+    reply.mLevel = 4;
+    const size_t events = Events().size();
+    DeliverAccount(kMsgAccountReply, true, reply);
+    reply.mId = 77;
+    DeliverAccount(kMsgAccountReply, false, reply);
+    EXPECT_FALSE(Deliver(kMsgAccountReply, {1}));
+    EXPECT_FALSE(mClient->HandleMessage(kMsgAccountReply, nullptr));
+    EXPECT_EQ(Account().mXp, 10);
+    EXPECT_EQ(Events().size(), events);
+}
+
+TEST_F(GameClientMessagesTest, UnlockReplyLocksEveryPveDeckAboveTheUnlockedCountAndAnnouncesIt)
+{
+    cSink sink;
+    mServer.AddHandler(&sink, kMsgUnlocksUpdated);
+    for (int32_t slot = 1; slot <= 3; ++slot)
+        mClient->Catalogs().mPveSquads.emplace_back().mSlot = slot;
+    cAccountRecord reply;
+    reply.mDna = 90;
+    reply.mUnlockPveDecks = 2;
+    reply.mUnlockEditorFlairSlots = 5;
+    EXPECT_FALSE(DeliverAccount(kMsgUnlockReply, true, reply));
+    const auto& decks = mClient->Catalogs().mPveSquads;
+    EXPECT_EQ(decks.begin()[0].mLocked, 0);
+    EXPECT_EQ(decks.begin()[1].mLocked, 0);
+    EXPECT_EQ(decks.begin()[2].mLocked, 1);
+    EXPECT_EQ(Account().mDna, 90);
+    EXPECT_EQ(Account().mUnlockEditorFlairSlots, 5);
+    EXPECT_EQ(sink.mIds, std::vector<uint32_t>{kMsgUnlocksUpdated});
+    mServer.RemoveHandler(&sink, kMsgUnlocksUpdated, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(GameClientMessagesTest, CreatureUnlockMovesTheEntryToItsNewContent)
+{
+    cSink sink;
+    mServer.AddHandler(&sink, kMsgCreatureCollected);
+    Account().mCreatureRewards = 2;
+    mClient->Catalogs().FindCachedEntry(0xC0FFEE).mCreatureId = 0x500000001ull;
+    mCache.mMetadata[0x500000001ull] = {1, 2, 3};
+    std::vector<uint8_t> record(20, 0);
+    record[0] = 1;
+    Put(record, 8, 0x900000002ull, 8);
+    Put(record, 16, 0xC0FFEE, 4);
+
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUnlockReply, record));
+    const AccountCreature& creature = mClient->FindCachedEntry(0xC0FFEE);
+    EXPECT_EQ(creature.mCreatureId, 0x900000002ull);
+    EXPECT_TRUE(creature.mOwned);
+    EXPECT_EQ(Account().mCreatureRewards, 1);
+    EXPECT_EQ(mCache.mRefreshed, std::vector<uint64_t>{0x500000001ull});
+    EXPECT_EQ(mCache.mMetadata.count(0x900000002ull), 1u);
+    // Slot 0: nothing more to collect; 2-3 the old id, 4-5 the new one.
+    EXPECT_EQ(sink.mSlots, (std::vector<uint32_t>{0, 0, 1, 5, 2, 9}));
+    mServer.RemoveHandler(&sink, kMsgCreatureCollected, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(GameClientMessagesTest, RecordsShorterThanTheirFieldsAreIgnored)
+{
+    Account().mCreatureRewards = 2;
+    Account().mDna = 50;
+    std::vector<uint8_t> record(19, 0);
+    record[0] = 1;
+    DeliverRecord(kMsgCreatureUnlockReply, record);
+    std::vector<uint8_t> upgrade(35, 0);
+    upgrade[0] = 1;
+    Put(upgrade, 24, 10, 4);
+    DeliverRecord(kMsgCreatureUpgraded, upgrade);
+    EXPECT_EQ(Account().mCreatureRewards, 2);
+    EXPECT_EQ(Account().mDna, 50);
+}
+
+TEST_F(GameClientMessagesTest, CreatureUpgradeUpdatesTheMatchingEntryOrOnlyTheDna)
+{
+    Account().mDna = 50;
+    mClient->Catalogs().FindCachedEntry(0x10).mCreatureId = 0xABCD;
+    std::vector<uint8_t> record(36, 0);
+    record[0] = 1;
+    Put(record, 8, 0xABCD, 8);
+    Put(record, 16, 4, 4);
+    Put(record, 24, 15, 4);
+    const float gear = 12.5f;
+    const float points = 300.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &gear, 4);
+    Put(record, 28, bits, 4);
+    std::memcpy(&bits, &points, 4);
+    Put(record, 32, bits, 4);
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUpgraded, record));
+    const AccountCreature& creature = mClient->FindCachedEntry(0x10);
+    EXPECT_EQ(creature.mVersion, 4);
+    EXPECT_EQ(creature.mGearScore, 12.5f);
+    EXPECT_EQ(creature.mItemPoints, 300.0f);
+    EXPECT_EQ(Account().mDna, 35);
+
+    Put(record, 8, 0xEEEE, 8);
+    Put(record, 16, 9, 4);
+    DeliverRecord(kMsgCreatureUpgraded, record);
+    EXPECT_EQ(Account().mDna, 20);
+    EXPECT_EQ(mClient->FindCachedEntry(0x10).mVersion, 4);
+}
+
+TEST_F(GameClientMessagesTest, PlayerLeftSendsTheReasonsTelemetryAndResetsTheMatch)
+{
+    const struct
+    {
+        int32_t reason;
+        const char* event; // null: none
+    } cases[] = {{7, nullptr},
+                 {0, "TARN_PLAYERLEFT_ABNORMAL resn=0"},
+                 {2, "TARN_PLAYERLEFT_NORMAL resn=2"},
+                 {5, "TARN_PLAYERLEFT_ABNORMAL resn=5"},
+                 {-3, nullptr}};
+    for (const auto& c : cases)
+    {
+        mClient->SetMatchJoinState(3);
+        mClient->GetSimulator()->AddPlayer(1, 0);
+        const size_t events = Events().size();
+        EXPECT_TRUE(Deliver(kMsgPlayerLeftGame, {c.reason, 0, 4}));
+        EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+        EXPECT_EQ(mClient->GetSimulator()->FindPlayer(1), nullptr);
+        if (c.event)
+        {
+            ASSERT_EQ(Events().size(), events + 1) << c.reason;
+            EXPECT_EQ(Events().back(), c.event);
+        }
+        else
+            EXPECT_EQ(Events().size(), events) << c.reason;
+    }
+    EXPECT_EQ(mOnline.mCloses, 5);
+}
+
+TEST_F(GameClientMessagesTest, PlayerLeftWithNextStateMinusOneGoesToTheSpaceship)
+{
+    GoToState(kStateInLevel);
+    Deliver(kMsgPlayerLeftGame, {1, 0, -1});
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateSpaceship);
+}
+
+TEST_F(GameClientMessagesTest, AnEditRequestForDownloadingContentWaitsForItsDownload)
+{
+    mWeb.mContentAnswers[0x7000000001ull] = IWebServices::kContentPending;
+    GoToState(kStateSpaceship);
+    std::vector<uint8_t> record(12, 0);
+    Put(record, 0, 0x7000000001ull, 8);
+    Put(record, 8, 2, 4);
+    EXPECT_TRUE(DeliverRecord(kMsgEditCreature, record, "Hydra.Noun"));
+    uint64_t pending = 0;
+    ASSERT_TRUE(mClient->HasPendingEdit(pending));
+    EXPECT_EQ(pending, 0x7000000001ull);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone);
+
+    // Another content's download changes nothing, not even once its metadata is cached.
+    mCache.mMetadata[0x7000000002ull] = {4, 5, 6};
+    EXPECT_TRUE(Deliver(kMsgDownloadFinished, {2, 0x70, 2}));
+    EXPECT_TRUE(mClient->HasPendingEdit(pending));
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone);
+
+    mCache.mMetadata[0x7000000001ull] = {4, 5, 6};
+    EXPECT_TRUE(Deliver(kMsgDownloadFinished, {1, 0x70, 2}));
+    EXPECT_FALSE(mClient->HasPendingEdit(pending));
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateEditor);
+}
+
+TEST_F(GameClientMessagesTest, AQuitConfirmationWithoutAPendingQuitDoesNothing)
+{
+    cSink sink;
+    mServer.AddHandler(&sink, cGameClient::kMsgQuit);
+    mClient->SetMatchJoinState(1);
+    EXPECT_TRUE(Deliver(kMsgDialogClosed, {}));
+    mServer.ProcessQueue();
+    EXPECT_EQ(mClient->GetMatchJoinState(), 1);
+    EXPECT_TRUE(sink.mIds.empty());
+    EXPECT_EQ(mLog.Count("platform.endSession"), 0u);
+
+    mClient->RequestQuit();
+    EXPECT_TRUE(Deliver(kMsgDialogClosed, {}));
+    mServer.ProcessQueue();
+    EXPECT_FALSE(mClient->IsQuitPending());
+    EXPECT_EQ(mLog.Count("platform.cancelMatchmaking"), 1u);
+    EXPECT_EQ(sink.mIds, std::vector<uint32_t>{cGameClient::kMsgQuit});
+    mServer.RemoveHandler(&sink, cGameClient::kMsgQuit, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(GameClientMessagesTest, AJoinFailureShowsTheDialogExceptAtSignIn)
+{
+    GoToState(kStateLogin);
+    mClient->SetMatchJoinState(2);
+    EXPECT_TRUE(mClient->HandleMessage(kMsgNetworkGameJoinResult, nullptr));
+    EXPECT_EQ(mLog.Count("platform.errorDialog 1e5bc096 1e5bc0a4"), 0u);
+    EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+
+    GoToState(kStateInLevel);
+    mClient->SetMatchJoinState(2);
+    EXPECT_TRUE(mClient->HandleMessage(kMsgNetworkGameJoinResult, nullptr));
+    EXPECT_EQ(mLog.Count("platform.errorDialog 1e5bc096 1e5bc0a4"), 1u);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateSpaceship);
+    EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+}
+
+TEST_F(GameClientMessagesTest, MatchmakingMessagesMoveTheJoinState)
+{
+    mClient->SetMatchmakingFlag(true);
+    EXPECT_FALSE(Deliver(kMsgMatchmakingStarted, {}));
+    EXPECT_EQ(mClient->GetMatchJoinState(), 1);
+    EXPECT_FALSE(mClient->IsMatchmakingFlagSet());
+    EXPECT_FALSE(Deliver(kMsgMatchmakingFinished, {0}));
+    EXPECT_EQ(mClient->GetMatchJoinState(), 1);
+    mClient->SetMatchmakingFlag(true);
+    EXPECT_FALSE(Deliver(kMsgGameFoundJoining, {}));
+    EXPECT_EQ(mClient->GetMatchJoinState(), 2);
+    EXPECT_FALSE(mClient->IsMatchmakingFlagSet());
+    EXPECT_FALSE(Deliver(kMsgMatchmakingFinished, {0x101}));
+    EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+}
+
+TEST_F(GameClientMessagesTest, ConnectionLossesAndStatisticsGoToTelemetry)
+{
+    const struct
+    {
+        uint32_t id;
+        const char* event;
+    } cases[] = {{kMsgOnlineServiceError, "TARN_LOST_SERVER_VARDA data=-1"},
+                 {kMsgTransportDisconnected, "TARN_LOST_SERVER_GMS data=0"},
+                 {kMsgTransportRemoteDisconnected, "TARN_LOST_SERVER_GMS data=1"},
+                 {kMsgTransportRemoteLost, "TARN_LOST_SERVER_GMS data=2"},
+                 {kMsgTransportLost, "TARN_LOST_SERVER_GMS data=3"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(mClient->HandleMessage(c.id, nullptr));
+        EXPECT_EQ(Events().back(), c.event);
+    }
+    const std::string text = "bps=1200";
+    // The text is read within its record only: no terminator needed.
+    EXPECT_FALSE(DeliverRecord(kMsgTransportStatistics, std::vector<uint8_t>(text.begin(), text.end())));
+    EXPECT_EQ(Events().back(), "TARN_RAKNET_BITS data=bps=1200");
+}
+
+TEST_F(GameClientMessagesTest, EveryIdAnswersItsResultWithoutAMessage)
+{
+    const std::set<uint32_t> handled = {kMsgPlayerLeftGame,     kMsgScriptGroupReloaded, kMsgPlayerReadinessChanged,
+                                        kMsgModeChanging,       kMsgEditCreature,        kMsgDownloadFinished,
+                                        kMsgDialogClosed,       kMsgNetworkGameJoinResult, kMsgOnlineServiceError,
+                                        kMsgTransportDisconnected, kMsgTransportRemoteDisconnected,
+                                        kMsgTransportRemoteLost, kMsgTransportLost};
+    for (uint32_t id : kGameClientMessageIds)
+        EXPECT_EQ(mClient->HandleMessage(id, nullptr), handled.count(id) != 0) << std::hex << id;
+    EXPECT_FALSE(mClient->HandleMessage(0x12345678, nullptr));
+}
+
+TEST_F(GameClientMessagesTest, LeavingForTheEditorOrFrontEndModesDropsTheLevelRenderData)
+{
+    for (uint32_t mode : {0x00DBDBA1u, 0x0151612Cu, 0x00B44A3Fu, 0x06BA9AB9u})
+        EXPECT_TRUE(Deliver(kMsgModeChanging, {mode}));
+    EXPECT_EQ(mLog.Count("graphics.releaseRenderData"), 3u);
+}
+
+} // namespace

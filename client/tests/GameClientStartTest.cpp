@@ -1,0 +1,49 @@
+// The game client's start and stop as the game module (or the game mode) runs them.
+
+#include "client/GameClientStart.h"
+
+#include "client/GameClient.h"
+
+#include "app/shell/AppLog.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameClientStartTest, StartRunsTheStateMachineFromBootAndStopClearsEverySlot)
+{
+    AppLogCapture(true);
+    Zo::Messaging::MessageServer server;
+    server.Init();
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    gNeighbourServices = cNeighbourServices();
+
+    ASSERT_TRUE(StartGameClient());
+    cGameClient* client = cGameClient::Get();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(gNeighbourServices.mGameClient, static_cast<IGameClient*>(client));
+    EXPECT_EQ(client->GetStateMachine()->GetCurrentId(), kStateBoot);
+    EXPECT_TRUE(StartGameClient());
+    EXPECT_EQ(cGameClient::Get(), client);
+
+    StopGameClient();
+    EXPECT_EQ(cGameClient::Get(), nullptr);
+    EXPECT_EQ(gNeighbourServices.mGameClient, nullptr);
+    EXPECT_EQ(gNeighbourServices.mPartyManager, nullptr);
+    EXPECT_EQ(gNeighbourServices.mReplayClient, nullptr);
+    EXPECT_EQ(server.GetHandlerCount(0x0886DA16), 0u);
+    StopGameClient();
+
+    size_t started = 0;
+    for (const std::string& line : AppLogLines())
+        started += line == "GameClient: the game client started";
+    EXPECT_EQ(started, 1u);
+    Zo::Messaging::SetMessageServer(previous);
+    AppLogCapture(false);
+}
+
+} // namespace

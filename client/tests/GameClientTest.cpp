@@ -1,0 +1,225 @@
+// The game client object: creation and publication, the local player rule, the null-safe
+// accessors, the match-join state and the client-ready notice.
+
+#include "client/tests/support/GameClientFixture.h"
+
+#include "client/GameClientMessages.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "simulator/assets/Asset.h"
+
+#include <algorithm>
+
+#include "app/shell/states/NeighbourServices.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+
+namespace {
+
+using GameClientObjectTest = GameClientFixture;
+
+TEST_F(GameClientObjectTest, PublishesItselfAndItsPartyManagerWhileCurrent)
+{
+    EXPECT_EQ(cGameClient::Get(), mClient);
+    EXPECT_EQ(gNeighbourServices.mGameClient, static_cast<IGameClient*>(mClient));
+    ASSERT_NE(mClient->GetPartyManager(), nullptr);
+    EXPECT_EQ(gNeighbourServices.mPartyManager, mClient->GetPartyManager());
+    EXPECT_EQ(cGameSimulator::GetCurrent(), mClient->GetSimulator());
+    cGameClient::SetCurrent(nullptr);
+    EXPECT_EQ(gNeighbourServices.mGameClient, nullptr);
+    EXPECT_EQ(gNeighbourServices.mPartyManager, nullptr);
+}
+
+TEST_F(GameClientObjectTest, CreationStateMatchesAFreshClient)
+{
+    EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+    EXPECT_FALSE(mClient->IsMatchmakingFlagSet());
+    int32_t type = 7;
+    EXPECT_FALSE(mClient->GetJoinedGameType(type));
+    OV::cAsset* level = nullptr;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    EXPECT_FALSE(mClient->GetPendingLevel(level, low, high));
+    EXPECT_FALSE(mClient->IsReadySent());
+    EXPECT_FALSE(mClient->IsReplayAttached());
+    AccountDeck deck = mClient->GetDefaultDeck();
+    EXPECT_EQ(std::u16string(deck.mName.GetText()), u"Default Deck");
+    EXPECT_EQ(deck.mCreatures[0] | deck.mCreatures[1] | deck.mCreatures[2], 0u);
+    // The client is one handler of each id (the party manager shares the account reply).
+    std::vector<uint32_t> before;
+    for (uint32_t id : kGameClientMessageIds)
+        before.push_back(mServer.GetHandlerCount(id));
+    mClient->UnregisterMessages();
+    for (size_t i = 0; i < std::size(kGameClientMessageIds); ++i)
+        EXPECT_EQ(mServer.GetHandlerCount(kGameClientMessageIds[i]), before[i] - 1) << std::hex << kGameClientMessageIds[i];
+}
+
+TEST_F(GameClientObjectTest, BeforeTheHelloPlayerMessageThereIsNoLocalPlayer)
+{
+    mClient->GetSimulator()->AddPlayer(0, 0);
+    EXPECT_EQ(mClient->GetLocalPlayerIndex(), 255);
+    EXPECT_EQ(mClient->GetLocalPlayer(), nullptr);
+    EXPECT_EQ(mClient->GetLocalPlayerObjectId(), 0u);
+    nOrvelNet::cOrvelOnline::Set(nullptr);
+    EXPECT_EQ(GetLocalPlayerIndex(), 255);
+    EXPECT_EQ(GetLocalPlayer(), nullptr);
+}
+
+TEST_F(GameClientObjectTest, AnAttachedReplayChoosesTheLocalPlayerWhateverTheOnlineObjectSays)
+{
+    cGameSimulator* simulator = mClient->GetSimulator();
+    cSimPlayer* online = simulator->AddPlayer(1, 0);
+    cSimPlayer* watched = simulator->AddPlayer(2, 0);
+    online->mCurrentCreatureId = 0x101;
+    watched->mCurrentCreatureId = 0x202;
+    mOnline.mIndex = 1;
+    EXPECT_EQ(mClient->GetLocalPlayer(), online);
+
+    mClient->SetReplayLocalPlayer(2);
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    EXPECT_EQ(mClient->GetLocalPlayerIndex(), 2);
+    EXPECT_EQ(mClient->GetLocalTeamIndex(), 2);
+    EXPECT_EQ(mClient->GetLocalPlayer(), watched);
+    EXPECT_EQ(mClient->GetLocalPlayerObjectId(), 0x202u);
+    EXPECT_TRUE(mClient->IsLocalPlayerObject(0x202));
+    EXPECT_FALSE(mClient->IsLocalPlayerObject(0x101));
+
+    mClient->DetachReplay();
+    EXPECT_EQ(mClient->GetLocalPlayer(), online);
+}
+
+TEST_F(GameClientObjectTest, NullSafeAccessorsAnswerNothingWithoutAClient)
+{
+    cGameClient::SetCurrent(nullptr);
+    EXPECT_EQ(cGameClient::GetCurrentStateMachine(), nullptr);
+    EXPECT_EQ(cGameClient::GetCurrentMatchJoinState(), 0);
+    cGameClient::SetCurrentMatchJoinState(3);
+    EXPECT_EQ(cGameClient::GetCurrentMatchJoinState(), 0);
+    cGameClient::SetCurrentMatchmakingFlag(true);
+    EXPECT_FALSE(cGameClient::IsCurrentMatchmakingFlagSet());
+    OV::cAsset* level = nullptr;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    EXPECT_FALSE(cGameClient::GetCurrentPendingLevel(level, low, high));
+    EXPECT_EQ(mClient->GetMatchJoinState(), 0);
+}
+
+TEST_F(GameClientObjectTest, MatchmakingAndJoiningClearTheMatchmakingFlag)
+{
+    const struct
+    {
+        int32_t state;
+        bool flagAfter;
+    } cases[] = {{1, false}, {2, false}, {3, true}, {4, true}, {0, true}};
+    for (const auto& c : cases)
+    {
+        mClient->SetMatchmakingFlag(true);
+        mClient->SetOnlineGamePhase(c.state);
+        EXPECT_EQ(mClient->GetOnlineGamePhase(), c.state);
+        EXPECT_EQ(mClient->IsMatchmakingFlagSet(), c.flagAfter) << c.state;
+    }
+}
+
+TEST_F(GameClientObjectTest, TheJoinedGameTypeIsKnownOnlyInANetworkGame)
+{
+    auto* result = new OV::MessageBasicRC(kMsgNetworkGameJoinResult, 1);
+    result->AddRef();
+    result->SetInt32(0, 3);
+    mServer.Send(kMsgNetworkGameJoinResult, result);
+    result->Release();
+    int32_t type = 0;
+    ASSERT_TRUE(mClient->GetOnlineGameType(type));
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(mClient->GetSimulator()->GetGameType(), 3u);
+    mClient->SetMatchJoinState(4);
+    EXPECT_FALSE(mClient->GetOnlineGameType(type));
+}
+
+TEST_F(GameClientObjectTest, ThePendingLevelKeepsItsSeedWords)
+{
+    OV::cAsset level("Arena.Level", 0x1234, 0, 0);
+    mClient->SetPendingLevel(&level, 0xAABBCCDD, 0x11223344);
+    OV::cAsset* out = nullptr;
+    int32_t first = 0;
+    int32_t second = 0;
+    ASSERT_TRUE(static_cast<IGameClient*>(mClient)->GetPendingLevel(out, first, second));
+    EXPECT_EQ(out, &level);
+    EXPECT_EQ(uint32_t(first), 0xAABBCCDDu);
+    EXPECT_EQ(uint32_t(second), 0x11223344u);
+}
+
+TEST_F(GameClientObjectTest, TheReadyNoticeWaitsForAGameServerSession)
+{
+    mOnline.mIndex = 3;
+    mClient->SetReadySent();
+    EXPECT_FALSE(mClient->IsReadySent());
+    EXPECT_TRUE(mOnline.mSent.empty());
+
+    mOnline.mSession = true;
+    mClient->SetReadySent();
+    mClient->SetReadySent();
+    EXPECT_TRUE(mClient->IsReadySent());
+    // Id 9, player 3, status word 32, value 1, little-endian.
+    const std::vector<uint8_t> expected = {9, 3, 32, 0, 0, 0, 1, 0, 0, 0};
+    ASSERT_EQ(mOnline.mSent.size(), 1u);
+    EXPECT_EQ(mOnline.mSent[0], expected);
+    EXPECT_EQ(mOnline.mPriority, 1);
+    EXPECT_EQ(mOnline.mReliability, 3);
+}
+
+TEST_F(GameClientObjectTest, ShutdownAfterTheRegistrationWentRemovesNothingTwice)
+{
+    // Another handler on every id keeps its place through both removals.
+    struct cOther final : Zo::Messaging::IHandler
+    {
+        bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
+    } other;
+    for (uint32_t id : kGameClientMessageIds)
+        mServer.AddHandler(&other, id);
+    mClient->UnregisterMessages();
+    EXPECT_FALSE(mClient->IsMessageRegistrationLive());
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    for (uint32_t id : kGameClientMessageIds)
+    {
+        EXPECT_EQ(mServer.GetHandlerCount(id), 1u) << std::hex << id;
+        mServer.RemoveHandler(&other, id, Zo::Messaging::kPriorityAny);
+    }
+    EXPECT_EQ(cGameClient::Get(), nullptr);
+}
+
+TEST_F(GameClientObjectTest, CreationSendsTheGameStartReport)
+{
+    ASSERT_FALSE(Events().empty());
+    EXPECT_EQ(Events().front(), "TARN_GAMESTART data=version");
+    EXPECT_EQ(mWeb.mTelemetryCalls.front(), "startPeriod");
+    EXPECT_NE(std::find(mWeb.mTelemetryCalls.begin(), mWeb.mTelemetryCalls.end(), "interval 60000"),
+              mWeb.mTelemetryCalls.end());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientObjectTest, SigningOutEndsWhatThePhaseHasStartedAndLogsOff)
+{
+    const struct
+    {
+        int32_t phase;
+        const char* first; // the platform's first call
+    } cases[] = {{1, "platform.cancelCreate"}, {3, "platform.leave 1"}, {0, "platform.signOff"}};
+    for (const auto& c : cases)
+    {
+        mLog.Clear();
+        mClient->SetOnlineGamePhase(c.phase);
+        mTransport.mHasTransport = true;
+        mClient->SignOut();
+        EXPECT_EQ(mClient->GetOnlineGamePhase(), 0);
+        EXPECT_TRUE(mClient->IsSignedOut());
+        EXPECT_EQ(mLog.LastAfter("platform."), "signOff");
+        ASSERT_GE(mLog.Index(c.first), 0) << c.phase;
+        EXPECT_LE(mLog.Index(c.first), mLog.Index("platform.signOff"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "gameplay/rules/Spawning.h"
+
+#include "data/descriptors/level/GameObjectCreateData.h"
+#include "data/descriptors/tables/LevelMarkers.h"
+#include "gameplay/rules/ObjectManager.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/INavigation.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Gameplay {
+namespace {
+
+constexpr float kDegreesPerRadian = 360.0f / (2.0f * 3.14159265358979f);
+
+// What the marker carries beside its stored fields.
+struct cSpawnMarker
+{
+    OV::cTarnMarker marker;
+    OV::cAsset* noun = nullptr;
+    uint64_t objectId = 0;
+    bool playerControlled = false;
+};
+
+cGameObject* Create(cObjectManager& manager, const cSpawnMarker& spawn)
+{
+    const OV::cTarnMarker& m = spawn.marker;
+    cObjectCreateRequest request;
+    request.mNoun = spawn.noun;
+    request.mPosition[0] = m.mPos.x;
+    request.mPosition[1] = m.mPos.y;
+    request.mPosition[2] = m.mPos.z;
+    QuaternionFromDegrees(request.mOrientation, m.mRotDegrees.x, m.mRotDegrees.y, m.mRotDegrees.z);
+    request.mScale = m.mScale;
+    request.mVisible = m.mVisible;
+    request.mHasCollision = m.mCreateWithCollision;
+    request.mAssetId = spawn.objectId;
+    request.mPlayerControlled = spawn.playerControlled;
+    request.mCreateData = &m;
+    return manager.CreateObject(request);
+}
+
+cSpawnMarker CodeMarker(OV::cAsset* noun, uint64_t objectId, const float* scale, const float* position,
+                        const float* orientation, const float* dimensions)
+{
+    cSpawnMarker spawn;
+    std::memset(static_cast<void*>(&spawn.marker), 0, sizeof spawn.marker);
+    spawn.noun = noun;
+    spawn.objectId = objectId;
+    if (position)
+        spawn.marker.mPos = {position[0], position[1], position[2]};
+    if (orientation)
+    {
+        float degrees[3];
+        QuaternionToDegrees(orientation, degrees);
+        spawn.marker.mRotDegrees = {degrees[0], degrees[1], degrees[2]};
+    }
+    spawn.marker.mScale = scale ? *scale : 1.0f;
+    if (dimensions)
+        spawn.marker.mDimensions = {dimensions[0], dimensions[1], dimensions[2]};
+    spawn.marker.mVisible = true;
+    spawn.marker.mCreateWithCollision = true;
+    return spawn;
+}
+
+} // namespace
+
+void QuaternionToDegrees(const float q[4], float out[3])
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    // The row-vector rotation matrix m of the quaternion (m = R transposed).
+    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y + w * z), m02 = 2 * (x * z - w * y);
+    const float m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z + w * x);
+    const float m21 = 2 * (y * z - w * x), m22 = 1 - 2 * (x * x + y * y);
+    const float c = std::sqrt(m00 * m00 + m01 * m01);
+    out[1] = std::atan2(-m02, c) * kDegreesPerRadian;
+    if (c > 0.001f)
+    {
+        out[0] = std::atan2(m12, m22) * kDegreesPerRadian;
+        out[2] = std::atan2(m01, m00) * kDegreesPerRadian;
+    }
+    else
+    {
+        out[0] = std::atan2(-m21, m11) * kDegreesPerRadian;
+        out[2] = 0.0f;
+    }
+}
+
+cGameObject* SpawnGameObject(cObjectManager& manager, OV::cAsset* noun, uint64_t objectId, const float* scale,
+                             const float* position, const float* orientation, const float* dimensions)
+{
+    return Create(manager, CodeMarker(noun, objectId, scale, position, orientation, dimensions));
+}
+
+cGameObject* SpawnPlayerControlledObject(cObjectManager& manager, OV::cAsset* noun, uint32_t idLow, uint32_t idHigh,
+                                         const float* scale, const float* position, const float* orientation)
+{
+    cSpawnMarker spawn =
+        CodeMarker(noun, uint64_t(idHigh) << 32 | idLow, scale, position, orientation, nullptr);
+    spawn.playerControlled = true;
+    return Create(manager, spawn);
+}
+
+cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObjectCreateData& description)
+{
+    OV::cAsset* noun = description.noun ? OV::AssetCatalog::AssetAt(description.noun) : nullptr;
+    if (!noun)
+        return nullptr;
+    cSpawnMarker spawn = CodeMarker(noun, description.assetId, &description.scale, &description.position.x,
+                                    nullptr, nullptr);
+    spawn.marker.mRotDegrees = {description.rotXDegrees, description.rotYDegrees, description.rotZDegrees};
+    spawn.marker.mCreateWithCollision = description.hasCollision;
+    spawn.playerControlled = description.playerControlled;
+    cGameObject* object = Create(manager, spawn);
+    if (!object)
+        return nullptr;
+    object->mTeam = description.team;
+    if (description.team != 0)
+        if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+            navigation->UpdateNavMoverSettings(*object);
+    return object;
+}
+
+} // namespace Gameplay

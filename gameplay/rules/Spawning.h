@@ -1,0 +1,36 @@
+#pragma once
+// Entry points that build an object's creation marker and create it through the object manager:
+// spawning from code, and spawning an object a game server described in a create record.
+// Orientations go into the marker as three angles in degrees and come back out through the
+// object manager's one conversion (q = qz qy qx).
+
+#include <cstdint>
+
+class cGameObject;
+struct cGameObjectCreateData;
+namespace OV {
+class cAsset;
+struct cTarnMarker;
+} // namespace OV
+
+namespace Gameplay {
+
+class cObjectManager;
+
+// The angles in degrees (x, y, z) of a quaternion (x, y, z, w), the inverse of the marker's
+// conversion for angles in (-180, 180] and a pitch inside (-90, 90).
+void QuaternionToDegrees(const float quaternion[4], float outDegrees[3]);
+
+// Null pointers give the origin, no rotation, scale 1.0 and zero dimensions; an id of 0 takes the
+// asset's id. The new object, or null.
+cGameObject* SpawnGameObject(cObjectManager& manager, OV::cAsset* noun, uint64_t objectId, const float* scale,
+                             const float* position, const float* orientation, const float* dimensions);
+// The same, driven by a player.
+cGameObject* SpawnPlayerControlledObject(cObjectManager& manager, OV::cAsset* noun, uint32_t idLow, uint32_t idHigh,
+                                         const float* scale, const float* position, const float* orientation);
+// An object described by a game server: its noun (a catalog slot), place, angles, id, scale,
+// collision and player bytes; then its team and, for a team other than 0, a refresh of its mover
+// settings. Null, and nothing made, for a noun the catalog does not hold.
+cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObjectCreateData& description);
+
+} // namespace Gameplay

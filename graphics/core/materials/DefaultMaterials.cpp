@@ -1,0 +1,222 @@
+#include "graphics/core/materials/DefaultMaterials.h"
+
+#include "graphics/core/materials/ArenaContainerSource.h"
+#include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/MaterialRecords.h"
+#include "graphics/core/materials/PipelineRecord.h"
+#include "graphics/core/materials/ShaderFragments.h"
+#include "graphics/core/materials/ShaderLibrary.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "compat/d3d9/d3d9types.h"
+#include "compat/d3dx9/d3dx9.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace Materials {
+
+namespace {
+
+// Render-state values.
+constexpr uint32_t kCullNone = 1;
+constexpr uint32_t kCullCounterClockwise = 3;
+constexpr uint32_t kBlendSourceAlpha = 5;
+constexpr uint32_t kBlendInverseSourceAlpha = 6;
+
+// The fallback shaders: positions through the world-view-projection matrix (shader data
+// 6 in c0-c3), every pixel magenta so that what lacks a shader shows.
+constexpr const char* kFallbackVertexText =
+    "float4x4 worldViewProjection : register(c0);\n"
+    "float4 main(float4 position : POSITION) : POSITION\n"
+    "{\n"
+    "    return mul(position, worldViewProjection);\n"
+    "}\n";
+constexpr const char* kFallbackPixelText =
+    "float4 main() : COLOR\n"
+    "{\n"
+    "    return float4(1.0, 0.0, 1.0, 1.0);\n"
+    "}\n";
+
+struct cStateSetting
+{
+    uint32_t mState;
+    uint32_t mValue;
+};
+
+struct cDefaultMaterial
+{
+    const char* mName;
+    std::vector<cStateSetting> mStates;
+};
+
+const std::vector<cDefaultMaterial>& DefaultMaterials()
+{
+    // Overlays draw blended over everything, without depth and from both sides; 3-D web
+    // views test depth; the opaque browser replaces what is under it.
+    static const std::vector<cDefaultMaterial> kMaterials = {
+        {"InvalidMaterial", {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}}},
+        {"generic2D",
+         {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+        {"WebView",
+         {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+        {"WebView3D",
+         {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+        {"ui_web_browser_transparent",
+         {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+        {"ui_web_browser_opaque", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}},
+    };
+    return kMaterials;
+}
+
+// Storage for a compiled state, 16-byte aligned.
+struct alignas(16) cChunk
+{
+    uint8_t mBytes[16];
+};
+
+tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& settings,
+                                             std::vector<cChunk>& description, std::vector<cChunk>& storage)
+{
+    const uint32_t count = uint32_t(settings.size());
+    description.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(count).kinds[0].size / 16 + 1);
+    tz::graphics::RenderStateDescription* d =
+        tz::graphics::RenderStateDescription::Init(description.data(), 0, count);
+    if (!d)
+        return nullptr;
+    for (const cStateSetting& setting : settings)
+        d->SetRenderState(setting.mState, setting.mValue, true);
+    storage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+    return tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+}
+
+bool CompileText(const char* text, const char* profile, std::string& code)
+{
+    ID3DXBuffer* buffer = nullptr;
+    if (D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &buffer, nullptr,
+                          nullptr) != D3D_OK ||
+        !buffer)
+        return false;
+    code.assign(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
+    buffer->Release();
+    return !code.empty();
+}
+
+// Opens a record of the material set for writing, runs write on its stream and closes it.
+bool WriteRecord(IDatabase* package, const Zo::ResourceKey& key, const std::function<bool(Zo::IO::IStream*)>& write)
+{
+    IDatabaseRecord* record = nullptr;
+    if (!package->OpenRecord(key, &record, Zo::IO::kAccessFlagWrite, Zo::IO::kDispositionCreateAlways, false, nullptr) || !record)
+        return false;
+    bool ok = record->GetStream() && write(record->GetStream());
+    ok = record->Close() && ok;
+    record->Release();
+    return ok;
+}
+
+} // namespace
+
+const std::vector<const char*>& DefaultMaterialNames()
+{
+    static const std::vector<const char*> kNames = [] {
+        std::vector<const char*> names;
+        for (const cDefaultMaterial& material : DefaultMaterials())
+            names.push_back(material.mName);
+        return names;
+    }();
+    return kNames;
+}
+
+bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet)
+{
+    if (!package)
+        return false;
+
+    // Compiled shader 256, pass 0.
+    auto fallback = std::make_shared<cCompiledShader>();
+    cShaderObject::cHeader header;
+    header.mVertexVersion = 0x0200;
+    header.mPixelVersion = 0x0200;
+    fallback->SetHeader(header);
+    fallback->id = kFallbackShaderId;
+    cCompiledShader::cPass& pass = fallback->mPasses[0];
+    if (!CompileText(kFallbackVertexText, "vs_2_0", pass.mVertexCode) ||
+        !CompileText(kFallbackPixelText, "ps_2_0", pass.mPixelCode))
+        return false;
+    cConstantBinding matrix;
+    matrix.mShaderDataId = kShaderDataFallbackVertex;
+    matrix.mRegisterCount = 4;
+    matrix.mFirstRegister = 0;
+    pass.mVertexBindings.push_back(matrix);
+    cShaderLibrary library;
+    library.mCompiled.push_back(fallback);
+    const bool shadersOk = WriteRecord(package, {materialSet, kMaterialRecordType, kGroupShaders},
+                                       [&](Zo::IO::IStream* stream) { return library.Write(stream); });
+    fallback->id = 0; // never registered: nothing to take back
+    if (!shadersOk)
+        return false;
+
+    // The materials, one state each, and their states in the state arena in list order.
+    std::vector<cMaterialBlock> blocks;
+    std::vector<std::vector<cChunk>> descriptions(DefaultMaterials().size());
+    std::vector<std::vector<cChunk>> storage(DefaultMaterials().size());
+    std::vector<void*> states;
+    for (size_t i = 0; i < DefaultMaterials().size(); ++i)
+    {
+        const cDefaultMaterial& material = DefaultMaterials()[i];
+        tz::graphics::RenderStateBlock* state = CompileState(material.mStates, descriptions[i], storage[i]);
+        if (!state)
+            return false;
+        cMaterialBlock block;
+        block.mId = Zo::StdC::FNV1HashString8NoCase(material.mName);
+        block.mStateFlags[0] = 1;
+        block.mPasses[0].mStateIndex = 0;
+        block.mPasses[0].mEnabled = 1;
+        blocks.push_back(block);
+        states.push_back(state);
+    }
+    std::vector<uint8_t> arena;
+    if (!cArenaContainerSource::WriteStateImage(states.data(), uint32_t(states.size()), kStateArenaId, arena))
+        return false;
+    cShaderFragments fragments;
+    return WriteRecord(package, {materialSet, kContainerType, kGroupStateArena},
+                       [&](Zo::IO::IStream* stream) { return stream->Write(arena.data(), uint32_t(arena.size())); }) &&
+           WriteRecord(package, {materialSet, kMaterialRecordType, kGroupMaterialList},
+                       [&](Zo::IO::IStream* stream) { return WriteMaterialList(stream, blocks); }) &&
+           WriteRecord(package, {materialSet, kMaterialRecordType, kGroupFragments},
+                       [&](Zo::IO::IStream* stream) { return fragments.Write(stream); }) &&
+           WriteRecord(package, {materialSet, kMaterialRecordType, kGroupPipelines},
+                       [&](Zo::IO::IStream* stream) { return WritePipelineRecord(stream, {}, nullptr); });
+}
+
+bool BuildDefaultMaterialPackage(const std::string& path, std::string& error)
+{
+    std::remove(path.c_str());
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    bool ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
+    ok = ok && WriteDefaultMaterials(package);
+    ok = package->Close() && ok;
+    package->Release();
+    if (!ok)
+        error = "cannot write the default materials to " + path;
+    return ok;
+}
+
+} // namespace Materials

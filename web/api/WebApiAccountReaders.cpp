@@ -1,0 +1,172 @@
+#include "web/api/WebApiAccountReaders.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/config/ConfigManager.h"
+#include "sharing/ISeedvaultClient.h"
+#include "web/AccountReply.h"
+#include "web/api/WebApiReplyValues.h"
+#include "web/api/WebApiRequest.h"
+#include "web/api/WebApiXmlNode.h"
+
+namespace {
+
+int32_t Int(cWebApiXmlNode& parent, const char* name)
+{
+    return ReadWebApiSmallInteger(parent.GetChild(name));
+}
+
+void ReadCreature(cAccountCreature& creature, cWebApiXmlNode& entry, bool withUrls)
+{
+    creature.mId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("id")));
+    creature.mName = ReadWebApiText(entry.GetChild("name"));
+    if (withUrls) {
+        creature.mThumbUrl = ReadWebApiText(entry.GetChild("png_thumb_url"));
+        creature.mXmlUrl = ReadWebApiText(entry.GetChild("xml_url"));
+    }
+    creature.mNounId = static_cast<uint32_t>(Int(entry, "noun_id"));
+    creature.mVersion = Int(entry, "version");
+    creature.mGearScore = ReadWebApiReal(entry.GetChild("gear_score"));
+    creature.mItemPoints = static_cast<int32_t>(ReadWebApiReal(entry.GetChild("item_points")));
+}
+
+void ReadCreatureList(std::vector<cAccountCreature>& list, cWebApiXmlNode& element, bool withUrls)
+{
+    for (size_t i = 0; i < element.ChildCount(); ++i) {
+        ReadCreature(list.emplace_back(), element.ChildAt(i), withUrls);
+    }
+}
+
+void ReadDeckList(std::vector<cAccountDeck>& list, cWebApiXmlNode& element)
+{
+    for (size_t i = 0; i < element.ChildCount(); ++i) {
+        cWebApiXmlNode& entry = element.ChildAt(i);
+        cAccountDeck& deck = list.emplace_back();
+        deck.mName = ReadWebApiText(entry.GetChild("name"));
+        deck.mCategory = ReadWebApiText(entry.GetChild("category"));
+        deck.mId = Int(entry, "id");
+        deck.mSlot = Int(entry, "slot");
+        deck.mLocked = Int(entry, "locked") == 1;
+        ReadCreatureList(deck.mCreatures, entry.GetChild("creatures"), false);
+    }
+}
+
+void ReadFeedList(std::vector<cAccountFeedItem>& list, cWebApiXmlNode& element)
+{
+    for (size_t i = 0; i < element.ChildCount(); ++i) {
+        cWebApiXmlNode& entry = element.ChildAt(i);
+        cAccountFeedItem& item = list.emplace_back();
+        item.mAccountId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("account_id")));
+        item.mId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("id")));
+        item.mMessageId = Int(entry, "message_id");
+        item.mMetadata = ReadWebApiText(entry.GetChild("metadata"));
+        item.mTime = ReadWebApiInteger(entry.GetChild("time"));
+    }
+}
+
+// Each setting is an option of the configuration manager named by its element name.
+void ApplySettings(cWebApiXmlNode& settings)
+{
+    ConfigManager* config = GetConfigManager();
+    if (config == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < settings.ChildCount(); ++i) {
+        cWebApiXmlNode& entry = settings.ChildAt(i);
+        int32_t value = 0;
+        if (entry.Text() == u"on") {
+            value = 1;
+        } else if (entry.Text() != u"off") {
+            value = ReadWebApiSmallInteger(entry);
+        }
+        const uint32_t id = Zo::StdC::FNV1HashString16(entry.Name().c_str(), Zo::StdC::kFNV1OffsetBasis,
+                                                       Zo::StdC::kFNV1CaseLower);
+        config->SetOption(id, value);
+    }
+}
+
+void SendAccount(uint32_t messageId, cAccountRecord& account)
+{
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (server == nullptr) {
+        return;
+    }
+    auto* message = new OV::MessageBasicRC(messageId, 2);
+    message->AddRef();
+    message->SetUInt32(0, 1);
+    message->SetPointer(1, &account);
+    server->Send(messageId, message);
+    message->Release();
+}
+
+} // namespace
+
+void ReadAccount(cAccountRecord& account, cWebApiXmlNode& element)
+{
+    account.mTutorialCompleted = element.GetChild("tutorial_completed").Text() == u"Y";
+    account.mChainProgression = Int(element, "chain_progression");
+    account.mCreatureRewards = Int(element, "creature_rewards");
+    account.mCurrentGameId = Int(element, "current_game_id");
+    account.mCurrentPlaygroupId = Int(element, "current_playgroup_id");
+    account.mDefaultDeckPveId = Int(element, "default_deck_pve_id");
+    account.mDefaultDeckPvpId = Int(element, "default_deck_pvp_id");
+    account.mDna = Int(element, "dna");
+    account.mLevel = Int(element, "level");
+    account.mId = static_cast<uint64_t>(ReadWebApiInteger(element.GetChild("id")));
+    account.mToken = ReadWebApiText(element.GetChild("token"));
+    account.mNewPlayerInventory = Int(element, "new_player_inventory");
+    account.mNewPlayerProgress = Int(element, "new_player_progress");
+    account.mUnlockCatalysts = Int(element, "unlock_catalysts");
+    account.mUnlockDiagonalCatalysts = Int(element, "unlock_diagonal_catalysts");
+    account.mUnlockFuelTanks = Int(element, "unlock_fuel_tanks");
+    account.mUnlockInventory = Int(element, "unlock_inventory");
+    account.mUnlockPveDecks = Int(element, "unlock_pve_decks");
+    account.mUnlockPvpDecks = Int(element, "unlock_pvp_decks");
+    account.mUnlockStats = Int(element, "unlock_stats");
+    account.mUnlockInventoryIdentify = Int(element, "unlock_inventory_identify");
+    account.mUnlockEditorFlairSlots = Int(element, "unlock_editor_flair_slots");
+    account.mUpsell = Int(element, "upsell");
+    account.mXp = Int(element, "xp");
+}
+
+void ReadSignIn(cWebApiXmlNode& root)
+{
+    cAccountReply reply;
+    reply.mSuccess = true;
+    if (auto* client = static_cast<ISeedvaultClient*>(GetSeedvaultClient())) {
+        client->SetMode(kSeedvaultModeConnected);
+    }
+    cWebApiXmlNode& response = root.GetChild("response");
+    reply.mToken = ReadWebApiText(response.GetChild("token"));
+    SetWebApiSessionToken(reply.mToken);
+    ReadAccount(reply.mAccount, response.GetChild("account"));
+    ReadCreatureList(reply.mCreatures, response.GetChild("creatures"), true);
+    ReadDeckList(reply.mDecks, response.GetChild("decks"));
+    ReadFeedList(reply.mFeed, response.GetChild("feed").GetChild("items"));
+    ApplySettings(response.GetChild("settings"));
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (server == nullptr) {
+        return;
+    }
+    auto* message = new OV::MessageBasicRC(kMessageAccountDataReceived, 1);
+    message->AddRef();
+    message->SetPointer(0, &reply);
+    server->Send(kMessageAccountDataReceived, message);
+    message->Release();
+}
+
+void ReadAccountReply(cWebApiXmlNode& root)
+{
+    cAccountRecord account;
+    ReadAccount(account, root.GetChild("response").GetChild("account"));
+    SendAccount(kMessagePlayerAccountReceived, account);
+}
+
+void ReadUnlockReply(cWebApiXmlNode& root)
+{
+    cAccountRecord account;
+    ReadAccount(account, root.GetChild("response"));
+    SendAccount(kMsgAccountUnlocked, account);
+}
