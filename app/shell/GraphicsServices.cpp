@@ -13,6 +13,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/EngineShaderData.h"
+#include "graphics/world/Viewer.h"
 
 #include "compat/win32/windows.h"
 
@@ -97,6 +98,18 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     SetRenderer(mRenderer);
     gNeighbourServices.mRenderFeatures = mRenderer;
     AppLog("renderer: started, %ux%u", mRenderer->GetBackBufferSize()[0], mRenderer->GetBackBufferSize()[1]);
+
+    mViewer = std::make_unique<cViewer>();
+    if (mViewer->Initialize(false))
+    {
+        mRenderer->SetViewer(0, mViewer.get());
+        AppLog("viewer: started");
+    }
+    else
+    {
+        mViewer.reset();
+        AppLog("viewer: the camera could not be made");
+    }
 
     mTextures = new cTextureManager;
     mTextures->AddRef();
@@ -186,6 +199,14 @@ void cGraphicsServices::Stop()
         mTextures->Release();
         mTextures = nullptr;
         AppLog("texture manager: shut down");
+    }
+    if (mViewer)
+    {
+        if (mRenderer && mRenderer->GetViewer(0) == mViewer.get())
+            mRenderer->SetViewer(0, nullptr);
+        mViewer->Shutdown();
+        mViewer.reset();
+        AppLog("viewer: shut down");
     }
     if (mRenderer)
     {

@@ -12,6 +12,7 @@ class cAppFramework;
 class cRenderer;
 class cRenderTargetManager;
 class cTextureManager;
+class cViewer;
 
 namespace Materials {
 class cArenaContainerSource;
@@ -48,4 +49,5 @@ private:
     cRenderTargetManager* mTargets = nullptr;
     std::unique_ptr<Materials::cArenaContainerSource> mContainers;
     Materials::cMaterialManager* mMaterials = nullptr;
+    std::unique_ptr<cViewer> mViewer; // the renderer's main viewer (viewer 0)
 };

@@ -77,6 +77,7 @@ struct StreamMirror
     IDirect3DVertexBuffer9* buffer = nullptr;
     uint32_t offset = 0;
     uint32_t stride = 0;
+    uint32_t frequency = 1; // SetStreamSourceFreq's setting
 };
 
 inline constexpr uint32_t kMirrorStages = 20;
@@ -119,6 +120,7 @@ struct DeviceMirror
     BOOL vertexBooleans[kBooleanConstants] = {}; // 0 or 1: any nonzero value set reads as 1
     BOOL pixelBooleans[kBooleanConstants] = {};
     bool inScene = false;
+    uint32_t lastDrawInstances = 0; // instances of the last accepted indexed draw (1: plain)
     bool softwareVertexProcessing = false;
     D3DGAMMARAMP gammaRamp = IdentityGammaRamp(); // swap chain 0
     uint32_t gammaRampSets = 0;                   // SetGammaRamp calls that stored a ramp

@@ -911,7 +911,7 @@ uint64_t DeclarationTypeBytes(uint8_t type)
 
 // What the debug runtime checks before a draw: a scene, a declaration, and every stream
 // the declaration reads bound and long enough for vertices [0, end).
-HRESULT cDevice::CheckDraw(const char* call, uint64_t end)
+HRESULT cDevice::CheckDraw(const char* call, uint64_t end, uint64_t instances)
 {
     auto refuse = [&](const std::string& why) {
         ReportFault(std::string(call) + " " + why);
@@ -930,7 +930,14 @@ HRESULT cDevice::CheckDraw(const char* call, uint64_t end)
         const std::string name = "stream " + std::to_string(e.Stream);
         if (!buffer)
             return refuse(name + " unbound");
-        if (end && stream.offset + (end - 1) * stream.stride + e.Offset + DeclarationTypeBytes(e.Type) > buffer->mBytes.size())
+        // An instance stream holds one element per divisor instances.
+        uint64_t elements = end;
+        if (instances && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)) {
+            const uint64_t divisor = stream.frequency & 0x3FFFFFFFu;
+            elements = (instances + divisor - 1) / divisor;
+        }
+        if (elements && stream.offset + (elements - 1) * stream.stride + e.Offset + DeclarationTypeBytes(e.Type) >
+                            buffer->mBytes.size())
             return refuse("past the end of " + name);
     }
     return D3D_OK;
@@ -943,6 +950,10 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint
     const uint64_t vertices = VerticesFor(type, count);
     if (vertices == 0)
         return D3DERR_INVALIDCALL;
+    if (mMirror.streams[0].frequency & D3DSTREAMSOURCE_INDEXEDDATA) {
+        ReportFault("DrawPrimitive with instanced streams");
+        return D3DERR_INVALIDCALL;
+    }
     return CheckDraw("DrawPrimitive", startVertex + vertices);
 }
 
@@ -969,7 +980,12 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex,
     const int64_t end = int64_t(baseVertex) + minVertex + vertices;
     if (end < 0 || (baseVertex < 0 && int64_t(minVertex) + baseVertex < 0))
         return D3DERR_INVALIDCALL;
-    return CheckDraw("DrawIndexedPrimitive", uint64_t(end));
+    const uint32_t f0 = mMirror.streams[0].frequency;
+    const uint64_t instances = (f0 & D3DSTREAMSOURCE_INDEXEDDATA) ? (f0 & 0x3FFFFFFFu) : 0;
+    if (HRESULT hr = CheckDraw("DrawIndexedPrimitive", uint64_t(end), instances); Failed(hr))
+        return hr;
+    mMirror.lastDrawInstances = instances ? uint32_t(instances) : 1;
+    return D3D_OK;
 }
 
 HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
@@ -1076,6 +1092,38 @@ HRESULT cDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer
     Bind(mMirror.streams[stream].buffer, buffer);
     mMirror.streams[stream].offset = offset;
     mMirror.streams[stream].stride = stride;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting)
+{
+    if (HRESULT hr = Log("SetStreamSourceFreq", {stream, setting}); Failed(hr))
+        return hr;
+    if (stream >= kMirrorStreams)
+        return D3DERR_INVALIDCALL;
+    const bool indexed = setting & D3DSTREAMSOURCE_INDEXEDDATA;
+    const bool instance = setting & D3DSTREAMSOURCE_INSTANCEDATA;
+    const uint32_t count = setting & 0x3FFFFFFFu;
+    const char* why = nullptr;
+    if (indexed && instance)
+        why = "both indexed and instance data";
+    else if (instance && stream == 0)
+        why = "instance data on stream 0";
+    else if (count == 0)
+        why = "a count of 0";
+    if (why) {
+        ReportFault("SetStreamSourceFreq " + std::to_string(stream) + " with " + why);
+        return D3DERR_INVALIDCALL;
+    }
+    mMirror.streams[stream].frequency = setting;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetStreamSourceFreq(uint32_t stream, uint32_t* setting)
+{
+    if (stream >= kMirrorStreams || !setting)
+        return D3DERR_INVALIDCALL;
+    *setting = mMirror.streams[stream].frequency;
     return D3D_OK;
 }
 

@@ -90,7 +90,8 @@ public:
     HRESULT SetPaletteEntries(uint32_t palette, const PALETTEENTRY* entries) override;
     HRESULT SetCurrentTexturePalette(uint32_t palette) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count) override;
-    HRESULT CheckDraw(const char* call, uint64_t endVertex);
+    // instances: 0 for a plain draw, else the instance count of an instanced indexed draw.
+    HRESULT CheckDraw(const char* call, uint64_t endVertex, uint64_t instances = 0);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex, uint32_t vertices,
                                  uint32_t startIndex, uint32_t count) override;
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
@@ -114,6 +115,8 @@ public:
                             uint32_t stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+    HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) override;
+    HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) override;
 
     void Track(cObjectBase* object);
     void Forget(cObjectBase* object);

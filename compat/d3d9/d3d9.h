@@ -200,6 +200,11 @@ public:
     virtual HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
                                     uint32_t stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    // Instancing: stream 0 takes D3DSTREAMSOURCE_INDEXEDDATA | n (n instances of the indexed
+    // geometry), another stream D3DSTREAMSOURCE_INSTANCEDATA | k (one element per k
+    // instances); 1 is plain data. Only indexed draws honour it.
+    virtual HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) = 0;
+    virtual HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) = 0;
     // Only D3DQUERYTYPE_EVENT is supported; with query null only whether the type is.
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
 };

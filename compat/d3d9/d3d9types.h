@@ -220,6 +220,9 @@ inline constexpr uint32_t D3DADAPTER_DEFAULT = 0;
 inline constexpr uint32_t D3DCAPS2_CANAUTOGENMIPMAP = 0x40000000;
 inline constexpr uint32_t D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x10000, D3DDEVCAPS_PUREDEVICE = 0x100000;
 inline constexpr uint32_t D3DDEVCAPS2_STREAMOFFSET = 0x1;
+// Stream frequency settings: geometry drawn n times (stream 0) and per-instance data.
+inline constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 0x40000000u;
+inline constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 0x80000000u;
 inline constexpr uint32_t D3DPMISCCAPS_PERSTAGECONSTANT = 0x8000;
 inline constexpr uint32_t D3DPRASTERCAPS_FOGTABLE = 0x100, D3DPRASTERCAPS_WFOG = 0x100000;
 inline constexpr uint32_t D3DPBLENDCAPS_ONE = 0x2, D3DPBLENDCAPS_SRCALPHA = 0x10;

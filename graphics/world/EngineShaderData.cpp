@@ -582,6 +582,7 @@ int32_t GetSkinInfluenceLimit()
 }
 
 void SetShaderScreenRecord(const float* record) { gScreenRecord = record; }
+const float* GetShaderScreenRecord() { return gScreenRecord; }
 
 void SetSphericalHarmonicsRotation(ISphericalHarmonicsRotation* rotation) { gRotation = rotation; }
 

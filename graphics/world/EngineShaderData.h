@@ -64,5 +64,6 @@ int32_t GetSkinInfluenceLimit();
 // The renderer's screen record {width, height, cursor x, cursor y} that id 543 reads (null:
 // nothing uploaded).
 void SetShaderScreenRecord(const float* record);
+const float* GetShaderScreenRecord();
 // The lighting code's coefficient rotation that id 596 uses (null: nothing uploaded).
 void SetSphericalHarmonicsRotation(ISphericalHarmonicsRotation* rotation);

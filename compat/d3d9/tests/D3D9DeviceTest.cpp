@@ -205,6 +205,90 @@ TEST_F(D3D9DeviceTest, DrawsTheRuntimeWouldRefuseFailAndAreReported)
     declaration->Release();
 }
 
+TEST_F(D3D9DeviceTest, InstancedIndexedDrawsReadOneInstanceElementPerInstance)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, 0, 0}, {1, 0, D3DDECLTYPE_D3DCOLOR, 0, 10, 0},
+                                          {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    IDirect3DVertexBuffer9* positions = nullptr; // 3 vertices of 12 bytes
+    IDirect3DVertexBuffer9* colours = nullptr;   // 6 instance colours of 4 bytes
+    IDirect3DIndexBuffer9* indices = nullptr;    // 3 16-bit indices
+    ASSERT_EQ(mDevice->CreateVertexBuffer(36, 0, 0, D3DPOOL_MANAGED, &positions, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(24, 0, 0, D3DPOOL_MANAGED, &colours, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(mDevice->SetStreamSource(0, positions, 0, 12), D3D_OK);
+    ASSERT_EQ(mDevice->SetStreamSource(1, colours, 0, 4), D3D_OK);
+    ASSERT_EQ(mDevice->SetIndices(indices), D3D_OK);
+    ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+
+    struct Case
+    {
+        uint32_t instances;
+        uint32_t divisor;
+        const char* fault;
+    } cases[] = {
+        {6, 1, nullptr},                                       // six colours for six instances
+        {12, 2, nullptr},                                      // one colour per two instances
+        {7, 1, "DrawIndexedPrimitive past the end of stream 1"}, // a seventh colour is missing
+    };
+    for (const Case& c : cases) {
+        ClearFaults();
+        ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | c.instances), D3D_OK);
+        ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | c.divisor), D3D_OK);
+        const HRESULT hr = mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1);
+        EXPECT_EQ(hr, c.fault ? D3DERR_INVALIDCALL : D3D_OK) << c.instances;
+        EXPECT_EQ(Faults(), c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{});
+        if (!c.fault) {
+            EXPECT_EQ(Mirror(mDevice).lastDrawInstances, c.instances);
+        }
+    }
+    uint32_t setting = 0;
+    ASSERT_EQ(mDevice->GetStreamSourceFreq(1, &setting), D3D_OK);
+    EXPECT_EQ(setting, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+
+    ClearFaults();
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Faults(), std::vector<std::string>{"DrawPrimitive with instanced streams"});
+
+    // Refused settings leave the stream's setting as it was.
+    struct Refused
+    {
+        uint32_t stream;
+        uint32_t setting;
+        const char* fault;
+    } refused[] = {
+        {0, D3DSTREAMSOURCE_INSTANCEDATA | 1, "SetStreamSourceFreq 0 with instance data on stream 0"},
+        {1, D3DSTREAMSOURCE_INSTANCEDATA | D3DSTREAMSOURCE_INDEXEDDATA | 1,
+         "SetStreamSourceFreq 1 with both indexed and instance data"},
+        {0, D3DSTREAMSOURCE_INDEXEDDATA, "SetStreamSourceFreq 0 with a count of 0"},
+    };
+    for (const Refused& r : refused) {
+        ClearFaults();
+        EXPECT_EQ(mDevice->SetStreamSourceFreq(r.stream, r.setting), D3DERR_INVALIDCALL);
+        EXPECT_EQ(Faults(), std::vector<std::string>{r.fault});
+    }
+    EXPECT_EQ(Mirror(mDevice).streams[0].frequency, D3DSTREAMSOURCE_INDEXEDDATA | 7u);
+
+    // Back to plain data: a plain indexed draw reads three vertices from each stream.
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, 1), D3D_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, 1), D3D_OK);
+    ClearFaults();
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).lastDrawInstances, 1u);
+    ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetVertexDeclaration(nullptr);
+    indices->Release();
+    colours->Release();
+    positions->Release();
+    declaration->Release();
+}
+
 TEST_F(D3D9DeviceTest, WritesThroughReadOnlyLocksAreReported)
 {
     IDirect3DVertexBuffer9* buffer = nullptr;

@@ -6,6 +6,8 @@
 // beginning with one discarding lock when they would run past the end. In a strip batch,
 // strips are joined by two degenerate vertices into one draw.
 
+#include "graphics/world/DrawStatistics.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,14 +40,6 @@ enum : uint32_t
     kDrawStrip = 4,
     kDrawFan = 5,
     kDrawNone = 6,
-};
-
-// What a draw adds to its caller's statistics.
-struct cDrawStatistics
-{
-    uint32_t mVertices = 0;
-    uint32_t mIndices = 0;
-    uint32_t mDrawCalls = 0;
 };
 
 // The format names and strides of the thirteen slots.

@@ -1,33 +1,3 @@
 #pragma once
-// The texture set a draw hands to the shader apply functions through shader-data id 525:
-// up to eight textures, each with its sampler and the sampler options to set with it.
-
-#include <cstdint>
-
-class cTexture;
-
-inline constexpr uint32_t kShaderDataTextureSet = 525;
-inline constexpr uint32_t kTextureSetSlots = 8;
-
-struct cMITextureSet
-{
-    // Option flags of a slot.
-    static constexpr uint8_t kSetAddress = 0x1;     // address U, V, W = address mode
-    static constexpr uint8_t kSetFilter = 0x2;      // minification, magnification = filter
-    static constexpr uint8_t kSetMipFilter = 0x4;   // mip filter
-    static constexpr uint8_t kSetExtraOption = 0x8; // the extra option (generated shaders)
-
-    struct cSlot
-    {
-        uint32_t mSampler = 0;
-        cTexture* mTexture = nullptr; // its raster is bound; null binds none
-        uint8_t mOptions = 0;
-        uint8_t mAddressMode = 0;
-        uint8_t mFilter = 0;
-        uint8_t mMipFilter = 0;
-        uint8_t mExtraOption = 0;
-    };
-
-    uint32_t mCount = 0; // at most 8
-    cSlot mSlots[kTextureSetSlots];
-};
+// The texture set of shader-data id 525 lives with the material information.
+#include "graphics/world/MITextureSet.h"

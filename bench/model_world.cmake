@@ -1,0 +1,6 @@
+find_package(PNG QUIET)
+if(PNG_FOUND)
+  qm_add_bench(model_world ${CMAKE_CURRENT_SOURCE_DIR}/ModelWorldBench.cpp GraphicsWorld PNG::PNG)
+else()
+  message(STATUS "libpng not found: bench_model_world skipped")
+endif()
