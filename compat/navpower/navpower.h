@@ -60,7 +60,7 @@ void SystemShutdown();
 // Destroys every space still alive, then the system.
 void SystemDestroy();
 bool SystemExists();
-// The kit's unit length (the specification's scale).
+// The kit's unit length (the scale the system was set up with).
 float SystemScale();
 RayCastProbe* SystemProbe();
 
