@@ -4,13 +4,15 @@
 #include "audio/game/layer/ResmanName.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The decoders read a zero-terminated name: the text ends at the first zero byte.
+    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     Zo::ResourceKey key;
     if (Audio::DecodeResmanName(text.c_str(), key))
     {

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Audio::SampleMap map;
     if (Audio::ReadSampleMapText(stream, &map, &system))
     {
-        const size_t lines = size_t(std::count(data, data + size, '\n')) + 1;
+        // Both line ends count: a carriage return ends a line too.
+        const size_t lines = size_t(std::count(data, data + size, '\n')) + size_t(std::count(data, data + size, '\r')) + 1;
         if (map.mZones.size() > lines || map.mKind != -1)
             __builtin_trap();
     }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Audio::ReadVoiceTemplateText(stream, &voiceTemplate, &system))
     {
         const size_t separators = size_t(std::count(data, data + size, ' ')) + 1;
-        const size_t lines = size_t(std::count(data, data + size, '\n')) + 1;
+        // Both line ends count: a carriage return ends a line too.
+        const size_t lines = size_t(std::count(data, data + size, '\n')) + size_t(std::count(data, data + size, '\r')) + 1;
         if (voiceTemplate.mPlugins.size() > separators || voiceTemplate.mParameters.size() > lines)
             __builtin_trap();
     }

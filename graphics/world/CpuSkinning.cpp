@@ -76,7 +76,6 @@ struct PackedDirections
 // Byte indices and byte weights.
 struct ByteInfluences
 {
-    static constexpr uint32_t kLanes = 4;
     static uint32_t Index(const uint8_t* p, uint32_t j) { return p[j]; }
     static float Weight(const uint8_t* p, uint32_t j) { return p[j] / 255.0f; }
     static constexpr uint16_t WeightSize(uint32_t) { return 4; }

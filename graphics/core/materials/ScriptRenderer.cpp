@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint32_t kVersionWithSrgb = 5;
 constexpr uint32_t kOldestVersion = 4;
-constexpr uint32_t kRasterFlagsRenderTarget = 9;
 constexpr uint32_t kRasterFlagsDepth = 10;
 constexpr uint32_t kDepthStencilFormat = 75;
 constexpr uint32_t kAddressWrap = 1, kAddressClamp = 3, kFilterLinear = 2;
