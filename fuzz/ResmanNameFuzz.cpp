@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     // The decoders read a zero-terminated name: the text ends at the first zero byte.
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const char* chars = reinterpret_cast<const char*>(data);
+    const std::string text(chars, size ? strnlen(chars, size) : 0);
     Zo::ResourceKey key;
     if (Audio::DecodeResmanName(text.c_str(), key))
     {
