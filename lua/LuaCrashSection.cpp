@@ -44,7 +44,6 @@ private:
 };
 
 cLuaCrashSection gSection;
-ICrashReporter* gReporter = nullptr;
 
 } // namespace
 
@@ -61,10 +60,4 @@ void AttachCrashReporter(ICrashReporter* reporter)
     if (!reporter)
         return;
     reporter->AddSection(&gSection);
-    gReporter = reporter;
-}
-
-ICrashReporter* CurrentCrashReporter()
-{
-    return gReporter;
 }

@@ -1,16 +1,13 @@
 #pragma once
 // The script layer's part of a crash report: the Lua call stack of the running script, in the
-// report's "Extra" section. AttachCrashReporter adds it to the reporter and keeps the reporter
-// as the current one.
+// report's "Extra" section, added to the reporter by AttachCrashReporter.
 
 #include <cstddef>
 
 class ICrashReporter;
 
-// Adds the Lua call-stack section to the reporter (null: nothing) and makes it the current one.
+// Adds the Lua call-stack section to the reporter (null: nothing).
 void AttachCrashReporter(ICrashReporter* reporter);
-// The reporter last attached, or null.
-ICrashReporter* CurrentCrashReporter();
 
 // The section's text into a buffer of the caller's: "Current Lua callstack" and the frames, one
 // per line with "\r\n"; lines that do not fit are left out. Returns the length. Neither

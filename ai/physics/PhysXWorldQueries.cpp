@@ -32,8 +32,6 @@ cGameObject* ObjectOf(const compat::physx::Actor* actor)
     return actor != nullptr ? reinterpret_cast<cGameObject*>(actor->userData) : nullptr;
 }
 
-float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 // The layer takes a direction and a length; a ray keeps the caller's direction as given.
 compat::physx::Vec3 Direction(const float d[3]) { return Vec(d); }
 
@@ -123,7 +121,7 @@ bool cPhysXWorld::RaycastNearestObject(const float origin[3], const float direct
     if (!found)
         return false;
     // The layer measures along the unit direction; the point is along the one given.
-    const float length = Length(direction);
+    const float length = Vector3Length(direction);
     const float t = length > 0.0f ? nearest / length : 0.0f;
     for (int i = 0; i < 3; ++i)
         point[i] = origin[i] + direction[i] * t;

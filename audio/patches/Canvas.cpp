@@ -351,7 +351,10 @@ void FreeCanvas(t_receiver* r)
     for (int depth = 0; t_receiver* open = GetStackedCanvas(depth);)
     {
         t_canvas* c = AsCanvas(open);
-        if (c && c->owner == x && IndexOfObject(x, c) == IndexOfObject(x, nullptr))
+        bool listed = false;
+        for (t_object* y = x->objects; y && !listed; y = y->next)
+            listed = y == c;
+        if (c && c->owner == x && !listed)
         {
             FreeReceiver(c);
             depth = 0;

@@ -72,7 +72,6 @@ bool cWavSink::Open(const std::string& path, uint16_t channels, uint32_t rate, u
         return false;
     }
     mFile = file;
-    mPath = path;
     mDataBytes = 0;
     mHeaderBytes = uint32_t(header.size());
     return true;

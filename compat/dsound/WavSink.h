@@ -24,12 +24,9 @@ public:
     void Append(const uint8_t* data, size_t bytes);
     // Patches the sizes and closes the file; nothing when not open.
     void Close();
-    bool IsOpen() const { return mFile != nullptr; }
-    const std::string& Path() const { return mPath; }
 
 private:
     std::FILE* mFile = nullptr;
-    std::string mPath;
     uint32_t mDataBytes = 0;
     uint32_t mHeaderBytes = 0;
 };

@@ -286,7 +286,6 @@ TEST_F(LuaFixture, CrashSectionTextForTheReport)
     cRecordingReporter reporter;
     AttachCrashReporter(&reporter);
     EXPECT_EQ(reporter.mSections.size(), 1u);
-    EXPECT_EQ(CurrentCrashReporter(), &reporter);
-    AttachCrashReporter(nullptr);
-    EXPECT_EQ(CurrentCrashReporter(), &reporter);
+    AttachCrashReporter(nullptr); // nothing to add to
+    EXPECT_EQ(reporter.mSections.size(), 1u);
 }

@@ -4,22 +4,10 @@
 #include "AxlNetwork/AxlInternet/HTTPJob.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
+#include "Core/AxlKernel/text/TextUtil.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
-
-namespace {
-
-void Wipe(std::string& text)
-{
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = 0;
-    }
-    text.clear();
-}
-
-} // namespace
 
 cSeedvaultClient::cSeedvaultClient()
     : mHttp(new HTTPClient())
@@ -31,7 +19,7 @@ cSeedvaultClient::~cSeedvaultClient()
 {
     Shutdown();
     mHttp->Release();
-    Wipe(mAccountPassword);
+    Zo::TextUtil::WipeString(mAccountPassword);
 }
 
 bool cSeedvaultClient::Init()
@@ -91,7 +79,7 @@ void cSeedvaultClient::SetMode(uint32_t mode)
 void cSeedvaultClient::SetAccount(const std::string& name, const std::string& password)
 {
     mAccountName = name;
-    Wipe(mAccountPassword);
+    Zo::TextUtil::WipeString(mAccountPassword);
     mAccountPassword = password;
 }
 

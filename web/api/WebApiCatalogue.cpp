@@ -1,6 +1,7 @@
 #include "web/api/WebApiCatalogue.h"
 
 #include "AxlNetwork/AxlInternet/Base64.h"
+#include "Core/AxlKernel/text/TextUtil.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -113,15 +114,8 @@ cApiAuthRequest::cApiAuthRequest(const std::string& textA, const std::string& te
 // The key is a secret: its memory is wiped with the call.
 cApiAuthRequest::~cApiAuthRequest()
 {
-    std::string& key = Parameter("key");
-    volatile char* bytes = key.data();
-    for (size_t i = 0; i < key.size(); ++i) {
-        bytes[i] = 0;
-    }
-    volatile char* kept = mTextB.data();
-    for (size_t i = 0; i < mTextB.size(); ++i) {
-        kept[i] = 0;
-    }
+    Zo::TextUtil::WipeString(Parameter("key"));
+    Zo::TextUtil::WipeString(mTextB);
 }
 
 void cApiAuthRequest::OnReplyOk(cWebApiXmlNode& root)

@@ -8,21 +8,13 @@
 #include "web/api/WebApiRawBody.h"
 #include "web/api/WebApiReplyValues.h"
 #include "web/api/WebApiXmlReader.h"
+#include "Core/AxlKernel/text/TextUtil.h"
 
 #include <algorithm>
 
 namespace {
 
 std::string gSessionToken;
-
-void Wipe(std::string& text)
-{
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = 0;
-    }
-    text.clear();
-}
 
 // Percent-encodes everything but letters, digits and "$-_.!*()," ("+" too: a server reads it
 // as a space).
@@ -51,13 +43,13 @@ const std::string& GetWebApiSessionToken()
 
 void SetWebApiSessionToken(const std::string& token)
 {
-    Wipe(gSessionToken);
+    Zo::TextUtil::WipeString(gSessionToken);
     gSessionToken = token;
 }
 
 void ClearWebApiSessionToken()
 {
-    Wipe(gSessionToken);
+    Zo::TextUtil::WipeString(gSessionToken);
 }
 
 std::string RedactWebApiUrl(const std::string& url)

@@ -21,7 +21,8 @@ struct Rules
     const Char* start;
     const Char* pattern;
     // The result of every (pattern position, string position) a '*' tried: each pair is
-    // matched once, which bounds the work by the product of the two lengths.
+    // matched once, which bounds the work by the product of the two lengths (null for patterns
+    // with fewer than two '*').
     std::unordered_map<uint64_t, Result>* tried;
 };
 
@@ -161,17 +162,24 @@ Result Match(const Rules<Char>& rules, const Char* p, const Char* s, bool period
             }
             for (;; ++s)
             {
-                const uint64_t key = (uint64_t(p - rules.pattern) << 32) | uint64_t(s - rules.start);
-                const auto known = rules.tried->find(key);
                 Result result;
-                if (known != rules.tried->end())
+                if (!rules.tried)
                 {
-                    result = known->second;
+                    result = Match(rules, p, s, false);
                 }
                 else
                 {
-                    result = Match(rules, p, s, false);
-                    rules.tried->emplace(key, result);
+                    const uint64_t key = (uint64_t(p - rules.pattern) << 32) | uint64_t(s - rules.start);
+                    const auto known = rules.tried->find(key);
+                    if (known != rules.tried->end())
+                    {
+                        result = known->second;
+                    }
+                    else
+                    {
+                        result = Match(rules, p, s, false);
+                        rules.tried->emplace(key, result);
+                    }
                 }
                 if (result != kNoMatch)
                     return result;
@@ -228,8 +236,13 @@ bool MatchWith(const Char* pattern, const Char* string, int32_t flags)
     rules.fold = (flags & kPatternMatchCaseFold) != 0;
     rules.start = string;
     rules.pattern = pattern;
+    // With one '*' the work is already bounded by the product of the lengths: only patterns with
+    // more keep the table (and allocate).
+    int stars = 0;
+    for (const Char* c = pattern; *c && stars < 2; ++c)
+        stars += *c == Char('*');
     std::unordered_map<uint64_t, Result> tried;
-    rules.tried = &tried;
+    rules.tried = stars < 2 ? nullptr : &tried;
     return Match(rules, pattern, string, rules.period) == kMatch;
 }
 

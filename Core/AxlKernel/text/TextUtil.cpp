@@ -4,6 +4,8 @@
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/PatternMatch.h"
 
+#include <cstring>
+
 namespace Zo::TextUtil {
 
 namespace {
@@ -96,6 +98,12 @@ bool WildcardMatchExact(const char* text, const char* pattern)
 bool WildcardMatchExact16(const char16_t* text, const char16_t* pattern)
 {
     return PatternMatch(pattern, text, kPatternMatchPlain);
+}
+
+void WipeString(std::string& text)
+{
+    explicit_bzero(text.data(), text.size());
+    text.clear();
 }
 
 std::string Trim(std::string_view text, std::string_view blanks)

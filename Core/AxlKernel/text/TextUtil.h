@@ -19,6 +19,9 @@ inline constexpr uint32_t kSplitNoLimit = 0xFFFFFFFFu;
 bool WildcardMatchExact(const char* text, const char* pattern);
 bool WildcardMatchExact16(const char16_t* text, const char16_t* pattern);
 
+// Overwrites a secret's bytes with zeros (a write the compiler keeps), then empties it.
+void WipeString(std::string& text);
+
 // text without the characters of blanks at both ends.
 std::string Trim(std::string_view text, std::string_view blanks = " \t");
 

@@ -25,7 +25,6 @@ namespace
 {
 
 std::atomic<AudioSystem*> gSystem{nullptr};
-std::atomic<Zo::Thread::ThreadHandle> gStartThread{0};
 std::atomic<Zo::Thread::ThreadHandle> gAudioThread{0};
 
 } // namespace
@@ -52,7 +51,6 @@ bool AudioSystem::Start()
     if (mStarted)
         return false;
     mStarted = true;
-    gStartThread.store(Zo::Thread::GetCurrentThreadHandle());
     Lock();
     gAudioThread.store(Zo::Thread::GetCurrentThreadHandle());
     if (AudioSystem* previous = gSystem.exchange(this))
@@ -193,7 +191,6 @@ bool AudioSystem::Stop()
     Unlock();
     mHandOver.SetAudioThreadStarted(false);
     UnregisterFactory();
-    gStartThread.store(0);
     AudioSystem* self = this;
     if (gSystem.compare_exchange_strong(self, nullptr))
         Release(); // may delete this system when nobody else holds it

@@ -50,33 +50,11 @@ const ZoVariant* ArrayOf(const ZoVariant* value, uint16_t type)
     return value;
 }
 
-// The bytes of one element of the fixed-width types; 0 for texts and raw types.
+// The bytes of one element of the fixed-width types (the variant's numbers, and keys); 0 for
+// texts and raw types.
 uint32_t FixedSize(uint16_t type)
 {
-    switch (type)
-    {
-    case kVariantTypeBool:
-    case kVariantTypeChar8:
-    case kVariantTypeInt8:
-    case kVariantTypeUInt8:
-        return 1;
-    case kVariantTypeChar16:
-    case kVariantTypeInt16:
-    case kVariantTypeUInt16:
-        return 2;
-    case kVariantTypeInt32:
-    case kVariantTypeUInt32:
-    case kVariantTypeFloat:
-        return 4;
-    case kVariantTypeInt64:
-    case kVariantTypeUInt64:
-    case kVariantTypeDouble:
-        return 8;
-    case kVariantTypeKey:
-        return 12;
-    default:
-        return 0;
-    }
+    return type == kVariantTypeKey ? 12 : GetVariantScalarSize(type);
 }
 
 bool IsText(uint16_t type) { return type == kVariantTypeString8 || type == kVariantTypeString16; }

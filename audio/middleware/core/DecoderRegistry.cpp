@@ -10,8 +10,6 @@ CodecRecord* DecoderRegistry::Add(CodecRecord* record)
         return existing;
     record->mpNext = mpHead;
     mpHead = record;
-    if (!mpTail)
-        mpTail = record;
     ++mCount;
     return record;
 }

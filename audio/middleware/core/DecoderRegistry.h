@@ -22,7 +22,6 @@ public:
 
 private:
     CodecRecord* mpHead = nullptr;
-    CodecRecord* mpTail = nullptr;
     uint32_t mCount = 0;
 };
 

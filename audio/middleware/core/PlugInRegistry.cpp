@@ -32,8 +32,6 @@ PlugInDescriptor* PlugInRegistry::Add(PlugInDescriptor* descriptor)
         return existing;
     descriptor->mpNext = mpHead;
     mpHead = descriptor;
-    if (!mpTail)
-        mpTail = descriptor;
     descriptor->mRegistrationIndex = uint16_t(mCount);
     ++mCount;
     return descriptor;

@@ -20,7 +20,6 @@ public:
 
 private:
     PlugInDescriptor* mpHead = nullptr;
-    PlugInDescriptor* mpTail = nullptr;
     uint32_t mCount = 0;
 };
 

@@ -7,10 +7,9 @@
 #include "audio/middleware/core/PlugInRegistry.h"
 #include "audio/middleware/core/Voice.h"
 
+#include "Core/AxlKernel/thread/ThreadHandle.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
-
-#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -359,8 +358,7 @@ void System::SetSampleRate(float rate)
 
 uint32_t System::GetProcessorCount()
 {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? uint32_t(count) : 1u;
+    return Zo::Thread::GetProcessorCount();
 }
 
 } // namespace tz::audio::core
