@@ -2,12 +2,12 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
-#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/config/ConfigManager.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/AccountReply.h"
 #include "web/api/WebApiListReaders.h"
+#include "web/api/WebApiMessages.h"
 #include "web/api/WebApiReplyValues.h"
 #include "web/api/WebApiRequest.h"
 #include "web/api/WebApiXmlNode.h"
@@ -42,16 +42,10 @@ void ApplySettings(cWebApiXmlNode& settings)
 
 void SendAccount(uint32_t messageId, cAccountRecord& account)
 {
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (server == nullptr) {
-        return;
-    }
     auto* message = new OV::MessageBasicRC(messageId, 2);
-    message->AddRef();
     message->SetUInt32(0, 1);
     message->SetPointer(1, &account);
-    server->Send(messageId, message);
-    message->Release();
+    SendWebApiMessage(message);
 }
 
 } // namespace
@@ -99,15 +93,7 @@ void ReadSignIn(cWebApiXmlNode& root)
     ReadDeckList(reply.mDecks, response.GetChild("decks"));
     ReadFeedList(reply.mFeed, response.GetChild("feed").GetChild("items"));
     ApplySettings(response.GetChild("settings"));
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (server == nullptr) {
-        return;
-    }
-    auto* message = new OV::MessageBasicRC(kMessageAccountDataReceived, 1);
-    message->AddRef();
-    message->SetPointer(0, &reply);
-    server->Send(kMessageAccountDataReceived, message);
-    message->Release();
+    SendWebApiRecord(kMessageAccountDataReceived, &reply);
 }
 
 void ReadAccountReply(cWebApiXmlNode& root)
