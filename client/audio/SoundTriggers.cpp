@@ -21,10 +21,9 @@ static_assert(std::is_trivially_copyable_v<SoundTrigger>, "pool records are zero
 
 namespace {
 
-// The pool object and its storage carry their own allocation tags.
+// The pool; its storage carries its own allocation tag.
 struct cSoundTriggerPool
 {
-    static constexpr const char* kTag = "OV_Simulator";
     static constexpr const char* kStorageTag = "cStaticObjectPoolT";
     cObjectPoolT mPool;
 };
