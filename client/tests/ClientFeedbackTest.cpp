@@ -7,6 +7,9 @@
 #include "client/audio/SoundCommands.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/ITracer.h"
+#include "Core/AxlKernel/trace/TraceHelper.h"
+#include "Core/AxlKernel/trace/Trace.h"
 
 #include <cstdio>
 
@@ -422,8 +425,35 @@ TEST_F(ClientFeedbackTest, ReconnectAttemptsWaitLongerAndLonger)
     EXPECT_EQ(Feedback().GetNextReconnectMs(), 0u);
 }
 
+// Keeps "<group>: <text>" of every trace line.
+class cTraceRecorder final : public Zo::Trace::ITracer
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void* AsInterface(uint32_t id) override { return id == Zo::Trace::kIIdTracer ? this : nullptr; }
+    uint32_t Trace(Zo::Trace::TraceHelper* helper, const char* text) override
+    {
+        mLines.push_back(std::string(helper->GetGroup() ? helper->GetGroup() : "") + ": " + text);
+        return 0;
+    }
+    uint32_t TraceFormatted(Zo::Trace::TraceHelper* helper, const char* format, va_list args) override
+    {
+        char buffer[256];
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        return Trace(helper, buffer);
+    }
+    bool IsFiltered(const Zo::Trace::TraceHelper*) override { return false; }
+    std::vector<std::string> mLines;
+};
+
 TEST_F(ClientFeedbackTest, ALostConnectionReturnsToTheSignInScreen)
 {
+    cTraceRecorder tracer;
+    Zo::Trace::ITracer* saved = Zo::Trace::GetCurrentTracer();
+    if (saved)
+        saved->AddRef(); // setting another tracer releases the current one
+    Zo::Trace::SetCurrentTracer(&tracer);
     mWorld.mConnected = false;
     Feedback().SetLostConnectionMode(1);
     mWorld.mModeId = 0x01234567;
@@ -437,6 +467,11 @@ TEST_F(ClientFeedbackTest, ALostConnectionReturnsToTheSignInScreen)
     Feedback().MarkLeftByChoice();
     Feedback().UpdateLostConnection();
     EXPECT_EQ(mWorld.mCalls, (std::vector<std::string>{"matchJoin 0", "state 1"}));
+    Zo::Trace::SetCurrentTracer(saved);
+    if (saved)
+        saved->Release();
+    // Only the loss the player did not choose is traced.
+    EXPECT_EQ(tracer.mLines, (std::vector<std::string>{"Network: Lost Varda connection, returning to login."}));
 
     // Offline, connected or without a mode: nothing.
     mWorld.mCalls.clear();
