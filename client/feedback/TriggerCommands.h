@@ -23,13 +23,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // Runs the commands for the trigger object (its owner is the object it names); false when the
 // trigger object does not exist, else true.
 bool RunTriggerCommands(uint32_t trigger, const char* text, bool skipMovie);
 
-// The commands of a text and their values, as RunTriggerCommands would run them (hasOwner and
-// the owner's components decide which keywords are known); for the tools and tests.
+// The commands of a text and their values, as RunTriggerCommands runs them (hasOwner and the
+// owner's components decide which keywords are known).
 struct cTriggerCommand
 {
     enum Kind : int32_t
@@ -47,20 +48,20 @@ struct cTriggerCommand
     Kind mKind;
     std::string mValue;
 };
-template <class Visitor>
-void ParseTriggerCommands(const char* text, bool hasOwner, bool hasGraphicsControl, bool hasSplineCamera,
-                          Visitor&& visit);
 
-// The parser itself, calling back for each command.
+// The parser itself, calling back for each command in order.
 using TriggerCommandCallback = void (*)(void* context, const cTriggerCommand& command);
 void ParseTriggerCommandText(const char* text, bool hasOwner, bool hasGraphicsControl, bool hasSplineCamera,
                              TriggerCommandCallback callback, void* context);
 
+// The same with any callable.
 template <class Visitor>
 void ParseTriggerCommands(const char* text, bool hasOwner, bool hasGraphicsControl, bool hasSplineCamera,
                           Visitor&& visit)
 {
+    using Callable = std::remove_reference_t<Visitor>;
     ParseTriggerCommandText(
         text, hasOwner, hasGraphicsControl, hasSplineCamera,
-        [](void* context, const cTriggerCommand& command) { (*static_cast<Visitor*>(context))(command); }, &visit);
+        [](void* context, const cTriggerCommand& command) { (*static_cast<Callable*>(context))(command); },
+        const_cast<void*>(static_cast<const void*>(&visit)));
 }
