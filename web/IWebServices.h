@@ -21,6 +21,11 @@ public:
     virtual void LogValue(const char* name, int32_t value) = 0;
     // The account id sent with the events.
     virtual void SetAccountId(uint64_t accountId) = 0;
+    // The event with a data text and an extra text; nothing when the data is null.
+    virtual void LogEventWithDataAndExtra(const char* name, const char* data, const char* extra)
+    {
+        (void)name, (void)data, (void)extra;
+    }
 
     // The game client's calls around the events; a sender without them ignores them.
     virtual void StartRecordingPeriod() {}
