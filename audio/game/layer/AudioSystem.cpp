@@ -447,6 +447,7 @@ uint32_t AudioSystem::HashWideName(const char16_t* text)
 void AudioSystem::Shutdown()
 {
     mRegistration.Remove();
+    ReleaseSubmixes();
     ReleaseGroups();
     mSampleCache.Clear();
     mIndexes.Clear();

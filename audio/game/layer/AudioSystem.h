@@ -20,6 +20,7 @@
 #include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/SubmixList.h"
 #include "audio/game/layer/UpdateList.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
@@ -275,6 +276,23 @@ public:
         return mSampleCache.GetPropertyList(instance, group, out);
     }
 
+    // ---- submixes (see SubmixList)
+    virtual Submix* FindSubmix(uint32_t id) { return mSubmixes.FindSubmix(id); }
+    virtual bool CreateSubmixes() { return mSubmixes.CreateSubmixes(); }
+    virtual bool ConnectSubmixSends() { return mSubmixes.ConnectSubmixSends(); }
+    virtual bool SendSubmixData(uint32_t id, const void* values, uint32_t count,
+                                void (*fallback)(uint32_t value, void* user), void* user)
+    {
+        return mSubmixes.SendSubmixData(id, values, count, fallback, user);
+    }
+    virtual bool StartSubmixTap(uint32_t id, uint32_t a, uint32_t b, void* callback, void* user)
+    {
+        return mSubmixes.StartSubmixTap(id, a, b, callback, user);
+    }
+    virtual void StopSubmixTap(uint32_t id) { mSubmixes.StopSubmixTap(id); }
+    virtual void ReleaseSubmixes() { mSubmixes.ReleaseSubmixes(); }
+    SubmixList& Submixes() { return mSubmixes; }
+
     ObjectRegistries& Registries() { return mRegistries; }
     SampleCache& Samples() { return mSampleCache; }
     ResourceIndexes& Indexes() { return mIndexes; }
@@ -354,6 +372,7 @@ private:
     SampleCache mSampleCache{*this};
     ResourceIndexes mIndexes{*this};
     PlaylistTable mPlaylists;
+    SubmixList mSubmixes{*this}; // after the targets and the update list, which it uses to the end
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

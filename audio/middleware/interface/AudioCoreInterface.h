@@ -199,6 +199,8 @@ public:
     virtual void DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount,
                          uint32_t frames) = 0;
     virtual void SetMasterSubmix(PluginRef* submix) = 0;
+    // The bus a send feeds when no submix takes it.
+    virtual PluginRef* GetOutputBus() = 0;
 };
 
 } // namespace tz::audio::core

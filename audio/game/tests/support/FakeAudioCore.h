@@ -79,6 +79,8 @@ public:
     void QueueCommand(void (*function)(void* data), void* data) override;
     void DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount, uint32_t frames) override;
     void SetMasterSubmix(tz::audio::core::PluginRef* submix) override;
+    // A fixed address that stands for the output bus; never dereferenced.
+    tz::audio::core::PluginRef* GetOutputBus() override { return reinterpret_cast<tz::audio::core::PluginRef*>(&mOutputBus); }
 
 private:
     struct Plugin;
@@ -112,6 +114,7 @@ private:
     uint64_t mFrames = 0;
     uint64_t mExecuted = 0;
     int mLockDepth = 0;
+    char mOutputBus = 0;
 };
 
 } // namespace Audio::Testing
