@@ -1,6 +1,7 @@
 #include "audio/game/layer/PluginChain.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/Submix.h"
 
 namespace Audio
@@ -12,27 +13,6 @@ using tz::audio::core::PluginRef;
 
 namespace
 {
-
-// Holds the core's lock for a scope.
-class CoreLock
-{
-public:
-    explicit CoreLock(IAudioCore* core) : mCore(core)
-    {
-        if (mCore)
-            mCore->LockCore();
-    }
-    ~CoreLock()
-    {
-        if (mCore)
-            mCore->UnlockCore();
-    }
-    CoreLock(const CoreLock&) = delete;
-    CoreLock& operator=(const CoreLock&) = delete;
-
-private:
-    IAudioCore* mCore;
-};
 
 struct DefaultRow
 {

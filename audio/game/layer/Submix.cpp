@@ -1,6 +1,7 @@
 #include "audio/game/layer/Submix.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/FloatParameter.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/ValueCombiner.h"
@@ -34,25 +35,6 @@ constexpr uint32_t kRerouteKey = 0x6B16AE3D;
 constexpr uint32_t kSendKey = 0x2FE09C83; // "send"
 constexpr uint32_t kGraphByteKey = 0x8A69BEEE;
 
-class CoreLock
-{
-public:
-    explicit CoreLock(IAudioCore* core) : mCore(core)
-    {
-        if (mCore)
-            mCore->LockCore();
-    }
-    ~CoreLock()
-    {
-        if (mCore)
-            mCore->UnlockCore();
-    }
-    CoreLock(const CoreLock&) = delete;
-    CoreLock& operator=(const CoreLock&) = delete;
-
-private:
-    IAudioCore* mCore;
-};
 
 // The id of a plug-in type: the hash of its four letters, lower-cased.
 uint32_t TypeInstanceId(AudioSystem& system, uint32_t tag)

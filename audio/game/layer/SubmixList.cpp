@@ -1,6 +1,7 @@
 #include "audio/game/layer/SubmixList.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/Submix.h"
@@ -25,26 +26,6 @@ public:
     {
         return key.mType == SubmixList::kSubmixResourceType;
     }
-};
-
-class CoreLock
-{
-public:
-    explicit CoreLock(IAudioCore* core) : mCore(core)
-    {
-        if (mCore)
-            mCore->LockCore();
-    }
-    ~CoreLock()
-    {
-        if (mCore)
-            mCore->UnlockCore();
-    }
-    CoreLock(const CoreLock&) = delete;
-    CoreLock& operator=(const CoreLock&) = delete;
-
-private:
-    IAudioCore* mCore;
 };
 
 } // namespace
