@@ -494,3 +494,18 @@ TEST(SubmixList, ResourcesWithAMasterReplaceTheBuiltInOnes)
     database->Release();
     SetKeyTextFunctions(parser, printer);
 }
+
+TEST(Submix, AVoiceTheCoreRefusesIsAFailedBuild)
+{
+    Fixture f;
+    Submix* submix = new Submix(f.system);
+    submix->AddRef();
+    const Submix::ChainElement chain[] = {{0, f.core.FindPluginType(MakeTag("Sub0")), 2}};
+    f.core.FailNext("CreateVoiceGraph");
+    EXPECT_FALSE(submix->BuildGraphFromChain("Music", nullptr, 255, chain, 1));
+    EXPECT_EQ(submix->FirstPlugin(), nullptr);
+    const Submix::ChainElement none[] = {{0, nullptr, 2}};
+    EXPECT_FALSE(submix->BuildGraphFromChain("Music", nullptr, 255, none, 1)) << "a type the middleware lacks";
+    submix->ReleaseResources();
+    submix->Release();
+}
