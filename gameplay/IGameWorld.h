@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class cGameObject;
+class cGameSimulator;
 namespace OV {
 class cAsset;
 }
@@ -16,6 +17,8 @@ class IGameWorld
 public:
     virtual ~IGameWorld() = default;
 
+    // The simulator the world belongs to (before Init).
+    virtual void SetSimulator(cGameSimulator* simulator) { (void)simulator; }
     virtual void Init(bool client) = 0;
     // Takes the level and its seed, and creates the level's objects from its markers.
     virtual void LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh) = 0;

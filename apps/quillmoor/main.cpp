@@ -9,6 +9,7 @@
 #include "app/shell/AppMain.h"
 #include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
+#include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();
     AppLog("physics worlds: one per simulator, over Bullet");
+    // Each simulator's game world: its level's markers, spatial index and view activation.
+    Gameplay::InstallGameWorlds();
+    AppLog("game worlds: one per simulator");
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");

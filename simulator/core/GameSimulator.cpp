@@ -27,6 +27,7 @@ namespace {
 thread_local cGameSimulator* tCurrentSimulator = nullptr;
 cSimulatorNeighbours gDefaultNeighbours;
 cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
+cGameSimulator::GameWorldMaker gGameWorldMaker = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -66,8 +67,14 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     IPhysicsWorld* made = nullptr;
     if (!neighbours.mPhysicsWorld && gPhysicsWorldMaker)
         neighbours.mPhysicsWorld = made = gPhysicsWorldMaker();
+    Gameplay::IGameWorld* madeWorld = nullptr;
+    if (!neighbours.mGameWorld && gGameWorldMaker)
+        neighbours.mGameWorld = madeWorld = gGameWorldMaker();
     auto* sim = new cGameSimulator(owner, id, client, neighbours);
     sim->mOwnedPhysicsWorld.reset(made);
+    sim->mOwnedGameWorld.reset(madeWorld);
+    if (neighbours.mGameWorld)
+        neighbours.mGameWorld->SetSimulator(sim);
     ReportAbsentNeighbours(neighbours);
     sim->mComponentStorage.SetServerMode(!client);
     if (owner)
@@ -107,6 +114,11 @@ void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;
+}
+
+void cGameSimulator::SetGameWorldMaker(GameWorldMaker maker)
+{
+    gGameWorldMaker = maker;
 }
 
 namespace {

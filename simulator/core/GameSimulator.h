@@ -32,6 +32,7 @@ class cTrundleSystems;
 class IReplayState;
 namespace Gameplay {
 class cSimClock;
+class IGameWorld;
 class IObjectManager;
 class IAbilityEvents;
 } // namespace Gameplay
@@ -102,6 +103,9 @@ public:
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
     static void SetPhysicsWorldMaker(PhysicsWorldMaker maker);
+    // The same for the game world.
+    using GameWorldMaker = Gameplay::IGameWorld* (*)();
+    static void SetGameWorldMaker(GameWorldMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -301,6 +305,7 @@ private:
     Gameplay::IObjectManager* mOwner;
     cSimulatorNeighbours mNeighbours;
     std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
+    std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     IReplayState* mReplayState = nullptr;
