@@ -4,6 +4,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "src/Message.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/trace/DebugOutput.h"
 #include "data/descriptors/TypeRegistry.h"
@@ -164,10 +165,8 @@ void cGameSimulator::Reset()
 
 void cGameSimulator::Shutdown()
 {
-    for (cOutgoingEvent& event : mOutgoingEvents)
-        if (event.mMessage)
-            event.mMessage->Release();
-    mOutgoingEvents.clear();
+    mTransmitter = nullptr;
+    FlushOutgoingEvents();
     if (mOwner)
         mOwner->ReleasePool();
     mObjectPool.Release();
@@ -356,6 +355,13 @@ void cGameSimulator::ClearLevel()
 void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEventCallback onAction)
 {
     (void)replayFlag; // read by the mover update, which the path-finding kit brings
+    // Whatever the tick queued leaves at its end: to the transmitter when there is one, else
+    // it is released (nothing transmits a client's queue).
+    struct cFlushScope
+    {
+        cGameSimulator& mSimulator;
+        ~cFlushScope() { mSimulator.FlushOutgoingEvents(); }
+    } flush{*this};
     UpdateClock();
     SyncClock();
     cGameSimulator* current = tCurrentSimulator;
