@@ -5,9 +5,9 @@
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/ServerEvents.h"
-#include "gameplay/rules/Spawning.h"
 #include "simulator/components/CrystalGrid.h"
 #include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/RotationMath.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/replication/CatalogReplicatedAssets.h"
@@ -175,8 +175,7 @@ void SendObjectPlayerMove(uint32_t objectId)
 
 void ForcePhysicsAngles(const OV::cOVQuaternion& orientation, float outRadians[3])
 {
-    const float q[4] = {orientation.x, orientation.y, orientation.z, orientation.w};
-    Gameplay::QuaternionToRadians(q, outRadians);
+    OV::QuaternionToEuler(outRadians, orientation.x, orientation.y, orientation.z, orientation.w);
     for (int i = 0; i < 3; ++i)
         if (outRadians[i] == 0.0f)
             outRadians[i] = 0.0f; // a negative zero never goes on the wire

@@ -68,7 +68,7 @@ cSpawnMarker CodeMarker(OV::cAsset* noun, uint64_t objectId, const float* scale,
 
 } // namespace
 
-void QuaternionToRadians(const float q[4], float out[3])
+void QuaternionToDegrees(const float q[4], float out[3])
 {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     // The row-vector rotation matrix m of the quaternion (m = R transposed).
@@ -76,24 +76,17 @@ void QuaternionToRadians(const float q[4], float out[3])
     const float m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z + w * x);
     const float m21 = 2 * (y * z - w * x), m22 = 1 - 2 * (x * x + y * y);
     const float c = std::sqrt(m00 * m00 + m01 * m01);
-    out[1] = std::atan2(-m02, c);
+    out[1] = std::atan2(-m02, c) * kDegreesPerRadian;
     if (c > 0.001f)
     {
-        out[0] = std::atan2(m12, m22);
-        out[2] = std::atan2(m01, m00);
+        out[0] = std::atan2(m12, m22) * kDegreesPerRadian;
+        out[2] = std::atan2(m01, m00) * kDegreesPerRadian;
     }
     else
     {
-        out[0] = std::atan2(-m21, m11);
+        out[0] = std::atan2(-m21, m11) * kDegreesPerRadian;
         out[2] = 0.0f;
     }
-}
-
-void QuaternionToDegrees(const float q[4], float out[3])
-{
-    QuaternionToRadians(q, out);
-    for (int i = 0; i < 3; ++i)
-        out[i] *= kDegreesPerRadian;
 }
 
 cGameObject* SpawnGameObject(cObjectManager& manager, OV::cAsset* noun, uint64_t objectId, const float* scale,
