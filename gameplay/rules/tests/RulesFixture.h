@@ -37,6 +37,8 @@ protected:
         cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
         if (mWorld)
             neighbours.mGameWorld = mWorld;
+        if (mPhysicsWorld)
+            neighbours.mPhysicsWorld = mPhysicsWorld;
         mSim = cGameSimulator::Create(mManager, 0, mClientMode, neighbours);
         cGameSimulator::SetCurrent(mSim);
     }
@@ -105,6 +107,7 @@ protected:
 
     bool mClientMode = true;
     Gameplay::IGameWorld* mWorld = nullptr; // set before SetUp: the world in place of the double
+    IPhysicsWorld* mPhysicsWorld = nullptr; // set before SetUp: the physics world in place of the double
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScope{mClock};
     SimTest::cTestNeighbours mNeighbours;
