@@ -236,13 +236,14 @@ void cGameWorld::UnloadLevel()
         OV::AnimatorSystem::FreeAllAnimators();
     mLevel = nullptr;
     mMarkers.clear();
-    if (mRecords) {
-        for (cInactiveObject& record : *mRecords)
-            if (record.mHandle)
-                record = cInactiveObject{};
-        mFreeRecords.clear();
-        for (uint32_t i = kInactiveRecords; i-- > 0;)
-            mFreeRecords.push_back(i);
+    // The records go back to the pool; their leaves go with the trees below.
+    for (uint32_t i = 0; mRecords && mInactiveCount > 0 && i < kInactiveRecords; ++i) {
+        cInactiveObject& record = (*mRecords)[i];
+        if (!record.mHandle)
+            continue;
+        record = cInactiveObject{};
+        mFreeRecords.push_back(i);
+        --mInactiveCount;
     }
     mInactiveCount = 0;
     mReactivation.clear();
