@@ -4,6 +4,7 @@
 // hit tests against the sample level's physics, beside a plain integration loop over the same
 // positions and velocities.
 
+#include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "ai/physics/PhysXObjectData.h"
@@ -66,7 +67,7 @@ struct Simulation
         for (uint32_t offset : arena)
             OV::cRecordArena::Global().Free(offset);
     }
-    OV::cAsset* Noun(const char* name, OV::Noun* record)
+    OV::cAsset* Noun(const char* name, void* record)
     {
         assets.push_back(SimTest::NewTestAsset(name, record));
         return assets.back();

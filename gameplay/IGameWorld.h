@@ -32,6 +32,13 @@ public:
                                         uint32_t flags, uint32_t kindMask) = 0;
     // The level's marker record of that id, or null.
     virtual const void* FindMarker(uint32_t markerId) = 0;
+    // True when the object's activation stamp plus frames equals the activation counter (0
+    // frames: this frame's activation pass saw it); a world without activation sees nothing.
+    virtual bool WasActivated(const cGameObject& object, uint32_t frames) const
+    {
+        (void)object, (void)frames;
+        return false;
+    }
     // Indexes a new object (after its created hook) and drops it (after its destroyed hook).
     virtual void AddObject(cGameObject& object) { (void)object; }
     virtual void RemoveObject(cGameObject& object) { (void)object; }

@@ -124,7 +124,7 @@ public:
     // planes: the six view-volume planes; a sphere of radius 0 reaches nothing.
     void UpdateActivation(const SphereTreePlane planes[6], const float sphereCentre[3], float sphereRadius);
     // True when the object's activation stamp plus frames equals the activation counter.
-    bool WasActivated(const cGameObject& object, uint32_t frames) const;
+    bool WasActivated(const cGameObject& object, uint32_t frames) const override;
     uint32_t GetObjectsInRadius(const float centre[3], float radius, uint32_t* out, uint32_t maxCount, uint32_t mask);
     // From start toward end; a segment of zero length gives the objects whose spheres hold start.
     uint32_t GetObjectsAlongLine(const float start[3], const float end[3], uint32_t* out, uint32_t maxCount,
