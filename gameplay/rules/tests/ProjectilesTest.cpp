@@ -402,6 +402,70 @@ TEST_F(ServerProjectileTest, AGroundShotStopsAtTheGroundPointAheadOfAWall)
     EXPECT_NEAR(roller->mLinearVelocity.x, 4.0f, 1e-4f) << "a step of no time keeps the velocity";
 }
 
+TEST_F(ServerProjectileTest, CreatureHitsTakeTheFirstCandidateThatPassesTheFilter)
+{
+    OV::cAsset* creatureNoun = Noun("Beast.Noun", -1, -1);
+    cGameObject* owner = At(creatureNoun, 0.0f, -1.0f, 0.0f);
+    owner->mTeam = 2; // of the enemy's team: only being the owner keeps it safe
+    cGameObject* enemy = At(creatureNoun, 4.0f, 0.0f, 0.0f);
+    enemy->mTeam = 2;
+    OV::cAsset* boltNoun = Noun("Bolt.Noun", 0.3f, -1);
+    struct Case
+    {
+        bool piercing;
+        float expectedX;
+    } cases[] = {{false, 4.0f}, {true, 1.0f}};
+    for (const Case& c : cases) {
+        cGameObject* bolt = At(boltNoun, 0.0f, 0.0f, 1.5f);
+        bolt->mOwnerID = owner->mHandle;
+        bolt->mMovementType = kMoveStraight;
+        bolt->mLinearVelocity = {10.0f, 0.0f, 0.0f};
+        bolt->mLocomotionData->mProjectileParams.mPiercing = c.piercing;
+        bolt->mLocomotionData->mProjectileParams.mIgnoreGroundCollide = true;
+        // The owner comes first in the sweep and is passed over.
+        mPhysics.mSweepCreatures = {cSweepHit{owner->mHandle, {0.5f, 0.0f, 0.0f}, {}},
+                                    cSweepHit{enemy->mHandle, {4.0f, 0.0f, 0.2f}, {}}};
+        UpdateProjectileMotion(*bolt, 0.1f);
+        const cProjectileFlight& f = bolt->mLocomotionData->mFlight;
+        EXPECT_TRUE(f.mCreatureHit) << c.piercing;
+        EXPECT_EQ(f.mHitObject, enemy->mHandle);
+        EXPECT_EQ(f.mHitPoint.x, 4.0f);
+        EXPECT_EQ(f.mHitPoint.z, 1.5f) << "the shot's own height";
+        EXPECT_FLOAT_EQ(bolt->mPosition.x, c.expectedX) << "a piercing shot flies on";
+    }
+
+    // A creature already overlapping the shot is hit where the shot is.
+    mPhysics.mSweepCreatures.clear();
+    mPhysics.mOverlapCreatures = {enemy->mHandle};
+    cGameObject* bolt = At(boltNoun, 3.9f, 0.0f, 1.0f);
+    cProjectileHit hit{};
+    ASSERT_TRUE(TestCreatureHit(*bolt, {1.0f, 0.0f, 0.0f}, hit));
+    EXPECT_EQ(hit.mHandle, enemy->mHandle);
+    EXPECT_EQ(hit.mPoint[0], 3.9f);
+    bolt->mLocomotionData->mProjectileParams.mIgnoreCreatureCollide = true;
+    EXPECT_FALSE(TestCreatureHit(*bolt, {1.0f, 0.0f, 0.0f}, hit));
+}
+
+TEST_F(ProjectileTest, AStraightShotStopsWhereItExpectedTheLevelEvenInAClient)
+{
+    cGameObject* bolt = At(Noun("Bolt.Noun", -1, 0.0f), 0.0f, 0.0f, 1.0f);
+    OV::ProjectileParams& p = bolt->mLocomotionData->mProjectileParams;
+    p.mDirection = {0.6f, 0.0f, -0.8f};
+    p.mRange = 10.0f;
+    PrepareStraightFlight(*bolt);
+    const OV::cOVVector3& expected = bolt->mLocomotionData->mExpectedGeoCollision;
+    EXPECT_NEAR(expected.x, 0.75f, 1e-5f) << "the range's line meets the ground at z = 0";
+    EXPECT_EQ(expected.z, 0.0f);
+    bolt->mMovementType = kMoveStraight;
+    bolt->mLinearVelocity = {6.0f, 0.0f, -8.0f};
+    UpdateProjectileMotion(*bolt, 0.05f);
+    EXPECT_FALSE(bolt->mLocomotionData->mFlight.mGeometryHit) << "half a unit flown, the ground still ahead";
+    UpdateProjectileMotion(*bolt, 0.1f);
+    EXPECT_TRUE(bolt->mLocomotionData->mFlight.mGeometryHit);
+    EXPECT_NEAR(bolt->mPosition.x, 0.75f, 1e-5f);
+    EXPECT_EQ(bolt->mPosition.z, 0.0f);
+}
+
 TEST_F(ProjectileTest, BallisticAndOrbitingFlights)
 {
     cGameObject* rock = At(Noun("Rock.Noun", -1, -1), 0.0f, 0.0f, 10.0f);
