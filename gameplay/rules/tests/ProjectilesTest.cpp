@@ -337,6 +337,33 @@ TEST_F(ProjectileTest, AHomingShotWhoseTargetDiesFliesStraightOnOnce)
     EXPECT_EQ(l.mProjectileParams.mDirection.z, 1.0f) << "turned into a straight shot once";
 }
 
+TEST_F(ProjectileTest, AHomingDelayFliesThenHoversThenReAims)
+{
+    OV::Noun* record = nullptr;
+    OV::cAsset* creatureNoun = MakeNoun("Target.Noun", &record);
+    record->mHasCombatantComponent = true;
+    cGameObject* target = At(creatureNoun, 0.0f, 50.0f, 0.0f);
+    cGameObject* shot = At(Noun("Seeker.Noun", -1, -1), 0.0f, 0.0f, 0.0f);
+    OV::ProjectileParams& p = shot->mLocomotionData->mProjectileParams;
+    p.mSpeed = 10.0f;
+    p.mHomingDelay = 0.5f;
+    p.mDirection = {0.0f, 1.0f, 0.0f};
+    LaunchProjectile(*shot, target);
+    std::vector<float> speeds;
+    for (int tick = 0; tick < 11; ++tick) {
+        UpdateProjectileMotion(*shot, 0.1f);
+        speeds.push_back(Speed(*shot));
+    }
+    // Half a second along its aim, half a second hovering, then on at full speed.
+    for (int tick = 0; tick < 5; ++tick)
+        EXPECT_NEAR(speeds[tick], 10.0f, 1e-3f) << tick;
+    for (int tick = 5; tick < 10; ++tick)
+        EXPECT_LE(speeds[tick], 1.0001e-4f) << tick; // hovering (the 1e-8 of the normalisation shrinks it)
+    EXPECT_NEAR(speeds[10], 10.0f, 1e-3f);
+    EXPECT_NEAR(shot->mLocomotionData->mFlight.mStoredDirection.y, 1.0f, 1e-5f) << "re-aimed at the target";
+    EXPECT_NEAR(shot->mPosition.y, 6.0f, 1e-2f) << "five tenths at 10, five hovering, one more tenth at 10";
+}
+
 TEST_F(ServerProjectileTest, ALobbedCrystalLandsOnItsEndEvenThroughAWall)
 {
     cGameObject* crystal = At(Noun("Crystal.Noun", -1, -1, 0xcd482419u), 0.0f, 0.0f, 0.0f);
