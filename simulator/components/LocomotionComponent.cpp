@@ -149,6 +149,7 @@ cLocomotionData* cLocomotionData::AddToObject(cGameObject* object)
         return nullptr;
     d->mReserved = 0;
     d->mObstacle = 0;
+    d->mFlight = cProjectileFlight{};
     d->mOwner = object;
     object->mLocomotionData = d;
     CopyDefaultHashes(*d);
