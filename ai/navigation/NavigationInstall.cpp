@@ -2,8 +2,10 @@
 
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
+#include "ai/navigation/SimulatorNavigation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
+#include "simulator/core/TarnAStarSystem.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ void StartKit()
 void InstallNavigation()
 {
     Gameplay::SetNavigationHooks(&StartKit, &ShutdownNavPower);
+    cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
     gNeighbourServices.mNavigation = &gFrameStep;
 }
 
@@ -34,4 +37,5 @@ void UninstallNavigation()
     if (gNeighbourServices.mNavigation == &gFrameStep)
         gNeighbourServices.mNavigation = nullptr;
     Gameplay::SetNavigationHooks(nullptr, nullptr);
+    cTarnAStarSystem::SetHooks(nullptr);
 }

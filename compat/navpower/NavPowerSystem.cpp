@@ -104,6 +104,8 @@ struct Mover
     bool hasGoal = false;
     bool reached = false;
     bool progressing = false;
+    int32_t orientMode = 0; // 0 the direction of travel, 1 towards orientAt, 2 along orientAt
+    float orientAt[3] = {0, 0, 0};
     GotoPosSpec spec;
     std::vector<std::array<float, 3>> points; // the corridor's corners still ahead
 };
@@ -925,9 +927,35 @@ void StepMover(Space& space, Mover& m, float dt)
         m.velocity[i] = dt > 0.0f ? (next[i] - m.position[i]) / dt : 0.0f;
     std::memcpy(m.position, next, sizeof next);
     m.points.erase(m.points.begin(), m.points.begin() + long(corner));
-    if (dir[0] != 0.0f || dir[1] != 0.0f)
+    if (m.orientMode == 0 && (dir[0] != 0.0f || dir[1] != 0.0f))
         m.heading = std::atan2(-dir[0], dir[1]);
     m.progressing = true;
+}
+
+// Turns a mover held by an orientation order (towards a point, or along a direction).
+void ApplyOrientation(Mover& m)
+{
+    float d[2] = {m.orientAt[0], m.orientAt[1]};
+    if (m.orientMode == 1)
+    {
+        d[0] -= m.position[0];
+        d[1] -= m.position[1];
+    }
+    if (m.orientMode != 0 && (d[0] != 0.0f || d[1] != 0.0f))
+        m.heading = std::atan2(-d[0], d[1]);
+}
+
+void SetOrientation(const char* call, MoverHandle handle, int32_t mode, const float at[3])
+{
+    Lock lock(gMutex);
+    Log(call);
+    if (Mover* m = FindMover(handle.id))
+    {
+        m->orientMode = mode;
+        if (at)
+            std::memcpy(m->orientAt, at, sizeof m->orientAt);
+        ApplyOrientation(*m);
+    }
 }
 
 } // namespace
@@ -1142,6 +1170,21 @@ bool MoverIsTravelling(MoverHandle handle)
     return m && m->hasGoal && !m->reached && m->speed > 0.0f;
 }
 
+void MoverOrientTowardsTargetPos(MoverHandle mover, const float target[3])
+{
+    SetOrientation("Mover::OrientTowardsTargetPos", mover, 1, target);
+}
+
+void MoverOrientInDirection(MoverHandle mover, const float direction[3])
+{
+    SetOrientation("Mover::OrientInDirection", mover, 2, direction);
+}
+
+void MoverOrientInDirectionOfTravel(MoverHandle mover)
+{
+    SetOrientation("Mover::OrientInDirectionOfTravel", mover, 0, nullptr);
+}
+
 bool MoverIsProgressing(MoverHandle handle)
 {
     Lock lock(gMutex);
@@ -1159,6 +1202,7 @@ void SimulateSpace(SpaceHandle handle, float seconds)
     {
         (void)id;
         StepMover(*space, m, seconds);
+        ApplyOrientation(m);
     }
 }
 

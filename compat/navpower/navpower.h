@@ -262,6 +262,11 @@ bool MoverGetRotation(MoverHandle mover, float rotation[4]);
 bool MoverGetVelocity(MoverHandle mover, float velocity[3]);
 bool MoverReachedGoal(MoverHandle mover);
 bool MoverIsTravelling(MoverHandle mover);
+// Orientation orders, kept until the next one: face a point, face along a direction (both on
+// the ground plane), or face the way the mover travels (the default).
+void MoverOrientTowardsTargetPos(MoverHandle mover, const float target[3]);
+void MoverOrientInDirection(MoverHandle mover, const float direction[3]);
+void MoverOrientInDirectionOfTravel(MoverHandle mover);
 // True while the mover has a goal and moved during the last step.
 bool MoverIsProgressing(MoverHandle mover);
 AreaHandle MoverCurrentArea(MoverHandle mover);

@@ -6,7 +6,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,7 +119,7 @@ cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObje
         return nullptr;
     object->mTeam = description.team;
     if (description.team != 0)
-        if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+        if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
             navigation->UpdateNavMoverSettings(*object);
     return object;
 }

@@ -224,7 +224,7 @@ void* cGameSimulator::GetWorldObjectList() const
     return mNeighbours.mGameWorld ? mNeighbours.mGameWorld->GetObjectList() : nullptr;
 }
 
-INavigation* cGameSimulator::GetCurrentNavigation()
+IObjectNavigation* cGameSimulator::GetCurrentNavigation()
 {
     return tCurrentSimulator ? tCurrentSimulator->mNeighbours.mNavigation : nullptr;
 }

@@ -238,9 +238,9 @@ public:
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
-    INavigation* GetNavigation() const { return mNeighbours.mNavigation; }
+    IObjectNavigation* GetNavigation() const { return mNeighbours.mNavigation; }
     // The current simulator's path-finding glue, or null.
-    static INavigation* GetCurrentNavigation();
+    static IObjectNavigation* GetCurrentNavigation();
     void* GetWorldObjectList() const;
     Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
     void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }
