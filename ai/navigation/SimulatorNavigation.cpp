@@ -135,10 +135,10 @@ std::vector<LinkMarker> LevelLinkMarkers(OV::cAsset* level)
     return markers;
 }
 
-bool LoadSimulatorLevel(cSimulatorNavigation& navigation, OV::cAsset* level)
+bool LoadSimulatorLevel(cSimulatorNavigation& navigation, OV::cAsset* level, IDatabase* database)
 {
     UnloadSimulatorLevel(navigation);
-    if (!navigation.space.LoadLevelNavigation(level, nullptr))
+    if (!navigation.space.LoadLevelNavigation(level, database))
         return false;
     navigation.space.AddLinks(CreateLevelLinks(navigation.space.Space(), BuildLinkEntries(LevelLinkMarkers(level))));
     return true;

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class IDatabase;
 struct cAStarSystemHooks;
 class cTarnAStarSystem;
 namespace OV {
@@ -47,9 +48,9 @@ cNavAssetInfo NavAssetInfoOf(const cGameObject& object);
 // The markers of the level's marker sets that carry link data: a marker without a noun that names
 // another marker in targetMarkerId. Markers with a noun (switches naming doors) are not links.
 std::vector<LinkMarker> LevelLinkMarkers(OV::cAsset* level);
-// Unloads, then loads the level's nav-mesh and, when it loaded, its links; false as the space's
-// load.
-bool LoadSimulatorLevel(cSimulatorNavigation& navigation, OV::cAsset* level);
+// Unloads, then loads the level's nav-mesh (from the database, or the resource manager when it is
+// null) and, when it loaded, its links; false as the space's load.
+bool LoadSimulatorLevel(cSimulatorNavigation& navigation, OV::cAsset* level, IDatabase* database = nullptr);
 void UnloadSimulatorLevel(cSimulatorNavigation& navigation);
 
 } // namespace Navigation
