@@ -206,6 +206,11 @@ public:
     // Services: spawn points, first loot, outgoing events, event listeners.
     void AddSpawnPoint(const float position[3], const float orientation[4], uint32_t team);
     void GetSpawnPoint(uint32_t team, uint32_t index, float outPosition[3], float outOrientation[4]) const;
+    // How many spawn points the team has (0 for a team past the last).
+    uint32_t GetSpawnPointCount(uint32_t team) const
+    {
+        return team < kSpawnTeamCount ? uint32_t(mSpawnPoints[team].size()) : 0;
+    }
     bool TakeFirstLootPickedUp();
     void QueueObjectCreatedEvent(const cGameObject& object);
     void QueueObjectDestroyedEvent(const cGameObject& object);
