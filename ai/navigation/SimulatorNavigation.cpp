@@ -127,7 +127,9 @@ std::vector<LinkMarker> LevelLinkMarkers(OV::cAsset* level)
             link.position[0] = marker.mPos.x;
             link.position[1] = marker.mPos.y;
             link.position[2] = marker.mPos.z;
-            link.hasLink = marker.mTargetMarkerId != 0 && marker.mNounDef.Offset() == 0;
+            OV::tAssetReader<OV::Noun> noun(OV::AssetCatalog::AssetAt(marker.mNounDef.Offset()));
+            const bool names = noun.Get() && (noun.Get()->mSwitchDef.Get() || noun.Get()->mPressureSwitchDef.Get());
+            link.hasLink = marker.mTargetMarkerId != 0 && !names;
             link.target = marker.mTargetMarkerId;
             markers.push_back(link);
         }

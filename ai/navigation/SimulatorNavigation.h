@@ -45,8 +45,9 @@ cSimulatorNavigation* GetCurrentSimulatorNavigation();
 // What an object's asset says about navigation (obstacle, collision, path blocking, locomotion).
 cNavAssetInfo NavAssetInfoOf(const cGameObject& object);
 
-// The markers of the level's marker sets that carry link data: a marker without a noun that names
-// another marker in targetMarkerId. Markers with a noun (switches naming doors) are not links.
+// The markers of the level's marker sets, those that carry link data marked: a marker naming
+// another in targetMarkerId, unless its noun is a switch or a pressure switch (they name the
+// door they open). Link markers are usually ignored on this platform, so they place no object.
 std::vector<LinkMarker> LevelLinkMarkers(OV::cAsset* level);
 // Unloads, then loads the level's nav-mesh (from the database, or the resource manager when it is
 // null) and, when it loaded, its links; false as the space's load.

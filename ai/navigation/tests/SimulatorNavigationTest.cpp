@@ -1,13 +1,8 @@
-#include "ai/navigation/MoverSettings.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/ObjectQueries.h"
-#include "ai/navigation/SimulatorNavigation.h"
+#include "ai/navigation/tests/SimulatorNavigationFixture.h"
 #include "ai/physics/tests/PhysicsTestDatabase.h"
-#include "compat/navpower/tests/NavTestGeometry.h"
-#include "data/descriptors/level/LocomotionData.h"
 #include "gameplay/rules/Targeting.h"
-#include "gameplay/rules/tests/RulesFixture.h"
-#include "simulator/core/TarnAStarSystem.h"
 
 #include <cmath>
 
@@ -16,69 +11,6 @@ namespace np = compat::navpower;
 namespace {
 
 constexpr float kSin45 = 0.70710677f;
-
-// A simulator whose path-finding system carries a navigation space over the walled floor (a wall
-// over x in [-0.5, 0.5] from y = -10 to 6, the doorway above it), layers of radius 0.5 and 1.5.
-class SimulatorNavigation : public RulesFixture
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(np::SystemCreate({}, nullptr));
-        cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
-        RulesFixture::SetUp();
-        mNavigation = Navigation::GetCurrentSimulatorNavigation();
-        ASSERT_NE(mNavigation, nullptr);
-        std::string error;
-        mRecord = np::BuildNavMeshRecord(NavTest::WalledFloor(), {{}, {1.5f, 2, 0.5f, 45, 0.25f, 0.1f}}, error);
-        ASSERT_TRUE(mNavigation->space.LoadRecord(mRecord.data(), mRecord.size())) << error;
-    }
-    void TearDown() override
-    {
-        RulesFixture::TearDown();
-        cTarnAStarSystem::SetHooks(nullptr);
-        np::SystemDestroy();
-    }
-    // A walker of footprint radius about 0.42 (layer 0) with a locomotion component.
-    cGameObject* Walker(float x, float y, bool player = false)
-    {
-        if (!mWalkerNoun)
-        {
-            OV::Noun* noun = nullptr;
-            mWalkerNoun = MakeNoun("Walker.Noun", &noun);
-            noun->mBbox.mMin = {-0.3f, -0.3f, 0};
-            noun->mBbox.mMax = {0.3f, 0.3f, 2};
-            mWalkerTuning = ArenaRecord<OV::LocomotionTuning>();
-            *mWalkerTuning = {12.0f, 20.0f, 90.0f};
-            noun->mLocomotionTuning.SetOffset(mArena.back());
-        }
-        cGameObject* object = Spawn(mWalkerNoun);
-        object->mPosition = {x, y, 0};
-        object->mbPlayerControlled = player;
-        object->mbHasCollision = true;
-        cLocomotionData::AddToObject(object);
-        mSim->GetAStarSystem()->NotifyCollisionAdded(*object);
-        return object;
-    }
-    void Step(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            np::SimulateSpace(mNavigation->space.Space(), 1.0f / 30);
-    }
-    // The object's facing as the mover holds it: the game's yaw quaternion (z, w).
-    std::pair<float, float> MoverYaw(const cGameObject& object)
-    {
-        float kit[4] = {}, yaw[4] = {};
-        EXPECT_TRUE(np::MoverGetRotation(Navigation::ObjectMover(object), kit));
-        Navigation::KitRotationToYaw(kit, yaw);
-        return {yaw[2], yaw[3]};
-    }
-
-    Navigation::cSimulatorNavigation* mNavigation = nullptr;
-    std::vector<uint8_t> mRecord;
-    OV::cAsset* mWalkerNoun = nullptr;
-    OV::LocomotionTuning* mWalkerTuning = nullptr;
-};
 
 TEST_F(SimulatorNavigation, TheSystemsCallbacksGiveMoversAndObstaclesAndTakeThemAway)
 {
@@ -128,8 +60,8 @@ TEST_F(SimulatorNavigation, TheSystemsCallbacksGiveMoversAndObstaclesAndTakeThem
 
 TEST_F(SimulatorNavigation, LevelLinksAndASecondLevelOfAnotherKeyType)
 {
-    // Markers: 1 and 2 name each other across the wall, 3 names a missing one, 4 is a switch (it
-    // has a noun) naming 1 and is no link.
+    // Markers: 1 and 2 name each other across the wall, 3 names a missing one, 4 is a pressure
+    // switch naming 1 (its door) and is no link.
     const uint32_t block = OV::cRecordArena::Global().Allocate(4 * sizeof(OV::cTarnMarker));
     mArena.push_back(block);
     auto* markers = static_cast<OV::cTarnMarker*>(OV::cRecordArena::Global().Resolve(block));
@@ -145,7 +77,10 @@ TEST_F(SimulatorNavigation, LevelLinksAndASecondLevelOfAnotherKeyType)
         markers[i].mTargetMarkerId = rows[i].target;
         markers[i].mPos = {rows[i].x, rows[i].y, 0};
     }
-    markers[3].mNounDef.SetOffset(OV::AssetCatalog::SlotOf(MakeNoun("Switch.Noun")));
+    OV::Noun* switchRecord = nullptr;
+    markers[3].mNounDef.SetOffset(OV::AssetCatalog::SlotOf(MakeNoun("Switch.Noun", &switchRecord)));
+    ArenaRecord<OV::cPressureSwitchDef>();
+    switchRecord->mPressureSwitchDef.SetOffset(mArena.back());
     OV::Markerset* set = nullptr;
     OV::cAsset* setAsset = MakeAsset<OV::Markerset>("Links.Markerset", &set);
     set->mMarkers.SetOffset(block);
