@@ -653,6 +653,43 @@ bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, u
     return Reachable(*space, from.layer, from.poly, to.poly, linkUsageFlags);
 }
 
+namespace {
+
+// True when a walked stretch of the path passes through an obstacle that blocks the request
+// (its blockage flags share a bit with the request's and it affects the layer); checked every
+// quarter unit along each stretch.
+bool CrossesBlockingObstacle(const Space& space, int32_t layer, const PolylinePath& path, uint32_t blockageFlags)
+{
+    for (const Obstacle& o : space.obstacles)
+    {
+        if (!(o.data.blockageFlags & blockageFlags) ||
+            (layer >= 0 && layer < 32 && !(o.data.affectedLayers & (1u << layer))))
+            continue;
+        const float c = std::cos(o.heading), sn = std::sin(o.heading);
+        for (const PathElement& e : path.elements)
+        {
+            if (e.kind != 0)
+                continue;
+            const float length = Distance(e.start, e.end);
+            const int steps = std::max(1, int(std::ceil(length / 0.25f)));
+            for (int i = 0; i <= steps; ++i)
+            {
+                const float t = float(i) / float(steps);
+                float p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = e.start[k] + (e.end[k] - e.start[k]) * t;
+                const float dx = p[0] - o.centre[0], dy = p[1] - o.centre[1];
+                if (std::fabs(c * dx + sn * dy) <= o.half[0] && std::fabs(-sn * dx + c * dy) <= o.half[1] &&
+                    std::fabs(p[2] - o.centre[2]) <= o.half[2] + 2.0f)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
                                 const float to[3], const PathSpec& spec)
 {
@@ -668,8 +705,12 @@ PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3],
     ToDetour(from, s);
     ToDetour(to, e);
     const std::vector<Crossing> crossings = Crossings(space, fromArea.layer, spec.m_linkUsageFlags);
+    auto unblocked = [&](PolylinePath p) {
+        return p.valid && CrossesBlockingObstacle(space, fromArea.layer, p, spec.m_obstacleBlockageFlags) ? PolylinePath{}
+                                                                                                     : p;
+    };
     if (crossings.empty())
-        return DirectPath(*layer, fromArea.poly, s, toArea.poly, e, filter);
+        return unblocked(DirectPath(*layer, fromArea.poly, s, toArea.poly, e, filter));
 
     // Nodes: 0 the start, 1 the goal, then each crossing's entry (2 + 2i) and exit (3 + 2i).
     // Walks join nodes of one region; a crossing joins its entry to its exit.
@@ -688,7 +729,7 @@ PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3],
         {
             PolylinePath p;
             if (RegionOf(*layer, poly(a)) == RegionOf(*layer, poly(b)))
-                p = DirectPath(*layer, poly(a), point(a), poly(b), point(b), filter);
+                p = unblocked(DirectPath(*layer, poly(a), point(a), poly(b), point(b), filter));
             it = walks.emplace(std::make_pair(a, b), std::move(p)).first;
         }
         return it->second;
@@ -1085,7 +1126,13 @@ bool MoverGotoPos(MoverHandle handle, const float goal[3], const GotoPosSpec& sp
     PathSpec request;
     request.m_linkUsageFlags = m->tune.m_linkUsageFlags;
     request.m_obstacleBlockageFlags = m->tune.m_obstacleBlockageFlags;
-    const PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
+    PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
+    if (!path.valid)
+    {
+        // No way round the obstacles: the mover goes as far as they let it and waits there.
+        request.m_obstacleBlockageFlags = 0;
+        path = CreatePolylinePath(from, m->position, to, goal, request);
+    }
     if (!path.valid)
         return false;
     for (const PathElement& e : path.elements)

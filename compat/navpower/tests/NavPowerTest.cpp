@@ -461,6 +461,42 @@ TEST_F(NavPowerSpace, AClosedDoorStopsAMoverUntilItOpens)
     EXPECT_NEAR(walk.end[0], 5.0f, 1e-3f);
 }
 
+TEST_F(NavPowerSpace, AClosedDoorRefusesThePathsItBlocksUnlessALinkLeadsRound)
+{
+    // The door fills the doorway (x in [-0.5, 0.5], y in [6, 10]) and blocks bit 1 only.
+    const float centre[3] = {0, 8, 1}, size[3] = {1, 4, 2};
+    np::ObstacleData doorData;
+    doorData.blockageFlags = 2;
+    const np::ObstacleHandle door = np::CreateObstacle(mSpace, centre, kIdentity, size, doorData);
+    const float from[3] = {-5, 0, 0}, to[3] = {5, 0, 0};
+    np::PathSpec creature;
+    creature.m_obstacleBlockageFlags = 2;
+    creature.m_linkUsageFlags = 0;
+    EXPECT_FALSE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, creature).valid);
+    np::PathSpec other = creature;
+    other.m_obstacleBlockageFlags = 1; // a request the door does not block
+    EXPECT_TRUE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, other).valid);
+
+    // A link through the wall leads round the door for a traveller that may use it.
+    const float a[3] = {-3, -5, 0}, b[3] = {3, -5, 0};
+    np::LinkData link;
+    link.bidirectional = true;
+    ASSERT_TRUE(np::CreateLink(mSpace, a, b, link).IsValid());
+    np::PathSpec player = creature;
+    player.m_linkUsageFlags = 1;
+    const np::PolylinePath round = np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, player);
+    ASSERT_TRUE(round.valid);
+    EXPECT_TRUE(HasLinkElement(round));
+
+    // A mover finds no way round: it still goes, and waits at the door.
+    np::MoverTune tune;
+    tune.m_obstacleBlockageFlags = 2;
+    const np::MoverHandle mover = np::CreateMover(mSpace, from, kIdentity, tune, 0);
+    EXPECT_TRUE(np::MoverGotoPos(mover, to, {}, false));
+    np::DestroyObstacle(door);
+    EXPECT_TRUE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, creature).valid);
+}
+
 TEST_F(NavPowerSpace, AFrozenMoverKeepsItsPlace)
 {
     const float start[3] = {-5, 0, 0}, goal[3] = {-5, 5, 0};
