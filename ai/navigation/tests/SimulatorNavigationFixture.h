@@ -1,9 +1,10 @@
 #pragma once
 // A client simulator whose path-finding system carries a navigation space (the kit started, the
-// navigation hooks installed), and walkers with locomotion that get their movers through the
+// navigation hooks installed, the object-level navigation its neighbour), and walkers with locomotion that get their movers through the
 // system's callbacks.
 
 #include "ai/navigation/MoverSettings.h"
+#include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
 #include "compat/navpower/tests/NavTestGeometry.h"
 #include "data/descriptors/level/LocomotionData.h"
@@ -22,6 +23,14 @@ protected:
         ASSERT_TRUE(compat::navpower::SystemCreate({}, nullptr));
         cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
         RulesFixture::SetUp();
+        // The simulator again, with the real object-level navigation among its neighbours.
+        cGameSimulator::Destroy(mSim);
+        mManager = MakeManager();
+        mNeighbours.mGameWorld.mObjects = mManager;
+        cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
+        neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
+        mSim = cGameSimulator::Create(mManager, 0, mClientMode, neighbours);
+        cGameSimulator::SetCurrent(mSim);
         mNavigation = Navigation::GetCurrentSimulatorNavigation();
         ASSERT_NE(mNavigation, nullptr);
         if (!mWalledFloor)

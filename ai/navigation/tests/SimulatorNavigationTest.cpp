@@ -2,7 +2,12 @@
 #include "ai/navigation/ObjectQueries.h"
 #include "ai/navigation/tests/SimulatorNavigationFixture.h"
 #include "ai/physics/tests/PhysicsTestDatabase.h"
+#include "data/descriptors/level/GameObjectCreateData.h"
+#include "gameplay/rules/Spawning.h"
 #include "gameplay/rules/Targeting.h"
+#include "simulator/replication/CatalogReplicatedAssets.h"
+#include "simulator/replication/DeltaReader.h"
+#include "simulator/replication/ObjectDeltaReaders.h"
 
 #include <cmath>
 
@@ -274,6 +279,61 @@ TEST_F(SimulatorNavigation, ObjectQueries)
     EXPECT_NE(handle, 0u);
     objects.ReleaseObstacleHandle(handle);
     EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(SimulatorNavigation, ACreateRecordFromBytesSpawnsItsNounWithItsTeamsMoverSettings)
+{
+    Walker(-9, -9); // makes the walker noun
+    OV::Noun* record = nullptr;
+    OV::cAsset* noun = MakeNoun("Wanderer.Noun", &record);
+    *record = *static_cast<OV::Noun*>(mWalkerNoun->mData);
+    record->mHasLocomotion = true;
+    // Fields noun (bit 0), position (bit 1) and team (bit 7): the noun's asset id, (-5, 0, 0), 3.
+    auto bytesOf = [](uint32_t id) {
+        std::vector<uint8_t> bytes = {0x83, 0x00};
+        auto put = [&bytes](uint32_t word) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(word >> (8 * i)));
+        };
+        put(id);
+        put(0xC0A00000u); // -5.0f
+        put(0);
+        put(0);
+        bytes.push_back(3);
+        return bytes;
+    };
+    OV::cCatalogReplicatedAssets assets;
+    const std::vector<uint8_t> bytes = bytesOf(noun->mId);
+    const OV::cDeltaPayload message{bytes.data(), bytes.size()};
+    OV::cDeltaReadContext context{message.mData, message.mSize, 0};
+    cGameObjectCreateData description;
+    cGameObjectCreateData::Init(description);
+    ASSERT_TRUE(OV::ReadGameObjectCreateData(message, context, description, &assets));
+    cGameObject* object = Gameplay::SpawnFromServerDescription(*mManager, description);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->mTeam, 3);
+    EXPECT_EQ(object->mPosition.x, -5.0f);
+    // Its physics turning on gives it a mover with team 3's filter; a later change of team is
+    // refreshed through the object-level navigation.
+    mSim->GetAStarSystem()->NotifyCollisionAdded(*object);
+    np::MoverTune tune;
+    ASSERT_TRUE(np::MoverGetTune(Navigation::ObjectMover(*object), tune));
+    EXPECT_EQ(tune.m_repulsorIdentityFlags, 0x8u);
+    EXPECT_EQ(tune.m_repulsorBlockageFlags, 0xFFFFFFFFu);
+    object->mTeam = 4;
+    cGameSimulator::GetCurrentNavigation()->UpdateNavMoverSettings(*object);
+    ASSERT_TRUE(np::MoverGetTune(Navigation::ObjectMover(*object), tune));
+    EXPECT_EQ(tune.m_repulsorIdentityFlags, 0x10u);
+
+    // A record naming a noun the catalog does not know is refused: nothing is spawned.
+    const int32_t count = mManager->GetObjectCount();
+    const std::vector<uint8_t> unknown = bytesOf(noun->mId ^ 0x5A5A5A5Au);
+    const OV::cDeltaPayload other{unknown.data(), unknown.size()};
+    OV::cDeltaReadContext otherContext{other.mData, other.mSize, 0};
+    cGameObjectCreateData::Init(description);
+    EXPECT_FALSE(OV::ReadGameObjectCreateData(other, otherContext, description, &assets));
+    EXPECT_EQ(Gameplay::SpawnFromServerDescription(*mManager, description), nullptr);
+    EXPECT_EQ(mManager->GetObjectCount(), count);
 }
 
 } // namespace
