@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "simulator/components/Interactable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,17 +132,28 @@ TEST_F(SampleLevelNavigation, AMoverGoesRoundABoxAndStopsWithinItsStopDistance)
 
 TEST_F(SampleLevelNavigation, TheClosedDoorsObstacleStopsACreatureUntilItOpens)
 {
-    // The door's obstacle filling the doorway, as the door places it while closed.
-    Navigation::cObjectNavigation& objects = Navigation::cObjectNavigation::Instance();
-    uint32_t door = objects.PlaceBoxObstacle({5, 5, 1.25f}, {0, 0, 0, 1}, 1.5f, 0.25f, 1.25f, 0xFFFF);
-    ASSERT_NE(door, 0u);
+    // The level's door (TestDoor.Noun, filling the doorway) as its marker places it: closed, its
+    // physics on, so its obstacle stands in the doorway.
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = OV::AssetCatalog::BindAssetName("TestDoor.Noun");
+    request.mPosition[0] = request.mPosition[1] = 5;
+    cGameObject* door = mManager->CreateObject(request);
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(IsBlockingInteractable(*door));
+    mSim->UpdateObjectActivation();
+    ASSERT_TRUE(Navigation::ObjectObstacle(*door).IsValid());
+
     cGameObject* creature = Walker(5, 0);
     const float goal[3] = {5, 10, 0};
     ASSERT_TRUE(np::MoverGotoPos(Mover(creature), goal, {}, false));
     float highest = -99;
     EXPECT_FALSE(Walk(creature, 300, [&](const float* p) { highest = std::max(highest, p[1]); }));
     EXPECT_LT(highest, 5.0f);
-    objects.ReleaseObstacleHandle(door); // the door opens
+
+    // The door opens: its physics turns off, its obstacle goes, and the creature passes.
+    StartOpeningDoor(*door);
+    mSim->UpdateObjectActivation();
+    EXPECT_FALSE(Navigation::ObjectObstacle(*door).IsValid());
     EXPECT_TRUE(Walk(creature, 600, [](const float*) {}));
 }
 
