@@ -2,9 +2,11 @@
 
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
+#include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
+#include "simulator/core/GameSimulator.h"
 #include "simulator/core/TarnAStarSystem.h"
 
 namespace {
@@ -29,6 +31,7 @@ void InstallNavigation()
 {
     Gameplay::SetNavigationHooks(&StartKit, &ShutdownNavPower);
     cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
+    cGameSimulator::SetDefaultNavigation(&Navigation::cObjectNavigation::Instance());
     gNeighbourServices.mNavigation = &gFrameStep;
 }
 
@@ -38,4 +41,5 @@ void UninstallNavigation()
         gNeighbourServices.mNavigation = nullptr;
     Gameplay::SetNavigationHooks(nullptr, nullptr);
     cTarnAStarSystem::SetHooks(nullptr);
+    cGameSimulator::SetDefaultNavigation(nullptr);
 }

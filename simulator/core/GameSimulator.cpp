@@ -104,6 +104,11 @@ void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours
     gDefaultNeighbours = neighbours;
 }
 
+void cGameSimulator::SetDefaultNavigation(IObjectNavigation* navigation)
+{
+    gDefaultNeighbours.mNavigation = navigation;
+}
+
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;

@@ -98,6 +98,8 @@ public:
     // Create in client mode with the neighbours set by SetDefaultNeighbours.
     static cGameSimulator* CreateClient(Gameplay::IObjectManager* owner, uint32_t id);
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
+    // Only the object-level navigation of the default neighbours (null: none).
+    static void SetDefaultNavigation(IObjectNavigation* navigation);
     // Makes the physics world of every simulator created without one; the simulator owns and
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
