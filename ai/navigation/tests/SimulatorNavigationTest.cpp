@@ -336,4 +336,92 @@ TEST_F(SimulatorNavigation, ACreateRecordFromBytesSpawnsItsNounWithItsTeamsMover
     EXPECT_EQ(mManager->GetObjectCount(), count);
 }
 
+TEST_F(SimulatorNavigation, GoalsOfMoveCommandsAndTheLayersOfAssets)
+{
+    cGameObject* walker = Walker(-5, 0);
+    const Navigation::cNavigationSpace& space = mNavigation->space;
+    // A goal across the wall lies on the mesh: kept. One 20 beyond the floor's east edge (x = 10)
+    // lies nowhere near the mesh: refused without fallback; with it, the farthest whole-unit
+    // step towards it within 1 of the reachable floor (x = -5 + 15), probed on towards it.
+    const struct
+    {
+        const char* name;
+        Navigation::Vec3 goal;
+        bool fallback, found, kept;
+    } goals[] = {
+        {"across the wall", {5, 0, 0}, false, true, true},
+        {"off the mesh", {30, 0, 0}, false, false, true},
+        {"off the mesh, with fallback", {30, 0, 0}, true, true, false},
+    };
+    for (const auto& g : goals)
+    {
+        const Navigation::PointResult r = Navigation::ResolveObjectGoal(space, *walker, g.goal, g.fallback);
+        EXPECT_EQ(r.flag, g.found) << g.name;
+        EXPECT_EQ(r.point.x == g.goal.x && r.point.y == g.goal.y, g.kept) << g.name;
+        if (g.found && !g.kept)
+        {
+            EXPECT_GT(r.point.x, 9.0f) << g.name;
+            EXPECT_LE(r.point.x, 10.0f) << g.name;
+        }
+    }
+    const Navigation::PointResult roll = Navigation::FindBallRollPosition(space, *walker, {-5, 5, 0}, false);
+    EXPECT_TRUE(roll.flag);
+    EXPECT_EQ(roll.point.y, 5.0f);
+    EXPECT_FALSE(Navigation::FindBallRollPosition(space, *walker, {5, 0, 0}, false).flag); // the wall
+
+    // An asset's layer from the horizontal diagonal of its bounds: 0.28, 0.85 and 2.83 against
+    // the layers' radii 0.5 and 1.5.
+    const struct
+    {
+        float half;
+        int32_t layer;
+    } sizes[] = {{0.1f, 0}, {0.3f, 1}, {1.0f, 1}};
+    for (const auto& size : sizes)
+    {
+        OV::Noun* record = nullptr;
+        OV::cAsset* noun = MakeNoun(("Sized" + std::to_string(int(size.half * 10)) + ".Noun").c_str(), &record);
+        record->mBbox.mMin = {-size.half, -size.half, 0};
+        record->mBbox.mMax = {size.half, size.half, 1};
+        EXPECT_EQ(Navigation::AssetNavSizeClass(space, noun), size.layer) << size.half;
+    }
+    // On the large layer the nearest point by the wall is a radius of 1.5 from its face.
+    const Navigation::PointResult near =
+        Navigation::FindClosestNavPositionForAsset(space, mWalkerNoun, {-0.9f, 0, 0}, 0, 0xFFFFFFFFu);
+    ASSERT_TRUE(near.flag);
+    EXPECT_NEAR(near.point.x, -2.0f, 0.26f);
+}
+
+TEST_F(SimulatorNavigation, PathsThroughADoorByItsWallFlagAndTheCallersFlags)
+{
+    cGameObject* walker = Walker(-5, 8);
+    const struct
+    {
+        bool dynamicWall;
+        uint32_t flags;
+        bool found;
+    } cases[] = {
+        {false, 0, false}, // a creature's path (2 | 4) meets the door's 0xFFFB
+        {false, 1, true},  // bit 0: only bit 2 asked, which the door leaves clear
+        {true, 1, false},  // a dynamic wall (0xFFFF) blocks even that
+    };
+    for (const auto& c : cases)
+    {
+        OV::Noun* record = nullptr;
+        OV::cAsset* noun = MakeNoun(c.dynamicWall ? "WallDoor.Noun" : "PlainDoor.Noun", &record);
+        record->mBbox.mMin = {-0.5f, -2, 0};
+        record->mBbox.mMax = {0.5f, 2, 2};
+        record->mAffectsNavMesh = true;
+        record->mPhysicsType = 1;
+        record->mDynamicWall = c.dynamicWall;
+        cGameObject* door = Spawn(noun);
+        door->mPosition = {0, 8, 0};
+        door->mbHasCollision = true;
+        mSim->GetAStarSystem()->NotifyCollisionAdded(*door);
+        std::vector<Navigation::PathPiece> pieces;
+        EXPECT_EQ(Navigation::FindNavPath(*mNavigation, *walker, {5, 8, 0}, c.flags, pieces), c.found)
+            << c.dynamicWall << " " << c.flags;
+        mManager->DestroyObject(door->mHandle);
+    }
+}
+
 } // namespace
