@@ -112,6 +112,11 @@ void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours
     gDefaultNeighbours = neighbours;
 }
 
+void cGameSimulator::SetDefaultNavigation(IObjectNavigation* navigation)
+{
+    gDefaultNeighbours.mNavigation = navigation;
+}
+
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;
@@ -235,7 +240,7 @@ void* cGameSimulator::GetWorldObjectList() const
     return mNeighbours.mGameWorld ? mNeighbours.mGameWorld->GetObjectList() : nullptr;
 }
 
-INavigation* cGameSimulator::GetCurrentNavigation()
+IObjectNavigation* cGameSimulator::GetCurrentNavigation()
 {
     return tCurrentSimulator ? tCurrentSimulator->mNeighbours.mNavigation : nullptr;
 }

@@ -109,6 +109,8 @@ public:
     // Create in client mode with the neighbours set by SetDefaultNeighbours.
     static cGameSimulator* CreateClient(Gameplay::IObjectManager* owner, uint32_t id);
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
+    // Only the object-level navigation of the default neighbours (null: none).
+    static void SetDefaultNavigation(IObjectNavigation* navigation);
     // Makes the physics world of every simulator created without one; the simulator owns and
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
@@ -220,6 +222,11 @@ public:
     // Services: spawn points, first loot, outgoing events, event listeners.
     void AddSpawnPoint(const float position[3], const float orientation[4], uint32_t team);
     void GetSpawnPoint(uint32_t team, uint32_t index, float outPosition[3], float outOrientation[4]) const;
+    // How many spawn points the team has (0 for a team past the last).
+    uint32_t GetSpawnPointCount(uint32_t team) const
+    {
+        return team < kSpawnTeamCount ? uint32_t(mSpawnPoints[team].size()) : 0;
+    }
     bool TakeFirstLootPickedUp();
     void QueueObjectCreatedEvent(const cGameObject& object);
     void QueueObjectDestroyedEvent(const cGameObject& object);
@@ -255,9 +262,9 @@ public:
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
-    INavigation* GetNavigation() const { return mNeighbours.mNavigation; }
+    IObjectNavigation* GetNavigation() const { return mNeighbours.mNavigation; }
     // The current simulator's path-finding glue, or null.
-    static INavigation* GetCurrentNavigation();
+    static IObjectNavigation* GetCurrentNavigation();
     void* GetWorldObjectList() const;
     Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
     void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }
