@@ -10,6 +10,7 @@
 #include "audio/patches/SubpatchObjects.h"
 #include "audio/patches/VoiceHost.h"
 #include "audio/patches/VoicePlayer.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <algorithm>
 #include <new>
@@ -100,7 +101,7 @@ bool System::Initialise(const SystemConfiguration& c)
     ok = mEvents.Init(c.eventCapacity, &mSystemAllocator, poolOverflow) && ok;
     ok = mAssets.InitAssetManager(c.replaceBundles != 0) && ok;
     ok = mInstances.InitInstanceManager(c.instanceCapacity, &mSystemAllocator, poolOverflow, &mAssets) && ok;
-    ok = ok && SetupKernel() && SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() &&
+    ok = ok && AddObjectLibrarySetups() && SetupKernel() && SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() &&
          SetupValueObjects() && SetupGameEventObjects() &&
          SetupVoicePlayer() && SetupControlObjects();
     if (!ok)

@@ -2,6 +2,7 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <cstdlib>
 
@@ -61,14 +62,17 @@ size_t cRecordingAllocator::Blocks(const std::string& tag) const
     return it == mByTag.end() ? 0 : it->second.second;
 }
 
-cEngine::cEngine(SymbolHashFunction hash, uint32_t symbols, uint32_t buffer)
+cEngine::cEngine(SymbolHashFunction hash, uint32_t symbols, uint32_t buffer, bool objects)
 {
     mpPrevious = SetPdAllocator(&allocator);
-    ready = SetupSymbols(table, 256, symbols, buffer, &allocator, &allocator, hash) && SetupKernel();
+    ClearClassSetups();
+    const bool library = !objects || AddObjectLibrarySetups();
+    ready = SetupSymbols(table, 256, symbols, buffer, &allocator, &allocator, hash) && SetupKernel() && library;
 }
 
 cEngine::~cEngine()
 {
+    ClearClassSetups();
     ShutdownMakers();
     FreeAllClasses();
     table.Release();
@@ -92,7 +96,7 @@ t_symbol Sym(const char* text) { return InternSymbol(text); }
 
 namespace ZoPd::PdTest {
 
-cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, symbols, buffer)
+cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, symbols, buffer, true)
 {
     callbacks = new CallbackPool();
     const bool pool = callbacks->Init(64, &engine.allocator, &engine.allocator);

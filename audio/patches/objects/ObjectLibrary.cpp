@@ -1,0 +1,17 @@
+#include "audio/patches/objects/ObjectLibrary.h"
+
+#include "audio/patches/PdClass.h"
+#include "audio/patches/objects/AcousticObjects.h"
+#include "audio/patches/objects/Operators.h"
+
+namespace ZoPd {
+
+bool AddObjectLibrarySetups()
+{
+    bool ok = true;
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects})
+        ok = AddClassSetup(setup) && ok;
+    return ok;
+}
+
+} // namespace ZoPd
