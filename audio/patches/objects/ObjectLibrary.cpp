@@ -3,13 +3,14 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/objects/AcousticObjects.h"
 #include "audio/patches/objects/Operators.h"
+#include "audio/patches/objects/TimeObjects.h"
 
 namespace ZoPd {
 
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }
