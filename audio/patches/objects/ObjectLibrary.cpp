@@ -3,6 +3,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/objects/AcousticObjects.h"
 #include "audio/patches/objects/Operators.h"
+#include "audio/patches/objects/SelectionObjects.h"
 #include "audio/patches/objects/TimeObjects.h"
 
 namespace ZoPd {
@@ -10,7 +11,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }
