@@ -2,6 +2,7 @@
 
 #include "audio/patches/PdClass.h"
 #include "audio/patches/objects/AcousticObjects.h"
+#include "audio/patches/objects/ListObjects.h"
 #include "audio/patches/objects/Operators.h"
 #include "audio/patches/objects/SelectionObjects.h"
 #include "audio/patches/objects/TimeObjects.h"
@@ -11,7 +12,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/AtomBuffer.h"
 
 #include <cstring>
 
@@ -31,41 +32,6 @@ bool StartsWith(t_symbol s, char lower)
 {
     return s.text && (s.text[0] == lower || s.text[0] == lower - 'a' + 'A');
 }
-
-// A message as one list: its selector as a symbol atom, then its arguments. Lists of fewer than
-// 100 atoms are built on the stack.
-class cMessageAsList
-{
-public:
-    cMessageAsList(t_symbol selector, int argc, const t_atom* argv)
-    {
-        count = argc + 1;
-        atoms = count <= kOnStack ? local : static_cast<t_atom*>(PdAlloc(sizeof(t_atom) * size_t(count), kTag));
-        if (!atoms)
-        {
-            count = 0;
-            return;
-        }
-        atoms[0] = SymbolAtom(selector);
-        if (argc > 0)
-            std::memcpy(atoms + 1, argv, sizeof(t_atom) * size_t(argc));
-    }
-    ~cMessageAsList()
-    {
-        if (atoms && atoms != local)
-            PdFree(atoms, sizeof(t_atom) * size_t(count));
-    }
-    cMessageAsList(const cMessageAsList&) = delete;
-    cMessageAsList& operator=(const cMessageAsList&) = delete;
-
-    int count;
-    t_atom* atoms;
-
-private:
-    static constexpr int kOnStack = 99;
-    static constexpr const char* kTag = "ZoPd/t_list_atoms";
-    t_atom local[kOnStack];
-};
 
 // ---- "select" --------------------------------------------------------------------------------
 
@@ -389,7 +355,7 @@ void PackList(t_receiver* r, t_symbol s, int argc, t_atom* argv) { DistributeLis
 void PackAnything(t_receiver* r, t_symbol s, int argc, t_atom* argv)
 {
     cMessageAsList list(s, argc, argv);
-    if (list.count)
+    if (list.atoms)
         DistributeList(static_cast<tPack*>(r), gSymList, list.count, list.atoms);
 }
 
@@ -453,7 +419,7 @@ void UnpackList(t_receiver* r, t_symbol, int argc, t_atom* argv)
 void UnpackAnything(t_receiver* r, t_symbol s, int argc, t_atom* argv)
 {
     cMessageAsList list(s, argc, argv);
-    if (list.count)
+    if (list.atoms)
         UnpackList(r, gSymList, list.count, list.atoms);
 }
 
