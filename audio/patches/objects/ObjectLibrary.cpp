@@ -2,6 +2,7 @@
 
 #include "audio/patches/PdClass.h"
 #include "audio/patches/objects/AcousticObjects.h"
+#include "audio/patches/objects/Collections.h"
 #include "audio/patches/objects/ListObjects.h"
 #include "audio/patches/objects/Operators.h"
 #include "audio/patches/objects/SelectionObjects.h"
@@ -12,7 +13,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }
