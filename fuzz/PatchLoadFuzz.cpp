@@ -45,8 +45,7 @@ struct Engine
         Zo::ICoreAllocator* heap = Zo::GetDefaultCoreAllocator();
         Check(SetupSymbols(table, 256, 1024, 65536, heap, heap, nullptr));
         ClearClassSetups();
-        Check(AddObjectLibrarySetups() && SetupKernel());
-        Check(SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() && SetupValueObjects());
+        Check(AddPatchObjectSetups() && AddObjectLibrarySetups() && SetupKernel());
         Check(callbacks.Init(64, heap, heap));
         SetCallbackPool(&callbacks);
         SystemRandom().SetState(1);

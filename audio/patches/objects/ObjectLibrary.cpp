@@ -6,6 +6,7 @@
 #include "audio/patches/objects/ListObjects.h"
 #include "audio/patches/objects/Operators.h"
 #include "audio/patches/objects/SelectionObjects.h"
+#include "audio/patches/objects/TableObjects.h"
 #include "audio/patches/objects/TimeObjects.h"
 
 namespace ZoPd {
@@ -13,7 +14,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections, SetupTableObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
+#include "audio/patches/SubpatchObjects.h"
 #include "audio/patches/objects/ObjectLibrary.h"
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ cEngine::cEngine(SymbolHashFunction hash, uint32_t symbols, uint32_t buffer, boo
 {
     mpPrevious = SetPdAllocator(&allocator);
     ClearClassSetups();
-    const bool library = !objects || AddObjectLibrarySetups();
+    const bool library = !objects || (AddPatchObjectSetups() && AddObjectLibrarySetups());
     ready = SetupSymbols(table, 256, symbols, buffer, &allocator, &allocator, hash) && SetupKernel() && library;
 }
 
@@ -102,9 +103,8 @@ cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, 
     const bool pool = callbacks->Init(64, &engine.allocator, &engine.allocator);
     SetCallbackPool(callbacks);
     ResetScheduler();
-    const bool objects = SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() && SetupValueObjects();
     SystemRandom().SetState(1);
-    ready = engine.ready && pool && objects;
+    ready = engine.ready && pool;
 }
 
 cPatchEngine::~cPatchEngine()

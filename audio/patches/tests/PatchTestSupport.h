@@ -40,8 +40,8 @@ private:
 };
 
 // Installs a recording allocator, a symbol table (256 bindings, 256 symbols, 8192 bytes)
-// and the kernel's classes (with objects, also the object library's families); takes all of it
-// down again on destruction.
+// and the kernel's classes (with objects, also the canvases and every built-in object family);
+// takes all of it down again on destruction.
 class cEngine
 {
 public:
