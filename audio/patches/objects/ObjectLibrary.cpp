@@ -4,6 +4,7 @@
 #include "audio/patches/objects/AcousticObjects.h"
 #include "audio/patches/objects/Collections.h"
 #include "audio/patches/objects/ListObjects.h"
+#include "audio/patches/objects/NoteObjects.h"
 #include "audio/patches/objects/Operators.h"
 #include "audio/patches/objects/SelectionObjects.h"
 #include "audio/patches/objects/TableObjects.h"
@@ -14,7 +15,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections, SetupTableObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections, SetupTableObjects, SetupNoteObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }
