@@ -3,6 +3,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/objects/AcousticObjects.h"
 #include "audio/patches/objects/Collections.h"
+#include "audio/patches/objects/GuiObjects.h"
 #include "audio/patches/objects/ListObjects.h"
 #include "audio/patches/objects/NoteObjects.h"
 #include "audio/patches/objects/Operators.h"
@@ -15,7 +16,7 @@ namespace ZoPd {
 bool AddObjectLibrarySetups()
 {
     bool ok = true;
-    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections, SetupTableObjects, SetupNoteObjects})
+    for (ClassSetupFunction setup : {SetupOperators, SetupAcousticObjects, SetupTimeObjects, SetupSelectionObjects, SetupListObjects, SetupCollections, SetupTableObjects, SetupNoteObjects, SetupGuiObjects})
         ok = AddClassSetup(setup) && ok;
     return ok;
 }
