@@ -734,11 +734,16 @@ void UntilRun(tUntil* x, uint32_t count)
 {
     x->running = 1;
     x->remaining = count;
+    // Bangs that reach nobody can start nothing, "bang2" included: the loop could only spin.
+    if (!x->out->connections)
+        x->remaining = 0;
     while (x->remaining != 0)
     {
         --x->remaining;
         OutletBang(x->out);
-        if (!x->running)
+        // Inside a delivery whose budget is spent nothing more arrives anywhere, "bang2"
+        // included: the loop could only spin.
+        if (!x->running || DeliveriesSpent())
             break;
     }
 }

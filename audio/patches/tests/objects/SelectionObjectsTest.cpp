@@ -101,6 +101,23 @@ TEST_F(SelectionObjectsTest, UntilStopsAfterTheBangDuringWhichItWasToldTo)
     EXPECT_EQ(Take(), (Lines{"n: 1", "n: 2"}));
 }
 
+TEST_F(SelectionObjectsTest, AnEndlessUntilInsideADeliveryEndsWithItsBudget)
+{
+    // "t b" puts the until inside a delivery; its bangs count up in a float, and the last count
+    // waits in a second float for the probe.
+    t_canvas* c = Patch("#N canvas 0 0 450 300 12;\n#X obj 10 10 t b;\n#X obj 10 40 until;\n#X obj 10 70 f;\n"
+                        "#X obj 60 70 + 1;\n#X obj 10 100 f;\n#X obj 10 130 probe count;\n"
+                        "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 3 0 2 1;\n"
+                        "#X connect 3 0 4 1;\n#X connect 4 0 5 0;\n");
+    ASSERT_NE(c, nullptr);
+    SendBang(c->objects); // returns: the loop ends once nothing more can be delivered
+    SendBang(c->objects->next->next->next->next);
+    // Four deliveries a bang within the budget of a million.
+    const float count = TakeFloat();
+    EXPECT_GT(count, 240000.0f);
+    EXPECT_LE(count, 250000.0f);
+}
+
 TEST_F(SelectionObjectsTest, FileNamesAreCutToTheirLimit)
 {
     char out[kFileNameBytes + 1];
