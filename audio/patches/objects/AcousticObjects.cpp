@@ -3,6 +3,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <cmath>
 #include <cstddef>
@@ -78,7 +79,7 @@ void ConversionFloat(t_receiver* r, float v)
 template <size_t I>
 bool SetupConversion()
 {
-    t_class* c = NewClass(InternSymbol(kConversions[I].name), Method<&NewConversion<I>>(), nullptr,
+    t_class* c = NewObjectClass(InternSymbol(kConversions[I].name), Method<&NewConversion<I>>(), nullptr,
                           sizeof(tConversionObject), 0);
     gClasses[I] = c;
     if (!c)
@@ -90,7 +91,9 @@ bool SetupConversion()
 template <size_t... I>
 bool SetupAll(std::index_sequence<I...>)
 {
-    return (SetupConversion<I>() & ...);
+    bool ok = true;
+    ((ok = SetupConversion<I>() && ok), ...);
+    return ok;
 }
 
 } // namespace

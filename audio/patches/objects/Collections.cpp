@@ -6,6 +6,7 @@
 #include "audio/patches/PdObject.h"
 #include "audio/patches/PooledHashMap.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 #include "audio/patches/objects/AtomBuffer.h"
 
 #include <cstring>
@@ -505,10 +506,10 @@ void CollWriteClear(tCollRef* x)
 bool SetupCollections()
 {
     const std::initializer_list<int32_t> all = {kArgAll};
-    gCollClass = NewClass(InternSymbol("coll"), Method<&NewColl>(), FreeColl, sizeof(tColl), 0, all);
-    gCollReadClass = NewClass(InternSymbol("collread"), Method<&NewCollRead>(), nullptr, sizeof(tCollRef), 0,
+    gCollClass = NewObjectClass(InternSymbol("coll"), Method<&NewColl>(), FreeColl, sizeof(tColl), 0, all);
+    gCollReadClass = NewObjectClass(InternSymbol("collread"), Method<&NewCollRead>(), nullptr, sizeof(tCollRef), 0,
                               {kArgOptionalSymbol});
-    gCollWriteClass = NewClass(InternSymbol("collwrite"), Method<&NewCollWrite>(), nullptr, sizeof(tCollRef), 0,
+    gCollWriteClass = NewObjectClass(InternSymbol("collwrite"), Method<&NewCollWrite>(), nullptr, sizeof(tCollRef), 0,
                                {kArgOptionalSymbol});
     if (!gCollClass || !gCollReadClass || !gCollWriteClass)
         return false;

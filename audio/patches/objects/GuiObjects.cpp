@@ -7,6 +7,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 namespace ZoPd {
 
@@ -349,11 +350,11 @@ bool AddGuiMethods(t_class* c, t_bangmethod bang, t_floatmethod f, t_method load
 bool SetupGuiObjects()
 {
     const std::initializer_list<int32_t> all = {kArgAll};
-    gBngClass = NewClass(InternSymbol("bng"), Method<&NewBng>(), nullptr, sizeof(tGui), 0, all);
-    gToggleClass = NewClass(InternSymbol("toggle"), Method<&NewToggle>(), nullptr, sizeof(tToggle), 0, all);
-    gSliderClass = NewClass(InternSymbol("hslider"), Method<&NewHorizontalSlider>(), nullptr, sizeof(tSlider), 0, all);
+    gBngClass = NewObjectClass(InternSymbol("bng"), Method<&NewBng>(), nullptr, sizeof(tGui), 0, all);
+    gToggleClass = NewObjectClass(InternSymbol("toggle"), Method<&NewToggle>(), nullptr, sizeof(tToggle), 0, all);
+    gSliderClass = NewObjectClass(InternSymbol("hslider"), Method<&NewHorizontalSlider>(), nullptr, sizeof(tSlider), 0, all);
     gFunctionClass =
-        NewClass(InternSymbol("function"), Method<&NewFunction>(), FreeFunction, sizeof(tFunction), 0, all);
+        NewObjectClass(InternSymbol("function"), Method<&NewFunction>(), FreeFunction, sizeof(tFunction), 0, all);
     if (!gBngClass || !gToggleClass || !gSliderClass || !gFunctionClass)
         return false;
     bool ok = AddCreator(Method<&NewToggle>(), InternSymbol("tgl"), all);

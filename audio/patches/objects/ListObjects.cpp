@@ -5,6 +5,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 #include "audio/patches/objects/AtomBuffer.h"
 
 #include <cstring>
@@ -257,12 +258,12 @@ t_receiver* NewListObject(t_symbol, int argc, t_atom* argv)
 bool SetupListObjects()
 {
     const t_symbol help = InternSymbol("list");
-    gStoreClass = NewClass(InternSymbol("list inlet"), nullptr, nullptr, sizeof(tStore), kClassPlain);
-    gAppendClass = NewClass(InternSymbol("list append"), nullptr, FreeJoin, sizeof(tJoin), 0);
-    gPrependClass = NewClass(InternSymbol("list prepend"), nullptr, FreeJoin, sizeof(tJoin), 0);
-    gSplitClass = NewClass(InternSymbol("list split"), nullptr, nullptr, sizeof(tSplit), 0);
-    gTrimClass = NewClass(InternSymbol("list trim"), nullptr, nullptr, sizeof(tTrim), 0);
-    gMessageClass = NewClass(InternSymbol("list message"), nullptr, nullptr, sizeof(tMessage), 0);
+    gStoreClass = NewObjectClass(InternSymbol("list inlet"), nullptr, nullptr, sizeof(tStore), kClassPlain);
+    gAppendClass = NewObjectClass(InternSymbol("list append"), nullptr, FreeJoin, sizeof(tJoin), 0);
+    gPrependClass = NewObjectClass(InternSymbol("list prepend"), nullptr, FreeJoin, sizeof(tJoin), 0);
+    gSplitClass = NewObjectClass(InternSymbol("list split"), nullptr, nullptr, sizeof(tSplit), 0);
+    gTrimClass = NewObjectClass(InternSymbol("list trim"), nullptr, nullptr, sizeof(tTrim), 0);
+    gMessageClass = NewObjectClass(InternSymbol("list message"), nullptr, nullptr, sizeof(tMessage), 0);
     if (!gStoreClass || !gAppendClass || !gPrependClass || !gSplitClass || !gTrimClass || !gMessageClass)
         return false;
     for (t_class* c : {gAppendClass, gPrependClass, gSplitClass, gTrimClass, gMessageClass})

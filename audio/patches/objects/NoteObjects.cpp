@@ -6,6 +6,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 namespace ZoPd {
 
@@ -351,12 +352,12 @@ void FreeBag(t_receiver* r) { BagClear(static_cast<tBag*>(r)); }
 bool SetupNoteObjects()
 {
     const std::initializer_list<int32_t> twoOptionalFloats = {kArgOptionalFloat, kArgOptionalFloat};
-    gMakenoteClass = NewClass(InternSymbol("makenote"), Method<&NewMakenote>(), FreeMakenote, sizeof(tMakenote), 0,
+    gMakenoteClass = NewObjectClass(InternSymbol("makenote"), Method<&NewMakenote>(), FreeMakenote, sizeof(tMakenote), 0,
                               twoOptionalFloats);
     gStripnoteClass =
-        NewClass(InternSymbol("stripnote"), Method<&NewStripnote>(), nullptr, sizeof(tStripnote), 0);
-    gPolyClass = NewClass(InternSymbol("poly"), Method<&NewPoly>(), FreePoly, sizeof(tPoly), 0, twoOptionalFloats);
-    gBagClass = NewClass(InternSymbol("bag"), Method<&NewBag>(), FreeBag, sizeof(tBag), 0);
+        NewObjectClass(InternSymbol("stripnote"), Method<&NewStripnote>(), nullptr, sizeof(tStripnote), 0);
+    gPolyClass = NewObjectClass(InternSymbol("poly"), Method<&NewPoly>(), FreePoly, sizeof(tPoly), 0, twoOptionalFloats);
+    gBagClass = NewObjectClass(InternSymbol("bag"), Method<&NewBag>(), FreeBag, sizeof(tBag), 0);
     if (!gMakenoteClass || !gStripnoteClass || !gPolyClass || !gBagClass)
         return false;
     const t_symbol stop = InternSymbol("stop");

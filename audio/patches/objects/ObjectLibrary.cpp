@@ -13,6 +13,15 @@
 
 namespace ZoPd {
 
+t_class* NewObjectClass(t_symbol name, t_method creator, t_freemethod freeMethod, uint32_t size, int32_t flags,
+                        std::initializer_list<int32_t> argTypes)
+{
+    t_class* cls = NewClass(name, creator, freeMethod, size, flags, argTypes);
+    if (cls && creator && FindMethod(GetObjectMaker(), name) != creator)
+        return nullptr;
+    return cls;
+}
+
 bool AddObjectLibrarySetups()
 {
     bool ok = true;

@@ -3,6 +3,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <cmath>
 #include <cstddef>
@@ -135,7 +136,7 @@ void BinaryFloat(t_receiver* r, float v)
 template <size_t I>
 bool SetupBinary()
 {
-    t_class* c = NewClass(InternSymbol(kBinaryOperators[I].name), Method<&NewBinary<I>>(), nullptr,
+    t_class* c = NewObjectClass(InternSymbol(kBinaryOperators[I].name), Method<&NewBinary<I>>(), nullptr,
                           sizeof(tBinary), 0, {kArgOptionalFloat});
     gBinaryClasses[I] = c;
     if (!c)
@@ -147,7 +148,9 @@ bool SetupBinary()
 template <size_t... I>
 bool SetupBinaries(std::index_sequence<I...>)
 {
-    return (SetupBinary<I>() & ...);
+    bool ok = true;
+    ((ok = SetupBinary<I>() && ok), ...);
+    return ok;
 }
 
 // ---- one-operand functions ----------------------------------------------------------------------
@@ -203,7 +206,7 @@ void UnaryFloat(t_receiver* r, float v)
 template <size_t I>
 bool SetupUnary()
 {
-    t_class* c = NewClass(InternSymbol(kUnaryOperators[I].name), Method<&NewUnary<I>>(), nullptr, sizeof(tUnary), 0);
+    t_class* c = NewObjectClass(InternSymbol(kUnaryOperators[I].name), Method<&NewUnary<I>>(), nullptr, sizeof(tUnary), 0);
     gUnaryClasses[I] = c;
     if (!c)
         return false;
@@ -214,7 +217,9 @@ bool SetupUnary()
 template <size_t... I>
 bool SetupUnaries(std::index_sequence<I...>)
 {
-    return (SetupUnary<I>() & ...);
+    bool ok = true;
+    ((ok = SetupUnary<I>() && ok), ...);
+    return ok;
 }
 
 struct tAtan2 : t_object
@@ -272,8 +277,8 @@ bool SetupOperators()
 {
     bool ok = SetupBinaries(std::make_index_sequence<kBinaryCount>{});
     ok = SetupUnaries(std::make_index_sequence<kUnaryCount>{}) && ok;
-    gAtan2Class = NewClass(InternSymbol("atan2"), Method<&NewAtan2>(), nullptr, sizeof(tAtan2), 0);
-    gClipClass = NewClass(InternSymbol("clip"), Method<&NewClip>(), nullptr, sizeof(tClip), 0,
+    gAtan2Class = NewObjectClass(InternSymbol("atan2"), Method<&NewAtan2>(), nullptr, sizeof(tAtan2), 0);
+    gClipClass = NewObjectClass(InternSymbol("clip"), Method<&NewClip>(), nullptr, sizeof(tClip), 0,
                           {kArgOptionalFloat, kArgOptionalFloat});
     if (!gAtan2Class || !gClipClass)
         return false;

@@ -5,6 +5,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 #include "audio/patches/objects/AtomBuffer.h"
 
 #include <cstring>
@@ -921,21 +922,21 @@ bool SetupSelectionObjects()
     const std::initializer_list<int32_t> all = {kArgAll};
     const std::initializer_list<int32_t> optionalFloat = {kArgOptionalFloat};
     const std::initializer_list<int32_t> twoOptionalFloats = {kArgOptionalFloat, kArgOptionalFloat};
-    gSelect1Class = NewClass(InternSymbol("select"), Method<&NewSelect>(), nullptr, sizeof(tSelect1), 0, all);
-    gSelect2Class = NewClass(InternSymbol("select"), nullptr, FreeSelect2, sizeof(tSelect2), 0);
-    gRouteClass = NewClass(InternSymbol("route"), Method<&NewRoute>(), FreeRoute, sizeof(tRoute), 0, all);
-    gPackClass = NewClass(InternSymbol("pack"), Method<&NewPack>(), FreePack, sizeof(tPack), 0, all);
-    gUnpackClass = NewClass(InternSymbol("unpack"), Method<&NewUnpack>(), FreeUnpack, sizeof(tUnpack), 0, all);
-    gTriggerClass = NewClass(InternSymbol("trigger"), Method<&NewTrigger>(), FreeTrigger, sizeof(tTrigger), 0, all);
-    gSpigotClass = NewClass(InternSymbol("spigot"), Method<&NewSpigot>(), nullptr, sizeof(tSpigot), 0, optionalFloat);
-    gGateClass = NewClass(InternSymbol("gate"), Method<&NewGate>(), FreeGate, sizeof(tGate), 0, twoOptionalFloats);
-    gSwitchClass = NewClass(InternSymbol("switch"), Method<&NewSwitch>(), FreeSwitch, sizeof(tSwitch),
+    gSelect1Class = NewObjectClass(InternSymbol("select"), Method<&NewSelect>(), nullptr, sizeof(tSelect1), 0, all);
+    gSelect2Class = NewObjectClass(InternSymbol("select"), nullptr, FreeSelect2, sizeof(tSelect2), 0);
+    gRouteClass = NewObjectClass(InternSymbol("route"), Method<&NewRoute>(), FreeRoute, sizeof(tRoute), 0, all);
+    gPackClass = NewObjectClass(InternSymbol("pack"), Method<&NewPack>(), FreePack, sizeof(tPack), 0, all);
+    gUnpackClass = NewObjectClass(InternSymbol("unpack"), Method<&NewUnpack>(), FreeUnpack, sizeof(tUnpack), 0, all);
+    gTriggerClass = NewObjectClass(InternSymbol("trigger"), Method<&NewTrigger>(), FreeTrigger, sizeof(tTrigger), 0, all);
+    gSpigotClass = NewObjectClass(InternSymbol("spigot"), Method<&NewSpigot>(), nullptr, sizeof(tSpigot), 0, optionalFloat);
+    gGateClass = NewObjectClass(InternSymbol("gate"), Method<&NewGate>(), FreeGate, sizeof(tGate), 0, twoOptionalFloats);
+    gSwitchClass = NewObjectClass(InternSymbol("switch"), Method<&NewSwitch>(), FreeSwitch, sizeof(tSwitch),
                             kClassNoFirstInlet, twoOptionalFloats);
-    gMosesClass = NewClass(InternSymbol("moses"), Method<&NewMoses>(), nullptr, sizeof(tMoses), 0, optionalFloat);
-    gUntilClass = NewClass(InternSymbol("until"), Method<&NewUntil>(), nullptr, sizeof(tUntil), 0);
-    gSwapClass = NewClass(InternSymbol("swap"), Method<&NewSwap>(), nullptr, sizeof(tSwap), 0, optionalFloat);
-    gChangeClass = NewClass(InternSymbol("change"), Method<&NewChange>(), nullptr, sizeof(tChange), 0, optionalFloat);
-    gMakefilenameClass = NewClass(InternSymbol("makefilename"), Method<&NewMakefilename>(), nullptr,
+    gMosesClass = NewObjectClass(InternSymbol("moses"), Method<&NewMoses>(), nullptr, sizeof(tMoses), 0, optionalFloat);
+    gUntilClass = NewObjectClass(InternSymbol("until"), Method<&NewUntil>(), nullptr, sizeof(tUntil), 0);
+    gSwapClass = NewObjectClass(InternSymbol("swap"), Method<&NewSwap>(), nullptr, sizeof(tSwap), 0, optionalFloat);
+    gChangeClass = NewObjectClass(InternSymbol("change"), Method<&NewChange>(), nullptr, sizeof(tChange), 0, optionalFloat);
+    gMakefilenameClass = NewObjectClass(InternSymbol("makefilename"), Method<&NewMakefilename>(), nullptr,
                                   sizeof(tMakefilename), 0, {kArgOptionalSymbol});
     if (!gSelect1Class || !gSelect2Class || !gRouteClass || !gPackClass || !gUnpackClass || !gTriggerClass ||
         !gSpigotClass || !gGateClass || !gSwitchClass || !gMosesClass || !gUntilClass || !gSwapClass ||

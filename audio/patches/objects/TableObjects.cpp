@@ -7,6 +7,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 #include "audio/patches/objects/AtomBuffer.h"
 
 #include "Core/AxlKernel/time/RandomFloat.h"
@@ -310,14 +311,14 @@ bool SetupTableObjects()
 {
     const std::initializer_list<int32_t> all = {kArgAll};
     const std::initializer_list<int32_t> optionalSymbol = {kArgOptionalSymbol};
-    gTableClass = NewClass(InternSymbol("table"), Method<&NewTable>(), FreeTable, sizeof(tTable), 0, all);
+    gTableClass = NewObjectClass(InternSymbol("table"), Method<&NewTable>(), FreeTable, sizeof(tTable), 0, all);
     gRandWeightedClass =
-        NewClass(InternSymbol("randweighted"), Method<&NewRandWeighted>(), FreeTable, sizeof(tTable), 0, all);
-    gTabReadClass = NewClass(InternSymbol("tabread"), Method<&NewTabRead>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
+        NewObjectClass(InternSymbol("randweighted"), Method<&NewRandWeighted>(), FreeTable, sizeof(tTable), 0, all);
+    gTabReadClass = NewObjectClass(InternSymbol("tabread"), Method<&NewTabRead>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
     gTabRead4Class =
-        NewClass(InternSymbol("tabread4"), Method<&NewTabRead4>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
+        NewObjectClass(InternSymbol("tabread4"), Method<&NewTabRead4>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
     gTabWriteClass =
-        NewClass(InternSymbol("tabwrite"), Method<&NewTabWrite>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
+        NewObjectClass(InternSymbol("tabwrite"), Method<&NewTabWrite>(), nullptr, sizeof(tTabRef), 0, optionalSymbol);
     t_class* canvas = GetCanvasClass();
     if (!gTableClass || !gRandWeightedClass || !gTabReadClass || !gTabRead4Class || !gTabWriteClass || !canvas)
         return false;

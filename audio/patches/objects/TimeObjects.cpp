@@ -6,6 +6,7 @@
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -563,14 +564,14 @@ bool SetupTimeObjects()
     const t_symbol stop = InternSymbol("stop");
     const t_symbol pause = InternSymbol("pause");
     gDelayClass =
-        NewClass(InternSymbol("delay"), Method<&NewDelay>(), FreeDelay, sizeof(tDelay), 0, {kArgOptionalFloat});
+        NewObjectClass(InternSymbol("delay"), Method<&NewDelay>(), FreeDelay, sizeof(tDelay), 0, {kArgOptionalFloat});
     gMetroClass =
-        NewClass(InternSymbol("metro"), Method<&NewMetro>(), FreeMetro, sizeof(tMetro), 0, {kArgOptionalFloat});
-    gLineClass = NewClass(InternSymbol("line"), Method<&NewLine>(), FreeLine, sizeof(tLine), 0,
+        NewObjectClass(InternSymbol("metro"), Method<&NewMetro>(), FreeMetro, sizeof(tMetro), 0, {kArgOptionalFloat});
+    gLineClass = NewObjectClass(InternSymbol("line"), Method<&NewLine>(), FreeLine, sizeof(tLine), 0,
                           {kArgOptionalFloat, kArgOptionalFloat});
     gTimerClass =
-        NewClass(InternSymbol("timer"), Method<&NewTimer>(), nullptr, sizeof(tTimer), 0, {kArgOptionalFloat});
-    gPipeClass = NewClass(InternSymbol("pipe"), Method<&NewPipe>(), FreePipe, sizeof(tPipe), 0, {kArgAll});
+        NewObjectClass(InternSymbol("timer"), Method<&NewTimer>(), nullptr, sizeof(tTimer), 0, {kArgOptionalFloat});
+    gPipeClass = NewObjectClass(InternSymbol("pipe"), Method<&NewPipe>(), FreePipe, sizeof(tPipe), 0, {kArgAll});
     if (!gDelayClass || !gMetroClass || !gLineClass || !gTimerClass || !gPipeClass)
         return false;
     bool ok = AddCreator(Method<&NewDelay>(), InternSymbol("del"), {kArgOptionalFloat});
