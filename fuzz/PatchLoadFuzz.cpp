@@ -9,6 +9,7 @@
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SubpatchObjects.h"
 #include "audio/patches/SymbolTable.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/time/RandomLCG.h"
@@ -43,8 +44,8 @@ struct Engine
     {
         Zo::ICoreAllocator* heap = Zo::GetDefaultCoreAllocator();
         Check(SetupSymbols(table, 256, 1024, 65536, heap, heap, nullptr));
-        Check(SetupKernel());
-        Check(SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() && SetupValueObjects());
+        ClearClassSetups();
+        Check(AddPatchObjectSetups() && AddObjectLibrarySetups() && SetupKernel());
         Check(callbacks.Init(64, heap, heap));
         SetCallbackPool(&callbacks);
         SystemRandom().SetState(1);

@@ -520,6 +520,8 @@ bool AddClassSetup(ClassSetupFunction function)
     return true;
 }
 
+void ClearClassSetups() { gClassSetupCount = 0; }
+
 bool SetupKernel()
 {
     bool ok = SetupObjectMaker();

@@ -167,6 +167,8 @@ using ClassSetupFunction = bool (*)();
 // Adds a class set-up to SetupKernel's list (the canvas class, the built-in objects); false
 // when the list is full.
 bool AddClassSetup(ClassSetupFunction function);
+// Empties SetupKernel's list of class set-ups.
+void ClearClassSetups();
 
 // ---- typed handlers --------------------------------------------------------------------------
 namespace detail {

@@ -437,6 +437,7 @@ void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv)
 }
 
 int32_t GetOutletDepth() { return gOutletDepth; }
+bool DeliveriesSpent() { return gOutletDepth > 0 && gDeliveriesLeft <= 0; }
 
 bool EnterDelivery()
 {

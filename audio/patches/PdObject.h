@@ -109,6 +109,9 @@ void OutletList(t_outlet* outlet, int argc, t_atom* argv);
 void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv);
 // The nesting counter of outlet deliveries: 0 when none runs.
 int32_t GetOutletDepth();
+// True inside an outermost delivery that has spent its budget: every later delivery within it
+// is dropped.
+bool DeliveriesSpent();
 // The same guard for a delivery that does not leave through an outlet (an atom box sending to
 // its send name): false, counting nothing, when 999 deliveries are nested already; otherwise
 // counts one, which LeaveDelivery gives back.

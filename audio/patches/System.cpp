@@ -10,6 +10,7 @@
 #include "audio/patches/SubpatchObjects.h"
 #include "audio/patches/VoiceHost.h"
 #include "audio/patches/VoicePlayer.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <algorithm>
 #include <new>
@@ -100,8 +101,8 @@ bool System::Initialise(const SystemConfiguration& c)
     ok = mEvents.Init(c.eventCapacity, &mSystemAllocator, poolOverflow) && ok;
     ok = mAssets.InitAssetManager(c.replaceBundles != 0) && ok;
     ok = mInstances.InitInstanceManager(c.instanceCapacity, &mSystemAllocator, poolOverflow, &mAssets) && ok;
-    ok = ok && SetupKernel() && SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() &&
-         SetupValueObjects() && SetupGameEventObjects() &&
+    // The canvases and built-in objects are made by the kernel's set-up list.
+    ok = ok && AddPatchObjectSetups() && AddObjectLibrarySetups() && SetupKernel() && SetupGameEventObjects() &&
          SetupVoicePlayer() && SetupControlObjects();
     if (!ok)
         return false;

@@ -2,6 +2,8 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
+#include "audio/patches/SubpatchObjects.h"
+#include "audio/patches/objects/ObjectLibrary.h"
 
 #include <cstdlib>
 
@@ -61,14 +63,17 @@ size_t cRecordingAllocator::Blocks(const std::string& tag) const
     return it == mByTag.end() ? 0 : it->second.second;
 }
 
-cEngine::cEngine(SymbolHashFunction hash, uint32_t symbols, uint32_t buffer)
+cEngine::cEngine(SymbolHashFunction hash, uint32_t symbols, uint32_t buffer, bool objects)
 {
     mpPrevious = SetPdAllocator(&allocator);
-    ready = SetupSymbols(table, 256, symbols, buffer, &allocator, &allocator, hash) && SetupKernel();
+    ClearClassSetups();
+    const bool library = !objects || (AddPatchObjectSetups() && AddObjectLibrarySetups());
+    ready = SetupSymbols(table, 256, symbols, buffer, &allocator, &allocator, hash) && SetupKernel() && library;
 }
 
 cEngine::~cEngine()
 {
+    ClearClassSetups();
     ShutdownMakers();
     FreeAllClasses();
     table.Release();
@@ -92,15 +97,14 @@ t_symbol Sym(const char* text) { return InternSymbol(text); }
 
 namespace ZoPd::PdTest {
 
-cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, symbols, buffer)
+cPatchEngine::cPatchEngine(uint32_t symbols, uint32_t buffer) : engine(nullptr, symbols, buffer, true)
 {
     callbacks = new CallbackPool();
     const bool pool = callbacks->Init(64, &engine.allocator, &engine.allocator);
     SetCallbackPool(callbacks);
     ResetScheduler();
-    const bool objects = SetupCanvas() && SetupRandomObjects() && SetupSubpatchObjects() && SetupValueObjects();
     SystemRandom().SetState(1);
-    ready = engine.ready && pool && objects;
+    ready = engine.ready && pool;
 }
 
 cPatchEngine::~cPatchEngine()

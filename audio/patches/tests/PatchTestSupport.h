@@ -40,11 +40,13 @@ private:
 };
 
 // Installs a recording allocator, a symbol table (256 bindings, 256 symbols, 8192 bytes)
-// and the kernel's classes; takes all of it down again on destruction.
+// and the kernel's classes (with objects, also the canvases and every built-in object family);
+// takes all of it down again on destruction.
 class cEngine
 {
 public:
-    explicit cEngine(SymbolHashFunction hash = nullptr, uint32_t symbols = 256, uint32_t buffer = 8192);
+    explicit cEngine(SymbolHashFunction hash = nullptr, uint32_t symbols = 256, uint32_t buffer = 8192,
+                     bool objects = false);
     ~cEngine();
     cEngine(const cEngine&) = delete;
     cEngine& operator=(const cEngine&) = delete;

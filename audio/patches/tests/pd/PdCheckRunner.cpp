@@ -1,5 +1,5 @@
 // Our side of the cross-check against Pure Data: loads one patch file, runs the engine's updates
-// (callbacks, then clocks, every 10 ms of logical time) until the patch sends "pd quit" or two
+// (callbacks, then clocks, every 10 ms of logical time from 0) until the patch sends "pd quit" or two
 // seconds have passed, and writes what its "print" objects printed, one line each, in Pure
 // Data's form. The random generator starts from a fixed seed.
 #include "../PatchTestSupport.h"
@@ -55,7 +55,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s made no canvas\n", argv[1]);
         return 1;
     }
-    for (int step = 1; step <= 200 && !gQuit; ++step)
+    // The first update runs at time 0, where Pure Data sends loadbang.
+    for (int step = 0; step <= 200 && !gQuit; ++step)
         engine.Update(step * 0.01, 0.01f);
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
