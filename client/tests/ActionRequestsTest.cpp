@@ -168,6 +168,8 @@ TEST_F(ActionRequestsTest, BorderBandRefusesTargetlessAbilitiesWhileTracking)
         {true, 0.91f, 0.5f, 0, cActionRequests::kBorderBand},   {true, 0.5f, 0.14f, 0, cActionRequests::kBorderBand},
         {true, 0.5f, 0.16f, 0, cActionRequests::kAllowed},      {true, 0.5f, 0.81f, 0, cActionRequests::kBorderBand},
         {true, 0.5f, 0.79f, 0, cActionRequests::kAllowed},      {false, 0.05f, 0.05f, 0, cActionRequests::kAllowed},
+        {true, 0.90f, 0.5f, 0, cActionRequests::kAllowed},      {true, 0.5f, 0.15f, 0, cActionRequests::kAllowed},
+        {true, 0.5f, 0.80f, 0, cActionRequests::kAllowed},
         {true, 0.05f, 0.5f, kTarget, cActionRequests::kAllowed},
     };
     for (const Case& c : cases)
