@@ -31,6 +31,10 @@
 #include "src/online/GameServerMessages.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"
+#include "client/actions/ActionRequests.h"
+#include "client/actions/AgentSummary.h"
+#include "client/actions/GameClientActionWorld.h"
+#include "client/actions/LocalAbilityState.h"
 #include "src/online/OrvelOnline.h"
 #include "web/IWebServices.h"
 #include "sharing/ISharedAssetCache.h"
@@ -113,6 +117,9 @@ ILevelClient* cGameClient::GetLevelClient()
 bool cGameClient::CreateGameSystems()
 {
     LoadGameplaySettings();
+    // The agent summaries take their component type's registration before the simulator
+    // makes its pools.
+    cAgentSummary::Register();
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;
@@ -174,6 +181,14 @@ bool cGameClient::CreateGameSystems()
         AppLog("GameClient: the client feedback could not be created");
         return false;
     }
+
+    // The player's action requests and local cast state with their view of the match.
+    mActionWorld = std::make_unique<cGameClientActionWorld>(*this);
+    mActionRequests = std::make_unique<cActionRequests>();
+    mLocalAbilityState = std::make_unique<cLocalAbilityState>();
+    SetActionWorld(mActionWorld.get());
+    cActionRequests::SetCurrent(mActionRequests.get());
+    cLocalAbilityState::SetCurrent(mLocalAbilityState.get());
     return true;
 }
 
@@ -190,6 +205,15 @@ void cGameClient::UnregisterMessages()
 void cGameClient::ShutdownGameSystems()
 {
     UnregisterMessages();
+    if (cActionRequests::GetCurrent() == mActionRequests.get())
+        cActionRequests::SetCurrent(nullptr);
+    if (cLocalAbilityState::GetCurrent() == mLocalAbilityState.get())
+        cLocalAbilityState::SetCurrent(nullptr);
+    if (GetActionWorld() == mActionWorld.get())
+        SetActionWorld(nullptr);
+    mActionRequests.reset();
+    mLocalAbilityState.reset();
+    mActionWorld.reset();
     if (mFeedbackWorld)
     {
         cClientFeedback::Destroy();

@@ -43,6 +43,9 @@ class cClientSimulatorFace;
 class cReplayClientFace;
 class cLevelClientFace;
 class cGameClientFeedbackWorld;
+class cGameClientActionWorld;
+class cActionRequests;
+class cLocalAbilityState;
 namespace Zo::IO {
 class IStream;
 }
@@ -91,6 +94,9 @@ public:
     cGameSimulator* GetSimulator() const { return mSimulator; }
     AnimationStateMachine* GetAnimationStateMachine() const { return mAnimationStateMachine; }
     cTarnAccountCatalogs& Catalogs() { return mCatalogs; }
+    // The player's action requests and local cast state (made with the systems).
+    cActionRequests* GetActionRequests() const { return mActionRequests.get(); }
+    cLocalAbilityState* GetLocalAbilityState() const { return mLocalAbilityState.get(); }
     uint8_t GetLocalPlayerIndex() const;
     cSimPlayer* GetLocalPlayer() const;
     uint32_t GetLocalPlayerObjectId() const;
@@ -248,6 +254,11 @@ private:
     std::unique_ptr<cLevelClientFace> mLevelFace;
     // The client feedback's view of the match, published while the systems run.
     std::unique_ptr<cGameClientFeedbackWorld> mFeedbackWorld;
+    // The action requests' view of the match, the requests and the local cast state,
+    // published while the systems run.
+    std::unique_ptr<cGameClientActionWorld> mActionWorld;
+    std::unique_ptr<cActionRequests> mActionRequests;
+    std::unique_ptr<cLocalAbilityState> mLocalAbilityState;
     cStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
     PartyManager* mPartyManager = nullptr;

@@ -4,6 +4,9 @@
 
 #include "client/GameClient.h"
 #include "client/feedback/ClientFeedback.h"
+#include "client/actions/ActionRequests.h"
+#include "client/actions/AgentSummary.h"
+#include "client/actions/LocalAbilityState.h"
 
 #include "client/CameraManager.h"
 #include "client/ClientNeighbours.h"
@@ -116,10 +119,12 @@ void cGameClient::UpdateFrame(uint8_t)
 {
     if (mReplay)
         mReplay->FeedPendingMessages();
-    NotYetAnswered("the client action requests");
+    if (mActionRequests)
+        mActionRequests->PumpActionRequests();
     const uint8_t local = GetLocalPlayerIndex();
     if (mSimulator)
-        mSimulator->Tick(mReplay != nullptr, local);
+        mSimulator->Tick(mReplay != nullptr, local, &cActionRequests::OnSimulatorAction);
+    cAgentSummary::UpdateAll();
     UpdateCamera();
 }
 
@@ -225,6 +230,8 @@ void cGameClient::EndLevel()
         TelemetryLogEvent("TARN_LEVEL_END");
     if (mSimulator)
         mSimulator->EndLevel(true);
+    if (mLocalAbilityState)
+        mLocalAbilityState->Reset();
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->EndLevelGraphics();
     mLevelAmbienceVoice = 0;

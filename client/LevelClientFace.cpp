@@ -1,4 +1,7 @@
 #include "client/LevelClientFace.h"
+
+#include "client/actions/ActionRecord.h"
+#include "client/actions/ActionRequests.h"
 #include "client/feedback/ClientFeedback.h"
 
 #include "client/GameClient.h"
@@ -146,7 +149,8 @@ bool cLevelClientFace::GetPointerRay(cPoint3&, cPoint3&)
 
 bool cLevelClientFace::IsPointerInEdgeMargin()
 {
-    return false;
+    cActionRequests* requests = mClient.GetActionRequests();
+    return requests && requests->IsPointerInBorderBand();
 }
 
 bool cLevelClientFace::GetDefinitionFilePath(uint32_t, std::string&)
@@ -161,30 +165,38 @@ bool cLevelClientFace::GetSlotAbility(int32_t, cSlotAbility&)
     return false;
 }
 
-bool cLevelClientFace::IsAbilitySlotUsable(int32_t)
+bool cLevelClientFace::IsAbilitySlotUsable(int32_t slot)
 {
-    NotYet("the local cast state");
-    return false;
+    cActionRequests* requests = mClient.GetActionRequests();
+    return requests && requests->IsAbilitySlotUsable(slot);
 }
 
-void cLevelClientFace::MoveTo(const cPoint3&, bool)
+void cLevelClientFace::MoveTo(const cPoint3& point, bool)
 {
-    NotYet("the client action requests");
+    const float target[3] = {point.x, point.y, point.z};
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestMove(target, 0);
 }
 
 void cLevelClientFace::StopMove()
 {
-    NotYet("the client action requests");
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestStop(false);
 }
 
-void cLevelClientFace::UseAbility(int32_t, const cPoint3&, const cPoint3&, uint32_t, bool, bool, bool)
+void cLevelClientFace::UseAbility(int32_t slot, const cPoint3& point, const cPoint3& targetPoint, uint32_t target,
+                                  bool, bool, bool)
 {
-    NotYet("the client action requests");
+    const float aim[3] = {point.x, point.y, point.z};
+    const float at[3] = {targetPoint.x, targetPoint.y, targetPoint.z};
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestUseAbility(slot, aim, at, target, 0, 0, true);
 }
 
 void cLevelClientFace::StopAbility()
 {
-    NotYet("the client action requests");
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->CancelAbility();
 }
 
 void cLevelClientFace::PickUp(uint32_t, const cPoint3&, uint8_t)
@@ -192,9 +204,12 @@ void cLevelClientFace::PickUp(uint32_t, const cPoint3&, uint8_t)
     NotYet("the client action requests");
 }
 
-void cLevelClientFace::Interact(uint32_t)
+void cLevelClientFace::Interact(uint32_t handle)
 {
-    NotYet("the client action requests");
+    uint8_t payload[4];
+    ActionRecord::WriteU32(payload, handle);
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestAction(ActionRecord::kInteract, payload, sizeof payload);
 }
 
 void cLevelClientFace::HandleClientEvent(uint32_t)
@@ -205,12 +220,17 @@ void cLevelClientFace::HandleClientEvent(uint32_t)
 void cLevelClientFace::RequestOverdrive()
 {
     ::RequestOverdrive();
-    NotYet("the client action requests");
+    const uint8_t index = mClient.GetLocalPlayerIndex();
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestAction(ActionRecord::kOverdrive, &index, 1);
 }
 
-void cLevelClientFace::SelectSquadCreature(int32_t)
+void cLevelClientFace::SelectSquadCreature(int32_t index)
 {
-    NotYet("the client action requests");
+    uint8_t payload[16] = {};
+    ActionRecord::WriteU32(payload, uint32_t(index));
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestAction(ActionRecord::kSwapCreature, payload, sizeof payload);
 }
 
 ILuaThread* cLevelClientFace::GetReticleThread()

@@ -1,9 +1,9 @@
 #pragma once
 // The game client as the level states see it while a level is loaded (published from
 // LevelReady to the level's end): the simulator's clock, the local player, the players and
-// the objects, the spawn point, and the level's own steps. The player commands belong to the
-// client action requests and the navigation, physics and pointer queries to subsystems not
-// built yet: until they exist each answers "nothing" with one log line.
+// the objects, the spawn point, and the level's own steps. The player commands go to the
+// client action requests; the navigation, physics and pointer queries belong to subsystems
+// not built yet: until they exist each answers "nothing" with one log line.
 
 #include "client/ILevelClient.h"
 
