@@ -1,0 +1,285 @@
+#include "graphics/core/textures/GraphicsFactory.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/pixor/ImageReader.h"
+#include "graphics/core/pixor/ImageWriter.h"
+#include "graphics/core/pixor/PixorTypes.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/RasterRecord.h"
+#include "graphics/core/textures/RasterResource.h"
+#include "graphics/core/textures/TableRecord.h"
+#include "graphics/world/GraphicsObjects.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kTypes[cGraphicsFactory::kTypeCount] = {
+    kObjectArenaType, kRasterResourceType, kPngImageExportType, kPngImageExportNoAlphaType,
+    kPngImageFileType, kGameModelType,     kDescriptionListType, kTableRecordType};
+constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, kObjectArenaType};
+constexpr uint32_t kArenaCacheClass = 2;
+constexpr uint32_t kPngRasterFlags = 8;
+constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
+
+} // namespace
+
+cGraphicsFactory::cGraphicsFactory() = default;
+cGraphicsFactory::~cGraphicsFactory() = default;
+
+int32_t cGraphicsFactory::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+bool cGraphicsFactory::Initialize()
+{
+    if (EnsureArenaCoreStarted())
+        tz::graphics::RegisterRasterType();
+    Pixor::RegisterPNGReader();
+    Pixor::RegisterPNGWriter();
+    if (ResourceManager* resources = ResourceManager::Get())
+        resources->SetTypeAliases(kRasterResourceType, kRasterSources, 3);
+    mInitialized = true;
+    return true;
+}
+
+bool cGraphicsFactory::Shutdown()
+{
+    mInitialized = false;
+    return true;
+}
+
+uint32_t cGraphicsFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
+{
+    if (!types)
+        return kTypeCount;
+    if (capacity < kTypeCount)
+        return 0;
+    std::memcpy(types, kTypes, sizeof kTypes);
+    return kTypeCount;
+}
+
+bool cGraphicsFactory::CanConvert(uint32_t storedType, uint32_t requestedType)
+{
+    if (requestedType != kRasterResourceType)
+        return false;
+    return storedType == kRasterResourceType || storedType == kPngImageFileType || storedType == kObjectArenaType;
+}
+
+IResourceObject* cGraphicsFactory::MakeEmpty(uint32_t type)
+{
+    IResourceObject* object = nullptr;
+    switch (type) {
+    case kObjectArenaType: object = new cObjectArenaResource; break;
+    case kTableRecordType: object = new cTableRecord; break;
+    case kRasterResourceType: object = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr)); break;
+    case kGameModelType:
+    case kDescriptionListType: return mModelHooks.create ? mModelHooks.create(type) : nullptr;
+    default: return nullptr;
+    }
+    object->AddRef();
+    return object;
+}
+
+bool cGraphicsFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
+                                      uint32_t requestedType)
+{
+    if (!record || !object)
+        return false;
+    *object = nullptr;
+    IResourceObject* empty = MakeEmpty(requestedType);
+    if (!empty)
+        return false;
+    if (!ReadResource(record, empty, parameters, requestedType)) {
+        empty->Release();
+        return false;
+    }
+    *object = empty;
+    return true;
+}
+
+bool cGraphicsFactory::ReadResource(IDatabaseRecord* record, IResourceObject* object, void*, uint32_t requestedType)
+{
+    if (!record || !object)
+        return false;
+    Zo::ResourceKey key = record->GetKey();
+    key.mType = requestedType;
+    object->SetResourceKey(key);
+    return ReadInto(record, object, requestedType);
+}
+
+bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type)
+{
+    const uint32_t storedType = record->GetKey().mType;
+    if (type == kRasterResourceType && storedType == kObjectArenaType) {
+        cRasterResource* into = cRasterResource::From(object);
+        IResourceObject* owner = nullptr;
+        tz::graphics::Raster* raster = into ? ReadArenaRaster(record, &owner) : nullptr;
+        if (!raster)
+            return false;
+        into->Replace(raster, owner);
+        owner->Release();
+        return true;
+    }
+    Zo::IO::IStream* stream = record->GetStream();
+    if (!stream)
+        return false;
+    switch (type) {
+    case kObjectArenaType: {
+        auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+        return arena && arena->Read(stream);
+    }
+    case kTableRecordType: {
+        auto* table = dynamic_cast<cTableRecord*>(object);
+        return table && table->Read(stream);
+    }
+    case kGameModelType:
+    case kDescriptionListType: return mModelHooks.read && mModelHooks.read(stream, object, type);
+    case kRasterResourceType: {
+        cRasterResource* into = cRasterResource::From(object);
+        if (!into)
+            return false;
+        tz::graphics::Raster* raster = nullptr;
+        if (storedType == kRasterResourceType) {
+            RasterRecord levels;
+            if (ReadRasterRecord(stream, levels))
+                raster = CreateRasterFromRecord(levels);
+        } else if (storedType == kPngImageFileType) {
+            raster = ReadPngRaster(stream);
+        }
+        if (!raster)
+            return false;
+        into->Replace(raster);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t)
+{
+    if (!object || !record)
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    if (!stream)
+        return false;
+    const uint32_t type = object->GetResourceKey().mType;
+    switch (type) {
+    case kObjectArenaType: {
+        auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+        return arena && arena->Write(stream);
+    }
+    case kRasterResourceType: {
+        cRasterResource* raster = cRasterResource::From(object);
+        return raster && WriteRasterRecord(raster->GetRaster(), stream);
+    }
+    case kPngImageExportType:
+    case kPngImageExportNoAlphaType: {
+        auto* image = dynamic_cast<cImageExport*>(object);
+        return image && WritePngExport(*image, stream, type);
+    }
+    case kGameModelType:
+    case kDescriptionListType: return mModelHooks.write && mModelHooks.write(object, stream, type);
+    default: return false;
+    }
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+{
+    Pixor::ImageReader reader;
+    int32_t images = 0;
+    if (!reader.AttachStream(stream) || !reader.Open(Pixor::kPixorCodecPNG, &images) || images < 1)
+        return nullptr;
+    Pixor::ImageInfo* info = reader.ReadInfo(0);
+    if (!info)
+        return nullptr;
+    tz::graphics::Raster* raster = nullptr;
+    if (info->mBitsPerPixel == 32 && info->mWidth > 0 && info->mHeight > 0 && info->mWidth <= 65535 &&
+        info->mHeight <= 65535) {
+        const uint32_t width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        if (reader.ReadImage(info, pixels.data(), int32_t(width * 4))) {
+            raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
+            if (raster && !raster->SetPixels(pixels.data(), 0)) {
+                DestroyRaster(raster);
+                raster = nullptr;
+            }
+        }
+    }
+    reader.FreeInfo(info);
+    reader.Close();
+    return raster;
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record, IResourceObject** owner)
+{
+    *owner = nullptr;
+    Zo::ResourceKey key = record->GetKey();
+    key.mType = kObjectArenaType;
+    IResourceObject* object = nullptr;
+    ResourceManager* resources = ResourceManager::Get();
+    if (!resources || !resources->GetResource(key, &object) || !object) {
+        // No manager (or one without the arena): the record itself.
+        auto* arena = new cObjectArenaResource;
+        arena->AddRef();
+        arena->SetResourceKey(key);
+        if (!arena->Read(record->GetStream())) {
+            arena->Release();
+            return nullptr;
+        }
+        object = arena;
+    }
+    auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+    auto* raster = arena ? static_cast<tz::graphics::Raster*>(arena->FindFirstObject(tz::graphics::kRasterType))
+                         : nullptr;
+    if (!raster) {
+        object->Release();
+        return nullptr;
+    }
+    arena->SetCacheClass(kArenaCacheClass);
+    *owner = object;
+    return raster;
+}
+
+bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    const uint64_t bytes = uint64_t(image.mWidth) * image.mHeight * 4;
+    if (!stream || image.mWidth == 0 || image.mHeight == 0 || image.mPixels.size() < bytes ||
+        image.mWidth > 0x7FFFFFFF / 4 || image.mHeight > 0x7FFFFFFF)
+        return false;
+    Pixor::ImageWriter writer;
+    if (!writer.AttachStream(stream) || !writer.Open(Pixor::kPixorCodecPNG, 1))
+        return false;
+    auto info = std::make_unique<Pixor::ImageInfo>();
+    std::memset(info.get(), 0, sizeof(Pixor::ImageInfo));
+    info->mSize = Pixor::kImageInfoSize;
+    info->mVersion = Pixor::kPixorLibraryVersion;
+    info->mWidth = int32_t(image.mWidth);
+    info->mHeight = int32_t(image.mHeight);
+    info->mBitsPerPixel = 32;
+    info->mFileBitsPerPixel = 32;
+    info->mRedBits = info->mGreenBits = info->mBlueBits = 8;
+    info->mAlphaBits = type == kPngImageExportType ? 8 : 0;
+    if (image.mMark)
+        std::snprintf(info->mComment, sizeof info->mComment, "0x%08x:0x%08x", image.mKeyWords[0],
+                      image.mKeyWords[1]);
+    const bool ok = writer.WriteImage(info.get(), image.mPixels.data(), int32_t(image.mWidth * 4));
+    writer.Close();
+    if (ok)
+        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+            messages->Post(kMsgImageExportWritten, nullptr, 0);
+    return ok;
+}
