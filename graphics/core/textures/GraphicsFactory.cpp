@@ -86,8 +86,8 @@ IResourceObject* cGraphicsFactory::MakeEmpty(uint32_t type)
     case kObjectArenaType: object = new cObjectArenaResource; break;
     case kTableRecordType: object = new cTableRecord; break;
     case kRasterResourceType: object = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr)); break;
-    case kGameModelType:
-    case kDescriptionListType: return mModelHooks.create ? mModelHooks.create(type) : nullptr;
+    case kGameModelType: object = new cGameModel; break;
+    case kDescriptionListType: return mDescriptionHooks.create ? mDescriptionHooks.create(type) : nullptr;
     default: return nullptr;
     }
     object->AddRef();
@@ -146,8 +146,11 @@ bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object
         auto* table = dynamic_cast<cTableRecord*>(object);
         return table && table->Read(stream);
     }
-    case kGameModelType:
-    case kDescriptionListType: return mModelHooks.read && mModelHooks.read(stream, object, type);
+    case kGameModelType: {
+        auto* model = dynamic_cast<cGameModel*>(object);
+        return model && ReadGameModelRecord(stream, *model, mModelContext);
+    }
+    case kDescriptionListType: return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type);
     case kRasterResourceType: {
         cRasterResource* into = cRasterResource::From(object);
         if (!into)
@@ -191,8 +194,11 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
         auto* image = dynamic_cast<cImageExport*>(object);
         return image && WritePngExport(*image, stream, type);
     }
-    case kGameModelType:
-    case kDescriptionListType: return mModelHooks.write && mModelHooks.write(object, stream, type);
+    case kGameModelType: {
+        auto* model = dynamic_cast<cGameModel*>(object);
+        return model && WriteGameModel(*model, stream, mModelContext);
+    }
+    case kDescriptionListType: return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type);
     default: return false;
     }
 }

@@ -7,13 +7,16 @@
 //                                    raster of an arena record; written as a raster record
 //   0x046194D0 PNG export with alpha, 0x065EA4EC without: written only (cImageExport)
 //   0x2F7D0004 PNG image file (a source type only)
-//   0x00E6BCE5 game model, 0x01C135DA description list: through the readers installed with
-//              SetModelHooks (the game-model layer's)
+//   0x00E6BCE5 game model (GameModel.h), read and written with the neighbours of
+//              SetModelContext
+//   0x01C135DA description list: through the reader and writer installed with
+//              SetDescriptionListHooks (the property descriptions' owner)
 //   0x02CB4F2F table record (TableRecord.h), read only
 // Asynchronous loads take the request manager's path: the record is copied into memory off
 // the main thread and the object is made on the main thread.
 
 #include "app/resources/IResourceFactory.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/ImageData.h"
 
 namespace tz::graphics {
@@ -45,8 +48,8 @@ private:
     ~cImageExport() override = default;
 };
 
-// The readers and writers of the records the game-model layer owns.
-struct GraphicsModelHooks
+// The reader and writer of description lists.
+struct DescriptionListHooks
 {
     // The empty object for the type, one reference; null when the type is not served.
     IResourceObject* (*create)(uint32_t type) = nullptr;
@@ -80,7 +83,9 @@ public:
     // True only for rasters from a raster record, a PNG file or an arena record.
     bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
 
-    void SetModelHooks(const GraphicsModelHooks& hooks) { mModelHooks = hooks; }
+    void SetDescriptionListHooks(const DescriptionListHooks& hooks) { mDescriptionHooks = hooks; }
+    void SetModelContext(const GameModelContext& context) { mModelContext = context; }
+    const GameModelContext& GetModelContext() const { return mModelContext; }
 
     // The pieces, for callers that hold a stream rather than a record.
     // A raster from a PNG file decoded to 32 bits per pixel (one level, A8R8G8B8); null for
@@ -100,6 +105,7 @@ private:
     bool ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type);
 
     std::atomic<int32_t> mRefCount{0};
-    GraphicsModelHooks mModelHooks;
+    DescriptionListHooks mDescriptionHooks;
+    GameModelContext mModelContext;
     bool mInitialized = false;
 };
