@@ -3,6 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/BufferDraw.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -23,6 +24,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -430,6 +432,11 @@ bool cGraphicsSystem::Shutdown()
         mRenderer->Release();
         mRenderer = nullptr;
         Log("renderer: shut down");
+        // What the device still held when it went: one line each, none in a clean run.
+        const std::vector<std::string>& leaks = compat::d3d9::LeakReport();
+        Log("graphics device: %zu objects left at release", leaks.size());
+        for (const std::string& leak : leaks)
+            Log("graphics device: left %s", leak.c_str());
     }
     if (ResourceManager* resources = ResourceManager::Get()) {
         if (mFactory)
