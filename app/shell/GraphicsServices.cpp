@@ -16,6 +16,8 @@
 
 #include "compat/win32/windows.h"
 
+#include <filesystem>
+
 // The renderer's view of the main window and the framework.
 class cGraphicsServices::cHost final : public IRendererHost
 {
@@ -105,6 +107,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     settings.host = mHost.get();
     settings.containers = mContainers.get();
     settings.log = [](const char* line) { AppLog("%s", line); };
+    settings.fontTable = (std::filesystem::path(ToUtf8(mFramework->GetFolders().mConfig)) / "SystemFonts.txt").string();
     mSystem = new cGraphicsSystem(settings);
     mSystem->AddRef();
     if (!mSystem->CreateRenderer(width, height, fullScreen))

@@ -11,6 +11,7 @@
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/services/DebugModels.h"
+#include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/ImageDataFactory.h"
@@ -225,8 +226,17 @@ bool cGraphicsSystem::Initialize()
     SetTextureManager(mTextures->GetKernelInterface());
     Log("texture manager: started");
 
-    // The text system joins here once it exists.
-    mTextStarted = false;
+    if (ZoText::ITextEngine* engine = ZoText::GetTextEngine()) {
+        mText = std::make_unique<cTextSystem>();
+        cTextSystem::Settings text;
+        text.textures = mTextures;
+        text.fontTable = mSettings.fontTable;
+        text.log = mSettings.log;
+        if (!mText->Start(engine, text))
+            mText.reset();
+    } else {
+        Log("text system: text engine absent, skipped");
+    }
 
     mTargets = new cRenderTargetManager(mTextures, mRenderer);
     mTargets->AddRef();
@@ -393,7 +403,10 @@ bool cGraphicsSystem::Shutdown()
             mTargets = nullptr;
             Log("render-target manager: shut down");
         }
-        mTextStarted = false;
+        if (mText) {
+            mText->Stop();
+            mText.reset();
+        }
         if (mFactory)
             mFactory->SetModelContext({});
         if (mTextures) {

@@ -22,12 +22,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cGameModel;
 class cGraphicsFactory;
 class cImageDataFactory;
 class cRenderer;
+class cTextSystem;
 class cTexture;
 class cTextureManager;
 class IImageDataCodec;
@@ -76,6 +78,7 @@ public:
         IRendererHost* host = nullptr;
         Materials::IContainerSource* containers = nullptr; // where material containers come from
         IImageDataCodec* imageDataCodec = nullptr;
+        std::string fontTable; // the data folder's font table (system font stand-ins)
         // One line per start-up and shutdown step.
         std::function<void(const char*)> log;
         // Flushes the App kernel's cache of a kind (4, 5, 9, 10 when the optional-feature
@@ -146,6 +149,7 @@ public:
     cImageDataFactory* GetImageDataFactory() const { return mImageFactory; }
     IGraphicsManager* GetManager(eGraphicsManager kind) const { return mManagers[size_t(kind)]; }
     const std::vector<cGameModel*>& GetBuiltInModels() const { return mBuiltInModels; }
+    cTextSystem* GetTextSystem() const { return mText.get(); }
 
 private:
     ~cGraphicsSystem();
@@ -174,7 +178,7 @@ private:
     cImageDataFactory* mImageFactory = nullptr;
     Materials::cShaderCallbackRegistry* mShaderCallbacks = nullptr;
     cTextureManager* mTextures = nullptr;
-    bool mTextStarted = false;
+    std::unique_ptr<cTextSystem> mText;
     cRenderTargetManager* mTargets = nullptr;
     Materials::cMaterialManager* mMaterials = nullptr;
     std::array<IGraphicsManager*, size_t(eGraphicsManager::kCount)> mManagers{};
