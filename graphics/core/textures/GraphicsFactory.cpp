@@ -140,7 +140,10 @@ bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object
     switch (type) {
     case kObjectArenaType: {
         auto* arena = dynamic_cast<cObjectArenaResource*>(object);
-        return arena && arena->Read(stream);
+        if (!arena || !arena->Read(stream))
+            return false;
+        arena->RegisterWith(mModelContext.textures);
+        return true;
     }
     case kTableRecordType: {
         auto* table = dynamic_cast<cTableRecord*>(object);

@@ -1,6 +1,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
@@ -46,8 +47,19 @@ cObjectArenaResource::~cObjectArenaResource()
     Reset();
 }
 
+void cObjectArenaResource::RegisterWith(cTextureManager* textures)
+{
+    if (!mArena || mTextures || !textures)
+        return;
+    mTextures = textures;
+    mTextures->RegisterArena(mArena);
+}
+
 void cObjectArenaResource::Reset()
 {
+    if (mArena && mTextures)
+        mTextures->UnregisterArena(mArena);
+    mTextures = nullptr;
     if (mArena)
         tz::core::Arena::Destroy(mArena);
     mArena = nullptr;

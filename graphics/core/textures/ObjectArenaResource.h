@@ -17,6 +17,7 @@ class IStream;
 namespace tz::core {
 class Arena;
 }
+class cTextureManager;
 
 inline constexpr uint32_t kObjectArenaType = 0x2F4E681B;
 inline constexpr uint32_t kObjectArenaInterface = 0x034C84E9;
@@ -46,10 +47,14 @@ public:
     void* FindFirstObject(uint32_t typeId) const;
     // This object for kObjectArenaType or kObjectArenaInterface, else null.
     void* QueryInterface(uint32_t id);
+    // Registers the arena with the texture manager (its rasters follow the detail level)
+    // until the arena goes.
+    void RegisterWith(cTextureManager* textures);
 
 private:
     ~cObjectArenaResource() override;
 
     tz::core::Arena* mArena = nullptr;
     void* mBlocks[4] = {};
+    cTextureManager* mTextures = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/ImageDataFactory.h"
+#include "graphics/core/textures/PlatformArenaServices.h"
+#include "app/kernel/render/ArenaRenderObject.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/IViewer.h"
@@ -211,6 +213,10 @@ bool cGraphicsSystem::Initialize()
     mFactory->Initialize();
     mImageFactory->Initialize();
     Log("graphics factories: registered");
+    if (!GetArenaServices()) {
+        SetArenaServices(&cPlatformArenaServices::Get());
+        mInstalledArenaServices = true;
+    }
 
     StartManager(eGraphicsManager::kVertexDeclarations, nullptr);
     Materials::BufferDrawCreate();
@@ -461,6 +467,12 @@ bool cGraphicsSystem::Shutdown()
         mFactory->Shutdown();
         mFactory->Release();
         mFactory = nullptr;
+    }
+    if (mInstalledArenaServices) {
+        RunPendingArenaReleases();
+        if (GetArenaServices() == &cPlatformArenaServices::Get())
+            SetArenaServices(nullptr);
+        mInstalledArenaServices = false;
     }
     if (mImageFactory) {
         mImageFactory->Release();

@@ -176,6 +176,7 @@ private:
     cRenderer* mRenderer = nullptr;
     cGraphicsFactory* mFactory = nullptr;
     cImageDataFactory* mImageFactory = nullptr;
+    bool mInstalledArenaServices = false;
     Materials::cShaderCallbackRegistry* mShaderCallbacks = nullptr;
     cTextureManager* mTextures = nullptr;
     std::unique_ptr<cTextSystem> mText;

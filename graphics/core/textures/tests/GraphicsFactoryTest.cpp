@@ -500,3 +500,42 @@ TEST(ImageDataFactoryTest, TypesConversionsAndWrites)
 }
 
 } // namespace
+
+#include "app/kernel/render/ArenaRenderObject.h"
+#include "graphics/core/textures/PlatformArenaServices.h"
+
+namespace {
+
+class cCountedRegistry final : public IArenaTypeRegistry
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    int32_t mRefs = 1;
+};
+
+TEST(PlatformArenaServicesTest, RenderObjectsAreCoreArenasHoldingTheirRecords)
+{
+    IArenaServices* previous = SetArenaServices(&cPlatformArenaServices::Get());
+    cCountedRegistry registry;
+    alignas(16) uint32_t first[4] = {1, 2, 3, 4};
+    alignas(16) uint32_t second[2] = {5, 6};
+    const ArenaObjectRecord records[] = {{0x00AA0001, first, sizeof first, 16}, {0x00AA0002, second, sizeof second, 4},
+                                         {0x00AA0001, second, sizeof second, 4}};
+    cArenaRenderObject* object = nullptr;
+    ASSERT_TRUE(CreateArenaObject(object, &registry, records, 3, nullptr, -1, "test"));
+    auto* arena = static_cast<tz::core::Arena*>(object->GetArena());
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(arena->Id(), cArenaRenderObject::kArenaTag);
+    EXPECT_EQ(arena->TypeCount() - tz::core::kBuiltInTypes, 2u); // each type once
+    ASSERT_EQ(arena->EntryCount(), 3u);
+    EXPECT_EQ(arena->Entry(1)->typeId, 0x00AA0002u);
+    EXPECT_EQ(arena->EntryObject(0), first);
+    EXPECT_EQ(registry.mRefs, 2);
+    object->Release();
+    RunPendingArenaReleases();
+    EXPECT_EQ(registry.mRefs, 1);
+    SetArenaServices(previous);
+}
+
+} // namespace

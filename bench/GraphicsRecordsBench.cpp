@@ -1,0 +1,130 @@
+// Texture upload from a raster record: a 2048 x 2048 A8R8G8B8 record with its full chain of
+// levels, and a DXT5 one, read from memory and made into a raster through the graphics
+// factory's record reader, side by side with the same bytes copied level by level into a
+// texture with LockRect and memcpy directly on the headless Direct3D 9 layer.
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/core/textures/RasterRecord.h"
+#include "graphics/world/GraphicsObjects.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSide = 2048;
+constexpr uint32_t kA8R8G8B8 = 21;
+constexpr uint32_t kDXT5 = 0x35545844;
+
+bool OpenDevice()
+{
+    static const bool open = [] {
+        compat::d3d9::ResetConfig();
+        tz::graphics::DeviceSettings settings{};
+        settings.InitForResolution(4);
+        return tz::graphics::Initialize() == 1 && tz::graphics::CreateDevice(settings) == 1;
+    }();
+    return open;
+}
+
+uint32_t Levels()
+{
+    uint32_t n = 1;
+    for (uint32_t m = kSide; m > 1; m >>= 1)
+        ++n;
+    return n;
+}
+
+uint32_t LevelBytes(uint32_t format, uint32_t level)
+{
+    const uint32_t side = std::max(1u, kSide >> level);
+    if (format == kDXT5)
+        return std::max(1u, side / 4) * std::max(1u, side / 4) * 16;
+    return side * side * 4;
+}
+
+// The record: header words, then per level its size and bytes.
+std::vector<uint8_t> Record(uint32_t format)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t word : {1u, kSide, kSide, Levels(), 8u, format})
+        put(word);
+    for (uint32_t level = 0; level < Levels(); ++level) {
+        put(LevelBytes(format, level));
+        out.insert(out.end(), LevelBytes(format, level), uint8_t(level * 17 + 3));
+    }
+    return out;
+}
+
+void ThroughFactory(benchmark::State& state, uint32_t format)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<uint8_t> bytes = Record(format);
+    for (auto _ : state) {
+        Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+        RasterRecord record;
+        if (!ReadRasterRecord(&stream, record)) {
+            state.SkipWithError("record refused");
+            return;
+        }
+        tz::graphics::Raster* raster = CreateRasterFromRecord(record);
+        benchmark::DoNotOptimize(raster);
+        DestroyRaster(raster);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void DirectCopy(benchmark::State& state, uint32_t format)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    IDirect3DDevice9* device = tz::graphics::D3DDevice();
+    std::vector<uint8_t> bytes = Record(format);
+    for (auto _ : state) {
+        IDirect3DTexture9* texture = nullptr;
+        device->CreateTexture(kSide, kSide, Levels(), 0, D3DFORMAT(format), D3DPOOL_MANAGED, &texture, nullptr);
+        const uint8_t* from = bytes.data() + 24;
+        for (uint32_t level = 0; level < Levels(); ++level) {
+            const uint32_t size = LevelBytes(format, level);
+            from += 4;
+            D3DLOCKED_RECT locked{};
+            if (texture->LockRect(level, &locked, nullptr, 0) == D3D_OK) {
+                std::memcpy(locked.pBits, from, size);
+                texture->UnlockRect(level);
+            }
+            from += size;
+        }
+        texture->Release();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_RasterRecordThroughFactory_A8R8G8B8(benchmark::State& state) { ThroughFactory(state, kA8R8G8B8); }
+void BM_RasterRecordDirectLockRect_A8R8G8B8(benchmark::State& state) { DirectCopy(state, kA8R8G8B8); }
+void BM_RasterRecordThroughFactory_DXT5(benchmark::State& state) { ThroughFactory(state, kDXT5); }
+void BM_RasterRecordDirectLockRect_DXT5(benchmark::State& state) { DirectCopy(state, kDXT5); }
+
+BENCHMARK(BM_RasterRecordThroughFactory_A8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterRecordDirectLockRect_A8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterRecordThroughFactory_DXT5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterRecordDirectLockRect_DXT5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+qm_add_bench(graphics_records ${CMAKE_CURRENT_SOURCE_DIR}/GraphicsRecordsBench.cpp GraphicsTextures)
