@@ -32,7 +32,7 @@ void* cPlatformArenaServices::GetTypeTable(IArenaTypeRegistry*)
 void cPlatformArenaServices::GetDictionaryLayout(uint32_t typeCount, ArenaBlockLayout& out)
 {
     out = ArenaBlockLayout();
-    out.mSize[0] = tz::core::Arena::ManifestSize(typeCount, 0);
+    out.mSize[0] = tz::core::Arena::ManifestSize(tz::core::kBuiltInTypes + typeCount, tz::core::kBuiltInArenas);
     out.mAlignment[0] = kManifestAlignment;
 }
 

@@ -322,7 +322,7 @@ TEST_F(GraphicsFactoryTest, TypeListAndConversions)
 Bytes EmptyArenaImage()
 {
     EXPECT_TRUE(EnsureArenaCoreStarted());
-    const uint32_t manifestSize = tz::core::Arena::ManifestSize(0, 0);
+    const uint32_t manifestSize = tz::core::Arena::ManifestSize(tz::core::kBuiltInTypes, tz::core::kBuiltInArenas);
     std::vector<uint32_t> storage((tz::core::kArenaHeaderSize + manifestSize) / 4 + 16);
     uint8_t* manifest = reinterpret_cast<uint8_t*>(storage.data()) + tz::core::kArenaHeaderSize;
     EXPECT_TRUE(tz::core::Arena::BuildManifest(manifest, 0, nullptr, 0, nullptr));
