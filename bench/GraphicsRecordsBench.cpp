@@ -27,9 +27,11 @@ bool OpenDevice()
 {
     static const bool open = [] {
         compat::d3d9::ResetConfig();
+        if (tz::graphics::Initialize() != 1)
+            return false;
         tz::graphics::DeviceSettings settings{};
         settings.InitForResolution(4);
-        return tz::graphics::Initialize() == 1 && tz::graphics::CreateDevice(settings) == 1;
+        return tz::graphics::CreateDevice(settings) == 1;
     }();
     return open;
 }
