@@ -1,3 +1,7 @@
+// Game-model upload: a model record of 100,000 vertices (12-byte positions) and 300,000
+// 32-bit indices read into a game model, side by side with the same two buffers made and
+// filled with Lock and memcpy directly on the layer.
+//
 // Texture upload from a raster record: a 2048 x 2048 A8R8G8B8 record with its full chain of
 // levels, and a DXT5 one, read from memory and made into a raster through the graphics
 // factory's record reader, side by side with the same bytes copied level by level into a
@@ -6,6 +10,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
@@ -116,6 +121,104 @@ void DirectCopy(benchmark::State& state, uint32_t format)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+constexpr uint32_t kModelVertices = 100000;
+constexpr uint32_t kModelIndices = 300000;
+
+std::vector<uint8_t> ModelRecord()
+{
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t v, bool big = false) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * (big ? 3 - i : i))));
+    };
+    put(9);
+    put(0, true); // no dependencies
+    put(1);       // one geometry
+    for (int i = 0; i < 7; ++i)
+        put(0);
+    put(1); // index buffer: attribute, count, bits, bytes, indices
+    put(4);
+    put(kModelIndices);
+    put(32);
+    put(kModelIndices * 4);
+    for (uint32_t i = 0; i < kModelIndices; ++i)
+        put(i % kModelVertices);
+    put(1); // declaration: one FLOAT3 position
+    put(1);
+    out.insert(out.end(), {0, 0, 0, 0, 2, 0, 0, 0});
+    put(0);
+    put(1); // vertex buffer
+    put(0);
+    put(kModelVertices);
+    put(kModelVertices * 12);
+    out.insert(out.end(), size_t(kModelVertices) * 12, uint8_t(0x3F));
+    put(0); // geometry 0
+    put(0);
+    put(0xFFFFFFFF); // no material
+    put(0, true);
+    put(0); // no material information, pairs, attachments
+    put(0);
+    put(0);
+    put(0); // no arena
+    put(0xFFFFFFFF);
+    put(0);
+    return out;
+}
+
+void BM_GameModelThroughReader(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<uint8_t> bytes = ModelRecord();
+    for (auto _ : state) {
+        Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+        auto* model = new cGameModel;
+        model->AddRef();
+        if (!ReadGameModelRecord(&stream, *model, {})) {
+            model->Release();
+            state.SkipWithError("record refused");
+            return;
+        }
+        model->Release();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_GameModelDirectCopy(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    IDirect3DDevice9* device = tz::graphics::D3DDevice();
+    std::vector<uint8_t> bytes = ModelRecord();
+    const uint8_t* indices = bytes.data() + 4 + 4 + 4 + 28 + 4 + 16;
+    const uint8_t* vertices = indices + kModelIndices * 4 + 4 + 4 + 12 + 4 + 12;
+    for (auto _ : state) {
+        IDirect3DIndexBuffer9* ib = nullptr;
+        IDirect3DVertexBuffer9* vb = nullptr;
+        device->CreateIndexBuffer(kModelIndices * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr);
+        device->CreateVertexBuffer(kModelVertices * 12, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr);
+        void* data = nullptr;
+        if (ib->Lock(0, 0, &data, 0) == D3D_OK) {
+            std::memcpy(data, indices, kModelIndices * 4);
+            ib->Unlock();
+        }
+        if (vb->Lock(0, 0, &data, 0) == D3D_OK) {
+            std::memcpy(data, vertices, kModelVertices * 12);
+            vb->Unlock();
+        }
+        ib->Release();
+        vb->Release();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+BENCHMARK(BM_GameModelThroughReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameModelDirectCopy)->Unit(benchmark::kMillisecond);
 
 void BM_RasterRecordThroughFactory_A8R8G8B8(benchmark::State& state) { ThroughFactory(state, kA8R8G8B8); }
 void BM_RasterRecordDirectLockRect_A8R8G8B8(benchmark::State& state) { DirectCopy(state, kA8R8G8B8); }
