@@ -1,3 +1,6 @@
+// PNG upload: a 2048 x 2048 RGBA PNG record (written by libpng) made into a raster through
+// the graphics factory, side by side with libpng's own decode plus the same LockRect copy.
+//
 // Game-model upload: a model record of 100,000 vertices (12-byte positions) and 300,000
 // 32-bit indices read into a game model, side by side with the same two buffers made and
 // filled with Lock and memcpy directly on the layer.
@@ -16,7 +19,11 @@
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/textures/GraphicsFactory.h"
+
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -217,6 +224,85 @@ void BM_GameModelDirectCopy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// A 2048 x 2048 RGBA picture with some structure, as libpng writes it.
+std::vector<uint8_t> PngFile()
+{
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * kSide + x) * 4];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x ^ y);
+            p[3] = 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kSide;
+    image.height = kSide;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<uint8_t> file(size);
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr))
+        file.clear();
+    file.resize(size);
+    return file;
+}
+
+void BM_PngThroughFactory(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    Pixor::RegisterPNGReader();
+    std::vector<uint8_t> file = PngFile();
+    for (auto _ : state) {
+        // The reader keeps a reference to the stream while it reads.
+        auto* stream = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+        stream->AddRef();
+        tz::graphics::Raster* raster = cGraphicsFactory::ReadPngRaster(stream);
+        stream->Release();
+        if (!raster) {
+            state.SkipWithError("PNG refused");
+            return;
+        }
+        DestroyRaster(raster);
+    }
+}
+
+void BM_PngLibpngAndLockRect(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    IDirect3DDevice9* device = tz::graphics::D3DDevice();
+    std::vector<uint8_t> file = PngFile();
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+            return;
+        image.format = PNG_FORMAT_BGRA;
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        IDirect3DTexture9* texture = nullptr;
+        device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        D3DLOCKED_RECT locked{};
+        if (texture->LockRect(0, &locked, nullptr, 0) == D3D_OK) {
+            for (uint32_t y = 0; y < kSide; ++y)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch),
+                            &pixels[size_t(y) * kSide * 4], kSide * 4);
+            texture->UnlockRect(0);
+        }
+        texture->Release();
+    }
+}
+
+BENCHMARK(BM_PngThroughFactory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLibpngAndLockRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameModelThroughReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameModelDirectCopy)->Unit(benchmark::kMillisecond);
 

@@ -89,7 +89,8 @@ public:
 
     // The pieces, for callers that hold a stream rather than a record.
     // A raster from a PNG file decoded to 32 bits per pixel (one level, A8R8G8B8); null for
-    // another depth or a bad file.
+    // another depth or a bad file. The image reader holds a reference to the stream while it
+    // reads: the stream must be reference counted (not on the stack).
     static tz::graphics::Raster* ReadPngRaster(Zo::IO::IStream* stream);
     // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
     // kMsgImageExportWritten.
