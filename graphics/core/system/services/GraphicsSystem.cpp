@@ -187,11 +187,15 @@ void cGraphicsSystem::StopManager(eGraphicsManager kind, void (*publish)(void*))
     IGraphicsManager*& manager = mManagers[size_t(kind)];
     if (!manager)
         return;
-    if (publish)
+    // The effects services are stopped before their entry is cleared; the others after.
+    const bool clearLast = kind == eGraphicsManager::kEffectsRenderer || kind == eGraphicsManager::kEffectsGraphics;
+    if (publish && !clearLast)
         publish(nullptr);
     manager->Shutdown();
     manager->Release();
     manager = nullptr;
+    if (publish && clearLast)
+        publish(nullptr);
     Log("%s: shut down", GraphicsManagerName(kind));
 }
 
