@@ -1,10 +1,12 @@
 // The graphics factory's records from arbitrary bytes on the headless device. The first byte
 // chooses the reader: 0 raster record (read, then made and uploaded), 1 table record,
-// 2 object-arena record, 3 PNG raster.
+// 2 object-arena record, 3 PNG raster, 4 game model (no neighbours: references skipped,
+// no textures or attached resources), written back when it reads.
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/textures/RasterRecord.h"
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> bytes(data + 1, data + size);
     auto* stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), true, false);
     stream->AddRef();
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         RasterRecord record;
         if (ReadRasterRecord(stream, record))
@@ -67,7 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         arena->Release();
         break;
     }
-    default: DestroyRaster(cGraphicsFactory::ReadPngRaster(stream)); break;
+    case 3: DestroyRaster(cGraphicsFactory::ReadPngRaster(stream)); break;
+    default: {
+        auto* model = new cGameModel;
+        model->AddRef();
+        if (ReadGameModelRecord(stream, *model, {})) {
+            auto* out = new Zo::IO::MemoryStream;
+            out->AddRef();
+            out->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+            WriteGameModel(*model, out, {});
+            out->Release();
+        }
+        model->Release();
+        break;
+    }
     }
     stream->Release();
     return 0;
