@@ -95,6 +95,8 @@ public:
 
     // Destroys the geometries and buffers and drops everything else.
     void Reset();
+    // This model for kGameModelResourceType, else null.
+    void* QueryInterface(uint32_t type) override { return type == kGameModelResourceType ? this : nullptr; }
 
     std::vector<tz::graphics::Geometry*> mGeometries;
     std::vector<tz::graphics::IndexBuffer*> mIndexBuffers;
@@ -112,6 +114,9 @@ public:
 protected:
     ~cGameModel() override;
 };
+
+// The model layer's name for a game model.
+using cCompiledModel = cGameModel;
 
 // The version and the dependency list; false for a version other than 8 or 9 or a list
 // longer than the stream.

@@ -21,6 +21,12 @@ public:
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
     uint32_t GetCacheClass() const { return mCacheClass; }
+    // This object for a resource type it answers to, else null.
+    virtual void* QueryInterface(uint32_t type)
+    {
+        (void)type;
+        return nullptr;
+    }
     void SetCacheClass(uint32_t cacheClass) { mCacheClass = cacheClass; }
 
 protected:

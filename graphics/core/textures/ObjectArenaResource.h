@@ -46,7 +46,7 @@ public:
     // The object of the first entry of that type, or null.
     void* FindFirstObject(uint32_t typeId) const;
     // This object for kObjectArenaType or kObjectArenaInterface, else null.
-    void* QueryInterface(uint32_t id);
+    void* QueryInterface(uint32_t id) override;
     // Registers the arena with the texture manager (its rasters follow the detail level)
     // until the arena goes.
     void RegisterWith(cTextureManager* textures);
