@@ -37,7 +37,7 @@ struct VertexBuffer;
 struct VertexDeclaration;
 } // namespace tz::graphics
 namespace Materials {
-class cMaterial;
+struct cMaterial;
 class IMaterialContainer;
 } // namespace Materials
 class cMaterialInfo;
