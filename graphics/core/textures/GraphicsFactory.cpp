@@ -3,6 +3,9 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/IJobManager.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/pixor/CodecRegistry.h"
@@ -31,9 +34,207 @@ constexpr uint32_t kArenaCacheClass = 2;
 constexpr uint32_t kPngRasterFlags = 8;
 constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
 
+// One asynchronous game-model load: the steps of its job share it.
+class cGraphicsLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cGraphicsLoadOp(cGraphicsFactory* factory, IDatabaseRecord* record, const Zo::ResourceKey& key)
+        : tCounted(1), mFactory(factory), mRecord(record), mKey(key)
+    {
+        mFactory->AddRef();
+        mRecord->AddRef();
+        mModel = new cGameModel;
+        mModel->AddRef();
+    }
+
+    cGraphicsFactory* mFactory;
+    IDatabaseRecord* mRecord;  // open (one open count of ours) until the last step
+    bool mRecordOpen = true;
+    Zo::ResourceKey mKey;
+    cGameModel* mModel;
+    uint32_t mVersion = 0;
+    std::vector<Zo::ResourceKey> mDependencies;
+    size_t mNext = 0;
+    cAsyncRequest* mPending = nullptr;
+    std::vector<IResourceObject*> mKept; // dependencies held until the body is read
+    Zo::IO::MemoryStream* mMemory = nullptr;
+    bool mOk = true;
+
+    void CloseRecord()
+    {
+        if (mRecordOpen)
+            mRecord->Close();
+        mRecordOpen = false;
+    }
+
+private:
+    ~cGraphicsLoadOp() override
+    {
+        CloseRecord();
+        if (mPending)
+            mPending->Release();
+        for (IResourceObject* kept : mKept)
+            kept->Release();
+        if (mMemory)
+            mMemory->Release();
+        mModel->Release();
+        mRecord->Release();
+        mFactory->Release();
+    }
+};
+
+void ReleaseResourceObject(void* object)
+{
+    static_cast<IResourceObject*>(object)->Release();
+}
+
+// Moves the job on to the next step, run by the threads of the mask.
+bool Continue(cJob* job, uint32_t mask, JobFunction step, void* op)
+{
+    IJobManager* jobs = GetJobManager();
+    jobs->Lock();
+    job->mClassMask = mask;
+    jobs->Unlock();
+    return job->SetContinuation(step, op);
+}
+
+void Keep(cGraphicsLoadOp& op, IResourceObject* object)
+{
+    if (!object)
+        return;
+    if (auto* resource = dynamic_cast<cGraphicsResource*>(object))
+        resource->SetCacheClass(kArenaCacheClass);
+    op.mKept.push_back(object);
+}
+
+bool FinishModelLoad(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    if (op.mOk && op.mMemory)
+        op.mOk = ReadGameModel(op.mMemory, *op.mModel, op.mKey, op.mVersion, op.mFactory->GetModelContext());
+    op.CloseRecord();
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    if (!op.mOk) {
+        if (requests)
+            requests->RemoveRequest(op.mKey, nullptr, job);
+        return true;
+    }
+    if (requests)
+        requests->RemoveRequest(op.mKey, op.mModel, job);
+    else
+        op.mModel->SetResourceKey(op.mKey);
+    op.mModel->AddRef();
+    job->SetResultWith(op.mModel, &ReleaseResourceObject); // the job takes that reference
+    return true;
+}
+
+bool CopyModelBody(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    const uint32_t size = stream ? stream->GetSize() : Zo::IO::kSizeTypeError;
+    const int32_t position = stream ? stream->GetPosition() : -1;
+    if (op.mOk && size != Zo::IO::kSizeTypeError && position >= 0 && uint32_t(position) <= size) {
+        op.mMemory = new Zo::IO::MemoryStream;
+        op.mMemory->AddRef();
+        op.mMemory->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        std::vector<uint8_t> bytes(size - uint32_t(position));
+        uint32_t got = 0;
+        while (got < bytes.size()) {
+            const uint32_t read = stream->Read(bytes.data() + got, uint32_t(bytes.size()) - got);
+            if (read == 0 || read == Zo::IO::kSizeTypeError)
+                break;
+            got += read;
+        }
+        op.mOk = got == bytes.size() && (bytes.empty() || op.mMemory->Write(bytes.data(), got)) &&
+                 op.mMemory->SetPosition(0);
+    } else {
+        op.mOk = false;
+    }
+    return Continue(job, kJobClassMain, &FinishModelLoad, data);
+}
+
+bool RequestModelDependencies(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    if (op.mPending) {
+        IResourceObject* object = nullptr;
+        if (op.mPending->GetResult(&object))
+            Keep(op, object);
+        op.mPending->Release();
+        op.mPending = nullptr;
+        ++op.mNext;
+    }
+    ResourceManager* resources = ResourceManager::Get();
+    while (op.mOk && resources && op.mNext < op.mDependencies.size()) {
+        cAsyncRequest* request = nullptr;
+        IResourceObject* object = nullptr;
+        if (resources->GetResourceAsync(op.mDependencies[op.mNext], &request, &object)) {
+            if (object) {
+                Keep(op, object);
+            } else if (request && !request->IsDone()) {
+                // Runs again once the request's job has finished.
+                op.mPending = request;
+                job->AddDependency(request->GetJob());
+                return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
+            } else if (request) {
+                if (request->GetResult(&object))
+                    Keep(op, object);
+                request->Release();
+            }
+        }
+        ++op.mNext;
+    }
+    return Continue(job, kJobClassWorker, &CopyModelBody, data);
+}
+
+bool ReadModelDependenciesStep(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    op.mOk = stream && stream->SetPosition(0) && ReadModelDependencies(stream, op.mVersion, &op.mDependencies);
+    return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
+}
+
 } // namespace
 
 cGraphicsFactory::cGraphicsFactory() = default;
+
+bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* record, void*, uint32_t type,
+                                        const Zo::ResourceKey* key)
+{
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IJobManager* jobs = GetJobManager();
+    if (type != kGameModelType || !record || !requests || !jobs)
+        return false;
+    if (!record->Reopen())
+        return false;
+    const Zo::ResourceKey wanted = key ? *key : record->GetKey();
+    auto* op = new cGraphicsLoadOp(this, record, wanted);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op; // keeps the operation while the job lives
+    job->mUserData = op;
+    job->mFunction = &ReadModelDependenciesStep;
+    job->mClassMask = kJobClassWorker;
+    job->mName = "GraphicsFactory/GameModel";
+    cAsyncRequest* made = nullptr;
+    requests->FindOrAddRequest(wanted, &made, job);
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    if (request)
+        *reinterpret_cast<cAsyncRequest**>(request) = made;
+    else if (made)
+        made->Release();
+    return true;
+}
 cGraphicsFactory::~cGraphicsFactory() = default;
 
 int32_t cGraphicsFactory::Release()

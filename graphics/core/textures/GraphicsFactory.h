@@ -12,8 +12,11 @@
 //   0x01C135DA description list: through the reader and writer installed with
 //              SetDescriptionListHooks (the property descriptions' owner)
 //   0x02CB4F2F table record (TableRecord.h), read only
-// Asynchronous loads take the request manager's path: the record is copied into memory off
-// the main thread and the object is made on the main thread.
+// Asynchronous loads of game models run as one job in steps: the version and dependency list
+// read on the loading runner, every dependency requested (waiting for requests in flight) on
+// the job threads, the rest of the record copied into memory on the loading runner, the body
+// read on the main thread. Other types take the request manager's path: the record is copied
+// into memory off the main thread and the object is made on the main thread.
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
@@ -78,6 +81,10 @@ public:
     bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void* parameters,
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
+    // Game models only (the request, tied to the load's job, in request); false for other
+    // types, or without a job manager or request manager.
+    bool StartAsyncCreate(void** request, void* hint, IDatabaseRecord* record, void* parameters, uint32_t type,
+                          const Zo::ResourceKey* key) override;
     // 8 without an array; the eight types with room for them; 0 with less room.
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
     // True only for rasters from a raster record, a PNG file or an arena record.
