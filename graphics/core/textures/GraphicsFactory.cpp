@@ -5,6 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/IJobManager.h"
+#include "app/kernel/JobLock.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -185,6 +186,18 @@ bool RequestModelDependencies(cJob* job, void* data)
         }
         ++op.mNext;
     }
+    // One game model reads its record at a time: the copy waits for the factory's read lock,
+    // which is let go when this job has finished.
+    cJob* acquire = nullptr;
+    cJob* release = nullptr;
+    if (op.mOk && CreateJobLock(op.mFactory->GetReadLock(), &acquire, &release)) {
+        release->AddDependency(job);
+        job->AddDependency(acquire);
+        acquire->Submit();
+        release->Submit();
+        acquire->Release();
+        release->Release();
+    }
     return Continue(job, kJobClassWorker, &CopyModelBody, data);
 }
 
@@ -198,7 +211,7 @@ bool ReadModelDependenciesStep(cJob* job, void* data)
 
 } // namespace
 
-cGraphicsFactory::cGraphicsFactory() = default;
+cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer) {}
 
 bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* record, void*, uint32_t type,
                                         const Zo::ResourceKey* key)
@@ -235,7 +248,10 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
         made->Release();
     return true;
 }
-cGraphicsFactory::~cGraphicsFactory() = default;
+cGraphicsFactory::~cGraphicsFactory()
+{
+    mReadLock->Release();
+}
 
 int32_t cGraphicsFactory::Release()
 {

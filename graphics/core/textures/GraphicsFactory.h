@@ -22,6 +22,7 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/ImageData.h"
 
+class cJobSerializer;
 namespace tz::graphics {
 struct Raster;
 }
@@ -90,6 +91,8 @@ public:
     // True only for rasters from a raster record, a PNG file or an arena record.
     bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
 
+    // The job lock that lets one game model read its record at a time.
+    cJobSerializer* GetReadLock() const { return mReadLock; }
     void SetDescriptionListHooks(const DescriptionListHooks& hooks) { mDescriptionHooks = hooks; }
     void SetModelContext(const GameModelContext& context) { mModelContext = context; }
     const GameModelContext& GetModelContext() const { return mModelContext; }
@@ -113,6 +116,7 @@ private:
     bool ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type);
 
     std::atomic<int32_t> mRefCount{0};
+    cJobSerializer* mReadLock = nullptr;
     DescriptionListHooks mDescriptionHooks;
     GameModelContext mModelContext;
     bool mInitialized = false;
