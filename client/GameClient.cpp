@@ -11,6 +11,11 @@
 #include "client/IGameCameraController.h"
 #include "client/account/UpgradeShop.h"
 #include "client/animation/AnimationStateMachine.h"
+#include "client/audio/SoundCommands.h"
+#include "client/audio/SoundTriggers.h"
+#include "client/feedback/ClientFeedback.h"
+#include "client/feedback/GameClientFeedbackWorld.h"
+#include "simulator/components/NamedHandlers.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
@@ -157,6 +162,18 @@ bool cGameClient::CreateGameSystems()
             server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
         mMessageServer = server;
     }
+
+    // The client feedback with its view of the match, and the objects' sound triggers.
+    mFeedbackWorld = std::make_unique<cGameClientFeedbackWorld>(*this);
+    SetFeedbackWorld(mFeedbackWorld.get());
+    CreateSoundTriggerPool();
+    OV::SetAudioTriggerHandlers(static_cast<OV::TriggerHandlerFn>(&OnSoundTriggerEnter),
+                                static_cast<OV::TriggerHandlerFn>(&OnSoundTriggerExit));
+    if (!cClientFeedback::Get())
+    {
+        AppLog("GameClient: the client feedback could not be created");
+        return false;
+    }
     return true;
 }
 
@@ -173,6 +190,15 @@ void cGameClient::UnregisterMessages()
 void cGameClient::ShutdownGameSystems()
 {
     UnregisterMessages();
+    if (mFeedbackWorld)
+    {
+        cClientFeedback::Destroy();
+        OV::SetAudioTriggerHandlers(nullptr, nullptr);
+        DestroySoundTriggerPool();
+        if (GetFeedbackWorld() == mFeedbackWorld.get())
+            SetFeedbackWorld(nullptr);
+        mFeedbackWorld.reset();
+    }
     if (sCurrentClient == this)
         SetCurrent(nullptr);
     if (gNeighbourServices.mLevelClient == mLevelFace.get())
@@ -359,41 +385,55 @@ void cGameClient::NotYetAnswered(const char* operation)
         AppLog("GameClient: not answered yet, nothing done: %s", operation);
 }
 
-void cGameClient::SetConnectionWatchMode(int32_t)
+void cGameClient::SetConnectionWatchMode(int32_t mode)
 {
-    NotYetAnswered("the connection watch");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->SetLostConnectionMode(mode);
 }
 
 void cGameClient::ResetConnectionWatch()
 {
-    NotYetAnswered("the connection watch");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->ResetLostConnection();
 }
 
 void cGameClient::CheckOnlineConnection()
 {
-    NotYetAnswered("the connection watch");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->UpdateLostConnection();
 }
 
-bool cGameClient::ActivateMixMode(uint32_t)
+bool cGameClient::ActivateMixMode(uint32_t id)
 {
-    NotYetAnswered("the mix modes");
-    return false;
+    return StartSoundMix(id);
 }
 
-void cGameClient::DeactivateMixMode(uint32_t, uint32_t)
+void cGameClient::DeactivateMixMode(uint32_t id, uint32_t flag)
 {
-    NotYetAnswered("the mix modes");
+    StopSoundMix(id, flag);
 }
 
-void cGameClient::UpdateClientFeedback(float)
+void cGameClient::UpdateClientFeedback(float seconds)
 {
-    NotYetAnswered("the client feedback");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->Update(seconds);
 }
 
-int32_t cGameClient::PostClientFeedbackEvent(uint32_t, uint32_t, uint32_t)
+int32_t cGameClient::PostClientFeedbackEvent(uint32_t eventId, uint32_t queueAllowance, uint32_t cooldown)
 {
-    NotYetAnswered("the client feedback");
-    return 4; // no feedback
+    return PlayVoiceLine({eventId, queueAllowance, cooldown});
+}
+
+void cGameClient::OnGameObjectCreated(cGameObject& object)
+{
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->OnObjectCreated(object.mHandle);
+}
+
+void cGameClient::OnGameObjectDestroyed(cGameObject& object)
+{
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->OnObjectDestroyed(object.mHandle);
 }
 
 void cGameClient::PollChatTriggers()

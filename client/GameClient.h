@@ -42,6 +42,7 @@ class ILevelClient;
 class cClientSimulatorFace;
 class cReplayClientFace;
 class cLevelClientFace;
+class cGameClientFeedbackWorld;
 namespace Zo::IO {
 class IStream;
 }
@@ -215,6 +216,8 @@ public:
     void UpdateGame() override { UpdateFrame(GetLocalPlayerIndex()); }
     bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) override;
     int32_t GetCreatureLevel(uint64_t creatureId) override;
+    void OnGameObjectCreated(cGameObject& object) override;
+    void OnGameObjectDestroyed(cGameObject& object) override;
 
 private:
     cGameClient();
@@ -243,6 +246,8 @@ private:
     std::unique_ptr<cReplayClientFace> mReplayFace;
     // Published from LevelReady to the level's end.
     std::unique_ptr<cLevelClientFace> mLevelFace;
+    // The client feedback's view of the match, published while the systems run.
+    std::unique_ptr<cGameClientFeedbackWorld> mFeedbackWorld;
     cStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
     PartyManager* mPartyManager = nullptr;

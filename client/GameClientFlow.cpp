@@ -3,6 +3,7 @@
 // creature editor.
 
 #include "client/GameClient.h"
+#include "client/feedback/ClientFeedback.h"
 
 #include "client/CameraManager.h"
 #include "client/ClientNeighbours.h"
@@ -338,6 +339,9 @@ void cGameClient::CheckIdle()
 
 int32_t cGameClient::LeaveNetworkGame()
 {
+    // A connection lost from here on was the player's choice.
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->MarkLeftByChoice();
     nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
     if (mMatchJoinState == kGamePhaseMatchmaking && platform)
         platform->CancelMatchmaking();

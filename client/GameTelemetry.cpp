@@ -123,6 +123,20 @@ void TelemetryLogValue(const char* name, int32_t value)
         telemetry->LogValue(name, value);
 }
 
+void TelemetryLogEventWithDataAndValue(const char* name, const char* data, int32_t value)
+{
+    const std::string extra = std::to_string(value);
+    TelemetryLogEventWithDataAndExtra(name, data, extra.c_str());
+}
+
+void TelemetryLogEventWithDataAndExtra(const char* name, const char* data, const char* extra)
+{
+    if (!data)
+        return;
+    if (ITelemetry* telemetry = Telemetry())
+        telemetry->LogEventWithDataAndExtra(name, data, extra);
+}
+
 void TelemetryNoteInput()
 {
     if (ITelemetry* telemetry = Telemetry())

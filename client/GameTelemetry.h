@@ -15,6 +15,10 @@ void TelemetryLogEvent(const char* name);
 // Nothing when data is null.
 void TelemetryLogEventWithData(const char* name, const char* data);
 void TelemetryLogValue(const char* name, int32_t value);
+// The data text plus the value as decimal extra text, or plus an extra text; nothing when data
+// is null.
+void TelemetryLogEventWithDataAndValue(const char* name, const char* data, int32_t value);
+void TelemetryLogEventWithDataAndExtra(const char* name, const char* data, const char* extra);
 // The player gave input; the telemetry's per-frame update.
 void TelemetryNoteInput();
 void TelemetryUpdate();

@@ -1,4 +1,5 @@
 #include "client/LevelClientFace.h"
+#include "client/feedback/ClientFeedback.h"
 
 #include "client/GameClient.h"
 #include "client/GameTelemetry.h"
@@ -239,12 +240,13 @@ void cLevelClientFace::PollChatTriggers()
 
 void cLevelClientFace::ResetLevelFeedback()
 {
-    NotYet("the client feedback");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->ResetForLevel();
 }
 
 void cLevelClientFace::ResetGameAudio()
 {
-    NotYet("the game audio");
+    ResetFeedbackAudio();
 }
 
 void cLevelClientFace::EndLevel()

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class cGameObject;
+class cGameSimulator;
 namespace OV {
 class cAsset;
 }
@@ -16,6 +17,8 @@ class IGameWorld
 public:
     virtual ~IGameWorld() = default;
 
+    // The simulator the world belongs to (before Init).
+    virtual void SetSimulator(cGameSimulator* simulator) { (void)simulator; }
     virtual void Init(bool client) = 0;
     // Takes the level and its seed, and creates the level's objects from its markers.
     virtual void LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh) = 0;
@@ -29,6 +32,13 @@ public:
                                         uint32_t flags, uint32_t kindMask) = 0;
     // The level's marker record of that id, or null.
     virtual const void* FindMarker(uint32_t markerId) = 0;
+    // True when the object's activation stamp plus frames equals the activation counter (0
+    // frames: this frame's activation pass saw it); a world without activation sees nothing.
+    virtual bool WasActivated(const cGameObject& object, uint32_t frames) const
+    {
+        (void)object, (void)frames;
+        return false;
+    }
     // Indexes a new object (after its created hook) and drops it (after its destroyed hook).
     virtual void AddObject(cGameObject& object) { (void)object; }
     virtual void RemoveObject(cGameObject& object) { (void)object; }

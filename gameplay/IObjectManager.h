@@ -72,8 +72,8 @@ public:
     virtual const void* GetSourceMarker(const cGameObject& object) = 0;
     // The object's footprint radius from its asset data.
     virtual float GetFootprintRadius(const cGameObject& object) = 0;
-    // Starts a lobbed flight of an object that has locomotion data toward target (the
-    // projectile rules; arc and speed parameters a and b).
+    // Starts a lobbed flight of an object that has locomotion data toward target: apex height a
+    // above the start, flight time b seconds.
     virtual void LobObject(cGameObject& object, const float target[3], float a, float b) = 0;
 };
 

@@ -16,6 +16,8 @@ class ISeedvaultCatalog;
 inline constexpr uint32_t kSeedvaultModeConnected = 0x04C4D2C3u;
 inline constexpr uint32_t kSeedvaultModeOffline = 0x04C4D2CDu;
 inline constexpr uint32_t kSeedvaultModeConnectedOther = 0x04C4D2DFu;
+// Sent (no data) when the client changes from a mode that is not connected to a connected one.
+inline constexpr uint32_t kMsgSeedvaultConnected = 0x03743E04u;
 // The result code a waiting job completes with when a sign-in cancels it.
 inline constexpr int32_t kSeedvaultResultCancelled = 8;
 

@@ -24,7 +24,7 @@ struct cAccountCreature
     std::string mThumbUrl;    // "png_thumb_url"
     std::string mXmlUrl;      // "xml_url"
     float mGearScore = 0.0f;  // "gear_score"
-    int32_t mItemPoints = 0;  // "item_points"
+    float mItemPoints = 0.0f; // "item_points"
 };
 
 // One squad of the account ("decks").
@@ -46,7 +46,7 @@ struct cAccountFeedItem
     uint64_t mAccountId = 0; // "account_id"
     uint64_t mId = 0;        // "id"
     int32_t mMessageId = 0;  // "message_id"
-    std::string mMetadata;   // "metadata"
+    std::u16string mMetadata; // "metadata"
     int64_t mTime = 0;       // "time"
 };
 

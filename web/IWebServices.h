@@ -21,6 +21,11 @@ public:
     virtual void LogValue(const char* name, int32_t value) = 0;
     // The account id sent with the events.
     virtual void SetAccountId(uint64_t accountId) = 0;
+    // The event with a data text and an extra text; nothing when the data is null.
+    virtual void LogEventWithDataAndExtra(const char* name, const char* data, const char* extra)
+    {
+        (void)name, (void)data, (void)extra;
+    }
 
     // The game client's calls around the events; a sender without them ignores them.
     virtual void StartRecordingPeriod() {}
@@ -68,20 +73,47 @@ protected:
 };
 
 // Replays from the web service. A finished replay download (an OV::MessageBasicRC): slot 0 the
-// status (1 = success), slot 1 a pointer to the stored file's zero-terminated 16-bit path,
-// valid while the message is delivered.
+// status (1 = success), slot 1 a pointer to the stored file's zero-terminated 16-bit path and
+// slot 2 the round id (both only on success; the path is valid while the message is delivered).
 inline constexpr uint32_t kMsgReplayDownloaded = 0x09B3338E;
-// The reply to "api.game.getRandomGame": slot 0 the success flag, slot 1 a pointer to a
-// cWebGameRecord, valid while the message is delivered.
+// The reply to "api.game.getGame" and "api.game.getRandomGame": slot 0 the success flag, slot 1
+// a pointer to a cWebGameRecord, valid while the message is delivered.
 inline constexpr uint32_t kMsgRandomGameReply = 0x0A1263A0;
 
+// One player of a round ("players").
+struct cWebPlayerRecord
+{
+    struct Creature
+    {
+        int64_t mId = 0;      // "creatureN_id"
+        int64_t mVersion = 0; // "creatureN_version"
+    };
+    int64_t mAccountId = 0; // "account_id"
+    int32_t mKills = 0;     // "kills"
+    int32_t mDeaths = 0;    // "deaths"
+    std::string mResult;    // "result"
+    std::vector<Creature> mCreatures; // always the three pairs, in order
+};
+
+// One round of a game ("rounds").
 struct cWebRoundRecord
 {
     uint64_t mRoundId = 0; // "round_id"
+    int32_t mChainId = 0;  // "chain_id"
+    int32_t mPlanetId = 0; // "planet_id"
+    std::string mSuccess;  // "success"
+    std::string mStart;    // "start"
+    std::string mFinish;   // "finish"
+    std::vector<cWebPlayerRecord> mPlayers;
 };
 
-// A recorded game: its rounds ("rounds") in order.
+// A recorded game ("response/game"): its rounds in order.
 struct cWebGameRecord
 {
+    int64_t mGameId = 0;            // "game_id"
+    int32_t mStartingDifficulty = 0; // "starting_difficulty"
+    int32_t mCashedOut = 0;         // "cashed_out"
+    std::string mStart;             // "start"
+    std::string mFinish;            // "finish"
     std::vector<cWebRoundRecord> mRounds;
 };

@@ -4,6 +4,7 @@
 #include "ai/navigation/NavigationSpace.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "gameplay/rules/ObjectGeometry.h"
+#include "gameplay/rules/Targeting.h"
 
 using Gameplay::cObstacleBox;
 using Gameplay::GetObjectFootprintRadius;
@@ -18,6 +19,14 @@ namespace Navigation {
 namespace {
 
 constexpr uint32_t kInstantAcceleration = 0x800;
+
+void SetAccelerations(const cGameObject& object, const cNavAssetInfo& asset, np::MoverTune& tune)
+{
+    const bool instant = object.mLocomotionData && (object.mLocomotionData->mGoalFlags & kInstantAcceleration);
+    tune.m_cruiseAcc = instant ? 1000.0f : asset.acceleration;
+    tune.m_startStopAcc = tune.m_pathAcc = instant ? 1000.0f : asset.deceleration;
+    tune.TurnInPlaceTune.m_speed = instant ? 1800.0f : asset.turnRate;
+}
 
 void SetHandles(cGameObject& object, uint32_t mover, uint32_t obstacle)
 {
@@ -64,10 +73,7 @@ np::MoverTune BuildMoverTune(const cNavigationSpace& space, const cGameObject& o
     tune.RadiusData.m_radius = GetObjectFootprintRadius(object);
     tune.RadiusData.m_outerCushion = 0.25f;
     tune.RadiusData.m_innerCushion = 0.1f;
-    const bool instant = object.mLocomotionData && (object.mLocomotionData->mGoalFlags & kInstantAcceleration);
-    tune.m_cruiseAcc = instant ? 1000.0f : asset.acceleration;
-    tune.m_startStopAcc = tune.m_pathAcc = instant ? 1000.0f : asset.deceleration;
-    tune.TurnInPlaceTune.m_speed = instant ? 1800.0f : asset.turnRate;
+    SetAccelerations(object, asset, tune);
     tune.m_planLayer = SpaceSizeClass(space, tune.RadiusData.m_radius);
     tune.m_obstacleBlockageFlags = object.mbPlayerControlled ? 1u : 2u;
     tune.m_tetherDist = 0.0f;
@@ -137,6 +143,105 @@ void OnObjectDestroyed(cGameObject& object)
     else if (const np::MoverHandle mover = ObjectMover(object); mover.IsValid())
         np::DestroyMover(mover);
     SetHandles(object, 0, 0);
+    DestroyLocomotionObstacle(object);
+}
+
+bool UpdateMoverSpeed(const cGameObject& object, const cNavAssetInfo& asset, bool clientSimulator, int32_t gameMode)
+{
+    const np::MoverHandle mover = ObjectMover(object);
+    np::MoverTune tune;
+    if (!mover.IsValid() || !np::MoverGetTune(mover, tune))
+        return false;
+    const cLocomotionData* locomotion = object.mLocomotionData;
+    const bool following = locomotion && (locomotion->mGoalFlags & cLocomotionData::kGoalFollow) &&
+                           locomotion->mTargetObjectId != 0 && !clientSimulator;
+    tune.m_speed = Gameplay::GetMovementSpeed(&object, gameMode);
+    tune.m_maxSpeedFraction = following ? 1.0f : 1.25f;
+    SetAccelerations(object, asset, tune);
+    np::MoverSetTune(mover, tune);
+    return true;
+}
+
+void UpdateMoverOrientation(const cGameObject& object, bool arrived, const cGameObject* target)
+{
+    const np::MoverHandle mover = ObjectMover(object);
+    const cLocomotionData* locomotion = object.mLocomotionData;
+    if (!mover.IsValid() || !locomotion)
+        return;
+    const uint32_t flags = locomotion->mGoalFlags;
+    if (!arrived && (flags & (cLocomotionData::kGoalHold | cLocomotionData::kGoalFaceTargetOnly)) && target)
+    {
+        const float at[3] = {target->mPosition.x, target->mPosition.y, target->mPosition.z};
+        np::MoverOrientTowardsTargetPos(mover, at);
+    }
+    else if (flags & cLocomotionData::kGoalHold)
+    {
+        const float at[3] = {locomotion->mTargetPosition.x, locomotion->mTargetPosition.y,
+                             locomotion->mTargetPosition.z};
+        np::MoverOrientTowardsTargetPos(mover, at);
+    }
+    else if (flags & cLocomotionData::kGoalJump)
+    {
+        const float along[3] = {locomotion->mFacing.x, locomotion->mFacing.y, locomotion->mFacing.z};
+        np::MoverOrientInDirection(mover, along);
+    }
+    else if (np::MoverIsTravelling(mover))
+        np::MoverOrientInDirectionOfTravel(mover);
+}
+
+bool IsMoverProgressing(const cGameObject& object)
+{
+    const np::MoverHandle mover = ObjectMover(object);
+    return mover.IsValid() && np::MoverIsProgressing(mover);
+}
+
+bool CreateLocomotionObstacle(cNavigationSpace& space, cGameObject& object, const float position[3],
+                              const float orientation[4], const float extents[3], uint32_t blockageFlags)
+{
+    cLocomotionData* locomotion = object.mLocomotionData;
+    if (!locomotion || locomotion->mObstacle != 0)
+        return false;
+    float rotation[4];
+    YawToKitRotation(orientation, rotation);
+    np::ObstacleData data;
+    data.affectedLayers = 0xFFFFFFFFu;
+    data.penalty = 15.0f;
+    data.blockageFlags = blockageFlags;
+    const np::ObstacleHandle obstacle = np::CreateObstacle(space.Space(), position, rotation, extents, data);
+    locomotion->mObstacle = obstacle.id;
+    return obstacle.IsValid();
+}
+
+bool DestroyLocomotionObstacle(cGameObject& object)
+{
+    if (cLocomotionData* locomotion = object.mLocomotionData; locomotion && locomotion->mObstacle != 0)
+    {
+        np::DestroyObstacle({locomotion->mObstacle});
+        locomotion->mObstacle = 0;
+    }
+    return true;
+}
+
+int32_t GetObjectNavSizeClass(const cNavigationSpace& space, const cGameObject& object)
+{
+    np::MoverTune tune;
+    if (np::MoverGetTune(ObjectMover(object), tune))
+        return tune.m_planLayer;
+    return SpaceSizeClass(space, GetObjectFootprintRadius(object));
+}
+
+np::AreaHandle GetObjectNavArea(const cNavigationSpace& space, const cGameObject& object)
+{
+    const np::MoverHandle mover = ObjectMover(object);
+    np::MoverTune tune;
+    if (!mover.IsValid() || !np::MoverGetTune(mover, tune))
+        return {};
+    if (const np::AreaHandle area = np::MoverCurrentArea(mover); area.IsValid())
+        return area;
+    const float position[3] = {object.mPosition.x, object.mPosition.y, object.mPosition.z};
+    np::PathSpec spec;
+    spec.m_obstacleBlockageFlags = 0xFFFF;
+    return np::GetClosestArea(space.Space(), position, tune.m_planLayer, spec);
 }
 
 bool UpdateNavMoverSettings(const cNavigationSpace& space, cGameObject& object, bool ownerPlayerControlled)

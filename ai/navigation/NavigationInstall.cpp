@@ -2,8 +2,12 @@
 
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
+#include "ai/navigation/ObjectNavigation.h"
+#include "ai/navigation/SimulatorNavigation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/TarnAStarSystem.h"
 
 namespace {
 
@@ -26,6 +30,8 @@ void StartKit()
 void InstallNavigation()
 {
     Gameplay::SetNavigationHooks(&StartKit, &ShutdownNavPower);
+    cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
+    cGameSimulator::SetDefaultNavigation(&Navigation::cObjectNavigation::Instance());
     gNeighbourServices.mNavigation = &gFrameStep;
 }
 
@@ -34,4 +40,6 @@ void UninstallNavigation()
     if (gNeighbourServices.mNavigation == &gFrameStep)
         gNeighbourServices.mNavigation = nullptr;
     Gameplay::SetNavigationHooks(nullptr, nullptr);
+    cTarnAStarSystem::SetHooks(nullptr);
+    cGameSimulator::SetDefaultNavigation(nullptr);
 }

@@ -64,6 +64,8 @@ public:
     virtual void Shutdown() = 0;
     virtual void Update() = 0;
     virtual void SetGravity(float gravity) = 0;
+    // The gravity along up (negative: down).
+    virtual float GetGravity() const { return -9.8f; }
     virtual void SetMode(int32_t mode) = 0;
     // Unloads first, then builds the level's physics.
     virtual void LoadLevel(OV::cAsset* level, int32_t flags) = 0;

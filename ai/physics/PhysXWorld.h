@@ -62,7 +62,7 @@ public:
     // objects take their dynamic actors' poses after it; mode 1: actors are put where their
     // objects are and the scene does not step; mode 2: the scene steps alone.
     void Update(float dt);
-    float GetGravity() const { return mGravity; }
+    float GetGravity() const override { return mGravity; }
     // Stores the value only: the scene keeps the gravity it was made with.
     void SetGravity(float z) override { mGravity = z; }
     void SetMode(int32_t mode) override { mMode = mode; }

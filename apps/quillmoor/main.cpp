@@ -1,6 +1,7 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "ai/behavior/SimulatorMessages.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/physics/PhysicsInstall.h"
 #include "app/resources/StartupHelpers.h"
@@ -9,6 +10,7 @@
 #include "app/shell/AppMain.h"
 #include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
+#include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -43,6 +45,12 @@ int main(int argc, char** argv)
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();
     AppLog("physics worlds: one per simulator, over Bullet");
+    // Each simulator's game world: its level's markers, spatial index and view activation.
+    Gameplay::InstallGameWorlds();
+    AppLog("game worlds: one per simulator");
+    // The simulator's game-server messages: doors, crystals and loot events queue through them.
+    nSimMessages::InstallSimulatorMessages();
+    AppLog("simulator messages: queued per tick, released in client mode");
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");

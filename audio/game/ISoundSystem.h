@@ -1,8 +1,23 @@
 #pragma once
-// The game's sound system as its neighbours reach it: the active listener, its position and
-// the audio system's events with one integer and one float parameter.
+// The game's sound system as its neighbours reach it: the active listener, its position, the
+// audio system's events with their parameters, voices, the mix set, the player's volume
+// settings and the global properties. A sound system that lacks an operation answers "none"
+// (voice 0, not playing, no mix, no settings) and ignores what it is told.
 
+#include <cstddef>
 #include <cstdint>
+
+// One parameter of a sound command: an integer or a float under its parameter id.
+struct cSoundParameter
+{
+    uint32_t mId = 0;
+    bool mIsFloat = false;
+    uint32_t mInt = 0;
+    float mFloat = 0.0f;
+
+    static cSoundParameter Int(uint32_t id, uint32_t value) { return {id, false, value, 0.0f}; }
+    static cSoundParameter Float(uint32_t id, float value) { return {id, true, 0, value}; }
+};
 
 class ISoundSystem
 {
@@ -14,6 +29,39 @@ public:
                            float floatValue) = 0;
     // Places the listener (the current camera's view point, every frame).
     virtual void SetListenerPosition(const float position[3]) = 0;
+
+    // A new voice handle; 0 when none can be had.
+    virtual uint32_t NewVoice() { return 0; }
+    // Whether the voice still plays.
+    virtual bool IsVoicePlaying(uint32_t voice)
+    {
+        (void)voice;
+        return false;
+    }
+    // Begins the event, sets the parameters in order and sends it at once.
+    virtual void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count)
+    {
+        (void)eventId, (void)parameters, (void)count;
+    }
+    // The mix set: whether it holds the mix, and switching a mix on and off.
+    virtual bool HasMix(uint32_t mixId)
+    {
+        (void)mixId;
+        return false;
+    }
+    virtual void ActivateMix(uint32_t mixId) { (void)mixId; }
+    virtual void DeactivateMix(uint32_t mixId, uint32_t argument) { (void)mixId, (void)argument; }
+    // The player's audio settings list: a volume property by id (false when the list or the
+    // property is missing), and the volume setter.
+    virtual bool HasSettingsList() { return false; }
+    virtual bool GetSettingsValue(uint32_t propertyId, float& value)
+    {
+        (void)propertyId, (void)value;
+        return false;
+    }
+    virtual void SetVolume(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
+    // A global audio property.
+    virtual void SetGlobalProperty(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
 
 protected:
     ~ISoundSystem() = default;

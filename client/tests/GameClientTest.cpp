@@ -4,6 +4,9 @@
 #include "client/tests/support/GameClientFixture.h"
 
 #include "client/GameClientMessages.h"
+#include "client/ILevelClient.h"
+#include "client/feedback/ClientFeedback.h"
+#include "app/shell/states/tests/support/FakeReplay.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "simulator/assets/Asset.h"
@@ -220,6 +223,52 @@ TEST_F(GameClientObjectTest, SigningOutEndsWhatThePhaseHasStartedAndLogsOff)
         ASSERT_GE(mLog.Index(c.first), 0) << c.phase;
         EXPECT_LE(mLog.Index(c.first), mLog.Index("platform.signOff"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The front end's feedback calls reach the game client's feedback, which reads the client's
+// own simulator clock and players.
+TEST_F(GameClientObjectTest, TheFrontEndsFeedbackCallsDriveTheClientFeedback)
+{
+    cFakeSoundSystem sound(mLog);
+    sound.mKnownMixes.insert(0x1234);
+    gNeighbourServices.mSoundSystem = &sound;
+    IGameClient& client = *mClient;
+    ASSERT_NE(cClientFeedback::Find(), nullptr);
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA1, 0, 0), kVoicePlayed);
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA2, 0, 0), kVoiceDropped);
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA2, 4000, 0), kVoiceQueued);
+    sound.mVoices[cClientFeedback::Find()->GetPlayingVoice()].mPlaying = false;
+    client.UpdateClientFeedback(0.1f);
+    EXPECT_EQ(sound.CountPlaying(0xA2), 1u);
+    EXPECT_TRUE(client.ActivateMixMode(0x1234));
+    EXPECT_FALSE(client.ActivateMixMode(0x4321));
+    client.DeactivateMixMode(0x1234, 1);
+    EXPECT_EQ(mLog.Count("sound.mix off 00001234 1"), 1u);
+
+    // A cooldown runs on the simulator's clock and goes with the level's reset.
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA3, 4000, 60000), kVoiceQueued);
+    sound.mVoices[cClientFeedback::Find()->GetPlayingVoice()].mPlaying = false;
+    client.UpdateClientFeedback(0.1f);
+    sound.mVoices[cClientFeedback::Find()->GetPlayingVoice()].mPlaying = false;
+    client.UpdateClientFeedback(0.1f);
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA3, 0, 0), kVoiceCoolingDown);
+    mClient->GetLevelClient()->ResetLevelFeedback();
+    EXPECT_EQ(client.PostClientFeedbackEvent(0xA3, 0, 0), kVoicePlayed);
+    gNeighbourServices.mSoundSystem = nullptr;
+}
+
+TEST_F(GameClientObjectTest, ShutdownDestroysTheFeedback)
+{
+    ASSERT_NE(cClientFeedback::Find(), nullptr);
+    ASSERT_NE(GetFeedbackWorld(), nullptr);
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    EXPECT_EQ(cClientFeedback::Find(), nullptr);
+    EXPECT_EQ(GetFeedbackWorld(), nullptr);
 }
 
 } // namespace

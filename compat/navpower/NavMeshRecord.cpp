@@ -71,13 +71,19 @@ TileLayout Layout(const dtMeshHeader& h)
     return t;
 }
 
+// Coordinates past this are refused: Detour squares them, and a square that overflows to
+// infinity leaves its nearest-edge searches without an edge.
+constexpr float kMaxCoordinate = 1.0e6f;
+
 bool Finite(const float* v, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
+        if (!std::isfinite(v[i]) || std::fabs(v[i]) > kMaxCoordinate)
             return false;
     return true;
 }
+
+constexpr uint8_t kAnyBoundaryEdge = DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 | DT_DETAIL_EDGE_BOUNDARY << 4;
 
 bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
 {
@@ -154,12 +160,15 @@ bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
         std::memcpy(&d, data + t.detailMeshes + sizeof(dtPolyDetail) * size_t(i), sizeof d);
         dtPoly p;
         std::memcpy(&p, data + t.polys + sizeof(dtPoly) * size_t(i), sizeof p);
+        // Detour's nearest-point search walks the polygon's detail triangles and needs at
+        // least one with an edge on the polygon's boundary; it has none to fall back on.
         if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
-            uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
+            uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount) || d.triCount == 0)
         {
             error = "detail mesh range";
             return false;
         }
+        bool boundary = false;
         for (unsigned k = 0; k < d.triCount; ++k)
         {
             const uint8_t* tri = data + t.detailTris + 4 * (size_t(d.triBase) + k);
@@ -169,6 +178,17 @@ bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
                     error = "detail triangle index";
                     return false;
                 }
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[2] == tri[0] || (tri[3] & ~0x3F) != 0)
+            {
+                error = "detail triangle corners or edge flags";
+                return false;
+            }
+            boundary = boundary || (tri[3] & kAnyBoundaryEdge) != 0;
+        }
+        if (!boundary)
+        {
+            error = "detail mesh without a boundary edge";
+            return false;
         }
     }
     std::vector<float> detailVerts(size_t(h.detailVertCount) * 3);
@@ -184,7 +204,7 @@ bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
         dtBVNode n;
         std::memcpy(&n, data + t.bvTree + sizeof(dtBVNode) * size_t(i), sizeof n);
         // A leaf names a polygon; an inner node's escape index stays inside the tree.
-        if ((n.i >= 0 && n.i >= h.polyCount) || (n.i < 0 && -n.i > h.bvNodeCount - i))
+        if ((n.i >= 0 && n.i >= h.polyCount) || (n.i < 0 && -int64_t(n.i) > h.bvNodeCount - i))
         {
             error = "bounding-volume node";
             return false;

@@ -104,6 +104,8 @@ struct Mover
     bool hasGoal = false;
     bool reached = false;
     bool progressing = false;
+    int32_t orientMode = 0; // 0 the direction of travel, 1 towards orientAt, 2 along orientAt
+    float orientAt[3] = {0, 0, 0};
     GotoPosSpec spec;
     std::vector<std::array<float, 3>> points; // the corridor's corners still ahead
 };
@@ -651,6 +653,43 @@ bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, u
     return Reachable(*space, from.layer, from.poly, to.poly, linkUsageFlags);
 }
 
+namespace {
+
+// True when a walked stretch of the path passes through an obstacle that blocks the request
+// (its blockage flags share a bit with the request's and it affects the layer); checked every
+// quarter unit along each stretch.
+bool CrossesBlockingObstacle(const Space& space, int32_t layer, const PolylinePath& path, uint32_t blockageFlags)
+{
+    for (const Obstacle& o : space.obstacles)
+    {
+        if (!(o.data.blockageFlags & blockageFlags) ||
+            (layer >= 0 && layer < 32 && !(o.data.affectedLayers & (1u << layer))))
+            continue;
+        const float c = std::cos(o.heading), sn = std::sin(o.heading);
+        for (const PathElement& e : path.elements)
+        {
+            if (e.kind != 0)
+                continue;
+            const float length = Distance(e.start, e.end);
+            const int steps = std::max(1, int(std::ceil(length / 0.25f)));
+            for (int i = 0; i <= steps; ++i)
+            {
+                const float t = float(i) / float(steps);
+                float p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = e.start[k] + (e.end[k] - e.start[k]) * t;
+                const float dx = p[0] - o.centre[0], dy = p[1] - o.centre[1];
+                if (std::fabs(c * dx + sn * dy) <= o.half[0] && std::fabs(-sn * dx + c * dy) <= o.half[1] &&
+                    std::fabs(p[2] - o.centre[2]) <= o.half[2] + 2.0f)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
                                 const float to[3], const PathSpec& spec)
 {
@@ -666,8 +705,12 @@ PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3],
     ToDetour(from, s);
     ToDetour(to, e);
     const std::vector<Crossing> crossings = Crossings(space, fromArea.layer, spec.m_linkUsageFlags);
+    auto unblocked = [&](PolylinePath p) {
+        return p.valid && CrossesBlockingObstacle(space, fromArea.layer, p, spec.m_obstacleBlockageFlags) ? PolylinePath{}
+                                                                                                     : p;
+    };
     if (crossings.empty())
-        return DirectPath(*layer, fromArea.poly, s, toArea.poly, e, filter);
+        return unblocked(DirectPath(*layer, fromArea.poly, s, toArea.poly, e, filter));
 
     // Nodes: 0 the start, 1 the goal, then each crossing's entry (2 + 2i) and exit (3 + 2i).
     // Walks join nodes of one region; a crossing joins its entry to its exit.
@@ -686,7 +729,7 @@ PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3],
         {
             PolylinePath p;
             if (RegionOf(*layer, poly(a)) == RegionOf(*layer, poly(b)))
-                p = DirectPath(*layer, poly(a), point(a), poly(b), point(b), filter);
+                p = unblocked(DirectPath(*layer, poly(a), point(a), poly(b), point(b), filter));
             it = walks.emplace(std::make_pair(a, b), std::move(p)).first;
         }
         return it->second;
@@ -925,9 +968,35 @@ void StepMover(Space& space, Mover& m, float dt)
         m.velocity[i] = dt > 0.0f ? (next[i] - m.position[i]) / dt : 0.0f;
     std::memcpy(m.position, next, sizeof next);
     m.points.erase(m.points.begin(), m.points.begin() + long(corner));
-    if (dir[0] != 0.0f || dir[1] != 0.0f)
+    if (m.orientMode == 0 && (dir[0] != 0.0f || dir[1] != 0.0f))
         m.heading = std::atan2(-dir[0], dir[1]);
     m.progressing = true;
+}
+
+// Turns a mover held by an orientation order (towards a point, or along a direction).
+void ApplyOrientation(Mover& m)
+{
+    float d[2] = {m.orientAt[0], m.orientAt[1]};
+    if (m.orientMode == 1)
+    {
+        d[0] -= m.position[0];
+        d[1] -= m.position[1];
+    }
+    if (m.orientMode != 0 && (d[0] != 0.0f || d[1] != 0.0f))
+        m.heading = std::atan2(-d[0], d[1]);
+}
+
+void SetOrientation(const char* call, MoverHandle handle, int32_t mode, const float at[3])
+{
+    Lock lock(gMutex);
+    Log(call);
+    if (Mover* m = FindMover(handle.id))
+    {
+        m->orientMode = mode;
+        if (at)
+            std::memcpy(m->orientAt, at, sizeof m->orientAt);
+        ApplyOrientation(*m);
+    }
 }
 
 } // namespace
@@ -1057,7 +1126,13 @@ bool MoverGotoPos(MoverHandle handle, const float goal[3], const GotoPosSpec& sp
     PathSpec request;
     request.m_linkUsageFlags = m->tune.m_linkUsageFlags;
     request.m_obstacleBlockageFlags = m->tune.m_obstacleBlockageFlags;
-    const PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
+    PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
+    if (!path.valid)
+    {
+        // No way round the obstacles: the mover goes as far as they let it and waits there.
+        request.m_obstacleBlockageFlags = 0;
+        path = CreatePolylinePath(from, m->position, to, goal, request);
+    }
     if (!path.valid)
         return false;
     for (const PathElement& e : path.elements)
@@ -1142,6 +1217,21 @@ bool MoverIsTravelling(MoverHandle handle)
     return m && m->hasGoal && !m->reached && m->speed > 0.0f;
 }
 
+void MoverOrientTowardsTargetPos(MoverHandle mover, const float target[3])
+{
+    SetOrientation("Mover::OrientTowardsTargetPos", mover, 1, target);
+}
+
+void MoverOrientInDirection(MoverHandle mover, const float direction[3])
+{
+    SetOrientation("Mover::OrientInDirection", mover, 2, direction);
+}
+
+void MoverOrientInDirectionOfTravel(MoverHandle mover)
+{
+    SetOrientation("Mover::OrientInDirectionOfTravel", mover, 0, nullptr);
+}
+
 bool MoverIsProgressing(MoverHandle handle)
 {
     Lock lock(gMutex);
@@ -1159,6 +1249,7 @@ void SimulateSpace(SpaceHandle handle, float seconds)
     {
         (void)id;
         StepMover(*space, m, seconds);
+        ApplyOrientation(m);
     }
 }
 

@@ -135,6 +135,9 @@ ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float d
 // True when both areas lie on one layer and the second can be reached from the first through
 // connected regions and links.
 bool IsAreaReachableFromArea(const AreaHandle& from, const AreaHandle& to);
+// The path between the two points; invalid when none. A walked stretch that passes through an
+// obstacle whose blockage flags share a bit with the request's is refused (the kit does not
+// steer round obstacles: a closed door closes the way unless a link leads round it).
 PolylinePath CreatePolylinePath(const AreaHandle& fromArea, const float from[3], const AreaHandle& toArea,
                                 const float to[3], const PathSpec& spec);
 
@@ -168,8 +171,8 @@ int32_t SpaceLinkCount(SpaceHandle space);
 // Reachability for a traveller with these link-usage flags.
 bool IsAreaReachableFromAreaWith(const AreaHandle& from, const AreaHandle& to, uint32_t linkUsageFlags);
 
-// Obstacles: yawed boxes that block movers whose obstacle-blockage flags share a bit with
-// theirs. The rotation is the kit's (x, 0, 0, w) form (see KitYaw below); size is the full box.
+// Obstacles: yawed boxes that block movers and path requests whose obstacle-blockage flags
+// share a bit with theirs. The rotation is the kit's (x, 0, 0, w) form (see KitYaw below); size is the full box.
 struct ObstacleData
 {
     uint32_t affectedLayers = 0xFFFFFFFFu;
@@ -251,7 +254,9 @@ MoverHandle CreateMover(SpaceHandle space, const float position[3], const float 
 void DestroyMover(MoverHandle mover);
 bool MoverGetTune(MoverHandle mover, MoverTune& tune);
 void MoverSetTune(MoverHandle mover, const MoverTune& tune);
-// Plans a path to the goal on the mover's layer with its link-usage flags; false when none.
+// Plans a path to the goal on the mover's layer with its link-usage flags, round the obstacles
+// that block it when it can (else through them: it then waits where they stop it); false when
+// there is no path.
 bool MoverGotoPos(MoverHandle mover, const float goal[3], const GotoPosSpec& spec, bool forceUpdate);
 void MoverTeleport(MoverHandle mover, const float position[3], const float rotation[4], const float velocity[3]);
 void MoverSetFrozen(MoverHandle mover, bool frozen);
@@ -262,6 +267,11 @@ bool MoverGetRotation(MoverHandle mover, float rotation[4]);
 bool MoverGetVelocity(MoverHandle mover, float velocity[3]);
 bool MoverReachedGoal(MoverHandle mover);
 bool MoverIsTravelling(MoverHandle mover);
+// Orientation orders, kept until the next one: face a point, face along a direction (both on
+// the ground plane), or face the way the mover travels (the default).
+void MoverOrientTowardsTargetPos(MoverHandle mover, const float target[3]);
+void MoverOrientInDirection(MoverHandle mover, const float direction[3]);
+void MoverOrientInDirectionOfTravel(MoverHandle mover);
 // True while the mover has a goal and moved during the last step.
 bool MoverIsProgressing(MoverHandle mover);
 AreaHandle MoverCurrentArea(MoverHandle mover);

@@ -11,6 +11,7 @@
 #include "gameplay/rules/LootComponent.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
+#include "gameplay/rules/Projectiles.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/Interactable.h"
@@ -345,8 +346,7 @@ float cObjectManager::GetFootprintRadius(const cGameObject& object)
 
 void cObjectManager::LobObject(cGameObject& object, const float target[3], float a, float b)
 {
-    // The lobbed flight belongs to the projectile rules, which are not built yet.
-    (void)object, (void)target, (void)a, (void)b;
+    LaunchLobbed(object, {target[0], target[1], target[2]}, a, b, 0.0f, false, 0, 0.0f, false);
 }
 
 bool cObjectManager::SetStep(std::vector<cObjectStep>& table, const char* name, ObjectStepFn run)

@@ -3,10 +3,13 @@
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/rules/ObjectManager.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/components/NounHelpers.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,8 +122,35 @@ cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObje
         return nullptr;
     object->mTeam = description.team;
     if (description.team != 0)
-        if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+        if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
             navigation->UpdateNavMoverSettings(*object);
+    return object;
+}
+
+cGameObject* SpawnFromMarker(cObjectManager& manager, const OV::Markerset* markerset, const OV::cTarnMarker& marker,
+                             int32_t markerIndex)
+{
+    OV::cAsset* noun = OV::AssetCatalog::AssetAt(marker.mNounDef.Offset());
+    cObjectCreateRequest request;
+    request.mNoun = noun;
+    request.mPosition[0] = marker.mPos.x;
+    request.mPosition[1] = marker.mPos.y;
+    request.mPosition[2] = marker.mPos.z;
+    QuaternionFromDegrees(request.mOrientation, marker.mRotDegrees.x, marker.mRotDegrees.y, marker.mRotDegrees.z);
+    request.mScale = marker.mScale;
+    request.mVisible = marker.mVisible;
+    request.mHasCollision = marker.mCreateWithCollision;
+    request.mMarkerId = marker.mMarkerId;
+    request.mMarkerset = markerset;
+    request.mMarkerIndex = markerIndex;
+    request.mCreateData = &marker;
+    cGameObject* object = manager.CreateObject(request);
+    if (!object)
+        return nullptr;
+    OV::tAssetReader<OV::Noun> record(noun);
+    if (record.Get() && OV::IsTeamSpawnPointNoun(*record.Get()))
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            simulator->AddSpawnPoint(request.mPosition, request.mOrientation, uint32_t(record.Get()->mSpawnTeamId));
     return object;
 }
 

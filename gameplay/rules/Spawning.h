@@ -11,6 +11,7 @@ struct cGameObjectCreateData;
 namespace OV {
 class cAsset;
 struct cTarnMarker;
+struct Markerset;
 } // namespace OV
 
 namespace Gameplay {
@@ -32,5 +33,11 @@ cGameObject* SpawnPlayerControlledObject(cObjectManager& manager, OV::cAsset* no
 // collision and player bytes; then its team and, for a team other than 0, a refresh of its mover
 // settings. Null, and nothing made, for a noun the catalog does not hold.
 cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObjectCreateData& description);
+
+// The object a level marker places (the marker's noun, place, angles, scale and flags, with its
+// markerset and index); when its noun is a spawn point with a team above 0, each creation also
+// adds the marker's place and rotation to the current simulator's spawn points of that team.
+cGameObject* SpawnFromMarker(cObjectManager& manager, const OV::Markerset* markerset, const OV::cTarnMarker& marker,
+                             int32_t markerIndex);
 
 } // namespace Gameplay

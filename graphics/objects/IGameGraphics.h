@@ -12,6 +12,18 @@ namespace OV {
 class cAsset;
 }
 
+// A server event to play: its definition (an asset looked up once by name; null when the data
+// lacks it, the name kept either way), the object it plays on, the object that caused it (0
+// none) and the amount it shows.
+struct cServerEventRecord
+{
+    const OV::cAsset* mDefinition = nullptr;
+    const char* mDefinitionName = "";
+    uint32_t mTarget = 0;
+    uint32_t mSource = 0;
+    int32_t mAmount = 0;
+};
+
 class IGameGraphics
 {
 public:
@@ -71,6 +83,15 @@ public:
     virtual void ReleaseLevelInstances() {}
     virtual void EndLevelGraphics() {}
     virtual void ReleaseLevelRenderData() {}
+
+    // The feedback's effects: a server event played, the strengths of the hit flash and the
+    // low-health screen effect, an object's persistent effect on or off, and the animation of
+    // every model of an object played again.
+    virtual void PlayServerEvent(const cServerEventRecord& event) { (void)event; }
+    virtual void SetHitFlashStrength(float strength) { (void)strength; }
+    virtual void SetLowHealthStrength(float strength) { (void)strength; }
+    virtual void SetPersistentEffect(uint32_t handle, bool on) { (void)handle, (void)on; }
+    virtual void ReplayModelAnimations(uint32_t handle) { (void)handle; }
 
 protected:
     ~IGameGraphics() = default;

@@ -75,6 +75,29 @@ TEST_F(FileSystemTest, DevicePrefixesResolveIgnoringCase)
 
 }
 
+TEST_F(FileSystemTest, RemovedDeviceNoLongerResolvesAndItsSearchEntriesFallBack)
+{
+    RecordingDriver d("D:"), e("E:");
+    FileDevice* dd = mFs->AddDevice(&d, 0);
+    FileDevice* de = mFs->AddDevice(&e, 0);
+    ASSERT_TRUE(mFs->SetSearchPath("D:\\games"));
+    ASSERT_EQ(mFs->DeviceCount(), 4u);
+
+    EXPECT_TRUE(mFs->RemoveDevice(de)); // the last one: the tail moves back
+    EXPECT_TRUE(mFs->RemoveDevice(dd));
+    EXPECT_FALSE(mFs->RemoveDevice(dd)) << "not in the list any more";
+    EXPECT_FALSE(mFs->RemoveDevice(mFs->DefaultDevice()));
+    EXPECT_FALSE(mFs->RemoveDevice(mFs->RootDevice()));
+    EXPECT_EQ(mFs->DeviceCount(), 2u);
+    EXPECT_EQ(mFs->ResolveDevice("d:\\x", false), nullptr);
+    EXPECT_EQ(mFs->SearchEntryAt(0).device, nullptr) << "no device of that name is left";
+
+    RecordingDriver f("F:");
+    FileDevice* df = mFs->AddDevice(&f, 0); // appended after the root device again
+    EXPECT_EQ(mFs->ResolveDevice("F:x", false), df);
+    EXPECT_TRUE(mFs->RemoveDevice(df));
+}
+
 TEST_F(FileSystemTest, SearchPathBeyondItsBuffersIsRefused)
 {
     ASSERT_TRUE(mFs->SetSearchPath(mFolder.c_str()));

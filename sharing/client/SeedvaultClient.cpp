@@ -73,7 +73,17 @@ bool cSeedvaultClient::SetProductName(const char* name)
 
 void cSeedvaultClient::SetMode(uint32_t mode)
 {
-    mEnabled = mode == kSeedvaultModeConnected || mode == kSeedvaultModeConnectedOther;
+    const bool wasConnected = IsConnectedMode(mMode);
+    mMode = mode;
+    mEnabled = IsConnectedMode(mode);
+    if (!wasConnected && mEnabled) {
+        if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer()) {
+            auto* message = new OV::MessageBasicRC(kMsgSeedvaultConnected, 0);
+            message->AddRef();
+            server->Send(kMsgSeedvaultConnected, message);
+            message->Release();
+        }
+    }
 }
 
 void cSeedvaultClient::SetAccount(const std::string& name, const std::string& password)

@@ -10,6 +10,10 @@
 // OnComplete runs at once with kSeedvaultResultCancelled and no transfer, and it leaves the
 // queue. Running transfers are not affected.
 //
+// SetMode keeps the connection mode: the connected modes enable the client, any other disables
+// it; a change from a mode that is not connected to a connected one sends
+// kMsgSeedvaultConnected (no data) at once.
+//
 // Main thread only, except the HTTP client's listener, which only hands results over.
 
 #include "sharing/ISeedvaultClient.h"
@@ -59,6 +63,13 @@ public:
     // Starts waiting jobs while fewer than the limit run.
     void Pump();
 
+    // The connection mode word (0 until a mode is set).
+    uint32_t GetMode() const { return mMode; }
+    static bool IsConnectedMode(uint32_t mode)
+    {
+        return mode == kSeedvaultModeConnected || mode == kSeedvaultModeConnectedOther;
+    }
+
     void SetMaxTransfers(uint32_t count) { mMaxTransfers = count == 0 ? 1 : count; }
     // The language of the Accept-Language header ("%ls, en;q=0.5").
     void SetLanguage(const std::u16string& language) { mLanguage = language; }
@@ -81,7 +92,8 @@ private:
 
     HTTPClient* mHttp = nullptr;
     bool mInitialized = false;
-    bool mEnabled = true;
+    bool mEnabled = true; // until a mode says otherwise: the start-up calls run before sign-in
+    uint32_t mMode = 0;
     bool mPatching = false;
     uint32_t mMaxTransfers = kDefaultMaxTransfers;
     std::string mProductName;

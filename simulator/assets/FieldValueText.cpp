@@ -9,6 +9,7 @@
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/components/RotationMath.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace OV {
@@ -109,7 +110,13 @@ void ParseFieldValueText(const char* text, const FieldDescriptor& field, void* d
     {
         int32_t value = 0;
         if (!EnumValueOfName(text, field.mEnumValues, field.mEnumCount, &value))
-            value = 0;
+        {
+            // A value the table has no name for may be written as its decimal number.
+            const char* end = nullptr;
+            const int64_t number = Zo::StdC::StrtoI64(text, &end, 10);
+            const bool whole = end != text && end && *end == '\0' && number >= INT32_MIN && number <= INT32_MAX;
+            value = whole ? int32_t(number) : 0;
+        }
         std::memcpy(destination, &value, 4);
     }
     else if (type == ids.mVector2 || type == ids.mVector3 || type == ids.mVector4)

@@ -77,7 +77,7 @@ static_assert(kLootDropOffset + kLootDropWords * sizeof(uint32_t) <= sizeof(cLoo
 void SendToEveryPlayer(const ServerEvent& event)
 {
     if (IGameMessageSender* sender = GetGameMessageSender())
-        sender->SendServerEvent(event, 0);
+        sender->SendServerEvent(event, 255);
 }
 
 } // namespace

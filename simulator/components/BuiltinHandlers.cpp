@@ -1,6 +1,6 @@
 // The trigger and interaction handlers data files name. Most trigger handlers serve a
 // server-mode simulator and refuse in a client; the audio-trigger handlers belong to the game
-// client, which registers its own under the same names first when it exists.
+// client: they pass the contact to the handlers it installs, and refuse while it has none.
 
 #include "simulator/components/IGameMessageSender.h"
 #include "simulator/components/Interactable.h"
@@ -28,6 +28,19 @@ bool IsServer()
 bool Refuse(cTriggerVolume*, cGameObject*)
 {
     return false;
+}
+
+OV::TriggerHandlerFn gAudioEnter = nullptr;
+OV::TriggerHandlerFn gAudioExit = nullptr;
+
+bool AudioTriggerEnter(cTriggerVolume* volume, cGameObject* object)
+{
+    return gAudioEnter && gAudioEnter(volume, object);
+}
+
+bool AudioTriggerExit(cTriggerVolume* volume, cGameObject* object)
+{
+    return gAudioExit && gAudioExit(volume, object);
 }
 
 // Server-mode work this program does not carry: the pick-ups, hordes and aggro of the
@@ -101,8 +114,8 @@ bool DecrementUserData(cGameObject*, cGameObject* listener, cGameObject*)
 }
 
 const OV::cTriggerHandlerRegistrar kTriggerHandlers[] = {
-    {"AudioTrigger_OnEnter", &Refuse},
-    {"AudioTrigger_OnExit", &Refuse},
+    {"AudioTrigger_OnEnter", &AudioTriggerEnter},
+    {"AudioTrigger_OnExit", &AudioTriggerExit},
     {"Orb_Pickup", &ServerOnly},
     {"DNA_Pickup", &ServerOnly},
     {"HordeTrigger_OnEnterPlayer", &Refuse},
@@ -132,6 +145,12 @@ IGameMessageSender* GetGameMessageSender()
 void SetGameMessageSender(IGameMessageSender* sender)
 {
     gSender = sender;
+}
+
+void OV::SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit)
+{
+    gAudioEnter = enter;
+    gAudioExit = exit;
 }
 
 

@@ -12,7 +12,7 @@
 #include "simulator/components/IGameMessageSender.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 #include "simulator/core/SimPlayer.h"
 
 #include <algorithm>
@@ -256,7 +256,7 @@ void GetCrystalDropPositionNear(OV::cOVVector3& out, const cGameObject& object)
     cGameObject::GetClosestNavPosition(centre, &object);
     const float radius = FootprintRadius(object);
     out = centre;
-    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+    if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
         navigation->RandomNavPointInRing(object, centre, radius + 1.0f, radius + 3.0f, out);
 }
 
@@ -267,7 +267,7 @@ void GetCrystalDropPositionToward(OV::cOVVector3& out, const cGameObject& object
     const OV::cOVVector3 direction = {offset.x / length, offset.y / length, offset.z / length};
     const float distance = std::max(FootprintRadius(object) + 3.0f, length);
     out = object.mPosition;
-    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+    if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
         navigation->RaycastNav(object, object.mPosition, direction, distance, out);
 }
 

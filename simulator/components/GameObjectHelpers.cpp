@@ -6,7 +6,7 @@
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,7 +79,7 @@ OV::cOVVector3 cGameObject::GetRightVector(const cGameObject* object)
 
 OV::cOVVector3& cGameObject::GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object)
 {
-    INavigation* navigation = cGameSimulator::GetCurrentNavigation();
+    IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation();
     if (object && navigation)
         navigation->FindClosestNavPosition(*object, object->mPosition, out, 0.0f, -1);
     return out;

@@ -16,9 +16,9 @@ public:
 
     // kGmsSetObjectGfxState: an object's new graphics state and its start time.
     virtual void SendObjectGfxState(uint32_t objectHandle, uint32_t state, uint64_t startTimeMs) = 0;
-    // A message of the given id with its payload bytes to one player.
+    // A message of the given id with its payload bytes to one player (255: every player).
     virtual void SendToPlayer(uint8_t playerIndex, uint32_t messageId, const uint8_t* payload, size_t size) = 0;
-    // A server event record to one player, or to every player for index 0.
+    // A server event record to one player, or to every player for index 255.
     virtual void SendServerEvent(const OV::ServerEvent& event, uint8_t playerIndex) = 0;
 };
 

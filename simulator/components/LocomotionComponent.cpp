@@ -10,7 +10,7 @@
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 
@@ -55,7 +55,7 @@ float Footprint(const cGameObject* object)
 
 bool HasMover(const cGameObject* object)
 {
-    INavigation* navigation = cGameSimulator::GetCurrentNavigation();
+    IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation();
     return navigation && object && navigation->HasMover(*object);
 }
 
@@ -149,6 +149,7 @@ cLocomotionData* cLocomotionData::AddToObject(cGameObject* object)
         return nullptr;
     d->mReserved = 0;
     d->mObstacle = 0;
+    d->mFlight = cProjectileFlight{};
     d->mOwner = object;
     object->mLocomotionData = d;
     CopyDefaultHashes(*d);
@@ -160,7 +161,7 @@ void cLocomotionData::RemoveFromObject(cGameObject* object)
     cLocomotionData* d = DataOf(object);
     if (!d)
         return;
-    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+    if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
         navigation->ReleaseObstacleHandle(d->mObstacle);
     if (cComponentPool* pool = GetPool())
         pool->Free(d);
@@ -294,7 +295,7 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
                                       bool placeObstacle)
 {
     cLocomotionData* d = DataOf(object);
-    INavigation* navigation = cGameSimulator::GetCurrentNavigation();
+    IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation();
     if (!d || !navigation || !navigation->HasMover(*object))
         return false;
     ResetOrder(*d);

@@ -34,6 +34,10 @@ uint32_t RegisterInteractionHandler(const char* name, InteractionHandlerFn handl
 TriggerHandlerFn TriggerHandler(uint32_t index);
 InteractionHandlerFn InteractionHandler(uint32_t index);
 
+// The handlers that "AudioTrigger_OnEnter" and "AudioTrigger_OnExit" pass their contacts to (the
+// game client's sound triggers); null: they refuse.
+void SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit);
+
 // One static object per handler registers it during static initialisation.
 struct cTriggerHandlerRegistrar
 {

@@ -113,6 +113,8 @@ public:
     uint32_t mActivationStamp;
     void* mInactiveRecord;
     void* mWorldLeaf; // the object's leaf in the game world's active tree
+    bool mBoundsChanged;    // the game world re-fits the object's leaf at its next pass
+    bool mTransformChanged; // the graphics re-read the object's transform
     uint8_t mDependency;
     bool mCanDropLoot;
     bool mWorthExperience;

@@ -5,7 +5,7 @@
 #include "data/descriptors/level/NativeField.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 
 #include <cstddef>
 #include <cstring>
@@ -105,7 +105,7 @@ bool cGameObject::ApplyDisableRepulsion(void* record, const OV::FieldDescriptor&
     uint8_t byte;
     std::memcpy(&byte, source, 1);
     object->mDisableRepulsion = byte != 0;
-    if (INavigation* navigation = cGameSimulator::GetCurrentNavigation())
+    if (IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation())
         navigation->UpdateNavMoverSettings(*object);
     return true;
 }

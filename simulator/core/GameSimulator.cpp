@@ -4,6 +4,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "src/Message.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/trace/DebugOutput.h"
 #include "data/descriptors/TypeRegistry.h"
@@ -27,6 +28,7 @@ namespace {
 thread_local cGameSimulator* tCurrentSimulator = nullptr;
 cSimulatorNeighbours gDefaultNeighbours;
 cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
+cGameSimulator::GameWorldMaker gGameWorldMaker = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -66,8 +68,14 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     IPhysicsWorld* made = nullptr;
     if (!neighbours.mPhysicsWorld && gPhysicsWorldMaker)
         neighbours.mPhysicsWorld = made = gPhysicsWorldMaker();
+    Gameplay::IGameWorld* madeWorld = nullptr;
+    if (!neighbours.mGameWorld && gGameWorldMaker)
+        neighbours.mGameWorld = madeWorld = gGameWorldMaker();
     auto* sim = new cGameSimulator(owner, id, client, neighbours);
     sim->mOwnedPhysicsWorld.reset(made);
+    sim->mOwnedGameWorld.reset(madeWorld);
+    if (neighbours.mGameWorld)
+        neighbours.mGameWorld->SetSimulator(sim);
     ReportAbsentNeighbours(neighbours);
     sim->mComponentStorage.SetServerMode(!client);
     if (owner)
@@ -104,9 +112,19 @@ void cGameSimulator::SetDefaultNeighbours(const cSimulatorNeighbours& neighbours
     gDefaultNeighbours = neighbours;
 }
 
+void cGameSimulator::SetDefaultNavigation(IObjectNavigation* navigation)
+{
+    gDefaultNeighbours.mNavigation = navigation;
+}
+
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;
+}
+
+void cGameSimulator::SetGameWorldMaker(GameWorldMaker maker)
+{
+    gGameWorldMaker = maker;
 }
 
 namespace {
@@ -152,10 +170,8 @@ void cGameSimulator::Reset()
 
 void cGameSimulator::Shutdown()
 {
-    for (cOutgoingEvent& event : mOutgoingEvents)
-        if (event.mMessage)
-            event.mMessage->Release();
-    mOutgoingEvents.clear();
+    mTransmitter = nullptr;
+    FlushOutgoingEvents();
     if (mOwner)
         mOwner->ReleasePool();
     mObjectPool.Release();
@@ -224,7 +240,7 @@ void* cGameSimulator::GetWorldObjectList() const
     return mNeighbours.mGameWorld ? mNeighbours.mGameWorld->GetObjectList() : nullptr;
 }
 
-INavigation* cGameSimulator::GetCurrentNavigation()
+IObjectNavigation* cGameSimulator::GetCurrentNavigation()
 {
     return tCurrentSimulator ? tCurrentSimulator->mNeighbours.mNavigation : nullptr;
 }
@@ -344,6 +360,13 @@ void cGameSimulator::ClearLevel()
 void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEventCallback onAction)
 {
     (void)replayFlag; // read by the mover update, which the path-finding kit brings
+    // Whatever the tick queued leaves at its end: to the transmitter when there is one, else
+    // it is released (nothing transmits a client's queue).
+    struct cFlushScope
+    {
+        cGameSimulator& mSimulator;
+        ~cFlushScope() { mSimulator.FlushOutgoingEvents(); }
+    } flush{*this};
     UpdateClock();
     SyncClock();
     cGameSimulator* current = tCurrentSimulator;

@@ -32,6 +32,7 @@ class cTrundleSystems;
 class IReplayState;
 namespace Gameplay {
 class cSimClock;
+class IGameWorld;
 class IObjectManager;
 class IAbilityEvents;
 } // namespace Gameplay
@@ -87,8 +88,18 @@ public:
     {
         uint32_t mKind;
         uint32_t mHandle;
-        uint8_t mByte;
-        Zo::COM::IRefCount* mMessage;
+        uint8_t mByte; // a message's target player (255: every player)
+        nOrvelNet::cMessage* mMessage;
+    };
+    // Takes the outgoing events at the end of every tick (a server's transmitter); the queue is
+    // emptied and its messages released afterwards, taken or not.
+    class IOutgoingTransmitter
+    {
+    public:
+        virtual void Transmit(const std::vector<cOutgoingEvent>& events) = 0;
+
+    protected:
+        ~IOutgoingTransmitter() = default;
     };
 
     // Creation and lifetime. Create takes the owner (deleted by Destroy) and borrows the
@@ -98,10 +109,15 @@ public:
     // Create in client mode with the neighbours set by SetDefaultNeighbours.
     static cGameSimulator* CreateClient(Gameplay::IObjectManager* owner, uint32_t id);
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
+    // Only the object-level navigation of the default neighbours (null: none).
+    static void SetDefaultNavigation(IObjectNavigation* navigation);
     // Makes the physics world of every simulator created without one; the simulator owns and
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
     static void SetPhysicsWorldMaker(PhysicsWorldMaker maker);
+    // The same for the game world.
+    using GameWorldMaker = Gameplay::IGameWorld* (*)();
+    static void SetGameWorldMaker(GameWorldMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -206,11 +222,19 @@ public:
     // Services: spawn points, first loot, outgoing events, event listeners.
     void AddSpawnPoint(const float position[3], const float orientation[4], uint32_t team);
     void GetSpawnPoint(uint32_t team, uint32_t index, float outPosition[3], float outOrientation[4]) const;
+    // How many spawn points the team has (0 for a team past the last).
+    uint32_t GetSpawnPointCount(uint32_t team) const
+    {
+        return team < kSpawnTeamCount ? uint32_t(mSpawnPoints[team].size()) : 0;
+    }
     bool TakeFirstLootPickedUp();
     void QueueObjectCreatedEvent(const cGameObject& object);
     void QueueObjectDestroyedEvent(const cGameObject& object);
-    // Takes a new reference to the message.
-    void QueueMessageEvent(Zo::COM::IRefCount* message, uint8_t byte);
+    // Takes a new reference to the message; byte is its target player.
+    void QueueMessageEvent(nOrvelNet::cMessage* message, uint8_t byte);
+    // Hands the queue to the transmitter (when set), then releases every message and empties it.
+    void FlushOutgoingEvents();
+    void SetOutgoingTransmitter(IOutgoingTransmitter* transmitter) { mTransmitter = transmitter; }
     const std::vector<cOutgoingEvent>& GetOutgoingEvents() const { return mOutgoingEvents; }
     uint32_t GetDestroyedEventCount() const { return mDestroyedEventCount; }
     // Appends {listener, i} to the list of eventIds[i] for every i.
@@ -238,9 +262,9 @@ public:
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
-    INavigation* GetNavigation() const { return mNeighbours.mNavigation; }
+    IObjectNavigation* GetNavigation() const { return mNeighbours.mNavigation; }
     // The current simulator's path-finding glue, or null.
-    static INavigation* GetCurrentNavigation();
+    static IObjectNavigation* GetCurrentNavigation();
     void* GetWorldObjectList() const;
     Gameplay::IAbilityEvents* GetAbilityEvents() const { return mAbilityEvents; }
     void SetAbilityEvents(Gameplay::IAbilityEvents* events) { mAbilityEvents = events; }
@@ -301,6 +325,7 @@ private:
     Gameplay::IObjectManager* mOwner;
     cSimulatorNeighbours mNeighbours;
     std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
+    std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     IReplayState* mReplayState = nullptr;
@@ -310,6 +335,7 @@ private:
     std::vector<cSpawnPoint> mSpawnPoints[kSpawnTeamCount];
     std::map<uint8_t, std::unique_ptr<cSimPlayer>> mPlayers;
     std::vector<cOutgoingEvent> mOutgoingEvents;
+    IOutgoingTransmitter* mTransmitter = nullptr;
     uint32_t mDestroyedEventCount = 0;
     cPeriodCounter mPeriods[5];
     uint32_t mPeriodMask = 0;

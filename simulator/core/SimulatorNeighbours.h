@@ -10,7 +10,7 @@ class IGameWorld;
 class IPhysicsWorld;
 class IScriptSystem;
 class IReplayWriterFactory;
-class INavigation;
+class IObjectNavigation;
 
 // The level director (AI, navigation and physics subsystem); nothing of it is driven here.
 class ILevelDirector
@@ -26,5 +26,5 @@ struct cSimulatorNeighbours
     IScriptSystem* mScriptSystem = nullptr;
     ILevelDirector* mLevelDirector = nullptr;
     IReplayWriterFactory* mReplayWriters = nullptr;
-    INavigation* mNavigation = nullptr;
+    IObjectNavigation* mNavigation = nullptr;
 };

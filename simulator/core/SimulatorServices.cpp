@@ -4,6 +4,7 @@
 #include "simulator/core/GameSimulator.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "src/Message.h"
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameObject.h"
@@ -353,11 +354,23 @@ void cGameSimulator::QueueObjectDestroyedEvent(const cGameObject& object)
     ++mDestroyedEventCount;
 }
 
-void cGameSimulator::QueueMessageEvent(Zo::COM::IRefCount* message, uint8_t byte)
+void cGameSimulator::QueueMessageEvent(nOrvelNet::cMessage* message, uint8_t byte)
 {
     if (message)
         message->AddRef();
     mOutgoingEvents.push_back({kEventMessage, 0, byte, message});
+}
+
+void cGameSimulator::FlushOutgoingEvents()
+{
+    if (mOutgoingEvents.empty())
+        return;
+    if (mTransmitter)
+        mTransmitter->Transmit(mOutgoingEvents);
+    for (cOutgoingEvent& event : mOutgoingEvents)
+        if (event.mMessage)
+            event.mMessage->Release();
+    mOutgoingEvents.clear();
 }
 
 // Event listeners.

@@ -13,17 +13,46 @@ cTarnAStarSystem::cTarnAStarSystem(float tuning) : mTuning(tuning)
     ClearCallbackTable(mCallbacks);
 }
 
+namespace {
+const cAStarSystemHooks* gHooks = nullptr;
+}
+
+void cTarnAStarSystem::SetHooks(const cAStarSystemHooks* hooks)
+{
+    gHooks = hooks;
+}
+
 cTarnAStarSystem* cTarnAStarSystem::Create(float tuning)
 {
-    return new cTarnAStarSystem(tuning);
+    auto* system = new cTarnAStarSystem(tuning);
+    system->mHooks = gHooks;
+    if (system->mHooks && system->mHooks->mCreate)
+        system->mHooks->mCreate(*system);
+    return system;
 }
 
 void cTarnAStarSystem::Free(cTarnAStarSystem* system)
 {
     if (!system)
         return;
+    if (system->mHooks && system->mHooks->mDestroy)
+        system->mHooks->mDestroy(*system);
     system->DestroyWorkQueue();
     delete system;
+}
+
+void cTarnAStarSystem::LoadLevel(OV::cAsset* level)
+{
+    mLevel = level;
+    if (mHooks && mHooks->mLoadLevel)
+        mHooks->mLoadLevel(*this, level);
+}
+
+void cTarnAStarSystem::ClearLevel()
+{
+    mLevel = nullptr;
+    if (mHooks && mHooks->mUnloadLevel)
+        mHooks->mUnloadLevel(*this);
 }
 
 void cTarnAStarSystem::NotifyCollisionAdded(cGameObject& object)

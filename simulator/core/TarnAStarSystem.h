@@ -36,20 +36,39 @@ struct cAStarCallbackTable
 // Sets the three callbacks and the work queue pointer to null.
 void ClearCallbackTable(cAStarCallbackTable& table);
 
+class cTarnAStarSystem;
+
+// What the path-finding glue does when a simulator's system is made, loads or clears a level,
+// and is freed; installed once by the navigation library (none: the system stays an empty head).
+struct cAStarSystemHooks
+{
+    void (*mCreate)(cTarnAStarSystem& system);
+    void (*mDestroy)(cTarnAStarSystem& system);
+    void (*mLoadLevel)(cTarnAStarSystem& system, OV::cAsset* level);
+    void (*mUnloadLevel)(cTarnAStarSystem& system);
+};
+
 class cTarnAStarSystem
 {
 public:
-    // A system with an empty head and the tuning value.
+    // A system with an empty head and the tuning value; the installed hooks' create step then
+    // fills it.
     static cTarnAStarSystem* Create(float tuning);
-    // Releases the work queue, then the system; null does nothing.
+    // The hooks' destroy step, then releases the work queue and the system; null does nothing.
     static void Free(cTarnAStarSystem* system);
+    // The hooks every system made afterwards runs (null: none). Kept by the caller.
+    static void SetHooks(const cAStarSystemHooks* hooks);
 
-    void LoadLevel(OV::cAsset* level) { mLevel = level; }
-    void ClearLevel() { mLevel = nullptr; }
+    // Keeps the level and runs the hooks' level step (the glue unloads the previous one first).
+    void LoadLevel(OV::cAsset* level);
+    void ClearLevel();
     OV::cAsset* GetLevel() const { return mLevel; }
     float GetTuning() const { return mTuning; }
 
     cAStarCallbackTable& Callbacks() { return mCallbacks; }
+    // The glue's own state for this simulator (its navigation space), null when none.
+    void* GetNavigationState() const { return mNavigationState; }
+    void SetNavigationState(void* state) { mNavigationState = state; }
 
     void NotifyCollisionAdded(cGameObject& object);
     void NotifyObjectMoved(cGameObject& object, const float oldPosition[3], const float oldOrientation[4]);
@@ -64,4 +83,6 @@ private:
     cAStarCallbackTable mCallbacks;
     float mTuning;
     OV::cAsset* mLevel = nullptr;
+    const cAStarSystemHooks* mHooks = nullptr;
+    void* mNavigationState = nullptr;
 };

@@ -104,6 +104,8 @@ public:
     // What the game client asks of the platform around a match; a platform that does not
     // offer one does nothing (and reports no presence).
     virtual void CancelMatchmaking() {}
+    // Connects the online service again after a loss.
+    virtual void Reconnect() {}
     virtual void EndSession() {}
     // Logs the user out of the online service.
     virtual void SignOff() {}

@@ -88,6 +88,8 @@ public:
     virtual ITriggerSets* GetTriggerSets() = 0;
     // A HUD text alert of the kind.
     virtual void DisplayTextAlert(const std::u16string& text, int32_t kind) = 0;
+    // The inventory screen's notice of a newly picked-up item (the loot object's handle).
+    virtual void NotifyNewInventoryItem(uint32_t lootObject) { (void)lootObject; }
 
     // The screens that need a signed-in player (main web view, survey and bug-report
     // windows, inventory, host browser, level select).

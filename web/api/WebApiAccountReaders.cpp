@@ -2,11 +2,12 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
-#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/config/ConfigManager.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/AccountReply.h"
+#include "web/api/WebApiListReaders.h"
+#include "web/api/WebApiMessages.h"
 #include "web/api/WebApiReplyValues.h"
 #include "web/api/WebApiRequest.h"
 #include "web/api/WebApiXmlNode.h"
@@ -16,54 +17,6 @@ namespace {
 int32_t Int(cWebApiXmlNode& parent, const char* name)
 {
     return ReadWebApiSmallInteger(parent.GetChild(name));
-}
-
-void ReadCreature(cAccountCreature& creature, cWebApiXmlNode& entry, bool withUrls)
-{
-    creature.mId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("id")));
-    creature.mName = ReadWebApiText(entry.GetChild("name"));
-    if (withUrls) {
-        creature.mThumbUrl = ReadWebApiText(entry.GetChild("png_thumb_url"));
-        creature.mXmlUrl = ReadWebApiText(entry.GetChild("xml_url"));
-    }
-    creature.mNounId = static_cast<uint32_t>(Int(entry, "noun_id"));
-    creature.mVersion = Int(entry, "version");
-    creature.mGearScore = ReadWebApiReal(entry.GetChild("gear_score"));
-    creature.mItemPoints = static_cast<int32_t>(ReadWebApiReal(entry.GetChild("item_points")));
-}
-
-void ReadCreatureList(std::vector<cAccountCreature>& list, cWebApiXmlNode& element, bool withUrls)
-{
-    for (size_t i = 0; i < element.ChildCount(); ++i) {
-        ReadCreature(list.emplace_back(), element.ChildAt(i), withUrls);
-    }
-}
-
-void ReadDeckList(std::vector<cAccountDeck>& list, cWebApiXmlNode& element)
-{
-    for (size_t i = 0; i < element.ChildCount(); ++i) {
-        cWebApiXmlNode& entry = element.ChildAt(i);
-        cAccountDeck& deck = list.emplace_back();
-        deck.mName = ReadWebApiText(entry.GetChild("name"));
-        deck.mCategory = ReadWebApiText(entry.GetChild("category"));
-        deck.mId = Int(entry, "id");
-        deck.mSlot = Int(entry, "slot");
-        deck.mLocked = Int(entry, "locked") == 1;
-        ReadCreatureList(deck.mCreatures, entry.GetChild("creatures"), false);
-    }
-}
-
-void ReadFeedList(std::vector<cAccountFeedItem>& list, cWebApiXmlNode& element)
-{
-    for (size_t i = 0; i < element.ChildCount(); ++i) {
-        cWebApiXmlNode& entry = element.ChildAt(i);
-        cAccountFeedItem& item = list.emplace_back();
-        item.mAccountId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("account_id")));
-        item.mId = static_cast<uint64_t>(ReadWebApiInteger(entry.GetChild("id")));
-        item.mMessageId = Int(entry, "message_id");
-        item.mMetadata = ReadWebApiText(entry.GetChild("metadata"));
-        item.mTime = ReadWebApiInteger(entry.GetChild("time"));
-    }
 }
 
 // Each setting is an option of the configuration manager named by its element name.
@@ -89,16 +42,10 @@ void ApplySettings(cWebApiXmlNode& settings)
 
 void SendAccount(uint32_t messageId, cAccountRecord& account)
 {
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (server == nullptr) {
-        return;
-    }
     auto* message = new OV::MessageBasicRC(messageId, 2);
-    message->AddRef();
     message->SetUInt32(0, 1);
     message->SetPointer(1, &account);
-    server->Send(messageId, message);
-    message->Release();
+    SendWebApiMessage(message);
 }
 
 } // namespace
@@ -142,19 +89,11 @@ void ReadSignIn(cWebApiXmlNode& root)
     reply.mToken = ReadWebApiText(response.GetChild("token"));
     SetWebApiSessionToken(reply.mToken);
     ReadAccount(reply.mAccount, response.GetChild("account"));
-    ReadCreatureList(reply.mCreatures, response.GetChild("creatures"), true);
+    ReadCreatureList(reply.mCreatures, response.GetChild("creatures"));
     ReadDeckList(reply.mDecks, response.GetChild("decks"));
     ReadFeedList(reply.mFeed, response.GetChild("feed").GetChild("items"));
     ApplySettings(response.GetChild("settings"));
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
-    if (server == nullptr) {
-        return;
-    }
-    auto* message = new OV::MessageBasicRC(kMessageAccountDataReceived, 1);
-    message->AddRef();
-    message->SetPointer(0, &reply);
-    server->Send(kMessageAccountDataReceived, message);
-    message->Release();
+    SendWebApiRecord(kMessageAccountDataReceived, &reply);
 }
 
 void ReadAccountReply(cWebApiXmlNode& root)

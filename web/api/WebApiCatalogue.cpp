@@ -12,6 +12,9 @@
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiAccountReaders.h"
 #include "web/api/WebApiFailureReaders.h"
+#include "web/api/WebApiGameReaders.h"
+#include "web/api/WebApiInventoryReaders.h"
+#include "web/InventoryReplies.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +150,11 @@ cApiGetSurveyListRequest::cApiGetSurveyListRequest()
     SetUrlId(kWebApiSurveyPath);
 }
 
+void cApiGetSurveyListRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadSurveyList(root);
+}
+
 cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
     : tWebApiCall(kApiGetGameType, gameId != 0 ? "api.game.getGame" : "api.game.getRandomGame")
 {
@@ -155,6 +163,11 @@ cApiGetGameRequest::cApiGetGameRequest(uint64_t gameId)
     } else {
         Parameter("replay_version") = std::to_string(kReplayVersion);
     }
+}
+
+void cApiGetGameRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadGame(root);
 }
 
 cApiGetPartListRequest::cApiGetPartListRequest(bool allParts, uint64_t accountId, uint64_t creatureId)
@@ -175,6 +188,11 @@ cApiGetPartListRequest::cApiGetPartListRequest(bool allParts, uint64_t accountId
     }
 }
 
+void cApiGetPartListRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadPartList(root, static_cast<int64_t>(mAccountId), static_cast<int64_t>(mCreatureId));
+}
+
 cApiGetReplayRequest::cApiGetReplayRequest(int64_t roundId)
     : tWebApiCall(kApiGetReplayType, "api.game.getReplay")
     , mRoundId(roundId)
@@ -182,11 +200,21 @@ cApiGetReplayRequest::cApiGetReplayRequest(int64_t roundId)
     Parameter("round_id") = std::to_string(roundId);
 }
 
+void cApiGetReplayRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    WriteReplayDownload(root, mRoundId);
+}
+
 cApiPurchasePartRequest::cApiPurchasePartRequest(int64_t referenceId)
     : tWebApiCall(kApiPurchasePartType, "api.inventory.purchasePart")
 {
     SetPost(true);
     Parameter("reference_id") = std::to_string(referenceId);
+}
+
+void cApiPurchasePartRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadPurchaseReply(root);
 }
 
 cApiSetNewPlayerStatsRequest::cApiSetNewPlayerStatsRequest(uint32_t progress, uint32_t inventory)
@@ -215,9 +243,15 @@ cApiSetSettingsRequest::cApiSetSettingsRequest(const std::vector<std::pair<std::
 
 cApiUnlockCreatureRequest::cApiUnlockCreatureRequest(uint32_t templateId)
     : tWebApiCall(kApiUnlockCreatureType, "api.creature.unlockCreature")
+    , mTemplateId(templateId)
 {
     SetPost(true);
     Parameter("template_id") = std::to_string(templateId);
+}
+
+void cApiUnlockCreatureRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    ReadCreatureUnlock(root, static_cast<int32_t>(mTemplateId));
 }
 
 cApiUpdateDecksRequest::cApiUpdateDecksRequest(const uint64_t (&pve)[9], const uint64_t (&pvp)[9], uint32_t pveSlot,
@@ -340,6 +374,9 @@ cApiUpdateCreatureRequest::cApiUpdateCreatureRequest(const cCreatureUpload& uplo
     , mKey(key)
     , mCreatureId(upload.mCreatureId)
     , mNumber(upload.mNumber)
+    , mCost(upload.mCost)
+    , mGearScore(upload.mGearScore)
+    , mItemPoints(upload.mItemPoints)
 {
     SetPost(true);
     Parameter("id") = std::to_string(upload.mCreatureId);
@@ -357,9 +394,21 @@ cApiUpdateCreatureRequest::cApiUpdateCreatureRequest(const cCreatureUpload& uplo
     std::sort(parts.begin(), parts.end());
     parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
     Parameter("parts") = Join(parts);
+    mPartIds = std::move(parts);
     Parameter("xml") = Base64(upload.mModelXml);
     Parameter("thumb") = Base64(upload.mThumbPng);
     Parameter("large") = Base64(upload.mLargePng);
+}
+
+void cApiUpdateCreatureRequest::OnReplyOk(cWebApiXmlNode& root)
+{
+    cWebCreatureUpdateReply reply;
+    reply.mNumber = mNumber;
+    reply.mCost = mCost;
+    reply.mGearScore = mGearScore;
+    reply.mItemPoints = mItemPoints;
+    reply.mPartIds = &mPartIds;
+    ReadCreatureUpdate(root, mKey, mCreatureId, reply);
 }
 
 void cApiUpdateCreatureRequest::OnReplyError(cWebApiXmlNode& /*root*/)

@@ -57,18 +57,25 @@ protected:
     void OnReplyOk(cWebApiXmlNode& root) override;
 };
 
-// "api.survey.getSurveyList" on the survey path.
+// "api.survey.getSurveyList" on the survey path; a reply goes out as kMsgSurveyListReceived.
 class cApiGetSurveyListRequest final : public tWebApiCall<cApiGetSurveyListRequest>
 {
 public:
     cApiGetSurveyListRequest();
+
+protected:
+    void OnReplyOk(cWebApiXmlNode& root) override;
 };
 
-// "api.game.getGame" with game_id, or "api.game.getRandomGame" with replay_version 75 for 0.
+// "api.game.getGame" with game_id, or "api.game.getRandomGame" with replay_version 75 for 0. A
+// reply goes out as kMsgRandomGameReply.
 class cApiGetGameRequest final : public tWebApiCall<cApiGetGameRequest>
 {
 public:
     explicit cApiGetGameRequest(uint64_t gameId);
+
+protected:
+    void OnReplyOk(cWebApiXmlNode& root) override;
 };
 
 // "api.inventory.getPartList": count 1000; filter "market_status_full-owned;" unless all parts.
@@ -78,6 +85,10 @@ public:
     cApiGetPartListRequest(bool allParts, uint64_t accountId = 0, uint64_t creatureId = 0);
 
     uint64_t AccountId() const { return mAccountId; }
+
+protected:
+    // Sent as kMsgPartListReceived.
+    void OnReplyOk(cWebApiXmlNode& root) override;
 
 private:
     uint64_t mAccountId;
@@ -92,6 +103,10 @@ public:
 
     int64_t RoundId() const { return mRoundId; }
 
+protected:
+    // The replay is stored in the user-data folder and announced as kMsgReplayDownloaded.
+    void OnReplyOk(cWebApiXmlNode& root) override;
+
 private:
     int64_t mRoundId;
 };
@@ -101,6 +116,10 @@ class cApiPurchasePartRequest final : public tWebApiCall<cApiPurchasePartRequest
 {
 public:
     explicit cApiPurchasePartRequest(int64_t referenceId);
+
+protected:
+    // Sends kMsgPartPurchased.
+    void OnReplyOk(cWebApiXmlNode& root) override;
 };
 
 // "api.account.setNewPlayerStats" (POST): each number only when not 0.
@@ -122,6 +141,13 @@ class cApiUnlockCreatureRequest final : public tWebApiCall<cApiUnlockCreatureReq
 {
 public:
     explicit cApiUnlockCreatureRequest(uint32_t templateId);
+
+protected:
+    // Sent as kMsgCreatureUnlocked.
+    void OnReplyOk(cWebApiXmlNode& root) override;
+
+private:
+    uint32_t mTemplateId;
 };
 
 // "api.deck.updateDecks" (POST): nine ids per list, zeros included; active slots when not 0.
@@ -219,12 +245,18 @@ public:
     int32_t Number() const { return mNumber; }
 
 protected:
+    // The creature's metadata takes the version of the reply; sent as kMsgCreatureUpdated.
+    void OnReplyOk(cWebApiXmlNode& root) override;
     void OnReplyError(cWebApiXmlNode& root) override;
 
 private:
     cSeedvaultKey mKey;
     uint64_t mCreatureId;
     int32_t mNumber;
+    int32_t mCost;
+    float mGearScore;
+    float mItemPoints;
+    std::vector<uint64_t> mPartIds; // as sent: non-zero, ascending, each once
 };
 
 // A call made for a web page (POST, raw reply): the page's method and query parameters; the

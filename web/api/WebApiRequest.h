@@ -23,7 +23,7 @@
 // objects in a pool of its own (tWebApiCall, 128 slots per block); releasing the last reference
 // puts the slot back.
 
-#include "Core/AxlKernel/memory/GrowablePool.h"
+#include "web/api/PooledSlots.h"
 #include "sharing/ISeedvaultClient.h"
 
 #include <cstddef>
@@ -109,26 +109,13 @@ private:
     std::string mExplicitUrl;
 };
 
-// A call class whose objects live in a pool of their own: blocks of 128 slots of the class's
-// size, a released call's slot going back to the pool's free list. new gives null when no slot
-// can be had. Main thread only.
+// A call class whose objects live in a pool of their own (tPooledSlots): a released call's
+// slot goes back to its class's pool.
 template <class T>
-class tWebApiCall : public cWebApiRequest
+class tWebApiCall : public cWebApiRequest, public tPooledSlots<T>
 {
 public:
     using cWebApiRequest::cWebApiRequest;
-
-    static constexpr uint32_t kSlotsPerBlock = 128;
-
-    static void* operator new(size_t size) noexcept
-    {
-        return size == sizeof(T) ? Pool().Allocate() : nullptr;
-    }
-    static void operator delete(void* slot) noexcept { Pool().Free(slot); }
-
-    static Zo::StdC::GrowablePool& Pool()
-    {
-        static Zo::StdC::GrowablePool pool(sizeof(T), alignof(T), kSlotsPerBlock);
-        return pool;
-    }
+    using tPooledSlots<T>::operator new;
+    using tPooledSlots<T>::operator delete;
 };

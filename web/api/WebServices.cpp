@@ -5,6 +5,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/api/ApiGetConfigsRequest.h"
+#include "web/api/DownloadJobs.h"
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiCatalogue.h"
 
@@ -277,9 +278,8 @@ ISeedvaultJob* cWebServices::CreateBootstrapRequest()
     return call;
 }
 
-IPatchDownloadRequest* cWebServices::CreatePatchDownloadRequest(const std::u16string& /*folder*/,
-                                                                const std::string& /*fileUrl*/,
-                                                                LargeFileStream* /*stream*/, PatchRecord* /*record*/)
+IPatchDownloadRequest* cWebServices::CreatePatchDownloadRequest(const std::u16string& folder, const std::string& fileUrl,
+                                                                LargeFileStream* stream, PatchRecord* record)
 {
-    return nullptr;
+    return CreateDownloadJob(folder, fileUrl, stream, record);
 }

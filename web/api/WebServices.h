@@ -33,7 +33,7 @@ public:
 
     // IPatchWebRequests
     ISeedvaultJob* CreateBootstrapRequest() override;
-    // Resumable downloads are not part of this client yet: none is made.
+    // A resumable download (its probe); null when the address's file name is not a plain name.
     IPatchDownloadRequest* CreatePatchDownloadRequest(const std::u16string& folder, const std::string& fileUrl,
                                                       LargeFileStream* stream, PatchRecord* record) override;
 

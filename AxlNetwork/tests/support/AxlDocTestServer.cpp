@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -52,30 +54,63 @@ size_t ContentLengthOf(const std::string& head)
     return static_cast<size_t>(std::strtoull(lower.c_str() + at + 16, nullptr, 10));
 }
 
-bool SendGenerated(tLink& link, const tDocRoute& route)
+// The range "bytes=FIRST-[LAST]" of a request head, clamped to size; false when there is none
+// or it cannot be met.
+bool RangeOf(const std::string& head, uint64_t size, uint64_t& first, uint64_t& last)
 {
-    std::string head = "HTTP/1.1 200 OK\r\n";
+    std::string lower = head;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t at = lower.find("\nrange: bytes=");
+    if (at == std::string::npos)
+        return false;
+    char* end = nullptr;
+    first = std::strtoull(lower.c_str() + at + 14, &end, 10);
+    if (*end != '-')
+        return false;
+    last = std::isdigit(static_cast<unsigned char>(end[1])) ? std::strtoull(end + 1, nullptr, 10) : size - 1;
+    last = std::min<uint64_t>(last, size - 1);
+    return first <= last && first < size;
+}
+
+// A generated body: byte i is 'a' + (i % 65536) % 26 (chunked: i % 16384). A HEAD gets the head
+// alone; a ranged GET of a body that is not chunked gets 206 with its part.
+bool SendGenerated(tLink& link, const tDocRoute& route, const tDocRequest& request)
+{
+    uint64_t first = 0;
+    uint64_t last = route.mBodySize - 1;
+    const bool ranged = !route.mChunked && RangeOf(request.mHead, route.mBodySize, first, last);
+    std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     head += route.mChunked ? "Transfer-Encoding: chunked\r\n"
-                           : "Content-Length: " + std::to_string(route.mBodySize) + "\r\n";
+                           : "Content-Length: " + std::to_string(last - first + 1) + "\r\n";
+    if (ranged)
+        head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                std::to_string(route.mBodySize) + "\r\n";
     head += "\r\n";
     if (!link.WriteAll(head.data(), head.size()))
         return false;
-    std::string block(route.mChunked ? 16384 : 65536, 0);
+    if (request.mMethod == "HEAD")
+        return true;
+    const size_t blockSize = route.mChunked ? 16384 : 65536;
+    std::string block(blockSize * 2, 0);
     for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>('a' + i % 26);
-    uint64_t left = route.mBodySize;
+        block[i] = static_cast<char>('a' + (i % blockSize) % 26);
+    uint64_t at = first;
+    uint64_t left = last - first + 1;
     while (left > 0)
     {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+        const size_t offset = static_cast<size_t>(at % blockSize);
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, blockSize));
         if (route.mChunked)
         {
             char size[32];
             snprintf(size, sizeof(size), "%zx\r\n", piece);
-            if (!link.WriteAll(size, strlen(size)) || !link.WriteAll(block.data(), piece) || !link.WriteAll("\r\n", 2))
+            if (!link.WriteAll(size, strlen(size)) || !link.WriteAll(block.data() + offset, piece) ||
+                !link.WriteAll("\r\n", 2))
                 return false;
         }
-        else if (!link.WriteAll(block.data(), piece))
+        else if (!link.WriteAll(block.data() + offset, piece))
             return false;
+        at += piece;
         left -= piece;
     }
     return !route.mChunked || link.WriteAll("0\r\n\r\n", 5);
@@ -215,7 +250,7 @@ void cDocTestServer::Serve(int fd, int number)
         }
         if (!found)
             route.mResponse = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        const bool sent = route.mBodySize > 0 ? SendGenerated(link, route)
+        const bool sent = route.mBodySize > 0 ? SendGenerated(link, route, request)
                                               : link.WriteAll(route.mResponse.data(), route.mResponse.size());
         if (!sent || route.mClose)
             break;

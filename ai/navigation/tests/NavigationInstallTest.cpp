@@ -1,11 +1,17 @@
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/NavigationInstall.h"
+#include "ai/navigation/ObjectNavigation.h"
+#include "ai/navigation/SimulatorNavigation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "compat/navpower/navpower.h"
 #include "gameplay/rules/GameplayGlobals.h"
+#include "gameplay/rules/ObjectManager.h"
+#include "simulator/core/GameSimulator.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace np = compat::navpower;
 
@@ -21,15 +27,26 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
     EXPECT_TRUE(np::SystemExists());
     EXPECT_NE(GetNavPowerAllocatorSlot(), nullptr);
     gNeighbourServices.mNavigation->UpdateNavigation(0.033f);
+    // A client simulator made now has the object-level navigation and a navigation space.
+    cGameSimulator* simulator = cGameSimulator::CreateClient(new Gameplay::cObjectManager(), 0);
+    ASSERT_NE(simulator, nullptr);
+    EXPECT_EQ(simulator->GetNavigation(), &Navigation::cObjectNavigation::Instance());
+    EXPECT_NE(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);
+    cGameSimulator::Destroy(simulator);
     ASSERT_TRUE(Gameplay::StopNavigation());
     EXPECT_FALSE(np::SystemExists());
     const auto log = np::CallLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.front(), "SystemCreate(2.000000, 2, false)");
-    EXPECT_EQ(log[log.size() - 3], "Simulate(0.033000)");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Simulate(0.033000)"), log.end());
+    EXPECT_EQ(log[log.size() - 2], "Shutdown");
     EXPECT_EQ(log.back(), "SystemDestroy");
     UninstallNavigation();
     EXPECT_EQ(gNeighbourServices.mNavigation, nullptr);
+    simulator = cGameSimulator::CreateClient(new Gameplay::cObjectManager(), 0);
+    EXPECT_EQ(simulator->GetNavigation(), nullptr);
+    EXPECT_EQ(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);
+    cGameSimulator::Destroy(simulator);
     EXPECT_FALSE(Gameplay::StopNavigation());
 }
 

@@ -7,6 +7,7 @@
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "gameplay/rules/Targeting.h"
 
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,29 @@ TEST_F(SampleLevelPhysicsTest, TheLevelsMeshHullsAndDoorStandWhereTheSourcePutsT
     const float beside[3] = {3, 0, 0.5f};
     ASSERT_TRUE(mWorld.RaycastClosest(beside, through, point));
     EXPECT_NEAR(point[1], 5.0f, 1e-3f) << "the wall beside the doorway";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleLevelPhysicsTest, AClearShotGoesThroughTheDoorwayButNotThroughTheWall)
+{
+    mWorld.LoadLevelPhysics(NewLevel(mKey), mPackage);
+    // A caster 0.6 wide and 2 high: the shot is a box a quarter of its size at its centre.
+    OV::Noun& noun = NewNoun({-0.3f, -0.3f, 0}, {0.3f, 0.3f, 2}, 0);
+    const struct
+    {
+        const char* name;
+        float x;
+        bool clear;
+    } cases[] = {{"through the doorway (x 3.5 to 6.5)", 5, true}, {"through the wall", -5, false}};
+    for (const auto& c : cases)
+    {
+        cGameObject* caster = Spawn(noun, c.x, 0, 0, false);
+        const float aim[3] = {c.x, 10, 0};
+        EXPECT_EQ(Gameplay::HasClearShotIn(mWorld, *caster, nullptr, aim), c.clear) << c.name;
+    }
 }
 
 } // namespace

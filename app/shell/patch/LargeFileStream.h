@@ -43,13 +43,15 @@ public:
     bool Open();
     bool IsOpen() const { return mFile >= 0; }
 
+    // The 64-bit calls are virtual so that users in libraries below the shell (the web
+    // services' downloads) reach them through the object.
     // Mode 0 the position; mode 2 the position less the size (0 at the end); false on error
     // and for any other mode.
-    bool GetPosition64(int32_t mode, int64_t& position);
+    virtual bool GetPosition64(int32_t mode, int64_t& position);
     // Mode 1 from the current position, 2 from the end, else from the start; false on error
     // (the system error kept as the state).
-    bool SetPosition64(int64_t distance, int32_t mode);
-    bool GetSize64(uint64_t& size);
+    virtual bool SetPosition64(int64_t distance, int32_t mode);
+    virtual bool GetSize64(uint64_t& size);
 
 private:
     bool Fail();

@@ -1,5 +1,8 @@
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/Group.h"
+#include "audio/game/layer/ResmanProvider.h"
+
 #include "audio/game/layer/EnginePlugins.h"
 #include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/PropertyList.h"
@@ -12,6 +15,7 @@
 #include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "platform/src/core/FileSystem.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -29,10 +33,30 @@ std::atomic<Zo::Thread::ThreadHandle> gAudioThread{0};
 
 } // namespace
 
-AudioSystem::AudioSystem() { mQualityValues.reserve(20); }
+AudioSystem::AudioSystem() : mResman(std::make_unique<ResmanProvider>())
+{
+    mQualityValues.reserve(20);
+    tz::core::FileSystem* files = tz::core::FileSystem::Get();
+    if (files == nullptr)
+    {
+        tz::core::FileSystemParams params;
+        params.Init(0, tz::core::GetAllocator()); // two search entries of 0x400 bytes
+        files = tz::core::FileSystem::Create(params);
+        mOwnsFileSystem = files != nullptr;
+    }
+    if (files != nullptr)
+        mResmanDevice = files->AddDevice(mResman.get(), 0);
+}
 
 AudioSystem::~AudioSystem()
 {
+    if (tz::core::FileSystem* files = tz::core::FileSystem::Get())
+    {
+        if (mOwnsFileSystem)
+            tz::core::FileSystem::Destroy();
+        else if (mResmanDevice != nullptr)
+            files->RemoveDevice(mResmanDevice);
+    }
     mRegistration.Remove();
     SetConfiguration(nullptr);
     UnregisterFactory();
@@ -423,6 +447,8 @@ uint32_t AudioSystem::HashWideName(const char16_t* text)
 void AudioSystem::Shutdown()
 {
     mRegistration.Remove();
+    ReleaseSubmixes();
+    ReleaseGroups();
     mSampleCache.Clear();
     mIndexes.Clear();
     mPlaylists.Clear();
@@ -465,10 +491,25 @@ void AudioSystem::AddToGroupByHandle(uint32_t groupId, uint32_t handle)
         AddToGroup(groupId, target);
 }
 
+bool AudioSystem::CreateGroup(uint32_t id)
+{
+    if (FindGroup(id) != nullptr)
+        return false;
+    Group* group = new Group(id, this);
+    group->AddRef();
+    const bool registered = mRegistries.RegisterGroup(group);
+    group->Release(); // the registry holds it now, or nobody does
+    return registered;
+}
+
 bool AudioSystem::AddToGroup(uint32_t groupId, IPropertyTarget* member)
 {
+    if (member == nullptr)
+        return false;
     IGroup* group = FindGroup(groupId);
-    return group != nullptr && member != nullptr && group->AddMember(member);
+    if (group == nullptr && CreateGroup(groupId))
+        group = FindGroup(groupId);
+    return group != nullptr && group->AddMember(member);
 }
 
 void AudioSystem::RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle)

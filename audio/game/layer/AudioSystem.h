@@ -20,6 +20,7 @@
 #include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/SubmixList.h"
 #include "audio/game/layer/UpdateList.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
@@ -31,9 +32,15 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class ResourceManager;
+
+namespace tz::core
+{
+class FileDevice;
+}
 
 namespace tz::audio::core
 {
@@ -44,6 +51,7 @@ namespace Audio
 {
 
 class IPropertyList;
+class ResmanProvider;
 class ResourceConfigurationFactory;
 
 // The system is also the program's handler of the seven sound messages. Its handler count
@@ -172,7 +180,8 @@ public:
     // A value of the game by id; the base knows none.
     virtual bool QueryFloat(uint32_t id, float& out);
 
-    // Groups: members are found by handle; a missing group or target changes nothing.
+    // Groups: members are found by handle; a missing target changes nothing. Adding to a group
+    // that does not exist yet makes it; removing from one changes nothing.
     virtual void AddToGroupByHandle(uint32_t groupId, uint32_t handle);
     virtual bool AddToGroup(uint32_t groupId, IPropertyTarget* member);
     virtual void RemoveFromGroupByHandle(uint32_t groupId, uint32_t handle);
@@ -183,9 +192,8 @@ public:
     virtual void RemoveFromAllGroups(IPropertyTarget* member) { mRegistries.RemoveFromAllGroups(member); }
     virtual void NotifyAllGroups(uint32_t a, uint32_t b) { mRegistries.NotifyAllGroups(a, b); }
     virtual IGroup* FindGroup(uint32_t id) { return mRegistries.FindGroup(id); }
-    // The group of an id, made when it does not exist yet; without a way to make groups the
-    // base only finds them.
-    virtual IGroup* CreateGroup(uint32_t id) { return FindGroup(id); }
+    // Makes and registers the group of an id; false, keeping the first, when it exists.
+    virtual bool CreateGroup(uint32_t id);
     virtual bool ReleaseGroup(uint32_t id) { return mRegistries.ReleaseGroup(id); }
 
     // Game-thread handling of one notification.
@@ -268,9 +276,29 @@ public:
         return mSampleCache.GetPropertyList(instance, group, out);
     }
 
+    // ---- submixes (see SubmixList)
+    virtual Submix* FindSubmix(uint32_t id) { return mSubmixes.FindSubmix(id); }
+    virtual bool CreateSubmixes() { return mSubmixes.CreateSubmixes(); }
+    virtual bool ConnectSubmixSends() { return mSubmixes.ConnectSubmixSends(); }
+    virtual bool SendSubmixData(uint32_t id, const void* values, uint32_t count,
+                                void (*fallback)(uint32_t value, void* user), void* user)
+    {
+        return mSubmixes.SendSubmixData(id, values, count, fallback, user);
+    }
+    virtual bool StartSubmixTap(uint32_t id, uint32_t a, uint32_t b, void* callback, void* user)
+    {
+        return mSubmixes.StartSubmixTap(id, a, b, callback, user);
+    }
+    virtual void StopSubmixTap(uint32_t id) { mSubmixes.StopSubmixTap(id); }
+    virtual void ReleaseSubmixes() { mSubmixes.ReleaseSubmixes(); }
+    SubmixList& Submixes() { return mSubmixes; }
+
     ObjectRegistries& Registries() { return mRegistries; }
     SampleCache& Samples() { return mSampleCache; }
     ResourceIndexes& Indexes() { return mIndexes; }
+    // The "resman:" stream provider, registered with the virtual file system while the
+    // system exists.
+    ResmanProvider& Resman() { return *mResman; }
     UpdateList& Updatables() { return mUpdateList; }
     uint32_t CategoryCounter(uint32_t index) const { return index < 4 ? mCategoryCounters[index] : 0; }
     void SetCategoryCounter(uint32_t index, uint32_t value)
@@ -321,6 +349,9 @@ private:
     static void Pass(void* context, double time, double step);
 
     Zo::Messaging::HandlerRegistration mRegistration;
+    std::unique_ptr<ResmanProvider> mResman;
+    tz::core::FileDevice* mResmanDevice = nullptr;
+    bool mOwnsFileSystem = false; // made by this system, shut down with it
     Zo::Thread::Thread mThread;
     Zo::Thread::Condition mStartCondition;
     std::atomic<bool> mStopRequest{false};
@@ -341,6 +372,7 @@ private:
     SampleCache mSampleCache{*this};
     ResourceIndexes mIndexes{*this};
     PlaylistTable mPlaylists;
+    SubmixList mSubmixes{*this}; // after the targets and the update list, which it uses to the end
     PassCadence mCadence;
     std::atomic<uint32_t> mPassCounter{0};
     uint32_t mFrameCounter = 0;

@@ -6,6 +6,7 @@
 // (they live on the audio thread).
 #pragma once
 
+#include "audio/game/layer/FloatSource.h"
 #include "audio/game/layer/RegisteredObjects.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace Audio
 {
 
-class FloatParameter : public ITrackedObject
+class FloatParameter final : public IFloatSource, public ITrackedObject
 {
 public:
     // A parameter from the pool, or null when the pool cannot grow. The creator sets its id.
@@ -25,21 +26,21 @@ public:
     int32_t AddRef() override;
     // The release that would leave no reference returns the parameter to its pool.
     int32_t Release() override;
-    void* QueryInterface(uint32_t) { return nullptr; }
-    bool Recompute() { return true; }
+    void* QueryInterface(uint32_t) override { return nullptr; }
+    bool Recompute() override { return true; }
     // Takes the parameter off the running audio system's per-pass list.
-    bool Detach();
-    uint32_t GetId() const { return mId; }
+    bool Detach() override;
+    uint32_t GetId() const override { return mId; }
     void SetId(uint32_t id) { mId = id; }
-    float GetValue() const { return mValue; }
-    bool IsChanged() const { return mChanged; }
+    float GetValue() const override { return mValue; }
+    bool IsChanged(bool = false) const override { return mChanged; }
     // Clears the changed flag when the stamp is the current one; returns the current stamp.
-    uint32_t Acknowledge(uint32_t stamp);
+    uint32_t Acknowledge(uint32_t stamp) override;
     // Stores the stamp; the value is not used.
-    void Update(float value, uint32_t stamp);
+    void Update(float value, uint32_t stamp) override;
     // Adds the parameter to (or takes it off) the running audio system's per-pass list.
-    void Track(bool add);
-    void* GetOwner() const { return mOwner; }
+    void Track(bool add) override;
+    void* GetOwner() const override { return mOwner; }
     uint32_t GetStamp() const { return mStamp; }
     int32_t GetRefCount() const { return mRefCount; }
 

@@ -14,6 +14,7 @@ namespace Audio
 {
 
 class EventBuffer;
+class IFloatSource;
 
 class IPropertyTarget
 {
@@ -25,6 +26,12 @@ public:
     virtual void SetFloat(uint32_t propertyId, float value, uint32_t flag) = 0;
     // The current value of a property; false when the target has none for that id.
     virtual bool QueryFloat(uint32_t propertyId, float& out) = 0;
+    // Whether the target holds a value of that id.
+    virtual bool HasFloat(uint32_t) { return false; }
+    // Makes the source one of the values that the property combines (targets without
+    // combining refuse); unlinking takes it out again.
+    virtual bool LinkParameter(uint32_t, IFloatSource*) { return false; }
+    virtual void UnlinkParameter(uint32_t, IFloatSource*) {}
 };
 
 class PropertyTargets

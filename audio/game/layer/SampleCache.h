@@ -90,13 +90,14 @@ public:
     size_t CachedCount() const { return mCache.size(); }
     bool IsCached(const Zo::ResourceKey& key) const { return mCache.count(key) != 0; }
     bool IsPending(const Zo::ResourceKey& key) const { return mPending.count(key) != 0; }
+    // The property list inside a resource object, or null (no reference is added).
+    static IPropertyList* PropertyListOf(IResourceObject* object);
 
 private:
     using CacheMap = std::unordered_map<Zo::ResourceKey, SampleResource*, ResourceKeyHash>;
 
     // Adds a finished object (taking a reference) unless the key is cached.
     void Insert(SampleResource* object);
-    static IPropertyList* PropertyListOf(IResourceObject* object);
 
     AudioSystem& mSystem;
     SampleDataFactory* mFactory;

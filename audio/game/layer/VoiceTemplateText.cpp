@@ -3,6 +3,10 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/AudioTextLines.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,6 +89,20 @@ bool ReadVoiceTemplateText(Zo::IO::IStream* stream, VoiceTemplate* voiceTemplate
         voiceTemplate->mParameters.push_back(parameter);
     }
     return true;
+}
+
+bool LoadVoiceTemplate(const Zo::ResourceKey& key, VoiceTemplate& voiceTemplate, AudioSystem* system)
+{
+    ResourceManager* resources = GetResourceManager();
+    IDatabase* database = resources != nullptr ? resources->FindDatabase(key) : nullptr;
+    IDatabaseRecord* record = nullptr;
+    if (database == nullptr || !database->OpenRecord(key, &record, 1, 3, true, nullptr) || record == nullptr)
+        return false;
+    voiceTemplate.mKey = key;
+    const bool ok = ReadVoiceTemplateText(record->GetStream(), &voiceTemplate, system);
+    record->Close();
+    record->Release();
+    return ok;
 }
 
 } // namespace Audio

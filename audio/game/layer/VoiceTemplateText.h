@@ -60,4 +60,8 @@ uint32_t PluginTypeCode(const char* name, size_t length);
 // or when the instance line is missing.
 bool ReadVoiceTemplateText(Zo::IO::IStream* stream, VoiceTemplate* voiceTemplate, AudioSystem* system);
 
+// Reads the template record of the key from the database of the program's resource manager
+// that holds it; false without a manager, a record or a readable text.
+bool LoadVoiceTemplate(const Zo::ResourceKey& key, VoiceTemplate& voiceTemplate, AudioSystem* system);
+
 } // namespace Audio

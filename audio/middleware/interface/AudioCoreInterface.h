@@ -26,28 +26,88 @@ constexpr uint32_t MakeTag(const char (&text)[5])
 
 constexpr uint32_t kBlockFrames = 256;
 
-// One row of a plug-in type's parameter table.
+// One row of a plug-in type's parameter table. Direction 0 is an input parameter, 1 a value
+// the plug-in publishes; value type 1 a number, 4 a pointer, 5 user data.
 struct PluginParameterRow
 {
-    uint32_t mReserved = 0;
-    uint32_t mFlag = 0;
+    uint32_t mReserved = 0; // the direction
+    uint32_t mFlag = 0;     // the value type
     double mMinimum = 0.0;
     double mMaximum = 0.0;
     double mDefault = 0.0;
 };
 static_assert(sizeof(PluginParameterRow) == 32);
 
-struct BlockContext;
+// One row of a plug-in type's attribute table (texts for tools; two numbers).
+struct PluginAttributeRow
+{
+    const char* mName = nullptr;
+    const char* mDisplayName = nullptr;
+    const char* mHelp = nullptr;
+    const char* mUnit = nullptr;
+    double mFirst = 0.0;
+    double mSecond = 0.0;
+};
 
-// A plug-in type as the audio layer describes it to the registry.
+struct BlockContext;
+struct PluginDescriptor;
+class IAudioCore;
+
+// A parameter of an instance: an 8-byte slot whose first 4 bytes hold the value.
+struct PluginParameterSlot
+{
+    float mValue = 0.0f;
+    uint32_t mUnused = 0;
+};
+static_assert(sizeof(PluginParameterSlot) == 8);
+
+// What the middleware keeps for the plug-ins of one voice: its core and the voice's tail (the
+// samples it still sounds after its input ends), which the plug-ins adjust by differences.
+struct PluginNode
+{
+    IAudioCore* mCore = nullptr;
+    float mTailSamples = 0.0f;
+};
+
+// What the middleware hands to a type's initialise: where the instance lives and its channels.
+struct PluginHeader
+{
+    PluginNode* mNode = nullptr;
+    const PluginDescriptor* mDescriptor = nullptr;
+    uint8_t mInputChannels = 0;
+    uint8_t mOutputChannels = 0;
+};
+
+// The start of every plug-in instance: its operations, its node, its parameter block and two
+// channel counts set by the middleware.
+class PluginInstance
+{
+public:
+    virtual void Shutdown() {}
+    // A command of the plug-in with its argument block; 0 on success.
+    virtual int32_t Command(uint32_t, const void*) { return 0; }
+    virtual int32_t Query() { return 0; }
+    virtual ~PluginInstance() = default;
+
+    PluginNode* mNode = nullptr;
+    PluginParameterSlot* mParameters = nullptr;
+    uint8_t mInputChannels = 0;
+    uint8_t mOutputChannels = 0;
+};
+
+// A plug-in type as the audio layer describes it to the registry. Initialise always builds the
+// instance in the memory given (of the instance size) and stores it in *instance; false on
+// failure, and the middleware then destroys what was built.
 struct PluginDescriptor
 {
     const char* mName = nullptr;
     uint32_t (*mInstanceSize)(const PluginDescriptor& descriptor, uint32_t channels) = nullptr;
-    bool (*mInitialize)(void* instance, const PluginDescriptor& descriptor, uint32_t channels) = nullptr;
+    bool (*mInitialize)(void* memory, const PluginHeader& header, PluginInstance** instance) = nullptr;
     void* mUnused = nullptr;
-    void (*mProcess)(void* instance, BlockContext& block) = nullptr;
+    // One block; returns 1.
+    int32_t (*mProcess)(PluginInstance* instance, BlockContext& block) = nullptr;
     const PluginParameterRow* mParameters = nullptr;
+    const PluginAttributeRow* mAttributes = nullptr;
     uint32_t mTag = 0;
     uint16_t mVersion = 4;
     uint8_t mParameterCount = 0;
@@ -68,6 +128,7 @@ struct BlockContext
     uint32_t mFrames = kBlockFrames;
     float mSampleRate = 44100.0f;
     float mRateFactor = 1.0f;
+    IAudioCore* mCore = nullptr;
 };
 
 // One entry of a voice graph: an optional instance name, the type and its channel count.
@@ -132,10 +193,14 @@ public:
     virtual int32_t AddBlockCallback(const BlockCallback& callback) = 0;
     virtual void RemoveBlockCallback(const BlockCallback& callback) = 0;
 
+    // Runs function (data) on the mixing thread before its next block.
+    virtual void QueueCommand(void (*function)(void* data), void* data) = 0;
     // Mixes `inputs` channels of one block into two outputs.
     virtual void DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount,
                          uint32_t frames) = 0;
     virtual void SetMasterSubmix(PluginRef* submix) = 0;
+    // The bus a send feeds when no submix takes it.
+    virtual PluginRef* GetOutputBus() = 0;
 };
 
 } // namespace tz::audio::core

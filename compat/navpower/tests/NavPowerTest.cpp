@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 
@@ -225,6 +227,88 @@ TEST(NavMeshRecord, MalformedRecordsAreRefused)
     EXPECT_FLOAT_EQ(layers[0].radius, 0.5f);
 }
 
+// Where the first tile's arrays lie in a record of one layer and one tile.
+struct TileArrays
+{
+    size_t verts, polys, detailMeshes, detailTris, bvTree;
+    dtMeshHeader header;
+};
+
+TileArrays FirstTileArrays(const std::vector<uint8_t>& record)
+{
+    auto a4 = [](size_t n) { return (n + 3) & ~size_t(3); };
+    TileArrays t{};
+    const size_t base = 16 + 20 + 4;
+    std::memcpy(&t.header, record.data() + base, sizeof t.header);
+    const dtMeshHeader& h = t.header;
+    t.verts = base + a4(sizeof(dtMeshHeader));
+    t.polys = t.verts + a4(12 * size_t(h.vertCount));
+    t.detailMeshes = t.polys + a4(sizeof(dtPoly) * h.polyCount) + a4(sizeof(dtLink) * h.maxLinkCount);
+    t.detailTris = t.detailMeshes + a4(sizeof(dtPolyDetail) * h.detailMeshCount) + a4(12 * size_t(h.detailVertCount));
+    t.bvTree = t.detailTris + a4(4 * size_t(h.detailTriCount));
+    return t;
+}
+
+// Records whose counts and sizes agree but whose contents Detour cannot walk: each would reach a
+// null edge, an overflowing square or a jump out of the bounding-volume tree inside Detour.
+TEST(NavMeshRecord, TilesDetourCannotWalkAreRefused)
+{
+    const std::vector<uint8_t>& good = SampleRecord();
+    const TileArrays t = FirstTileArrays(good);
+    ASSERT_GT(t.header.bvNodeCount, 0);
+    ASSERT_GT(t.header.detailTriCount, 0);
+    dtPolyDetail firstDetail;
+    std::memcpy(&firstDetail, good.data() + t.detailMeshes, sizeof firstDetail);
+    struct Case
+    {
+        const char* name;
+        void (*edit)(std::vector<uint8_t>&, const TileArrays&, const dtPolyDetail&);
+    };
+    const Case cases[] = {
+        {"a polygon without detail triangles",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail&) {
+             r[a.detailMeshes + offsetof(dtPolyDetail, triCount)] = 0;
+         }},
+        {"a detail triangle with a repeated corner",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail& d) {
+             uint8_t* tri = r.data() + a.detailTris + 4 * d.triBase;
+             tri[1] = tri[0];
+         }},
+        {"no detail edge on the polygon's boundary",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail& d) {
+             for (unsigned k = 0; k < d.triCount; ++k)
+                 r[a.detailTris + 4 * (d.triBase + k) + 3] = 0;
+         }},
+        {"a vertex beyond a million units",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail&) {
+             const float far = 3.0e19f;
+             std::memcpy(r.data() + a.verts, &far, 4);
+         }},
+        {"a bounding-volume escape past the tree's end",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail&) {
+             const int32_t escape = -(a.header.bvNodeCount + 1);
+             std::memcpy(r.data() + a.bvTree + offsetof(dtBVNode, i), &escape, 4);
+         }},
+        {"the most negative escape",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail&) {
+             const int32_t escape = INT32_MIN;
+             std::memcpy(r.data() + a.bvTree + offsetof(dtBVNode, i), &escape, 4);
+         }},
+        {"a bounding-volume leaf naming a missing polygon",
+         [](std::vector<uint8_t>& r, const TileArrays& a, const dtPolyDetail&) {
+             std::memcpy(r.data() + a.bvTree + offsetof(dtBVNode, i), &a.header.polyCount, 4);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = good;
+        c.edit(bad, t, firstDetail);
+        std::vector<np::NavMeshLayerView> layers;
+        std::string error;
+        EXPECT_FALSE(np::ReadNavMeshRecord(bad.data(), bad.size(), layers, error)) << c.name;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -375,6 +459,42 @@ TEST_F(NavPowerSpace, AClosedDoorStopsAMoverUntilItOpens)
     walk = WalkFor(mSpace, mover, 5);
     EXPECT_TRUE(walk.reached);
     EXPECT_NEAR(walk.end[0], 5.0f, 1e-3f);
+}
+
+TEST_F(NavPowerSpace, AClosedDoorRefusesThePathsItBlocksUnlessALinkLeadsRound)
+{
+    // The door fills the doorway (x in [-0.5, 0.5], y in [6, 10]) and blocks bit 1 only.
+    const float centre[3] = {0, 8, 1}, size[3] = {1, 4, 2};
+    np::ObstacleData doorData;
+    doorData.blockageFlags = 2;
+    const np::ObstacleHandle door = np::CreateObstacle(mSpace, centre, kIdentity, size, doorData);
+    const float from[3] = {-5, 0, 0}, to[3] = {5, 0, 0};
+    np::PathSpec creature;
+    creature.m_obstacleBlockageFlags = 2;
+    creature.m_linkUsageFlags = 0;
+    EXPECT_FALSE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, creature).valid);
+    np::PathSpec other = creature;
+    other.m_obstacleBlockageFlags = 1; // a request the door does not block
+    EXPECT_TRUE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, other).valid);
+
+    // A link through the wall leads round the door for a traveller that may use it.
+    const float a[3] = {-3, -5, 0}, b[3] = {3, -5, 0};
+    np::LinkData link;
+    link.bidirectional = true;
+    ASSERT_TRUE(np::CreateLink(mSpace, a, b, link).IsValid());
+    np::PathSpec player = creature;
+    player.m_linkUsageFlags = 1;
+    const np::PolylinePath round = np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, player);
+    ASSERT_TRUE(round.valid);
+    EXPECT_TRUE(HasLinkElement(round));
+
+    // A mover finds no way round: it still goes, and waits at the door.
+    np::MoverTune tune;
+    tune.m_obstacleBlockageFlags = 2;
+    const np::MoverHandle mover = np::CreateMover(mSpace, from, kIdentity, tune, 0);
+    EXPECT_TRUE(np::MoverGotoPos(mover, to, {}, false));
+    np::DestroyObstacle(door);
+    EXPECT_TRUE(np::CreatePolylinePath(Area(-5, 0, 0), from, Area(5, 0, 0), to, creature).valid);
 }
 
 TEST_F(NavPowerSpace, AFrozenMoverKeepsItsPlace)

@@ -11,6 +11,32 @@
 
 class cGameObject;
 
+// The flight state of a projectile or thrown object, kept beside its replicated motion
+// parameters and never replicated. Zero when the component is made.
+struct cProjectileFlight
+{
+    int32_t mLastReflect;     // the reflect counter last seen by the flight
+    bool mCreatureHit;
+    bool mGeometryHit;
+    bool mTargetLost;
+    bool mHomingPaused;
+    uint32_t mHitObject;
+    OV::cOVVector3 mHitPoint;
+    uint32_t mHitList[8];     // creatures the shot must not hit again; 0 = free
+    uint32_t mLastTarget;
+    float mRangeLeft;
+    uint32_t mCallbackThread; // the impact callback of a script: its thread and function
+    uint32_t mCallbackFunction;
+    float mHomingTimer;
+    OV::cOVVector3 mStoredDirection;
+    uint8_t mJinkAmplitude;
+    uint8_t mJinkPattern;
+    uint8_t mJinkCount;
+    uint8_t mJinkState;       // 0 straight, 1 and 2 the two sides
+    float mJinkTimer;
+    float mJinkStopDistance;
+};
+
 class cLocomotionData
 {
 public:
@@ -52,6 +78,7 @@ public:
     OV::cOVVector3 mJumpStartPosition;
     uint32_t mObstacle;        // navigation obstacle at the landing point, 0 for none
     uint32_t mSentHashes[20];  // value hash last sent, per replicated field
+    cProjectileFlight mFlight;
 
     // Goal flag bits.
     static constexpr uint32_t kGoalMove = 0x1;

@@ -34,7 +34,12 @@ protected:
         OV::AssetCatalog::Init({});
         mManager = MakeManager();
         mNeighbours.mGameWorld.mObjects = mManager;
-        mSim = cGameSimulator::Create(mManager, 0, mClientMode, mNeighbours.Neighbours());
+        cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
+        if (mWorld)
+            neighbours.mGameWorld = mWorld;
+        if (mPhysicsWorld)
+            neighbours.mPhysicsWorld = mPhysicsWorld;
+        mSim = cGameSimulator::Create(mManager, 0, mClientMode, neighbours);
         cGameSimulator::SetCurrent(mSim);
     }
     void TearDown() override
@@ -101,6 +106,8 @@ protected:
     }
 
     bool mClientMode = true;
+    Gameplay::IGameWorld* mWorld = nullptr; // set before SetUp: the world in place of the double
+    IPhysicsWorld* mPhysicsWorld = nullptr; // set before SetUp: the physics world in place of the double
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScope{mClock};
     SimTest::cTestNeighbours mNeighbours;

@@ -1,6 +1,7 @@
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "gameplay/rules/Spawning.h"
 #include "gameplay/rules/tests/RulesFixture.h"
+#include "simulator/components/NounHelpers.h"
 
 #include <cmath>
 
@@ -81,6 +82,36 @@ TEST_F(Spawning, AServerDescriptionSpawnsItsNounWithItsTeam)
     description.noun = 0;
     EXPECT_EQ(Gameplay::SpawnFromServerDescription(*mManager, description), nullptr);
     EXPECT_EQ(mManager->GetObjectCount(), count);
+}
+
+TEST_F(Spawning, ATeamSpawnPointMarkerAddsOneSpawnPointPerCreation)
+{
+    OV::Noun* record = nullptr;
+    OV::cAsset* point = MakeNoun("TeamTwo.Noun", &record);
+    record->mNounType = OV::kNounTypeSpawnPoint;
+    record->mSpawnTeamId = 2;
+    OV::cTarnMarker* marker = Marker(point, 41);
+    marker->mPos = {1, 2, 3};
+    marker->mRotDegrees = {0, 0, 90};
+    for (uint32_t n = 1; n <= 2; ++n)
+    {
+        cGameObject* object = Gameplay::SpawnFromMarker(*mManager, nullptr, *marker, 5);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(mSim->GetSpawnPointCount(2), n);
+    }
+    float position[3], orientation[4];
+    mSim->GetSpawnPoint(2, 1, position, orientation);
+    EXPECT_EQ(position[1], 2.0f);
+    EXPECT_NEAR(orientation[2], 0.70710677f, 1e-6); // 90 degrees about z
+    EXPECT_NEAR(orientation[3], 0.70710677f, 1e-6);
+
+    // Team 0, or a noun that is not a spawn point, adds none.
+    record->mSpawnTeamId = 0;
+    EXPECT_NE(Gameplay::SpawnFromMarker(*mManager, nullptr, *marker, 5), nullptr);
+    OV::cTarnMarker* crate = Marker(MakeNoun("Crate.Noun"), 42);
+    EXPECT_NE(Gameplay::SpawnFromMarker(*mManager, nullptr, *crate, 6), nullptr);
+    for (uint32_t team = 0; team < cGameSimulator::kSpawnTeamCount; ++team)
+        EXPECT_EQ(mSim->GetSpawnPointCount(team), team == 2 ? 2u : 0u) << team;
 }
 
 } // namespace

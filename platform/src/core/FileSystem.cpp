@@ -138,6 +138,30 @@ FileDevice* FileSystem::AddDevice(FileDriver* driver, uint32_t flags)
     return d;
 }
 
+bool FileSystem::RemoveDevice(FileDevice* device)
+{
+    if (!device || device == mDefault || device == mRoot)
+        return false;
+    FileDevice* previous = nullptr;
+    FileDevice* d = mHead;
+    while (d && d != device) {
+        previous = d;
+        d = d->next;
+    }
+    if (!d)
+        return false;
+    (previous ? previous->next : mHead) = d->next;
+    if (mTail == d)
+        mTail = previous;
+    --mCount;
+    d->Shutdown();
+    Unmake(d);
+    for (uint32_t i = 0; mEntries && i < mMaxEntries && mEntries[i].text; ++i)
+        if (mEntries[i].device == device)
+            mEntries[i].device = ResolveDevice(mEntries[i].text, false);
+    return true;
+}
+
 uint32_t FileSystem::SearchEntryCount() const
 {
     uint32_t n = 0;

@@ -45,6 +45,9 @@ public:
     static IAllocator* GetAllocator();
 
     FileDevice* AddDevice(FileDriver* driver, uint32_t flags);
+    // Shuts a device of AddDevice down and frees it, so that its driver may go; search entries
+    // that used it resolve again. False for the default and root devices and unknown ones.
+    bool RemoveDevice(FileDevice* device);
     // Splits text at ";" into search-path entries. False, leaving the path as it was, when
     // the text or the number of pieces exceeds what the manager was made for.
     bool SetSearchPath(const char* text);

@@ -2,6 +2,7 @@
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "AxlNetwork/tests/support/AxlDocTestServer.h"
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "sharing/client/SeedvaultClient.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,36 @@ TEST(SeedvaultClient, DisabledClientRefusesJobs)
     EXPECT_EQ(job->Release(), 0);
     client.SetMode(kSeedvaultModeConnected);
     EXPECT_TRUE(client.IsEnabled());
+}
+
+struct cConnectedCounter final : Zo::Messaging::IHandler
+{
+    int mCount = 0;
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override
+    {
+        ++mCount;
+        return true;
+    }
+};
+
+TEST(SeedvaultClient, BecomingConnectedIsAnnouncedOnce)
+{
+    Zo::Messaging::MessageServer server;
+    ASSERT_TRUE(server.Init());
+    Zo::Messaging::MessageServer* old = Zo::Messaging::SetMessageServer(&server);
+    cConnectedCounter counter;
+    server.AddHandler(&counter, 0x03743E04u);
+    cSeedvaultClient client;
+    std::vector<int> counts;
+    for (uint32_t mode : {kSeedvaultModeConnected, kSeedvaultModeConnectedOther, kSeedvaultModeOffline,
+                          kSeedvaultModeConnectedOther, kSeedvaultModeConnected}) {
+        client.SetMode(mode);
+        EXPECT_EQ(client.GetMode(), mode);
+        counts.push_back(counter.mCount);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 2, 2}));
+    Zo::Messaging::SetMessageServer(old);
+    server.Shutdown();
 }
 
 } // namespace

@@ -96,6 +96,10 @@ TEST(FieldValueText, EnumNamesInAnyCase)
     EXPECT_EQ(value, 2) << "the first equal name in table order";
     ParseFieldValueText("Orbit Camera", field, &value);
     EXPECT_EQ(value, 0);
+    ParseFieldValueText("7", field, &value);
+    EXPECT_EQ(value, 7) << "a value without a name, as its number";
+    ParseFieldValueText("7 cameras", field, &value);
+    EXPECT_EQ(value, 0) << "not a whole number";
 }
 
 TEST(FieldValueText, VectorsAndQuaternions)

@@ -51,7 +51,7 @@ TEST_F(LootDropTest, EachContainerKindSpawnsItsNounWithTheDescription)
     EXPECT_EQ(event.mPosition.x, 1.0f);
     EXPECT_EQ(event.mPosition.z, 3.0f);
     EXPECT_EQ(event.mObjectId, 0u);
-    EXPECT_EQ(mSender.mEventPlayers[3], 0) << "every player";
+    EXPECT_EQ(mSender.mEventPlayers[3], 255) << "every player";
 }
 
 TEST_F(LootDropTest, KindFourIsAnnouncedButSpawnsNothing)
@@ -83,7 +83,7 @@ TEST_F(LootDropTest, AnObjectServerEventNamesTheObjectAndTheValueOnly)
     EXPECT_EQ(event.mAsset.Offset(), Slot("gem_pickup.ServerEventDef"));
     EXPECT_EQ(event.mObjectId, object->mHandle);
     EXPECT_EQ(event.mTextValue, -25);
-    EXPECT_EQ(mSender.mEventPlayers[0], 0);
+    EXPECT_EQ(mSender.mEventPlayers[0], 255);
     event.mAsset = {};
     event.mObjectId = 0;
     event.mTextValue = 0;

@@ -155,13 +155,15 @@ protected:
         }
         OV::testing::StartCatalog(mRoot, withImages, withImages);
     }
-    void ExpectTheThreeObjects()
+    void ExpectTheFourObjects()
     {
         cAsset* level = AssetCatalog::BindAssetName("Test.Level");
         ASSERT_NE(level, nullptr);
         mSim->LoadLevel(level, 1);
-        ASSERT_EQ(mMarkers.GetObjects().size(), 3u);
-        ASSERT_EQ(mMarkers.GetLoadedSets().size(), 1u);
+        // The three markers of Test.Markerset and the rock of the one alternative set whose
+        // condition holds (the other needs condition 5).
+        ASSERT_EQ(mMarkers.GetObjects().size(), 4u);
+        ASSERT_EQ(mMarkers.GetLoadedSets().size(), 2u);
 
         const cGraphicsControl* global = cGraphicsControl::GetGlobal();
         ASSERT_NE(global, nullptr);
@@ -192,24 +194,24 @@ protected:
     cLevelMarkers mMarkers;
 };
 
-TEST_F(TestLevelTest, LoadsFromXmlAndPlacesItsThreeObjects)
+TEST_F(TestLevelTest, LoadsFromXmlAndPlacesItsFourObjects)
 {
     CopyBuildData(false);
-    ExpectTheThreeObjects();
+    ExpectTheFourObjects();
     EXPECT_NE(AssetCatalog::BindAssetName("Test.Markerset")->mDataOwner, kAssetDataBinaryImage);
 }
 
-TEST_F(TestLevelTest, LoadsFromItsImageAndPlacesItsThreeObjects)
+TEST_F(TestLevelTest, LoadsFromItsImageAndPlacesItsFourObjects)
 {
     CopyBuildData(true);
-    ExpectTheThreeObjects();
+    ExpectTheFourObjects();
     EXPECT_EQ(AssetCatalog::BindAssetName("Test.Markerset")->mDataOwner, kAssetDataBinaryImage);
 }
 
 TEST_F(TestLevelTest, AChangeNotificationPassesTheHeldLevelBy)
 {
     CopyBuildData(false);
-    ExpectTheThreeObjects();
+    ExpectTheFourObjects();
     cAsset* set = AssetCatalog::BindAssetName("Test.Markerset");
     cAsset* door = AssetCatalog::BindAssetName("TestDoor.Noun");
     void* record = set->mData;

@@ -1,3 +1,4 @@
+#include "src/Message.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
@@ -270,12 +271,16 @@ void Listen(void* listener, uint32_t entry, uint32_t a, uint32_t b)
                                                     std::to_string(b));
 }
 
-class CountedMessage : public Zo::COM::IRefCount
+class RecordingTransmitter : public cGameSimulator::IOutgoingTransmitter
 {
 public:
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override { return --mCount; }
-    int32_t mCount = 1;
+    void Transmit(const std::vector<cGameSimulator::cOutgoingEvent>& events) override
+    {
+        for (const auto& event : events)
+            mLog.push_back(std::to_string(event.mKind) + " " + std::to_string(event.mByte) + " " +
+                           std::to_string(event.mMessage ? event.mMessage->GetMessageId() : 0));
+    }
+    std::vector<std::string> mLog;
 };
 
 } // namespace
@@ -311,13 +316,35 @@ TEST_F(SimFixture, OutgoingEventsInClientMode)
     mSim->QueueObjectCreatedEvent(*object);
     mSim->QueueObjectDestroyedEvent(*object);
     EXPECT_TRUE(mSim->GetOutgoingEvents().empty());
-    CountedMessage message;
-    mSim->QueueMessageEvent(&message, 7);
+    auto* message = new nOrvelNet::cMessage(62, 4);
+    message->AddRef();
+    mSim->QueueMessageEvent(message, 7);
     ASSERT_EQ(mSim->GetOutgoingEvents().size(), 1u);
     EXPECT_EQ(mSim->GetOutgoingEvents()[0].mKind, uint32_t(cGameSimulator::kEventMessage));
     EXPECT_EQ(mSim->GetOutgoingEvents()[0].mByte, 7);
-    EXPECT_EQ(message.mCount, 2);
+    EXPECT_EQ(message->GetRefCount(), 2);
     cGameSimulator::Destroy(mSim);
     mSim = nullptr;
-    EXPECT_EQ(message.mCount, 1) << "shutdown drops the queue's reference";
+    EXPECT_EQ(message->GetRefCount(), 1) << "shutdown drops the queue's reference";
+    message->Release();
+}
+
+TEST_F(SimFixture, EveryTickEmptiesTheQueueThroughTheTransmitterWhenThereIsOne)
+{
+    auto* message = new nOrvelNet::cMessage(27, 1);
+    message->AddRef();
+    mSim->QueueMessageEvent(message, 255);
+    mSim->Tick(false, 0);
+    EXPECT_TRUE(mSim->GetOutgoingEvents().empty()) << "a client releases what nothing transmits";
+    EXPECT_EQ(message->GetRefCount(), 1);
+
+    RecordingTransmitter transmitter;
+    mSim->SetOutgoingTransmitter(&transmitter);
+    mSim->QueueMessageEvent(message, 3);
+    mSim->Tick(false, 0);
+    EXPECT_EQ(transmitter.mLog, std::vector<std::string>{"2 3 27"});
+    EXPECT_TRUE(mSim->GetOutgoingEvents().empty());
+    EXPECT_EQ(message->GetRefCount(), 1);
+    mSim->SetOutgoingTransmitter(nullptr);
+    message->Release();
 }

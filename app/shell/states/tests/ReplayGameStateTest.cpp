@@ -16,6 +16,15 @@
 
 namespace {
 
+// A game's rounds with these ids and nothing else.
+std::vector<cWebRoundRecord> Rounds(std::initializer_list<uint64_t> ids)
+{
+    std::vector<cWebRoundRecord> rounds;
+    for (uint64_t id : ids)
+        rounds.emplace_back().mRoundId = id;
+    return rounds;
+}
+
 constexpr uint32_t kCommand = kWindowMessageCommand;
 
 class ReplayGameStateTest : public ::testing::Test
@@ -435,7 +444,7 @@ TEST_F(ReplayGameStateTest, AutoPlayWalksTheRoundsThenAsksForANewGame)
     ASSERT_EQ(Requests(), std::vector<std::string>{"api.game.getRandomGame"});
 
     cWebGameRecord game;
-    game.mRounds = {{11}, {22}};
+    game.mRounds = Rounds({11, 22});
     // The reply is left to other handlers too.
     EXPECT_FALSE(SendWeb(kMsgRandomGameReply, 1, &game));
     EXPECT_FALSE(State().IsAwaitingGame());
@@ -488,7 +497,7 @@ TEST_F(ReplayGameStateTest, FailedDownloadsAndEmptyGames)
 
     // A failed reply keeps the game it had.
     cWebGameRecord game;
-    game.mRounds = {{5}};
+    game.mRounds = Rounds({5});
     SendWeb(kMsgRandomGameReply, 0, &game);
     EXPECT_TRUE(State().GetGame().mRounds.empty());
     EXPECT_EQ(Requests().size(), 3u);
@@ -500,7 +509,7 @@ TEST_F(ReplayGameStateTest, ShortWebMessagesAreIgnored)
     mFakes.mReplay.mFiles[u"/dl/1.replay"] = 10;
     EXPECT_TRUE(SendWeb(kMsgReplayDownloaded, 1, u"/dl/1.replay", 1));
     cWebGameRecord game;
-    game.mRounds = {{5}};
+    game.mRounds = Rounds({5});
     SendWeb(kMsgRandomGameReply, 1, &game, 1);
     EXPECT_TRUE(State().IsAwaitingReplay());
     EXPECT_TRUE(State().IsAwaitingGame());

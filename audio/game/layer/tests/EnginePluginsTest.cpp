@@ -17,7 +17,7 @@ TEST(EnginePlugins, RegisteredAfterTheBuiltInTypesInTheirFixedOrder)
     chorus.mTag = tz::audio::core::MakeTag("Chr0");
     ring.mName = "ring";
     ring.mTag = tz::audio::core::MakeTag("Rmd0");
-    // Named in another order than they register in; the delay is not named.
+    // Named in another order than they register in; the others keep the layer's own.
     ASSERT_TRUE(SetEnginePluginDescriptor(crusher.mTag, &crusher));
     ASSERT_TRUE(SetEnginePluginDescriptor(chorus.mTag, &chorus));
     ASSERT_TRUE(SetEnginePluginDescriptor(ring.mTag, &ring));
@@ -29,8 +29,10 @@ TEST(EnginePlugins, RegisteredAfterTheBuiltInTypesInTheirFixedOrder)
     system.SetCore(&core);
     system.RegisterPlugins();
     EXPECT_EQ(core.Calls(), (std::vector<std::string>{"LockCore", "RegisterBuiltInTypes", "RegisterPluginType ring",
-                                                      "RegisterPluginType chorus", "RegisterPluginType crusher",
-                                                      "CompleteRegistration", "UnlockCore"}));
+                                                      "RegisterPluginType Stereo Delay", "RegisterPluginType chorus",
+                                                      "RegisterPluginType VuMeter1", "RegisterPluginType SignalTap",
+                                                      "RegisterPluginType crusher", "CompleteRegistration",
+                                                      "UnlockCore"}));
     EXPECT_NE(core.FindPluginType(tz::audio::core::MakeTag("Chr0")), nullptr);
     system.SetCore(nullptr);
     for (uint32_t tag : {crusher.mTag, chorus.mTag, ring.mTag})

@@ -171,9 +171,12 @@ TEST(ObjectRegistries, GroupsFindTheirMembersByHandleAndShutDownWhenReleased)
 
     system.AddToGroupByHandle(0x10, 1001);
     system.AddToGroupByHandle(0x10, 1500); // no such handle
-    system.AddToGroupByHandle(0x30, 1001); // no such group
+    system.AddToGroupByHandle(0x30, 1001); // no such group yet: made, with the member
     system.RemoveFromGroupByHandle(0x10, 1001);
-    EXPECT_FALSE(system.RemoveFromGroup(0x30, &sound.mTarget));
+    ASSERT_NE(system.FindGroup(0x30), nullptr);
+    EXPECT_TRUE(system.RemoveFromGroup(0x30, &sound.mTarget));
+    EXPECT_FALSE(system.RemoveFromGroup(0x40, &sound.mTarget)) << "removing makes no group";
+    EXPECT_EQ(system.FindGroup(0x40), nullptr);
     EXPECT_EQ(log, (Log{"group 16 add 1001", "group 16 remove 1001"}));
 
     log.clear();

@@ -1,4 +1,5 @@
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/LooseFileKey.h"
 #include "audio/game/layer/ResmanName.h"
 #include "audio/game/layer/ResmanProvider.h"
 #include "audio/game/layer/ResourceIndexes.h"
@@ -16,6 +17,9 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "platform/src/core/FileDevice.h"
+#include "platform/src/core/FileHandle.h"
+#include "platform/src/core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +339,53 @@ TEST_F(SampleCacheTest, ProviderRefusesBadNamesAndUnknownKeys)
     SetResourceManager(nullptr);
     EXPECT_EQ(provider.Open(good.c_str(), 0, nullptr), nullptr) << "no resource manager";
     SetResourceManager(&mResources);
+}
+
+TEST_F(SampleCacheTest, TheSystemsProviderServesResmanPathsOfTheFileSystem)
+{
+    tz::core::FileSystem* files = tz::core::FileSystem::Get();
+    ASSERT_NE(files, nullptr) << "made by the system when there was none";
+    const std::string path = EncodeResmanName(kStream);
+    tz::core::FileDevice* device = files->ResolveDevice(path.c_str(), false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Driver(), &mSystem.Resman());
+    tz::core::FileHandle handle;
+    ASSERT_TRUE(tz::core::FileHandle::Open(&handle, path.c_str(), 0, device));
+    EXPECT_EQ(handle.size, 12u);
+    tz::core::FileHandle::Close(&handle);
+    EXPECT_EQ(mSystem.Resman().OpenCount(), 0u);
+
+    {
+        // A second system registers beside the first and takes only its own device away.
+        AudioSystem other;
+        EXPECT_EQ(files->DeviceCount(), 4u);
+        EXPECT_EQ(tz::core::FileSystem::Get(), files);
+    }
+    EXPECT_EQ(files->DeviceCount(), 3u);
+    EXPECT_EQ(files->ResolveDevice(path.c_str(), false)->Driver(), &mSystem.Resman());
+}
+
+TEST(LooseAudioFileKey, NameHashAndTypeFromTheExtension)
+{
+    struct Case
+    {
+        const char16_t* path;
+        Zo::ResourceKey expected;
+    };
+    constexpr uint32_t kDefault = 0x02B9F662;
+    const Case cases[] = {
+        {u"sounds/Boom.snr", {0x68FE5F58, kSampleDataType, kAudioResourceGroup}},
+        {u"C:\\music\\THEME.Sns", {0x4E9E9BB0, kStreamType, kAudioResourceGroup}},
+        {u"voice.txt", {0xBCF44151, kDefault, kAudioResourceGroup}},
+        {u"noext", {0x04E14885, kDefault, kAudioResourceGroup}},
+        {u"a.b.snr", {0x7F9C8DFE, kSampleDataType, kAudioResourceGroup}}, // only the last dot
+    };
+    for (const Case& c : cases)
+    {
+        Zo::ResourceKey key{};
+        EXPECT_TRUE(LooseAudioFileKey(key, c.path, kDefault, 0x1234, nullptr, nullptr));
+        EXPECT_EQ(key, c.expected) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    }
 }
 
 // ---- the indexes over the same database

@@ -1,6 +1,7 @@
 #include "audio/game/tests/support/FakeAudioCore.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Audio::Testing
 {
@@ -10,6 +11,8 @@ using namespace tz::audio::core;
 struct cFakeAudioCore::Plugin
 {
     const PluginDescriptor* mDescriptor = nullptr;
+    PluginInstance* mInstance = nullptr; // built in mMemory
+    void* mMemory = nullptr;
     float mSlots[kParameterSlots] = {};
     float mPublished[kParameterSlots] = {};
     std::vector<std::pair<uint32_t, const void*>> mControls;
@@ -18,12 +21,31 @@ struct cFakeAudioCore::Plugin
 struct cFakeAudioCore::Voice
 {
     uint8_t mUserValue = 0;
+    PluginNode mNode;
     std::vector<std::unique_ptr<Plugin>> mPlugins;
 };
+
+void cFakeAudioCore::DestroyInstances(Voice& voice)
+{
+    for (auto& plugin : voice.mPlugins)
+        if (plugin->mInstance != nullptr)
+        {
+            plugin->mInstance->Shutdown();
+            plugin->mInstance->~PluginInstance();
+            plugin->mInstance = nullptr;
+        }
+    for (auto& plugin : voice.mPlugins)
+    {
+        std::free(plugin->mMemory);
+        plugin->mMemory = nullptr;
+    }
+}
 
 cFakeAudioCore::cFakeAudioCore() = default;
 cFakeAudioCore::~cFakeAudioCore()
 {
+    for (auto& [handle, voice] : mVoices)
+        DestroyInstances(*voice);
     for (StreamPoolRef* pool : mPools)
         delete reinterpret_cast<char*>(pool);
 }
@@ -84,9 +106,29 @@ VoiceGraphRef* cFakeAudioCore::CreateVoiceGraph(uint8_t userValue, uint32_t coun
         if (const PluginDescriptor* d = entries[i].mDescriptor; d && d->mParameters)
             for (uint32_t p = 0; p < std::min<uint32_t>(d->mParameterCount, kParameterSlots); ++p)
                 plugin->mSlots[p] = plugin->mPublished[p] = float(d->mParameters[p].mDefault);
+        if (const PluginDescriptor* d = entries[i].mDescriptor; d && d->mInitialize && d->mInstanceSize)
+        {
+            voice->mNode.mCore = this;
+            const size_t size = (d->mInstanceSize(*d, entries[i].mChannels) + 15) / 16 * 16;
+            plugin->mMemory = std::aligned_alloc(16, size);
+            PluginHeader header;
+            header.mNode = &voice->mNode;
+            header.mDescriptor = d;
+            header.mInputChannels = header.mOutputChannels = uint8_t(entries[i].mChannels);
+            const bool ok = d->mInitialize(plugin->mMemory, header, &plugin->mInstance);
+            voice->mPlugins.push_back(std::move(plugin));
+            if (!ok)
+            {
+                DestroyInstances(*voice);
+                return nullptr;
+            }
+        }
+        else
+        {
+            voice->mPlugins.push_back(std::move(plugin));
+        }
         if (outPlugins)
-            outPlugins[i] = reinterpret_cast<PluginRef*>(plugin.get());
-        voice->mPlugins.push_back(std::move(plugin));
+            outPlugins[i] = reinterpret_cast<PluginRef*>(voice->mPlugins.back().get());
     }
     VoiceGraphRef* handle = reinterpret_cast<VoiceGraphRef*>(voice.get());
     mVoices.emplace(handle, std::move(voice));
@@ -100,7 +142,23 @@ void cFakeAudioCore::DestroyVoiceGraph(VoiceGraphRef* voice)
         mPendingDestroy.push_back(voice);
 }
 
-double cFakeAudioCore::GetVoiceTailSeconds(VoiceGraphRef*) const { return 0.0; }
+double cFakeAudioCore::GetVoiceTailSeconds(VoiceGraphRef* voice) const
+{
+    const auto at = mVoices.find(voice);
+    return at == mVoices.end() ? 0.0 : double(at->second->mNode.mTailSamples) / double(mSampleRate);
+}
+
+PluginInstance* cFakeAudioCore::Instance(PluginRef* ref) const
+{
+    const Plugin* plugin = Find(ref);
+    return plugin ? plugin->mInstance : nullptr;
+}
+
+void cFakeAudioCore::QueueCommand(void (*function)(void*), void* data)
+{
+    Log("QueueCommand");
+    mQueuedFunctions.emplace_back(function, data);
+}
 
 void cFakeAudioCore::SetPluginParameter(PluginRef* ref, uint32_t index, float value)
 {
@@ -115,6 +173,13 @@ bool cFakeAudioCore::GetPluginParameter(PluginRef* ref, uint32_t index, float& o
     const Plugin* plugin = Find(ref);
     if (plugin == nullptr || index >= kParameterSlots)
         return false;
+    if (plugin->mInstance != nullptr)
+    {
+        if (index >= plugin->mDescriptor->mParameterCount || plugin->mInstance->mParameters == nullptr)
+            return false;
+        out = plugin->mInstance->mParameters[index].mValue;
+        return true;
+    }
     out = plugin->mPublished[index];
     return true;
 }
@@ -132,7 +197,7 @@ int32_t cFakeAudioCore::PluginControl(PluginRef* ref, uint32_t command, const vo
     if (plugin == nullptr || Fails("PluginControl"))
         return -1;
     plugin->mControls.emplace_back(command, record);
-    return 0;
+    return plugin->mInstance != nullptr ? plugin->mInstance->Command(command, record) : 0;
 }
 
 std::vector<std::pair<uint32_t, const void*>> cFakeAudioCore::Controls(PluginRef* ref) const
@@ -181,12 +246,34 @@ void cFakeAudioCore::RemoveBlockCallback(const BlockCallback& callback)
 void cFakeAudioCore::DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount, uint32_t frames)
 {
     Log("DownMix");
+    // Mono to both sides, stereo as it is, quad and 5.1 (FL C FR RL RR LFE) by the usual matrix.
+    constexpr float kHalf = 0.70710678f;
     for (uint32_t f = 0; f < frames; ++f)
     {
-        float sum = 0.0f;
-        for (uint32_t c = 0; c < inputCount; ++c)
-            sum += inputs[c][f];
-        left[f] = right[f] = sum;
+        const auto in = [&](uint32_t c) { return c < inputCount ? inputs[c][f] : 0.0f; };
+        switch (inputCount)
+        {
+        case 0:
+            left[f] = right[f] = 0.0f;
+            break;
+        case 1:
+            left[f] = right[f] = in(0);
+            break;
+        case 2:
+        case 3:
+            left[f] = in(0);
+            right[f] = in(1);
+            break;
+        case 4:
+        case 5:
+            left[f] = in(0) + in(2);
+            right[f] = in(1) + in(3);
+            break;
+        default:
+            left[f] = in(0) + kHalf * in(1) + in(3);
+            right[f] = in(2) + kHalf * in(1) + in(4);
+            break;
+        }
     }
 }
 
@@ -196,22 +283,86 @@ void cFakeAudioCore::SetMasterSubmix(PluginRef* submix)
     mMaster = submix;
 }
 
-void cFakeAudioCore::MixBlock()
+void cFakeAudioCore::RunQueue()
 {
     for (const Command& command : mQueue)
     {
         command.mPlugin->mSlots[command.mIndex] = command.mValue;
         command.mPlugin->mPublished[command.mIndex] = command.mValue;
+        PluginInstance* instance = command.mPlugin->mInstance;
+        if (instance != nullptr && instance->mParameters != nullptr &&
+            command.mIndex < command.mPlugin->mDescriptor->mParameterCount)
+            instance->mParameters[command.mIndex].mValue = command.mValue;
         ++mExecuted;
     }
     mQueue.clear();
+    auto functions = std::move(mQueuedFunctions);
+    mQueuedFunctions.clear();
+    for (auto& [function, data] : functions)
+    {
+        function(data);
+        ++mExecuted;
+    }
+}
+
+void cFakeAudioCore::DestroyPending()
+{
     for (VoiceGraphRef* voice : mPendingDestroy)
-        mVoices.erase(voice);
+        if (const auto at = mVoices.find(voice); at != mVoices.end())
+        {
+            DestroyInstances(*at->second);
+            mVoices.erase(at);
+        }
     mPendingDestroy.clear();
-    for (const BlockCallback& callback : mCallbacks)
+}
+
+void cFakeAudioCore::MixBlock()
+{
+    RunQueue();
+    DestroyPending();
+    const auto callbacks = mCallbacks;
+    for (const BlockCallback& callback : callbacks)
         callback.mFunction(callback.mUser);
     mFrames += kBlockFrames;
     mMixTime += double(kBlockFrames) / double(mSampleRate);
+}
+
+cFakeAudioCore::Block cFakeAudioCore::ProcessBlock(VoiceGraphRef* handle, const Block& input, float rateFactor)
+{
+    RunQueue();
+    DestroyPending();
+    const uint32_t channels = uint32_t(std::min<size_t>(input.size(), 8));
+    Block a(channels, std::vector<float>(kBlockFrames, 0.0f));
+    Block b(channels, std::vector<float>(kBlockFrames, 0.0f));
+    for (uint32_t c = 0; c < channels; ++c)
+        std::copy_n(input[c].begin(), std::min<size_t>(input[c].size(), kBlockFrames), a[c].begin());
+    BlockContext::Channels first, second;
+    for (uint32_t c = 0; c < channels; ++c)
+    {
+        first.mData[c] = a[c].data();
+        second.mData[c] = b[c].data();
+        first.mStride[c] = second.mStride[c] = 1;
+    }
+    first.mCount = second.mCount = channels;
+    BlockContext block;
+    block.mInput = &first;
+    block.mOutput = &second;
+    block.mSampleRate = mSampleRate;
+    block.mRateFactor = rateFactor;
+    block.mCore = this;
+    if (const auto at = mVoices.find(handle); at != mVoices.end())
+        for (auto& plugin : at->second->mPlugins)
+            if (plugin->mInstance != nullptr && plugin->mDescriptor->mProcess != nullptr)
+                plugin->mDescriptor->mProcess(plugin->mInstance, block);
+    Block output(channels);
+    for (uint32_t c = 0; c < channels; ++c)
+        output[c].assign(block.mInput->mData[c], block.mInput->mData[c] + kBlockFrames);
+    const auto callbacks = mCallbacks;
+    for (const BlockCallback& callback : callbacks)
+        callback.mFunction(callback.mUser);
+    mFrames += kBlockFrames;
+    mMixTime += double(kBlockFrames) / double(mSampleRate);
+    return output;
 }
 
 } // namespace Audio::Testing

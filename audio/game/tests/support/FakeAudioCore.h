@@ -2,7 +2,9 @@
 //
 // Plug-ins have real parameter slots and published values; parameter settings wait in a
 // command queue until the test mixes a block (MixBlock), which also runs the block callbacks
-// and advances the frame counter and mix time. Registered descriptors are kept by tag. Any
+// and advances the frame counter and mix time. A plug-in type with an initialise function is
+// built for real inside its voice: its parameters are its own slots, its commands reach it,
+// and ProcessBlock runs the voice's process functions over real float blocks in chain order. Registered descriptors are kept by tag. Any
 // operation can be made to fail (FailNext), and every call is logged in order.
 #pragma once
 
@@ -20,7 +22,8 @@ namespace Audio::Testing
 class cFakeAudioCore final : public tz::audio::core::IAudioCore
 {
 public:
-    static constexpr uint32_t kParameterSlots = 16;
+    static constexpr uint32_t kParameterSlots = 32;
+    using Block = std::vector<std::vector<float>>; // per channel, kBlockFrames samples
 
     cFakeAudioCore();
     ~cFakeAudioCore() override;
@@ -30,6 +33,13 @@ public:
     void FailNext(const std::string& operation) { mFailures.insert(operation); }
     // Runs the queued commands and the block callbacks and advances by one block.
     void MixBlock();
+    // As MixBlock, with the voice's plug-ins run over one block of `input` between the queued
+    // commands and the block callbacks; returns what the last plug-in left as the input set.
+    Block ProcessBlock(tz::audio::core::VoiceGraphRef* voice, const Block& input, float rateFactor = 1.0f);
+    void SetSampleRate(float rate) { mSampleRate = rate; }
+    // The instance built for a plug-in, or null.
+    tz::audio::core::PluginInstance* Instance(tz::audio::core::PluginRef* plugin) const;
+    size_t BlockCallbackCount() const { return mCallbacks.size(); }
     void SetMixTime(double seconds) { mMixTime = seconds; }
     const std::vector<std::string>& Calls() const { return mCalls; }
     size_t QueuedCommands() const { return mQueue.size(); }
@@ -66,8 +76,11 @@ public:
     void ReleaseStreamPool(tz::audio::core::StreamPoolRef* pool) override;
     int32_t AddBlockCallback(const tz::audio::core::BlockCallback& callback) override;
     void RemoveBlockCallback(const tz::audio::core::BlockCallback& callback) override;
+    void QueueCommand(void (*function)(void* data), void* data) override;
     void DownMix(float* left, float* right, const float* const* inputs, uint32_t inputCount, uint32_t frames) override;
     void SetMasterSubmix(tz::audio::core::PluginRef* submix) override;
+    // A fixed address that stands for the output bus; never dereferenced.
+    tz::audio::core::PluginRef* GetOutputBus() override { return reinterpret_cast<tz::audio::core::PluginRef*>(&mOutputBus); }
 
 private:
     struct Plugin;
@@ -82,12 +95,16 @@ private:
     void Log(const std::string& call) { mCalls.push_back(call); }
     bool Fails(const std::string& operation);
     Plugin* Find(tz::audio::core::PluginRef* plugin) const;
+    void RunQueue();
+    void DestroyPending();
+    static void DestroyInstances(Voice& voice);
 
     std::vector<std::string> mCalls;
     std::set<std::string> mFailures;
     std::map<uint32_t, tz::audio::core::PluginDescriptor> mTypes;
     std::map<tz::audio::core::VoiceGraphRef*, std::unique_ptr<Voice>> mVoices;
     std::vector<Command> mQueue;
+    std::vector<std::pair<void (*)(void*), void*>> mQueuedFunctions;
     std::vector<tz::audio::core::VoiceGraphRef*> mPendingDestroy;
     std::vector<tz::audio::core::BlockCallback> mCallbacks;
     std::set<tz::audio::core::StreamPoolRef*> mPools;
@@ -97,6 +114,7 @@ private:
     uint64_t mFrames = 0;
     uint64_t mExecuted = 0;
     int mLockDepth = 0;
+    char mOutputBus = 0;
 };
 
 } // namespace Audio::Testing

@@ -3,7 +3,7 @@
 // origin; rays run straight; obstacles get running handles. Objects have a mover when their
 // handle is in mMovers. Every call is logged as a text line, in order.
 
-#include "simulator/core/INavigation.h"
+#include "ai/navigation/IObjectNavigation.h"
 
 #include <string>
 #include <unordered_set>
@@ -11,7 +11,7 @@
 
 namespace SimTest {
 
-class cFlatPlaneNavigation : public INavigation
+class cFlatPlaneNavigation : public IObjectNavigation
 {
 public:
     void UpdateNavMoverSettings(cGameObject& object) override;

@@ -228,6 +228,10 @@ public:
     IFlashUI* GetFlashUI() override { return &mFlash; }
     ITriggerSets* GetTriggerSets() override { return &mTriggers; }
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
+    void NotifyNewInventoryItem(uint32_t lootObject) override
+    {
+        mLog.Add("ui.newItem " + std::to_string(lootObject));
+    }
     IChatUI* GetChatUI() override { return &mChat; }
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }

@@ -49,6 +49,38 @@ public:
         mLog.Add("graphics.effect " + std::to_string(stage) + (on ? " on" : " off"));
     }
 
+    void PlayServerEvent(const cServerEventRecord& event) override
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "graphics.serverEvent %s %x %x %d", event.mDefinitionName, event.mTarget,
+                      event.mSource, event.mAmount);
+        mLog.Add(text);
+    }
+    void SetHitFlashStrength(float strength) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "graphics.hitFlash %.3f", double(strength));
+        mLog.Add(text);
+    }
+    void SetLowHealthStrength(float strength) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "graphics.lowHealth %.3f", double(strength));
+        mLog.Add(text);
+    }
+    void SetPersistentEffect(uint32_t handle, bool on) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "graphics.persistentEffect %x %s", handle, on ? "on" : "off");
+        mLog.Add(text);
+    }
+    void ReplayModelAnimations(uint32_t handle) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "graphics.replayAnimations %x", handle);
+        mLog.Add(text);
+    }
+
     void SetDrawFlag() override { ++mDrawFlags; }
     void PreloadLevelGraphics(OV::cAsset* level) override
     {

@@ -2,7 +2,8 @@
 // The neighbours of the replay state as fakes: a replay client whose replay, players, creature
 // positions, pause and end the test scripts and whose commands are recorded; a debug text
 // drawer that keeps its lines; UI layouts whose speed buttons hold real flags; a sound system
-// that records listeners and events.
+// that records listeners, events and commands and keeps a table of its voices (which sound
+// each plays, where, whether it still plays), its mixes, settings and global properties.
 
 #include "ai/IDebugTextDrawer.h"
 #include "app/shell/states/tests/support/CallLog.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,131 @@ public:
             mListener[i] = position[i];
     }
     float mListener[3] = {};
+
+    // The sound commands this sound system knows, with their parameter ids.
+    static constexpr uint32_t kStartSound = 0x03475365;
+    static constexpr uint32_t kMoveVoice = 0x03475373;
+    static constexpr uint32_t kStopVoice = 0x0347536B;
+    static constexpr uint32_t kSetVoiceParameter = 0x03475376;
+    static constexpr uint32_t kParamSound = 0x03475381;
+    static constexpr uint32_t kParamVoice = 0x03475385;
+    static constexpr uint32_t kParamX = 0x03475391;
+    static constexpr uint32_t kParamY = 0x03475395;
+    static constexpr uint32_t kParamZ = 0x03475398;
+    static constexpr uint32_t kParamStopFlag = 0x034753A0;
+    static constexpr uint32_t kParamId = 0x034753A7;
+    static constexpr uint32_t kParamValue = 0x034753AA;
+
+    struct Voice
+    {
+        uint32_t mSound = 0;
+        bool mPlaying = false;
+        bool mPositional = false;
+        float mPosition[3] = {};
+        uint32_t mStopFlag = 0;
+        std::map<uint32_t, float> mParameters;
+    };
+
+    uint32_t NewVoice() override { return mVoicesAvailable ? mNextVoice++ : 0; }
+    bool IsVoicePlaying(uint32_t voice) override
+    {
+        auto found = mVoices.find(voice);
+        return found != mVoices.end() && found->second.mPlaying;
+    }
+    void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count) override
+    {
+        std::map<uint32_t, cSoundParameter> byId;
+        std::string line = "sound.command " + Hex(eventId);
+        for (size_t i = 0; i < count; ++i)
+        {
+            byId[parameters[i].mId] = parameters[i];
+            char text[48];
+            if (parameters[i].mIsFloat)
+                std::snprintf(text, sizeof text, " %08x=%.2f", parameters[i].mId, double(parameters[i].mFloat));
+            else
+                std::snprintf(text, sizeof text, " %08x=%08x", parameters[i].mId, parameters[i].mInt);
+            line += text;
+        }
+        mLog.Add(line);
+        auto integer = [&](uint32_t id) { return byId.count(id) ? byId[id].mInt : 0u; };
+        auto real = [&](uint32_t id) { return byId.count(id) ? byId[id].mFloat : 0.0f; };
+        Voice& voice = mVoices[integer(kParamVoice)];
+        switch (eventId)
+        {
+        case kStartSound:
+            voice.mSound = integer(kParamSound);
+            voice.mPlaying = true;
+            voice.mPositional = byId.count(kParamX) != 0;
+            [[fallthrough]];
+        case kMoveVoice:
+            if (byId.count(kParamX))
+            {
+                voice.mPosition[0] = real(kParamX);
+                voice.mPosition[1] = real(kParamY);
+                voice.mPosition[2] = real(kParamZ);
+            }
+            break;
+        case kStopVoice:
+            voice.mPlaying = false;
+            voice.mStopFlag = integer(kParamStopFlag);
+            break;
+        case kSetVoiceParameter:
+            voice.mParameters[integer(kParamId)] = real(kParamValue);
+            break;
+        default:
+            break;
+        }
+    }
+    bool HasMix(uint32_t mixId) override { return mKnownMixes.count(mixId) != 0; }
+    void ActivateMix(uint32_t mixId) override { mLog.Add("sound.mix on " + Hex(mixId)); }
+    void DeactivateMix(uint32_t mixId, uint32_t argument) override
+    {
+        mLog.Add("sound.mix off " + Hex(mixId) + " " + std::to_string(argument));
+    }
+    bool HasSettingsList() override { return mHasSettings; }
+    bool GetSettingsValue(uint32_t propertyId, float& value) override
+    {
+        auto found = mSettings.find(propertyId);
+        if (!mHasSettings || found == mSettings.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetVolume(uint32_t propertyId, float value) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "sound.volume %08x %.2f", propertyId, double(value));
+        mLog.Add(text);
+    }
+    void SetGlobalProperty(uint32_t propertyId, float value) override
+    {
+        mProperties[propertyId] = value;
+        char text[48];
+        std::snprintf(text, sizeof text, "sound.property %08x %.2f", propertyId, double(value));
+        mLog.Add(text);
+    }
+    // The voices that play the sound now.
+    size_t CountPlaying(uint32_t sound) const
+    {
+        size_t count = 0;
+        for (const auto& [handle, voice] : mVoices)
+            count += handle != 0 && voice.mPlaying && voice.mSound == sound;
+        return count;
+    }
+    static std::string Hex(uint32_t value)
+    {
+        char text[12];
+        std::snprintf(text, sizeof text, "%08x", value);
+        return text;
+    }
+
+    bool mVoicesAvailable = true;
+    uint32_t mNextVoice = 1;
+    std::map<uint32_t, Voice> mVoices;
+    std::set<uint32_t> mKnownMixes;
+    bool mHasSettings = false;
+    std::map<uint32_t, float> mSettings;
+    std::map<uint32_t, float> mProperties;
 
 private:
     cCallLog& mLog;

@@ -21,6 +21,11 @@ public:
     }
 
     void LogValue(const char* name, int32_t value) override { mEvents.push_back(std::string(name) + " " + std::to_string(value)); }
+    void LogEventWithDataAndExtra(const char* name, const char* data, const char* extra) override
+    {
+        if (data)
+            mEvents.push_back(std::string(name) + " " + data + " | " + (extra ? extra : ""));
+    }
 
     std::vector<std::string> mEvents;
     // Web API requests as "method field=value ...".

@@ -1,7 +1,8 @@
 #pragma once
-// What the simulator and its components use of the path-finding glue (the AI, navigation and
-// physics subsystem implements it; tests use a flat-plane double that records its calls).
-// Every operation acts on an object's path-finding mover, if it has one.
+// What the simulator and its components use of the path-finding glue, object by object (the
+// navigation library implements it over the current simulator's navigation space; tests use a
+// flat-plane double that records its calls). Every operation acts on an object's path-finding
+// mover, if it has one. Not to be confused with the game mode's per-frame INavigation.
 
 #include "data/descriptors/RecordTypes.h"
 
@@ -9,10 +10,10 @@
 
 class cGameObject;
 
-class INavigation
+class IObjectNavigation
 {
 public:
-    virtual ~INavigation() = default;
+    virtual ~IObjectNavigation() = default;
 
     // Re-applies the object's mover settings (collision filter, player control, size class,
     // repulsion); after a change of its team or of mDisableRepulsion.

@@ -1,0 +1,123 @@
+#include "ai/navigation/ObjectNavigation.h"
+
+#include "ai/navigation/MoverSettings.h"
+#include "ai/navigation/ObjectQueries.h"
+#include "ai/navigation/SimulatorNavigation.h"
+#include "gameplay/IObjectManager.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+
+namespace np = compat::navpower;
+
+namespace Navigation {
+namespace {
+
+cNavigationSpace* CurrentSpace()
+{
+    cSimulatorNavigation* navigation = GetCurrentSimulatorNavigation();
+    return navigation ? &navigation->space : nullptr;
+}
+
+bool OwnerIsPlayerControlled(const cGameObject& object)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    Gameplay::IObjectManager* objects = simulator ? simulator->GetOwner() : nullptr;
+    const cGameObject* owner = objects && object.mOwnerID ? objects->FindObject(object.mOwnerID) : nullptr;
+    return owner && owner->mbPlayerControlled;
+}
+
+Vec3 V(const OV::cOVVector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+OV::cOVVector3 O(const Vec3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+} // namespace
+
+void cObjectNavigation::UpdateNavMoverSettings(cGameObject& object)
+{
+    if (cNavigationSpace* space = CurrentSpace())
+        Navigation::UpdateNavMoverSettings(*space, object, OwnerIsPlayerControlled(object));
+}
+
+bool cObjectNavigation::HasMover(const cGameObject& object)
+{
+    return ObjectMover(object).IsValid();
+}
+
+bool cObjectNavigation::FindClosestNavPosition(const cGameObject& object, const OV::cOVVector3& point,
+                                               OV::cOVVector3& out, float radius, int32_t layer)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    const int32_t onLayer = layer < 0 ? GetObjectNavSizeClass(*space, object) : layer;
+    const PointResult r = FindClosestNavPositionOnLayer(*space, V(point), onLayer, radius, 0xFFFFFFFFu);
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::RaycastNav(const cGameObject& object, const OV::cOVVector3& from,
+                                   const OV::cOVVector3& direction, float distance, OV::cOVVector3& out)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space || !space->HasData())
+        return false;
+    out = O(ProbeFromPoint(*space, object, V(from), V(direction), distance));
+    return true;
+}
+
+void cObjectNavigation::RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
+                                             float maxRadius, OV::cOVVector3& out)
+{
+    cNavigationSpace* space = CurrentSpace();
+    Zo::StdC::RandomMersenneTwister* generator = cGameSimulator::GetRandomGenerator();
+    if (!space || !generator)
+        return;
+    const PointResult r = RandomNavPositionAround(*space, V(centre), minRadius, maxRadius,
+                                                  GetObjectNavSizeClass(*space, object),
+                                                  [generator] { return float(generator->RandomFloat()); });
+    if (r.flag)
+        out = O(r.point);
+}
+
+uint32_t cObjectNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation,
+                                             float halfX, float halfY, float halfZ, uint32_t kind)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return 0;
+    const float yaw[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    float kit[4];
+    YawToKitRotation(yaw, kit);
+    const float centre[3] = {position.x, position.y, position.z};
+    const float size[3] = {2.0f * halfX, 2.0f * halfY, 2.0f * halfZ};
+    np::ObstacleData data;
+    data.blockageFlags = kind;
+    return np::CreateObstacle(space->Space(), centre, kit, size, data).id;
+}
+
+void cObjectNavigation::ReleaseObstacleHandle(uint32_t& handle)
+{
+    if (handle != 0)
+        np::DestroyObstacle({handle});
+    handle = 0;
+}
+
+void cObjectNavigation::SetMoverHalted(cGameObject& object, bool halted)
+{
+    np::MoverSetFrozen(ObjectMover(object), halted);
+}
+
+cObjectNavigation& cObjectNavigation::Instance()
+{
+    static cObjectNavigation instance;
+    return instance;
+}
+
+} // namespace Navigation

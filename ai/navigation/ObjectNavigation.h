@@ -1,0 +1,31 @@
+#pragma once
+// The object-level navigation the simulator and its components use, over the current
+// simulator's navigation space: mover settings, nearest walkable points, probes, random points
+// in a ring, box obstacles and halting a mover. With no current space every answer is "none".
+
+#include "ai/navigation/IObjectNavigation.h"
+
+namespace Navigation {
+
+class cObjectNavigation final : public IObjectNavigation
+{
+public:
+    void UpdateNavMoverSettings(cGameObject& object) override;
+    bool HasMover(const cGameObject& object) override;
+    // Layer -1 takes the object's own size class.
+    bool FindClosestNavPosition(const cGameObject& object, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                float radius, int32_t layer) override;
+    bool RaycastNav(const cGameObject& object, const OV::cOVVector3& from, const OV::cOVVector3& direction,
+                    float distance, OV::cOVVector3& out) override;
+    void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
+                              float maxRadius, OV::cOVVector3& out) override;
+    // A box of twice the half sizes whose blockage flags are the kind.
+    uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
+                              float halfY, float halfZ, uint32_t kind) override;
+    void ReleaseObstacleHandle(uint32_t& handle) override;
+    void SetMoverHalted(cGameObject& object, bool halted) override;
+
+    static cObjectNavigation& Instance();
+};
+
+} // namespace Navigation

@@ -1,0 +1,129 @@
+#include "client/audio/SoundCommands.h"
+
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <iterator>
+
+namespace {
+
+ISoundSystem* Sound()
+{
+    return gNeighbourServices.mSoundSystem;
+}
+
+} // namespace
+
+namespace nAudio {
+
+bool HasSoundSystem()
+{
+    return Sound() != nullptr;
+}
+
+uint32_t NewVoice()
+{
+    ISoundSystem* sound = Sound();
+    return sound ? sound->NewVoice() : 0;
+}
+
+bool IsVoicePlaying(uint32_t voice)
+{
+    ISoundSystem* sound = Sound();
+    return sound && sound->IsVoicePlaying(voice);
+}
+
+void StartSound(uint32_t voice, uint32_t soundId)
+{
+    if (ISoundSystem* sound = Sound())
+    {
+        const cSoundParameter parameters[] = {cSoundParameter::Int(kParamSound, soundId),
+                                              cSoundParameter::Int(kParamVoice, voice)};
+        sound->SendCommand(kEventStartSound, parameters, std::size(parameters));
+    }
+}
+
+void StartSoundAt(uint32_t voice, uint32_t soundId, const float position[3])
+{
+    if (ISoundSystem* sound = Sound())
+    {
+        const cSoundParameter parameters[] = {
+            cSoundParameter::Int(kParamSound, soundId), cSoundParameter::Int(kParamVoice, voice),
+            cSoundParameter::Float(kParamX, position[0]), cSoundParameter::Float(kParamY, position[1]),
+            cSoundParameter::Float(kParamZ, position[2])};
+        sound->SendCommand(kEventStartSound, parameters, std::size(parameters));
+    }
+}
+
+void MoveVoice(uint32_t voice, const float position[3])
+{
+    if (ISoundSystem* sound = Sound())
+    {
+        const cSoundParameter parameters[] = {
+            cSoundParameter::Int(kParamVoice, voice), cSoundParameter::Float(kParamX, position[0]),
+            cSoundParameter::Float(kParamY, position[1]), cSoundParameter::Float(kParamZ, position[2])};
+        sound->SendCommand(kEventMoveVoice, parameters, std::size(parameters));
+    }
+}
+
+void StopSound(uint32_t voice, uint32_t stopFlag)
+{
+    if (ISoundSystem* sound = Sound())
+    {
+        const cSoundParameter parameters[] = {cSoundParameter::Int(kParamVoice, voice),
+                                              cSoundParameter::Int(kParamStopFlag, stopFlag)};
+        sound->SendCommand(kEventStopVoice, parameters, std::size(parameters));
+    }
+}
+
+void SetVoiceParameter(uint32_t voice, uint32_t parameterId, float value)
+{
+    if (ISoundSystem* sound = Sound())
+    {
+        const cSoundParameter parameters[] = {
+            cSoundParameter::Int(kParamVoice, voice), cSoundParameter::Int(kParamParameterId, parameterId),
+            cSoundParameter::Float(kParamParameterValue, value), cSoundParameter::Int(kParamParameterFlag, 0)};
+        sound->SendCommand(kEventSetVoiceParameter, parameters, std::size(parameters));
+    }
+}
+
+void SetGlobalProperty(uint32_t propertyId, float value)
+{
+    if (ISoundSystem* sound = Sound())
+        sound->SetGlobalProperty(propertyId, value);
+}
+
+} // namespace nAudio
+
+bool StartSoundMix(uint32_t mixId)
+{
+    ISoundSystem* sound = Sound();
+    if (!sound || !sound->HasMix(mixId))
+        return false;
+    sound->ActivateMix(mixId);
+    if (sound->HasSettingsList())
+    {
+        const uint32_t volumes[] = {Zo::StdC::FNV1HashString8NoCase("masterVolume"),
+                                    Zo::StdC::FNV1HashString8NoCase("musicVolume"), 0x09A0474Au,
+                                    Zo::StdC::FNV1HashString8NoCase("sfxVolume"),
+                                    Zo::StdC::FNV1HashString8NoCase("ambienceVolume")};
+        for (uint32_t id : volumes)
+        {
+            float value = 0.0f;
+            if (sound->GetSettingsValue(id, value))
+                sound->SetVolume(id, value);
+        }
+    }
+    return true;
+}
+
+bool StopSoundMix(uint32_t mixId, uint32_t argument)
+{
+    ISoundSystem* sound = Sound();
+    if (!sound || !sound->HasMix(mixId))
+        return false;
+    sound->DeactivateMix(mixId, argument);
+    return true;
+}

@@ -1,0 +1,22 @@
+#include "web/api/WebApiMessages.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+void SendWebApiMessage(OV::MessageBasicRC* message)
+{
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer()) {
+        server->Send(message->GetMessageId(), message);
+    }
+    message->Release();
+}
+
+void SendWebApiRecord(uint32_t id, const void* record)
+{
+    auto* message = new OV::MessageBasicRC(id, record != nullptr ? 1 : 0);
+    if (record != nullptr) {
+        message->SetPointer(0, const_cast<void*>(record));
+    }
+    SendWebApiMessage(message);
+}
