@@ -27,13 +27,17 @@ function(qm_as_test_code)
   endforeach()
 endfunction()
 
-# qm_add_library(<target> [DEPS <targets>...])
-# One static library per subsystem: every .cpp below the current folder except tests/.
+# qm_add_library(<target> [EXCLUDE <regex>] [DEPS <targets>...])
+# One static library per subsystem: every .cpp below the current folder except tests/ (and
+# the paths EXCLUDE matches: a subfolder that is a library of its own).
 function(qm_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER _srcs EXCLUDE REGEX "/tests/")
+  if(ARG_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT _srcs)
     # Header-only for now.
     add_library(${target} INTERFACE)

@@ -26,6 +26,7 @@
 #include "app/shell/DefaultData.h"
 #include "app/shell/GameAppMode.h"
 #include "app/shell/GraphicsServices.h"
+#include "app/kernel/FileDropTarget.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Switches.h"
 #include "app/shell/states/InLevelInput.h"
@@ -56,6 +57,17 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* kRendererFailedText = "Could not start the renderer.\nPlease ensure your display is set to 32 bits.";
+constexpr int32_t kAlertRendererFailed = 1001;
+
+// The main window as a drop target serves it: a canvas holds no text, so there is no caret
+// to place at the drop point.
+class cMainWindowDrop final : public IFileDropWindow
+{
+public:
+    void FocusAndSelectAt(int32_t, int32_t) override {}
+};
 
 constexpr uint32_t kMainQueueClasses = kJobClassMain | kJobClassMain2;
 constexpr int32_t kJobPriorityBelowNormal = -1;
@@ -511,7 +523,9 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     mMainWindow->SetStyleFlags(kMainWindowStyle);
     SetMainWindow(mMainWindow);
     AppLog("main window: created");
-    AppLog("graphics system: absent, skipped");
+    mDropWindow = std::make_unique<cMainWindowDrop>();
+    if (RegisterFileDropTarget(mDropWindow.get(), mDropTarget))
+        AppLog("file drop target: registered");
     mGameClock = 0.0f;
     mRealClock = 0.0f;
     if (Switches::Has(commandLine, Switches::kVSync))
@@ -578,8 +592,11 @@ bool cAppFramework::CreateDevice(CommandLine&)
         }
     }
     mGraphics = std::make_unique<cGraphicsServices>(this);
-    if (!mGraphics->Start(width, height, false))
+    if (!mGraphics->Start(width, height, false)) {
         mGraphics.reset();
+        ShowAlert(kRendererFailedText, kAlertRendererFailed, kAlertError);
+        return false;
+    }
     if (mConfigManager && !mConfigManager->Configure()) {
         AppLog("configuration manager: the configuration scripts failed");
         return false;
@@ -663,6 +680,12 @@ bool cAppFramework::EndShutdown()
 {
     ShutdownAppHTTPServer();
     mGraphics.reset();
+    if (mDropTarget) {
+        RevokeFileDropTarget(mDropWindow.get(), mDropTarget);
+        mDropTarget = nullptr;
+        AppLog("file drop target: revoked");
+    }
+    mDropWindow.reset();
     if (mMainWindow) {
         SetMainWindow(nullptr);
         mMainWindow->Destroy();
@@ -819,6 +842,8 @@ void cAppFramework::Update(uint32_t ms)
     float seconds = float(ms) * 0.001f;
     mRealClock = AdvanceClock(mRealClock, seconds);
     mGameClock = AdvanceClock(mGameClock, seconds * speed);
+    mFrameRealSeconds = seconds;
+    mFrameGameSeconds = seconds * speed;
 
     if (mMainThreadQueue)
         RunJobsFor(2);
@@ -841,7 +866,7 @@ void cAppFramework::Update(uint32_t ms)
 bool cAppFramework::EndFrame()
 {
     if (mGraphics)
-        mGraphics->Update();
+        mGraphics->Update(mFrameGameSeconds, mFrameRealSeconds);
     if (CallbackProcessor* frame = CallbackSystem::GetFrameProcessor())
         frame->Process();
     return true;

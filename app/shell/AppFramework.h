@@ -24,6 +24,8 @@ class IShellConsole;
 class NetworkService;
 class cAutoDialSetting;
 class cGraphicsServices;
+class FileDropTarget;
+class IFileDropWindow;
 class TerminalConsole;
 class cPropertyManager;
 class CommandLine;
@@ -149,6 +151,8 @@ protected:
     void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;
+    std::unique_ptr<IFileDropWindow> mDropWindow; // the main window as files are dropped on it
+    FileDropTarget* mDropTarget = nullptr;
     std::unique_ptr<cGraphicsServices> mGraphics; // the renderer core, once the device exists
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mOwnsMessageServer = false;
@@ -186,6 +190,8 @@ protected:
     std::u16string mAppDataFolderName = u"Lumox";
     float mGameClock = 0.0f;
     float mRealClock = 0.0f;
+    float mFrameGameSeconds = 0.0f; // this frame's steps, for the graphics update
+    float mFrameRealSeconds = 0.0f;
     float mSpeed = 1.0f;
     int32_t mPauseCount = 0;
     uint32_t mFixedStep = 0;

@@ -7,15 +7,16 @@
 #include "app/shell/window/CanvasWindow.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/RenderTargetManager.h"
-#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
 
 #include "compat/win32/windows.h"
+
+#include <filesystem>
 
 // The renderer's view of the main window and the framework.
 class cGraphicsServices::cHost final : public IRendererHost
@@ -84,25 +85,53 @@ cGraphicsServices::~cGraphicsServices()
     Stop();
 }
 
+cRenderer* cGraphicsServices::GetRenderer() const
+{
+    return mSystem ? mSystem->GetRenderer() : nullptr;
+}
+
+cTextureManager* cGraphicsServices::GetTextureManager() const
+{
+    return mSystem ? mSystem->GetTextureManager() : nullptr;
+}
+
+Materials::cMaterialManager* cGraphicsServices::GetMaterialManager() const
+{
+    return mSystem ? mSystem->GetMaterialManager() : nullptr;
+}
+
 bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
 {
-    mRenderer = new cRenderer;
-    mRenderer->AddRef();
-    if (!mRenderer->Initialize(mFramework->GetMessageServer(), mHost.get()) ||
-        !mRenderer->CreateDevice(width, height, fullScreen))
+    cGraphicsSystem::Settings settings;
+    settings.messageServer = mFramework->GetMessageServer();
+    settings.host = mHost.get();
+    settings.containers = mContainers.get();
+    settings.log = [](const char* line) { AppLog("%s", line); };
+    settings.fontTable = (std::filesystem::path(ToUtf8(mFramework->GetFolders().mConfig)) / "SystemFonts.txt").string();
+    mSystem = new cGraphicsSystem(settings);
+    mSystem->AddRef();
+    if (!mSystem->CreateRenderer(width, height, fullScreen))
     {
         AppLog("renderer: the graphics device could not be made");
         Stop();
         return false;
     }
-    SetRenderer(mRenderer);
-    gNeighbourServices.mRenderFeatures = mRenderer;
-    AppLog("renderer: started, %ux%u", mRenderer->GetBackBufferSize()[0], mRenderer->GetBackBufferSize()[1]);
+    cRenderer* renderer = mSystem->GetRenderer();
+    gNeighbourServices.mRenderFeatures = renderer;
+    AppLog("renderer: started, %ux%u", renderer->GetBackBufferSize()[0], renderer->GetBackBufferSize()[1]);
+    SetGraphicsSystem(mSystem);
+    static bool sShaderDataRegistered = false;
+    if (!sShaderDataRegistered) {
+        RegisterEngineShaderData();
+        sShaderDataRegistered = true;
+    }
+    mSystem->Initialize();
+    AppLog("graphics system: started");
 
     mViewer = std::make_unique<cViewer>();
     if (mViewer->Initialize(false))
     {
-        mRenderer->SetViewer(0, mViewer.get());
+        renderer->SetViewer(0, mViewer.get());
         AppLog("viewer: started");
     }
     else
@@ -110,113 +139,48 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         mViewer.reset();
         AppLog("viewer: the camera could not be made");
     }
-
-    mTextures = new cTextureManager;
-    mTextures->AddRef();
-    mTextures->Initialize();
-    SetTextureManager(mTextures->GetKernelInterface());
-    AppLog("texture manager: started");
-
-    mTargets = new cRenderTargetManager(mTextures, mRenderer);
-    mTargets->AddRef();
-    mTargets->Initialize();
-    SetRenderTargetManager(mTargets);
-    AppLog("render-target manager: started");
-
-    mMaterials = new Materials::cMaterialManager;
-    mMaterials->mContainers = mContainers.get();
-    mMaterials->mTextureManager = mTextures;
-    cRenderer* renderer = mRenderer;
-    mMaterials->mBackBufferSize = [renderer](uint32_t& width, uint32_t& height) {
-        width = renderer->GetBackBufferSize()[0];
-        height = renderer->GetBackBufferSize()[1];
-    };
-    mMaterials->mPipelineFactory = [](uint32_t, Zo::IO::IStream* stream) -> Materials::IRenderPipeline* {
-        auto* pipeline = new Materials::cScriptRenderer;
-        if (pipeline->Read(stream))
-            return pipeline;
-        pipeline->Release();
-        return nullptr;
-    };
-    mMaterials->Initialize();
-    static bool sShaderDataRegistered = false;
-    if (!sShaderDataRegistered) {
-        RegisterEngineShaderData();
-        sShaderDataRegistered = true;
-    }
-    SetMaterialManager(mMaterials);
-    AppLog("material manager: started");
     return true;
 }
 
-void cGraphicsServices::Update()
+void cGraphicsServices::Update(float gameSeconds, float realSeconds)
 {
-    if (!mRenderer)
+    if (!mSystem || !mSystem->GetRenderer())
         return;
-    mRenderer->UpdateInput();
-    if (mTextures)
-        mTextures->Update();
-    if (mMaterials)
-        mMaterials->Update();
-    mRenderer->Render(0);
+    mSystem->Update(gameSeconds, realSeconds);
+    mSystem->UpdateInput(0);
+    mSystem->GetRenderer()->Render(0);
 }
 
 bool cGraphicsServices::LoadMaterials()
 {
-    if (!mMaterials)
+    Materials::cMaterialManager* materials = GetMaterialManager();
+    if (!materials)
         return false;
-    const bool loaded = mMaterials->Load();
+    const bool loaded = materials->Load();
     AppLog(loaded ? "material manager: materials of set %u loaded" : "material manager: materials of set %u missing",
-           mMaterials->GetMaterialSet());
+           materials->GetMaterialSet());
     return loaded;
 }
 
 void cGraphicsServices::Stop()
 {
-    if (mMaterials)
-    {
-        if (::GetMaterialManager() == mMaterials)
-            SetMaterialManager(nullptr);
-        mMaterials->Shutdown();
-        mMaterials->Release();
-        mMaterials = nullptr;
-        AppLog("material manager: shut down");
-    }
-    if (mTargets)
-    {
-        if (::GetRenderTargetManager() == mTargets)
-            SetRenderTargetManager(nullptr);
-        mTargets->Shutdown();
-        mTargets->Release();
-        mTargets = nullptr;
-        AppLog("render-target manager: shut down");
-    }
-    if (mTextures)
-    {
-        if (::GetTextureManager() == mTextures->GetKernelInterface())
-            SetTextureManager(nullptr);
-        mTextures->Shutdown();
-        mTextures->Release();
-        mTextures = nullptr;
-        AppLog("texture manager: shut down");
-    }
+    if (!mSystem)
+        return;
+    cRenderer* renderer = mSystem->GetRenderer();
     if (mViewer)
     {
-        if (mRenderer && mRenderer->GetViewer(0) == mViewer.get())
-            mRenderer->SetViewer(0, nullptr);
+        if (renderer && renderer->GetViewer(0) == mViewer.get())
+            renderer->SetViewer(0, nullptr);
         mViewer->Shutdown();
         mViewer.reset();
         AppLog("viewer: shut down");
     }
-    if (mRenderer)
-    {
-        if (gNeighbourServices.mRenderFeatures == mRenderer)
-            gNeighbourServices.mRenderFeatures = nullptr;
-        if (::GetRenderer() == mRenderer)
-            SetRenderer(nullptr);
-        mRenderer->Shutdown();
-        mRenderer->Release();
-        mRenderer = nullptr;
-        AppLog("renderer: shut down");
-    }
+    if (renderer && gNeighbourServices.mRenderFeatures == renderer)
+        gNeighbourServices.mRenderFeatures = nullptr;
+    mSystem->Shutdown();
+    if (::GetGraphicsSystem() == mSystem)
+        SetGraphicsSystem(nullptr);
+    mSystem->Release();
+    mSystem = nullptr;
+    AppLog("graphics system: shut down");
 }

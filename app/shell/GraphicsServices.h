@@ -1,16 +1,17 @@
 #pragma once
-// The renderer core as the framework starts it: the renderer over the main window, the
-// texture manager, the render-target pages and the material manager (its containers read
+// The renderer core as the framework starts it: the graphics system (cGraphicsSystem) with
+// its renderer over the main window and every graphics manager (material containers read
 // from arena images in the packages), published in the App service table (and the renderer
-// as the front end's render features); updated and drawn once a frame; shut down before the
-// main window goes. The engine's shader-data ids are registered once, with the first start.
+// as the front end's render features), the main viewer; updated and drawn once a frame;
+// shut down before the main window goes. The engine's shader-data ids are registered once,
+// with the first start.
 
 #include <cstdint>
 #include <memory>
 
 class cAppFramework;
+class cGraphicsSystem;
 class cRenderer;
-class cRenderTargetManager;
 class cTextureManager;
 class cViewer;
 
@@ -29,25 +30,23 @@ public:
 
     // False (with everything started so far stopped again) when the device cannot be made.
     bool Start(uint32_t width, uint32_t height, bool fullScreen);
-    // Once a frame: input mapping, texture loading and unloading, the materials' per-frame
-    // data and bindings, the frame's layers.
-    void Update();
+    // Once a frame: the graphics system's update (game and real seconds), input mapping, the
+    // frame's layers.
+    void Update(float gameSeconds, float realSeconds);
     // Loads the material set (false, after the manager's alert, when it cannot).
     bool LoadMaterials();
     void Stop();
 
-    cRenderer* GetRenderer() const { return mRenderer; }
-    cTextureManager* GetTextureManager() const { return mTextures; }
-    Materials::cMaterialManager* GetMaterialManager() const { return mMaterials; }
+    cGraphicsSystem* GetGraphicsSystem() const { return mSystem; }
+    cRenderer* GetRenderer() const;
+    cTextureManager* GetTextureManager() const;
+    Materials::cMaterialManager* GetMaterialManager() const;
 
 private:
     class cHost;
     cAppFramework* mFramework;
     std::unique_ptr<cHost> mHost;
-    cRenderer* mRenderer = nullptr;
-    cTextureManager* mTextures = nullptr;
-    cRenderTargetManager* mTargets = nullptr;
+    cGraphicsSystem* mSystem = nullptr;
     std::unique_ptr<Materials::cArenaContainerSource> mContainers;
-    Materials::cMaterialManager* mMaterials = nullptr;
     std::unique_ptr<cViewer> mViewer; // the renderer's main viewer (viewer 0)
 };

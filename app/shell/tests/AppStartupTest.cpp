@@ -888,3 +888,41 @@ TEST_F(AppStartupTest, ClearingTheGraphicsCacheIsAskedOnce)
     EXPECT_FALSE(Logged("the graphics cache was cleared as asked"));
     EXPECT_EQ(cachedKeys(), 1u);
 }
+
+namespace {
+
+// The position of the first log line holding text, or -1.
+ptrdiff_t LogIndex(const std::string& text)
+{
+    const auto& lines = AppLogLines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return ptrdiff_t(i);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(AppStartupTest, TheGraphicsSystemRunsBetweenTheDropTargetsRegistrationAndItsRevoking)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_NE(GetGraphicsSystem(), nullptr);
+    EXPECT_NE(GetRenderer(), nullptr);
+    EXPECT_NE(GetRenderTargetManager(), nullptr);
+    const ptrdiff_t window = LogIndex("main window: created");
+    const ptrdiff_t registered = LogIndex("file drop target: registered");
+    const ptrdiff_t renderer = LogIndex("renderer: started");
+    ASSERT_GE(window, 0);
+    EXPECT_GT(registered, window);
+    EXPECT_GT(renderer, registered);
+    EXPECT_TRUE(Logged("render-target format: 21"));
+    app.Shutdown();
+    EXPECT_EQ(GetGraphicsSystem(), nullptr);
+    EXPECT_EQ(GetRenderer(), nullptr);
+    const ptrdiff_t stopped = LogIndex("graphics system: shut down");
+    ASSERT_GE(stopped, 0);
+    EXPECT_GT(LogIndex("file drop target: revoked"), stopped);
+    EXPECT_TRUE(Logged("graphics device: 0 objects left at release"));
+}

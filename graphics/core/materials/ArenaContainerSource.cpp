@@ -1,4 +1,5 @@
 #include "graphics/core/materials/ArenaContainerSource.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "app/resources/IDatabase.h"
@@ -99,9 +100,7 @@ void CloseRecord(IDatabaseRecord* record)
 
 bool EnsureArenaCore()
 {
-    static std::mutex sLock;
-    std::lock_guard<std::mutex> lock(sLock);
-    if (!tz::core::GetCoreGlobals().registry && !tz::core::InitializeDefault())
+    if (!EnsureArenaCoreStarted())
         return false;
     tz::graphics::RegisterRenderStateBlockType();
     return true;

@@ -10,6 +10,7 @@
 
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/IRenderPipeline.h"
+#include "graphics/core/textures/GameModel.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -58,7 +59,7 @@ inline constexpr int32_t kAlertMissingPackage = 1004;
 // The material-set number: b when 0 <= b < a (as signed numbers), else a.
 uint32_t ChooseMaterialSet(uint32_t a, uint32_t b);
 
-class cMaterialManager
+class cMaterialManager : public IGameModelMaterials
 {
 public:
     static constexpr uint32_t kInterfaceId = 0x08E06E77u;
@@ -94,11 +95,11 @@ public:
     // state).
     cMaterial* GetMaterial(uint32_t id);
     // 0xFFFFFFFF gives null.
-    void GetMaterials(uint32_t count, const uint32_t* ids, cMaterial** out);
+    void GetMaterials(uint32_t count, const uint32_t* ids, cMaterial** out) override;
     cMaterial* FindMaterial(uint32_t id, int32_t flag);
     const char* GetMaterialName(const cMaterial* material) const;
     uint32_t GetMaterialId(const cMaterial* material) const;
-    void GetMaterialIds(uint32_t count, cMaterial* const* materials, uint32_t* out) const;
+    void GetMaterialIds(uint32_t count, cMaterial* const* materials, uint32_t* out) const override;
     // Appends each bound texture the filter accepts, adding a use to it.
     void CollectMaterialTextures(const cMaterial* material, std::vector<cTexture*>& out,
                                  bool (*filter)(const cTexture*) = nullptr) const;
@@ -108,15 +109,15 @@ public:
     // The reference list of dynamic materials among ids; ids whose state cannot be found in
     // their container become 0xFFFFFFFF. Returns the ids that named such materials.
     int32_t WriteMaterialReferences(uint32_t count, uint32_t* ids, Zo::IO::IStream* stream,
-                                    const Zo::ResourceKey* defaultKey = nullptr);
+                                    const Zo::ResourceKey* defaultKey = nullptr) override;
     // Reads a reference list and renumbers ids (in place); the number of ids replaced, or
     // -1 for a bad list. Containers loaded are appended to containers when given (one
     // reference each).
     int32_t ReadMaterialReferences(Zo::IO::IStream* stream, uint32_t count, uint32_t* ids,
                                    std::vector<IMaterialContainer*>* containers = nullptr,
-                                   const Zo::ResourceKey* defaultKey = nullptr);
+                                   const Zo::ResourceKey* defaultKey = nullptr) override;
     int32_t CollectMaterialDependencies(uint32_t count, uint32_t* ids, std::vector<Zo::ResourceKey>& out,
-                                        const Zo::ResourceKey* defaultKey = nullptr);
+                                        const Zo::ResourceKey* defaultKey = nullptr) override;
 
     IRenderPipeline* GetPipeline(uint32_t id) const;
     void SetPipeline(uint32_t id, IRenderPipeline* pipeline);
@@ -145,7 +146,7 @@ public:
     const float* GetScreenData() const { return mScreen; }
 
 private:
-    ~cMaterialManager();
+    virtual ~cMaterialManager();
     cMaterial* GetMaterialLocked(uint32_t id);
     void ResetMaterials();
     void SetInvalidState(tz::graphics::RenderStateBlock* state);

@@ -11,12 +11,30 @@ cRasterResource::cRasterResource(cRasterResource* source)
         mSource->AddRef();
 }
 
+cRasterResource::cRasterResource(tz::graphics::Raster* raster, IResourceObject* owner) : mRaster(raster), mOwner(owner)
+{
+    if (mOwner)
+        mOwner->AddRef();
+}
+
 cRasterResource::~cRasterResource()
 {
+    Replace(nullptr);
+}
+
+void cRasterResource::Replace(tz::graphics::Raster* raster, IResourceObject* owner)
+{
+    if (owner)
+        owner->AddRef();
     if (mSource)
         mSource->Release();
-    else
+    else if (mOwner)
+        mOwner->Release();
+    else if (mRaster != raster)
         DestroyRaster(mRaster);
+    mSource = nullptr;
+    mOwner = owner;
+    mRaster = raster;
 }
 
 int32_t cRasterResource::Release()

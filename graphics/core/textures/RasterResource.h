@@ -1,6 +1,7 @@
 #pragma once
 // A raster resource (type 0x2F4E681C): the resource object that owns a raster, or, as an
-// alias, shows the raster of another raster resource that it holds a reference to.
+// alias, shows the raster of another raster resource (or of an arena resource) that it holds
+// a reference to.
 
 #include "app/resources/IResourceFactory.h"
 
@@ -20,6 +21,8 @@ public:
     explicit cRasterResource(tz::graphics::Raster* raster);
     // Shows source's raster and holds a reference to source.
     explicit cRasterResource(cRasterResource* source);
+    // Shows a raster that owner (an arena resource, say) keeps; holds a reference to owner.
+    cRasterResource(tz::graphics::Raster* raster, IResourceObject* owner);
 
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
@@ -27,6 +30,9 @@ public:
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
 
     tz::graphics::Raster* GetRaster() const { return mRaster; }
+    // Takes ownership of raster (or, with an owner, shows it and holds a reference to the
+    // owner) in place of what the resource showed or owned.
+    void Replace(tz::graphics::Raster* raster, IResourceObject* owner = nullptr);
     // The raster resource behind a resource object, or null.
     static cRasterResource* From(IResourceObject* object);
 
@@ -38,4 +44,5 @@ private:
     Zo::ResourceKey mKey{};
     tz::graphics::Raster* mRaster;
     cRasterResource* mSource = nullptr;
+    IResourceObject* mOwner = nullptr;
 };

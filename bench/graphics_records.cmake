@@ -1,0 +1,6 @@
+find_package(PNG QUIET)
+if(PNG_FOUND)
+  qm_add_bench(graphics_records ${CMAKE_CURRENT_SOURCE_DIR}/GraphicsRecordsBench.cpp GraphicsTextures PNG::PNG)
+else()
+  message(STATUS "libpng not found: bench_graphics_records skipped")
+endif()

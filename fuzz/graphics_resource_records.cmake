@@ -1,0 +1,1 @@
+qm_add_fuzz(graphics_resource_records ${PROJECT_SOURCE_DIR}/fuzz/GraphicsResourceRecordsFuzz.cpp GraphicsTextures)

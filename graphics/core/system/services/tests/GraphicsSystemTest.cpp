@@ -1,0 +1,241 @@
+#include "graphics/core/system/services/GraphicsSystem.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/textures/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// A manager that notes its steps by kind name.
+template <eGraphicsManager Kind>
+class cRecordingManager final : public IGraphicsManager
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    bool Initialize() override
+    {
+        gEvents.push_back(std::string("init ") + GraphicsManagerName(Kind));
+        return true;
+    }
+    bool Shutdown() override
+    {
+        gEvents.push_back(std::string("shutdown ") + GraphicsManagerName(Kind));
+        return true;
+    }
+    void Update(float, float, uint32_t milliseconds) override
+    {
+        gEvents.push_back(std::string("update ") + GraphicsManagerName(Kind) + " " + std::to_string(milliseconds));
+    }
+    static IGraphicsManager* Create()
+    {
+        auto* manager = new cRecordingManager;
+        manager->AddRef();
+        return manager;
+    }
+
+private:
+    int32_t mRefs = 0;
+};
+
+template <size_t... I>
+void RegisterAll(std::index_sequence<I...>)
+{
+    (RegisterGraphicsManagerCreator(eGraphicsManager(I), &cRecordingManager<eGraphicsManager(I)>::Create), ...);
+}
+
+void UnregisterAll()
+{
+    for (uint32_t k = 0; k < uint32_t(eGraphicsManager::kCount); ++k)
+        RegisterGraphicsManagerCreator(eGraphicsManager(k), nullptr);
+}
+
+constexpr uint32_t kOptionalFeature = 76;
+constexpr uint32_t kDivisors[4] = {0x067753F8, 0x067753FD, 0x06775401, 0x06775404};
+
+class GraphicsSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        gEvents.clear();
+    }
+    void Start(bool managers = false)
+    {
+        if (managers)
+            RegisterAll(std::make_index_sequence<size_t(eGraphicsManager::kCount)>());
+        cGraphicsSystem::Settings settings;
+        settings.flushCache = [this](uint32_t kind) { mFlushed.push_back(kind); };
+        mSystem = new cGraphicsSystem(settings);
+        mSystem->AddRef();
+        ASSERT_TRUE(mSystem->CreateRenderer(640, 480, false));
+        ASSERT_TRUE(mSystem->Initialize());
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            mSystem->Shutdown();
+            mSystem->Release();
+        }
+        UnregisterAll();
+        AppPropertyList().SetBool(kOptionalFeature, false);
+        for (uint32_t id : kDivisors)
+            AppPropertyList().RemoveProperty(id);
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
+    }
+    // Width and height of a target's rectangle.
+    std::pair<int32_t, int32_t> Size(const RenderTargetHandle& handle)
+    {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        EXPECT_TRUE(mSystem->GetRenderTargetManager()->GetTargetRectXYWH(handle.mPage, handle.mSlot, x, y, w, h));
+        return {w, h};
+    }
+
+    cGraphicsSystem* mSystem = nullptr;
+    std::vector<uint32_t> mFlushed;
+};
+
+TEST_F(GraphicsSystemTest, ManagersStartInOrderArePublishedAndStopInReverse)
+{
+    Start(true);
+    const std::vector<std::string> started = {
+        "init vertex-declaration table", "init static-buffer draw",         "init lighting manager",
+        "init model manager",            "init bake manager",               "init effects graphics service",
+        "init effects renderer system",  "init effects renderer"};
+    EXPECT_EQ(gEvents, started);
+    EXPECT_EQ(GetRenderer(), mSystem->GetRenderer());
+    EXPECT_NE(GetTextureManager(), nullptr);
+    EXPECT_EQ(GetRenderTargetManager(), mSystem->GetRenderTargetManager());
+    EXPECT_EQ(GetMaterialManager(), mSystem->GetMaterialManager());
+    EXPECT_EQ(GetLightingManager(), mSystem->GetManager(eGraphicsManager::kLighting));
+    EXPECT_EQ(GetModelManager(), mSystem->GetManager(eGraphicsManager::kModelWorld));
+    EXPECT_EQ(GetThumbnailRenderer(), mSystem->GetManager(eGraphicsManager::kBake));
+    EXPECT_EQ(GetEffectsRenderer(), mSystem->GetManager(eGraphicsManager::kEffectsRenderer));
+
+    gEvents.clear();
+    mSystem->Update(0.5f, 0.0166f);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"update lighting manager 17", "update model manager 17"}));
+
+    gEvents.clear();
+    mSystem->Shutdown();
+    const std::vector<std::string> stopped = {
+        "shutdown bake manager",           "shutdown model manager",         "shutdown effects renderer",
+        "shutdown effects renderer system", "shutdown effects graphics service", "shutdown lighting manager",
+        "shutdown static-buffer draw",     "shutdown vertex-declaration table"};
+    EXPECT_EQ(gEvents, stopped);
+    for (void* entry : {GetRenderer(), GetTextureManager(), GetRenderTargetManager(), GetMaterialManager(),
+                        GetLightingManager(), GetModelManager(), GetThumbnailRenderer(), GetEffectsRenderer(),
+                        GetShaderDataRegistry()})
+        EXPECT_EQ(entry, nullptr);
+}
+
+TEST_F(GraphicsSystemTest, AbsentManagersLeaveTheirEntriesEmpty)
+{
+    Start(false);
+    EXPECT_EQ(GetLightingManager(), nullptr);
+    EXPECT_EQ(GetThumbnailRenderer(), nullptr);
+    EXPECT_NE(GetMaterialManager(), nullptr);
+}
+
+TEST_F(GraphicsSystemTest, BakeSizeHoldsUntilTheBakeTargetsAreReleased)
+{
+    Start();
+    mSystem->SetBakeSize(512);
+    EXPECT_EQ(Size(mSystem->GetTargetHandle(cGraphicsSystem::kSplatterRTT)), std::make_pair(512, 512));
+    EXPECT_EQ(Size(mSystem->GetTargetHandle(cGraphicsSystem::kSmallFinalBakedRTT)), std::make_pair(256, 256));
+    mSystem->SetBakeSize(128);
+    EXPECT_EQ(Size(mSystem->GetTargetHandle(cGraphicsSystem::kSplatterRTT)), std::make_pair(512, 512));
+    mSystem->ReleaseBakeTargets();
+    EXPECT_EQ(Size(mSystem->GetTargetHandle(cGraphicsSystem::kSplatterRTT)), std::make_pair(128, 128));
+    EXPECT_EQ(Size(mSystem->GetTargetHandle(cGraphicsSystem::kShadowRTT)), std::make_pair(512, 512));
+}
+
+TEST_F(GraphicsSystemTest, BakeKindTwoHasNoHandleButAKey)
+{
+    Start();
+    EXPECT_EQ(mSystem->GetBakeTargetHandle(2), (RenderTargetHandle{0, -1}));
+    EXPECT_EQ(mSystem->GetBakeTargetHandle(1), (RenderTargetHandle{-1, -1})); // not made yet
+    Zo::ResourceKey key{};
+    ASSERT_TRUE(mSystem->GetBakeTargetKey(2, key));
+    EXPECT_EQ(key.mGroup, cRenderTargetManager::kPageGroup);
+    EXPECT_NE(mSystem->GetTargetTexture(cGraphicsSystem::kFinalBakedRTT), nullptr);
+    EXPECT_EQ(mSystem->GetBakeTargetHandle(2), (RenderTargetHandle{0, -1}));
+    ASSERT_TRUE(mSystem->GetBakeTargetKey(1, key));
+    EXPECT_NE(mSystem->GetBakeTargetHandle(1).mPage, -1);
+    EXPECT_FALSE(mSystem->GetBakeTargetKey(5, key));
+    // The camera snapshot is never made by asking for its raster.
+    EXPECT_EQ(mSystem->GetTargetRaster(cGraphicsSystem::kCameraSnapshot), nullptr);
+}
+
+TEST_F(GraphicsSystemTest, EffectsBuffersDivideTheScreen)
+{
+    AppPropertyList().SetProperty(kDivisors[1], ZoVariant(int32_t(2)));
+    AppPropertyList().SetProperty(kDivisors[2], ZoVariant(int32_t(0)));
+    Start();
+    const std::pair<int32_t, int32_t> expected[4] = {{640, 480}, {320, 240}, {640, 480}, {640, 480}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        RenderTargetHandle handle;
+        ASSERT_TRUE(mSystem->GetEffectsBufferHandle(i, handle)) << i;
+        EXPECT_EQ(Size(handle), expected[i]) << i;
+        EXPECT_NE(mSystem->GetEffectsBuffer(i), nullptr);
+    }
+}
+
+TEST_F(GraphicsSystemTest, TogglingTheOptionalFeatureFlushesFourCachesOnce)
+{
+    Start();
+    mSystem->Update(0, 0);
+    EXPECT_TRUE(mFlushed.empty());
+    AppPropertyList().SetBool(kOptionalFeature, true);
+    mSystem->Update(0, 0);
+    mSystem->Update(0, 0);
+    EXPECT_EQ(mFlushed, (std::vector<uint32_t>{4, 5, 9, 10}));
+}
+
+TEST_F(GraphicsSystemTest, TargetFormatIsTheFirstTheLayerAccepts)
+{
+    struct Case
+    {
+        std::vector<D3DFORMAT> refused;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{}, 21},
+        {{D3DFMT_A8R8G8B8}, 20},
+        {{D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5}, 26},
+        {{D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4}, -1},
+    };
+    for (const Case& c : cases) {
+        compat::d3d9::ResetConfig();
+        auto& formats = compat::d3d9::GetConfig().adapters[0].renderTargetFormats;
+        formats.insert({D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4});
+        for (D3DFORMAT format : c.refused)
+            formats.erase(format);
+        Start();
+        EXPECT_EQ(mSystem->GetTargetFormat(), c.expected);
+        mSystem->Shutdown();
+        mSystem->Release();
+        mSystem = nullptr;
+    }
+}
+
+} // namespace

@@ -1,0 +1,511 @@
+#include "graphics/core/textures/GraphicsFactory.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/JobLock.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/pixor/ImageReader.h"
+#include "graphics/core/pixor/ImageWriter.h"
+#include "graphics/core/pixor/PixorTypes.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/RasterRecord.h"
+#include "graphics/core/textures/RasterResource.h"
+#include "graphics/core/textures/TableRecord.h"
+#include "graphics/world/GraphicsObjects.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kTypes[cGraphicsFactory::kTypeCount] = {
+    kObjectArenaType, kRasterResourceType, kPngImageExportType, kPngImageExportNoAlphaType,
+    kPngImageFileType, kGameModelType,     kDescriptionListType, kTableRecordType};
+constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, kObjectArenaType};
+constexpr uint32_t kArenaCacheClass = 2;
+constexpr uint32_t kPngRasterFlags = 8;
+constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
+
+// One asynchronous game-model load: the steps of its job share it.
+class cGraphicsLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cGraphicsLoadOp(cGraphicsFactory* factory, IDatabaseRecord* record, const Zo::ResourceKey& key)
+        : tCounted(1), mFactory(factory), mRecord(record), mKey(key)
+    {
+        mFactory->AddRef();
+        mRecord->AddRef();
+        mModel = new cGameModel;
+        mModel->AddRef();
+    }
+
+    cGraphicsFactory* mFactory;
+    IDatabaseRecord* mRecord;  // open (one open count of ours) until the last step
+    bool mRecordOpen = true;
+    Zo::ResourceKey mKey;
+    cGameModel* mModel;
+    uint32_t mVersion = 0;
+    std::vector<Zo::ResourceKey> mDependencies;
+    size_t mNext = 0;
+    cAsyncRequest* mPending = nullptr;
+    std::vector<IResourceObject*> mKept; // dependencies held until the body is read
+    Zo::IO::MemoryStream* mMemory = nullptr;
+    bool mOk = true;
+
+    void CloseRecord()
+    {
+        if (mRecordOpen)
+            mRecord->Close();
+        mRecordOpen = false;
+    }
+
+private:
+    ~cGraphicsLoadOp() override
+    {
+        CloseRecord();
+        if (mPending)
+            mPending->Release();
+        for (IResourceObject* kept : mKept)
+            kept->Release();
+        if (mMemory)
+            mMemory->Release();
+        mModel->Release();
+        mRecord->Release();
+        mFactory->Release();
+    }
+};
+
+void ReleaseResourceObject(void* object)
+{
+    static_cast<IResourceObject*>(object)->Release();
+}
+
+// Moves the job on to the next step, run by the threads of the mask.
+bool Continue(cJob* job, uint32_t mask, JobFunction step, void* op)
+{
+    IJobManager* jobs = GetJobManager();
+    jobs->Lock();
+    job->mClassMask = mask;
+    jobs->Unlock();
+    return job->SetContinuation(step, op);
+}
+
+void Keep(cGraphicsLoadOp& op, IResourceObject* object)
+{
+    if (!object)
+        return;
+    if (auto* resource = dynamic_cast<cGraphicsResource*>(object))
+        resource->SetCacheClass(kArenaCacheClass);
+    op.mKept.push_back(object);
+}
+
+bool FinishModelLoad(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    if (op.mOk && op.mMemory)
+        op.mOk = ReadGameModel(op.mMemory, *op.mModel, op.mKey, op.mVersion, op.mFactory->GetModelContext());
+    op.CloseRecord();
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    if (!op.mOk) {
+        if (requests)
+            requests->RemoveRequest(op.mKey, nullptr, job);
+        return true;
+    }
+    if (requests)
+        requests->RemoveRequest(op.mKey, op.mModel, job);
+    else
+        op.mModel->SetResourceKey(op.mKey);
+    op.mModel->AddRef();
+    job->SetResultWith(op.mModel, &ReleaseResourceObject); // the job takes that reference
+    return true;
+}
+
+bool CopyModelBody(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    const uint32_t size = stream ? stream->GetSize() : Zo::IO::kSizeTypeError;
+    const int32_t position = stream ? stream->GetPosition() : -1;
+    if (op.mOk && size != Zo::IO::kSizeTypeError && position >= 0 && uint32_t(position) <= size) {
+        op.mMemory = new Zo::IO::MemoryStream;
+        op.mMemory->AddRef();
+        op.mMemory->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        std::vector<uint8_t> bytes(size - uint32_t(position));
+        uint32_t got = 0;
+        while (got < bytes.size()) {
+            const uint32_t read = stream->Read(bytes.data() + got, uint32_t(bytes.size()) - got);
+            if (read == 0 || read == Zo::IO::kSizeTypeError)
+                break;
+            got += read;
+        }
+        op.mOk = got == bytes.size() && (bytes.empty() || op.mMemory->Write(bytes.data(), got)) &&
+                 op.mMemory->SetPosition(0);
+    } else {
+        op.mOk = false;
+    }
+    return Continue(job, kJobClassMain, &FinishModelLoad, data);
+}
+
+bool RequestModelDependencies(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    if (op.mPending) {
+        IResourceObject* object = nullptr;
+        if (op.mPending->GetResult(&object))
+            Keep(op, object);
+        op.mPending->Release();
+        op.mPending = nullptr;
+        ++op.mNext;
+    }
+    ResourceManager* resources = ResourceManager::Get();
+    while (op.mOk && resources && op.mNext < op.mDependencies.size()) {
+        cAsyncRequest* request = nullptr;
+        IResourceObject* object = nullptr;
+        if (resources->GetResourceAsync(op.mDependencies[op.mNext], &request, &object)) {
+            if (object) {
+                Keep(op, object);
+            } else if (request && !request->IsDone()) {
+                // Runs again once the request's job has finished.
+                op.mPending = request;
+                job->AddDependency(request->GetJob());
+                return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
+            } else if (request) {
+                if (request->GetResult(&object))
+                    Keep(op, object);
+                request->Release();
+            }
+        }
+        ++op.mNext;
+    }
+    // One game model reads its record at a time: the copy waits for the factory's read lock,
+    // which is let go when this job has finished.
+    cJob* acquire = nullptr;
+    cJob* release = nullptr;
+    if (op.mOk && CreateJobLock(op.mFactory->GetReadLock(), &acquire, &release)) {
+        release->AddDependency(job);
+        job->AddDependency(acquire);
+        acquire->Submit();
+        release->Submit();
+        acquire->Release();
+        release->Release();
+    }
+    return Continue(job, kJobClassWorker, &CopyModelBody, data);
+}
+
+bool ReadModelDependenciesStep(cJob* job, void* data)
+{
+    auto& op = *static_cast<cGraphicsLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    op.mOk = stream && stream->SetPosition(0) && ReadModelDependencies(stream, op.mVersion, &op.mDependencies);
+    return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
+}
+
+} // namespace
+
+cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer) {}
+
+bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* record, void*, uint32_t type,
+                                        const Zo::ResourceKey* key)
+{
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IJobManager* jobs = GetJobManager();
+    if (type != kGameModelType || !record || !requests || !jobs)
+        return false;
+    if (!record->Reopen())
+        return false;
+    const Zo::ResourceKey wanted = key ? *key : record->GetKey();
+    auto* op = new cGraphicsLoadOp(this, record, wanted);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op; // keeps the operation while the job lives
+    job->mUserData = op;
+    job->mFunction = &ReadModelDependenciesStep;
+    job->mClassMask = kJobClassWorker;
+    job->mName = "GraphicsFactory/GameModel";
+    cAsyncRequest* made = nullptr;
+    requests->FindOrAddRequest(wanted, &made, job);
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    if (request)
+        *reinterpret_cast<cAsyncRequest**>(request) = made;
+    else if (made)
+        made->Release();
+    return true;
+}
+cGraphicsFactory::~cGraphicsFactory()
+{
+    mReadLock->Release();
+}
+
+int32_t cGraphicsFactory::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+bool cGraphicsFactory::Initialize()
+{
+    if (EnsureArenaCoreStarted())
+        tz::graphics::RegisterRasterType();
+    Pixor::RegisterPNGReader();
+    Pixor::RegisterPNGWriter();
+    if (ResourceManager* resources = ResourceManager::Get())
+        resources->SetTypeAliases(kRasterResourceType, kRasterSources, 3);
+    mInitialized = true;
+    return true;
+}
+
+bool cGraphicsFactory::Shutdown()
+{
+    mInitialized = false;
+    return true;
+}
+
+uint32_t cGraphicsFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
+{
+    if (!types)
+        return kTypeCount;
+    if (capacity < kTypeCount)
+        return 0;
+    std::memcpy(types, kTypes, sizeof kTypes);
+    return kTypeCount;
+}
+
+bool cGraphicsFactory::CanConvert(uint32_t storedType, uint32_t requestedType)
+{
+    if (requestedType != kRasterResourceType)
+        return false;
+    return storedType == kRasterResourceType || storedType == kPngImageFileType || storedType == kObjectArenaType;
+}
+
+IResourceObject* cGraphicsFactory::MakeEmpty(uint32_t type)
+{
+    IResourceObject* object = nullptr;
+    switch (type) {
+    case kObjectArenaType: object = new cObjectArenaResource; break;
+    case kTableRecordType: object = new cTableRecord; break;
+    case kRasterResourceType: object = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr)); break;
+    case kGameModelType: object = new cGameModel; break;
+    case kDescriptionListType: return mDescriptionHooks.create ? mDescriptionHooks.create(type) : nullptr;
+    default: return nullptr;
+    }
+    object->AddRef();
+    return object;
+}
+
+bool cGraphicsFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
+                                      uint32_t requestedType)
+{
+    if (!record || !object)
+        return false;
+    *object = nullptr;
+    IResourceObject* empty = MakeEmpty(requestedType);
+    if (!empty)
+        return false;
+    if (!ReadResource(record, empty, parameters, requestedType)) {
+        empty->Release();
+        return false;
+    }
+    *object = empty;
+    return true;
+}
+
+bool cGraphicsFactory::ReadResource(IDatabaseRecord* record, IResourceObject* object, void*, uint32_t requestedType)
+{
+    if (!record || !object)
+        return false;
+    Zo::ResourceKey key = record->GetKey();
+    key.mType = requestedType;
+    object->SetResourceKey(key);
+    return ReadInto(record, object, requestedType);
+}
+
+bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type)
+{
+    const uint32_t storedType = record->GetKey().mType;
+    if (type == kRasterResourceType && storedType == kObjectArenaType) {
+        cRasterResource* into = cRasterResource::From(object);
+        IResourceObject* owner = nullptr;
+        tz::graphics::Raster* raster = into ? ReadArenaRaster(record, &owner) : nullptr;
+        if (!raster)
+            return false;
+        into->Replace(raster, owner);
+        owner->Release();
+        return true;
+    }
+    Zo::IO::IStream* stream = record->GetStream();
+    if (!stream)
+        return false;
+    switch (type) {
+    case kObjectArenaType: {
+        auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+        if (!arena || !arena->Read(stream))
+            return false;
+        arena->RegisterWith(mModelContext.textures);
+        return true;
+    }
+    case kTableRecordType: {
+        auto* table = dynamic_cast<cTableRecord*>(object);
+        return table && table->Read(stream);
+    }
+    case kGameModelType: {
+        auto* model = dynamic_cast<cGameModel*>(object);
+        return model && ReadGameModelRecord(stream, *model, mModelContext);
+    }
+    case kDescriptionListType: return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type);
+    case kRasterResourceType: {
+        cRasterResource* into = cRasterResource::From(object);
+        if (!into)
+            return false;
+        tz::graphics::Raster* raster = nullptr;
+        if (storedType == kRasterResourceType) {
+            RasterRecord levels;
+            if (ReadRasterRecord(stream, levels))
+                raster = CreateRasterFromRecord(levels);
+        } else if (storedType == kPngImageFileType) {
+            raster = ReadPngRaster(stream);
+        }
+        if (!raster)
+            return false;
+        into->Replace(raster);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t)
+{
+    if (!object || !record)
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    if (!stream)
+        return false;
+    const uint32_t type = object->GetResourceKey().mType;
+    switch (type) {
+    case kObjectArenaType: {
+        auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+        return arena && arena->Write(stream);
+    }
+    case kRasterResourceType: {
+        cRasterResource* raster = cRasterResource::From(object);
+        return raster && WriteRasterRecord(raster->GetRaster(), stream);
+    }
+    case kPngImageExportType:
+    case kPngImageExportNoAlphaType: {
+        auto* image = dynamic_cast<cImageExport*>(object);
+        return image && WritePngExport(*image, stream, type);
+    }
+    case kGameModelType: {
+        auto* model = dynamic_cast<cGameModel*>(object);
+        return model && WriteGameModel(*model, stream, mModelContext);
+    }
+    case kDescriptionListType: return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type);
+    default: return false;
+    }
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+{
+    Pixor::ImageReader reader;
+    int32_t images = 0;
+    if (!reader.AttachStream(stream) || !reader.Open(Pixor::kPixorCodecPNG, &images) || images < 1)
+        return nullptr;
+    Pixor::ImageInfo* info = reader.ReadInfo(0);
+    if (!info)
+        return nullptr;
+    tz::graphics::Raster* raster = nullptr;
+    if (info->mBitsPerPixel == 32 && info->mWidth > 0 && info->mHeight > 0 && info->mWidth <= 65535 &&
+        info->mHeight <= 65535) {
+        const uint32_t width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        if (reader.ReadImage(info, pixels.data(), int32_t(width * 4))) {
+            raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
+            if (raster && !raster->SetPixels(pixels.data(), 0)) {
+                DestroyRaster(raster);
+                raster = nullptr;
+            }
+        }
+    }
+    reader.FreeInfo(info);
+    reader.Close();
+    return raster;
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record, IResourceObject** owner)
+{
+    *owner = nullptr;
+    Zo::ResourceKey key = record->GetKey();
+    key.mType = kObjectArenaType;
+    IResourceObject* object = nullptr;
+    ResourceManager* resources = ResourceManager::Get();
+    if (!resources || !resources->GetResource(key, &object) || !object) {
+        // No manager (or one without the arena): the record itself.
+        auto* arena = new cObjectArenaResource;
+        arena->AddRef();
+        arena->SetResourceKey(key);
+        if (!arena->Read(record->GetStream())) {
+            arena->Release();
+            return nullptr;
+        }
+        object = arena;
+    }
+    auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+    auto* raster = arena ? static_cast<tz::graphics::Raster*>(arena->FindFirstObject(tz::graphics::kRasterType))
+                         : nullptr;
+    if (!raster) {
+        object->Release();
+        return nullptr;
+    }
+    arena->SetCacheClass(kArenaCacheClass);
+    *owner = object;
+    return raster;
+}
+
+bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    const uint64_t bytes = uint64_t(image.mWidth) * image.mHeight * 4;
+    if (!stream || image.mWidth == 0 || image.mHeight == 0 || image.mPixels.size() < bytes ||
+        image.mWidth > 0x7FFFFFFF / 4 || image.mHeight > 0x7FFFFFFF)
+        return false;
+    Pixor::ImageWriter writer;
+    if (!writer.AttachStream(stream) || !writer.Open(Pixor::kPixorCodecPNG, 1))
+        return false;
+    auto info = std::make_unique<Pixor::ImageInfo>();
+    std::memset(info.get(), 0, sizeof(Pixor::ImageInfo));
+    info->mSize = Pixor::kImageInfoSize;
+    info->mVersion = Pixor::kPixorLibraryVersion;
+    info->mWidth = int32_t(image.mWidth);
+    info->mHeight = int32_t(image.mHeight);
+    info->mBitsPerPixel = 32;
+    info->mFileBitsPerPixel = 32;
+    info->mRedBits = info->mGreenBits = info->mBlueBits = 8;
+    info->mAlphaBits = type == kPngImageExportType ? 8 : 0;
+    if (image.mMark)
+        std::snprintf(info->mComment, sizeof info->mComment, "0x%08x:0x%08x", image.mKeyWords[0],
+                      image.mKeyWords[1]);
+    const bool ok = writer.WriteImage(info.get(), image.mPixels.data(), int32_t(image.mWidth * 4));
+    writer.Close();
+    if (ok)
+        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+            messages->Post(kMsgImageExportWritten, nullptr, 0);
+    return ok;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The graphics resource factory (factory type 0xAF4FFA27): turns records of the resource
+// database into the renderer's resources and back. Types served, in this order:
+//   0x2F4E681B object arena          read and written (ObjectArenaResource.h)
+//   0x2F4E681C raster                from a raster record (RasterRecord.h), a PNG image file
+//                                    (0x2F7D0004, decoded to 32 bits per pixel) or the first
+//                                    raster of an arena record; written as a raster record
+//   0x046194D0 PNG export with alpha, 0x065EA4EC without: written only (cImageExport)
+//   0x2F7D0004 PNG image file (a source type only)
+//   0x00E6BCE5 game model (GameModel.h), read and written with the neighbours of
+//              SetModelContext
+//   0x01C135DA description list: through the reader and writer installed with
+//              SetDescriptionListHooks (the property descriptions' owner)
+//   0x02CB4F2F table record (TableRecord.h), read only
+// Asynchronous loads of game models run as one job in steps: the version and dependency list
+// read on the loading runner, every dependency requested (waiting for requests in flight) on
+// the job threads, the rest of the record copied into memory on the loading runner, the body
+// read on the main thread. Other types take the request manager's path: the record is copied
+// into memory off the main thread and the object is made on the main thread.
+
+#include "app/resources/IResourceFactory.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/ImageData.h"
+
+class cJobSerializer;
+namespace tz::graphics {
+struct Raster;
+}
+
+#include <atomic>
+#include <cstdint>
+
+inline constexpr uint32_t kGraphicsFactoryType = 0xAF4FFA27;
+inline constexpr uint32_t kPngImageExportType = 0x046194D0;
+inline constexpr uint32_t kPngImageExportNoAlphaType = 0x065EA4EC;
+inline constexpr uint32_t kPngImageFileType = 0x2F7D0004;
+inline constexpr uint32_t kGameModelType = 0x00E6BCE5;
+inline constexpr uint32_t kDescriptionListType = 0x01C135DA;
+// Posted (no parameters) when an image export has been written.
+inline constexpr uint32_t kMsgImageExportWritten = 0x04755BCF;
+
+// An image to export as PNG: 32-bit pixels (rows of width x 4 bytes, first row at the top),
+// and, when marked, the two key words written as the file's comment "0x%08x:0x%08x".
+class cImageExport final : public cImageData
+{
+public:
+    cImageExport() : cImageData(2) {}
+    uint32_t mKeyWords[2] = {};
+    bool mMark = false;
+
+private:
+    ~cImageExport() override = default;
+};
+
+// The reader and writer of description lists.
+struct DescriptionListHooks
+{
+    // The empty object for the type, one reference; null when the type is not served.
+    IResourceObject* (*create)(uint32_t type) = nullptr;
+    bool (*read)(Zo::IO::IStream* stream, IResourceObject* object, uint32_t type) = nullptr;
+    bool (*write)(IResourceObject* object, Zo::IO::IStream* stream, uint32_t type) = nullptr;
+};
+
+class cGraphicsFactory final : public IResourceFactory
+{
+public:
+    static constexpr uint32_t kTypeCount = 8;
+
+    cGraphicsFactory();
+    ~cGraphicsFactory() override;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    int32_t GetRefCount() override { return mRefCount; }
+    // Registers the raster object type with the platform core and the three source types of
+    // rasters with the resource manager.
+    bool Initialize() override;
+    bool Shutdown() override;
+    uint32_t GetFactoryType() const { return kGraphicsFactoryType; }
+    bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
+                        uint32_t requestedType) override;
+    bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void* parameters,
+                      uint32_t requestedType) override;
+    bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
+    // Game models only (the request, tied to the load's job, in request); false for other
+    // types, or without a job manager or request manager.
+    bool StartAsyncCreate(void** request, void* hint, IDatabaseRecord* record, void* parameters, uint32_t type,
+                          const Zo::ResourceKey* key) override;
+    // 8 without an array; the eight types with room for them; 0 with less room.
+    uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
+    // True only for rasters from a raster record, a PNG file or an arena record.
+    bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
+
+    // The job lock that lets one game model read its record at a time.
+    cJobSerializer* GetReadLock() const { return mReadLock; }
+    void SetDescriptionListHooks(const DescriptionListHooks& hooks) { mDescriptionHooks = hooks; }
+    void SetModelContext(const GameModelContext& context) { mModelContext = context; }
+    const GameModelContext& GetModelContext() const { return mModelContext; }
+
+    // The pieces, for callers that hold a stream rather than a record.
+    // A raster from a PNG file decoded to 32 bits per pixel (one level, A8R8G8B8); null for
+    // another depth or a bad file. The image reader holds a reference to the stream while it
+    // reads: the stream must be reference counted (not on the stack).
+    static tz::graphics::Raster* ReadPngRaster(Zo::IO::IStream* stream);
+    // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
+    // kMsgImageExportWritten.
+    static bool WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // The first raster of the arena record (the arena fetched through the resource manager,
+    // cache class 2, or read from the record when there is none); owner gets the arena
+    // resource with one reference.
+    static tz::graphics::Raster* ReadArenaRaster(IDatabaseRecord* record, IResourceObject** owner);
+
+private:
+    // The empty object for the type; null for types not served.
+    IResourceObject* MakeEmpty(uint32_t type);
+    bool ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type);
+
+    std::atomic<int32_t> mRefCount{0};
+    cJobSerializer* mReadLock = nullptr;
+    DescriptionListHooks mDescriptionHooks;
+    GameModelContext mModelContext;
+    bool mInitialized = false;
+};

@@ -1,0 +1,214 @@
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/GraphicsFactory.h"
+#include "graphics/core/textures/TableRecord.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/JobManager.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void LE(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+void BE(Bytes& out, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A record whose stream holds stored bytes.
+class cBytesRecord final : public FakeRecord
+{
+public:
+    cBytesRecord(FakeDatabase* database, const Zo::ResourceKey& key, const Bytes& bytes) : FakeRecord(database, key)
+    {
+        mBytes = bytes;
+        mStream = new Zo::IO::MemoryStream(mBytes.data(), uint32_t(mBytes.size()), true, false);
+        mStream->AddRef();
+    }
+    ~cBytesRecord() override { mStream->Release(); }
+    Zo::IO::IStream* GetStream() override { return mStream; }
+
+private:
+    Bytes mBytes;
+    Zo::IO::MemoryStream* mStream;
+};
+
+class cBytesDatabase final : public FakeDatabase
+{
+public:
+    cBytesDatabase() : FakeDatabase(1) {}
+    void Put(const Zo::ResourceKey& key, const Bytes& bytes)
+    {
+        Add(key);
+        mRecords[key] = bytes;
+    }
+    bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t, int32_t, bool,
+                    RecordInfo*) override
+    {
+        auto found = mRecords.find(key);
+        if (found == mRecords.end())
+            return false;
+        if (record) {
+            ++mOpens;
+            ++mOpened[key.mType];
+            *record = new cBytesRecord(this, key, found->second);
+        }
+        return true;
+    }
+    std::map<Zo::ResourceKey, Bytes, ResourceKeyLess> mRecords;
+    std::map<uint32_t, int> mOpened;
+};
+
+// A one-triangle model record (version 9) that depends on the table record dependency.
+Bytes ModelWithDependency(const Zo::ResourceKey& dependency)
+{
+    Bytes out;
+    LE(out, 9);
+    BE(out, 1);
+    BE(out, dependency.mInstance);
+    BE(out, dependency.mGroup);
+    BE(out, dependency.mType);
+    LE(out, 1);
+    for (int i = 0; i < 7; ++i)
+        LE(out, 0);
+    for (uint32_t w : {1u, 4u, 3u, 16u, 6u})
+        LE(out, w);
+    out.insert(out.end(), {0, 0, 1, 0, 2, 0});
+    LE(out, 1);
+    LE(out, 1);
+    out.insert(out.end(), {0, 0, 0, 0, 2, 0, 0, 0});
+    LE(out, 0);
+    for (uint32_t w : {1u, 0u, 3u, 36u})
+        LE(out, w);
+    out.insert(out.end(), 36, 0);
+    LE(out, 0);
+    LE(out, 0);
+    LE(out, 0xFFFFFFFF);
+    BE(out, 0);
+    for (uint32_t w : {0u, 0u, 0u, 0u, 0xFFFFFFFFu, 0u})
+        LE(out, w);
+    return out;
+}
+
+Bytes TableRecord()
+{
+    Bytes out;
+    BE(out, 0xEEFFEEFF);
+    for (uint32_t w : {2u, 0u, 0u, 16u, 0u})
+        LE(out, w);
+    return out;
+}
+
+class GameModelAsyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        ASSERT_EQ(tz::graphics::Initialize(), 1);
+        tz::graphics::DeviceSettings settings{};
+        settings.InitForResolution(4);
+        ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
+        mJobs.Init(0, nullptr);
+        mMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1); // jobs run when the test says so
+        mPreviousJobs = SetJobManager(&mJobs);
+        mRequests = new cAsyncRequestManager;
+        mPreviousRequests = GetAsyncRequestManager();
+        SetAsyncRequestManager(mRequests);
+        ASSERT_TRUE(mResources.Initialize());
+        mPreviousResources = ResourceManager::Set(&mResources);
+        mResources.RegisterDatabase(true, &mDatabase, 0);
+        mFactory = new cGraphicsFactory;
+        mFactory->AddRef();
+        mResources.RegisterFactory(true, mFactory, 0);
+        mFactory->Initialize();
+    }
+    void TearDown() override
+    {
+        mRequests->CancelAll();
+        mResources.RegisterFactory(false, mFactory, 0);
+        mFactory->Shutdown();
+        mFactory->Release();
+        mResources.RegisterDatabase(false, &mDatabase, 0);
+        mResources.Shutdown();
+        ResourceManager::Set(mPreviousResources);
+        SetAsyncRequestManager(mPreviousRequests);
+        mRequests->Release();
+        SetJobManager(mPreviousJobs);
+        mJobs.Shutdown();
+        tz::graphics::Shutdown();
+    }
+    void RunJobs() { mJobs.RunJobs(mMain, nullptr, true); }
+
+    cJobManager mJobs;
+    cJobThread* mMain = nullptr;
+    IJobManager* mPreviousJobs = nullptr;
+    cAsyncRequestManager* mRequests = nullptr;
+    void* mPreviousRequests = nullptr;
+    ResourceManager mResources;
+    ResourceManager* mPreviousResources = nullptr;
+    cBytesDatabase mDatabase;
+    cGraphicsFactory* mFactory = nullptr;
+};
+
+TEST_F(GameModelAsyncTest, DependenciesAreRequestedBeforeTheBodyIsRead)
+{
+    const Zo::ResourceKey table{9, kTableRecordType, 2};
+    const Zo::ResourceKey model{1, kGameModelResourceType, 2};
+    mDatabase.Put(table, TableRecord());
+    mDatabase.Put(model, ModelWithDependency(table));
+
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync(model, &request, &object));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(mDatabase.mOpened[kTableRecordType], 0);
+    RunJobs();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(mDatabase.mOpened[kTableRecordType], 1);
+    ASSERT_TRUE(request->GetResult(&object));
+    auto* loaded = dynamic_cast<cGameModel*>(object);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mGeometries.size(), 1u);
+    EXPECT_EQ(loaded->GetResourceKey(), model);
+    object->Release();
+    request->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+TEST_F(GameModelAsyncTest, ABrokenRecordCompletesWithoutAModel)
+{
+    const Zo::ResourceKey model{3, kGameModelResourceType, 2};
+    Bytes broken = ModelWithDependency({9, kTableRecordType, 2});
+    broken[0] = 10; // version 10
+    mDatabase.Put(model, broken);
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync(model, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_FALSE(request->GetResult(&object));
+    request->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+} // namespace

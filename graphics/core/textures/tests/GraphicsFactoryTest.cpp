@@ -1,0 +1,541 @@
+#include "graphics/core/textures/GraphicsFactory.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/textures/ImageDataFactory.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/RasterRecord.h"
+#include "graphics/core/textures/RasterResource.h"
+#include "graphics/core/textures/TableRecord.h"
+#include "graphics/world/GraphicsObjects.h"
+#include "platform/src/core/Arena.h"
+#include "platform/src/core/ArenaContext.h"
+#include "platform/src/core/ArenaIdTable.h"
+#include "platform/src/core/ArenaWriter.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A record over bytes in memory; writes go to a growing stream whose bytes can be read back.
+class cBytesRecord final : public IDatabaseRecord
+{
+public:
+    cBytesRecord(const Zo::ResourceKey& key, const Bytes& bytes) : mKey(key)
+    {
+        mStream = new Zo::IO::MemoryStream;
+        mStream->AddRef();
+        mStream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        if (!bytes.empty())
+            mStream->Write(bytes.data(), uint32_t(bytes.size()));
+        mStream->SetPosition(0);
+    }
+    ~cBytesRecord() override { mStream->Release(); }
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    int32_t GetRefCount() override { return mRefs; }
+    const Zo::ResourceKey& GetKey() override { return mKey; }
+    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
+    Zo::IO::IStream* GetStream() override { return mStream; }
+    IDatabase* GetDatabase() override { return nullptr; }
+    bool Reopen() override { return true; }
+    bool Close() override { return true; }
+    void Detach() override {}
+    Bytes Written() const
+    {
+        const auto* data = static_cast<const uint8_t*>(mStream->GetData());
+        return data ? Bytes(data, data + mStream->GetSize()) : Bytes{};
+    }
+
+private:
+    Zo::ResourceKey mKey;
+    Zo::IO::MemoryStream* mStream;
+    int32_t mRefs = 1;
+};
+
+void PutLE(Bytes& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+void PutBE(Bytes& out, uint32_t value)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A raster record by its layout: header words, then per level the size and each face's block,
+// each block filled with a byte naming (level, face).
+Bytes RasterRecordBytes(uint32_t version, uint32_t width, uint32_t height, uint32_t flags, uint32_t format,
+                        const std::vector<uint32_t>& levelSizes, uint32_t faces)
+{
+    Bytes out;
+    for (uint32_t word : {version, width, height, uint32_t(levelSizes.size()), flags, format})
+        PutLE(out, word);
+    for (uint32_t level = 0; level < levelSizes.size(); ++level) {
+        PutLE(out, levelSizes[level]);
+        for (uint32_t face = 0; face < faces; ++face)
+            out.insert(out.end(), levelSizes[level], uint8_t(0x10 * (level + 1) + face));
+    }
+    return out;
+}
+
+Bytes ReadFile(const std::string& name)
+{
+    const char* folder = std::getenv("QM_TEST_DATA");
+    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+constexpr uint32_t kA8R8G8B8 = 21;
+constexpr uint32_t kDXT1 = 0x31545844;
+constexpr uint32_t kCube = 0x1000;
+
+class GraphicsFactoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        ASSERT_EQ(tz::graphics::Initialize(), 1);
+        tz::graphics::DeviceSettings settings{};
+        settings.InitForResolution(4);
+        ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
+        mFactory = new cGraphicsFactory;
+        mFactory->AddRef();
+        ASSERT_TRUE(mFactory->Initialize());
+    }
+    void TearDown() override
+    {
+        mFactory->Shutdown();
+        mFactory->Release();
+        tz::graphics::Shutdown();
+    }
+
+    // The raster made of the record, or null.
+    cRasterResource* Load(const Bytes& bytes, uint32_t storedType = kRasterResourceType)
+    {
+        cBytesRecord record({0x1234, storedType, 0x56}, bytes);
+        IResourceObject* object = nullptr;
+        if (!mFactory->CreateResource(&record, &object, nullptr, kRasterResourceType))
+            return nullptr;
+        EXPECT_EQ(object->GetResourceKey().mType, kRasterResourceType);
+        return cRasterResource::From(object);
+    }
+
+    static Bytes Face(tz::graphics::Raster* raster, uint32_t face, uint32_t level)
+    {
+        Bytes pixels(raster->GetLevelSize(level));
+        raster->face = uint8_t(face);
+        EXPECT_TRUE(raster->GetPixels(pixels.data(), level));
+        raster->face = 0;
+        return pixels;
+    }
+
+    cGraphicsFactory* mFactory = nullptr;
+};
+
+TEST_F(GraphicsFactoryTest, CubeRecordsFillOneFaceInVersion0AndSixInVersion1)
+{
+    // 4 x 4 A8R8G8B8, one level of 64 bytes.
+    cRasterResource* v0 = Load(RasterRecordBytes(0, 4, 4, 8 | kCube, kA8R8G8B8, {64}, 1));
+    ASSERT_NE(v0, nullptr);
+    tz::graphics::Raster* raster = v0->GetRaster();
+    EXPECT_TRUE(raster->flags & kCube);
+    EXPECT_EQ(Face(raster, 0, 0), Bytes(64, 0x10));
+    EXPECT_EQ(Face(raster, 1, 0), Bytes(64, 0x00));
+    v0->Release();
+
+    cRasterResource* v1 = Load(RasterRecordBytes(1, 4, 4, 8 | kCube, kA8R8G8B8, {64, 16, 4}, 6));
+    ASSERT_NE(v1, nullptr);
+    raster = v1->GetRaster();
+    EXPECT_EQ(raster->levelCount, 3);
+    for (uint32_t face = 0; face < 6; ++face) {
+        EXPECT_EQ(Face(raster, face, 0), Bytes(64, uint8_t(0x10 + face))) << face;
+        EXPECT_EQ(Face(raster, face, 2), Bytes(4, uint8_t(0x30 + face))) << face;
+    }
+    EXPECT_EQ(raster->face, 0);
+    v1->Release();
+}
+
+TEST_F(GraphicsFactoryTest, BrokenRasterRecordsMakeNothing)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes shortBlock = RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {64}, 1);
+    shortBlock.pop_back();
+    Bytes longer = RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {64}, 1);
+    longer[24] = 65; // the level claims more than the bytes left
+    const Case cases[] = {
+        {"version 2", RasterRecordBytes(2, 4, 4, 8, kA8R8G8B8, {64}, 1)},
+        {"size beyond the bytes left", longer},
+        {"block cut short", shortBlock},
+        {"level smaller than its format needs", RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {32}, 1)},
+        {"DXT1 level of A8R8G8B8 size", RasterRecordBytes(1, 4, 4, 8, kDXT1, {64}, 1)},
+        {"width 0", RasterRecordBytes(1, 0, 4, 8, kA8R8G8B8, {0}, 1)},
+        {"width past 16 bits", RasterRecordBytes(1, 65536, 1, 8, kA8R8G8B8, {}, 1)},
+        {"no levels", RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {}, 1)},
+        {"more levels than the chain", RasterRecordBytes(1, 2, 2, 8, kA8R8G8B8, {16, 4, 4}, 1)},
+        {"header cut short", Bytes(20, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
+}
+
+TEST_F(GraphicsFactoryTest, RasterRecordsRoundTripByteForByte)
+{
+    // A8R8G8B8 8 x 8 with its chain of four levels; DXT1 8 x 8 with two (32 and 8 bytes); a cube.
+    const Bytes records[] = {
+        RasterRecordBytes(1, 8, 8, 8, kA8R8G8B8, {256, 64, 16, 4}, 1),
+        RasterRecordBytes(1, 8, 8, 8, kDXT1, {32, 8}, 1),
+        RasterRecordBytes(1, 2, 2, 8 | kCube, kA8R8G8B8, {16, 4}, 6),
+    };
+    for (const Bytes& bytes : records) {
+        cRasterResource* resource = Load(bytes);
+        ASSERT_NE(resource, nullptr);
+        cBytesRecord out({0x1234, kRasterResourceType, 0x56}, {});
+        ASSERT_TRUE(mFactory->WriteResource(resource, &out, nullptr, kRasterResourceType));
+        EXPECT_EQ(out.Written(), bytes);
+        resource->Release();
+    }
+}
+
+TEST_F(GraphicsFactoryTest, PngRecordsMustDecodeToThirtyTwoBits)
+{
+    cRasterResource* rgb = Load(ReadFile("rgb.png"), kPngImageFileType);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->GetRaster()->format, kA8R8G8B8);
+    EXPECT_EQ(rgb->GetRaster()->levelCount, 1);
+    // Memory order of A8R8G8B8: blue, green, red, alpha.
+    EXPECT_EQ(Face(rgb->GetRaster(), 0, 0), (Bytes{0, 0, 255, 255, 0, 128, 0, 255}));
+    rgb->Release();
+
+    cRasterResource* rgba = Load(ReadFile("rgba.png"), kPngImageFileType);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(Face(rgba->GetRaster(), 0, 0), (Bytes{30, 20, 10, 40, 50, 100, 200, 255}));
+    rgba->Release();
+
+    EXPECT_EQ(Load(ReadFile("palette.png"), kPngImageFileType), nullptr);
+    EXPECT_EQ(Load(Bytes{1, 2, 3}, kPngImageFileType), nullptr);
+}
+
+TEST_F(GraphicsFactoryTest, TableRecordsReadInTheMarkersByteOrder)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t marker;
+        bool big;
+    };
+    const Case cases[] = {{"big-endian", 0xFFEEFFEE, true}, {"little-endian", 0xEEFFEEFF, false}};
+    for (const Case& c : cases) {
+        Bytes bytes;
+        PutBE(bytes, c.marker);
+        auto put = [&](uint32_t v) { c.big ? PutBE(bytes, v) : PutLE(bytes, v); };
+        for (uint32_t word : {2u, 3u, 2u, 16u, 0xDEADu})
+            put(word);
+        for (uint32_t i = 0; i < 2 * 68; ++i)
+            put(0x01020300 + i);
+        cBytesRecord record({1, kTableRecordType, 2}, bytes);
+        IResourceObject* object = nullptr;
+        ASSERT_TRUE(mFactory->CreateResource(&record, &object, nullptr, kTableRecordType)) << c.what;
+        auto* table = dynamic_cast<cTableRecord*>(object);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->mCount, 2u);
+        EXPECT_EQ(table->mScale, 4.0f);
+        EXPECT_EQ(table->mLoaded, 1);
+        EXPECT_EQ(table->mRecords[0][0], 0x01020300u) << c.what;
+        EXPECT_EQ(table->mRecords[1][67], 0x01020300u + 135) << c.what;
+        object->Release();
+    }
+
+    struct Broken
+    {
+        const char* what;
+        uint32_t marker, version, kind, count, size;
+    };
+    const Broken broken[] = {
+        {"marker", 0xEEFFEEFE, 2, 0, 0, 16}, {"version", 0xEEFFEEFF, 1, 0, 0, 16},
+        {"kind 5", 0xEEFFEEFF, 2, 5, 0, 16}, {"61 records", 0xEEFFEEFF, 2, 0, 61, 16},
+        {"size word", 0xEEFFEEFF, 2, 0, 0, 15}, {"records missing", 0xEEFFEEFF, 2, 0, 1, 16},
+    };
+    for (const Broken& b : broken) {
+        Bytes bytes;
+        PutBE(bytes, b.marker);
+        for (uint32_t word : {b.version, b.kind, b.count, b.size, 0u})
+            PutLE(bytes, word);
+        cBytesRecord record({1, kTableRecordType, 2}, bytes);
+        IResourceObject* object = nullptr;
+        EXPECT_FALSE(mFactory->CreateResource(&record, &object, nullptr, kTableRecordType)) << b.what;
+    }
+}
+
+TEST_F(GraphicsFactoryTest, TypeListAndConversions)
+{
+    EXPECT_EQ(mFactory->GetTypeIds(nullptr, 0), 8u);
+    uint32_t types[8] = {};
+    EXPECT_EQ(mFactory->GetTypeIds(types, 7), 0u);
+    EXPECT_EQ(types[0], 0u);
+    ASSERT_EQ(mFactory->GetTypeIds(types, 8), 8u);
+    const uint32_t expected[8] = {0x2F4E681B, 0x2F4E681C, 0x046194D0, 0x065EA4EC,
+                                  0x2F7D0004, 0x00E6BCE5, 0x01C135DA, 0x02CB4F2F};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(types[i], expected[i]) << i;
+
+    struct Case
+    {
+        uint32_t stored, requested;
+        bool can;
+    };
+    const Case cases[] = {
+        {0x2F4E681B, 0x2F4E681C, true},  {0x2F4E681C, 0x2F4E681C, true},  {0x2F7D0004, 0x2F4E681C, true},
+        {0x00E6BCE5, 0x2F4E681C, false}, {0x2F4E681B, 0x2F4E681B, false}, {0x2F7D0004, 0x046194D0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mFactory->CanConvert(c.stored, c.requested), c.can) << std::hex << c.stored;
+
+    cBytesRecord record({1, 0x12345678, 2}, Bytes{0});
+    IResourceObject* object = nullptr;
+    EXPECT_FALSE(mFactory->CreateResource(&record, &object, nullptr, 0x12345678));
+    EXPECT_EQ(object, nullptr);
+}
+
+// An arena image with no objects, written by the platform core's writer.
+Bytes EmptyArenaImage()
+{
+    EXPECT_TRUE(EnsureArenaCoreStarted());
+    const uint32_t manifestSize = tz::core::Arena::ManifestSize(tz::core::kBuiltInTypes, tz::core::kBuiltInArenas);
+    std::vector<uint32_t> storage((tz::core::kArenaHeaderSize + manifestSize) / 4 + 16);
+    uint8_t* manifest = reinterpret_cast<uint8_t*>(storage.data()) + tz::core::kArenaHeaderSize;
+    EXPECT_TRUE(tz::core::Arena::BuildManifest(manifest, 0, nullptr, 0, nullptr));
+    tz::core::MemoryBlocks blocks;
+    blocks.blocks[0] = storage.data();
+    tz::core::ArenaIdTable::Slot slots[4];
+    tz::core::ArenaIdTable table;
+    table.Init(slots, 4);
+    tz::core::Arena* arena = tz::core::Arena::Create(blocks, 0, false, 0x40212002u, manifest, {}, &table);
+    Bytes image;
+    if (!arena)
+        return image;
+    tz::core::ArenaContext context;
+    tz::core::ArenaContext::Init(&context);
+    if (tz::core::ArenaWriter::Begin(&context, arena, 0)) {
+        while (tz::core::ArenaWriter::LayoutStep(&context))
+            ;
+        auto sink = [](const void* data, uint32_t length, uint32_t filler, void* user) {
+            auto* out = static_cast<Bytes*>(user);
+            out->insert(out->end(), filler, uint8_t(0));
+            out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+        };
+        if (tz::core::ArenaWriter::SetSinkWithUserData(&context, sink, &image) == 1)
+            while (tz::core::ArenaWriter::WriteStep(&context))
+                ;
+    }
+    tz::core::ArenaContext::Finish(&context);
+    tz::core::Arena::Destroy(arena);
+    return image;
+}
+
+TEST_F(GraphicsFactoryTest, ArenaRecordsAreConsumedExactlyAndWrittenAgain)
+{
+    const Bytes image = EmptyArenaImage();
+    ASSERT_GE(image.size(), 152u);
+    cBytesRecord record({7, kObjectArenaType, 8}, image);
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&record, &object, nullptr, kObjectArenaType));
+    auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+    ASSERT_NE(arena, nullptr);
+    EXPECT_NE(arena->GetArena(), nullptr);
+    EXPECT_EQ(arena->QueryInterface(kObjectArenaInterface), arena);
+    cBytesRecord out({7, kObjectArenaType, 8}, {});
+    ASSERT_TRUE(mFactory->WriteResource(object, &out, nullptr, kObjectArenaType));
+    EXPECT_EQ(out.Written(), image);
+    object->Release();
+
+    Bytes longer = image;
+    longer.push_back(0);
+    Bytes shorter(image.begin(), image.end() - 1);
+    for (const Bytes& bytes : {longer, shorter, Bytes(image.begin(), image.begin() + 151)}) {
+        cBytesRecord broken({7, kObjectArenaType, 8}, bytes);
+        object = nullptr;
+        EXPECT_FALSE(mFactory->CreateResource(&broken, &object, nullptr, kObjectArenaType)) << bytes.size();
+    }
+    // An arena without a raster serves no raster.
+    EXPECT_EQ(Load(image, kObjectArenaType), nullptr);
+}
+
+TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
+{
+    Zo::Messaging::MessageServer server;
+    struct Published
+    {
+        Zo::Messaging::MessageServer* previous = GetMessageManager();
+        explicit Published(Zo::Messaging::MessageServer* server) { SetMessageManager(server); }
+        ~Published() { SetMessageManager(previous); }
+    } published(&server);
+    int written = 0;
+    server.AddHandlerFunction(
+        [](uint32_t, Zo::Messaging::IMessageRC*, void* count) -> bool {
+            ++*static_cast<int*>(count);
+            return false;
+        },
+        &written, kMsgImageExportWritten, false, 0);
+
+    struct Case
+    {
+        uint32_t type;
+        const char* colour;
+    };
+    const Case cases[] = {{kPngImageExportType, "RGB+alpha"}, {kPngImageExportNoAlphaType, "24-bit RGB"}};
+    for (const Case& c : cases) {
+        auto* image = new cImageExport;
+        image->AddRef();
+        image->SetResourceKey({1, c.type, 2});
+        image->mWidth = 2;
+        image->mHeight = 2;
+        image->mPixels = Bytes(16, 0x80);
+        image->mKeyWords[0] = 0x12AB;
+        image->mKeyWords[1] = 0xFFFFFFFF;
+        image->mMark = true;
+        cBytesRecord out({1, c.type, 2}, {});
+        ASSERT_TRUE(mFactory->WriteResource(image, &out, nullptr, c.type));
+        image->Release();
+        server.ProcessQueue();
+
+        char path[] = "/tmp/qm_exportXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const Bytes bytes = out.Written();
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        close(fd);
+        std::string command = std::string("pngcheck -t ") + path + " 2>&1";
+        std::string report;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe))
+                report += buffer;
+            EXPECT_EQ(pclose(pipe), 0) << report;
+        }
+        std::remove(path);
+        EXPECT_NE(report.find("0x000012ab:0xffffffff"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.colour), std::string::npos) << report;
+    }
+    EXPECT_EQ(written, 2);
+}
+
+// The image-data reader and writers, recorded.
+class cRecordingCodec final : public IImageDataCodec
+{
+public:
+    bool ReadImageData(Zo::IO::IStream*, cImageData& image) override
+    {
+        image.mWidth = 3;
+        return true;
+    }
+    bool WriteImageData(uint32_t writer, const cImageData&, Zo::IO::IStream*) override
+    {
+        mWriters.push_back(writer);
+        return true;
+    }
+    std::vector<uint32_t> mWriters;
+};
+
+TEST(ImageDataFactoryTest, TypesConversionsAndWrites)
+{
+    cRecordingCodec codec;
+    auto* factory = new cImageDataFactory(&codec);
+    factory->AddRef();
+    EXPECT_EQ(factory->GetTypeIds(nullptr, 0), 7u);
+    uint32_t types[7] = {};
+    EXPECT_EQ(factory->GetTypeIds(types, 6), 0u);
+    for (uint32_t type : types)
+        EXPECT_EQ(type, 0u);
+    ASSERT_EQ(factory->GetTypeIds(types, 7), 7u);
+    const uint32_t expected[7] = {0x03E421EC, 0x03E421ED, 0x03E421E9, 0x03E421EA, 0x03E421EB, 0x03E421F0, 0x03E421EF};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(types[i], expected[i]);
+
+    EXPECT_FALSE(factory->CanConvert(0x05E90982, 0x03E421EC));
+    EXPECT_TRUE(factory->CanConvert(0x05E90989, 0x03E421EC));
+    EXPECT_TRUE(factory->CanConvert(0x05E90982, 0x03E421E9));
+
+    // The extra word follows the image record, big-endian.
+    cBytesRecord record({5, 0x05E90982, 6}, Bytes{0x01, 0x02, 0x03, 0x04});
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(factory->CreateResource(&record, &object, nullptr, 0x03E421E9));
+    auto* image = dynamic_cast<cImageData*>(object);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mFormat, 0);
+    EXPECT_EQ(image->mExtraWord, 0x01020304u);
+    EXPECT_EQ(image->GetResourceKey(), (Zo::ResourceKey{5, 0x05E90982, 6}));
+    object->Release();
+
+    auto* plain = new cImageData(1);
+    plain->AddRef();
+    plain->SetResourceKey({1, 0x03E421EC, 2});
+    cBytesRecord out({1, 0x03E421EC, 2}, {});
+    EXPECT_FALSE(factory->WriteResource(plain, &out, nullptr, 0x03E421ED));
+    EXPECT_TRUE(factory->WriteResource(plain, &out, nullptr, 0x03E421EC));
+    EXPECT_EQ(codec.mWriters, std::vector<uint32_t>{3});
+    plain->Release();
+    factory->Release();
+}
+
+} // namespace
+
+#include "app/kernel/render/ArenaRenderObject.h"
+#include "graphics/core/textures/PlatformArenaServices.h"
+
+namespace {
+
+class cCountedRegistry final : public IArenaTypeRegistry
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    int32_t mRefs = 1;
+};
+
+TEST(PlatformArenaServicesTest, RenderObjectsAreCoreArenasHoldingTheirRecords)
+{
+    IArenaServices* previous = SetArenaServices(&cPlatformArenaServices::Get());
+    cCountedRegistry registry;
+    alignas(16) uint32_t first[4] = {1, 2, 3, 4};
+    alignas(16) uint32_t second[2] = {5, 6};
+    const ArenaObjectRecord records[] = {{0x00AA0001, first, sizeof first, 16}, {0x00AA0002, second, sizeof second, 4},
+                                         {0x00AA0001, second, sizeof second, 4}};
+    cArenaRenderObject* object = nullptr;
+    ASSERT_TRUE(CreateArenaObject(object, &registry, records, 3, nullptr, -1, "test"));
+    auto* arena = static_cast<tz::core::Arena*>(object->GetArena());
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(arena->Id(), cArenaRenderObject::kArenaTag);
+    EXPECT_EQ(arena->TypeCount() - tz::core::kBuiltInTypes, 2u); // each type once
+    ASSERT_EQ(arena->EntryCount(), 3u);
+    EXPECT_EQ(arena->Entry(1)->typeId, 0x00AA0002u);
+    EXPECT_EQ(arena->EntryObject(0), first);
+    EXPECT_EQ(registry.mRefs, 2);
+    object->Release();
+    RunPendingArenaReleases();
+    EXPECT_EQ(registry.mRefs, 1);
+    SetArenaServices(previous);
+}
+
+} // namespace
