@@ -220,6 +220,16 @@ public:
     virtual bool TrackObject(ITrackedObject* object, bool add) { return mRegistries.TrackObject(object, add); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    // A notification of the audio thread (type and three values) waits in the pending list.
+    struct PendingNotification
+    {
+        uint32_t mType, mA, mB, mC;
+    };
+    virtual void PostNotification(uint32_t type, uint32_t a, uint32_t b = 0, uint32_t c = 0)
+    {
+        mPendingNotifications.push_back({type, a, b, c});
+    }
+    std::vector<PendingNotification>& PendingNotifications() { return mPendingNotifications; }
     // The engine's plug-in types, after the middleware's own (called by the start-up under
     // the core's lock).
     virtual void RegisterPlugins();
@@ -393,6 +403,7 @@ private:
     bool mPassBegun = false;
     uint32_t mCategoryCounters[4] = {};
     std::vector<uint32_t> mQualityValues;
+    std::vector<PendingNotification> mPendingNotifications;
 };
 
 } // namespace Audio
