@@ -1,5 +1,8 @@
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/PlayRequest.h"
+#include "audio/game/layer/SampleVoice.h"
+
 #include "audio/game/layer/Group.h"
 #include "audio/game/layer/ResmanProvider.h"
 
@@ -225,6 +228,28 @@ bool AudioSystem::Initialize()
 {
     mHandOver.ResetAudioSide();
     mHandles.FillInternalRing();
+    RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
+    return true;
+}
+
+bool AudioSystem::FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
+                                  const float* position)
+{
+    return Audio::FillPlayRequest(*this, request, soundId, handle, list, position);
+}
+
+int32_t AudioSystem::CheckVoiceLimits(PlayRequest& request) { return Audio::CheckVoiceLimits(*this, request); }
+
+bool AudioSystem::CreateVoiceObject(uint32_t type, IVoice*& out)
+{
+    out = nullptr;
+    const auto at = mVoiceTypes.find(type);
+    if (at == mVoiceTypes.end() || at->second == nullptr)
+        return false;
+    out = at->second(*this);
+    if (out == nullptr)
+        return false;
+    out->AddRef();
     return true;
 }
 

@@ -51,6 +51,8 @@ namespace Audio
 {
 
 class IPropertyList;
+class IVoice;
+struct PlayRequest;
 class ResmanProvider;
 class ResourceConfigurationFactory;
 
@@ -200,6 +202,17 @@ public:
     virtual void HandleNotification(EventView& notification);
     // Audio-thread handling of one event.
     virtual void HandleEvent(EventView& event);
+
+    // ---- play requests and voices (see PlayRequest)
+    virtual bool FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
+                                 const float* position);
+    virtual int32_t CheckVoiceLimits(PlayRequest& request);
+    // The voice factory: a creation function by voice type. Initialize registers the sample
+    // voice; a later registration of a type replaces the earlier one.
+    using VoiceCreator = IVoice* (*)(AudioSystem& system);
+    void RegisterVoiceType(uint32_t type, VoiceCreator create) { mVoiceTypes[type] = create; }
+    // A new voice of the type with a reference for the caller; false for a type not registered.
+    virtual bool CreateVoiceObject(uint32_t type, IVoice*& out);
 
     // Empties the per-sound counts and the four category counters.
     virtual void ResetInstanceCounts();
@@ -404,6 +417,7 @@ private:
     uint32_t mCategoryCounters[4] = {};
     std::vector<uint32_t> mQualityValues;
     std::vector<PendingNotification> mPendingNotifications;
+    std::map<uint32_t, VoiceCreator> mVoiceTypes;
 };
 
 } // namespace Audio
