@@ -22,6 +22,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -239,6 +240,22 @@ bool AudioSystem::FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32
 }
 
 int32_t AudioSystem::CheckVoiceLimits(PlayRequest& request) { return Audio::CheckVoiceLimits(*this, request); }
+
+float AudioSystem::DistanceToListener(const float point[3])
+{
+    if (!mReferencePointValid || point == nullptr)
+        return 0.0f;
+    const float dx = point[0] - mReferencePoint[0], dy = point[1] - mReferencePoint[1],
+                dz = point[2] - mReferencePoint[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AudioSystem::SetReferencePoint(const float* point)
+{
+    mReferencePointValid = point != nullptr;
+    if (point)
+        std::memcpy(mReferencePoint, point, sizeof mReferencePoint);
+}
 
 bool AudioSystem::CreateVoiceObject(uint32_t type, IVoice*& out)
 {

@@ -20,6 +20,7 @@
 #include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/SoundList.h"
 #include "audio/game/layer/SubmixList.h"
 #include "audio/game/layer/UpdateList.h"
 
@@ -51,6 +52,7 @@ namespace Audio
 {
 
 class IPropertyList;
+class IListedSound;
 class IVoice;
 struct PlayRequest;
 class ResmanProvider;
@@ -213,6 +215,32 @@ public:
     void RegisterVoiceType(uint32_t type, VoiceCreator create) { mVoiceTypes[type] = create; }
     // A new voice of the type with a reference for the caller; false for a type not registered.
     virtual bool CreateVoiceObject(uint32_t type, IVoice*& out);
+
+    // ---- the sound list (see SoundList)
+    virtual void OrderSounds() { mSoundList.OrderSounds(); }
+    virtual bool FindStealCandidate(const PlayRequest& request, IListedSound*& out)
+    {
+        return mSoundList.FindStealCandidate(request, out);
+    }
+    virtual bool FindJoinableSound(IListedSound* sound, IListedSound*& out)
+    {
+        return mSoundList.FindJoinableSound(sound, out);
+    }
+    virtual bool FindOldestInstance(uint32_t soundId, uint32_t exceptHandle, bool skipPaused, IListedSound*& out)
+    {
+        return mSoundList.FindOldestInstance(soundId, exceptHandle, skipPaused, out);
+    }
+    virtual bool FindFarthestInstance(uint32_t soundId, uint32_t exceptHandle, bool skipPaused, IListedSound* start,
+                                      IListedSound*& out)
+    {
+        return mSoundList.FindFarthestInstance(soundId, exceptHandle, skipPaused, start, out);
+    }
+    virtual bool SetPaused(uint32_t reason, bool paused) { return mSoundList.SetPaused(reason, paused); }
+    virtual void ApplyMute(bool muted, bool immediate) { mSoundList.ApplyMute(muted, immediate); }
+    // The distance from the reference point set by the game, or 0 without one.
+    virtual float DistanceToListener(const float point[3]);
+    void SetReferencePoint(const float* point);
+    SoundList& Sounds() { return mSoundList; }
 
     // Empties the per-sound counts and the four category counters.
     virtual void ResetInstanceCounts();
@@ -418,6 +446,9 @@ private:
     std::vector<uint32_t> mQualityValues;
     std::vector<PendingNotification> mPendingNotifications;
     std::map<uint32_t, VoiceCreator> mVoiceTypes;
+    SoundList mSoundList{*this};
+    float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
+    bool mReferencePointValid = false;
 };
 
 } // namespace Audio
