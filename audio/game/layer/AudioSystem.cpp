@@ -2,6 +2,7 @@
 
 #include "audio/game/layer/PlayRequest.h"
 #include "audio/game/layer/SampleVoice.h"
+#include "audio/game/layer/Sound.h"
 
 #include "audio/game/layer/Group.h"
 #include "audio/game/layer/ResmanProvider.h"
@@ -255,6 +256,82 @@ void AudioSystem::SetReferencePoint(const float* point)
     mReferencePointValid = point != nullptr;
     if (point)
         std::memcpy(mReferencePoint, point, sizeof mReferencePoint);
+}
+
+bool AudioSystem::CreateSound(Sound*& out)
+{
+    out = new Sound(*this);
+    out->AddRef();
+    return true;
+}
+
+bool AudioSystem::CreateSoundObject(uint32_t soundId, uint32_t handle, IPropertyList* list, Sound** out)
+{
+    if (FindSound(handle) != nullptr)
+        return false;
+    IPropertyList* own = nullptr;
+    if (list == nullptr && GetPropertyList(soundId, kAudioGroup, own))
+        list = own;
+    Sound* sound = nullptr;
+    if (!CreateSound(sound))
+    {
+        if (own)
+            own->Release();
+        return false;
+    }
+    sound->SetPropertySource(list);
+    sound->SetTemplateId(soundId);
+    sound->SetHandle(handle);
+    if (own)
+        own->Release();
+    if (!sound->Acquire())
+    {
+        sound->Release();
+        return false;
+    }
+    if (out)
+    {
+        sound->AddRef();
+        *out = sound;
+    }
+    sound->Release();
+    return true;
+}
+
+bool AudioSystem::StopSound(uint32_t handle, bool immediate)
+{
+    auto* sound = dynamic_cast<Sound*>(FindSound(handle));
+    if (sound == nullptr)
+        return false;
+    sound->Stop(2, immediate);
+    return true;
+}
+
+bool AudioSystem::PauseSound(uint32_t handle, int32_t context, bool paused, float fade, bool force)
+{
+    auto* sound = dynamic_cast<Sound*>(FindSound(handle));
+    return sound != nullptr && sound->PauseContext(paused, context, fade, force);
+}
+
+bool AudioSystem::SetSoundGain(uint32_t handle, float gain)
+{
+    ISound* sound = FindSound(handle);
+    if (sound == nullptr || sound->GetPropertyTarget() == nullptr)
+        return false;
+    sound->GetPropertyTarget()->SetFloat(0x25DF0108, gain, 1);
+    return true;
+}
+
+bool AudioSystem::SetSoundPosition(uint32_t handle, float x, float y, float z)
+{
+    ISound* sound = FindSound(handle);
+    if (sound == nullptr || sound->GetPropertyTarget() == nullptr)
+        return false;
+    IPropertyTarget* target = sound->GetPropertyTarget();
+    target->SetFloat(0x050C5D67, x, 1);
+    target->SetFloat(0x050C5D66, y, 1);
+    target->SetFloat(0x050C5D65, z, 1);
+    return true;
 }
 
 bool AudioSystem::CreateVoiceObject(uint32_t type, IVoice*& out)

@@ -54,6 +54,7 @@ namespace Audio
 class IPropertyList;
 class IListedSound;
 class IVoice;
+class Sound;
 struct PlayRequest;
 class ResmanProvider;
 class ResourceConfigurationFactory;
@@ -241,6 +242,18 @@ public:
     virtual float DistanceToListener(const float point[3]);
     void SetReferencePoint(const float* point);
     SoundList& Sounds() { return mSoundList; }
+
+    // ---- sounds
+    // A new sound with a reference for the caller.
+    virtual bool CreateSound(Sound*& out);
+    // A sound of the template under the handle with the given list (or the template's own),
+    // acquired and registered; with out, given with a reference. False for a handle in use.
+    virtual bool CreateSoundObject(uint32_t soundId, uint32_t handle, IPropertyList* list, Sound** out);
+    // The sound of the handle stops with reason 2; false without one.
+    virtual bool StopSound(uint32_t handle, bool immediate);
+    virtual bool PauseSound(uint32_t handle, int32_t context, bool paused, float fade, bool force);
+    virtual bool SetSoundGain(uint32_t handle, float gain);
+    virtual bool SetSoundPosition(uint32_t handle, float x, float y, float z);
 
     // Empties the per-sound counts and the four category counters.
     virtual void ResetInstanceCounts();

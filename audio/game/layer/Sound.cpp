@@ -2,12 +2,14 @@
 
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/SoundNotes.h"
 #include "audio/game/layer/Voice.h"
 
 #include "Core/AxlKernel/time/RandomFloat.h"
 
 #include <string>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Audio
@@ -34,6 +36,7 @@ constexpr uint32_t kLowPassCurve = 0x0F70317C, kHighPassCurve = 0x09D0B38E, kWet
 constexpr uint32_t kPlaysOut = 0x0AEB34F7, kMutePause = 0x9D554D95, kSend = 0x2FE09C83;
 constexpr uint32_t kPlayPosition = 0x893F8476, kFieldA = 0xBA03D0CD;
 constexpr uint32_t kNoteDistance = 0x8C37ECC7;
+constexpr uint32_t kGroups = 0x7CB81A35, kAddGroups = 0xF58CA0BE, kRemoveGroups = 0x14043549;
 
 constexpr int32_t kPropertyContext = 4;
 constexpr float kStartTimeout = 5.0f;
@@ -98,10 +101,46 @@ bool Sound::Acquire()
     return true;
 }
 
-void Sound::Unacquire() { mFlags &= ~kAcquired; }
+void Sound::Unacquire()
+{
+    if (!(mFlags & kAcquired))
+        return;
+    mFlags &= ~kAcquired;
+    ClearLinks();
+}
+
+void Sound::RefreshLinks(bool force)
+{
+    mLinks.Refresh(
+        force, [](void* sound, uint32_t id, float value) { static_cast<Sound*>(sound)->SetFloat(id, value, 0); }, this);
+}
+
+void Sound::JoinGroups(const char* text, uint32_t length)
+{
+    for (uint32_t id : GroupIdsOfText(text, length))
+    {
+        mGroups.push_back(id);
+        mSystem.AddToGroup(id, this);
+    }
+}
+
+void Sound::LeaveGroups(const char* text, uint32_t length)
+{
+    for (uint32_t id : GroupIdsOfText(text, length))
+    {
+        mGroups.push_back(id);
+        mSystem.RemoveFromGroup(id, this);
+    }
+}
+
+bool Sound::InGroup(uint32_t id) const
+{
+    return (mSendId != 0 && id == mSendId) || std::find(mGroups.begin(), mGroups.end(), id) != mGroups.end();
+}
 
 bool Sound::LoadTemplate()
 {
+    ClearLinks();
     mSampleKey = mTemplateId;
     const IPropertyList* list = mProperties;
     if (list == nullptr)
@@ -137,8 +176,19 @@ bool Sound::LoadTemplate()
     mHasLowPassCurve = list->HasValue(kLowPassCurve) && mLowPassCurve.LoadFromProperty(list, kLowPassCurve);
     mHasHighPassCurve = list->HasValue(kHighPassCurve) && mHighPassCurve.LoadFromProperty(list, kHighPassCurve);
     mHasWetLevelCurve = list->HasValue(kWetLevelCurve) && mWetLevelCurve.LoadFromProperty(list, kWetLevelCurve);
+    uint32_t count = 0;
+    const uint32_t* groups = nullptr;
+    if (list->GetUInt32Array(kGroups, count, groups))
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            mGroups.push_back(groups[i]);
+            mSystem.AddToGroup(groups[i], this);
+        }
     if (const char* send = list->GetString8Chars(kSend))
+    {
         mSendName = send;
+        mSendId = mSystem.HashName(send);
+    }
     return true;
 }
 
@@ -350,7 +400,14 @@ bool Sound::SetString(uint32_t id, const char* text, uint32_t length)
         return false;
     const std::string value(text, length);
     if (id == kSend)
+    {
         mSendName = value;
+        mSendId = mSystem.HashName(value.c_str());
+    }
+    else if (id == kGroups || id == kAddGroups)
+        JoinGroups(text, length);
+    else if (id == kRemoveGroups)
+        LeaveGroups(text, length);
     else if (id == kWetLevelCurve)
         mHasWetLevelCurve = mWetLevelCurve.Parse(value.c_str());
     if (mVoice)
@@ -593,6 +650,7 @@ void Sound::UpdateFrame(float step, bool force)
         mPlayPosition = position;
     else
         mPlayPosition += step;
+    RefreshLinks(force);
     if (force)
         UpdateDistance(step);
     if ((mFlags & kDurationGiven) && !(mFlags & kFinished) && mElapsed >= mDuration)

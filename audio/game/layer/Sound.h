@@ -9,12 +9,14 @@
 #pragma once
 
 #include "audio/game/layer/Curve.h"
+#include "audio/game/layer/ParameterLinks.h"
 #include "audio/game/layer/SoundEnvelope.h"
 #include "audio/game/layer/SoundList.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Audio
 {
@@ -81,6 +83,16 @@ public:
     void SetFloat(uint32_t id, float value, uint32_t flag) override;
     bool QueryFloat(uint32_t id, float& out) override;
     bool HasFloat(uint32_t id) override { return mFloats.count(id) != 0; }
+    // Sources that drive a property; several for an id with an aggregation mode.
+    bool LinkParameter(uint32_t id, IFloatSource* source) override { return mLinks.Link(id, source); }
+    void UnlinkParameter(uint32_t id, IFloatSource* source) override { mLinks.Unlink(id, source); }
+    // Applies the linked sources that changed (all of them when forced).
+    void RefreshLinks(bool force);
+    void ClearLinks() { mLinks.Clear(); }
+    // Splits the text into group names: joins (appending each id to the group list) or leaves.
+    void JoinGroups(const char* text, uint32_t length);
+    void LeaveGroups(const char* text, uint32_t length);
+    bool InGroup(uint32_t id) const;
 
     // ---- IUpdatable: the frame of the audio thread
     void Update(float, float step) override { Tick(step); }
@@ -186,7 +198,10 @@ private:
     PauseCounters mPauses;
     PauseRamp mPauseRamp;
     std::string mSendName;
+    uint32_t mSendId = 0;
+    std::vector<uint32_t> mGroups;
     int32_t mQualityLevel = 3;
+    ParameterLinks mLinks{mSystem, this};
 };
 
 } // namespace Audio

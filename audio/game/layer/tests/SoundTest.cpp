@@ -1,6 +1,7 @@
 // Sounds over a scripted voice: starting, stopping, the 5 s start limit, start delays, property
 // routing, hearing range and a position that is not a number.
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/FloatParameter.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/Sound.h"
 #include "audio/game/layer/Voice.h"
@@ -268,4 +269,56 @@ TEST(Sound, HearingRangeAndNonFinitePositions)
     EXPECT_FLOAT_EQ(sound->LastGainSent(), 0.5f);
     for (float value : gLastVoice->mValues[kGain])
         EXPECT_TRUE(std::isfinite(value));
+}
+
+TEST(Sound, CreatedUnderItsHandleAndStoppedByIt)
+{
+    Fixture f;
+    Sound* sound = nullptr;
+    ASSERT_TRUE(f.system.CreateSoundObject(0x5151, 1500, f.list, &sound));
+    EXPECT_EQ(f.system.FindSound(1500), sound);
+    EXPECT_EQ(f.system.FindTarget(1500), sound->GetPropertyTarget());
+    EXPECT_FALSE(f.system.CreateSoundObject(0x5151, 1500, f.list, nullptr)) << "the handle is in use";
+    ASSERT_TRUE(sound->Play(1.0));
+    EXPECT_TRUE(f.system.SetSoundGain(1500, 0.5f));
+    float gain = 0.0f;
+    EXPECT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_EQ(gain, 0.5f);
+    EXPECT_TRUE(f.system.StopSound(1500, false));
+    EXPECT_EQ(f.system.FindSound(1500), nullptr);
+    EXPECT_TRUE(f.Posted(Sound::kSoundReleasedNotification, 0));
+    EXPECT_EQ(sound->RefCount(), 1) << "only the test's";
+    EXPECT_FALSE(f.system.StopSound(1500, false));
+    sound->Release();
+}
+
+TEST(Sound, GroupTextAndLinkedSources)
+{
+    Fixture f;
+    Sound* sound = f.Make();
+    const char text[] = "alpha, beta-gamma";
+    EXPECT_TRUE(sound->SetString(0x7CB81A35, text, uint32_t(sizeof text - 1)));
+    for (uint32_t id : {0x4320045Bu, 0x51F0C317u, 0xC919646Cu})
+    {
+        EXPECT_TRUE(sound->InGroup(id)) << std::hex << id;
+        EXPECT_NE(f.system.FindGroup(id), nullptr) << std::hex << id;
+    }
+    EXPECT_FALSE(sound->InGroup(0x12345678));
+
+    // A linked parameter reaches the property when it changes.
+    FloatParameter* level = FloatParameter::Create(nullptr);
+    level->AddRef();
+    FloatParameter::SetValue(level, 0.3f);
+    ASSERT_TRUE(sound->LinkParameter(kGain, level));
+    sound->RefreshLinks(false);
+    float gain = 0.0f;
+    ASSERT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_FLOAT_EQ(gain, 0.3f);
+    sound->SetFloat(kGain, 0.9f, 0);
+    sound->RefreshLinks(false);
+    ASSERT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_FLOAT_EQ(gain, 0.9f) << "unchanged sources are not applied again";
+    sound->UnlinkParameter(kGain, level);
+    EXPECT_EQ(level->GetRefCount(), 1);
+    level->Release();
 }
