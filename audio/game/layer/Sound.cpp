@@ -2,6 +2,7 @@
 
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/SoundNotes.h"
 #include "audio/game/layer/Voice.h"
 
@@ -36,6 +37,8 @@ constexpr uint32_t kLowPassCurve = 0x0F70317C, kHighPassCurve = 0x09D0B38E, kWet
 constexpr uint32_t kPlaysOut = 0x0AEB34F7, kMutePause = 0x9D554D95, kSend = 0x2FE09C83;
 constexpr uint32_t kPlayPosition = 0x893F8476, kFieldA = 0xBA03D0CD;
 constexpr uint32_t kNoteDistance = 0x8C37ECC7;
+constexpr uint32_t kNote = 0x66EF9ABA, kVelocity = 0xE4DD1818, kNoteLength = 0x0CD928A9;
+constexpr uint32_t kSteal = 0x556FEA66;
 constexpr uint32_t kGroups = 0x7CB81A35, kAddGroups = 0xF58CA0BE, kRemoveGroups = 0x14043549;
 
 constexpr int32_t kPropertyContext = 4;
@@ -131,6 +134,47 @@ void Sound::LeaveGroups(const char* text, uint32_t length)
         mGroups.push_back(id);
         mSystem.RemoveFromGroup(id, this);
     }
+}
+
+bool Sound::HasNote() const
+{
+    return mFloats.count(kNote) && mFloats.count(kVelocity) && mFloats.count(kNoteLength);
+}
+
+bool Sound::StartNote()
+{
+    SampleMap map;
+    if (!LoadSampleMap({mTemplateId, kSampleMapType, AudioSystem::kAudioGroup}, map, &mSystem))
+        return false;
+    return StartNote(map);
+}
+
+bool Sound::StartNote(const SampleMap& map)
+{
+    if (!mFloats.count(kStealMode))
+        mStealMode = kSteal;
+    const auto value = [&](uint32_t id) {
+        const auto at = mFloats.find(id);
+        return at == mFloats.end() ? 0.0f : at->second;
+    };
+    const int32_t note = int32_t(value(kNote));
+    const int32_t velocity = int32_t(value(kVelocity));
+    const float length = value(kNoteLength) * 0.001f;
+    const SampleZone* zone = FindNoteZone(map, note, velocity);
+    if (zone == nullptr)
+        return false;
+    SetFloat(kGain, NoteGain(velocity), 0);
+    SetFloat(kPitch, NotePitch(note, zone->mRootNote), 0);
+    SetFloat(kDuration, length, 0);
+    SetFloat(kFadeOut, zone->mSettings[4], 0);
+    mSampleKey = zone->mSample;
+    mEnvelope.SetDuration(1, zone->mSettings[0]);
+    mEnvelope.SetDuration(2, zone->mSettings[1]);
+    mEnvelope.SetDuration(3, zone->mSettings[2]);
+    mEnvelope.SetSustainLevel(1.0f - zone->mSettings[3] * 0.01f);
+    mEnvelope.SetDuration(5, zone->mSettings[4]);
+    mEnvelope.Start(1);
+    return true;
 }
 
 bool Sound::InGroup(uint32_t id) const
@@ -581,6 +625,16 @@ bool Sound::Play(double startTime)
     mStartTime = (startTime != 0.0 ? startTime : mSystem.GetTime()) + mStartDelay;
     if (mRandomStartDelay != 0.0f)
         mStartTime += double(Zo::StdC::RandomFloat(RandomState())) * mRandomStartDelay;
+    if (HasNote())
+    {
+        if (!StartNote())
+        {
+            Finish(4, false);
+            return false;
+        }
+        if (mVoice)
+            mVoice->SetResourceKey(mSampleKey, mVoiceType, AudioSystem::kAudioGroup);
+    }
     StartVoice(0.0f);
     if (mFlags & kFinished)
         return false;

@@ -24,6 +24,7 @@ namespace Audio
 class AudioSystem;
 class IPropertyList;
 class IVoice;
+struct SampleMap;
 
 class Sound : public IListedSound, public IPropertyTarget, public IUpdatable
 {
@@ -93,6 +94,12 @@ public:
     void JoinGroups(const char* text, uint32_t length);
     void LeaveGroups(const char* text, uint32_t length);
     bool InGroup(uint32_t id) const;
+    // With note number, velocity and note length among its floats: picks the zone of the
+    // template's sample map, sets gain, pitch, duration and fade-out and the envelope from it.
+    // False without a map or a zone for the note.
+    bool StartNote();
+    bool StartNote(const SampleMap& map);
+    bool HasNote() const;
 
     // ---- IUpdatable: the frame of the audio thread
     void Update(float, float step) override { Tick(step); }
@@ -133,6 +140,7 @@ public:
     const SoundEnvelope& Envelope() const { return mEnvelope; }
     float LastGainSent() const { return mLastGainSent; }
     float LowPass() const { return mLowPass; }
+    float Pitch() const { return mPitch; }
     int32_t RefCount() const { return mRefCount; }
     uint32_t PauseTotal() const { return mPauses.Total(); }
     // The shared word of the start-delay generator (0 seeds from the clock).

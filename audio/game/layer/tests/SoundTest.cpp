@@ -3,6 +3,7 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/FloatParameter.h"
 #include "audio/game/layer/ResourceConfiguration.h"
+#include "audio/game/layer/SampleMapText.h"
 #include "audio/game/layer/Sound.h"
 #include "audio/game/layer/Voice.h"
 
@@ -321,4 +322,53 @@ TEST(Sound, GroupTextAndLinkedSources)
     sound->UnlinkParameter(kGain, level);
     EXPECT_EQ(level->GetRefCount(), 1);
     level->Release();
+}
+
+TEST(Sound, NotePicksItsZone)
+{
+    Fixture f;
+    SampleMap map;
+    SampleZone zone{};
+    zone.mSettings[0] = 0.01f; // attack
+    zone.mSettings[3] = 25.0f; // sustain 0.75
+    zone.mSettings[4] = 0.3f;  // release
+    zone.mRootNote = 48.0f;
+    zone.mLowNote = 36;
+    zone.mHighNote = 72;
+    zone.mHighVelocity = 127;
+    zone.mSample = 0x4444;
+    map.mZones = {zone};
+    struct Case
+    {
+        float mNote, mVelocity;
+        bool mOk;
+        float mPitch, mGain;
+    };
+    for (const Case& c : {Case{60.0f, 127.0f, true, 2.0f, 1.0f}, Case{36.5f, 0.0f, true, 0.5f, 0.0f},
+                          Case{73.0f, 100.0f, false, 0.0f, 0.0f}})
+    {
+        Sound* sound = f.Make(1001 + uint32_t(f.mSounds.size()));
+        sound->SetFloat(0x66EF9ABA, c.mNote, 0);
+        sound->SetFloat(0xE4DD1818, c.mVelocity, 0);
+        sound->SetFloat(0x0CD928A9, 1500.0f, 0);
+        ASSERT_EQ(sound->StartNote(map), c.mOk) << c.mNote;
+        if (!c.mOk)
+            continue;
+        float value = 0.0f;
+        EXPECT_FLOAT_EQ(sound->Pitch(), c.mPitch);
+        ASSERT_TRUE(sound->QueryFloat(kGain, value));
+        EXPECT_FLOAT_EQ(value, c.mGain);
+        ASSERT_TRUE(sound->QueryFloat(0xB1F42539, value));
+        EXPECT_FLOAT_EQ(value, 1.5f);
+        EXPECT_EQ(sound->GetSampleKey(), 0x4444u);
+        EXPECT_EQ(sound->Envelope().Stage(), 1u);
+    }
+
+    // Without a sample map the note cannot start: the sound finishes with reason 4.
+    Sound* sound = f.Make(1100);
+    sound->SetFloat(0x66EF9ABA, 60.0f, 0);
+    sound->SetFloat(0xE4DD1818, 100.0f, 0);
+    sound->SetFloat(0x0CD928A9, 100.0f, 0);
+    EXPECT_FALSE(sound->Play(1.0));
+    EXPECT_TRUE(f.Posted(Sound::kSoundFinishedNotification, 4));
 }
