@@ -372,3 +372,33 @@ TEST(Sound, NotePicksItsZone)
     EXPECT_FALSE(sound->Play(1.0));
     EXPECT_TRUE(f.Posted(Sound::kSoundFinishedNotification, 4));
 }
+
+// A stop with a fade-out ramps the gain down from where the fade-in had reached and cleans up
+// at its end; the gain slew limits each step sent.
+TEST(Sound, FadingStopDuringTheFadeIn)
+{
+    Fixture f;
+    f.Set(0x98AC8996, ZoVariant(1.0f)); // "fadein"
+    f.Set(0xE8AB99B9, ZoVariant(0.5f)); // "fadeout"
+    f.Set(0xC742CEB8, ZoVariant(0.15f)); // gain slew
+    Sound* sound = f.Make();
+    ASSERT_TRUE(sound->Play(1.0));
+    cScriptedVoice* voice = gLastVoice;
+    voice->AddRef();
+    for (int i = 0; i < 4; ++i)
+        sound->Tick(0.1f); // the fade-in at 0.4
+    EXPECT_TRUE(sound->Stop(1, false));
+    EXPECT_NE(sound->Flags() & Sound::kStopping, 0u);
+    sound->Tick(0.25f); // half the fade-out: 0.2, reached by a step of at most 0.15
+    EXPECT_FLOAT_EQ(sound->LastGainSent(), 0.25f);
+    EXPECT_EQ(voice->mStops, 0);
+    sound->Tick(0.3f);
+    EXPECT_EQ(voice->mStops, 1) << "cleaned up at the end of the fade";
+    EXPECT_EQ(sound->Flags() & Sound::kStarted, 0u);
+    // Sent: 0 at the start, then at most 0.15 a step.
+    const std::vector<float> expected = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.25f};
+    ASSERT_EQ(voice->mValues[kGain].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(voice->mValues[kGain][i], expected[i], 1e-6f) << i;
+    voice->Release();
+}
