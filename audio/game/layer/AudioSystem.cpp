@@ -1,5 +1,9 @@
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/PlayRequest.h"
+#include "audio/game/layer/SampleVoice.h"
+#include "audio/game/layer/Sound.h"
+
 #include "audio/game/layer/Group.h"
 #include "audio/game/layer/ResmanProvider.h"
 
@@ -19,6 +23,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -225,6 +230,120 @@ bool AudioSystem::Initialize()
 {
     mHandOver.ResetAudioSide();
     mHandles.FillInternalRing();
+    RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
+    return true;
+}
+
+bool AudioSystem::FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
+                                  const float* position)
+{
+    return Audio::FillPlayRequest(*this, request, soundId, handle, list, position);
+}
+
+int32_t AudioSystem::CheckVoiceLimits(PlayRequest& request) { return Audio::CheckVoiceLimits(*this, request); }
+
+float AudioSystem::DistanceToListener(const float point[3])
+{
+    if (!mReferencePointValid || point == nullptr)
+        return 0.0f;
+    const float dx = point[0] - mReferencePoint[0], dy = point[1] - mReferencePoint[1],
+                dz = point[2] - mReferencePoint[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AudioSystem::SetReferencePoint(const float* point)
+{
+    mReferencePointValid = point != nullptr;
+    if (point)
+        std::memcpy(mReferencePoint, point, sizeof mReferencePoint);
+}
+
+bool AudioSystem::CreateSound(Sound*& out)
+{
+    out = new Sound(*this);
+    out->AddRef();
+    return true;
+}
+
+bool AudioSystem::CreateSoundObject(uint32_t soundId, uint32_t handle, IPropertyList* list, Sound** out)
+{
+    if (FindSound(handle) != nullptr)
+        return false;
+    IPropertyList* own = nullptr;
+    if (list == nullptr && GetPropertyList(soundId, kAudioGroup, own))
+        list = own;
+    Sound* sound = nullptr;
+    if (!CreateSound(sound))
+    {
+        if (own)
+            own->Release();
+        return false;
+    }
+    sound->SetPropertySource(list);
+    sound->SetTemplateId(soundId);
+    sound->SetHandle(handle);
+    if (own)
+        own->Release();
+    if (!sound->Acquire())
+    {
+        sound->Release();
+        return false;
+    }
+    if (out)
+    {
+        sound->AddRef();
+        *out = sound;
+    }
+    sound->Release();
+    return true;
+}
+
+bool AudioSystem::StopSound(uint32_t handle, bool immediate)
+{
+    auto* sound = dynamic_cast<Sound*>(FindSound(handle));
+    if (sound == nullptr)
+        return false;
+    sound->Stop(2, immediate);
+    return true;
+}
+
+bool AudioSystem::PauseSound(uint32_t handle, int32_t context, bool paused, float fade, bool force)
+{
+    auto* sound = dynamic_cast<Sound*>(FindSound(handle));
+    return sound != nullptr && sound->PauseContext(paused, context, fade, force);
+}
+
+bool AudioSystem::SetSoundGain(uint32_t handle, float gain)
+{
+    ISound* sound = FindSound(handle);
+    if (sound == nullptr || sound->GetPropertyTarget() == nullptr)
+        return false;
+    sound->GetPropertyTarget()->SetFloat(0x25DF0108, gain, 1);
+    return true;
+}
+
+bool AudioSystem::SetSoundPosition(uint32_t handle, float x, float y, float z)
+{
+    ISound* sound = FindSound(handle);
+    if (sound == nullptr || sound->GetPropertyTarget() == nullptr)
+        return false;
+    IPropertyTarget* target = sound->GetPropertyTarget();
+    target->SetFloat(0x050C5D67, x, 1);
+    target->SetFloat(0x050C5D66, y, 1);
+    target->SetFloat(0x050C5D65, z, 1);
+    return true;
+}
+
+bool AudioSystem::CreateVoiceObject(uint32_t type, IVoice*& out)
+{
+    out = nullptr;
+    const auto at = mVoiceTypes.find(type);
+    if (at == mVoiceTypes.end() || at->second == nullptr)
+        return false;
+    out = at->second(*this);
+    if (out == nullptr)
+        return false;
+    out->AddRef();
     return true;
 }
 
@@ -393,6 +512,19 @@ void AudioSystem::HandleEvent(EventView& event)
 {
     if (event.mEventId == EventIds::kShutdown)
         mShutdownRequest = true;
+    else if (event.mEventId == kListenerEvent)
+    {
+        int32_t index = -1;
+        uint32_t position[3];
+        uint32_t orientation[9];
+        if (!event.GetInt(kListenerIndexRecord, index) || index < 0 || index >= int32_t(kListeners))
+            return;
+        Listener& listener = mAudioListeners[index];
+        if (event.GetVector(kListenerPositionRecord, position))
+            std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
+        if (event.GetMatrix(kListenerOrientationRecord, orientation))
+            std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
+    }
 }
 
 bool AudioSystem::GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out)

@@ -20,6 +20,7 @@
 #include "audio/game/layer/ResourceIndexes.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SoundHandles.h"
+#include "audio/game/layer/SoundList.h"
 #include "audio/game/layer/SubmixList.h"
 #include "audio/game/layer/UpdateList.h"
 
@@ -51,6 +52,10 @@ namespace Audio
 {
 
 class IPropertyList;
+class IListedSound;
+class IVoice;
+class Sound;
+struct PlayRequest;
 class ResmanProvider;
 class ResourceConfigurationFactory;
 
@@ -201,6 +206,55 @@ public:
     // Audio-thread handling of one event.
     virtual void HandleEvent(EventView& event);
 
+    // ---- play requests and voices (see PlayRequest)
+    virtual bool FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
+                                 const float* position);
+    virtual int32_t CheckVoiceLimits(PlayRequest& request);
+    // The voice factory: a creation function by voice type. Initialize registers the sample
+    // voice; a later registration of a type replaces the earlier one.
+    using VoiceCreator = IVoice* (*)(AudioSystem& system);
+    void RegisterVoiceType(uint32_t type, VoiceCreator create) { mVoiceTypes[type] = create; }
+    // A new voice of the type with a reference for the caller; false for a type not registered.
+    virtual bool CreateVoiceObject(uint32_t type, IVoice*& out);
+
+    // ---- the sound list (see SoundList)
+    virtual void OrderSounds() { mSoundList.OrderSounds(); }
+    virtual bool FindStealCandidate(const PlayRequest& request, IListedSound*& out)
+    {
+        return mSoundList.FindStealCandidate(request, out);
+    }
+    virtual bool FindJoinableSound(IListedSound* sound, IListedSound*& out)
+    {
+        return mSoundList.FindJoinableSound(sound, out);
+    }
+    virtual bool FindOldestInstance(uint32_t soundId, uint32_t exceptHandle, bool skipPaused, IListedSound*& out)
+    {
+        return mSoundList.FindOldestInstance(soundId, exceptHandle, skipPaused, out);
+    }
+    virtual bool FindFarthestInstance(uint32_t soundId, uint32_t exceptHandle, bool skipPaused, IListedSound* start,
+                                      IListedSound*& out)
+    {
+        return mSoundList.FindFarthestInstance(soundId, exceptHandle, skipPaused, start, out);
+    }
+    virtual bool SetPaused(uint32_t reason, bool paused) { return mSoundList.SetPaused(reason, paused); }
+    virtual void ApplyMute(bool muted, bool immediate) { mSoundList.ApplyMute(muted, immediate); }
+    // The distance from the reference point set by the game, or 0 without one.
+    virtual float DistanceToListener(const float point[3]);
+    void SetReferencePoint(const float* point);
+    SoundList& Sounds() { return mSoundList; }
+
+    // ---- sounds
+    // A new sound with a reference for the caller.
+    virtual bool CreateSound(Sound*& out);
+    // A sound of the template under the handle with the given list (or the template's own),
+    // acquired and registered; with out, given with a reference. False for a handle in use.
+    virtual bool CreateSoundObject(uint32_t soundId, uint32_t handle, IPropertyList* list, Sound** out);
+    // The sound of the handle stops with reason 2; false without one.
+    virtual bool StopSound(uint32_t handle, bool immediate);
+    virtual bool PauseSound(uint32_t handle, int32_t context, bool paused, float fade, bool force);
+    virtual bool SetSoundGain(uint32_t handle, float gain);
+    virtual bool SetSoundPosition(uint32_t handle, float x, float y, float z);
+
     // Empties the per-sound counts and the four category counters.
     virtual void ResetInstanceCounts();
     // Counts delta more instances of the sound's id; whether the count before was below the
@@ -220,6 +274,16 @@ public:
     virtual bool TrackObject(ITrackedObject* object, bool add) { return mRegistries.TrackObject(object, add); }
     virtual uint32_t AddKey(uint32_t id, uint32_t instance, uint32_t type, uint32_t group);
     virtual EventBuffer& GetNotificationBuffer() { return mHandOver.AudioOutgoing(); }
+    // A notification of the audio thread (type and three values) waits in the pending list.
+    struct PendingNotification
+    {
+        uint32_t mType, mA, mB, mC;
+    };
+    virtual void PostNotification(uint32_t type, uint32_t a, uint32_t b = 0, uint32_t c = 0)
+    {
+        mPendingNotifications.push_back({type, a, b, c});
+    }
+    std::vector<PendingNotification>& PendingNotifications() { return mPendingNotifications; }
     // The engine's plug-in types, after the middleware's own (called by the start-up under
     // the core's lock).
     virtual void RegisterPlugins();
@@ -393,6 +457,11 @@ private:
     bool mPassBegun = false;
     uint32_t mCategoryCounters[4] = {};
     std::vector<uint32_t> mQualityValues;
+    std::vector<PendingNotification> mPendingNotifications;
+    std::map<uint32_t, VoiceCreator> mVoiceTypes;
+    SoundList mSoundList{*this};
+    float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
+    bool mReferencePointValid = false;
 };
 
 } // namespace Audio

@@ -1,6 +1,10 @@
 #include "audio/game/layer/AudioTextLines.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/EndianStream.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdlib>
 
@@ -20,6 +24,19 @@ bool ReadAudioTextVersion(Zo::IO::IStream* stream)
     char* end = nullptr;
     const long version = std::strtol(line, &end, 10);
     return end != line && version == 1;
+}
+
+bool ReadAudioRecord(const Zo::ResourceKey& key, bool (*read)(void* context, Zo::IO::IStream* stream), void* context)
+{
+    ResourceManager* resources = GetResourceManager();
+    IDatabase* database = resources != nullptr ? resources->FindDatabase(key) : nullptr;
+    IDatabaseRecord* record = nullptr;
+    if (database == nullptr || !database->OpenRecord(key, &record, 1, 3, true, nullptr) || record == nullptr)
+        return false;
+    const bool ok = read(context, record->GetStream());
+    record->Close();
+    record->Release();
+    return ok;
 }
 
 } // namespace Audio

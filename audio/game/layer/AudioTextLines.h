@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace Zo
+{
+struct ResourceKey;
+}
+
 namespace Zo::IO
 {
 class IStream;
@@ -19,5 +24,10 @@ bool ReadAudioTextLine(Zo::IO::IStream* stream, char* line);
 
 // Whether the next line reads as the integer 1.
 bool ReadAudioTextVersion(Zo::IO::IStream* stream);
+
+// Opens the record of the key in the database of the program's resource manager that holds it
+// and hands its stream to read (context, stream); false without a manager or a record, else
+// what read returns.
+bool ReadAudioRecord(const Zo::ResourceKey& key, bool (*read)(void* context, Zo::IO::IStream* stream), void* context);
 
 } // namespace Audio

@@ -42,4 +42,21 @@ bool ReadSampleMapText(Zo::IO::IStream* stream, SampleMap* map, AudioSystem* sys
     return true;
 }
 
+bool LoadSampleMap(const Zo::ResourceKey& key, SampleMap& map, AudioSystem* system)
+{
+    map.mKey = key;
+    struct Context
+    {
+        SampleMap* mMap;
+        AudioSystem* mSystem;
+    } context{&map, system};
+    return ReadAudioRecord(
+        key,
+        [](void* c, Zo::IO::IStream* stream) {
+            auto* context = static_cast<Context*>(c);
+            return ReadSampleMapText(stream, context->mMap, context->mSystem);
+        },
+        &context);
+}
+
 } // namespace Audio

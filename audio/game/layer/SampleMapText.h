@@ -51,4 +51,8 @@ struct SampleMap
 // False when the stream, the map or the system is missing or the version line is not 1.
 bool ReadSampleMapText(Zo::IO::IStream* stream, SampleMap* map, AudioSystem* system);
 
+// Reads the map record of the key from the database of the program's resource manager that
+// holds it; false without a manager, a record or a readable text.
+bool LoadSampleMap(const Zo::ResourceKey& key, SampleMap& map, AudioSystem* system);
+
 } // namespace Audio

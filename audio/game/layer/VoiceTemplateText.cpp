@@ -3,9 +3,6 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/AudioTextLines.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -93,16 +90,19 @@ bool ReadVoiceTemplateText(Zo::IO::IStream* stream, VoiceTemplate* voiceTemplate
 
 bool LoadVoiceTemplate(const Zo::ResourceKey& key, VoiceTemplate& voiceTemplate, AudioSystem* system)
 {
-    ResourceManager* resources = GetResourceManager();
-    IDatabase* database = resources != nullptr ? resources->FindDatabase(key) : nullptr;
-    IDatabaseRecord* record = nullptr;
-    if (database == nullptr || !database->OpenRecord(key, &record, 1, 3, true, nullptr) || record == nullptr)
-        return false;
     voiceTemplate.mKey = key;
-    const bool ok = ReadVoiceTemplateText(record->GetStream(), &voiceTemplate, system);
-    record->Close();
-    record->Release();
-    return ok;
+    struct Context
+    {
+        VoiceTemplate* mTemplate;
+        AudioSystem* mSystem;
+    } context{&voiceTemplate, system};
+    return ReadAudioRecord(
+        key,
+        [](void* c, Zo::IO::IStream* stream) {
+            auto* context = static_cast<Context*>(c);
+            return ReadVoiceTemplateText(stream, context->mTemplate, context->mSystem);
+        },
+        &context);
 }
 
 } // namespace Audio

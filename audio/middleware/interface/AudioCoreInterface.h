@@ -161,6 +161,9 @@ public:
     virtual float SampleRate() const = 0;
     virtual uint64_t FrameCounter() const = 0;
     virtual uint64_t ExecutedCommands() const = 0;
+    // The stamp of the last command queued so far (commands are numbered from 1); a command
+    // has run once ExecutedCommands has reached its stamp.
+    virtual uint64_t IssuedCommands() const = 0;
     // True once the mixing thread has passed the given frame count.
     virtual bool IsCoreFrameDone(uint64_t tick) const = 0;
 
@@ -177,6 +180,8 @@ public:
     // Queued: the mixing thread frees the voice.
     virtual void DestroyVoiceGraph(VoiceGraphRef* voice) = 0;
     virtual double GetVoiceTailSeconds(VoiceGraphRef* voice) const = 0;
+    // The voice's play state: 0 idle, 1 playing, 2 ended (its source has nothing more to give).
+    virtual int32_t GetVoiceState(VoiceGraphRef* voice) const = 0;
 
     // Queued until the next block.
     virtual void SetPluginParameter(PluginRef* plugin, uint32_t index, float value) = 0;

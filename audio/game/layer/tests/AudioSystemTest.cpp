@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 using namespace Audio;
@@ -250,6 +251,38 @@ TEST(AudioSystem, ListenerIsKeptOnTheGameSideAndSent)
     EXPECT_EQ(words[2], 0x40400000u); // 3.0f
     EXPECT_TRUE(view.GetMatrix(0x039E41FC, words));
     EXPECT_EQ(words[3], 0xBF800000u); // -1.0f
+}
+
+// The audio thread takes listener events into its own slots; an index outside 0-2 is dropped.
+TEST(AudioSystem, ListenerEventFillsTheAudioSlot)
+{
+    cTestSystem system;
+    system.HandOver().ResetGameSide();
+    system.Initialize();
+    const float position[3] = {1.0f, 2.0f, 3.0f};
+    const float orientation[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    system.SetListener(1, position, orientation);
+    const float stray[3] = {9.0f, 9.0f, 9.0f};
+    for (int32_t index : {-1, 3})
+    {
+        uint32_t words[9] = {};
+        std::memcpy(words, stray, sizeof stray);
+        system.BeginEvent(0x03992099);
+        system.AddInt(0x0490D2EB, index);
+        system.AddVector(0x03ABAFAE, words);
+        system.SendEvent();
+    }
+    system.Update(0.0f);
+    system.UpdateAudioThread(0.0, 0.0);
+
+    float audioPosition[3] = {};
+    float audioOrientation[9] = {};
+    system.GetListener(1, audioPosition, audioOrientation);
+    EXPECT_EQ(audioPosition[2], 3.0f);
+    EXPECT_EQ(audioOrientation[1], 1.0f);
+    EXPECT_EQ(audioOrientation[3], -1.0f);
+    for (uint32_t other : {0u, 2u})
+        EXPECT_EQ(system.GetAudioListenerPosition(other)[0], 0.0f);
 }
 
 // Started with a message server, the system receives the seven sound messages through it and

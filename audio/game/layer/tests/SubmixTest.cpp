@@ -7,12 +7,10 @@
 #include "audio/game/layer/Submix.h"
 #include "audio/game/layer/SubmixList.h"
 #include "audio/game/layer/VoiceTemplateText.h"
-#include "audio/game/layer/plugins/Chorus.h"
-#include "audio/game/layer/plugins/RingModulator.h"
 #include "audio/game/layer/plugins/SignalTap.h"
-#include "audio/game/layer/plugins/StereoDelay.h"
 
 #include "audio/game/tests/support/FakeAudioCore.h"
+#include "audio/game/tests/support/MiddlewareTypes.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyText.h"
@@ -25,16 +23,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 using namespace Audio;
 using Audio::Testing::cFakeAudioCore;
+using Audio::Testing::MiddlewareTypes;
 using tz::audio::core::MakeTag;
 using tz::audio::core::PluginDescriptor;
-using tz::audio::core::PluginParameterRow;
 using tz::audio::core::PluginRef;
 
 namespace
@@ -42,36 +39,6 @@ namespace
 
 constexpr uint32_t kReverb = 0x14CCC315;
 constexpr uint32_t kMaster = 0xF1CC1687;
-
-// Descriptors of the middleware's own types: eight parameters, defaulting to 10 + index.
-struct MiddlewareTypes
-{
-    MiddlewareTypes()
-    {
-        for (uint32_t i = 0; i < 8; ++i)
-            mRows[i] = {0, 1, 0.0, 1000.0, 10.0 + i};
-        for (const char* tag : {"SnP1", "Rch0", "Rsp0", "Pau0", "TSt0", "LI20", "HI20", "Pn20", "Pn21", "Sen0",
-                                "Sub0", "Dac0", "RM10", "AiW0", "Vol0"})
-        {
-            PluginDescriptor& d = mDescriptors.emplace_back();
-            d.mName = tag;
-            d.mTag = MakeTag(*reinterpret_cast<const char(*)[5]>(tag));
-            d.mParameters = mRows;
-            d.mParameterCount = 8;
-        }
-    }
-    void Register(cFakeAudioCore& core, bool withEffects = true) const
-    {
-        for (const PluginDescriptor& d : mDescriptors)
-            core.RegisterPluginType(d);
-        if (withEffects)
-            for (const PluginDescriptor* d : {&Plugins::RingModulator::kDescriptor, &Plugins::Chorus::kDescriptor,
-                                              &Plugins::StereoDelay::kDescriptor, &Plugins::SignalTap::kDescriptor})
-                core.RegisterPluginType(*d);
-    }
-    PluginParameterRow mRows[8];
-    std::deque<PluginDescriptor> mDescriptors;
-};
 
 const MiddlewareTypes kTypes;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Audio::Testing
 {
@@ -16,6 +17,7 @@ struct cFakeAudioCore::Plugin
     float mSlots[kParameterSlots] = {};
     float mPublished[kParameterSlots] = {};
     std::vector<std::pair<uint32_t, const void*>> mControls;
+    uint32_t mEndFlag = 0;
 };
 
 struct cFakeAudioCore::Voice
@@ -197,7 +199,18 @@ int32_t cFakeAudioCore::PluginControl(PluginRef* ref, uint32_t command, const vo
     if (plugin == nullptr || Fails("PluginControl"))
         return -1;
     plugin->mControls.emplace_back(command, record);
-    return plugin->mInstance != nullptr ? plugin->mInstance->Command(command, record) : 0;
+    ++mPendingControls;
+    if (plugin->mInstance != nullptr)
+        return plugin->mInstance->Command(command, record);
+    if (command == 2 && record != nullptr)
+        std::memcpy(const_cast<void*>(record), &plugin->mEndFlag, sizeof plugin->mEndFlag);
+    return 0;
+}
+
+void cFakeAudioCore::SetEndFlag(PluginRef* ref, uint32_t flag)
+{
+    if (Plugin* plugin = Find(ref))
+        plugin->mEndFlag = flag;
 }
 
 std::vector<std::pair<uint32_t, const void*>> cFakeAudioCore::Controls(PluginRef* ref) const
@@ -313,11 +326,14 @@ void cFakeAudioCore::DestroyPending()
             DestroyInstances(*at->second);
             mVoices.erase(at);
         }
+    mExecuted += mPendingDestroy.size();
     mPendingDestroy.clear();
 }
 
 void cFakeAudioCore::MixBlock()
 {
+    mExecuted += mPendingControls;
+    mPendingControls = 0;
     RunQueue();
     DestroyPending();
     const auto callbacks = mCallbacks;

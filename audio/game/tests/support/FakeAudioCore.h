@@ -50,6 +50,11 @@ public:
     std::vector<std::pair<uint32_t, const void*>> Controls(tz::audio::core::PluginRef* plugin) const;
     size_t LiveVoices() const { return mVoices.size(); }
     tz::audio::core::PluginRef* MasterSubmix() const { return mMaster; }
+    // Command 2 (query) with a record on a plug-in without an instance writes this word into
+    // the record's first word: a player's end flag.
+    void SetEndFlag(tz::audio::core::PluginRef* plugin, uint32_t flag);
+    // What GetVoiceState answers for the voice (0 until set).
+    void SetVoiceState(tz::audio::core::VoiceGraphRef* voice, int32_t state) { mVoiceStates[voice] = state; }
 
     // ---- the interface
     void LockCore() override;
@@ -58,6 +63,12 @@ public:
     float SampleRate() const override { return mSampleRate; }
     uint64_t FrameCounter() const override { return mFrames; }
     uint64_t ExecutedCommands() const override { return mExecuted; }
+    // Parameter settings, plug-in controls, queued functions and voice destructions are
+    // commands; MixBlock executes them.
+    uint64_t IssuedCommands() const override
+    {
+        return mExecuted + mPendingControls + mQueue.size() + mQueuedFunctions.size() + mPendingDestroy.size();
+    }
     bool IsCoreFrameDone(uint64_t tick) const override { return tick < mFrames; }
     const tz::audio::core::PluginDescriptor* RegisterPluginType(const tz::audio::core::PluginDescriptor& descriptor) override;
     const tz::audio::core::PluginDescriptor* FindPluginType(uint32_t tag) const override;
@@ -68,6 +79,11 @@ public:
                                                      tz::audio::core::PluginRef** outPlugins) override;
     void DestroyVoiceGraph(tz::audio::core::VoiceGraphRef* voice) override;
     double GetVoiceTailSeconds(tz::audio::core::VoiceGraphRef* voice) const override;
+    int32_t GetVoiceState(tz::audio::core::VoiceGraphRef* voice) const override
+    {
+        const auto at = mVoiceStates.find(voice);
+        return at == mVoiceStates.end() ? 0 : at->second;
+    }
     void SetPluginParameter(tz::audio::core::PluginRef* plugin, uint32_t index, float value) override;
     bool GetPluginParameter(tz::audio::core::PluginRef* plugin, uint32_t index, float& out) const override;
     int32_t PluginControl(tz::audio::core::PluginRef* plugin, uint32_t command, const void* record) override;
@@ -109,10 +125,12 @@ private:
     std::vector<tz::audio::core::BlockCallback> mCallbacks;
     std::set<tz::audio::core::StreamPoolRef*> mPools;
     tz::audio::core::PluginRef* mMaster = nullptr;
+    std::map<tz::audio::core::VoiceGraphRef*, int32_t> mVoiceStates;
     double mMixTime = 0.0;
     float mSampleRate = 44100.0f;
     uint64_t mFrames = 0;
     uint64_t mExecuted = 0;
+    uint64_t mPendingControls = 0;
     int mLockDepth = 0;
     char mOutputBus = 0;
 };
