@@ -24,6 +24,7 @@
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/rules/ClientObjectManager.h"
+#include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IReplayState.h"
@@ -113,6 +114,8 @@ ILevelClient* cGameClient::GetLevelClient()
 bool cGameClient::CreateGameSystems()
 {
     LoadGameplaySettings();
+    // The path-finding kit first: a simulator made while it runs gets its navigation space.
+    mNavigationStarted = Gameplay::StartNavigation();
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;
@@ -227,6 +230,11 @@ void cGameClient::ShutdownGameSystems()
             cGameSimulator::SetCurrent(nullptr);
         cGameSimulator::Destroy(mSimulator);
         mSimulator = nullptr;
+    }
+    if (mNavigationStarted)
+    {
+        Gameplay::StopNavigation();
+        mNavigationStarted = false;
     }
     delete mAnimationStateMachine;
     mAnimationStateMachine = nullptr;
