@@ -116,6 +116,8 @@ bool cGameClient::CreateGameSystems()
     LoadGameplaySettings();
     // The path-finding kit first: a simulator made while it runs gets its navigation space.
     mNavigationStarted = Gameplay::StartNavigation();
+    if (mNavigationStarted)
+        AppLog("GameClient: the path-finding kit started; the simulator gets its navigation space");
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;
