@@ -24,6 +24,7 @@
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/rules/ClientObjectManager.h"
+#include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/IReplayState.h"
@@ -120,6 +121,10 @@ bool cGameClient::CreateGameSystems()
     // The agent summaries take their component type's registration before the simulator
     // makes its pools.
     cAgentSummary::Register();
+    // The path-finding kit first: a simulator made while it runs gets its navigation space.
+    mNavigationStarted = Gameplay::StartNavigation();
+    if (mNavigationStarted)
+        AppLog("GameClient: the path-finding kit started; the simulator gets its navigation space");
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;
@@ -251,6 +256,11 @@ void cGameClient::ShutdownGameSystems()
             cGameSimulator::SetCurrent(nullptr);
         cGameSimulator::Destroy(mSimulator);
         mSimulator = nullptr;
+    }
+    if (mNavigationStarted)
+    {
+        Gameplay::StopNavigation();
+        mNavigationStarted = false;
     }
     delete mAnimationStateMachine;
     mAnimationStateMachine = nullptr;

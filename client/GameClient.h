@@ -248,6 +248,7 @@ private:
     void OnTransportStatistics(Zo::Messaging::IMessageRC* message);
 
     cGameSimulator* mSimulator = nullptr;
+    bool mNavigationStarted = false; // this client started the path-finding kit
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cReplayClientFace> mReplayFace;
     // Published from LevelReady to the level's end.

@@ -1,6 +1,7 @@
 #include "ai/navigation/SimulatorNavigation.h"
 
 #include "ai/navigation/LevelLinks.h"
+#include "ai/navigation/MoverUpdate.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/AssetReader.h"
@@ -69,7 +70,13 @@ void UnloadLevel(cTarnAStarSystem& system)
         UnloadSimulatorLevel(*navigation);
 }
 
-const cAStarSystemHooks kHooks{&Create, &Destroy, &LoadLevel, &UnloadLevel};
+void UpdateMovers(cTarnAStarSystem& system, cGameObject* local, bool replay)
+{
+    if (cSimulatorNavigation* navigation = GetSystemNavigation(&system))
+        UpdateNavMovers(*navigation, local, replay);
+}
+
+const cAStarSystemHooks kHooks{&Create, &Destroy, &LoadLevel, &UnloadLevel, &UpdateMovers};
 
 } // namespace
 

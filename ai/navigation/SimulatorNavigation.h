@@ -1,8 +1,8 @@
 #pragma once
 // A simulator's navigation: the path-finding system of each simulator holds one navigation space
 // with the level's nav-mesh and links, and the cache of the last path goal. The hooks below are
-// what the simulator core runs when it makes and frees the system and loads or clears a level;
-// the system's three object callbacks then give walking objects their movers and blocking objects
+// what the simulator core runs when it makes and frees the system, loads or clears a level and
+// steps its movers each tick; the system's three object callbacks then give walking objects their movers and blocking objects
 // their obstacles. Nothing is made while the path-finding kit is stopped.
 
 #include "ai/navigation/NavObjects.h"

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/shell/states/NeighbourServices.h"
+#include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 
@@ -269,6 +270,33 @@ TEST_F(GameClientObjectTest, ShutdownDestroysTheFeedback)
     mClient = nullptr;
     EXPECT_EQ(cClientFeedback::Find(), nullptr);
     EXPECT_EQ(GetFeedbackWorld(), nullptr);
+}
+
+std::vector<std::string> gNavigationLog;
+
+// The path-finding kit's start and stop, with whether a simulator was current then.
+void RecordStart()
+{
+    gNavigationLog.push_back(cGameSimulator::GetCurrent() ? "start with a simulator" : "start");
+}
+
+void RecordStop()
+{
+    gNavigationLog.push_back(cGameSimulator::GetCurrent() ? "stop with a simulator" : "stop");
+}
+
+TEST_F(GameClientObjectTest, ThePathFindingKitStartsBeforeTheSimulatorAndStopsAfterIt)
+{
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    gNavigationLog.clear();
+    Gameplay::SetNavigationHooks(&RecordStart, &RecordStop);
+    cGameClient* client = cGameClient::Create();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(gNavigationLog, (std::vector<std::string>{"start"}));
+    cGameClient::Destroy(client);
+    Gameplay::SetNavigationHooks(nullptr, nullptr);
+    EXPECT_EQ(gNavigationLog, (std::vector<std::string>{"start", "stop"}));
 }
 
 } // namespace

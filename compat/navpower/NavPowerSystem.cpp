@@ -108,10 +108,20 @@ struct Mover
     float orientAt[3] = {0, 0, 0};
     GotoPosSpec spec;
     std::vector<std::array<float, 3>> points; // the corridor's corners still ahead
+    int32_t order = 0; // 0 a path (or none), 1 along a direction, 2 following a mover, 3 braking
+    float goal[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 0};
+    float directionSpeed = 0.0f;
+    bool stopWhenBlocked = true;
+    uint32_t followTarget = 0;
+    float followDistance = 0.0f;
+    float speedX = 1.0f;
+    float angularVelocity = 0.0f; // degrees per second
 };
 
 struct Space
 {
+    uint32_t id = 0;
     const void* image = nullptr;
     std::vector<Layer> layers;
     std::vector<Link> links;
@@ -392,6 +402,7 @@ SpaceHandle CreateSpace()
         return {};
     const uint32_t id = gSystem->nextSpace++;
     gSystem->spaces[id] = std::make_unique<Space>();
+    gSystem->spaces[id]->id = id;
     return {id};
 }
 
@@ -908,17 +919,129 @@ float RemainingLength(const Mover& m)
     return total;
 }
 
+void Halt(Mover& m)
+{
+    m.speed = 0.0f;
+    std::memset(m.velocity, 0, sizeof m.velocity);
+}
+
+// Ends an order where the mover stands: it has reached that goal.
+void SettleHere(Mover& m)
+{
+    Halt(m);
+    m.order = 0;
+    m.hasGoal = false;
+    m.reached = true;
+    m.points.clear();
+    std::memcpy(m.goal, m.position, sizeof m.goal);
+}
+
+AreaHandle AreaOf(const Space& space, const Mover& m)
+{
+    if (!space.image)
+        return {};
+    return GetClosestArea({space.id}, m.position, m.tune.m_planLayer, PathSpec{});
+}
+
+// The corridor to the goal on the mover's layer with its link usage, round the obstacles that
+// block it when it can, else through them; false when there is none.
+bool PlanPath(Space& space, Mover& m, const float goal[3])
+{
+    m.points.clear();
+    const AreaHandle from = AreaOf(space, m);
+    AreaHandle to = from;
+    to.poly = 0;
+    if (from.IsValid())
+        to = GetClosestArea({space.id}, goal, m.tune.m_planLayer, PathSpec{});
+    PathSpec request;
+    request.m_linkUsageFlags = m.tune.m_linkUsageFlags;
+    request.m_obstacleBlockageFlags = m.tune.m_obstacleBlockageFlags;
+    PolylinePath path = CreatePolylinePath(from, m.position, to, goal, request);
+    if (!path.valid)
+    {
+        // No way round the obstacles: the mover goes as far as they let it and waits there.
+        request.m_obstacleBlockageFlags = 0;
+        path = CreatePolylinePath(from, m.position, to, goal, request);
+    }
+    if (!path.valid)
+        return false;
+    for (const PathElement& e : path.elements)
+        m.points.push_back({e.end[0], e.end[1], e.end[2]});
+    return true;
+}
+
+// Where a step from the mover's position to next may end on the mesh: next with the mesh's
+// height; false off the mesh.
+bool OnMesh(const Space& space, const Mover& m, float next[3])
+{
+    const AreaHandle area = GetClosestArea({space.id}, next, m.tune.m_planLayer, PathSpec{});
+    float snapped[3];
+    if (!area.IsValid() || !AreaClosestPoint(area, next, snapped) ||
+        std::hypot(snapped[0] - next[0], snapped[1] - next[1]) > 1e-3f)
+        return false;
+    next[2] = snapped[2];
+    return true;
+}
+
+void StepInDirection(Space& space, Mover& m, float dt)
+{
+    const float top = std::max(m.directionSpeed * m.speedX, 0.0f);
+    m.speed = std::min(m.speed + std::max(m.tune.m_cruiseAcc, 1e-3f) * dt, top);
+    float next[3];
+    for (int i = 0; i < 3; ++i)
+        next[i] = m.position[i] + m.direction[i] * m.speed * dt;
+    if (!OnMesh(space, m, next) || Blocked(space, m, next))
+    {
+        if (m.stopWhenBlocked)
+            Halt(m);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        m.velocity[i] = (next[i] - m.position[i]) / dt;
+    std::memcpy(m.position, next, sizeof next);
+    if (m.orientMode == 0)
+        m.heading = std::atan2(-m.direction[0], m.direction[1]);
+    m.progressing = m.speed > 0.0f;
+}
+
+void StepBraking(Space& space, Mover& m, float dt)
+{
+    m.speed = std::max(m.speed - std::max(m.tune.m_startStopAcc, 1e-3f) * dt, 0.0f);
+    const float along = std::hypot(m.velocity[0], m.velocity[1]);
+    if (m.speed <= 0.0f || along <= 0.0f)
+        return SettleHere(m);
+    float next[3] = {m.position[0] + m.velocity[0] / along * m.speed * dt,
+                     m.position[1] + m.velocity[1] / along * m.speed * dt, m.position[2]};
+    if (!OnMesh(space, m, next) || Blocked(space, m, next))
+        return SettleHere(m);
+    for (int i = 0; i < 3; ++i)
+        m.velocity[i] = (next[i] - m.position[i]) / dt;
+    std::memcpy(m.position, next, sizeof next);
+    m.progressing = true;
+}
+
 void StepMover(Space& space, Mover& m, float dt)
 {
     m.progressing = false;
     if (m.puppet)
         return;
-    if (m.frozen || !m.hasGoal || m.reached)
+    if (m.frozen)
+        return Halt(m);
+    if (m.order == 1)
+        return StepInDirection(space, m, dt);
+    if (m.order == 3)
+        return StepBraking(space, m, dt);
+    if (m.order == 2)
     {
-        m.speed = 0.0f;
-        std::memset(m.velocity, 0, sizeof m.velocity);
-        return;
+        auto target = space.movers.find(m.followTarget);
+        if (target == space.movers.end())
+            return SettleHere(m);
+        std::memcpy(m.goal, target->second.position, sizeof m.goal);
+        m.reached = false;
+        m.hasGoal = PlanPath(space, m, m.goal);
     }
+    if (!m.hasGoal || m.reached)
+        return Halt(m);
     const float remaining = RemainingLength(m);
     const float stopAt = std::max(m.spec.m_desiredStopDist, 0.0f);
     if (remaining <= stopAt + 1e-3f)
@@ -935,7 +1058,7 @@ void StepMover(Space& space, Mover& m, float dt)
     if (m.speed * m.speed / (2.0f * brake) >= left)
         m.speed = std::max(m.speed - brake * dt, std::sqrt(2.0f * brake * left) * 0.5f);
     else
-        m.speed = std::min(m.speed + std::max(m.tune.m_cruiseAcc, 1e-3f) * dt, std::max(m.tune.m_speed, 0.0f));
+        m.speed = std::min(m.speed + std::max(m.tune.m_cruiseAcc, 1e-3f) * dt, std::max(m.tune.m_speed * m.speedX, 0.0f));
     float step = std::min(m.speed * dt, left);
     float next[3] = {m.position[0], m.position[1], m.position[2]};
     size_t corner = 0;
@@ -1089,6 +1212,7 @@ bool MoverGetTune(MoverHandle handle, MoverTune& tune)
 void MoverSetTune(MoverHandle handle, const MoverTune& tune)
 {
     Lock lock(gMutex);
+    Log("Mover::SetTune");
     if (Mover* m = FindMover(handle.id))
         m->tune = tune;
 }
@@ -1109,6 +1233,7 @@ AreaHandle MoverCurrentArea(MoverHandle handle)
 bool MoverGotoPos(MoverHandle handle, const float goal[3], const GotoPosSpec& spec, bool forceUpdate)
 {
     Lock lock(gMutex);
+    Log("Mover::GotoPos");
     (void)forceUpdate;
     Space* space = nullptr;
     Mover* m = FindMover(handle.id, &space);
@@ -1116,29 +1241,10 @@ bool MoverGotoPos(MoverHandle handle, const float goal[3], const GotoPosSpec& sp
         return false;
     m->spec = spec;
     m->reached = false;
-    m->hasGoal = false;
-    m->points.clear();
-    const AreaHandle from = MoverCurrentArea(handle);
-    AreaHandle to = from;
-    to.poly = 0;
-    if (from.IsValid())
-        to = GetClosestArea({from.space}, goal, m->tune.m_planLayer, PathSpec{});
-    PathSpec request;
-    request.m_linkUsageFlags = m->tune.m_linkUsageFlags;
-    request.m_obstacleBlockageFlags = m->tune.m_obstacleBlockageFlags;
-    PolylinePath path = CreatePolylinePath(from, m->position, to, goal, request);
-    if (!path.valid)
-    {
-        // No way round the obstacles: the mover goes as far as they let it and waits there.
-        request.m_obstacleBlockageFlags = 0;
-        path = CreatePolylinePath(from, m->position, to, goal, request);
-    }
-    if (!path.valid)
-        return false;
-    for (const PathElement& e : path.elements)
-        m->points.push_back({e.end[0], e.end[1], e.end[2]});
-    m->hasGoal = true;
-    return true;
+    m->order = 0;
+    std::memcpy(m->goal, goal, sizeof m->goal);
+    m->hasGoal = PlanPath(*space, *m, goal);
+    return m->hasGoal;
 }
 
 void MoverTeleport(MoverHandle handle, const float position[3], const float rotation[4], const float velocity[3])
@@ -1151,6 +1257,7 @@ void MoverTeleport(MoverHandle handle, const float position[3], const float rota
         m->heading = HeadingFromKitRotation(rotation);
         std::memcpy(m->velocity, velocity, sizeof m->velocity);
         m->hasGoal = false;
+        m->order = 0;
         m->points.clear();
     }
 }
@@ -1248,9 +1355,113 @@ void SimulateSpace(SpaceHandle handle, float seconds)
     for (auto& [id, m] : space->movers)
     {
         (void)id;
+        const float before = m.heading;
         StepMover(*space, m, seconds);
         ApplyOrientation(m);
+        float turn = std::remainder(m.heading - before, 6.2831855f);
+        m.angularVelocity = turn / seconds * 57.29578f;
     }
+}
+
+void MoverMoveInDirection(MoverHandle handle, const float direction[3], float speed, const MoveInDirectionSpec& spec)
+{
+    Lock lock(gMutex);
+    Log("Mover::MoveInDirection");
+    Mover* m = FindMover(handle.id);
+    if (!m)
+        return;
+    const float length = std::hypot(direction[0], direction[1]);
+    m->order = 1;
+    m->direction[0] = length > 0.0f ? direction[0] / length : 0.0f;
+    m->direction[1] = length > 0.0f ? direction[1] / length : 0.0f;
+    m->direction[2] = 0.0f;
+    m->directionSpeed = length > 0.0f && std::isfinite(speed) ? speed : 0.0f;
+    m->stopWhenBlocked = spec.m_stopWhenBlocked;
+    m->hasGoal = true;
+    m->reached = false;
+    m->points.clear();
+}
+
+bool MoverFollowMover(MoverHandle handle, MoverHandle target, const FollowMoverSpec& spec)
+{
+    Lock lock(gMutex);
+    Log("Mover::FollowMover");
+    Space* space = nullptr;
+    Mover* m = FindMover(handle.id, &space);
+    if (!m || target.id == handle.id || !space->movers.count(target.id))
+        return false;
+    m->order = 2;
+    m->followTarget = target.id;
+    m->followDistance = std::max(spec.m_followDistance, 0.0f);
+    m->spec = GotoPosSpec{};
+    m->spec.m_allowedToStopDist = m->spec.m_desiredStopDist = m->followDistance;
+    m->reached = false;
+    m->hasGoal = true;
+    return true;
+}
+
+void MoverStop(MoverHandle handle, const StopSpec& spec)
+{
+    Lock lock(gMutex);
+    Log(spec.m_stopImmediately ? "Mover::Stop(immediately)" : "Mover::Stop");
+    Mover* m = FindMover(handle.id);
+    if (!m)
+        return;
+    m->points.clear();
+    if (spec.m_stopImmediately || m->speed <= 0.0f)
+        return SettleHere(*m);
+    m->order = 3;
+    m->hasGoal = false;
+    m->reached = false;
+}
+
+void MoverSetSpeedX(MoverHandle handle, float multiplier)
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id))
+        m->speedX = std::isfinite(multiplier) ? std::max(multiplier, 0.0f) : 1.0f;
+}
+
+bool MoverIsFrozen(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    return m && m->frozen;
+}
+
+void MoverSetPuppetRot(MoverHandle handle, const float rotation[4])
+{
+    Lock lock(gMutex);
+    if (Mover* m = FindMover(handle.id); m && m->puppet)
+        m->heading = HeadingFromKitRotation(rotation);
+}
+
+bool MoverGetGoal(MoverHandle handle, float goal[3])
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (m)
+        std::memcpy(goal, m->hasGoal || m->reached ? m->goal : m->position, 3 * sizeof(float));
+    return m != nullptr;
+}
+
+int32_t MoverCalculateNextNCorners(MoverHandle handle, int32_t n, float* corners)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    if (!m || m->order == 1 || m->points.size() < 2 || n <= 0 || !corners)
+        return 0;
+    const int32_t count = std::min(n, int32_t(m->points.size() - 1));
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(corners + 3 * i, m->points[size_t(i)].data(), 3 * sizeof(float));
+    return count;
+}
+
+float MoverGetAngularVelocity(MoverHandle handle)
+{
+    Lock lock(gMutex);
+    Mover* m = FindMover(handle.id);
+    return m ? m->angularVelocity : 0.0f;
 }
 
 } // namespace compat::navpower

@@ -238,6 +238,24 @@ struct GotoPosSpec
     float m_orientAtGoalDir[3] = {0, 0, 0};
 };
 
+struct StopSpec
+{
+    bool m_stopImmediately = false;
+};
+
+struct MoveInDirectionSpec
+{
+    bool m_stopWhenBlocked = true;
+    bool m_pushableByConstraintSolver = false;
+};
+
+struct FollowMoverSpec
+{
+    int32_t m_formation = 0;
+    float m_followDistance = 0.0f;
+    float m_arcSpread = 180.0f;
+};
+
 struct MoverHandle
 {
     uint32_t id = 0;
@@ -272,6 +290,27 @@ bool MoverIsTravelling(MoverHandle mover);
 void MoverOrientTowardsTargetPos(MoverHandle mover, const float target[3]);
 void MoverOrientInDirection(MoverHandle mover, const float direction[3]);
 void MoverOrientInDirectionOfTravel(MoverHandle mover);
+// Walks along direction (the ground plane) at speed until another order; with
+// m_stopWhenBlocked it halts where the mesh's edge or an obstacle stops it.
+void MoverMoveInDirection(MoverHandle mover, const float direction[3], float speed, const MoveInDirectionSpec& spec);
+// Keeps within the follow distance of the target mover, planning towards it every step; false
+// when the target is not a mover of the same space.
+bool MoverFollowMover(MoverHandle mover, MoverHandle target, const FollowMoverSpec& spec);
+// Drops the order: at once, or braking at the start-stop acceleration; the mover has reached
+// its goal (where it stands) once it is still.
+void MoverStop(MoverHandle mover, const StopSpec& spec);
+// Scales the mover's top speed (1: its tune's speed).
+void MoverSetSpeedX(MoverHandle mover, float multiplier);
+bool MoverIsFrozen(MoverHandle mover);
+// The puppet's heading (a kit rotation); only in puppet mode.
+void MoverSetPuppetRot(MoverHandle mover, const float rotation[4]);
+// The goal of the current order (its own position without one); false for no mover.
+bool MoverGetGoal(MoverHandle mover, float goal[3]);
+// Up to n of the path's next corners into corners (3 floats each); how many were written (the
+// goal itself is not a corner).
+int32_t MoverCalculateNextNCorners(MoverHandle mover, int32_t n, float* corners);
+// Degrees per second about up during the last step.
+float MoverGetAngularVelocity(MoverHandle mover);
 // True while the mover has a goal and moved during the last step.
 bool MoverIsProgressing(MoverHandle mover);
 AreaHandle MoverCurrentArea(MoverHandle mover);

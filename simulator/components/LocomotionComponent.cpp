@@ -73,7 +73,7 @@ void ResetOrder(cLocomotionData& d)
 {
     d.mGoalFlags = 0;
     d.mReplanCountdown = 0.0f;
-    d.mReplanSuspended = 0;
+    d.mArrived = 0;
     d.mExternalLinearVelocity = {0.0f, 0.0f, 0.0f};
     d.mTargetObjectId = 0;
     d.mTargetPosition = {0.0f, 0.0f, 0.0f};
@@ -150,6 +150,8 @@ cLocomotionData* cLocomotionData::AddToObject(cGameObject* object)
     d->mReserved = 0;
     d->mObstacle = 0;
     d->mFlight = cProjectileFlight{};
+    d->mLeap = cLeapArc{};
+    d->mLastFollowTarget = 0;
     d->mOwner = object;
     object->mLocomotionData = d;
     CopyDefaultHashes(*d);

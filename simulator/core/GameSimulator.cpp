@@ -359,7 +359,6 @@ void cGameSimulator::ClearLevel()
 
 void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEventCallback onAction)
 {
-    (void)replayFlag; // read by the mover update, which the path-finding kit brings
     // Whatever the tick queued leaves at its end: to the transmitter when there is one, else
     // it is released (nothing transmits a client's queue).
     struct cFlushScope
@@ -382,7 +381,12 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEvent
     if (IScriptSystem* script = current->mNeighbours.mScriptSystem)
         script->RunScheduler();
     GravityStep(dt, localPlayerIndex);
-    // The mover update of the path-finding kit runs here once that kit exists.
+    // The movers step: walkers follow their orders (in client mode the others' positions from
+    // the server), and projectiles fly.
+    if (cTarnAStarSystem* astar = GetAStarSystem()) {
+        cSimPlayer* player = FindPlayer(localPlayerIndex);
+        astar->UpdateMovers(player ? FindObject(player->mCurrentCreatureId) : nullptr, replayFlag);
+    }
     if (mNeighbours.mPhysicsWorld)
         mNeighbours.mPhysicsWorld->Update();
     if (mTriggerVolumeHooks && mTriggerVolumeGlobals)

@@ -55,6 +55,12 @@ void cTarnAStarSystem::ClearLevel()
         mHooks->mUnloadLevel(*this);
 }
 
+void cTarnAStarSystem::UpdateMovers(cGameObject* local, bool replay)
+{
+    if (mHooks && mHooks->mUpdateMovers)
+        mHooks->mUpdateMovers(*this, local, replay);
+}
+
 void cTarnAStarSystem::NotifyCollisionAdded(cGameObject& object)
 {
     if (mCallbacks.mCollisionAdded)

@@ -39,13 +39,16 @@ void ClearCallbackTable(cAStarCallbackTable& table);
 class cTarnAStarSystem;
 
 // What the path-finding glue does when a simulator's system is made, loads or clears a level,
-// and is freed; installed once by the navigation library (none: the system stays an empty head).
+// and is freed, and the movers step of every tick (with the local player's object, null when
+// none, and the tick's replay flag); installed once by the navigation library (none: the system
+// stays an empty head).
 struct cAStarSystemHooks
 {
     void (*mCreate)(cTarnAStarSystem& system);
     void (*mDestroy)(cTarnAStarSystem& system);
     void (*mLoadLevel)(cTarnAStarSystem& system, OV::cAsset* level);
     void (*mUnloadLevel)(cTarnAStarSystem& system);
+    void (*mUpdateMovers)(cTarnAStarSystem& system, cGameObject* local, bool replay);
 };
 
 class cTarnAStarSystem
@@ -62,6 +65,8 @@ public:
     // Keeps the level and runs the hooks' level step (the glue unloads the previous one first).
     void LoadLevel(OV::cAsset* level);
     void ClearLevel();
+    // The hooks' movers step; nothing without one.
+    void UpdateMovers(cGameObject* local, bool replay);
     OV::cAsset* GetLevel() const { return mLevel; }
     float GetTuning() const { return mTuning; }
 

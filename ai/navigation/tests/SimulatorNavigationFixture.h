@@ -29,6 +29,8 @@ protected:
         mNeighbours.mGameWorld.mObjects = mManager;
         cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
         neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
+        if (mPhysicsWorld)
+            neighbours.mPhysicsWorld = mPhysicsWorld;
         mSim = cGameSimulator::Create(mManager, 0, mClientMode, neighbours);
         cGameSimulator::SetCurrent(mSim);
         mNavigation = Navigation::GetCurrentSimulatorNavigation();

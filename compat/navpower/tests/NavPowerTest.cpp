@@ -515,4 +515,103 @@ TEST_F(NavPowerSpace, AFrozenMoverKeepsItsPlace)
     EXPECT_FALSE(np::MoverGotoPos(mover, nowhere, {}, false));
 }
 
+TEST_F(NavPowerSpace, MovingInADirectionHaltsAtTheEdgeAndTheSpeedMultiplierScalesIt)
+{
+    const float start[3] = {-5, 0, 0}, east[3] = {1, 0, 0};
+    // 30 units/s^2 from rest at 30 Hz: speeds 1, 2, ... up to the top; 15 steps cover
+    // (1 + 2 + 3 + 4 + 5 x 11) / 30 at a top of 5 and (1 + 2 + 2.5 x 13) / 30 at 2.5.
+    const struct
+    {
+        float multiplier, covered;
+    } cases[] = {{1.0f, 65.0f / 30}, {0.5f, 35.5f / 30}};
+    for (const auto& c : cases)
+    {
+        const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, {}, 0);
+        np::MoverSetSpeedX(mover, c.multiplier);
+        np::MoverMoveInDirection(mover, east, 5.0f, {});
+        for (int i = 0; i < 15; ++i)
+            np::SimulateSpace(mSpace, 1.0f / 30);
+        float p[3];
+        ASSERT_TRUE(np::MoverGetPosition(mover, p));
+        EXPECT_NEAR(p[0], -5.0f + c.covered, 1e-4f) << c.multiplier;
+        EXPECT_TRUE(np::MoverIsProgressing(mover));
+        np::DestroyMover(mover);
+    }
+    // The wall (less the agent's radius) stops it.
+    const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, {}, 0);
+    np::MoverMoveInDirection(mover, east, 5.0f, {});
+    for (int i = 0; i < 90; ++i)
+        np::SimulateSpace(mSpace, 1.0f / 30);
+    float p[3], v[3];
+    ASSERT_TRUE(np::MoverGetPosition(mover, p));
+    ASSERT_TRUE(np::MoverGetVelocity(mover, v));
+    EXPECT_LT(p[0], -0.5f - 0.5f + 1e-3f);
+    EXPECT_GT(p[0], -1.5f);
+    EXPECT_EQ(v[0], 0.0f);
+}
+
+TEST_F(NavPowerSpace, StoppingBrakesOrHaltsAndTheMoverHasArrivedWhereItStands)
+{
+    const float start[3] = {-5, -8, 0}, goal[3] = {-5, 8, 0};
+    for (const bool immediately : {false, true})
+    {
+        const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, {}, 0);
+        ASSERT_TRUE(np::MoverGotoPos(mover, goal, {}, false));
+        for (int i = 0; i < 15; ++i) // at the top speed of 5 by now
+            np::SimulateSpace(mSpace, 1.0f / 30);
+        float before[3], after[3], held[3];
+        np::MoverGetPosition(mover, before);
+        np::MoverStop(mover, {immediately});
+        // Braking at 30 units/s^2: speeds 4, 3, 2, 1, then still: (4 + 3 + 2 + 1) / 30.
+        for (int i = 0; i < 5; ++i)
+            np::SimulateSpace(mSpace, 1.0f / 30);
+        np::MoverGetPosition(mover, after);
+        EXPECT_NEAR(after[1] - before[1], immediately ? 0.0f : 10.0f / 30, 1e-4f);
+        EXPECT_TRUE(np::MoverReachedGoal(mover));
+        np::MoverGetGoal(mover, held);
+        EXPECT_EQ(held[1], after[1]);
+        np::DestroyMover(mover);
+    }
+}
+
+TEST_F(NavPowerSpace, AFollowerKeepsItsDistanceAndSettlesWhenTheTargetGoes)
+{
+    const float leaderAt[3] = {-5, -5, 0}, followerAt[3] = {-5, 5, 0}, south[3] = {0, -1, 0};
+    const np::MoverHandle leader = np::CreateMover(mSpace, leaderAt, kIdentity, {}, 0);
+    const np::MoverHandle follower = np::CreateMover(mSpace, followerAt, kIdentity, {}, 0);
+    EXPECT_FALSE(np::MoverFollowMover(follower, follower, {}));
+    ASSERT_TRUE(np::MoverFollowMover(follower, leader, {0, 2.0f, 180}));
+    np::MoverTune slow;
+    slow.m_speed = 1.0f;
+    np::MoverSetTune(leader, slow);
+    np::MoverMoveInDirection(leader, south, 1.0f, {});
+    for (int i = 0; i < 90; ++i)
+        np::SimulateSpace(mSpace, 1.0f / 30);
+    float l[3], f[3];
+    np::MoverGetPosition(leader, l);
+    np::MoverGetPosition(follower, f);
+    EXPECT_LT(l[1], -7.0f); // the leader walked on
+    EXPECT_NEAR(Horizontal(l, f), 2.0f, 0.2f);
+    np::DestroyMover(leader);
+    np::SimulateSpace(mSpace, 1.0f / 30);
+    EXPECT_TRUE(np::MoverReachedGoal(follower));
+}
+
+TEST_F(NavPowerSpace, TheNextCornersLieOnTheWayThroughTheDoorway)
+{
+    const float start[3] = {-5, 0, 0}, goal[3] = {5, 0, 0};
+    const np::MoverHandle mover = np::CreateMover(mSpace, start, kIdentity, {}, 0);
+    ASSERT_TRUE(np::MoverGotoPos(mover, goal, {}, false));
+    float corners[6] = {};
+    ASSERT_EQ(np::MoverCalculateNextNCorners(mover, 2, corners), 2);
+    EXPECT_LT(corners[0], 0.0f); // first the near side of the doorway, then the far side
+    EXPECT_GT(corners[1], 5.0f);
+    EXPECT_GT(corners[4], 5.0f);
+    EXPECT_EQ(np::MoverCalculateNextNCorners(mover, 0, corners), 0);
+    // A straight way has no corner before the goal.
+    const float near[3] = {-5, 3, 0};
+    ASSERT_TRUE(np::MoverGotoPos(mover, near, {}, false));
+    EXPECT_EQ(np::MoverCalculateNextNCorners(mover, 2, corners), 0);
+}
+
 } // namespace

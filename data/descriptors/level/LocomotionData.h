@@ -37,6 +37,20 @@ struct cProjectileFlight
     float mJinkStopDistance;
 };
 
+// The arc of a leap, worked out when it starts or is re-planned; never replicated. Heights are
+// above the ground track, distances along it.
+struct cLeapArc
+{
+    uint32_t mLong;             // 1: a long leap, with a flat top between its rise and its fall
+    OV::cOVVector3 mRemaining;  // from where the flight (re)started to the target
+    float mCovered;             // ground distance flown since then
+    float mArcPosition;
+    float mArcOffset;
+    float mApexDistance;
+    float mApexHeight;
+    float mCurvature;           // of the parabola: -apex height / apex distance squared
+};
+
 class cLocomotionData
 {
 public:
@@ -70,15 +84,18 @@ public:
     // Not replicated: the state of the current order, which the mover update reads.
     uint32_t mReserved;
     float mReplanCountdown;    // s until the mover update plans again
-    uint8_t mReplanSuspended;  // non-zero: no re-planning
+    uint8_t mArrived;          // non-zero: the mover reached the order's goal (no re-planning)
     OV::cOVVector3 mLandingPosition;
     OV::cOVVector3 mLandingFacing;
     float mJumpParams[4];      // horizontal speed, lowest and highest arc height, rise length
     uint32_t mJumpState;       // 0 none, 1 starting, 2 in flight, 3 landing, 4 re-targeted
+    // Where the jump took off, then the point of the ground track under the leaping object.
     OV::cOVVector3 mJumpStartPosition;
     uint32_t mObstacle;        // navigation obstacle at the landing point, 0 for none
     uint32_t mSentHashes[20];  // value hash last sent, per replicated field
     cProjectileFlight mFlight;
+    cLeapArc mLeap;
+    uint32_t mLastFollowTarget; // the target the last formation-follow order named
 
     // Goal flag bits.
     static constexpr uint32_t kGoalMove = 0x1;

@@ -11,6 +11,7 @@
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/core/tests/SimFixture.h"
 #include "simulator/core/tests/support/TestAssets.h"
+#include "simulator/core/tests/support/TestObjectManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -144,6 +145,55 @@ TEST_F(SimFixture, ATickRunsOnlyWhileTheCurrentSimulatorPlays)
     Tick(16);
     EXPECT_EQ(mNeighbours.mScript.mLog.back(), "RunScheduler");
     cGameSimulator::Destroy(idle);
+}
+
+namespace {
+
+struct cMoverStep
+{
+    cGameObject* mLocal;
+    bool mReplay;
+    Strings mPhysicsSoFar;
+};
+std::vector<cMoverStep> gMoverSteps;
+const SimTest::cRecordingPhysicsWorld* gStepPhysics = nullptr;
+
+void RecordMoverStep(cTarnAStarSystem&, cGameObject* local, bool replay)
+{
+    gMoverSteps.push_back({local, replay, gStepPhysics->mLog});
+}
+
+} // namespace
+
+TEST_F(SimFixture, TheMoversStepRunsBeforeThePhysicsWithTheLocalObjectAndTheReplayFlag)
+{
+    const cAStarSystemHooks hooks{nullptr, nullptr, nullptr, nullptr, &RecordMoverStep};
+    cTarnAStarSystem::SetHooks(&hooks);
+    SimTest::cTestNeighbours other;
+    auto* owner = new SimTest::cTestObjectManager();
+    cGameSimulator* simulator = cGameSimulator::Create(owner, 1, true, other.Neighbours());
+    cTarnAStarSystem::SetHooks(nullptr);
+    cGameSimulator::SetCurrent(simulator);
+    gStepPhysics = &other.mPhysics;
+    gMoverSteps.clear();
+    simulator->BeginPlay(nullptr, 0, 0);
+    cGameObject* creature = owner->Create();
+    simulator->AddPlayer(2, 0)->mCurrentCreatureId = creature->mHandle;
+    other.mPhysics.mLog.clear();
+
+    Wall(16);
+    simulator->Tick(true, 2);
+    Wall(16);
+    simulator->Tick(false, 5); // no such player: no local object
+    ASSERT_EQ(gMoverSteps.size(), 2u);
+    EXPECT_EQ(gMoverSteps[0].mLocal, creature);
+    EXPECT_TRUE(gMoverSteps[0].mReplay);
+    EXPECT_TRUE(gMoverSteps[0].mPhysicsSoFar.empty()) << "before the physics world's update";
+    EXPECT_EQ(gMoverSteps[1].mLocal, nullptr);
+    EXPECT_FALSE(gMoverSteps[1].mReplay);
+    EXPECT_EQ(other.mPhysics.mLog, (Strings{"Update", "Update"}));
+    cGameSimulator::SetCurrent(mSim);
+    cGameSimulator::Destroy(simulator);
 }
 
 TEST_F(SimFixture, APausedTickChangesOnlyTheLastWallTime)
