@@ -12,6 +12,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <cstdio>
@@ -88,7 +89,7 @@ bool cTelemetryTransport::Init()
         return false;
     mClient = new HTTPClient();
     mClient->AddRef();
-    mClient->SetListener(&cTelemetryTransport::OnClientEvent, nullptr);
+    mClient->SetListener(&cTelemetryTransport::OnClientEvent, this);
     mAddress = ChooseTelemetryAddress();
     if (mAddress.empty() || !mClient->Init()) {
         mClient->Release();
@@ -122,15 +123,20 @@ bool cTelemetryTransport::PostEvent(const char* eventId, const char* eventData, 
     body->Release();
     if (!made)
         return false;
+    mPending.fetch_add(1);
     const uint32_t job = mClient->Submit(request, nullptr, true, 0);
     request->Release();
+    if (job == 0)
+        mPending.fetch_sub(1);
     return job != 0;
 }
 
-void cTelemetryTransport::OnClientEvent(void*, HTTPClient*, uint32_t event, HTTPJob* job, HTTPProgress*)
+void cTelemetryTransport::OnClientEvent(void* context, HTTPClient*, uint32_t event, HTTPJob* job, HTTPProgress*)
 {
     if (event != kHTTPEventRequestDone || job == nullptr)
         return;
+    if (context != nullptr)
+        static_cast<cTelemetryTransport*>(context)->mPending.fetch_sub(1);
     char text[128];
     const HTTPResponse* response = job->mResponse;
     const int32_t status = response != nullptr ? response->GetStatus() : 0;
@@ -157,7 +163,9 @@ void cTelemetryTransport::Shutdown()
 {
     if (mClient == nullptr)
         return;
-    mClient->WaitForWorker(kTelemetryShutdownWaitMs);
+    const uint32_t start = Zo::Time::Clock().TickCount();
+    while (mPending.load() > 0 && Zo::Time::Clock().TickCount() - start < kTelemetryShutdownWaitMs)
+        Zo::Time::Sleep(5);
     if (mRegistered) {
         if (Zo::Messaging::MessageServer* server = GetMessageManager())
             server->RemoveHandler(this, kMsgTelemetryPostFailed, Zo::Messaging::kPriorityAny);

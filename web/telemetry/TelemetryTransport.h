@@ -52,5 +52,7 @@ private:
 
     HTTPClient* mClient = nullptr;
     std::string mAddress;
+    // Posts queued and not yet done (the worker counts them down).
+    std::atomic<int32_t> mPending{0};
     bool mRegistered = false;
 };
