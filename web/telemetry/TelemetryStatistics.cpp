@@ -5,13 +5,16 @@
 
 #include "web/shared/RandomRange.h"
 
+#include "ai/IDebugTextDrawer.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
 #include "app/kernel/assets/RandomHelpers.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -370,6 +373,8 @@ void cTelemetrySystem::Update()
         mInAfk = true;
         LogEventFull("TARN_AFK_START", "data=0", nullptr, nullptr);
     }
+    if (TelemetryAppProperties().GetBool(Zo::StdC::FNV1HashString8NoCase("TelemetryDebugAFK")))
+        DrawDebugOverlay(now);
     ITelemetryGameQueries* queries = Queries();
     float x = 0.0f;
     float y = 0.0f;
@@ -407,6 +412,42 @@ void cTelemetrySystem::Update()
             mPaceIndex += 1;
         }
         mLastPaceTime = now;
+    }
+}
+
+void cTelemetrySystem::DrawDebugOverlay(int64_t now)
+{
+    IDebugTextDrawer* drawer = gNeighbourServices.mDebugText;
+    if (drawer == nullptr)
+        return;
+    char text[256];
+    std::snprintf(text, sizeof text, "current AFK = %d", int32_t(mTotalAfk));
+    drawer->DrawText(10.0f, 0.0f, text);
+    const int64_t away = now - mLastActivity;
+    if (mInAfk || away > 1000) {
+        std::snprintf(text, sizeof text, mInAfk ? "in AFK = %d" : "AFK = %d", int32_t(away));
+        drawer->DrawText(10.0f, 10.0f, text);
+    }
+    std::snprintf(text, sizeof text, "FPS = %2.2f", double(mLastFps));
+    drawer->DrawText(10.0f, 20.0f, text);
+    if (mCreatureActive) {
+        const int64_t played = now - mCreatureStart;
+        const double seconds = mCreatureAfk > played ? 0.0 : double(played - mCreatureAfk) / 1000.0;
+        std::snprintf(text, sizeof text, "CharPlayTime = %2.2f", seconds);
+        drawer->DrawText(10.0f, 30.0f, text);
+    }
+    std::string screens;
+    for (const auto& [screen, timer] : mScreenTimers) {
+        if (screen == "empty")
+            continue;
+        screens += (screen.size() > 13 ? screen.substr(13) : screen) + " " + std::to_string(timer.mTotal) + " - ";
+    }
+    drawer->DrawText(10.0f, 50.0f, screens.c_str());
+    auto current = mScreenTimers.find(mCurrentScreen);
+    if (current != mScreenTimers.end() && current->second.mStart != 0) {
+        std::snprintf(text, sizeof text, "%s: %d", mCurrentScreen.c_str(),
+                      int32_t(current->second.mTotal + now - current->second.mStart));
+        drawer->DrawText(10.0f, 60.0f, text);
     }
 }
 

@@ -151,6 +151,8 @@ private:
     void SessionEndReports();
     void ReportCreaturePlayTime();
     void ScreenTimer(bool start, const char* screen);
+    // The developers' overlay (App property "TelemetryDebugAFK").
+    void DrawDebugOverlay(int64_t now);
     void SendRecord(const cRecord& record);
     ITelemetryGameQueries* Queries();
     ITelemetryPoster* Poster();

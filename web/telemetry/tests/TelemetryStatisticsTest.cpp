@@ -1,5 +1,8 @@
 #include "web/telemetry/tests/TelemetryTestFixture.h"
 
+#include "ai/IDebugTextDrawer.h"
+#include "app/shell/states/NeighbourServices.h"
+
 using namespace TelemetryTest;
 
 namespace {
@@ -123,4 +126,41 @@ TEST_F(TelemetryFixture, PathAndPaceSamplesOfThePlayer)
     mClock.AdvanceMilliseconds(30001);
     mSystem.Update();
     EXPECT_EQ(DataPart(mPoster.DataOf("TARN_PACE")), "pace=5&chal=20&posn=1.00,2.00,3.00&move=0&indx=1&empty");
+}
+
+namespace {
+
+struct cTextDrawer final : IDebugTextDrawer
+{
+    std::vector<std::string> mLines;
+    void SetTextSize(int32_t) override {}
+    void SetColour(float, float, float) override {}
+    void SetOpacity(float) override {}
+    void DrawText(float x, float y, const char* text) override
+    {
+        mLines.push_back(std::to_string(int(x)) + "," + std::to_string(int(y)) + " " + text);
+    }
+};
+
+} // namespace
+
+TEST_F(TelemetryFixture, TheDebugOverlayShowsAwayTimeRateCreatureAndScreens)
+{
+    cTextDrawer drawer;
+    gNeighbourServices.mDebugText = &drawer;
+    mApp->SetBool(Id("TelemetryDebugAFK"), true);
+    StartFull();
+    mSystem.SetUploadInterval(60000);
+    mClock.AdvanceMilliseconds(10);
+    mSystem.LogEventWithData("TARN_LEVEL_START", "levl=Bio01");
+    mSystem.LogEventWithData("TARN_REQ_CREATURE", "dim1=Grub");
+    mSystem.LogEventWithData("TARN_local_UI_TIME_START", "TARN_UI_TIME_CHAT");
+    mSystem.Update();
+    mClock.AdvanceMilliseconds(2500);
+    drawer.mLines.clear();
+    mSystem.Update();
+    gNeighbourServices.mDebugText = nullptr;
+    EXPECT_EQ(drawer.mLines, (std::vector<std::string>{"10,0 current AFK = 0", "10,10 AFK = 2500", "10,20 FPS = 0.00",
+                                                       "10,30 CharPlayTime = 2.50", "10,50 CHAT 0 - ",
+                                                       "10,60 TARN_UI_TIME_CHAT: 2500"}));
 }
