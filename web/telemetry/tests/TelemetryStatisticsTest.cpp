@@ -164,3 +164,37 @@ TEST_F(TelemetryFixture, TheDebugOverlayShowsAwayTimeRateCreatureAndScreens)
                                                        "10,30 CharPlayTime = 2.50", "10,50 CHAT 0 - ",
                                                        "10,60 TARN_UI_TIME_CHAT: 2500"}));
 }
+
+TEST_F(TelemetryFixture, ObeliskInteractionsAreReportedWithThePlayersPosition)
+{
+    StartFull();
+    struct cCase
+    {
+        const char* mType;
+        bool mPosition;
+        bool mHandled;
+        const char* mData; // null: nothing logged
+    } const cases[] = {
+        {"InteractWithObelisk", true, true, "type=obelisk&posn=4.00,5.00,6.00"},
+        {"InteractHealthObelisk", true, true, "type=healthobelisk&posn=4.00,5.00,6.00"},
+        {"OpenChest", true, true, nullptr},
+        {"InteractWithObelisk", false, false, nullptr},
+    };
+    for (const cCase& c : cases) {
+        mPoster.mPosts.clear();
+        mQueries.mHasPosition = c.mPosition;
+        mQueries.mPosition[0] = 4.0f;
+        mQueries.mPosition[1] = 5.0f;
+        mQueries.mPosition[2] = 6.0f;
+        auto* message = new OV::MessageBasicRC(kMsgTelemetryObjectInteraction, 1);
+        message->AddRef();
+        message->SetUInt32(0, Id(c.mType));
+        EXPECT_EQ(mSystem.HandleMessage(kMsgTelemetryObjectInteraction, message), c.mHandled) << c.mType;
+        message->Release();
+        if (c.mData != nullptr)
+            EXPECT_EQ(DataPart(mPoster.DataOf("TARN_ACTIVATE_OBELISK")), c.mData);
+        else
+            EXPECT_TRUE(mPoster.mPosts.empty()) << c.mType;
+    }
+    EXPECT_FALSE(mSystem.HandleMessage(0x12345678, nullptr));
+}
