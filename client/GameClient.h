@@ -222,6 +222,9 @@ public:
     void UpdateGame() override { UpdateFrame(GetLocalPlayerIndex()); }
     bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) override;
     int32_t GetCreatureLevel(uint64_t creatureId) override;
+    // The telemetry's samples (the hostile challenge is not counted yet: false).
+    bool GetTelemetryPlayerPosition(float& x, float& y, float& z) override;
+    bool IsPlayerHealthBelowHalf() override;
     void OnGameObjectCreated(cGameObject& object) override;
     void OnGameObjectDestroyed(cGameObject& object) override;
 

@@ -371,3 +371,13 @@ void RequestOverdrive()
     if (player && player->CanUseOverdrive() && GetLocalCreaturePosition(x, y, z))
         TelemetryLogEventWithData("TARN_REQ_OVERDRIVE", Format("posn=%2.2f,%2.2f,%2.2f", x, y, z).c_str());
 }
+
+bool cGameClient::GetTelemetryPlayerPosition(float& x, float& y, float& z)
+{
+    return GetLocalCreaturePosition(x, y, z);
+}
+
+bool cGameClient::IsPlayerHealthBelowHalf()
+{
+    return IsLocalCreatureDown();
+}

@@ -157,6 +157,21 @@ public:
     // The level of a creature of the account; 0 when unknown.
     virtual int32_t GetCreatureLevel(uint64_t creatureId) = 0;
 
+    // What the telemetry samples: the local player's position, the challenge total of the
+    // hostile creatures within 20 units of the player, and whether the player's health is below
+    // half. False while not known.
+    virtual bool GetTelemetryPlayerPosition(float& x, float& y, float& z)
+    {
+        (void)x, (void)y, (void)z;
+        return false;
+    }
+    virtual bool GetHostileChallengeNearPlayer(int32_t& total)
+    {
+        (void)total;
+        return false;
+    }
+    virtual bool IsPlayerHealthBelowHalf() { return false; }
+
     // The client feedback's reactions to a game object of the client simulator being created
     // (after its components) and destroyed (before they go).
     virtual void OnGameObjectCreated(cGameObject& object) { (void)object; }

@@ -39,6 +39,11 @@ public:
     // The player gave input (away-from-keyboard tracking starts again).
     virtual void NoteInput() {}
     virtual void Update() {}
+    // The player name sent with the events.
+    virtual void SetPlayerName(const char* name) { (void)name; }
+    // The App's shutdown: first the game-exit report, later the end of the transport.
+    virtual void GameExit() {}
+    virtual void Shutdown() {}
 
 protected:
     ~ITelemetry() = default;

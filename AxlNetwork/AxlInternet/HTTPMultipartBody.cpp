@@ -143,8 +143,16 @@ bool HTTPMultipartBody::End()
 {
     if (mState != kStateGood)
         return false;
+    if (mFinished)
+        return true;
     OpenSegment();
-    return WriteText("\r\n--" + mBoundary + "--\r\n") && CloseSegment();
+    if (!WriteText("\r\n--" + mBoundary + "--\r\n") || !CloseSegment())
+        return false;
+    // The closing delimiter is written once: a later Finish only rewinds.
+    mFinished = true;
+    mPosition = 0;
+    mCursor = 0;
+    return true;
 }
 
 bool HTTPMultipartBody::GetContentType(std::string& out)

@@ -596,6 +596,9 @@ bool HTTPWire::ReadResponseBody()
             return true;
         const int32_t status = response.GetStatus();
         const int32_t method = request.GetMethod();
+        // 204 and 304 never carry a body: nothing to wait for until the peer closes.
+        if (status == 204 || status == 304)
+            return true;
         if ((method != kHTTPMethodGet && method != kHTTPMethodPost) || status < 200 || status > 299)
             return true;
         length = kUntilClose;

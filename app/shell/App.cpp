@@ -239,6 +239,10 @@ bool App::Shutdown()
         return true;
     AppLog("shutdown");
     mTicking = false;
+    // The telemetry's game-exit report goes out first, while everything it reads still exists.
+    ITelemetry* telemetry = mWebServices != nullptr ? mWebServices->GetTelemetry() : nullptr;
+    if (telemetry != nullptr)
+        telemetry->GameExit();
     mModeInput.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
@@ -251,6 +255,9 @@ bool App::Shutdown()
     ReleaseFrameObject(mMovieObject);
     ReleaseFrameObject(mUIRoot);
     ReleaseFrameObject(mSoundSystem);
+    // The posts still in flight get their time, then the telemetry's HTTP client goes.
+    if (telemetry != nullptr)
+        telemetry->Shutdown();
     StopSeedvaultClient();
     mMessageServer = nullptr;
     if (mFramework) {

@@ -7,6 +7,7 @@
 #include "app/shell/patch/IPatchServices.h"
 #include "web/IWebServices.h"
 #include "web/api/WebAddresses.h"
+#include "web/telemetry/TelemetrySystem.h"
 
 #include <memory>
 
@@ -47,6 +48,8 @@ void cApiGetConfigsRequest::Announce()
     reply->mText = mConfig.mLauncherUrl;
     reply->mTelemetryValues[0] = std::to_string(mConfig.mTelemetrySetting);
     reply->mTelemetryValues[1] = std::to_string(mConfig.mTelemetryRate);
+    // The telemetry takes them at its next session start.
+    TheTelemetrySystem().SetConfig(mConfig.mTelemetrySetting, mConfig.mTelemetryRate);
     for (const cBootstrapPatch& patch : mConfig.mPatches) {
         cPatchEntry entry;
         entry.mTarget = patch.mTarget;

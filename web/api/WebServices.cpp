@@ -8,6 +8,7 @@
 #include "web/api/DownloadJobs.h"
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiCatalogue.h"
+#include "web/telemetry/TelemetrySystem.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -244,6 +245,11 @@ bool cWebServices::QueueBootstrap()
     const bool queued = client != nullptr && client->SubmitJob(call);
     call->Release();
     return queued;
+}
+
+ITelemetry* cWebServices::GetTelemetry()
+{
+    return &TheTelemetrySystem();
 }
 
 bool cWebServices::FindWebPageAddress(uint32_t pageId, std::string& address)

@@ -24,7 +24,8 @@ public:
     bool QueueBootstrap();
 
     // IWebServices
-    ITelemetry* GetTelemetry() override { return nullptr; }
+    // The program's telemetry system.
+    ITelemetry* GetTelemetry() override;
     bool FindWebPageAddress(uint32_t pageId, std::string& address) override;
     // Known methods go through their issuing functions (which check the client and the online
     // platform); numbers are read from their decimal fields. False for an unknown method.

@@ -45,6 +45,9 @@ void BigFileStream::SplitPath()
 {
     if (mPath.size() > kMaxPathLength)
         mPath.clear(); // never kept cut: Open then reports the invalid name
+    // An empty path leaves the previous split as it was.
+    if (mPath.empty())
+        return;
     mPathWithoutExtension = mPath;
     mExtension.clear();
     mHasExtension = false;

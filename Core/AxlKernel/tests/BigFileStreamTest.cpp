@@ -35,6 +35,39 @@ TEST(BigFileStreamTest, PartNames)
     EXPECT_EQ(buffer[0], 0); // does not fit: no cut name
 }
 
+TEST(BigFileStreamTest, PathSplitCases)
+{
+    struct cCase
+    {
+        const char16_t* mPath;
+        uint32_t mPart;
+        const char16_t* mName;
+    } const cases[] = {
+        {u"data\\world.pkg", 1, u"data\\world.001.pkg"},
+        {u"data.old\\world", 1, u"data.old\\world.001"},
+        {u"name.", 2, u"name.002."},
+        {u".cfg", 1, u".001.cfg"},
+    };
+    for (const cCase& c : cases) {
+        BigFileStream stream;
+        ASSERT_TRUE(stream.SetPath(c.mPath));
+        EXPECT_EQ(stream.PartPath(c.mPart), c.mName);
+    }
+}
+
+TEST(BigFileStreamTest, A256CharacterPathIsEmptiedAndKeepsTheLastSplit)
+{
+    BigFileStream stream;
+    const std::u16string fits = std::u16string(251, u'a') + u".pkg"; // 255 characters
+    ASSERT_TRUE(stream.SetPath(fits.c_str()));
+    EXPECT_EQ(stream.PartPath(1), std::u16string(251, u'a') + u".001.pkg");
+    const std::u16string tooLong = std::u16string(252, u'b') + u".dat"; // 256 characters
+    ASSERT_TRUE(stream.SetPath(tooLong.c_str()));
+    EXPECT_EQ(stream.PartPath(0), u"");
+    // Base name and extension are those of the previous path.
+    EXPECT_EQ(stream.PartPath(1), std::u16string(251, u'a') + u".001.pkg");
+}
+
 TEST(BigFileStreamTest, WritesAcrossPartsAndReadsBack)
 {
     Zo::Test::ScratchDirectory dir;

@@ -175,6 +175,22 @@ TEST(ZoVariantTest, TypedGettersOfAnotherTypeGiveZero)
     EXPECT_EQ(*untyped.GetFloatPtr(), 1.0f);
 }
 
+TEST(ZoVariantTest, String8GivesBackWhatTheVariantOwnedFirst)
+{
+    CountedObject object;
+    ZoVariant v;
+    v.Assign(kVariantTypeIUnknownRC, kVariantFlagReference | kVariantFlagCopy, &object, sizeof(void*), 1);
+    ASSERT_EQ(object.mCount, 2);
+    // The owned reference is given back before the text is stored.
+    const std::string text = "quillmoor";
+    v.SetString8(&text);
+    EXPECT_EQ(object.mCount, 1);
+    EXPECT_EQ(v.GetType(), kVariantTypeString8);
+    ASSERT_NE(v.GetString8Ptr(), nullptr);
+    EXPECT_EQ(*v.GetString8Ptr(), "quillmoor");
+
+}
+
 TEST(ZoVariantTest, CountedReferences)
 {
     CountedObject object;

@@ -1,6 +1,10 @@
 #include "app/shell/App.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "web/telemetry/TelemetrySystem.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
 #include "graphics/core/materials/DefaultMaterials.h"
@@ -219,6 +223,40 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_EQ(GetMessageManager(), nullptr);
     EXPECT_EQ(console.mHandler, nullptr);
+}
+
+TEST_F(AppStartupTest, ShutdownSendsTheTelemetryGameExitThenEndsItsTransport)
+{
+    struct cLines final : Zo::Messaging::IHandler
+    {
+        std::vector<std::string> mLines;
+        bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+        {
+            auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
+            if (basic && basic->GetStringParam(0))
+                mLines.push_back(basic->GetStringParam(0));
+            return true;
+        }
+    } lines;
+    const uint32_t useLine = Zo::StdC::FNV1HashString8NoCase("TelemetryUseGVS");
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    AppPropertyList().SetBool(useLine, true);
+    ASSERT_NE(GetMessageManager(), nullptr);
+    GetMessageManager()->AddHandler(&lines, kMsgTelemetryLine);
+    cTelemetrySystem& telemetry = TheTelemetrySystem();
+    telemetry.SetConfig(2, 100.0f);
+    telemetry.Start();
+    telemetry.SetAccountId(5);
+    EXPECT_NE(telemetry.GetTransport(), nullptr);
+    app.Shutdown();
+    AppPropertyList().SetBool(useLine, false);
+    ASSERT_FALSE(lines.mLines.empty());
+    EXPECT_EQ(lines.mLines.back().rfind("1112493908~1162757203~1482184792~TARN_GAMEEXIT~tafk=0&tevt=", 0), 0u)
+        << lines.mLines.back();
+    EXPECT_FALSE(telemetry.IsEnabled());
+    EXPECT_EQ(telemetry.GetTransport(), nullptr);
 }
 
 TEST_F(AppStartupTest, QuitInLocalCheatsEndsTheRunWithItsCode)

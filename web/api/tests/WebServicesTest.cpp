@@ -11,6 +11,7 @@
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiCatalogue.h"
 #include "web/api/WebServices.h"
+#include "web/telemetry/TelemetrySystem.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,8 @@ TEST_F(WebServicesTest, StartPublishesTheServicesAndTheirAddresses)
     ASSERT_TRUE(mServices.FindWebPageAddress(kWebApiBugsPage, address));
     EXPECT_EQ(address, std::string("https://") + kDefaultWebApiHost + "/bugs/choosepath.php");
     EXPECT_FALSE(mServices.FindWebPageAddress(0x12345678, address));
-    EXPECT_EQ(mServices.GetTelemetry(), nullptr);
+    // The front end's events reach the program's telemetry system.
+    EXPECT_EQ(mServices.GetTelemetry(), static_cast<ITelemetry*>(&TheTelemetrySystem()));
     mServices.Stop();
     EXPECT_EQ(gNeighbourServices.mWebServices, nullptr);
     EXPECT_EQ(PatchWebRequestsSlot(), nullptr);
