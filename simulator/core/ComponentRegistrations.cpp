@@ -3,6 +3,7 @@
 // modes. Until a component type's own files bring its record and its per-object work, its
 // pool holds record heads and its per-object hooks do nothing.
 
+#include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
@@ -71,7 +72,8 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cAffixInstanceData"},
     {OV::cObjectiveEvent::kTypeId, sizeof(OV::cObjectiveEvent), OV::cObjectiveEvent::kCapacity,
      "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
-    {0xecea357bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
+    {kBehaviorTreeDataTypeId, sizeof(cBehaviorTreeData), kBehaviorTreeDataCapacity,
+     "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
     {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
     {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},
     {kGravityForceTypeId, sizeof(cGravityForceRecord), 32, "OV_Simulator/cObjectPoolT/cGravityForce"},
