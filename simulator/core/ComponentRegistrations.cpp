@@ -5,6 +5,7 @@
 
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
+#include "gameplay/rules/AttributeSnapshot.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRegistration.h"
@@ -48,7 +49,8 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cInteractableData"},
     {kCombatantDataTypeId, sizeof(OV::cCombatantData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cCombatantData"},
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},
-    {0x0993dbd5u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
+    {kAttributeSnapshotTypeId, sizeof(cAttributeSnapshot), kAttributeSnapshotCapacity,
+     "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
     {0x5b44a12bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
     {0x850a1302u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
