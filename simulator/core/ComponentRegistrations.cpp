@@ -3,6 +3,7 @@
 // modes. Until a component type's own files bring its record and its per-object work, its
 // pool holds record heads and its per-object hooks do nothing.
 
+#include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -52,7 +53,8 @@ constexpr PoolShape kPools[] = {
     {kAttributeSnapshotTypeId, sizeof(cAttributeSnapshot), kAttributeSnapshotCapacity,
      "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
     {0x5b44a12bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
-    {0x850a1302u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
+    {kAbilityDataContainerTypeId, sizeof(cAbilityDataContainer), kAbilityDataContainerCapacity,
+     "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
     {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
     {OV::cMapCamera::kTypeId, sizeof(OV::cMapCamera), OV::cMapCamera::kCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
