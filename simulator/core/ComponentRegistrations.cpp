@@ -4,6 +4,7 @@
 // pool holds record heads and its per-object hooks do nothing.
 
 #include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -52,7 +53,7 @@ constexpr PoolShape kPools[] = {
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},
     {kAttributeSnapshotTypeId, sizeof(cAttributeSnapshot), kAttributeSnapshotCapacity,
      "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
-    {0x5b44a12bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
+    {kAbilityEventTypeId, sizeof(cAbilityEvent), kAbilityEventCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
     {kAbilityDataContainerTypeId, sizeof(cAbilityDataContainer), kAbilityDataContainerCapacity,
      "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
