@@ -59,6 +59,7 @@ inline constexpr uint32_t kWorldHalfSize = 29;
 inline constexpr uint32_t kRandomFactorMin = 30;
 inline constexpr uint32_t kRandomFactorMax = 31;
 inline constexpr uint32_t kMinorLevelsPerMajor = 43;
+inline constexpr uint32_t kDefaultMeleeRange = 49;
 inline constexpr uint32_t kSkipIgnoreOnXBox = 174;
 inline constexpr uint32_t kSkipIgnoreOnPC = 176;
 } // namespace Tuning

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct cLuaValue;
+
 class IScriptSystem
 {
 public:
@@ -32,4 +34,18 @@ public:
     // light userdata arguments, expecting one boolean result; false when the call failed.
     virtual bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) = 0;
     virtual void ReleaseReference(uint32_t thread, uint32_t reference) = 0;
+    // Calls table.function in the main state with typed arguments and reads the results into
+    // the result records (left as they were on failure); false when the table or function is
+    // missing or the call failed.
+    virtual bool CallTableFunction(const char* table, const char* function, const cLuaValue* arguments,
+                                   uint32_t argumentCount, cLuaValue* results, uint32_t resultCount)
+    {
+        (void)table;
+        (void)function;
+        (void)arguments;
+        (void)argumentCount;
+        (void)results;
+        (void)resultCount;
+        return false;
+    }
 };

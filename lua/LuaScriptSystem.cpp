@@ -77,3 +77,11 @@ void cLuaScriptSystem::ReleaseReference(uint32_t, uint32_t reference)
     int32_t value = int32_t(reference);
     ReleaseLuaFunctionRef(value, mSystem.GetState());
 }
+
+bool cLuaScriptSystem::CallTableFunction(const char* table, const char* function, const cLuaValue* arguments,
+                                         uint32_t argumentCount, cLuaValue* results, uint32_t resultCount)
+{
+    if (!mSystem.GetState())
+        return false;
+    return mSystem.CallFunction(table, function, 0, arguments, argumentCount, results, resultCount);
+}

@@ -27,6 +27,8 @@ public:
     // missing or the call failed.
     bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override;
     void ReleaseReference(uint32_t thread, uint32_t reference) override;
+    bool CallTableFunction(const char* table, const char* function, const cLuaValue* arguments,
+                           uint32_t argumentCount, cLuaValue* results, uint32_t resultCount) override;
 
     // The Lua system itself (threads for the front end, calls from the game).
     cLuaSystem& GetLuaSystem() { return mSystem; }

@@ -6,6 +6,7 @@
 #include "gameplay/rules/ObjectGeometry.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 
 namespace Gameplay {
@@ -34,6 +35,14 @@ bool IsTargetable(const cGameObject* object)
 {
     return object && object->mCombatantData &&
            (!object->mAttributeData || Attribute(*object, kAttribute_Intangible) <= 0.0f);
+}
+
+bool IsOverdriveActive(const cGameObject* object)
+{
+    if (!object || !object->mCombatantData || !object->IsPlayerControlled())
+        return false;
+    const cSimPlayer* player = cGameSimulator::FindCurrentPlayer(object->mPlayerIdx);
+    return player && player->GetOverdriveState();
 }
 
 bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire)

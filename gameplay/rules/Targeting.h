@@ -20,6 +20,9 @@ bool IsTargetable(const cGameObject* object);
 bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire);
 // Targetable, alive unless allowDead, and of the same team.
 bool IsValidFriendlyTarget(uint8_t team, const cGameObject* object, bool allowDead);
+// The overdrive state of the player of an object that has combat data and is player-controlled
+// with a player record; false otherwise.
+bool IsOverdriveActive(const cGameObject* object);
 // The object when its hit points exceed 1/65536, else null.
 const cGameObject* AliveFilter(const cGameObject* object);
 // 0 without attributes; else S x (1 + MovementSpeedBuff), S being CombatSpeed for an object

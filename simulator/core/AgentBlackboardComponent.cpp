@@ -1,6 +1,11 @@
 #include "simulator/core/AgentBlackboardComponent.h"
 
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/ComponentPool.h"
+#include "simulator/core/GameSimulator.h"
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/TrundleSystems.h"
@@ -15,6 +20,16 @@ cComponentPool* BlackboardPool()
                : nullptr;
 }
 
+// The targetable flag of the object's non-player class; true without one.
+bool NpcTargetable(const cGameObject& object)
+{
+    OV::tAssetReader<OV::Noun> noun(object.mNoun);
+    if (!noun.Get() || !noun.Get()->mNpcClassData)
+        return true;
+    OV::tAssetReader<OV::NonPlayerClass> npc(OV::AssetCatalog::AssetAt(noun.Get()->mNpcClassData.Offset()));
+    return npc.Get() ? npc.Get()->mTargetable : true;
+}
+
 } // namespace
 
 cAgentBlackboard* AddAgentBlackboard(cGameObject& object)
@@ -27,6 +42,13 @@ cAgentBlackboard* AddAgentBlackboard(cGameObject& object)
         return nullptr;
     record->Reset(); // keeps the handle the pool wrote
     record->mOwner = &object;
+    record->mThinkPeriod = 500;
+    record->mThinkPhase = int32_t(cGameSimulator::RandomIntCurrent(500));
+    record->mbAlerted = false;
+    record->mbAlternateBehavior = false;
+    record->mAggroDelegate = 0;
+    record->mbTargetable = NpcTargetable(object);
+    record->mLists = new cAgentLists();
     object.mAgentBlackboard = record;
     return record;
 }
@@ -35,6 +57,8 @@ void RemoveAgentBlackboard(cGameObject& object)
 {
     if (!object.mAgentBlackboard)
         return;
+    delete object.mAgentBlackboard->mLists;
+    object.mAgentBlackboard->mLists = nullptr;
     if (cComponentPool* pool = BlackboardPool())
         pool->Free(object.mAgentBlackboard);
     object.mAgentBlackboard = nullptr;

@@ -3,7 +3,11 @@
 // modes. Until a component type's own files bring its record and its per-object work, its
 // pool holds record heads and its per-object hooks do nothing.
 
+#include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
+#include "gameplay/rules/AttributeSnapshot.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRegistration.h"
@@ -47,9 +51,11 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cInteractableData"},
     {kCombatantDataTypeId, sizeof(OV::cCombatantData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cCombatantData"},
     {kAttributeDataTypeId, sizeof(cAttributeData), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeData"},
-    {0x0993dbd5u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
-    {0x5b44a12bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
-    {0x850a1302u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
+    {kAttributeSnapshotTypeId, sizeof(cAttributeSnapshot), kAttributeSnapshotCapacity,
+     "OV_Simulator/cObjectPoolT/cAttributeSnapshot"},
+    {kAbilityEventTypeId, sizeof(cAbilityEvent), kAbilityEventCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
+    {kAbilityDataContainerTypeId, sizeof(cAbilityDataContainer), kAbilityDataContainerCapacity,
+     "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
     {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
     {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
     {OV::cMapCamera::kTypeId, sizeof(OV::cMapCamera), OV::cMapCamera::kCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
@@ -71,7 +77,8 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cAffixInstanceData"},
     {OV::cObjectiveEvent::kTypeId, sizeof(OV::cObjectiveEvent), OV::cObjectiveEvent::kCapacity,
      "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
-    {0xecea357bu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
+    {kBehaviorTreeDataTypeId, sizeof(cBehaviorTreeData), kBehaviorTreeDataCapacity,
+     "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
     {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
     {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},
     {kGravityForceTypeId, sizeof(cGravityForceRecord), 32, "OV_Simulator/cObjectPoolT/cGravityForce"},

@@ -7,6 +7,7 @@
 #include "data/descriptors/level/AttributeVocabulary.h"
 
 #include <cstdint>
+#include <vector>
 
 class cGameObject;
 namespace OV {
@@ -66,6 +67,21 @@ public:
     }
 };
 
+// Whom an agent hates and how much, in order of arrival.
+struct cAggroEntry
+{
+    uint32_t mObject;
+    float mAggro;
+};
+
+// The growing lists of an agent's blackboard.
+struct cAgentLists
+{
+    std::vector<cAggroEntry> mAggro;
+    std::vector<uint32_t> mHatedBy; // the agents whose aggro table holds this one
+    std::vector<uint8_t> mAIList;   // the AI behaviours' own
+};
+
 // The combat and targeting flags of an agent.
 struct cAgentBlackboard
 {
@@ -79,6 +95,14 @@ struct cAgentBlackboard
     bool mbTargetable = true;
     uint32_t mNumAttackers = 0;
     uint32_t mLastSentHashes[kFieldCount] = {};
+
+    // The AI memory beside the replicated fields, set when the blackboard is made.
+    int32_t mThinkPeriod = 500; // ms
+    int32_t mThinkPhase = 0;    // below 500
+    bool mbAlerted = false;     // the first aggro has been handled
+    bool mbAlternateBehavior = false;
+    uint32_t mAggroDelegate = 0; // takes this creature's aggro and credit; 0 none
+    struct cAgentLists* mLists = nullptr;
 
     // The values of a new blackboard: no target, not in combat, not stealthed, targetable,
     // no attackers; every last-sent hash that of a zero value.

@@ -1,0 +1,13 @@
+-- A basic attack: two swings played in turn, free, released a quarter second in.
+nBasicAttack = { numAnims = 2, animSequenceType = 0 }
+
+function nBasicAttack.GetManaCost(caster, rank)
+    return 0
+end
+
+function nBasicAttack.GetTimeToRelease(caster, rank, animation)
+    return 0.25
+end
+
+nBasicAttack[2] = function(instance)
+end

@@ -1,0 +1,17 @@
+-- A heal over time: a buff that lasts longer at higher ranks, played from one of three casts.
+nHealOverTime = { numAnims = 3, animSequenceType = 1 }
+
+function nHealOverTime.GetManaCost(caster, rank)
+    return 10 + 2 * rank
+end
+
+function nHealOverTime.GetDuration(target, source, rank)
+    return 6 + rank
+end
+
+function nHealOverTime.GetTimeToRelease(caster, rank, animation)
+    return 0.4
+end
+
+nHealOverTime[2] = function(instance)
+end
