@@ -1,4 +1,5 @@
 #include "graphics/mesh/upload/MeshUpload.h"
+#include "graphics/mesh/upload/MeshReadBack.h"
 
 #include "app/kernel/render/MeshData.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -368,6 +369,139 @@ TEST_F(MeshUploadTest, CompiledModelsGainTheListsAndGrowTheirBounds)
     EXPECT_EQ(model->mBoundsMax[2], 2.0f);
     EXPECT_EQ(model->mScale, 2.0f);
     model->Release();
+}
+
+
+// Element i of a read-back array as bytes.
+std::vector<uint8_t> Bytes(const RefCountedArray& a, uint32_t i)
+{
+    return std::vector<uint8_t>(a.At(i), a.At(i) + a.mItemSize);
+}
+
+TEST_F(MeshUploadTest, ReadBackGivesAMeshPerVertexBufferAndAPartPerIndexBuffer)
+{
+    const int32_t pos = AddStream(*mMesh, kUsagePosition, 0, kTypeVector3, kDomainPosition, 4, 12, 0);
+    const int32_t nrm = AddStream(*mMesh, kUsageNormal, 0, kTypeVector3, kDomainSurface, 4, 12, 60);
+    const int32_t uv = AddStream(*mMesh, kUsageTexCoord, 1, kTypeVector2, kDomainSurface, 4, 8, 120);
+    AddPart(*mMesh, 4, {pos, nrm, uv});
+    mMesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}, {kMeshTriangleStrip, 0, 0, 4, 0}};
+    Uploaded up;
+    OV::ConvertMeshToTz(mMesh, nullptr, up.Lists());
+    ASSERT_EQ(up.geometries.size(), 2u);
+
+    std::vector<cMeshData*> meshes;
+    const uint32_t ids[2] = {5, 6};
+    OV::MeshesFromGeometries(2, up.geometries.data(), ids, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    const cMeshData& m = *meshes[0];
+    ASSERT_EQ(m.mParts.size(), 2u); // two index buffers
+    ASSERT_EQ(m.mPrimitiveGroups.size(), 2u);
+    EXPECT_EQ(m.mPrimitiveGroups[0].mPrimitiveType, kMeshTriangleList);
+    EXPECT_EQ(m.mPrimitiveGroups[1].mPrimitiveType, kMeshTriangleStrip);
+    EXPECT_EQ(m.mPrimitiveGroups[1].mPart, 1);
+    EXPECT_EQ(m.mPrimitiveGroups[1].mEnd, 4);
+    EXPECT_EQ(m.mPrimitiveGroups[1].mSubset, 1);
+    struct Expect
+    {
+        int32_t usage, index, type, domain;
+        uint16_t size;
+    };
+    const Expect streams[] = {{kUsagePosition, 0, kTypeVector3, kDomainPosition, 12},
+                              {kUsageNormal, 0, kTypeVector3, kDomainSurface, 12},
+                              {kUsageTexCoord, 1, kTypeVector2, kDomainMaterial, 8}};
+    for (size_t k = 0; k < 3; ++k) {
+        const RefSlot32& s = m.mStreams[k];
+        EXPECT_EQ(s.mUsage, streams[k].usage) << k;
+        EXPECT_EQ(s.mUsageIndex, streams[k].index) << k;
+        EXPECT_EQ(s.mType, streams[k].type) << k;
+        EXPECT_EQ(s.mDomain, streams[k].domain) << k;
+        EXPECT_EQ(s.mData.mItemSize, streams[k].size) << k;
+        EXPECT_EQ(s.mData.mStride, 32u) << k;
+        for (uint32_t v = 0; v < 4; ++v)
+            EXPECT_EQ(Bytes(s.mData, v), Bytes(mMesh->mStreams[k].mData, v)) << k << " vertex " << v;
+    }
+    const RefCountedArray& idStream = m.FindStreamArray(kUsageMaterialId, 0, kTypeInt32, kDomainSubset);
+    ASSERT_EQ(idStream.mCount, 2u);
+    EXPECT_EQ(ReadMeshIndex(idStream, 0), 5u);
+    EXPECT_EQ(ReadMeshIndex(idStream, 1), 6u);
+    EXPECT_EQ(ReadMeshIndex(m.mParts[1].mIndices, 3), 3u);
+    EXPECT_TRUE(m.IsWellFormed());
+    meshes[0]->Release();
+}
+
+TEST_F(MeshUploadTest, GeometriesSharingBothBuffersBecomeGroupsOfOnePart)
+{
+    const int32_t pos = AddStream(*mMesh, kUsagePosition, 0, kTypeVector3, kDomainPosition, 6, 12, 0);
+    AddPart(*mMesh, 6, {pos});
+    mMesh->mPrimitiveGroups = {{kMeshQuadList, 0, 0, 6, 0}};
+    Uploaded up;
+    OV::ConvertMeshToTz(mMesh, nullptr, up.Lists());
+    ASSERT_EQ(up.geometries.size(), 1u);
+    // A second geometry over the same buffers draws indices 2..5; one without indices is skipped.
+    Geometry* second = CreateTzSlotBlock(1);
+    Geometry* bare = CreateTzSlotBlock(1);
+    ASSERT_TRUE(second && bare);
+    second->SetVertexBuffer(0, up.vertexBuffers[0]);
+    second->SetIndexBuffer(up.indexBuffers[0]);
+    second->startIndex = 2;
+    second->SetIndexCount(3);
+    bare->SetVertexBuffer(0, up.vertexBuffers[0]);
+    Geometry* all[3] = {up.geometries[0], bare, second};
+    std::vector<cMeshData*> meshes;
+    OV::MeshesFromGeometries(3, all, nullptr, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    ASSERT_EQ(meshes[0]->mParts.size(), 1u);
+    ASSERT_EQ(meshes[0]->mPrimitiveGroups.size(), 2u);
+    EXPECT_EQ(meshes[0]->mPrimitiveGroups[0].mPrimitiveType, kMeshTriangleList); // a quad list
+    EXPECT_EQ(meshes[0]->mPrimitiveGroups[1].mFirst, 2);
+    EXPECT_EQ(meshes[0]->mPrimitiveGroups[1].mEnd, 5);
+    meshes[0]->Release();
+    second->Clear();
+    bare->Clear();
+    DestroyPlainBlock(second);
+    DestroyPlainBlock(bare);
+}
+
+TEST_F(MeshUploadTest, ThirtyTwoBitIndicesReadBackWhole)
+{
+    const int32_t vertices = 65537;
+    const int32_t pos = AddStream(*mMesh, kUsagePosition, 0, kTypeVector3, kDomainPosition, vertices, 12, 0);
+    AddPart(*mMesh, vertices, {pos});
+    RefCountedArray indices;
+    ASSERT_TRUE(indices.Allocate(3, 4));
+    const uint32_t list[3] = {65536, 1, 65535};
+    std::memcpy(indices.mData, list, 12);
+    mMesh->mParts[0].mIndices = indices;
+    mMesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}};
+    Uploaded up;
+    OV::ConvertMeshToTz(mMesh, nullptr, up.Lists());
+    ASSERT_EQ(up.geometries.size(), 1u);
+    std::vector<cMeshData*> meshes;
+    OV::MeshesFromGeometries(1, up.geometries.data(), nullptr, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    const RefCountedArray& back = meshes[0]->mParts[0].mIndices;
+    ASSERT_EQ(back.mCount, 3u);
+    EXPECT_EQ(back.mItemSize, 4u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadMeshIndex(back, i), list[i]);
+    meshes[0]->Release();
+}
+
+TEST(MeshReadBackCodes, UsagesDomainsSizesAndPrimitiveTypes)
+{
+    const int32_t usages[22] = {1, 1, 2, 5, 6, 5, 8, 8, 8, 8, 8, 8, 8, 8, 9, 10, 1, 1, 2, 3, 4, 1};
+    for (int32_t u = 0; u < 22; ++u)
+        EXPECT_EQ(OV::TzUsageToMeshUsage(u), usages[u]) << u;
+    EXPECT_EQ(OV::ReadBackDomain(kUsageBlendWeight), kDomainPosition);
+    EXPECT_EQ(OV::ReadBackDomain(kUsageNormalDelta), kDomainSurface);
+    EXPECT_EQ(OV::ReadBackDomain(kUsageTexCoordDelta), kDomainMaterial);
+    EXPECT_EQ(OV::ReadBackDomain(kUsagePose), kDomainAny);
+    const uint32_t sizes[18] = {4, 8, 12, 16, 4, 4, 8, 4, 4, 4, 8, 4, 8, 4, 4, 4, 8, 0};
+    for (uint32_t t = 0; t < 18; ++t)
+        EXPECT_EQ(OV::DeclTypeElementSize(t), sizes[t]) << t;
+    const int32_t prims[9] = {4, 1, 2, 3, 4, 5, 6, 4, 4};
+    for (uint32_t p = 0; p < 9; ++p)
+        EXPECT_EQ(OV::MeshPrimitiveTypeOf(p), prims[p]) << p;
 }
 
 } // namespace
