@@ -1,6 +1,7 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 
 #include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "graphics/world/ShaderData.h"
@@ -308,3 +309,42 @@ int32_t VertexCapacity() { return gBuilder ? gBuilder->vertexCapacity : 0; }
 int32_t VerticesUsed() { return gBuilder ? gBuilder->verticesUsed : 0; }
 
 } // namespace StaticBufferDraw
+
+namespace {
+
+class cStaticBufferDrawManager final : public IGraphicsManager
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        if (--mRefCount > 0)
+            return mRefCount;
+        delete this;
+        return 0;
+    }
+    bool Initialize() override { return StaticBufferDraw::CreateStaticBufferDraw(); }
+    bool Shutdown() override
+    {
+        StaticBufferDraw::DestroyStaticBufferDraw();
+        return true;
+    }
+
+private:
+    int32_t mRefCount = 0;
+};
+
+IGraphicsManager* CreateStaticBufferDrawManager()
+{
+    IGraphicsManager* manager = new (std::nothrow) cStaticBufferDrawManager;
+    if (manager)
+        manager->AddRef();
+    return manager;
+}
+
+} // namespace
+
+void RegisterStaticBufferDrawManager()
+{
+    RegisterGraphicsManagerCreator(eGraphicsManager::kStaticBufferDraw, CreateStaticBufferDrawManager);
+}

@@ -96,3 +96,7 @@ int32_t VertexCapacity();
 int32_t VerticesUsed();
 
 } // namespace StaticBufferDraw
+
+// Puts the builder under the graphics system's static-buffer-draw manager kind: started at
+// graphics start-up, stopped at shutdown.
+void RegisterStaticBufferDrawManager();

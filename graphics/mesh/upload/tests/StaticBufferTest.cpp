@@ -150,3 +150,26 @@ TEST_F(StaticBufferTest, DispatchWithoutAStateOpensNoScope)
 }
 
 } // namespace
+
+#include "graphics/core/system/services/GraphicsManagers.h"
+
+namespace {
+
+TEST(StaticBufferDrawManagerTest, TheManagerKindStartsAndStopsTheBuilder)
+{
+    const GraphicsManagerCreator before = RegisterGraphicsManagerCreator(eGraphicsManager::kStaticBufferDraw, nullptr);
+    RegisterStaticBufferDrawManager();
+    GraphicsManagerCreator creator = FindGraphicsManagerCreator(eGraphicsManager::kStaticBufferDraw);
+    ASSERT_NE(creator, nullptr);
+    IGraphicsManager* manager = creator();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(StaticBufferDraw::Exists());
+    EXPECT_TRUE(manager->Initialize());
+    EXPECT_TRUE(StaticBufferDraw::Exists());
+    EXPECT_TRUE(manager->Shutdown());
+    EXPECT_FALSE(StaticBufferDraw::Exists());
+    manager->Release();
+    RegisterGraphicsManagerCreator(eGraphicsManager::kStaticBufferDraw, before);
+}
+
+} // namespace
