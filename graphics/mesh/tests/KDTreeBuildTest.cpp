@@ -4,6 +4,7 @@
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/collision/LineIntersection.h"
 #include "platform/src/collision/Volume.h"
+#include "platform/src/collision/VolumeBBoxQuery.h"
 #include "platform/src/collision/VolumeLineQuery.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,41 @@ TEST(KDTreeBuildTest, LineQueriesAnswerAsBruteForceDoes)
             }
         }
         EXPECT_GT(hits, 30) << offset;
+
+        // Box queries report whole leaves: every triangle whose box meets the query is among them.
+        ASSERT_TRUE(tz::collision::VolumeBBoxQuery::GetResourceDescriptor(0, 64, &r));
+        std::vector<uint8_t> boxBytes(r.kinds[0].size + 16);
+        auto* bq = tz::collision::VolumeBBoxQuery::Create(
+            reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(boxBytes.data()) + 15) & ~uintptr_t(15)), 0, 64);
+        ASSERT_NE(bq, nullptr);
+        size_t overlapping = 0;
+        for (int i = 0; i < 600; ++i) {
+            const tz::collision::Vec4 c = tz::collision::V4(offset + u(rng), offset + u(rng), u(rng));
+            const tz::collision::BBox box{c - tz::collision::V4(2, 2, 2), c + tz::collision::V4(2, 2, 2)};
+            bq->Begin(nullptr, 0, box);
+            std::set<uint32_t> reported;
+            int result;
+            int calls = 0;
+            do {
+                result = tree->Type()->BBoxQuery(tree, bq, &identity);
+                for (uint32_t k = 0; k < bq->numResults; ++k)
+                    reported.insert(bq->results[k].primitive->surfaceId);
+                bq->numResults = 0;
+                bq->numVolumes = 0;
+            } while (result == 0 && ++calls < 10000);
+            ASSERT_EQ(result, 1);
+            for (uint32_t k = 0; k < tree->NumTriangles(); ++k) {
+                const tz::collision::KDTriangle& t = tree->Triangles()[k];
+                const tz::collision::Vec4 &a = v[t.v[0]], &b = v[t.v[1]], &d = v[t.v[2]];
+                const tz::collision::Vec4 mn = Min(Min(a, b), d), mx = Max(Max(a, b), d);
+                if (mn.x <= box.max.x && mx.x >= box.min.x && mn.y <= box.max.y && mx.y >= box.min.y &&
+                    mn.z <= box.max.z && mx.z >= box.min.z) {
+                    ++overlapping;
+                    EXPECT_TRUE(reported.count(t.id)) << offset << " box " << i << " triangle " << t.id;
+                }
+            }
+        }
+        EXPECT_GT(overlapping, 30u) << offset;
         DestroyKDTreeMesh(&entry);
         soup->Release();
     }
