@@ -4,6 +4,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
@@ -11,6 +12,7 @@
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace OV {
@@ -195,6 +197,113 @@ void MeshesFromCompiledModel(const cGameModel& model, std::vector<cMeshData*>& o
         if (manager && model.mMaterials[i])
             ids[i] = manager->GetMaterialId(model.mMaterials[i]);
     MeshesFromGeometries(uint32_t(model.mGeometries.size()), model.mGeometries.data(), ids.data(), out);
+}
+
+namespace {
+
+void AddRecordStream(cMeshData& mesh, int32_t usage, int32_t index, int32_t type, int32_t domain, const void* data,
+                     uint32_t count, uint16_t size, uint16_t stride, Zo::COM::IRefCount* owner)
+{
+    RefSlot32 s;
+    s.mUsage = usage;
+    s.mUsageIndex = index;
+    s.mType = type;
+    s.mDomain = domain;
+    s.mData.Assign(owner, const_cast<void*>(data), count, size);
+    s.mData.mStride = stride;
+    mesh.mStreams.push_back(s);
+}
+
+} // namespace
+
+cMeshData* MeshFromVertexData(const VertexDataRecord* r, uint32_t k, tz::graphics::IndexBuffer* ib,
+                              const std::vector<VertexDataLink>& links, Zo::COM::IRefCount* owner)
+{
+    if (!r || !ib)
+        return nullptr;
+    std::vector<int32_t> ids;
+    cMeshData* mesh = nullptr;
+    for (const VertexDataLink& link : links) {
+        if (!link.geometry || link.geometry->Indices() != ib)
+            continue;
+        if (!mesh) {
+            mesh = cMeshData::Create();
+            const uint32_t n = r->VertexCount();
+            const int32_t index = int32_t(k);
+            const float* normals = GetTargetNormals(r, -1);
+            const float* tangents = HasTangents(r) ? GetTargetTangents(r, -1) : nullptr;
+            AddRecordStream(*mesh, kUsagePosition, index, kTypeVector3, kDomainPosition, GetTargetPositions(r, -1), n,
+                            12, 16, owner);
+            if (normals)
+                AddRecordStream(*mesh, kUsageNormal, index, kTypeVector3, kDomainSurface, normals, n, 12, 16, owner);
+            if (tangents)
+                AddRecordStream(*mesh, kUsageTangent, index, kTypeVector3, kDomainSurface, tangents, n, 12, 16, owner);
+            if (HasTexCoords(r))
+                AddRecordStream(*mesh, kUsageTexCoord, index, kTypeVector2, kDomainMaterial, GetTexCoords(r), n, 8, 16,
+                                owner);
+            if (IsSkinned(r)) {
+                const uint32_t w = r->WeightsPerVertex();
+                const int32_t indexType = w == 0 ? 0 : w <= 2 ? kTypeShort2 : kTypeShort4;
+                const uint16_t indexSize = w == 0 ? 0 : w <= 2 ? 4 : 8;
+                const int32_t weightTypes[5] = {0, kTypeFloat, kTypeVector2, kTypeVector3, kTypeVector4};
+                const int32_t weightType = weightTypes[std::min<uint32_t>(w, 4)];
+                const uint16_t weightSize = uint16_t(4 * std::min<uint32_t>(w, 4));
+                AddRecordStream(*mesh, kUsageBlendIndex, index, indexType, kDomainPosition, GetBlendIndices(r, 0), n,
+                                indexSize, uint16_t(2 * ((w + 1) & ~1u)), nullptr);
+                AddRecordStream(*mesh, kUsageBlendWeight, index, weightType, kDomainPosition, GetBlendWeights(r, 0), n,
+                                weightSize, uint16_t(4 * w), nullptr);
+            }
+            if (HasMorphIndices(r)) {
+                const uint32_t channels = r->ChannelCount();
+                for (uint32_t c = 0; c < channels; ++c)
+                    AddRecordStream(*mesh, kUsageIndex, int32_t(c), kTypeInt32, kDomainPosition, GetMorphIndices(r, c),
+                                    n, 4, 4, nullptr);
+                for (uint32_t c = 0; c < channels; ++c)
+                    AddRecordStream(*mesh, kUsagePositionDelta, int32_t(c), kTypeVector3, kDomainPosition,
+                                    GetPositionDeltas(r, c), n, 12, 16, nullptr);
+                if (normals)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        AddRecordStream(*mesh, kUsageNormalDelta, int32_t(c), kTypeVector3, kDomainPosition,
+                                        GetNormalDeltas(r, c), n, 12, 16, nullptr);
+                if (tangents)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        AddRecordStream(*mesh, kUsageTangentDelta, int32_t(c), kTypeVector3, kDomainPosition,
+                                        GetTangentDeltas(r, c), n, 12, 16, nullptr);
+            } else {
+                const uint32_t targets = r->TargetCount();
+                for (uint32_t t = 0; t < targets; ++t)
+                    AddRecordStream(*mesh, kUsagePositionDelta, int32_t(t), kTypeVector3, kDomainPosition,
+                                    GetTargetPositions(r, int32_t(t)), n, 12, 16, nullptr);
+                if (normals)
+                    for (uint32_t t = 0; t < targets; ++t)
+                        AddRecordStream(*mesh, kUsageNormalDelta, int32_t(t), kTypeVector3, kDomainPosition,
+                                        GetTargetNormals(r, int32_t(t)), n, 12, 16, nullptr);
+                if (tangents)
+                    for (uint32_t t = 0; t < targets; ++t)
+                        AddRecordStream(*mesh, kUsageTangentDelta, int32_t(t), kTypeVector3, kDomainPosition,
+                                        GetTargetTangents(r, int32_t(t)), n, 12, 16, nullptr);
+            }
+            MeshPart part;
+            part.mVertexCount = int32_t(n);
+            for (size_t s = 0; s < mesh->mStreams.size(); ++s)
+                part.mStreamRefs.push_back({uint16_t(s), MeshStreamRef::kNoSlot});
+            GetIndexBufferData(ib, part.mIndices);
+            mesh->mParts.push_back(part);
+        }
+        const uint32_t first = FirstIndex(link.geometry);
+        mesh->mPrimitiveGroups.push_back({MeshPrimitiveTypeOf(ib->primitiveType), 0, int32_t(first),
+                                          int32_t(first + IndexCount(link.geometry, ib)),
+                                          int32_t(mesh->mPrimitiveGroups.size())});
+        ids.push_back(int32_t(link.materialId));
+    }
+    if (!mesh)
+        return nullptr;
+    RefCountedArray idArray;
+    if (idArray.Allocate(int64_t(ids.size()), 4)) {
+        std::memcpy(idArray.mData, ids.data(), 4 * ids.size());
+        mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, idArray);
+    }
+    return mesh;
 }
 
 } // namespace OV

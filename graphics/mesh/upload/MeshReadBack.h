@@ -41,3 +41,27 @@ void MeshesFromGeometries(uint32_t count, tz::graphics::Geometry* const* geometr
 void MeshesFromCompiledModel(const cGameModel& model, std::vector<cMeshData*>& out);
 
 } // namespace OV
+
+struct VertexDataRecord;
+namespace Zo::COM {
+class IRefCount;
+}
+
+namespace OV {
+
+// A mesh link of a model arena: its geometry and the material id of its material word.
+struct VertexDataLink
+{
+    tz::graphics::Geometry* geometry;
+    uint32_t materialId;
+};
+
+// The mesh of vertex-data record k (a resolved record) drawn through index buffer k: its
+// streams (usage index k), one part over the index buffer's indices and a group per link
+// whose geometry uses that index buffer. Null when no link does. owner (may be null) is
+// the resource the record lives in, referenced by the position, normal, tangent and
+// texture-coordinate streams.
+cMeshData* MeshFromVertexData(const VertexDataRecord* record, uint32_t k, tz::graphics::IndexBuffer* indices,
+                              const std::vector<VertexDataLink>& links, Zo::COM::IRefCount* owner);
+
+} // namespace OV

@@ -1,5 +1,6 @@
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/mesh/upload/MeshReadBack.h"
+#include "graphics/mesh/VertexDataRecord.h"
 
 #include "app/kernel/render/MeshData.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -502,6 +503,100 @@ TEST(MeshReadBackCodes, UsagesDomainsSizesAndPrimitiveTypes)
     const int32_t prims[9] = {4, 1, 2, 3, 4, 5, 6, 4, 4};
     for (uint32_t p = 0; p < 9; ++p)
         EXPECT_EQ(OV::MeshPrimitiveTypeOf(p), prims[p]) << p;
+}
+
+// A skinned vertex-data record of n vertices and w weights per vertex, no normals.
+std::vector<uint32_t> SkinnedRecord(uint32_t n, uint32_t w)
+{
+    const uint32_t indexBytes = n * 2 * ((w + 1) & ~1u), weightBytes = n * 4 * w;
+    std::vector<uint32_t> words((64 + 16 * n + indexBytes + weightBytes) / 4, 0);
+    words[0] = 1;
+    words[1] = 64;
+    words[10] = 64 + 16 * n;
+    words[11] = words[10] + indexBytes;
+    words[13] = n;
+    words[15] = w;
+    for (uint32_t i = 16; i < words.size(); ++i)
+        words[i] = i;
+    return words;
+}
+
+TEST_F(MeshUploadTest, VertexDataRecordsGiveStreamsByWeightCount)
+{
+    struct Case
+    {
+        uint32_t weights;
+        int32_t indexType;
+        uint16_t indexSize, indexStride;
+        int32_t weightType;
+        uint16_t weightSize, weightStride;
+    };
+    const Case cases[] = {{4, kTypeShort4, 8, 8, kTypeVector4, 16, 16},
+                          {5, kTypeShort4, 8, 12, kTypeVector4, 16, 20},
+                          {2, kTypeShort2, 4, 4, kTypeVector2, 8, 8},
+                          {3, kTypeShort4, 8, 8, kTypeVector3, 12, 12}};
+    const uint32_t format = 101;
+    IndexBuffer* strip = CreateIndexBuffer(&format, 0, 6, 8, 5);
+    IndexBuffer* other = CreateIndexBuffer(&format, 0, 3, 8, 4);
+    ASSERT_TRUE(strip && other);
+    tz::graphics::IndexBufferLock lock{};
+    ASSERT_TRUE(strip->Lock(tz::graphics::kLockWrite, &lock) && lock.data);
+    for (uint16_t i = 0; i < 6; ++i)
+        static_cast<uint16_t*>(lock.data)[i] = uint16_t(5 - i);
+    strip->Unlock(&lock);
+    Geometry* a = CreateTzSlotBlock(1);
+    Geometry* b = CreateTzSlotBlock(1);
+    Geometry* c = CreateTzSlotBlock(1);
+    a->SetIndexBuffer(strip);
+    a->SetIndexCount(4);
+    b->SetIndexBuffer(other);
+    c->SetIndexBuffer(strip);
+    c->startIndex = 2;
+    c->SetIndexCount(4);
+    const std::vector<OV::VertexDataLink> links = {{a, 0x10}, {b, 0x20}, {c, 0x30}};
+    for (const Case& k : cases) {
+        std::vector<uint32_t> words = SkinnedRecord(6, k.weights);
+        auto* record = reinterpret_cast<VertexDataRecord*>(words.data());
+        ASSERT_EQ(ResolveVertexData(record, 4 * words.size()), 1) << k.weights;
+        cMeshData* mesh = OV::MeshFromVertexData(record, 2, strip, links, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->mStreams.size(), 4u); // positions, indices, weights, material ids
+        const RefSlot32& pos = mesh->mStreams[0];
+        EXPECT_EQ(pos.mUsageIndex, 2);
+        EXPECT_EQ(pos.mData.mStride, 16u);
+        EXPECT_EQ(pos.mData.mData, reinterpret_cast<uint8_t*>(words.data()) + 64);
+        const RefSlot32& bi = mesh->mStreams[1];
+        EXPECT_EQ(bi.mUsage, kUsageBlendIndex);
+        EXPECT_EQ(bi.mType, k.indexType) << k.weights;
+        EXPECT_EQ(bi.mData.mItemSize, k.indexSize) << k.weights;
+        EXPECT_EQ(bi.mData.mStride, k.indexStride) << k.weights;
+        const RefSlot32& bw = mesh->mStreams[2];
+        EXPECT_EQ(bw.mType, k.weightType) << k.weights;
+        EXPECT_EQ(bw.mData.mItemSize, k.weightSize) << k.weights;
+        EXPECT_EQ(bw.mData.mStride, k.weightStride) << k.weights;
+        EXPECT_EQ(bw.mData.mData, reinterpret_cast<uint8_t*>(words.data()) + words[11]);
+        // The strip's two links become groups of part 0 with their ids.
+        ASSERT_EQ(mesh->mParts.size(), 1u);
+        EXPECT_EQ(ReadMeshIndex(mesh->mParts[0].mIndices, 0), 5u);
+        ASSERT_EQ(mesh->mPrimitiveGroups.size(), 2u);
+        EXPECT_EQ(mesh->mPrimitiveGroups[0].mPrimitiveType, kMeshTriangleStrip);
+        EXPECT_EQ(mesh->mPrimitiveGroups[1].mFirst, 2);
+        EXPECT_EQ(mesh->mPrimitiveGroups[1].mEnd, 6);
+        const RefCountedArray& ids = mesh->FindStreamArray(kUsageMaterialId, 0, kTypeInt32, kDomainSubset);
+        ASSERT_EQ(ids.mCount, 2u);
+        EXPECT_EQ(ReadMeshIndex(ids, 1), 0x30u);
+        mesh->Release();
+    }
+    std::vector<uint32_t> words = SkinnedRecord(6, 4);
+    ASSERT_EQ(ResolveVertexData(reinterpret_cast<VertexDataRecord*>(words.data()), 4 * words.size()), 1);
+    EXPECT_EQ(OV::MeshFromVertexData(reinterpret_cast<VertexDataRecord*>(words.data()), 0, strip, {{b, 1}}, nullptr),
+              nullptr);
+    for (Geometry* g : {a, b, c}) {
+        g->Clear();
+        DestroyPlainBlock(g);
+    }
+    DestroyIndexBuffer(strip);
+    DestroyIndexBuffer(other);
 }
 
 } // namespace
