@@ -7,8 +7,12 @@
 #include "platform/src/animation/KeyframeScheme.h"
 #include "platform/src/animation/ParentStack.h"
 #include "platform/src/animation/PoseBlend.h"
+#include "platform/src/core/MemoryRequirement.h"
 
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 using tz::anim::Animation;
 using tz::anim::Interpolator;
@@ -59,52 +63,121 @@ int ClassifyAnimationSource(const Animation* source)
     return 3;
 }
 
-size_t AnimationBlender::GetChannelMemorySize(uint32_t boneCount, uint32_t layout, uint32_t capacity)
+namespace {
+
+constexpr uint32_t kChannelAlignment = 16;
+constexpr size_t kBlockAlignment = alignof(AnimationBlender) > kChannelAlignment ? alignof(AnimationBlender)
+                                                                                 : kChannelAlignment;
+static_assert(std::is_trivially_destructible_v<AnimationBlender>, "a blender in caller memory is never destroyed");
+
+// Where each part of a blender's block starts, and its size (0 when it cannot be held).
+struct BlockLayout
 {
+    size_t weights = 0, playing = 0, blended = 0, channels = 0, entries = 0, base = 0, extra = 0, size = 0;
+    uint32_t channelSize = 0, stride = 0;
+};
+
+size_t RoundUp(size_t x, size_t a) { return (x + a - 1) / a * a; }
+
+BlockLayout LayOut(uint32_t boneCount, uint32_t layout, uint32_t capacity, bool withBase, bool withExtra,
+                   bool withChannels)
+{
+    BlockLayout l;
     const uint32_t channelSize = Interpolator::GetStorageSize(boneCount, layout, false, false);
     if (channelSize == 0 || capacity > 4096 || boneCount > (1u << 20))
-        return 0;
-    return size_t(capacity) * ((channelSize + 15) & ~15u);
+        return l;
+    l.channelSize = (channelSize + kChannelAlignment - 1) & ~(kChannelAlignment - 1);
+    l.stride = PoseEntryStride(layout);
+    l.weights = sizeof(AnimationBlender);
+    l.playing = l.weights + 4 * size_t(capacity);
+    l.blended = l.playing + capacity;
+    l.channels = RoundUp(l.blended + capacity, kChannelAlignment);
+    l.entries = l.channels + (withChannels ? size_t(capacity) * l.channelSize : 0);
+    l.base = l.entries + size_t(boneCount) * l.stride;
+    size_t end = l.base + (withBase ? size_t(boneCount) * l.stride : 0);
+    if (withExtra) {
+        l.extra = RoundUp(end, 4);
+        end = l.extra + 8 * size_t(boneCount) + 16;
+    }
+    if (end > UINT32_MAX)
+        return BlockLayout{};
+    l.size = end;
+    return l;
+}
+
+} // namespace
+
+tz::core::MemoryRequirement GetAnimationBlenderSize(uint32_t boneCount, uint32_t layout, uint32_t capacity,
+                                                     bool withBase, bool withExtra)
+{
+    tz::core::MemoryRequirement r;
+    const BlockLayout l = LayOut(boneCount, layout, capacity, withBase, withExtra, true);
+    r.kinds[tz::core::kMemoryMain] = {uint32_t(l.size), uint32_t(kBlockAlignment)};
+    return r;
+}
+
+AnimationBlender* CreateAnimationBlender(void* memory, uint32_t boneCount, uint32_t layout, uint32_t capacity,
+                                         const Matrix4* inverseBind, const SkeletonData* skeleton, bool withExtra)
+{
+    if (!memory || reinterpret_cast<uintptr_t>(memory) % kBlockAlignment != 0)
+        return nullptr;
+    const bool withBase = inverseBind && skeleton;
+    if (LayOut(boneCount, layout, capacity, withBase, withExtra, true).size == 0)
+        return nullptr;
+    auto* b = new (memory) AnimationBlender;
+    b->Init(boneCount, layout, capacity, withBase, withExtra, nullptr);
+    b->ResetToBindPose(inverseBind, skeleton);
+    return b;
+}
+
+void AnimationBlender::Init(uint32_t boneCount, uint32_t layout, uint32_t capacity, bool withBase, bool withExtra,
+                            void* channelMemory)
+{
+    const BlockLayout l = LayOut(boneCount, layout, capacity, withBase, withExtra, channelMemory == nullptr);
+    auto* block = reinterpret_cast<uint8_t*>(this);
+    std::memset(block + l.weights, 0, l.size - l.weights);
+    mBoneCount = boneCount;
+    mLayout = layout;
+    mStride = l.stride;
+    mCapacity = capacity;
+    mChannelSize = l.channelSize;
+    mWeights = reinterpret_cast<float*>(block + l.weights);
+    mPlaying = block + l.playing;
+    mBlended = block + l.blended;
+    mChannels = channelMemory ? static_cast<uint8_t*>(channelMemory) : block + l.channels;
+    mEntries = reinterpret_cast<float*>(block + l.entries);
+    mBase = withBase ? reinterpret_cast<float*>(block + l.base) : nullptr;
+    mExtra = withExtra ? block + l.extra : nullptr;
+    mPose.layout = layout;
+    mPose.stride = mStride;
+    mPose.count = boneCount;
+    mPose.entries = reinterpret_cast<uint8_t*>(mEntries);
+}
+
+void AnimationBlender::operator delete(void* block) { ::operator delete(block, std::align_val_t(kBlockAlignment)); }
+
+size_t AnimationBlender::GetChannelMemorySize(uint32_t boneCount, uint32_t layout, uint32_t capacity)
+{
+    const BlockLayout l = LayOut(boneCount, layout, capacity, false, false, false);
+    return l.size == 0 ? 0 : size_t(capacity) * l.channelSize;
 }
 
 std::unique_ptr<AnimationBlender> AnimationBlender::Create(uint32_t boneCount, uint32_t layout, uint32_t capacity,
                                                            const Matrix4* inverseBind, const SkeletonData* skeleton,
                                                            void* channelMemory)
 {
-    const uint32_t channelSize = Interpolator::GetStorageSize(boneCount, layout, false, false);
-    if (GetChannelMemorySize(boneCount, layout, capacity) == 0 && capacity != 0)
+    if (channelMemory && reinterpret_cast<uintptr_t>(channelMemory) % kChannelAlignment != 0)
         return nullptr;
-    if (channelMemory && reinterpret_cast<uintptr_t>(channelMemory) % 16 != 0)
+    const bool withBase = inverseBind && skeleton;
+    const BlockLayout l = LayOut(boneCount, layout, capacity, withBase, false, channelMemory == nullptr);
+    if (l.size == 0)
         return nullptr;
-    std::unique_ptr<AnimationBlender> b(new AnimationBlender);
-    b->mBoneCount = boneCount;
-    b->mLayout = layout;
-    b->mStride = PoseEntryStride(layout);
-    b->mCapacity = capacity;
-    b->mChannelSize = (channelSize + 15) & ~15u;
-    b->mWeights.assign(capacity, 0.0f);
-    b->mPlaying.assign(capacity, 0);
-    b->mBlended.assign(capacity, 0);
-    if (channelMemory) {
-        b->mChannels = static_cast<uint8_t*>(channelMemory);
-    } else {
-        b->mChannelBytes.assign(size_t(capacity) * b->mChannelSize + 16, 0);
-        b->mChannels =
-            reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(b->mChannelBytes.data()) + 15) & ~uintptr_t(15));
-    }
-    const size_t floats = size_t(boneCount) * b->mStride / 4;
-    b->mEntries.assign(floats, 0.0f);
-    if (inverseBind && skeleton)
-        b->mBase.assign(floats, 0.0f);
-    b->mPose.layout = layout;
-    b->mPose.stride = b->mStride;
-    b->mPose.count = boneCount;
-    b->mPose.entries = reinterpret_cast<uint8_t*>(b->mEntries.data());
+    void* block = ::operator new(l.size, std::align_val_t(kBlockAlignment));
+    std::unique_ptr<AnimationBlender> b(new (block) AnimationBlender);
+    b->Init(boneCount, layout, capacity, withBase, false, channelMemory);
     b->ResetToBindPose(inverseBind, skeleton);
     return b;
 }
-
-AnimationBlender::~AnimationBlender() = default;
 
 Interpolator* AnimationBlender::Channel(uint32_t channel) const
 {
@@ -113,7 +186,42 @@ Interpolator* AnimationBlender::Channel(uint32_t channel) const
 
 const float* AnimationBlender::BaseEntry(uint32_t i) const
 {
-    return mBase.empty() ? nullptr : mBase.data() + size_t(i) * mStride / 4;
+    return mBase ? mBase + size_t(i) * mStride / 4 : nullptr;
+}
+
+tz::core::MemoryRequirement AnimationBlender::GetMemorySize() const
+{
+    return GetAnimationBlenderSize(mBoneCount, mLayout, mCapacity, mBase != nullptr, mExtra != nullptr);
+}
+
+bool AnimationBlender::SetKeyLayout(uint32_t layout)
+{
+    const BlockLayout l = LayOut(mBoneCount, layout, mCapacity, false, false, false);
+    if (l.size == 0 || l.stride != mStride || l.channelSize > mChannelSize)
+        return false;
+    mLayout = layout;
+    mPose.layout = layout;
+    mUpToDate = 0;
+    return true;
+}
+
+bool AnimationBlender::BindResource(Animation* resource)
+{
+    if (!resource)
+        return false;
+    bool ok = true;
+    for (uint32_t c = 0; c < mCapacity; ++c) {
+        Interpolator* p = Channel(c);
+        const float time = p->Time();
+        if (!p->SetScheme(resource->scheme) || !p->Bind(resource)) {
+            ok = false;
+            continue;
+        }
+        if (time != 0)
+            p->SetTime(time);
+    }
+    mUpToDate = 0;
+    return ok;
 }
 
 bool AnimationBlender::ResetToBindPose(const Matrix4* inverseBind, const SkeletonData* skeleton)
@@ -125,9 +233,9 @@ bool AnimationBlender::ResetToBindPose(const Matrix4* inverseBind, const Skeleto
     mFirstBlended = mFirstAdditive = mCapacity;
     mLooping = 1;
     mUpToDate = 0;
-    if (mBase.empty())
+    if (!mBase)
         return true;
-    auto* base = reinterpret_cast<uint8_t*>(mBase.data());
+    auto* base = reinterpret_cast<uint8_t*>(mBase);
     FillIdentityPoseEntries(base, mLayout, mBoneCount, mStride);
     if (!inverseBind || !skeleton || !skeleton->hierarchy || skeleton->count < mBoneCount)
         return inverseBind == nullptr;
@@ -139,7 +247,7 @@ bool AnimationBlender::ResetToBindPose(const Matrix4* inverseBind, const Skeleto
         Matrix4 inverse, local;
         RigidInverse(inverse, inverseBind[i]);
         AffineMultiply(local, inverse, parent);
-        float* e = mBase.data() + size_t(i) * mStride / 4;
+        float* e = mBase + size_t(i) * mStride / 4;
         if (quats)
             Matrix3ToQuaternionSimd(e, local, zero);
         float* f = e + 4 * quats;
@@ -387,7 +495,7 @@ void AnimationBlender::Blend()
     const float startWeight = !blendedAny ? 0.0f : full ? mWeights[mFirstBlended] : 1.0f - mTotalWeight;
     std::vector<float> identity(mStride / 4);
     for (uint32_t j = 0; j < mBoneCount; ++j) {
-        float* out = mEntries.data() + size_t(j) * mStride / 4;
+        float* out = mEntries + size_t(j) * mStride / 4;
         if (full)
             std::memcpy(out, Channel(mFirstBlended)->Output(j), size_t(quats * 4 + plain) * 4);
         else

@@ -11,10 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct Matrix4;
 struct SkeletonData;
+
+namespace tz::core {
+struct MemoryRequirement;
+}
 
 namespace tz::anim {
 struct Animation;
@@ -24,6 +27,20 @@ class Interpolator;
 // 0 for a rotation-and-translation animation, 1 for a generic one whose first channel holds
 // one quaternion and six floats, 2 for a generic one of plain floats, 3 otherwise.
 int ClassifyAnimationSource(const tz::anim::Animation* source);
+
+class AnimationBlender;
+
+// The block a blender needs in main memory (size and alignment; the other kinds empty):
+// the header, a float and two bytes per channel, the channel nodes (aligned to 16), the
+// output entries and, withBase, the base entries; withExtra adds the pose's extra area
+// (an 8-byte head and two 32-bit values per bone, 16 bytes more). Size 0 when too large.
+tz::core::MemoryRequirement GetAnimationBlenderSize(uint32_t boneCount, uint32_t layout, uint32_t capacity,
+                                                     bool withBase, bool withExtra);
+// A blender laid out in memory (GetAnimationBlenderSize bytes, aligned as it says, kept and
+// freed by the caller after DestroyChannels), reset to the bind pose; with inverseBind it
+// keeps a base pose. Null for null or misaligned memory or a layout it cannot hold.
+AnimationBlender* CreateAnimationBlender(void* memory, uint32_t boneCount, uint32_t layout, uint32_t capacity,
+                                         const Matrix4* inverseBind, const SkeletonData* skeleton, bool withExtra);
 
 class AnimationBlender
 {
@@ -40,7 +57,9 @@ public:
     static std::unique_ptr<AnimationBlender> Create(uint32_t boneCount, uint32_t layout, uint32_t capacity,
                                                     const Matrix4* inverseBind, const SkeletonData* skeleton,
                                                     void* channelMemory = nullptr);
-    ~AnimationBlender();
+    ~AnimationBlender() = default;
+    // Blenders made by Create free their block through this.
+    static void operator delete(void* block);
     AnimationBlender(const AnimationBlender&) = delete;
     AnimationBlender& operator=(const AnimationBlender&) = delete;
 
@@ -48,6 +67,8 @@ public:
     // blender has one). False when the skeleton's hierarchy misuses its stack (the base
     // entries from that bone on stay identity).
     bool ResetToBindPose(const Matrix4* inverseBind, const SkeletonData* skeleton);
+    // Nothing to release per channel; the channels are out of use afterwards.
+    void DestroyChannels() { mInUse = 0; }
 
     // The pose-node operations.
     // Advances every playing channel; without looping, a channel that reaches its end
@@ -62,6 +83,14 @@ public:
     void SetRate(float value);
     // The animation of channel 0, or null when no channel is in use.
     tz::anim::Animation* GetSource() const;
+    // A new key layout for the entries; false (unchanged) when its entries or channel
+    // nodes would not fit the blender's memory.
+    bool SetKeyLayout(uint32_t layout);
+    tz::core::MemoryRequirement GetMemorySize() const;
+    // Every channel slot binds resource again at its current time; true when all did.
+    bool BindResource(tz::anim::Animation* resource);
+    // A blender has nothing of its own to bind again.
+    void* Rebind() const { return nullptr; }
 
     // Channels are found by their animation; a setter for an animation not in use takes a
     // channel for it (a free one first: weight exactly 0), or does nothing when all are
@@ -77,7 +106,9 @@ public:
 
     const PoseBuffer& Pose() const { return mPose; }
     bool IsUpToDate() const { return mUpToDate != 0; }
-    bool HasBase() const { return !mBase.empty(); }
+    bool HasBase() const { return mBase != nullptr; }
+    // The pose's extra area (null when made without).
+    uint8_t* Extra() const { return mExtra; }
     const float* BaseEntry(uint32_t i) const;
     uint32_t ChannelsInUse() const { return mInUse; }
     float ChannelWeight(uint32_t channel) const { return mWeights[channel]; }
@@ -86,7 +117,12 @@ public:
     tz::anim::Interpolator* Channel(uint32_t channel) const;
 
 private:
+    friend AnimationBlender* CreateAnimationBlender(void*, uint32_t, uint32_t, uint32_t, const Matrix4*,
+                                                    const SkeletonData*, bool);
     AnimationBlender() = default;
+    // Places the arrays after the header (channelMemory, when given, holds the channels).
+    void Init(uint32_t boneCount, uint32_t layout, uint32_t capacity, bool withBase, bool withExtra,
+              void* channelMemory);
 
     int32_t FindChannel(const tz::anim::Animation* source) const;
     int32_t AllocateChannel();
@@ -110,10 +146,13 @@ private:
     uint32_t mFirstAdditive = 0;
     uint8_t mLooping = 1;
     uint32_t mUpToDate = 0;
-    std::vector<float> mWeights;
-    std::vector<uint8_t> mPlaying, mBlended;
-    std::vector<uint8_t> mChannelBytes; // capacity channel nodes, 16-aligned
-    uint8_t* mChannels = nullptr;
-    std::vector<float> mEntries, mBase; // 16-aligned by stride (stride is a multiple of 4 floats with a quaternion)
+    uint8_t* mExtra = nullptr;
+    float* mWeights = nullptr;
+    uint8_t* mPlaying = nullptr;
+    uint8_t* mBlended = nullptr;
+    uint8_t* mChannels = nullptr; // capacity channel nodes, 16-aligned
+    // 16-aligned by stride (stride is a multiple of 4 floats with a quaternion).
+    float* mEntries = nullptr;
+    float* mBase = nullptr;
     PoseBuffer mPose;
 };

@@ -6,6 +6,7 @@
 #include "platform/src/animation/Interpolator.h"
 #include "platform/src/animation/KeyframeScheme.h"
 #include "platform/src/animation/PoseBlend.h"
+#include "platform/src/core/MemoryRequirement.h"
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
@@ -321,3 +322,79 @@ TEST_F(AnimationBlenderTest, SourcesAreClassifiedByKindAndLayout)
 }
 
 } // namespace
+
+namespace {
+
+size_t Up16(size_t x) { return (x + 15) & ~size_t(15); }
+
+} // namespace
+
+TEST_F(AnimationBlenderTest, CallerMemoryHoldsHeaderArraysChannelsOutputBaseAndExtraInOrder)
+{
+    BindPose bind;
+    const uint32_t layout = MakeLayout(1, 3); // stride (4 + 3) * 4 + 4 = 32
+    const tz::core::MemoryRequirement request = GetAnimationBlenderSize(2, layout, 4, true, true);
+    const size_t channel = Up16(tz::anim::Interpolator::GetStorageSize(2, layout, false, false));
+    const size_t arrays = Up16(sizeof(AnimationBlender) + 6 * 4);
+    const size_t size = arrays + 4 * channel + 2 * 32 + 2 * 32 + 8 * 2 + 16;
+    EXPECT_EQ(request.kinds[0].size, size);
+    EXPECT_EQ(request.kinds[0].alignment, 16u);
+    for (uint32_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(request.kinds[k].size, 0u);
+        EXPECT_EQ(request.kinds[k].alignment, 1u);
+    }
+    EXPECT_EQ(GetAnimationBlenderSize(2, layout, 4, false, false).kinds[0].size, arrays + 4 * channel + 2 * 32);
+
+    auto* block = static_cast<uint8_t*>(mAnims.Take(size));
+    EXPECT_EQ(CreateAnimationBlender(block + 8, 2, layout, 4, bind.inverse, &bind.skeleton, true), nullptr);
+    AnimationBlender* blender = CreateAnimationBlender(block, 2, layout, 4, bind.inverse, &bind.skeleton, true);
+    ASSERT_EQ(static_cast<void*>(blender), static_cast<void*>(block));
+    EXPECT_EQ(blender->Pose().entries, block + arrays + 4 * channel);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(blender->BaseEntry(0)), block + arrays + 4 * channel + 64);
+    EXPECT_EQ(blender->Extra() + 8 * 2 + 16, block + size);
+    EXPECT_EQ(blender->GetMemorySize(), request);
+    // The bind pose of bone 0: 90 degrees about z at (1, 0, 0).
+    const float* base = blender->BaseEntry(0);
+    EXPECT_NEAR(std::fabs(base[2]), kS45, 1e-5f);
+    EXPECT_NEAR(base[4], 1, 1e-5f);
+
+    Animation* a = mAnims.Hold({{0, 0, 0, 1, 4, 5, 6}, {1, 0, 0, 0, 7, 8, 9}});
+    blender->SetChannelWeight(a, 1);
+    blender->Update();
+    ExpectEntry(blender->Pose(), 0, {0, 0, 0, 1, 4, 5, 6});
+    ExpectEntry(blender->Pose(), 1, {1, 0, 0, 0, 7, 8, 9});
+    blender->DestroyChannels();
+    EXPECT_EQ(blender->ChannelsInUse(), 0u);
+}
+
+TEST_F(AnimationBlenderTest, KeyLayoutChangesOnlyWithinTheBlendersMemory)
+{
+    auto blender = Make(2, MakeLayout(1, 3), 2);
+    ASSERT_TRUE(blender);
+    const tz::core::MemoryRequirement before = blender->GetMemorySize();
+    EXPECT_FALSE(blender->SetKeyLayout(MakeLayout(1, 6))); // stride 48 past 32
+    EXPECT_EQ(blender->Pose().layout, MakeLayout(1, 3));
+    EXPECT_TRUE(blender->SetKeyLayout(MakeLayout(1, 2))); // stride 28, rounded to 32
+    EXPECT_EQ(blender->Pose().layout, MakeLayout(1, 2));
+    EXPECT_FALSE(blender->IsUpToDate());
+    EXPECT_EQ(blender->Rebind(), nullptr);
+    EXPECT_NE(blender->GetMemorySize().kinds[0].size, 0u);
+    EXPECT_LE(blender->GetMemorySize().kinds[0].size, before.kinds[0].size);
+}
+
+TEST_F(AnimationBlenderTest, BindingAResourceRebindsEveryChannelAtItsTime)
+{
+    auto blender = Make(1, MakeLayout(1, 3), 2);
+    ASSERT_TRUE(blender);
+    Animation* a = mAnims.Hold({{0, 0, 0, 1, 1, 1, 1}}, 2);
+    Animation* b = mAnims.Hold({{1, 0, 0, 0, 3, 2, 1}}, 2);
+    blender->SetChannelWeight(a, 1);
+    blender->SetChannelsTime(0.5f);
+    EXPECT_FALSE(blender->BindResource(nullptr));
+    ASSERT_TRUE(blender->BindResource(b));
+    EXPECT_EQ(blender->Channel(0)->GetAnimation(), b);
+    EXPECT_FLOAT_EQ(blender->Channel(0)->Time(), 0.5f);
+    EXPECT_EQ(blender->Channel(1)->GetAnimation(), b);
+    blender->Update();
+    ExpectEntry(blender->Pose(), 0, {1, 0, 0, 0, 3, 2, 1});
+}

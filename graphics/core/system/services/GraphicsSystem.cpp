@@ -20,6 +20,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/IViewer.h"
+#include "graphics/world/PoseMaths.h"
 #include "graphics/mesh/IMeshBuilder.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -217,6 +218,8 @@ bool cGraphicsSystem::Initialize()
     mFactory->Initialize();
     mImageFactory->Initialize();
     Log("graphics factories: registered");
+    Log(RegisterRotTransInterpolator() ? "key type 1: rotation-and-translation interpolator"
+                                       : "key type 1: no entry in the key-type table");
     if (!GetArenaServices()) {
         SetArenaServices(&cPlatformArenaServices::Get());
         mInstalledArenaServices = true;

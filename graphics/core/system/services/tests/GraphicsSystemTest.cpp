@@ -7,6 +7,8 @@
 #include "graphics/core/materials/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/world/PoseMaths.h"
+#include "platform/src/animation/KeyframeScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -239,3 +241,16 @@ TEST_F(GraphicsSystemTest, TargetFormatIsTheFirstTheLayerAccepts)
 }
 
 } // namespace
+
+TEST_F(GraphicsSystemTest, StartUpInstallsTheRotationTranslationKeyInterpolator)
+{
+    tz::anim::ClearKeyframeSchemes();
+    tz::anim::KeyframeScheme* scheme = tz::anim::GetRotationTranslationScheme();
+    const auto before = scheme->Interpolate;
+    scheme->Interpolate = nullptr;
+    ASSERT_EQ(tz::anim::RegisterKeyframeScheme(scheme), 1);
+    Start();
+    EXPECT_EQ(tz::anim::FindKeyframeScheme(1)->Interpolate, &InterpolateRotTransKeys);
+    scheme->Interpolate = before;
+    tz::anim::ClearKeyframeSchemes();
+}
