@@ -182,6 +182,20 @@ inline size_t CacheClassSize(unsigned cls)
 // Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
 inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
 
+// A thread's run: one in-use chunk of the heap that its cache cuts new chunks from without
+// the lock (twice the largest cached chunk, well below the large-block threshold).
+constexpr size_t kCacheRun = 2 * kCacheMax;
+
+// Bytes of drained batches the heap keeps for any thread's refill before it frees them.
+constexpr size_t kSharedBudget = size_t(4) << 20;
+static_assert(kCacheClasses == GeneralAllocator::kCachedClasses, "one shared list per class");
+
+// A batch on a shared list: its chunks linked through fd, the next batch through the first
+// chunk's bk, and the count in the first chunk's last user word (the next chunk's
+// previous-size word, which an in-use chunk owns).
+inline void SetBatchCount(Chunk* first, size_t size, uint32_t n) { At(first, ptrdiff_t(size))->prevSize = n; }
+inline uint32_t BatchCount(const Chunk* first, size_t size) { return uint32_t(At(first, ptrdiff_t(size))->prevSize); }
+
 inline void Bump(std::atomic<uint64_t>& counter)
 {
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -197,6 +211,7 @@ struct GeneralAllocator::ThreadCache
     std::atomic<uint64_t> mallocCount{0};   // written by the owning thread only
     std::atomic<uint64_t> freeCount{0};
     size_t bytes = 0;
+    Chunk* slab = nullptr;              // the rest of the run, in use to the heap; or null
     Chunk* head[kCacheClasses] = {};    // linked through fd
     uint32_t count[kCacheClasses] = {};
 };
@@ -337,6 +352,8 @@ void GeneralAllocator::ResetLists()
         mBins[i].bk = &mBins[i];
     }
     std::fill(std::begin(mBinMap), std::end(mBinMap), 0u);
+    std::fill(std::begin(mShared), std::end(mShared), nullptr);
+    mSharedBytes = 0;
     mEmptyTop = {};
     mTop = &mEmptyTop;
     mLastRemainder = nullptr;
@@ -1375,9 +1392,9 @@ void GeneralAllocator::Free(void* p)
                         return;
                     if (cache->bytes > kCacheBudget)
                         for (unsigned k = 0; k < kCacheClasses; ++k)
-                            CacheDrain(cache, k, cache->count[k] / 2);
+                            CacheDrain(cache, k, cache->count[k] / 2, true);
                     else
-                        CacheDrain(cache, cls, limit / 2);
+                        CacheDrain(cache, cls, limit / 2, true);
                 }
                 return;
             }
@@ -1595,9 +1612,83 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
 void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
 {
     const size_t size = CacheClassSize(cls);
-    cLockGuard guard(*this);
-    if (!mInitialised || cache->heap != this)
+    if (std::atomic_ref<Chunk*>(mShared[cls]).load(std::memory_order_relaxed))
+    {
+        // A batch another thread drained (or this one): taken whole, under the lock once.
+        cLockGuard guard(*this);
+        if (!mInitialised || cache->heap != this)
+            return nullptr;
+        if (Chunk* batch = mShared[cls])
+        {
+            const uint32_t n = BatchCount(batch, size);
+            std::atomic_ref<Chunk*>(mShared[cls]).store(batch->bk, std::memory_order_relaxed);
+            mSharedBytes -= n * size;
+            cache->head[cls] = batch->fd;   // the list is empty here
+            cache->count[cls] = n - 1;
+            cache->bytes += (n - 1) * size;
+            return ToUser(batch);
+        }
+    }
+    Chunk* first = CarveFromSlab(cache, size);
+    if (!first)
+    {
+        cLockGuard guard(*this);
+        if (!mInitialised || cache->heap != this)
+            return nullptr;
+        // The rest of the old run goes back; a new one comes from the heap.
+        if (cache->slab)
+        {
+            FreeCore(ToUser(cache->slab));
+            cache->slab = nullptr;
+        }
+        if (void* p = MallocCore(kCacheRun - kWord, 0))
+        {
+            Chunk* c = FromUser(p);
+            if (c->size & kIsLarge)
+                FreeCore(p);   // a large-block threshold set below the run's size
+            else
+                cache->slab = c;
+        }
+        first = CarveFromSlab(cache, size);
+        if (!first)
+            return CacheMallocFromHeap(cache, size);   // no run to be had: chunk by chunk
+    }
+    // Half a list more from the same run, next to each other and to no other thread's.
+    for (uint32_t i = 1; i < CacheLimit(size) / 2; ++i)
+    {
+        Chunk* c = CarveFromSlab(cache, size);
+        if (!c)
+            break;
+        c->fd = cache->head[cls];
+        cache->head[cls] = c;
+        ++cache->count[cls];
+        cache->bytes += size;
+    }
+    return ToUser(first);
+}
+
+GeneralAllocator::Chunk* GeneralAllocator::CarveFromSlab(ThreadCache* cache, size_t size)
+{
+    Chunk* c = cache->slab;
+    if (!c)
         return nullptr;
+    const size_t have = SizeOf(c);
+    if (have == size)
+    {
+        cache->slab = nullptr;
+        return c;
+    }
+    if (have < size + kMinChunk)
+        return nullptr;
+    Chunk* rest = At(c, ptrdiff_t(size));
+    SetHead(rest, (have - size) | kPrevInUse);
+    SetHead(c, size | PrevBit(c));
+    cache->slab = rest;
+    return c;
+}
+
+void* GeneralAllocator::CacheMallocFromHeap(ThreadCache* cache, size_t size)
+{
     void* first = MallocCore(size - kWord, 0);
     if (!first)
         return nullptr;
@@ -1623,8 +1714,36 @@ void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
     return first;
 }
 
-void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep)
+void GeneralAllocator::ReleaseSlab(ThreadCache* cache)
 {
+    if (cache->slab)
+        FreeCore(ToUser(cache->slab));
+    cache->slab = nullptr;
+}
+
+void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep, bool share)
+{
+    if (cache->count[cls] <= keep)
+        return;
+    const size_t size = CacheClassSize(cls);
+    const uint32_t n = cache->count[cls] - keep;
+    if (share && mSharedBytes + n * size <= kSharedBudget)
+    {
+        // The n most recently freed chunks, as they are, onto the class's shared list.
+        Chunk* first = cache->head[cls];
+        Chunk* last = first;
+        for (uint32_t i = 1; i < n; ++i)
+            last = last->fd;
+        cache->head[cls] = last->fd;
+        cache->count[cls] = keep;
+        cache->bytes -= n * size;
+        last->fd = nullptr;
+        first->bk = mShared[cls];
+        SetBatchCount(first, size, n);
+        std::atomic_ref<Chunk*>(mShared[cls]).store(first, std::memory_order_relaxed);
+        mSharedBytes += n * size;
+        return;
+    }
     while (cache->count[cls] > keep)
     {
         Chunk* c = cache->head[cls];
@@ -1638,7 +1757,8 @@ void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t kee
 void GeneralAllocator::DetachCache(ThreadCache* cache)
 {
     for (unsigned k = 0; k < kCacheClasses; ++k)
-        CacheDrain(cache, k, 0);
+        CacheDrain(cache, k, 0, false);
+    ReleaseSlab(cache);
     mMallocCount += cache->mallocCount.load(std::memory_order_relaxed);
     mFreeCount += cache->freeCount.load(std::memory_order_relaxed);
     if (cache->prev)
@@ -1659,7 +1779,24 @@ void GeneralAllocator::FlushThreadCache()
     if (cache->heap != this)
         return;
     for (unsigned k = 0; k < kCacheClasses; ++k)
-        CacheDrain(cache, k, 0);
+        CacheDrain(cache, k, 0, false);
+    ReleaseSlab(cache);
+    // The batches other threads drained go back too.
+    for (unsigned k = 0; k < kCacheClasses; ++k)
+    {
+        const size_t size = CacheClassSize(k);
+        while (Chunk* batch = mShared[k])
+        {
+            std::atomic_ref<Chunk*>(mShared[k]).store(batch->bk, std::memory_order_relaxed);
+            mSharedBytes -= BatchCount(batch, size) * size;
+            for (Chunk* c = batch; c;)
+            {
+                Chunk* next = c->fd;
+                FreeCore(ToUser(c));
+                c = next;
+            }
+        }
+    }
 }
 
 void GeneralAllocator::ReleaseThreadCache(ThreadCache* cache)
