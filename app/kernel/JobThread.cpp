@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -122,12 +123,29 @@ cJobThread* cJobManager::FindCurrentRecord()
     return nullptr;
 }
 
+namespace {
+
+// Pauses of a job thread's look for new work before it parks: some microseconds.
+constexpr int kIdleSpins = 500;
+
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
     Zo::Thread::AutoMutex lock(mMutex);
     if (std::this_thread::get_id() == mMainThread)
         RunDeferredReleases();
     bool ran = false;
+    bool spun = false;
     while (!record->mStop)
     {
         cJob* job = PickJob(record);
@@ -138,12 +156,26 @@ bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noW
             RunOne(record, job);
             record->mCurrentPriority = saved;
             ran = true;
+            spun = false;
             if (deadline && Zo::Time::GetPerformanceCounter() > *deadline)
                 return true;
             continue;
         }
         if (noWait)
             return ran;
+        if (!spun)
+        {
+            // A short look, without the lock, for a job queued meanwhile: a thread that feeds
+            // jobs one after another then wakes nobody. Then one more pick under the lock.
+            spun = true;
+            const uint32_t seen = mEnqueueCount.load(std::memory_order_relaxed);
+            const Held held = LeaveLock();
+            for (int i = 0; i < kIdleSpins && mEnqueueCount.load(std::memory_order_relaxed) == seen; ++i)
+                SpinPause();
+            EnterLock(held);
+            continue;
+        }
+        spun = false;
         mIdleThreads.PushBack(&record->mWaitNode.mNode);
         const Held held = LeaveLock();
         record->mWaitNode.mSemaphore.Wait();
@@ -287,6 +319,8 @@ void cJobManager::Shutdown()
         node->Unlink();
         Free(static_cast<WaitNode*>(node->mOwner));
     }
+    mAnyQueueHint = nullptr;
+    std::fill(std::begin(mClassQueueHints), std::end(mClassQueueHints), nullptr);
 }
 
 void cJobManager::BoostThreadPriorities(int32_t priority)

@@ -67,7 +67,9 @@ void CloseKernelObject(cKernelObject* object)
 uint64_t GetCurrentThreadKey()
 {
     static std::atomic<uint64_t> next{1};
-    thread_local uint64_t key = next.fetch_add(1, std::memory_order_relaxed);
+    thread_local uint64_t key = 0;   // constant-initialised: no guard on every call
+    if (key == 0)
+        key = next.fetch_add(1, std::memory_order_relaxed);
     return key;
 }
 

@@ -23,9 +23,13 @@ public:
     bool IsOwnedByCurrentThread() const;
 
 private:
+    bool TryTake(uint64_t self);
+    int LockSlow(uint64_t self, ThreadTime deadline);
+
     std::mutex mGuard;
     std::condition_variable mReleased;
     std::atomic<uint64_t> mOwner{0}; // thread key of the owner, 0 when free
+    std::atomic<int32_t> mWaiters{0}; // threads asleep on mReleased or about to be
     int32_t mDepth = 0;              // changed by the owner only
 };
 
