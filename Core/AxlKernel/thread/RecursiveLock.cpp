@@ -21,38 +21,20 @@ inline void SpinPause()
 
 } // namespace
 
-bool cRecursiveLock::IsOwnedByCurrentThread() const
+// Held by another thread: a short spin before sleeping.
+int cRecursiveLock::LockContended(uint64_t self, ThreadTime deadline)
 {
-    return mOwner.load(std::memory_order_relaxed) == GetCurrentThreadKey();
-}
-
-bool cRecursiveLock::TryTake(uint64_t self)
-{
-    uint64_t expected = 0;
-    return mOwner.compare_exchange_strong(expected, self, std::memory_order_seq_cst, std::memory_order_relaxed);
-}
-
-// Free, the lock is taken with one exchange. A thread that must wait counts itself in
-// mWaiters under mGuard before it sleeps, and the owner looks at mWaiters after it has
-// cleared mOwner (both sequentially consistent), so it either sees the sleeper and wakes
-// it, or the sleeper sees the lock free.
-int cRecursiveLock::Lock(ThreadTime deadline)
-{
-    const uint64_t self = GetCurrentThreadKey();
-    if (mOwner.load(std::memory_order_relaxed) == self) {
-        ++mDepth;
-        return 0;
-    }
     int spins = 0;
-    while (!TryTake(self)) {
-        if (spins >= kSpins)
-            return LockSlow(self, deadline);
+    do {
         do {
             SpinPause();
         } while (++spins < kSpins && mOwner.load(std::memory_order_relaxed) != 0);
-    }
-    mDepth = 1;
-    return 0;
+        if (TryTake(self)) {
+            mDepth = 1;
+            return 0;
+        }
+    } while (spins < kSpins);
+    return LockSlow(self, deadline);
 }
 
 int cRecursiveLock::LockSlow(uint64_t self, ThreadTime deadline)
@@ -82,19 +64,11 @@ int cRecursiveLock::LockSlow(uint64_t self, ThreadTime deadline)
     return result;
 }
 
-bool cRecursiveLock::Unlock()
+void cRecursiveLock::WakeWaiter()
 {
-    if (!IsOwnedByCurrentThread())
-        return false;
-    if (--mDepth == 0) {
-        mOwner.store(0, std::memory_order_seq_cst);
-        if (mWaiters.load(std::memory_order_seq_cst) != 0) {
-            // Through mGuard, so that a thread between counting itself and sleeping is asleep.
-            { std::lock_guard<std::mutex> guard(mGuard); }
-            mReleased.notify_one();
-        }
-    }
-    return true;
+    // Through mGuard, so that a thread between counting itself and sleeping is asleep.
+    { std::lock_guard<std::mutex> guard(mGuard); }
+    mReleased.notify_one();
 }
 
 } // namespace Zo::Thread
