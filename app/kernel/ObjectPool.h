@@ -7,6 +7,8 @@
 // used, the slot of the next free slot (-1 at the end) while it is free. A record is live
 // exactly while its first word equals its handle. The owner uses the rest of the record and
 // constructs and destroys its contents itself. Slots are 16-bit: at most 65535 of them.
+// A bit per slot, kept beside the records, mirrors which are live, so that walks skip free
+// slots 64 at a time without touching their records.
 // Each pool's serial starts 256 above the previous pool's. One thread per pool; no lock.
 
 #include <cstddef>
@@ -60,6 +62,7 @@ private:
     uint32_t Claim(uint32_t slot, uint32_t handle);
 
     uint8_t* mBase = nullptr;
+    uint64_t* mLive = nullptr;   // bit s of word s / 64: slot s is live (after the records)
     int32_t mFreeHead = -1;
     uint32_t mSerial = 0;
     uint32_t mUsedCount = 0;
