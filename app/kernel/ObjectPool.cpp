@@ -136,7 +136,7 @@ void cObjectPoolT::Free(uint32_t handle)
     --mUsedCount;
 }
 
-void cObjectPoolT::SkipFree(int32_t& index) const
+void cObjectPoolT::SkipFreeSlots(int32_t& index) const
 {
     if (index < 0 || uint32_t(index) >= mHighWater) {
         index = -1;
@@ -154,16 +154,6 @@ void cObjectPoolT::SkipFree(int32_t& index) const
     }
     const uint32_t slot = word * 64 + uint32_t(std::countr_zero(bits));
     index = slot < mHighWater ? int32_t(slot) : -1;
-}
-
-void* cObjectPoolT::Next(int32_t& index) const
-{
-    SkipFree(index);
-    if (index < 0)
-        return nullptr;
-    void* record = mBase + size_t(index) * mRecordSize;
-    ++index;
-    return record;
 }
 
 bool cObjectPoolT::UnlinkFree(uint32_t slot)

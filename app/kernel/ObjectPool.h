@@ -44,9 +44,23 @@ public:
     void Free(uint32_t handle);
 
     // Moves index to the first used slot at or after it, or to -1.
-    void SkipFree(int32_t& index) const;
+    void SkipFree(int32_t& index) const
+    {
+        if (index >= 0 && uint32_t(index) < mHighWater &&
+            ((mLive[uint32_t(index) / 64] >> (uint32_t(index) % 64)) & 1u) != 0)
+            return; // the slot itself (a walk over a full stretch of the pool)
+        SkipFreeSlots(index);
+    }
     // The next used record at or after index (which then moves past it), or null at the end.
-    void* Next(int32_t& index) const;
+    void* Next(int32_t& index) const
+    {
+        SkipFree(index);
+        if (index < 0)
+            return nullptr;
+        void* record = mBase + size_t(index) * mRecordSize;
+        ++index;
+        return record;
+    }
     // Takes slot off the free list; false when it is not on it.
     bool UnlinkFree(uint32_t slot);
 
@@ -57,6 +71,7 @@ public:
     int32_t GetFreeHead() const { return mFreeHead; }
 
 private:
+    void SkipFreeSlots(int32_t& index) const;
     uint32_t& FirstWord(uint32_t slot) const;
     void AdvanceSerial();
     uint32_t Claim(uint32_t slot, uint32_t handle);

@@ -73,6 +73,15 @@ inline Chunk* NextOf(const Chunk* c) { return At(c, ptrdiff_t(SizeOf(c))); }
 inline size_t PrevBit(const Chunk* c) { return c->size & kPrevInUse; }
 inline bool InUse(const Chunk* c) { return NextOf(c)->size & kPrevInUse; }
 inline void SetHead(Chunk* c, size_t value) { c->size = value; }
+// The previous-in-use bit of the chunk after one that changes hands. That chunk may be in
+// use by a thread that reads its own header without the lock (its size and large bit never
+// change meanwhile), so the bit is set and cleared atomically, and such reads are atomic.
+inline void MarkPrevInUse(Chunk* c) { std::atomic_ref<size_t>(c->size).fetch_or(kPrevInUse, std::memory_order_relaxed); }
+inline void MarkPrevFree(Chunk* c) { std::atomic_ref<size_t>(c->size).fetch_and(~kPrevInUse, std::memory_order_relaxed); }
+inline size_t LoadHead(const Chunk* c)
+{
+    return std::atomic_ref<size_t>(const_cast<Chunk*>(c)->size).load(std::memory_order_relaxed);
+}
 inline void SetFoot(Chunk* c, size_t size) { At(c, ptrdiff_t(size))->prevSize = size; }
 inline void* ToUser(Chunk* c) { return reinterpret_cast<char*>(c) + kChunkHeader; }
 inline size_t UserBias(const void* p) { return reinterpret_cast<uintptr_t>(p) & kWord; }
@@ -789,7 +798,7 @@ void* GeneralAllocator::SplitAndReturn(Chunk* c, size_t s)
     }
     else
     {
-        NextOf(c)->size |= kPrevInUse;
+        MarkPrevInUse(NextOf(c));
     }
     return ToUser(c);
 }
@@ -800,7 +809,7 @@ void* GeneralAllocator::CarveTop(size_t s, bool high)
     const size_t ts = SizeOf(t);
     if (ts < s + kMinChunk)
     {
-        NextOf(t)->size |= kPrevInUse;   // the whole top
+        MarkPrevInUse(NextOf(t));   // the whole top
         MakeTop(&mEmptyTop);
         return ToUser(t);
     }
@@ -817,7 +826,7 @@ void* GeneralAllocator::CarveTop(size_t s, bool high)
     SetHead(t, (ts - s) | PrevBit(t));
     SetFoot(t, ts - s);
     SetHead(c, s);
-    NextOf(c)->size |= kPrevInUse;
+    MarkPrevInUse(NextOf(c));
     UpdateFence();
     return ToUser(c);
 }
@@ -856,7 +865,7 @@ void* GeneralAllocator::MallocCore(size_t n, int flags)
                 if (c != b && Qualifies(c, high))
                 {
                     Unlink(c);
-                    NextOf(c)->size |= kPrevInUse;
+                    MarkPrevInUse(NextOf(c));
                     return ToUser(c);
                 }
             }
@@ -925,7 +934,7 @@ void* GeneralAllocator::SearchFree(size_t s, bool high)
         Unlink(c);
         if (size == s && Qualifies(c, high))
         {
-            NextOf(c)->size |= kPrevInUse;
+            MarkPrevInUse(NextOf(c));
             return ToUser(c);
         }
         PlaceInBin(c);
@@ -1056,7 +1065,7 @@ void GeneralAllocator::FreeChunk(Chunk* c, bool mayTrim)
     SetHead(c, size | PrevBit(c));
     SetFoot(c, size);
     Chunk* after = At(c, ptrdiff_t(size));
-    after->size &= ~kPrevInUse;
+    MarkPrevFree(after);
     if (toTop)
         MakeTop(c);
     else
@@ -1205,7 +1214,7 @@ void* GeneralAllocator::MallocAlignedCore(size_t n, size_t alignment, size_t off
         if (best)
         {
             Unlink(best);
-            NextOf(best)->size |= kPrevInUse;
+            MarkPrevInUse(NextOf(best));
             return PlaceInChunk(best, reinterpret_cast<Chunk*>(bestPos), need, bias);
         }
         if (high && !low && !IsTopEmpty())
@@ -1223,7 +1232,7 @@ void* GeneralAllocator::MallocAlignedCore(size_t n, size_t alignment, size_t off
                 SetHead(t, below | PrevBit(t));
                 SetFoot(t, below);
                 SetHead(c, ts - below);
-                NextOf(c)->size |= kPrevInUse;
+                MarkPrevInUse(NextOf(c));
                 UpdateFence();
                 return PlaceInChunk(c, c, need, bias);
             }
@@ -1282,7 +1291,7 @@ void* GeneralAllocator::ReallocCore(void* p, size_t n, int flags)
             Unlink(next);
             size += SizeOf(next);
             SetHead(c, size | PrevBit(c));
-            At(c, ptrdiff_t(size))->size |= kPrevInUse;
+            MarkPrevInUse(At(c, ptrdiff_t(size)));
         }
         else
         {
@@ -1327,7 +1336,7 @@ void* GeneralAllocator::Malloc(size_t size, int flags)
             {
                 cache->head[cls] = c->fd;
                 --cache->count[cls];
-                cache->bytes -= SizeOf(c);
+                cache->bytes -= LoadHead(c) & ~kFlagBits;
                 p = ToUser(c);
             }
             else
@@ -1374,8 +1383,9 @@ void GeneralAllocator::Free(void* p)
     if (ThreadCache* cache = CacheOfThisThread())
     {
         Chunk* c = FromUser(p);
-        const size_t size = SizeOf(c);
-        if (!(c->size & kIsLarge) && size <= kCacheMax)
+        const size_t head = LoadHead(c);
+        const size_t size = head & ~kFlagBits;
+        if (!(head & kIsLarge) && size <= kCacheMax)
         {
             const unsigned cls = CacheClass(size);
             if (CacheClassSize(cls) == size)
@@ -1412,8 +1422,9 @@ size_t GeneralAllocator::UsableSize(const void* p) const
     if (!p)
         return 0;
     const Chunk* c = FromUser(p);
-    const size_t overhead = (c->size & kIsLarge) ? kChunkHeader : kWord;
-    return SizeOf(c) - overhead - UserBias(p);
+    const size_t head = LoadHead(c);
+    const size_t overhead = (head & kIsLarge) ? kChunkHeader : kWord;
+    return (head & ~kFlagBits) - overhead - UserBias(p);
 }
 
 bool GeneralAllocator::Owns(const void* p)
@@ -1612,35 +1623,25 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
 void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
 {
     const size_t size = CacheClassSize(cls);
-    if (std::atomic_ref<Chunk*>(mShared[cls]).load(std::memory_order_relaxed))
+    cLockGuard guard(*this);
+    if (!mInitialised || cache->heap != this)
+        return nullptr;
+    if (Chunk* batch = mShared[cls])
     {
-        // A batch another thread drained (or this one): taken whole, under the lock once.
-        cLockGuard guard(*this);
-        if (!mInitialised || cache->heap != this)
-            return nullptr;
-        if (Chunk* batch = mShared[cls])
-        {
-            const uint32_t n = BatchCount(batch, size);
-            std::atomic_ref<Chunk*>(mShared[cls]).store(batch->bk, std::memory_order_relaxed);
-            mSharedBytes -= n * size;
-            cache->head[cls] = batch->fd;   // the list is empty here
-            cache->count[cls] = n - 1;
-            cache->bytes += (n - 1) * size;
-            return ToUser(batch);
-        }
+        // A batch another thread drained (or this one), taken whole.
+        const uint32_t n = BatchCount(batch, size);
+        mShared[cls] = batch->bk;
+        mSharedBytes -= n * size;
+        cache->head[cls] = batch->fd;   // the list is empty here
+        cache->count[cls] = n - 1;
+        cache->bytes += (n - 1) * size;
+        return ToUser(batch);
     }
     Chunk* first = CarveFromSlab(cache, size);
     if (!first)
     {
-        cLockGuard guard(*this);
-        if (!mInitialised || cache->heap != this)
-            return nullptr;
         // The rest of the old run goes back; a new one comes from the heap.
-        if (cache->slab)
-        {
-            FreeCore(ToUser(cache->slab));
-            cache->slab = nullptr;
-        }
+        ReleaseSlab(cache);
         if (void* p = MallocCore(kCacheRun - kWord, 0))
         {
             Chunk* c = FromUser(p);
@@ -1740,7 +1741,7 @@ void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t kee
         last->fd = nullptr;
         first->bk = mShared[cls];
         SetBatchCount(first, size, n);
-        std::atomic_ref<Chunk*>(mShared[cls]).store(first, std::memory_order_relaxed);
+        mShared[cls] = first;
         mSharedBytes += n * size;
         return;
     }
@@ -1787,7 +1788,7 @@ void GeneralAllocator::FlushThreadCache()
         const size_t size = CacheClassSize(k);
         while (Chunk* batch = mShared[k])
         {
-            std::atomic_ref<Chunk*>(mShared[k]).store(batch->bk, std::memory_order_relaxed);
+            mShared[k] = batch->bk;
             mSharedBytes -= BatchCount(batch, size) * size;
             for (Chunk* c = batch; c;)
             {

@@ -17,11 +17,10 @@
 // in-use chunks of up to 32 KB in front of the heap: Malloc and Free with flags 0 are served
 // from them without the lock. Chunks of up to 1 KB are cached at their own size; larger
 // requests are rounded up to one of four sizes per power of two so that cached chunks fit
-// any request of their class. An empty list is refilled with half a list at once: a batch
-// another thread left with the heap if there is one (one short turn of the lock), else
-// chunks cut without the lock from the thread's run, one in-use chunk of 64 KB it takes
-// from the heap, so that a thread's chunks lie beside each other and not beside other
-// threads'. A list grown past its limit leaves half as one batch with the heap (up to 4 MB
+// any request of their class. An empty list is refilled with half a list at once, in one
+// short turn of the lock: a batch another thread left with the heap if there is one, else
+// chunks cut from the thread's run, one in-use chunk of 64 KB it takes from the heap, so
+// that a thread's chunks lie beside each other and not beside other threads'. A list grown past its limit leaves half as one batch with the heap (up to 4 MB
 // of batches in all, then chunk by chunk into the heap). A cached chunk, a batch and a
 // run are in use as far as the heap is concerned (layout and tags untouched); a thread's
 // lists and run go back to the heap at thread exit and on FlushThreadCache, which also
@@ -168,7 +167,7 @@ private:
     bool IsTopEmpty() const;
     ThreadCache* CacheOfThisThread();
     void* CacheMalloc(ThreadCache* cache, unsigned cls);
-    Chunk* CarveFromSlab(ThreadCache* cache, size_t size);           // no lock: the thread's own run
+    Chunk* CarveFromSlab(ThreadCache* cache, size_t size);           // under the lock
     void* CacheMallocFromHeap(ThreadCache* cache, size_t size);      // under the lock
     void ReleaseSlab(ThreadCache* cache);                            // under the lock
     void CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep, bool share);   // under the lock
