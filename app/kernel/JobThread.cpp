@@ -81,9 +81,11 @@ cJobThread* cJobManager::CreateThread(uint32_t classMask, bool startThread, int3
             std::snprintf(name, sizeof(name), "Job Thread %d", count - 1);
         else
             std::snprintf(name, sizeof(name), "Job Thread %d, p=%d", count - 1, label);
-        // The thread waits for the lock before it reads its record.
-        record->mHandle = record->mThread.Begin(&cJobManager::ThreadEntry, record);
-        record->mThread.SetName(name);
+        // The thread waits for the lock before it reads its record; it has its name from
+        // the start (naming it afterwards would race with the thread reading the name).
+        Zo::Thread::ThreadParameters parameters;
+        parameters.mName = name;
+        record->mHandle = record->mThread.Begin(&cJobManager::ThreadEntry, record, &parameters);
         if (!record->mHandle)
         {
             record->mNode.Unlink();
