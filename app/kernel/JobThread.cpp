@@ -7,6 +7,7 @@
 #include "app/kernel/JobManager.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/thread/SpinPause.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
@@ -130,15 +131,6 @@ namespace {
 // Pauses of a job thread's look for new work before it parks: some microseconds.
 constexpr int kIdleSpins = 500;
 
-inline void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 } // namespace
 
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
@@ -173,7 +165,7 @@ bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noW
             const uint32_t seen = mEnqueueCount.load(std::memory_order_relaxed);
             const Held held = LeaveLock();
             for (int i = 0; i < kIdleSpins && mEnqueueCount.load(std::memory_order_relaxed) == seen; ++i)
-                SpinPause();
+                Zo::Thread::SpinPause();
             EnterLock(held);
             continue;
         }

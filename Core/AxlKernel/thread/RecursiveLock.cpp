@@ -1,5 +1,6 @@
 #include "Core/AxlKernel/thread/RecursiveLock.h"
 
+#include "Core/AxlKernel/thread/SpinPause.h"
 #include "Core/AxlKernel/thread/WaitBudget.h"
 
 namespace Zo::Thread {
@@ -9,15 +10,6 @@ namespace {
 // Looks at a held lock this many times before sleeping: a lock held for a few hundred
 // instructions is then taken without a trip through the kernel.
 constexpr int kSpins = 100;
-
-inline void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 } // namespace
 
