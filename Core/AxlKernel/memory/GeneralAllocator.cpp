@@ -191,8 +191,8 @@ inline size_t CacheClassSize(unsigned cls)
 // Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
 inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
 
-// A thread's run: one in-use chunk of the heap that its cache cuts new chunks from without
-// the lock (twice the largest cached chunk, well below the large-block threshold).
+// A thread's run: one in-use chunk of the heap that its cache cuts new chunks from (twice
+// the largest cached chunk, well below the large-block threshold).
 constexpr size_t kCacheRun = 2 * kCacheMax;
 
 // Bytes of drained batches the heap keeps for any thread's refill before it frees them.
