@@ -1,12 +1,16 @@
 // The general allocator (through the tagged operator new[]) against the C library's malloc,
-// on one workload: a ring of live blocks in which each step frees the oldest block and
-// allocates a new one, 80% small (16-256 bytes) and 20% medium (1-16 KB), from 1 and 4 threads.
+// on two workloads from 1 to 8 threads:
+// - a ring of live blocks in which each step frees the oldest block and allocates a new one,
+//   80% small (16-256 bytes) and 20% medium (1-16 KB);
+// - blocks of 16 bytes to 32 KB (about as many of each power of two) that each thread hands
+//   to the next one, which frees them: every free is of another thread's block.
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <atomic>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -62,8 +66,83 @@ void BM_SmallAndMedium(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_TEMPLATE(BM_SmallAndMedium, GeneralHeap)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_SmallAndMedium, SystemHeap)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SmallAndMedium, GeneralHeap)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SmallAndMedium, SystemHeap)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+
+const std::vector<uint32_t>& MixedSizes()
+{
+    static const std::vector<uint32_t> sizes = [] {
+        std::mt19937 rng(7);
+        std::vector<uint32_t> v(kSizes);
+        for (uint32_t& s : v)
+        {
+            const uint32_t low = 16u << (rng() % 11);   // 16 B .. 32 KB
+            s = low + rng() % low;
+        }
+        return v;
+    }();
+    return sizes;
+}
+
+// One producer and one consumer: thread t pushes into ring t and pops from ring t - 1.
+struct alignas(64) HandOffRing
+{
+    static constexpr size_t kCapacity = 1024;
+    alignas(64) std::atomic<size_t> head{0};   // next slot to write
+    alignas(64) std::atomic<size_t> tail{0};   // next slot to read
+    alignas(64) void* slots[kCapacity] = {};
+
+    bool Push(void* p)
+    {
+        const size_t h = head.load(std::memory_order_relaxed);
+        if (h - tail.load(std::memory_order_acquire) == kCapacity)
+            return false;
+        slots[h % kCapacity] = p;
+        head.store(h + 1, std::memory_order_release);
+        return true;
+    }
+    void* Pop()
+    {
+        const size_t t = tail.load(std::memory_order_relaxed);
+        if (t == head.load(std::memory_order_acquire))
+            return nullptr;
+        void* p = slots[t % kCapacity];
+        tail.store(t + 1, std::memory_order_release);
+        return p;
+    }
+};
+
+HandOffRing gRings[8];
+
+template <class Heap>
+void BM_FreedOnAnotherThread(benchmark::State& state)
+{
+    const std::vector<uint32_t>& sizes = MixedSizes();
+    const size_t threads = size_t(state.threads());
+    const size_t t = size_t(state.thread_index());
+    HandOffRing& out = gRings[t];
+    HandOffRing& in = gRings[(t + threads - 1) % threads];
+    size_t i = t * 977;
+    for (auto _ : state)
+    {
+        if (void* p = in.Pop())
+            Heap::Free(p);
+        const size_t n = sizes[i % kSizes];
+        void* p = Heap::Alloc(n);
+        static_cast<char*>(p)[0] = char(i);
+        static_cast<char*>(p)[n - 1] = char(i);
+        if (!out.Push(p))
+            Heap::Free(p);   // the next thread is behind: this one is freed here
+        ++i;
+    }
+    // Every thread has left the loop (the library waits for all of them): empty the input.
+    while (void* p = in.Pop())
+        Heap::Free(p);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_TEMPLATE(BM_FreedOnAnotherThread, GeneralHeap)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_FreedOnAnotherThread, SystemHeap)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 
 } // namespace
 

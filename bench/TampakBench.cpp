@@ -1,8 +1,11 @@
 // Tampak against zlib, side by side, on a mixed corpus (text, structured binary records and
-// bytes that are already compressed) and on the inputs that make hash chains longest: 1 MiB
-// drawn at random from two letters and from four. Throughput counts uncompressed bytes;
-// "ratio" is compressed size over original size. The argument of the encoders selects the
-// data set (0 mixed, 1 two letters, 2 four letters) and, for Tampak, the window.
+// bytes that are already compressed), on the inputs that make hash chains longest (1 MiB
+// drawn at random from two letters and from four) and on repetitive data that compresses to
+// a few per cent (long runs and repeated blocks, near and far, with random edits, and
+// records with counters), where Tampak's bounded search also runs beside a full one.
+// Throughput counts uncompressed bytes; "ratio" is compressed size over original size. The
+// argument of the encoders selects the data set (0 mixed, 1 two letters, 2 four letters,
+// 3-6 repetitive) and, for Tampak, the window.
 #include "Core/AxlKernel/io/Tampak.h"
 
 #include <benchmark/benchmark.h>
@@ -94,23 +97,94 @@ Bytes Letters(size_t size, unsigned letters)
     return out;
 }
 
+// One byte in about 'every' replaced by a random one.
+void Edit(Bytes& data, size_t every, std::mt19937& rng)
+{
+    for (size_t i = rng() % every; i < data.size(); i += 1 + rng() % (2 * every))
+        data[i] = uint8_t(rng());
+}
+
+// 256 KiB of runs of one byte, 16 to 2,000 long, from a few values.
+Bytes Runs()
+{
+    std::mt19937 rng(31);
+    Bytes out;
+    while (out.size() < (256u << 10))
+        out.insert(out.end(), 16 + rng() % 1985, uint8_t("ab \0\xff"[rng() % 5]));
+    out.resize(256u << 10);
+    Edit(out, 400, rng);
+    return out;
+}
+
+// A random block repeated to 256 KiB (period 4 KiB, or 20 KiB: offsets past the 16 KiB of
+// the 3-byte copy and of the small window).
+Bytes RepeatedBlock(size_t period, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes block(period);
+    for (auto& b : block)
+        b = uint8_t(rng());
+    Bytes out;
+    while (out.size() < (256u << 10))
+        out.insert(out.end(), block.begin(), block.end());
+    out.resize(256u << 10);
+    Edit(out, 1000, rng);
+    return out;
+}
+
+// Text records whose fields change a little from one to the next.
+Bytes CountedRecords()
+{
+    std::mt19937 rng(77);
+    std::string text;
+    uint32_t id = 100000, level = 1, x = 5000, y = 7000;
+    while (text.size() < (256u << 10)) {
+        ++id;
+        level += rng() % 50 == 0;
+        x += rng() % 3;
+        y -= rng() % 2;
+        text += "<creature id=\"" + std::to_string(id) + "\" noun=\"forest_guard\" level=\"" +
+                std::to_string(level) + "\" pos=\"" + std::to_string(x) + "," + std::to_string(y) +
+                "\" team=\"2\" state=\"idle\"/>\n";
+    }
+    return Bytes(text.begin(), text.begin() + (256 << 10));
+}
+
 enum : int64_t
 {
     kMixed = 0,
     kTwoLetters = 1,
     kFourLetters = 2,
+    kRuns = 3,
+    kNearRepeats = 4,
+    kFarRepeats = 5,
+    kRecords = 6,
 };
 
 const Bytes& DataSet(int64_t which)
 {
     static const Bytes two = Letters(1 << 20, 2);
     static const Bytes four = Letters(1 << 20, 4);
-    return which == kTwoLetters ? two : which == kFourLetters ? four : Corpus();
+    static const Bytes runs = Runs();
+    static const Bytes near = RepeatedBlock(4096, 41);
+    static const Bytes far = RepeatedBlock(20480, 42);
+    static const Bytes records = CountedRecords();
+    switch (which) {
+    case kTwoLetters: return two;
+    case kFourLetters: return four;
+    case kRuns: return runs;
+    case kNearRepeats: return near;
+    case kFarRepeats: return far;
+    case kRecords: return records;
+    default: return Corpus();
+    }
 }
 
 const char* DataSetName(int64_t which)
 {
-    return which == kTwoLetters ? "two letters" : which == kFourLetters ? "four letters" : "mixed";
+    static const char* const names[] = {"mixed", "two letters", "four letters", "runs", "repeats 4 KiB apart",
+                                        "repeats 20 KiB apart", "counted records"};
+    return names[which];
 }
 
 Bytes TampakCompress(const Bytes& in)
@@ -188,6 +262,24 @@ void BM_TampakEncode(benchmark::State& state)
     Report(state, size_t(n), in);
 }
 
+// The same stream with every chain candidate looked at. Arguments: data set, window flags.
+void BM_TampakEncodeFullSearch(benchmark::State& state)
+{
+    const Bytes& in = DataSet(state.range(0));
+    Bytes out(size_t(Tampak::Bound(uint32_t(in.size()))));
+    const uint32_t flags = uint32_t(state.range(1));
+    int64_t n = 0;
+    for (auto _ : state) {
+        n = Zo::Compression::TampakCompressFullSearch(in.data(), uint32_t(in.size()), out.data(),
+                                                      uint32_t(out.size()), flags);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetLabel(std::string(DataSetName(state.range(0))) + (flags ? ", small window, " : ", normal window, ") +
+                   std::to_string(n) + " bytes");
+    state.counters["bytes"] = double(n);
+    Report(state, size_t(n), in);
+}
+
 // Arguments: data set, zlib level.
 void BM_ZlibDeflate(benchmark::State& state)
 {
@@ -211,8 +303,14 @@ BENCHMARK(BM_TampakDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 // Each data set: Tampak with both windows, then zlib levels 1 and 6, in the same run.
 BENCHMARK(BM_TampakEncode)
-    ->ArgsProduct({{kMixed, kTwoLetters, kFourLetters}, {0, Zo::Compression::kTampakCompressSmallWindow}})
+    ->ArgsProduct({{kMixed, kTwoLetters, kFourLetters, kRuns, kNearRepeats, kFarRepeats, kRecords},
+                   {0, Zo::Compression::kTampakCompressSmallWindow}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibDeflate)->ArgsProduct({{kMixed, kTwoLetters, kFourLetters}, {1, 6}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TampakEncodeFullSearch)
+    ->ArgsProduct({{kRuns, kNearRepeats, kFarRepeats, kRecords}, {0, Zo::Compression::kTampakCompressSmallWindow}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibDeflate)
+    ->ArgsProduct({{kMixed, kTwoLetters, kFourLetters, kRuns, kNearRepeats, kFarRepeats, kRecords}, {1, 6}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -259,14 +259,16 @@ void cJobManager::Enqueue(cJob* job)
         CancelLocked(job);
         return;
     }
+    mEnqueueCount.store(mEnqueueCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (job->mClassMask == kJobClassAny)
     {
-        InsertByPriority(mAnyQueue, job);
+        InsertByPriority(mAnyQueue, mAnyQueueHint, job);
         WakeOne(mIdleThreads);
         WakeOne(mWaiters);
         return;
     }
-    InsertByPriority(mClassQueues[HighestBit(job->mClassMask)], job);
+    const int bit = HighestBit(job->mClassMask);
+    InsertByPriority(mClassQueues[bit], mClassQueueHints[bit], job);
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
         cJobThread* record = static_cast<cJobThread*>(node->mOwner);
@@ -278,10 +280,31 @@ void cJobManager::Enqueue(cJob* job)
     }
 }
 
-void cJobManager::InsertByPriority(JobList& queue, cJob* job)
+JobList* cJobManager::QueueOf(const cJob* job)
+{
+    if (job->mClassMask == kJobClassAny)
+        return &mAnyQueue;
+    return job->mClassMask ? &mClassQueues[HighestBit(job->mClassMask)] : nullptr;
+}
+
+void cJobManager::InsertByPriority(JobList& queue, cJob*& hint, cJob* job)
 {
     job->mStateNode.Unlink();
     job->mState = kJobQueued;
+    // The place is after the last job of at least the same priority. The job queued last
+    // here is often just that (jobs raised one after another, or a run of equal ones).
+    if (hint && hint != job && hint->mState == kJobQueued && hint->mStateNode.IsLinked() &&
+        QueueOf(hint) == &queue && hint->mPriority >= job->mPriority)
+    {
+        JobListNode* next = queue.Next(&hint->mStateNode);
+        if (!next || JobOf(next)->mPriority < job->mPriority)
+        {
+            queue.InsertAfter(&hint->mStateNode, &job->mStateNode);
+            hint = job;
+            return;
+        }
+    }
+    hint = job;
     for (JobListNode* node = queue.Back(); node; node = queue.Prev(node))
     {
         if (JobOf(node)->mPriority >= job->mPriority)

@@ -9,6 +9,7 @@
 
 #include "Core/AxlKernel/thread/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -80,7 +81,9 @@ private:
     // Internal, lock held.
     void MoveJob(cJob* job, JobList& list);
     void Enqueue(cJob* job);
-    void InsertByPriority(JobList& queue, cJob* job);
+    // hint: the job queued last in that queue (checked before use; may be stale).
+    void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
+    JobList* QueueOf(const cJob* job);
     cJob* PickClassJob(uint32_t classMask, int32_t minimumPriority) const;
     cJob* PickJob(const cJobThread* record) const;
     void RunOne(cJobThread* record, cJob* job);
@@ -133,6 +136,9 @@ private:
     JobList mDoneJobs;
     JobList mCancelledJobs;
     JobList mClassQueues[32];
+    std::atomic<uint32_t> mEnqueueCount{0};   // written under the lock; idle threads read it without
+    cJob* mAnyQueueHint = nullptr;
+    cJob* mClassQueueHints[32] = {};
     uint32_t mThreadClasses = 0;
     JobList mThreads;
     int32_t mBoostDepth = 0;

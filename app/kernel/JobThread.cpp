@@ -7,8 +7,10 @@
 #include "app/kernel/JobManager.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/thread/SpinPause.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,9 +82,11 @@ cJobThread* cJobManager::CreateThread(uint32_t classMask, bool startThread, int3
             std::snprintf(name, sizeof(name), "Job Thread %d", count - 1);
         else
             std::snprintf(name, sizeof(name), "Job Thread %d, p=%d", count - 1, label);
-        // The thread waits for the lock before it reads its record.
-        record->mHandle = record->mThread.Begin(&cJobManager::ThreadEntry, record);
-        record->mThread.SetName(name);
+        // The thread waits for the lock before it reads its record; it has its name from
+        // the start (naming it afterwards would race with the thread reading the name).
+        Zo::Thread::ThreadParameters parameters;
+        parameters.mName = name;
+        record->mHandle = record->mThread.Begin(&cJobManager::ThreadEntry, record, &parameters);
         if (!record->mHandle)
         {
             record->mNode.Unlink();
@@ -122,12 +126,20 @@ cJobThread* cJobManager::FindCurrentRecord()
     return nullptr;
 }
 
+namespace {
+
+// Pauses of a job thread's look for new work before it parks: some microseconds.
+constexpr int kIdleSpins = 500;
+
+} // namespace
+
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
     Zo::Thread::AutoMutex lock(mMutex);
     if (std::this_thread::get_id() == mMainThread)
         RunDeferredReleases();
     bool ran = false;
+    bool spun = false;
     while (!record->mStop)
     {
         cJob* job = PickJob(record);
@@ -138,12 +150,26 @@ bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noW
             RunOne(record, job);
             record->mCurrentPriority = saved;
             ran = true;
+            spun = false;
             if (deadline && Zo::Time::GetPerformanceCounter() > *deadline)
                 return true;
             continue;
         }
         if (noWait)
             return ran;
+        if (!spun)
+        {
+            // A short look, without the lock, for a job queued meanwhile: a thread that feeds
+            // jobs one after another then wakes nobody. Then one more pick under the lock.
+            spun = true;
+            const uint32_t seen = mEnqueueCount.load(std::memory_order_relaxed);
+            const Held held = LeaveLock();
+            for (int i = 0; i < kIdleSpins && mEnqueueCount.load(std::memory_order_relaxed) == seen; ++i)
+                Zo::Thread::SpinPause();
+            EnterLock(held);
+            continue;
+        }
+        spun = false;
         mIdleThreads.PushBack(&record->mWaitNode.mNode);
         const Held held = LeaveLock();
         record->mWaitNode.mSemaphore.Wait();
@@ -287,6 +313,8 @@ void cJobManager::Shutdown()
         node->Unlink();
         Free(static_cast<WaitNode*>(node->mOwner));
     }
+    mAnyQueueHint = nullptr;
+    std::fill(std::begin(mClassQueueHints), std::end(mClassQueueHints), nullptr);
 }
 
 void cJobManager::BoostThreadPriorities(int32_t priority)

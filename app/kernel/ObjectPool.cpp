@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -20,11 +21,15 @@ bool cObjectPoolT::Init(uint32_t recordSize, uint32_t capacity, const char* tag)
         return false;
     // Records keep their first word 4-byte aligned.
     recordSize = (recordSize + 3u) & ~3u;
-    void* block = Zo::TaggedAlloc(size_t(recordSize) * capacity, tag, 0);
+    const size_t records = (size_t(recordSize) * capacity + 7u) & ~size_t(7);
+    const size_t liveBytes = (size_t(capacity) + 63u) / 64u * sizeof(uint64_t);
+    void* block = Zo::TaggedAlloc(records + liveBytes, tag, 0);
     if (!block)
         return false;
     Release();
     mBase = static_cast<uint8_t*>(block);
+    mLive = reinterpret_cast<uint64_t*>(mBase + records);
+    std::memset(mLive, 0, liveBytes);
     mRecordSize = recordSize;
     mCapacity = capacity;
     mUsedCount = 0;
@@ -39,6 +44,7 @@ void cObjectPoolT::Release()
     if (mBase && mBase != kReleasedBase)
         Zo::TaggedFree(mBase);
     mBase = kReleasedBase;
+    mLive = nullptr;
     mCapacity = 0;
     mUsedCount = 0;
     mHighWater = 0;
@@ -47,6 +53,8 @@ void cObjectPoolT::Release()
 
 void cObjectPoolT::Clear()
 {
+    if (mLive)
+        std::memset(mLive, 0, (size_t(mCapacity) + 63u) / 64u * sizeof(uint64_t));
     mUsedCount = 0;
     mHighWater = 0;
     mFreeHead = -1;
@@ -69,6 +77,7 @@ uint32_t cObjectPoolT::Claim(uint32_t slot, uint32_t handle)
     ++mUsedCount;
     std::memset(mBase + size_t(slot) * mRecordSize, 0, mRecordSize);
     FirstWord(slot) = handle;
+    mLive[slot / 64] |= uint64_t(1) << (slot % 64);
     return handle;
 }
 
@@ -122,26 +131,29 @@ void cObjectPoolT::Free(uint32_t handle)
         return;
     const uint32_t slot = handle & 0xFFFF;
     FirstWord(slot) = uint32_t(mFreeHead);
+    mLive[slot / 64] &= ~(uint64_t(1) << (slot % 64));
     mFreeHead = int32_t(slot);
     --mUsedCount;
 }
 
-void cObjectPoolT::SkipFree(int32_t& index) const
+void cObjectPoolT::SkipFreeSlots(int32_t& index) const
 {
-    for (; index >= 0 && uint32_t(index) < mHighWater; ++index)
-        if ((FirstWord(uint32_t(index)) & 0xFFFF) == uint32_t(index))
+    if (index < 0 || uint32_t(index) >= mHighWater) {
+        index = -1;
+        return;
+    }
+    uint32_t word = uint32_t(index) / 64;
+    uint64_t bits = mLive[word] & (~uint64_t(0) << (uint32_t(index) % 64));
+    const uint32_t words = (mHighWater + 63u) / 64u;
+    while (bits == 0) {
+        if (++word == words) {
+            index = -1;
             return;
-    index = -1;
-}
-
-void* cObjectPoolT::Next(int32_t& index) const
-{
-    SkipFree(index);
-    if (index < 0)
-        return nullptr;
-    void* record = mBase + size_t(index) * mRecordSize;
-    ++index;
-    return record;
+        }
+        bits = mLive[word];
+    }
+    const uint32_t slot = word * 64 + uint32_t(std::countr_zero(bits));
+    index = slot < mHighWater ? int32_t(slot) : -1;
 }
 
 bool cObjectPoolT::UnlinkFree(uint32_t slot)

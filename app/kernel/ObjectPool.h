@@ -7,6 +7,8 @@
 // used, the slot of the next free slot (-1 at the end) while it is free. A record is live
 // exactly while its first word equals its handle. The owner uses the rest of the record and
 // constructs and destroys its contents itself. Slots are 16-bit: at most 65535 of them.
+// A bit per slot, kept beside the records, mirrors which are live, so that walks skip free
+// slots 64 at a time without touching their records.
 // Each pool's serial starts 256 above the previous pool's. One thread per pool; no lock.
 
 #include <cstddef>
@@ -42,9 +44,23 @@ public:
     void Free(uint32_t handle);
 
     // Moves index to the first used slot at or after it, or to -1.
-    void SkipFree(int32_t& index) const;
+    void SkipFree(int32_t& index) const
+    {
+        if (index >= 0 && uint32_t(index) < mHighWater &&
+            ((mLive[uint32_t(index) / 64] >> (uint32_t(index) % 64)) & 1u) != 0)
+            return; // the slot itself (a walk over a full stretch of the pool)
+        SkipFreeSlots(index);
+    }
     // The next used record at or after index (which then moves past it), or null at the end.
-    void* Next(int32_t& index) const;
+    void* Next(int32_t& index) const
+    {
+        SkipFree(index);
+        if (index < 0)
+            return nullptr;
+        void* record = mBase + size_t(index) * mRecordSize;
+        ++index;
+        return record;
+    }
     // Takes slot off the free list; false when it is not on it.
     bool UnlinkFree(uint32_t slot);
 
@@ -55,11 +71,13 @@ public:
     int32_t GetFreeHead() const { return mFreeHead; }
 
 private:
+    void SkipFreeSlots(int32_t& index) const;
     uint32_t& FirstWord(uint32_t slot) const;
     void AdvanceSerial();
     uint32_t Claim(uint32_t slot, uint32_t handle);
 
     uint8_t* mBase = nullptr;
+    uint64_t* mLive = nullptr;   // bit s of word s / 64: slot s is live (after the records)
     int32_t mFreeHead = -1;
     uint32_t mSerial = 0;
     uint32_t mUsedCount = 0;

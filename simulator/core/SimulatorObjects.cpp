@@ -48,6 +48,20 @@ InteractableKind KindOf(const OV::Noun* noun)
     return InteractableKind::Ordinary;
 }
 
+// The pool keeps its records side by side: while the walks below look at one object, the
+// lines they read of the record a few slots on are fetched (a hint only; free slots too).
+constexpr size_t kLookAhead = 4;
+
+template <class... Fields>
+inline void FetchAhead(const cGameObject* object, const Fields cGameObject::*... fields)
+{
+    // Addresses as numbers: the record ahead may lie past the pool, and is never read here.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+    const uintptr_t ahead = at + kLookAhead * sizeof(cGameObject);
+    (__builtin_prefetch(reinterpret_cast<const void*>(ahead + (reinterpret_cast<uintptr_t>(&(object->*fields)) - at))),
+     ...);
+}
+
 } // namespace
 
 void cGameSimulator::CreateGameObjectPool()
@@ -90,6 +104,8 @@ void cGameSimulator::UpdateObjectActivation()
         return;
     int32_t index = mOwner->FirstIndex();
     while (cGameObject* object = mOwner->NextObject(index)) {
+        FetchAhead(object, &cGameObject::mNoun, &cGameObject::mbHasCollision, &cGameObject::mActivationState,
+                   &cGameObject::mInteractableState);
         OV::tAssetReader<OV::Noun> noun(object->mNoun);
         const bool door = KindOf(noun.Get()) == InteractableKind::Door;
         const bool wanted = door ? object->mInteractableState > 1 : object->mbHasCollision;
@@ -123,8 +139,9 @@ void cGameSimulator::ExpireObjects()
     const uint64_t now = GetTimeMs64();
     int32_t index = mOwner->FirstIndex();
     while (cGameObject* object = mOwner->NextObject(index)) {
-        const bool kept = object->mNetworkComponent && mClient;
-        if (object->mExpiryTimeMs != 0 && object->mExpiryTimeMs <= now && !kept) {
+        FetchAhead(object, &cGameObject::mExpiryTimeMs, &cGameObject::mPendingDestroy);
+        // The network component only for an object whose time is up (a line of its own).
+        if (object->mExpiryTimeMs != 0 && object->mExpiryTimeMs <= now && !(mClient && object->mNetworkComponent)) {
             object->mPendingDestroy = true;
             mOwner->DestroyObject(object->mHandle);
         } else if (object->mPendingDestroy) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -111,6 +112,9 @@ const uint8_t* FlushLiteralBlocks(cOutput& out, const uint8_t* literals, uint32_
 // window; the first chain finds the long matches there and the second the short ones.
 // The small window's chains are eight times shorter, so it affords more of them.
 constexpr uint32_t kLongChainCandidates = 16;
+constexpr uint32_t kRunTail = 5;  // bytes after a run in the 10 that locate run ends alike
+constexpr uint32_t kLongChainGrowth = 8;        // more candidates after one that made the match longer
+constexpr uint32_t kLongChainGrowthLimit = 64;  // times the walk is lengthened at one position
 constexpr uint32_t kChainCandidates = 32;
 constexpr uint32_t kChainCandidatesSmallWindow = 96;
 constexpr uint32_t kLongHashBytes = 10;
@@ -156,7 +160,15 @@ cWorkspace* ThreadWorkspace()
     return workspace.get();
 }
 
-int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t capacity, uint32_t mask)
+// How far the search walks the two chains at each position.
+struct cSearch
+{
+    uint32_t longCandidates;
+    uint32_t candidates;
+};
+
+int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t capacity, uint32_t mask,
+                      const cSearch& search)
 {
     cWorkspace* ws = ThreadWorkspace();
     if (!ws)
@@ -182,7 +194,7 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
         WriteBigEndian(p + 2, n, width);
     }
 
-    const uint32_t chainCandidates = mask == kTampakWindowMaskSmall ? kChainCandidatesSmallWindow : kChainCandidates;
+    const uint32_t chainCandidates = search.candidates;
     auto insert = [&](uint32_t pos) {
         const uint32_t h = Hash3(in + pos);
         link[pos & mask] = head[h];
@@ -223,11 +235,42 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
             return false;
         };
         bool found = false;
+        // Inside a run of one byte value, a candidate inside an older run matches only as far
+        // as that run goes: the walk moves on to the position as far from the end of that run
+        // as this one is from the end of its own.
+        uint32_t run = 0;
+        if (n - pos >= kLongHashBytes && cur[kLongHashBytes - 1] == cur[0] && cur[1] == cur[0])
+            run = MatchLength(cur, cur + 1, maxLen - 1) + 1;
         if (n - pos >= kLongHashBytes) {
-            uint32_t budget = kLongChainCandidates;
+            // While candidates keep making the match longer, the walk goes on a little
+            // further each time (up to a hard limit).
+            uint32_t budget = search.longCandidates;
+            uint32_t walked = 0;
             for (uint32_t stamp = longHead[HashLong(cur)]; stamp >= oldest && budget && !found; --budget) {
-                found = consider(stamp - base);
-                stamp = longLink[(stamp - base) & mask];
+                const uint32_t cand = stamp - base;
+                const uint32_t before = bestLen;
+                found = consider(cand);
+                if (bestLen > before && ++walked < kLongChainGrowthLimit)
+                    budget = std::max(budget, kLongChainGrowth + 1);
+                stamp = longLink[cand & mask];
+                if (run >= kLongHashBytes && !found) {
+                    const uint32_t candRun = MatchLength(in + cand, cur, run);
+                    const uint32_t back = run - candRun;
+                    if (candRun < run && cand >= back && base + (cand - back) >= oldest)
+                        stamp = base + (cand - back);
+                }
+            }
+        }
+        // Inside a run, the candidates worth most end their own run where this one ends and go
+        // on alike: found through the chain of the 10 bytes that straddle the end of the run.
+        if (run >= kLongHashBytes && !found && pos + run + kRunTail <= n && run > kRunTail) {
+            const uint32_t lead = run - (kLongHashBytes - kRunTail);
+            uint32_t budget = search.longCandidates;
+            for (uint32_t stamp = longHead[HashLong(cur + lead)]; stamp >= oldest && budget && !found; --budget) {
+                const uint32_t anchor = stamp - base;
+                if (anchor >= lead && base + (anchor - lead) >= oldest)
+                    found = consider(anchor - lead);
+                stamp = longLink[anchor & mask];
             }
         }
         // A match of 10 bytes or more shares its first 10 with the current position: the
@@ -389,8 +432,21 @@ int64_t Tampak::Compress(const void* data, uint32_t size, void* destination, uin
     if (!data && size != 0)
         return -1;
     const uint32_t mask = (flags & kTampakCompressSmallWindow) ? kTampakWindowMaskSmall : kTampakWindowMaskNormal;
+    const cSearch search{kLongChainCandidates,
+                         mask == kTampakWindowMaskSmall ? kChainCandidatesSmallWindow : kChainCandidates};
     return CompressBlock(static_cast<const uint8_t*>(data), size, static_cast<uint8_t*>(destination),
-                         destination ? capacity : 0, mask);
+                         destination ? capacity : 0, mask, search);
+}
+
+int64_t TampakCompressFullSearch(const void* data, uint32_t size, void* destination, uint32_t capacity,
+                                 uint32_t flags)
+{
+    if (!data && size != 0)
+        return -1;
+    const uint32_t mask = (flags & kTampakCompressSmallWindow) ? kTampakWindowMaskSmall : kTampakWindowMaskNormal;
+    const cSearch search{UINT32_MAX, UINT32_MAX};
+    return CompressBlock(static_cast<const uint8_t*>(data), size, static_cast<uint8_t*>(destination),
+                         destination ? capacity : 0, mask, search);
 }
 
 int64_t Tampak::Decompress(const void* data, uint32_t size, void* destination, uint32_t capacity, uint32_t)

@@ -55,4 +55,9 @@ public:
     const char* GetName() override { return "Tampak"; }
 };
 
+// Compress (flags as there) with every candidate of both chains looked at: the same stream,
+// far slower on repetitive input. For measuring how close the bounded search comes.
+int64_t TampakCompressFullSearch(const void* data, uint32_t size, void* destination, uint32_t capacity,
+                                 uint32_t flags);
+
 } // namespace Zo::Compression

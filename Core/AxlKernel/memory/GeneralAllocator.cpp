@@ -73,6 +73,15 @@ inline Chunk* NextOf(const Chunk* c) { return At(c, ptrdiff_t(SizeOf(c))); }
 inline size_t PrevBit(const Chunk* c) { return c->size & kPrevInUse; }
 inline bool InUse(const Chunk* c) { return NextOf(c)->size & kPrevInUse; }
 inline void SetHead(Chunk* c, size_t value) { c->size = value; }
+// The previous-in-use bit of the chunk after one that changes hands. That chunk may be in
+// use by a thread that reads its own header without the lock (its size and large bit never
+// change meanwhile), so the bit is set and cleared atomically, and such reads are atomic.
+inline void MarkPrevInUse(Chunk* c) { std::atomic_ref<size_t>(c->size).fetch_or(kPrevInUse, std::memory_order_relaxed); }
+inline void MarkPrevFree(Chunk* c) { std::atomic_ref<size_t>(c->size).fetch_and(~kPrevInUse, std::memory_order_relaxed); }
+inline size_t LoadHead(const Chunk* c)
+{
+    return std::atomic_ref<size_t>(const_cast<Chunk*>(c)->size).load(std::memory_order_relaxed);
+}
 inline void SetFoot(Chunk* c, size_t size) { At(c, ptrdiff_t(size))->prevSize = size; }
 inline void* ToUser(Chunk* c) { return reinterpret_cast<char*>(c) + kChunkHeader; }
 inline size_t UserBias(const void* p) { return reinterpret_cast<uintptr_t>(p) & kWord; }
@@ -182,6 +191,20 @@ inline size_t CacheClassSize(unsigned cls)
 // Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
 inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
 
+// A thread's run: one in-use chunk of the heap that its cache cuts new chunks from (twice
+// the largest cached chunk, well below the large-block threshold).
+constexpr size_t kCacheRun = 2 * kCacheMax;
+
+// Bytes of drained batches the heap keeps for any thread's refill before it frees them.
+constexpr size_t kSharedBudget = size_t(4) << 20;
+static_assert(kCacheClasses == GeneralAllocator::kCachedClasses, "one shared list per class");
+
+// A batch on a shared list: its chunks linked through fd, the next batch through the first
+// chunk's bk, and the count in the first chunk's last user word (the next chunk's
+// previous-size word, which an in-use chunk owns).
+inline void SetBatchCount(Chunk* first, size_t size, uint32_t n) { At(first, ptrdiff_t(size))->prevSize = n; }
+inline uint32_t BatchCount(const Chunk* first, size_t size) { return uint32_t(At(first, ptrdiff_t(size))->prevSize); }
+
 inline void Bump(std::atomic<uint64_t>& counter)
 {
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -197,6 +220,7 @@ struct GeneralAllocator::ThreadCache
     std::atomic<uint64_t> mallocCount{0};   // written by the owning thread only
     std::atomic<uint64_t> freeCount{0};
     size_t bytes = 0;
+    Chunk* slab = nullptr;              // the rest of the run, in use to the heap; or null
     Chunk* head[kCacheClasses] = {};    // linked through fd
     uint32_t count[kCacheClasses] = {};
 };
@@ -337,6 +361,8 @@ void GeneralAllocator::ResetLists()
         mBins[i].bk = &mBins[i];
     }
     std::fill(std::begin(mBinMap), std::end(mBinMap), 0u);
+    std::fill(std::begin(mShared), std::end(mShared), nullptr);
+    mSharedBytes = 0;
     mEmptyTop = {};
     mTop = &mEmptyTop;
     mLastRemainder = nullptr;
@@ -772,7 +798,7 @@ void* GeneralAllocator::SplitAndReturn(Chunk* c, size_t s)
     }
     else
     {
-        NextOf(c)->size |= kPrevInUse;
+        MarkPrevInUse(NextOf(c));
     }
     return ToUser(c);
 }
@@ -783,7 +809,7 @@ void* GeneralAllocator::CarveTop(size_t s, bool high)
     const size_t ts = SizeOf(t);
     if (ts < s + kMinChunk)
     {
-        NextOf(t)->size |= kPrevInUse;   // the whole top
+        MarkPrevInUse(NextOf(t));   // the whole top
         MakeTop(&mEmptyTop);
         return ToUser(t);
     }
@@ -800,7 +826,7 @@ void* GeneralAllocator::CarveTop(size_t s, bool high)
     SetHead(t, (ts - s) | PrevBit(t));
     SetFoot(t, ts - s);
     SetHead(c, s);
-    NextOf(c)->size |= kPrevInUse;
+    MarkPrevInUse(NextOf(c));
     UpdateFence();
     return ToUser(c);
 }
@@ -839,7 +865,7 @@ void* GeneralAllocator::MallocCore(size_t n, int flags)
                 if (c != b && Qualifies(c, high))
                 {
                     Unlink(c);
-                    NextOf(c)->size |= kPrevInUse;
+                    MarkPrevInUse(NextOf(c));
                     return ToUser(c);
                 }
             }
@@ -908,7 +934,7 @@ void* GeneralAllocator::SearchFree(size_t s, bool high)
         Unlink(c);
         if (size == s && Qualifies(c, high))
         {
-            NextOf(c)->size |= kPrevInUse;
+            MarkPrevInUse(NextOf(c));
             return ToUser(c);
         }
         PlaceInBin(c);
@@ -1039,7 +1065,7 @@ void GeneralAllocator::FreeChunk(Chunk* c, bool mayTrim)
     SetHead(c, size | PrevBit(c));
     SetFoot(c, size);
     Chunk* after = At(c, ptrdiff_t(size));
-    after->size &= ~kPrevInUse;
+    MarkPrevFree(after);
     if (toTop)
         MakeTop(c);
     else
@@ -1188,7 +1214,7 @@ void* GeneralAllocator::MallocAlignedCore(size_t n, size_t alignment, size_t off
         if (best)
         {
             Unlink(best);
-            NextOf(best)->size |= kPrevInUse;
+            MarkPrevInUse(NextOf(best));
             return PlaceInChunk(best, reinterpret_cast<Chunk*>(bestPos), need, bias);
         }
         if (high && !low && !IsTopEmpty())
@@ -1206,7 +1232,7 @@ void* GeneralAllocator::MallocAlignedCore(size_t n, size_t alignment, size_t off
                 SetHead(t, below | PrevBit(t));
                 SetFoot(t, below);
                 SetHead(c, ts - below);
-                NextOf(c)->size |= kPrevInUse;
+                MarkPrevInUse(NextOf(c));
                 UpdateFence();
                 return PlaceInChunk(c, c, need, bias);
             }
@@ -1265,7 +1291,7 @@ void* GeneralAllocator::ReallocCore(void* p, size_t n, int flags)
             Unlink(next);
             size += SizeOf(next);
             SetHead(c, size | PrevBit(c));
-            At(c, ptrdiff_t(size))->size |= kPrevInUse;
+            MarkPrevInUse(At(c, ptrdiff_t(size)));
         }
         else
         {
@@ -1310,7 +1336,7 @@ void* GeneralAllocator::Malloc(size_t size, int flags)
             {
                 cache->head[cls] = c->fd;
                 --cache->count[cls];
-                cache->bytes -= SizeOf(c);
+                cache->bytes -= LoadHead(c) & ~kFlagBits;
                 p = ToUser(c);
             }
             else
@@ -1357,8 +1383,9 @@ void GeneralAllocator::Free(void* p)
     if (ThreadCache* cache = CacheOfThisThread())
     {
         Chunk* c = FromUser(p);
-        const size_t size = SizeOf(c);
-        if (!(c->size & kIsLarge) && size <= kCacheMax)
+        const size_t head = LoadHead(c);
+        const size_t size = head & ~kFlagBits;
+        if (!(head & kIsLarge) && size <= kCacheMax)
         {
             const unsigned cls = CacheClass(size);
             if (CacheClassSize(cls) == size)
@@ -1375,9 +1402,9 @@ void GeneralAllocator::Free(void* p)
                         return;
                     if (cache->bytes > kCacheBudget)
                         for (unsigned k = 0; k < kCacheClasses; ++k)
-                            CacheDrain(cache, k, cache->count[k] / 2);
+                            CacheDrain(cache, k, cache->count[k] / 2, true);
                     else
-                        CacheDrain(cache, cls, limit / 2);
+                        CacheDrain(cache, cls, limit / 2, true);
                 }
                 return;
             }
@@ -1395,8 +1422,9 @@ size_t GeneralAllocator::UsableSize(const void* p) const
     if (!p)
         return 0;
     const Chunk* c = FromUser(p);
-    const size_t overhead = (c->size & kIsLarge) ? kChunkHeader : kWord;
-    return SizeOf(c) - overhead - UserBias(p);
+    const size_t head = LoadHead(c);
+    const size_t overhead = (head & kIsLarge) ? kChunkHeader : kWord;
+    return (head & ~kFlagBits) - overhead - UserBias(p);
 }
 
 bool GeneralAllocator::Owns(const void* p)
@@ -1598,6 +1626,70 @@ void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
     cLockGuard guard(*this);
     if (!mInitialised || cache->heap != this)
         return nullptr;
+    if (Chunk* batch = mShared[cls])
+    {
+        // A batch another thread drained (or this one), taken whole.
+        const uint32_t n = BatchCount(batch, size);
+        mShared[cls] = batch->bk;
+        mSharedBytes -= n * size;
+        cache->head[cls] = batch->fd;   // the list is empty here
+        cache->count[cls] = n - 1;
+        cache->bytes += (n - 1) * size;
+        return ToUser(batch);
+    }
+    Chunk* first = CarveFromSlab(cache, size);
+    if (!first)
+    {
+        // The rest of the old run goes back; a new one comes from the heap.
+        ReleaseSlab(cache);
+        if (void* p = MallocCore(kCacheRun - kWord, 0))
+        {
+            Chunk* c = FromUser(p);
+            if (c->size & kIsLarge)
+                FreeCore(p);   // a large-block threshold set below the run's size
+            else
+                cache->slab = c;
+        }
+        first = CarveFromSlab(cache, size);
+        if (!first)
+            return CacheMallocFromHeap(cache, size);   // no run to be had: chunk by chunk
+    }
+    // Half a list more from the same run, next to each other and to no other thread's.
+    for (uint32_t i = 1; i < CacheLimit(size) / 2; ++i)
+    {
+        Chunk* c = CarveFromSlab(cache, size);
+        if (!c)
+            break;
+        c->fd = cache->head[cls];
+        cache->head[cls] = c;
+        ++cache->count[cls];
+        cache->bytes += size;
+    }
+    return ToUser(first);
+}
+
+GeneralAllocator::Chunk* GeneralAllocator::CarveFromSlab(ThreadCache* cache, size_t size)
+{
+    Chunk* c = cache->slab;
+    if (!c)
+        return nullptr;
+    const size_t have = SizeOf(c);
+    if (have == size)
+    {
+        cache->slab = nullptr;
+        return c;
+    }
+    if (have < size + kMinChunk)
+        return nullptr;
+    Chunk* rest = At(c, ptrdiff_t(size));
+    SetHead(rest, (have - size) | kPrevInUse);
+    SetHead(c, size | PrevBit(c));
+    cache->slab = rest;
+    return c;
+}
+
+void* GeneralAllocator::CacheMallocFromHeap(ThreadCache* cache, size_t size)
+{
     void* first = MallocCore(size - kWord, 0);
     if (!first)
         return nullptr;
@@ -1623,8 +1715,36 @@ void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
     return first;
 }
 
-void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep)
+void GeneralAllocator::ReleaseSlab(ThreadCache* cache)
 {
+    if (cache->slab)
+        FreeCore(ToUser(cache->slab));
+    cache->slab = nullptr;
+}
+
+void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep, bool share)
+{
+    if (cache->count[cls] <= keep)
+        return;
+    const size_t size = CacheClassSize(cls);
+    const uint32_t n = cache->count[cls] - keep;
+    if (share && mSharedBytes + n * size <= kSharedBudget)
+    {
+        // The n most recently freed chunks, as they are, onto the class's shared list.
+        Chunk* first = cache->head[cls];
+        Chunk* last = first;
+        for (uint32_t i = 1; i < n; ++i)
+            last = last->fd;
+        cache->head[cls] = last->fd;
+        cache->count[cls] = keep;
+        cache->bytes -= n * size;
+        last->fd = nullptr;
+        first->bk = mShared[cls];
+        SetBatchCount(first, size, n);
+        mShared[cls] = first;
+        mSharedBytes += n * size;
+        return;
+    }
     while (cache->count[cls] > keep)
     {
         Chunk* c = cache->head[cls];
@@ -1638,7 +1758,8 @@ void GeneralAllocator::CacheDrain(ThreadCache* cache, unsigned cls, uint32_t kee
 void GeneralAllocator::DetachCache(ThreadCache* cache)
 {
     for (unsigned k = 0; k < kCacheClasses; ++k)
-        CacheDrain(cache, k, 0);
+        CacheDrain(cache, k, 0, false);
+    ReleaseSlab(cache);
     mMallocCount += cache->mallocCount.load(std::memory_order_relaxed);
     mFreeCount += cache->freeCount.load(std::memory_order_relaxed);
     if (cache->prev)
@@ -1659,7 +1780,24 @@ void GeneralAllocator::FlushThreadCache()
     if (cache->heap != this)
         return;
     for (unsigned k = 0; k < kCacheClasses; ++k)
-        CacheDrain(cache, k, 0);
+        CacheDrain(cache, k, 0, false);
+    ReleaseSlab(cache);
+    // The batches other threads drained go back too.
+    for (unsigned k = 0; k < kCacheClasses; ++k)
+    {
+        const size_t size = CacheClassSize(k);
+        while (Chunk* batch = mShared[k])
+        {
+            mShared[k] = batch->bk;
+            mSharedBytes -= BatchCount(batch, size) * size;
+            for (Chunk* c = batch; c;)
+            {
+                Chunk* next = c->fd;
+                FreeCore(ToUser(c));
+                c = next;
+            }
+        }
+    }
 }
 
 void GeneralAllocator::ReleaseThreadCache(ThreadCache* cache)

@@ -15,12 +15,17 @@
 //
 // With the thread-cache option (kOptionThreadCache) each thread keeps its own short lists of
 // in-use chunks of up to 32 KB in front of the heap: Malloc and Free with flags 0 are served
-// from them without the lock, and they are filled and emptied in batches under it. Chunks
-// of up to 1 KB are cached at their own size; larger requests are rounded up to one of four
-// sizes per power of two so that cached chunks fit any request of their class. A cached
-// chunk is in use as far as the heap is concerned (its layout and tags are untouched); the
-// lists go back to the heap at thread exit, on FlushThreadCache and when they grow past
-// their limits. Statistics count the cached allocations and frees too.
+// from them without the lock. Chunks of up to 1 KB are cached at their own size; larger
+// requests are rounded up to one of four sizes per power of two so that cached chunks fit
+// any request of their class. An empty list is refilled with half a list at once, in one
+// short turn of the lock: a batch another thread left with the heap if there is one, else
+// chunks cut from the thread's run, one in-use chunk of 64 KB it takes from the heap, so
+// that a thread's chunks lie beside each other and not beside other threads'. A list grown past its limit leaves half as one batch with the heap (up to 4 MB
+// of batches in all, then chunk by chunk into the heap). A cached chunk, a batch and a
+// run are in use as far as the heap is concerned (layout and tags untouched); a thread's
+// lists and run go back to the heap at thread exit and on FlushThreadCache, which also
+// gives back the batches left with the heap. Statistics count the cached allocations and
+// frees too.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +65,7 @@ public:
     static constexpr size_t kAlignment = 2 * kWord;
     static constexpr size_t kMinChunk = 4 * kWord;
     static constexpr size_t kMaxRequest = size_t(1) << 60;
+    static constexpr unsigned kCachedClasses = 83;   // size classes of the thread caches
 
     // Called instead of the system release for a core block that has one.
     using FreeFunction = void (*)(GeneralAllocator* allocator, void* block, size_t reservedSize, void* context);
@@ -161,14 +167,20 @@ private:
     bool IsTopEmpty() const;
     ThreadCache* CacheOfThisThread();
     void* CacheMalloc(ThreadCache* cache, unsigned cls);
-    void CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep);   // under the lock
+    Chunk* CarveFromSlab(ThreadCache* cache, size_t size);           // under the lock
+    void* CacheMallocFromHeap(ThreadCache* cache, size_t size);      // under the lock
+    void ReleaseSlab(ThreadCache* cache);                            // under the lock
+    void CacheDrain(ThreadCache* cache, unsigned cls, uint32_t keep, bool share);   // under the lock
     void DetachCache(ThreadCache* cache);                              // under the lock
     static void ReleaseThreadCache(ThreadCache* cache);   // at thread exit
 
     static constexpr unsigned kFastLists = 10;
     static constexpr unsigned kBins = 128;
 
-    bool mInitialised = false;
+    // Read on every Malloc and Free without the lock (atomically): a cache line of its own,
+    // apart from the fields the heap writes under the lock.
+    alignas(64) bool mThreadCacheOn = false;
+    alignas(64) bool mInitialised = false;
     size_t mFastLimit = 0;
     bool mHaveFast = false;
     Chunk* mFast[kFastLists] = {};
@@ -200,6 +212,7 @@ private:
     uint64_t mMallocCount = 0;
     uint64_t mFreeCount = 0;
     Chunk mEmptyTop = {};     // the top while the heap has no free space of its own
-    bool mThreadCacheOn = false;        // read without the lock (atomically)
     ThreadCache* mCaches = nullptr;     // the threads' caches of this heap, under the lock
+    Chunk* mShared[kCachedClasses] = {};   // batches drained by the caches, per class, under the lock
+    size_t mSharedBytes = 0;
 };

@@ -166,6 +166,7 @@ bool MessageServer::Shutdown()
     {
         ScopedLock lock(mTableMutex, ThreadSafe());
         ForgetList(nullptr); // a send in progress stops at once
+        ForgetFound();
         for (uint32_t b = 0; b < mBucketCount; ++b)
         {
             TableEntry* entry = mpBuckets[b];
@@ -230,12 +231,26 @@ void MessageServer::SetOption(int option, bool value)
 
 MessageServer::HandlerList* MessageServer::FindList(uint32_t messageId) const
 {
+    FoundList& found = mFound[messageId == kMessageIdAll ? 0 : 1];
+    if (found.mbValid && found.mMessageId == messageId)
+        return found.mpList;
+    HandlerList* list = nullptr;
     for (TableEntry* entry = mpBuckets[messageId % mBucketCount]; entry; entry = entry->mpNext)
     {
         if (entry->mMessageId == messageId)
-            return entry->mpList;
+        {
+            list = entry->mpList;
+            break;
+        }
     }
-    return nullptr;
+    found = {messageId, list, true};
+    return list;
+}
+
+void MessageServer::ForgetFound() const
+{
+    mFound[0].mbValid = false;
+    mFound[1].mbValid = false;
 }
 
 MessageServer::HandlerList* MessageServer::FindOrCreateList(uint32_t messageId)
@@ -278,6 +293,7 @@ MessageServer::HandlerList* MessageServer::FindOrCreateList(uint32_t messageId)
         Zo::DeleteObjectWithCoreAllocator(entry);
         return nullptr;
     }
+    ForgetFound();
     entry->mMessageId = messageId;
     entry->mpList = list;
     TableEntry*& head = mpBuckets[messageId % mBucketCount];
@@ -289,6 +305,7 @@ MessageServer::HandlerList* MessageServer::FindOrCreateList(uint32_t messageId)
 
 void MessageServer::RemoveList(uint32_t messageId)
 {
+    ForgetFound();
     for (TableEntry** link = &mpBuckets[messageId % mBucketCount]; *link; link = &(*link)->mpNext)
     {
         TableEntry* entry = *link;

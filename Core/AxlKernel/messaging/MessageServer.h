@@ -146,6 +146,7 @@ private:
     void ForgetList(const HandlerList* list);
 
     HandlerList* FindList(uint32_t messageId) const;
+    void ForgetFound() const;
     HandlerList* FindOrCreateList(uint32_t messageId);
     void RemoveList(uint32_t messageId);
     void InsertEntry(const QueueEntry& entry);
@@ -164,6 +165,15 @@ private:
     zostl::RehashPolicy mRehashPolicy{1.0f, 2.0f};
     mutable Zo::Thread::Mutex mTableMutex;
     SendCursor* mpCursors = nullptr; // innermost direct send first
+    // The last look-ups of the all-messages list and of one other id (a null list: none
+    // registered), kept with the table and cleared whenever a list is made or removed.
+    struct FoundList
+    {
+        uint32_t mMessageId = 0;
+        HandlerList* mpList = nullptr;
+        bool mbValid = false;
+    };
+    mutable FoundList mFound[2];
     std::atomic<bool> mOptions[kOptionCount];
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -641,6 +642,45 @@ TEST(GeneralAllocatorThreadCache, ThreadsFreeEachOthersBlocks)
     const auto st = heap.GetStats();
     EXPECT_EQ(st.mallocCount, st.freeCount);
     EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocatorThreadCache, BatchesDrainedByOneThreadServeAnotherAndFlushGivesThemBack)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    void* anchor = heap.Malloc(100000);   // makes the top; not cached (above 32 KB)
+    const size_t topBefore = heap.GetStats().topSize;
+    std::vector<void*> handed;
+    auto sizeOf = [](size_t i) { return 150 + (i % 8) * 1000; };
+    InFreshThread([&] {
+        for (size_t i = 0; i < 400; ++i)
+        {
+            handed.push_back(heap.Malloc(sizeOf(i)));
+            ASSERT_NE(handed.back(), nullptr);
+            Fill(handed.back(), sizeOf(i), uint8_t(i));
+        }
+    });
+    // Fifty of each size freed by one thread: more than its lists keep, so batches of them
+    // are left with the heap for other threads when it ends.
+    InFreshThread([&] {
+        for (size_t i = 0; i < handed.size(); ++i)
+        {
+            EXPECT_TRUE(Check(handed[i], sizeOf(i), uint8_t(i)));
+            heap.Free(handed[i]);
+        }
+    });
+    EXPECT_LT(heap.GetStats().topSize, topBefore);
+    InFreshThread([&] {
+        void* p = heap.Malloc(150);
+        EXPECT_NE(std::find(handed.begin(), handed.end(), p), handed.end());
+        heap.Free(p);
+        heap.FlushThreadCache();   // its own chunks and the batches left with the heap
+        EXPECT_EQ(heap.GetStats().topSize, topBefore);
+    });
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, st.freeCount + 1);   // the anchor
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(anchor);
 }
 
 TEST(GeneralAllocatorThreadCache, AThreadOutlivingItsHeapLeavesItAlone)

@@ -142,6 +142,31 @@ TEST(TampakTest, RandomInputsRoundTrip)
     }
 }
 
+// Runs of one byte (some longer than the longest copy, some ending just before the end of
+// the input) with edits: the search steps between runs by where they end.
+TEST(TampakTest, RunsWithEditsRoundTripWithBothSearches)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 12; ++round) {
+        Bytes in;
+        const size_t size = 1000 + rng() % 150000;
+        while (in.size() < size)
+            in.insert(in.end(), 1 + rng() % (round % 3 == 0 ? 3000 : 400), uint8_t("ab\0"[rng() % 3]));
+        in.resize(size);
+        for (size_t i = rng() % 300; i < in.size(); i += 1 + rng() % 600)
+            in[i] = uint8_t(rng());
+        in.insert(in.end(), size_t(rng() % 20), 'a'); // a run that reaches the very end
+        const uint32_t flags = (round % 2) ? kTampakCompressSmallWindow : 0;
+        ASSERT_EQ(Decompress(Compress(in, flags)), in) << "round " << round;
+        Bytes full(size_t(Tampak::Bound(uint32_t(in.size()))));
+        const int64_t n =
+            TampakCompressFullSearch(in.data(), uint32_t(in.size()), full.data(), uint32_t(full.size()), flags);
+        ASSERT_GT(n, 0);
+        full.resize(size_t(n));
+        ASSERT_EQ(Decompress(full), in) << "round " << round;
+    }
+}
+
 // The match finder keeps its tables from call to call on a thread: what an earlier block
 // left in them must never reach a later one. The same block compressed after others (which
 // share its content, so stale entries would match) equals the block compressed on a thread

@@ -64,11 +64,11 @@ void CloseKernelObject(cKernelObject* object)
     delete object;
 }
 
-uint64_t GetCurrentThreadKey()
+uint64_t detail::AssignThreadKey()
 {
     static std::atomic<uint64_t> next{1};
-    thread_local uint64_t key = next.fetch_add(1, std::memory_order_relaxed);
-    return key;
+    tThreadKey = next.fetch_add(1, std::memory_order_relaxed);
+    return tThreadKey;
 }
 
 } // namespace Zo::Thread

@@ -36,8 +36,17 @@ cKernelObject* OpenNamedObject(cKernelObject::eKind kind, const char* name, cKer
 // Drops one reference (an object made with new starts with one); the last one deletes the object and frees its name.
 void CloseKernelObject(cKernelObject* object);
 
+namespace detail {
+inline thread_local uint64_t tThreadKey = 0; // 0 until the thread first asks
+uint64_t AssignThreadKey();
+} // namespace detail
+
 // A number that identifies the calling thread for the life of the process (never 0,
 // never reused).
-uint64_t GetCurrentThreadKey();
+inline uint64_t GetCurrentThreadKey()
+{
+    const uint64_t key = detail::tThreadKey;
+    return key ? key : detail::AssignThreadKey();
+}
 
 } // namespace Zo::Thread

@@ -61,23 +61,4 @@ bool Mutex::Init(const MutexParameters* parameters)
     return mLock != nullptr;
 }
 
-int Mutex::Lock(ThreadTime deadline)
-{
-    if (!mLock)
-        return kWaitFailed;
-    const int result = mLock->Lock(deadline);
-    if (result < 0)
-        return result;
-    return ++mLockCount;
-}
-
-int Mutex::Unlock()
-{
-    if (!mLock || !mLock->IsOwnedByCurrentThread())
-        return -1;
-    const int count = --mLockCount;
-    mLock->Unlock();
-    return count;
-}
-
 } // namespace Zo::Thread

@@ -33,9 +33,24 @@ public:
 
     // The new lock count (1 or more), kWaitTimeout (-2) when the deadline came first,
     // kWaitFailed (-1) otherwise (also for an uninitialised mutex).
-    int Lock(ThreadTime deadline = kThreadTimeInfinite);
+    int Lock(ThreadTime deadline = kThreadTimeInfinite)
+    {
+        if (!mLock)
+            return kWaitFailed;
+        const int result = mLock->Lock(deadline);
+        if (result < 0)
+            return result;
+        return ++mLockCount;
+    }
     // The new lock count; -1 when the calling thread does not hold the mutex.
-    int Unlock();
+    int Unlock()
+    {
+        if (!mLock || !mLock->IsOwnedByCurrentThread())
+            return -1;
+        const int count = --mLockCount;
+        mLock->Unlock();
+        return count;
+    }
 
     int GetLockCount() const { return mLockCount; }
     bool HasLock() const { return mLock && mLock->IsOwnedByCurrentThread(); }

@@ -78,6 +78,21 @@ TEST_F(JobManagerTest, EqualPrioritiesRunInQueueOrderAndHigherOnesFirst)
     EXPECT_EQ(mTrace.Get(), "HXabcx");
 }
 
+TEST_F(JobManagerTest, MixedPrioritiesRunHighestFirstAndInSubmitOrderWithinOne)
+{
+    // Each job goes after the last queued one of at least its priority, wherever the job
+    // submitted just before it went.
+    const struct
+    {
+        char tag;
+        int32_t priority;
+    } jobs[] = {{'a', 5}, {'b', 1}, {'c', 5}, {'d', 3}, {'e', 1}, {'f', 9}, {'g', 5}, {'h', 3}};
+    for (const auto& j : jobs)
+        Make(j.tag, 1, j.priority)->Submit();
+    RunAll();
+    EXPECT_EQ(mTrace.Get(), "facgdhbe");
+}
+
 TEST_F(JobManagerTest, JobNoThreadServesIsCancelledAtSubmit)
 {
     cJob* job = Make('q', 2 | 0x100);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,36 @@ TEST_F(ObjectPool, IterationSkipsFreeSlots)
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1, 3}));
     EXPECT_EQ(mPool.GetUsedCount(), 0u);
+}
+
+TEST(ObjectPoolWalk, SkipsRunsOfFreeSlotsAcrossWholeWordsOfSlots)
+{
+    cObjectPoolT pool;
+    ASSERT_TRUE(pool.Init(sizeof(Record), 300, "Test/cObjectPoolT/Record"));
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < 300; ++i)
+        handles.push_back(pool.Alloc());
+    // Kept: both ends of the first 64 slots, the start of the next 64, one slot past two
+    // empty runs of 64, and the last slot.
+    const std::vector<uint32_t> kept = {0, 63, 64, 200, 299};
+    for (uint32_t slot = 0; slot < 300; ++slot)
+        if (std::find(kept.begin(), kept.end(), slot) == kept.end())
+            pool.Free(handles[slot]);
+    std::vector<uint32_t> seen;
+    int32_t index = 0;
+    while (void* record = pool.Next(index))
+        seen.push_back(static_cast<Record*>(record)->mHandle & 0xFFFF);
+    EXPECT_EQ(seen, kept);
+    EXPECT_EQ(index, -1);
+    // A slot taken again under a wanted handle, and a cleared pool.
+    const uint32_t wanted = (handles[130] & 0xFFFF0000u) + 0x10000u + 130;
+    ASSERT_EQ(pool.Alloc(&wanted), wanted);
+    index = 65;
+    ASSERT_NE(pool.Next(index), nullptr);
+    EXPECT_EQ(index, 131);
+    pool.Clear();
+    index = 0;
+    EXPECT_EQ(pool.Next(index), nullptr);
 }
 
 TEST_F(ObjectPool, ClearKeepsTheSerialCounting)
