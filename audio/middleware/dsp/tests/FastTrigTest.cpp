@@ -5,8 +5,9 @@
 namespace tz::audio::dsp {
 namespace {
 
-// The truncated series evaluated in double precision at the whole-turn-reduced argument;
-// past pi/2 they part from the library functions (at 2 pi the cosine series gives 2.465).
+// The truncated series evaluated in double precision at the whole-turn-reduced
+// argument; past pi/2 they part from the library functions (at 2 pi the cosine
+// series gives 2.465).
 TEST(FastTrigTest, TheSeriesNotTheLibraryFunctions)
 {
     struct Case
