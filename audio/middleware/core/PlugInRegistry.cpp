@@ -14,6 +14,7 @@
 #include "audio/middleware/plugins/MatrixPanner.h"
 #include "audio/middleware/plugins/Pan2D.h"
 #include "audio/middleware/plugins/Pan2D1.h"
+#include "audio/middleware/plugins/Pan3D.h"
 #include "audio/middleware/plugins/Pause.h"
 #include "audio/middleware/plugins/RawPuller2.h"
 #include "audio/middleware/plugins/Rechannel.h"
@@ -80,6 +81,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::MatrixPanner::SetUpType, &plugins::MatrixPanner::Descriptor},
     {&plugins::Pan2D::SetUpType, &plugins::Pan2D::Descriptor},
     {&plugins::Pan2D1::SetUpType, &plugins::Pan2D1::Descriptor},
+    {&plugins::Pan3D::SetUpType, &plugins::Pan3D::Descriptor},
     {&plugins::Pause::SetUpType, &plugins::Pause::Descriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
     {&plugins::RawPuller2::SetUpType, &plugins::RawPuller2::Descriptor},
