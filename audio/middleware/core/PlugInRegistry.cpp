@@ -5,6 +5,7 @@
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/ButterworthFilter.h"
+#include "audio/middleware/plugins/Delay.h"
 #include "audio/middleware/plugins/Dynamics.h"
 #include "audio/middleware/plugins/Fir64Filter.h"
 #include "audio/middleware/plugins/Gain.h"
@@ -66,6 +67,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
     {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Delay::SetUpType, &plugins::Delay::Descriptor},
     {&plugins::Gain::SetUpType, &plugins::Gain::Descriptor},
     {&plugins::GainFader::SetUpType, &plugins::GainFader::Descriptor},
     {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
