@@ -91,3 +91,4 @@ void PlainRingCrossfade(benchmark::State& state)
 BENCHMARK(PlainRingCrossfade);
 
 } // namespace
+BENCHMARK_MAIN();
