@@ -48,7 +48,24 @@ struct CommandRecordText
     }
 };
 
+// Followed by mSize bytes of payload copied from the poster, padded to a multiple of the
+// pointer size; the poster's copy may go away once the record is written.
+struct CommandRecordPayload
+{
+    CommandHandler mHandler;
+    void* mpObject;
+    uint32_t mSize;
+    uint32_t mReserved;
+
+    const uint8_t* Payload() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+    static constexpr uint32_t SizeFor(uint32_t payloadBytes)
+    {
+        return uint32_t((sizeof(CommandRecordPayload) + payloadBytes + sizeof(void*) - 1) & ~(sizeof(void*) - 1));
+    }
+};
+
 static_assert(sizeof(CommandRecord) % sizeof(void*) == 0);
+static_assert(sizeof(CommandRecordPayload) % sizeof(void*) == 0);
 static_assert(sizeof(CommandRecordValue) % sizeof(void*) == 0);
 static_assert(sizeof(CommandRecordIndexFloat) % sizeof(void*) == 0);
 

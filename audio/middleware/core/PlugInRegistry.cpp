@@ -5,13 +5,20 @@
 #include "audio/middleware/core/UserMusicArbiter.h"
 #include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/ButterworthFilter.h"
+#include "audio/middleware/plugins/Delay.h"
 #include "audio/middleware/plugins/Dynamics.h"
 #include "audio/middleware/plugins/Fir64Filter.h"
 #include "audio/middleware/plugins/Gain.h"
 #include "audio/middleware/plugins/GainFader.h"
 #include "audio/middleware/plugins/Iir2Filter.h"
+#include "audio/middleware/plugins/MapChannels.h"
+#include "audio/middleware/plugins/MatrixPanner.h"
+#include "audio/middleware/plugins/Pan2D.h"
+#include "audio/middleware/plugins/Pan2D1.h"
+#include "audio/middleware/plugins/Pan3D.h"
 #include "audio/middleware/plugins/Pause.h"
 #include "audio/middleware/plugins/RawPuller2.h"
+#include "audio/middleware/plugins/Rechannel.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
 #include "audio/middleware/plugins/Route.h"
@@ -60,6 +67,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::BandPassDescriptor},
     {&plugins::Dynamics::SetUpType, &plugins::Dynamics::CompressorDescriptor},
     {&Dac::SetUpType, &Dac::Descriptor},
+    {&plugins::Delay::SetUpType, &plugins::Delay::Descriptor},
     {&plugins::Gain::SetUpType, &plugins::Gain::Descriptor},
     {&plugins::GainFader::SetUpType, &plugins::GainFader::Descriptor},
     {&plugins::ButterworthFilter::SetUpType, &plugins::ButterworthFilter::HighPassDescriptor},
@@ -71,9 +79,15 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Fir64Filter::SetUpType, &plugins::Fir64Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowPassDescriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
+    {&plugins::MapChannels::SetUpType, &plugins::MapChannels::Descriptor},
+    {&plugins::MatrixPanner::SetUpType, &plugins::MatrixPanner::Descriptor},
+    {&plugins::Pan2D::SetUpType, &plugins::Pan2D::Descriptor},
+    {&plugins::Pan2D1::SetUpType, &plugins::Pan2D1::Descriptor},
+    {&plugins::Pan3D::SetUpType, &plugins::Pan3D::Descriptor},
     {&plugins::Pause::SetUpType, &plugins::Pause::Descriptor},
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::PeakingDescriptor},
     {&plugins::RawPuller2::SetUpType, &plugins::RawPuller2::Descriptor},
+    {&plugins::Rechannel::SetUpType, &plugins::Rechannel::Descriptor},
     {&plugins::Resample::SetUpType, &plugins::Resample::Descriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
     {&plugins::Route::SetUpType, &plugins::Route::Descriptor},

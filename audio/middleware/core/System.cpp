@@ -231,6 +231,26 @@ bool System::AddCommand(CommandHandler handler, void* object, const char* text)
     return true;
 }
 
+bool System::AddCommand(CommandHandler handler, void* object, const void* payload, uint32_t size)
+{
+    if (!payload)
+        size = 0;
+    const uint32_t total = CommandRecordPayload::SizeFor(size);
+    if (!mpCommandBuffer || size > mCommandCapacity || total > mCommandCapacity - mCommandUsed) {
+        RefusePost(total);
+        return false;
+    }
+    uint8_t* at = mpCommandBuffer + mCommandUsed;
+    std::memset(at, 0, total);
+    std::memcpy(at, &handler, sizeof handler);
+    std::memcpy(at + offsetof(CommandRecordPayload, mpObject), &object, sizeof object);
+    std::memcpy(at + offsetof(CommandRecordPayload, mSize), &size, sizeof size);
+    if (size)
+        std::memcpy(at + sizeof(CommandRecordPayload), payload, size);
+    mCommandUsed += total;
+    return true;
+}
+
 void System::ExecuteCommandBuffer()
 {
     Lock();

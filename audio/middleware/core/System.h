@@ -70,6 +70,8 @@ public:
     bool AddCommand(CommandHandler handler, void* object, uint32_t value);
     bool AddCommand(CommandHandler handler, void* object, uint32_t index, float value);
     bool AddCommand(CommandHandler handler, void* object, const char* text);
+    // A CommandRecordPayload holding a copy of size bytes at payload (none when null).
+    bool AddCommand(CommandHandler handler, void* object, const void* payload, uint32_t size);
     bool HasRoomFor(uint32_t bytes) const { return bytes <= mCommandCapacity - mCommandUsed; }
     uint32_t GetCommandBytesUsed() const { return mCommandUsed; }
     uint32_t GetCommandPeak() const { return mCommandPeak; }
