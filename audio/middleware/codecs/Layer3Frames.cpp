@@ -33,6 +33,7 @@ int32_t Layer3FrameStream::Decode(const uint8_t* data, size_t bytes, float* cons
     if (frameBytes > bytes)
         return -1;
     const bool mpeg1 = mpeg.mVersion == MpegVersion::Mpeg1;
+    mLastFrameSamples = mpeg.mSamples;
     channels = mpeg.mChannelMode == 3 ? 1 : 2;
     const size_t sideStart = 4 + (mpeg.mProtected ? 2 : 0);
     const size_t sideBytes = mpeg1 ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17);
@@ -73,7 +74,7 @@ int32_t Layer3FrameStream::Decode(const uint8_t* data, size_t bytes, float* cons
     // side information.
     const uint8_t* frameMain = data + sideStart + sideBytes;
     const size_t frameMainBytes = frameBytes - sideStart - sideBytes;
-    uint8_t main[4096 + kMaxMainData];
+    uint8_t main[sizeof mReservoir + kMaxMainData];
     const bool reachable = mainDataBegin <= mReservoirBytes;
     size_t mainBytes = 0;
     if (reachable) {

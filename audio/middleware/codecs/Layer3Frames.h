@@ -23,9 +23,13 @@ public:
     // begins before the reservoir held; channels receives 1 or 2.
     int32_t Decode(const uint8_t* data, size_t bytes, float* const out[2], uint32_t& samples, uint32_t& channels);
 
+    // Samples per channel of the last frame read, decoded or not (1,152 or 576).
+    uint32_t LastFrameSamples() const { return mLastFrameSamples; }
+
 private:
     Layer3Core mCore;
-    uint8_t mReservoir[4096];
+    uint32_t mLastFrameSamples = 0;
+    uint8_t mReservoir[2048]; // the newest main data bytes
     size_t mReservoirBytes = 0;
 };
 

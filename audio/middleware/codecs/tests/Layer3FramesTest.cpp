@@ -1,6 +1,7 @@
 // Layer-3 frames against mpg123: sox makes the signals, lame encodes them (with and without
 // the bit reservoir), mpg123 decodes the reference as 32-bit floats. Every frame's samples
 // must sit at the same positions with an SNR of at least 90 dB.
+#include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Frames.h"
 
 #include "CodecTestSupport.h"
@@ -107,6 +108,92 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"Stereo24000", 24000, 2, "s", 96, ""},
                       FrameCase{"Mono16000", 16000, 1, "m", 32, "--nores"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A lame file of the given parameters and mpg123's decode of it.
+struct EncodedFile
+{
+    std::vector<uint8_t> mp3;
+    std::vector<float> reference;
+};
+
+EncodedFile Encode(test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode, uint32_t kbits)
+{
+    const std::string wav = folder.Path("c.wav"), mp3 = folder.Path("c.mp3"), raw = folder.Path("c.raw");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 1 sine 200-3000 vol 0.5 2>&1");
+    RunCommand("lame --quiet -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav + "' '" + mp3 +
+               "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    return {ReadWholeFile(mp3), test::ReadFloats(raw)};
+}
+
+// Frame starts of a file without tags, by the frame lengths in their headers.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& mp3)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 4 <= mp3.size();) {
+        MpegHeader header{};
+        const uint32_t word = uint32_t(mp3[at]) << 24 | uint32_t(mp3[at + 1]) << 16 | uint32_t(mp3[at + 2]) << 8 |
+                              mp3[at + 3];
+        if (!ReadMpegHeader(word, header))
+            break;
+        starts.push_back(at);
+        at += 4 + header.mFrameBytes;
+    }
+    return starts;
+}
+
+TEST(Mp30Codec, DecodesFrameByFrameAsMpg123)
+{
+    test::TempFolder folder;
+    const EncodedFile file = Encode(folder, 44100, 2, "j", 128);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    ASSERT_GT(starts.size(), 30u);
+    test::CodecHarness harness;
+    DecoderInstance* decoder =
+        harness.Make("MP30", 2, {{file.mp3.data(), nullptr, 0, int32_t(1152 * starts.size()), 0}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours;
+    for (size_t f = 0; f < starts.size(); ++f) {
+        ASSERT_EQ(harness.Decode(decoder, 1152, 1152, out), 1152) << "frame " << f;
+        for (int s = 0; s < 1152; ++s)
+            ours.insert(ours.end(), {out[0][s], out[1][s]});
+    }
+    EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), 0);
+    ASSERT_EQ(ours.size(), file.reference.size());
+    EXPECT_GE(Snr(file.reference, ours), 80.0); // the octave power law, as above
+}
+
+TEST(Mp30Codec, AFrameWhoseMainDataBeganEarlierYieldsNothing)
+{
+    test::TempFolder folder;
+    const EncodedFile file = Encode(folder, 48000, 1, "m", 64);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    // The first frame from the tenth on whose main data begins in the frames before it (the
+    // 9-bit offset after the header; mono 48 kHz frames carry no check word).
+    size_t first = 0;
+    for (size_t f = 10; f < starts.size() && !first; ++f) {
+        const uint8_t* p = file.mp3.data() + starts[f];
+        if ((uint32_t(p[4]) << 1 | p[5] >> 7) != 0)
+            first = f;
+    }
+    ASSERT_NE(first, 0u) << "lame used no reservoir";
+    test::CodecHarness harness;
+    const int32_t frames = int32_t(1152 * (starts.size() - first));
+    DecoderInstance* decoder = harness.Make("MP30", 1, {{file.mp3.data() + starts[first], nullptr, 0, frames, 0}});
+    std::vector<std::vector<float>> out;
+    EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), 0);
+    // The following frames decode once their main data lies within the frames read since the
+    // chunk began (each holds its length less 4 header and 17 side-information bytes).
+    size_t held = 0;
+    for (size_t f = first + 1; f < first + 6; ++f) {
+        held += starts[f] - starts[f - 1] - 21;
+        const uint8_t* p = file.mp3.data() + starts[f];
+        const size_t begins = uint32_t(p[4]) << 1 | p[5] >> 7;
+        EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), begins <= held ? 1152 : 0) << "frame " << f;
+    }
+}
 
 } // namespace
 } // namespace tz::audio::codecs::layer3
