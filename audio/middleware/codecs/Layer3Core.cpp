@@ -130,7 +130,11 @@ bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool
 
 } // namespace
 
-Layer3Core::Layer3Core(CoreOptions options) : mOptions(options) { Reset(); }
+Layer3Core::Layer3Core(CoreOptions options)
+    : mOptions(options), mSynthesis{PolyphaseSynthesis(options.mSynthesis), PolyphaseSynthesis(options.mSynthesis)}
+{
+    Reset();
+}
 
 void Layer3Core::Reset()
 {
@@ -141,9 +145,8 @@ void Layer3Core::Reset()
 
 void Layer3Core::ResetSynthesis()
 {
-    std::memset(mSynthesis, 0, sizeof mSynthesis);
-    std::memset(mSynthesis16, 0, sizeof mSynthesis16);
-    mSynthesisOffset[0] = mSynthesisOffset[1] = 0;
+    mSynthesis[0].Reset();
+    mSynthesis[1].Reset();
 }
 
 bool Layer3Core::DecodeChannel(const GranuleHeader& header, uint32_t ch, BitReader& bits, float* xr)
@@ -193,25 +196,34 @@ GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, f
             Antialias(mSpectrum[ch], info);
         }
         Hybrid(mSpectrum[ch], mHybridHistory[ch], good ? info : GranuleChannelInfo{});
-        Synthesise(ch, mSpectrum[ch], out[ch]);
+        mSynthesis[ch].Process(mSpectrum[ch], out[ch]);
+        if (!good)
+            std::fill(out[ch], out[ch] + kGranuleLines, 0.0f);
     }
     return good ? GranuleResult::Decoded : GranuleResult::BadMainData;
 }
 
-void Layer3Core::Synthesise(uint32_t ch, const float* hybrid, float* out)
+void PolyphaseSynthesis::Reset()
+{
+    std::memset(mFifo, 0, sizeof mFifo);
+    std::memset(mFifo16, 0, sizeof mFifo16);
+    mOffset = 0;
+}
+
+void PolyphaseSynthesis::Process(const float* hybrid, float* out)
 {
     const SynthesisTables& t = Synth();
-    float* fifo = mSynthesis[ch];
-    int16_t* fifo16 = mSynthesis16[ch];
-    uint32_t& offset = mSynthesisOffset[ch];
-    const bool fixed = mOptions.mSynthesis != Synthesis::Float;
+    float* fifo = mFifo;
+    int16_t* fifo16 = mFifo16;
+    uint32_t& offset = mOffset;
+    const bool fixed = mMode != Synthesis::Float;
     for (uint32_t slot = 0; slot < 18; ++slot) {
         float s[32];
         for (uint32_t sb = 0; sb < 32; ++sb) {
             s[sb] = hybrid[18 * sb + slot];
             if (fixed) {
                 const int64_t scaled = std::llround(double(s[sb]) * 16384.0);
-                s[sb] = mOptions.mSynthesis == Synthesis::Fixed16Wrap ? float(int16_t(uint16_t(uint64_t(scaled))))
+                s[sb] = mMode == Synthesis::Fixed16Wrap ? float(int16_t(uint16_t(uint64_t(scaled))))
                                                                         : float(Saturate16(scaled));
             }
         }

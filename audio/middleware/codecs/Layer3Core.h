@@ -20,6 +20,24 @@ struct CoreOptions
     Synthesis mSynthesis = Synthesis::Float;
 };
 
+// The polyphase synthesis filter bank of one channel: 18 slots of 32 subband samples (given
+// subband-major, 18 per subband) into 576 output samples at 16-bit scale. The 16-bit paths
+// scale their input by 16384 to integers (keeping the low 16 bits or saturating), window
+// in 16-bit fixed point with 32-bit sums and clamp each output sample.
+class PolyphaseSynthesis
+{
+public:
+    explicit PolyphaseSynthesis(Synthesis mode = Synthesis::Float) : mMode(mode) { Reset(); }
+    void Reset();
+    void Process(const float* subbands, float* out);
+
+private:
+    Synthesis mMode;
+    uint32_t mOffset = 0;
+    alignas(16) float mFifo[1024];
+    int16_t mFifo16[1024];
+};
+
 enum class GranuleResult { Decoded, BadMainData, UnknownRate };
 
 class Layer3Core
@@ -36,14 +54,11 @@ public:
 
 private:
     bool DecodeChannel(const GranuleHeader& header, uint32_t ch, BitReader& bits, float* xr);
-    void Synthesise(uint32_t ch, const float* hybrid, float* out);
 
     CoreOptions mOptions;
     ScaleFactors mScale[2];
     alignas(16) float mHybridHistory[2][kGranuleLines];
-    alignas(16) float mSynthesis[2][1024];
-    int16_t mSynthesis16[2][1024];
-    uint32_t mSynthesisOffset[2];
+    PolyphaseSynthesis mSynthesis[2];
     alignas(16) float mSpectrum[2][kGranuleLines];
     int32_t mValues[kGranuleLines];
 };

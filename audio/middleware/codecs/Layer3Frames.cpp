@@ -49,7 +49,7 @@ int32_t Layer3FrameStream::Decode(const uint8_t* data, size_t bytes, float* cons
         for (uint32_t ch = 0; ch < channels; ++ch)
             scfsi[ch] = uint8_t(side.Read(4));
     const uint32_t granuleCount = mpeg1 ? 2 : 1;
-    bool sideGood = true;
+    bool sideGood[2] = {true, true};
     for (uint32_t gr = 0; gr < granuleCount; ++gr) {
         GranuleHeader& h = granules[gr];
         h.mVersion = mpeg.mVersion;
@@ -67,7 +67,7 @@ int32_t Layer3FrameStream::Decode(const uint8_t* data, size_t bytes, float* cons
         h.mScfsi[1] = scfsi[1];
         for (uint32_t ch = 0; ch < channels; ++ch)
             if (ReadChannelSideInfo(side, mpeg1, h.mChannel[ch]) != GranuleError::None)
-                sideGood = false;
+                sideGood[gr] = false;
     }
 
     // The main data: the reservoir's last mainDataBegin bytes, then this frame's bytes after its
@@ -100,7 +100,7 @@ int32_t Layer3FrameStream::Decode(const uint8_t* data, size_t bytes, float* cons
         float* granuleOut[2] = {out[0] + 576 * gr, channels == 2 ? out[1] + 576 * gr : nullptr};
         BitReader bits(main, mainBytes);
         bits.Skip(granuleBit);
-        if (!sideGood)
+        if (!sideGood[gr])
             granules[gr].mRateIndex = 3; // decodes as a failed granule: silence, histories go on
         mCore.Decode(granules[gr], bits, granuleOut);
         for (uint32_t ch = 0; ch < channels; ++ch)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -193,6 +194,93 @@ TEST(Mp30Codec, AFrameWhoseMainDataBeganEarlierYieldsNothing)
         const size_t begins = uint32_t(p[4]) << 1 | p[5] >> 7;
         EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), begins <= held ? 1152 : 0) << "frame " << f;
     }
+}
+
+TEST(Layer3Frames, AWindowSwitchedChannelOfBlockType0IsASilentGranule)
+{
+    test::TempFolder folder;
+    EncodedFile file = Encode(folder, 44100, 2, "s", 128);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    ASSERT_GT(starts.size(), 20u);
+    // Frame 10, granule 0, channel 0: after the 4-byte header come main_data_begin 9, private
+    // bits 3, scfsi 2 x 4, then part2_3_length 12, big_values 9, global_gain 8,
+    // scalefac_compress 4: the window-switching bit is bit 53 of the side information; set it
+    // and clear the two block-type bits after it (the field widths add up the same).
+    uint8_t* side = file.mp3.data() + starts[10] + 4;
+    auto setBit = [&](size_t bit, bool on) {
+        const uint8_t mask = uint8_t(0x80u >> (bit & 7));
+        side[bit >> 3] = uint8_t(on ? side[bit >> 3] | mask : side[bit >> 3] & ~mask);
+    };
+    setBit(53, true);
+    setBit(54, false);
+    setBit(55, false);
+
+    Layer3FrameStream stream;
+    std::vector<float> left(1152), right(1152);
+    float* out[2] = {left.data(), right.data()};
+    double maxGranule0 = 0.0, maxGranule1 = 0.0;
+    for (size_t f = 0; f < starts.size(); ++f) {
+        uint32_t samples = 0, channels = 0;
+        ASSERT_GT(stream.Decode(file.mp3.data() + starts[f], file.mp3.size() - starts[f], out, samples, channels), 0);
+        ASSERT_EQ(samples, 1152u) << "frame " << f;
+        if (f != 10)
+            continue;
+        for (int s = 0; s < 576; ++s) {
+            maxGranule0 = std::max({maxGranule0, double(std::fabs(left[s])), double(std::fabs(right[s]))});
+            maxGranule1 = std::max(maxGranule1, double(std::fabs(left[576 + s])));
+        }
+    }
+    EXPECT_EQ(maxGranule0, 0.0);
+    EXPECT_GT(maxGranule1, 1000.0); // granule 1 of the same frame decodes
+}
+
+// The synthesis of one channel with a single subband sample set at slot 0.
+std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
+{
+    PolyphaseSynthesis synthesis(mode);
+    std::vector<float> hybrid(576, 0.0f), out(576), all;
+    for (uint32_t sb = 0; sb < subbands; ++sb)
+        hybrid[18 * sb] = value * ((sb & 1) ? -1.0f : 1.0f);
+    for (int g = 0; g < 2; ++g) {
+        synthesis.Process(hybrid.data(), out.data());
+        all.insert(all.end(), out.begin(), out.end());
+        std::fill(hybrid.begin(), hybrid.end(), 0.0f);
+    }
+    return all;
+}
+
+TEST(Layer3Synthesis, SixteenBitInputWrapsOrSaturates)
+{
+    // 3.0 x 16384 = 49152: kept as its low 16 bits it is -16384 (-1.0); saturated, 32767.
+    const std::vector<float> wrapped = Synthesise(Synthesis::Fixed16Wrap, 3.0f);
+    const std::vector<float> saturated = Synthesise(Synthesis::Fixed16Saturate, 3.0f);
+    const std::vector<float> minusOne = Synthesise(Synthesis::Float, -1.0f);
+    const std::vector<float> nearTwo = Synthesise(Synthesis::Float, 32767.0f / 16384.0f);
+    double peak = 0.0;
+    for (size_t i = 0; i < minusOne.size(); ++i) {
+        // Fixed point: 16-bit window and history, output truncated by the shift and clamped.
+        EXPECT_NEAR(wrapped[i], std::clamp(minusOne[i], -32768.0f, 32767.0f), 6.0f) << i;
+        EXPECT_NEAR(saturated[i], std::clamp(nearTwo[i], -32768.0f, 32767.0f), 10.0f) << i;
+        peak = std::max(peak, double(std::fabs(saturated[i])));
+    }
+    EXPECT_GT(peak, 1000.0);
+}
+
+TEST(Layer3Synthesis, SixteenBitSumsClampAtTheOutput)
+{
+    // All 32 subbands at 1.9 with alternating signs sum far past the 16-bit range.
+    const std::vector<float> floatPath = Synthesise(Synthesis::Float, 1.9f, 32);
+    const std::vector<float> fixedPath = Synthesise(Synthesis::Fixed16Saturate, 1.9f, 32);
+    float floatPeak = 0.0f, fixedHigh = -1e9f, fixedLow = 1e9f;
+    for (size_t i = 0; i < floatPath.size(); ++i) {
+        floatPeak = std::max(floatPeak, std::fabs(floatPath[i]));
+        fixedHigh = std::max(fixedHigh, fixedPath[i]);
+        fixedLow = std::min(fixedLow, fixedPath[i]);
+    }
+    ASSERT_GT(floatPeak, 40000.0f);
+    EXPECT_LE(fixedHigh, 32767.0f);
+    EXPECT_GE(fixedLow, -32768.0f);
+    EXPECT_TRUE(fixedHigh == 32767.0f || fixedLow == -32768.0f);
 }
 
 } // namespace
