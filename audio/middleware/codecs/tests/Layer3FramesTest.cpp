@@ -234,6 +234,64 @@ TEST(Layer3Frames, AWindowSwitchedChannelOfBlockType0IsASilentGranule)
     EXPECT_GT(maxGranule1, 1000.0); // granule 1 of the same frame decodes
 }
 
+struct RecordCase
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class GranuleRecordsAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+// lame --nores frames repacked into granule records (data/zolayer3_convert.py) decode on one
+// core as mpg123 decodes the frames.
+TEST_P(GranuleRecordsAgainstMpg123, EveryGranuleMatches)
+{
+    const RecordCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string wav = folder.Path("r.wav"), mp3 = folder.Path("r.mp3"), raw = folder.Path("r.raw"),
+                      records = folder.Path("r.bin");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(c.mode) + " -b " + std::to_string(c.kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const std::string made = RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 +
+                                        "' '" + records + "' 2>&1");
+    const std::vector<float> reference = test::ReadFloats(raw);
+    const std::vector<uint8_t> data = ReadWholeFile(records);
+    const size_t count = std::stoul(made);
+    ASSERT_EQ(reference.size(), count * 576 * c.channels);
+
+    Layer3Core core({PowerLaw::Table, Synthesis::Float});
+    std::vector<float> left(576), right(576), ours;
+    float* out[2] = {left.data(), right.data()};
+    size_t at = 0;
+    for (size_t g = 0; g < count; ++g) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at, data.size() - at, header), GranuleError::None) << g;
+        BitReader bits(data.data() + at, header.mBytes);
+        bits.Skip(header.mMainDataBit);
+        ASSERT_EQ(core.Decode(header, bits, out), GranuleResult::Decoded) << g;
+        at += header.mBytes;
+        for (int s = 0; s < 576; ++s)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                ours.push_back(out[ch][s] / 32768.0f);
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_GE(Snr(reference, ours), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GranuleRecordsAgainstMpg123,
+                         ::testing::Values(RecordCase{"Joint44100", 44100, 2, "j", 128},
+                                           RecordCase{"Mono22050", 22050, 1, "m", 32},
+                                           RecordCase{"Stereo24000", 24000, 2, "s", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The synthesis of one channel with a single subband sample set at slot 0.
 std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
 {
