@@ -149,10 +149,23 @@ void Layer3Core::ResetSynthesis()
     mSynthesis[1].Reset();
 }
 
+const BandTable* Layer3Core::BandsOf(const GranuleHeader& header)
+{
+    if (header.mVersion == MpegVersion::Mpeg25 && !mOptions.mLowestRates) {
+        if (header.mRateIndex > 2)
+            return nullptr;
+        return mpLastBands ? mpLastBands : Bands(MpegVersion::Mpeg2, 0);
+    }
+    const BandTable* bands = Bands(header.mVersion, header.mRateIndex);
+    if (bands)
+        mpLastBands = bands;
+    return bands;
+}
+
 bool Layer3Core::DecodeChannel(const GranuleHeader& header, uint32_t ch, BitReader& bits, float* xr)
 {
     const GranuleChannelInfo& info = header.mChannel[ch];
-    const BandTable* bands = Bands(header.mVersion, header.mRateIndex);
+    const BandTable* bands = BandsOf(header);
     if (!bands)
         return false;
     const bool mpeg1 = header.mVersion == MpegVersion::Mpeg1;
@@ -180,7 +193,8 @@ bool Layer3Core::DecodeChannel(const GranuleHeader& header, uint32_t ch, BitRead
 GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, float* const out[2])
 {
     const uint32_t channels = header.mChannels;
-    bool good = Bands(header.mVersion, header.mRateIndex) != nullptr;
+    const BandTable* bands = BandsOf(header);
+    bool good = bands != nullptr;
     for (uint32_t ch = 0; ch < channels && good; ++ch)
         good = DecodeChannel(header, ch, bits, mSpectrum[ch]);
     if (!good)
@@ -191,8 +205,7 @@ GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, f
     for (uint32_t ch = 0; ch < channels; ++ch) {
         const GranuleChannelInfo& info = header.mChannel[ch];
         if (good) {
-            const BandTable& bands = *Bands(header.mVersion, header.mRateIndex);
-            Reorder(mSpectrum[ch], info, bands);
+            Reorder(mSpectrum[ch], info, *bands);
             Antialias(mSpectrum[ch], info);
         }
         Hybrid(mSpectrum[ch], mHybridHistory[ch], good ? info : GranuleChannelInfo{});

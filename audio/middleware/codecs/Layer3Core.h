@@ -18,6 +18,9 @@ struct CoreOptions
 {
     PowerLaw mPowerLaw = PowerLaw::Octaves;
     Synthesis mSynthesis = Synthesis::Float;
+    // The MPEG-2.5 band rows; without them an MPEG-2.5 granule keeps the previous granule's
+    // row (the first MPEG-2 row on a new core).
+    bool mLowestRates = true;
 };
 
 // The polyphase synthesis filter bank of one channel: 18 slots of 32 subband samples (given
@@ -55,7 +58,10 @@ public:
 private:
     bool DecodeChannel(const GranuleHeader& header, uint32_t ch, BitReader& bits, float* xr);
 
+    const BandTable* BandsOf(const GranuleHeader& header);
+
     CoreOptions mOptions;
+    const BandTable* mpLastBands = nullptr;
     ScaleFactors mScale[2];
     alignas(16) float mHybridHistory[2][kGranuleLines];
     PolyphaseSynthesis mSynthesis[2];

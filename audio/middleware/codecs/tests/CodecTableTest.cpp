@@ -32,7 +32,7 @@ TEST(CodecTable, ItsRecordsComeInTheRegistrationOrder)
         positions.push_back(size_t(at - order.begin()));
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    for (const char* tag : {"MP30", "P6B0", "P6L0", "P2B0", "P2L0", "P8S0", "P8U0", "Xas0", "Xas1"})
+    for (const char* tag : {"ZL31", "MP30", "P6B0", "P6L0", "P2B0", "P2L0", "P8S0", "P8U0", "Xas0", "Xas1"})
         EXPECT_NE(FindBuiltInCodec(test::TagOf(tag)), nullptr) << tag;
 }
 

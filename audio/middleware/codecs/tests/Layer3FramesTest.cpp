@@ -292,6 +292,41 @@ INSTANTIATE_TEST_SUITE_P(Files, GranuleRecordsAgainstMpg123,
                                            RecordCase{"Stereo24000", 24000, 2, "s", 64}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ZL31Codec, MatchesMpg123AfterTheLeadIn)
+{
+    // lame --nores frames as "ZL31" steps: the codec drops the 1,105-sample lead-in, so its
+    // sample i is mpg123's sample 1105 + i.
+    test::TempFolder folder;
+    const std::string wav = folder.Path("z.wav"), mp3 = folder.Path("z.mp3"), raw = folder.Path("z.raw"),
+                      steps = folder.Path("z.bin");
+    RunCommand("sox -D -n -r 48000 -c 2 -b 16 '" + wav + "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise "
+               "vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m j -b 160 '" + wav + "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    const std::vector<float> reference = test::ReadFloats(raw);
+    const std::vector<uint8_t> data = ReadWholeFile(steps);
+    ASSERT_EQ(reference.size(), granules * 576 * 2);
+    const int32_t samples = int32_t(granules * 576 - 1105);
+
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL31", 2, {{data.data(), nullptr, 0, samples, 0}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours, expected(reference.begin() + 2 * 1105, reference.end());
+    for (;;) {
+        const int32_t n = harness.Decode(decoder, 576, 576, out);
+        ASSERT_GE(n, 0);
+        if (n == 0)
+            break;
+        for (int32_t s = 0; s < n; ++s)
+            ours.insert(ours.end(), {out[0][s], out[1][s]});
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    EXPECT_GE(Snr(expected, ours), 80.0); // the stream core's octave power law, as above
+}
+
 // The synthesis of one channel with a single subband sample set at slot 0.
 std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
 {

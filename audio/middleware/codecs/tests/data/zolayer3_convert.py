@@ -4,7 +4,10 @@ ZoLayer3 granule records: the header byte from version, rate, mode and extension
 granule bit, MPEG-1 granule 1's scale-factor selection moved to its start, each granule's
 side information, and its main data cut by part2_3_length, padded to a byte.
 
-  zolayer3_convert.py <frames.mp3> <out.bin> [first granule] [granule count]
+  zolayer3_convert.py <frames.mp3> <out.bin> [records|zl31] [first granule] [granule count]
+
+records: the granule records back to back; zl31: one "ZL31" granule step per record (a marker
+byte 0, no patch: one channel pair).
 """
 import sys
 
@@ -83,9 +86,12 @@ def granules(mp3):
 
 def main():
     mp3 = open(sys.argv[1], 'rb').read()
-    first = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-    count = int(sys.argv[4]) if len(sys.argv) > 4 else 1 << 30
+    form = sys.argv[3] if len(sys.argv) > 3 else 'records'
+    first = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    count = int(sys.argv[5]) if len(sys.argv) > 5 else 1 << 30
     records = list(granules(mp3))[first:first + count]
+    if form == 'zl31':
+        records = [b'\x00' + r for r in records]
     open(sys.argv[2], 'wb').write(b''.join(records))
     print(len(records))
 
