@@ -67,7 +67,7 @@ constexpr uint8_t kBandsPerGroup[6][3][4] = {
 };
 
 bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool intensityChannel, ScaleFactors& sf,
-                           uint8_t& preflag)
+                           uint8_t& preflag, IllegalPositions& illegal)
 {
     uint32_t sfc = info.mScalefacCompress;
     uint32_t slen[4] = {};
@@ -102,28 +102,37 @@ bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool
         }
     }
     const uint32_t kind = ShortBlock(info) ? (info.mMixedBlock ? 2 : 1) : 0;
-    uint8_t read[39 + 8] = {};
+    uint8_t read[39 + 8] = {}, most[39 + 8] = {};
     uint32_t n = 0;
     for (uint32_t g = 0; g < 4; ++g)
-        for (uint32_t i = 0; i < kBandsPerGroup[set][kind][g]; ++i)
+        for (uint32_t i = 0; i < kBandsPerGroup[set][kind][g]; ++i) {
+            most[n] = uint8_t((1u << slen[g]) - 1);
             read[n++] = uint8_t(bits.Read(slen[g]));
+        }
     if (bits.Failed())
         return false;
     std::memset(&sf, 0, sizeof sf);
+    std::memset(&illegal, 0, sizeof illegal);
     uint32_t at = 0;
     if (kind == 0) {
-        for (uint32_t b = 0; b < 21; ++b)
-            sf.mLong[b] = read[at++];
+        for (uint32_t b = 0; b < 21; ++b, ++at) {
+            sf.mLong[b] = read[at];
+            illegal.mLong[b] = most[at];
+        }
     } else {
         uint32_t band = 0;
         if (kind == 2) {
-            for (uint32_t b = 0; b < 6; ++b)
-                sf.mLong[b] = read[at++];
+            for (uint32_t b = 0; b < 6; ++b, ++at) {
+                sf.mLong[b] = read[at];
+                illegal.mLong[b] = most[at];
+            }
             band = 3;
         }
-        for (; band < 12 && at + 3 <= n; ++band)
+        for (; band < 12 && at + 3 <= n; ++band) {
+            illegal.mShort[band] = most[at];
             for (uint32_t w = 0; w < 3; ++w)
                 sf.mShort[band][w] = read[at++];
+        }
     }
     return true;
 }
@@ -177,9 +186,10 @@ bool Layer3Core::DecodeChannel(const GranuleHeader& header, uint32_t ch, BitRead
     if (mpeg1) {
         if (ReadScaleFactorsMpeg1(bits, info, header.mGranule, (header.mScfsi[ch]) & 15, mScale[ch]) < 0)
             return false;
+        std::memset(&mIllegal, 7, sizeof mIllegal);
     } else {
         const bool intensity = ch == 1 && header.mChannelMode == 1 && (header.mModeExtension & 1);
-        if (!ReadScaleFactorsMpeg2(bits, info, intensity, mScale[ch], used.mPreflag))
+        if (!ReadScaleFactorsMpeg2(bits, info, intensity, mScale[ch], used.mPreflag, mIllegal))
             return false;
     }
     if (bits.BitPosition() > part3End)
@@ -200,8 +210,10 @@ GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, f
     if (!good)
         for (uint32_t ch = 0; ch < channels; ++ch)
             std::fill(mSpectrum[ch], mSpectrum[ch] + kGranuleLines, 0.0f);
-    if (good && channels == 2 && header.mChannelMode == 1 && (header.mModeExtension & 2))
-        MidSide(mSpectrum[0], mSpectrum[1], kGranuleLines);
+    if (good && channels == 2 && header.mChannelMode == 1 && header.mModeExtension)
+        JointStereo(mSpectrum[0], mSpectrum[1], header.mChannel[1], mScale[1], mIllegal, *bands,
+                    header.mVersion == MpegVersion::Mpeg1, header.mModeExtension & 2, header.mModeExtension & 1,
+                    header.mChannel[1].mScalefacCompress & 1);
     for (uint32_t ch = 0; ch < channels; ++ch) {
         const GranuleChannelInfo& info = header.mChannel[ch];
         if (good) {

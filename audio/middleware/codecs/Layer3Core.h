@@ -63,6 +63,7 @@ private:
     CoreOptions mOptions;
     const BandTable* mpLastBands = nullptr;
     ScaleFactors mScale[2];
+    IllegalPositions mIllegal; // of channel 1
     alignas(16) float mHybridHistory[2][kGranuleLines];
     PolyphaseSynthesis mSynthesis[2];
     alignas(16) float mSpectrum[2][kGranuleLines];

@@ -199,6 +199,113 @@ void MidSide(float* left, float* right, uint32_t count)
     }
 }
 
+namespace {
+
+// Left and right factors of an intensity position.
+void IntensityFactors(uint32_t position, bool mpeg1, uint32_t intensityScale, float& kl, float& kr)
+{
+    if (mpeg1) {
+        const double ratio = std::tan(double(position) * std::numbers::pi / 12.0);
+        if (position == 6) { // tan(pi/2): everything left
+            kl = 1.0f;
+            kr = 0.0f;
+            return;
+        }
+        kl = float(ratio / (1.0 + ratio));
+        kr = float(1.0 / (1.0 + ratio));
+        return;
+    }
+    const double io = intensityScale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+    if (position == 0) {
+        kl = kr = 1.0f;
+    } else if (position & 1) {
+        kl = float(std::pow(io, double(position + 1) / 2.0));
+        kr = 1.0f;
+    } else {
+        kl = 1.0f;
+        kr = float(std::pow(io, double(position) / 2.0));
+    }
+}
+
+} // namespace
+
+void JointStereo(float* left, float* right, const GranuleChannelInfo& info, const ScaleFactors& positions,
+                 const IllegalPositions& illegal, const BandTable& bands, bool mpeg1, bool ms, bool is,
+                 uint32_t intensityScale)
+{
+    // Per line: whether it is intensity coded (and its factors), else middle/side or as coded.
+    bool intensity[kGranuleLines] = {};
+    float kl[kGranuleLines], kr[kGranuleLines];
+    auto mark = [&](uint32_t from, uint32_t to, uint32_t position, uint32_t illegalPosition) {
+        if (position == illegalPosition)
+            return;
+        float l, r;
+        IntensityFactors(position, mpeg1, intensityScale, l, r);
+        for (uint32_t i = from; i < to && i < kGranuleLines; ++i) {
+            intensity[i] = true;
+            kl[i] = l;
+            kr[i] = r;
+        }
+    };
+    if (is) {
+        const bool shortBlock = ShortBlock(info);
+        const uint32_t longBands = shortBlock ? (info.mMixedBlock ? (mpeg1 ? 8 : 6) : 0) : 22;
+        const uint32_t longEnd = longBands ? std::min<uint32_t>(bands.mLong[longBands], kGranuleLines) : 0;
+        uint32_t lastLine = 0; // one past channel 1's last non-zero line in the long part
+        for (uint32_t i = 0; i < longEnd; ++i)
+            if (right[i] != 0.0f)
+                lastLine = i + 1;
+        bool shortNonZero = false;
+        if (shortBlock) {
+            for (uint32_t w = 0; w < 3; ++w) {
+                int32_t lastBand = -1;
+                for (uint32_t sfb = info.mMixedBlock ? 3 : 0; sfb < 13; ++sfb) {
+                    const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
+                    for (uint32_t f = 0; f < width; ++f) {
+                        const uint32_t line = 3 * start + w * width + f;
+                        if (line < kGranuleLines && right[line] != 0.0f)
+                            lastBand = int32_t(sfb);
+                    }
+                }
+                if (lastBand >= 0)
+                    shortNonZero = true;
+                const uint32_t first = uint32_t(std::max<int32_t>(lastBand + 1, info.mMixedBlock ? 3 : 0));
+                for (uint32_t sfb = first; sfb < 13; ++sfb) {
+                    const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
+                    const uint32_t from = 3 * start + w * width;
+                    const uint32_t band = sfb < 12 ? sfb : 11; // the last band takes the one below's
+                    mark(from, from + width, positions.mShort[band][w], illegal.mShort[band]);
+                }
+            }
+        }
+        if (longBands && !shortNonZero) {
+            // From the band after the one holding the last non-zero line.
+            uint32_t sfb = 0;
+            if (lastLine > 0) {
+                while (sfb < longBands && bands.mLong[sfb + 1] <= lastLine - 1)
+                    ++sfb;
+                ++sfb;
+            }
+            for (; sfb < longBands; ++sfb) {
+                const uint32_t band = sfb < 21 ? sfb : 20;
+                mark(bands.mLong[sfb], bands.mLong[sfb + 1], positions.mLong[band], illegal.mLong[band]);
+            }
+        }
+    }
+    constexpr float kRoot = 0.70710677f;
+    for (uint32_t i = 0; i < kGranuleLines; ++i) {
+        if (intensity[i]) {
+            const float v = left[i];
+            left[i] = v * kl[i];
+            right[i] = v * kr[i];
+        } else if (ms) {
+            const float m = left[i], side = right[i];
+            left[i] = (m + side) * kRoot;
+            right[i] = (m - side) * kRoot;
+        }
+    }
+}
+
 void Reorder(float* xr, const GranuleChannelInfo& info, const BandTable& bands)
 {
     if (!ShortBlock(info))

@@ -53,6 +53,23 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
 // Middle/side to left/right over count lines.
 void MidSide(float* left, float* right, uint32_t count);
 
+// The intensity positions of channel 1 that mean "not intensity coded" (7 in MPEG-1; in
+// MPEG-2 the largest value the band's scale-factor length can hold).
+struct IllegalPositions
+{
+    uint8_t mLong[22];
+    uint8_t mShort[13];
+};
+
+// Joint stereo of a granule in coded order (before reordering): middle/side when ms is set
+// for the lines below the intensity bound (all lines without intensity), and intensity
+// stereo from channel 1's last non-zero band upward when is is set. Channel 1's side
+// information, scale factors (the positions) and illegal positions choose the bands;
+// intensityScale is bit 0 of channel 1's scalefac_compress (MPEG-2).
+void JointStereo(float* left, float* right, const GranuleChannelInfo& info, const ScaleFactors& positions,
+                 const IllegalPositions& illegal, const BandTable& bands, bool mpeg1, bool ms, bool is,
+                 uint32_t intensityScale);
+
 // Puts the short-block lines (all bands of a short block; from band 3 of a mixed block) from
 // band, window, line order into band, line, window order, so each subband's 18 lines hold six
 // triples of the three windows.

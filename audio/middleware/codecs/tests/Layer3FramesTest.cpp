@@ -327,6 +327,42 @@ TEST(ZL31Codec, MatchesMpg123AfterTheLeadIn)
     EXPECT_GE(Snr(expected, ours), 80.0); // the stream core's octave power law, as above
 }
 
+class IntensityAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+// lame writes no intensity stereo: its joint-stereo frames with intensity switched on in every
+// header (mode extension 3) make streams whose upper bands of channel 1 are intensity coded
+// (MPEG-2 channel 1 then also reads its scale factors by the intensity split). mpg123 decodes
+// the same bytes. A steady signal keeps lame to long blocks: short blocks under intensity
+// stereo still differ from mpg123 and are not held here.
+TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
+{
+    const RecordCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string wav = folder.Path("i.wav"), mp3 = folder.Path("i.mp3"), raw = folder.Path("i.raw");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav +
+               "' synth 0.7 sine 300-4000 sine 500 vol 0.4 2>&1");
+    RunCommand("lame --quiet -t -m j -b " + std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1");
+    std::vector<uint8_t> file = ReadWholeFile(mp3);
+    const std::vector<size_t> starts = FrameStarts(file);
+    ASSERT_GT(starts.size(), 10u);
+    for (size_t start : starts)
+        file[start + 3] |= 0x30;
+    test::WriteFile(mp3, file);
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const std::vector<float> reference = test::ReadFloats(raw);
+    uint32_t channels = 0;
+    const std::vector<float> ours = DecodeFile(file, {PowerLaw::Table, Synthesis::Float}, channels);
+    ASSERT_EQ(ours.size(), reference.size());
+    EXPECT_GE(Snr(reference, ours), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IntensityAgainstMpg123,
+                         ::testing::Values(RecordCase{"Mpeg1", 44100, 2, "j", 128},
+                                           RecordCase{"Mpeg2", 22050, 2, "j", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The synthesis of one channel with a single subband sample set at slot 0.
 std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
 {
