@@ -19,8 +19,8 @@ struct Mp30State
     layer3::Layer3FrameStream mStream;
 };
 
-// The ring records a chunk's frames, not its bytes: each frame is read to the length its own
-// header gives, at most the largest layer-3 frame (2,881 bytes).
+// A chunk whose bytes the ring does not give: each frame is read to the length its own header
+// gives, at most the largest layer-3 frame (2,881 bytes).
 constexpr size_t kLargestFrame = 2881;
 
 uint32_t Mp30StateSize(uint32_t, uint32_t* alignment)
@@ -52,10 +52,12 @@ int32_t Mp30Decode(CodecState* base, const DecodeOutput& output, uint32_t)
             state->mStream.Reset();
         base->mpData = chunk->mpData;
         base->mFramesLeft = chunk->mFrames;
+        state->mpChunkEnd = chunk->mBytes ? chunk->mpData + chunk->mBytes : nullptr;
     }
     float* out[2] = {output.Channel(0), base->mChannels > 1 ? output.Channel(1) : output.Channel(0)};
     uint32_t samples = 0, channels = 0;
-    const int32_t used = state->mStream.Decode(base->mpData, kLargestFrame, out, samples, channels);
+    const size_t bytes = state->mpChunkEnd ? size_t(state->mpChunkEnd - base->mpData) : kLargestFrame;
+    const int32_t used = state->mStream.Decode(base->mpData, bytes, out, samples, channels);
     if (used <= 0 || channels != base->mChannels) {
         base->mFramesLeft = 0;
         return 0;

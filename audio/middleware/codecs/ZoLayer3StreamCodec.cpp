@@ -3,8 +3,8 @@
 // stream starts with 1,105 samples of lead-in that are dropped; a chunk's start offset seeks
 // through its seek table. Each call yields one step's surviving samples (at most 576),
 // never more than the chunk has left; a malformed step gives -1 with the read position kept.
-// The ring records a chunk's samples, not its bytes: records and patches are read to the
-// lengths their own fields give.
+// Every read stays inside the chunk's bytes; a chunk whose bytes the ring does not give is
+// read to the lengths its records and patches give.
 #include "audio/middleware/codecs/BuiltInCodecs.h"
 #include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Core.h"
@@ -28,6 +28,7 @@ struct StreamState
     layer3::Layer3Core* mpCores;
     uint32_t mPairs;
     StreamSkips mSkips;
+    const uint8_t* mpChunkEnd; // null when the chunk's bytes are not known
     float mGranule[2][576];
 };
 
@@ -72,6 +73,7 @@ bool StartChunk(StreamState* state)
         return false;
     base.mpData = chunk->mpData;
     base.mFramesLeft = chunk->mFrames;
+    state->mpChunkEnd = chunk->mBytes ? chunk->mpData + chunk->mBytes : nullptr;
     const bool streamStart = !chunk->mContinues;
     if (streamStart) {
         for (uint32_t p = 0; p < state->mPairs; ++p)
@@ -83,6 +85,8 @@ bool StartChunk(StreamState* state)
         const int64_t distance =
             chunk->mpSeekTable ? SeekDistanceZL31(chunk->mpSeekTable, plan.mSteps, plan.mSteps) : -1;
         if (distance < 0)
+            return false;
+        if (state->mpChunkEnd && distance > state->mpChunkEnd - base.mpData)
             return false;
         base.mpData += distance;
         state->mSkips = {plan.mStartSkip, plan.mSeekSkip};
@@ -111,8 +115,11 @@ int32_t StreamDecode(CodecState* base, const DecodeOutput& output, uint32_t)
         for (uint32_t p = 0; p < state->mPairs; ++p) {
             const uint32_t channels = std::min(2u, base->mChannels - 2 * p);
             const uint8_t* entry = base->mpData;
+            const size_t left = state->mpChunkEnd ? size_t(state->mpChunkEnd - entry) : kLongestEntry;
+            if (left < 2)
+                return fail();
             GranuleHeader header;
-            const GranuleError error = ReadGranuleHeader(entry + 1, kLongestEntry, header);
+            const GranuleError error = ReadGranuleHeader(entry + 1, left - 1, header);
             float* granule[2] = {state->mGranule[0], state->mGranule[1]};
             if (error == GranuleError::BadRate || error == GranuleError::Truncated || header.mChannels != channels)
                 return fail();
@@ -130,7 +137,7 @@ int32_t StreamDecode(CodecState* base, const DecodeOutput& output, uint32_t)
             PcmPatch patch{};
             const bool patched = entry[0] == 0xEE;
             if (patched) {
-                if (!ReadStreamPatch(entry + bytes, kLongestEntry, channels, patch))
+                if (!ReadStreamPatch(entry + bytes, left - bytes, channels, patch))
                     return fail();
                 bytes += patch.mBytes;
             }
