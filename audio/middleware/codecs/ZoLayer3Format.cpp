@@ -86,11 +86,15 @@ GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader&
             header.mScfsi[ch] = uint8_t(bits.Read(4));
 
     size_t mainBits = 0;
+    GranuleError undecodable = GranuleError::None;
     for (uint32_t ch = 0; ch < header.mChannels; ++ch) {
         GranuleChannelInfo& info = header.mChannel[ch];
         const GranuleError error = ReadChannelSideInfo(bits, mpeg1, info);
-        if (error != GranuleError::None)
+        if (error == GranuleError::Truncated)
             return error;
+        // Side information that cannot be decoded still gives the record's length.
+        if (error != GranuleError::None && undecodable == GranuleError::None)
+            undecodable = error;
         mainBits += info.mPart23Length;
     }
     header.mMainDataBit = bits.BitPosition();
@@ -99,7 +103,7 @@ GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader&
     if (bits.Failed())
         return GranuleError::Truncated;
     header.mBytes = bits.BitPosition() / 8;
-    return GranuleError::None;
+    return undecodable;
 }
 
 uint32_t L32BlockHeader::OutputSamples() const

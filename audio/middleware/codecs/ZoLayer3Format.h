@@ -63,6 +63,7 @@ GranuleError ReadChannelSideInfo(BitReader& bits, bool mpeg1, GranuleChannelInfo
 // Reads the granule record at data (bytes available). On success fills header and returns
 // None; a record whose fields or main data would reach past bytes, whose big_values pass 288,
 // whose regions pass the band table, or whose window-switched channel has block_type 0 fails.
+// The last three still fill mBytes, so the record can be stepped over as a silent granule.
 GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader& header);
 
 struct L32BlockHeader

@@ -363,6 +363,48 @@ INSTANTIATE_TEST_SUITE_P(Files, IntensityAgainstMpg123,
                                            RecordCase{"Mpeg2", 22050, 2, "j", 64}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ZL31Codec, AGranuleOfBlockType0UnderWindowSwitchingIsSilence)
+{
+    test::TempFolder folder;
+    const std::string wav = folder.Path("b.wav"), mp3 = folder.Path("b.mp3"), steps = folder.Path("b.bin");
+    RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.5 sine 300 sine 500 vol 0.5 2>&1");
+    RunCommand("lame --quiet --nores -t -m s -b 128 '" + wav + "' '" + mp3 + "' 2>&1");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    std::vector<uint8_t> data = ReadWholeFile(steps);
+    ASSERT_GT(granules, 12u);
+    // Step 10 (granule index 0): marker byte, then the record's header byte and granule bit;
+    // channel 0's window-switching bit follows part2_3_length 12, big_values 9, global_gain 8
+    // and scalefac_compress 4, at bit 8 + 9 + 33 = 50 of the step. Set it, clear block_type.
+    size_t at = 0;
+    for (int step = 0; step < 10; ++step) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at + 1, data.size() - at - 1, header), GranuleError::None);
+        at += 1 + header.mBytes;
+    }
+    uint8_t* step = data.data() + at;
+    step[50 / 8] = uint8_t(step[50 / 8] | 0x80 >> (50 % 8));
+    step[51 / 8] = uint8_t(step[51 / 8] & ~(0x80 >> (51 % 8)));
+    step[52 / 8] = uint8_t(step[52 / 8] & ~(0x80 >> (52 % 8)));
+
+    const int32_t samples = int32_t(granules * 576 - 1105);
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL31", 2, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    std::vector<std::vector<float>> out;
+    std::vector<float> left;
+    for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+        left.insert(left.end(), out[0].begin(), out[0].begin() + n);
+    ASSERT_EQ(left.size(), size_t(samples));
+    // Step 10's samples come out from 576 x 10 - 1105 on.
+    float silentPeak = 0.0f, nextPeak = 0.0f;
+    for (size_t s = 0; s < 576; ++s) {
+        silentPeak = std::max(silentPeak, std::fabs(left[5760 - 1105 + s]));
+        nextPeak = std::max(nextPeak, std::fabs(left[5760 - 1105 + 576 + s]));
+    }
+    EXPECT_EQ(silentPeak, 0.0f);
+    EXPECT_GT(nextPeak, 0.1f);
+}
+
 // The synthesis of one channel with a single subband sample set at slot 0.
 std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
 {
