@@ -253,14 +253,29 @@ void PolyphaseSynthesis::Process(const float* hybrid, float* out)
             }
         }
         offset = (offset + 1024 - 64) & 1023;
-        for (uint32_t i = 0; i < 64; ++i) {
-            float v = 0.0f;
+        // The 64 matrixed values have two symmetries: V[32 - i] = -V[i] and V[48 - j] =
+        // V[48 + j]; only rows 0..16 and 48..63 are summed.
+        float v[64];
+        auto row = [&](uint32_t i) {
+            float sum = 0.0f;
             for (uint32_t k = 0; k < 32; ++k)
-                v += t.mMatrix[i][k] * s[k];
+                sum += t.mMatrix[i][k] * s[k];
+            v[i] = sum;
+        };
+        for (uint32_t i = 0; i <= 16; ++i)
+            row(i);
+        for (uint32_t i = 48; i < 64; ++i)
+            row(i);
+        v[16] = 0.0f;
+        for (uint32_t i = 17; i <= 32; ++i)
+            v[i] = -v[32 - i];
+        for (uint32_t j = 1; j <= 15; ++j)
+            v[48 - j] = v[48 + j];
+        for (uint32_t i = 0; i < 64; ++i) {
             if (fixed)
-                fifo16[(offset + i) & 1023] = Saturate16(std::lround(v));
+                fifo16[(offset + i) & 1023] = Saturate16(std::lround(v[i]));
             else
-                fifo[(offset + i) & 1023] = v;
+                fifo[(offset + i) & 1023] = v[i];
         }
         for (uint32_t j = 0; j < 32; ++j) {
             if (fixed) {
