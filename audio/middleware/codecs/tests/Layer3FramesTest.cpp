@@ -405,6 +405,46 @@ TEST(ZL31Codec, AGranuleOfBlockType0UnderWindowSwitchingIsSilence)
     EXPECT_GT(nextPeak, 0.1f);
 }
 
+TEST(ZL31Codec, AStartOffsetSeeksThroughTheSeekTable)
+{
+    test::TempFolder folder;
+    const std::string wav = folder.Path("k.wav"), mp3 = folder.Path("k.mp3"), steps = folder.Path("k.bin");
+    RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.6 sine 300-3000 sine 500 vol 0.5 2>&1");
+    RunCommand("lame --quiet --nores -t -m j -b 128 '" + wav + "' '" + mp3 + "' 2>&1");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    const std::vector<uint8_t> data = ReadWholeFile(steps);
+    // The seek table: each step's size, 16-bit big-endian.
+    std::vector<uint8_t> table;
+    for (size_t at = 0; at < data.size();) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at + 1, data.size() - at - 1, header), GranuleError::None);
+        const size_t size = 1 + header.mBytes;
+        table.insert(table.end(), {uint8_t(size >> 8), uint8_t(size)});
+        at += size;
+    }
+    const int32_t samples = int32_t(granules * 576 - 1105);
+    auto decodeAll = [&](int32_t startSkip) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder =
+            harness.Make("ZL31", 2, {{data.data(), table.data(), startSkip, samples, 0, data.size()}});
+        std::vector<std::vector<float>> out;
+        std::vector<float> left;
+        for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+            left.insert(left.end(), out[0].begin(), out[0].begin() + n);
+        return left;
+    };
+    const std::vector<float> whole = decodeAll(0);
+    // Sample 1000: (1000 + 1105) / 576 = 3 steps skipped (576 x 3 - 1105 = 623 samples), then
+    // 377 dropped. The histories start empty there, so from about two granules on the samples
+    // are those of the whole decode.
+    const std::vector<float> sought = decodeAll(1000);
+    ASSERT_EQ(whole.size(), size_t(samples));
+    ASSERT_EQ(sought.size(), size_t(samples - 1000));
+    for (size_t k = 1200; k < sought.size(); ++k)
+        ASSERT_NEAR(sought[k], whole[1000 + k], 1e-5f) << k;
+}
+
 // The synthesis of one channel with a single subband sample set at slot 0.
 std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
 {
