@@ -36,6 +36,15 @@ public:
         }
         mPosition += count;
     }
+    // Moves back to an earlier position (a value taken back) and forgets a failed read after
+    // it; positions past the current one are ignored.
+    void Rewind(size_t position)
+    {
+        if (position <= mPosition) {
+            mPosition = position;
+            mFailed = false;
+        }
+    }
     void AlignToByte() { Skip((8 - (mPosition & 7)) & 7); }
     size_t BitPosition() const { return mPosition; }
     size_t BitsLeft() const { return mBits - mPosition; }

@@ -5,6 +5,8 @@
 
 namespace tz::audio::codecs::records {
 
+extern CodecRecord gZL31;
+extern CodecRecord gMP30;
 extern CodecRecord gP6B0;
 extern CodecRecord gP6L0;
 extern CodecRecord gP2B0;

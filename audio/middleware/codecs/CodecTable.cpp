@@ -1,12 +1,12 @@
 // The codec table: the records this build has, in registration order. The layer-3 codecs
-// ("ZL31", "L32P", "L32S", "ZL30", "MP30") take their places at the front when they join.
+// ("L32P", "L32S", "ZL30" between "ZL31" and "MP30") take their places when they join.
 #include "audio/middleware/codecs/BuiltInCodecs.h"
 
 namespace tz::audio::codecs {
 namespace {
 
 CodecRecord* const kTable[] = {
-    &records::gP6B0, &records::gP6L0, &records::gP2B0, &records::gP2L0,
+    &records::gZL31, &records::gMP30, &records::gP6B0, &records::gP6L0, &records::gP2B0, &records::gP2L0,
     &records::gP8S0, &records::gP8U0, &records::gXas0, &records::gXas1,
 };
 

@@ -29,6 +29,8 @@ struct ChunkEntry
     int32_t mStartSkip;         // frames to skip at the start; each codec decides
     int32_t mFrames;            // frames in the chunk
     uint32_t mContinues;        // 0: this chunk does not continue the previous one
+    size_t mBytes = 0;          // the chunk's bytes; 0 when not known (the layer-3 codecs then
+                                // read each frame or granule step to the lengths it gives)
 };
 
 // Planar float output.

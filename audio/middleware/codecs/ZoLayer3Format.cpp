@@ -27,6 +27,43 @@ uint32_t ReadBig32(const uint8_t* p)
 
 } // namespace
 
+GranuleError ReadChannelSideInfo(BitReader& bits, bool mpeg1, GranuleChannelInfo& info)
+{
+    info = {};
+    info.mPart23Length = uint16_t(bits.Read(12));
+    info.mBigValues = uint16_t(bits.Read(9));
+    info.mGlobalGain = uint16_t(bits.Read(8));
+    info.mScalefacCompress = uint16_t(bits.Read(mpeg1 ? 4 : 9));
+    info.mWindowSwitching = uint8_t(bits.Read(1));
+    if (info.mWindowSwitching) {
+        info.mBlockType = uint8_t(bits.Read(2));
+        info.mMixedBlock = uint8_t(bits.Read(1));
+        info.mTableSelect[0] = uint8_t(bits.Read(5));
+        info.mTableSelect[1] = uint8_t(bits.Read(5));
+        for (uint8_t& gain : info.mSubblockGain)
+            gain = uint8_t(bits.Read(3));
+        info.mRegion0Count = info.mBlockType == 2 && !info.mMixedBlock ? 8 : 7;
+        info.mRegion1Count = uint8_t(20 - info.mRegion0Count);
+    } else {
+        for (uint8_t& table : info.mTableSelect)
+            table = uint8_t(bits.Read(5));
+        info.mRegion0Count = uint8_t(bits.Read(4));
+        info.mRegion1Count = uint8_t(bits.Read(3));
+    }
+    info.mPreflag = mpeg1 ? uint8_t(bits.Read(1)) : 0;
+    info.mScalefacScale = uint8_t(bits.Read(1));
+    info.mCount1TableSelect = uint8_t(bits.Read(1));
+    if (bits.Failed())
+        return GranuleError::Truncated;
+    if (info.mWindowSwitching && info.mBlockType == 0)
+        return GranuleError::BlockTypeZero;
+    if (info.mBigValues > kGranuleSamples / 2)
+        return GranuleError::BigValues;
+    if (!info.mWindowSwitching && info.mRegion0Count + info.mRegion1Count + 2 > 22)
+        return GranuleError::Regions;
+    return GranuleError::None;
+}
+
 GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader& header)
 {
     header = {};
@@ -49,39 +86,15 @@ GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader&
             header.mScfsi[ch] = uint8_t(bits.Read(4));
 
     size_t mainBits = 0;
+    GranuleError undecodable = GranuleError::None;
     for (uint32_t ch = 0; ch < header.mChannels; ++ch) {
         GranuleChannelInfo& info = header.mChannel[ch];
-        info.mPart23Length = uint16_t(bits.Read(12));
-        info.mBigValues = uint16_t(bits.Read(9));
-        info.mGlobalGain = uint16_t(bits.Read(8));
-        info.mScalefacCompress = uint16_t(bits.Read(mpeg1 ? 4 : 9));
-        info.mWindowSwitching = uint8_t(bits.Read(1));
-        if (info.mWindowSwitching) {
-            info.mBlockType = uint8_t(bits.Read(2));
-            info.mMixedBlock = uint8_t(bits.Read(1));
-            info.mTableSelect[0] = uint8_t(bits.Read(5));
-            info.mTableSelect[1] = uint8_t(bits.Read(5));
-            for (uint8_t& gain : info.mSubblockGain)
-                gain = uint8_t(bits.Read(3));
-            info.mRegion0Count = info.mBlockType == 2 && !info.mMixedBlock ? 8 : 7;
-            info.mRegion1Count = uint8_t(20 - info.mRegion0Count);
-        } else {
-            for (uint8_t& table : info.mTableSelect)
-                table = uint8_t(bits.Read(5));
-            info.mRegion0Count = uint8_t(bits.Read(4));
-            info.mRegion1Count = uint8_t(bits.Read(3));
-        }
-        info.mPreflag = mpeg1 ? uint8_t(bits.Read(1)) : 0;
-        info.mScalefacScale = uint8_t(bits.Read(1));
-        info.mCount1TableSelect = uint8_t(bits.Read(1));
-        if (bits.Failed())
-            return GranuleError::Truncated;
-        if (info.mWindowSwitching && info.mBlockType == 0)
-            return GranuleError::BlockTypeZero;
-        if (info.mBigValues > kGranuleSamples / 2)
-            return GranuleError::BigValues;
-        if (!info.mWindowSwitching && info.mRegion0Count + info.mRegion1Count + 2 > 22)
-            return GranuleError::Regions;
+        const GranuleError error = ReadChannelSideInfo(bits, mpeg1, info);
+        if (error == GranuleError::Truncated)
+            return error;
+        // Side information that cannot be decoded still gives the record's length.
+        if (error != GranuleError::None && undecodable == GranuleError::None)
+            undecodable = error;
         mainBits += info.mPart23Length;
     }
     header.mMainDataBit = bits.BitPosition();
@@ -90,7 +103,7 @@ GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader&
     if (bits.Failed())
         return GranuleError::Truncated;
     header.mBytes = bits.BitPosition() / 8;
-    return GranuleError::None;
+    return undecodable;
 }
 
 uint32_t L32BlockHeader::OutputSamples() const

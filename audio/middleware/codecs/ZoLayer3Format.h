@@ -55,9 +55,15 @@ struct GranuleHeader
 
 enum class GranuleError { None, Truncated, BadRate, BlockTypeZero, BigValues, Regions };
 
+class BitReader;
+// Reads one channel's side information (59 bits MPEG-1, 63 bits MPEG-2/2.5) with the checks
+// of ReadGranuleHeader.
+GranuleError ReadChannelSideInfo(BitReader& bits, bool mpeg1, GranuleChannelInfo& info);
+
 // Reads the granule record at data (bytes available). On success fills header and returns
 // None; a record whose fields or main data would reach past bytes, whose big_values pass 288,
 // whose regions pass the band table, or whose window-switched channel has block_type 0 fails.
+// The last three still fill mBytes, so the record can be stepped over as a silent granule.
 GranuleError ReadGranuleHeader(const uint8_t* data, size_t bytes, GranuleHeader& header);
 
 struct L32BlockHeader

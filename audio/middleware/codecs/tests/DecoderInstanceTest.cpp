@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 #include <string>
 
@@ -66,14 +68,18 @@ TEST(DecoderInstance, APcmCodecHasNoBlockStore)
 
 TEST(DecoderInstance, AFailedAllocationLeavesNothingBehind)
 {
-    for (uint32_t failing : {1u, 2u}) {
-        CodecHarness harness;
-        const size_t live = harness.Allocator().LiveCount();
-        harness.Allocator().FailNth(failing);
-        EXPECT_EQ(CreateDecoder(FindBuiltInCodec(MakeTag("Xas0")), 2, 1, harness.System()), nullptr) << failing;
-        EXPECT_EQ(harness.Allocator().LiveCount(), live) << failing;
-        EXPECT_EQ(harness.Allocator().BadFrees(), 0u);
-    }
+    // Xas0: the instance and the block store; ZL31 also its cores between them.
+    const std::pair<const char*, uint32_t> codecs[] = {{"Xas0", 2u}, {"ZL31", 3u}};
+    for (const auto& [tag, allocations] : codecs)
+        for (uint32_t failing = 1; failing <= allocations; ++failing) {
+            CodecHarness harness;
+            const size_t live = harness.Allocator().LiveCount();
+            harness.Allocator().FailNth(failing);
+            EXPECT_EQ(CreateDecoder(FindBuiltInCodec(test::TagOf(tag)), 3, 1, harness.System()), nullptr)
+                << tag << " " << failing;
+            EXPECT_EQ(harness.Allocator().LiveCount(), live) << tag << " " << failing;
+            EXPECT_EQ(harness.Allocator().BadFrees(), 0u);
+        }
 }
 
 TEST(DecoderInstance, AFailingInitFreesTheInstance)

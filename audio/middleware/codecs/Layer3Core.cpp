@@ -1,0 +1,300 @@
+#include "audio/middleware/codecs/Layer3Core.h"
+
+#include "audio/middleware/codecs/Layer3Huffman.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace tz::audio::codecs::layer3 {
+namespace {
+
+// The synthesis window in units of 2^-16, first half; the window is h[min(i, 512 - i)] with
+// the sign (-1)^(i / 64).
+constexpr int32_t kWindowHalf[257] = {
+    0, -1, -1, -1, -1, -1, -1, -2, -2, -2, -2, -3, -3, -4, -4, -5, -5, -6, -7, -7, -8, -9, -10, -11, -13, -14,
+    -16, -17, -19, -21, -24, -26, -29, -31, -35, -38, -41, -45, -49, -53, -58, -63, -68, -73, -79, -85, -91, -97,
+    -104, -111, -117, -125, -132, -139, -147, -154, -161, -169, -176, -183, -190, -196, -202, -208, -213, -218,
+    -222, -225, -227, -228, -228, -227, -224, -221, -215, -208, -200, -189, -177, -163, -146, -127, -106, -83, -57,
+    -29, 2, 36, 72, 111, 153, 197, 244, 294, 347, 401, 459, 519, 581, 645, 711, 779, 848, 919, 991, 1064, 1137,
+    1210, 1283, 1356, 1428, 1498, 1567, 1634, 1698, 1759, 1817, 1870, 1919, 1962, 2001, 2032, 2057, 2075, 2085,
+    2087, 2080, 2063, 2037, 2000, 1952, 1893, 1822, 1739, 1644, 1535, 1414, 1280, 1131, 970, 794, 605, 402, 185,
+    -45, -288, -545, -814, -1095, -1388, -1692, -2006, -2330, -2663, -3004, -3351, -3705, -4063, -4425, -4788,
+    -5153, -5517, -5879, -6237, -6589, -6935, -7271, -7597, -7910, -8209, -8491, -8755, -8998, -9219, -9416, -9585,
+    -9727, -9838, -9916, -9959, -9966, -9935, -9863, -9750, -9592, -9389, -9139, -8840, -8492, -8092, -7640, -7134,
+    -6574, -5959, -5288, -4561, -3776, -2935, -2037, -1082, -70, 998, 2122, 3300, 4533, 5818, 7154, 8540, 9975,
+    11455, 12980, 14548, 16155, 17799, 19478, 21189, 22929, 24694, 26482, 28289, 30112, 31947, 33791, 35640, 37489,
+    39336, 41176, 43006, 44821, 46617, 48390, 50137, 51853, 53534, 55178, 56778, 58333, 59838, 61289, 62684, 64019,
+    65290, 66494, 67629, 68692, 69679, 70590, 71420, 72169, 72835, 73415, 73908, 74313, 74630, 74856, 74992, 75038,
+};
+
+struct SynthesisTables
+{
+    float mWindow[512];
+    int16_t mWindow16[512]; // window x 2^14
+    float mMatrix[64][32];  // cos((16 + i)(2k + 1) pi / 64)
+    SynthesisTables()
+    {
+        for (int i = 0; i < 512; ++i) {
+            const int32_t h = kWindowHalf[std::min(i, 512 - i)];
+            const int32_t d = (i / 64) & 1 ? -h : h;
+            mWindow[i] = float(d / 65536.0);
+            mWindow16[i] = int16_t(std::lround(d / 4.0));
+        }
+        for (int i = 0; i < 64; ++i)
+            for (int k = 0; k < 32; ++k)
+                mMatrix[i][k] = float(std::cos((16 + i) * (2 * k + 1) * std::numbers::pi / 64));
+    }
+};
+
+const SynthesisTables& Synth()
+{
+    static const SynthesisTables tables;
+    return tables;
+}
+
+int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
+
+bool ShortBlock(const GranuleChannelInfo& info) { return info.mWindowSwitching && info.mBlockType == 2; }
+
+// MPEG-2 and MPEG-2.5 scale factors: scalefac_compress splits into up to four lengths, each
+// for a group of bands; channel 1 of an intensity-coded pair has its own split.
+constexpr uint8_t kBandsPerGroup[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},     {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+};
+
+bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool intensityChannel, ScaleFactors& sf,
+                           uint8_t& preflag, IllegalPositions& illegal)
+{
+    uint32_t sfc = info.mScalefacCompress;
+    uint32_t slen[4] = {};
+    uint32_t set = 0;
+    preflag = 0;
+    if (!intensityChannel) {
+        if (sfc < 400) {
+            slen[0] = (sfc >> 4) / 5, slen[1] = (sfc >> 4) % 5, slen[2] = (sfc & 15) >> 2, slen[3] = sfc & 3;
+        } else if (sfc < 500) {
+            sfc -= 400;
+            slen[0] = (sfc >> 2) / 5, slen[1] = (sfc >> 2) % 5, slen[2] = sfc & 3;
+            set = 1;
+        } else {
+            sfc -= 500;
+            slen[0] = sfc / 3, slen[1] = sfc % 3;
+            set = 2;
+            preflag = 1;
+        }
+    } else {
+        sfc >>= 1;
+        if (sfc < 180) {
+            slen[0] = sfc / 36, slen[1] = (sfc % 36) / 6, slen[2] = sfc % 6;
+            set = 3;
+        } else if (sfc < 244) {
+            sfc -= 180;
+            slen[0] = (sfc % 64) >> 4, slen[1] = (sfc % 16) >> 2, slen[2] = sfc % 4;
+            set = 4;
+        } else {
+            sfc -= 244;
+            slen[0] = sfc / 3, slen[1] = sfc % 3;
+            set = 5;
+        }
+    }
+    const uint32_t kind = ShortBlock(info) ? (info.mMixedBlock ? 2 : 1) : 0;
+    uint8_t read[39 + 8] = {}, most[39 + 8] = {};
+    uint32_t n = 0;
+    for (uint32_t g = 0; g < 4; ++g)
+        for (uint32_t i = 0; i < kBandsPerGroup[set][kind][g]; ++i) {
+            most[n] = uint8_t((1u << slen[g]) - 1);
+            read[n++] = uint8_t(bits.Read(slen[g]));
+        }
+    if (bits.Failed())
+        return false;
+    std::memset(&sf, 0, sizeof sf);
+    std::memset(&illegal, 0, sizeof illegal);
+    uint32_t at = 0;
+    if (kind == 0) {
+        for (uint32_t b = 0; b < 21; ++b, ++at) {
+            sf.mLong[b] = read[at];
+            illegal.mLong[b] = most[at];
+        }
+    } else {
+        uint32_t band = 0;
+        if (kind == 2) {
+            for (uint32_t b = 0; b < 6; ++b, ++at) {
+                sf.mLong[b] = read[at];
+                illegal.mLong[b] = most[at];
+            }
+            band = 3;
+        }
+        for (; band < 12 && at + 3 <= n; ++band) {
+            illegal.mShort[band] = most[at];
+            for (uint32_t w = 0; w < 3; ++w)
+                sf.mShort[band][w] = read[at++];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Layer3Core::Layer3Core(CoreOptions options)
+    : mOptions(options), mSynthesis{PolyphaseSynthesis(options.mSynthesis), PolyphaseSynthesis(options.mSynthesis)}
+{
+    Reset();
+}
+
+void Layer3Core::Reset()
+{
+    std::memset(mHybridHistory, 0, sizeof mHybridHistory);
+    std::memset(mScale, 0, sizeof mScale);
+    ResetSynthesis();
+}
+
+void Layer3Core::ResetSynthesis()
+{
+    mSynthesis[0].Reset();
+    mSynthesis[1].Reset();
+}
+
+const BandTable* Layer3Core::BandsOf(const GranuleHeader& header)
+{
+    if (header.mVersion == MpegVersion::Mpeg25 && !mOptions.mLowestRates) {
+        if (header.mRateIndex > 2)
+            return nullptr;
+        return mpLastBands ? mpLastBands : Bands(MpegVersion::Mpeg2, 0);
+    }
+    const BandTable* bands = Bands(header.mVersion, header.mRateIndex);
+    if (bands)
+        mpLastBands = bands;
+    return bands;
+}
+
+bool Layer3Core::DecodeChannel(const GranuleHeader& header, uint32_t ch, BitReader& bits, float* xr)
+{
+    const GranuleChannelInfo& info = header.mChannel[ch];
+    const BandTable* bands = BandsOf(header);
+    if (!bands)
+        return false;
+    const bool mpeg1 = header.mVersion == MpegVersion::Mpeg1;
+    const size_t start = bits.BitPosition();
+    const size_t part3End = start + info.mPart23Length;
+    if (info.mPart23Length > bits.BitsLeft())
+        return false;
+    GranuleChannelInfo used = info;
+    if (mpeg1) {
+        if (ReadScaleFactorsMpeg1(bits, info, header.mGranule, (header.mScfsi[ch]) & 15, mScale[ch]) < 0)
+            return false;
+        std::memset(&mIllegal, 7, sizeof mIllegal);
+    } else {
+        const bool intensity = ch == 1 && header.mChannelMode == 1 && (header.mModeExtension & 1);
+        if (!ReadScaleFactorsMpeg2(bits, info, intensity, mScale[ch], used.mPreflag, mIllegal))
+            return false;
+    }
+    if (bits.BitPosition() > part3End)
+        return false;
+    if (DecodeSpectrum(bits, part3End, info, *bands, mValues) != HuffmanError::None)
+        return false;
+    Requantise(mValues, xr, used, mScale[ch], *bands, mpeg1, mOptions.mPowerLaw);
+    return true;
+}
+
+GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, float* const out[2])
+{
+    const uint32_t channels = header.mChannels;
+    const BandTable* bands = BandsOf(header);
+    bool good = bands != nullptr;
+    for (uint32_t ch = 0; ch < channels && good; ++ch)
+        good = DecodeChannel(header, ch, bits, mSpectrum[ch]);
+    if (!good)
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            std::fill(mSpectrum[ch], mSpectrum[ch] + kGranuleLines, 0.0f);
+    if (good && channels == 2 && header.mChannelMode == 1 && header.mModeExtension)
+        JointStereo(mSpectrum[0], mSpectrum[1], header.mChannel[1], mScale[1], mIllegal, *bands,
+                    header.mVersion == MpegVersion::Mpeg1, header.mModeExtension & 2, header.mModeExtension & 1,
+                    header.mChannel[1].mScalefacCompress & 1);
+    for (uint32_t ch = 0; ch < channels; ++ch) {
+        const GranuleChannelInfo& info = header.mChannel[ch];
+        if (good) {
+            Reorder(mSpectrum[ch], info, *bands);
+            Antialias(mSpectrum[ch], info);
+        }
+        Hybrid(mSpectrum[ch], mHybridHistory[ch], good ? info : GranuleChannelInfo{});
+        mSynthesis[ch].Process(mSpectrum[ch], out[ch]);
+        if (!good)
+            std::fill(out[ch], out[ch] + kGranuleLines, 0.0f);
+    }
+    return good ? GranuleResult::Decoded : GranuleResult::BadMainData;
+}
+
+void PolyphaseSynthesis::Reset()
+{
+    std::memset(mFifo, 0, sizeof mFifo);
+    std::memset(mFifo16, 0, sizeof mFifo16);
+    mOffset = 0;
+}
+
+void PolyphaseSynthesis::Process(const float* hybrid, float* out)
+{
+    const SynthesisTables& t = Synth();
+    float* fifo = mFifo;
+    int16_t* fifo16 = mFifo16;
+    uint32_t& offset = mOffset;
+    const bool fixed = mMode != Synthesis::Float;
+    for (uint32_t slot = 0; slot < 18; ++slot) {
+        float s[32];
+        for (uint32_t sb = 0; sb < 32; ++sb) {
+            s[sb] = hybrid[18 * sb + slot];
+            if (fixed) {
+                const int64_t scaled = std::llround(double(s[sb]) * 16384.0);
+                s[sb] = mMode == Synthesis::Fixed16Wrap ? float(int16_t(uint16_t(uint64_t(scaled))))
+                                                                        : float(Saturate16(scaled));
+            }
+        }
+        offset = (offset + 1024 - 64) & 1023;
+        // The 64 matrixed values have two symmetries: V[32 - i] = -V[i] and V[48 - j] =
+        // V[48 + j]; only rows 0..16 and 48..63 are summed.
+        float v[64];
+        auto row = [&](uint32_t i) {
+            float sum = 0.0f;
+            for (uint32_t k = 0; k < 32; ++k)
+                sum += t.mMatrix[i][k] * s[k];
+            v[i] = sum;
+        };
+        for (uint32_t i = 0; i <= 16; ++i)
+            row(i);
+        for (uint32_t i = 48; i < 64; ++i)
+            row(i);
+        v[16] = 0.0f;
+        for (uint32_t i = 17; i <= 32; ++i)
+            v[i] = -v[32 - i];
+        for (uint32_t j = 1; j <= 15; ++j)
+            v[48 - j] = v[48 + j];
+        for (uint32_t i = 0; i < 64; ++i) {
+            if (fixed)
+                fifo16[(offset + i) & 1023] = Saturate16(std::lround(v[i]));
+            else
+                fifo[(offset + i) & 1023] = v[i];
+        }
+        for (uint32_t j = 0; j < 32; ++j) {
+            if (fixed) {
+                uint32_t sum = 0; // 32-bit sums that wrap
+                for (uint32_t i = 0; i < 8; ++i) {
+                    sum += uint32_t(int32_t(t.mWindow16[64 * i + j]) * fifo16[(offset + 128 * i + j) & 1023]);
+                    sum += uint32_t(int32_t(t.mWindow16[64 * i + 32 + j]) * fifo16[(offset + 128 * i + 96 + j) & 1023]);
+                }
+                out[32 * slot + j] = float(Saturate16(int32_t(sum) >> 13));
+            } else {
+                float sum = 0.0f;
+                for (uint32_t i = 0; i < 8; ++i) {
+                    sum += t.mWindow[64 * i + j] * fifo[(offset + 128 * i + j) & 1023];
+                    sum += t.mWindow[64 * i + 32 + j] * fifo[(offset + 128 * i + 96 + j) & 1023];
+                }
+                out[32 * slot + j] = sum * 32768.0f;
+            }
+        }
+    }
+}
+
+} // namespace tz::audio::codecs::layer3

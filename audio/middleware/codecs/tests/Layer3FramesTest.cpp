@@ -1,0 +1,498 @@
+// Layer-3 frames against mpg123: sox makes the signals, lame encodes them (with and without
+// the bit reservoir), mpg123 decodes the reference as 32-bit floats. Every frame's samples
+// must sit at the same positions with an SNR of at least 90 dB.
+#include "audio/middleware/codecs/DecoderInstance.h"
+#include "audio/middleware/codecs/Layer3Frames.h"
+
+#include "CodecTestSupport.h"
+#include "compat/dsound/tests/support/ReferenceTools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tz::audio::codecs::layer3 {
+namespace {
+
+using compat::dsound::test::ReadWholeFile;
+using compat::dsound::test::RunCommand;
+
+struct FrameCase
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode; // lame's -m
+    uint32_t kbits;
+    const char* lameExtra;
+};
+
+// Decodes a whole file; returns interleaved floats at full scale 1.0 (or empty on a failure).
+std::vector<float> DecodeFile(const std::vector<uint8_t>& file, CoreOptions options, uint32_t& channels)
+{
+    Layer3FrameStream stream(options);
+    std::vector<float> interleaved;
+    std::vector<float> left(1152), right(1152);
+    float* out[2] = {left.data(), right.data()};
+    size_t at = 0;
+    while (at < file.size()) {
+        uint32_t samples = 0;
+        const int32_t used = stream.Decode(file.data() + at, file.size() - at, out, samples, channels);
+        if (used <= 0)
+            return {};
+        at += size_t(used);
+        for (uint32_t s = 0; s < samples; ++s)
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                interleaved.push_back(out[ch][s] / 32768.0f);
+    }
+    return interleaved;
+}
+
+double Snr(const std::vector<float>& reference, const std::vector<float>& ours)
+{
+    double signal = 0.0, noise = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        signal += double(reference[i]) * reference[i];
+        const double d = double(reference[i]) - ours[i];
+        noise += d * d;
+    }
+    return noise == 0.0 ? 300.0 : 10.0 * std::log10(signal / noise);
+}
+
+class FramesAgainstMpg123 : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(FramesAgainstMpg123, SamplesMatchInPosition)
+{
+    const FrameCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string wav = folder.Path("in.wav"), mp3 = folder.Path("in.mp3"), raw = folder.Path("ref.raw");
+    // A rising tone that starts after silence (a transient for short blocks) and noise.
+    const std::string signal = "synth 0.6 sine 300-5000 sine 440 vol 0.45 : synth 0.3 whitenoise vol 0.25";
+    ASSERT_EQ(RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" +
+                         wav + "' synth 0.2 sine 100 vol 0 : " + signal + " 2>&1"),
+              "");
+    ASSERT_EQ(RunCommand("lame --quiet -t " + std::string(c.lameExtra) + " -m " + c.mode + " -b " +
+                         std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1"),
+              "");
+    ASSERT_EQ(RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null; echo $?"),
+              "0\n");
+    const std::vector<float> reference = test::ReadFloats(raw);
+    ASSERT_FALSE(reference.empty());
+
+    // With n^(4/3) from the table the decode is mpg123's to 90 dB. The stream core's cubic
+    // polynomials per octave are off by up to 2e-5 of the value (464.1493 for 464.1589 at 100),
+    // which costs up to ten dB on loud noise: a listed difference, held to 80 dB.
+    const std::vector<uint8_t> file = ReadWholeFile(mp3);
+    for (const auto& [law, floor] : {std::pair{PowerLaw::Table, 90.0}, std::pair{PowerLaw::Octaves, 80.0}}) {
+        uint32_t channels = 0;
+        const std::vector<float> ours = DecodeFile(file, {law, Synthesis::Float}, channels);
+        ASSERT_EQ(channels, c.channels);
+        ASSERT_EQ(ours.size(), reference.size());
+        EXPECT_GE(Snr(reference, ours), floor) << (law == PowerLaw::Table ? "table" : "octaves");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FramesAgainstMpg123,
+    ::testing::Values(FrameCase{"Stereo44100", 44100, 2, "s", 128, ""},
+                      FrameCase{"Joint48000", 48000, 2, "j", 160, ""},
+                      FrameCase{"Mono32000", 32000, 1, "m", 64, ""},
+                      FrameCase{"Joint44100NoReservoir", 44100, 2, "j", 128, "--nores"},
+                      FrameCase{"Joint22050", 22050, 2, "j", 64, ""},
+                      FrameCase{"Stereo24000", 24000, 2, "s", 96, ""},
+                      FrameCase{"Mono16000", 16000, 1, "m", 32, "--nores"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lame file of the given parameters and mpg123's decode of it.
+struct EncodedFile
+{
+    std::vector<uint8_t> mp3;
+    std::vector<float> reference;
+};
+
+EncodedFile Encode(test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode, uint32_t kbits)
+{
+    const std::string wav = folder.Path("c.wav"), mp3 = folder.Path("c.mp3"), raw = folder.Path("c.raw");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 1 sine 200-3000 vol 0.5 2>&1");
+    RunCommand("lame --quiet -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav + "' '" + mp3 +
+               "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    return {ReadWholeFile(mp3), test::ReadFloats(raw)};
+}
+
+// Frame starts of a file without tags, by the frame lengths in their headers.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& mp3)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 4 <= mp3.size();) {
+        MpegHeader header{};
+        const uint32_t word = uint32_t(mp3[at]) << 24 | uint32_t(mp3[at + 1]) << 16 | uint32_t(mp3[at + 2]) << 8 |
+                              mp3[at + 3];
+        if (!ReadMpegHeader(word, header))
+            break;
+        starts.push_back(at);
+        at += 4 + header.mFrameBytes;
+    }
+    return starts;
+}
+
+TEST(Mp30Codec, DecodesFrameByFrameAsMpg123)
+{
+    test::TempFolder folder;
+    const EncodedFile file = Encode(folder, 44100, 2, "j", 128);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    ASSERT_GT(starts.size(), 30u);
+    test::CodecHarness harness;
+    DecoderInstance* decoder =
+        harness.Make("MP30", 2, {{file.mp3.data(), nullptr, 0, int32_t(1152 * starts.size()), 0}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours;
+    for (size_t f = 0; f < starts.size(); ++f) {
+        ASSERT_EQ(harness.Decode(decoder, 1152, 1152, out), 1152) << "frame " << f;
+        for (int s = 0; s < 1152; ++s)
+            ours.insert(ours.end(), {out[0][s], out[1][s]});
+    }
+    EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), 0);
+    ASSERT_EQ(ours.size(), file.reference.size());
+    EXPECT_GE(Snr(file.reference, ours), 80.0); // the octave power law, as above
+}
+
+TEST(Mp30Codec, AFrameWhoseMainDataBeganEarlierYieldsNothing)
+{
+    test::TempFolder folder;
+    const EncodedFile file = Encode(folder, 48000, 1, "m", 64);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    // The first frame from the tenth on whose main data begins in the frames before it (the
+    // 9-bit offset after the header; mono 48 kHz frames carry no check word).
+    size_t first = 0;
+    for (size_t f = 10; f < starts.size() && !first; ++f) {
+        const uint8_t* p = file.mp3.data() + starts[f];
+        if ((uint32_t(p[4]) << 1 | p[5] >> 7) != 0)
+            first = f;
+    }
+    ASSERT_NE(first, 0u) << "lame used no reservoir";
+    test::CodecHarness harness;
+    const int32_t frames = int32_t(1152 * (starts.size() - first));
+    DecoderInstance* decoder = harness.Make("MP30", 1, {{file.mp3.data() + starts[first], nullptr, 0, frames, 0}});
+    std::vector<std::vector<float>> out;
+    EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), 0);
+    // The following frames decode once their main data lies within the frames read since the
+    // chunk began (each holds its length less 4 header and 17 side-information bytes).
+    size_t held = 0;
+    for (size_t f = first + 1; f < first + 6; ++f) {
+        held += starts[f] - starts[f - 1] - 21;
+        const uint8_t* p = file.mp3.data() + starts[f];
+        const size_t begins = uint32_t(p[4]) << 1 | p[5] >> 7;
+        EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), begins <= held ? 1152 : 0) << "frame " << f;
+    }
+}
+
+TEST(Layer3Frames, AWindowSwitchedChannelOfBlockType0IsASilentGranule)
+{
+    test::TempFolder folder;
+    EncodedFile file = Encode(folder, 44100, 2, "s", 128);
+    const std::vector<size_t> starts = FrameStarts(file.mp3);
+    ASSERT_GT(starts.size(), 20u);
+    // Frame 10, granule 0, channel 0: after the 4-byte header come main_data_begin 9, private
+    // bits 3, scfsi 2 x 4, then part2_3_length 12, big_values 9, global_gain 8,
+    // scalefac_compress 4: the window-switching bit is bit 53 of the side information; set it
+    // and clear the two block-type bits after it (the field widths add up the same).
+    uint8_t* side = file.mp3.data() + starts[10] + 4;
+    auto setBit = [&](size_t bit, bool on) {
+        const uint8_t mask = uint8_t(0x80u >> (bit & 7));
+        side[bit >> 3] = uint8_t(on ? side[bit >> 3] | mask : side[bit >> 3] & ~mask);
+    };
+    setBit(53, true);
+    setBit(54, false);
+    setBit(55, false);
+
+    Layer3FrameStream stream;
+    std::vector<float> left(1152), right(1152);
+    float* out[2] = {left.data(), right.data()};
+    double maxGranule0 = 0.0, maxGranule1 = 0.0;
+    for (size_t f = 0; f < starts.size(); ++f) {
+        uint32_t samples = 0, channels = 0;
+        ASSERT_GT(stream.Decode(file.mp3.data() + starts[f], file.mp3.size() - starts[f], out, samples, channels), 0);
+        ASSERT_EQ(samples, 1152u) << "frame " << f;
+        if (f != 10)
+            continue;
+        for (int s = 0; s < 576; ++s) {
+            maxGranule0 = std::max({maxGranule0, double(std::fabs(left[s])), double(std::fabs(right[s]))});
+            maxGranule1 = std::max(maxGranule1, double(std::fabs(left[576 + s])));
+        }
+    }
+    EXPECT_EQ(maxGranule0, 0.0);
+    EXPECT_GT(maxGranule1, 1000.0); // granule 1 of the same frame decodes
+}
+
+struct RecordCase
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class GranuleRecordsAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+// lame --nores frames repacked into granule records (data/zolayer3_convert.py) decode on one
+// core as mpg123 decodes the frames.
+TEST_P(GranuleRecordsAgainstMpg123, EveryGranuleMatches)
+{
+    const RecordCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string wav = folder.Path("r.wav"), mp3 = folder.Path("r.mp3"), raw = folder.Path("r.raw"),
+                      records = folder.Path("r.bin");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(c.mode) + " -b " + std::to_string(c.kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const std::string made = RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 +
+                                        "' '" + records + "' 2>&1");
+    const std::vector<float> reference = test::ReadFloats(raw);
+    const std::vector<uint8_t> data = ReadWholeFile(records);
+    const size_t count = std::stoul(made);
+    ASSERT_EQ(reference.size(), count * 576 * c.channels);
+
+    Layer3Core core({PowerLaw::Table, Synthesis::Float});
+    std::vector<float> left(576), right(576), ours;
+    float* out[2] = {left.data(), right.data()};
+    size_t at = 0;
+    for (size_t g = 0; g < count; ++g) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at, data.size() - at, header), GranuleError::None) << g;
+        BitReader bits(data.data() + at, header.mBytes);
+        bits.Skip(header.mMainDataBit);
+        ASSERT_EQ(core.Decode(header, bits, out), GranuleResult::Decoded) << g;
+        at += header.mBytes;
+        for (int s = 0; s < 576; ++s)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                ours.push_back(out[ch][s] / 32768.0f);
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_GE(Snr(reference, ours), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GranuleRecordsAgainstMpg123,
+                         ::testing::Values(RecordCase{"Joint44100", 44100, 2, "j", 128},
+                                           RecordCase{"Mono22050", 22050, 1, "m", 32},
+                                           RecordCase{"Stereo24000", 24000, 2, "s", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZL31Codec, MatchesMpg123AfterTheLeadIn)
+{
+    // lame --nores frames as "ZL31" steps: the codec drops the 1,105-sample lead-in, so its
+    // sample i is mpg123's sample 1105 + i.
+    test::TempFolder folder;
+    const std::string wav = folder.Path("z.wav"), mp3 = folder.Path("z.mp3"), raw = folder.Path("z.raw"),
+                      steps = folder.Path("z.bin");
+    RunCommand("sox -D -n -r 48000 -c 2 -b 16 '" + wav + "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise "
+               "vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m j -b 160 '" + wav + "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    const std::vector<float> reference = test::ReadFloats(raw);
+    const std::vector<uint8_t> data = ReadWholeFile(steps);
+    ASSERT_EQ(reference.size(), granules * 576 * 2);
+    const int32_t samples = int32_t(granules * 576 - 1105);
+
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL31", 2, {{data.data(), nullptr, 0, samples, 0}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours, expected(reference.begin() + 2 * 1105, reference.end());
+    for (;;) {
+        const int32_t n = harness.Decode(decoder, 576, 576, out);
+        ASSERT_GE(n, 0);
+        if (n == 0)
+            break;
+        for (int32_t s = 0; s < n; ++s)
+            ours.insert(ours.end(), {out[0][s], out[1][s]});
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    EXPECT_GE(Snr(expected, ours), 80.0); // the stream core's octave power law, as above
+}
+
+class IntensityAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+// lame writes no intensity stereo: its joint-stereo frames with intensity switched on in every
+// header (mode extension 3) make streams whose upper bands of channel 1 are intensity coded
+// (MPEG-2 channel 1 then also reads its scale factors by the intensity split). mpg123 decodes
+// the same bytes. A steady signal keeps lame to long blocks: short blocks under intensity
+// stereo still differ from mpg123 and are not held here.
+TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
+{
+    const RecordCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string wav = folder.Path("i.wav"), mp3 = folder.Path("i.mp3"), raw = folder.Path("i.raw");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav +
+               "' synth 0.7 sine 300-4000 sine 500 vol 0.4 2>&1");
+    RunCommand("lame --quiet -t -m j -b " + std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1");
+    std::vector<uint8_t> file = ReadWholeFile(mp3);
+    const std::vector<size_t> starts = FrameStarts(file);
+    ASSERT_GT(starts.size(), 10u);
+    for (size_t start : starts)
+        file[start + 3] |= 0x30;
+    test::WriteFile(mp3, file);
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    const std::vector<float> reference = test::ReadFloats(raw);
+    uint32_t channels = 0;
+    const std::vector<float> ours = DecodeFile(file, {PowerLaw::Table, Synthesis::Float}, channels);
+    ASSERT_EQ(ours.size(), reference.size());
+    EXPECT_GE(Snr(reference, ours), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IntensityAgainstMpg123,
+                         ::testing::Values(RecordCase{"Mpeg1", 44100, 2, "j", 128},
+                                           RecordCase{"Mpeg2", 22050, 2, "j", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZL31Codec, AGranuleOfBlockType0UnderWindowSwitchingIsSilence)
+{
+    test::TempFolder folder;
+    const std::string wav = folder.Path("b.wav"), mp3 = folder.Path("b.mp3"), steps = folder.Path("b.bin");
+    RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.5 sine 300 sine 500 vol 0.5 2>&1");
+    RunCommand("lame --quiet --nores -t -m s -b 128 '" + wav + "' '" + mp3 + "' 2>&1");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    std::vector<uint8_t> data = ReadWholeFile(steps);
+    ASSERT_GT(granules, 12u);
+    // Step 10 (granule index 0): marker byte, then the record's header byte and granule bit;
+    // channel 0's window-switching bit follows part2_3_length 12, big_values 9, global_gain 8
+    // and scalefac_compress 4, at bit 8 + 9 + 33 = 50 of the step. Set it, clear block_type.
+    size_t at = 0;
+    for (int step = 0; step < 10; ++step) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at + 1, data.size() - at - 1, header), GranuleError::None);
+        at += 1 + header.mBytes;
+    }
+    uint8_t* step = data.data() + at;
+    step[50 / 8] = uint8_t(step[50 / 8] | 0x80 >> (50 % 8));
+    step[51 / 8] = uint8_t(step[51 / 8] & ~(0x80 >> (51 % 8)));
+    step[52 / 8] = uint8_t(step[52 / 8] & ~(0x80 >> (52 % 8)));
+
+    const int32_t samples = int32_t(granules * 576 - 1105);
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL31", 2, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    std::vector<std::vector<float>> out;
+    std::vector<float> left;
+    for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+        left.insert(left.end(), out[0].begin(), out[0].begin() + n);
+    ASSERT_EQ(left.size(), size_t(samples));
+    // Step 10's samples come out from 576 x 10 - 1105 on.
+    float silentPeak = 0.0f, nextPeak = 0.0f;
+    for (size_t s = 0; s < 576; ++s) {
+        silentPeak = std::max(silentPeak, std::fabs(left[5760 - 1105 + s]));
+        nextPeak = std::max(nextPeak, std::fabs(left[5760 - 1105 + 576 + s]));
+    }
+    EXPECT_EQ(silentPeak, 0.0f);
+    EXPECT_GT(nextPeak, 0.1f);
+}
+
+TEST(ZL31Codec, AStartOffsetSeeksThroughTheSeekTable)
+{
+    test::TempFolder folder;
+    const std::string wav = folder.Path("k.wav"), mp3 = folder.Path("k.mp3"), steps = folder.Path("k.bin");
+    RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.6 sine 300-3000 sine 500 vol 0.5 2>&1");
+    RunCommand("lame --quiet --nores -t -m j -b 128 '" + wav + "' '" + mp3 + "' 2>&1");
+    const size_t granules = std::stoul(RunCommand("/usr/bin/python3 '" + test::DataFolder() +
+                                                  "/zolayer3_convert.py' '" + mp3 + "' '" + steps + "' zl31 2>&1"));
+    const std::vector<uint8_t> data = ReadWholeFile(steps);
+    // The seek table: each step's size, 16-bit big-endian.
+    std::vector<uint8_t> table;
+    for (size_t at = 0; at < data.size();) {
+        GranuleHeader header;
+        ASSERT_EQ(ReadGranuleHeader(data.data() + at + 1, data.size() - at - 1, header), GranuleError::None);
+        const size_t size = 1 + header.mBytes;
+        table.insert(table.end(), {uint8_t(size >> 8), uint8_t(size)});
+        at += size;
+    }
+    const int32_t samples = int32_t(granules * 576 - 1105);
+    auto decodeAll = [&](int32_t startSkip) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder =
+            harness.Make("ZL31", 2, {{data.data(), table.data(), startSkip, samples, 0, data.size()}});
+        std::vector<std::vector<float>> out;
+        std::vector<float> left;
+        for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+            left.insert(left.end(), out[0].begin(), out[0].begin() + n);
+        return left;
+    };
+    const std::vector<float> whole = decodeAll(0);
+    // Sample 1000: (1000 + 1105) / 576 = 3 steps skipped (576 x 3 - 1105 = 623 samples), then
+    // 377 dropped. The histories start empty there, so from about two granules on the samples
+    // are those of the whole decode.
+    const std::vector<float> sought = decodeAll(1000);
+    ASSERT_EQ(whole.size(), size_t(samples));
+    ASSERT_EQ(sought.size(), size_t(samples - 1000));
+    for (size_t k = 1200; k < sought.size(); ++k)
+        ASSERT_NEAR(sought[k], whole[1000 + k], 1e-5f) << k;
+}
+
+// The synthesis of one channel with a single subband sample set at slot 0.
+std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1)
+{
+    PolyphaseSynthesis synthesis(mode);
+    std::vector<float> hybrid(576, 0.0f), out(576), all;
+    for (uint32_t sb = 0; sb < subbands; ++sb)
+        hybrid[18 * sb] = value * ((sb & 1) ? -1.0f : 1.0f);
+    for (int g = 0; g < 2; ++g) {
+        synthesis.Process(hybrid.data(), out.data());
+        all.insert(all.end(), out.begin(), out.end());
+        std::fill(hybrid.begin(), hybrid.end(), 0.0f);
+    }
+    return all;
+}
+
+TEST(Layer3Synthesis, SixteenBitInputWrapsOrSaturates)
+{
+    // 3.0 x 16384 = 49152: kept as its low 16 bits it is -16384 (-1.0); saturated, 32767.
+    const std::vector<float> wrapped = Synthesise(Synthesis::Fixed16Wrap, 3.0f);
+    const std::vector<float> saturated = Synthesise(Synthesis::Fixed16Saturate, 3.0f);
+    const std::vector<float> minusOne = Synthesise(Synthesis::Float, -1.0f);
+    const std::vector<float> nearTwo = Synthesise(Synthesis::Float, 32767.0f / 16384.0f);
+    double peak = 0.0;
+    for (size_t i = 0; i < minusOne.size(); ++i) {
+        // Fixed point: 16-bit window and history, output truncated by the shift and clamped.
+        EXPECT_NEAR(wrapped[i], std::clamp(minusOne[i], -32768.0f, 32767.0f), 6.0f) << i;
+        EXPECT_NEAR(saturated[i], std::clamp(nearTwo[i], -32768.0f, 32767.0f), 10.0f) << i;
+        peak = std::max(peak, double(std::fabs(saturated[i])));
+    }
+    EXPECT_GT(peak, 1000.0);
+}
+
+TEST(Layer3Synthesis, SixteenBitSumsClampAtTheOutput)
+{
+    // All 32 subbands at 1.9 with alternating signs sum far past the 16-bit range.
+    const std::vector<float> floatPath = Synthesise(Synthesis::Float, 1.9f, 32);
+    const std::vector<float> fixedPath = Synthesise(Synthesis::Fixed16Saturate, 1.9f, 32);
+    float floatPeak = 0.0f, fixedHigh = -1e9f, fixedLow = 1e9f;
+    for (size_t i = 0; i < floatPath.size(); ++i) {
+        floatPeak = std::max(floatPeak, std::fabs(floatPath[i]));
+        fixedHigh = std::max(fixedHigh, fixedPath[i]);
+        fixedLow = std::min(fixedLow, fixedPath[i]);
+    }
+    ASSERT_GT(floatPeak, 40000.0f);
+    EXPECT_LE(fixedHigh, 32767.0f);
+    EXPECT_GE(fixedLow, -32768.0f);
+    EXPECT_TRUE(fixedHigh == 32767.0f || fixedLow == -32768.0f);
+}
+
+} // namespace
+} // namespace tz::audio::codecs::layer3
