@@ -57,8 +57,9 @@ public:
     // (buffer untouched beyond its first byte) when capacity is too small.
     int32_t Write(char* buffer, size_t capacity) const;
     // Reads header lines ("Name: value", CR LF or LF ended; a status line "HTTP/..." first is
-    // skipped; continuation lines starting with a space or tab extend the last value). Lines
-    // without a colon or with an empty name are refused: false, map keeps what came before.
+    // skipped; continuation lines starting with a space or tab extend the last value; a blank
+    // line ends the block; a name given twice joins its values with ", "). Lines without a
+    // colon or whose name is not a token are refused: false, and the map keeps what it had.
     bool Parse(const char* text, size_t length);
 
 private:

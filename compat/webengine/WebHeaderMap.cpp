@@ -23,6 +23,17 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
+// Header names are tokens: letters, digits and !#$%&'*+-.^_`|~.
+bool IsTokenCharacter(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    for (const char* p = "!#$%&'*+-.^_`|~"; *p; ++p)
+        if (c == *p)
+            return true;
+    return false;
+}
+
 std::string Trim(const char* begin, const char* end)
 {
     while (begin < end && (*begin == ' ' || *begin == '\t'))
@@ -125,7 +136,7 @@ bool WebHeaderMap::Parse(const char* text, size_t length)
         if (name.empty())
             return false;
         for (char c : name)
-            if (static_cast<unsigned char>(c) <= 32 || c == 127)
+            if (!IsTokenCharacter(c))
                 return false;
         parsed.emplace_back(std::move(name), Trim(colon + 1, lineEnd));
         line = next;

@@ -224,7 +224,7 @@ TEST(WebHeaderMapTest, ParsesWritesAndRefuses)
     EXPECT_EQ(map.Write(buffer, 38), -1);
     EXPECT_STREQ(buffer, "");
 
-    for (const char* bad : {"no colon\r\n", ": empty name\r\n", " leading\r\n", "bad name: x\r\n"})
+    for (const char* bad : {"no colon\r\n", ": empty name\r\n", " leading\r\n", "bad name: x\r\n", "A: 1\r\nHTTP/1.1: x\r\n"})
     {
         WebHeaderMap m;
         m.Set("Keep", "1");
