@@ -150,7 +150,9 @@ class IWebAllocator
 public:
     virtual ~IWebAllocator() = default;
     virtual void* Allocate(size_t size, uint32_t flags) = 0;
+    virtual void* AllocateAligned(size_t size, size_t alignment, size_t alignmentOffset, uint32_t flags) = 0;
     virtual void Free(void* pointer) = 0;
+    virtual void* Reallocate(void* pointer, size_t size, uint32_t flags) = 0;
 };
 
 class IWebEngineSurface
