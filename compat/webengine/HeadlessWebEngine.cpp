@@ -295,7 +295,7 @@ bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std:
         if (scheme == "file" && mFileSystem != nullptr && url.rfind("file://", 0) == 0)
         {
             mRequests.push_back(job.requestHeaders);
-            const std::string path = url.substr(7);
+            const std::string path = Detail::PercentDecode(url.substr(7));
             if (mFileSystem->ReadFile(path.c_str(), body))
                 return true;
             ReportError("Cannot read " + url, 3, 404);
@@ -383,7 +383,7 @@ void HeadlessWebView::Paint(const std::string& url)
     mChanged = true;
     if (IWebViewNotification* n = mEngine.GetNotification())
     {
-        n->ImageUpdated(*this, 0, 0, mSurface.Width(), mSurface.Height());
+        n->ImageUpdated(*this, 0, 0, mSurface.Width(), mSurface.Height(), 2);
         n->LoadState(*this, 5);
     }
 }

@@ -126,7 +126,9 @@ class IWebViewNotification
 {
 public:
     virtual ~IWebViewNotification() = default;
-    virtual void ImageUpdated(IWebEngineView& view, int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    // The rectangle (x, y, width, height) of the page image changed; kind 2 is new content, other
+    // kinds only ask the game to keep its rectangle inside the page.
+    virtual void ImageUpdated(IWebEngineView& view, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind) = 0;
     virtual void LoadState(IWebEngineView& view, int32_t state) = 0;
     // A navigation starts; the job's request headers may still be changed.
     virtual void Navigation(IWebEngineView& view, WebTransportJob& job) = 0;

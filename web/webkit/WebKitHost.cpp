@@ -1,4 +1,5 @@
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebKitViewNotification.h"
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"
@@ -298,7 +299,8 @@ bool LoadWebEngine()
         m.adaptor.Prepare(m.switches.generalHeap);
         allocator = &m.adaptor;
     }
-    if (!host.Initialise(allocator, m.services.fileSystem, m.services.notification))
+    IWebViewNotification* notification = m.services.notification ? m.services.notification : &GetWebKitViewNotification();
+    if (!host.Initialise(allocator, m.services.fileSystem, notification))
     {
         if (list)
             list->Release();

@@ -42,10 +42,10 @@ struct FixedTransport : IWebTransportHandler
 
 struct Notes : IWebViewNotification
 {
-    void ImageUpdated(IWebEngineView&, int32_t l, int32_t t, int32_t r, int32_t b) override
+    void ImageUpdated(IWebEngineView&, int32_t x, int32_t y, int32_t w, int32_t h, int32_t kind) override
     {
-        mLines.push_back("image " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-                         std::to_string(b));
+        mLines.push_back("image " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                         std::to_string(h) + "," + std::to_string(kind));
     }
     void LoadState(IWebEngineView&, int32_t state) override { mLines.push_back("state " + std::to_string(state)); }
     void Navigation(IWebEngineView&, WebTransportJob& job) override
@@ -123,7 +123,7 @@ TEST_F(HeadlessWebEngineTest, LoadedPagePaintsItsPatternIntoPaddedRows)
     EXPECT_EQ(pad, 0u);
     EXPECT_TRUE(mView->Tick());
     EXPECT_FALSE(mView->Tick());
-    EXPECT_EQ(mNotes.mLines, (std::vector<std::string>{"navigate", "image 0,0,3,2", "state 5"}));
+    EXPECT_EQ(mNotes.mLines, (std::vector<std::string>{"navigate", "image 0,0,3,2,2", "state 5"}));
     // The handler saw the notification's header and added its own; the scheme matched without case.
     ASSERT_EQ(mEngine.Requests().size(), 1u);
     ASSERT_NE(mEngine.Requests()[0].Get("x-token"), nullptr);
