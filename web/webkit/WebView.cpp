@@ -2,9 +2,13 @@
 
 #include "AxlNetwork/AxlInternet/URIParser.h"
 #include "compat/webengine/WebEngine.h"
-#include "compat/win32/windows.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "web/webkit/WebKitHost.h"
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,16 @@ using namespace ZoWebKit;
 namespace {
 
 constexpr size_t kWebPathCapacity = 260;
+
+cTextureManager* gTextureManager = nullptr;
+
+cTextureManager* TextureManager()
+{
+    if (gTextureManager)
+        return gTextureManager;
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    return graphics ? graphics->GetTextureManager() : nullptr;
+}
 
 std::map<const IWebEngineView*, cWebView*>& ViewMap()
 {
@@ -33,12 +47,6 @@ WebModifiers ToModifiers(uint32_t bits)
 }
 
 } // namespace
-
-int32_t WebWheelLines(int32_t delta, int32_t systemLines)
-{
-    const int64_t lines = int64_t(delta) * systemLines / 120;
-    return int32_t(lines / 2);
-}
 
 cWebView::cWebView(int32_t width, int32_t height, bool transparent)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mTransparent(transparent)
@@ -109,14 +117,88 @@ bool cWebView::Shutdown()
     return true;
 }
 
+void SetWebViewTextureManager(cTextureManager* manager)
+{
+    gTextureManager = manager;
+}
+
 void cWebView::Show()
 {
+    if (mVisible)
+        return;
     mVisible = true;
+    CreateTexture();
 }
 
 void cWebView::Hide()
 {
+    if (!mVisible)
+        return;
     mVisible = false;
+    ReleaseTextures();
+}
+
+bool cWebView::CreateTexture()
+{
+    cTextureManager* manager = TextureManager();
+    if (manager == nullptr || mWidth <= 0 || mHeight <= 0)
+        return false;
+    // 32-bit ARGB, one level; dynamic usage when asked.
+    cTexture* texture = manager->CreateTexture(uint32_t(mWidth), uint32_t(mHeight), 1, mDynamicTexture ? 24u : 8u, 21u, 0u);
+    if (texture == nullptr)
+        return false;
+    TexturePtrAssign(mTexture, texture);
+    manager->LoadTextureNamed(texture, "WebView");
+    return true;
+}
+
+void cWebView::ReleaseTextures()
+{
+    TexturePtrAssign(mTexture, nullptr);
+    TexturePtrAssign(mShownTexture, nullptr);
+}
+
+void cWebView::UpdateTexture()
+{
+    if (mEngineView == nullptr || !mVisible)
+        return;
+    const bool changed = Tick();
+    tz::graphics::Raster* raster = mTexture ? mTexture->GetRaster() : nullptr;
+    IWebEngineSurface& surface = mEngineView->Surface();
+    if (raster == nullptr || surface.Pixels() == nullptr)
+        return;
+    const bool rectangleOnly = GetWebKitSwitches().changedRectUpload;
+    if (!changed || (rectangleOnly && mChanged.IsEmpty()))
+        return;
+    const size_t pixelBytes = raster->bitsPerPixel / 8;
+    // Rows and columns both images have.
+    const int32_t width = std::min<int32_t>(surface.Width(), raster->width);
+    const int32_t height = std::min<int32_t>(surface.Height(), raster->height);
+    WebViewRect r{0, 0, width, height};
+    if (rectangleOnly)
+    {
+        r = {std::max(mChanged.left, 0), std::max(mChanged.top, 0), std::min(mChanged.right, width),
+             std::min(mChanged.bottom, height)};
+        mChanged = {};
+    }
+    if (pixelBytes == 0 || r.left >= r.right || r.top >= r.bottom)
+        return;
+    // A whole-image copy may discard the old contents of a dynamic texture; a rectangle may not.
+    const uint32_t mode = !rectangleOnly && (raster->flags & 0x10) ? (tz::graphics::kLockDiscard | tz::graphics::kLockWrite)
+                                                                  : tz::graphics::kLockWrite;
+    tz::graphics::RasterLock lock{};
+    if (raster->Lock(mode, 0, &lock) == nullptr || lock.pixels == nullptr)
+        return;
+    const size_t rowBytes = size_t(r.right - r.left) * pixelBytes;
+    const size_t sourceStride = size_t(surface.Stride());
+    if (!rectangleOnly && lock.rowPitch == sourceStride && rowBytes == sourceStride)
+        std::memcpy(lock.pixels, surface.Pixels(), rowBytes * size_t(r.bottom));
+    else
+        for (int32_t row = r.top; row < r.bottom; ++row)
+            std::memcpy(lock.pixels + size_t(row) * lock.rowPitch + size_t(r.left) * pixelBytes,
+                        surface.Pixels() + size_t(row) * sourceStride + size_t(r.left) * pixelBytes, rowBytes);
+    raster->Unlock(&lock);
+    TexturePtrCopy(mShownTexture, mTexture);
 }
 
 bool cWebView::Tick()
@@ -191,6 +273,8 @@ void cWebView::Resize(int32_t width, int32_t height)
 {
     mWidth = std::max(width, 0);
     mHeight = std::max(height, 0);
+    if (mTexture)
+        CreateTexture();
     if (mEngineView)
         mEngineView->Resize(mWidth, mHeight);
 }
@@ -333,12 +417,9 @@ bool cWebView::MouseWheel(const WebViewMouseEvent& event)
     mHover = Pick(event.x, event.y, x, y);
     if (!mHover && !mPressed)
         return false;
-    UINT systemLines = 0;
-    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &systemLines, 0))
-        systemLines = 1;
     WebWheelEvent wheel;
     wheel.delta = event.wheelDelta;
-    wheel.lines = float(WebWheelLines(event.wheelDelta, int32_t(systemLines)));
+    wheel.lines = float(WebWheelLines(event.wheelDelta, SystemWheelLines()));
     wheel.x = x;
     wheel.y = y;
     wheel.modifiers = ToModifiers(event.modifiers);

@@ -50,6 +50,13 @@ struct WebViewMouseEvent
     int32_t wheelDelta = 0;
 };
 
+class cTexture;
+class cTextureManager;
+
+// The texture manager web views make their page textures with: the one set here, else the
+// graphics system's.
+void SetWebViewTextureManager(cTextureManager* manager);
+
 class cWebView
 {
 public:
@@ -68,6 +75,15 @@ public:
     bool Shutdown();
     void Show();
     void Hide();
+    // Ticks the page and, when it changed, copies its image into the texture (with the
+    // changed-rectangle switch only the changed rectangle).
+    void UpdateTexture();
+    bool CreateTexture();
+    void ReleaseTextures();
+    cTexture* GetTexture() const { return mTexture; }
+    cTexture* GetShownTexture() const { return mShownTexture; }
+    // Selects the texture's usage (dynamic) and lock flags; set before Show.
+    void SetTextureUsage(bool dynamic) { mDynamicTexture = dynamic; }
     // Sends a deferred mouse move, then ticks the engine view: true when the page changed.
     bool Tick();
     // Copies the changed rectangle (or, with force, (x, y, x + width, y + height)) of the page
@@ -140,6 +156,9 @@ private:
     int32_t mCurrentX = 0, mCurrentY = 0;
     uint32_t mModifiers = 0;
     WebViewRect mChanged;
+    cTexture* mTexture = nullptr;
+    cTexture* mShownTexture = nullptr;
+    bool mDynamicTexture = false;
     std::string mURL;
     std::unordered_map<std::string, IWebJavaScriptCallback*> mCallbacks;
 };
@@ -147,3 +166,4 @@ private:
 // The system's wheel-scroll line count (1 when the query fails) and the lines of a delta:
 // delta × lines ÷ 120, halved toward zero.
 int32_t WebWheelLines(int32_t delta, int32_t systemLines);
+int32_t SystemWheelLines();
