@@ -296,7 +296,7 @@ bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std:
         {
             mRequests.push_back(job.requestHeaders);
             const std::string path = Detail::PercentDecode(url.substr(7));
-            if (mFileSystem->ReadFile(path.c_str(), body))
+            if (mFileSystem->ReadWholeFile(path.c_str(), body))
                 return true;
             ReportError("Cannot read " + url, 3, 404);
             return false;

@@ -110,15 +110,64 @@ public:
     virtual void Shutdown(WebTransportJob& job) = 0;
 };
 
-// Files of the engine (documents, cookies, caches); paths are UTF-8.
+// Files of the engine (documents, cookies, caches, temporary files); paths are UTF-8. A file
+// object is the file system's own; the engine only passes it back. Every operation a file
+// system does not offer fails.
+struct WebFile;
+
 class IWebFileSystem
 {
 public:
     virtual ~IWebFileSystem() = default;
-    // Whole file into data; false when it cannot be read.
-    virtual bool ReadFile(const char* path, std::string& data) = 0;
-    // Replaces the file; false on failure.
-    virtual bool WriteFile(const char* path, const std::string& data) = 0;
+    virtual WebFile* CreateFileObject() { return nullptr; }
+    // -1 for null.
+    virtual int32_t DestroyFileObject(WebFile* file) { return file ? 0 : -1; }
+    // flags: 1 read, 2 write (a write open creates or empties the file).
+    virtual bool OpenFile(WebFile*, const char* /*path*/, int32_t /*flags*/) { return false; }
+    // A new empty file "ZoTemp<number>.tmp" in folder, open for reading and writing; its path
+    // goes to pathOut. Null on failure.
+    virtual WebFile* OpenTempFile(const char* /*folder*/, char* /*pathOut*/, size_t /*capacity*/) { return nullptr; }
+    virtual void CloseFile(WebFile*) {}
+    // Bytes read, or -1.
+    virtual int64_t ReadFile(WebFile*, void*, size_t) { return -1; }
+    virtual bool WriteFile(WebFile*, const void*, uint64_t) { return false; }
+    virtual bool GetFileSize(const char* /*path*/, uint64_t& /*size*/) { return false; }
+    virtual uint64_t GetFileSize(WebFile*) { return 0; }
+    virtual int64_t GetFilePosition(WebFile*) { return -1; }
+    virtual bool FileExists(const char*) { return false; }
+    virtual bool DirectoryExists(const char*) { return false; }
+    virtual bool RemoveFile(const char*) { return false; }
+    virtual bool RemoveDirectory(const char*) { return false; }
+    // Seconds since 1970.
+    virtual bool GetModificationTime(const char*, int64_t&) { return false; }
+    virtual bool CreateDirectory(const char*) { return false; }
+    virtual bool GetDocumentsFolder(char* buffer, size_t capacity)
+    {
+        if (buffer && capacity)
+            buffer[0] = '\0';
+        return false;
+    }
+
+    // The whole file; false when it cannot be read.
+    bool ReadWholeFile(const char* path, std::string& data)
+    {
+        WebFile* file = CreateFileObject();
+        if (file == nullptr)
+            return false;
+        bool ok = OpenFile(file, path, 1);
+        data.clear();
+        char block[16384];
+        for (int64_t n = 0; ok && (n = ReadFile(file, block, sizeof block)) != 0;)
+        {
+            if (n < 0)
+                ok = false;
+            else
+                data.append(block, size_t(n));
+        }
+        CloseFile(file);
+        DestroyFileObject(file);
+        return ok;
+    }
 };
 
 // What the engine tells the game about a view.

@@ -1,4 +1,5 @@
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebKitFileSystem.h"
 #include "web/webkit/WebKitViewNotification.h"
 
 #include "app/kernel/AppDirectories.h"
@@ -300,7 +301,13 @@ bool LoadWebEngine()
         allocator = &m.adaptor;
     }
     IWebViewNotification* notification = m.services.notification ? m.services.notification : &GetWebKitViewNotification();
-    if (!host.Initialise(allocator, m.services.fileSystem, notification))
+    IWebFileSystem* fileSystem = m.services.fileSystem;
+    if (fileSystem == nullptr)
+    {
+        GetWebKitFileSystem().SetRootsFromAppFolders();
+        fileSystem = &GetWebKitFileSystem();
+    }
+    if (!host.Initialise(allocator, fileSystem, notification))
     {
         if (list)
             list->Release();

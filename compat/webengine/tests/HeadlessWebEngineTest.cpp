@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -65,18 +66,32 @@ struct Notes : IWebViewNotification
 
 struct MemoryFiles : IWebFileSystem
 {
-    bool ReadFile(const char* path, std::string& data) override
+    struct Handle
+    {
+        std::string data;
+        size_t at = 0;
+    };
+    WebFile* CreateFileObject() override { return reinterpret_cast<WebFile*>(new Handle); }
+    int32_t DestroyFileObject(WebFile* file) override
+    {
+        delete reinterpret_cast<Handle*>(file);
+        return 0;
+    }
+    bool OpenFile(WebFile* file, const char* path, int32_t) override
     {
         auto it = mFiles.find(path);
         if (it == mFiles.end())
             return false;
-        data = it->second;
+        reinterpret_cast<Handle*>(file)->data = it->second;
         return true;
     }
-    bool WriteFile(const char* path, const std::string& data) override
+    int64_t ReadFile(WebFile* file, void* buffer, size_t size) override
     {
-        mFiles[path] = data;
-        return true;
+        Handle& h = *reinterpret_cast<Handle*>(file);
+        const size_t n = std::min(size, h.data.size() - h.at);
+        std::memcpy(buffer, h.data.data() + h.at, n);
+        h.at += n;
+        return int64_t(n);
     }
     std::map<std::string, std::string> mFiles;
 };

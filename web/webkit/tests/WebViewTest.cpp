@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -18,23 +21,11 @@ namespace {
 
 const std::string kRoot = "/tmp/qm_webview_" + std::to_string(::getpid());
 
-struct MemoryFiles : IWebFileSystem
+void PutFile(const std::string& path, const std::string& text)
 {
-    bool ReadFile(const char* path, std::string& data) override
-    {
-        auto it = mFiles.find(path);
-        if (it == mFiles.end())
-            return false;
-        data = it->second;
-        return true;
-    }
-    bool WriteFile(const char* path, const std::string& data) override
-    {
-        mFiles[path] = data;
-        return true;
-    }
-    std::map<std::string, std::string> mFiles;
-};
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct Listener : Zo::Messaging::IHandler
 {
@@ -68,7 +59,6 @@ protected:
         SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
         SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
         WebKitHostServices services;
-        services.fileSystem = &mFiles;
         SetWebKitHostServices(services);
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);
         mServer.AddHandler(&mListener, kMsgWebViewLoadFinished);
@@ -82,6 +72,7 @@ protected:
         Zo::Messaging::SetMessageServer(mPrevious);
         SetWebKitHostServices({});
         ClearAppDirectories();
+        std::filesystem::remove_all(kRoot);
     }
     HeadlessWebEngine& Engine() { return static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine()); }
     bool Logged(const std::string& line)
@@ -90,7 +81,6 @@ protected:
         return std::find(log.begin(), log.end(), line) != log.end();
     }
 
-    MemoryFiles mFiles;
     Listener mListener;
     Zo::Messaging::MessageServer mServer;
     Zo::Messaging::MessageServer* mPrevious = nullptr;
@@ -156,7 +146,7 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
     EXPECT_FALSE(mView.LoadFile("user:/../x.html"));
     EXPECT_EQ(mView.GetURL(), kept);
 
-    mFiles.mFiles[kRoot + "/User/my page.html"] = "a";
+    PutFile(kRoot + "/User/my page.html", "a");
     ASSERT_TRUE(mView.LoadFile("user:/my page.html"));
     EXPECT_EQ(mView.GetURL(), "file://" + kRoot + "/User/my%20page.html");
     ASSERT_EQ(mListener.mLoaded.size(), 1u);
@@ -192,7 +182,7 @@ TEST_F(WebViewTest, ChangedRectangleGrowsAndClips)
 
 TEST_F(WebViewTest, CopyChangedRectStaysInsideTheCallersBuffer)
 {
-    mFiles.mFiles[kRoot + "/User/p.html"] = "a";
+    PutFile(kRoot + "/User/p.html", "a");
     ASSERT_TRUE(mView.LoadFile("user:/p.html"));
     IWebEngineSurface& surface = mView.EngineView()->Surface();
     uint32_t first = 0, secondRow = 0;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstring>
 #include <map>
 
@@ -21,15 +24,11 @@ namespace {
 
 const std::string kRoot = "/tmp/qm_webview_texture_" + std::to_string(::getpid());
 
-struct OneFile : IWebFileSystem
+void PutFile(const std::string& path, const std::string& text)
 {
-    bool ReadFile(const char*, std::string& data) override
-    {
-        data = "a";
-        return true;
-    }
-    bool WriteFile(const char*, const std::string&) override { return false; }
-};
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<uint32_t> Pixels(tz::graphics::Raster* raster)
 {
@@ -53,21 +52,21 @@ protected:
         SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
         SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
         WebKitHostServices services;
-        services.fileSystem = &mFiles;
         SetWebKitHostServices(services);
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
         mProperties.Add(mList.get());
+        PutFile(kRoot + "/User/p.html", "a");
     }
     void TearDown() override
     {
         SetWebKitHostServices({});
         ClearAppDirectories();
+        std::filesystem::remove_all(kRoot);
         SetWebViewTextureManager(nullptr);
         EXPECT_TRUE(mManager.Shutdown());
         tz::graphics::Shutdown();
     }
 
-    OneFile mFiles;
     KernelTest::FakePropertyManager mProperties;
     KernelTest::Held<cPropertyList> mList;
     cTextureManager mManager;
