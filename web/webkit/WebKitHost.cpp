@@ -1,4 +1,5 @@
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitFileSystem.h"
 #include "web/webkit/WebKitViewNotification.h"
 
@@ -342,9 +343,10 @@ bool LoadWebEngine()
     disk.folder = MappedFolder(list, kPropWebDiskCacheFolder);
 
     host.Configure(&startup, &cookies, &ram, &disk);
-    if (!m.resourceScheme.empty() && m.services.makeResourceHandler)
+    if (!m.resourceScheme.empty())
     {
-        m.resourceHandler = m.services.makeResourceHandler();
+        m.resourceHandler = m.services.makeResourceHandler ? m.services.makeResourceHandler()
+                                                           : std::make_unique<cResourceTransportHandler>();
         if (m.resourceHandler)
             host.mEngine->AddTransportHandler(m.resourceHandler.get(), m.resourceScheme.c_str());
     }
