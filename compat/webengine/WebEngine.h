@@ -77,6 +77,10 @@ public:
     virtual void Data(WebTransportJob& job, const void* bytes, size_t length) = 0;
     // The transfer failed: text is the reason, kind 1 time-out, 2 certificate, 3 other.
     virtual void Error(WebTransportJob& job, const std::string& text, int32_t kind) = 0;
+    // The response announces its body length / a location / a redirect to an absolute address.
+    virtual void Length(WebTransportJob&, int64_t) {}
+    virtual void Location(WebTransportJob&, const std::string&) {}
+    virtual void Redirect(WebTransportJob&, const std::string&) {}
 };
 
 enum class WebMethod : int32_t { kGet = 1, kPost = 2, kOtherWithBody = 3, kOtherWithoutBody = 4 };
