@@ -4,6 +4,7 @@
 #include "compat/webengine/WebEngine.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebJSValueNode.h"
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
@@ -307,6 +308,24 @@ bool cWebView::EvaluateScript(const char* text, WebJSValue& result)
     return mEngineView->Evaluate(text, std::strlen(text), &result);
 }
 
+bool cWebView::EvaluateScript(const char16_t* text, WebJSValueNode& result)
+{
+    WebJSValue value;
+    if (!EvaluateScript(text, value))
+        return false;
+    EngineValueToNode(value, result);
+    return true;
+}
+
+bool cWebView::EvaluateScript(const char* text, WebJSValueNode& result)
+{
+    WebJSValue value;
+    if (!EvaluateScript(text, value))
+        return false;
+    EngineValueToNode(value, result);
+    return true;
+}
+
 bool cWebView::BindScriptFunction(const char* name, IWebJavaScriptCallback* callback)
 {
     if (mEngineView == nullptr || name == nullptr)
@@ -487,6 +506,11 @@ bool cWebView::ScriptCall(const std::string& name, const std::vector<WebJSValue>
     auto it = mCallbacks.find(name);
     if (it == mCallbacks.end() || it->second == nullptr)
         return false;
-    it->second->Call(name, arguments, result);
+    std::vector<WebJSValueNode> nodes(arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i)
+        EngineValueToNode(arguments[i], nodes[i]);
+    WebJSValueNode answer;
+    it->second->Call(name, nodes, answer);
+    NodeToEngineValue(answer, result);
     return true;
 }

@@ -26,12 +26,15 @@ inline constexpr uint32_t kMsgWebViewLoadFinished = 0x95452D3u; // message objec
 inline constexpr uint32_t kMsgWebViewClockAdvance = 0x44EDD9Cu;
 
 // The target of a page's call of a bound name.
+struct WebJSValueNode;
+
 class IWebJavaScriptCallback
 {
 public:
     virtual ~IWebJavaScriptCallback() = default;
-    virtual void Call(const std::string& name, const std::vector<ZoWebKit::WebJSValue>& arguments,
-                      ZoWebKit::WebJSValue& result) = 0;
+    // result starts empty; what it holds goes back to the page.
+    virtual void Call(const std::string& name, const std::vector<WebJSValueNode>& arguments,
+                      WebJSValueNode& result) = 0;
 };
 
 struct WebViewRect
@@ -102,6 +105,9 @@ public:
     bool ExecuteScript(const char* text);
     bool EvaluateScript(const char16_t* text, ZoWebKit::WebJSValue& result);
     bool EvaluateScript(const char* text, ZoWebKit::WebJSValue& result);
+    // The script's value as a node (the node keeps its own copies).
+    bool EvaluateScript(const char16_t* text, WebJSValueNode& result);
+    bool EvaluateScript(const char* text, WebJSValueNode& result);
     bool BindScriptFunction(const char* name, IWebJavaScriptCallback* callback);
     bool UnbindScriptFunction(const char* name);
 

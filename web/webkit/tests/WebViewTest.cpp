@@ -4,6 +4,7 @@
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitViewNotification.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -42,11 +44,11 @@ struct Listener : Zo::Messaging::IHandler
 
 struct Callback : IWebJavaScriptCallback
 {
-    void Call(const std::string& name, const std::vector<WebJSValue>& arguments, WebJSValue& result) override
+    void Call(const std::string& name, const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result) override
     {
         mCalls.push_back(name + ":" + std::to_string(arguments.size()));
-        result.type = WebJSType::kBool;
-        result.boolean = true;
+        const uint8_t yes = 1;
+        result.value = cVariant(1, 1, &yes);
     }
     std::vector<std::string> mCalls;
 };
@@ -210,6 +212,7 @@ TEST_F(WebViewTest, ScriptCallsReachOnlyBoundNamesWithFewArguments)
     EXPECT_FALSE(engineView.FireScriptCall("play", {}, result));
     ASSERT_TRUE(mView.BindScriptFunction("play", &callback));
     EXPECT_TRUE(engineView.FireScriptCall("play", std::vector<WebJSValue>(10), result));
+    EXPECT_EQ(result.type, WebJSType::kBool);
     EXPECT_TRUE(result.boolean);
     EXPECT_TRUE(engineView.FireScriptCall("play", std::vector<WebJSValue>(11), result));
     EXPECT_EQ(callback.mCalls, (std::vector<std::string>{"play:10"})) << "11 arguments are refused";
@@ -223,9 +226,12 @@ TEST_F(WebViewTest, ScriptRunsInThePage)
     answer.type = WebJSType::kNumber;
     answer.number = 42;
     Engine().AnswerEvaluation(u"count()", answer);
-    WebJSValue result;
+    WebJSValueNode result;
     ASSERT_TRUE(mView.EvaluateScript("count()", result));
-    EXPECT_EQ(result.number, 42.0);
+    ASSERT_EQ(result.value.GetType(), 14);
+    double number = 0;
+    std::memcpy(&number, result.value.GetData(), sizeof number);
+    EXPECT_EQ(number, 42.0);
     EXPECT_TRUE(mView.ExecuteScript(u"go()"));
     EXPECT_TRUE(Logged("Execute(go())"));
 }
