@@ -49,6 +49,8 @@ public:
 
     // The page calls name with arguments; false when name is not bound or nobody listens.
     bool FireScriptCall(const std::string& name, const std::vector<WebJSValue>& arguments, WebJSValue& result);
+    // The page image counts as changed at the next tick (as after script drew into it).
+    void MarkChanged() { mChanged = true; }
     // The bytes of the last loaded document.
     const std::string& Document() const { return mDocument; }
     const std::string& ClientText() const { return mClientText; }

@@ -272,6 +272,11 @@ const WebKitSwitches& GetWebKitSwitches()
     return Module().switches;
 }
 
+void SetWebKitSwitches(const WebKitSwitches& switches)
+{
+    Module().switches = switches;
+}
+
 const std::u16string& GetWebResourceScheme()
 {
     return Module().resourceScheme;

@@ -123,6 +123,8 @@ struct WebKitSwitches
     bool generalHeap = false;
 };
 const WebKitSwitches& GetWebKitSwitches();
+// Replaces the switches until the next load (tools and measurements).
+void SetWebKitSwitches(const WebKitSwitches& switches);
 // The resource scheme read at load time (empty: none).
 const std::u16string& GetWebResourceScheme();
 
