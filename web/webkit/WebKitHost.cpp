@@ -2,6 +2,7 @@
 #include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitFileSystem.h"
 #include "web/webkit/WebKitViewNotification.h"
+#include "web/webkit/WebView.h"
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"
@@ -379,6 +380,8 @@ void UnloadWebEngine()
     }
     host.mHttpHandler.reset();
     host.mInitialised = host.mConfigured = false;
+    cWebView::ForgetEngineViews();
+    m.liveViews = 0;
     m.resourceHandler.reset();
     for (IWebEngineView* view : host.mViews)
         host.mEngine->DestroyView(view);

@@ -73,6 +73,17 @@ cWebView* cWebView::FromEngineView(const IWebEngineView* view)
     return it == ViewMap().end() ? nullptr : it->second;
 }
 
+void cWebView::ForgetEngineViews()
+{
+    for (auto& [engineView, view] : ViewMap())
+    {
+        view->mEngineView = nullptr;
+        view->mCallbacks.clear();
+        view->mChanged = {};
+    }
+    ViewMap().clear();
+}
+
 bool cWebView::Init(bool show)
 {
     if (mEngineView)

@@ -142,6 +142,9 @@ public:
 
     // The view of an engine view, or null.
     static cWebView* FromEngineView(const ZoWebKit::IWebEngineView* view);
+    // The engine goes away under the live views: each forgets its engine view (and works as
+    // not initialised until its next Init).
+    static void ForgetEngineViews();
 
 private:
     void SendMove(int32_t x, int32_t y);

@@ -251,6 +251,17 @@ TEST_F(WebViewTest, TheLastViewUnloadsTheEngineAndTheNextInitLoadsIt)
     EXPECT_TRUE(IsWebEngineLoaded());
 }
 
+TEST_F(WebViewTest, AnUnloadUnderLiveViewsLeavesThemWithoutAnEngineView)
+{
+    UnloadWebEngine();
+    EXPECT_EQ(mView.EngineView(), nullptr);
+    EXPECT_FALSE(mView.LoadURL("http://x/"));
+    EXPECT_FALSE(mView.MouseDown({1000, 15, 25, 0, 0}));
+    EXPECT_EQ(GetLiveWebViewCount(), 0);
+    ASSERT_TRUE(mView.Init(false));
+    EXPECT_EQ(GetLiveWebViewCount(), 1);
+}
+
 TEST(WebViewLoadTest, InitFailsWithoutTheEngineLibrary)
 {
     SetWebEngineLibraryPath("/nonexistent/libZoWebKit.so");
