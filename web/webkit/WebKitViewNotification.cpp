@@ -1,0 +1,54 @@
+#include "web/webkit/WebKitViewNotification.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "web/webkit/WebView.h"
+
+using namespace ZoWebKit;
+
+namespace {
+
+void SendNow(uint32_t id, Zo::Messaging::MessageRC* message)
+{
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+        server->Send(id, message);
+    message->Release();
+}
+
+} // namespace
+
+void cWebKitViewNotification::ImageUpdated(IWebEngineView& view, int32_t x, int32_t y, int32_t width, int32_t height,
+                                           int32_t kind)
+{
+    if (cWebView* web = cWebView::FromEngineView(&view))
+        web->ImageUpdated(x, y, width, height, kind);
+}
+
+void cWebKitViewNotification::LoadState(IWebEngineView& view, int32_t state)
+{
+    cWebView* web = cWebView::FromEngineView(&view);
+    if (web == nullptr || state != 5)
+        return;
+    SendNow(kMsgWebViewLoadFinished, new cWebViewLoadedMessage(web));
+}
+
+void cWebKitViewNotification::Navigation(IWebEngineView& view, WebTransportJob& job)
+{
+    cWebView* web = cWebView::FromEngineView(&view);
+    if (web == nullptr)
+        return;
+    SendNow(kMsgWebViewNavigate, new cWebViewNavigateMessage(web, &job));
+}
+
+void cWebKitViewNotification::ScriptCall(IWebEngineView& view, const std::string& name,
+                                         const std::vector<WebJSValue>& arguments, WebJSValue& result)
+{
+    if (cWebView* web = cWebView::FromEngineView(&view))
+        web->ScriptCall(name, arguments, result);
+}
+
+cWebKitViewNotification& GetWebKitViewNotification()
+{
+    static cWebKitViewNotification notification;
+    return notification;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// cWebKitViewNotification: the engine's notifications, republished for the program. Each
+// finds its cWebView through the engine view (nothing for an unknown view):
+// - image updates grow and clip the view's changed rectangle;
+// - load state 5 sends kMsgWebViewLoadFinished at once, the view as message object;
+// - a navigation sends kMsgWebViewNavigate at once with a cWebViewNavigateMessage, whose
+//   handlers may change the request headers before the fetch;
+// - a page call of a bound name goes to the view's callback.
+
+#include "compat/webengine/WebEngine.h"
+#include "Core/AxlKernel/messaging/MessageRC.h"
+
+class cWebView;
+
+inline constexpr uint32_t kMsgWebViewNavigate = 0x9EFFA92u;
+
+class cWebViewNavigateMessage : public Zo::Messaging::MessageRC
+{
+public:
+    cWebViewNavigateMessage(cWebView* view, ZoWebKit::WebTransportJob* job) : mView(view), mJob(job) {}
+    cWebView* mView;
+    ZoWebKit::WebTransportJob* mJob; // valid while the message is delivered
+    bool mResult = false;
+};
+
+// The message object of kMsgWebViewLoadFinished.
+class cWebViewLoadedMessage : public Zo::Messaging::MessageRC
+{
+public:
+    explicit cWebViewLoadedMessage(cWebView* view) : mView(view) {}
+    cWebView* mView;
+};
+
+class cWebKitViewNotification final : public ZoWebKit::IWebViewNotification
+{
+public:
+    void ImageUpdated(ZoWebKit::IWebEngineView& view, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t kind) override;
+    void LoadState(ZoWebKit::IWebEngineView& view, int32_t state) override;
+    void Navigation(ZoWebKit::IWebEngineView& view, ZoWebKit::WebTransportJob& job) override;
+    void ScriptCall(ZoWebKit::IWebEngineView& view, const std::string& name,
+                    const std::vector<ZoWebKit::WebJSValue>& arguments, ZoWebKit::WebJSValue& result) override;
+};
+
+// The one notification object the host hands the engine.
+cWebKitViewNotification& GetWebKitViewNotification();

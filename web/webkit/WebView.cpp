@@ -1,0 +1,527 @@
+#include "web/webkit/WebView.h"
+
+#include "AxlNetwork/AxlInternet/URIParser.h"
+#include "compat/webengine/WebEngine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebJSValueNode.h"
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+using namespace ZoWebKit;
+
+namespace {
+
+constexpr size_t kWebPathCapacity = 260;
+
+cTextureManager* gTextureManager = nullptr;
+
+cTextureManager* TextureManager()
+{
+    if (gTextureManager)
+        return gTextureManager;
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    return graphics ? graphics->GetTextureManager() : nullptr;
+}
+
+std::map<const IWebEngineView*, cWebView*>& ViewMap()
+{
+    static std::map<const IWebEngineView*, cWebView*> map;
+    return map;
+}
+
+WebModifiers ToModifiers(uint32_t bits)
+{
+    WebModifiers m;
+    m.shift = (bits & 0x1) != 0;
+    m.control = (bits & 0x2) != 0;
+    m.alt = (bits & 0x4) != 0;
+    m.command = (bits & 0x10) != 0;
+    return m;
+}
+
+} // namespace
+
+cWebView::cWebView(int32_t width, int32_t height, bool transparent)
+    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mTransparent(transparent)
+{
+}
+
+cWebView::~cWebView()
+{
+    Shutdown();
+}
+
+int32_t cWebView::Release()
+{
+    const int32_t count = --mRefCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+cWebView* cWebView::FromEngineView(const IWebEngineView* view)
+{
+    auto it = ViewMap().find(view);
+    return it == ViewMap().end() ? nullptr : it->second;
+}
+
+void cWebView::ForgetEngineViews()
+{
+    for (auto& [engineView, view] : ViewMap())
+    {
+        view->mEngineView = nullptr;
+        view->mCallbacks.clear();
+        view->mChanged = {};
+    }
+    ViewMap().clear();
+}
+
+bool cWebView::Init(bool show)
+{
+    if (mEngineView)
+        return true;
+    bool loadedNow = false;
+    if (!IsWebEngineLoaded())
+    {
+        if (!LoadWebEngine())
+            return false;
+        loadedNow = true;
+    }
+    WebViewParameters parameters;
+    parameters.width = mWidth;
+    parameters.height = mHeight;
+    parameters.transparent = mTransparent;
+    mEngineView = GetWebKitHost().CreateView(parameters);
+    if (mEngineView == nullptr)
+    {
+        mCallbacks.clear();
+        if (loadedNow && GetLiveWebViewCount() == 0)
+            UnloadWebEngine();
+        return false;
+    }
+    mEngineView->SetClientText("Client");
+    ViewMap()[mEngineView] = this;
+    WebViewStarted(loadedNow);
+    if (show)
+        Show();
+    return true;
+}
+
+bool cWebView::Shutdown()
+{
+    Hide();
+    if (mEngineView == nullptr)
+        return true;
+    ViewMap().erase(mEngineView);
+    GetWebKitHost().DestroyView(mEngineView);
+    mEngineView = nullptr;
+    mCallbacks.clear();
+    mChanged = {};
+    WebViewStopped();
+    return true;
+}
+
+void SetWebViewTextureManager(cTextureManager* manager)
+{
+    gTextureManager = manager;
+}
+
+void cWebView::Show()
+{
+    if (mVisible)
+        return;
+    mVisible = true;
+    CreateTexture();
+}
+
+void cWebView::Hide()
+{
+    if (!mVisible)
+        return;
+    mVisible = false;
+    ReleaseTextures();
+}
+
+bool cWebView::CreateTexture()
+{
+    cTextureManager* manager = TextureManager();
+    if (manager == nullptr || mWidth <= 0 || mHeight <= 0)
+        return false;
+    // 32-bit ARGB, one level; dynamic usage when asked.
+    cTexture* texture = manager->CreateTexture(uint32_t(mWidth), uint32_t(mHeight), 1, mDynamicTexture ? 24u : 8u, 21u, 0u);
+    if (texture == nullptr)
+        return false;
+    TexturePtrAssign(mTexture, texture);
+    manager->LoadTextureNamed(texture, "WebView");
+    return true;
+}
+
+void cWebView::ReleaseTextures()
+{
+    TexturePtrAssign(mTexture, nullptr);
+    TexturePtrAssign(mShownTexture, nullptr);
+}
+
+void cWebView::UpdateTexture()
+{
+    if (mEngineView == nullptr || !mVisible)
+        return;
+    const bool changed = Tick();
+    tz::graphics::Raster* raster = mTexture ? mTexture->GetRaster() : nullptr;
+    IWebEngineSurface& surface = mEngineView->Surface();
+    if (raster == nullptr || surface.Pixels() == nullptr)
+        return;
+    const bool rectangleOnly = GetWebKitSwitches().changedRectUpload;
+    if (!changed || (rectangleOnly && mChanged.IsEmpty()))
+        return;
+    const size_t pixelBytes = raster->bitsPerPixel / 8;
+    // Rows and columns both images have.
+    const int32_t width = std::min<int32_t>(surface.Width(), raster->width);
+    const int32_t height = std::min<int32_t>(surface.Height(), raster->height);
+    WebViewRect r{0, 0, width, height};
+    if (rectangleOnly)
+    {
+        r = {std::max(mChanged.left, 0), std::max(mChanged.top, 0), std::min(mChanged.right, width),
+             std::min(mChanged.bottom, height)};
+        mChanged = {};
+    }
+    if (pixelBytes == 0 || r.left >= r.right || r.top >= r.bottom)
+        return;
+    // A whole-image copy may discard the old contents of a dynamic texture; a rectangle may not.
+    const uint32_t mode = !rectangleOnly && (raster->flags & 0x10) ? (tz::graphics::kLockDiscard | tz::graphics::kLockWrite)
+                                                                  : tz::graphics::kLockWrite;
+    tz::graphics::RasterLock lock{};
+    if (raster->Lock(mode, 0, &lock) == nullptr || lock.pixels == nullptr)
+        return;
+    const size_t rowBytes = size_t(r.right - r.left) * pixelBytes;
+    const size_t sourceStride = size_t(surface.Stride());
+    if (!rectangleOnly && lock.rowPitch == sourceStride && rowBytes == sourceStride)
+        std::memcpy(lock.pixels, surface.Pixels(), rowBytes * size_t(r.bottom));
+    else
+        for (int32_t row = r.top; row < r.bottom; ++row)
+            std::memcpy(lock.pixels + size_t(row) * lock.rowPitch + size_t(r.left) * pixelBytes,
+                        surface.Pixels() + size_t(row) * sourceStride + size_t(r.left) * pixelBytes, rowBytes);
+    raster->Unlock(&lock);
+    TexturePtrCopy(mShownTexture, mTexture);
+}
+
+bool cWebView::Tick()
+{
+    if (mEngineView == nullptr)
+        return false;
+    if (GetWebKitSwitches().mouseMovesPerTick && (mCurrentX != mLastX || mCurrentY != mLastY))
+        SendMove(mCurrentX, mCurrentY);
+    return mEngineView->Tick();
+}
+
+bool cWebView::CopyChangedRect(uint32_t* pixels, int32_t x, int32_t y, int32_t stride, int32_t height, bool force,
+                               WebViewRect* copied)
+{
+    if (mEngineView == nullptr || pixels == nullptr || stride <= 0 || height <= 0)
+        return false;
+    if (force)
+        mChanged = {x, y, x + stride, y + height};
+    if (mChanged.IsEmpty())
+        return false;
+    IWebEngineSurface& surface = mEngineView->Surface();
+    // Clip to the page surface and to the caller's buffer.
+    WebViewRect r = mChanged;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min({r.right, surface.Width(), stride});
+    r.bottom = std::min({r.bottom, surface.Height(), height});
+    mChanged = {};
+    if (r.left >= r.right || r.top >= r.bottom || surface.Pixels() == nullptr)
+        return false;
+    for (int32_t row = r.top; row < r.bottom; ++row)
+    {
+        const uint8_t* from = surface.Pixels() + size_t(row) * size_t(surface.Stride()) + size_t(r.left) * 4;
+        uint32_t* to = pixels + size_t(height - row - 1) * size_t(stride) + size_t(r.left);
+        std::memcpy(to, from, size_t(r.right - r.left) * 4);
+    }
+    if (copied)
+        *copied = r;
+    return true;
+}
+
+bool cWebView::LoadURL(const char* url)
+{
+    if (mEngineView == nullptr || url == nullptr)
+        return false;
+    mURL = url;
+    mEngineView->NavigationURL().text = ConvertToString16FromString8(mURL);
+    mEngineView->BeforeLoad();
+    return mEngineView->LoadURL(url);
+}
+
+bool cWebView::LoadFile(const char* path)
+{
+    if (mEngineView == nullptr)
+        return false;
+    char mapped[kWebPathCapacity];
+    if (!MapWebPath(mapped, sizeof mapped, path))
+        return false;
+    std::string urlPath;
+    URIParser::FilePathToURLPath(mapped, urlPath);
+    // Mapped paths are absolute: "file://" and the path give the three slashes.
+    mURL = (!urlPath.empty() && urlPath.front() == '/' ? "file://" : "file:///") + urlPath;
+    return mEngineView->LoadURL(mURL.c_str());
+}
+
+void cWebView::Purge()
+{
+    GetWebKitHost().Purge();
+}
+
+void cWebView::Resize(int32_t width, int32_t height)
+{
+    mWidth = std::max(width, 0);
+    mHeight = std::max(height, 0);
+    if (mTexture)
+        CreateTexture();
+    if (mEngineView)
+        mEngineView->Resize(mWidth, mHeight);
+}
+
+bool cWebView::ExecuteScript(const char16_t* text)
+{
+    if (mEngineView == nullptr || text == nullptr)
+        return false;
+    return mEngineView->Evaluate(text, std::char_traits<char16_t>::length(text), nullptr);
+}
+
+bool cWebView::ExecuteScript(const char* text)
+{
+    if (mEngineView == nullptr || text == nullptr)
+        return false;
+    return mEngineView->Evaluate(text, std::strlen(text), nullptr);
+}
+
+bool cWebView::EvaluateScript(const char16_t* text, WebJSValue& result)
+{
+    if (mEngineView == nullptr || text == nullptr)
+        return false;
+    return mEngineView->Evaluate(text, std::char_traits<char16_t>::length(text), &result);
+}
+
+bool cWebView::EvaluateScript(const char* text, WebJSValue& result)
+{
+    if (mEngineView == nullptr || text == nullptr)
+        return false;
+    return mEngineView->Evaluate(text, std::strlen(text), &result);
+}
+
+bool cWebView::EvaluateScript(const char16_t* text, WebJSValueNode& result)
+{
+    WebJSValue value;
+    if (!EvaluateScript(text, value))
+        return false;
+    EngineValueToNode(value, result);
+    return true;
+}
+
+bool cWebView::EvaluateScript(const char* text, WebJSValueNode& result)
+{
+    WebJSValue value;
+    if (!EvaluateScript(text, value))
+        return false;
+    EngineValueToNode(value, result);
+    return true;
+}
+
+bool cWebView::BindScriptFunction(const char* name, IWebJavaScriptCallback* callback)
+{
+    if (mEngineView == nullptr || name == nullptr)
+        return false;
+    mCallbacks[name] = callback;
+    return mEngineView->BindScriptName(name);
+}
+
+bool cWebView::UnbindScriptFunction(const char* name)
+{
+    if (mEngineView == nullptr || name == nullptr)
+        return false;
+    mCallbacks.erase(name);
+    return mEngineView->UnbindScriptName(name);
+}
+
+bool cWebView::Pick(float x, float y, int32_t& pageX, int32_t& pageY) const
+{
+    if (!(mX <= x && x < mX + float(mWidth) && mY <= y && y < mY + float(mHeight)))
+        return false;
+    pageX = int32_t(x - mX);
+    pageY = int32_t(y - mY);
+    return true;
+}
+
+void cWebView::SendMove(int32_t x, int32_t y)
+{
+    if (mEngineView == nullptr)
+        return;
+    WebMouseMoveEvent move;
+    move.x = x;
+    move.y = y;
+    move.dx = x - mLastX;
+    move.dy = y - mLastY;
+    move.modifiers = ToModifiers(mModifiers);
+    mEngineView->MouseMove(move);
+    mLastX = x;
+    mLastY = y;
+}
+
+void cWebView::SendButton(int32_t button, bool down, int32_t x, int32_t y)
+{
+    WebMouseButtonEvent event;
+    event.button = button - 1000;
+    event.down = down;
+    event.x = x;
+    event.y = y;
+    event.modifiers = ToModifiers(mModifiers);
+    mEngineView->MouseButton(event);
+}
+
+bool cWebView::MouseDown(const WebViewMouseEvent& event)
+{
+    if (mEngineView == nullptr)
+        return false;
+    int32_t x = 0, y = 0;
+    mHover = Pick(event.x, event.y, x, y);
+    if (!mHover)
+        return false;
+    mPressed = true;
+    mModifiers = event.modifiers;
+    SendButton(event.button, true, x, y);
+    if (GetWebKitSwitches().mouseMovesPerTick)
+        SendMove(x, y);
+    mLastX = mCurrentX = x;
+    mLastY = mCurrentY = y;
+    return true;
+}
+
+bool cWebView::MouseUp(const WebViewMouseEvent& event)
+{
+    if (mEngineView == nullptr || (!mHover && !mPressed))
+        return false;
+    mPressed = false;
+    // Outside the page the event's own coordinates, relative to the page, are sent.
+    int32_t x = int32_t(event.x - mX), y = int32_t(event.y - mY);
+    mHover = Pick(event.x, event.y, x, y);
+    mModifiers = event.modifiers;
+    SendButton(event.button, false, x, y);
+    if (GetWebKitSwitches().mouseMovesPerTick)
+        SendMove(x, y);
+    mLastX = mCurrentX = x;
+    mLastY = mCurrentY = y;
+    return true;
+}
+
+bool cWebView::MouseMove(const WebViewMouseEvent& event)
+{
+    if (mEngineView == nullptr)
+        return false;
+    int32_t x = int32_t(event.x - mX), y = int32_t(event.y - mY);
+    mHover = Pick(event.x, event.y, x, y);
+    if (!mHover && !mPressed)
+        return false;
+    mModifiers = event.modifiers;
+    if (!GetWebKitSwitches().mouseMovesPerTick)
+        SendMove(x, y);
+    mCurrentX = x;
+    mCurrentY = y;
+    return false;
+}
+
+bool cWebView::MouseWheel(const WebViewMouseEvent& event)
+{
+    if (mEngineView == nullptr)
+        return false;
+    int32_t x = int32_t(event.x - mX), y = int32_t(event.y - mY);
+    mHover = Pick(event.x, event.y, x, y);
+    if (!mHover && !mPressed)
+        return false;
+    WebWheelEvent wheel;
+    wheel.delta = event.wheelDelta;
+    wheel.lines = float(WebWheelLines(event.wheelDelta, SystemWheelLines()));
+    wheel.x = x;
+    wheel.y = y;
+    wheel.modifiers = ToModifiers(event.modifiers);
+    mEngineView->Wheel(wheel);
+    return true;
+}
+
+bool cWebView::SendKey(uint32_t code, bool isCharacter, bool down)
+{
+    WebKeyEvent key;
+    key.code = code;
+    key.isCharacter = isCharacter;
+    key.down = down;
+    key.modifiers = ToModifiers(mModifiers);
+    return mEngineView->Key(key);
+}
+
+bool cWebView::KeyDown(uint32_t key, uint32_t modifiers)
+{
+    if (mEngineView == nullptr || !mHover)
+        return false;
+    mModifiers = modifiers;
+    SendKey(key, false, true);
+    return true;
+}
+
+bool cWebView::KeyUp(uint32_t key, uint32_t modifiers)
+{
+    if (mEngineView == nullptr || !mHover)
+        return false;
+    mModifiers = modifiers;
+    SendKey(key, false, false);
+    return true;
+}
+
+bool cWebView::Char(uint32_t character)
+{
+    if (mEngineView == nullptr)
+        return false;
+    return SendKey(character, true, true);
+}
+
+void cWebView::ImageUpdated(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind)
+{
+    if (kind == 2)
+    {
+        // An empty rectangle counts as the corner (0, 0).
+        mChanged.left = std::min(mChanged.left, x);
+        mChanged.top = std::min(mChanged.top, y);
+        mChanged.right = std::max(mChanged.right, x + width);
+        mChanged.bottom = std::max(mChanged.bottom, y + height);
+    }
+    mChanged.left = std::max(mChanged.left, 0);
+    mChanged.top = std::max(mChanged.top, 0);
+    mChanged.right = std::min(mChanged.right, mWidth);
+    mChanged.bottom = std::min(mChanged.bottom, mHeight);
+    if (mChanged.left >= mChanged.right || mChanged.top >= mChanged.bottom)
+        mChanged = {};
+}
+
+bool cWebView::ScriptCall(const std::string& name, const std::vector<WebJSValue>& arguments, WebJSValue& result)
+{
+    if (arguments.size() > kMaxScriptArguments)
+        return false;
+    auto it = mCallbacks.find(name);
+    if (it == mCallbacks.end() || it->second == nullptr)
+        return false;
+    std::vector<WebJSValueNode> nodes(arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i)
+        EngineValueToNode(arguments[i], nodes[i]);
+    WebJSValueNode answer;
+    it->second->Call(name, nodes, answer);
+    NodeToEngineValue(answer, result);
+    return true;
+}

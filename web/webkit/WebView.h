@@ -1,0 +1,178 @@
+#pragma once
+// cWebView: one HTML page inside the game. It owns an engine view (made through the web
+// engine host, which loads the engine on the first Init and unloads it after the last
+// Shutdown), turns mouse and keyboard input into engine events after picking the page on the
+// screen, loads addresses and App files, runs script in the page and dispatches the page's
+// calls of bound names to their callbacks. The engine's image updates grow the view's
+// changed rectangle, which the copy operations use and clear.
+//
+// Main thread only. Every operation that needs the engine view does nothing and returns
+// false (or null) without one.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ZoWebKit {
+class IWebEngineView;
+struct WebJSValue;
+struct WebModifiers;
+} // namespace ZoWebKit
+
+// Messages the views send.
+inline constexpr uint32_t kMsgWebViewLoadFinished = 0x95452D3u; // message object: the cWebView
+inline constexpr uint32_t kMsgWebViewClockAdvance = 0x44EDD9Cu;
+
+// The target of a page's call of a bound name.
+struct WebJSValueNode;
+
+class IWebJavaScriptCallback
+{
+public:
+    virtual ~IWebJavaScriptCallback() = default;
+    // result starts empty; what it holds goes back to the page.
+    virtual void Call(const std::string& name, const std::vector<WebJSValueNode>& arguments,
+                      WebJSValueNode& result) = 0;
+};
+
+struct WebViewRect
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool IsEmpty() const { return left == right && top == bottom; }
+    bool operator==(const WebViewRect&) const = default;
+};
+
+// A mouse event: button ids from 1000 (left), x, y on the screen, modifier bits.
+struct WebViewMouseEvent
+{
+    int32_t button = 1000;
+    float x = 0.0f, y = 0.0f;
+    uint32_t modifiers = 0;
+    int32_t wheelDelta = 0;
+};
+
+class cTexture;
+class cTextureManager;
+
+// The texture manager web views make their page textures with: the one set here, else the
+// graphics system's.
+void SetWebViewTextureManager(cTextureManager* manager);
+
+class cWebView
+{
+public:
+    // Script-call events carry at most this many arguments; more are refused.
+    static constexpr size_t kMaxScriptArguments = 10;
+
+    cWebView(int32_t width, int32_t height, bool transparent);
+    virtual ~cWebView();
+    cWebView(const cWebView&) = delete;
+    cWebView& operator=(const cWebView&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+
+    bool Init(bool show);
+    bool Shutdown();
+    void Show();
+    void Hide();
+    // Ticks the page and, when it changed, copies its image into the texture (with the
+    // changed-rectangle switch only the changed rectangle).
+    void UpdateTexture();
+    bool CreateTexture();
+    void ReleaseTextures();
+    cTexture* GetTexture() const { return mTexture; }
+    cTexture* GetShownTexture() const { return mShownTexture; }
+    // Selects the texture's usage (dynamic) and lock flags; set before Show.
+    void SetTextureUsage(bool dynamic) { mDynamicTexture = dynamic; }
+    // Sends a deferred mouse move, then ticks the engine view: true when the page changed.
+    bool Tick();
+    // Copies the changed rectangle (or, with force, (x, y, x + width, y + height)) of the page
+    // into pixels (32-bit, stride in pixels, height rows, rows upside down), clipped to the
+    // page and to the buffer; reports the rectangle copied and clears the kept one. False when
+    // nothing was copied.
+    bool CopyChangedRect(uint32_t* pixels, int32_t x, int32_t y, int32_t stride, int32_t height, bool force,
+                         WebViewRect* copied);
+    bool LoadURL(const char* url);
+    // An "appData:", "user:" or "data:" path; false (URL kept) when it does not map.
+    bool LoadFile(const char* path);
+    const std::string& GetURL() const { return mURL; }
+    void Purge();
+    void Resize(int32_t width, int32_t height);
+    bool ExecuteScript(const char16_t* text);
+    bool ExecuteScript(const char* text);
+    bool EvaluateScript(const char16_t* text, ZoWebKit::WebJSValue& result);
+    bool EvaluateScript(const char* text, ZoWebKit::WebJSValue& result);
+    // The script's value as a node (the node keeps its own copies).
+    bool EvaluateScript(const char16_t* text, WebJSValueNode& result);
+    bool EvaluateScript(const char* text, WebJSValueNode& result);
+    bool BindScriptFunction(const char* name, IWebJavaScriptCallback* callback);
+    bool UnbindScriptFunction(const char* name);
+
+    // Input; true when the view took the event.
+    bool KeyDown(uint32_t key, uint32_t modifiers);
+    bool KeyUp(uint32_t key, uint32_t modifiers);
+    bool Char(uint32_t character);
+    bool MouseDown(const WebViewMouseEvent& event);
+    bool MouseUp(const WebViewMouseEvent& event);
+    bool MouseMove(const WebViewMouseEvent& event);
+    bool MouseWheel(const WebViewMouseEvent& event);
+
+    // The 2-D quad's place; a page position for a screen point, or false.
+    void SetPosition(float x, float y) { mX = x, mY = y; }
+    bool Pick(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    void SetName(const char* name) { mName = name; }
+    const char* GetName() const { return mName; }
+    int32_t Width() const { return mWidth; }
+    int32_t Height() const { return mHeight; }
+    bool IsVisible() const { return mVisible; }
+    ZoWebKit::IWebEngineView* EngineView() const { return mEngineView; }
+    const WebViewRect& ChangedRect() const { return mChanged; }
+    void ClearChangedRect() { mChanged = {}; }
+
+    // From the engine's notifications.
+    // kind 2 grows the changed rectangle by (x, y, x + width, y + height) (an empty one counts
+    // as the corner (0, 0)); every kind then clips it to the page.
+    void ImageUpdated(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);
+    // Dispatches a page call; false when the name is not bound or the call is malformed.
+    bool ScriptCall(const std::string& name, const std::vector<ZoWebKit::WebJSValue>& arguments,
+                    ZoWebKit::WebJSValue& result);
+
+    // The view of an engine view, or null.
+    static cWebView* FromEngineView(const ZoWebKit::IWebEngineView* view);
+    // The engine goes away under the live views: each forgets its engine view (and works as
+    // not initialised until its next Init).
+    static void ForgetEngineViews();
+
+private:
+    void SendMove(int32_t x, int32_t y);
+    void SendButton(int32_t button, bool down, int32_t x, int32_t y);
+    bool SendKey(uint32_t code, bool isCharacter, bool down);
+
+    int32_t mRefCount = 0;
+    ZoWebKit::IWebEngineView* mEngineView = nullptr;
+    int32_t mWidth;
+    int32_t mHeight;
+    bool mTransparent;
+    bool mVisible = false;
+    bool mHover = false;
+    bool mPressed = false;
+    float mX = 0.0f, mY = 0.0f;
+    const char* mName = "";
+    int32_t mLastX = 0, mLastY = 0;
+    int32_t mCurrentX = 0, mCurrentY = 0;
+    uint32_t mModifiers = 0;
+    WebViewRect mChanged;
+    cTexture* mTexture = nullptr;
+    cTexture* mShownTexture = nullptr;
+    bool mDynamicTexture = false;
+    std::string mURL;
+    std::unordered_map<std::string, IWebJavaScriptCallback*> mCallbacks;
+};
+
+// The system's wheel-scroll line count (1 when the query fails) and the lines of a delta:
+// delta × lines ÷ 120, halved toward zero.
+int32_t WebWheelLines(int32_t delta, int32_t systemLines);
+int32_t SystemWheelLines();

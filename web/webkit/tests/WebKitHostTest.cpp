@@ -1,0 +1,182 @@
+#include "web/webkit/WebKitHost.h"
+
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "compat/webengine/HeadlessWebEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace ZoWebKit;
+
+namespace {
+
+const std::string kRoot = "/tmp/qm_webkit_host_" + std::to_string(::getpid());
+
+class WebKitHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(kRoot);
+        SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
+        SetAppDirectory(kAppDirUserAppData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/AppData/").c_str());
+        SetAppDirectory(kAppDirData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/Data/").c_str());
+        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
+        mProperties.Add(mList.get());
+    }
+    void TearDown() override
+    {
+        UnloadWebEngine();
+        SetWebKitHostServices({});
+        ClearAppDirectories();
+        std::filesystem::remove_all(kRoot);
+    }
+    void SetText(uint32_t id, const std::string& text) { mList->SetProperty(id, ZoVariant().SetString8(&text)); }
+
+    KernelTest::FakePropertyManager mProperties;
+    KernelTest::Held<cPropertyList> mList;
+};
+
+struct NullTransport : IWebTransportHandler
+{
+    bool Init(WebTransportJob&) override { return true; }
+    bool Connect(WebTransportJob&) override { return true; }
+    WebTransferState Transfer(WebTransportJob&) override { return WebTransferState::kDone; }
+    void Shutdown(WebTransportJob&) override {}
+};
+
+TEST_F(WebKitHostTest, MapsThePrefixesAndKeepsTheRestInsideTheFolder)
+{
+    struct Case
+    {
+        const char* path;
+        const char* expected; // after kRoot; null: refused
+    } cases[] = {
+        {"user:/x/y.html", "/User/x/y.html"},
+        {"user:", "/User/"},
+        {"appData:/cache", "/AppData/cache"},
+        {"data:/UI/a.html", "/Data/UI/a.html"},
+        {"user:/a..b/c", "/User/a..b/c"},
+        {"file:///x.html", nullptr},
+        {"USER:/x", nullptr},
+        {"user:/../../x", nullptr},
+        {"user:/a/../../b", nullptr},
+        {"user:/a/..", nullptr},
+        {"user:/a\\..\\b", nullptr},
+        {"user://etc/passwd", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[260] = "untouched";
+        const bool mapped = MapWebPath(buffer, sizeof buffer, c.path);
+        ASSERT_EQ(mapped, c.expected != nullptr) << c.path;
+        if (c.expected) {
+            EXPECT_EQ(std::string(buffer), kRoot + c.expected) << c.path;
+        }
+    }
+}
+
+TEST_F(WebKitHostTest, MapWebPathRefusesWhatDoesNotFitAndUnknownFolders)
+{
+    const std::string expected = kRoot + "/User/ab";
+    std::vector<char> buffer(expected.size() + 1);
+    EXPECT_TRUE(MapWebPath(buffer.data(), buffer.size(), "user:/ab"));
+    EXPECT_FALSE(MapWebPath(buffer.data(), buffer.size(), "user:/abc"));
+    ClearAppDirectories();
+    EXPECT_FALSE(MapWebPath(buffer.data(), buffer.size(), "user:/ab"));
+}
+
+TEST_F(WebKitHostTest, MissingLibraryMakesLoadFail)
+{
+    SetWebEngineLibraryPath(kRoot + "/nowhere/libZoWebKit.so");
+    EXPECT_FALSE(LoadWebEngine());
+    EXPECT_FALSE(IsWebEngineLoaded());
+    EXPECT_EQ(GetWebKitHost().CreateView({8, 8, false}), nullptr);
+}
+
+TEST_F(WebKitHostTest, LoadConfiguresTheEngineFromProperties)
+{
+    SetText(kPropWebCookieFolder, "user:/web");
+    SetText(kPropWebDiskCacheFolder, "appData:/cache/pages");
+    mList->SetProperty(kPropWebCookieMaxKilobytes, ZoVariant(uint32_t(2)));
+    mList->SetProperty(kPropWebDiskCacheMegabytes, ZoVariant(uint32_t(3)));
+    mList->SetProperty(kPropWebRamCacheKilobytes, ZoVariant(int32_t(9))); // wrong type: ignored
+    mList->SetProperty(kPropWebChangedRectUpload, ZoVariant(true));
+    ASSERT_TRUE(LoadWebEngine());
+
+    auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
+    EXPECT_EQ(engine.Cookies().path, kRoot + "/User/web/cookie.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(kRoot + "/User/web"));
+    EXPECT_EQ(engine.Cookies().maxBytes, 2048u);
+    EXPECT_EQ(engine.Cookies().maxCookies, 4096u);
+    EXPECT_EQ(engine.DiskCache().bytes, 3u * 1048576u);
+    EXPECT_EQ(engine.DiskCache().folder, kRoot + "/AppData/cache/pages");
+    EXPECT_TRUE(std::filesystem::is_directory(kRoot + "/AppData/cache/pages"));
+    EXPECT_EQ(engine.RamCache().bytes, 4194304u);
+    EXPECT_EQ(engine.StartupParameters().acceptLanguage, "en-us, en;q=0.5");
+    EXPECT_TRUE(GetWebKitSwitches().changedRectUpload);
+    EXPECT_FALSE(GetWebKitSwitches().mouseMovesPerTick);
+    EXPECT_EQ(engine.GetAllocator(), nullptr);
+}
+
+TEST_F(WebKitHostTest, ResourceHandlerOnlyWithItsSchemeProperty)
+{
+    int made = 0;
+    WebKitHostServices services;
+    services.makeResourceHandler = [&made]() {
+        ++made;
+        return std::make_unique<NullTransport>();
+    };
+    SetWebKitHostServices(services);
+    ASSERT_TRUE(LoadWebEngine());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine()).HandlerFor("game"), nullptr);
+    UnloadWebEngine();
+
+    const std::u16string scheme = u"game";
+    mList->SetProperty(kPropWebResourceScheme, ZoVariant().SetString16(&scheme));
+    ASSERT_TRUE(LoadWebEngine());
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine()).HandlerFor("game"), nullptr);
+}
+
+TEST_F(WebKitHostTest, TheProgramAllocatorServesTheEngine)
+{
+    mList->SetProperty(kPropWebProgramAllocator, ZoVariant(true));
+    ASSERT_TRUE(LoadWebEngine());
+    IWebEngine& engine = *GetWebKitHost().Engine();
+    void* block = engine.Allocator().Allocate(100, 0, "test");
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, 100);
+    engine.Allocator().Free(block, 100);
+    EXPECT_NE(static_cast<HeadlessWebEngine&>(engine).GetAllocator(), nullptr);
+}
+
+TEST_F(WebKitHostTest, TheLastViewUnloadsAndTheNextLoadsAgain)
+{
+    ASSERT_TRUE(LoadWebEngine());
+    cWebKitHost& host = GetWebKitHost();
+    IWebEngineView* a = host.CreateView({4, 4, false});
+    IWebEngineView* b = host.CreateView({4, 4, true});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->Surface().Width(), 4);
+    WebViewStarted(true);
+    WebViewStarted(false);
+    host.DestroyView(a);
+    WebViewStopped();
+    EXPECT_TRUE(IsWebEngineLoaded());
+    EXPECT_EQ(host.Views().size(), 1u);
+    host.DestroyView(b);
+    WebViewStopped();
+    EXPECT_FALSE(IsWebEngineLoaded());
+    EXPECT_EQ(GetLiveWebViewCount(), 0);
+    ASSERT_TRUE(LoadWebEngine());
+    EXPECT_NE(host.CreateView({2, 2, false}), nullptr);
+}
+
+} // namespace
