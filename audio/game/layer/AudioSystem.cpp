@@ -63,6 +63,8 @@ AudioSystem::~AudioSystem()
             files->RemoveDevice(mResmanDevice);
     }
     mRegistration.Remove();
+    if (mStartView)
+        mStartView->Release();
     SetConfiguration(nullptr);
     UnregisterFactory();
     if (mFactory)
@@ -481,6 +483,7 @@ void AudioSystem::UpdateAudioThread(double, double)
 void AudioSystem::PostUpdate()
 {
     mPassBegun = false;
+    mFailedThisPass.clear();
     mPassCounter.fetch_add(1);
     if (!mHandOver.ToGamePending())
     {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ResourceManager;
@@ -242,6 +243,24 @@ public:
     virtual float DistanceToListener(const float point[3]);
     void SetReferencePoint(const float* point);
     SoundList& Sounds() { return mSoundList; }
+
+    // ---- starting sounds (see SoundStart)
+    // Whether a sound now plays for the handle: one it already has (handed out), or a new one
+    // that passed its probability, quality level, play request and voice limits (stealing or
+    // re-triggering a victim when the limits say so), listed in its place, paused with its
+    // groups and placed at the position. With out, the sound is given with a reference.
+    virtual bool StartSound(uint32_t soundId, uint32_t handle, IPropertyList* list, const float* position,
+                            Sound** out);
+    // StartSound, then the sound plays from the start time. A failure marks the id for the rest
+    // of the pass (later starts of it fail at once) and stops the handle's sound.
+    virtual bool StartSoundById(uint32_t soundId, uint32_t handle, IPropertyList* list, double startTime);
+    // The start event's handling: the id (or hashed name), position and own list from its
+    // records; its float and block records go to the sound, which then plays at its start time.
+    virtual bool StartSoundFromEvent(EventView& event, uint32_t handle);
+    bool FailedThisPass(uint32_t soundId) const { return mFailedThisPass.count(soundId) != 0; }
+    void MarkFailedThisPass(uint32_t soundId) { mFailedThisPass.insert(soundId); }
+    // The groups paused by the game, in the order they were paused.
+    std::vector<uint32_t>& PausedGroups() { return mPausedGroups; }
 
     // ---- sounds
     // A new sound with a reference for the caller.
@@ -462,6 +481,10 @@ private:
     SoundList mSoundList{*this};
     float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
     bool mReferencePointValid = false;
+    std::set<uint32_t> mFailedThisPass;
+    std::vector<uint32_t> mPausedGroups;
+    IPropertyList* mStartView = nullptr; // the settings overlay of starts, with a reference
+    bool mStartDefaultsLoaded = false;
 };
 
 } // namespace Audio
