@@ -511,25 +511,6 @@ void AudioSystem::HandleNotification(EventView& notification)
         mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
 }
 
-void AudioSystem::HandleEvent(EventView& event)
-{
-    if (event.mEventId == EventIds::kShutdown)
-        mShutdownRequest = true;
-    else if (event.mEventId == kListenerEvent)
-    {
-        int32_t index = -1;
-        uint32_t position[3];
-        uint32_t orientation[9];
-        if (!event.GetInt(kListenerIndexRecord, index) || index < 0 || index >= int32_t(kListeners))
-            return;
-        Listener& listener = mAudioListeners[index];
-        if (event.GetVector(kListenerPositionRecord, position))
-            std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
-        if (event.GetMatrix(kListenerOrientationRecord, orientation))
-            std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
-    }
-}
-
 bool AudioSystem::GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out)
 {
     return mHandles.GetVoiceProperty(handle, propertyId, out);

@@ -204,8 +204,14 @@ public:
 
     // Game-thread handling of one notification.
     virtual void HandleNotification(EventView& notification);
-    // Audio-thread handling of one event.
-    virtual void HandleEvent(EventView& event);
+    // Audio-thread handling of one event (see EventDispatch); false only for a failed start.
+    virtual bool HandleEvent(EventView& event);
+    // Every event is shown here first; the base does nothing.
+    virtual void OnEventReceived(const EventView&) {}
+    // Every sound in the sound list, last first, stops with kind 3 and the flag.
+    virtual void StopAllSounds(bool immediate);
+    // The preload of a list of ids: each id's "samples" keys, or the id itself without a list.
+    virtual void PreloadSounds(const uint8_t* ids, uint32_t size);
 
     // ---- play requests and voices (see PlayRequest)
     virtual bool FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
@@ -377,6 +383,7 @@ public:
     SubmixList& Submixes() { return mSubmixes; }
 
     ObjectRegistries& Registries() { return mRegistries; }
+    PropertyTargets& Targets() { return mTargets; }
     SampleCache& Samples() { return mSampleCache; }
     ResourceIndexes& Indexes() { return mIndexes; }
     // The "resman:" stream provider, registered with the virtual file system while the

@@ -135,6 +135,7 @@ public:
     static float AttenuationCurve(float distance, float rolloff, float minDistance, float maxDistance, float scale);
 
     uint32_t Flags() const { return mFlags; }
+    IPropertyList* PropertySource() const { return mProperties; }
     uint32_t StopReason() const { return mStopReason; }
     IVoice* Voice() const { return mVoice; }
     const SoundEnvelope& Envelope() const { return mEnvelope; }

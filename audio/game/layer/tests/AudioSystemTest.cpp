@@ -36,10 +36,10 @@ public:
         Unlock();
         mShutdowns.fetch_add(1);
     }
-    void HandleEvent(EventView& event) override
+    bool HandleEvent(EventView& event) override
     {
         mEvents.push_back(event.mEventId);
-        AudioSystem::HandleEvent(event);
+        return AudioSystem::HandleEvent(event);
     }
 };
 
