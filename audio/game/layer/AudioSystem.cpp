@@ -468,18 +468,6 @@ void AudioSystem::Flush()
     mHandOver.Flush();
 }
 
-void AudioSystem::UpdateAudioThread(double, double)
-{
-    mHandOver.TakeBatch();
-    EventBuffer& incoming = mHandOver.AudioIncoming();
-    if (incoming.IsEmpty())
-        return;
-    while (incoming.NextEvent())
-        HandleEvent(incoming.View());
-    incoming.Clear();
-    mHandOver.BatchRead();
-}
-
 void AudioSystem::PostUpdate()
 {
     mPassBegun = false;
@@ -504,7 +492,11 @@ void AudioSystem::HandleNotification(EventView& notification)
         return;
     int32_t propertyId = 0;
     float value = 0.0f;
-    if (notification.mEventId == kSoundEndedNotification)
+    int32_t type = 0;
+    if (notification.mEventId == kNotificationEvent && notification.GetInt(0x03A0FCE5, type) &&
+        uint32_t(type) == kSoundEndedNotification)
+        mHandles.SoundEnded(uint32_t(handle));
+    else if (notification.mEventId == kSoundEndedNotification)
         mHandles.SoundEnded(uint32_t(handle));
     else if (notification.mEventId == PropertyTargets::kWatchedValueNotification &&
              notification.GetInt(RecordIds::kPropertyId, propertyId) && notification.GetFloat(RecordIds::kValue, value))
@@ -686,16 +678,6 @@ constexpr uint32_t kSampleRateProperty = 0x06A371E0;
 constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
 
 } // namespace
-
-bool AudioSystem::SetSystemProperty(uint32_t id, float value)
-{
-    mSystemProperties[id] = value;
-    if (id == kOutputModeProperty)
-        mOutputMode = value;
-    else if (id == kSampleRateProperty)
-        mSampleRate = value;
-    return true;
-}
 
 bool AudioSystem::GetSystemProperty(uint32_t id, float& out) const
 {

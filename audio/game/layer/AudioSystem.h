@@ -164,8 +164,14 @@ public:
     // The middleware core's clock in seconds; 0 without a core.
     virtual double GetTime();
 
-    // One audio pass: reads the handed-over events and hands them to HandleEvent.
+    // One audio pass (see AudioUpdate): the handed-over events within the event slice, the mute
+    // state, the update list within the update slice (a pass may span several calls), one step
+    // of the sample cache's eviction and the pending notifications, handled and sent on.
     virtual void UpdateAudioThread(double time, double step);
+    // The pending notifications, until none is left: stops and handle returns run here, and
+    // each one but the deferred stop goes to the game as a notification event.
+    void HandlePendingNotifications();
+    static constexpr uint32_t kNotificationEvent = 0x03A0FCCE;
     // End of a pass: notifications go to the game; a requested shutdown runs.
     virtual void PostUpdate();
 
@@ -414,6 +420,15 @@ public:
     // Takes a reference on the new list and lets go of the old one.
     void SetConfiguration(IPropertyList* configuration);
 
+    // The four reasons to mute the mixer (applied at the next audio pass).
+    bool Silent() const { return mSilent; }
+    void SetSilent(bool silent) { mSilent = silent; }
+    bool MuteAll() const { return mMuteAll; }
+    bool Suspended() const { return mSuspended; }
+    bool OutOfFocus() const { return mOutOfFocus; }
+    uint32_t DrainedBatches() const { return mDrainedBatches; }
+    double UpdatePassStart() const { return mUpdatePassStart; }
+
     bool IsStarted() const { return mStarted; }
     int32_t ThreadPriority() const { return mThreadPriority; }
     uint32_t PassCounter() const { return mPassCounter.load(); }
@@ -489,6 +504,9 @@ private:
     float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
     bool mReferencePointValid = false;
     std::set<uint32_t> mFailedThisPass;
+    bool mSilent = false, mSuspended = false, mOutOfFocus = false, mMuteAll = false;
+    uint32_t mDrainedBatches = 0;
+    double mUpdatePassStart = 0.0;
     std::vector<uint32_t> mPausedGroups;
     IPropertyList* mStartView = nullptr; // the settings overlay of starts, with a reference
     bool mStartDefaultsLoaded = false;
