@@ -65,6 +65,13 @@ AudioSystem::~AudioSystem()
     mRegistration.Remove();
     if (mStartView)
         mStartView->Release();
+    if (mOwnsCore && mCore != nullptr)
+    {
+        ReleaseSubmixes(); // while their core lives
+        if (mCoreProvider.mRelease)
+            mCoreProvider.mRelease(mCoreProvider.mUser, mCore);
+        mCore = nullptr;
+    }
     SetConfiguration(nullptr);
     UnregisterFactory();
     if (mFactory)
@@ -225,14 +232,6 @@ bool AudioSystem::Stop()
     AudioSystem* self = this;
     if (gSystem.compare_exchange_strong(self, nullptr))
         Release(); // may delete this system when nobody else holds it
-    return true;
-}
-
-bool AudioSystem::Initialize()
-{
-    mHandOver.ResetAudioSide();
-    mHandles.FillInternalRing();
-    RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
     return true;
 }
 
@@ -550,16 +549,6 @@ uint32_t AudioSystem::HashName(const char* text)
 uint32_t AudioSystem::HashWideName(const char16_t* text)
 {
     return HashName(::ConvertToString8(text).c_str());
-}
-
-void AudioSystem::Shutdown()
-{
-    mRegistration.Remove();
-    ReleaseSubmixes();
-    ReleaseGroups();
-    mSampleCache.Clear();
-    mIndexes.Clear();
-    mPlaylists.Clear();
 }
 
 bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)

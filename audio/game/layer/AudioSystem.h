@@ -47,6 +47,7 @@ class FileDevice;
 namespace tz::audio::core
 {
 class IAudioCore;
+class StreamPoolRef;
 }
 
 namespace Audio
@@ -134,10 +135,24 @@ public:
     virtual void Flush();
     virtual EventBuffer& GetEventBuffer() { return mHandOver.GameOutgoing(); }
 
-    // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
+    // Audio-thread start-up and shut-down (see AudioStartUp). Initialize makes the middleware
+    // core through the core provider (unless a core was given), the stream pool, the indexes,
+    // the submixes and the output stage; false without a core or without the master's "Sub0"
+    // and "Dac0", which keeps the system off. Shutdown undoes it all, so that the system can be
+    // initialised again.
     virtual bool Initialize();
-    // The base takes its message registration back.
     virtual void Shutdown();
+    // How the start-up makes and releases the middleware core.
+    struct CoreProvider
+    {
+        tz::audio::core::IAudioCore* (*mCreate)(void* user, uint32_t size) = nullptr;
+        void (*mRelease)(void* user, tz::audio::core::IAudioCore* core) = nullptr;
+        void* mUser = nullptr;
+    };
+    void SetCoreProvider(const CoreProvider& provider) { mCoreProvider = provider; }
+    static constexpr uint32_t kCoreSize = 128000;
+    static constexpr uint32_t kStreamPoolName = 0x2EA8FB98; // "default"
+    static constexpr uint32_t kMasterSubmixId = 0xF1CC1687;
     // The update list: added with a reference; removed (null does nothing) with the cursor
     // moved on when it stood at the object.
     virtual void AddUpdatable(IUpdatable* object) { mUpdateList.Add(object); }
@@ -504,6 +519,9 @@ private:
     float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
     bool mReferencePointValid = false;
     std::set<uint32_t> mFailedThisPass;
+    CoreProvider mCoreProvider;
+    bool mOwnsCore = false;
+    tz::audio::core::StreamPoolRef* mStreamPool = nullptr;
     bool mSilent = false, mSuspended = false, mOutOfFocus = false, mMuteAll = false;
     uint32_t mDrainedBatches = 0;
     double mUpdatePassStart = 0.0;

@@ -21,6 +21,12 @@ void SoundHandles::FillGameRings()
 
 void SoundHandles::FillInternalRing() { mInternalRing.Fill(); }
 
+void SoundHandles::ClearInternalRing()
+{
+    mInternalRing.Clear();
+    mInternal.clear();
+}
+
 uint32_t SoundHandles::AllocateVoiceHandle()
 {
     const uint32_t id = mVoiceRing.Pop();
