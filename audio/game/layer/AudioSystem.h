@@ -281,6 +281,8 @@ public:
     // StartSound, then the sound plays from the start time. A failure marks the id for the rest
     // of the pass (later starts of it fail at once) and stops the handle's sound.
     virtual bool StartSoundById(uint32_t soundId, uint32_t handle, IPropertyList* list, double startTime);
+    // The name read as key text (group!instance.type, names hashed); its instance is the id.
+    virtual bool StartSoundByName(const char* name, uint32_t handle, IPropertyList* list, double startTime);
     // The start event's handling: the id (or hashed name), position and own list from its
     // records; its float and block records go to the sound, which then plays at its start time.
     virtual bool StartSoundFromEvent(EventView& event, uint32_t handle);

@@ -8,6 +8,7 @@
 #include "audio/game/layer/PropertyOverlay.h"
 #include "audio/game/layer/Sound.h"
 
+#include "app/kernel/ResourceKeyText.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
 #include <cstring>
@@ -175,6 +176,14 @@ bool AudioSystem::StartSoundById(uint32_t soundId, uint32_t handle, IPropertyLis
         return false;
     }
     return sound.mObject->Play(startTime);
+}
+
+bool AudioSystem::StartSoundByName(const char* name, uint32_t handle, IPropertyList* list, double startTime)
+{
+    Zo::ResourceKey key;
+    if (!ResourceKeyFromNarrowString(key, name, 0, 0) || key.mInstance == 0)
+        return false;
+    return StartSoundById(key.mInstance, handle, list, startTime);
 }
 
 bool AudioSystem::StartSoundFromEvent(EventView& event, uint32_t handle)

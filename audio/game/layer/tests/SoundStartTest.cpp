@@ -165,3 +165,15 @@ TEST(SoundStart, AFailedIdIsNotTriedAgainInThePass)
     f.system.PostUpdate();
     EXPECT_TRUE(f.system.StartSound(kSoundId, 1002, f.list, nullptr, nullptr));
 }
+
+// "boom" hashes (FNV-1, lower case) to 0x68FE5F58: the sound of that id is made under the handle.
+TEST(SoundStart, ByNameStartsTheHashedId)
+{
+    Fixture f;
+    f.system.Samples().SetSampleKind(0x68FE5F58, 0);
+    f.system.StartSoundByName("boom", 1001, f.list, 0.0); // its play fails: the list names no voice
+    ISound* sound = f.system.FindSound(1001);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetSoundId(), 0x68FE5F58u);
+    EXPECT_FALSE(f.system.StartSoundByName("", 1002, f.list, 0.0));
+}
