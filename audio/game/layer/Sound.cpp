@@ -26,6 +26,7 @@ constexpr uint32_t kIs3d = 0x12D2A4D4;
 constexpr uint32_t kMinDistance = 0x0F616B72, kMaxDistance = 0x03593710, kRolloff = 0x2406A047;
 constexpr uint32_t kGain = 0x25DF0108, kPitch = 0x71BC3009, kSpeed = 0x26341EDE;
 constexpr uint32_t kRandomPitch = 0x56E7C242;
+constexpr uint32_t kChainOnStopKey = 0x3C10C7B9;
 constexpr uint32_t kAttenuationScale = 0xC57F4567, kQualityLevel = 0x6DF5822D;
 constexpr uint32_t kLowPass = 0x647A7836, kHighPass = 0xA26A765F, kWetLevel = 0x49EB68DB;
 constexpr uint32_t kStartDelay = 0x29E8B9F8, kRandomStartDelay = 0x77C00609, kPriority = 0x393F7F7D;
@@ -206,6 +207,7 @@ bool Sound::LoadTemplate()
         mPositionFlags |= 0x8;
     if (list->GetBool(kAlwaysAudibleKey, flag) && flag)
         mFlags |= kAlwaysAudible;
+    list->GetBool(kChainOnStopKey, mChainOnStop);
     if (list->GetFloat(kDuration, mDuration))
         mFlags |= kDurationGiven;
     for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kRandomPitch, kPitch, kFadeIn,
@@ -791,7 +793,27 @@ bool Sound::Stop(uint32_t reason, bool immediate)
             return true; // such one-shots play to their end
     }
     mFlags |= kStopRequested | kFinished;
-    mSystem.PostNotification(kSoundStoppedNotification, mHandle);
+    if (Chains())
+    {
+        // The handle goes on with a new sound of the same template, from where this one was.
+        AddRef();
+        if (mFlags & kAdded)
+        {
+            mFlags &= ~kAdded;
+            mSystem.RemoveSound(this);
+        }
+        Sound* next = nullptr;
+        if (mSystem.StartSound(mTemplateId, mHandle, mProperties, mPositionFlags == kPlaced ? mPosition : nullptr,
+                               &next) &&
+            next != nullptr)
+        {
+            next->Play(0.0);
+            next->Release();
+        }
+        Release();
+    }
+    else
+        mSystem.PostNotification(kSoundStoppedNotification, mHandle);
     if ((mFlags & kStarted) && !mPauses.IsPaused(-1) && FadeOut() > 0.0f && !mHardStop && (mFlags & kVoicePlaying))
     {
         mEnvelope.SetDuration(5, FadeOut());
@@ -837,7 +859,8 @@ void Sound::Cleanup()
         mSystem.RemoveSound(this);
     }
     Unacquire();
-    mSystem.PostNotification(kSoundReleasedNotification, mHandle);
+    if (!Chains())
+        mSystem.PostNotification(kSoundReleasedNotification, mHandle);
     if (mFlags & kStarted)
     {
         mFlags &= ~kStarted;

@@ -175,6 +175,8 @@ private:
     float mLowPass = 96000.0f;
     float mHighPass = 0.0f;
     float mPitch = 1.0f;
+    bool mChainOnStop = false; // an end reached starts the template again under the handle
+    bool Chains() const { return mChainOnStop && mStopReason == 0; }
     float mRandomPitchBase = 1.0f; // drawn at each play from the random pitch, at quality above 1
     float mLastPitchSent = 0.0f;
     float mSpeed = 0.0f;

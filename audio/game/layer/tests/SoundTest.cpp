@@ -423,3 +423,26 @@ TEST(Sound, RandomPitchIsDrawnAtPlayAboveQualityOne)
         EXPECT_NEAR(pitches.back(), level > 1 ? 0.50125126f : 1.0f, 1e-6f) << level;
     }
 }
+
+// A sound that chains on stop: its end (reason 0) starts a new sound of the template under the
+// same handle, and the game hears of no stop or release; another reason ends it as usual.
+TEST(Sound, ChainOnStopStartsTheTemplateAgainUnderTheHandle)
+{
+    for (const uint32_t reason : {0u, 2u})
+    {
+        Fixture f;
+        f.system.Samples().SetSampleKind(0x5151, 0);
+        f.Set(0x3C10C7B9, ZoVariant(true));
+        Sound* first = f.Make(1001);
+        ASSERT_TRUE(first->Play(1.0));
+        f.system.PendingNotifications().clear();
+        first->Stop(reason, true);
+        ISound* now = f.system.FindSound(1001);
+        EXPECT_EQ(now != nullptr && now != first, reason == 0) << reason;
+        EXPECT_EQ(f.Posted(Sound::kSoundStoppedNotification, 0), reason != 0) << reason;
+        EXPECT_EQ(f.Posted(Sound::kSoundReleasedNotification, 0), reason != 0) << reason;
+        if (auto* next = dynamic_cast<Sound*>(now))
+            next->Stop(1, true);
+        f.system.Updatables().Clear();
+    }
+}
