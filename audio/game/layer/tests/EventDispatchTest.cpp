@@ -216,3 +216,32 @@ TEST(EventDispatch, FailedStartIsRefusedForThePass)
     EXPECT_TRUE(f.system.FailedThisPass(0x9999));
     EXPECT_EQ(f.system.FindSound(1001), nullptr);
 }
+
+// A changed resource that is not the audio configuration: only the sound whose list is that
+// resource reads its settings again.
+TEST(EventDispatch, ChangedResourceRefreshesTheSoundsUsingIt)
+{
+    Fixture f;
+    auto* other = new ResourceConfiguration;
+    other->AddRef();
+    other->SetResourceKey({0x6262, 0x02B9F662, 0x021407EE});
+    f.list->SetResourceKey({0x5151, 0x02B9F662, 0x021407EE});
+    f.system.Samples().SetSampleKind(0x6262, 0);
+    Sound* using_ = nullptr;
+    Sound* apart = nullptr;
+    ASSERT_TRUE(f.system.StartSound(kSoundId, 1001, f.list, nullptr, &using_));
+    ASSERT_TRUE(f.system.StartSound(0x6262, 1002, other, nullptr, &apart));
+    f.list->SetValue(0x393F7F7D, ZoVariant(7.0f)); // "priority"
+    other->SetValue(0x393F7F7D, ZoVariant(7.0f));
+    f.events.BeginEvent(0x0436201E);
+    f.events.AddInt(0x03475385, 0x5151);
+    f.events.AddInt(0x04362059, 0x02B9F662);
+    f.events.AddInt(0x04362049, 0x021407EE);
+    f.events.EndEvent();
+    f.Send(f.events);
+    EXPECT_EQ(using_->GetPriority(), 7.0f);
+    EXPECT_EQ(apart->GetPriority(), 1.0f);
+    using_->Release();
+    apart->Release();
+    other->Release();
+}
