@@ -88,3 +88,18 @@ TEST(AudioStartUp, ShutdownEmptiesTheInternalRingUntilTheNextStart)
     EXPECT_EQ(f.system.AllocateInternalHandle(), 2001u);
     f.system.Shutdown();
 }
+
+// "muteAll" at 0.5 mutes the mixer at the next pass; 0 unmutes it at the pass after.
+TEST(AudioStartUp, MuteAllTakesEffectAtTheNextPass)
+{
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    f.system.SetSystemProperty(0x899EB157, 0.5f);
+    EXPECT_FALSE(f.system.Sounds().AppliedMute());
+    f.system.UpdateAudioThread(0.02, 0.02);
+    EXPECT_TRUE(f.system.Sounds().AppliedMute());
+    f.system.SetSystemProperty(0x899EB157, 0.0f);
+    f.system.UpdateAudioThread(0.04, 0.02);
+    EXPECT_FALSE(f.system.Sounds().AppliedMute());
+    f.system.Shutdown();
+}
