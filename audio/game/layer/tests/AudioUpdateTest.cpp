@@ -4,6 +4,8 @@
 #include "audio/game/layer/EventBuffer.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/TimerCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,50 @@ TEST(AudioUpdate, RepeatedEndOfAVoiceHandleReturnsItOnce)
         f.system.HandleNotification(notes.View());
     EXPECT_EQ(f.system.Handles().VoiceRing().Count(), before + 1);
     EXPECT_FALSE(f.system.IsHandleActive(handle));
+}
+
+// Each event takes 1 ms of the manual clock: the clock is first read before the fourth event,
+// so a 500 us slice runs three events per pass, and the batch is drained at the third pass.
+TEST(AudioUpdate, EventSliceStopsAfterEveryThirdSlowEvent)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scoped(clock);
+    struct Recalibrate
+    {
+        Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+        ~Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+    } recalibrate;
+    class cSlowSystem final : public AudioSystem
+    {
+    public:
+        explicit cSlowSystem(Zo::Time::cManualClock& clock) : mClock(clock) {}
+        bool HandleEvent(EventView& event) override
+        {
+            mClock.AdvanceMilliseconds(1);
+            ++mHandled;
+            return AudioSystem::HandleEvent(event);
+        }
+        Zo::Time::cManualClock& mClock;
+        int mHandled = 0;
+    };
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(nullptr);
+    {
+        cSlowSystem system(clock);
+        for (int i = 0; i < 7; ++i)
+        {
+            system.BeginEvent(0x04FE2220);
+            system.AddInt(0x04362049, 100 + i);
+            system.SendEvent();
+        }
+        system.HandOver().HandOverToAudio();
+        const int expected[3] = {3, 6, 7};
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            system.UpdateAudioThread(0.02 * pass, 0.02);
+            EXPECT_EQ(system.mHandled, expected[pass]) << pass;
+            EXPECT_EQ(system.DrainedBatches(), pass == 2 ? 1u : 0u) << pass;
+        }
+    }
+    SetResourceManager(previous);
 }
