@@ -63,6 +63,15 @@ AudioSystem::~AudioSystem()
             files->RemoveDevice(mResmanDevice);
     }
     mRegistration.Remove();
+    if (mStartView)
+        mStartView->Release();
+    if (mOwnsCore && mCore != nullptr)
+    {
+        ReleaseSubmixes(); // while their core lives
+        if (mCoreProvider.mRelease)
+            mCoreProvider.mRelease(mCoreProvider.mUser, mCore);
+        mCore = nullptr;
+    }
     SetConfiguration(nullptr);
     UnregisterFactory();
     if (mFactory)
@@ -223,14 +232,6 @@ bool AudioSystem::Stop()
     AudioSystem* self = this;
     if (gSystem.compare_exchange_strong(self, nullptr))
         Release(); // may delete this system when nobody else holds it
-    return true;
-}
-
-bool AudioSystem::Initialize()
-{
-    mHandOver.ResetAudioSide();
-    mHandles.FillInternalRing();
-    RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
     return true;
 }
 
@@ -466,21 +467,10 @@ void AudioSystem::Flush()
     mHandOver.Flush();
 }
 
-void AudioSystem::UpdateAudioThread(double, double)
-{
-    mHandOver.TakeBatch();
-    EventBuffer& incoming = mHandOver.AudioIncoming();
-    if (incoming.IsEmpty())
-        return;
-    while (incoming.NextEvent())
-        HandleEvent(incoming.View());
-    incoming.Clear();
-    mHandOver.BatchRead();
-}
-
 void AudioSystem::PostUpdate()
 {
     mPassBegun = false;
+    mFailedThisPass.clear();
     mPassCounter.fetch_add(1);
     if (!mHandOver.ToGamePending())
     {
@@ -501,30 +491,15 @@ void AudioSystem::HandleNotification(EventView& notification)
         return;
     int32_t propertyId = 0;
     float value = 0.0f;
-    if (notification.mEventId == kSoundEndedNotification)
+    int32_t type = 0;
+    if (notification.mEventId == kNotificationEvent && notification.GetInt(0x03A0FCE5, type) &&
+        uint32_t(type) == kSoundEndedNotification)
+        mHandles.SoundEnded(uint32_t(handle));
+    else if (notification.mEventId == kSoundEndedNotification)
         mHandles.SoundEnded(uint32_t(handle));
     else if (notification.mEventId == PropertyTargets::kWatchedValueNotification &&
              notification.GetInt(RecordIds::kPropertyId, propertyId) && notification.GetFloat(RecordIds::kValue, value))
         mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
-}
-
-void AudioSystem::HandleEvent(EventView& event)
-{
-    if (event.mEventId == EventIds::kShutdown)
-        mShutdownRequest = true;
-    else if (event.mEventId == kListenerEvent)
-    {
-        int32_t index = -1;
-        uint32_t position[3];
-        uint32_t orientation[9];
-        if (!event.GetInt(kListenerIndexRecord, index) || index < 0 || index >= int32_t(kListeners))
-            return;
-        Listener& listener = mAudioListeners[index];
-        if (event.GetVector(kListenerPositionRecord, position))
-            std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
-        if (event.GetMatrix(kListenerOrientationRecord, orientation))
-            std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
-    }
 }
 
 bool AudioSystem::GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out)
@@ -574,16 +549,6 @@ uint32_t AudioSystem::HashName(const char* text)
 uint32_t AudioSystem::HashWideName(const char16_t* text)
 {
     return HashName(::ConvertToString8(text).c_str());
-}
-
-void AudioSystem::Shutdown()
-{
-    mRegistration.Remove();
-    ReleaseSubmixes();
-    ReleaseGroups();
-    mSampleCache.Clear();
-    mIndexes.Clear();
-    mPlaylists.Clear();
 }
 
 bool AudioSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -702,16 +667,6 @@ constexpr uint32_t kSampleRateProperty = 0x06A371E0;
 constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
 
 } // namespace
-
-bool AudioSystem::SetSystemProperty(uint32_t id, float value)
-{
-    mSystemProperties[id] = value;
-    if (id == kOutputModeProperty)
-        mOutputMode = value;
-    else if (id == kSampleRateProperty)
-        mSampleRate = value;
-    return true;
-}
 
 bool AudioSystem::GetSystemProperty(uint32_t id, float& out) const
 {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ResourceManager;
@@ -46,6 +47,7 @@ class FileDevice;
 namespace tz::audio::core
 {
 class IAudioCore;
+class StreamPoolRef;
 }
 
 namespace Audio
@@ -133,10 +135,24 @@ public:
     virtual void Flush();
     virtual EventBuffer& GetEventBuffer() { return mHandOver.GameOutgoing(); }
 
-    // Audio-thread start-up and shut-down; false from Initialize keeps the system off.
+    // Audio-thread start-up and shut-down (see AudioStartUp). Initialize makes the middleware
+    // core through the core provider (unless a core was given), the stream pool, the indexes,
+    // the submixes and the output stage; false without a core or without the master's "Sub0"
+    // and "Dac0", which keeps the system off. Shutdown undoes it all, so that the system can be
+    // initialised again.
     virtual bool Initialize();
-    // The base takes its message registration back.
     virtual void Shutdown();
+    // How the start-up makes and releases the middleware core.
+    struct CoreProvider
+    {
+        tz::audio::core::IAudioCore* (*mCreate)(void* user, uint32_t size) = nullptr;
+        void (*mRelease)(void* user, tz::audio::core::IAudioCore* core) = nullptr;
+        void* mUser = nullptr;
+    };
+    void SetCoreProvider(const CoreProvider& provider) { mCoreProvider = provider; }
+    static constexpr uint32_t kCoreSize = 128000;
+    static constexpr uint32_t kStreamPoolName = 0x2EA8FB98; // "default"
+    static constexpr uint32_t kMasterSubmixId = 0xF1CC1687;
     // The update list: added with a reference; removed (null does nothing) with the cursor
     // moved on when it stood at the object.
     virtual void AddUpdatable(IUpdatable* object) { mUpdateList.Add(object); }
@@ -163,8 +179,14 @@ public:
     // The middleware core's clock in seconds; 0 without a core.
     virtual double GetTime();
 
-    // One audio pass: reads the handed-over events and hands them to HandleEvent.
+    // One audio pass (see AudioUpdate): the handed-over events within the event slice, the mute
+    // state, the update list within the update slice (a pass may span several calls), one step
+    // of the sample cache's eviction and the pending notifications, handled and sent on.
     virtual void UpdateAudioThread(double time, double step);
+    // The pending notifications, until none is left: stops and handle returns run here, and
+    // each one but the deferred stop goes to the game as a notification event.
+    void HandlePendingNotifications();
+    static constexpr uint32_t kNotificationEvent = 0x03A0FCCE;
     // End of a pass: notifications go to the game; a requested shutdown runs.
     virtual void PostUpdate();
 
@@ -203,8 +225,14 @@ public:
 
     // Game-thread handling of one notification.
     virtual void HandleNotification(EventView& notification);
-    // Audio-thread handling of one event.
-    virtual void HandleEvent(EventView& event);
+    // Audio-thread handling of one event (see EventDispatch); false only for a failed start.
+    virtual bool HandleEvent(EventView& event);
+    // Every event is shown here first; the base does nothing.
+    virtual void OnEventReceived(const EventView&) {}
+    // Every sound in the sound list, last first, stops with kind 3 and the flag.
+    virtual void StopAllSounds(bool immediate);
+    // The preload of a list of ids: each id's "samples" keys, or the id itself without a list.
+    virtual void PreloadSounds(const uint8_t* ids, uint32_t size);
 
     // ---- play requests and voices (see PlayRequest)
     virtual bool FillPlayRequest(PlayRequest& request, uint32_t soundId, uint32_t handle, const IPropertyList& list,
@@ -242,6 +270,26 @@ public:
     virtual float DistanceToListener(const float point[3]);
     void SetReferencePoint(const float* point);
     SoundList& Sounds() { return mSoundList; }
+
+    // ---- starting sounds (see SoundStart)
+    // Whether a sound now plays for the handle: one it already has (handed out), or a new one
+    // that passed its probability, quality level, play request and voice limits (stealing or
+    // re-triggering a victim when the limits say so), listed in its place, paused with its
+    // groups and placed at the position. With out, the sound is given with a reference.
+    virtual bool StartSound(uint32_t soundId, uint32_t handle, IPropertyList* list, const float* position,
+                            Sound** out);
+    // StartSound, then the sound plays from the start time. A failure marks the id for the rest
+    // of the pass (later starts of it fail at once) and stops the handle's sound.
+    virtual bool StartSoundById(uint32_t soundId, uint32_t handle, IPropertyList* list, double startTime);
+    // The name read as key text (group!instance.type, names hashed); its instance is the id.
+    virtual bool StartSoundByName(const char* name, uint32_t handle, IPropertyList* list, double startTime);
+    // The start event's handling: the id (or hashed name), position and own list from its
+    // records; its float and block records go to the sound, which then plays at its start time.
+    virtual bool StartSoundFromEvent(EventView& event, uint32_t handle);
+    bool FailedThisPass(uint32_t soundId) const { return mFailedThisPass.count(soundId) != 0; }
+    void MarkFailedThisPass(uint32_t soundId) { mFailedThisPass.insert(soundId); }
+    // The groups paused by the game, in the order they were paused.
+    std::vector<uint32_t>& PausedGroups() { return mPausedGroups; }
 
     // ---- sounds
     // A new sound with a reference for the caller.
@@ -358,6 +406,7 @@ public:
     SubmixList& Submixes() { return mSubmixes; }
 
     ObjectRegistries& Registries() { return mRegistries; }
+    PropertyTargets& Targets() { return mTargets; }
     SampleCache& Samples() { return mSampleCache; }
     ResourceIndexes& Indexes() { return mIndexes; }
     // The "resman:" stream provider, registered with the virtual file system while the
@@ -387,6 +436,15 @@ public:
     IPropertyList* GetConfiguration() const { return mConfiguration; }
     // Takes a reference on the new list and lets go of the old one.
     void SetConfiguration(IPropertyList* configuration);
+
+    // The four reasons to mute the mixer (applied at the next audio pass).
+    bool Silent() const { return mSilent; }
+    void SetSilent(bool silent) { mSilent = silent; }
+    bool MuteAll() const { return mMuteAll; }
+    bool Suspended() const { return mSuspended; }
+    bool OutOfFocus() const { return mOutOfFocus; }
+    uint32_t DrainedBatches() const { return mDrainedBatches; }
+    double UpdatePassStart() const { return mUpdatePassStart; }
 
     bool IsStarted() const { return mStarted; }
     int32_t ThreadPriority() const { return mThreadPriority; }
@@ -462,6 +520,16 @@ private:
     SoundList mSoundList{*this};
     float mReferencePoint[3] = {0.0f, 0.0f, 0.0f};
     bool mReferencePointValid = false;
+    std::set<uint32_t> mFailedThisPass;
+    CoreProvider mCoreProvider;
+    bool mOwnsCore = false;
+    tz::audio::core::StreamPoolRef* mStreamPool = nullptr;
+    bool mSilent = false, mSuspended = false, mOutOfFocus = false, mMuteAll = false;
+    uint32_t mDrainedBatches = 0;
+    double mUpdatePassStart = 0.0;
+    std::vector<uint32_t> mPausedGroups;
+    IPropertyList* mStartView = nullptr; // the settings overlay of starts, with a reference
+    bool mStartDefaultsLoaded = false;
 };
 
 } // namespace Audio

@@ -57,6 +57,7 @@ public:
     bool WatchProperty(uint32_t handle, uint32_t propertyId);
     void UnwatchProperty(uint32_t handle, uint32_t propertyId);
     bool IsWatched(uint32_t handle, uint32_t propertyId) const;
+    bool HasWatchEntry(uint32_t handle) const { return mWatches.count(handle) != 0; }
     // Posts one notification per watched value that its target reports, ids in rising order.
     void ReportWatchedValues(EventBuffer& notifications);
 

@@ -1,5 +1,7 @@
 #include "audio/game/layer/Sound.h"
 
+#include "Core/AxlKernel/time/ProgramRand.h"
+
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleResource.h"
@@ -23,6 +25,8 @@ constexpr uint32_t kX = 0x050C5D67, kY = 0x050C5D66, kZ = 0x050C5D65;
 constexpr uint32_t kIs3d = 0x12D2A4D4;
 constexpr uint32_t kMinDistance = 0x0F616B72, kMaxDistance = 0x03593710, kRolloff = 0x2406A047;
 constexpr uint32_t kGain = 0x25DF0108, kPitch = 0x71BC3009, kSpeed = 0x26341EDE;
+constexpr uint32_t kRandomPitch = 0x56E7C242;
+constexpr uint32_t kChainOnStopKey = 0x3C10C7B9;
 constexpr uint32_t kAttenuationScale = 0xC57F4567, kQualityLevel = 0x6DF5822D;
 constexpr uint32_t kLowPass = 0x647A7836, kHighPass = 0xA26A765F, kWetLevel = 0x49EB68DB;
 constexpr uint32_t kStartDelay = 0x29E8B9F8, kRandomStartDelay = 0x77C00609, kPriority = 0x393F7F7D;
@@ -203,9 +207,10 @@ bool Sound::LoadTemplate()
         mPositionFlags |= 0x8;
     if (list->GetBool(kAlwaysAudibleKey, flag) && flag)
         mFlags |= kAlwaysAudible;
+    list->GetBool(kChainOnStopKey, mChainOnStop);
     if (list->GetFloat(kDuration, mDuration))
         mFlags |= kDurationGiven;
-    for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kPitch, kFadeIn,
+    for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kRandomPitch, kPitch, kFadeIn,
                         kFadeOut, kPriority, kWetLevel, kMutePause, kAttenuationScale})
     {
         float value = 0.0f;
@@ -625,6 +630,12 @@ bool Sound::Play(double startTime)
     mStartTime = (startTime != 0.0 ? startTime : mSystem.GetTime()) + mStartDelay;
     if (mRandomStartDelay != 0.0f)
         mStartTime += double(Zo::StdC::RandomFloat(RandomState())) * mRandomStartDelay;
+    float spread = 0.0f;
+    if (mQualityLevel > 1 && GetFloat(kRandomPitch, spread))
+    {
+        const float draw = float(Zo::StdC::ProgramRand());
+        mRandomPitchBase = mPitch + draw * 2.0f * spread / float(Zo::StdC::kProgramRandMax) - spread;
+    }
     if (HasNote())
     {
         if (!StartNote())
@@ -757,10 +768,11 @@ void Sound::UpdateFrame(float step, bool force)
         mVoice->SetFloat(kHighPass, highPass, true);
         mVoice->SetFloat(kWetLevel, wetLevel, true);
     }
-    if (mPitch != mLastPitchSent)
+    const float pitch = mRandomPitchBase * mPitch;
+    if (pitch != mLastPitchSent)
     {
-        mVoice->SetFloat(kPitch, mPitch, true);
-        mLastPitchSent = mPitch;
+        mVoice->SetFloat(kPitch, pitch, true);
+        mLastPitchSent = pitch;
     }
 }
 
@@ -781,7 +793,27 @@ bool Sound::Stop(uint32_t reason, bool immediate)
             return true; // such one-shots play to their end
     }
     mFlags |= kStopRequested | kFinished;
-    mSystem.PostNotification(kSoundStoppedNotification, mHandle);
+    if (Chains())
+    {
+        // The handle goes on with a new sound of the same template, from where this one was.
+        AddRef();
+        if (mFlags & kAdded)
+        {
+            mFlags &= ~kAdded;
+            mSystem.RemoveSound(this);
+        }
+        Sound* next = nullptr;
+        if (mSystem.StartSound(mTemplateId, mHandle, mProperties, mPositionFlags == kPlaced ? mPosition : nullptr,
+                               &next) &&
+            next != nullptr)
+        {
+            next->Play(0.0);
+            next->Release();
+        }
+        Release();
+    }
+    else
+        mSystem.PostNotification(kSoundStoppedNotification, mHandle);
     if ((mFlags & kStarted) && !mPauses.IsPaused(-1) && FadeOut() > 0.0f && !mHardStop && (mFlags & kVoicePlaying))
     {
         mEnvelope.SetDuration(5, FadeOut());
@@ -827,7 +859,8 @@ void Sound::Cleanup()
         mSystem.RemoveSound(this);
     }
     Unacquire();
-    mSystem.PostNotification(kSoundReleasedNotification, mHandle);
+    if (!Chains())
+        mSystem.PostNotification(kSoundReleasedNotification, mHandle);
     if (mFlags & kStarted)
     {
         mFlags &= ~kStarted;

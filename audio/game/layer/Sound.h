@@ -135,6 +135,7 @@ public:
     static float AttenuationCurve(float distance, float rolloff, float minDistance, float maxDistance, float scale);
 
     uint32_t Flags() const { return mFlags; }
+    IPropertyList* PropertySource() const { return mProperties; }
     uint32_t StopReason() const { return mStopReason; }
     IVoice* Voice() const { return mVoice; }
     const SoundEnvelope& Envelope() const { return mEnvelope; }
@@ -174,6 +175,9 @@ private:
     float mLowPass = 96000.0f;
     float mHighPass = 0.0f;
     float mPitch = 1.0f;
+    bool mChainOnStop = false; // an end reached starts the template again under the handle
+    bool Chains() const { return mChainOnStop && mStopReason == 0; }
+    float mRandomPitchBase = 1.0f; // drawn at each play from the random pitch, at quality above 1
     float mLastPitchSent = 0.0f;
     float mSpeed = 0.0f;
     float mAttenuationScale = 1.0f;

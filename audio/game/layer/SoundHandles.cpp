@@ -21,6 +21,12 @@ void SoundHandles::FillGameRings()
 
 void SoundHandles::FillInternalRing() { mInternalRing.Fill(); }
 
+void SoundHandles::ClearInternalRing()
+{
+    mInternalRing.Clear();
+    mInternal.clear();
+}
+
 uint32_t SoundHandles::AllocateVoiceHandle()
 {
     const uint32_t id = mVoiceRing.Pop();
@@ -60,7 +66,8 @@ void SoundHandles::ReleaseReservedHandle(uint32_t id)
 void SoundHandles::SoundEnded(uint32_t id)
 {
     mVoiceProperties.erase(id);
-    mActive.erase(id);
+    if (mActive.erase(id) == 0)
+        return; // not handed out, or already returned: a repeated end must not enter a ring twice
     if (mVoiceRing.InRange(id))
         mVoiceRing.Push(id);
     else if (mReservedRing.InRange(id) && !IsReserved(id))

@@ -29,6 +29,8 @@ public:
     void FillGameRings();
     // Fills the internal ring (done when the audio thread starts).
     void FillInternalRing();
+    // Empties the internal ring and forgets the internal handles in use (shut-down).
+    void ClearInternalRing();
 
     // Each returns the next id of its ring, or 0 when the ring is empty.
     uint32_t AllocateVoiceHandle();

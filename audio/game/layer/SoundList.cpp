@@ -47,6 +47,24 @@ void SoundList::PushBack(IListedSound* sound)
     ++mCount;
 }
 
+void SoundList::InsertBefore(IListedSound* sound, IListedSound* next)
+{
+    if (next == nullptr || !next->mSoundListLink.mListed)
+        return PushBack(sound);
+    if (sound == nullptr || sound->mSoundListLink.mListed || sound == next)
+        return;
+    SoundListLink& link = sound->mSoundListLink;
+    link.mListed = true;
+    link.mNext = next;
+    link.mPrevious = next->mSoundListLink.mPrevious;
+    if (link.mPrevious)
+        link.mPrevious->mSoundListLink.mNext = sound;
+    else
+        mHead = sound;
+    next->mSoundListLink.mPrevious = sound;
+    ++mCount;
+}
+
 void SoundList::Remove(IListedSound* sound)
 {
     if (sound == nullptr || !sound->mSoundListLink.mListed)

@@ -81,6 +81,8 @@ public:
     // Appends the sound (nothing when it is listed); takes no reference.
     void PushBack(IListedSound* sound);
     void Remove(IListedSound* sound);
+    // Lists the sound before `next` (at the end when next is null or not listed).
+    void InsertBefore(IListedSound* sound, IListedSound* next);
     IListedSound* Head() const { return mHead; }
     IListedSound* Tail() const { return mTail; }
     uint32_t Count() const { return mCount; }

@@ -1,6 +1,8 @@
 #include "audio/game/layer/AudioSystem.h"
 
 #include "audio/game/layer/MessageEvents.h"
+#include "audio/game/tests/support/FakeAudioCore.h"
+#include "audio/game/tests/support/MiddlewareTypes.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -20,7 +22,19 @@ class cTestSystem : public AudioSystem
 {
 public:
     // The owner's reference: the system outlives Stop and goes with its scope.
-    cTestSystem() { AddRef(); }
+    cTestSystem()
+    {
+        AddRef();
+        mTypes.Register(mFakeCore, false);
+        SetCore(&mFakeCore);
+    }
+    ~cTestSystem() override
+    {
+        ReleaseSubmixes(); // while their core lives
+        SetCore(nullptr);
+    }
+    Testing::MiddlewareTypes mTypes;
+    Testing::cFakeAudioCore mFakeCore; // the middleware core the start-up works on
     bool mFailInitialize = false;
     std::atomic<int> mShutdowns{0};
     std::atomic<int> mLockedInShutdown{0};
@@ -36,10 +50,10 @@ public:
         Unlock();
         mShutdowns.fetch_add(1);
     }
-    void HandleEvent(EventView& event) override
+    bool HandleEvent(EventView& event) override
     {
         mEvents.push_back(event.mEventId);
-        AudioSystem::HandleEvent(event);
+        return AudioSystem::HandleEvent(event);
     }
 };
 
@@ -332,6 +346,7 @@ TEST(AudioSystem, StopDeletesASystemHeldOnlyByTheSingleton)
         ~cOwnedSystem() override { destroyed.fetch_add(1); }
     };
     auto* system = new cOwnedSystem;
+    Testing::UseFakeCore(*system);
     ASSERT_TRUE(system->Start());
     EXPECT_EQ(AudioSystem::Get(), system);
     EXPECT_TRUE(system->Stop());

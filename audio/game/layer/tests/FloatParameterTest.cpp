@@ -1,6 +1,7 @@
 #include "audio/game/layer/FloatParameter.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/tests/support/FakeAudioCore.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ TEST(FloatParameter, TrackedByTheRunningSystemItHearsOfEachPass)
     public:
         cSystem() { AddRef(); }
     } system;
+    Testing::UseFakeCore(system);
     ASSERT_TRUE(system.Start());
     FloatParameter* p = FloatParameter::Create(&system);
     p->AddRef();

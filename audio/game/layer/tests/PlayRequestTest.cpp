@@ -1,4 +1,5 @@
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/tests/support/FakeAudioCore.h"
 #include "audio/game/layer/PlayRequest.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/SampleVoice.h"
@@ -180,7 +181,8 @@ TEST(PlayRequest, VoiceFactoryMakesSampleVoicesOnceInitialized)
     AudioSystem system;
     IVoice* voice = nullptr;
     EXPECT_FALSE(system.CreateVoiceObject(SampleVoice::kVoiceType, voice));
-    system.Initialize();
+    Testing::UseFakeCore(system);
+    ASSERT_TRUE(system.Initialize());
     ASSERT_TRUE(system.CreateVoiceObject(SampleVoice::kVoiceType, voice));
     EXPECT_NE(dynamic_cast<SampleVoice*>(voice), nullptr);
     voice->Release();

@@ -17,6 +17,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/TimerCalibration.h"
 #include "platform/src/core/FileDevice.h"
 #include "platform/src/core/FileHandle.h"
 #include "platform/src/core/FileSystem.h"
@@ -218,6 +219,12 @@ TEST_F(SampleCacheTest, EvictionStopsWhenTheSliceRunsOutAndResumesAtTheNextPass)
 {
     Zo::Time::cManualClock clock;
     Zo::Time::cScopedClock scoped(clock);
+    // The stopwatch measures the clock in force, whatever an earlier test measured.
+    struct Recalibrate
+    {
+        Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+        ~Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+    } recalibrate;
     SlowClockSystem system(clock);
     SampleCache& cache = system.Samples();
     cache.SetSize(1);

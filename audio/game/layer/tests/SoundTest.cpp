@@ -9,6 +9,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/time/ProgramRand.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +402,47 @@ TEST(Sound, FadingStopDuringTheFadeIn)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(voice->mValues[kGain][i], expected[i], 1e-6f) << i;
     voice->Release();
+}
+
+// Random pitch 0.5 with the draw 41 (seed 1): 1.0 + 41 x 2 x 0.5 / 32767 - 0.5 = 0.50125126;
+// at quality level 1 there is no draw and the pitch stays 1.0.
+TEST(Sound, RandomPitchIsDrawnAtPlayAboveQualityOne)
+{
+    for (const int level : {3, 1})
+    {
+        Fixture f;
+        f.system.Settings().mQualityLevel = level;
+        f.Set(0x56E7C242, ZoVariant(0.5f));
+        Zo::StdC::SeedProgramRand(1);
+        Sound* sound = f.Make();
+        ASSERT_TRUE(sound->Play(1.0));
+        sound->Tick(0.02f);
+        ASSERT_NE(gLastVoice, nullptr);
+        const std::vector<float>& pitches = gLastVoice->mValues[0x71BC3009];
+        ASSERT_FALSE(pitches.empty());
+        EXPECT_NEAR(pitches.back(), level > 1 ? 0.50125126f : 1.0f, 1e-6f) << level;
+    }
+}
+
+// A sound that chains on stop: its end (reason 0) starts a new sound of the template under the
+// same handle, and the game hears of no stop or release; another reason ends it as usual.
+TEST(Sound, ChainOnStopStartsTheTemplateAgainUnderTheHandle)
+{
+    for (const uint32_t reason : {0u, 2u})
+    {
+        Fixture f;
+        f.system.Samples().SetSampleKind(0x5151, 0);
+        f.Set(0x3C10C7B9, ZoVariant(true));
+        Sound* first = f.Make(1001);
+        ASSERT_TRUE(first->Play(1.0));
+        f.system.PendingNotifications().clear();
+        first->Stop(reason, true);
+        ISound* now = f.system.FindSound(1001);
+        EXPECT_EQ(now != nullptr && now != first, reason == 0) << reason;
+        EXPECT_EQ(f.Posted(Sound::kSoundStoppedNotification, 0), reason != 0) << reason;
+        EXPECT_EQ(f.Posted(Sound::kSoundReleasedNotification, 0), reason != 0) << reason;
+        if (auto* next = dynamic_cast<Sound*>(now))
+            next->Stop(1, true);
+        f.system.Updatables().Clear();
+    }
 }

@@ -1,6 +1,7 @@
 // The audio system finds its "system" configuration through the resource manager when it
 // starts, and takes the audio thread's priority from it.
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/tests/support/FakeAudioCore.h"
 #include "audio/game/layer/PropertyList.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -95,7 +96,11 @@ public:
 class cSystem : public AudioSystem
 {
 public:
-    cSystem() { AddRef(); }
+    cSystem()
+    {
+        AddRef();
+        Testing::UseFakeCore(*this);
+    }
 };
 
 class SystemConfigurationTest : public ::testing::Test

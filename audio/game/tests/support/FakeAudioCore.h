@@ -136,3 +136,19 @@ private:
 };
 
 } // namespace Audio::Testing
+
+namespace Audio
+{
+class AudioSystem;
+}
+
+namespace Audio::Testing
+{
+
+// Lets the system's start-up make its core: a stand-in with the middleware's types, made with
+// the size asked for (kept in the calls as "Create <size>") and deleted at the release.
+void UseFakeCore(AudioSystem& system);
+// The calls of the cores made that way, in order, with "Release" last for each released one.
+std::vector<std::string>& FakeCoreLog();
+
+} // namespace Audio::Testing

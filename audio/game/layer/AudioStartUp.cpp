@@ -1,0 +1,114 @@
+// The audio thread's start-up and shut-down of the audio system.
+#include "audio/game/layer/AudioSystem.h"
+
+#include "audio/game/layer/CoreLock.h"
+#include "audio/game/layer/SampleVoice.h"
+#include "audio/game/layer/Submix.h"
+
+#include "audio/middleware/interface/AudioCoreInterface.h"
+
+
+namespace Audio
+{
+
+namespace
+{
+
+constexpr uint32_t kSampleMapType = 0x03055F61;
+constexpr uint32_t kSampleType = 0x01A527DB;
+constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
+constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
+
+} // namespace
+
+bool AudioSystem::Initialize()
+{
+    mSoundList.ResetAppliedMute();
+    ApplyConfiguration(Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup});
+
+    if (mCore == nullptr && mCoreProvider.mCreate != nullptr)
+    {
+        mCore = mCoreProvider.mCreate(mCoreProvider.mUser, kCoreSize);
+        mOwnsCore = mCore != nullptr;
+    }
+    if (mCore == nullptr)
+        return false;
+
+    mHandOver.ResetAudioSide();
+    CoreLock lock(mCore);
+    RegisterPlugins();
+    if (mStreamPool == nullptr)
+        mStreamPool = mCore->CreateStreamPool(kStreamPoolName, mSettings.mStreamCount, mSettings.mStreamBufferSize,
+                                              mSettings.mStreamRequests);
+    RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
+    SetResourceTypePriority(kSampleMapType, 0);
+    SetResourceTypePriority(kConfigurationType, 1);
+    SetResourceTypePriority(kSampleType, 2);
+    BuildResourceIndex();
+    BuildPackageIndex();
+    CreateSubmixes();
+
+    Submix* master = FindSubmix(kMasterSubmixId);
+    tz::audio::core::PluginRef* input = master ? master->Chain().FindPluginByTag(PluginChain::kSubmixTag) : nullptr;
+    tz::audio::core::PluginRef* output = master ? master->Chain().FindPluginByTag(kDacTag) : nullptr;
+    if (input == nullptr || output == nullptr)
+        return false;
+    mCore->SetMasterSubmix(input);
+    mCore->SetPluginParameter(output, 1, mOutputMode);
+    mCore->SetPluginParameter(output, 2, mSampleRate);
+    mCore->PluginControl(output, 3, nullptr); // starts the output
+
+    const bool mute = mSilent || mMuteAll || mSuspended || mOutOfFocus;
+    if (mute != mSoundList.AppliedMute())
+        ApplyMute(mute, true);
+    ConnectSubmixSends();
+    mHandles.FillInternalRing();
+    SetSystemProperty(kQualityLevelProperty, float(mSettings.mQualityLevel));
+    return true;
+}
+
+void AudioSystem::Shutdown()
+{
+    mHandOver.ResetAudioSide();
+    ReleaseControls();
+    ReleaseTimers();
+    StopAllSounds(true);
+    {
+        mUpdateList.BeginPass();
+        for (IUpdatable* object = mUpdateList.Current(); object; object = mUpdateList.Current())
+        {
+            mUpdateList.Advance();
+            object->Update(1000000.0f, 1000000.0f);
+        }
+    }
+    mUpdatePassStart = 0.0;
+    ReleaseGroups();
+    ReleaseSubmixes();
+    mRegistration.Remove();
+    if (mStreamPool != nullptr && mCore != nullptr)
+    {
+        CoreLock lock(mCore);
+        mCore->ReleaseStreamPool(mStreamPool);
+    }
+    mStreamPool = nullptr;
+    if (mCore != nullptr && mOwnsCore)
+    {
+        if (mCoreProvider.mRelease)
+            mCoreProvider.mRelease(mCoreProvider.mUser, mCore);
+        mCore = nullptr;
+        mOwnsCore = false;
+    }
+    mUpdateList.Clear();
+    mSampleCache.Clear();
+    mIndexes.Clear();
+    mPlaylists.Clear();
+    mVoiceTypes.clear();
+    mHandles.ClearInternalRing();
+    mHandles.ResetInstanceCounts();
+    mQualityValues.clear();
+    mSystemProperties.clear();
+    mPausedGroups.clear();
+    mFailedThisPass.clear();
+}
+
+} // namespace Audio

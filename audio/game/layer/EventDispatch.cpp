@@ -1,0 +1,344 @@
+// The audio thread's handling of the events the game sends: each event id with the records it
+// reads and what it does. Records that are missing leave their defaults; ids of 0 reach nothing.
+#include "audio/game/layer/AudioSystem.h"
+
+#include "audio/game/layer/MessageEvents.h"
+#include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/SampleResource.h"
+#include "audio/game/layer/Sound.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Audio
+{
+
+namespace
+{
+
+constexpr uint32_t kStartSoundEvent = 0x03475331;
+constexpr uint32_t kStopSoundEvent = 0x0347536B;
+constexpr uint32_t kSoundGainEvent = 0x0347536F;
+constexpr uint32_t kSoundPositionEvent = 0x03475373;
+constexpr uint32_t kTargetFloatEvent = 0x03475376;
+constexpr uint32_t kStopHandleEvent = 0x03A12A81;
+constexpr uint32_t kSystemPropertyEvent = 0x03CDD1A9;
+constexpr uint32_t kWatchEvent = 0x0407AB38;
+constexpr uint32_t kUnwatchEvent = 0x0407AB40;
+constexpr uint32_t kPauseSoundEvent = 0x042C8C77;
+constexpr uint32_t kResourceChangedEvent = 0x0436201E;
+constexpr uint32_t kStopAllEvent = 0x044888B0;
+constexpr uint32_t kStopPausedEvent = 0x044888B5;
+constexpr uint32_t kPauseGroupEvent = 0x044F2B21;
+constexpr uint32_t kStartTapEvent = 0x045010E7;
+constexpr uint32_t kStopTapEvent = 0x04503EFA;
+constexpr uint32_t kSubmixDataEvent = 0x04640907;
+constexpr uint32_t kCreateGroupEvent = 0x04FE2220;
+constexpr uint32_t kAllTargetsFloatEvent = 0x0566783B;
+constexpr uint32_t kPreloadEvent = 0x060C62F5;
+constexpr uint32_t kAddToGroupEvent = 0x0673A543;
+constexpr uint32_t kRemoveFromGroupEvent = 0x0673A567;
+constexpr uint32_t kMountEvent = 0x0706EF35;
+constexpr uint32_t kStopGroupEvent = 0x07EAD55C;
+constexpr uint32_t kReferencePointEvent = 0x07F43DC0;
+constexpr uint32_t kReferencePointOffEvent = 0x07F43DD0;
+
+constexpr uint32_t kModeRecord = 0x034753A0;
+constexpr uint32_t kGainRecord = 0x034753A4;
+constexpr uint32_t kPropertyRecord = 0x034753A7;
+constexpr uint32_t kValueRecord = 0x034753AA;
+constexpr uint32_t kApplyNowRecord = 0x034753AD;
+constexpr uint32_t kPathRecord = 0x0347537E;
+constexpr uint32_t kGroupRecord = 0x04362049;
+constexpr uint32_t kResourceTypeRecord = 0x04362059;
+constexpr uint32_t kPositionRecord = 0x039E41EA;
+constexpr uint32_t kPauseRecord = 0x042C8C8B;
+constexpr uint32_t kLayerRecord = 0x047FC2F4;
+constexpr uint32_t kPauseFlagRecord = 0x047FC2FA;
+constexpr uint32_t kSubmixRecord = 0x04501144;
+constexpr uint32_t kTapBRecord = 0x04502374;
+constexpr uint32_t kTapARecord = 0x04597E49;
+constexpr uint32_t kCallbackRecord = 0x045705B8;
+constexpr uint32_t kUserRecord = 0x045706C7;
+constexpr uint32_t kStreamIdsRecord = 0x04501150;
+constexpr uint32_t kPreloadIdsRecord = 0x060C631D;
+
+constexpr uint32_t kSamples = 0x701ED91E;
+constexpr uint32_t kSampleType = 0x01A527DB;
+
+int32_t IntOf(const EventView& event, uint32_t id, int32_t fallback = 0)
+{
+    event.GetInt(id, fallback);
+    return fallback;
+}
+
+float FloatOf(const EventView& event, uint32_t id, float fallback = 0.0f)
+{
+    event.GetFloat(id, fallback);
+    return fallback;
+}
+
+// The sounds of the list, each with a reference, so that the action may end any of them.
+std::vector<Sound*> HeldSounds(SoundList& list)
+{
+    std::vector<Sound*> sounds;
+    for (IListedSound* s = list.Head(); s; s = s->mSoundListLink.mNext)
+        if (auto* sound = dynamic_cast<Sound*>(s))
+        {
+            sound->AddRef();
+            sounds.push_back(sound);
+        }
+    return sounds;
+}
+
+template <typename Action> void ForEachSound(SoundList& list, Action action)
+{
+    for (Sound* sound : HeldSounds(list))
+    {
+        action(*sound);
+        sound->Release();
+    }
+}
+
+} // namespace
+
+void AudioSystem::StopAllSounds(bool immediate)
+{
+    std::vector<Sound*> sounds = HeldSounds(mSoundList);
+    for (auto at = sounds.rbegin(); at != sounds.rend(); ++at)
+    {
+        (*at)->Stop(3, immediate);
+        (*at)->Release();
+    }
+}
+
+void AudioSystem::PreloadSounds(const uint8_t* ids, uint32_t size)
+{
+    for (uint32_t offset = 0; ids != nullptr && offset + 4 <= size; offset += 4)
+    {
+        uint32_t id = 0;
+        std::memcpy(&id, ids + offset, 4);
+        std::vector<uint32_t> samples;
+        IPropertyList* list = nullptr;
+        if (GetPropertyList(id, kAudioGroup, list))
+        {
+            uint32_t count = 0;
+            const Zo::ResourceKey* keys = nullptr;
+            if (list->GetKeyArray(kSamples, count, keys))
+                for (uint32_t i = 0; i < count; ++i)
+                    samples.push_back(keys[i].mInstance);
+            list->Release();
+        }
+        else
+            samples.push_back(id);
+        for (uint32_t sample : samples)
+        {
+            SampleResource* data = nullptr;
+            cAsyncRequest* request = nullptr;
+            RequestSampleData(Zo::ResourceKey{sample, kSampleType, kAudioGroup}, data, request);
+            if (data)
+                data->Release();
+        }
+    }
+}
+
+bool AudioSystem::HandleEvent(EventView& event)
+{
+    OnEventReceived(event);
+    const uint32_t handle = uint32_t(IntOf(event, RecordIds::kHandle));
+    switch (event.mEventId)
+    {
+    case kStartSoundEvent:
+    {
+        const uint32_t soundId = uint32_t(IntOf(event, RecordIds::kSoundId));
+        uint32_t words[3];
+        float position[3];
+        const bool placed = event.GetVector(kPositionRecord, words);
+        if (placed)
+            std::memcpy(position, words, sizeof position);
+        if (!StartSound(soundId, handle, nullptr, placed ? position : nullptr, nullptr))
+        {
+            MarkFailedThisPass(soundId);
+            StopSound(handle, true);
+            return false;
+        }
+        return true;
+    }
+    case EventIds::kStartSound:
+        if (!event.Has(RecordIds::kHandle))
+            return false;
+        if (!StartSoundFromEvent(event, handle))
+            PostNotification(kSoundEndedNotification, handle);
+        return true;
+    case kStopSoundEvent:
+    case kStopHandleEvent:
+        StopSound(handle, IntOf(event, kModeRecord) != 0);
+        return true;
+    case kSoundGainEvent:
+        SetSoundGain(handle, FloatOf(event, kGainRecord));
+        return true;
+    case kSoundPositionEvent:
+        SetSoundPosition(handle, FloatOf(event, RecordIds::kPositionX), FloatOf(event, RecordIds::kPositionY),
+                         FloatOf(event, RecordIds::kPositionZ));
+        return true;
+    case kTargetFloatEvent:
+        SetTargetFloat(handle, uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord),
+                       uint32_t(IntOf(event, kApplyNowRecord)));
+        return true;
+    case kControlValueEvent:
+        SetTimer(handle, FloatOf(event, kValueRecord));
+        return true;
+    case kListenerEvent:
+    {
+        const int32_t index = IntOf(event, kListenerIndexRecord, -1);
+        if (index < 0 || index >= int32_t(kListeners))
+            return true;
+        Listener& listener = mAudioListeners[index];
+        uint32_t position[3];
+        uint32_t orientation[9];
+        if (event.GetVector(kListenerPositionRecord, position))
+            std::memcpy(listener.mPosition, position, sizeof listener.mPosition);
+        if (event.GetMatrix(kListenerOrientationRecord, orientation))
+            std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
+        return true;
+    }
+    case kSystemPropertyEvent:
+        SetSystemProperty(uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord));
+        return true;
+    case kWatchEvent:
+        WatchProperty(handle, uint32_t(IntOf(event, kPropertyRecord)));
+        return true;
+    case kUnwatchEvent:
+        UnwatchProperty(handle, uint32_t(IntOf(event, kPropertyRecord)));
+        return true;
+    case kPauseSoundEvent:
+        if (auto* sound = dynamic_cast<Sound*>(FindSound(handle)))
+            sound->PauseContext(IntOf(event, kPauseRecord) != 0, IntOf(event, kLayerRecord), -1.0f,
+                                IntOf(event, kPauseFlagRecord, 1) != 0);
+        return true;
+    case EventIds::kShutdown:
+        mShutdownRequest = true;
+        return true;
+    case kResourceChangedEvent:
+    {
+        const uint32_t type = uint32_t(IntOf(event, kResourceTypeRecord));
+        ApplyConfiguration(Zo::ResourceKey{handle, type, uint32_t(IntOf(event, kGroupRecord))});
+        ForEachSound(mSoundList, [&](Sound& sound) {
+            const IPropertyList* list = sound.PropertySource();
+            if (list && list->InheritsFrom(handle))
+                sound.LoadTemplate();
+        });
+        return true;
+    }
+    case kStopAllEvent:
+        StopAllSounds(IntOf(event, kModeRecord) != 0);
+        return true;
+    case kStopPausedEvent:
+        ForEachSound(mSoundList, [](Sound& sound) {
+            if (sound.IsPaused(IListedSound::kAnyContext, false))
+                sound.Stop(3, false);
+        });
+        return true;
+    case kPauseGroupEvent:
+    {
+        const uint32_t group = uint32_t(IntOf(event, kGroupRecord));
+        const bool pause = IntOf(event, kPauseRecord) != 0;
+        const int32_t layer = IntOf(event, kLayerRecord);
+        const bool flag = IntOf(event, kPauseFlagRecord, 1) != 0;
+        ForEachSound(mSoundList, [&](Sound& sound) {
+            if (sound.InGroup(group))
+                sound.PauseContext(pause, layer, 2.0f, flag);
+        });
+        const auto at = std::find(mPausedGroups.begin(), mPausedGroups.end(), group);
+        if (pause && at == mPausedGroups.end())
+            mPausedGroups.push_back(group);
+        else if (!pause && at != mPausedGroups.end())
+        {
+            *at = mPausedGroups.back();
+            mPausedGroups.pop_back();
+        }
+        return true;
+    }
+    case kStartTapEvent:
+    {
+        uintptr_t callback = 0, user = 0;
+        event.GetWord(kCallbackRecord, callback);
+        event.GetWord(kUserRecord, user);
+        if (callback != 0)
+            StartSubmixTap(uint32_t(IntOf(event, kSubmixRecord)), uint32_t(IntOf(event, kTapARecord)),
+                           uint32_t(IntOf(event, kTapBRecord)), reinterpret_cast<void*>(callback),
+                           reinterpret_cast<void*>(user));
+        return true;
+    }
+    case kStopTapEvent:
+        StopSubmixTap(uint32_t(IntOf(event, kSubmixRecord)));
+        return true;
+    case kSubmixDataEvent:
+    {
+        uintptr_t callback = 0, user = 0;
+        event.GetWord(kCallbackRecord, callback);
+        event.GetWord(kUserRecord, user);
+        uint32_t size = 0;
+        const uint8_t* ids = event.GetBlob(kStreamIdsRecord, size);
+        SendSubmixData(uint32_t(IntOf(event, kSubmixRecord)), ids, ids ? size / 4 : 0,
+                       reinterpret_cast<void (*)(uint32_t, void*)>(callback), reinterpret_cast<void*>(user));
+        return true;
+    }
+    case kCreateGroupEvent:
+        CreateGroup(uint32_t(IntOf(event, kGroupRecord)));
+        return true;
+    case kAllTargetsFloatEvent:
+        SetAllTargetsFloat(uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord),
+                           uint32_t(IntOf(event, kApplyNowRecord)));
+        return true;
+    case kPreloadEvent:
+    {
+        uint32_t size = 0;
+        const uint8_t* ids = event.GetBlob(kPreloadIdsRecord, size);
+        PreloadSounds(ids, size);
+        return true;
+    }
+    case kAddToGroupEvent:
+        AddToGroupByHandle(uint32_t(IntOf(event, kGroupRecord)), handle);
+        return true;
+    case kRemoveFromGroupEvent:
+        RemoveFromGroupByHandle(uint32_t(IntOf(event, kGroupRecord)), handle);
+        return true;
+    case kMountEvent:
+    {
+        uint32_t key[3] = {0, 0, 0};
+        event.GetKey(kPropertyRecord, key);
+        if (const char16_t* path = event.GetWideString(kPathRecord))
+            MountAudioFolder(Zo::ResourceKey{key[0], key[1], key[2]}, path);
+        return true;
+    }
+    case kStopGroupEvent:
+    {
+        const uint32_t group = uint32_t(IntOf(event, kGroupRecord));
+        ForEachSound(mSoundList, [&](Sound& sound) {
+            if (sound.InGroup(group))
+                sound.Stop(3, false);
+        });
+        return true;
+    }
+    case kReferencePointEvent:
+    {
+        uint32_t words[3];
+        if (event.GetVector(kPositionRecord, words))
+        {
+            float point[3];
+            std::memcpy(point, words, sizeof point);
+            SetReferencePoint(point);
+        }
+        return true;
+    }
+    case kReferencePointOffEvent:
+        SetReferencePoint(nullptr);
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace Audio
