@@ -120,6 +120,26 @@ TEST_F(ReverbModel1Test, ATimeOfZeroSilencesEveryOutput)
     EXPECT_EQ(Reverb().mDecayApplied, 0.0f);
 }
 
+TEST_F(ReverbModel1Test, TurningTheTimeToZeroEmptiesTheLines)
+{
+    std::vector<float> impulse(64 * kFrames, 0.0f);
+    impulse[0] = 1.0f;
+    StartReverb(2, impulse);
+    Set(ReverbModel1::ATTRIBUTE_SETREVERBTIME, 2.0f);
+    const std::vector<float> tail = Step(2, 16);
+    float energy = 0.0f; // the tail rings on through the last block
+    for (size_t k = 15 * 2 * kFrames; k < tail.size(); ++k)
+        energy += tail[k] * tail[k];
+    EXPECT_GT(energy, 0.0f);
+    Set(ReverbModel1::ATTRIBUTE_SETREVERBTIME, 0.0f);
+    for (float v : Step(2, 1))
+        ASSERT_EQ(v, 0.0f);
+    // Back on with no new input: nothing of the old tail is left.
+    Set(ReverbModel1::ATTRIBUTE_SETREVERBTIME, 2.0f);
+    for (float v : Step(2, 8))
+        ASSERT_EQ(v, 0.0f);
+}
+
 TEST_F(ReverbModel1Test, AShortTimeIsTakenAs0366SecondsWithAllGainsZero)
 {
     StartReverb(2, Noise(256, 6));
