@@ -21,6 +21,7 @@
 #include "audio/middleware/plugins/Rechannel.h"
 #include "audio/middleware/plugins/Resample.h"
 #include "audio/middleware/plugins/ReverbIR1.h"
+#include "audio/middleware/plugins/ReverbModel1.h"
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
@@ -90,6 +91,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Rechannel::SetUpType, &plugins::Rechannel::Descriptor},
     {&plugins::Resample::SetUpType, &plugins::Resample::Descriptor},
     {&plugins::ReverbIR1::SetUpType, &plugins::ReverbIR1::Descriptor},
+    {&plugins::ReverbModel1::SetUpType, &plugins::ReverbModel1::Descriptor},
     {&plugins::Route::SetUpType, &plugins::Route::Descriptor},
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},

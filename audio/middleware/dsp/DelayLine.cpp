@@ -153,7 +153,8 @@ void DelayLine::Write(uint32_t channel, uint32_t offset, const float* in, uint32
 bool DelayLine::ProcessBlock(uint32_t frames, const float* const* inputs, float* const* outputs, void* argument)
 {
     frames = std::min<uint32_t>(frames, 256);
-    const bool ready = mpBuffer && mpProcessor && mpScratch && mScratchCapacity >= kScratchFrames;
+    const uint32_t extra = mExtraFrames > 1 ? mExtraFrames - 1 : 0; // tap values beyond a segment
+    const bool ready = mpBuffer && mpProcessor && mpScratch && mScratchCapacity >= ScratchFrames(mExtraFrames);
     if (!ready) {
         for (uint32_t c = 0; c < mChannels; ++c)
             std::memset(outputs[c], 0, frames * sizeof(float));
@@ -162,21 +163,22 @@ bool DelayLine::ProcessBlock(uint32_t frames, const float* const* inputs, float*
     if (mCrossfade)
         for (uint32_t i = 0; i < kCrossfadeFrames; ++i)
             mWindow[i] = 0.9921875f - float(i) * 0.0078125f;
-    // A delay is at least one frame and at most the ring.
-    const uint32_t delay = std::clamp<uint32_t>(mDelay, 1, mRingLength);
-    const uint32_t previous = std::clamp<uint32_t>(mPreviousDelay, 1, mRingLength);
+    // A delay is at least one frame beyond the extra values and at most the ring.
+    const uint32_t delay = std::clamp<uint32_t>(mDelay, extra + 1, mRingLength);
+    const uint32_t previous = std::clamp<uint32_t>(mPreviousDelay, extra + 1, mRingLength);
     float* tapNew = mpScratch;
-    float* tapOld = mpScratch + 256;
-    float* mix = tapOld + kCrossfadeFrames;
+    float* tapOld = tapNew + 256 + extra;
+    float* mix = tapOld + kCrossfadeFrames + extra;
     for (uint32_t c = 0; c < mChannels; ++c) {
         for (uint32_t o = 0; o < frames;) {
             const bool fading = mCrossfade && o < kCrossfadeFrames;
-            uint32_t n = std::min(frames - o, delay);
+            // A tap never reaches a frame this block has not written yet.
+            uint32_t n = std::min(frames - o, delay - extra);
             if (fading)
-                n = std::min({n, kCrossfadeFrames - o, previous});
-            ReadTap(c, o, delay, n, tapNew);
+                n = std::min({n, kCrossfadeFrames - o, previous - extra});
+            ReadTap(c, o, delay, n + extra, tapNew);
             if (fading)
-                ReadTap(c, o, previous, n, tapOld);
+                ReadTap(c, o, previous, n + extra, tapOld);
             DelaySegment segment = {
                 inputs[c] + o, tapNew, fading ? tapOld : nullptr, fading ? mWindow + o : nullptr, mix, outputs[c] + o};
             mpProcessor->process(mpProcessor, n, argument, c, segment);

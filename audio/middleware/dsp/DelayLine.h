@@ -14,6 +14,8 @@ namespace tz::audio::core {
 class AudioAllocator;
 
 // The pointers a processor works on, advanced together as frames are consumed.
+// With extraFrames e > 1, each tap holds e - 1 values beyond the segment's frames:
+// tapNew[k + j] is the signal j frames later than tapNew[k].
 struct DelaySegment
 {
     const float* in;
@@ -49,16 +51,22 @@ class DelayLine
 public:
     static constexpr uint32_t kCrossfadeFrames = 128;
     static constexpr const char* kBufferName = "tz::audio::core::DelayLine::DelayBuffer";
-    // Floats of scratch ProcessBlock needs for 256-frame blocks.
+    // Floats of scratch ProcessBlock needs for 256-frame blocks with extraFrames of 0 or 1.
     static constexpr uint32_t kScratchFrames = 256 + kCrossfadeFrames + 256;
+    // The same with extraFrames e: both taps grow by e - 1 values.
+    static constexpr uint32_t ScratchFrames(uint32_t extraFrames)
+    {
+        return kScratchFrames + 2 * (extraFrames > 1 ? extraFrames - 1 : 0);
+    }
 
     explicit DelayLine(AudioAllocator* allocator) : mpAllocator(allocator) {}
     ~DelayLine() { Free(); }
     DelayLine(const DelayLine&) = delete;
     DelayLine& operator=(const DelayLine&) = delete;
 
-    // Allocates channels rings for delays up to maxDelay frames; false (old rings kept)
-    // when the allocation fails.
+    // Allocates channels rings for delays up to maxDelay frames, each tap read carrying
+    // extraFrames - 1 values beyond its segment; false (old rings kept) when the allocation
+    // fails.
     bool Allocate(uint32_t channels, uint32_t maxDelay, uint32_t extraFrames);
     // Grows the rings for newMaxDelay keeping their contents at their delays; allocates at
     // first use. False (old rings kept) when the allocation fails.

@@ -64,6 +64,47 @@ TEST_F(DelayLineTest, ADelayWithoutFeedbackShiftsTheInputAfterZeros)
     EXPECT_EQ(mLine.GetRingLength(), 1024u);
 }
 
+// Stores the input and outputs the tap value extra - 1 frames beyond each frame, checking
+// every value before it against the running input.
+struct ExtraTapProcessor : DelaySegmentProcessor
+{
+    ExtraTapProcessor() : DelaySegmentProcessor{&Run, [](DelaySegmentProcessor*) {}} {}
+    static void Run(DelaySegmentProcessor* self, uint32_t frames, void*, uint32_t, DelaySegment& s)
+    {
+        const auto* p = static_cast<ExtraTapProcessor*>(self);
+        for (uint32_t k = 0; k < frames; ++k) {
+            s.mix[k] = s.in[k];
+            for (uint32_t j = 0; j + 1 < p->extra; ++j)
+                EXPECT_EQ(s.tapNew[k + j + 1], s.tapNew[k + j] == 0.0f ? s.tapNew[k + j + 1] : s.tapNew[k + j] + 1.0f);
+            s.out[k] = s.tapNew[k + p->extra - 1];
+        }
+    }
+    uint32_t extra = 1;
+};
+
+TEST_F(DelayLineTest, ExtraFramesReadTheTapFurtherOnWithoutReachingUnwrittenFrames)
+{
+    // The line is set to D + extra - 1 so the last value read is the input D frames back.
+    for (uint32_t extra : {2u, 3u})
+        for (uint32_t d : {1u, 5u, 300u}) {
+            ExtraTapProcessor processor;
+            processor.extra = extra;
+            mLine.SetProcessor(&processor);
+            ASSERT_TRUE(mLine.Allocate(1, 1000, extra));
+            ASSERT_GE(mScratch.size(), DelayLine::ScratchFrames(extra));
+            mLine.Reset(d + extra - 1);
+            mFrame = 0;
+            for (uint32_t b = 0; b < 3; ++b) {
+                const std::vector<float> out = Block();
+                for (uint32_t k = 0; k < kFrames; ++k)
+                    ASSERT_EQ(out[k], X(int64_t(b * kFrames + k) - d)) << extra << " " << d << " " << k;
+            }
+        }
+    // 256 + 2 x (extra - 1) + 128 + 256 floats of scratch.
+    EXPECT_EQ(DelayLine::ScratchFrames(3), 644u);
+    EXPECT_EQ(DelayLine::ScratchFrames(0), 640u);
+}
+
 TEST_F(DelayLineTest, AChangedDelayCrossFadesOver128Frames)
 {
     ASSERT_TRUE(mLine.Allocate(1, 1000, 0));
