@@ -494,5 +494,195 @@ TEST(Layer3Synthesis, SixteenBitSumsClampAtTheOutput)
     EXPECT_TRUE(fixedHigh == 32767.0f || fixedLow == -32768.0f);
 }
 
+
+// lame --nores frames repacked as L32 blocks (2-byte headers) and mpg123's decode of them.
+struct L32Stream
+{
+    std::vector<float> reference;  // interleaved, full scale 1.0
+    std::vector<uint8_t> data;     // the blocks
+    std::vector<size_t> blockAt;   // each block's start in data
+};
+
+L32Stream MakeL32Stream(const test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode,
+                        uint32_t kbits)
+{
+    const std::string wav = folder.Path("l.wav"), mp3 = folder.Path("l.mp3"), raw = folder.Path("l.raw"),
+                      blocks = folder.Path("l.bin");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 + "' '" + blocks +
+               "' l32 2>&1");
+    L32Stream stream{test::ReadFloats(raw), ReadWholeFile(blocks), {}};
+    for (size_t at = 0; at + 2 <= stream.data.size(); at += (stream.data[at] << 8 | stream.data[at + 1]) & 0x0FFF)
+        stream.blockAt.push_back(at);
+    return stream;
+}
+
+// Decodes a decoder to its end; returns channel-interleaved floats.
+std::vector<float> DecodeToEnd(test::CodecHarness& harness, DecoderInstance* decoder, uint32_t channels)
+{
+    std::vector<std::vector<float>> out;
+    std::vector<float> all;
+    for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+        for (int32_t s = 0; s < n; ++s)
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                all.push_back(out[ch][s]);
+    return all;
+}
+
+struct L32Case
+{
+    const char* name;
+    const char* tag;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class L32AgainstMpg123 : public ::testing::TestWithParam<L32Case>
+{
+};
+
+// Blocks with 2-byte headers carry no start skip: sample i is mpg123's sample i.
+TEST_P(L32AgainstMpg123, BlocksMatchFromTheFirstSample)
+{
+    const L32Case& c = GetParam();
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, c.rate, c.channels, c.mode, c.kbits);
+    const int32_t samples = int32_t(stream.blockAt.size() * 576);
+    ASSERT_EQ(stream.reference.size(), size_t(samples) * c.channels);
+    test::CodecHarness harness;
+    DecoderInstance* decoder =
+        harness.Make(c.tag, c.channels, {{stream.data.data(), nullptr, 0, samples, 0, stream.data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<float> ours = DecodeToEnd(harness, decoder, c.channels);
+    ASSERT_EQ(ours.size(), stream.reference.size());
+    EXPECT_GE(Snr(stream.reference, ours), 80.0); // the stream core's octave power law
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, L32AgainstMpg123,
+                         ::testing::Values(L32Case{"L32PJoint44100", "L32P", 44100, 2, "j", 128},
+                                           L32Case{"L32SMono22050", "L32S", 22050, 1, "m", 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Extended headers: each mode's drop, zero fill and PCM samples, then blocks without a granule.
+TEST(L32Codec, ModesPlaceThePcmSamplesAndShapeTheOutput)
+{
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, 44100, 2, "s", 128);
+    ASSERT_GE(stream.blockAt.size(), 8u);
+    struct Rewrite
+    {
+        size_t block; // -1: a block without a granule appended at the end
+        uint32_t mode, offset, pcm;
+    };
+    const Rewrite rewrites[] = {{2, 0, 100, 3}, {3, 1, 200, 2}, {4, 2, 50, 1}, {5, 3, 0, 0},
+                                {size_t(-1), 0, 10, 4}, {size_t(-1), 2, 0, 3}, {size_t(-1), 3, 2, 1},
+                                {size_t(-1), 1, 7, 2}};
+    auto pcmValue = [](size_t serial) { return int16_t(-20000 + 1234 * int(serial)); };
+    std::vector<uint8_t> data;
+    std::vector<float> expected; // interleaved, by the block table of the format
+    size_t serial = 0;
+    auto append = [&](const uint8_t* record, uint32_t payload, const Rewrite* r, size_t granule) {
+        std::vector<int16_t> pcm;
+        const uint32_t pcmCount = r ? r->pcm : 0;
+        for (uint32_t i = 0; i < 2 * pcmCount; ++i)
+            pcm.push_back(pcmValue(serial++));
+        const uint32_t size = (r ? 6 : 2) + payload + 4 * pcmCount;
+        data.insert(data.end(), {uint8_t((r ? 0xC0 : 0x40) | size >> 8), uint8_t(size)});
+        if (r) {
+            const uint32_t word = payload | pcmCount << 10 | r->offset << 20 | r->mode << 30;
+            data.insert(data.end(), {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)});
+        }
+        data.insert(data.end(), record, record + payload);
+        for (int16_t v : pcm)
+            data.insert(data.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+        // The block's 576 frames before shaping: the granule (or silence), the PCM at offset.
+        std::vector<float> frames(2 * 576, 0.0f);
+        if (payload)
+            std::copy_n(stream.reference.begin() + 2 * 576 * granule, 2 * 576, frames.begin());
+        const uint32_t offset = r ? r->offset : 0;
+        for (uint32_t i = 0; i < 2 * pcmCount; ++i)
+            frames[2 * offset + i] = pcm[i] / 32768.0f;
+        const uint32_t mode = r ? r->mode : 0;
+        if (mode == 2)
+            std::fill(frames.begin(), frames.begin() + 2 * offset, 0.0f);
+        const uint32_t from = mode == 0 ? offset : 0;
+        const uint32_t count = payload ? (mode == 0 ? 576 - offset : 576) : (mode == 3 ? 576 : pcmCount);
+        expected.insert(expected.end(), frames.begin() + 2 * from, frames.begin() + 2 * (from + count));
+    };
+    for (size_t b = 0; b < stream.blockAt.size(); ++b) {
+        const uint8_t* block = stream.data.data() + stream.blockAt[b];
+        const uint32_t payload = ((block[0] << 8 | block[1]) & 0x0FFF) - 2;
+        const Rewrite* r = nullptr;
+        for (const Rewrite& w : rewrites)
+            if (w.block == b)
+                r = &w;
+        append(block + 2, payload, r, b);
+    }
+    for (const Rewrite& w : rewrites)
+        if (w.block == size_t(-1))
+            append(nullptr, 0, &w, 0);
+
+    test::CodecHarness harness;
+    const int32_t samples = int32_t(expected.size() / 2);
+    DecoderInstance* decoder = harness.Make("L32P", 2, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<float> ours = DecodeToEnd(harness, decoder, 2);
+    ASSERT_EQ(ours.size(), expected.size());
+    EXPECT_GE(Snr(expected, ours), 80.0);
+    // The PCM samples and the zero fill come out exactly: the tail is only blocks without a
+    // granule (4 + 3 + 576 + 2 frames).
+    const size_t tail = 2 * (4 + 3 + 576 + 2);
+    for (size_t i = ours.size() - tail; i < ours.size(); ++i)
+        ASSERT_EQ(ours[i], expected[i]) << i;
+}
+
+struct L32SeekCase
+{
+    const char* tag;
+    int32_t startOffset;
+    size_t landing; // the whole decode's sample the sought decode starts at
+};
+
+// Seeks through the L32 seek table (one entry per ten steps, the rest walked block by block):
+// "L32P" lands on the sample asked for; "L32S" at stream start counts the 1,105-sample lead-in
+// its streams' blocks drop, so from two steps on it lands 1,105 samples further.
+TEST(L32Codec, AStartOffsetSeeksThroughTheSeekTable)
+{
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, 44100, 2, "j", 128);
+    std::vector<uint8_t> table;
+    for (size_t first = 0; first < stream.blockAt.size(); first += 10) {
+        const size_t end = first + 10 < stream.blockAt.size() ? stream.blockAt[first + 10] : stream.data.size();
+        const size_t size = end - stream.blockAt[first];
+        table.insert(table.end(), {uint8_t(size >> 8), uint8_t(size)});
+    }
+    const int32_t samples = int32_t(stream.blockAt.size() * 576);
+    auto decodeFrom = [&](const char* tag, int32_t startOffset) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder = harness.Make(
+            tag, 2, {{stream.data.data(), table.data(), startOffset, samples, 0, stream.data.size()}});
+        return DecodeToEnd(harness, decoder, 2);
+    };
+    const std::vector<float> whole = decodeFrom("L32P", 0);
+    ASSERT_EQ(whole.size(), size_t(samples) * 2);
+    // (1000 + 1105) / 576 = 3 steps, 3 x 576 - 1105 = 623 covered, 377 dropped: sample 2105.
+    // 7000 / 576 = 12 steps (one table entry and two blocks walked), 88 dropped.
+    const L32SeekCase cases[] = {{"L32P", 1000, 1000}, {"L32S", 1000, 2105}, {"L32P", 7000, 7000}};
+    for (const L32SeekCase& c : cases) {
+        const std::vector<float> sought = decodeFrom(c.tag, c.startOffset);
+        ASSERT_GE(sought.size(), 2 * (size_t(samples) - c.landing) - 2 * 1105) << c.tag << c.startOffset;
+        ASSERT_LE(sought.size() / 2 + c.landing, size_t(samples)) << c.tag << c.startOffset;
+        // The histories start empty there; from about two granules on the samples are equal.
+        for (size_t k = 2 * 1200; k < sought.size(); ++k)
+            ASSERT_NEAR(sought[k], whole[2 * c.landing + k], 1e-5f) << c.tag << c.startOffset << " " << k;
+    }
+}
+
 } // namespace
 } // namespace tz::audio::codecs::layer3
