@@ -1,7 +1,7 @@
 // Fuzz target: the layer-3 decoder. Byte 0 picks the input: standard frames decoded one after
 // another (the bit reservoir carried across them), one ZoLayer3 granule record decoded by a
 // core, or (bit 4) a codec over a one-chunk ring whose bytes are the rest, with 1 + bits 6-7
-// channels: "MP30" or "ZL31" (bit 5), or with bit 3 "L32P" or "L32S" (bit 5). Every sample must stay finite; the 16-bit paths must
+// channels: "MP30" or "ZL31" (bit 5), with bit 3 "L32P" or "L32S" (bit 5), with bit 2 "ZL30". Every sample must stay finite; the 16-bit paths must
 // stay within the 16-bit range; the codecs must never read past the chunk.
 #include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Frames.h"
@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* bytes = data + 1;
     const size_t count = size - 1;
     if (mode & 0x10) {
-        if (mode & 0x08)
+        if (mode & 0x04)
+            RunCodec(MakeTag("ZL30"), 1 + (mode >> 6), bytes, count);
+        else if (mode & 0x08)
             RunCodec(MakeTag((mode & 0x20) ? "L32S" : "L32P"), 1 + (mode >> 6), bytes, count);
         else if (mode & 0x20)
             RunCodec(MakeTag("ZL31"), 1 + (mode >> 6), bytes, count);

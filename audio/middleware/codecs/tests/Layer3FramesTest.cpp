@@ -684,5 +684,137 @@ TEST(L32Codec, AStartOffsetSeeksThroughTheSeekTable)
     }
 }
 
+// lame --nores frames repacked as granule records, mpg123's decode of them and each record.
+struct RecordStream
+{
+    std::vector<float> reference; // interleaved, full scale 1.0
+    std::vector<uint8_t> data;
+    std::vector<std::pair<size_t, size_t>> records; // start and bytes
+};
+
+RecordStream MakeRecords(const test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode,
+                         uint32_t kbits)
+{
+    const std::string wav = folder.Path("r.wav"), mp3 = folder.Path("r.mp3"), raw = folder.Path("r.raw"),
+                      bin = folder.Path("r.bin");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 + "' '" + bin +
+               "' records 2>&1");
+    RecordStream stream{test::ReadFloats(raw), ReadWholeFile(bin), {}};
+    for (size_t at = 0; at < stream.data.size();) {
+        GranuleHeader header;
+        if (ReadGranuleHeader(stream.data.data() + at, stream.data.size() - at, header) != GranuleError::None)
+            break;
+        stream.records.emplace_back(at, header.mBytes);
+        at += header.mBytes;
+    }
+    return stream;
+}
+
+// "ZL30" blocks of two granule entries; a patch block (count, position, planar samples) after
+// the entry of granule patchAt when patch is not empty.
+std::vector<uint8_t> MakeZL30(const RecordStream& stream, size_t patchAt, const std::vector<uint8_t>& patch)
+{
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < stream.records.size(); ++g) {
+        if (g % 2 == 0)
+            data.push_back(uint8_t(std::min<size_t>(2, stream.records.size() - g)));
+        const bool patched = g == patchAt && !patch.empty();
+        data.push_back(patched ? 1 : 0);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+        if (patched)
+            data.insert(data.end(), patch.begin(), patch.end());
+    }
+    return data;
+}
+
+struct ZL30Case
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class ZL30AgainstMpg123 : public ::testing::TestWithParam<ZL30Case>
+{
+};
+
+// Sample i is mpg123's sample 1105 + i; a patch of 3 frames at position 10 of granule 6 (whole
+// past the lead-in) replaces output frames 576 x 6 - 1105 + 10 on.
+TEST_P(ZL30AgainstMpg123, BlocksMatchAfterTheLeadInWithTheirPatch)
+{
+    const ZL30Case& c = GetParam();
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, c.rate, c.channels, c.mode, c.kbits);
+    ASSERT_GE(stream.records.size(), 8u);
+    ASSERT_EQ(stream.reference.size(), stream.records.size() * 576 * c.channels);
+    std::vector<uint8_t> patch = {0, 0, 0, 3, 0xC0, 0, 0, 10}; // the top two position bits unused
+    std::vector<float> expected(stream.reference.begin() + 1105 * c.channels, stream.reference.end());
+    for (uint32_t ch = 0; ch < c.channels; ++ch)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const int16_t v = int16_t(-30000 + 7000 * int(k) + 11000 * int(ch));
+            patch.insert(patch.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+            expected[(576 * 6 - 1105 + 10 + k) * c.channels + ch] = v / 32768.0f;
+        }
+    const std::vector<uint8_t> data = MakeZL30(stream, 6, patch);
+    const int32_t samples = int32_t(stream.records.size() * 576 - 1105);
+
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL30", c.channels, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours;
+    for (int32_t n; (n = harness.Decode(decoder, 1152, 1152, out)) > 0;) {
+        ASSERT_LE(n, 1152);
+        for (int32_t s = 0; s < n; ++s)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                ours.push_back(out[ch][s]);
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    // The octave power law (80 dB, as above) under the 16-bit synthesis, whose input rounds to
+    // integers and whose window sums run in 16-bit fixed point: about ten dB further. The same
+    // blocks through float synthesis hold 80 dB.
+    EXPECT_GE(Snr(expected, ours), 68.0);
+    for (uint32_t ch = 0; ch < c.channels; ++ch)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const size_t i = (576 * 6 - 1105 + 10 + k) * c.channels + ch;
+            EXPECT_EQ(ours[i], expected[i]) << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZL30AgainstMpg123,
+                         ::testing::Values(ZL30Case{"Joint44100", 44100, 2, "j", 160},
+                                           ZL30Case{"Mono24000", 24000, 1, "m", 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Blocks the channel buffers cannot hold, and a patch past the data, are refused with the
+// read position kept.
+TEST(ZL30Codec, MalformedBlocksAreRefusedWithTheReadPositionKept)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 44100, 2, "j", 128);
+    ASSERT_GE(stream.records.size(), 4u);
+    const std::vector<uint8_t> valid = MakeZL30(stream, size_t(-1), {});
+    std::vector<uint8_t> fourGranules = valid;
+    fourGranules[0] = 4;
+    std::vector<uint8_t> patchPast = MakeZL30(stream, 0, {0, 0, 0x7F, 0xFF, 0, 0, 0, 0});
+    std::vector<uint8_t> negativeCount = MakeZL30(stream, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    for (const std::vector<uint8_t>* data : {&fourGranules, &patchPast, &negativeCount}) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder = harness.Make("ZL30", 2, {{data->data(), nullptr, 0, 100000, 0, data->size()}});
+        ASSERT_NE(decoder, nullptr);
+        std::vector<std::vector<float>> out;
+        EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), -1);
+        EXPECT_EQ(decoder->State()->mpData, data->data());
+    }
+}
+
 } // namespace
 } // namespace tz::audio::codecs::layer3

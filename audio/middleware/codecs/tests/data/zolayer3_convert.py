@@ -8,7 +8,9 @@ side information, and its main data cut by part2_3_length, padded to a byte.
 
 records: the granule records back to back; zl31: one "ZL31" granule step per record (a marker
 byte 0, no patch: one channel pair); l32: one L32 block per record, each with the 2-byte
-header (channels bit, block size) and mode 0, offset 0, no PCM samples.
+header (channels bit, block size) and mode 0, offset 0, no PCM samples; zl30: "ZL30" blocks of
+two granule entries (flag byte 0, no patch: one channel pair), the last one of one when the
+count is odd.
 """
 import sys
 
@@ -93,6 +95,9 @@ def main():
     records = list(granules(mp3))[first:first + count]
     if form == 'zl31':
         records = [b'\x00' + r for r in records]
+    elif form == 'zl30':
+        records = [bytes([len(records[i:i + 2])]) + b''.join(b'\x00' + r for r in records[i:i + 2])
+                   for i in range(0, len(records), 2)]
     elif form == 'l32':
         def block(r):
             two = (r[0] >> 2) & 3 != 3
