@@ -3,6 +3,7 @@
 // must sit at the same positions with an SNR of at least 90 dB.
 #include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Frames.h"
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
 
 #include "CodecTestSupport.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
@@ -814,6 +815,109 @@ TEST(ZL30Codec, MalformedBlocksAreRefusedWithTheReadPositionKept)
         EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), -1);
         EXPECT_EQ(decoder->State()->mpData, data->data());
     }
+}
+
+// Packets of lead byte and granule record, split in two at a record boundary (one stream), a
+// patch of 2 frames at offset 566 after granule 4: frames 10 and 11 of that granule. Sample i
+// is mpg123's sample 1105 + i at 16-bit scale. (MPEG-2.5 files are not held here yet: the
+// 11025 and 12000 Hz rows end their short bands at 164 and 194 where mpg123 has 174 and 192,
+// and 8000 Hz files do not yet decode as mpg123 decodes them.)
+class PacketsAgainstMpg123 : public ::testing::TestWithParam<ZL30Case>
+{
+};
+
+TEST_P(PacketsAgainstMpg123, MatchAfterTheLeadInWithTheirPatch)
+{
+    const ZL30Case& c = GetParam();
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, c.rate, c.channels, c.mode, c.kbits);
+    ASSERT_GE(stream.records.size(), 8u);
+    std::vector<float> expected(stream.reference.begin() + 1105 * c.channels, stream.reference.end());
+    std::vector<uint8_t> data;
+    size_t split = 0;
+    for (size_t g = 0; g < stream.records.size(); ++g) {
+        if (g == stream.records.size() / 2)
+            split = data.size();
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+        if (g == 4) {
+            data.insert(data.end(), {0xEE, 0x02, 0x36, 0x00, 0x02});
+            for (uint32_t k = 0; k < 2; ++k)
+                for (uint32_t ch = 0; ch < c.channels; ++ch) {
+                    const int16_t v = int16_t(25000 - 9000 * int(k) - 13000 * int(ch));
+                    data.insert(data.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+                    expected[(576 * 4 - 1105 + 10 + k) * c.channels + ch] = v / 32768.0f;
+                }
+        }
+    }
+    ZoLayer3PacketDecoder decoder(c.channels);
+    std::vector<float> left(700), right(700), ours;
+    float* const out[2] = {left.data(), right.data()};
+    for (const auto& [from, to] : {std::pair{size_t(0), split}, std::pair{split, data.size()}}) {
+        ASSERT_EQ(decoder.SetPacket(data.data() + from, int32_t(to - from), -1), 0);
+        for (uint32_t n; (n = decoder.Read(out, 700)) > 0;)
+            for (uint32_t s = 0; s < n; ++s)
+                for (uint32_t ch = 0; ch < c.channels; ++ch)
+                    ours.push_back(out[ch][s] / 32768.0f);
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    // The full power-law table under the 16-bit synthesis (see the "ZL30" case above).
+    EXPECT_GE(Snr(expected, ours), 68.0);
+    for (uint32_t k = 0; k < 2; ++k)
+        for (uint32_t ch = 0; ch < c.channels; ++ch) {
+            const size_t i = (576 * 4 - 1105 + 10 + k) * c.channels + ch;
+            EXPECT_EQ(ours[i], expected[i]) << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PacketsAgainstMpg123,
+                         ::testing::Values(ZL30Case{"Joint44100", 44100, 2, "j", 160},
+                                           ZL30Case{"Mono24000", 24000, 1, "m", 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZoLayer3PacketDecoder, PacketsAreRefusedWhileOneIsPendingOrWhenShort)
+{
+    const uint8_t bytes[16] = {};
+    ZoLayer3PacketDecoder decoder(2);
+    EXPECT_EQ(decoder.SetPacket(bytes, 9, -1), -2);
+    EXPECT_EQ(decoder.SetPacket(bytes, 10, -1), 0);
+    EXPECT_EQ(decoder.SetPacket(bytes, 16, -1), -1);
+    decoder.Reset();
+    EXPECT_EQ(decoder.SetPacket(bytes, 16, -1), 0);
+}
+
+// A sample limit cuts the delivery; a patch reaching past its granule ends the packet.
+TEST(ZoLayer3PacketDecoder, TheLimitAndABadPatchStopTheRead)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 8000, 1, "m", 16);
+    ASSERT_GE(stream.records.size(), 6u);
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < 5; ++g) {
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    std::vector<float> buffer(4096);
+    float* const out[2] = {buffer.data(), buffer.data()};
+    ZoLayer3PacketDecoder limited(1);
+    ASSERT_EQ(limited.SetPacket(data.data(), int32_t(data.size()), 300), 0);
+    EXPECT_EQ(limited.Read(out, 4096), 300u);
+    EXPECT_EQ(limited.Read(out, 4096), 0u);
+    // Offset 3 with a count of 4 would write past sample 575 of granule 2.
+    std::vector<uint8_t> badPatch(data.begin(), data.begin() + int64_t(stream.records[0].second + 1));
+    for (size_t g = 1; g < 3; ++g) {
+        badPatch.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        badPatch.insert(badPatch.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    badPatch.insert(badPatch.end(), {0xEE, 0, 3, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 0x00});
+    badPatch.insert(badPatch.end(), data.begin() + int64_t(stream.records[0].second + 1), data.end());
+    ZoLayer3PacketDecoder decoder(1);
+    ASSERT_EQ(decoder.SetPacket(badPatch.data(), int32_t(badPatch.size()), -1), 0);
+    // Granules 0 and 1 (1,152 samples) are all lead-in but 47.
+    EXPECT_EQ(decoder.Read(out, 4096), 47u);
 }
 
 } // namespace
