@@ -1,10 +1,12 @@
 // Fuzz target: the layer-3 decoder. Byte 0 picks the input: standard frames decoded one after
 // another (the bit reservoir carried across them), one ZoLayer3 granule record decoded by a
-// core, or (bit 4) the "MP30" or "ZL31" codec (bit 5) over a one-chunk ring whose bytes are
-// the rest, with 1 + bits 6-7 channels. Every sample must stay finite; the 16-bit paths must
+// core, or (bit 4) a codec over a one-chunk ring whose bytes are the rest, with 1 + bits 6-7
+// channels; bits 2-3 pick "MP30" or "ZL31" (bit 5), "ZL30", "L32P" or "L32S" (bit 5), or the
+// packet decoder over the rest as one packet (1 + bit 6 channels). Every sample must stay finite; the 16-bit paths must
 // stay within the 16-bit range; the codecs must never read past the chunk.
 #include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Frames.h"
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/core/System.h"
 
@@ -55,6 +57,19 @@ void RunCodec(uint32_t tag, uint32_t channels, const uint8_t* bytes, size_t coun
 float gOut[2][1152];
 float* const kOut[2] = {gOut[0], gOut[1]};
 
+void RunPackets(uint32_t channels, const uint8_t* bytes, size_t count)
+{
+    std::vector<uint8_t> packet(bytes, bytes + count);
+    ZoLayer3PacketDecoder decoder(channels);
+    if (decoder.SetPacket(packet.data(), int32_t(packet.size()), -1) != 0)
+        return;
+    for (uint32_t n; (n = decoder.Read(kOut, 1152)) > 0;)
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            for (uint32_t s = 0; s < n; ++s)
+                if (!std::isfinite(gOut[ch][s]) || std::fabs(gOut[ch][s]) > 32768.0f)
+                    __builtin_trap();
+}
+
 void Check(uint32_t samples, uint32_t channels, bool fixed)
 {
     for (uint32_t ch = 0; ch < channels; ++ch)
@@ -76,7 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* bytes = data + 1;
     const size_t count = size - 1;
     if (mode & 0x10) {
-        if (mode & 0x20)
+        const uint32_t pick = (mode >> 2) & 3;
+        if (pick == 3)
+            RunPackets(1 + ((mode >> 6) & 1), bytes, count);
+        else if (pick == 1)
+            RunCodec(MakeTag("ZL30"), 1 + (mode >> 6), bytes, count);
+        else if (pick == 2)
+            RunCodec(MakeTag((mode & 0x20) ? "L32S" : "L32P"), 1 + (mode >> 6), bytes, count);
+        else if (mode & 0x20)
             RunCodec(MakeTag("ZL31"), 1 + (mode >> 6), bytes, count);
         else
             RunCodec(MakeTag("MP30"), 1 + ((mode >> 6) & 1), bytes, count);

@@ -6,6 +6,9 @@
 namespace tz::audio::codecs::records {
 
 extern CodecRecord gZL31;
+extern CodecRecord gL32P;
+extern CodecRecord gL32S;
+extern CodecRecord gZL30;
 extern CodecRecord gMP30;
 extern CodecRecord gP6B0;
 extern CodecRecord gP6L0;

@@ -1,12 +1,11 @@
-// The codec table: the records this build has, in registration order. The layer-3 codecs
-// ("L32P", "L32S", "ZL30" between "ZL31" and "MP30") take their places when they join.
+// The codec table: the records this build has, in registration order.
 #include "audio/middleware/codecs/BuiltInCodecs.h"
 
 namespace tz::audio::codecs {
 namespace {
 
 CodecRecord* const kTable[] = {
-    &records::gZL31, &records::gMP30, &records::gP6B0, &records::gP6L0, &records::gP2B0, &records::gP2L0,
+    &records::gZL31, &records::gL32P, &records::gL32S, &records::gZL30, &records::gMP30, &records::gP6B0, &records::gP6L0, &records::gP2B0, &records::gP2L0,
     &records::gP8S0, &records::gP8U0, &records::gXas0, &records::gXas1,
 };
 

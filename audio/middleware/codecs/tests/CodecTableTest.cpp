@@ -20,7 +20,6 @@ std::string TagText(uint32_t tag)
 
 TEST(CodecTable, ItsRecordsComeInTheRegistrationOrder)
 {
-    // The full order; the ZoLayer3 stream codecs are not in this build yet.
     const std::vector<std::string> order = {"ZL31", "L32P", "L32S", "ZL30", "MP30", "P6B0", "P6L0",
                                             "P2B0", "P2L0", "P8S0", "P8U0", "Xas0", "Xas1"};
     uint32_t count = 0;
@@ -32,7 +31,7 @@ TEST(CodecTable, ItsRecordsComeInTheRegistrationOrder)
         positions.push_back(size_t(at - order.begin()));
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    for (const char* tag : {"ZL31", "MP30", "P6B0", "P6L0", "P2B0", "P2L0", "P8S0", "P8U0", "Xas0", "Xas1"})
+    for (const char* tag : {"ZL31", "L32P", "L32S", "ZL30", "MP30", "P6B0", "P6L0", "P2B0", "P2L0", "P8S0", "P8U0", "Xas0", "Xas1"})
         EXPECT_NE(FindBuiltInCodec(test::TagOf(tag)), nullptr) << tag;
 }
 

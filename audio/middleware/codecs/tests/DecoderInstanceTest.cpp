@@ -68,8 +68,9 @@ TEST(DecoderInstance, APcmCodecHasNoBlockStore)
 
 TEST(DecoderInstance, AFailedAllocationLeavesNothingBehind)
 {
-    // Xas0: the instance and the block store; ZL31 also its cores between them.
-    const std::pair<const char*, uint32_t> codecs[] = {{"Xas0", 2u}, {"ZL31", 3u}};
+    // Xas0: the instance and the block store; ZL31 also its cores between them, ZL30 its
+    // pair decoders and channel buffers.
+    const std::pair<const char*, uint32_t> codecs[] = {{"Xas0", 2u}, {"ZL31", 3u}, {"ZL30", 3u}};
     for (const auto& [tag, allocations] : codecs)
         for (uint32_t failing = 1; failing <= allocations; ++failing) {
             CodecHarness harness;

@@ -3,6 +3,7 @@
 // must sit at the same positions with an SNR of at least 90 dB.
 #include "audio/middleware/codecs/DecoderInstance.h"
 #include "audio/middleware/codecs/Layer3Frames.h"
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
 
 #include "CodecTestSupport.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
@@ -492,6 +493,431 @@ TEST(Layer3Synthesis, SixteenBitSumsClampAtTheOutput)
     EXPECT_LE(fixedHigh, 32767.0f);
     EXPECT_GE(fixedLow, -32768.0f);
     EXPECT_TRUE(fixedHigh == 32767.0f || fixedLow == -32768.0f);
+}
+
+
+// lame --nores frames repacked as L32 blocks (2-byte headers) and mpg123's decode of them.
+struct L32Stream
+{
+    std::vector<float> reference;  // interleaved, full scale 1.0
+    std::vector<uint8_t> data;     // the blocks
+    std::vector<size_t> blockAt;   // each block's start in data
+};
+
+L32Stream MakeL32Stream(const test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode,
+                        uint32_t kbits)
+{
+    const std::string wav = folder.Path("l.wav"), mp3 = folder.Path("l.mp3"), raw = folder.Path("l.raw"),
+                      blocks = folder.Path("l.bin");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 + "' '" + blocks +
+               "' l32 2>&1");
+    L32Stream stream{test::ReadFloats(raw), ReadWholeFile(blocks), {}};
+    for (size_t at = 0; at + 2 <= stream.data.size(); at += (stream.data[at] << 8 | stream.data[at + 1]) & 0x0FFF)
+        stream.blockAt.push_back(at);
+    return stream;
+}
+
+// Decodes a decoder to its end; returns channel-interleaved floats.
+std::vector<float> DecodeToEnd(test::CodecHarness& harness, DecoderInstance* decoder, uint32_t channels)
+{
+    std::vector<std::vector<float>> out;
+    std::vector<float> all;
+    for (int32_t n; (n = harness.Decode(decoder, 576, 576, out)) > 0;)
+        for (int32_t s = 0; s < n; ++s)
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                all.push_back(out[ch][s]);
+    return all;
+}
+
+struct L32Case
+{
+    const char* name;
+    const char* tag;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class L32AgainstMpg123 : public ::testing::TestWithParam<L32Case>
+{
+};
+
+// Blocks with 2-byte headers carry no start skip: sample i is mpg123's sample i.
+TEST_P(L32AgainstMpg123, BlocksMatchFromTheFirstSample)
+{
+    const L32Case& c = GetParam();
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, c.rate, c.channels, c.mode, c.kbits);
+    const int32_t samples = int32_t(stream.blockAt.size() * 576);
+    ASSERT_EQ(stream.reference.size(), size_t(samples) * c.channels);
+    test::CodecHarness harness;
+    DecoderInstance* decoder =
+        harness.Make(c.tag, c.channels, {{stream.data.data(), nullptr, 0, samples, 0, stream.data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<float> ours = DecodeToEnd(harness, decoder, c.channels);
+    ASSERT_EQ(ours.size(), stream.reference.size());
+    EXPECT_GE(Snr(stream.reference, ours), 80.0); // the stream core's octave power law
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, L32AgainstMpg123,
+                         ::testing::Values(L32Case{"L32PJoint44100", "L32P", 44100, 2, "j", 128},
+                                           L32Case{"L32SMono22050", "L32S", 22050, 1, "m", 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Extended headers: each mode's drop, zero fill and PCM samples, then blocks without a granule.
+TEST(L32Codec, ModesPlaceThePcmSamplesAndShapeTheOutput)
+{
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, 44100, 2, "s", 128);
+    ASSERT_GE(stream.blockAt.size(), 8u);
+    struct Rewrite
+    {
+        size_t block; // -1: a block without a granule appended at the end
+        uint32_t mode, offset, pcm;
+    };
+    const Rewrite rewrites[] = {{2, 0, 100, 3}, {3, 1, 200, 2}, {4, 2, 50, 1}, {5, 3, 0, 0},
+                                {size_t(-1), 0, 10, 4}, {size_t(-1), 2, 0, 3}, {size_t(-1), 3, 2, 1},
+                                {size_t(-1), 1, 7, 2}};
+    auto pcmValue = [](size_t serial) { return int16_t(-20000 + 1234 * int(serial)); };
+    std::vector<uint8_t> data;
+    std::vector<float> expected; // interleaved, by the block table of the format
+    size_t serial = 0;
+    auto append = [&](const uint8_t* record, uint32_t payload, const Rewrite* r, size_t granule) {
+        std::vector<int16_t> pcm;
+        const uint32_t pcmCount = r ? r->pcm : 0;
+        for (uint32_t i = 0; i < 2 * pcmCount; ++i)
+            pcm.push_back(pcmValue(serial++));
+        const uint32_t size = (r ? 6 : 2) + payload + 4 * pcmCount;
+        data.insert(data.end(), {uint8_t((r ? 0xC0 : 0x40) | size >> 8), uint8_t(size)});
+        if (r) {
+            const uint32_t word = payload | pcmCount << 10 | r->offset << 20 | r->mode << 30;
+            data.insert(data.end(), {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)});
+        }
+        data.insert(data.end(), record, record + payload);
+        for (int16_t v : pcm)
+            data.insert(data.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+        // The block's 576 frames before shaping: the granule (or silence), the PCM at offset.
+        std::vector<float> frames(2 * 576, 0.0f);
+        if (payload)
+            std::copy_n(stream.reference.begin() + 2 * 576 * granule, 2 * 576, frames.begin());
+        const uint32_t offset = r ? r->offset : 0;
+        for (uint32_t i = 0; i < 2 * pcmCount; ++i)
+            frames[2 * offset + i] = pcm[i] / 32768.0f;
+        const uint32_t mode = r ? r->mode : 0;
+        if (mode == 2)
+            std::fill(frames.begin(), frames.begin() + 2 * offset, 0.0f);
+        const uint32_t from = mode == 0 ? offset : 0;
+        const uint32_t count = payload ? (mode == 0 ? 576 - offset : 576) : (mode == 3 ? 576 : pcmCount);
+        expected.insert(expected.end(), frames.begin() + 2 * from, frames.begin() + 2 * (from + count));
+    };
+    for (size_t b = 0; b < stream.blockAt.size(); ++b) {
+        const uint8_t* block = stream.data.data() + stream.blockAt[b];
+        const uint32_t payload = ((block[0] << 8 | block[1]) & 0x0FFF) - 2;
+        const Rewrite* r = nullptr;
+        for (const Rewrite& w : rewrites)
+            if (w.block == b)
+                r = &w;
+        append(block + 2, payload, r, b);
+    }
+    for (const Rewrite& w : rewrites)
+        if (w.block == size_t(-1))
+            append(nullptr, 0, &w, 0);
+
+    test::CodecHarness harness;
+    const int32_t samples = int32_t(expected.size() / 2);
+    DecoderInstance* decoder = harness.Make("L32P", 2, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<float> ours = DecodeToEnd(harness, decoder, 2);
+    ASSERT_EQ(ours.size(), expected.size());
+    EXPECT_GE(Snr(expected, ours), 80.0);
+    // The PCM samples and the zero fill come out exactly: the tail is only blocks without a
+    // granule (4 + 3 + 576 + 2 frames).
+    const size_t tail = 2 * (4 + 3 + 576 + 2);
+    for (size_t i = ours.size() - tail; i < ours.size(); ++i)
+        ASSERT_EQ(ours[i], expected[i]) << i;
+}
+
+struct L32SeekCase
+{
+    const char* tag;
+    int32_t startOffset;
+    size_t landing; // the whole decode's sample the sought decode starts at
+};
+
+// Seeks through the L32 seek table (one entry per ten steps, the rest walked block by block):
+// "L32P" lands on the sample asked for; "L32S" at stream start counts the 1,105-sample lead-in
+// its streams' blocks drop, so from two steps on it lands 1,105 samples further.
+TEST(L32Codec, AStartOffsetSeeksThroughTheSeekTable)
+{
+    test::TempFolder folder;
+    const L32Stream stream = MakeL32Stream(folder, 44100, 2, "j", 128);
+    std::vector<uint8_t> table;
+    for (size_t first = 0; first < stream.blockAt.size(); first += 10) {
+        const size_t end = first + 10 < stream.blockAt.size() ? stream.blockAt[first + 10] : stream.data.size();
+        const size_t size = end - stream.blockAt[first];
+        table.insert(table.end(), {uint8_t(size >> 8), uint8_t(size)});
+    }
+    const int32_t samples = int32_t(stream.blockAt.size() * 576);
+    auto decodeFrom = [&](const char* tag, int32_t startOffset) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder = harness.Make(
+            tag, 2, {{stream.data.data(), table.data(), startOffset, samples, 0, stream.data.size()}});
+        return DecodeToEnd(harness, decoder, 2);
+    };
+    const std::vector<float> whole = decodeFrom("L32P", 0);
+    ASSERT_EQ(whole.size(), size_t(samples) * 2);
+    // (1000 + 1105) / 576 = 3 steps, 3 x 576 - 1105 = 623 covered, 377 dropped: sample 2105.
+    // 7000 / 576 = 12 steps (one table entry and two blocks walked), 88 dropped.
+    const L32SeekCase cases[] = {{"L32P", 1000, 1000}, {"L32S", 1000, 2105}, {"L32P", 7000, 7000}};
+    for (const L32SeekCase& c : cases) {
+        const std::vector<float> sought = decodeFrom(c.tag, c.startOffset);
+        ASSERT_GE(sought.size(), 2 * (size_t(samples) - c.landing) - 2 * 1105) << c.tag << c.startOffset;
+        ASSERT_LE(sought.size() / 2 + c.landing, size_t(samples)) << c.tag << c.startOffset;
+        // The histories start empty there; from about two granules on the samples are equal.
+        for (size_t k = 2 * 1200; k < sought.size(); ++k)
+            ASSERT_NEAR(sought[k], whole[2 * c.landing + k], 1e-5f) << c.tag << c.startOffset << " " << k;
+    }
+}
+
+// lame --nores frames repacked as granule records, mpg123's decode of them and each record.
+struct RecordStream
+{
+    std::vector<float> reference; // interleaved, full scale 1.0
+    std::vector<uint8_t> data;
+    std::vector<std::pair<size_t, size_t>> records; // start and bytes
+};
+
+RecordStream MakeRecords(const test::TempFolder& folder, uint32_t rate, uint32_t channels, const char* mode,
+                         uint32_t kbits)
+{
+    const std::string wav = folder.Path("r.wav"), mp3 = folder.Path("r.mp3"), raw = folder.Path("r.raw"),
+                      bin = folder.Path("r.bin");
+    RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
+               "' synth 0.5 sine 300-4000 vol 0.5 : synth 0.2 whitenoise vol 0.25 2>&1");
+    RunCommand("lame --quiet --nores -t -m " + std::string(mode) + " -b " + std::to_string(kbits) + " '" + wav +
+               "' '" + mp3 + "' 2>&1");
+    RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
+    RunCommand("/usr/bin/python3 '" + test::DataFolder() + "/zolayer3_convert.py' '" + mp3 + "' '" + bin +
+               "' records 2>&1");
+    RecordStream stream{test::ReadFloats(raw), ReadWholeFile(bin), {}};
+    for (size_t at = 0; at < stream.data.size();) {
+        GranuleHeader header;
+        if (ReadGranuleHeader(stream.data.data() + at, stream.data.size() - at, header) != GranuleError::None)
+            break;
+        stream.records.emplace_back(at, header.mBytes);
+        at += header.mBytes;
+    }
+    return stream;
+}
+
+// "ZL30" blocks of two granule entries; a patch block (count, position, planar samples) after
+// the entry of granule patchAt when patch is not empty.
+std::vector<uint8_t> MakeZL30(const RecordStream& stream, size_t patchAt, const std::vector<uint8_t>& patch)
+{
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < stream.records.size(); ++g) {
+        if (g % 2 == 0)
+            data.push_back(uint8_t(std::min<size_t>(2, stream.records.size() - g)));
+        const bool patched = g == patchAt && !patch.empty();
+        data.push_back(patched ? 1 : 0);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+        if (patched)
+            data.insert(data.end(), patch.begin(), patch.end());
+    }
+    return data;
+}
+
+struct ZL30Case
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    const char* mode;
+    uint32_t kbits;
+};
+
+class ZL30AgainstMpg123 : public ::testing::TestWithParam<ZL30Case>
+{
+};
+
+// Sample i is mpg123's sample 1105 + i; a patch of 3 frames at position 10 of granule 6 (whole
+// past the lead-in) replaces output frames 576 x 6 - 1105 + 10 on.
+TEST_P(ZL30AgainstMpg123, BlocksMatchAfterTheLeadInWithTheirPatch)
+{
+    const ZL30Case& c = GetParam();
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, c.rate, c.channels, c.mode, c.kbits);
+    ASSERT_GE(stream.records.size(), 8u);
+    ASSERT_EQ(stream.reference.size(), stream.records.size() * 576 * c.channels);
+    std::vector<uint8_t> patch = {0, 0, 0, 3, 0xC0, 0, 0, 10}; // the top two position bits unused
+    std::vector<float> expected(stream.reference.begin() + 1105 * c.channels, stream.reference.end());
+    for (uint32_t ch = 0; ch < c.channels; ++ch)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const int16_t v = int16_t(-30000 + 7000 * int(k) + 11000 * int(ch));
+            patch.insert(patch.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+            expected[(576 * 6 - 1105 + 10 + k) * c.channels + ch] = v / 32768.0f;
+        }
+    const std::vector<uint8_t> data = MakeZL30(stream, 6, patch);
+    const int32_t samples = int32_t(stream.records.size() * 576 - 1105);
+
+    test::CodecHarness harness;
+    DecoderInstance* decoder = harness.Make("ZL30", c.channels, {{data.data(), nullptr, 0, samples, 0, data.size()}});
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::vector<float>> out;
+    std::vector<float> ours;
+    for (int32_t n; (n = harness.Decode(decoder, 1152, 1152, out)) > 0;) {
+        ASSERT_LE(n, 1152);
+        for (int32_t s = 0; s < n; ++s)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                ours.push_back(out[ch][s]);
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    // The octave power law (80 dB, as above) under the 16-bit synthesis, whose input rounds to
+    // integers and whose window sums run in 16-bit fixed point: about ten dB further. The same
+    // blocks through float synthesis hold 80 dB.
+    EXPECT_GE(Snr(expected, ours), 68.0);
+    for (uint32_t ch = 0; ch < c.channels; ++ch)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const size_t i = (576 * 6 - 1105 + 10 + k) * c.channels + ch;
+            EXPECT_EQ(ours[i], expected[i]) << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZL30AgainstMpg123,
+                         ::testing::Values(ZL30Case{"Joint44100", 44100, 2, "j", 160},
+                                           ZL30Case{"Mono24000", 24000, 1, "m", 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Blocks the channel buffers cannot hold, and a patch past the data, are refused with the
+// read position kept.
+TEST(ZL30Codec, MalformedBlocksAreRefusedWithTheReadPositionKept)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 44100, 2, "j", 128);
+    ASSERT_GE(stream.records.size(), 4u);
+    const std::vector<uint8_t> valid = MakeZL30(stream, size_t(-1), {});
+    std::vector<uint8_t> fourGranules = valid;
+    fourGranules[0] = 4;
+    std::vector<uint8_t> patchPast = MakeZL30(stream, 0, {0, 0, 0x7F, 0xFF, 0, 0, 0, 0});
+    std::vector<uint8_t> negativeCount = MakeZL30(stream, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    for (const std::vector<uint8_t>* data : {&fourGranules, &patchPast, &negativeCount}) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder = harness.Make("ZL30", 2, {{data->data(), nullptr, 0, 100000, 0, data->size()}});
+        ASSERT_NE(decoder, nullptr);
+        std::vector<std::vector<float>> out;
+        EXPECT_EQ(harness.Decode(decoder, 1152, 1152, out), -1);
+        EXPECT_EQ(decoder->State()->mpData, data->data());
+    }
+}
+
+// Packets of lead byte and granule record, split in two at a record boundary (one stream), a
+// patch of 2 frames at offset 566 after granule 4: frames 10 and 11 of that granule. Sample i
+// is mpg123's sample 1105 + i at 16-bit scale. (MPEG-2.5 files are not held here yet: the
+// 11025 and 12000 Hz rows end their short bands at 164 and 194 where mpg123 has 174 and 192,
+// and 8000 Hz files do not yet decode as mpg123 decodes them.)
+class PacketsAgainstMpg123 : public ::testing::TestWithParam<ZL30Case>
+{
+};
+
+TEST_P(PacketsAgainstMpg123, MatchAfterTheLeadInWithTheirPatch)
+{
+    const ZL30Case& c = GetParam();
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, c.rate, c.channels, c.mode, c.kbits);
+    ASSERT_GE(stream.records.size(), 8u);
+    std::vector<float> expected(stream.reference.begin() + 1105 * c.channels, stream.reference.end());
+    std::vector<uint8_t> data;
+    size_t split = 0;
+    for (size_t g = 0; g < stream.records.size(); ++g) {
+        if (g == stream.records.size() / 2)
+            split = data.size();
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+        if (g == 4) {
+            data.insert(data.end(), {0xEE, 0x02, 0x36, 0x00, 0x02});
+            for (uint32_t k = 0; k < 2; ++k)
+                for (uint32_t ch = 0; ch < c.channels; ++ch) {
+                    const int16_t v = int16_t(25000 - 9000 * int(k) - 13000 * int(ch));
+                    data.insert(data.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+                    expected[(576 * 4 - 1105 + 10 + k) * c.channels + ch] = v / 32768.0f;
+                }
+        }
+    }
+    ZoLayer3PacketDecoder decoder(c.channels);
+    std::vector<float> left(700), right(700), ours;
+    float* const out[2] = {left.data(), right.data()};
+    for (const auto& [from, to] : {std::pair{size_t(0), split}, std::pair{split, data.size()}}) {
+        ASSERT_EQ(decoder.SetPacket(data.data() + from, int32_t(to - from), -1), 0);
+        for (uint32_t n; (n = decoder.Read(out, 700)) > 0;)
+            for (uint32_t s = 0; s < n; ++s)
+                for (uint32_t ch = 0; ch < c.channels; ++ch)
+                    ours.push_back(out[ch][s] / 32768.0f);
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    // The full power-law table under the 16-bit synthesis (see the "ZL30" case above).
+    EXPECT_GE(Snr(expected, ours), 68.0);
+    for (uint32_t k = 0; k < 2; ++k)
+        for (uint32_t ch = 0; ch < c.channels; ++ch) {
+            const size_t i = (576 * 4 - 1105 + 10 + k) * c.channels + ch;
+            EXPECT_EQ(ours[i], expected[i]) << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PacketsAgainstMpg123,
+                         ::testing::Values(ZL30Case{"Joint44100", 44100, 2, "j", 160},
+                                           ZL30Case{"Mono24000", 24000, 1, "m", 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZoLayer3PacketDecoder, PacketsAreRefusedWhileOneIsPendingOrWhenShort)
+{
+    const uint8_t bytes[16] = {};
+    ZoLayer3PacketDecoder decoder(2);
+    EXPECT_EQ(decoder.SetPacket(bytes, 9, -1), -2);
+    EXPECT_EQ(decoder.SetPacket(bytes, 10, -1), 0);
+    EXPECT_EQ(decoder.SetPacket(bytes, 16, -1), -1);
+    decoder.Reset();
+    EXPECT_EQ(decoder.SetPacket(bytes, 16, -1), 0);
+}
+
+// A sample limit cuts the delivery; a patch reaching past its granule ends the packet.
+TEST(ZoLayer3PacketDecoder, TheLimitAndABadPatchStopTheRead)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 8000, 1, "m", 16);
+    ASSERT_GE(stream.records.size(), 6u);
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < 5; ++g) {
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    std::vector<float> buffer(4096);
+    float* const out[2] = {buffer.data(), buffer.data()};
+    ZoLayer3PacketDecoder limited(1);
+    ASSERT_EQ(limited.SetPacket(data.data(), int32_t(data.size()), 300), 0);
+    EXPECT_EQ(limited.Read(out, 4096), 300u);
+    EXPECT_EQ(limited.Read(out, 4096), 0u);
+    // Offset 3 with a count of 4 would write past sample 575 of granule 2.
+    std::vector<uint8_t> badPatch(data.begin(), data.begin() + int64_t(stream.records[0].second + 1));
+    for (size_t g = 1; g < 3; ++g) {
+        badPatch.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        badPatch.insert(badPatch.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    badPatch.insert(badPatch.end(), {0xEE, 0, 3, 0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 0x00});
+    badPatch.insert(badPatch.end(), data.begin() + int64_t(stream.records[0].second + 1), data.end());
+    ZoLayer3PacketDecoder decoder(1);
+    ASSERT_EQ(decoder.SetPacket(badPatch.data(), int32_t(badPatch.size()), -1), 0);
+    // Granules 0 and 1 (1,152 samples) are all lead-in but 47.
+    EXPECT_EQ(decoder.Read(out, 4096), 47u);
 }
 
 } // namespace

@@ -7,7 +7,10 @@ side information, and its main data cut by part2_3_length, padded to a byte.
   zolayer3_convert.py <frames.mp3> <out.bin> [records|zl31] [first granule] [granule count]
 
 records: the granule records back to back; zl31: one "ZL31" granule step per record (a marker
-byte 0, no patch: one channel pair).
+byte 0, no patch: one channel pair); l32: one L32 block per record, each with the 2-byte
+header (channels bit, block size) and mode 0, offset 0, no PCM samples; zl30: "ZL30" blocks of
+two granule entries (flag byte 0, no patch: one channel pair), the last one of one when the
+count is odd.
 """
 import sys
 
@@ -92,6 +95,16 @@ def main():
     records = list(granules(mp3))[first:first + count]
     if form == 'zl31':
         records = [b'\x00' + r for r in records]
+    elif form == 'zl30':
+        records = [bytes([len(records[i:i + 2])]) + b''.join(b'\x00' + r for r in records[i:i + 2])
+                   for i in range(0, len(records), 2)]
+    elif form == 'l32':
+        def block(r):
+            two = (r[0] >> 2) & 3 != 3
+            size = 2 + len(r)
+            assert size < 4096
+            return (size | (0x4000 if two else 0)).to_bytes(2, 'big') + r
+        records = [block(r) for r in records]
     open(sys.argv[2], 'wb').write(b''.join(records))
     print(len(records))
 
