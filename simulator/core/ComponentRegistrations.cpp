@@ -5,6 +5,7 @@
 
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -56,7 +57,8 @@ constexpr PoolShape kPools[] = {
     {kAbilityEventTypeId, sizeof(cAbilityEvent), kAbilityEventCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
     {kAbilityDataContainerTypeId, sizeof(cAbilityDataContainer), kAbilityDataContainerCapacity,
      "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
-    {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
+    {kAbilityInstanceTypeId, sizeof(cAbilityInstanceData), kAbilityInstanceCapacity,
+     "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
     {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
     {OV::cMapCamera::kTypeId, sizeof(OV::cMapCamera), OV::cMapCamera::kCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
     {0, 0, 0, nullptr}, // SpawnTriggerDef
