@@ -203,16 +203,7 @@ bool AccessHasThread(uint32_t handle)
 bool AccessCallHandler(uint32_t handle, const OV::ability&, uint32_t eventHandle)
 {
     cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
-    if (!instance)
-        return true;
-    cLuaValue event;
-    event.mKind = cLuaValue::kPointer;
-    event.mPointer = HandleToLua(eventHandle);
-    cLuaValue read;
-    read.mKind = cLuaValue::kAny;
-    CallHandler(*instance, 4, &event, 1, &read);
-    // Only an explicit false ends the instance; a failed call or another answer keeps it.
-    return !(read.mKind == cLuaValue::kBool && read.mBool == 0);
+    return !instance || Gameplay::CallInstanceEventHandler(*instance, eventHandle);
 }
 void AccessEnd(uint32_t handle) { Gameplay::EndAbilityInstance(handle); }
 
@@ -484,6 +475,18 @@ void DestroyAbilityInstance(cAbilityInstanceData& instance)
     Unlist(instance);
     if (cComponentPool* pool = Pool())
         pool->Free(&instance);
+}
+
+bool CallInstanceEventHandler(cAbilityInstanceData& instance, uint32_t eventHandle)
+{
+    cLuaValue event;
+    event.mKind = cLuaValue::kPointer;
+    event.mPointer = HandleToLua(eventHandle);
+    cLuaValue read;
+    read.mKind = cLuaValue::kAny;
+    CallHandler(instance, 4, &event, 1, &read);
+    // Only an explicit false ends the instance; a failed call or another answer keeps it.
+    return !(read.mKind == cLuaValue::kBool && read.mBool == 0);
 }
 
 void InstallAbilityInstanceAccess()

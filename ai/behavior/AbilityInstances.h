@@ -124,6 +124,8 @@ void ChooseAbilityAnimation(cGameObject& caster, const OV::ability& ability, int
 bool StartInstanceThread(cAbilityInstanceData& instance);
 // Handler 1 inside the in-handler marking, when the ability has one.
 void RunInstanceStartHandler(cAbilityInstanceData& instance);
+// Handler 4 with the event; false only when the handler answered false.
+bool CallInstanceEventHandler(cAbilityInstanceData& instance, uint32_t eventHandle);
 // Destroys it now, or only marks it while one of its handlers runs.
 void EndAbilityInstance(uint32_t handle);
 void DestroyAbilityInstance(cAbilityInstanceData& instance);
