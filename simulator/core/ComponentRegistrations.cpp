@@ -6,6 +6,7 @@
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -81,8 +82,9 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
     {kBehaviorTreeDataTypeId, sizeof(cBehaviorTreeData), kBehaviorTreeDataCapacity,
      "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
-    {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
-    {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},
+    {kAgentBrainTypeId, sizeof(cAgentBrain), kAgentBrainCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
+    {kNetworkComponentTypeId, sizeof(cNetworkComponent), kNetworkComponentCapacity,
+     "OV_Simulator/cObjectPoolT/cNetworkComponent"},
     {kGravityForceTypeId, sizeof(cGravityForceRecord), 32, "OV_Simulator/cObjectPoolT/cGravityForce"},
     {kPhysXObjectDataTypeId, sizeof(OV::cPhysXObjectData), OV::kPhysXObjectDataCapacity,
      "OV_Simulator/cObjectPoolT/cPhysXObjectData"},
