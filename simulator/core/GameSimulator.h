@@ -15,6 +15,7 @@
 #include "app/kernel/ObjectPool.h"
 #include "Core/AxlKernel/time/RandomMersenneTwister.h"
 #include "simulator/core/ComponentDataStorage.h"
+#include "simulator/core/Attachments.h"
 #include "simulator/core/RecentDamageLog.h"
 #include "simulator/core/SimulatorNeighbours.h"
 
@@ -262,6 +263,7 @@ public:
     IScriptSystem* GetLuaSystem() const { return mNeighbours.mScriptSystem; }
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
     cRecentDamageLog& GetRecentDamageLog() { return mRecentDamage; }
+    cAttachmentGlobals& GetAttachments() { return mAttachments; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
     IObjectNavigation* GetNavigation() const { return mNeighbours.mNavigation; }
@@ -331,6 +333,7 @@ private:
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     cRecentDamageLog mRecentDamage;
+    cAttachmentGlobals mAttachments;
     IReplayState* mReplayState = nullptr;
     std::unordered_map<uint32_t, std::vector<cListenerEntry>> mEventListeners;
     OV::cAsset* mLevelAsset = nullptr;
