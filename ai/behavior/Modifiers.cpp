@@ -122,10 +122,12 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
         int32_t priority = 0;
         container->mAIModifierHolder = FindBestAIHolder(*container, best, priority) ? best : 0;
     }
+    const uint32_t handle = instance->mHandle;
     if (callback)
         callback(*instance, callbackData);
-    const uint32_t handle = instance->mHandle;
-    RunInstanceStartHandler(*instance);
+    // The callback may have ended it.
+    if (cAbilityInstanceData* live = cAbilityInstanceData::Find(handle))
+        RunInstanceStartHandler(*live);
     return handle;
 }
 

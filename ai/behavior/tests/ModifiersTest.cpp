@@ -163,3 +163,20 @@ TEST_F(ModifiersTest, TheSimulationPlayersStartFindAndEndInstancesThroughTheRule
     EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
     EXPECT_FALSE(rules.HasInstanceFromSource(*mTarget, &source));
 }
+
+TEST_F(ModifiersTest, ACallbackThatEndsItsInstanceSkipsHandlerOne)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    Log();
+    uint32_t seen = 0;
+    const uint32_t handle = ApplyModifier(
+        shield.mId, mTarget->mHandle, 0, 0, 1, 0,
+        [](cAbilityInstanceData& instance, void* data) {
+            *static_cast<uint32_t*>(data) = instance.mHandle;
+            EndAbilityInstance(instance.mHandle);
+        },
+        &seen);
+    EXPECT_EQ(seen, handle);
+    EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
+    EXPECT_EQ(Log(), "nShield.3 ") << "ended by the callback; handler 1 never runs on the freed record";
+}
