@@ -178,5 +178,5 @@ TEST_F(ModifiersTest, ACallbackThatEndsItsInstanceSkipsHandlerOne)
         &seen);
     EXPECT_EQ(seen, handle);
     EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
-    EXPECT_EQ(Log(), "nShield.3 ") << "ended by the callback; handler 1 never runs on the freed record";
+    EXPECT_EQ(Log(), "nShield.3 ") << "ended by the callback: only handler 3 ran";
 }
