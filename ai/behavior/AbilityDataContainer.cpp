@@ -1,5 +1,6 @@
 #include "ai/behavior/AbilityDataContainer.h"
 
+#include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
@@ -256,5 +257,15 @@ void InstallAbilityContainerSteps(Gameplay::cObjectManager& manager)
                                     cAbilityDataContainer::GetOrCreate(c.mObject);
                             });
     cObjectManager::SetStep(manager.DestroyedSteps(), Gameplay::ObjectStep::kAbilityInstances,
-                            [](cObjectStepContext& c) { cAbilityDataContainer::Destroy(c.mObject); });
+                            [](cObjectStepContext& c) {
+                                // The instances it started and the modifiers on it end with it.
+                                if (const cAbilityDataContainer* container = cAbilityDataContainer::Of(c.mObject)) {
+                                    std::vector<uint32_t> listed = container->mAbilities;
+                                    listed.insert(listed.end(), container->mModifiers.begin(),
+                                                  container->mModifiers.end());
+                                    for (uint32_t instance : listed)
+                                        Gameplay::EndAbilityInstance(instance);
+                                }
+                                cAbilityDataContainer::Destroy(c.mObject);
+                            });
 }

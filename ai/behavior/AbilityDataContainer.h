@@ -49,6 +49,7 @@ struct cAbilityDataContainer
     uint32_t mAIAbilityHolder = 0;
     uint32_t mAIModifierHolder = 0;
     cDiminishingWindow mWindows[2];
+    int32_t mAnimationIndex = 0; // the next ability animation to play
 
     // The object's container, made from the current simulator's pool; null when the pool is full
     // or absent (a client has none).

@@ -1,6 +1,9 @@
 #include "ai/behavior/AbilityEvents.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/Modifiers.h"
+#include "data/descriptors/AssetRef.h"
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/core/ComponentPool.h"
@@ -8,6 +11,7 @@
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/TrundleSystems.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -154,4 +158,50 @@ bool cAbilityEventRules::RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle,
     std::memcpy(&event->mValues[2], &argument2, sizeof(float));
     SendAbilityEvent(event, objectHandle);
     return true;
+}
+
+namespace {
+uint32_t SourceId(const void* source)
+{
+    return source ? static_cast<const OV::cAssetRef*>(source)->Id() : 0;
+}
+} // namespace
+
+uint32_t cAbilityEventRules::StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                                  const void* source)
+{
+    return Gameplay::ApplyModifier(abilityId, target.mHandle, caster.mHandle, 0, 1, SourceId(source));
+}
+
+uint32_t cAbilityEventRules::StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target,
+                                                         cGameObject& caster, uint32_t level)
+{
+    return Gameplay::ApplyModifier(abilityId, target.mHandle, caster.mHandle, 0, int32_t(level), 0);
+}
+
+void cAbilityEventRules::SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values, uint32_t count)
+{
+    cAbilityInstanceData* instance = cAbilityInstanceData::Find(instanceHandle);
+    if (!instance || !values)
+        return;
+    std::memcpy(instance->mScriptSlots, values, std::min(count, kInstanceScriptSlots) * sizeof(float));
+}
+
+void cAbilityEventRules::EndAbilityInstance(uint32_t instanceHandle)
+{
+    Gameplay::EndAbilityInstance(instanceHandle);
+}
+
+bool cAbilityEventRules::HasInstanceFromSource(cGameObject& object, const void* source)
+{
+    const cAbilityDataContainer* container = cAbilityDataContainer::Of(object);
+    const uint32_t id = SourceId(source);
+    if (!container || id == 0)
+        return false;
+    for (const auto* list : {&container->mAbilities, &container->mModifiers})
+        for (uint32_t handle : *list)
+            if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle))
+                if (instance->mCallerAsset == id)
+                    return true;
+    return false;
 }

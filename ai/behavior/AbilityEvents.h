@@ -70,10 +70,19 @@ void SendAbilityEventWithValues(uint32_t type, uint32_t objectHandle, uint32_t v
 void SendModifierChangeEvent(uint32_t instance, uint32_t objectHandle, bool added);
 
 // The program's ability-event entry points for the simulation players.
+// Modifiers started here take the source's asset reference id as their caller asset.
 class cAbilityEventRules final : public Gameplay::IAbilityEvents
 {
 public:
     void SendAbilityEventToObject(uint32_t kind, uint32_t objectHandle) override;
     void EndAbilityInstances(cGameObject& object, uint32_t abilityId) override;
     bool RaiseAbilityEvent(uint32_t kind, uint32_t objectHandle, uint32_t argument1, float argument2) override;
+    uint32_t StartAbilityInstance(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                  const void* source) override;
+    uint32_t StartAbilityInstanceAtLevel(uint32_t abilityId, cGameObject& target, cGameObject& caster,
+                                         uint32_t level) override;
+    // The values go, as float bits, into the instance's script slots (at most 8).
+    void SetAbilityInstanceParameters(uint32_t instanceHandle, const float* values, uint32_t count) override;
+    void EndAbilityInstance(uint32_t instanceHandle) override;
+    bool HasInstanceFromSource(cGameObject& object, const void* source) override;
 };

@@ -20,6 +20,7 @@
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/AgentBlackboardComponent.h"
 #include "simulator/core/ComponentRegistration.h"
+#include "simulator/core/Attachments.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "ai/physics/IPhysicsWorld.h"
@@ -102,7 +103,11 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
          }},
         {kLoot, [](cObjectStepContext& c) { RemoveLootData(c.mObject); }},
         {kDoorsAndTeleporters, [](cObjectStepContext& c) { ShutdownInteractable(c.mObject); }},
-        {kAttachment, {}},
+        {kAttachment,
+         [](cObjectStepContext& c) {
+             if (c.mObject.mAttachment)
+                 DestroyAttachment(c.mObject.mAttachment->mHandle);
+         }},
         {kBeingDestroyed,
          [](cObjectStepContext& c) {
              c.mObject.mBeingDestroyed = true;

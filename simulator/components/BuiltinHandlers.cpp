@@ -43,6 +43,14 @@ bool AudioTriggerExit(cTriggerVolume* volume, cGameObject* object)
     return gAudioExit && gAudioExit(volume, object);
 }
 
+OV::TriggerHandlerFn gAggro = nullptr;
+
+// The AI rules' aggro of trigger volumes, in server mode only.
+bool AggroTriggerEnter(cTriggerVolume* volume, cGameObject* object)
+{
+    return IsServer() && gAggro && gAggro(volume, object);
+}
+
 // Server-mode work this program does not carry: the pick-ups, hordes and aggro of the
 // authoritative simulator. A client refuses, as the server does without its rules.
 bool ServerOnly(cTriggerVolume*, cGameObject*)
@@ -121,7 +129,7 @@ const OV::cTriggerHandlerRegistrar kTriggerHandlers[] = {
     {"HordeTrigger_OnEnterPlayer", &Refuse},
     {"DirectorTrigger_SpawnBoss", &Refuse},
     {"DirectorTrigger_SpawnSurvivorHorde", &ServerOnly},
-    {"Aggro_Trigger", &ServerOnly},
+    {"Aggro_Trigger", &AggroTriggerEnter},
     {"ServerTriggerVolume_OnEnterPlayer", &ServerPlayerFilter},
     {"ServerTriggerVolume_OnExitPlayer", &ServerPlayerFilter},
     {"ServerTriggerVolume_OnEnterNPCEnemy", &ServerNpcEnemyFilter},
@@ -145,6 +153,11 @@ IGameMessageSender* GetGameMessageSender()
 void SetGameMessageSender(IGameMessageSender* sender)
 {
     gSender = sender;
+}
+
+void OV::SetAggroTriggerHandler(TriggerHandlerFn handler)
+{
+    gAggro = handler;
 }
 
 void OV::SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit)

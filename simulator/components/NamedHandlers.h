@@ -37,6 +37,8 @@ InteractionHandlerFn InteractionHandler(uint32_t index);
 // The handlers that "AudioTrigger_OnEnter" and "AudioTrigger_OnExit" pass their contacts to (the
 // game client's sound triggers); null: they refuse.
 void SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit);
+// What "Aggro_Trigger" runs in server mode (the AI rules); null or a client: it refuses.
+void SetAggroTriggerHandler(TriggerHandlerFn handler);
 
 // One static object per handler registers it during static initialisation.
 struct cTriggerHandlerRegistrar

@@ -58,6 +58,14 @@ public:
 
     void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void AddAffixPoint(uint32_t id) { mAffixPoints.insert(id); }
+    // Valid inserts the point (nothing when present), invalid removes it (nothing when absent).
+    void SetAffixPointValidity(uint32_t id, bool valid)
+    {
+        if (valid)
+            mAffixPoints.insert(id);
+        else
+            mAffixPoints.erase(id);
+    }
     bool HasAffixPoint(uint32_t id) const { return mAffixPoints.count(id) != 0; }
 
 private:

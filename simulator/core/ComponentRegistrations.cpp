@@ -5,6 +5,8 @@
 
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -56,7 +58,8 @@ constexpr PoolShape kPools[] = {
     {kAbilityEventTypeId, sizeof(cAbilityEvent), kAbilityEventCapacity, "OV_Simulator/cObjectPoolT/cAbilityEvent"},
     {kAbilityDataContainerTypeId, sizeof(cAbilityDataContainer), kAbilityDataContainerCapacity,
      "OV_Simulator/cObjectPoolT/cAbilityDataContainer"},
-    {0x3c41d3d8u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
+    {kAbilityInstanceTypeId, sizeof(cAbilityInstanceData), kAbilityInstanceCapacity,
+     "OV_Simulator/cObjectPoolT/cAbilityInstanceData"},
     {kAgentBlackboardTypeId, sizeof(cAgentBlackboard), kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBlackboard"},
     {OV::cMapCamera::kTypeId, sizeof(OV::cMapCamera), OV::cMapCamera::kCapacity, "OV_Simulator/cObjectPoolT/cMapCamera"},
     {0, 0, 0, nullptr}, // SpawnTriggerDef
@@ -79,8 +82,9 @@ constexpr PoolShape kPools[] = {
      "OV_Simulator/cObjectPoolT/cObjectiveEvent"},
     {kBehaviorTreeDataTypeId, sizeof(cBehaviorTreeData), kBehaviorTreeDataCapacity,
      "OV_Simulator/cObjectPoolT/cBehaviorTreeData"},
-    {0x081671fcu, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
-    {0xbed86506u, kHead, kHeadCapacity, "OV_Simulator/cObjectPoolT/cNetworkComponent"},
+    {kAgentBrainTypeId, sizeof(cAgentBrain), kAgentBrainCapacity, "OV_Simulator/cObjectPoolT/cAgentBrain"},
+    {kNetworkComponentTypeId, sizeof(cNetworkComponent), kNetworkComponentCapacity,
+     "OV_Simulator/cObjectPoolT/cNetworkComponent"},
     {kGravityForceTypeId, sizeof(cGravityForceRecord), 32, "OV_Simulator/cObjectPoolT/cGravityForce"},
     {kPhysXObjectDataTypeId, sizeof(OV::cPhysXObjectData), OV::kPhysXObjectDataCapacity,
      "OV_Simulator/cObjectPoolT/cPhysXObjectData"},

@@ -125,6 +125,7 @@ public:
     uint32_t mStatusEffects[3];    // head, body, foot
     bool mActionFlag;
     uint32_t mActionAssets[2];
+    struct cAttachment* mAttachment; // the record attaching this object, null for none
 
     // The replicated defaults (scale 1, identity orientation, visible, with collision) that
     // the object manager's set-up gives a record on top of the pool's zero fill.

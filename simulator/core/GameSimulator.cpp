@@ -55,6 +55,7 @@ cGameSimulator::cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, boo
     : mId(id), mClient(client), mOwner(owner), mNeighbours(neighbours),
       mRandom(Zo::StdC::RandomMersenneTwister::kSeedFromCounter)
 {
+    mAttachments.Init();
 }
 
 cGameSimulator::~cGameSimulator() = default;
@@ -176,6 +177,7 @@ void cGameSimulator::Shutdown()
         mOwner->ReleasePool();
     mObjectPool.Release();
     ComponentRegistry::DestroyAll(mComponentStorage);
+    mAttachments.Release();
     if (mTriggerVolumeHooks && mTriggerVolumeGlobals)
         mTriggerVolumeHooks->mDestroy(*this);
     DestroyClock();

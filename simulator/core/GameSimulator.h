@@ -15,6 +15,8 @@
 #include "app/kernel/ObjectPool.h"
 #include "Core/AxlKernel/time/RandomMersenneTwister.h"
 #include "simulator/core/ComponentDataStorage.h"
+#include "simulator/core/Attachments.h"
+#include "simulator/core/RecentDamageLog.h"
 #include "simulator/core/SimulatorNeighbours.h"
 
 #include <cstddef>
@@ -260,6 +262,8 @@ public:
     cTarnAStarSystem* GetAStarSystem() const;
     IScriptSystem* GetLuaSystem() const { return mNeighbours.mScriptSystem; }
     ILevelDirector* GetAIDirector() const { return mNeighbours.mLevelDirector; }
+    cRecentDamageLog& GetRecentDamageLog() { return mRecentDamage; }
+    cAttachmentGlobals& GetAttachments() { return mAttachments; }
     static IPhysicsWorld* GetPhysXWorld(const cGameSimulator* simulator);
     Gameplay::IGameWorld* GetGameWorld() const { return mNeighbours.mGameWorld; }
     IObjectNavigation* GetNavigation() const { return mNeighbours.mNavigation; }
@@ -328,6 +332,8 @@ private:
     std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
+    cRecentDamageLog mRecentDamage;
+    cAttachmentGlobals mAttachments;
     IReplayState* mReplayState = nullptr;
     std::unordered_map<uint32_t, std::vector<cListenerEntry>> mEventListeners;
     OV::cAsset* mLevelAsset = nullptr;

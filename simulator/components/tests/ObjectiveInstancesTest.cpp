@@ -200,6 +200,12 @@ TEST_F(ObjectiveTest, PoolsAndAffixPoints)
     mManager.AddAffixPoint(0x1234);
     EXPECT_TRUE(mManager.HasAffixPoint(0x1234));
     EXPECT_FALSE(mManager.HasAffixPoint(0x1235));
+    mManager.SetAffixPointValidity(0x1235, true);
+    mManager.SetAffixPointValidity(0x1235, true);
+    mManager.SetAffixPointValidity(0x1234, false);
+    mManager.SetAffixPointValidity(0x9999, false);
+    EXPECT_FALSE(mManager.HasAffixPoint(0x1234));
+    EXPECT_TRUE(mManager.HasAffixPoint(0x1235));
 }
 
 } // namespace

@@ -1,0 +1,346 @@
+#include "ai/behavior/Healing.h"
+
+#include "ai/behavior/Modifiers.h"
+#include "ai/behavior/SimulatorMessages.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/ServerEvents.h"
+#include "gameplay/rules/AbilityRecords.h"
+#include "gameplay/rules/AttributeSnapshot.h"
+#include "gameplay/rules/Attributes.h"
+#include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/LootCurves.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+#include "src/IStatsReporter.h"
+
+#include <cmath>
+
+namespace Gameplay {
+namespace {
+
+constexpr uint32_t kAttributeDeckOverflow = 100;
+constexpr uint16_t kCombatHealed = 0x1;
+constexpr uint16_t kCombatDamaged = 0x2;
+constexpr uint16_t kCombatKilled = 0x4;
+constexpr uint16_t kCombatCritical = 0x8;
+constexpr uint16_t kCombatRevived = 0x100;
+constexpr uint16_t kCombatOverTime = 0x400;
+constexpr float kSpreadRemainder = 0.1f;
+
+float Attribute(const cGameObject& object, uint32_t k)
+{
+    return object.mAttributeData ? GetAttributeValue(*object.mAttributeData, k) : 0.0f;
+}
+
+bool OfPlayer(const cAttributeSnapshot* snapshot)
+{
+    return snapshot && snapshot->mPlayerIndex != kSnapshotNoPlayer;
+}
+
+cSimPlayer* Player(uint8_t index)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator ? simulator->FindPlayer(index) : nullptr;
+}
+
+void SendHealEvent(const cGameObject& target, const cAttributeSnapshot* snapshot, float deltaHealth, bool critical,
+                   uint16_t baseFlags, int32_t integerChange)
+{
+    OV::CombatEvent event{};
+    event.mTargetID = target.mHandle;
+    event.mSourceID = snapshot ? snapshot->mSource : 0;
+    event.mDeltaHealth = deltaHealth;
+    event.mIntegerHpChange = integerChange;
+    uint16_t flags = baseFlags;
+    if (deltaHealth > 0.0f) {
+        flags |= kCombatHealed;
+        if (GetHitPoints(&target) <= 0.0f)
+            flags |= kCombatKilled;
+    }
+    if (deltaHealth < 0.0f)
+        flags |= kCombatDamaged;
+    if (critical)
+        flags |= kCombatCritical;
+    event.mFlags = flags;
+    nSimMessages::SendCombatEvent(event);
+}
+
+// "healingReceived" of the target's player, "healing" (and "healingMax") of the healer's.
+void CountHealing(const cGameObject& target, const cAttributeSnapshot* snapshot, float amount, bool updateMax)
+{
+    nOrvelNet::IStatsReporter* stats = nOrvelNet::GetStatsReporter();
+    if (!stats)
+        return;
+    if (target.IsPlayerControlled())
+        if (const cSimPlayer* player = Player(target.mPlayerIdx))
+            stats->AddStat(player->mPlayerOnlineId, "healingReceived", amount);
+    if (!OfPlayer(snapshot))
+        return;
+    const cSimPlayer* healer = Player(snapshot->mPlayerIndex);
+    if (!healer)
+        return;
+    stats->AddStat(healer->mPlayerOnlineId, "healing", amount);
+    if (updateMax && amount > stats->GetStat(healer->mPlayerOnlineId, "healingMax"))
+        stats->SetStat(healer->mPlayerOnlineId, "healingMax", amount);
+}
+
+void ReportHeal(const cGameObject& target, const cAttributeSnapshot* snapshot, float amount, bool critical,
+                bool overTime, int32_t integerChange, float applied)
+{
+    if (applied > 0.0f || target.IsPlayerControlled())
+        SendHealEvent(target, snapshot, -amount, critical, overTime ? kCombatOverTime : 0, integerChange);
+    CountHealing(target, snapshot, amount, true);
+}
+
+void ReportRevive(const cGameObject& target, const cAttributeSnapshot* snapshot, float amount)
+{
+    OV::CombatEvent event{};
+    event.mFlags = kCombatRevived;
+    event.mTargetID = target.mHandle;
+    event.mSourceID = snapshot ? snapshot->mSource : 0;
+    nSimMessages::SendCombatEvent(event);
+    CountHealing(target, snapshot, amount, false);
+}
+
+// f = 1 + value(a) x coefficient and the additive terms of the ability's kind.
+float DamageMultiplier(cAttributeData& a, int32_t scaling, const OV::ability& ability)
+{
+    auto value = [&](uint32_t k) { return GetAttributeValue(a, k); };
+    const uint32_t d = ability.mDescriptors;
+    float f = 1.0f + (scaling >= 0 ? value(uint32_t(scaling)) : 0.0f) * ability.mDamageCoefficient;
+    if (HasAnyFlag(d, kAbilityBasicAttack))
+        f += value(kAttribute_DefenseBoostBasicDamage) *
+             (value(kAttribute_PhysicalDefense) + value(kAttribute_EnergyDefense));
+    f += value(kAttribute_DamageBuff);
+    static constexpr uint32_t kTypeDamage[5] = {kAttribute_TechnologyTypeDamage, kAttribute_SpacetimeTypeDamage,
+                                                kAttribute_LifeTypeDamage, kAttribute_ElementsTypeDamage,
+                                                kAttribute_SupernaturalTypeDamage};
+    if (ability.mDamageType < 5)
+        f += value(kTypeDamage[ability.mDamageType]);
+    if (ability.mDamageSource == 1)
+        f += value(kAttribute_EnergyDamageBuff);
+    if (HasAnyFlag(d, kAbilityArea))
+        f += value(kAttribute_AoEDamage);
+    f += value(HasAnyFlag(d, kAbilityOverTime) ? kAttribute_DoTDamageDoneIncrease
+                                               : kAttribute_DirectAttackDamagePercent);
+    if (HasAnyFlag(d, kAbilityPhysical)) {
+        f += value(kAttribute_PhysicalDamageDoneIncrease);
+        if (HasNoFlag(d, kAbilityBasicAttack))
+            f += value(kAttribute_PhysicalDamageDoneByAbilityIncrease);
+    }
+    if (HasAnyFlag(d, kAbilityEnergy)) {
+        f += value(kAttribute_EnergyDamageDoneIncrease);
+        if (HasNoFlag(d, kAbilityBasicAttack))
+            f += value(kAttribute_EnergyDamageDoneByAbilityIncrease);
+    }
+    return f;
+}
+
+float ScalingValue(cAttributeData& a, int32_t scaling)
+{
+    return scaling >= 0 ? GetAttributeValue(a, uint32_t(scaling)) : 0.0f;
+}
+
+} // namespace
+
+float CasterHealMultiplier(const cAttributeSnapshot* snapshot, uint32_t descriptors, float coefficient)
+{
+    if (!snapshot)
+        return 1.0f;
+    float p = 0.0f;
+    if (OfPlayer(snapshot)) {
+        const int32_t k = GetSnapshotScalingAttribute(*snapshot);
+        if (k >= 0 && uint32_t(k) < kSnapshotValueCount)
+            p = snapshot->mValues[k] * coefficient;
+    }
+    float result = 1.0f + p + snapshot->mValues[kAttribute_HealIncrease];
+    if (HasAnyFlag(descriptors, kAbilityHealOverTime))
+        result += snapshot->mValues[kAttribute_HoTDoneIncrease];
+    return result;
+}
+
+bool CheckCritical(const cAttributeSnapshot* snapshot, const OV::MagicNumbers* numbers)
+{
+    if (!snapshot)
+        return false;
+    if (snapshot->mValues[kAttribute_AutoCrit] > 0.0f)
+        return true;
+    float scale = 1.0f;
+    if (OfPlayer(snapshot) && numbers) {
+        uint32_t major = 0, minor = 0;
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+            simulator->GetDifficulty(&major, &minor);
+        scale = std::nearbyint(std::pow(numbers->mCriticalRatingDecreaseBase, float(major * 10 + minor))) *
+                numbers->mCriticalRatingDecreaseMultiplier;
+    }
+    const float ratio = snapshot->mValues[kAttribute_CriticalRating] / (scale * 100.0f);
+    // No rating (or no usable scale, which would divide 0 by 0) is no chance; the draw is taken
+    // all the same so that the generator's sequence does not depend on it.
+    const float draw = cGameSimulator::RandomFloat();
+    return ratio > 0.0f && std::min(1.0f, ratio) > draw;
+}
+
+float CreatureDifficultyMultiplier(const cAttributeSnapshot* snapshot)
+{
+    if (OfPlayer(snapshot))
+        return 1.0f;
+    OV::tAssetReader<OV::DifficultyTuning> tuning(OV::gAttributeDifficultyTuningRef);
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    if (!tuning.Get() || !simulator)
+        return 1.0f;
+    return DifficultyListFactor(tuning.Get()->mDamagePercentIncrease.Get(),
+                                tuning.Get()->mDamagePercentIncreaseCount, int32_t(simulator->GetDifficultyLevel()));
+}
+
+cHealResult Heal(cGameObject& target, const cAttributeSnapshot* snapshot, const cHealRequest& request)
+{
+    cHealResult result;
+    OV::cCombatantData* combat = target.mCombatantData;
+    if (!combat)
+        return result;
+    const bool dead = combat->mHitPoints <= 0.0f;
+    float m = cGameSimulator::RandomRangeCurrent(request.mMinimum, request.mMaximum);
+    if (request.mApplyHealerBonus) {
+        m *= CasterHealMultiplier(snapshot, request.mDescriptors, request.mCoefficient);
+        if (!OfPlayer(snapshot))
+            m *= GetPlayerCountDamageScale() * CreatureDifficultyMultiplier(snapshot);
+        if (!request.mSkipCritical) {
+            OV::tAssetReader<OV::MagicNumbers> numbers(OV::gAttributeMagicNumbersRef);
+            result.mCritical = CheckCritical(snapshot, numbers.Get());
+            if (result.mCritical && numbers.Get())
+                m *= numbers.Get()->mCriticalDamageBonus;
+        }
+    }
+    const float t = (1.0f - Attribute(target, kAttribute_HealingReduction)) * m;
+    const float h = combat->mHitPoints;
+    const float max = GetMaxHitPoints(&target);
+    float now = 0.0f;
+    if (h + t > max) {
+        now = max;
+        result.mApplied = max - h;
+        result.mOverflow = t - result.mApplied;
+    } else {
+        now = h + t;
+        result.mApplied = t;
+    }
+    combat->mHitPoints = now;
+    result.mAmount = t;
+    if (t > 0.0f) {
+        ReportHeal(target, snapshot, t, result.mCritical, request.mOverTime,
+                   int32_t(std::trunc(h)) - int32_t(std::trunc(now)), result.mApplied);
+        if (dead) {
+            ReportRevive(target, snapshot, t);
+            RunReviveHook(target);
+        }
+    }
+    if (result.mOverflow > 0.0f && target.mPlayerIdx != kSnapshotNoPlayer &&
+        Attribute(target, kAttributeDeckOverflow) > 0.0f)
+        SpreadOverflowToDeck(target, result.mOverflow);
+    return result;
+}
+
+void SpreadOverflowToDeck(cGameObject& target, float overflow)
+{
+    cSimPlayer* player = Player(target.mPlayerIdx);
+    if (!player)
+        return;
+    float amount = overflow * Attribute(target, kAttributeDeckOverflow);
+    bool eligible[cSimPlayer::kDeckCount] = {};
+    int32_t n = 0;
+    for (int32_t deck = 0; deck < cSimPlayer::kDeckCount; ++deck) {
+        eligible[deck] = deck != player->mCurrentDeckIndex && player->GetDeckCreatureHealth(deck) > 0.0f;
+        n += eligible[deck] ? 1 : 0;
+    }
+    while (n > 0 && amount > kSpreadRemainder) {
+        const float share = amount / float(n);
+        for (int32_t deck = 0; deck < cSimPlayer::kDeckCount; ++deck) {
+            if (!eligible[deck])
+                continue;
+            const float health = player->GetDeckCreatureHealth(deck);
+            const float maximum = player->GetDeckCreatureMaxHealth(deck);
+            const float missing = maximum - health;
+            if (share > missing) {
+                player->SetStoredHealth(maximum, deck, false);
+                eligible[deck] = false;
+                --n;
+                amount -= missing;
+            } else {
+                player->SetStoredHealth(health + share, deck, false);
+                amount -= share;
+            }
+        }
+    }
+}
+
+void KillObject(cGameObject& target)
+{
+    if (target.mCombatantData)
+        target.mCombatantData->mHitPoints = 0.0f;
+}
+
+void FullHealObject(cGameObject& target)
+{
+    if (!target.mCombatantData)
+        return;
+    const bool dead = target.mCombatantData->mHitPoints <= 0.0f;
+    target.mCombatantData->mHitPoints = GetMaxHitPoints(&target);
+    if (dead)
+        RunReviveHook(target);
+}
+
+void RunReviveHook(cGameObject& object)
+{
+    if (!object.IsPlayerControlled())
+        return;
+    OV::tAssetReader<OV::PlayerClass> playerClass(object.mPlayerClass);
+    const OV::PlayerClass* record = playerClass.Get();
+    const uint32_t passive = record ? record->mPassiveAbilityKey.mInstance : 0;
+    if (passive == 0)
+        return;
+    const cSimPlayer* player = Player(object.mPlayerIdx);
+    const int32_t rank = player ? int32_t(player->GetAbilityRank(1, -1)) : 1;
+    ApplyModifier(passive, object.mHandle, object.mHandle, 0, rank, 0);
+}
+
+float DamageEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)
+{
+    if (!attributes || !ability)
+        return v;
+    const float d = HasAnyFlag(ability->mDescriptors, kAbilityOverTime)
+                        ? 0.0f
+                        : GetAttributeValue(*attributes, kAttribute_DirectAttackDamage);
+    float result = (v + d) * DamageMultiplier(*attributes, scaling, *ability);
+    if (GetAttributeValue(*attributes, kAttribute_AutoCrit) > 0.0f) {
+        OV::tAssetReader<OV::MagicNumbers> numbers(OV::gAttributeMagicNumbersRef);
+        const float bonus = numbers.Get() ? numbers.Get()->mCriticalDamageBonus : 0.0f;
+        result *= GetAttributeValue(*attributes, kAttribute_CriticalDamageIncrease) + bonus;
+    }
+    return result < 0.0f ? 0.0f : result;
+}
+
+float BasicDamageEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)
+{
+    if (!attributes || !ability)
+        return v;
+    return std::max(0.0f, (1.0f + ScalingValue(*attributes, scaling) * ability->mDamageCoefficient) * v);
+}
+
+float HealingEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)
+{
+    if (!attributes || !ability)
+        return v;
+    float f = 1.0f + ScalingValue(*attributes, scaling) * ability->mHealingCoefficient +
+              GetAttributeValue(*attributes, kAttribute_HealIncrease);
+    if (HasAnyFlag(ability->mDescriptors, kAbilityHealOverTime))
+        f += GetAttributeValue(*attributes, kAttribute_HoTDoneIncrease);
+    return v * f;
+}
+
+} // namespace Gameplay

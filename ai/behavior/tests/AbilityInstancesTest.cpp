@@ -1,0 +1,201 @@
+// Using abilities on a server-mode simulator with a real Lua script system: the admission check's
+// result codes, paying at use, animation cycling, handlers and ending from inside one, and the
+// request of an ability that needs the caster's agent.
+
+#include "ai/behavior/AbilityInstances.h"
+
+#include "ai/behavior/tests/AbilityScriptFixture.h"
+
+using namespace Gameplay;
+
+namespace {
+using AbilityInstancesTest = AbilityScriptFixture;
+} // namespace
+
+TEST_F(AbilityInstancesTest, TheCheckAnswersInItsOrder)
+{
+    OV::ability& bolt = Ability("nBolt");
+    OV::ability& swing = Ability("nSwing", kAbilityBasicAttack);
+    EXPECT_EQ(Check(bolt), kAbilityUsable);
+
+    bool inRange = false;
+    EXPECT_EQ(CheckAbilityUse(0x1234, mCaster->mHandle, 0, kOrigin, 1, inRange), kAbilityUnknown);
+    EXPECT_EQ(CheckAbilityUse(bolt.mId, 0x7777, 0, kOrigin, 1, inRange), kAbilityUnknown)
+        << "a caster that does not resolve is refused like an unknown ability";
+
+    // Rank comes before every other test: even on cooldown and without mana.
+    mContainer->mCooldowns[bolt.mId] = mSim->GetTimeMs64() + 5000;
+    SetManaPoints(mCaster, 0.0f);
+    EXPECT_EQ(Check(bolt, 0), kAbilityBadRank);
+    EXPECT_EQ(Check(bolt, 9), kAbilityBadRank);
+    EXPECT_EQ(Check(bolt, 8), kAbilityCoolingDown);
+    mContainer->mCooldowns[bolt.mId] = mSim->GetTimeMs64() + 1000;
+    EXPECT_EQ(Check(bolt), kAbilityCoolingShortly) << "exactly 1000 ms left may be queued";
+    mContainer->mCooldowns[bolt.mId] = mSim->GetTimeMs64() + 1001;
+    EXPECT_EQ(Check(bolt), kAbilityCoolingDown);
+    mContainer->mCooldowns[bolt.mId] = 0;
+    EXPECT_EQ(Check(bolt), kAbilityNoMana) << "cost 5 over mana 0";
+    SetManaPoints(mCaster, 5.0f);
+    EXPECT_EQ(Check(bolt), kAbilityUsable) << "mana equal to the cost suffices";
+
+    const float far[3] = {40.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Check(bolt, 1, 0, far), kAbilityOutOfRange);
+    bolt.mShouldPursue = true;
+    EXPECT_EQ(Check(bolt, 1, 0, far), kAbilityPursue);
+    EXPECT_EQ(Check(bolt, 1, mTarget->mHandle, far), kAbilityUsable) << "the target in reach decides";
+
+    // A basic attack needs a living target with combat data, in range or not.
+    mTarget->mCombatantData->mHitPoints = 0.0f;
+    EXPECT_EQ(Check(swing, 1, mTarget->mHandle), kAbilityTargetDead);
+    EXPECT_EQ(Check(bolt, 1, mTarget->mHandle), kAbilityUsable) << "only basic attacks ask";
+    EXPECT_EQ(Check(swing, 1, 0x7777), kAbilityTargetDead);
+    mTarget->mCombatantData->mHitPoints = 1.0f;
+
+    const int32_t slot = AddAttributeModifier(*mCaster->mAttributeData, kAttribute_Silence, kModifierAdd, 1.0f);
+    EXPECT_EQ(Check(bolt), kAbilitySilenced);
+    EXPECT_EQ(Check(swing, 1, mTarget->mHandle), kAbilityUsable) << "silence spares basic attacks";
+    RemoveAttributeModifier(*mCaster->mAttributeData, uint32_t(slot));
+
+    OV::ability& agent = Ability("nAgent");
+    agent.mRequiresAgent = true;
+    ASSERT_NE(Use(agent), 0u);
+    EXPECT_EQ(Check(agent), kAbilityAIBusy);
+}
+
+TEST_F(AbilityInstancesTest, UsePaysManaAndCooldownsUnlessTheScriptPays)
+{
+    OV::ability& bolt = Ability("nBolt");
+    bolt.mCooldown[0] = 3.0f;
+    bolt.mNoGlobalCooldown = false;
+    const uint64_t start = mSim->GetTimeMs64();
+    const uint32_t handle = Use(bolt);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(GetManaPoints(mCaster), 15.0f);
+    EXPECT_EQ(mContainer->mCooldowns[bolt.mId], start + 3000);
+    EXPECT_EQ(mContainer->mGlobalCooldownEnd, start + 500);
+    const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mKind, kInstanceAbility);
+    EXPECT_EQ(instance->mOwner, mCaster->mHandle);
+    EXPECT_EQ(instance->mStartTime, start);
+    EXPECT_EQ(mContainer->mAbilities, (std::vector<uint32_t>{handle}));
+
+    OV::ability& scripted = Ability("nStill");
+    scripted.mCooldownType = 2;
+    scripted.mCooldown[0] = 3.0f;
+    SetManaPoints(mCaster, 15.0f);
+    lua_State* L = mScripts.GetLuaSystem().GetState();
+    ASSERT_EQ(luaL_dostring(L, "nStill.GetManaCost = function() return 7 end"), 0);
+    mContainer->mGlobalCooldownEnd = 0;
+    ASSERT_NE(Use(scripted), 0u);
+    EXPECT_EQ(GetManaPoints(mCaster), 15.0f) << "cooldownType 2 pays nothing at use";
+    EXPECT_EQ(mContainer->mCooldowns.count(scripted.mId), 0u);
+    EXPECT_EQ(mContainer->mGlobalCooldownEnd, 0u);
+
+    OV::ability& later = Ability("nSwing");
+    later.mCooldownType = 1;
+    later.mCooldown[0] = 2.0f;
+    const uint32_t onEnd = Use(later);
+    EXPECT_EQ(mContainer->mCooldowns.count(later.mId), 0u) << "cooldownType 1 starts at the end";
+    Tick(250);
+    const uint64_t endTime = mSim->GetTimeMs64();
+    EndAbilityInstance(onEnd);
+    EXPECT_EQ(mContainer->mCooldowns[later.mId], endTime + 2000);
+}
+
+TEST_F(AbilityInstancesTest, HandlersRunAndAnEndInsideHandlerOneOnlyMarks)
+{
+    OV::ability& bolt = Ability("nBolt");
+    const uint32_t handle = Use(bolt);
+    EXPECT_EQ(Log(), "nBolt.1 ") << "handler 1 at once, key 2 on the thread's first resume";
+    const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
+    ASSERT_NE(instance, nullptr);
+    const uint32_t thread = instance->mThread;
+    ASSERT_NE(mScripts.GetLuaSystem().FindThread(thread), nullptr);
+    EXPECT_EQ(mScripts.GetLuaSystem().FindThread(thread)->mControlMode, 1u);
+    mScripts.RunScheduler();
+    EXPECT_EQ(Log(), "nBolt.2 ");
+    EndAbilityInstance(handle);
+    EXPECT_EQ(Log(), "nBolt.3 ");
+    EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
+    EXPECT_EQ(mScripts.GetLuaSystem().FindThread(thread), nullptr);
+    EXPECT_TRUE(mContainer->mAbilities.empty());
+
+    OV::ability& self = Ability("nSelfEnd");
+    self.mRequiresAgent = true;
+    const uint32_t marked = Use(self);
+    EXPECT_EQ(Log(), "nSelfEnd.1 marked ");
+    cAbilityInstanceData* still = cAbilityInstanceData::Find(marked);
+    ASSERT_NE(still, nullptr) << "ended inside its handler: only marked";
+    EXPECT_EQ(still->mEndRequested, 1);
+    EXPECT_EQ(mContainer->mAbilities, (std::vector<uint32_t>{marked}));
+    EndAbilityInstance(marked);
+    EXPECT_EQ(cAbilityInstanceData::Find(marked), nullptr);
+    EXPECT_TRUE(mContainer->mAbilities.empty());
+}
+
+TEST_F(AbilityInstancesTest, BasicAttacksCycleTheirAnimations)
+{
+    OV::ability& swing = Ability("nSwing", kAbilityBasicAttack);
+    std::vector<int32_t> played;
+    for (int i = 0; i < 4; ++i) {
+        const cAbilityInstanceData* instance = cAbilityInstanceData::Find(Use(swing, mTarget->mHandle));
+        ASSERT_NE(instance, nullptr);
+        played.push_back(instance->mAnimationIndex);
+    }
+    EXPECT_EQ(played, (std::vector<int32_t>{0, 1, 2, 0}));
+
+    OV::ability& still = Ability("nStill", kAbilityBasicAttack);
+    int32_t index = 9, next = 9;
+    ChooseAbilityAnimation(*mCaster, still, index, next);
+    EXPECT_EQ(index, 1) << "the caster's index after 0, 1, 2, 0";
+    EXPECT_EQ(next, 0) << "no animations: the index goes to 0, never below";
+    ChooseAbilityAnimation(*mCaster, still, index, next);
+    EXPECT_EQ(index, 0);
+
+    OV::ability& bolt = Ability("nBolt");
+    ChooseAbilityAnimation(*mCaster, bolt, index, next);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(next, -1) << "neither a basic attack nor a sequence type";
+}
+
+TEST_F(AbilityInstancesTest, AnAgentAbilityRequestGoesThroughTheCasterEventsAndTree)
+{
+    OV::ability& hear4 = Ability("nHear4");
+    hear4.mHandledEvents = kAbilityEventAIRequest;
+    OV::ability& hear256 = Ability("nHear256");
+    hear256.mHandledEvents = kAbilityEventAIRequested;
+    const uint32_t listener4 = Use(hear4);
+    const uint32_t listener256 = Use(hear256);
+    cBehaviorTreeData* tree = cBehaviorTreeData::GetOrCreate(*mCaster);
+    ASSERT_NE(tree, nullptr);
+    Log();
+
+    OV::ability& agent = Ability("nAgent");
+    agent.mRequiresAgent = true;
+    const float point[3] = {1.0f, 2.0f, 0.0f};
+    EXPECT_EQ(RequestAbility(agent.mId, mCaster->mHandle, mTarget->mHandle, point, 2, 3), kAbilityUsable);
+    EXPECT_EQ(Log(), "nHear4.4 nHear256.4 ");
+    EXPECT_NE(cAbilityInstanceData::Find(listener4), nullptr);
+    EXPECT_EQ(cAbilityInstanceData::Find(listener256), nullptr) << "its handler answered false";
+    EXPECT_EQ(mContainer->mAbilities, (std::vector<uint32_t>{listener4})) << "no instance of the agent ability yet";
+
+    cBehaviorStimulus* stimulus = tree->FindStimulus(kStimulusAbilityRequest);
+    ASSERT_NE(stimulus, nullptr);
+    EXPECT_EQ(stimulus->mLifetime, kStimulusForever);
+    float x = 0, y = 0;
+    std::memcpy(&x, &stimulus->mPayload[2], 4);
+    std::memcpy(&y, &stimulus->mPayload[3], 4);
+    EXPECT_EQ(stimulus->mPayload[0], 2u);
+    EXPECT_EQ(stimulus->mPayload[1], agent.mId);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(stimulus->mPayload[5], mTarget->mHandle);
+    EXPECT_EQ(stimulus->mPayload[6], 3u);
+    EXPECT_EQ(stimulus->mPayload[7], 1u) << "the target at 3 m is in reach of 10 m";
+
+    OV::ability& bolt = Ability("nBolt");
+    EXPECT_EQ(RequestAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0), kAbilityUsable);
+    EXPECT_EQ(mContainer->mAbilities.size(), 2u) << "without requiresAgent the instance starts at once";
+    EXPECT_EQ(RequestAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 0, 0), kAbilityBadRank);
+}

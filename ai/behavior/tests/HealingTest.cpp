@@ -1,0 +1,161 @@
+// Healing on a server-mode simulator: capping and overflow, the deck share of a player's
+// overflow, revival with the class passive, healing reduction, criticals, the healing
+// statistics, and the estimates shown in ability descriptions.
+
+#include "ai/behavior/Healing.h"
+
+#include "ai/behavior/tests/AbilityScriptFixture.h"
+#include "gameplay/rules/AttributeSnapshot.h"
+#include "simulator/core/SimPlayer.h"
+#include "src/tests/support/RecordingStatsReporter.h"
+
+using namespace Gameplay;
+
+namespace {
+
+class HealingTest : public AbilityScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        AbilityScriptFixture::SetUp();
+        nOrvelNet::SetStatsReporter(&mStats);
+        mPlayer = mSim->AddPlayer(0, 0);
+        ASSERT_NE(mPlayer, nullptr);
+        mPlayer->mPlayerOnlineId = 77;
+        mHeroObject = SpawnHero();
+        ASSERT_NE(mHeroObject, nullptr);
+        ASSERT_NE(mHeroObject->mCombatantData, nullptr);
+        Raise(*mHeroObject, kAttribute_MaxHealth, 100.0f);
+        Raise(*mTarget, kAttribute_MaxHealth, 100.0f);
+        std::memset(static_cast<void*>(&mSnapshot), 0, sizeof(mSnapshot));
+        mSnapshot.mPlayerIndex = 0;
+        mSnapshot.mSource = mHeroObject->mHandle;
+        mSnapshot.mPrimaryAttribute = kNoPrimaryAttribute;
+    }
+    void TearDown() override
+    {
+        nOrvelNet::SetStatsReporter(nullptr);
+        mManager->DestroyObject(mHeroObject->mHandle);
+        AbilityScriptFixture::TearDown();
+    }
+    static void Raise(cGameObject& object, uint32_t attribute, float value)
+    {
+        AddAttributeModifier(*object.mAttributeData, attribute, kModifierAdd, value);
+    }
+    static cHealRequest Fixed(float amount, bool bonus = false)
+    {
+        cHealRequest request;
+        request.mMinimum = amount;
+        request.mMaximum = amount;
+        request.mApplyHealerBonus = bonus;
+        return request;
+    }
+
+    cRecordingStatsReporter mStats;
+    cSimPlayer* mPlayer = nullptr;
+    cGameObject* mHeroObject = nullptr;
+    cAttributeSnapshot mSnapshot;
+};
+
+} // namespace
+
+TEST_F(HealingTest, AHealStopsAtTheMaximumAndReportsTheWholeAmount)
+{
+    mTarget->mCombatantData->mHitPoints = 90.0f;
+    const cHealResult result = Heal(*mTarget, nullptr, Fixed(30.0f));
+    EXPECT_EQ(result.mAmount, 30.0f);
+    EXPECT_EQ(result.mApplied, 10.0f);
+    EXPECT_EQ(result.mOverflow, 20.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitPoints, 100.0f);
+
+    Raise(*mTarget, kAttribute_HealingReduction, 1.0f);
+    mTarget->mCombatantData->mHitPoints = 40.0f;
+    EXPECT_EQ(Heal(*mTarget, &mSnapshot, Fixed(30.0f)).mAmount, 0.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitPoints, 40.0f);
+    EXPECT_TRUE(mStats.mLog.empty()) << "a heal of nothing is not counted";
+}
+
+TEST_F(HealingTest, APlayersOverflowIsSharedByItsLivingBenchedCreatures)
+{
+    Raise(*mHeroObject, 100, 0.5f);
+    mPlayer->mCurrentDeckIndex = 0;
+    mPlayer->mCharacters[1].mHealthPoints = 50.0f;
+    mPlayer->mCharacters[1].mMaxHealthPoints = 100.0f;
+    mPlayer->mCharacters[2].mHealthPoints = 98.0f;
+    mPlayer->mCharacters[2].mMaxHealthPoints = 100.0f;
+    mHeroObject->mCombatantData->mHitPoints = 90.0f;
+    Heal(*mHeroObject, nullptr, Fixed(30.0f));
+    // 20 over x 0.5 = 10: 5 and 5, the second takes only 2, the last 3 go to the first.
+    EXPECT_FLOAT_EQ(mPlayer->mCharacters[1].mHealthPoints, 58.0f);
+    EXPECT_FLOAT_EQ(mPlayer->mCharacters[2].mHealthPoints, 100.0f);
+
+    mPlayer->mCharacters[1].mHealthPoints = 0.0f;
+    mPlayer->mCharacters[2].mHealthPoints = 95.0f;
+    mHeroObject->mCombatantData->mHitPoints = 90.0f;
+    Heal(*mHeroObject, nullptr, Fixed(30.0f));
+    EXPECT_EQ(mPlayer->mCharacters[1].mHealthPoints, 0.0f) << "a dead creature gets nothing";
+    EXPECT_EQ(mPlayer->mCharacters[2].mHealthPoints, 100.0f);
+}
+
+TEST_F(HealingTest, HealingTheDeadRevivesAndReappliesThePassive)
+{
+    OV::ability& passive = Ability("nShield", kAbilityBuff);
+    mHero->mPassiveAbilityKey.mInstance = passive.mId;
+    mHeroObject->mCombatantData->mHitPoints = 0.0f;
+    const size_t before = mSim->GetOutgoingEvents().size();
+    Heal(*mHeroObject, nullptr, Fixed(30.0f));
+    EXPECT_EQ(mHeroObject->mCombatantData->mHitPoints, 30.0f);
+    EXPECT_EQ(mSim->GetOutgoingEvents().size(), before + 3) << "the heal, the revive, the passive's creation";
+    const cAbilityDataContainer* container = cAbilityDataContainer::Of(*mHeroObject);
+    ASSERT_EQ(container->mModifiers.size(), 1u);
+    EXPECT_EQ(cAbilityInstanceData::Find(container->mModifiers[0])->mAbility, &passive);
+    EXPECT_EQ(mStats.GetStat(77, "healingReceived"), 60.0f) << "counted for the heal and the revive";
+}
+
+TEST_F(HealingTest, AutoCritAlwaysCritsAndHealingMaxOnlyGrows)
+{
+    mMagic->mCriticalDamageBonus = 2.0f;
+    mSnapshot.mValues[kAttribute_AutoCrit] = 1.0f;
+    mTarget->mCombatantData->mHitPoints = 1.0f;
+    for (int i = 0; i < 20; ++i) {
+        const cHealResult result = Heal(*mTarget, &mSnapshot, Fixed(1.0f, true));
+        ASSERT_TRUE(result.mCritical);
+        EXPECT_EQ(result.mAmount, 2.0f);
+    }
+    mSnapshot.mValues[kAttribute_AutoCrit] = 0.0f;
+    EXPECT_FALSE(CheckCritical(&mSnapshot, mMagic)) << "no rating, no critical";
+    EXPECT_FALSE(CheckCritical(nullptr, mMagic));
+
+    mStats.mCounters.clear();
+    for (float amount : {30.0f, 10.0f, 40.0f}) {
+        mTarget->mCombatantData->mHitPoints = 1.0f;
+        Heal(*mTarget, &mSnapshot, Fixed(amount, true));
+    }
+    EXPECT_EQ(mStats.GetStat(77, "healing"), 80.0f);
+    EXPECT_EQ(mStats.GetStat(77, "healingMax"), 40.0f);
+    EXPECT_EQ(std::count(mStats.mLog.begin(), mStats.mLog.end(), std::string("77 healingMax set 10.000000")), 0);
+}
+
+TEST_F(HealingTest, EstimatesFollowTheAttributes)
+{
+    OV::ability a{};
+    cAttributeData* attributes = mTarget->mAttributeData;
+    Raise(*mTarget, kAttribute_DamageBuff, 0.5f);
+    Raise(*mTarget, kAttribute_DirectAttackDamage, 10.0f);
+    Raise(*mTarget, kAttribute_DoTDamageDoneIncrease, 1.0f);
+    Raise(*mTarget, kAttribute_HealIncrease, 0.25f);
+    Raise(*mTarget, kAttribute_HoTDoneIncrease, 0.5f);
+    EXPECT_EQ(DamageEstimate(attributes, -1, 20.0f, &a), 45.0f) << "(20 + 10) x 1.5";
+    a.mDescriptors = kAbilityOverTime;
+    EXPECT_EQ(DamageEstimate(attributes, -1, 20.0f, &a), 50.0f) << "over time: no direct damage, + 1";
+    EXPECT_EQ(DamageEstimate(nullptr, -1, 20.0f, &a), 20.0f);
+    a.mDamageCoefficient = 2.0f;
+    EXPECT_EQ(BasicDamageEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 20.0f);
+    a.mDamageCoefficient = -4.0f;
+    EXPECT_EQ(BasicDamageEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 0.0f);
+    a.mHealingCoefficient = 2.0f;
+    EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 22.5f) << "10 x (1 + 1 + 0.25)";
+    a.mDescriptors = kAbilityHealOverTime;
+    EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 27.5f);
+}

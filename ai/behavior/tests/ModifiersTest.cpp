@@ -1,0 +1,182 @@
+// Modifiers on a server-mode simulator with a real Lua script system: admission by the target's
+// attributes, durations, activation types, and the ability events of a modifier's start and end.
+
+#include "ai/behavior/Modifiers.h"
+
+#include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/tests/AbilityScriptFixture.h"
+#include "data/descriptors/AssetRef.h"
+
+using namespace Gameplay;
+
+namespace {
+
+class ModifiersTest : public AbilityScriptFixture
+{
+protected:
+    uint32_t Apply(const OV::ability& a, uint32_t source = 0)
+    {
+        return ApplyModifier(a.mId, mTarget->mHandle, source, 0, 1, 0);
+    }
+    std::vector<uint32_t> Running(const OV::ability& a)
+    {
+        std::vector<uint32_t> found;
+        for (uint32_t handle : cAbilityDataContainer::Of(*mTarget)->mModifiers)
+            if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle))
+                if (instance->mAbility == &a)
+                    found.push_back(handle);
+        return found;
+    }
+    void Raise(uint32_t attribute, float value)
+    {
+        AddAttributeModifier(*mTarget->mAttributeData, attribute, kModifierAdd, value);
+    }
+};
+
+} // namespace
+
+TEST_F(ModifiersTest, RejectModiferRefusesEveryModifier)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    OV::ability& stun = Ability("nStun", kAbilityDebuff);
+    Raise(kAttribute_RejectModifer, 1.0f);
+    EXPECT_EQ(Apply(shield), 0u);
+    EXPECT_EQ(Apply(stun), 0u);
+    EXPECT_TRUE(cAbilityDataContainer::Of(*mTarget)->mModifiers.empty());
+}
+
+TEST_F(ModifiersTest, SurefootedRefusesItsShareOfCategorizedModifiersOnly)
+{
+    OV::ability& stun = Ability("nStun", 0);
+    stun.mDebuffDescriptors = 0x1;
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    shield.mDebuffDescriptors = 0x100; // no 0x1 or 0x2
+    Raise(kAttribute_Surefooted, 0.3f);
+    int refused = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const uint32_t handle = Apply(stun);
+        refused += handle == 0 ? 1 : 0;
+        EndAbilityInstance(handle);
+    }
+    EXPECT_GE(refused, 2800);
+    EXPECT_LE(refused, 3200);
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t handle = Apply(shield);
+        ASSERT_NE(handle, 0u) << i;
+        EndAbilityInstance(handle);
+    }
+}
+
+TEST_F(ModifiersTest, DebuffDurationsShrinkWithAttributesAndDiminishingReturns)
+{
+    OV::ability& stun = Ability("nStun", kAbilityDebuff);
+    stun.mDebuffDescriptors = 0x1; // category 0
+    Raise(kAttribute_DebuffDuration, 0.5f);
+    Raise(kAttribute_CrowdControlDurationDecrease, 0.5f);
+    mSim->AddPlayer(0, 0);
+    cGameObject* player = SpawnHero();
+    ASSERT_NE(player, nullptr);
+    const cAbilityInstanceData* first = cAbilityInstanceData::Find(Apply(stun, player->mHandle));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mDurationMs, 1000u) << "4 s x 0.5 x 0.5";
+    Tick(250);
+    const cAbilityInstanceData* second = cAbilityInstanceData::Find(Apply(stun, player->mHandle));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->mDurationMs, 500u) << "a player's second within the window: x 0.5";
+
+    OV::ability& endless = Ability("nEndless", kAbilityDebuff);
+    const cAbilityInstanceData* zero = cAbilityInstanceData::Find(Apply(endless));
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->mDurationMs, 0u) << "the script ends it itself";
+    mManager->DestroyObject(player->mHandle);
+}
+
+TEST_F(ModifiersTest, ActivationTypesThreeAndSeven)
+{
+    OV::ability& poison = Ability("nPoison", kAbilityOverTime);
+    poison.mActivationType = 3;
+    EXPECT_NE(Apply(poison, mCaster->mHandle), 0u);
+    EXPECT_EQ(Apply(poison, mCaster->mHandle), 0u);
+    EXPECT_EQ(Running(poison).size(), 1u) << "one source, one instance";
+    EXPECT_NE(Apply(poison, mTarget->mHandle), 0u);
+    EXPECT_EQ(Running(poison).size(), 2u) << "two sources, two";
+
+    OV::ability& fear = Ability("nFear", kAbilityDebuff);
+    fear.mActivationType = 7;
+    const uint32_t kept = Apply(fear);
+    ASSERT_NE(kept, 0u);
+    Tick(250);
+    Apply(fear);
+    Tick(250);
+    const uint64_t last = mSim->GetTimeMs64();
+    Apply(fear);
+    EXPECT_EQ(Running(fear), (std::vector<uint32_t>{kept}));
+    EXPECT_EQ(cAbilityInstanceData::Find(kept)->mStartTime, last);
+}
+
+TEST_F(ModifiersTest, StartAndRemovalAreAnnouncedToTheTarget)
+{
+    const char* listeners[] = {"nHear512", "nHear1024", "nHear2048", "nHear4096"};
+    const uint32_t kinds[] = {512, 1024, 2048, 4096};
+    for (int i = 0; i < 4; ++i) {
+        OV::ability& a = Ability(listeners[i]);
+        a.mHandledEvents = int32_t(kinds[i]);
+        ASSERT_NE(UseAbility(a.mId, mTarget->mHandle, 0, kOrigin, 1, 0, 0), 0u);
+    }
+    Log();
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    const uint32_t one = Apply(shield);
+    EXPECT_EQ(Log(), "nHear2048.4 nHear512.4 nShield.1 ");
+    const uint32_t two = Apply(shield);
+    EXPECT_EQ(Log(), "nHear512.4 nShield.1 ") << "2048 only for the first of the ability";
+    EndAbilityInstance(one);
+    EXPECT_EQ(Log(), "nShield.3 nHear1024.4 ");
+    EndAbilityInstance(two);
+    EXPECT_EQ(Log(), "nShield.3 nHear1024.4 nHear4096.4 ") << "4096 when the last one goes";
+}
+
+TEST_F(ModifiersTest, TheSimulationPlayersStartFindAndEndInstancesThroughTheRules)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    OV::cAssetRef source("Test.NPCAffix", OV::cAssetRef::DeferJoin{});
+    OV::cAssetRef other("Other.NPCAffix", OV::cAssetRef::DeferJoin{});
+    cAbilityEventRules rules;
+    const uint32_t handle = rules.StartAbilityInstance(shield.mId, *mTarget, *mCaster, &source);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(cAbilityInstanceData::Find(handle)->mOther, mCaster->mHandle);
+    EXPECT_TRUE(rules.HasInstanceFromSource(*mTarget, &source));
+    EXPECT_FALSE(rules.HasInstanceFromSource(*mTarget, &other));
+    EXPECT_FALSE(rules.HasInstanceFromSource(*mCaster, &source));
+
+    const float parameters[10] = {1.5f, -2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
+    rules.SetAbilityInstanceParameters(handle, parameters, 10);
+    float stored[8] = {};
+    std::memcpy(stored, cAbilityInstanceData::Find(handle)->mScriptSlots, sizeof(stored));
+    EXPECT_EQ(stored[0], 1.5f);
+    EXPECT_EQ(stored[1], -2.0f);
+    EXPECT_EQ(stored[7], 8.0f) << "as far as the instance has slots";
+
+    const uint32_t ranked = rules.StartAbilityInstanceAtLevel(shield.mId, *mTarget, *mCaster, 3);
+    ASSERT_NE(ranked, 0u);
+    EXPECT_EQ(cAbilityInstanceData::Find(ranked)->mRank, 3);
+    rules.EndAbilityInstance(handle);
+    EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
+    EXPECT_FALSE(rules.HasInstanceFromSource(*mTarget, &source));
+}
+
+TEST_F(ModifiersTest, ACallbackThatEndsItsInstanceSkipsHandlerOne)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    Log();
+    uint32_t seen = 0;
+    const uint32_t handle = ApplyModifier(
+        shield.mId, mTarget->mHandle, 0, 0, 1, 0,
+        [](cAbilityInstanceData& instance, void* data) {
+            *static_cast<uint32_t*>(data) = instance.mHandle;
+            EndAbilityInstance(instance.mHandle);
+        },
+        &seen);
+    EXPECT_EQ(seen, handle);
+    EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
+    EXPECT_EQ(Log(), "nShield.3 ") << "ended by the callback: only handler 3 ran";
+}
