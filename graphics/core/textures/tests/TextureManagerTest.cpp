@@ -1,4 +1,7 @@
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+#include "graphics/core/textures/Texture.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -366,3 +369,45 @@ TEST_F(TextureManagerTest, CreatedTexturesAndAliases)
 }
 
 } // namespace
+
+TEST_F(TextureManagerTest, TexturesFromMipChainsHoldTheChainsLevels)
+{
+    using namespace OV::Graphics;
+    // DXT1 16 x 16: five levels of 128, 32, 8, 8, 8 bytes; the raster's levels equal them.
+    cMipChain* chain = cMipChain::Create();
+    for (int32_t size = 16; size >= 1; size /= 2)
+    {
+        cImageLevel* level = cImageLevel::Create(size, size, kImageDXT1);
+        for (size_t i = 0; i < level->mPixels.size(); ++i)
+            level->mPixels[i] = uint8_t(size * 7 + i);
+        chain->Add(level);
+        level->Release();
+    }
+    cTexture* texture = CreateTextureFromChain(&mManager, chain, 0x1234, kGroup);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(Loaded(texture));
+    tz::graphics::Raster* raster = texture->GetRaster();
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->format, 0x31545844u); // "DXT1"
+    EXPECT_EQ(raster->width, 16);
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        ASSERT_EQ(raster->GetLevelSize(i), chain->mLevels[i]->mPixels.size()) << i;
+        tz::graphics::RasterLock lock{};
+        ASSERT_NE(raster->Lock(tz::graphics::kLockRead, i, &lock), nullptr) << i;
+        EXPECT_EQ(std::vector<uint8_t>(lock.pixels, lock.pixels + chain->mLevels[i]->mPixels.size()),
+                  chain->mLevels[i]->mPixels)
+            << i;
+        raster->Unlock(&lock);
+    }
+    texture->ReleaseUse();
+
+    // 8-bit chains make no texture.
+    cMipChain* a8 = cMipChain::Create();
+    cImageLevel* level = cImageLevel::Create(1, 1, kImageA8);
+    a8->Add(level);
+    level->Release();
+    EXPECT_EQ(CreateTextureFromChain(&mManager, a8, 0x1235, kGroup), nullptr);
+    a8->Release();
+    chain->Release();
+}
