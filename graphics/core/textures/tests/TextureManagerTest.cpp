@@ -2,6 +2,7 @@
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureUtilities.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -410,4 +411,52 @@ TEST_F(TextureManagerTest, TexturesFromMipChainsHoldTheChainsLevels)
     EXPECT_EQ(CreateTextureFromChain(&mManager, a8, 0x1235, kGroup), nullptr);
     a8->Release();
     chain->Release();
+}
+
+TEST_F(TextureManagerTest, RenderTexturesAreKeptWhenTheyMatch)
+{
+    using namespace OV::Graphics;
+    cTexture* first = GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Loaded(first));
+    EXPECT_EQ(first->GetRaster()->flags & 0x0F, 9u); // a render texture
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize), first);
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 16, 16, 21, 0), first); // size not asked for
+    EXPECT_EQ(first->GetRaster()->width, 64u);
+    // A size mismatch makes another raster under the key.
+    cTexture* other = GetOrCreateRenderTexture(&mManager, 0x77, 128, 32, 21, kMatchSize);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetRaster()->width, 128u);
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 128, 32, 21, kMatchSize | kMatchFormat), other);
+}
+
+TEST_F(TextureManagerTest, AlphaCopiesIntoAn8BitTexture)
+{
+    using namespace OV::Graphics;
+    cTexture* argb = mManager.CreateTexture(4, 2, 1, 8, 21, 0);
+    cTexture* a8 = mManager.CreateTexture(4, 2, 1, 8, 28, 0);
+    cTexture* wide = mManager.CreateTexture(8, 2, 1, 8, 28, 0);
+    ASSERT_TRUE(argb && a8 && wide);
+    std::vector<uint8_t> pixels(4 * 2 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 3 + 1);
+    ASSERT_NE(argb->GetRaster()->SetPixels(pixels.data(), 0), 0);
+
+    EXPECT_FALSE(CopyAlphaToA8(&mManager, wide, argb));
+    EXPECT_FALSE(CopyAlphaToA8(&mManager, argb, a8)); // formats swapped
+    ASSERT_TRUE(CopyAlphaToA8(&mManager, a8, argb));
+    tz::graphics::RasterLock lock{};
+    ASSERT_NE(a8->GetRaster()->Lock(tz::graphics::kLockRead, 0, &lock), nullptr);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(lock.pixels[y * lock.rowPitch + x], uint8_t(((y * 4 + x) * 4 + 3) * 3 + 1)) << x << "," << y;
+    a8->GetRaster()->Unlock(&lock);
+
+    // A raster copy needs the same size and format.
+    cTexture* copy = mManager.CreateTexture(4, 2, 1, 8, 21, 0);
+    EXPECT_FALSE(CopyRaster(&mManager, copy, a8));
+    ASSERT_TRUE(CopyRaster(&mManager, copy, argb));
+    std::vector<uint8_t> copied(pixels.size());
+    ASSERT_NE(copy->GetRaster()->GetPixels(copied.data(), 0), 0);
+    EXPECT_EQ(copied, pixels);
 }
