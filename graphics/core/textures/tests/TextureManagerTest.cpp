@@ -2,7 +2,9 @@
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureList.h"
 #include "graphics/core/textures/TextureUtilities.h"
+#include "app/kernel/PropertyList.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -459,4 +461,34 @@ TEST_F(TextureManagerTest, AlphaCopiesIntoAn8BitTexture)
     std::vector<uint8_t> copied(pixels.size());
     ASSERT_NE(copy->GetRaster()->GetPixels(copied.data(), 0), 0);
     EXPECT_EQ(copied, pixels);
+}
+
+TEST_F(TextureManagerTest, TextureListsHoldTheirTextures)
+{
+    using namespace OV::Graphics;
+    TextureList* list = TextureList::Create(&mManager);
+    EXPECT_EQ(list->QueryInterface(0xAE9CB0FA), list);
+    EXPECT_EQ(list->QueryInterface(0xEE3F516E), list);
+    EXPECT_EQ(list->QueryInterface(0x0591EFE2), list);
+    EXPECT_EQ(list->QueryInterface(TextureList::kTypeId), nullptr);
+
+    cTexture* made = mManager.CreateTexture(4, 4, 1, 8, 21, 0);
+    ASSERT_NE(made, nullptr);
+    const int32_t uses = made->GetUseCount();
+    list->AddTexture(made);
+    list->AddTexture(nullptr);
+    EXPECT_EQ(made->GetUseCount(), uses + 1);
+
+    cPropertyList* properties = new cPropertyList;
+    properties->AddRef();
+    const Zo::ResourceKey keys[2] = {Key(1), Key(2)};
+    ASSERT_TRUE(cPropertyList::SetArrayKey(properties, TextureList::kPropTextureKeys, 2, keys));
+    list->AddTexturesFromPropertyList(properties);
+    ASSERT_EQ(list->ListedTextures().size(), 2u);
+    EXPECT_EQ(list->ListedTextures()[0], mManager.GetTexture(Key(1), 0));
+    list->ListedTextures()[0]->ReleaseUse(); // the use of the lookup above
+    properties->Release();
+
+    list->Release();
+    EXPECT_EQ(made->GetUseCount(), uses);
 }
