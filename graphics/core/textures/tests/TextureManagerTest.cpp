@@ -2,6 +2,7 @@
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/GIFExport.h"
 #include "graphics/core/textures/TextureList.h"
 #include "graphics/core/textures/TextureUtilities.h"
 #include "app/kernel/PropertyList.h"
@@ -26,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -491,4 +495,45 @@ TEST_F(TextureManagerTest, TextureListsHoldTheirTextures)
 
     list->Release();
     EXPECT_EQ(made->GetUseCount(), uses);
+}
+
+TEST_F(TextureManagerTest, AnimatedGIFFilesReplaceOnlyWhenComplete)
+{
+    using namespace OV::Graphics;
+    cTexture* sheet = mManager.CreateTexture(64, 64, 1, 8, 21, 0);
+    ASSERT_NE(sheet, nullptr);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i % 4 == 3) ? 255 : uint8_t(i / 4 % 64 < 32 ? 40 : 200);
+    ASSERT_NE(sheet->GetRaster()->SetPixels(pixels.data(), 0), 0);
+
+    const std::string folder = ::testing::TempDir() + "gif-export-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/walk.gif";
+    auto readAll = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto entries = [&folder] {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    { std::ofstream(path) << "earlier export"; }
+
+    // The writer refuses a frame wider than the sheet: the earlier export stays, no stray file.
+    EXPECT_FALSE(WriteAnimatedGIFFile(sheet->GetRaster(), 65, path, nullptr, 4, 10.0f, false));
+    EXPECT_EQ(readAll(path), "earlier export");
+    EXPECT_EQ(entries(), 1);
+
+    // Frame rate 0 takes the App's: 5 frames a second is a delay of 20 hundredths (14 00).
+    AppPropertyList().SetFloat(kPropGIFFrameRate, 5.0f);
+    const bool written = WriteAnimatedGIFFile(sheet->GetRaster(), 32, path, nullptr, 4, 0.0f, false);
+    AppPropertyList().RemoveProperty(kPropGIFFrameRate);
+    ASSERT_TRUE(written);
+    const std::string gif = readAll(path);
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    const size_t control = gif.find("\x21\xF9\x04");
+    ASSERT_NE(control, std::string::npos);
+    EXPECT_EQ(gif.substr(control + 4, 2), std::string("\x14\x00", 2));
+    EXPECT_EQ(entries(), 1);
+    std::filesystem::remove_all(folder);
 }
