@@ -2,6 +2,8 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+#include "app/kernel/JobManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 using namespace OV::Graphics;
@@ -277,4 +280,44 @@ TEST(DXTCompressorTest, SearchIsNoWorseThanLibsquishRangeFit)
     EXPECT_LE(errors[1], errors[0]);
     EXPECT_LE(errors[1], reference);
     source->Release();
+}
+
+TEST(DXTCompressorTest, QueuedWorkMatchesTheDirectWork)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0, nullptr));
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1); // jobs run when the test says so
+    IJobManager* previous = SetJobManager(&jobs);
+    AppPropertyList().SetInt32(kPropDXTBlocksPerStep, 8); // many steps
+
+    cImageLevel* source = MakeImage(32, 24, 11);
+    cImageLevel* direct = nullptr;
+    cImageLevel* queued = nullptr;
+    ASSERT_TRUE(CompressImage(source, &direct, kImageDXT5, 40, false, 0, nullptr));
+    ASSERT_TRUE(CompressImage(source, &queued, kImageDXT5, 40, false, 0x4321, nullptr));
+    ASSERT_NE(queued, nullptr);
+    int32_t runs = 0;
+    while (jobs.RunJobs(main, nullptr, true))
+        ++runs;
+    EXPECT_EQ(queued->mPixels, direct->mPixels);
+
+    // A queued mip chain likewise.
+    cImageLevel* level0 = MakeImage(16, 16, 5);
+    cMipChain* directChain = nullptr;
+    cMipChain* queuedChain = nullptr;
+    ASSERT_TRUE(BuildMipChainWithBleeding(level0, &directChain, 0, nullptr));
+    cImageLevel* copy = MakeImage(16, 16, 5); // bleeding changes level 0 in place
+    ASSERT_TRUE(BuildMipChainWithBleeding(copy, &queuedChain, 0x4322, nullptr));
+    while (jobs.RunJobs(main, nullptr, true))
+        ++runs;
+    ASSERT_EQ(queuedChain->mLevels.size(), directChain->mLevels.size());
+    for (size_t i = 0; i < directChain->mLevels.size(); ++i)
+        EXPECT_EQ(queuedChain->mLevels[i]->mPixels, directChain->mLevels[i]->mPixels) << i;
+
+    AppPropertyList().RemoveProperty(kPropDXTBlocksPerStep);
+    for (Zo::COM::IRefCount* object : std::initializer_list<Zo::COM::IRefCount*>{
+             source, direct, queued, level0, copy, directChain, queuedChain})
+        object->Release();
+    SetJobManager(previous);
+    jobs.Shutdown();
 }

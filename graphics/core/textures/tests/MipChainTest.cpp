@@ -2,6 +2,8 @@
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "graphics/core/textures/ImageLevel.h"
+#include "app/resources/tests/PackageTestSupport.h"
+#include "app/resources/tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,49 @@ TEST(MipChainTest, StoredDXT1ChainLayout)
     EXPECT_FALSE(WriteMipChain(chain, &rejected));
     EXPECT_EQ(rejected.GetSize(), 0u);
     chain->Release();
+}
+
+namespace {
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(MipChainTest, SavedChainsHoldTheStoredBytes)
+{
+    ScratchFolder scratch;
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(scratch / "Baked.package"), 3);
+    ASSERT_NE(package, nullptr);
+    cImageLevel* level0 = Level(4, 4, kImageARGB);
+    for (size_t i = 0; i < level0->mPixels.size(); ++i)
+        level0->mPixels[i] = uint8_t(i * 5);
+    cMipChain* chain = nullptr;
+    ASSERT_TRUE(BuildMipChain(level0, &chain, 0, nullptr));
+
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    ASSERT_TRUE(WriteMipChain(chain, &stream));
+    const std::string expected(static_cast<const char*>(stream.GetData()), stream.GetSize());
+    ASSERT_EQ(expected.size(), 24u + 3 * 4 + 64 + 16 + 4); // three levels of 4, 2 and 1 texels
+
+    const Zo::ResourceKey key{0x1234, 0x2F7D0004u, 0x40464200};
+    ASSERT_TRUE(SaveMipChain(chain, key, package, false));
+    EXPECT_EQ(PackageTest::ReadRecord(package, key), expected);
+
+    // A broken chain is not saved.
+    cMipChain* broken = cMipChain::Create();
+    cImageLevel* odd = Level(4, 2, kImageARGB);
+    broken->Add(odd);
+    odd->Release();
+    EXPECT_FALSE(SaveMipChain(broken, {0x99, 0x2F7D0004u, 0}, package, false));
+    EXPECT_EQ(PackageTest::ReadRecord(package, {0x99, 0x2F7D0004u, 0}), "<missing>");
+    broken->Release();
+
+    chain->Release();
+    level0->Release();
+    package->Close();
+    package->Release();
 }
