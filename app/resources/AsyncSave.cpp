@@ -1,4 +1,5 @@
 #include "app/resources/AsyncSave.h"
+#include "app/resources/AsyncSaveRequest.h"
 
 #include "app/kernel/IJobManager.h"
 #include "app/resources/IDatabase.h"
@@ -45,97 +46,18 @@ DatabasePackedFile* PackageOf(IDatabase* database)
     return static_cast<DatabasePackedFile*>(database->QueryInterface(DatabaseBigPackedFile::kInterfaceId));
 }
 
-class SaveRequest final : public IDatabaseRecord, public Zo::COM::IRefCount
+// A job's last step: it lets go of the request it kept alive.
+bool DropAttachment(cJob* job, bool result)
 {
-public:
-    SaveRequest(IResourceObject* resource, const ResourceKey& key, IDatabase* database)
-        : mResource(resource), mKey(key), mDatabase(database)
-    {
-        mResource->AddRef();
-        mDatabase->AddRef();
-        mStream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        mStream.SetOption(Zo::IO::MemoryStream::kOptionGrowthFactor, 2.0f);
-        mStream.SetOption(Zo::IO::MemoryStream::kOptionGrowthIncrement, 15000.0f);
-    }
+    if (job)
+        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
+            attachment->Release();
+    return result;
+}
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int32_t GetRefCount() override { return mRefCount; }
-    const ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const ResourceKey& key) override { mKey = key; }
-    Zo::IO::IStream* GetStream() override { return &mStream; }
-    IDatabase* GetDatabase() override { return mDatabase; }
-    bool Reopen() override
-    {
-        if (mOpenCount <= 0)
-            return false;
-        ++mOpenCount;
-        return true;
-    }
-    bool Close() override
-    {
-        if (mOpenCount <= 0)
-            return false;
-        if (--mOpenCount > 0)
-            return true;
-        return ScheduleSave();
-    }
-    void Detach() override {}
-    void Abandon() { mOpenCount = 0; }
+} // namespace
 
-private:
-    ~SaveRequest() override
-    {
-        if (mResource)
-            mResource->Release();
-        if (mDatabase)
-            mDatabase->Release();
-    }
-
-    bool IsPackageDestination()
-    {
-        uint32_t type = mDatabase->GetType();
-        if (type == DatabasePackedFile::kType || type == DatabaseBigPackedFile::kType)
-            return true;
-        return type == LRUCacheDatabase::kType && PackageOf(mDatabase);
-    }
-
-    bool ScheduleSave();
-    static bool CompressJob(cJob* job, void* data);
-    static bool WriteCompressedJob(cJob* job, void* data);
-    static bool WriteJob(cJob* job, void* data);
-    bool Compress();
-    bool WriteCompressed();
-    bool Write();
-    void Finish()
-    {
-        mStream.Close();
-        if (mResource)
-            mResource->Release();
-        mResource = nullptr;
-    }
-
-    std::atomic<int32_t> mRefCount{0};
-    IResourceObject* mResource;
-    ResourceKey mKey;
-    IDatabase* mDatabase;
-    Zo::IO::MemoryStream mStream;
-    int32_t mOpenCount = 1;
-    // Prepared data for the write.
-    std::vector<uint8_t> mCompressed;
-    const uint8_t* mData = nullptr;
-    uint32_t mStoredSize = 0;
-    uint32_t mMemorySize = 0;
-    uint16_t mCompression = 0;
-};
-
-bool SaveRequest::Compress()
+bool AsyncSaveRequest::Compress()
 {
     mMemorySize = mStream.GetSize();
     mCompression = 0;
@@ -158,7 +80,7 @@ bool SaveRequest::Compress()
     return true;
 }
 
-bool SaveRequest::WriteCompressed()
+bool AsyncSaveRequest::WriteCompressed()
 {
     if (!mData && mMemorySize == 0)
         mData = static_cast<const uint8_t*>(mStream.GetData());
@@ -175,7 +97,7 @@ bool SaveRequest::WriteCompressed()
     return written;
 }
 
-bool SaveRequest::Write()
+bool AsyncSaveRequest::Write()
 {
     IDatabaseRecord* record = nullptr;
     bool ok = mDatabase->OpenRecord(mKey, &record, 3, 2, true, nullptr) && record;
@@ -194,31 +116,22 @@ bool SaveRequest::Write()
     return ok;
 }
 
-// A job's last step: it lets go of the request it kept alive.
-bool DropAttachment(cJob* job, bool result)
+bool AsyncSaveRequest::CompressJob(cJob* job, void* data)
 {
-    if (job)
-        if (Zo::COM::IRefCount* attachment = job->mAttachment.Take())
-            attachment->Release();
-    return result;
+    return DropAttachment(job, static_cast<AsyncSaveRequest*>(data)->Compress());
 }
 
-bool SaveRequest::CompressJob(cJob* job, void* data)
+bool AsyncSaveRequest::WriteCompressedJob(cJob* job, void* data)
 {
-    return DropAttachment(job, static_cast<SaveRequest*>(data)->Compress());
+    return DropAttachment(job, static_cast<AsyncSaveRequest*>(data)->WriteCompressed());
 }
 
-bool SaveRequest::WriteCompressedJob(cJob* job, void* data)
+bool AsyncSaveRequest::WriteJob(cJob* job, void* data)
 {
-    return DropAttachment(job, static_cast<SaveRequest*>(data)->WriteCompressed());
+    return DropAttachment(job, static_cast<AsyncSaveRequest*>(data)->Write());
 }
 
-bool SaveRequest::WriteJob(cJob* job, void* data)
-{
-    return DropAttachment(job, static_cast<SaveRequest*>(data)->Write());
-}
-
-bool SaveRequest::ScheduleSave()
+bool AsyncSaveRequest::ScheduleSave()
 {
     bool package = IsPackageDestination();
     IJobManager* jobs = GetJobManager();
@@ -253,17 +166,17 @@ bool SaveRequest::ScheduleSave()
         }
         compress->AddRef();
         compress->mClassMask = kJobClassGeneral;
-        compress->mFunction = &SaveRequest::CompressJob;
+        compress->mFunction = &AsyncSaveRequest::CompressJob;
         compress->mUserData = this;
         compress->mAttachment = static_cast<Zo::COM::IRefCount*>(this);
         compress->mName = "AsyncSave/Compress";
         write->AddDependency(compress);
         compress->Submit();
         compress->Release();
-        write->mFunction = &SaveRequest::WriteCompressedJob;
+        write->mFunction = &AsyncSaveRequest::WriteCompressedJob;
     }
     else
-        write->mFunction = &SaveRequest::WriteJob;
+        write->mFunction = &AsyncSaveRequest::WriteJob;
     write->mUserData = this;
     write->mAttachment = static_cast<Zo::COM::IRefCount*>(this);
     write->mName = "AsyncSave/Write";
@@ -274,9 +187,37 @@ bool SaveRequest::ScheduleSave()
     return true;
 }
 
-} // namespace
+void* AsyncSaveRequest::Cast(uint32_t id)
+{
+    return id == kTypeId || id == 0xAE9CB0FAu || id == 0xEE3F516Eu ? this : nullptr;
+}
+
+bool AsyncSaveRequest::Open()
+{
+    if (mOpenCount <= 0)
+        return false;
+    ++mOpenCount;
+    return true;
+}
+
+bool AsyncSaveRequest::IsPackageDestination()
+{
+    const uint32_t type = mDatabase->GetType();
+    if (type == DatabasePackedFile::kType || type == DatabaseBigPackedFile::kType)
+        return true;
+    return type == LRUCacheDatabase::kType &&
+           (mDatabase->QueryInterface(DatabasePackedFile::kInterfaceId) || Resource::CastToBigPackedFile(mDatabase));
+}
 
 namespace Resource {
+
+DatabaseBigPackedFile* CastToBigPackedFile(IDatabase* database)
+{
+    if (!database)
+        return nullptr;
+    return static_cast<DatabaseBigPackedFile*>(database->QueryInterface(DatabaseBigPackedFile::kInterfaceId));
+}
+
 
 bool AsyncSave(IResourceObject* resource, IDatabase* database, IResourceFactory* factory, const ResourceKey* key)
 {
@@ -292,7 +233,7 @@ bool AsyncSave(IResourceObject* resource, IDatabase* database, IResourceFactory*
         factory = manager->FindFactory(saveKey.mType, resource->GetResourceKey().mType);
     if (!factory)
         return false;
-    auto* request = new SaveRequest(resource, saveKey, database);
+    auto* request = new AsyncSaveRequest(resource, saveKey, database);
     request->AddRef();
     bool written = factory->WriteResource(resource, request, nullptr, saveKey.mType);
     if (written)

@@ -1,4 +1,5 @@
 #include "app/resources/AsyncSave.h"
+#include "app/resources/AsyncSaveRequest.h"
 
 #include "app/kernel/JobManager.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
@@ -36,9 +37,19 @@ public:
         if (mFail)
             return false;
         const std::string& text = static_cast<TextResource*>(object)->mText;
+        if (mKeepOpen)
+        {
+            if (!record->Reopen())
+                return false;
+            mKept = record;
+            record->AddRef();
+        }
         return record->GetStream()->Write(text.data(), uint32_t(text.size()));
     }
     bool mFail = false;
+    // Opens the record once more during the write and keeps it for the test to close.
+    bool mKeepOpen = false;
+    IDatabaseRecord* mKept = nullptr;
 };
 
 class AsyncSaveTest : public testing::TestWithParam<bool>
@@ -174,6 +185,65 @@ TEST_P(AsyncSaveTest, SaveThroughTheCacheWrapperIsTracked)
     wrapper->Release();
     cache->Release();
     package->Release();
+}
+
+TEST_P(AsyncSaveTest, AFactorysOwnOpenKeepsTheRequestUntilItsClose)
+{
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(mScratch / "Kept.package"), 3);
+    ASSERT_NE(package, nullptr);
+    mFactory.mKeepOpen = true;
+    ASSERT_TRUE(Save("kept", package, Key(5)));
+    ASSERT_NE(mFactory.mKept, nullptr);
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(5)), "<missing>"); // still open: nothing queued
+    EXPECT_TRUE(mFactory.mKept->Close());
+    mFactory.mKept->Release();
+    EXPECT_TRUE(Resource::WaitForSaves());
+    EXPECT_EQ(PackageTest::ReadRecord(package, Key(5)), "kept");
+    package->Close();
+    package->Release();
+}
+
+TEST_P(AsyncSaveTest, RequestCastsAndOpens)
+{
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(mScratch / "Casts.package"), 3);
+    ASSERT_NE(package, nullptr);
+    auto* resource = new TextResource("x");
+    auto* request = new AsyncSaveRequest(resource, Key(6), package);
+    request->AddRef();
+    resource->Release(); // the request holds it
+    for (uint32_t id : {0x043DD21Eu, 0xAE9CB0FAu, 0xEE3F516Eu})
+        EXPECT_EQ(request->Cast(id), request) << std::hex << id;
+    for (uint32_t id : {0x0226A25Bu, 0x06492C5Fu, 0u})
+        EXPECT_EQ(request->Cast(id), nullptr) << std::hex << id;
+    // After a failed factory write the count is 0 and stays there.
+    request->Abandon();
+    EXPECT_FALSE(request->Open());
+    EXPECT_EQ(request->GetOpenCount(), 0);
+    request->Release();
+    package->Close();
+    package->Release();
+}
+
+TEST_P(AsyncSaveTest, BigPackedFilesAreFoundBehindLRUCaches)
+{
+    EXPECT_EQ(Resource::CastToBigPackedFile(nullptr), nullptr);
+    DatabasePackedFile* small = PackageTest::OpenPackage(Wide(mScratch / "Small.package"), 3);
+    DatabasePackedFile* big = PackageTest::OpenPackage(Wide(mScratch / "Big.package"), 3, 0xFFFFFFFFu, true);
+    ASSERT_TRUE(small && big);
+    EXPECT_EQ(Resource::CastToBigPackedFile(small), nullptr);
+    EXPECT_EQ(static_cast<void*>(Resource::CastToBigPackedFile(big)), static_cast<void*>(big));
+    auto* cache = new LRUCache(big, 0);
+    cache->AddRef();
+    auto* wrapper = new LRUCacheDatabase(big, cache);
+    wrapper->AddRef();
+    EXPECT_EQ(static_cast<void*>(Resource::CastToBigPackedFile(wrapper)), static_cast<void*>(big));
+    wrapper->Release();
+    cache->Release();
+    big->Close();
+    big->Release();
+    small->Close();
+    small->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AsyncSaveTest, testing::Values(false, true),

@@ -13,7 +13,7 @@
 // Main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
-#include "graphics/core/materials/RectanglePacker.h"
+#include "graphics/core/textures/RectanglePacker.h"
 
 #include <cstdint>
 #include <memory>

@@ -361,8 +361,8 @@ cTexture* cTextureManager::CreateTexture(uint32_t instance, uint32_t group, uint
         if (!cPropertyList::GetBool(&AppPropertyList(), kPropEvictBeforeCreate, evict) || evict)
             EvictManagedResources();
     }
-    (void)depth; // volume depth travels in the raster flags' top half
-    Raster* raster = CreateRaster(width, height, 1, rasterFlags, format);
+    // depth: the level count (a texture made from a mip chain has all its levels).
+    Raster* raster = CreateRaster(width, height, depth, rasterFlags, format);
     if (!raster)
         return nullptr;
     return AddRaster(instance, group, raster, loadFlags);

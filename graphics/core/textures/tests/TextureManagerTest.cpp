@@ -1,4 +1,11 @@
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/GIFExport.h"
+#include "graphics/core/textures/TextureList.h"
+#include "graphics/core/textures/TextureUtilities.h"
+#include "app/kernel/PropertyList.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -20,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -366,3 +376,164 @@ TEST_F(TextureManagerTest, CreatedTexturesAndAliases)
 }
 
 } // namespace
+
+TEST_F(TextureManagerTest, TexturesFromMipChainsHoldTheChainsLevels)
+{
+    using namespace OV::Graphics;
+    // DXT1 16 x 16: five levels of 128, 32, 8, 8, 8 bytes; the raster's levels equal them.
+    cMipChain* chain = cMipChain::Create();
+    for (int32_t size = 16; size >= 1; size /= 2)
+    {
+        cImageLevel* level = cImageLevel::Create(size, size, kImageDXT1);
+        for (size_t i = 0; i < level->mPixels.size(); ++i)
+            level->mPixels[i] = uint8_t(size * 7 + i);
+        chain->Add(level);
+        level->Release();
+    }
+    cTexture* texture = CreateTextureFromChain(&mManager, chain, 0x1234, kGroup);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(Loaded(texture));
+    tz::graphics::Raster* raster = texture->GetRaster();
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->format, 0x31545844u); // "DXT1"
+    EXPECT_EQ(raster->width, 16);
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        ASSERT_EQ(raster->GetLevelSize(i), chain->mLevels[i]->mPixels.size()) << i;
+        tz::graphics::RasterLock lock{};
+        ASSERT_NE(raster->Lock(tz::graphics::kLockRead, i, &lock), nullptr) << i;
+        EXPECT_EQ(std::vector<uint8_t>(lock.pixels, lock.pixels + chain->mLevels[i]->mPixels.size()),
+                  chain->mLevels[i]->mPixels)
+            << i;
+        raster->Unlock(&lock);
+    }
+    texture->ReleaseUse();
+
+    // 8-bit chains make no texture.
+    cMipChain* a8 = cMipChain::Create();
+    cImageLevel* level = cImageLevel::Create(1, 1, kImageA8);
+    a8->Add(level);
+    level->Release();
+    EXPECT_EQ(CreateTextureFromChain(&mManager, a8, 0x1235, kGroup), nullptr);
+    a8->Release();
+    chain->Release();
+}
+
+TEST_F(TextureManagerTest, RenderTexturesAreKeptWhenTheyMatch)
+{
+    using namespace OV::Graphics;
+    cTexture* first = GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Loaded(first));
+    EXPECT_EQ(first->GetRaster()->flags & 0x0F, 9u); // a render texture
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize), first);
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 16, 16, 21, 0), first); // size not asked for
+    EXPECT_EQ(first->GetRaster()->width, 64u);
+    // A size mismatch makes another raster under the key.
+    cTexture* other = GetOrCreateRenderTexture(&mManager, 0x77, 128, 32, 21, kMatchSize);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetRaster()->width, 128u);
+    EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 128, 32, 21, kMatchSize | kMatchFormat), other);
+}
+
+TEST_F(TextureManagerTest, AlphaCopiesIntoAn8BitTexture)
+{
+    using namespace OV::Graphics;
+    cTexture* argb = mManager.CreateTexture(4, 2, 1, 8, 21, 0);
+    cTexture* a8 = mManager.CreateTexture(4, 2, 1, 8, 28, 0);
+    cTexture* wide = mManager.CreateTexture(8, 2, 1, 8, 28, 0);
+    ASSERT_TRUE(argb && a8 && wide);
+    std::vector<uint8_t> pixels(4 * 2 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 3 + 1);
+    ASSERT_NE(argb->GetRaster()->SetPixels(pixels.data(), 0), 0);
+
+    EXPECT_FALSE(CopyAlphaToA8(&mManager, wide, argb));
+    EXPECT_FALSE(CopyAlphaToA8(&mManager, argb, a8)); // formats swapped
+    ASSERT_TRUE(CopyAlphaToA8(&mManager, a8, argb));
+    tz::graphics::RasterLock lock{};
+    ASSERT_NE(a8->GetRaster()->Lock(tz::graphics::kLockRead, 0, &lock), nullptr);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(lock.pixels[y * lock.rowPitch + x], uint8_t(((y * 4 + x) * 4 + 3) * 3 + 1)) << x << "," << y;
+    a8->GetRaster()->Unlock(&lock);
+
+    // A raster copy needs the same size and format.
+    cTexture* copy = mManager.CreateTexture(4, 2, 1, 8, 21, 0);
+    EXPECT_FALSE(CopyRaster(&mManager, copy, a8));
+    ASSERT_TRUE(CopyRaster(&mManager, copy, argb));
+    std::vector<uint8_t> copied(pixels.size());
+    ASSERT_NE(copy->GetRaster()->GetPixels(copied.data(), 0), 0);
+    EXPECT_EQ(copied, pixels);
+}
+
+TEST_F(TextureManagerTest, TextureListsHoldTheirTextures)
+{
+    using namespace OV::Graphics;
+    TextureList* list = TextureList::Create(&mManager);
+    EXPECT_EQ(list->QueryInterface(0xAE9CB0FA), list);
+    EXPECT_EQ(list->QueryInterface(0xEE3F516E), list);
+    EXPECT_EQ(list->QueryInterface(0x0591EFE2), list);
+    EXPECT_EQ(list->QueryInterface(TextureList::kTypeId), nullptr);
+
+    cTexture* made = mManager.CreateTexture(4, 4, 1, 8, 21, 0);
+    ASSERT_NE(made, nullptr);
+    const int32_t uses = made->GetUseCount();
+    list->AddTexture(made);
+    list->AddTexture(nullptr);
+    EXPECT_EQ(made->GetUseCount(), uses + 1);
+
+    cPropertyList* properties = new cPropertyList;
+    properties->AddRef();
+    const Zo::ResourceKey keys[2] = {Key(1), Key(2)};
+    ASSERT_TRUE(cPropertyList::SetArrayKey(properties, TextureList::kPropTextureKeys, 2, keys));
+    list->AddTexturesFromPropertyList(properties);
+    ASSERT_EQ(list->ListedTextures().size(), 2u);
+    EXPECT_EQ(list->ListedTextures()[0], mManager.GetTexture(Key(1), 0));
+    list->ListedTextures()[0]->ReleaseUse(); // the use of the lookup above
+    properties->Release();
+
+    list->Release();
+    EXPECT_EQ(made->GetUseCount(), uses);
+}
+
+TEST_F(TextureManagerTest, AnimatedGIFFilesReplaceOnlyWhenComplete)
+{
+    using namespace OV::Graphics;
+    cTexture* sheet = mManager.CreateTexture(64, 64, 1, 8, 21, 0);
+    ASSERT_NE(sheet, nullptr);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i % 4 == 3) ? 255 : uint8_t(i / 4 % 64 < 32 ? 40 : 200);
+    ASSERT_NE(sheet->GetRaster()->SetPixels(pixels.data(), 0), 0);
+
+    const std::string folder = ::testing::TempDir() + "gif-export-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/walk.gif";
+    auto readAll = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto entries = [&folder] {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    { std::ofstream(path) << "earlier export"; }
+
+    // The writer refuses a frame wider than the sheet: the earlier export stays, no stray file.
+    EXPECT_FALSE(WriteAnimatedGIFFile(sheet->GetRaster(), 65, path, nullptr, 4, 10.0f, false));
+    EXPECT_EQ(readAll(path), "earlier export");
+    EXPECT_EQ(entries(), 1);
+
+    // Frame rate 0 takes the App's: 5 frames a second is a delay of 20 hundredths (14 00).
+    AppPropertyList().SetFloat(kPropGIFFrameRate, 5.0f);
+    const bool written = WriteAnimatedGIFFile(sheet->GetRaster(), 32, path, nullptr, 4, 0.0f, false);
+    AppPropertyList().RemoveProperty(kPropGIFFrameRate);
+    ASSERT_TRUE(written);
+    const std::string gif = readAll(path);
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    const size_t control = gif.find("\x21\xF9\x04");
+    ASSERT_NE(control, std::string::npos);
+    EXPECT_EQ(gif.substr(control + 4, 2), std::string("\x14\x00", 2));
+    EXPECT_EQ(entries(), 1);
+    std::filesystem::remove_all(folder);
+}

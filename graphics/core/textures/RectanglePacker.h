@@ -24,6 +24,9 @@ public:
 
     cRectanglePacker(int32_t width, int32_t height);
 
+    // Clears the tree to one free node 0 covering width x height.
+    void Reset(int32_t width, int32_t height);
+
     // The node of a width x height rectangle, or -1 when it does not fit.
     int32_t Place(int32_t width, int32_t height);
     // Frees a used leaf; false (nothing changes) for anything else.

@@ -1,7 +1,16 @@
-#include "graphics/core/materials/RectanglePacker.h"
+#include "graphics/core/textures/RectanglePacker.h"
 
 cRectanglePacker::cRectanglePacker(int32_t width, int32_t height)
 {
+    mNodes.reserve(16);
+    mFree.reserve(16);
+    Reset(width, height);
+}
+
+void cRectanglePacker::Reset(int32_t width, int32_t height)
+{
+    mNodes.clear();
+    mFree.clear();
     mNodes.push_back(Node{0, 0, width, height});
 }
 

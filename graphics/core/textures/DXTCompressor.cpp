@@ -1,0 +1,591 @@
+#include "graphics/core/textures/DXTCompressor.h"
+
+#include "Core/AxlKernel/messaging/MessagePosting.h"
+#include "Core/AxlKernel/messaging/MessageRC.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
+#include "graphics/core/textures/ImageLevel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace OV::Graphics {
+namespace {
+
+struct Pixel
+{
+    int32_t c[4]; // blue, green, red, alpha
+};
+
+struct Block
+{
+    Pixel px[16];
+    Pixel min, max;
+};
+
+int32_t To565(const Pixel& p)
+{
+    return ((p.c[2] >> 3) << 11) | ((p.c[1] >> 2) << 5) | (p.c[0] >> 3);
+}
+
+Pixel Expand565(int32_t v)
+{
+    const int32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    return {{(b << 3) | (b >> 2), (g << 2) | (g >> 4), (r << 3) | (r >> 2), 255}};
+}
+
+void FourColourPalette(int32_t e0, int32_t e1, Pixel palette[4])
+{
+    palette[0] = Expand565(e0);
+    palette[1] = Expand565(e1);
+    for (int k = 0; k < 3; ++k)
+    {
+        palette[2].c[k] = (2 * palette[0].c[k] + palette[1].c[k]) / 3;
+        palette[3].c[k] = (palette[0].c[k] + 2 * palette[1].c[k]) / 3;
+    }
+    palette[2].c[3] = palette[3].c[3] = 255;
+}
+
+int32_t DistanceRGB(const Pixel& a, const Pixel& b)
+{
+    int32_t sum = 0;
+    for (int k = 0; k < 3; ++k)
+        sum += (a.c[k] - b.c[k]) * (a.c[k] - b.c[k]);
+    return sum;
+}
+
+void LoadBlock(Block& block, const uint8_t* source, int32_t pitch)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        block.min.c[k] = 255;
+        block.max.c[k] = 0;
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t* p = source + (i / 4) * ptrdiff_t(pitch) + (i % 4) * 4;
+        for (int k = 0; k < 4; ++k)
+        {
+            block.px[i].c[k] = p[k];
+            block.min.c[k] = std::min(block.min.c[k], int32_t(p[k]));
+            block.max.c[k] = std::max(block.max.c[k], int32_t(p[k]));
+        }
+    }
+}
+
+void EncodeExplicitAlpha(const Block& block, uint8_t* out)
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = uint8_t((block.px[2 * i].c[3] >> 4) | (block.px[2 * i + 1].c[3] & 0xF0));
+}
+
+void EncodeInterpolatedAlpha(const Block& block, uint8_t* out)
+{
+    static const uint8_t kIndexOfPosition[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+    const uint32_t hi = uint32_t(block.max.c[3]), lo = uint32_t(block.min.c[3]);
+    out[0] = uint8_t(hi);
+    out[1] = uint8_t(lo);
+    uint64_t bits = 0;
+    if (hi != lo)
+    {
+        const uint32_t factor = 0x7FFFFFFu / (hi - lo);
+        for (int i = 0; i < 16; ++i)
+        {
+            const uint32_t position = ((uint32_t(block.px[i].c[3]) - lo) * factor) >> 24;
+            bits |= uint64_t(kIndexOfPosition[position & 7]) << (3 * i);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        out[2 + i] = uint8_t(bits >> (8 * i));
+}
+
+// The endpoint search of one block: block error with early stop and a memory of pairs tried.
+class EndpointSearch
+{
+public:
+    EndpointSearch(const Block& block, int32_t quality) : mBlock(block), mQuality(quality)
+    {
+        mGood = quality < 40 ? 4 : quality < 60 ? 3 : quality < 70 ? 1 : 0;
+    }
+
+    void Run(int32_t& hi, int32_t& lo)
+    {
+        mHi = To565(mBlock.max);
+        mLo = To565(mBlock.min);
+        if (mQuality >= 5)
+        {
+            mBest = Error(mLo, mHi);
+            if (!Done())
+            {
+                if (mQuality >= 10)
+                {
+                    for (int i = 0; i < 16 && !Done(); ++i)
+                        for (int k = 0; k < 16 && !Done(); ++k)
+                        {
+                            const int32_t a = To565(mBlock.px[k]), b = To565(mBlock.px[i]);
+                            if (a < b)
+                                Try(a, b);
+                        }
+                }
+                else
+                {
+                    Try(mHi, mLo);
+                }
+            }
+        }
+        if (mQuality > 10 && !Done())
+            WindowSearch();
+        hi = mHi;
+        lo = mLo;
+    }
+
+private:
+    bool Done() const { return mBest <= mGood; }
+
+    // Keeps (a, b) as (lo, hi) when its error is lower than the best.
+    void Try(int32_t a, int32_t b)
+    {
+        const uint32_t key = uint32_t(a) << 16 | uint32_t(b);
+        for (int32_t i = 0; i < mTriedCount; ++i)
+            if (mTried[i] == key)
+                return;
+        if (mTriedCount < 256)
+            mTried[mTriedCount++] = key;
+        const int32_t error = Error(a, b);
+        if (error < mBest)
+        {
+            mBest = error;
+            mLo = a;
+            mHi = b;
+        }
+    }
+
+    int32_t Error(int32_t a, int32_t b) const
+    {
+        Pixel palette[4];
+        FourColourPalette(a, b, palette);
+        int32_t sum = 0;
+        for (int i = 0; i < 16; ++i)
+        {
+            int32_t nearest = INT32_MAX;
+            for (int e = 0; e < 4; ++e)
+                nearest = std::min(nearest, DistanceRGB(mBlock.px[i], palette[e]));
+            sum += nearest;
+            if (sum > mBest)
+                return sum;
+        }
+        return sum;
+    }
+
+    // The error of one channel alone: a lower bound of the block error.
+    int32_t ChannelError(int channel, int32_t a, int32_t b) const
+    {
+        const int32_t v[2] = {a, b};
+        int32_t e[4];
+        for (int k = 0; k < 2; ++k)
+            e[k] = channel == 1 ? ((v[k] << 2) | (v[k] >> 4)) : ((v[k] << 3) | (v[k] >> 2));
+        e[2] = (2 * e[0] + e[1]) / 3;
+        e[3] = (e[0] + 2 * e[1]) / 3;
+        int32_t sum = 0;
+        for (int i = 0; i < 16; ++i)
+        {
+            int32_t nearest = INT32_MAX;
+            for (int32_t x : e)
+                nearest = std::min(nearest, (mBlock.px[i].c[channel] - x) * (mBlock.px[i].c[channel] - x));
+            sum += nearest;
+        }
+        return sum;
+    }
+
+    struct Window
+    {
+        int32_t from[3], to[3]; // per channel blue, green, red in 565 units
+    };
+
+    static int32_t Component(int32_t v, int channel)
+    {
+        return channel == 2 ? (v >> 11) & 31 : channel == 1 ? (v >> 5) & 63 : v & 31;
+    }
+    static int32_t Compose(int32_t b, int32_t g, int32_t r) { return r << 11 | g << 5 | b; }
+
+    Window WindowAround(int32_t v) const
+    {
+        Window w{};
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const int32_t shift = channel == 1 ? 2 : 3, limit = channel == 1 ? 63 : 31;
+            const int32_t mx = mBlock.max.c[channel], mn = mBlock.min.c[channel];
+            const int32_t upper = std::min(limit, (std::min(255, 2 * mx - mn) >> shift) + 2);
+            const int32_t lower = std::max(0, (std::max(0, 2 * mn - mx) >> shift) - 1);
+            const int32_t c = Component(v, channel);
+            w.from[channel] = std::max(lower, c - mQuality / 50);
+            w.to[channel] = std::min(upper, c + mQuality / 40 + 1);
+        }
+        return w;
+    }
+
+    void SearchOne(bool moveHi)
+    {
+        const Window w = WindowAround(moveHi ? mHi : mLo);
+        const int32_t fixed = moveHi ? mLo : mHi;
+        for (int32_t r = w.from[2]; r <= w.to[2] && !Done(); ++r)
+            for (int32_t g = w.from[1]; g <= w.to[1] && !Done(); ++g)
+                for (int32_t b = w.from[0]; b <= w.to[0] && !Done(); ++b)
+                {
+                    const int32_t v = Compose(b, g, r);
+                    if (moveHi ? (fixed < v || mQuality >= 50) : (v < fixed || mQuality >= 50))
+                        moveHi ? TryPair(fixed, v) : TryPair(v, fixed);
+                }
+    }
+
+    void TryPair(int32_t a, int32_t b)
+    {
+        const int32_t error = Error(a, b);
+        if (error < mBest)
+        {
+            mBest = error;
+            mLo = a;
+            mHi = b;
+        }
+    }
+
+    void SearchJoint()
+    {
+        const Window wh = WindowAround(mHi), wl = WindowAround(mLo);
+        for (int32_t hg = wh.from[1]; hg <= wh.to[1] && !Done(); ++hg)
+            for (int32_t lg = wl.from[1]; lg <= wl.to[1] && !Done(); ++lg)
+            {
+                if (ChannelError(1, lg, hg) >= mBest)
+                    continue;
+                for (int32_t hr = wh.from[2]; hr <= wh.to[2] && !Done(); ++hr)
+                    for (int32_t lr = wl.from[2]; lr <= wl.to[2] && !Done(); ++lr)
+                    {
+                        if (ChannelError(1, lg, hg) + ChannelError(2, lr, hr) >= mBest)
+                            continue;
+                        for (int32_t hb = wh.from[0]; hb <= wh.to[0] && !Done(); ++hb)
+                            for (int32_t lb = wl.from[0]; lb <= wl.to[0] && !Done(); ++lb)
+                            {
+                                const int32_t hi = Compose(hb, hg, hr), lo = Compose(lb, lg, lr);
+                                if (lo < hi || mQuality >= 50)
+                                    TryPair(lo, hi);
+                            }
+                    }
+            }
+    }
+
+    void WindowSearch()
+    {
+        if (mQuality >= 20 && !Done())
+            SearchOne(true);
+        if (mQuality >= 25 && !Done())
+            SearchOne(false);
+        if (mQuality >= 30 && !Done())
+            SearchJoint();
+    }
+
+    const Block& mBlock;
+    int32_t mQuality;
+    int32_t mGood = 0;
+    int32_t mBest = INT32_MAX;
+    int32_t mHi = 0, mLo = 0;
+    uint32_t mTried[256];
+    int32_t mTriedCount = 0;
+};
+
+void WriteColour(uint8_t* out, int32_t e0, int32_t e1, uint32_t indices)
+{
+    out[0] = uint8_t(e0);
+    out[1] = uint8_t(e0 >> 8);
+    out[2] = uint8_t(e1);
+    out[3] = uint8_t(e1 >> 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = uint8_t(indices >> (8 * i));
+}
+
+// Exact form: the nearest palette entry for each pixel, ties to the lower index.
+void EncodeColourExact(const Block& block, int32_t e0, int32_t e1, bool alphaFormat, uint8_t* out)
+{
+    Pixel palette[4];
+    const bool threeColours = !alphaFormat && e0 <= e1;
+    FourColourPalette(e0, e1, palette);
+    if (threeColours)
+    {
+        for (int k = 0; k < 3; ++k)
+            palette[2].c[k] = (palette[0].c[k] + palette[1].c[k]) / 2;
+        palette[3] = {{0, 0, 0, 0}};
+    }
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i)
+    {
+        int32_t best = INT32_MAX, index = 0;
+        for (int e = 0; e < 4; ++e)
+        {
+            int32_t d = DistanceRGB(block.px[i], palette[e]);
+            if (threeColours)
+                d += (block.px[i].c[3] - palette[e].c[3]) * (block.px[i].c[3] - palette[e].c[3]);
+            if (d < best)
+            {
+                best = d;
+                index = e;
+            }
+        }
+        indices |= uint32_t(index) << (2 * i);
+    }
+    WriteColour(out, e0, e1, indices);
+}
+
+void EncodeColourFast(const Block& block, int32_t quality, uint8_t* out)
+{
+    int32_t hi = To565(block.max), lo = To565(block.min);
+    const uint32_t maxWord = uint32_t(block.max.c[0] | block.max.c[1] << 8 | block.max.c[2] << 16);
+    const uint32_t minWord = uint32_t(block.min.c[0] | block.min.c[1] << 8 | block.min.c[2] << 16);
+    if (quality >= 5 && ((maxWord - minWord) & 0xF8F8F8u))
+    {
+        static const int kSamples[5] = {0, 2, 5, 11, 13};
+        auto error = [&](int32_t a, int32_t b) {
+            Pixel palette[4];
+            FourColourPalette(a, b, palette);
+            int32_t sum = 0;
+            for (const Pixel& p : block.px)
+            {
+                int32_t nearest = INT32_MAX;
+                for (const Pixel& e : palette)
+                    nearest = std::min(nearest, DistanceRGB(p, e));
+                sum += nearest;
+            }
+            return sum;
+        };
+        int32_t best = error(lo, hi);
+        for (int i = 0; i < 5 && best >= 9; ++i)
+            for (int k = 0; k < 5 && best >= 9; ++k)
+            {
+                const int32_t a = To565(block.px[kSamples[i]]), b = To565(block.px[kSamples[k]]);
+                if (a >= b)
+                    continue;
+                const int32_t e = error(a, b);
+                if (e < best)
+                {
+                    best = e;
+                    lo = a;
+                    hi = b;
+                }
+            }
+    }
+    if (lo >= hi)
+    {
+        WriteColour(out, hi, lo, 0);
+        return;
+    }
+    EncodeColourExact(block, hi, lo, true, out);
+}
+
+void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quality)
+{
+    const bool alphaFormat = flags != 0;
+    if (flags & kDXTFlagsExplicitAlpha)
+        EncodeExplicitAlpha(block, out);
+    else if (flags & kDXTFlagsInterpolatedAlpha)
+        EncodeInterpolatedAlpha(block, out);
+    uint8_t* colour = alphaFormat ? out + 8 : out;
+    if (alphaFormat && quality < 10)
+    {
+        EncodeColourFast(block, quality, colour);
+        return;
+    }
+    int32_t hi = 0, lo = 0;
+    EndpointSearch(block, quality).Run(hi, lo);
+    if (alphaFormat || block.max.c[3] >= 128)
+    {
+        // Four colours: an opaque DXT1 block keeps the larger endpoint first (the palette is
+        // the same set either way).
+        if (!alphaFormat && hi < lo)
+            std::swap(hi, lo);
+        EncodeColourExact(block, hi, lo, alphaFormat, colour);
+    }
+    else
+    {
+        EncodeColourExact(block, std::min(hi, lo), std::max(hi, lo), false, colour);
+    }
+}
+
+// The work of one compression.
+struct CompressionWork final : Zo::COM::IRefCount
+{
+    cImageLevel* mSource = nullptr;
+    cImageLevel* mDestination = nullptr;
+    uint32_t mFlags = 0;
+    int32_t mQuality = 0;
+    int32_t mBlocksPerStep = 0;
+    int32_t mBlockSize = 8;
+    uint32_t mMessageId = 0;
+    bool mEdgeAveraging = false;
+    Zo::Messaging::IMessageRC* mData = nullptr;
+    int32_t mNextRow = 0;
+    std::atomic<int32_t> mRefCount{1};
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mRefCount;
+        if (!count)
+            delete this;
+        return count;
+    }
+    ~CompressionWork() override
+    {
+        if (mSource)
+            mSource->Release();
+        if (mDestination)
+            mDestination->Release();
+        if (mData)
+            mData->Release();
+    }
+
+    void GatherAndEncode(int32_t x, int32_t y, uint8_t* out)
+    {
+        const int32_t w = mSource->mWidth, h = mSource->mHeight;
+        uint8_t pixels[64];
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 4; ++column)
+            {
+                const int32_t sx = std::min(x + column, w - 1), sy = std::min(y + row, h - 1);
+                std::memcpy(pixels + (row * 4 + column) * 4, mSource->mPixels.data() + (size_t(sy) * w + sx) * 4, 4);
+            }
+        if (mEdgeAveraging)
+            for (int channel : {0, 2})
+            {
+                int32_t sum = 0;
+                for (int i = 0; i < 16; ++i)
+                    sum += pixels[i * 4 + channel];
+                for (int i = 0; i < 16; ++i)
+                    pixels[i * 4 + channel] = uint8_t((sum + 8) >> 4);
+            }
+        CompressBlocks(out, pixels, 16, 1, mFlags, mQuality);
+    }
+
+    // Encodes the block row at pixel row y; returns the rows done.
+    int32_t EncodeRow(int32_t y)
+    {
+        const int32_t w = mSource->mWidth, h = mSource->mHeight;
+        const int32_t whole = w / 4, perRow = (w + 3) / 4;
+        uint8_t* out = mDestination->mPixels.data() + size_t(y / 4) * perRow * mBlockSize;
+        if (y + 3 < h)
+            CompressBlocks(out, mSource->mPixels.data() + size_t(y) * w * 4, w * 4, whole, mFlags, mQuality);
+        else
+            for (int32_t b = 0; b < whole; ++b)
+                GatherAndEncode(b * 4, y, out + size_t(b) * mBlockSize);
+        if (whole < perRow)
+            GatherAndEncode(whole * 4, y, out + size_t(whole) * mBlockSize);
+        return std::min(4, h - y);
+    }
+
+    // One step; true when the last row is done.
+    bool Step()
+    {
+        const int32_t h = mSource->mHeight, perRowCount = mSource->mWidth / 4;
+        int32_t counted = 0;
+        do
+        {
+            mNextRow += EncodeRow(mNextRow);
+            counted += perRowCount;
+        } while (counted < mBlocksPerStep && mNextRow < h);
+        return mNextRow >= h;
+    }
+
+    void Finish(cJob* job)
+    {
+        if (job)
+            job->SetResult(mDestination);
+        if (mMessageId)
+            PostBasicMessage(GetMessageManager(), mMessageId, mData);
+    }
+};
+
+bool CompressionJobStep(cJob* job, void* data)
+{
+    auto* work = static_cast<CompressionWork*>(data);
+    if (work->Step())
+    {
+        work->Finish(job);
+        return true;
+    }
+    return job->SetContinuation(&CompressionJobStep, work);
+}
+
+} // namespace
+
+void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, int32_t blockCount, uint32_t flags,
+                    int32_t quality)
+{
+    const int32_t blockSize = flags ? 16 : 8;
+    Block block;
+    for (int32_t b = 0; b < blockCount; ++b)
+    {
+        LoadBlock(block, source + size_t(b) * 16, pitch);
+        EncodeBlock(block, destination + size_t(b) * blockSize, flags, quality);
+    }
+}
+
+bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind, int32_t quality, bool edgeAveraging,
+                   uint32_t messageId, Zo::Messaging::IMessageRC* data)
+{
+    if (destination)
+        *destination = nullptr;
+    if (!destination || !source || source->mKind != kImageARGB || source->mPixels.empty() ||
+        (kind != kImageDXT1 && kind != kImageDXT3 && kind != kImageDXT5))
+        return false;
+    quality = std::clamp(quality, 0, 100);
+    auto* work = new CompressionWork;
+    work->mSource = source;
+    source->AddRef();
+    work->mDestination = cImageLevel::Create(source->mWidth, source->mHeight, kind);
+    work->mFlags = kind == kImageDXT1 ? kDXTFlagsDXT1 : kind == kImageDXT3 ? kDXTFlagsExplicitAlpha
+                                                                          : kDXTFlagsInterpolatedAlpha;
+    work->mQuality = quality;
+    work->mBlockSize = cImageLevel::BlockSize(kind);
+    work->mMessageId = messageId;
+    work->mEdgeAveraging = edgeAveraging;
+    work->mData = data;
+    if (data)
+        data->AddRef();
+    int32_t budget = quality < 10 ? 1536 : 256;
+    int32_t property = 0;
+    if (cPropertyList::GetInt32(&AppPropertyList(), kPropDXTBlocksPerStep, property))
+        budget = property;
+    work->mBlocksPerStep = budget; // 0 or less still does one block row per step
+
+    *destination = work->mDestination;
+    work->mDestination->AddRef();
+
+    if (messageId)
+    {
+        IJobManager* jobs = GetJobManager();
+        cJob* job = nullptr;
+        if (!jobs || !jobs->CreateJob(&job) || !job)
+        {
+            work->Release();
+            (*destination)->Release();
+            *destination = nullptr;
+            return false;
+        }
+        job->mFunction = &CompressionJobStep;
+        job->mUserData = work;
+        job->mAttachment = work;
+        job->mName = "DXT compression";
+        job->mClassMask = kJobClassGeneral;
+        job->Submit();
+        job->Release();
+        work->Release();
+        return true;
+    }
+    while (!work->Step())
+    {
+    }
+    work->Finish(nullptr);
+    work->Release();
+    return true;
+}
+
+} // namespace OV::Graphics
