@@ -572,7 +572,9 @@ bool HTTPWire::ReadResponseBody()
 {
     HTTPRequest& request = *mJob->mRequest;
     HTTPResponse& response = *mJob->mResponse;
-    if (request.GetMethod() == kHTTPMethodHead)
+    // A HEAD answer, 1xx, 204 and 304 never carry a body, whatever their length header says.
+    const int32_t status = response.GetStatus();
+    if (request.GetMethod() == kHTTPMethodHead || status < 200 || status == 204 || status == 304)
         return true;
     if (!response.GetBodyStream())
         return Fail(kHTTPResultBodyStreamError);
@@ -594,12 +596,8 @@ bool HTTPWire::ReadResponseBody()
         std::string connection;
         if (headers.Find("Connection", connection) && strncasecmp(connection.c_str(), "close", 5) != 0)
             return true;
-        const int32_t status = response.GetStatus();
         const int32_t method = request.GetMethod();
-        // 204 and 304 never carry a body: nothing to wait for until the peer closes.
-        if (status == 204 || status == 304)
-            return true;
-        if ((method != kHTTPMethodGet && method != kHTTPMethodPost) || status < 200 || status > 299)
+        if ((method != kHTTPMethodGet && method != kHTTPMethodPost) || status > 299)
             return true;
         length = kUntilClose;
         mMustClose = true;

@@ -491,6 +491,8 @@ TEST(HTTPClient, ResponsesThatEndEarlyOrComeInterim)
     server.Route("/short", Literal("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(60, 's'), true));
     server.Route("/interim", Literal("HTTP/1.1 100 Continue\r\n\r\n" + Respond(200, "OK", "ok")));
     server.Route("/bad", Literal("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!"));
+    // A 304 may give the resource's length but never sends it: nothing to wait for.
+    server.Route("/notmodified", Literal("HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n"));
     struct Case
     {
         const char* mPath;
@@ -500,7 +502,7 @@ TEST(HTTPClient, ResponsesThatEndEarlyOrComeInterim)
     tClient c;
     size_t n = 0;
     for (const Case& k : {Case{"/short", kHTTPResultNoConnection, nullptr}, Case{"/interim", kHTTPResultOK, "ok"},
-                          Case{"/bad", kHTTPResultBadResponse, ""}})
+                          Case{"/bad", kHTTPResultBadResponse, ""}, Case{"/notmodified", kHTTPResultHTTPError, ""}})
     {
         cStringStream body, upload;
         upload.mData = "payload";

@@ -3,6 +3,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 
 namespace OV::Graphics {
 
@@ -79,17 +80,7 @@ bool CopyAlphaToA8(cTextureManager* manager, cTexture* a8, cTexture* argb)
 
 bool CopyRaster(cTextureManager* manager, cTexture* destination, cTexture* source)
 {
-    Raster* target = LoadedRaster(manager, destination);
-    Raster* from = LoadedRaster(manager, source);
-    if (!target || !from || target->width != from->width || target->height != from->height ||
-        target->format != from->format)
-        return false;
-    RasterLock lock{};
-    if (!from->Lock(tz::graphics::kLockRead, 0, &lock))
-        return false;
-    const bool ok = target->SetPixels(lock.pixels, 0) != 0;
-    from->Unlock(&lock);
-    return ok;
+    return tz::graphics::CopyRaster(LoadedRaster(manager, source), LoadedRaster(manager, destination));
 }
 
 } // namespace OV::Graphics
