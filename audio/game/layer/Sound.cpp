@@ -32,14 +32,14 @@ constexpr uint32_t kLowPass = 0x647A7836, kHighPass = 0xA26A765F, kWetLevel = 0x
 constexpr uint32_t kStartDelay = 0x29E8B9F8, kRandomStartDelay = 0x77C00609, kPriority = 0x393F7F7D;
 constexpr uint32_t kDuration = 0xB1F42539, kIsLooped = 0x6DD08218, kHardStop = 0x222B8006;
 constexpr uint32_t kAggregatable = 0xBA134192, kPause = 0xB85523E5, kPolyphony = 0xBAF7F4F9;
-constexpr uint32_t kAttenuatedGain = 0x6325C989, kGainSent = 0xC2D1F579;
+constexpr uint32_t kGainSent = 0xC2D1F579;
 constexpr uint32_t kFadeIn = 0x98AC8996, kFadeOut = 0xE8AB99B9;
 constexpr uint32_t kSoundType = 0x51997DB2, kVoiceType = 0x6610C2BD, kPickup = 0xED1F36D5;
 constexpr uint32_t kStealMode = 0x07F28ACC, kGainSlew = 0xC742CEB8, kTemplateFlag = 0xFD9003A3;
 constexpr uint32_t kAlwaysAudibleKey = 0xD1DAEF42, kSamples = 0x701ED91E;
 constexpr uint32_t kLowPassCurve = 0x0F70317C, kHighPassCurve = 0x09D0B38E, kWetLevelCurve = 0x173C2710;
 constexpr uint32_t kPlaysOut = 0x0AEB34F7, kMutePause = 0x9D554D95, kSend = 0x2FE09C83;
-constexpr uint32_t kPlayPosition = 0x893F8476, kFieldA = 0xBA03D0CD;
+constexpr uint32_t kPlayPosition = 0x893F8476;
 constexpr uint32_t kNoteDistance = 0x8C37ECC7;
 constexpr uint32_t kNote = 0x66EF9ABA, kVelocity = 0xE4DD1818, kNoteLength = 0x0CD928A9;
 constexpr uint32_t kSteal = 0x556FEA66;
