@@ -2,6 +2,7 @@
 #include "audio/game/layer/AudioSystem.h"
 
 #include "audio/game/layer/CoreLock.h"
+#include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/SampleVoice.h"
 #include "audio/game/layer/Submix.h"
 
@@ -14,8 +15,6 @@ namespace Audio
 namespace
 {
 
-constexpr uint32_t kSampleMapType = 0x03055F61;
-constexpr uint32_t kSampleType = 0x01A527DB;
 constexpr uint32_t kQualityLevelProperty = 0x6DF5822D;
 constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 
@@ -43,7 +42,7 @@ bool AudioSystem::Initialize()
     RegisterVoiceType(SampleVoice::kVoiceType, [](AudioSystem& system) -> IVoice* { return new SampleVoice(system); });
     SetResourceTypePriority(kSampleMapType, 0);
     SetResourceTypePriority(kConfigurationType, 1);
-    SetResourceTypePriority(kSampleType, 2);
+    SetResourceTypePriority(kSampleDataType, 2);
     BuildResourceIndex();
     BuildPackageIndex();
     CreateSubmixes();

@@ -4,6 +4,7 @@
 #include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/FloatParameter.h"
 #include "audio/game/layer/PropertyList.h"
+#include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/ValueCombiner.h"
 #include "audio/game/layer/VoiceTemplateText.h"
 #include "audio/game/layer/plugins/SignalTap.h"
@@ -159,7 +160,7 @@ bool Submix::BuildFromResource(const IPropertyList& resource)
         SetTarget(target.c_str());
 
     VoiceTemplate voiceTemplate;
-    if (!LoadVoiceTemplate({templateKey.mInstance, 0x029E333B, 0x021407EE}, voiceTemplate, &mSystem))
+    if (!LoadVoiceTemplate({templateKey.mInstance, kVoiceTemplateType, kAudioResourceGroup}, voiceTemplate, &mSystem))
         return false;
     if (!BuildGraphFromTemplate(mSystem, voiceTemplate, uint32_t(channels), mChain) || mChain.Entries().empty())
         return false;
