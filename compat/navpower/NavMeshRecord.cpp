@@ -129,9 +129,10 @@ bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
         error = "tile vertex not finite";
         return false;
     }
+    std::vector<dtPoly> polys(size_t(h.polyCount));
     for (int i = 0; i < h.polyCount; ++i)
     {
-        dtPoly p;
+        dtPoly& p = polys[size_t(i)];
         std::memcpy(&p, data + t.polys + sizeof(dtPoly) * size_t(i), sizeof p);
         const bool offMesh = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
         if (p.vertCount < (offMesh ? 2 : 3) || p.vertCount > DT_VERTS_PER_POLYGON || offMesh != (i >= h.offMeshBase))
@@ -150,6 +151,32 @@ bool CheckTile(const uint8_t* data, uint32_t size, std::string& error)
             if (n != 0 && !(n & DT_EXT_LINK) && n > h.polyCount)
             {
                 error = "polygon neighbour index";
+                return false;
+            }
+        }
+    }
+    // Neighbours inside the tile name each other across one shared edge, walked the other way:
+    // Detour's walks from polygon to polygon (raycasts) never end on links that disagree.
+    for (int i = 0; i < h.polyCount; ++i)
+    {
+        const dtPoly& p = polys[size_t(i)];
+        for (int j = 0; j < p.vertCount; ++j)
+        {
+            const unsigned short n = p.neis[j];
+            if (n == 0 || (n & DT_EXT_LINK))
+                continue;
+            const dtPoly& q = polys[size_t(n - 1)];
+            const unsigned short a = p.verts[j], b = p.verts[(j + 1) % p.vertCount];
+            bool mutual = q.getType() == DT_POLYTYPE_GROUND && p.getType() == DT_POLYTYPE_GROUND;
+            if (mutual)
+            {
+                mutual = false;
+                for (int k = 0; k < q.vertCount && !mutual; ++k)
+                    mutual = q.neis[k] == i + 1 && q.verts[k] == b && q.verts[(k + 1) % q.vertCount] == a;
+            }
+            if (!mutual)
+            {
+                error = "polygon neighbours do not share their edge";
                 return false;
             }
         }

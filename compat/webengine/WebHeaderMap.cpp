@@ -141,14 +141,18 @@ bool WebHeaderMap::Parse(const char* text, size_t length)
         parsed.emplace_back(std::move(name), Trim(colon + 1, lineEnd));
         line = next;
     }
-    // A name given twice is one header whose values are joined by ", ".
+    // A name given twice is one header whose values are joined by ", "; an empty repeat adds
+    // nothing (a trailing separator would not read back as the same value).
     for (auto& [name, value] : parsed)
     {
         bool merged = false;
         for (auto& entry : mEntries)
             if (SameName(entry.first, name))
             {
-                entry.second += ", " + value;
+                if (entry.second.empty())
+                    entry.second = value;
+                else if (!value.empty())
+                    entry.second += ", " + value;
                 merged = true;
                 break;
             }

@@ -239,6 +239,12 @@ TEST(WebHeaderMapTest, ParsesWritesAndRefuses)
     EXPECT_EQ(map.Write(buffer, 38), -1);
     EXPECT_STREQ(buffer, "");
 
+    // An empty repeat adds no separator, so the value writes back and reads again unchanged.
+    WebHeaderMap cookies;
+    const char repeated[] = "Set-Cookie:\r\nSet-Cookie: a=b; Path=/\r\nSet-Cookie:\r\nSet-Cookie: c=d\r\n";
+    ASSERT_TRUE(cookies.Parse(repeated, sizeof(repeated) - 1));
+    EXPECT_EQ(*cookies.Get("Set-Cookie"), "a=b; Path=/, c=d");
+
     for (const char* bad : {"no colon\r\n", ": empty name\r\n", " leading\r\n", "bad name: x\r\n", "A: 1\r\nHTTP/1.1: x\r\n"})
     {
         WebHeaderMap m;
