@@ -99,7 +99,9 @@ HuffmanError DecodeSpectrum(BitReader& bits, size_t part3End, const GranuleChann
     const uint32_t bigEnd = std::min<uint32_t>(uint32_t(info.mBigValues) * 2, kGranuleLines);
     uint32_t region1, region2;
     if (info.mWindowSwitching) {
-        region1 = info.mBlockType == 2 ? 36 : bands.mLong[8];
+        // Pure short blocks: region 0 is the first three short bands of all three windows (36
+        // lines, but 72 at 8000 Hz where those bands are twice as wide). Mixed blocks keep 36.
+        region1 = info.mBlockType != 2 ? bands.mLong[8] : info.mMixedBlock ? 36 : 3u * bands.mShort[3];
         region2 = kGranuleLines;
     } else {
         region1 = bands.mLong[std::min<uint32_t>(info.mRegion0Count + 1u, 22)];

@@ -31,6 +31,7 @@ struct FrameCase
     const char* mode; // lame's -m
     uint32_t kbits;
     const char* lameExtra;
+    const char* sox = nullptr; // sox's effects when the usual tone, silence and noise will not do
 };
 
 // Decodes a whole file; returns interleaved floats at full scale 1.0 (or empty on a failure).
@@ -77,7 +78,7 @@ TEST_P(FramesAgainstMpg123, SamplesMatchInPosition)
     // A rising tone that starts after silence (a transient for short blocks) and noise.
     const std::string signal = "synth 0.6 sine 300-5000 sine 440 vol 0.45 : synth 0.3 whitenoise vol 0.25";
     ASSERT_EQ(RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" +
-                         wav + "' synth 0.2 sine 100 vol 0 : " + signal + " 2>&1"),
+                         wav + "' " + (c.sox ? std::string(c.sox) : "synth 0.2 sine 100 vol 0 : " + signal) + " 2>&1"),
               "");
     ASSERT_EQ(RunCommand("lame --quiet -t " + std::string(c.lameExtra) + " -m " + c.mode + " -b " +
                          std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1"),
@@ -108,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"Joint44100NoReservoir", 44100, 2, "j", 128, "--nores"},
                       FrameCase{"Joint22050", 22050, 2, "j", 64, ""},
                       FrameCase{"Stereo24000", 24000, 2, "s", 96, ""},
-                      FrameCase{"Mono16000", 16000, 1, "m", 32, "--nores"}),
+                      FrameCase{"Mono16000", 16000, 1, "m", 32, "--nores"},
+                      FrameCase{"Mono8000", 8000, 1, "m", 16, "--nores"},
+                      FrameCase{"Mono8000High", 8000, 1, "m", 64, "--lowpass -1"},
+                      FrameCase{"Mono11025SteadyTone", 11025, 1, "m", 16, "--nores",
+                                "synth 1.1 sine 440 vol 0.4 fade 0.3 1.1 0.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A lame file of the given parameters and mpg123's decode of it.
