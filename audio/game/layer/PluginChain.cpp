@@ -332,17 +332,7 @@ int32_t PluginChain::DisconnectSend(uint32_t targetId, PluginRef* send)
 
 bool PluginChain::ConnectSends()
 {
-    bool all = true;
-    uint32_t k = 0;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-    {
-        if (mEntries[i].mDescriptor == nullptr || mEntries[i].mDescriptor->mTag != kSendTag)
-            continue;
-        const uint32_t target = k < mSendTargets.size() ? mSendTargets[k] : 0;
-        PluginRef* send = i < mPlugins.size() ? mPlugins[i] : nullptr;
-        all = ConnectSend(target, send) == 1 && all;
-        ++k;
-    }
+    const bool all = ForEachSend(&PluginChain::ConnectSend);
     mSendsConnected = true;
     return all;
 }
@@ -351,6 +341,13 @@ bool PluginChain::DisconnectSends()
 {
     if (!mSendsConnected)
         return true;
+    const bool all = ForEachSend(&PluginChain::DisconnectSend);
+    mSendsConnected = false;
+    return all;
+}
+
+bool PluginChain::ForEachSend(int32_t (PluginChain::*operation)(uint32_t, tz::audio::core::PluginRef*))
+{
     bool all = true;
     uint32_t k = 0;
     for (size_t i = 0; i < mEntries.size(); ++i)
@@ -358,11 +355,10 @@ bool PluginChain::DisconnectSends()
         if (mEntries[i].mDescriptor == nullptr || mEntries[i].mDescriptor->mTag != kSendTag)
             continue;
         const uint32_t target = k < mSendTargets.size() ? mSendTargets[k] : 0;
-        PluginRef* send = i < mPlugins.size() ? mPlugins[i] : nullptr;
-        all = DisconnectSend(target, send) == 1 && all;
+        tz::audio::core::PluginRef* send = i < mPlugins.size() ? mPlugins[i] : nullptr;
+        all = (this->*operation)(target, send) == 1 && all;
         ++k;
     }
-    mSendsConnected = false;
     return all;
 }
 

@@ -94,6 +94,9 @@ public:
     void SetQualityValues(const uint32_t* values, uint32_t count) { mQuality.assign(values, values + count); }
 
 private:
+    // Runs operation on each send plug-in of the chain with its target, in order; true when every
+    // one answered 1.
+    bool ForEachSend(int32_t (PluginChain::*operation)(uint32_t, tz::audio::core::PluginRef*));
     tz::audio::core::IAudioCore* Core() const;
     Binding* FindBinding(uint32_t propertyId);
     const Binding* FindBinding(uint32_t propertyId) const;
