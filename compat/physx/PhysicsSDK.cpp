@@ -136,13 +136,6 @@ void Actor::SetGlobalOrientation(const Quat& rotation)
     mImpl->body->activate(true);
 }
 
-void Actor::Readd()
-{
-    btDiscreteDynamicsWorld* world = mScene->mImpl->world;
-    world->removeRigidBody(mImpl->body);
-    world->addRigidBody(mImpl->body);
-}
-
 void Actor::RaiseActorFlag(uint32_t flag)
 {
     mActorFlags |= flag;

@@ -156,7 +156,6 @@ private:
     struct Impl;
     Actor() = default;
     ~Actor();
-    void Readd();
     Impl* mImpl = nullptr;
     Scene* mScene = nullptr;
     std::vector<ShapeDesc> mShapes;
