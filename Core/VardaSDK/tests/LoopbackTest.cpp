@@ -591,7 +591,9 @@ TEST_F(LoopbackTest, ServerConnectThatNeverCompletesTimesOut)
     p.connectionTimeoutMs = 3000;
     make(p);
     manager().connect({}, false);
-    ASSERT_TRUE(pumpUntil([&] { return mServer.Connections() > 0; }));
+    // Held clock while the socket connects: however long a loaded machine takes, the time-out
+    // sees exactly the 2990 ms below.
+    ASSERT_TRUE(holdUntil([&] { return mServer.Connections() > 0; }));
     mClock.AdvanceMilliseconds(2990);
     mHub->idle();
     EXPECT_EQ(manager().getState(), CONNECT_TRANSITION);
