@@ -5,7 +5,8 @@ Usage: lpc_model.py SEED FOLDER [FRAMES]
 Writes FOLDER/stream.bin (a random stream: header, FRAMES frames of 432 samples in both
 coding modes, full or half rate, with escapes, zero runs and, with markers on, marker bytes
 and patches) and FOLDER/out.bin (the model's decoded samples, little-endian float32), and
-prints "made MARKERS HALFRATE" (MARKERS 1 when the stream carries marker bytes)."""
+prints "made MARKERS HALFRATE" (MARKERS 1 when the stream carries marker bytes) and the bit
+position at which each frame's bits end."""
 import random
 import sys
 
@@ -92,11 +93,15 @@ def encode_pulses(w, rng, mode, start, stride):
         pos += stride
 
 
+ends = []  # the bit position where each generated frame's bits end
+
+
 def generate(seed, frames):
     rng = random.Random(seed)
     markers = seed % 2 == 1
     half = (seed // 2) % 2 == 1
     w = BitWriter()
+    ends.clear()
     patch_next = False
     if markers:
         first = 0xEE if rng.random() < 0.5 else rng.randrange(0xEE)
@@ -123,6 +128,7 @@ def generate(seed, frames):
                 w.bits(phase, 1)
                 w.bits(rng.randrange(2), 1)
             encode_pulses(w, rng, mode, phase, 2 if half else 1)
+        ends.append(len(w.out) * 8 + w.n)
         if markers:
             w.align()
             if patch_next:
@@ -291,7 +297,7 @@ def main():
     data, markers, half = generate(seed, frames)
     open(folder + '/stream.bin', 'wb').write(data)
     decode(data, markers, frames).tofile(folder + '/out.bin')
-    print('made %d %d' % (1 if markers else 0, 1 if half else 0))
+    print('made %d %d' % (1 if markers else 0, 1 if half else 0), ' '.join(str(e) for e in ends))
 
 
 main()
