@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ramp.process = Ramp::Process;
     node.source = &ramp;
     const int32_t frames = 1 + data[1] * 4;
-    std::vector<float> scratch(TimeStretchNode::kScratchBytes / sizeof(float)), out(size_t(frames));
+    std::vector<float> scratch(TimeStretchNode::kScratchBytes / sizeof(float));
+    std::vector<float> out(static_cast<size_t>(frames));
     for (int i = 0; i < 24; ++i)
         if (node.process(&node, frames, scratch.data(), out.data(), 0) != frames)
             __builtin_trap();
