@@ -159,6 +159,33 @@ TEST(LpcDecoder, ZeroRunsAreCutAtTheSubframeEnd)
     ExpectImpulses(out, {{0, 8.0f}, {108, 16.0f}, {109, 8.0f}});
 }
 
+TEST(LpcDecoder, PitchLagsReachBackIntoTheHistoryAndNoFurther)
+{
+    BitWriter w;
+    Header(w, false);
+    // Frame 1: one pulse at 108, which becomes the oldest history sample (324 back).
+    ZeroCoefficients(w);
+    for (int s = 0; s < 4; ++s) {
+        Subframe(w, false);
+        w.Code(s == 1 ? "10" : "00");
+        ZeroRun(w, 63);
+        ZeroRun(w, 63);
+    }
+    // Frame 2: lag 108 + 255 at pitch gain 1 in its first subframe, no pulses: samples 0-38
+    // reach before the history (silence), sample 39 reads its oldest sample.
+    ZeroCoefficients(w);
+    for (int s = 0; s < 4; ++s) {
+        w.Bits(s == 0 ? 255 : 0, 8);
+        w.Bits(s == 0 ? 15 : 0, 4);
+        w.Bits(0, 6);
+        ZeroRun(w, 63);
+        ZeroRun(w, 63);
+    }
+    LpcDecoder decoder;
+    decoder.SetMarkers(false);
+    ExpectImpulses(Decode(decoder, w.Done(), 864), {{108, 8.0f}, {432 + 39, 8.0f}});
+}
+
 TEST(LpcDecoder, PulseCodesOfBothStatesAndEscapes)
 {
     BitWriter w;
