@@ -288,8 +288,9 @@ LpcDecoder::ReaderState LpcDecoder::SaveReaderState() const
 
 void LpcDecoder::RestoreReaderState(const ReaderState& state)
 {
-    mBits = state.bits;
-    mCount = state.count;
+    // The reader never buffers more than a byte and a few bits.
+    mCount = std::min<uint32_t>(state.count, 16);
+    mBits = state.bits & ((1u << mCount) - 1);
     mFrameLeft = std::clamp(state.frameLeft, 0, kFrameSamples);
     mHeaderExpected = state.headerExpected;
 }

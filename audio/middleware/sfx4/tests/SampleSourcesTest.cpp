@@ -221,6 +221,32 @@ TEST_F(SampleSources, Revision2LoopsPlayTheSeparateLoopSection)
     EXPECT_EQ(Make(SourceCodec::Adpcm, SourceMode::Looped, d), nullptr);
 }
 
+TEST_F(SampleSources, LoopedLpcRestartsTheLoopSectionWithItsHeader)
+{
+    // Markers are on for looped LPC whatever the revision: both streams carry them.
+    const LpcStream intro = MakeLpc(1, 1), loop = MakeLpc(3, 2);
+    SourceDescriptor d;
+    d.data = intro.bytes.data();
+    d.dataBytes = intro.bytes.size();
+    d.loopData = loop.bytes.data();
+    d.loopDataBytes = loop.bytes.size();
+    d.frames = 432 + 864;
+    d.loopStart = 432;
+    d.loopEnd = 432 + 863;
+    FilterNode* node = Make(SourceCodec::Lpc, SourceMode::Looped, d);
+    ASSERT_NE(node, nullptr);
+    std::vector<float> expected = intro.samples;
+    for (int pass = 0; pass < 2; ++pass)
+        expected.insert(expected.end(), loop.samples.begin(), loop.samples.end());
+    std::vector<float> out;
+    while (out.size() < expected.size()) {
+        const std::vector<float> piece = Pull(node, 256);
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), expected.size() * sizeof(float)), 0);
+    EXPECT_EQ(mPosition(node), 432u + uint32_t(out.size() - 432) % 864u);
+}
+
 TEST_F(SampleSources, StreamedPcmReleasesWhatItPlayedAndPadsAfterADrySpell)
 {
     test::FakeStreamBlocks queue;
