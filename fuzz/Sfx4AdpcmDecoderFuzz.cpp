@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tz::audio::sfx4;
-    if (size < 4 || size > 1 << 14)
+    if (size < 5 || size > 1 << 14)
         return 0;
     const AdpcmKernel kernel = data[0] & 1 ? AdpcmKernel::Sse : AdpcmKernel::Plain;
     const uint32_t frames = 1 + (uint32_t(data[1]) << 8 | data[2]) % 4096;

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t records = data[2];
     size_t at = 3;
     fuzz::AudioMallocAllocator allocator;
-    static float input[128], scratch[64], out[64];
-    for (int n = 0; n < 128; ++n)
+    // Enough for every pull of one node: two blocks, each pulled twice by a mixer.
+    static float input[256], scratch[64], out[64];
+    for (int n = 0; n < 256; ++n)
         input[n] = float((n * 7919) % 65536 - 32768);
     while (records-- > 0 && at < size) {
         FilterRecord record;

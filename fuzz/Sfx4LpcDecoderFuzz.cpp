@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using tz::audio::sfx4::LpcDecoder;
-    if (size < 1 || size > 1 << 14)
+    if (size < 2 || size > 1 << 14)
         return 0;
     LpcDecoder decoder;
     decoder.SetMarkers(data[0] & 1);
