@@ -325,6 +325,31 @@ TEST_F(SampleSources, StreamedLpcContinuesOrStartsSegments)
     EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0);
 }
 
+TEST_F(SampleSources, StreamedLpcWithMarkersContinuesAtAFramesMarker)
+{
+    // Revision 2 streams carry markers: the continuing block starts with the first frame's
+    // marker byte (seed 5 announces no patch after that frame).
+    const LpcStream one = MakeLpc(5, 3);
+    ASSERT_NE(one.bytes[0], 0xEE);
+    const size_t split = (one.frameEnds[0] + 7) / 8;
+    test::FakeStreamBlocks queue;
+    std::vector<uint8_t> a = {0x99}, b = {0x99};
+    a.insert(a.end(), one.bytes.begin(), one.bytes.begin() + long(split));
+    b.insert(b.end(), one.bytes.begin() + long(split), one.bytes.end());
+    queue.Add(a, 432);
+    queue.Add(b, 2 * 432, true);
+    SourceDescriptor d;
+    d.streams = &queue;
+    d.revision = 2;
+    FilterNode* node = Make(SourceCodec::LpcAlternate, SourceMode::Streamed, d);
+    std::vector<float> out;
+    while (out.size() < one.samples.size()) {
+        const std::vector<float> piece = Pull(node, 200);
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    EXPECT_EQ(std::memcmp(out.data(), one.samples.data(), one.samples.size() * sizeof(float)), 0);
+}
+
 TEST_F(SampleSources, BadDescriptorsAndFailedAllocationsMakeNoSource)
 {
     const std::vector<uint8_t> bytes = Pcm({1, 2});
