@@ -125,7 +125,9 @@ void AnswerJSON(JsonGetter getter, WebJSValueNode& result)
         SetJSON(result, json);
 }
 
-void RunPageStatement(void* window, const std::u16string& statement)
+} // namespace
+
+void RunWebWindowStatement(void* window, const std::u16string& statement)
 {
     auto* target = static_cast<cUIWebWindow*>(window);
     // The window may have gone while the call ran.
@@ -133,8 +135,6 @@ void RunPageStatement(void* window, const std::u16string& statement)
         return;
     target->GetView()->ExecuteScript(statement.c_str());
 }
-
-} // namespace
 
 bool ParsePageOnlineId(const std::string& text, int64_t& id)
 {
@@ -166,7 +166,7 @@ void RegisterLiveWebWindow(const cUIWebWindow* window, bool live)
     if (live)
     {
         gLiveWindows.insert(window);
-        cPageApiRequest::SetScriptRunner(&RunPageStatement);
+        cPageApiRequest::SetScriptRunner(&RunWebWindowStatement);
     }
     else
         gLiveWindows.erase(window);

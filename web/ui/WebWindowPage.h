@@ -16,5 +16,8 @@ using PageCallSender = bool (*)(void* window, const std::string& method, const s
                                 const std::string& callback);
 void SetPageCallSender(PageCallSender sender);
 
+// Runs a page call's reply statement in the window's page; nothing when the window is gone.
+void RunWebWindowStatement(void* window, const std::u16string& statement);
+
 // Live windows: a page call's reply reaches only a window that still exists.
 void RegisterLiveWebWindow(const cUIWebWindow* window, bool live);
