@@ -271,7 +271,7 @@ bool cUIWebWindow::OnNavigate(Zo::Messaging::IMessageRC* message)
     if (!navigate || !mView || navigate->mView != mView || !navigate->mJob)
         return false;
     const std::u16string& url = navigate->mJob->uri.text;
-    mNavigatedUrl = url;
+    SetPageAddress(url);
     // Only the web service's own hosts, over https, are trusted with the player's token.
     if (IsRegisteredWebAddress(ConvertToString8FromString16(url)) && ShouldRequestWebToken(url))
     {

@@ -105,6 +105,9 @@ public:
     // A page's call of a bound script name.
     void Call(const std::string& name, const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result) override;
 
+    // The address of the page shown, as its latest navigation gave it.
+    void SetPageAddress(const std::u16string& url) { mNavigatedUrl = url; }
+
     // The window's parent (the content window or the root), for RemoveFromRoot.
     void SetParent(IUIWindow* parent) { mParent = parent; }
     const std::u16string& GetName() const { return mName; }
