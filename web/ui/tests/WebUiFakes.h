@@ -18,6 +18,8 @@
 #include "web/api/WebAddresses.h"
 #include "web/ui/WebBrowserUI.h"
 #include "web/ui/UIWebWindow.h"
+#include "web/ui/WebPageSources.h"
+#include "app/kernel/SystemInfo.h"
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebKitViewNotification.h"
 
@@ -169,6 +171,49 @@ public:
     cCallLog& mLog;
 };
 
+// The game, telemetry and machine as a test scripts them.
+class cScriptedSources final : public IWebPageSources
+{
+public:
+    bool IsOnlineBusy() override { return mBusy; }
+    int32_t GetStateIndex() override { return mState; }
+    int32_t GetPlayerLevel() override { return mLevel; }
+    int64_t GetAccountId() override { return mAccountId; }
+    bool GetLocalPlayerPosition(float& x, float& y, float& z) override
+    {
+        x = mPosition[0], y = mPosition[1], z = mPosition[2];
+        return mHasPlayer;
+    }
+    bool GetSimulatorLevelName(std::string& name) override
+    {
+        name = mSimulatorLevel;
+        return mHasSimulator;
+    }
+    std::string GetLevelName() override { return mLevelName; }
+    std::string GetThreat() override { return mThreat; }
+    std::string GetBuildVersion() override { return mVersion; }
+    void SetTelemetryBuildVersion(const std::string& version) override { mTelemetryVersion = version; }
+    std::string GetCountryCode() override { return mCountry; }
+    void GetSystemInfo(cSystemInfo& info) override { info = mSystem; }
+    std::string GetAdapterDescription() override { return mAdapter; }
+
+    bool mBusy = false;
+    int32_t mState = 0;
+    int32_t mLevel = 0;
+    int64_t mAccountId = 77;
+    bool mHasPlayer = false;
+    float mPosition[3] = {};
+    bool mHasSimulator = false;
+    std::string mSimulatorLevel;
+    std::string mLevelName = "Arena";
+    std::string mThreat = "3-4";
+    std::string mVersion = "5.2.0.44";
+    std::string mTelemetryVersion;
+    std::string mCountry = "US";
+    cSystemInfo mSystem;
+    std::string mAdapter = "Headless Adapter";
+};
+
 inline const std::string kWebUiRoot = "/tmp/qm_webui_" + std::to_string(::getpid());
 
 // The headless engine, the message server, the registered hosts ("webapi.test" and
@@ -193,11 +238,13 @@ protected:
         mGameUI.mpWebBrowserScreens = &mScreens;
         mLayout.mWindows = {{kWebBrowserFrameId, &mFrame}, {kWebBrowserCaptionId, &mCaptionWindow},
                             {kWebBrowserContentId, &mContent}};
+        SetWebPageSources(&mSources);
         const float content[4] = {10, 20, 409, 319};
         mContent.SetArea(content);
     }
     void TearDown() override
     {
+        SetWebPageSources(nullptr);
         gNeighbourServices = {};
         gClientNeighbours = {};
         Zo::Messaging::SetMessageServer(mPreviousServer);
@@ -244,4 +291,5 @@ protected:
     cFakeUIWindow mFrame{mLog, "frame"};
     cFakeUIWindow mCaptionWindow{mLog, "caption"};
     cFakeUIWindow mContent{mLog, "content"};
+    cScriptedSources mSources;
 };
