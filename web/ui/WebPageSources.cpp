@@ -10,6 +10,7 @@
 #include "client/account/TarnAccountCatalogs.h"
 #include "compat/d3d9/d3d9.h"
 #include "src/online/IOnlinePlatform.h"
+#include "AxlNetwork/AxlInternet/URIParser.h"
 #include "web/telemetry/TelemetrySystem.h"
 
 #include "Core/AxlKernel/text/Locale.h"
@@ -103,19 +104,7 @@ void SetWebPageSources(IWebPageSources* sources) { gSources = sources; }
 
 std::string EscapeQueryValue(const std::string& text)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : text)
-    {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~')
-            out += char(c);
-        else
-        {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
+    URIParser::URLEncode(text, out);
     return out;
 }

@@ -44,6 +44,6 @@ IWebPageSources& WebPageSources();
 // null restores the program's.
 void SetWebPageSources(IWebPageSources* sources);
 
-// Percent-encodes a text taken from data or the system for a query value: letters, digits
-// and "-_.~" stay, every other byte becomes "%XX".
+// Percent-encodes a text taken from data or the system for a query value (the URI parser's
+// encoding: letters, digits and "$-_.+!*()," stay, every other byte becomes "%XX").
 std::string EscapeQueryValue(const std::string& text);
