@@ -122,6 +122,16 @@ public:
         (void)status, (void)partySize, (void)xp, (void)chainProgression;
     }
 
+    // The web pages of the game UI: the online-services session key (null when none); a web
+    // authentication token request, started unless one is pending (true when one is under way,
+    // false without a connection; the token arrives in kMsgWebAuthToken); the lobby members,
+    // friends and blocked players as JSON texts (false when the platform has none).
+    virtual const char* GetSessionKey() { return nullptr; }
+    virtual bool RequestWebToken() { return false; }
+    virtual bool GetLobbyMembersJSON(std::string& out) { return (void)out, false; }
+    virtual bool GetFriendsJSON(std::string& out) { return (void)out, false; }
+    virtual bool GetBlockedPlayersJSON(std::string& out) { return (void)out, false; }
+
 protected:
     ~IOnlinePlatform() = default;
 };

@@ -152,6 +152,11 @@ public:
     // combatant goes before the HUD released it.
     virtual void ReleaseHudEntry(uint32_t entry) { (void)entry; }
 
+    // The web browser panels' show, hide and close, and the game UI's web window factory;
+    // null before they exist.
+    virtual class IWebBrowserScreens* GetWebBrowserScreens() { return nullptr; }
+    virtual class cUIWebWindowFactory* GetWebWindowFactory() { return nullptr; }
+
 protected:
     ~IGameUI() = default;
 };

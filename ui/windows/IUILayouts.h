@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class IUIWindow;
+
 // The command message a button sends to the window procedures of its layout.
 inline constexpr uint32_t kWindowMessageCommand = 0x287259F6;
 // The control interface id and the control flag that marks a pressed (selected) button.
@@ -45,6 +47,14 @@ public:
     virtual void AddWindowProcedure(IWindowProcedure* procedure) = 0;
     virtual void RemoveWindowProcedure(IWindowProcedure* procedure) = 0;
     virtual void Release() = 0;
+    // Puts the layout's root under the parent window (main: the parent is the UI's main
+    // window); false when it could not.
+    virtual bool AttachToParent(IUIWindow* parent, bool mainWindow, uint32_t parentId)
+    {
+        return (void)parent, (void)mainWindow, (void)parentId, false;
+    }
+    // A window of the layout by id, searched through its children when recursive; null when none.
+    virtual IUIWindow* FindWindowByID(uint32_t windowId, bool recursive) { return (void)windowId, (void)recursive, nullptr; }
 
 protected:
     ~IUILayout() = default;

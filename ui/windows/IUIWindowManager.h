@@ -10,6 +10,12 @@ public:
     virtual void GetMainWindowArea(float area[4]) = 0;
     virtual void GetCursorPosition(float& x, float& y) = 0;
     virtual bool IsFocusOnRootWindow() = 0;
+    // The UI's main window, or null.
+    virtual class IUIWindow* GetMainWindow() { return nullptr; }
+    // Mouse capture for a window on or off.
+    virtual void CaptureMouse(class IUIWindow* window, bool capture) { (void)window, (void)capture; }
+    // A UI material instance from the layer's pool (one reference, the caller's), or null.
+    virtual class IUIMaterial* TakeMaterial() { return nullptr; }
 
 protected:
     ~IUIWindowManager() = default;

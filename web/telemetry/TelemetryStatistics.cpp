@@ -119,12 +119,19 @@ bool cTelemetrySystem::ProcessEvent(const char* name, const char* data, const ch
         mChainActive = false;
         LogFormatted("TARN_CHAIN_LENGTH", "stop=%s&leng=%d", name, length);
     }
-    // The survey trigger is taken once per level; the survey pages are not built, so the
-    // trigger goes nowhere yet.
-    if (!mSurveyTriggerSent &&
-        (Is(name, "TARN_ALL_PCS_DIED") || Is(name, "TARN_TUTORIAL_COMPLETE") ||
-         (Is(name, "TARN_LEVEL_END") && mThreat.find("-4") != std::string::npos)))
-        mSurveyTriggerSent = true;
+    // The survey trigger is taken once per level: 0 all player creatures died, 1 the tutorial
+    // completed, 2 a level ended at a threat with "-4".
+    if (!mSurveyTriggerSent) {
+        const int32_t trigger = Is(name, "TARN_ALL_PCS_DIED")        ? 0
+                                : Is(name, "TARN_TUTORIAL_COMPLETE") ? 1
+                                : (Is(name, "TARN_LEVEL_END") && mThreat.find("-4") != std::string::npos) ? 2
+                                                                                                           : -1;
+        if (trigger >= 0) {
+            mSurveyTriggerSent = true;
+            if (SurveyTriggerSink sink = GetSurveyTriggerSink())
+                sink(trigger);
+        }
+    }
 
     // Events that only feed the statistics.
     if (Is(name, "TARN_BOT_RUN")) {

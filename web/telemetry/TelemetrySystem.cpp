@@ -101,6 +101,13 @@ cDirectPropertyList& TelemetryAppProperties()
     return table != nullptr ? *table : AppPropertyList();
 }
 
+namespace {
+SurveyTriggerSink gSurveyTriggerSink = nullptr;
+}
+
+void SetSurveyTriggerSink(SurveyTriggerSink sink) { gSurveyTriggerSink = sink; }
+SurveyTriggerSink GetSurveyTriggerSink() { return gSurveyTriggerSink; }
+
 cTelemetrySystem& TheTelemetrySystem()
 {
     static cTelemetrySystem system;

@@ -254,5 +254,10 @@ cDirectPropertyList& TelemetryAppProperties();
 // The program's one telemetry system.
 cTelemetrySystem& TheTelemetrySystem();
 
+// Where the statistics hand the survey trigger (the survey system; null: nowhere).
+using SurveyTriggerSink = void (*)(int32_t trigger);
+void SetSurveyTriggerSink(SurveyTriggerSink sink);
+SurveyTriggerSink GetSurveyTriggerSink();
+
 // Percent-encodes "%", "&", "=", "~" and control characters (bytes below 0x20 and 0x7F).
 std::string EscapeTelemetryText(const std::string& text);

@@ -13,6 +13,9 @@
 class cWebView;
 
 inline constexpr uint32_t kMsgWebViewNavigate = 0x9EFFA92u;
+// The request headers of a view's request, still open (the HTTP transport sends it before it
+// writes them); its message object is a cWebViewNavigateMessage of the request's job.
+inline constexpr uint32_t kMsgWebViewRequestHeaders = 0x9F15A31u;
 
 class cWebViewNavigateMessage : public Zo::Messaging::MessageRC
 {

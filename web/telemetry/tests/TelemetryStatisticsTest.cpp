@@ -198,3 +198,22 @@ TEST_F(TelemetryFixture, ObeliskInteractionsAreReportedWithThePlayersPosition)
     }
     EXPECT_FALSE(mSystem.HandleMessage(0x12345678, nullptr));
 }
+
+namespace {
+std::vector<int32_t> gSurveyTriggers;
+void RecordSurveyTrigger(int32_t trigger) { gSurveyTriggers.push_back(trigger); }
+} // namespace
+
+TEST_F(TelemetryFixture, TheSurveyTriggerIsHandedOverOncePerLevel)
+{
+    gSurveyTriggers.clear();
+    SetSurveyTriggerSink(&RecordSurveyTrigger);
+    StartFull();
+    mSystem.LogEvent("TARN_ALL_PCS_DIED");
+    mSystem.LogEvent("TARN_TUTORIAL_COMPLETE");
+    EXPECT_EQ(gSurveyTriggers, (std::vector<int32_t>{0}));
+    StartFull();
+    mSystem.LogEvent("TARN_TUTORIAL_COMPLETE");
+    EXPECT_EQ(gSurveyTriggers, (std::vector<int32_t>{0, 1}));
+    SetSurveyTriggerSink(nullptr);
+}

@@ -7,6 +7,7 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "src/online/PartyMessages.h"
+#include "web/WebPageMessages.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -292,6 +293,16 @@ TEST_F(PartyManagerTest, InvitingOneNameTwiceSendsOnce)
     EXPECT_EQ(Events(), (Strings{"TARN_YOU_SEND_INVITE name=Bob"}));
     EXPECT_EQ(mChat.mLines, (Strings{"14 2728:08e2e7d9 Bob"}));
     EXPECT_TRUE(mParty.HasSentInviteTo("bob"));
+}
+
+TEST_F(PartyManagerTest, TheWebPagesInviteAndKickReachTheParty)
+{
+    // As a web window sends them: the invitee's name with its id, and the member's id.
+    JoinGroup({kAnn});
+    Send(kMsgWebInviteToGroup, {0, kBob}, {{0, "Bob"}});
+    Send(kMsgWebKickFromGroup, {kAnn});
+    EXPECT_EQ(Calls("platform.invite"), (Strings{"platform.invite Bob 7"}));
+    EXPECT_EQ(Calls("platform.kick"), (Strings{"platform.kick 2 2 7"}));
 }
 
 TEST_F(PartyManagerTest, InvitingWithoutAPartyCreatesThePlaygroupAndSendsOnCreation)

@@ -236,6 +236,11 @@ public:
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
     void ReleaseHudEntry(uint32_t entry) override { mLog.Add("ui.releaseHudEntry " + std::to_string(entry)); }
+    // The web browser panels' screens and the web window factory, as a test sets them.
+    IWebBrowserScreens* GetWebBrowserScreens() override { return mpWebBrowserScreens; }
+    cUIWebWindowFactory* GetWebWindowFactory() override { return mpWebWindowFactory; }
+    IWebBrowserScreens* mpWebBrowserScreens = nullptr;
+    cUIWebWindowFactory* mpWebWindowFactory = nullptr;
 
     cFakeFlashUI& Flash() { return mFlash; }
     cFakeTriggerSets& Triggers() { return mTriggers; }

@@ -184,6 +184,22 @@ public:
                  std::to_string(playgroup));
     }
 
+    // Web pages: token requests counted and answered by mWebTokenAnswer; the session key and
+    // the JSON texts as scripted (an empty text: none).
+    const char* GetSessionKey() override { return mSessionKey.empty() ? nullptr : mSessionKey.c_str(); }
+    bool RequestWebToken() override
+    {
+        ++mWebTokenRequests;
+        return mWebTokenAnswer;
+    }
+    bool GetLobbyMembersJSON(std::string& out) override { return out = mLobbyJSON, !out.empty(); }
+    bool GetFriendsJSON(std::string& out) override { return out = mFriendsJSON, !out.empty(); }
+    bool GetBlockedPlayersJSON(std::string& out) override { return out = mBlockedJSON, !out.empty(); }
+    std::string mSessionKey;
+    int32_t mWebTokenRequests = 0;
+    bool mWebTokenAnswer = true;
+    std::string mLobbyJSON, mFriendsJSON, mBlockedJSON;
+
     // Adds a known user (and, with member, a playgroup member).
     void AddUser(uint64_t userId, const std::string& name, bool member = false)
     {

@@ -1,0 +1,55 @@
+#pragma once
+// A window of the UI window layer as its neighbours reach it: its area, size, flags, caption
+// text and material, its children, the object that receives its events, mouse capture and
+// redraw requests. Windows are counted; the layer owns the windows of a layout.
+
+#include <cstdint>
+#include <string>
+
+class cTexture;
+
+// A UI material instance taken from the UI layer's pool (one reference, the taker's).
+class IUIMaterial
+{
+public:
+    virtual void SetPass(int32_t pass) = 0;
+    virtual void SetMaterial(const char* name) = 0;
+    virtual void SetTexture(int32_t slot, cTexture* texture) = 0;
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~IUIMaterial() = default;
+};
+
+// Receives a window's events (the per-frame event, button commands).
+class IUIWindowEvents
+{
+public:
+    virtual bool HandleWindowEvent(uint32_t event, uint32_t control) = 0;
+
+protected:
+    ~IUIWindowEvents() = default;
+};
+
+class IUIWindow
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // left, top, right, bottom.
+    virtual void GetArea(float area[4]) = 0;
+    virtual void SetArea(const float area[4]) = 0;
+    virtual void SetSize(float width, float height) = 0;
+    virtual void SetFlag(uint32_t flag, bool on) = 0;
+    virtual void SetCaption(const std::u16string& text) = 0;
+    // The material becomes the window's (it takes a reference).
+    virtual void SetMaterial(IUIMaterial* material) = 0;
+    virtual void SetEventOwner(IUIWindowEvents* owner) = 0;
+    virtual bool AddChild(IUIWindow* child) = 0;
+    virtual bool RemoveChild(IUIWindow* child) = 0;
+    virtual void RequestRedraw() = 0;
+
+protected:
+    ~IUIWindow() = default;
+};

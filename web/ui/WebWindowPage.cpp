@@ -1,0 +1,284 @@
+// The page script functions of cUIWebWindow: each call of a bound name becomes a message, a
+// game option, a web API call or a JSON text for the page.
+
+#include "web/ui/UIWebWindow.h"
+#include "web/ui/WebWindowPage.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/config/ConfigManager.h"
+#include "app/shell/AppFramework.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "src/online/IOnlinePlatform.h"
+#include "web/WebPageMessages.h"
+#include "web/api/WebApiCatalogue.h"
+#include "web/ui/WebPageAccess.h"
+#include "web/webkit/WebJSValueNode.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/system/ShellOpen.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <strings.h>
+
+namespace {
+
+constexpr uint16_t kTypeBool = 1;
+constexpr uint16_t kTypeDouble = 14;
+constexpr uint16_t kTypeString8 = cVariant::kTypeString | 2;
+constexpr uint16_t kTypeString16 = cVariant::kTypeString | 3;
+
+PageCallSender gPageCallSender = nullptr;
+std::set<const cUIWebWindow*> gLiveWindows;
+
+bool IsString(const std::vector<WebJSValueNode>& arguments, size_t index)
+{
+    return index < arguments.size() && !arguments[index].array && arguments[index].value.GetType() == kTypeString16;
+}
+
+bool IsNumber(const std::vector<WebJSValueNode>& arguments, size_t index)
+{
+    return index < arguments.size() && !arguments[index].array && arguments[index].value.GetType() == kTypeDouble &&
+           arguments[index].value.GetSize() >= sizeof(double);
+}
+
+bool IsBool(const std::vector<WebJSValueNode>& arguments, size_t index)
+{
+    return index < arguments.size() && !arguments[index].array && arguments[index].value.GetType() == kTypeBool &&
+           arguments[index].value.GetSize() >= 1;
+}
+
+// The UTF-8 text of a string argument.
+std::string Text(const WebJSValueNode& node)
+{
+    return ConvertToString8(static_cast<const char16_t*>(node.value.GetData()));
+}
+
+double Number(const WebJSValueNode& node)
+{
+    double value = 0.0;
+    std::memcpy(&value, node.value.GetData(), sizeof value);
+    return value;
+}
+
+bool Bool(const WebJSValueNode& node) { return *static_cast<const uint8_t*>(node.value.GetData()) != 0; }
+
+// Truncated toward zero; false for a value outside the type (or not a number).
+bool TruncateTo64(double value, int64_t& out)
+{
+    if (!(value > -9223372036854775808.0 - 1024.0 && value < 9223372036854775808.0))
+        return false;
+    out = int64_t(value);
+    return true;
+}
+
+bool TruncateTo32(double value, int32_t& out)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return false;
+    out = int32_t(value);
+    return true;
+}
+
+void Send(uint32_t id, OV::MessageBasicRC* message)
+{
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+        server->Send(id, message);
+    message->Release();
+}
+
+void SendId(uint32_t id, int64_t onlineId)
+{
+    auto* message = new OV::MessageBasicRC(id, 1);
+    message->SetUInt64(0, uint64_t(onlineId));
+    Send(id, message);
+}
+
+void SendText(uint32_t id, const std::string& text)
+{
+    auto* message = new OV::MessageBasicRC(id, 1);
+    message->SetStringParam(0, text.c_str());
+    Send(id, message);
+}
+
+void SendEmpty(uint32_t id) { Send(id, new OV::MessageBasicRC(id, 0)); }
+
+void SetJSON(WebJSValueNode& result, const std::string& json)
+{
+    result.children.clear();
+    result.array = false;
+    result.value = cVariant(kTypeString8, 1, json.c_str());
+    result.value.MakeOwned();
+}
+
+using JsonGetter = bool (nOrvelNet::IOnlinePlatform::*)(std::string&);
+
+void AnswerJSON(JsonGetter getter, WebJSValueNode& result)
+{
+    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
+    std::string json;
+    if (platform && (platform->*getter)(json))
+        SetJSON(result, json);
+}
+
+} // namespace
+
+void RunWebWindowStatement(void* window, const std::u16string& statement)
+{
+    auto* target = static_cast<cUIWebWindow*>(window);
+    // The window may have gone while the call ran.
+    if (gLiveWindows.count(target) == 0 || target->GetView() == nullptr)
+        return;
+    target->GetView()->ExecuteScript(statement.c_str());
+}
+
+bool ParsePageOnlineId(const std::string& text, int64_t& id)
+{
+    size_t i = 0;
+    const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+') ? (i = 1, text[0] == '-') : false;
+    if (i >= text.size())
+        return false;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (UINT64_C(9223372036854775808) - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    if (!negative && value > UINT64_C(9223372036854775807))
+        return false;
+    id = negative ? int64_t(0 - value) : int64_t(value);
+    return id != 0;
+}
+
+void SetPageCallSender(PageCallSender sender) { gPageCallSender = sender; }
+
+void RegisterLiveWebWindow(const cUIWebWindow* window, bool live)
+{
+    if (live)
+    {
+        gLiveWindows.insert(window);
+        cPageApiRequest::SetScriptRunner(&RunWebWindowStatement);
+    }
+    else
+        gLiveWindows.erase(window);
+}
+
+void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result)
+{
+    // The player's session and the game's functions are for the web service's own pages.
+    if (!IsTrustedPageAddress(PageAddress()))
+        return;
+    auto is = [&name](const char* candidate) { return strcasecmp(name.c_str(), candidate) == 0; };
+
+    if (is("getLobbyMembersAsJSON"))
+        AnswerJSON(&nOrvelNet::IOnlinePlatform::GetLobbyMembersJSON, result);
+    else if (is("getFriendsAsJSON"))
+        AnswerJSON(&nOrvelNet::IOnlinePlatform::GetFriendsJSON, result);
+    else if (is("getBlockedPlayersAsJSON"))
+        AnswerJSON(&nOrvelNet::IOnlinePlatform::GetBlockedPlayersJSON, result);
+    else if (is("inviteToGroup") || is("kickFromGroup") || is("sendTellToPlayer"))
+    {
+        int64_t id = 0;
+        if (!IsString(arguments, 0) || !ParsePageOnlineId(Text(arguments[0]), id))
+            return;
+        if (is("kickFromGroup"))
+            SendId(kMsgWebKickFromGroup, id);
+        else if (is("sendTellToPlayer"))
+            SendId(kMsgWebSendTell, id);
+        else
+        {
+            // The party manager invites by name.
+            nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
+            const char* userName = platform ? platform->GetUserName(uint64_t(id)) : nullptr;
+            if (!userName || !*userName)
+                return;
+            auto* message = new OV::MessageBasicRC(kMsgWebInviteToGroup, 2);
+            message->SetStringParam(0, userName);
+            message->SetUInt64(1, uint64_t(id));
+            Send(kMsgWebInviteToGroup, message);
+        }
+    }
+    else if (is("setSelectedFriend"))
+    {
+        int64_t id = 0;
+        if (IsNumber(arguments, 1) && TruncateTo64(Number(arguments[1]), id))
+            SendId(kMsgWebSelectFriend, id);
+    }
+    else if (is("followPlayer") || is("unfollowPlayer") || is("blockPlayer") || is("unblockPlayer"))
+    {
+        if (!IsString(arguments, 0))
+            return;
+        const uint32_t id = is("followPlayer")     ? kMsgWebFollowPlayer
+                            : is("unfollowPlayer") ? kMsgWebUnfollowPlayer
+                            : is("blockPlayer")    ? kMsgWebBlockPlayer
+                                                   : kMsgWebUnblockPlayer;
+        SendText(id, Text(arguments[0]));
+    }
+    else if (is("editCreature"))
+    {
+        int64_t creature = 0;
+        int32_t second = 0, third = 0;
+        if (arguments.size() != 4 || !IsNumber(arguments, 0) || !IsNumber(arguments, 1) || !IsNumber(arguments, 2) ||
+            !IsString(arguments, 3) || !TruncateTo64(Number(arguments[0]), creature) ||
+            !TruncateTo32(Number(arguments[1]), second) || !TruncateTo32(Number(arguments[2]), third))
+            return;
+        auto* message = new OV::MessageBasicRC(kMsgWebEditCreature, 4);
+        message->SetUInt64(0, uint64_t(creature));
+        message->SetInt32(1, second);
+        message->SetInt32(2, third);
+        message->SetStringParam(3, Text(arguments[3]).c_str());
+        Send(kMsgWebEditCreature, message);
+    }
+    else if (is("setGameOption"))
+    {
+        if (!IsString(arguments, 0) || !IsBool(arguments, 1))
+            return;
+        std::string option = Text(arguments[0]);
+        const size_t first = option.find_first_not_of(" \t");
+        const size_t last = option.find_last_not_of(" \t");
+        option = first == std::string::npos ? std::string() : option.substr(first, last - first + 1);
+        if (ConfigManager* config = GetConfigManager())
+            config->SetOption(Zo::StdC::FNV1HashString8(option.c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower),
+                              Bool(arguments[1]) ? 1 : 0);
+    }
+    else if (is("closeBRSWindow"))
+        SendEmpty(kMsgWebCloseBugReport);
+    else if (is("closeSurveyWindow"))
+        SendEmpty(kMsgWebCloseSurvey);
+    else if (is("registrationEmail"))
+    {
+        if (IsString(arguments, 0))
+            SendText(kMsgWebRegistrationEmail, Text(arguments[0]));
+    }
+    else if (is("callOrvelNet"))
+    {
+        if (!IsString(arguments, 0) || !IsString(arguments, 1) || !IsString(arguments, 2))
+            return;
+        const PageCallSender sender = gPageCallSender ? gPageCallSender : &WebApi::PageCall;
+        sender(this, Text(arguments[0]), Text(arguments[1]), Text(arguments[2]));
+    }
+    else if (is("openExternalBrowser"))
+    {
+        std::string argument;
+        if (!IsString(arguments, 0))
+            return;
+        const std::string url = Text(arguments[0]);
+        // Web addresses only: never a folder, a file or another scheme.
+        if ((strncasecmp(url.c_str(), "http://", 7) != 0 && strncasecmp(url.c_str(), "https://", 8) != 0) ||
+            !Zo::IO::ShellOpenArgument(url, argument))
+            return;
+        if (auto* framework = static_cast<cAppFramework*>(GetAppFramework()))
+            framework->OpenURL(argument.c_str());
+        else
+            Zo::IO::ShellOpenUrl(argument.c_str());
+    }
+}

@@ -1,0 +1,179 @@
+#include "web/ui/tests/WebUiFakes.h"
+
+#include "web/ui/UIWebWindowFactory.h"
+
+namespace {
+
+class UIWebWindowTest : public cWebUiFixture
+{
+protected:
+    void SetUp() override
+    {
+        cWebUiFixture::SetUp();
+        cUIWebWindowFactory factory;
+        ASSERT_TRUE(factory.CreateWebWindow(mWindow, u"News", 400, 300, true));
+        mPlatform.mSessionKey = "session-key";
+    }
+    void TearDown() override
+    {
+        if (mWindow)
+            mWindow->Release();
+        cWebUiFixture::TearDown();
+    }
+
+    cUIWebWindow* mWindow = nullptr;
+};
+
+TEST_F(UIWebWindowTest, StartsItsViewBindsTheEighteenNamesInOrderAndTakesTheTransparentMaterial)
+{
+    ASSERT_NE(mWindow->GetView(), nullptr);
+    EXPECT_STREQ(mWindow->GetView()->GetName(), "WebWindow");
+    EXPECT_EQ(mWindow->GetName(), u"News");
+    std::vector<std::string> binds;
+    for (const std::string& line : Engine().CallLog())
+        if (line.rfind("Bind(", 0) == 0)
+            binds.push_back(line);
+    const std::vector<std::string> expected = {
+        "Bind(callOrvelNet)",      "Bind(closeWindow)",    "Bind(closeBRSWindow)",     "Bind(closeSurveyWindow)",
+        "Bind(editCreature)",      "Bind(getLobbyMembersAsJSON)", "Bind(getFriendsAsJSON)", "Bind(getBlockedPlayersAsJSON)",
+        "Bind(followPlayer)",      "Bind(unfollowPlayer)", "Bind(blockPlayer)",        "Bind(unblockPlayer)",
+        "Bind(inviteToGroup)",     "Bind(sendTellToPlayer)", "Bind(setGameOption)",    "Bind(setSelectedFriend)",
+        "Bind(registrationEmail)", "Bind(openExternalBrowser)"};
+    EXPECT_EQ(binds, expected);
+    EXPECT_GE(mLog.Index("material.name ui_web_browser_transparent"), 0);
+    EXPECT_GE(mLog.Index("material.texture 1"), 0);
+    EXPECT_EQ(mWindow->GetMaterial(), &mWindows.mMaterial);
+}
+
+TEST_F(UIWebWindowTest, AsksForOneTokenPerPageWithinThirtySeconds)
+{
+    mWindow->LoadPage("https://webapi.test/community/index.php");
+    EXPECT_EQ(mPlatform.mWebTokenRequests, 1);
+    mClock.AdvanceMilliseconds(29999);
+    mWindow->LoadPage("https://webapi.test/community/index.php");
+    EXPECT_EQ(mPlatform.mWebTokenRequests, 1) << "same page within 30 s";
+    mClock.AdvanceMilliseconds(1);
+    mWindow->LoadPage("https://webapi.test/community/index.php");
+    EXPECT_EQ(mPlatform.mWebTokenRequests, 2) << "30 s later";
+    mWindow->LoadPage("https://WWW.test/other.php");
+    EXPECT_EQ(mPlatform.mWebTokenRequests, 3) << "another page of a registered host";
+}
+
+TEST_F(UIWebWindowTest, AddressesOutsideTheRegisteredHostsOverHttpsAskForNothing)
+{
+    for (const char* url : {"http://webapi.test/page.php", "https://elsewhere.example/page.php",
+                            "https://webapi.test.example/page.php", "https://user@webapi.test/page.php",
+                            "https://webapi.test:8443/page.php"})
+    {
+        mWindow->LoadPage(url);
+        EXPECT_EQ(mPlatform.mWebTokenRequests, 0) << url;
+    }
+}
+
+TEST_F(UIWebWindowTest, TheRequestAfterTheTokenCarriesBothHeadersOnce)
+{
+    mWindow->LoadPage("https://webapi.test/page.php");
+    const size_t loadsBefore = size_t(std::count(Engine().CallLog().begin(), Engine().CallLog().end(),
+                                                 "LoadURL(https://webapi.test/page.php)"));
+    SendToken("tok-123");
+    EXPECT_EQ(std::count(Engine().CallLog().begin(), Engine().CallLog().end(), "LoadURL(https://webapi.test/page.php)"),
+              ptrdiff_t(loadsBefore + 1))
+        << "the token's arrival reloads the page";
+    EXPECT_EQ(mServer.GetHandlerCount(0x08AEA025), 0u) << "the window stops listening for tokens";
+
+    ZoWebKit::WebHeaderMap first = Request(*mWindow, u"https://webapi.test/page.php");
+    ASSERT_NE(first.Get("X-Pellwin-Auth-Token"), nullptr);
+    EXPECT_EQ(*first.Get("X-Pellwin-Auth-Token"), "tok-123");
+    ASSERT_NE(first.Get("X-Varda-Session-Key"), nullptr);
+    EXPECT_EQ(*first.Get("X-Varda-Session-Key"), "session-key");
+
+    ZoWebKit::WebHeaderMap second = Request(*mWindow, u"https://webapi.test/page.php");
+    EXPECT_EQ(second.Get("X-Pellwin-Auth-Token"), nullptr);
+    EXPECT_EQ(second.Get("X-Varda-Session-Key"), nullptr);
+}
+
+TEST_F(UIWebWindowTest, WithoutASessionKeyOnlyTheTokenIsSent)
+{
+    mPlatform.mSessionKey.clear();
+    mWindow->LoadPage("https://webapi.test/page.php");
+    SendToken("tok");
+    ZoWebKit::WebHeaderMap headers = Request(*mWindow, u"https://webapi.test/page.php");
+    EXPECT_NE(headers.Get("X-Pellwin-Auth-Token"), nullptr);
+    EXPECT_EQ(headers.Get("X-Varda-Session-Key"), nullptr);
+}
+
+TEST_F(UIWebWindowTest, ATokenIsNeverPutIntoARequestToAnotherHost)
+{
+    mWindow->LoadPage("https://webapi.test/page.php");
+    SendToken("tok");
+    for (const char16_t* url : {u"https://tracker.example/pixel.gif", u"http://webapi.test/page.php"})
+    {
+        ZoWebKit::WebHeaderMap headers = Request(*mWindow, url);
+        EXPECT_EQ(headers.Get("X-Pellwin-Auth-Token"), nullptr);
+        EXPECT_EQ(headers.Get("X-Varda-Session-Key"), nullptr);
+    }
+    EXPECT_TRUE(mWindow->IsTokenPending()) << "kept for the web service's own request";
+    EXPECT_NE(Request(*mWindow, u"https://webapi.test/page.php").Get("X-Pellwin-Auth-Token"), nullptr);
+}
+
+TEST_F(UIWebWindowTest, AnAccountReplyOnTheTokenIdIsNoToken)
+{
+    mWindow->LoadPage("https://webapi.test/page.php");
+    auto* reply = new OV::MessageBasicRC(0x08AEA025, 1);
+    reply->AddRef();
+    int record = 0;
+    reply->SetPointer(0, &record);
+    mServer.Send(0x08AEA025, reply);
+    reply->Release();
+    EXPECT_FALSE(mWindow->IsTokenPending());
+    EXPECT_EQ(mServer.GetHandlerCount(0x08AEA025), 1u) << "still waiting for the token";
+}
+
+TEST_F(UIWebWindowTest, NoTokenWithoutAnAnswerFromThePlatform)
+{
+    mPlatform.mWebTokenAnswer = false;
+    mWindow->LoadPage("https://webapi.test/page.php");
+    EXPECT_EQ(mPlatform.mWebTokenRequests, 1);
+    EXPECT_EQ(mServer.GetHandlerCount(0x08AEA025), 0u);
+}
+
+TEST_F(UIWebWindowTest, UserPathsLoadAsMappedFilesAndAddressesAsURLs)
+{
+    mWindow->LoadPage("user:/pages/help.html");
+    EXPECT_EQ(mWindow->GetURL(), "file://" + kWebUiRoot + "/User/pages/help.html");
+    mWindow->LoadPage("https://www.test/news.php");
+    EXPECT_EQ(mWindow->GetURL(), "https://www.test/news.php");
+    EXPECT_FALSE(mWindow->LoadPage("user:/../outside.html")) << "a path that leaves its folder";
+}
+
+TEST_F(UIWebWindowTest, InputCapturesTheMouseAndUpdateAsksForARedraw)
+{
+    WebViewMouseEvent event;
+    event.x = 5;
+    event.y = 5;
+    mWindow->OnMouseDown(event);
+    mWindow->OnMouseUp(event);
+    EXPECT_GE(mLog.Index("windows.capture 1"), 0);
+    EXPECT_GT(mLog.Index("windows.capture 0"), mLog.Index("windows.capture 1"));
+    EXPECT_TRUE(mWindow->OnUpdate());
+    EXPECT_EQ(mWindow->GetRedrawRequests(), 1);
+}
+
+TEST_F(UIWebWindowTest, TheGameUICreatorMakesAnOpaqueWindowOrNothing)
+{
+    IWebWindow* window = CreateUIWebWindow("cUIWebWindow", 200, 100);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(mLog.Index("material.name ui_web_browser_opaque"), 0);
+    window->Release();
+}
+
+TEST(UIWebWindowAlone, AViewThatCannotStartEndsInitWithFalse)
+{
+    SetWebEngineLibraryPath("/nonexistent/libZoWebKit.so");
+    cUIWebWindowFactory factory;
+    cUIWebWindow* window = nullptr;
+    EXPECT_FALSE(factory.CreateWebWindow(window, u"x", 10, 10, false));
+    EXPECT_EQ(window, nullptr);
+}
+
+} // namespace
