@@ -3,6 +3,9 @@
 #pragma once
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/PropertyList.h"
+
+#include <map>
 
 #include <cstdint>
 #include <cstring>
@@ -80,6 +83,18 @@ public:
     }
     void SendEvent() override { mSent.push_back(mOpen); }
     void CancelEvent() override { ++mCancelled; }
+
+    // Property lists by instance, handed out (with a reference) by LoadPropertyList.
+    std::map<uint32_t, Audio::IPropertyList*> mLists;
+    bool LoadPropertyList(uint32_t instance, uint32_t, Audio::IPropertyList*& out) override
+    {
+        auto it = mLists.find(instance);
+        if (it == mLists.end())
+            return false;
+        out = it->second;
+        out->AddRef();
+        return true;
+    }
 
     bool Initialize() override { return true; }
     void Shutdown() override {}
