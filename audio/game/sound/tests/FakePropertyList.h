@@ -11,7 +11,7 @@
 namespace SoundTesting
 {
 
-class cFakePropertyList final : public Audio::IPropertyList
+class cFakePropertyList : public Audio::IPropertyList
 {
 public:
     int32_t AddRef() override { return ++mRefCount; }

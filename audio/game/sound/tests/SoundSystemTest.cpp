@@ -11,6 +11,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/IResourceFactory.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace Sound;
@@ -32,6 +34,17 @@ using SoundTesting::cFakePropertyList;
 
 namespace
 {
+
+// A curve resource: a property list that is also a resource object.
+class cCurveResource final : public cFakePropertyList, public ::IResourceObject
+{
+public:
+    int32_t AddRef() override { return cFakePropertyList::AddRef(); }
+    int32_t Release() override { return cFakePropertyList::Release(); }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+    Zo::ResourceKey mKey;
+};
 
 // The sound system over a recording audio system, with its pending work and clock scripted.
 class cTestSystem : public SoundTesting::tRecordingAudio<cSystem>
@@ -47,10 +60,16 @@ public:
     void Shutdown() override { ShutDownAdditions(); }
     bool HasPendingWork() override { return mPending; }
     double Now() override { return mNow; }
+    // Curve resources by instance (type and group checked), handed out with a reference.
+    std::map<uint32_t, cCurveResource*> mCurveResources;
     bool GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*& out) override
     {
-        (void)key, (void)out;
-        return false;
+        auto it = mCurveResources.find(key.mInstance);
+        if (it == mCurveResources.end() || key.mType != kCurveType || key.mGroup != kCurveGroup)
+            return false;
+        it->second->AddRef();
+        out = it->second;
+        return true;
     }
     void SetTypeCount(int index, uint32_t count) { mTypeCounts[index] = count; }
 
@@ -434,4 +453,60 @@ TEST_F(SoundSystem, ProjectedDistanceScalesToTheReferenceLength)
     EXPECT_NEAR(mSystem.DistanceToListener(side), std::sqrt(200.0f), 1e-3f);
     mSystem.SetReferencePoint(nullptr);
     EXPECT_EQ(mSystem.DistanceToListener(sound), 0.0f);
+}
+
+namespace
+{
+
+// Hands the notification to the system as the game thread's frame does.
+void Notify(cSystem& system, uint32_t handle, uint32_t type, uint32_t value)
+{
+    Audio::EventBuffer buffer;
+    buffer.Reset(1024);
+    buffer.BeginEvent(Audio::AudioSystem::kNotificationEvent);
+    buffer.AddInt(Records::kHandle, int32_t(handle));
+    buffer.AddInt(Records::kNotificationType, int32_t(type));
+    buffer.AddInt(Records::kNotificationValue, int32_t(value));
+    buffer.EndEvent();
+    buffer.Rewind();
+    ASSERT_TRUE(buffer.NextEvent());
+    system.HandleNotification(buffer.View());
+}
+
+} // namespace
+
+TEST_F(SoundSystem, ParameterCurvesReadTheirSamplesOverTime)
+{
+    auto* linear = new cCurveResource;
+    linear->mUInts[cSystem::kCurveFrequency] = 100; // 10 samples a second
+    linear->mFloatArrays[cSystem::kCurveSamples] = {0, 10, 20};
+    auto* shaped = new cCurveResource;
+    shaped->mFloatArrays[cSystem::kCurveSamples] = {8};
+    shaped->mFloats[cSystem::kCurveMultiply] = 2.0f;
+    shaped->mFloats[cSystem::kCurveExponent] = 0.5f;
+    for (auto [id, resource] : {std::pair{1u, linear}, std::pair{2u, shaped}})
+    {
+        resource->AddRef();
+        mSystem.mCurveResources[id] = resource;
+    }
+
+    Notify(mSystem, 7, cSystem::kCurveLoad, 1); // no entry for handle 7 yet: ignored
+    EXPECT_EQ(mSystem.GetParameterCurveValue(7), 0.0f);
+    mSystem.AddParameterCurve(7);
+    mSystem.AddParameterCurve(8);
+    mSystem.mNow = 3.0;
+    Notify(mSystem, 7, cSystem::kCurveLoad, 1);
+    Notify(mSystem, 8, cSystem::kCurveLoad, 2);
+    mSystem.mNow = 3.15;
+    EXPECT_NEAR(mSystem.GetParameterCurveValue(7), 15.0f, 1e-3f);
+    EXPECT_NEAR(mSystem.GetParameterCurveValue(8), 4.0f, 1e-5f); // (8 x 2) ^ 0.5
+    mSystem.mNow = 4.0;
+    EXPECT_FLOAT_EQ(mSystem.GetParameterCurveValue(7), 20.0f);
+
+    Notify(mSystem, 8, cSystem::kCurveLoad, 99); // a resource that cannot be found drops the entry
+    EXPECT_EQ(mSystem.GetParameterCurveValue(8), 0.0f);
+    Notify(mSystem, 7, cSystem::kCurveRemoved, 0);
+    EXPECT_EQ(mSystem.GetParameterCurveValue(7), 0.0f);
+    for (auto& [id, resource] : mSystem.mCurveResources)
+        resource->Release();
 }
