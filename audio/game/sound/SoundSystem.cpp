@@ -103,7 +103,11 @@ int KindCategory(int32_t kind)
 
 } // namespace
 
-cSystem::cSystem() = default;
+cSystem::cSystem()
+{
+    // Patch bundles rank after the sample maps, configurations and sample data of the layer.
+    SetResourceTypePriority(0x022D2C83, 3);
+}
 
 cSystem::~cSystem()
 {
@@ -858,8 +862,12 @@ bool cSystem::AcquireInstance(Audio::ISound* sound, int32_t delta)
     }
     if (delta != 0)
     {
+        int32_t channels = 1; // the template's channel value
+        if (full && full->PropertySource())
+            full->PropertySource()->GetInt32(0xD9EC19D6, channels);
         if (category >= 0)
-            SetCategoryCounter(uint32_t(category), CategoryCounter(uint32_t(category)) + uint32_t(delta));
+            SetCategoryCounter(uint32_t(category),
+                               CategoryCounter(uint32_t(category)) + uint32_t(delta) * uint32_t(channels));
         if (type >= 0)
             mTypeCounts[type] += uint32_t(delta);
     }
