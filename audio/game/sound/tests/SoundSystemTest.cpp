@@ -510,3 +510,35 @@ TEST_F(SoundSystem, ParameterCurvesReadTheirSamplesOverTime)
     for (auto& [id, resource] : mSystem.mCurveResources)
         resource->Release();
 }
+
+TEST_F(SoundSystem, MixEventsReplaceLimitTuplesAndAnEmptyOneRestoresTheConfiguration)
+{
+    cFakePropertyList* configuration = new cFakePropertyList;
+    configuration->mUIntArrays[cSystem::kLimitsB] = {7, 8, 9};
+    mSystem.SetConfiguration(configuration);
+    mSystem.Settings().mQualityLevel = 2;
+    auto send = [&](bool withRecords) {
+        Audio::EventBuffer buffer;
+        buffer.Reset(1024);
+        buffer.BeginEvent(Events::kMix);
+        if (withRecords)
+        {
+            const int32_t typeB[3] = {1, 2, 3}, kindA[3] = {4, 5, 6}, shortOne[2] = {9, 9};
+            buffer.AddBlob(cSystem::kLimitsB, typeB, sizeof(typeB));
+            buffer.AddBlob(cSystem::kKindLimitsA, kindA, sizeof(kindA));
+            buffer.AddBlob(cSystem::kLimitsA, shortOne, sizeof(shortOne)); // not three: ignored
+            buffer.AddBlob(0x12345678, kindA, sizeof(kindA));              // not a tuple: ignored
+        }
+        buffer.EndEvent();
+        buffer.Rewind();
+        ASSERT_TRUE(buffer.NextEvent());
+        mSystem.HandleEvent(buffer.View());
+    };
+    send(true);
+    EXPECT_EQ(mSystem.SoundTypeLimit(1), 2); // the value at quality level 2
+    EXPECT_EQ(mSystem.Settings().mCategoryLimits[0], 5);
+    EXPECT_EQ(mSystem.SoundTypeLimit(0), -1);
+    send(false);
+    EXPECT_EQ(mSystem.SoundTypeLimit(1), 8);
+    mSystem.SetConfiguration(nullptr);
+}
