@@ -12,6 +12,9 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/script/modes/AppModeManager.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/world/IViewer.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -25,8 +28,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 #include <string>
 
 using namespace Sound;
@@ -541,4 +546,55 @@ TEST_F(SoundSystem, MixEventsReplaceLimitTuplesAndAnEmptyOneRestoresTheConfigura
     send(false);
     EXPECT_EQ(mSystem.SoundTypeLimit(1), 8);
     mSystem.SetConfiguration(nullptr);
+}
+
+namespace
+{
+
+// A viewer whose camera the test places.
+class cScriptedViewer final : public IViewer
+{
+public:
+    void Clear(uint32_t) override {}
+    void SetNearClip(float) override {}
+    void SetFarClip(float) override {}
+    void SetFieldOfView(float) override {}
+    void SetCameraTransform(const Transform& transform) override { mCamera.Copy(transform); }
+    void GetCameraTransform(Transform& out) override { out.Copy(mCamera); }
+    void SetClearColor(const float*) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float*) override {}
+    bool GetSegmentUnderPoint(float, float, float*, float*) override { return false; }
+    bool SegmentIntersectsBox(const float*, const float*, const float*, float&) override { return false; }
+    Transform mCamera;
+};
+
+} // namespace
+
+TEST_F(SoundSystem, TheFrameFollowsTheCurrentModesCamera)
+{
+    cScriptedViewer viewer;
+    Matrix3 rotation; // rows: right, forward, up
+    const float rows[9] = {0, 0, -1, 1, 0, 0, 0, 1, 0};
+    std::copy(rows, rows + 9, rotation.m);
+    viewer.mCamera.SetRotation(rotation);
+    const float position[3] = {4, 5, 6};
+    viewer.mCamera.SetPosition(position);
+    auto* modes = new AppModeManager; // made with its one reference
+    modes->SetViewer(&viewer);
+    SetModeManager(modes);
+    ASSERT_TRUE(Init());
+    mSystem.Update(0.016f);
+    float p[3], up[3], forward[3], right[3];
+    mSystem.GetListenerAxes(p, up, forward, right);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{4, 5, 6}));
+    EXPECT_EQ(std::vector<float>(right, right + 3), (std::vector<float>{0, 0, -1}));
+    EXPECT_EQ(std::vector<float>(forward, forward + 3), (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(std::vector<float>(up, up + 3), (std::vector<float>{0, 1, 0}));
+    const float* listener = mSystem.GetListenerPosition(1);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), (std::vector<float>{4, 5, 6}));
+    mSystem.Stop();
+    modes->SetViewer(nullptr);
+    SetModeManager(nullptr);
+    modes->Release();
 }
