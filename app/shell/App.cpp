@@ -17,6 +17,9 @@
 #include "app/shell/Switches.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/patch/PatchApply.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
+#include "audio/game/SoundSystem.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "gameplay/SimClock.h"
 #include "sharing/client/SeedvaultClient.h"
@@ -54,12 +57,66 @@ void ReleaseFrameObject(IFrameObject*& object)
 }
 
 std::atomic<int> gQuitSignalled{0};
+Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
+
+// The sound system as a frame object: frames in seconds, Stop at shutdown, published while
+// it runs.
+class cSoundFrameObject final : public IFrameObject
+{
+public:
+    explicit cSoundFrameObject(Sound::ISystem* system) : mSystem(system) {}
+    void FrameUpdate(uint32_t elapsedMs) override { mSystem->Update(float(elapsedMs) * 0.001f); }
+    void Shutdown() override
+    {
+        if (gNeighbourServices.mSoundSystem == dynamic_cast<ISoundSystem*>(mSystem))
+            gNeighbourServices.mSoundSystem = nullptr;
+        if (GetSoundSystem() == mSystem)
+            SetSoundSystem(nullptr);
+        mSystem->Stop();
+    }
+    void Release() override
+    {
+        mSystem->Release();
+        delete this;
+    }
+
+private:
+    Sound::ISystem* mSystem;
+};
 
 } // namespace
 
 void App::RequestQuitFromSignal()
 {
     gQuitSignalled.store(1);
+}
+
+void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
+{
+    gSoundSystemFactory = factory;
+}
+
+void App::StartSoundSystem(CommandLine& commandLine)
+{
+    Sound::ISystem* system = gSoundSystemFactory ? gSoundSystemFactory() : nullptr;
+    if (system == nullptr) {
+        AppLog("sound system: absent, skipped");
+        return;
+    }
+    if (!system->PreInit(commandLine)) {
+        AppLog("sound system: off (noSound, or no \"system\" audio configuration); running without sound");
+        system->Release();
+        return;
+    }
+    if (!system->Init(commandLine)) {
+        AppLog("sound system: the audio system did not start; running without sound");
+        system->Release();
+        return;
+    }
+    SetSoundSystem(system);
+    gNeighbourServices.mSoundSystem = dynamic_cast<ISoundSystem*>(system);
+    mSoundSystem = new cSoundFrameObject(system);
+    AppLog("sound system: started");
 }
 
 App::App() = default;
@@ -113,7 +170,7 @@ bool App::Init(CommandLine& commandLine)
         return false;
     }
     mMessageServer = mFramework->GetMessageServer();
-    AppLog("sound system: absent, skipped");
+    StartSoundSystem(commandLine);
     AppLog("editor host: absent, skipped");
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {

@@ -16,6 +16,10 @@
 
 class CommandLine;
 class IFrameObject;
+namespace Sound
+{
+class ISystem;
+}
 class cAppFramework;
 class cModeInputBridge;
 class cSeedvaultClient;
@@ -55,6 +59,8 @@ public:
     void SetTicking(bool ticking) { mTicking = ticking; }
     // Safe in a signal handler: the next pass of Run posts the quit message with code 0.
     static void RequestQuitFromSignal();
+    // What Init makes the game sound system with (none: the game runs without sound).
+    static void SetSoundSystemFactory(Sound::ISystem* (*factory)());
     // The seconds the splash stays up at least.
     static constexpr double kSplashMinimumSeconds = 4.0;
 
@@ -63,6 +69,8 @@ private:
     // "OrvelAppStates.txt" of the config folder, when there is one.
     void LoadAppStates(CommandLine& commandLine);
     void RemoveHandlers();
+    // Creates, starts and publishes the sound system; without one the game has no sound.
+    void StartSoundSystem(CommandLine& commandLine);
     void StartSeedvaultClient();
     void StopSeedvaultClient();
 

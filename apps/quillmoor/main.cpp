@@ -8,6 +8,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "audio/game/sound/SoundSystem.h"
 #include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     AppLog("navigation: path-finding kit over Recast and Detour");
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
+    // The game sound system: the App creates and starts it when the audio data allows.
+    App::SetSoundSystemFactory(&Sound::CreateSoundSystem);
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

@@ -13,6 +13,9 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
+#include "audio/game/SoundSystem.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
@@ -963,4 +966,101 @@ TEST_F(AppStartupTest, TheGraphicsSystemRunsBetweenTheDropTargetsRegistrationAnd
     ASSERT_GE(stopped, 0);
     EXPECT_GT(LogIndex("file drop target: revoked"), stopped);
     EXPECT_TRUE(Logged("graphics device: 0 objects left at release"));
+}
+
+namespace {
+
+// A sound system that writes each call the App makes into the log it is given.
+class RecordingSoundSystem final : public Sound::ISystem, public ISoundSystem
+{
+public:
+    explicit RecordingSoundSystem(std::vector<std::string>& log, bool startFails) : mLog(log), mStartFails(startFails) {}
+    bool PreInit(CommandLine&) override { return mLog.push_back("PreInit"), true; }
+    bool Init(CommandLine&) override { return mLog.push_back("Init"), !mStartFails; }
+    bool Stop() override { return mLog.push_back("Stop"), true; }
+    void RequestRestart() override {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        mLog.push_back("Release");
+        if (--mRefs > 0)
+            return mRefs;
+        delete this;
+        return 0;
+    }
+    void Update(float seconds) override { mLog.push_back(seconds >= 0.0f ? "Update" : "Update?"); }
+    Audio::AudioSystem* GetAudioSystem() override { return nullptr; }
+    void SetFrameClient(Sound::IFrameClient*) override {}
+    Sound::IFrameClient* GetFrameClient() override { return nullptr; }
+    Sound::cMixModeTable* GetMixModeHandler() override { return nullptr; }
+    void SetSurfaceQuery(Sound::ISurfaceQuery*) override {}
+    Sound::ISurfaceQuery* GetSurfaceQuery() override { return nullptr; }
+    bool SetEventModifierPrimitive(uint32_t, Sound::IEventModifierPrimitive*) override { return false; }
+    bool RemoveEventModifierPrimitive(uint32_t) override { return false; }
+    int32_t GetGameState() override { return 0; }
+    Sound::cAudioPreferences* GetAudioPreferences() override { return nullptr; }
+    void AddParameterCurve(uint32_t) override {}
+    float GetParameterCurveValue(uint32_t) override { return 0.0f; }
+    void SetListenerMode(uint32_t) override {}
+    void SelectListener(uint32_t) override {}
+    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+    void SetListenerPosition(const float*) override {}
+
+private:
+    std::vector<std::string>& mLog;
+    bool mStartFails;
+    int32_t mRefs = 0;
+};
+
+std::vector<std::string> gSoundLog;
+bool gSoundStartFails = false;
+
+Sound::ISystem* MakeRecordingSoundSystem()
+{
+    auto* system = new RecordingSoundSystem(gSoundLog, gSoundStartFails);
+    system->AddRef();
+    gSoundLog.push_back("Create");
+    return system;
+}
+
+} // namespace
+
+TEST_F(AppStartupTest, TheSoundSystemStartsRunsEachFrameAndStopsAtShutdown)
+{
+    gSoundLog.clear();
+    gSoundStartFails = false;
+    App::SetSoundSystemFactory(&MakeRecordingSoundSystem);
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_NE(GetSoundSystem(), nullptr);
+        EXPECT_NE(gNeighbourServices.mSoundSystem, nullptr);
+        EXPECT_TRUE(Logged("sound system: started"));
+        app.Tick();
+        app.Tick();
+        app.Shutdown();
+        EXPECT_EQ(GetSoundSystem(), nullptr);
+        EXPECT_EQ(gNeighbourServices.mSoundSystem, nullptr);
+    }
+    std::vector<std::string> expected = {"Create", "PreInit", "Init"};
+    const size_t updates = size_t(std::count(gSoundLog.begin(), gSoundLog.end(), "Update"));
+    EXPECT_GE(updates, 2u);
+    expected.insert(expected.end(), updates, "Update");
+    expected.insert(expected.end(), {"Stop", "Release"});
+    EXPECT_EQ(gSoundLog, expected);
+
+    // A sound system that does not start is released at once and the game runs without it.
+    gSoundLog.clear();
+    gSoundStartFails = true;
+    {
+        CommandLine commandLine = Arguments();
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        EXPECT_EQ(GetSoundSystem(), nullptr);
+        app.Tick();
+        app.Shutdown();
+    }
+    EXPECT_EQ(gSoundLog, (std::vector<std::string>{"Create", "PreInit", "Init", "Release"}));
+    App::SetSoundSystemFactory(nullptr);
 }

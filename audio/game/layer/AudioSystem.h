@@ -269,6 +269,8 @@ public:
     // The distance from the reference point set by the game, or 0 without one.
     virtual float DistanceToListener(const float point[3]);
     void SetReferencePoint(const float* point);
+    // The reference point set by the game, or null without one.
+    const float* GetReferencePoint() const { return mReferencePointValid ? mReferencePoint : nullptr; }
     SoundList& Sounds() { return mSoundList; }
 
     // ---- starting sounds (see SoundStart)
@@ -443,6 +445,10 @@ public:
     bool MuteAll() const { return mMuteAll; }
     bool Suspended() const { return mSuspended; }
     bool OutOfFocus() const { return mOutOfFocus; }
+    // Written by the game thread (single bytes), read by the next audio pass.
+    void SetMuteAll(bool muted) { mMuteAll = muted; }
+    void SetSuspended(bool suspended) { mSuspended = suspended; }
+    void SetOutOfFocus(bool outOfFocus) { mOutOfFocus = outOfFocus; }
     uint32_t DrainedBatches() const { return mDrainedBatches; }
     double UpdatePassStart() const { return mUpdatePassStart; }
 

@@ -37,6 +37,9 @@ struct PlayRequest
     uint32_t mCategoryCount = 0;
     uint32_t mCategoryLimit = 0;
     int32_t mSoundType = 0;
+    // The game's limit by sound type: its count and limit (-1: none).
+    uint32_t mSoundTypeCount = 0;
+    int32_t mSoundTypeLimit = -1;
 };
 
 // What CheckVoiceLimits answers.

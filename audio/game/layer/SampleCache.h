@@ -90,6 +90,7 @@ public:
     size_t CachedCount() const { return mCache.size(); }
     bool IsCached(const Zo::ResourceKey& key) const { return mCache.count(key) != 0; }
     bool IsPending(const Zo::ResourceKey& key) const { return mPending.count(key) != 0; }
+    size_t PendingCount() const { return mPending.size(); }
     // The property list inside a resource object, or null (no reference is added).
     static IPropertyList* PropertyListOf(IResourceObject* object);
 

@@ -70,6 +70,7 @@ public:
     bool IsLooped() const override { return mLooped; }
     float GetElapsed() const override { return mElapsed; }
     int32_t GetSampleKind() const override { return mSampleKind; }
+    int32_t GetSoundType() const override { return mSoundType; }
     float AttenuatedGain() override { return Attenuation3D() * mGain; }
     float GetDistance() const override { return mDistance; }
     double GetStartTime() const override { return mStartTime; }

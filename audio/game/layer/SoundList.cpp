@@ -197,6 +197,8 @@ bool SoundList::FindStealCandidate(const PlayRequest& request, IListedSound*& ou
             continue;
         if (request.mCategoryCount >= request.mCategoryLimit && sound->GetSampleKind() != request.mSampleKind)
             continue;
+        if (request.mSoundTypeCount >= uint32_t(request.mSoundTypeLimit) && sound->GetSoundType() != request.mSoundType)
+            continue;
         if (priority < bestPriority || (priority <= bestPriority && sound->GetElapsed() >= bestElapsed))
         {
             best = sound;

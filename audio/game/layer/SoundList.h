@@ -43,6 +43,8 @@ public:
     virtual float GetPriority() const = 0;
     virtual bool IsPositional() const = 0;
     virtual bool IsLooped() const = 0;
+    // The game's sound type of the sound (0 when it has none).
+    virtual int32_t GetSoundType() const { return 0; }
     virtual float GetElapsed() const = 0;
     virtual int32_t GetSampleKind() const = 0;
     virtual float AttenuatedGain() = 0;

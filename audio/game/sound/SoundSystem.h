@@ -1,0 +1,228 @@
+// Sound::cSystem: the game's sound system, the audio system with the game's additions: the
+// command line and preferences at start, window-focus muting, game state and sound context,
+// the listener and the mix modes, the looping sounds of models, voice admission by sound type,
+// projected distance, parameter curves and a small datagram sender. The App reaches it as
+// Sound::ISystem, the game states and the client as ::ISoundSystem, the model manager as
+// Sound::IModelSounds.
+//
+// The patch engine joins through OnGameStartUp, OnGameShutDown and UpdatePatchEngine, which do
+// nothing until it is built.
+#pragma once
+
+#include "audio/game/ISoundSystem.h"
+#include "audio/game/SoundSystem.h"
+#include "audio/game/layer/AudioSystem.h"
+#include "graphics/world/IModelSounds.h"
+
+#include "Core/AxlKernel/messaging/HandlerRegistration.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class DatagramSocket;
+class IResourceFactory;
+class IResourceObject;
+class HostAddressCache;
+
+namespace Sound
+{
+
+class Listener;
+
+
+class cSystem : public Audio::AudioSystem, public ISystem, public ::ISoundSystem, public IModelSounds
+{
+public:
+    // Message ids of the sound system.
+    static constexpr uint32_t kAppActivated = 0x01EE1006;
+    static constexpr uint32_t kAppDeactivated = 0x01EE1007;
+    static constexpr uint32_t kActivatedMinimised = 0x01EE1008;
+    static constexpr uint32_t kWindowActivated = 0x01EE100E;
+    static constexpr uint32_t kWindowDeactivated = 0x01EE100F;
+    static constexpr uint32_t kSuspend = 0x044EDD9A;
+    static constexpr uint32_t kResume = 0x044EDD9C;
+    static constexpr uint32_t kGameState1 = 0x0279A5DA;
+    static constexpr uint32_t kGameState2 = 0x0279A67C;
+    static constexpr uint32_t kGameState3 = 0x0279A680;
+    static constexpr uint32_t kResourceReloading = 0x00F62ADD;
+    static constexpr uint32_t kRestart = 0x06E0AAE1;
+    static constexpr uint32_t kRestartDone = 0x0578F803;
+    static constexpr uint32_t kResourceReloaded = 0x02B0C259;
+    static constexpr uint32_t kListenerMoved = 0x020C089C;
+    // Properties.
+    static constexpr uint32_t kDefaultVoice = 0x5AC702F0;
+    static constexpr uint32_t kOutputMode = 0x0435B383;
+    static constexpr uint32_t kQualityLevel = 0x6DF5822D;
+    static constexpr int32_t kRestartFrames = 20;
+    // Sound types and their limit tuples.
+    static constexpr int32_t kSoundTypeA = 0x20681CD4;
+    static constexpr int32_t kSoundTypeB = 0x6F394B77;
+    static constexpr int32_t kSoundTypePatch = int32_t(0xA852CBD1); // "patch"
+    static constexpr uint32_t kLimitsA = 0x8750500D;
+    static constexpr uint32_t kLimitsB = 0xE91C6F7E;
+    static constexpr uint32_t kKindLimitsA = 0x4F76ED4A;
+    static constexpr uint32_t kKindLimitsB = 0xA6C8BFCC;
+    // Parameter curves.
+    static constexpr uint32_t kCurveType = 0x00B1B104;
+    static constexpr uint32_t kCurveGroup = 0x061AD433;
+    static constexpr uint32_t kCurveFrequency = 0x332C289D; // "frequency"
+    static constexpr uint32_t kCurveSamples = 0xE888E2AF;
+    static constexpr uint32_t kCurveExponent = 0xF61BA344;  // "exponent"
+    static constexpr uint32_t kCurveMultiply = 0xCE5935C5;  // "multiply"
+    static constexpr uint32_t kCurveRemoved = 0x03A0FD6E;
+    static constexpr uint32_t kCurveLoad = 0x0617208B;
+
+    cSystem();
+    ~cSystem() override;
+
+    // ---- Sound::ISystem
+    bool PreInit(CommandLine& commandLine) override;
+    bool Init(CommandLine& commandLine) override;
+    bool Stop() override;
+    void RequestRestart() override;
+    int32_t AddRef() override { return Audio::AudioSystem::AddRef(); }
+    int32_t Release() override { return Audio::AudioSystem::Release(); }
+    void Update(float seconds) override;
+    Audio::AudioSystem* GetAudioSystem() override { return this; }
+    void SetFrameClient(IFrameClient* client) override;
+    IFrameClient* GetFrameClient() override { return mFrameClient; }
+    cMixModeTable* GetMixModeHandler() override { return mMixModes; }
+    void SetSurfaceQuery(ISurfaceQuery* query) override;
+    ISurfaceQuery* GetSurfaceQuery() override { return mSurfaceQuery; }
+    bool SetEventModifierPrimitive(uint32_t, IEventModifierPrimitive*) override { return false; }
+    bool RemoveEventModifierPrimitive(uint32_t) override { return false; }
+    int32_t GetGameState() override { return mGameState; }
+    cAudioPreferences* GetAudioPreferences() override { return mPreferences; }
+    void AddParameterCurve(uint32_t voiceHandle) override;
+    float GetParameterCurveValue(uint32_t voiceHandle) override;
+    void SetListenerMode(uint32_t id) override;
+
+    // ---- ::ISoundSystem, the game states' and the client's view
+    void SelectListener(uint32_t listenerId) override { SetListenerMode(listenerId); }
+    void PostEvent(uint32_t eventId, uint32_t intParameter, uint32_t intValue, uint32_t floatParameter,
+                   float floatValue) override;
+    void SetListenerPosition(const float position[3]) override;
+    uint32_t NewVoice() override { return AllocateReservedHandle(); }
+    bool IsVoicePlaying(uint32_t voice) override { return IsHandleActive(voice); }
+    void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count) override;
+    bool HasMix(uint32_t mixId) override;
+    void ActivateMix(uint32_t mixId) override;
+    void DeactivateMix(uint32_t mixId, uint32_t argument) override;
+    bool HasSettingsList() override;
+    bool GetSettingsValue(uint32_t propertyId, float& value) override;
+    void SetVolume(uint32_t propertyId, float value) override;
+    void SetGlobalProperty(uint32_t propertyId, float value) override;
+
+    // ---- Sound::IModelSounds
+    void AddModel(ISoundModel* model) override;
+    void RemoveModel(ISoundModel* model) override;
+    void UpdateModel(ISoundModel* model) override;
+    void SetModelActive(ISoundModel* model, bool active) override;
+
+    // ---- overrides of the audio system
+    bool Initialize() override;
+    void Shutdown() override;
+    void UpdateAudioThread(double time, double step) override;
+    bool SetTimer(uint32_t id, float value) override;
+    bool SetSystemProperty(uint32_t id, float value) override;
+    bool QueryFloat(uint32_t id, float& out) override;
+    void HandleNotification(Audio::EventView& notification) override;
+    bool HandleEvent(Audio::EventView& event) override;
+    void ResetInstanceCounts() override;
+    bool FillPlayRequest(Audio::PlayRequest& request, uint32_t soundId, uint32_t handle,
+                         const Audio::IPropertyList& list, const float* position) override;
+    int32_t CheckVoiceLimits(Audio::PlayRequest& request) override;
+    bool AcquireInstance(Audio::ISound* sound, int32_t delta) override;
+    float DistanceToListener(const float point[3]) override;
+    void ReadVoiceLimits() override;
+
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
+    // ---- the sound system's own operations
+    int32_t GetSoundContext() const { return mSoundContext; }
+    // Copies each vector to the out pointer that is not null.
+    void GetListenerAxes(float* position, float* up, float* forward, float* right) const;
+    // One UDP datagram of the text (without its zero) to "host:port"; nothing for a malformed
+    // address, a port outside 1..65535, an unknown host or without a socket.
+    void SendDatagram(const char* address, const char* text);
+    // The host part and port of "host:port"; false when malformed.
+    static bool ParseDatagramAddress(const char* address, std::string& host, uint16_t& port);
+
+    // The running game sound system, or null.
+    static cSystem* Get();
+    // Where the listener's focus mode reads the current camera's focus point (none by default).
+    using FocusPointSource = bool (*)(float out[3]);
+    static void SetFocusPointSource(FocusPointSource source);
+
+    Sound::Listener* GetListenerObject() const { return mListener; }
+    bool FocusTracking() const { return mFocusTracking; }
+    bool DefaultVoiceEnabled() const { return mDefaultVoice; }
+    bool Verbose() const { return mVerbose; }
+    bool ProjectedDistance() const { return mProjectedDistance; }
+    int32_t RestartCountdown() const { return mRestartCountdown; }
+    uint32_t SoundTypeCount(int index) const { return mTypeCounts[index]; }
+    int32_t SoundTypeLimit(int index) const { return mTypeLimits[index]; }
+    const std::map<ISoundModel*, std::pair<uint32_t, uint32_t>>& ModelSounds() const { return mModelSounds; }
+
+protected:
+    // Whether the audio side still has requests in flight (a restart waits for them).
+    virtual bool HasPendingWork();
+    // Seconds of the high-resolution clock.
+    virtual double Now();
+    // The patch engine's place in start-up, shut-down and the audio pass.
+    virtual void OnGameStartUp() {}
+    virtual void OnGameShutDown() {}
+    virtual void UpdatePatchEngine() {}
+    // The game's parts of the audio thread's start-up and shut-down: the datagram socket and
+    // the patch engine.
+    void StartUpAdditions();
+    void ShutDownAdditions();
+    uint32_t mTypeCounts[2] = {0, 0};
+    int32_t mTypeLimits[2] = {-1, -1};
+
+private:
+    struct CurveEntry
+    {
+        uint32_t mResourceId = 0;
+        double mStartTime = 0.0;
+        double mRate = 1000.0 / 70.0;
+        float mExponent = 0.0f;
+        float mMultiplier = 0.0f;
+        Audio::IPropertyList* mResource = nullptr; // with a reference
+        ::IResourceObject* mObject = nullptr;  // with a reference
+    };
+
+    void ReleaseCurve(CurveEntry& entry);
+    void LoadCurve(uint32_t handle, uint32_t resourceId);
+    void ApplyTuple(uint32_t id, const int32_t values[3]);
+    void ReleaseMixModes();
+    void LoadMixModes();
+
+    Zo::Messaging::HandlerRegistration mSoundRegistration;
+    int32_t mGameState = 0;
+    int32_t mSoundContext = 0;
+    bool mDefaultVoice = true;
+    bool mFocusTracking = true;
+    bool mProjectedDistance = false;
+    bool mVerbose = false;
+    bool mRunning = false;
+    float mListenerPosition[3] = {}, mListenerUp[3] = {}, mListenerForward[3] = {}, mListenerRight[3] = {};
+    cMixModeTable* mMixModes = nullptr; // with a reference
+    IFrameClient* mFrameClient = nullptr;
+    ISurfaceQuery* mSurfaceQuery = nullptr;
+    int32_t mTypeTuples[2][3] = {};
+    DatagramSocket* mSocket = nullptr;
+    HostAddressCache* mAddresses = nullptr;
+    Sound::Listener* mListener = nullptr;
+    cAudioPreferences* mPreferences = nullptr;
+    std::map<ISoundModel*, std::pair<uint32_t, uint32_t>> mModelSounds; // sound id, handle
+    int32_t mRestartCountdown = 0;
+    std::map<uint32_t, CurveEntry> mCurves;
+    ::IResourceFactory* mMixModeFactory = nullptr;
+};
+
+// Makes the sound system with one reference; null when it cannot be made.
+ISystem* CreateSoundSystem();
+
+} // namespace Sound
