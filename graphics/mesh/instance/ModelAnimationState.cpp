@@ -1,0 +1,250 @@
+#include "graphics/mesh/instance/ModelAnimationState.h"
+
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "graphics/mesh/instance/MeshDrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kPropNoSkinning = 22;
+constexpr int32_t kShaderPaletteLimit = 256;
+constexpr float kTimeLimit = 10000.0f;
+constexpr uint32_t kManyWeights = 3;
+
+void WriteIdentity(float* entry)
+{
+    static constexpr float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    std::memcpy(entry, kIdentity, sizeof kIdentity);
+}
+
+} // namespace
+
+cModelAnimationState::~cModelAnimationState()
+{
+    for (IAnimationPlayer* player : evaluators)
+        delete player;
+}
+
+int32_t cModelAnimationState::Release()
+{
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+int32_t cModelAnimationState::AddPart(IAnimationPlayer* evaluator, IAnimationPlayer* controller)
+{
+    cModelAnimationPart part;
+    part.evaluator = evaluator;
+    part.controller = controller;
+    part.active = evaluator ? 1 : 0;
+    for (IAnimationPlayer* player : {evaluator, controller})
+        if (player && std::find(evaluators.begin(), evaluators.end(), player) == evaluators.end())
+            evaluators.push_back(player);
+    parts.push_back(std::move(part));
+    return int32_t(parts.size() - 1);
+}
+
+void cModelAnimationState::AddPoseChannel(IAnimationPlayer* player, bool stopAtEnd)
+{
+    poseChannels.push_back({player, uint8_t(player ? 1 : 0), uint8_t(stopAtEnd)});
+    if (player)
+        evaluators.push_back(player);
+}
+
+void cModelAnimationState::AddFloatChannel(IAnimationPlayer* player, bool stopAtEnd)
+{
+    floatChannels.push_back({player, uint8_t(player ? 1 : 0), uint8_t(stopAtEnd)});
+    if (player)
+        evaluators.push_back(player);
+}
+
+void cModelAnimationState::SetFlags(bool a, bool b)
+{
+    if (a)
+        flags |= kFlagStatic;
+    if (b)
+        flags |= kFlagSeveralParts;
+}
+
+int32_t cModelAnimationState::GetPaletteSize() const
+{
+    if (pieces.empty())
+        return 0;
+    return std::max(0, int32_t(pieces.back().paletteStart) + int32_t(pieces.back().boneCount));
+}
+
+void cModelAnimationState::SetExternalPalette(int32_t count, const float* matrices)
+{
+    if (!pieces.empty() && int32_t(pieces.front().boneCount) < count)
+        count = pieces.front().boneCount;
+    externalCount = std::max(0, count);
+    externalMatrices = matrices;
+    ++poseCounter;
+}
+
+bool cModelAnimationState::AdvanceChannel(AnimationChannelRecord& channel, float dt)
+{
+    if (!channel.player || !channel.active)
+        return false;
+    if (flags & kFlagBlenders) {
+        if (!channel.player->IsReady())
+            return false;
+        channel.player->Advance(dt);
+        return true;
+    }
+    const float duration = channel.player->GetDuration();
+    const float time = channel.player->GetTime();
+    float step = dt;
+    if (channel.stopAtEnd && duration <= time + dt) {
+        channel.active = 0;
+        step = duration - time;
+    }
+    channel.player->Advance(step);
+    return true;
+}
+
+void cModelAnimationState::Update(float dt)
+{
+    bool moved = false;
+    for (AnimationChannelRecord& channel : poseChannels)
+        moved |= AdvanceChannel(channel, dt);
+    for (cModelAnimationPart& part : parts) {
+        AnimationChannelRecord record{part.controller ? part.controller : part.evaluator, part.active, part.once};
+        moved |= AdvanceChannel(record, dt);
+        part.active = record.active;
+    }
+    for (AnimationChannelRecord& channel : floatChannels)
+        moved |= AdvanceChannel(channel, dt);
+    if (moved)
+        ++poseCounter;
+}
+
+void cModelAnimationState::SetTime(int32_t piece, float time)
+{
+    if (piece < 0 || size_t(piece) >= pieces.size() || evaluators.empty())
+        return;
+    const int kind = std::fpclassify(time);
+    if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL || std::fabs(time) > kTimeLimit)
+        return;
+    const bool controllers = !(flags & kFlagBlenders);
+    auto set = [&](IAnimationPlayer* player, uint8_t& active) {
+        if (!player)
+            return;
+        player->SetTime(time);
+        if (controllers)
+            active = 0;
+    };
+    for (AnimationChannelRecord& channel : poseChannels)
+        set(channel.player, channel.active);
+    const int32_t part = pieces[size_t(piece)].part;
+    if (part >= 0 && size_t(part) < parts.size())
+        set(parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator,
+            parts[size_t(part)].active);
+    for (AnimationChannelRecord& channel : floatChannels)
+        set(channel.player, channel.active);
+    ++poseCounter;
+}
+
+bool cModelAnimationState::EvaluatePartPose(cModelAnimationPart& part, float* output)
+{
+    if (!part.evaluator)
+        return false;
+    const size_t floats = size_t(part.evaluator->GetBoneCount()) * kEntryFloats;
+    part.output.resize(floats);
+    if (part.controller)
+        return part.evaluator->Evaluate(output ? output : part.output.data());
+    std::fill(part.output.begin(), part.output.end(), 0.0f);
+    for (size_t i = 0; i < floats; i += kEntryFloats)
+        WriteIdentity(part.output.data() + i);
+    return true;
+}
+
+bool cModelAnimationState::PieceRange(const SkinPiece& piece, int32_t size, int32_t& first, int32_t& end)
+{
+    first = std::clamp<int32_t>(piece.paletteStart, 0, size);
+    end = std::clamp<int32_t>(int32_t(piece.paletteStart) + piece.boneCount, first, size);
+    return first < end;
+}
+
+void cModelAnimationState::FillPiece(const SkinPiece& piece, float* out, int32_t size, int32_t skipBelow)
+{
+    int32_t first, end;
+    if (!PieceRange(piece, size, first, end))
+        return;
+    const float* source = nullptr;
+    uint32_t available = 0;
+    if (piece.part >= 0 && size_t(piece.part) < parts.size()) {
+        cModelAnimationPart& part = parts[size_t(piece.part)];
+        if (part.evaluator) {
+            // The evaluator writes its own count of matrices: into the part's buffer, then
+            // as many as the piece's range holds.
+            available = part.evaluator->GetBoneCount();
+            part.output.resize(size_t(available) * kEntryFloats);
+            if (available && part.evaluator->Evaluate(part.output.data()))
+                source = part.output.data();
+        }
+    }
+    for (int32_t j = std::max(first, skipBelow); j < end; ++j) {
+        const uint32_t k = uint32_t(j - piece.paletteStart);
+        if (source && k < available)
+            std::memcpy(out + size_t(j) * kEntryFloats, source + size_t(k) * kEntryFloats, kEntryFloats * 4);
+        else
+            WriteIdentity(out + size_t(j) * kEntryFloats);
+    }
+}
+
+void cModelAnimationState::PrepareSkinPalette(MeshDrawContext& context)
+{
+    int32_t boneCount = externalCount;
+    bool noSkinning = externalCount != 0 ? externalMatrices == nullptr : evaluators.empty();
+    if (AppPropertyList().GetBool(kPropNoSkinning))
+        noSkinning = true;
+    if (!pieces.empty() && pieces.front().part < 0 && pieces.front().boneCount > 0 && !externalMatrices)
+        noSkinning = true;
+    context.boneCount = boneCount;
+    context.manyWeights = 0;
+    context.noSkinning = noSkinning ? 1 : 0;
+    if (noSkinning)
+        return;
+    const int32_t total = GetPaletteSize();
+    boneCount = std::max(boneCount, total);
+    if (boneCount >= kShaderPaletteLimit)
+        boneCount = externalCount;
+    context.boneCount = boneCount;
+    if (externalCount == 0 || externalCount < boneCount)
+        for (const SkinPiece& piece : pieces)
+            if (piece.part >= 0 && size_t(piece.part) < parts.size() && parts[size_t(piece.part)].evaluator &&
+                parts[size_t(piece.part)].evaluator->GetWeightCount() > kManyWeights) {
+                context.manyWeights = 1;
+                break;
+            }
+    if (externalCount != 0 && externalCount >= boneCount)
+        return;
+    if (poseCounter != builtCounter) {
+        builtCounter = poseCounter;
+        palette.assign(size_t(total) * kEntryFloats, 0.0f);
+        for (const SkinPiece& piece : pieces)
+            FillPiece(piece, palette.data(), total, piece.part >= 0 ? 0 : externalCount);
+    }
+    if (externalCount != 0 && palette.size() >= size_t(externalCount) * kEntryFloats)
+        std::memcpy(palette.data(), externalMatrices, size_t(externalCount) * kEntryFloats * 4);
+}
+
+int32_t cModelAnimationState::GetPalette(float* out)
+{
+    if (evaluators.empty() || pieces.empty())
+        return 0;
+    const int32_t total = GetPaletteSize();
+    const int32_t external = externalMatrices ? std::min(externalCount, total) : 0;
+    if (external > 0)
+        std::memcpy(out, externalMatrices, size_t(external) * kEntryFloats * 4);
+    for (const SkinPiece& piece : pieces)
+        FillPiece(piece, out, total, external);
+    return total;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The animation state of a model instance: skinned pieces (one per model part), the
+// animated parts whose evaluators write 3x4 palette matrices, pose and float channels, an
+// optional externally supplied palette, and the state's own palette, rebuilt only when
+// the 64-bit pose counter moved since the last build.
+//
+// Palette matrices are 12 floats: three rows of four, identity rows (1,0,0,0), (0,1,0,0),
+// (0,0,1,0). Piece ranges come from data: a range past the palette is cut to it, and a
+// palette of 256 entries or more is never handed to the shaders (the external count is
+// used instead).
+
+#include "graphics/core/maths/Transform.h"
+
+#include <cstdint>
+#include <vector>
+
+struct MeshDrawContext;
+
+// What the state drives: an animation player (a blender or a controller) that can be
+// advanced and can write its pose as palette matrices.
+class IAnimationPlayer
+{
+public:
+    virtual ~IAnimationPlayer() = default;
+    // Whether the player has anything to advance (a blender: any channel playing).
+    virtual bool IsReady() const = 0;
+    virtual float GetDuration() const = 0;
+    virtual float GetTime() const = 0;
+    virtual void SetTime(float time) = 0;
+    virtual void Advance(float dt) = 0;
+    // Matrices the evaluation writes, and the skeleton's weight-count byte.
+    virtual uint32_t GetBoneCount() const = 0;
+    virtual uint32_t GetWeightCount() const = 0;
+    // Writes GetBoneCount() palette matrices; false when it cannot.
+    virtual bool Evaluate(float* palette) = 0;
+};
+
+struct SkinPiece
+{
+    int8_t part = -1; // -1: no skinned part
+    uint8_t boneCount = 0;
+    int16_t paletteStart = 0;
+    uint8_t boneMapCount = 0;
+    uint8_t boneMapSkip = 0;
+    int16_t boneMapStart = 0;
+};
+
+struct cModelAnimationPart
+{
+    IAnimationPlayer* evaluator = nullptr; // owned by the state; null: no evaluator
+    IAnimationPlayer* controller = nullptr; // what updates the evaluator; null: none
+    uint8_t active = 0;
+    uint8_t once = 0;
+    std::vector<float> output; // the evaluator's own matrices (12 floats each)
+    Transform placement;
+    Transform offset;
+    uint32_t times[3] = {};
+};
+
+struct AnimationChannelRecord
+{
+    IAnimationPlayer* player = nullptr; // owned by the state
+    uint8_t active = 0;
+    uint8_t stopAtEnd = 0;
+};
+
+class cModelAnimationState
+{
+public:
+    static constexpr uint32_t kFlagStatic = 0x1;
+    static constexpr uint32_t kFlagSeveralParts = 0x2;
+    static constexpr uint32_t kFlagFromArena = 0x4;
+    static constexpr uint32_t kFlagMarkers = 0x8;
+    static constexpr uint32_t kFlagBlenders = 0x20;
+    static constexpr uint32_t kEntryFloats = 12;
+
+    cModelAnimationState() = default;
+    cModelAnimationState(const cModelAnimationState&) = delete;
+    cModelAnimationState& operator=(const cModelAnimationState&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+    int32_t GetRefCount() const { return mRefCount; }
+
+    // Building: a piece, a part (the state owns its players) and channels.
+    void AddPiece(const SkinPiece& piece) { pieces.push_back(piece); }
+    // Appends the part; returns its index.
+    int32_t AddPart(IAnimationPlayer* evaluator, IAnimationPlayer* controller);
+    void AddPoseChannel(IAnimationPlayer* player, bool stopAtEnd);
+    void AddFloatChannel(IAnimationPlayer* player, bool stopAtEnd);
+
+    // Sets flag 1 when a, 2 when b; never clears.
+    void SetFlags(bool a, bool b);
+    // The last piece's first entry plus its bone count; 0 without pieces.
+    int32_t GetPaletteSize() const;
+    // count, or the first piece's bone count when smaller, external matrices; the pose moves.
+    void SetExternalPalette(int32_t count, const float* matrices);
+    // Advances the channel; true when it ran. A stop-at-end channel that reaches its end
+    // runs exactly to it and stops.
+    bool AdvanceChannel(AnimationChannelRecord& channel, float dt);
+    // Advances every active player; the pose moves when any did.
+    void Update(float dt);
+    // Sets the time of every player of the piece's range; ignores out-of-range pieces and
+    // times that are not finite, denormal or above 10000 in magnitude.
+    void SetTime(int32_t piece, float time);
+    // Evaluates the first part's pose into output (its own buffer when null); false without
+    // an evaluator. A part without a controller gets identity matrices.
+    static bool EvaluatePartPose(cModelAnimationPart& part, float* output);
+    // Fills the context's skinning fields and rebuilds the palette when the pose moved.
+    void PrepareSkinPalette(MeshDrawContext& context);
+    // The whole palette into out (room for GetPaletteSize() entries); its entry count, 0
+    // without evaluators or pieces.
+    int32_t GetPalette(float* out);
+    void UpdateAttachments(const MeshDrawContext& context) { (void)context; }
+
+    int64_t GetPoseCounter() const { return poseCounter; }
+    void MovePose() { ++poseCounter; }
+    bool HasEvaluators() const { return !evaluators.empty(); }
+
+    uint32_t flags = 0;
+    int32_t externalCount = 0;
+    const float* externalMatrices = nullptr;
+    std::vector<SkinPiece> pieces;
+    std::vector<cModelAnimationPart> parts;
+    std::vector<AnimationChannelRecord> poseChannels;
+    std::vector<AnimationChannelRecord> floatChannels;
+    std::vector<float> palette;
+    int64_t builtCounter = -1;
+    int64_t poseCounter = 0;
+
+private:
+    ~cModelAnimationState();
+    // The palette entries [start, start + count) of a piece, cut to size entries.
+    static bool PieceRange(const SkinPiece& piece, int32_t size, int32_t& first, int32_t& end);
+    void FillPiece(const SkinPiece& piece, float* out, int32_t size, int32_t skipBelow);
+
+    int32_t mRefCount = 0;
+    std::vector<IAnimationPlayer*> evaluators; // every player the state owns
+};
