@@ -77,7 +77,7 @@ bool BuildKDTreeResource(cObjectArenaResource*& out, const std::vector<const cMe
     auto* resource = new cObjectArenaResource;
     resource->AddRef();
     const uint32_t type = tz::collision::kKDTreeMeshTypeId;
-    bool made = resource->CreateArena(1, &type, 1);
+    bool made = resource->CreateArena(1, &type, 1) && tz::collision::KDTreeMesh::RegisterTypes();
     if (made) {
         resource->Hold(holder);
         made = resource->GetArena()->AddObject(entry.memory, entry.descriptor, type) != tz::core::kNoReference;
