@@ -1,0 +1,221 @@
+#include "InstanceTestSupport.h"
+
+#include "graphics/mesh/instance/MeshDrawContext.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace instance_test;
+
+struct StateDeleter
+{
+    void operator()(cModelAnimationState* state) const { state->Release(); }
+};
+
+std::unique_ptr<cModelAnimationState, StateDeleter> NewState()
+{
+    auto* state = new cModelAnimationState;
+    state->AddRef();
+    return std::unique_ptr<cModelAnimationState, StateDeleter>(state);
+}
+
+const std::vector<float> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+std::vector<float> Entry(const std::vector<float>& palette, size_t i)
+{
+    return std::vector<float>(palette.begin() + long(12 * i), palette.begin() + long(12 * i + 12));
+}
+
+TEST(ModelAnimationStateTest, AnExternalPaletteIsCutToTheFirstPiece)
+{
+    auto state = NewState();
+    state->AddPiece({-1, 40, 0, 0, 0, 0});
+    const float matrices[12 * 60] = {};
+    state->SetExternalPalette(60, matrices);
+    EXPECT_EQ(state->externalCount, 40);
+    EXPECT_EQ(state->externalMatrices, matrices);
+    EXPECT_EQ(state->poseCounter, 1);
+    state->SetExternalPalette(12, matrices);
+    EXPECT_EQ(state->externalCount, 12);
+}
+
+TEST(ModelAnimationStateTest, ChannelsAdvanceAndStopAtTheirEnd)
+{
+    struct Case
+    {
+        const char* name;
+        bool blenders, ready, active, stopAtEnd;
+        float time, dt;
+        bool ran, stillActive;
+        float advanced; // NaN: nothing advanced
+    } cases[] = {
+        {"stop-at-end 0.2 before the end", false, true, true, true, 0.8f, 0.5f, true, false, 1.0f - 0.8f},
+        {"looping past the end", false, true, true, false, 0.8f, 0.5f, true, true, 0.5f},
+        {"stop-at-end well before the end", false, true, true, true, 0.1f, 0.5f, true, true, 0.5f},
+        {"inactive", false, true, false, true, 0.0f, 0.5f, false, false, NAN},
+        {"blender not ready", true, false, true, true, 0.8f, 0.5f, false, true, NAN},
+        {"blender ready ignores the end", true, true, true, true, 0.8f, 0.5f, true, true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        auto state = NewState();
+        if (c.blenders)
+            state->flags |= cModelAnimationState::kFlagBlenders;
+        FakePlayer player(0, 1.0f, c.ready);
+        player.mTime = c.time;
+        AnimationChannelRecord channel{&player, uint8_t(c.active), uint8_t(c.stopAtEnd)};
+        EXPECT_EQ(state->AdvanceChannel(channel, c.dt), c.ran) << c.name;
+        EXPECT_EQ(channel.active != 0, c.stillActive) << c.name;
+        if (std::isnan(c.advanced))
+            EXPECT_TRUE(player.mAdvanced.empty()) << c.name;
+        else {
+            ASSERT_EQ(player.mAdvanced.size(), 1u) << c.name;
+            EXPECT_FLOAT_EQ(player.mAdvanced[0], c.advanced) << c.name;
+        }
+    }
+}
+
+TEST(ModelAnimationStateTest, UpdateMovesThePoseOnlyWhenSomethingRan)
+{
+    auto state = NewState();
+    auto* player = new FakePlayer(0, 1.0f);
+    state->AddPoseChannel(player, true);
+    state->Update(0.25f);
+    EXPECT_EQ(state->poseCounter, 1);
+    state->Update(1.0f); // runs to the end and stops
+    EXPECT_EQ(state->poseCounter, 2);
+    state->Update(1.0f);
+    EXPECT_EQ(state->poseCounter, 2);
+    EXPECT_EQ(player->mAdvanced, (std::vector<float>{0.25f, 0.75f}));
+}
+
+TEST(ModelAnimationStateTest, APartWithoutControllerEvaluatesToIdentity)
+{
+    cModelAnimationPart part;
+    FakePlayer evaluator(3);
+    part.evaluator = &evaluator;
+    part.output.assign(36, 7.0f);
+    ASSERT_TRUE(cModelAnimationState::EvaluatePartPose(part, nullptr));
+    ASSERT_EQ(part.output.size(), 36u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Entry(part.output, i), kIdentity) << i;
+    EXPECT_EQ(evaluator.mEvaluations, 0);
+
+    cModelAnimationPart none;
+    EXPECT_FALSE(cModelAnimationState::EvaluatePartPose(none, nullptr));
+}
+
+TEST(ModelAnimationStateTest, WithoutEvaluatorsTheMeshesDrawUnskinned)
+{
+    auto state = NewState();
+    state->AddPiece({-1, 0, 0, 0, 0, 0});
+    MeshDrawContext context;
+    context.noSkinning = 0;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(context.noSkinning, 1);
+    EXPECT_EQ(context.boneCount, 0);
+    float out[12];
+    EXPECT_EQ(state->GetPalette(out), 0);
+}
+
+TEST(ModelAnimationStateTest, ThePaletteIsRebuiltOnlyWhenThePoseMoved)
+{
+    auto state = NewState();
+    auto* evaluator = new FakePlayer(2);
+    evaluator->mWeights = 4;
+    state->AddPart(evaluator, nullptr);
+    state->AddPiece({0, 2, 0, 0, 0, 0});
+    MeshDrawContext context;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(context.noSkinning, 0);
+    EXPECT_EQ(context.boneCount, 2);
+    EXPECT_EQ(context.manyWeights, 1);
+    EXPECT_EQ(evaluator->mEvaluations, 1);
+    EXPECT_EQ(state->palette[12], 1.0f); // bone 1 at time 0
+    state->palette[12] = 42.0f;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(evaluator->mEvaluations, 1);
+    EXPECT_EQ(state->palette[12], 42.0f);
+    state->MovePose();
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(evaluator->mEvaluations, 2);
+    EXPECT_EQ(state->palette[12], 1.0f);
+}
+
+TEST(ModelAnimationStateTest, PiecesWithoutAPartAreIdentityAndExternalMatricesComeFirst)
+{
+    auto state = NewState();
+    auto* evaluator = new FakePlayer(2);
+    evaluator->mTime = 10;
+    state->AddPart(evaluator, nullptr);
+    state->AddPiece({0, 2, 0, 0, 0, 0});
+    state->AddPiece({-1, 3, 2, 0, 0, 0});
+    std::vector<float> external(24, 0.0f);
+    external[0] = external[12] = 5.0f;
+    state->SetExternalPalette(2, external.data());
+    MeshDrawContext context;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(context.boneCount, 5);
+    ASSERT_EQ(state->palette.size(), 60u);
+    EXPECT_EQ(Entry(state->palette, 0), Entry(external, 0));
+    EXPECT_EQ(Entry(state->palette, 1), Entry(external, 1));
+    for (size_t i = 2; i < 5; ++i)
+        EXPECT_EQ(Entry(state->palette, i), kIdentity) << i;
+
+    std::vector<float> out(60, -1.0f);
+    EXPECT_EQ(state->GetPalette(out.data()), 5);
+    EXPECT_EQ(out, state->palette);
+}
+
+TEST(ModelAnimationStateTest, SetTimeIgnoresBadTimesAndPieces)
+{
+    const float bad[] = {10000.5f, -20000.0f, 1e-40f, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    auto state = NewState();
+    auto* evaluator = new FakePlayer(1);
+    state->AddPart(evaluator, nullptr);
+    state->AddPiece({0, 1, 0, 0, 0, 0});
+    for (float t : bad)
+        state->SetTime(0, t);
+    state->SetTime(1, 2.5f);
+    state->SetTime(-1, 2.5f);
+    EXPECT_EQ(evaluator->mSetTimes, 0);
+    EXPECT_EQ(state->poseCounter, 0);
+    state->SetTime(0, -10000.0f);
+    EXPECT_EQ(evaluator->mTime, -10000.0f);
+    EXPECT_EQ(state->poseCounter, 1);
+    EXPECT_EQ(state->parts[0].active, 0) << "a controller stops at the time set";
+}
+
+TEST(ModelAnimationStateTest, BoneCountsFromDataStayInsideThePalette)
+{
+    // 300 entries cannot reach the shaders: the external count (none) is used.
+    auto state = NewState();
+    state->AddPart(new FakePlayer(200), nullptr);
+    state->AddPart(new FakePlayer(100), nullptr);
+    state->AddPiece({0, 200, 0, 0, 0, 0});
+    state->AddPiece({1, 100, 200, 0, 0, 0});
+    MeshDrawContext context;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(context.noSkinning, 0);
+    EXPECT_EQ(context.boneCount, 0);
+    EXPECT_EQ(state->palette.size(), 300u * 12);
+
+    // Ranges past the palette are cut; an evaluator with more bones than its piece writes
+    // only the piece's share.
+    auto cut = NewState();
+    cut->AddPart(new FakePlayer(20), nullptr);
+    cut->AddPiece({0, 10, 0, 0, 0, 0});
+    cut->AddPiece({-1, 50, 250, 0, 0, 0});
+    cut->AddPiece({-1, 5, 5, 0, 0, 0});
+    cut->PrepareSkinPalette(context);
+    EXPECT_EQ(context.boneCount, 10);
+    ASSERT_EQ(cut->palette.size(), 120u);
+    EXPECT_EQ(cut->palette[12 * 4], 4.0f) << "bone 4 of the part";
+    EXPECT_EQ(Entry(cut->palette, 6), kIdentity) << "the third piece's identity over the part";
+    std::vector<float> out(120, 0.0f);
+    EXPECT_EQ(cut->GetPalette(out.data()), 10);
+}
+
+} // namespace
