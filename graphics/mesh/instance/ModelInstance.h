@@ -39,6 +39,30 @@ namespace OV {
 struct TriangleRange;
 }
 
+// A marker of the model's arena: its frame (origin at point A, first axis towards B), key,
+// points and value.
+struct ModelMarker
+{
+    uint32_t zero = 0;
+    Transform transform;
+    int32_t key = 0;
+    float pointA[3] = {};
+    float pointB[3] = {};
+    uint32_t value = 0;
+};
+
+// The collision records of an instance's KD-tree.
+struct CollisionGeometry
+{
+    uint32_t triangleStride = 0;
+    uint32_t vertexStride = 0;
+    int32_t vertexCount = 0;
+    uint32_t triangleCount = 0;
+    const void* vertices = nullptr;
+    const void* triangles = nullptr;
+    cModelKDTree* holder = nullptr; // one reference, the caller's to release
+};
+
 // The compiled material of an arena mesh link: (material word, resource's first key word).
 using ArenaMaterialResolver = std::function<Materials::cMaterial*(uint32_t word, uint32_t keyWord)>;
 
@@ -90,6 +114,15 @@ public:
     bool OverlapsBox(const float box[6], const Transform& transform, bool anyCandidate);
     // The nearest hit of the segment on the KD-tree: its fraction of the segment in outT.
     bool IntersectSegment(const float start[3], const float end[3], const Transform& transform, float* outT);
+
+    // The arena the instance's model was made from (an object arena, or a compiled model's
+    // source arena), or null.
+    cObjectArenaResource* GetObjectSource() const;
+    // Up to max markers of the arena with distinct keys into out (needs the animation
+    // state's marker flag); the number written.
+    int32_t CollectMarkers(ModelMarker* out, int32_t max) const;
+    // The KD-tree's records (16-byte vertices and triangles); false without a tree.
+    bool GetCollisionGeometry(CollisionGeometry& out) const;
 
     // A triangle information object for the primitive, with one reference, in out.
     bool GetTriangleInfo(int32_t primitive, TriangleInfo*& out);

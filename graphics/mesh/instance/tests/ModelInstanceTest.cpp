@@ -3,6 +3,7 @@
 #include "graphics/mesh/KDTreeBuild.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
+#include "graphics/world/ArenaAnimationRecords.h"
 #include "graphics/world/MaterialInfo.h"
 #include "graphics/core/materials/Material.h"
 
@@ -286,6 +287,60 @@ TEST_F(ModelInstanceTest, ACustomDrawableGetsTheMaterialsAndMayHideTheMeshes)
     instance->SetCustomDrawable(nullptr, true);
     EXPECT_EQ(instance->GetCustomDrawable(), nullptr);
     EXPECT_EQ(instance->flags & cModelInstance::kFlagHideMeshes, 0);
+}
+
+TEST_F(ModelInstanceTest, MarkersTakeTheFirstRecordOfAKeyAndAFrameFromTheirPoints)
+{
+    ArenaRecordA same{7, 0, {1, 2, 3}, {1, 2, 3}, 9, 0xFFFFFFFFu};
+    ArenaRecordA again{7, 0, {5, 5, 5}, {6, 6, 6}, 10, 0xFFFFFFFFu};
+    ArenaRecordA up{8, 0, {0, 0, 0}, {0, 0, 2}, 11, 0xFFFFFFFFu};
+    MeshLink link;
+    cObjectArenaResource* arena = MakeArena({{0x2001A, &link, sizeof link}, {kArenaRecordATypeId, &same, sizeof same},
+                                             {kArenaRecordATypeId, &again, sizeof again},
+                                             {kArenaRecordATypeId, &up, sizeof up}});
+    InstancePtr instance = NewInstance();
+    ASSERT_TRUE(instance->InitFromObjectResource(arena, Resolver()));
+    ModelMarker markers[4];
+    EXPECT_EQ(instance->CollectMarkers(markers, 4), 0) << "no animation state";
+    auto* state = new cModelAnimationState;
+    instance->SetAnimationState(state);
+    EXPECT_EQ(instance->CollectMarkers(markers, 4), 0) << "no marker flag";
+    state->flags |= cModelAnimationState::kFlagMarkers;
+    ASSERT_EQ(instance->CollectMarkers(markers, 4), 2);
+    EXPECT_EQ(markers[0].key, 7);
+    EXPECT_EQ(markers[0].value, 9u);
+    // Coincident points: the axis (1, 0, 0), its perpendicular (0, -1, 0), their cross (0, 0, -1).
+    EXPECT_EQ(std::vector<float>(markers[0].transform.mRotation.m, markers[0].transform.mRotation.m + 9),
+              (std::vector<float>{1, 0, 0, 0, -1, 0, 0, 0, -1}));
+    EXPECT_EQ(markers[0].transform.mPosition[2], 3.0f);
+    EXPECT_EQ(markers[0].transform.mFlags & 6, 6);
+    EXPECT_EQ(markers[0].transform.mChangeCount, 2);
+    EXPECT_EQ(markers[1].key, 8);
+    // (0, 0, 1), its perpendicular (-1, 0, 0), their cross (0, -1, 0).
+    EXPECT_EQ(std::vector<float>(markers[1].transform.mRotation.m, markers[1].transform.mRotation.m + 9),
+              (std::vector<float>{0, 0, 1, -1, 0, 0, 0, -1, 0}));
+    EXPECT_EQ(instance->CollectMarkers(markers, 1), 1);
+    EXPECT_EQ(instance->GetObjectSource(), arena);
+    instance.reset();
+    arena->Release();
+}
+
+TEST_F(ModelInstanceTest, CollisionGeometryIsTheTreesRecords)
+{
+    cMeshData* mesh = TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 1, 2, 1, 3, 2}, {{0, 6}});
+    DrawnInstance drawn(mesh);
+    CollisionGeometry geometry;
+    EXPECT_FALSE(drawn.instance->GetCollisionGeometry(geometry));
+    EXPECT_EQ(geometry.holder, nullptr);
+    ASSERT_TRUE(drawn.instance->UpdatePosedBounds(nullptr));
+    ASSERT_TRUE(drawn.instance->GetCollisionGeometry(geometry));
+    EXPECT_EQ(geometry.vertexStride, 16u);
+    EXPECT_EQ(geometry.triangleCount, 2u);
+    EXPECT_EQ(geometry.vertexCount, 4);
+    ASSERT_EQ(geometry.holder, drawn.instance->GetKDTree());
+    EXPECT_EQ(geometry.holder->GetRefCount(), 2);
+    geometry.holder->Release();
+    mesh->Release();
 }
 
 } // namespace
