@@ -46,7 +46,7 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
     std::vector<const VertexDataRecord*> records;
     std::vector<tz::graphics::IndexBuffer*> indexBuffers;
     ForEachEntry(arena, [&](const tz::core::EntryInfo& entry) {
-        if (entry.typeId == kMeshLinkType) {
+        if (entry.typeId == kMeshLinkType && entry.requirement.kinds[0].size >= 12) {
             uint32_t words[3];
             std::memcpy(words, entry.object, sizeof words);
             auto* geometry = tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]);

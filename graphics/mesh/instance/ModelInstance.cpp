@@ -247,9 +247,11 @@ void cModelInstance::ReadArena(cObjectArenaResource* resource, const ArenaMateri
     EmptyBox(boundsMin, boundsMax);
     const uint32_t keyWord = resource ? resource->GetResourceKey().mInstance : 0;
     ForEachEntry(resource, [&](const tz::core::EntryInfo& entry) {
+        // Objects too small for their record are skipped.
+        const uint32_t size = entry.requirement.kinds[0].size;
         if (!entry.object)
             return;
-        if (entry.typeId == kMeshLinkType) {
+        if (entry.typeId == kMeshLinkType && size >= 12) {
             uint32_t words[3];
             std::memcpy(words, entry.object, sizeof words);
             meshes.push_back(tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]));
@@ -259,7 +261,7 @@ void cModelInstance::ReadArena(cObjectArenaResource* resource, const ArenaMateri
             else if (auto* manager = static_cast<Materials::cMaterialManager*>(::GetMaterialManager()))
                 material = manager->GetMaterial(words[2]);
             materials.push_back(material);
-        } else if (entry.typeId == kBoxType) {
+        } else if (entry.typeId == kBoxType && size >= 32) {
             float box[8];
             std::memcpy(box, entry.object, sizeof box);
             const bool empty = boundsMin[0] > boundsMax[0];
