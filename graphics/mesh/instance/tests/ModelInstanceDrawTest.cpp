@@ -12,6 +12,7 @@
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/GraphicsObjects.h"
+#include "graphics/world/MaterialInfo.h"
 #include "graphics/world/ShaderData.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/BuiltinShaderData.h"
@@ -95,7 +96,7 @@ protected:
     }
 
     // A block setting the cull mode, with a palette item of that bone count when asked.
-    g::RenderStateBlock* Block(uint32_t cull, int32_t paletteBones = -1)
+    g::RenderStateBlock* Block(uint32_t cull, int32_t paletteBones = -1, int64_t materialKey = -1)
     {
         const uint32_t size = g::RenderStateDescription::GetSizeRequirements(4).kinds[0].size;
         mDescriptions.push_back(std::aligned_alloc(16, (size + 15) & ~15u));
@@ -104,6 +105,10 @@ protected:
         if (paletteBones >= 0) {
             const g::BonePalette item{0, uint32_t(paletteBones), 0, 0, 0};
             EXPECT_TRUE(d->SetShaderData(4, &item, sizeof item, 4, 0, 0));
+        }
+        if (materialKey >= 0) {
+            const uint32_t key = uint32_t(materialKey);
+            EXPECT_TRUE(d->SetShaderData(527, &key, sizeof key, 4, 0, 0));
         }
         mBlocks.push_back(CreateRenderStateBlock(d));
         return mBlocks.back();
@@ -300,6 +305,34 @@ TEST_F(ModelInstanceDrawTest, ModelTreesAreKeyedFromTheModelAndBuiltOnlyOnce)
     mesh->Release();
     SetResourceKeyGenerator(nullptr);
     ShutdownResourceCache(nullptr);
+}
+
+TEST_F(ModelInstanceDrawTest, MaterialInfosFollowTheMaterialKeyOfEachMesh)
+{
+    Materials::cMaterial keyed, other;
+    UsePass(keyed, 0, Block(kCullCw, -1, 0x1234));
+    UsePass(other, 0, Block(kCullCw, -1, 0x9999));
+    cModelInstance* instance = Instance({&keyed, &other, &keyed});
+    // The model's infos cover only the first two meshes: the third has no entry.
+    instance->materialInfos.resize(2, nullptr);
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    instance->SetMaterialInfo(0x1234, info);
+    ASSERT_EQ(instance->materialInfos.size(), 2u);
+    EXPECT_EQ(instance->materialInfos[0], info);
+    EXPECT_EQ(instance->materialInfos[1], nullptr);
+    EXPECT_EQ(instance->GetMaterialInfo(0x1234), info);
+    std::vector<const void*> keys;
+    instance->GetMaterialKeys(keys);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(*static_cast<const uint32_t*>(keys[1]), 0x9999u);
+    // Replacing the info releases the old one's references.
+    instance->SetMaterialInfo(0x1234, nullptr);
+    EXPECT_EQ(instance->materialInfos[0], nullptr);
+    EXPECT_EQ(info->Release(), 0);
+    Prepare();
+    EXPECT_EQ(instance->Dispatch(nullptr, nullptr, nullptr), 3) << "the third mesh draws without an info";
+    instance->Release();
 }
 
 } // namespace
