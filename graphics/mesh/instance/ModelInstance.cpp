@@ -462,6 +462,13 @@ bool cModelInstance::OverlapsBox(const float box[6], const Transform& placement,
 bool cModelInstance::IntersectSegment(const float start[3], const float end[3], const Transform& placement,
                                       float* outT)
 {
+    return IntersectSegmentDetailed(start, end, placement, outT, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool cModelInstance::IntersectSegmentDetailed(const float start[3], const float end[3], const Transform& placement,
+                                              float* outT, float* outPoint, float* outNormal, int32_t* outTriangle,
+                                              int32_t* outExtra)
+{
     if (!mKDTree || !mKDTree->GetTree())
         return false;
     c::VolumeLineQuery* query = LineQuery();
@@ -479,13 +486,27 @@ bool cModelInstance::IntersectSegment(const float start[3], const float end[3], 
     query->resultLimit = kSegmentBatch;
     query->maxParam = FLT_MAX;
     float best = FLT_MAX;
+    float point[3] = {}, normal[3] = {};
+    int32_t source = -1, position = -1;
     c::KDTreeMesh* tree = mKDTree->GetTree();
     while (true) {
         const int finished = tree->Type()->LineQuery(tree, query, &matrix);
         if (finished < 0)
             break;
-        for (uint32_t i = 0; i < query->numResults; ++i)
-            best = std::min(best, query->results[i].t);
+        for (uint32_t i = 0; i < query->numResults; ++i) {
+            const c::LineIntersection& hit = query->results[i];
+            if (hit.t >= best)
+                continue;
+            best = hit.t;
+            point[0] = hit.position.x;
+            point[1] = hit.position.y;
+            point[2] = hit.position.z;
+            normal[0] = hit.normal.x;
+            normal[1] = hit.normal.y;
+            normal[2] = hit.normal.z;
+            source = hit.primitive ? int32_t(hit.primitive->surfaceId) : -1;
+            position = int32_t(hit.tag) - 1; // the tag numbers tree triangles from 1
+        }
         if (finished)
             break;
         query->numResults = 0;
@@ -495,6 +516,19 @@ bool cModelInstance::IntersectSegment(const float start[3], const float end[3], 
         return false;
     if (outT)
         *outT = best;
+    if (!world) {
+        Transform::TransformPoints(placement, 1, point, 12);
+        Transform::RotateVectors(placement, 1, normal, 12);
+    }
+    if (outPoint)
+        std::copy(point, point + 3, outPoint);
+    if (outNormal)
+        std::copy(normal, normal + 3, outNormal);
+    const bool own = mKDTriangles != nullptr;
+    if (outTriangle)
+        *outTriangle = own ? source : -1;
+    if (outExtra)
+        *outExtra = own ? position : -1;
     return true;
 }
 

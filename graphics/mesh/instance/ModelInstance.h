@@ -114,6 +114,11 @@ public:
     bool OverlapsBox(const float box[6], const Transform& transform, bool anyCandidate);
     // The nearest hit of the segment on the KD-tree: its fraction of the segment in outT.
     bool IntersectSegment(const float start[3], const float end[3], const Transform& transform, float* outT);
+    // The same with, when asked, the nearest hit's point and normal in world space, its
+    // source triangle number (-1 unless the instance built its own tree) and its triangle's
+    // position in the tree (-1 likewise).
+    bool IntersectSegmentDetailed(const float start[3], const float end[3], const Transform& transform, float* outT,
+                                  float* outPoint, float* outNormal, int32_t* outTriangle, int32_t* outExtra);
 
     // The arena the instance's model was made from (an object arena, or a compiled model's
     // source arena), or null.

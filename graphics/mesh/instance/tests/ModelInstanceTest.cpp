@@ -217,6 +217,19 @@ TEST_F(ModelInstanceTest, OverlapTestsRunAgainstTheKDTree)
     t = -1;
     EXPECT_TRUE(instance.IntersectSegment(s2, e2, doubled, &t));
     EXPECT_FLOAT_EQ(t, 0.5f);
+    // The detailed form: the hit on the second triangle (source 1), back in world space.
+    const float s3[3] = {21, 21, 2}, e3[3] = {21, 21, -2};
+    float point[3], normal[3];
+    int32_t triangle = -2, position = -2;
+    ASSERT_TRUE(instance.IntersectSegmentDetailed(s3, e3, doubled, &t, point, normal, &triangle, &position));
+    EXPECT_FLOAT_EQ(t, 0.5f);
+    EXPECT_FLOAT_EQ(point[0], 21.0f);
+    EXPECT_FLOAT_EQ(point[1], 21.0f);
+    EXPECT_NEAR(point[2], 0.0f, 1e-6f);
+    EXPECT_EQ(std::vector<float>(normal, normal + 3), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(triangle, 1);
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(int32_t(instance.GetKDTree()->GetTree()->Triangles()[position].id), 1);
     const float miss[3] = {5, 5, 1}, missEnd[3] = {5, 5, -1};
     EXPECT_FALSE(instance.IntersectSegment(miss, missEnd, identity, &t));
     mesh->Release();
