@@ -248,3 +248,59 @@ int32_t cModelAnimationState::GetPalette(float* out)
         FillPiece(piece, out, total, external);
     return total;
 }
+
+void cModelAnimationState::SetPartTimes(int32_t piece, uint32_t a, uint32_t b, uint32_t c)
+{
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        if (piece != -1 && size_t(piece) != p)
+            continue;
+        const int32_t part = pieces[p].part;
+        if (part < 0 || size_t(part) >= parts.size())
+            continue;
+        parts[size_t(part)].times[0] = a;
+        parts[size_t(part)].times[1] = b;
+        parts[size_t(part)].times[2] = c;
+    }
+}
+
+int32_t cModelAnimationState::GetPieceBoneKeys(int32_t piece, uint32_t* out, bool skip) const
+{
+    if (piece < 0 || size_t(piece) >= pieces.size())
+        return 0;
+    const SkinPiece& p = pieces[size_t(piece)];
+    const int32_t skipped = skip ? p.boneMapSkip : 0;
+    const int64_t first = int64_t(p.boneMapStart) + skipped;
+    int64_t count = int64_t(p.boneMapCount) - skipped;
+    if (first < 0 || count <= 0)
+        return 0;
+    count = std::min<int64_t>(count, int64_t(boneMap.size()) - first);
+    if (count <= 0)
+        return 0;
+    if (out)
+        for (int64_t i = 0; i < count; ++i)
+            out[i] = boneMap[size_t(first + i)].first;
+    return int32_t(count);
+}
+
+bool cModelAnimationState::GetLongestDuration(int32_t piece, float* start, float* length) const
+{
+    if (piece < 0 || size_t(piece) >= pieces.size())
+        return false;
+    float longest = 0;
+    auto consider = [&](const IAnimationPlayer* player) {
+        if (player)
+            longest = std::max(longest, player->GetDuration());
+    };
+    for (const AnimationChannelRecord& channel : poseChannels)
+        consider(channel.player);
+    const int32_t part = pieces[size_t(piece)].part;
+    if (part >= 0 && size_t(part) < parts.size())
+        consider(parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator);
+    for (const AnimationChannelRecord& channel : floatChannels)
+        consider(channel.player);
+    if (start)
+        *start = 0;
+    if (length)
+        *length = longest;
+    return longest > 0;
+}

@@ -12,6 +12,7 @@
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct MeshDrawContext;
@@ -113,6 +114,15 @@ public:
     int32_t GetPalette(float* out);
     void UpdateAttachments(const MeshDrawContext& context) { (void)context; }
 
+    // The three time words of the piece's part (-1: every piece's).
+    void SetPartTimes(int32_t piece, uint32_t a, uint32_t b, uint32_t c);
+    // The keys of the piece's bone-map records (past its skipped records when skip is
+    // set) into out when given; their count, 0 for a bad piece. Records past the bone map
+    // are not counted.
+    int32_t GetPieceBoneKeys(int32_t piece, uint32_t* out, bool skip) const;
+    // Start 0 and the longest duration of the piece's players; true when above 0.
+    bool GetLongestDuration(int32_t piece, float* start, float* length) const;
+
     int64_t GetPoseCounter() const { return poseCounter; }
     void MovePose() { ++poseCounter; }
     bool HasEvaluators() const { return !evaluators.empty(); }
@@ -124,6 +134,7 @@ public:
     std::vector<cModelAnimationPart> parts;
     std::vector<AnimationChannelRecord> poseChannels;
     std::vector<AnimationChannelRecord> floatChannels;
+    std::vector<std::pair<uint32_t, const void*>> boneMap; // key, animation source
     std::vector<float> palette;
     int64_t builtCounter = -1;
     int64_t poseCounter = 0;

@@ -21,6 +21,7 @@ class IResourceObject;
 class cGraphicsResource;
 class cMaterialInfo;
 class cMeshData;
+class cTexture;
 class cModelAnimationState;
 class cModelKDTree;
 class cObjectArenaResource;
@@ -126,6 +127,10 @@ public:
     // Up to max markers of the arena with distinct keys into out (needs the animation
     // state's marker flag); the number written.
     int32_t CollectMarkers(ModelMarker* out, int32_t max) const;
+    // Appends the textures of the material infos' texture sets, then those of the compiled
+    // materials (through the App's material manager), that pass filter (all when null),
+    // each with one use added.
+    void CollectTextures(std::vector<cTexture*>& out, bool (*filter)(const cTexture*)) const;
     // The KD-tree's records (16-byte vertices and triangles); false without a tree.
     bool GetCollisionGeometry(CollisionGeometry& out) const;
 

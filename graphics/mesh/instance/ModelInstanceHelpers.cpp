@@ -3,12 +3,16 @@
 
 #include "graphics/mesh/instance/ModelInstance.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "graphics/core/maths/Vector.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/world/ArenaAnimationRecords.h"
+#include "graphics/world/MaterialInfo.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Arena.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 constexpr float kCoincident = 0.001f;
 constexpr uint32_t kCollisionRecordSize = 16;
+constexpr uint16_t kTextureSetId = 525;
 
 } // namespace
 
@@ -96,4 +101,28 @@ bool cModelInstance::GetCollisionGeometry(CollisionGeometry& out) const
     mKDTree->AddRef();
     out.holder = mKDTree;
     return true;
+}
+
+void cModelInstance::CollectTextures(std::vector<cTexture*>& out, bool (*filter)(const cTexture*)) const
+{
+    for (const cMaterialInfo* info : materialInfos) {
+        if (!info)
+            continue;
+        for (const cMaterialInfoData* entry : info->GetEntries()) {
+            const auto* set = entry && entry->mId == kTextureSetId ? dynamic_cast<const cMITextureSetData*>(entry)
+                                                                   : nullptr;
+            if (!set)
+                continue;
+            for (uint32_t k = 0; k < set->mSet.mCount && k < kTextureSetSlots; ++k) {
+                cTexture* texture = set->mSet.mSlots[k].mTexture;
+                if (texture && (!filter || filter(texture))) {
+                    texture->AddUse();
+                    out.push_back(texture);
+                }
+            }
+        }
+    }
+    if (auto* manager = static_cast<const Materials::cMaterialManager*>(::GetMaterialManager()))
+        for (const Materials::cMaterial* material : materials)
+            manager->CollectMaterialTextures(material, out, filter);
 }

@@ -218,4 +218,31 @@ TEST(ModelAnimationStateTest, BoneCountsFromDataStayInsideThePalette)
     EXPECT_EQ(cut->GetPalette(out.data()), 10);
 }
 
+TEST(ModelAnimationStateTest, PieceQueriesStayInsideTheBoneMap)
+{
+    auto state = NewState();
+    auto* evaluator = new FakePlayer(1, 2.5f);
+    state->AddPart(evaluator, nullptr);
+    state->AddPoseChannel(new FakePlayer(0, 4.0f), false);
+    state->AddPiece({0, 1, 0, 3, 1, 0});
+    state->AddPiece({-1, 1, 1, 4, 0, 2}); // claims records 2 to 5 of a 4-record map
+    state->boneMap = {{10, nullptr}, {11, nullptr}, {12, nullptr}, {13, nullptr}};
+    uint32_t keys[8] = {};
+    EXPECT_EQ(state->GetPieceBoneKeys(0, keys, false), 3);
+    EXPECT_EQ(std::vector<uint32_t>(keys, keys + 3), (std::vector<uint32_t>{10, 11, 12}));
+    EXPECT_EQ(state->GetPieceBoneKeys(0, keys, true), 2);
+    EXPECT_EQ(keys[0], 11u);
+    EXPECT_EQ(state->GetPieceBoneKeys(1, keys, false), 2);
+    EXPECT_EQ(keys[1], 13u);
+    EXPECT_EQ(state->GetPieceBoneKeys(2, keys, false), 0);
+
+    state->SetPartTimes(-1, 1, 2, 3);
+    EXPECT_EQ(std::vector<uint32_t>(state->parts[0].times, state->parts[0].times + 3), (std::vector<uint32_t>{1, 2, 3}));
+    float start = -1, length = 0;
+    EXPECT_TRUE(state->GetLongestDuration(0, &start, &length));
+    EXPECT_EQ(start, 0.0f);
+    EXPECT_EQ(length, 4.0f);
+    EXPECT_FALSE(state->GetLongestDuration(5, &start, &length));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "graphics/mesh/KDTreeBuild.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "graphics/world/MaterialInfo.h"
 #include "graphics/core/materials/Material.h"
@@ -354,6 +355,43 @@ TEST_F(ModelInstanceTest, CollisionGeometryIsTheTreesRecords)
     EXPECT_EQ(geometry.holder->GetRefCount(), 2);
     geometry.holder->Release();
     mesh->Release();
+}
+
+struct TestTexture final : cTexture
+{
+    TestTexture() { mUseCount = 1; }
+};
+
+TEST_F(ModelInstanceTest, TexturesOfTheMaterialInfosPassTheFilterWithAUseEach)
+{
+    TestTexture kept, filtered;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    auto* set = new cMITextureSetData;
+    set->mSet.mCount = 2;
+    set->mSet.mSlots[0].mTexture = &kept;
+    set->mSet.mSlots[1].mTexture = &filtered;
+    kept.AddUse();
+    filtered.AddUse();
+    info->AddData(set);
+    static const cTexture* sRefused;
+    sRefused = &filtered;
+    InstancePtr instance = NewInstance();
+    instance->materialInfos = {nullptr, info};
+    info->AddRef();
+    std::vector<cTexture*> out;
+    instance->CollectTextures(out, [](const cTexture* t) { return t != sRefused; });
+    EXPECT_EQ(out, (std::vector<cTexture*>{&kept}));
+    EXPECT_EQ(kept.GetUseCount(), 3);
+    EXPECT_EQ(filtered.GetUseCount(), 2);
+    out.clear();
+    instance->CollectTextures(out, nullptr);
+    EXPECT_EQ(out.size(), 2u);
+    kept.DropUse();
+    kept.DropUse();
+    filtered.DropUse();
+    instance.reset();
+    info->Release();
 }
 
 } // namespace
