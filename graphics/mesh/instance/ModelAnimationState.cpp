@@ -3,6 +3,8 @@
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/world/GeometryHelpers.h"
+#include "platform/src/animation/ParentStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,4 +305,53 @@ bool cModelAnimationState::GetLongestDuration(int32_t piece, float* start, float
     if (length)
         *length = longest;
     return longest > 0;
+}
+
+int32_t cModelAnimationState::GetInverseBindMatrices(float* out, bool raw) const
+{
+    if (parts.empty() || !parts.front().bind)
+        return 0;
+    const cModelAnimationPart& part = parts.front();
+    for (uint32_t i = 0; i < part.skeleton.count; ++i) {
+        Matrix4 m = part.bind[i];
+        if (!raw)
+            InvertMatrix4(m, part.bind[i]);
+        for (int k = 0; k < 3; ++k)
+            for (int r = 0; r < 4; ++r)
+                out[12 * i + 4 * size_t(k) + size_t(r)] = m.m[4 * r + k];
+    }
+    return int32_t(part.skeleton.count);
+}
+
+int32_t cModelAnimationState::GetBoneParents(int32_t* out) const
+{
+    if (parts.empty())
+        return 0;
+    const SkeletonData& skeleton = parts.front().skeleton;
+    if (!skeleton.hierarchy)
+        return 0;
+    tz::anim::tParentStack<int32_t, kSkinPaletteStackDepth> stack;
+    int32_t parent = -1;
+    for (uint32_t i = 0; i < skeleton.count; ++i) {
+        out[i] = parent;
+        stack.Step(skeleton.hierarchy[i], int32_t(i), &parent);
+    }
+    return int32_t(skeleton.count);
+}
+
+int32_t cModelAnimationState::GetPieceBoneIds(uint32_t* out) const
+{
+    if (evaluators.empty() || pieces.empty())
+        return 0;
+    const SkinPiece& piece = pieces.front();
+    const int32_t n = piece.boneCount;
+    uint32_t known = 0;
+    const uint32_t* ids = nullptr;
+    if (piece.part >= 0 && size_t(piece.part) < parts.size()) {
+        ids = parts[size_t(piece.part)].skeleton.ids;
+        known = ids ? std::min<uint32_t>(uint32_t(n), parts[size_t(piece.part)].skeleton.count) : 0;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = uint32_t(i) < known ? ids[i] : 0;
+    return n;
 }

@@ -10,6 +10,7 @@
 // used instead).
 
 #include "graphics/core/maths/Transform.h"
+#include "graphics/world/SkinPalette.h"
 
 #include <cstdint>
 #include <utility>
@@ -53,6 +54,8 @@ struct cModelAnimationPart
     uint8_t active = 0;
     uint8_t once = 0;
     std::vector<float> output; // the evaluator's own matrices (12 floats each)
+    SkeletonData skeleton;          // hierarchy words and ids of the part's bones
+    const Matrix4* bind = nullptr;  // one stored 4x4 bind matrix per bone, or null
     Transform placement;
     Transform offset;
     uint32_t times[3] = {};
@@ -122,6 +125,17 @@ public:
     int32_t GetPieceBoneKeys(int32_t piece, uint32_t* out, bool skip) const;
     // Start 0 and the longest duration of the piece's players; true when above 0.
     bool GetLongestDuration(int32_t piece, float* start, float* length) const;
+    // Per bone of the first part's skeleton its stored bind matrix, inverted unless raw
+    // (a singular one gives zeros), written as the first three rows of its transpose (12
+    // floats); the bone count, 0 without parts or bind matrices.
+    int32_t GetInverseBindMatrices(float* out, bool raw) const;
+    // The parent of every bone of the first part's skeleton (-1 for the first) from its
+    // hierarchy codes; the bone count, 0 without parts. A code that would pop an empty
+    // stack or overflow it keeps the current parent.
+    int32_t GetBoneParents(int32_t* out) const;
+    // The first piece's bone count n: the first min(n, skeleton size) ids of its part's
+    // skeleton, then zeros up to n; 0 without evaluators or pieces.
+    int32_t GetPieceBoneIds(uint32_t* out) const;
 
     int64_t GetPoseCounter() const { return poseCounter; }
     void MovePose() { ++poseCounter; }

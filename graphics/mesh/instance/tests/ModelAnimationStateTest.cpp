@@ -245,4 +245,42 @@ TEST(ModelAnimationStateTest, PieceQueriesStayInsideTheBoneMap)
     EXPECT_FALSE(state->GetLongestDuration(5, &start, &length));
 }
 
+TEST(ModelAnimationStateTest, SkeletonQueriesOfTheFirstPart)
+{
+    auto state = NewState();
+    int32_t parents[8];
+    EXPECT_EQ(state->GetBoneParents(parents), 0);
+    // Codes: 0 root (next parent), 2 push root, make 1 the parent; 3 keep (2 under 1);
+    // 1 pop (3 under 1, then back to root); 1 on an empty stack keeps root (4 and 5 under it).
+    const uint32_t hierarchy[6] = {0, 2, 3, 1, 1, 3};
+    const uint32_t ids[6] = {50, 51, 52, 53, 54, 55};
+    Matrix4 bind[6];
+    for (Matrix4& m : bind)
+        m = Matrix4{};
+    bind[1].m[12] = 2; // a translation by (2, 3, 4)
+    bind[1].m[13] = 3;
+    bind[1].m[14] = 4;
+    bind[2] = Matrix4{};
+    for (float& v : bind[2].m)
+        v = 0; // singular
+    state->AddPart(new FakePlayer(6), nullptr);
+    state->parts[0].skeleton = {hierarchy, ids, 6};
+    state->parts[0].bind = bind;
+    state->AddPiece({0, 8, 0, 0, 0, 0});
+    ASSERT_EQ(state->GetBoneParents(parents), 6);
+    EXPECT_EQ(std::vector<int32_t>(parents, parents + 6), (std::vector<int32_t>{-1, 0, 1, 1, 0, 0}));
+
+    std::vector<float> inverse(72, -9.0f);
+    ASSERT_EQ(state->GetInverseBindMatrices(inverse.data(), false), 6);
+    EXPECT_EQ(Entry(inverse, 0), kIdentity);
+    EXPECT_EQ(Entry(inverse, 1), (std::vector<float>{1, 0, 0, -2, 0, 1, 0, -3, 0, 0, 1, -4}));
+    EXPECT_EQ(Entry(inverse, 2), std::vector<float>(12, 0.0f));
+    ASSERT_EQ(state->GetInverseBindMatrices(inverse.data(), true), 6);
+    EXPECT_EQ(Entry(inverse, 1), (std::vector<float>{1, 0, 0, 2, 0, 1, 0, 3, 0, 0, 1, 4}));
+
+    uint32_t out[8];
+    ASSERT_EQ(state->GetPieceBoneIds(out), 8);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 8), (std::vector<uint32_t>{50, 51, 52, 53, 54, 55, 0, 0}));
+}
+
 } // namespace
