@@ -7,7 +7,9 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/instance/TriangleInfo.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/EngineShaderData.h"
@@ -17,6 +19,7 @@
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/BuiltinShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
@@ -333,6 +336,63 @@ TEST_F(ModelInstanceDrawTest, MaterialInfosFollowTheMaterialKeyOfEachMesh)
     Prepare();
     EXPECT_EQ(instance->Dispatch(nullptr, nullptr, nullptr), 3) << "the third mesh draws without an info";
     instance->Release();
+}
+
+TEST_F(ModelInstanceDrawTest, TrianglesOfACompiledModelReadBackFromItsGeometry)
+{
+    Materials::cMaterial material;
+    cModelInstance* instance = Instance({&material, &material});
+    instance->transform.SetScale(2);
+    TriangleInfo* info = nullptr;
+    ASSERT_TRUE(instance->GetTriangleInfo(1, info)) << "the second mesh's triangle";
+    float corners[9];
+    ASSERT_TRUE(info->GetLocalCorners(corners));
+    EXPECT_EQ(std::vector<float>(corners, corners + 9), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 1}));
+    ASSERT_TRUE(info->GetWorldCorners(corners));
+    EXPECT_EQ(corners[3], 2.0f);
+    EXPECT_EQ(corners[8], 2.0f);
+    info->Release();
+    EXPECT_FALSE(instance->GetTriangleInfo(2, info));
+    instance->Release();
+}
+
+TEST_F(ModelInstanceDrawTest, AnArenasMeshesAreConvertedOnceAndHandedOutAsCopies)
+{
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    Materials::cMaterial material;
+    cModelInstance* source = Instance({&material});
+    ASSERT_EQ(mModel->mGeometries.size(), 1u);
+    uint32_t link[3] = {g::AcquireSlot(mModel->mGeometries[0]), 0, 0x42};
+    cObjectArenaResource* arena = MakeArena({{0x2001A, link, sizeof link}});
+    arena->SetResourceKey({0x99, 0x2F4E681B, 0x40000001});
+    std::vector<cMeshData*> first, second;
+    OV::GetObjectMeshes(arena, first);
+    ASSERT_EQ(first.size(), 1u);
+    IResourceObject* list = nullptr;
+    ASSERT_TRUE(GetResourceCache()->FindResource({0x99, kMeshListType, 0x40000001}, &list));
+    OV::GetObjectMeshes(arena, second);
+    ASSERT_EQ(second.size(), 1u);
+    IResourceObject* again = nullptr;
+    ASSERT_TRUE(GetResourceCache()->FindResource({0x99, kMeshListType, 0x40000001}, &again));
+    EXPECT_EQ(again, list) << "converted once";
+    EXPECT_NE(first[0], second[0]);
+    const RefCountedArray& positions = first[0]->FindStreamArray(kUsagePosition);
+    ASSERT_EQ(positions.mCount, 3u);
+    float p[3];
+    std::memcpy(p, positions.At(1), sizeof p);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{1, 0, 0}));
+    first[0]->mStreams.clear(); // a copy changes alone
+    EXPECT_EQ(second[0]->FindStreamArray(kUsagePosition).mCount, 3u);
+    for (cMeshData* m : first)
+        m->Release();
+    for (cMeshData* m : second)
+        m->Release();
+    list->Release();
+    again->Release();
+    arena->Release();
+    g::ReleaseSlot(link[0]);
+    source->Release();
+    ShutdownResourceCache(nullptr);
 }
 
 } // namespace
