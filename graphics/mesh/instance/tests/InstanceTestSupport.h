@@ -4,6 +4,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/CustomDrawable.h"
+#include "graphics/mesh/instance/MeshPrimitiveAccess.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/TypeRegistry.h"
@@ -109,6 +110,30 @@ public:
     std::vector<float> mAdvanced;
 };
 
+// Positions iterators on primitives of the meshes (not held).
+class MeshPrimitiveSource final : public ITrianglePrimitiveSource
+{
+public:
+    explicit MeshPrimitiveSource(std::vector<cMeshData*> meshes) : mMeshes(std::move(meshes)) {}
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    bool PositionPrimitive(MeshPrimitiveIterator& iterator, int32_t primitive) override
+    {
+        return OV::FindPrimitive(iterator, mMeshes, primitive);
+    }
+
+private:
+    ~MeshPrimitiveSource() override = default;
+    std::vector<cMeshData*> mMeshes;
+    int32_t mCount = 0;
+};
+
 // A drawable that supplies meshes and records its draws.
 class RecordingDrawable final : public ICustomDrawable
 {
@@ -131,7 +156,14 @@ public:
         }
         return !mMeshes.empty();
     }
-    bool FillTriangleInfo(int32_t, ITrianglePrimitiveSource*&) override { return false; }
+    bool FillTriangleInfo(int32_t, ITrianglePrimitiveSource*& out) override
+    {
+        if (mMeshes.empty())
+            return false;
+        out = new MeshPrimitiveSource(mMeshes);
+        out->AddRef();
+        return true;
+    }
 
     std::vector<cMeshData*> mMeshes; // not held
     std::vector<void*> mDraws;

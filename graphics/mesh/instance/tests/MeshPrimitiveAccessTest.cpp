@@ -161,4 +161,26 @@ TEST(MeshPrimitiveAccessTest, SkinnedCornersFollowTheFirstPartsPose)
     EXPECT_EQ(instance->Release(), 0);
 }
 
+TEST(MeshPrimitiveAccessTest, ADrawableAnswersForItsOwnTriangles)
+{
+    cMeshData* mesh = Triangles(2);
+    mesh->mPrimitiveGroups.push_back({kMeshLineList, 0, 0, 2, 0}); // primitive 2: a line
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    DrawableFactory factory;
+    factory.mMeshes = {mesh};
+    instance->SetCustomDrawable(&factory, false);
+    TriangleInfo* info = nullptr;
+    ASSERT_TRUE(instance->GetTriangleInfo(1, info));
+    float corners[9];
+    ASSERT_TRUE(info->GetLocalCorners(corners));
+    EXPECT_EQ(std::vector<float>(corners, corners + 9), (std::vector<float>{3, 0, 0, 4, 0, 0, 5, 0, 0}));
+    info->Release();
+    ASSERT_TRUE(instance->GetTriangleInfo(2, info));
+    EXPECT_FALSE(info->GetLocalCorners(corners)) << "a line has no triangle corners";
+    info->Release();
+    EXPECT_EQ(instance->Release(), 0);
+    mesh->Release();
+}
+
 } // namespace
