@@ -2,7 +2,13 @@
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/instance/ArenaAnimationPlayer.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/world/ArenaAnimationRecords.h"
+#include "platform/src/animation/Animation.h"
+#include "platform/src/animation/SkeletonEvaluator.h"
+#include "platform/src/core/Arena.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "platform/src/animation/ParentStack.h"
 
@@ -29,6 +35,60 @@ cModelAnimationState::~cModelAnimationState()
 {
     for (IAnimationPlayer* player : evaluators)
         delete player;
+    if (mResource)
+        mResource->Release();
+}
+
+void cModelAnimationState::InitFromModel(cObjectArenaResource* resource)
+{
+    if (resource)
+        resource->AddRef();
+    if (mResource)
+        mResource->Release();
+    mResource = resource;
+    if (flags & kFlagStatic)
+        AddPiece(SkinPiece{});
+    else
+        BuildFromArena(resource);
+}
+
+void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource)
+{
+    tz::core::Arena* arena = resource ? resource->GetArena() : nullptr;
+    SkinPiece piece;
+    piece.paletteStart = int16_t(std::min(GetPaletteSize(), 0x7FFF));
+    piece.boneMapStart = int16_t(std::min<size_t>(boneMap.size(), 0x7FFF));
+    std::vector<const void*> sources;
+    for (uint32_t i = 0; arena && i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo entry{};
+        if (!tz::core::Arena::GetEntryInfo(arena, i, &entry) || !entry.object)
+            continue;
+        const uint32_t size = entry.requirement.kinds[0].size;
+        if (entry.typeId == tz::anim::kSkeletonToPaletteTypeId && size >= sizeof(tz::anim::SkeletonToPalette)) {
+            auto* player = new cSkeletonPalettePlayer(static_cast<tz::anim::SkeletonToPalette*>(entry.object));
+            const int32_t part = AddPart(player, player);
+            const uint32_t bones = player->GetBoneCount();
+            if (bones && piece.part < 0 && part < 0x80) {
+                piece.part = int8_t(part);
+                piece.boneCount = uint8_t(std::min<uint32_t>(bones, 255));
+            }
+        } else if (entry.typeId == tz::anim::kAnimationTypeId && !(flags & kFlagStatic) &&
+                   size >= sizeof(tz::anim::Animation)) {
+            sources.push_back(entry.object);
+        } else if (entry.typeId == kArenaRecordATypeId) {
+            flags |= kFlagMarkers;
+        }
+    }
+    flags |= kFlagFromArena;
+    // The bone map: each source under its position in the map mixed with its id word.
+    const size_t count = std::min<size_t>(sources.size(), 255);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t id;
+        std::memcpy(&id, static_cast<const uint8_t*>(sources[i]) + 8, 4);
+        boneMap.push_back({uint32_t(size_t(piece.boneMapStart) + i) ^ id, sources[i]});
+    }
+    piece.boneMapCount = piece.boneMapSkip = uint8_t(count);
+    AddPiece(piece);
 }
 
 int32_t cModelAnimationState::Release()

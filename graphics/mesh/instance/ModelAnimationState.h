@@ -17,6 +17,7 @@
 #include <vector>
 
 struct MeshDrawContext;
+class cObjectArenaResource;
 
 // What the state drives: an animation player (a blender or a controller) that can be
 // advanced and can write its pose as palette matrices.
@@ -85,6 +86,14 @@ public:
     int32_t AddRef() { return ++mRefCount; }
     int32_t Release();
     int32_t GetRefCount() const { return mRefCount; }
+
+    // Holds the resource; a static state (flag 1) gets one empty piece, any other is built
+    // from the resource's arena.
+    void InitFromModel(cObjectArenaResource* resource);
+    // One piece from the arena: a part per skinned-part record (0x7000C; the piece takes
+    // the first with bones), the animation sources (0x70001, unless static) addressed
+    // through the bone map, and the marker flag when marker records (0xFF0000) are present.
+    void BuildFromArena(cObjectArenaResource* resource);
 
     // Building: a piece, a part (the state owns its players) and channels.
     void AddPiece(const SkinPiece& piece) { pieces.push_back(piece); }
@@ -161,4 +170,5 @@ private:
 
     int32_t mRefCount = 0;
     std::vector<IAnimationPlayer*> evaluators; // every player the state owns
+    cObjectArenaResource* mResource = nullptr;  // one reference
 };

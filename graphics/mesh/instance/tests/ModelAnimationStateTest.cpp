@@ -1,6 +1,11 @@
 #include "InstanceTestSupport.h"
 
 #include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/world/ArenaAnimationRecords.h"
+#include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/SkeletonEvaluator.h"
+#include "platform/src/animation/TzWareModules.h"
+#include "platform/tests/AnimationTestData.h"
 
 #include <cmath>
 #include <limits>
@@ -281,6 +286,91 @@ TEST(ModelAnimationStateTest, SkeletonQueriesOfTheFirstPart)
     uint32_t out[8];
     ASSERT_EQ(state->GetPieceBoneIds(out), 8);
     EXPECT_EQ(std::vector<uint32_t>(out, out + 8), (std::vector<uint32_t>{50, 51, 52, 53, 54, 55, 0, 0}));
+}
+
+TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
+{
+    using namespace tz::anim;
+    ASSERT_TRUE(EnsureArenaCoreStarted());
+    ASSERT_TRUE(RegisterCollisionAndAnimationModules());
+    RegisterBuiltInSchemes();
+    // Three bones: 1 along x; a quarter turn about z and 1 along x; 2 up y. The
+    // interpolator is bound to the animation at time 0.
+    TestArena memory;
+    const float h = std::sqrt(0.5f);
+    Animation* animation = memory.MakeAnimation(
+        {1, 2, 3},
+        {{TestKey{0, {0, 0, 0, 1}, {1, 0, 0}}, TestKey{1, {0, 0, 0, 1}, {1, 0, 0}}},
+         {TestKey{0, {0, 0, h, h}, {1, 0, 0}}, TestKey{1, {0, 0, h, h}, {1, 0, 0}}},
+         {TestKey{0, {0, 0, 0, 1}, {0, 2, 0}}, TestKey{1, {0, 0, 0, 1}, {0, 2, 0}}}},
+        1);
+    const uint32_t layout = MakeLayout(1, 3);
+    Interpolator* interpolator =
+        Interpolator::Init(memory.Take(Interpolator::GetStorageSize(3, layout, false, false)), 3, layout, false, false);
+    ASSERT_EQ(interpolator->SetScheme(kGenericScheme), 1);
+    ASSERT_EQ(interpolator->Bind(animation), 1);
+    auto* flagWords = static_cast<uint32_t*>(memory.Take(12));
+    flagWords[0] = flagWords[1] = flagWords[2] = 0;
+    auto* offsets = static_cast<tz::anim::Matrix4*>(memory.Take(3 * sizeof(tz::anim::Matrix4)));
+    for (int i = 0; i < 3; ++i)
+        offsets[i] = tz::anim::Matrix4::Identity();
+    auto* output = static_cast<float*>(memory.Take(36 * 4));
+    auto* flagRecord = static_cast<PointerRecord*>(memory.Take(4));
+    auto* offsetRecord = static_cast<PointerRecord*>(memory.Take(4));
+    auto* outputRecord = static_cast<PointerRecord*>(memory.Take(4));
+    ASSERT_TRUE(flagRecord->target.Set(flagWords) && offsetRecord->target.Set(offsets) &&
+                outputRecord->target.Set(output));
+    auto* record = static_cast<SkeletonToPalette*>(memory.Take(sizeof(SkeletonToPalette)));
+    ASSERT_TRUE(record->interpolator.Set(interpolator) && record->output.Set(outputRecord) &&
+                record->flags.Set(flagRecord) && record->offsets.Set(offsetRecord));
+    record->evaluate = kEvaluatePalette;
+    ArenaRecordA marker{5, 0, {0, 0, 0}, {1, 0, 0}, 0, 0xFFFFFFFFu};
+    cObjectArenaResource* arena = MakeArena({{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                                             {kAnimationTypeId, animation, animation->size},
+                                             {kArenaRecordATypeId, &marker, sizeof marker}});
+
+    auto state = NewState();
+    state->InitFromModel(arena);
+    ASSERT_EQ(state->parts.size(), 1u);
+    ASSERT_EQ(state->pieces.size(), 1u);
+    EXPECT_EQ(state->pieces[0].part, 0);
+    EXPECT_EQ(state->pieces[0].boneCount, 3);
+    EXPECT_EQ(state->flags & (cModelAnimationState::kFlagFromArena | cModelAnimationState::kFlagMarkers),
+              cModelAnimationState::kFlagFromArena | cModelAnimationState::kFlagMarkers);
+    uint32_t id;
+    std::memcpy(&id, reinterpret_cast<const uint8_t*>(animation) + 8, 4);
+    ASSERT_EQ(state->boneMap.size(), 1u);
+    EXPECT_EQ(state->boneMap[0].first, 0u ^ id);
+
+    MeshDrawContext context;
+    state->PrepareSkinPalette(context);
+    EXPECT_EQ(context.noSkinning, 0);
+    EXPECT_EQ(context.boneCount, 3);
+    ASSERT_EQ(state->palette.size(), 36u);
+    // Bone 0: row 0 holds the x column with its translation 1.
+    EXPECT_NEAR(state->palette[3], 1.0f, 1e-5f);
+    // Bone 2: its 2 up, turned a quarter by bone 1, cancels the 2 along x.
+    EXPECT_NEAR(state->palette[24 + 3], 0.0f, 1e-5f);
+
+    state->Update(0.25f);
+    EXPECT_EQ(state->poseCounter, 1);
+    EXPECT_FLOAT_EQ(interpolator->Time(), 0.25f);
+    float start, length;
+    ASSERT_TRUE(state->GetLongestDuration(0, &start, &length));
+    EXPECT_EQ(length, 1.0f);
+    state.reset();
+    EXPECT_EQ(arena->Release(), 0);
+
+    // A static state reads nothing of the arena.
+    cObjectArenaResource* again = MakeArena({{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
+    auto still = NewState();
+    still->SetFlags(true, false);
+    still->InitFromModel(again);
+    EXPECT_TRUE(still->parts.empty());
+    ASSERT_EQ(still->pieces.size(), 1u);
+    EXPECT_EQ(still->pieces[0].part, -1);
+    still.reset();
+    again->Release();
 }
 
 } // namespace
