@@ -1,6 +1,6 @@
 // Model instances from arbitrary object-arena images on the headless device: the image is
 // loaded as an object arena, an instance is made from it, and its markers, KD-tree tests,
-// arena meshes and triangle information are read.
+// arena meshes and triangle information are read; an animation state is built from it.
 
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
@@ -57,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* instance = new cModelInstance;
         instance->AddRef();
         if (instance->InitFromObjectResource(arena, [](uint32_t, uint32_t) { return nullptr; })) {
+            // The arena's skinned parts and sources (not evaluated: the platform's palette
+            // records are trusted to hold their bones).
+            auto* built = new cModelAnimationState;
+            built->AddRef();
+            built->InitFromModel(arena);
+            uint32_t keys[256];
+            built->GetPieceBoneKeys(0, keys, false);
+            built->Release();
             auto* state = new cModelAnimationState;
             state->flags |= cModelAnimationState::kFlagMarkers;
             instance->SetAnimationState(state);
