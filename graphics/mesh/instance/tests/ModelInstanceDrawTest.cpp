@@ -23,6 +23,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstdlib>
 
@@ -393,6 +394,34 @@ TEST_F(ModelInstanceDrawTest, AnArenasMeshesAreConvertedOnceAndHandedOutAsCopies
     g::ReleaseSlot(link[0]);
     source->Release();
     ShutdownResourceCache(nullptr);
+}
+
+TEST_F(ModelInstanceDrawTest, ThePlacementBecomesTheWorldMatrixWithItsKind)
+{
+    Materials::cMaterial material;
+    UsePass(material, 0, Block(kCullCw));
+    cModelInstance* instance = Instance({&material});
+    const float position[3] = {1, 2, 3};
+    struct Case
+    {
+        float scale;
+        bool moved;
+        uint32_t kind;
+    } cases[] = {{1, false, 4}, {1, true, 3}, {2, true, 2}, {0.5f, false, 2}};
+    for (const Case& c : cases) {
+        instance->transform = Transform();
+        if (c.moved)
+            instance->transform.SetPosition(position);
+        if (c.scale != 1)
+            instance->transform.SetScale(c.scale);
+        instance->Dispatch(nullptr, nullptr, nullptr);
+        const auto& requested = g::Driver().requested.ff;
+        EXPECT_EQ(requested.matrixKind, c.kind) << c.scale << " " << c.moved;
+        EXPECT_EQ(requested.world.m[0][0], c.scale);
+        EXPECT_EQ(requested.world.m[2][2], c.scale);
+        EXPECT_EQ(requested.world.m[3][2], c.moved ? 3.0f : 0.0f);
+    }
+    instance->Release();
 }
 
 } // namespace
