@@ -63,3 +63,9 @@ bool cSkeletonPalettePlayer::Evaluate(float* palette)
     std::memcpy(palette, source, size_t(GetBoneCount()) * cModelAnimationState::kEntryFloats * sizeof(float));
     return true;
 }
+
+const void* cSkeletonPalettePlayer::GetSource() const
+{
+    tz::anim::Interpolator* p = InterpolatorOf(mRecord);
+    return p ? p->GetAnimation() : nullptr;
+}

@@ -25,6 +25,8 @@ public:
     uint32_t GetWeightCount() const override { return 0; }
     // Runs the record and copies its palette; false for a broken record.
     bool Evaluate(float* palette) override;
+    // The animation its interpolator is bound to.
+    const void* GetSource() const override;
 
 private:
     tz::anim::SkeletonToPalette* mRecord;

@@ -415,3 +415,35 @@ int32_t cModelAnimationState::GetPieceBoneIds(uint32_t* out) const
         out[i] = uint32_t(i) < known ? ids[i] : 0;
     return n;
 }
+
+bool cModelAnimationState::SetPlaying(uint32_t id, int32_t piece, bool playing, float time, bool once)
+{
+    if (piece < 0 || size_t(piece) >= pieces.size())
+        return false;
+    const SkinPiece& p = pieces[size_t(piece)];
+    const size_t first = size_t(std::max<int32_t>(p.boneMapStart, 0));
+    const size_t end = std::min(boneMap.size(), first + p.boneMapCount);
+    bool matched = false;
+    auto play = [&](IAnimationPlayer* player, uint8_t& active, uint8_t& onceByte, const void* source) {
+        if (!player || !source || player->GetSource() != source)
+            return;
+        onceByte = once ? 1 : 0;
+        player->SetTime(time);
+        active = playing ? 1 : 0;
+        matched = true;
+    };
+    for (size_t i = first; i < end; ++i) {
+        if (id != 0 && boneMap[i].first != id)
+            continue;
+        const void* source = boneMap[i].second;
+        for (AnimationChannelRecord& channel : poseChannels)
+            play(channel.player, channel.active, channel.stopAtEnd, source);
+        for (cModelAnimationPart& part : parts)
+            play(part.controller ? part.controller : part.evaluator, part.active, part.once, source);
+        for (AnimationChannelRecord& channel : floatChannels)
+            play(channel.player, channel.active, channel.stopAtEnd, source);
+    }
+    if (matched)
+        ++poseCounter;
+    return matched;
+}

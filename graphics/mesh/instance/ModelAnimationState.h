@@ -36,6 +36,8 @@ public:
     virtual uint32_t GetWeightCount() const = 0;
     // Writes GetBoneCount() palette matrices; false when it cannot.
     virtual bool Evaluate(float* palette) = 0;
+    // The animation source it plays, or null.
+    virtual const void* GetSource() const { return nullptr; }
 };
 
 struct SkinPiece
@@ -126,6 +128,9 @@ public:
     int32_t GetPalette(float* out);
     void UpdateAttachments(const MeshDrawContext& context) { (void)context; }
 
+    // Plays (or stops) from time the players of every source of the piece's bone map whose
+    // key is id (0: all); once makes them stop at their end. True when any player matched.
+    bool SetPlaying(uint32_t id, int32_t piece, bool playing, float time, bool once);
     // The three time words of the piece's part (-1: every piece's).
     void SetPartTimes(int32_t piece, uint32_t a, uint32_t b, uint32_t c);
     // The keys of the piece's bone-map records (past its skipped records when skip is

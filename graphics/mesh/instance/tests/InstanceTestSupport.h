@@ -105,6 +105,8 @@ public:
     bool mReady;
     float mTime = 0;
     uint32_t mWeights = 0;
+    const void* GetSource() const override { return mSource; }
+    const void* mSource = nullptr;
     int mEvaluations = 0;
     int mSetTimes = 0;
     std::vector<float> mAdvanced;

@@ -373,4 +373,37 @@ TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
     again->Release();
 }
 
+TEST(ModelAnimationStateTest, PlayingReachesThePlayersOfTheMatchingSources)
+{
+    int walk = 0, run = 0;
+    auto state = NewState();
+    auto* walker = new FakePlayer(1);
+    walker->mSource = &walk;
+    auto* runner = new FakePlayer(0);
+    runner->mSource = &run;
+    state->AddPart(walker, nullptr);
+    state->AddPoseChannel(runner, false);
+    state->parts[0].active = 0;
+    state->poseChannels[0].active = 0;
+    state->AddPiece({0, 1, 0, 2, 2, 0});
+    state->boneMap = {{0x10, &walk}, {0x20, &run}};
+
+    EXPECT_FALSE(state->SetPlaying(0x30, 0, true, 0, false)) << "no source of that key";
+    EXPECT_FALSE(state->SetPlaying(0x10, 1, true, 0, false)) << "no such piece";
+    EXPECT_TRUE(state->SetPlaying(0x10, 0, true, 0.5f, true));
+    EXPECT_EQ(state->parts[0].active, 1);
+    EXPECT_EQ(state->parts[0].once, 1);
+    EXPECT_EQ(walker->mTime, 0.5f);
+    EXPECT_EQ(state->poseChannels[0].active, 0);
+    EXPECT_TRUE(state->SetPlaying(0, 0, true, 0.25f, false));
+    EXPECT_EQ(state->poseChannels[0].active, 1);
+    EXPECT_EQ(runner->mTime, 0.25f);
+    EXPECT_EQ(state->parts[0].once, 0);
+    // A stop-at-end part runs to its end and stops there.
+    EXPECT_TRUE(state->SetPlaying(0x10, 0, true, 0.75f, true));
+    state->Update(0.5f);
+    EXPECT_EQ(state->parts[0].active, 0);
+    EXPECT_EQ(walker->mTime, 1.0f);
+}
+
 } // namespace
