@@ -187,7 +187,7 @@ void cModelAnimationState::Update(float dt)
         ++poseCounter;
 }
 
-void cModelAnimationState::SetTime(int32_t piece, float time)
+void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool normalized)
 {
     if (piece < 0 || size_t(piece) >= pieces.size() || evaluators.empty())
         return;
@@ -195,10 +195,21 @@ void cModelAnimationState::SetTime(int32_t piece, float time)
     if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL || std::fabs(time) > kTimeLimit)
         return;
     const bool controllers = !(flags & kFlagBlenders);
+    // The sources of the piece's bone map with that key (id 0: no filter).
+    std::vector<const void*> sources;
+    if (id != 0) {
+        const SkinPiece& p = pieces[size_t(piece)];
+        const size_t first = size_t(std::max<int32_t>(p.boneMapStart, 0));
+        for (size_t i = first; i < std::min(boneMap.size(), first + p.boneMapCount); ++i)
+            if (boneMap[i].first == id)
+                sources.push_back(boneMap[i].second);
+    }
     auto set = [&](IAnimationPlayer* player, uint8_t& active) {
         if (!player)
             return;
-        player->SetTime(time);
+        if (id != 0 && std::find(sources.begin(), sources.end(), player->GetSource()) == sources.end())
+            return;
+        player->SetTime(normalized ? time * player->GetDuration() : time);
         if (controllers)
             active = 0;
     };

@@ -115,9 +115,10 @@ public:
     bool AdvanceChannel(AnimationChannelRecord& channel, float dt);
     // Advances every active player; the pose moves when any did.
     void Update(float dt);
-    // Sets the time of every player of the piece's range; ignores out-of-range pieces and
-    // times that are not finite, denormal or above 10000 in magnitude.
-    void SetTime(int32_t piece, float time);
+    // Sets the time of the players of the piece's sources whose key is id (0: every player
+    // of the piece), scaled by each one's duration when normalized; ignores out-of-range
+    // pieces and times that are not finite, denormal or above 10000 in magnitude.
+    void SetTime(uint32_t id, int32_t piece, float time, bool normalized);
     // Evaluates the first part's pose into output (its own buffer when null); false without
     // an evaluator. A part without a controller gets identity matrices.
     static bool EvaluatePartPose(cModelAnimationPart& part, float* output);

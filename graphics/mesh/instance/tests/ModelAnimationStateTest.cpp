@@ -182,15 +182,29 @@ TEST(ModelAnimationStateTest, SetTimeIgnoresBadTimesAndPieces)
     state->AddPart(evaluator, nullptr);
     state->AddPiece({0, 1, 0, 0, 0, 0});
     for (float t : bad)
-        state->SetTime(0, t);
-    state->SetTime(1, 2.5f);
-    state->SetTime(-1, 2.5f);
+        state->SetTime(0, 0, t, false);
+    state->SetTime(0, 1, 2.5f, false);
+    state->SetTime(0, -1, 2.5f, false);
     EXPECT_EQ(evaluator->mSetTimes, 0);
     EXPECT_EQ(state->poseCounter, 0);
-    state->SetTime(0, -10000.0f);
+    state->SetTime(0, 0, -10000.0f, false);
     EXPECT_EQ(evaluator->mTime, -10000.0f);
     EXPECT_EQ(state->poseCounter, 1);
     EXPECT_EQ(state->parts[0].active, 0) << "a controller stops at the time set";
+
+    // By key, normalized by each source's duration.
+    int walk = 0;
+    evaluator->mSource = &walk;
+    evaluator->mDuration = 4.0f;
+    auto* other = new FakePlayer(0, 2.0f);
+    state->AddPoseChannel(other, false);
+    state->pieces[0].boneMapCount = 1;
+    state->boneMap = {{0x10, &walk}};
+    state->SetTime(0x10, 0, 0.5f, true);
+    EXPECT_EQ(evaluator->mTime, 2.0f);
+    EXPECT_EQ(other->mSetTimes, 0) << "another source";
+    state->SetTime(0, 0, 0.5f, true);
+    EXPECT_EQ(other->mTime, 1.0f);
 }
 
 TEST(ModelAnimationStateTest, BoneCountsFromDataStayInsideThePalette)
