@@ -458,3 +458,16 @@ bool cModelAnimationState::SetPlaying(uint32_t id, int32_t piece, bool playing, 
         ++poseCounter;
     return matched;
 }
+
+void cModelAnimationState::SetPartTransform(int32_t piece, const Transform& transform)
+{
+    if (piece < 0 || size_t(piece) >= pieces.size())
+        return;
+    const int32_t part = pieces[size_t(piece)].part;
+    if (part < 0 || size_t(part) >= parts.size())
+        return;
+    cModelAnimationPart& p = parts[size_t(part)];
+    p.placement.Assign(transform);
+    if (p.offset.mScale != 1.0f || (p.offset.mFlags & (Transform::kFlagRotation | Transform::kFlagPosition)))
+        p.placement.ConcatChild(p.offset);
+}

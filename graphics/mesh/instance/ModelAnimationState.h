@@ -59,8 +59,8 @@ struct cModelAnimationPart
     std::vector<float> output; // the evaluator's own matrices (12 floats each)
     SkeletonData skeleton;          // hierarchy words and ids of the part's bones
     const Matrix4* bind = nullptr;  // one stored 4x4 bind matrix per bone, or null
-    Transform placement;
-    Transform offset;
+    Transform placement; // the part's combined placement (SetPartTransform)
+    Transform offset;    // its bind offset, applied under the placement
     uint32_t times[3] = {};
 };
 
@@ -132,6 +132,9 @@ public:
     // Plays (or stops) from time the players of every source of the piece's bone map whose
     // key is id (0: all); once makes them stop at their end. True when any player matched.
     bool SetPlaying(uint32_t id, int32_t piece, bool playing, float time, bool once);
+    // The piece's part is placed by transform, with the part's bind offset applied under it
+    // when the offset is not the identity; nothing for a bad piece or one without a part.
+    void SetPartTransform(int32_t piece, const Transform& transform);
     // The three time words of the piece's part (-1: every piece's).
     void SetPartTimes(int32_t piece, uint32_t a, uint32_t b, uint32_t c);
     // The keys of the piece's bone-map records (past its skipped records when skip is

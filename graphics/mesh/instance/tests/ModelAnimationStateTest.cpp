@@ -420,4 +420,30 @@ TEST(ModelAnimationStateTest, PlayingReachesThePlayersOfTheMatchingSources)
     EXPECT_EQ(walker->mTime, 1.0f);
 }
 
+TEST(ModelAnimationStateTest, PartTransformsCarryTheBindOffsetUnderThem)
+{
+    auto state = NewState();
+    state->AddPart(new FakePlayer(1), nullptr);
+    state->AddPiece({0, 1, 0, 0, 0, 0});
+    state->AddPiece({-1, 1, 1, 0, 0, 0});
+    Transform placed;
+    const float up[3] = {0, 2, 0};
+    placed.SetPosition(up);
+    state->SetPartTransform(0, placed);
+    EXPECT_EQ(std::vector<float>(state->parts[0].placement.mPosition, state->parts[0].placement.mPosition + 3),
+              (std::vector<float>{0, 2, 0}));
+    const float along[3] = {1, 0, 0};
+    state->parts[0].offset.SetPosition(along);
+    state->parts[0].offset.SetScale(2);
+    state->SetPartTransform(0, placed);
+    // The offset first (x 2, then 1 along x), then the placement (2 up).
+    EXPECT_EQ(std::vector<float>(state->parts[0].placement.mPosition, state->parts[0].placement.mPosition + 3),
+              (std::vector<float>{1, 2, 0}));
+    EXPECT_EQ(state->parts[0].placement.mScale, 2.0f);
+    const Transform before = state->parts[0].placement;
+    state->SetPartTransform(1, Transform()); // a piece without a part
+    state->SetPartTransform(7, Transform());
+    EXPECT_EQ(state->parts[0].placement.mPosition[0], before.mPosition[0]);
+}
+
 } // namespace
