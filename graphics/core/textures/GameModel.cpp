@@ -286,6 +286,9 @@ void cGameModel::Reset()
     if (mArena)
         mArena->Release();
     mArena = nullptr;
+    if (mKDTree)
+        mKDTree->Release();
+    mKDTree = nullptr;
 }
 
 Zo::ResourceKey MapPlaceholderTextureKey(const Zo::ResourceKey& key)

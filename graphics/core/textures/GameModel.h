@@ -42,6 +42,7 @@ class IMaterialContainer;
 } // namespace Materials
 class cMaterialInfo;
 class cTextureManager;
+class ICustomDrawableFactory;
 class ResourceManager;
 
 inline constexpr uint32_t kGameModelResourceType = 0x00E6BCE5;
@@ -103,13 +104,15 @@ public:
     std::vector<tz::graphics::VertexBuffer*> mVertexBuffers;
     std::vector<tz::graphics::VertexDeclaration*> mDeclarations;
     std::vector<Materials::cMaterial*> mMaterials;
-    std::vector<std::array<uint32_t, 2>> mPairs;
+    std::vector<std::array<uint32_t, 2>> mPairs; // per geometry: first palette entry, bone count
     std::vector<cMaterialInfo*> mMaterialInfo; // one reference each; entries may be null
     std::vector<Attachment> mAttachments;
     float mBoundsMin[3];
     float mBoundsMax[3];
-    float mScale = 1.0f;
+    float mScale = 1.0f; // the radius: the distance of the farthest position from the origin
     IResourceObject* mArena = nullptr; // one reference, or null
+    IResourceObject* mKDTree = nullptr; // the triangle KD-tree resource: one reference, or null
+    ICustomDrawableFactory* mDrawableFactory = nullptr; // not owned; makes each instance's drawable
 
 protected:
     ~cGameModel() override;

@@ -1,6 +1,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/Arena.h"
@@ -67,6 +68,49 @@ void cObjectArenaResource::Reset()
     if (blocks.blocks[0] || blocks.blocks[1] || blocks.blocks[2] || blocks.blocks[3])
         tz::core::GetAllocator()->Free(&blocks);
     std::memset(mBlocks, 0, sizeof mBlocks);
+    std::vector<Zo::COM::IRefCount*> held;
+    held.swap(mHeld);
+    for (Zo::COM::IRefCount* object : held)
+        object->Release();
+}
+
+bool cObjectArenaResource::CreateArena(uint32_t capacity, const uint32_t* types, uint32_t typeCount)
+{
+    Reset();
+    if (capacity > tz::core::kMaxEntries || !EnsureArenaCoreStarted())
+        return false;
+    // Header, then the manifest, then what the core lays out after it, in one block.
+    const uint32_t manifestSize = tz::core::Arena::ManifestSize(tz::core::kBuiltInTypes + typeCount,
+                                                                tz::core::kBuiltInArenas);
+    std::vector<uint8_t> manifest(manifestSize + 4);
+    if (!tz::core::Arena::BuildManifest(manifest.data(), typeCount, types, 0, nullptr))
+        return false;
+    const tz::core::MemoryRequirement arena =
+        tz::core::Arena::GetRequirement(capacity, false, 0, manifest.data(), {});
+    const uint32_t size = arena.kinds[0].size + ((manifestSize + 3) & ~3u) + 16;
+    tz::core::MemoryBlocks blocks;
+    blocks.blocks[0] = tz::core::GetAllocator()->AllocBlock(size, 16);
+    if (!blocks.blocks[0])
+        return false;
+    std::memset(blocks.blocks[0], 0, size);
+    auto* place = static_cast<uint8_t*>(blocks.blocks[0]) + tz::core::kArenaHeaderSize;
+    std::memcpy(place, manifest.data(), manifestSize);
+    mArena = tz::core::Arena::Create(blocks, capacity, false, 0, place, {}, nullptr);
+    if (!mArena) {
+        tz::core::GetAllocator()->Free(&blocks);
+        return false;
+    }
+    for (int k = 0; k < 4; ++k)
+        mBlocks[k] = blocks.blocks[k];
+    return true;
+}
+
+void cObjectArenaResource::Hold(Zo::COM::IRefCount* object)
+{
+    if (!object)
+        return;
+    object->AddRef();
+    mHeld.push_back(object);
 }
 
 bool cObjectArenaResource::Read(Zo::IO::IStream* stream)

@@ -17,6 +17,9 @@ class IStream;
 namespace tz::core {
 class Arena;
 }
+namespace Zo::COM {
+class IRefCount;
+}
 class cTextureManager;
 
 inline constexpr uint32_t kObjectArenaType = 0x2F4E681B;
@@ -37,8 +40,14 @@ public:
     bool ReadImage(const void* data, size_t size);
     // Writes the live arena as an image; false without an arena.
     bool Write(Zo::IO::IStream* stream);
-    // Drops the arena (its objects released) and its memory.
+    // Drops the arena (its objects released) and its memory, then the held objects.
     void Reset();
+    // Replaces any arena held by an empty live one with room for capacity entries of the
+    // listed types, made in memory of its own (entered in no arena id table); false when
+    // the core cannot start or memory is short.
+    bool CreateArena(uint32_t capacity, const uint32_t* types, uint32_t typeCount);
+    // Keeps object (one reference) until Reset, for objects the arena's entries point into.
+    void Hold(Zo::COM::IRefCount* object);
 
     tz::core::Arena* GetArena() const { return mArena; }
     // The first byte of the main section (the arena header), or null.
@@ -57,4 +66,5 @@ private:
     tz::core::Arena* mArena = nullptr;
     void* mBlocks[4] = {};
     cTextureManager* mTextures = nullptr;
+    std::vector<Zo::COM::IRefCount*> mHeld;
 };

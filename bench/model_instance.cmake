@@ -1,0 +1,1 @@
+qm_add_bench(model_instance ${CMAKE_CURRENT_SOURCE_DIR}/ModelInstanceBench.cpp GraphicsModelInstance)

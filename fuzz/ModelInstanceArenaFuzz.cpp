@@ -1,0 +1,87 @@
+// Model instances from arbitrary object-arena images on the headless device: the image is
+// loaded as an object arena, an instance is made from it, and its markers, KD-tree tests,
+// arena meshes and triangle information are read; an animation state is built from it.
+
+#include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/mesh/instance/ModelAnimationState.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/instance/TriangleInfo.h"
+#include "graphics/world/ArenaAnimationRecords.h"
+#include "platform/src/animation/TzWareModules.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+#include "platform/src/graphics/core/device/target/dx9/DrawList.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool Open()
+{
+    static bool open = [] {
+        compat::d3d9::ResetConfig();
+        if (tz::graphics::Initialize() != 1)
+            return false;
+        tz::graphics::DeviceSettings settings{};
+        settings.InitForResolution(4);
+        if (tz::graphics::CreateDevice(settings) != 1 || !EnsureArenaCoreStarted())
+            return false;
+        tz::graphics::RegisterBufferTypes();
+        tz::graphics::RegisterVertexDeclarationType();
+        tz::graphics::RegisterGeometryType();
+        tz::graphics::RegisterRenderStateBlockType();
+        tz::graphics::RegisterDrawListTypes();
+        return tz::anim::RegisterCollisionAndAnimationModules() && RegisterArenaAnimationTypes() &&
+               RegisterVertexDataType();
+    }();
+    return open;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20) || !Open())
+        return 0;
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    if (arena->ReadImage(data, size)) {
+        auto* instance = new cModelInstance;
+        instance->AddRef();
+        if (instance->InitFromObjectResource(arena, [](uint32_t, uint32_t) { return nullptr; })) {
+            // The arena's skinned parts and sources (not evaluated: the platform's palette
+            // records are trusted to hold their bones).
+            auto* built = new cModelAnimationState;
+            built->AddRef();
+            built->InitFromModel(arena);
+            uint32_t keys[256];
+            built->GetPieceBoneKeys(0, keys, false);
+            built->Release();
+            auto* state = new cModelAnimationState;
+            state->flags |= cModelAnimationState::kFlagMarkers;
+            instance->SetAnimationState(state);
+            ModelMarker markers[8];
+            instance->CollectMarkers(markers, 8);
+            const float point[3] = {0, 0, 0}, end[3] = {1, 1, 1};
+            instance->OverlapsPoint(point, 1.0f, instance->transform, false);
+            instance->IntersectSegment(point, end, instance->transform, nullptr);
+            TriangleInfo* info = nullptr;
+            float corners[9];
+            if (instance->GetTriangleInfo(0, info)) {
+                info->GetWorldCorners(corners);
+                info->Release();
+            }
+        }
+        instance->Release();
+    }
+    arena->Release();
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
+
+#include "app/kernel/ResourceCache.h"
+#include "app/kernel/render/MeshData.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/mesh/upload/MeshReadBack.h"
+#include "platform/src/core/Arena.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMeshLinkType = 0x2001A;
+constexpr uint32_t kMeshListCacheClass = 4;
+
+template <class Fn>
+void ForEachEntry(tz::core::Arena* arena, Fn fn)
+{
+    for (uint32_t i = 0; arena && i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo info{};
+        if (tz::core::Arena::GetEntryInfo(arena, i, &info) && info.object)
+            fn(info);
+    }
+}
+
+} // namespace
+
+cMeshListResource::~cMeshListResource()
+{
+    for (cMeshData* mesh : mMeshes)
+        mesh->Release();
+}
+
+namespace OV {
+
+void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& out)
+{
+    tz::core::Arena* arena = resource ? resource->GetArena() : nullptr;
+    if (!arena)
+        return;
+    std::vector<VertexDataLink> links;
+    std::vector<const VertexDataRecord*> records;
+    std::vector<tz::graphics::IndexBuffer*> indexBuffers;
+    ForEachEntry(arena, [&](const tz::core::EntryInfo& entry) {
+        if (entry.typeId == kMeshLinkType && entry.requirement.kinds[0].size >= 12) {
+            uint32_t words[3];
+            std::memcpy(words, entry.object, sizeof words);
+            auto* geometry = tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]);
+            if (geometry && words[2])
+                links.push_back({geometry, words[2]});
+        } else if (entry.typeId == kVertexDataTypeId)
+            records.push_back(static_cast<const VertexDataRecord*>(entry.object));
+        else if (entry.typeId == tz::graphics::kIndexBufferType)
+            indexBuffers.push_back(static_cast<tz::graphics::IndexBuffer*>(entry.object));
+    });
+    if (!records.empty()) {
+        for (size_t k = 0; k < records.size() && k < indexBuffers.size(); ++k)
+            if (cMeshData* mesh = MeshFromVertexData(records[k], uint32_t(k), indexBuffers[k], links,
+                                                     nullptr))
+                out.push_back(mesh);
+    } else if (!links.empty()) {
+        std::vector<tz::graphics::Geometry*> geometries;
+        std::vector<uint32_t> ids;
+        for (const VertexDataLink& link : links) {
+            geometries.push_back(link.geometry);
+            ids.push_back(link.materialId);
+        }
+        MeshesFromGeometries(uint32_t(geometries.size()), geometries.data(), ids.data(), out);
+    }
+}
+
+void GetObjectMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& out)
+{
+    if (!resource)
+        return;
+    Zo::ResourceKey key = resource->GetResourceKey();
+    key.mType = kMeshListType;
+    cMeshListResource* list = nullptr;
+    IResourceObject* cached = nullptr;
+    if (cResourceCache* cache = GetResourceCache(); cache && cache->FindResource(key, &cached) && cached)
+        list = dynamic_cast<cMeshListResource*>(cached);
+    if (!list) {
+        if (cached)
+            cached->Release();
+        list = new cMeshListResource;
+        list->AddRef();
+        ReadArenaMeshes(resource, list->mMeshes);
+        if (RegisterWithKey(key, list))
+            SetCachePolicy(int32_t(kMeshListCacheClass), list);
+        else
+            list->SetResourceKey(key);
+        list->SetCacheClass(kMeshListCacheClass);
+    }
+    for (cMeshData* mesh : list->mMeshes) {
+        cMeshData* copy = cMeshData::Create();
+        *copy = *mesh;
+        out.push_back(copy);
+    }
+    list->Release();
+}
+
+} // namespace OV

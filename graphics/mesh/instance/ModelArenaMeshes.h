@@ -1,0 +1,36 @@
+#pragma once
+// The meshes of an object arena: from its vertex-data records (each drawn through the index
+// buffer of the same rank) when it has any, else read back from its mesh links' geometry
+// (material words taken as material ids). The converted
+// list is kept once per arena in the resource cache as a mesh list (type 0x01C135DA, the
+// arena's key with that type); callers get copies.
+
+#include "graphics/core/textures/GraphicsResource.h"
+
+#include <cstdint>
+#include <vector>
+
+class cMeshData;
+class cObjectArenaResource;
+
+inline constexpr uint32_t kMeshListType = 0x01C135DA;
+
+class cMeshListResource final : public cGraphicsResource
+{
+public:
+    // This object for kMeshListType, else null.
+    void* QueryInterface(uint32_t type) override { return type == kMeshListType ? this : nullptr; }
+    std::vector<cMeshData*> mMeshes; // one reference each
+
+private:
+    ~cMeshListResource() override;
+};
+
+namespace OV {
+
+// Appends the arena's meshes (one reference each, held by out).
+void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& out);
+// Appends fresh copies of the arena's meshes (converted once, then found in the cache).
+void GetObjectMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& out);
+
+} // namespace OV

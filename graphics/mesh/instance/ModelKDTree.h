@@ -1,0 +1,65 @@
+#pragma once
+// The holder of a triangle KD-tree (the platform's collision block, object type 0x80003)
+// and the KD-tree resources: an object-arena resource whose one entry is a freshly built
+// tree. A holder with an owner only borrows the block from the owner's arena and keeps the
+// owner alive; a holder without one owns the block and frees it when it goes.
+//
+// A model's KD-tree resource is keyed from the model's key: a group whose top two bits are
+// 01 and whose low byte is below 0x80 gives (instance, 0x2F4E681B, group | 0x80); any other
+// group a fresh key from the App's key generator.
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "platform/src/collision/KDTreeMesh.h"
+
+#include <cstdint>
+#include <vector>
+
+class cMeshData;
+class cGameModel;
+class cObjectArenaResource;
+class IResourceObject;
+
+class cModelKDTree final : public Zo::COM::IRefCount
+{
+public:
+    // Copies the entry; takes a reference on owner when given.
+    cModelKDTree(const tz::collision::KDTreeMeshEntry& entry, IResourceObject* owner);
+
+    int32_t AddRef() override { return Zo::IncrementCount(mRefCount); }
+    int32_t Release() override;
+    int32_t GetRefCount() const { return mRefCount; }
+
+    tz::collision::KDTreeMesh* GetTree() const { return mEntry.mesh; }
+    const tz::collision::KDTreeMeshEntry& GetEntry() const { return mEntry; }
+    IResourceObject* GetOwner() const { return mOwner; }
+    // One more than the largest vertex number of the tree's triangles (0 without any);
+    // computed once.
+    int32_t GetVertexCount();
+
+private:
+    ~cModelKDTree() override;
+
+    int32_t mRefCount = 0;
+    tz::collision::KDTreeMeshEntry mEntry;
+    IResourceObject* mOwner = nullptr;
+    int32_t mVertexCount = -1;
+};
+
+namespace OV {
+
+// The key of a model's KD-tree resource when it can be derived from the model's key (top
+// bits 01, low byte below 0x80); false when a fresh key is needed.
+bool DeriveKDTreeResourceKey(const Zo::ResourceKey& model, Zo::ResourceKey& out);
+
+// A tree over the meshes wrapped in a new KD-tree resource (cache class 2) handed to out
+// with one reference; out is left alone and false returned when no tree was built.
+bool BuildKDTreeResource(cObjectArenaResource*& out, const std::vector<const cMeshData*>& meshes);
+bool BuildKDTreeResourceForMesh(cObjectArenaResource*& out, const cMeshData* mesh);
+
+// Gives the model a KD-tree resource built from its geometry when it has none, registered
+// in the resource cache under the derived or a fresh key. False when it still has none.
+bool BuildModelKDTree(cGameModel& model);
+
+} // namespace OV
