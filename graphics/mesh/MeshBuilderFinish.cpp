@@ -96,16 +96,32 @@ void cMeshBuilder::WeldVertices()
 {
     for (Primitive& p : mPrimitives) {
         const size_t n = size_t(p.mVertexCount);
-        std::vector<uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        // The least significant key first; the last sort is the primary key.
-        for (const std::vector<int32_t>* key : {&p.mAttributes, &p.mNormals, &p.mPositions}) {
-            if (key->size() < n || key->empty())
-                continue;
-            std::stable_sort(order.begin(), order.end(), [key](uint32_t a, uint32_t b) { return (*key)[a] < (*key)[b]; });
-        }
         const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
         const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
+        // By position, normal and attribute index, ties in input order: one sort on the
+        // keys with the vertex number last.
+        struct Key
+        {
+            int32_t position, normal, attribute;
+            uint32_t vertex;
+            bool operator<(const Key& o) const
+            {
+                if (position != o.position)
+                    return position < o.position;
+                if (normal != o.normal)
+                    return normal < o.normal;
+                if (attribute != o.attribute)
+                    return attribute < o.attribute;
+                return vertex < o.vertex;
+            }
+        };
+        std::vector<Key> keys(n);
+        for (uint32_t v = 0; v < n; ++v)
+            keys[v] = {p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0, v};
+        std::sort(keys.begin(), keys.end());
+        std::vector<uint32_t> order(n);
+        for (uint32_t i = 0; i < n; ++i)
+            order[i] = keys[i].vertex;
         std::vector<uint32_t> remap(n);
         std::vector<uint32_t> distinct;
         for (uint32_t v : order) {
