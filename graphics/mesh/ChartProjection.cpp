@@ -120,7 +120,9 @@ void ChartBuilder::ProjectCharts(int32_t set, bool normalise, bool align)
     if (!ReadChartCorners(*mMesh, mPart, corners))
         return;
     std::vector<uint32_t> positionOf(size_t(mChartVertexCount), 0);
-    for (uint32_t k = 0; k < mCornerVertex.mCount && k < corners.mPositionOf.size(); ++k)
+    // Corners of whole triangles only: a list's leftover corners belong to no chart.
+    const uint32_t charted = uint32_t(std::min<size_t>(mFaces.size() * 3, corners.mPositionOf.size()));
+    for (uint32_t k = 0; k < mCornerVertex.mCount && k < charted; ++k)
         positionOf[ReadMeshIndex(mCornerVertex, k)] = corners.mPositionOf[k];
 
     RefCountedArray uvArray = NewVectorArray(uint32_t(mChartVertexCount), 8);

@@ -151,6 +151,20 @@ TEST_F(ChartBuilderTest, NoPartsOrNoPositionIndexArrayGiveNoCharts)
     EXPECT_LT(mesh->FindStream(kUsageTexCoord, 1), 0);
 }
 
+TEST_F(ChartBuilderTest, TrianglesWithoutNeighboursAreChartsOfTheirOwn)
+{
+    // No edge is shared, so nothing is ever merged; each triangle still needs its place.
+    MeshHolder mesh;
+    TriangleMesh(*mesh, {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0}, {0, 1, 2, 3, 4, 5});
+    ChartBuilder builder;
+    builder.BuildCharts(mesh.mMesh, -1.0f);
+    ASSERT_EQ(builder.Charts().size(), 2u);
+    builder.ProjectCharts(1, true, true);
+    EXPECT_EQ(builder.ChartVertexCount(), 6);
+    EXPECT_GE(mesh->FindStream(kUsageTexCoord, 1, kTypeVector2), 0);
+    EXPECT_TRUE(mesh->IsWellFormed());
+}
+
 TEST(ChartAdjacencyTest, AThirdTriangleOnAnEdgeStaysABoundary)
 {
     const std::vector<float> p = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1};
