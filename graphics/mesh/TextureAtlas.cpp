@@ -40,13 +40,15 @@ bool AtlasJobBody(cJob*, void* user)
     return true;
 }
 
-// A rectangle side in packer units: rounded half to even, at least one unit (the packer
-// takes no empty rectangles), and far-off values held where they cannot fit.
+// A rectangle side in packer units: rounded up, so that the chart's scaled extent stays
+// inside its rectangle (rounding to the nearest unit let neighbours overlap by up to half a
+// unit); at least one unit (the packer takes no empty rectangles); far-off values are held
+// where they cannot fit.
 int32_t Units(float value)
 {
     if (!(value == value))
         return 1;
-    const float rounded = std::nearbyint(std::min(value, float(1 << 30)));
+    const float rounded = std::ceil(std::min(value, float(1 << 30)));
     return std::max(1, int32_t(rounded));
 }
 

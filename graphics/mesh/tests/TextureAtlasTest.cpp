@@ -305,6 +305,43 @@ TEST_F(TextureAtlasTest, ChartsNoAttemptPlacedGetZeroAndAreCounted)
     }
 }
 
+TEST_F(TextureAtlasTest, PackedTrianglesNeverOverlapAndStayInTheAtlas)
+{
+    // A dome and a cube, cut into several charts, through each packer: every pair of
+    // triangles is clipped exactly against each other in the final coordinates.
+    auto dome = [](float x, float y) { return -0.05f * ((x - 3) * (x - 3) + (y - 3) * (y - 3)); };
+    for (int32_t packer : {0, 1, 2}) {
+        SetPacker(packer);
+        std::vector<float> p;
+        std::vector<uint32_t> t;
+        ChartTest::AppendSurface(p, t, 6, 0, 0, dome);
+        ChartTest::AppendCube(p, t, 10, 0, 0);
+        MeshHolder mesh;
+        TriangleMesh(*mesh, p, t);
+        const AtlasResult result = BuildAtlas({mesh.mMesh}, 0.02f, nullptr, nullptr);
+        EXPECT_GT(result.mCharts, 6) << packer;
+        ASSERT_TRUE(mesh->IsWellFormed());
+        const MeshPart& part = mesh->mParts[0];
+        const int32_t ts = mesh->FindPartStream(0, kUsageTexCoord, kTypeVector2, 1);
+        ASSERT_GE(ts, 0);
+        const RefCountedArray& slot = part.mIndexArrays[part.mStreamRefs[size_t(ts)].mSlot];
+        const std::vector<float> uv = FloatValues(mesh->FindStreamArray(kUsageTexCoord, 1, kTypeVector2));
+        std::vector<std::array<ChartTest::Point, 3>> triangles(part.mIndices.mCount / 3);
+        for (uint32_t k = 0; k < part.mIndices.mCount; ++k) {
+            const uint32_t v = ReadMeshIndex(slot, ReadMeshIndex(part.mIndices, k));
+            const float u = uv[2 * v], w = uv[2 * v + 1];
+            EXPECT_GE(u, -1e-6f);
+            EXPECT_LE(u, 1.0f + 1e-6f);
+            EXPECT_GE(w, -1.0f - 1e-6f);
+            EXPECT_LE(w, 1e-6f);
+            triangles[k / 3][k % 3] = {u, w};
+        }
+        for (size_t i = 0; i < triangles.size(); ++i)
+            for (size_t j = i + 1; j < triangles.size(); ++j)
+                EXPECT_LT(ChartTest::OverlapArea(triangles[i], triangles[j]), 1e-7) << packer << ": " << i << " " << j;
+    }
+}
+
 TEST_F(TextureAtlasTest, MeshesWithoutPartsGetNoCoordinates)
 {
     MeshHolder mesh;
