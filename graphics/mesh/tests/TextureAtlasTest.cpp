@@ -342,6 +342,30 @@ TEST_F(TextureAtlasTest, PackedTrianglesNeverOverlapAndStayInTheAtlas)
     }
 }
 
+TEST_F(TextureAtlasTest, WithoutThePropertyChartsGoLowestAndWithOneByLeastWaste)
+{
+    // Many charts of different sizes: the two rules place them differently, and an absent
+    // property places them as 0 does.
+    auto atlas = [](int32_t property) {
+        if (property >= 0)
+            AppPropertyList().SetInt32(kPropAtlasPacker, property);
+        else
+            AppPropertyList().RemoveProperty(kPropAtlasPacker);
+        std::vector<float> p;
+        std::vector<uint32_t> t;
+        for (int i = 0; i < 12; ++i)
+            AppendRectangle(p, t, float(3 * i), 0, 0.2f + 0.15f * float(i % 5), 0.3f + 0.2f * float((i * 7) % 4));
+        MeshHolder mesh;
+        TriangleMesh(*mesh, p, t);
+        BuildAtlas({mesh.mMesh}, -1.0f, nullptr, nullptr);
+        return FloatValues(mesh->FindStreamArray(kUsageTexCoord, 1, kTypeVector2));
+    };
+    const std::vector<float> absent = atlas(-1), lowest = atlas(0), leastWaste = atlas(1);
+    ASSERT_EQ(lowest.size(), 12u * 4u * 2u);
+    EXPECT_EQ(absent, lowest);
+    EXPECT_NE(lowest, leastWaste);
+}
+
 TEST_F(TextureAtlasTest, MeshesWithoutPartsGetNoCoordinates)
 {
     MeshHolder mesh;
