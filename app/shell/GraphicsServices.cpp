@@ -13,6 +13,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
+#include "graphics/mesh/upload/GameModelMeshBuilder.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
 
 #include "compat/win32/windows.h"
@@ -127,6 +128,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         sShaderDataRegistered = true;
     }
     RegisterStaticBufferDrawManager();
+    RegisterMeshBuilder();
     mSystem->Initialize();
     AppLog("graphics system: started");
 

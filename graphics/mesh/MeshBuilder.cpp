@@ -1,0 +1,396 @@
+#include "graphics/mesh/MeshBuilder.h"
+
+#include "app/kernel/render/MeshData.h"
+#include "graphics/core/maths/Matrix.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+cMeshBuilder::Matrix34 IdentityRows()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+}
+
+// Entry k of a run's index list, or its only entry, which then serves every vertex; a list
+// shorter than the positions repeats its last entry.
+int32_t RunEntry(const std::vector<int32_t>& list, size_t k)
+{
+    return list[std::min(k, list.size() - 1)];
+}
+
+} // namespace
+
+uint8_t PackColourChannel(float c)
+{
+    float v = c > 0.0f ? c : 0.0f; // NaN fails the test and becomes 0
+    v = std::min(v * 255.0f, 255.0f);
+    return uint8_t(std::nearbyint(v)); // the default rounding: half to even
+}
+
+cMeshBuilder::cMeshBuilder() = default;
+
+cMeshBuilder::~cMeshBuilder()
+{
+    if (mMesh)
+        mMesh->Release();
+}
+
+int32_t cMeshBuilder::Release()
+{
+    if (mRefCount < 2) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+cMeshBuilder* CreateMeshBuilder()
+{
+    return new (std::nothrow) cMeshBuilder;
+}
+
+void cMeshBuilder::Clear()
+{
+    mPositions.clear();
+    mNormals.clear();
+    for (auto& pool : mUVs)
+        pool.clear();
+    for (auto& pool : mColours)
+        pool.clear();
+    mTangents.clear();
+    mBinormals.clear();
+    mPrimitives.clear();
+    mRanges.clear();
+    mSubsets.clear();
+    mBoneMatrices.clear();
+    mBones.clear();
+    mMorphs.clear();
+}
+
+void cMeshBuilder::Begin()
+{
+    mBuilding = 1;
+    if (!mMesh)
+        Clear();
+    if (mMesh) {
+        mMesh->Release();
+        mMesh = nullptr;
+    }
+    mMaterialId = kDefaultMaterialId;
+    mPrimitiveBase = int32_t(mPrimitives.size());
+    mPositionBase = int32_t(mPositions.size());
+    mNormalBase = int32_t(mNormals.size());
+    for (size_t s = 0; s < 4; ++s)
+        mUVBase[s] = int32_t(mUVs[s].size());
+    for (size_t s = 0; s < 2; ++s)
+        mColourBase[s] = int32_t(mColours[s].size());
+    mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
+}
+
+void cMeshBuilder::End()
+{
+    if (mRangePrimitive >= 0 && !mRanges.empty())
+        mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
+    WeldAttributes();
+    WeldVertices();
+    MarkDeformFlags();
+    GroupRanges();
+    mBuilding = 0;
+}
+
+void cMeshBuilder::AddUV(const Vec2& uv, uint32_t set)
+{
+    if (set < 4)
+        mUVs[set].push_back(uv);
+}
+
+void cMeshBuilder::AddColour(float r, float g, float b, float a, uint32_t set)
+{
+    if (set >= 2)
+        return;
+    mColours[set].push_back(uint32_t(PackColourChannel(a)) << 24 | uint32_t(PackColourChannel(r)) << 16 |
+                            uint32_t(PackColourChannel(g)) << 8 | uint32_t(PackColourChannel(b)));
+}
+
+void cMeshBuilder::AddPositions(uint32_t n, const Vec3* values)
+{
+    mPositions.insert(mPositions.end(), values, values + n);
+}
+
+void cMeshBuilder::AddNormals(uint32_t n, const Vec3* values)
+{
+    mNormals.insert(mNormals.end(), values, values + n);
+}
+
+void cMeshBuilder::AddUVs(uint32_t n, const Vec2* values, uint32_t set)
+{
+    if (set < 4)
+        mUVs[set].insert(mUVs[set].end(), values, values + n);
+}
+
+void cMeshBuilder::AddColours(uint32_t n, const float* rgba, uint32_t set)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        AddColour(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3], set);
+}
+
+bool cMeshBuilder::SetMaterialKeyByName(const char16_t* text)
+{
+    Zo::ResourceKey key{};
+    const bool parsed = ResourceKeyFromString(key, text, 0, 0);
+    mMaterialId = key.mInstance;
+    return parsed;
+}
+
+void cMeshBuilder::SetSubsetMaterialByName(uint32_t subsetId, const char16_t* text)
+{
+    Zo::ResourceKey key{};
+    ResourceKeyFromString(key, text, 0, 0);
+    SetSubsetMaterial(subsetId, key.mInstance);
+}
+
+void cMeshBuilder::SetSubsetMaterial(uint32_t subsetId, uint32_t materialId)
+{
+    for (Subset& subset : mSubsets)
+        if (subset.mId == subsetId) {
+            subset.mMaterial = materialId;
+            return;
+        }
+}
+
+void cMeshBuilder::SelectSubset(uint32_t subsetId)
+{
+    for (size_t i = 0; i < mSubsets.size(); ++i)
+        if (mSubsets[i].mId == subsetId) {
+            mCurrentSubset = int32_t(i);
+            return;
+        }
+    mSubsets.push_back({subsetId, mMaterialId});
+    mCurrentSubset = int32_t(mSubsets.size() - 1);
+}
+
+void cMeshBuilder::BeginPrimitive(int32_t type)
+{
+    if (mCurrentSubset < 0)
+        SelectSubset(0);
+    mPrimitiveType = type;
+}
+
+void cMeshBuilder::AddUVIndex(int32_t index, uint32_t set)
+{
+    if (set < 4)
+        mRunUVs[set].push_back(index);
+}
+
+void cMeshBuilder::AddColourIndex(int32_t index, uint32_t set)
+{
+    if (set < 2)
+        mRunColours[set].push_back(index);
+}
+
+void cMeshBuilder::AddVertexIndex(uint32_t mask, int32_t index)
+{
+    if (mask & kChannelPosition)
+        AddPositionIndex(index);
+    if (mask & kChannelNormal)
+        AddNormalIndex(index);
+    for (uint32_t s = 0; s < 4; ++s)
+        if (mask & (kChannelUV0 << s))
+            AddUVIndex(index, s);
+    for (uint32_t s = 0; s < 2; ++s)
+        if (mask & (kChannelColour0 << s))
+            AddColourIndex(index, s);
+}
+
+namespace {
+void AppendOffset(std::vector<int32_t>& list, uint32_t n, const int32_t* indices, int32_t offset)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        list.push_back(int32_t(uint32_t(indices[i]) + uint32_t(offset)));
+}
+} // namespace
+
+void cMeshBuilder::AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset)
+{
+    AppendOffset(mRunPositions, n, indices, offset);
+}
+
+void cMeshBuilder::AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset)
+{
+    AppendOffset(mRunNormals, n, indices, offset);
+}
+
+void cMeshBuilder::AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+{
+    if (set < 4)
+        AppendOffset(mRunUVs[set], n, indices, offset);
+}
+
+void cMeshBuilder::AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+{
+    if (set < 2)
+        AppendOffset(mRunColours[set], n, indices, offset);
+}
+
+void cMeshBuilder::AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset)
+{
+    if (mask & kChannelPosition)
+        AddPositionIndices(n, indices, offset);
+    if (mask & kChannelNormal)
+        AddNormalIndices(n, indices, offset);
+    for (uint32_t s = 0; s < 4; ++s)
+        if (mask & (kChannelUV0 << s))
+            AddUVIndices(n, indices, s, offset);
+    for (uint32_t s = 0; s < 2; ++s)
+        if (mask & (kChannelColour0 << s))
+            AddColourIndices(n, indices, s, offset);
+}
+
+cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
+{
+    uint32_t mask = 0;
+    if (!mRunPositions.empty())
+        mask |= kChannelPosition;
+    if (!mRunNormals.empty())
+        mask |= kChannelNormal;
+    for (uint32_t s = 0; s < 4; ++s)
+        if (!mRunUVs[s].empty())
+            mask |= kChannelUV0 << s;
+    for (uint32_t s = 0; s < 2; ++s)
+        if (!mRunColours[s].empty())
+            mask |= kChannelColour0 << s;
+
+    int32_t record = -1;
+    for (size_t i = size_t(std::max(mPrimitiveBase, 0)); i < mPrimitives.size(); ++i)
+        if (mPrimitives[i].mFlags == mask) {
+            record = int32_t(i);
+            break;
+        }
+    if (record < 0) {
+        mPrimitives.emplace_back();
+        mPrimitives.back().mFlags = mask;
+        record = int32_t(mPrimitives.size() - 1);
+    }
+    Primitive& p = mPrimitives[size_t(record)];
+
+    const int32_t first = int32_t(p.mPositions.size());
+    const size_t n = mRunPositions.size();
+    for (size_t k = 0; k < n; ++k) {
+        p.mPositions.push_back(mRunPositions[k] + mPositionBase);
+        if (mask & kChannelNormal)
+            p.mNormals.push_back(RunEntry(mRunNormals, k) + mNormalBase);
+        for (size_t s = 0; s < 4; ++s)
+            if (mask & (kChannelUV0 << s))
+                p.mUVs[s].push_back(RunEntry(mRunUVs[s], k) + mUVBase[s]);
+        for (size_t s = 0; s < 2; ++s)
+            if (mask & (kChannelColour0 << s))
+                p.mColours[s].push_back(RunEntry(mRunColours[s], k) + mColourBase[s]);
+    }
+    p.mVertexCount = int32_t(p.mPositions.size());
+
+    const bool continues = !mRanges.empty() && mRanges.back().mType == kTriangleList && record == mRangePrimitive &&
+                           mCurrentSubset == mRangeSubset &&
+                           (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList);
+    if (!continues) {
+        if (mRangePrimitive >= 0 && !mRanges.empty())
+            mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
+        const int32_t type = mPrimitiveType == kTriangleFan ? kTriangleList : mPrimitiveType;
+        mRanges.push_back({type, record, int32_t(p.mTriangles.size()), -1, mCurrentSubset});
+    }
+
+    if (mPrimitiveType == kTriangleFan) {
+        for (int32_t j = 2; j < int32_t(n); ++j) {
+            p.mTriangles.push_back(first);
+            p.mTriangles.push_back(first + j - 1);
+            p.mTriangles.push_back(first + j);
+        }
+    } else {
+        for (int32_t j = 0; j < int32_t(n); ++j)
+            p.mTriangles.push_back(first + j);
+    }
+
+    mRunPositions.clear();
+    mRunNormals.clear();
+    for (auto& list : mRunUVs)
+        list.clear();
+    for (auto& list : mRunColours)
+        list.clear();
+    mRangeSubset = mCurrentSubset;
+    mRangePrimitive = record;
+    mPrimitiveType = 0;
+    return {mCurrentSubset, record};
+}
+
+void cMeshBuilder::SetBoneCount(uint32_t n)
+{
+    mBones.resize(n);
+    mBoneMatrices.resize(n, IdentityRows());
+}
+
+void cMeshBuilder::SetBoneMatrix(uint32_t bone, const Matrix4& m)
+{
+    if (bone >= mBoneMatrices.size())
+        return;
+    Matrix34& rows = mBoneMatrices[bone];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            rows[size_t(4 * r + c)] = m[4 * c + r];
+}
+
+void cMeshBuilder::AddBoneWeight(uint32_t bone, int32_t vertex, float weight)
+{
+    if (bone >= mBones.size())
+        return;
+    mBones[bone].mVertices.push_back(mPositionBase + vertex);
+    mBones[bone].mWeights.push_back(weight);
+}
+
+void cMeshBuilder::AddBoneWeights(uint32_t bone, uint32_t n, const int32_t* vertices, const float* weights)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        AddBoneWeight(bone, vertices[i], weights[i]);
+}
+
+void cMeshBuilder::AddMorphPosition(uint32_t target, int32_t vertex, const Vec3& position)
+{
+    const int64_t index = int64_t(mPositionBase) + vertex;
+    if (target >= mMorphs.size() || index < 0 || index >= int64_t(mPositions.size()))
+        return;
+    const Vec3& base = mPositions[size_t(index)];
+    mMorphs[target].mPositionIndices.push_back(int32_t(index));
+    mMorphs[target].mPositionDeltas.push_back({position[0] - base[0], position[1] - base[1], position[2] - base[2]});
+}
+
+void cMeshBuilder::AddMorphNormal(uint32_t target, int32_t vertex, const Vec3& normal)
+{
+    const int64_t index = int64_t(mNormalBase) + vertex;
+    if (target >= mMorphs.size() || index < 0 || index >= int64_t(mNormals.size()))
+        return;
+    const Vec3& base = mNormals[size_t(index)];
+    mMorphs[target].mNormalIndices.push_back(int32_t(index));
+    mMorphs[target].mNormalDeltas.push_back({normal[0] - base[0], normal[1] - base[1], normal[2] - base[2]});
+}
+
+void cMeshBuilder::AddMorphPositions(uint32_t target, uint32_t n, const Vec3* values)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        AddMorphPosition(target, int32_t(i), values[i]);
+}
+
+void cMeshBuilder::AddMorphNormals(uint32_t target, uint32_t n, const Vec3* values)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        AddMorphNormal(target, int32_t(i), values[i]);
+}
+
+cMeshData* cMeshBuilder::GetMesh()
+{
+    if (!mMesh)
+        Build();
+    return mMesh;
+}

@@ -1,0 +1,212 @@
+#pragma once
+// cMeshBuilder: assembles a cMeshData from immediate-style input. The caller fills pools of
+// positions, normals, texture coordinates (sets 0-3) and colours (sets 0-1), then describes
+// primitives as runs of indices into those pools (relative to the pool sizes at Begin), each
+// run under the current subset and its material; bones take per-vertex weights and morph
+// targets per-vertex deltas. End welds attributes and vertices, flags deformed primitives
+// and groups each primitive record's triangles by (type, subset); GetMesh builds the mesh
+// once.
+//
+// Channel masks (also the low bits of a primitive record's flags): bit 0 positions, bit 1
+// normals, bits 2-5 texture sets 0-3, bits 6-7 colour sets 0-1. Records carry 0x100 when
+// skinned, 0x200 with position morphs and 0x400 with normal morphs after End.
+//
+// Built mesh (usage, index, type, domain): positions (1, 0, vector3, position), normals
+// (2, 0, vector3, surface), texture sets (8, k, vector2, material), colours (5, k, colorU32,
+// material), per bone j weights (10, j, sparse float, bone) and their position indices
+// (9, j, int32, bone), per morph target j position deltas (12, j, sparse vector3, target)
+// with indices (12, j, int32, target) and normal deltas (13, ...) likewise, the bone
+// matrices (18, 0, boneTransform, bone; three rows of four floats), subset ids and material
+// ids (20 and 21, int32, subset). One part per primitive record: its triangle list, and
+// index arrays for positions, normals and the shared texture/colour entry.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class cMeshData;
+struct Matrix4;
+
+// Stream types of the sparse per-bone and per-target lists.
+inline constexpr int32_t kMeshTypeSparseFloat = 0x81;
+inline constexpr int32_t kMeshTypeSparseVector3 = 0x83;
+
+class cMeshBuilder
+{
+public:
+    static constexpr uint32_t kChannelPosition = 0x01;
+    static constexpr uint32_t kChannelNormal = 0x02;
+    static constexpr uint32_t kChannelUV0 = 0x04; // << set
+    static constexpr uint32_t kChannelColour0 = 0x40; // << set
+    static constexpr uint32_t kAttributeChannels = 0xFC;
+    static constexpr uint32_t kFlagSkinned = 0x100;
+    static constexpr uint32_t kFlagPositionMorph = 0x200;
+    static constexpr uint32_t kFlagNormalMorph = 0x400;
+    static constexpr uint32_t kDefaultMaterialId = 0x9F84A565;
+    static constexpr int32_t kTriangleList = 4;
+    static constexpr int32_t kTriangleFan = 9;
+
+    using Vec2 = std::array<float, 2>;
+    using Vec3 = std::array<float, 3>;
+    using Matrix34 = std::array<float, 12>;
+
+    struct Primitive
+    {
+        uint32_t mFlags = 0;
+        int32_t mVertexCount = 0;
+        std::vector<int32_t> mPositions, mNormals;
+        std::array<std::vector<int32_t>, 4> mUVs;
+        std::array<std::vector<int32_t>, 2> mColours;
+        std::vector<int32_t> mAttributes;
+        std::vector<int32_t> mTriangles;
+    };
+    struct Range
+    {
+        int32_t mType = kTriangleList;
+        int32_t mPrimitive = 0;
+        int32_t mFirst = 0;
+        int32_t mEnd = -1; // -1 while open
+        int32_t mSubset = 0;
+    };
+    struct Bone
+    {
+        std::vector<int32_t> mVertices;
+        std::vector<float> mWeights;
+    };
+    struct Morph
+    {
+        std::vector<int32_t> mPositionIndices;
+        std::vector<Vec3> mPositionDeltas;
+        std::vector<int32_t> mNormalIndices;
+        std::vector<Vec3> mNormalDeltas;
+    };
+    struct Subset
+    {
+        uint32_t mId;
+        uint32_t mMaterial;
+    };
+    struct RunResult
+    {
+        int32_t mSubset;
+        int32_t mPrimitive;
+    };
+
+    cMeshBuilder();
+    cMeshBuilder(const cMeshBuilder&) = delete;
+    cMeshBuilder& operator=(const cMeshBuilder&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    // Deletes at a count below 2.
+    int32_t Release();
+
+    void Begin();
+    void End();
+
+    void AddPosition(const Vec3& p) { mPositions.push_back(p); }
+    void AddNormal(const Vec3& n) { mNormals.push_back(n); }
+    void AddUV(const Vec2& uv, uint32_t set);
+    // Components clamped to [0, 1] (NaN as 0), scaled by 255 and rounded half to even.
+    void AddColour(float r, float g, float b, float a, uint32_t set);
+    void AddPositions(uint32_t n, const Vec3* values);
+    void AddNormals(uint32_t n, const Vec3* values);
+    void AddUVs(uint32_t n, const Vec2* values, uint32_t set);
+    // n colours of four floats (r, g, b, a) each.
+    void AddColours(uint32_t n, const float* rgba, uint32_t set);
+
+    // Parses a resource key text; materialId = its instance. The parser's result.
+    bool SetMaterialKeyByName(const char16_t* text);
+    void SetMaterialKey(uint32_t id) { mMaterialId = id; }
+    void SetSubsetMaterialByName(uint32_t subsetId, const char16_t* text);
+    void SetSubsetMaterial(uint32_t subsetId, uint32_t materialId);
+    // Makes the subset current, appending it with the current material when new.
+    void SelectSubset(uint32_t subsetId);
+    void BeginPrimitive(int32_t type);
+
+    void AddPositionIndex(int32_t index) { mRunPositions.push_back(index); }
+    void AddNormalIndex(int32_t index) { mRunNormals.push_back(index); }
+    void AddUVIndex(int32_t index, uint32_t set);
+    void AddColourIndex(int32_t index, uint32_t set);
+    void AddVertexIndex(uint32_t mask, int32_t index);
+    void AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset);
+    void AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset);
+    void AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
+    void AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
+    void AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset);
+    RunResult EndPrimitive();
+
+    // New matrices are identity.
+    void SetBoneCount(uint32_t n);
+    uint32_t GetBoneCount() const { return uint32_t(mBones.size()); }
+    // Columns 0-2 of the row-vector matrix as three rows.
+    void SetBoneMatrix(uint32_t bone, const Matrix4& m);
+    // Bones and targets out of range, and vertices outside the pools, are ignored.
+    void AddBoneWeight(uint32_t bone, int32_t vertex, float weight);
+    void AddBoneWeights(uint32_t bone, uint32_t n, const int32_t* vertices, const float* weights);
+    void SetMorphTargetCount(uint32_t n) { mMorphs.resize(n); }
+    uint32_t GetMorphTargetCount() const { return uint32_t(mMorphs.size()); }
+    void AddMorphPosition(uint32_t target, int32_t vertex, const Vec3& position);
+    void AddMorphNormal(uint32_t target, int32_t vertex, const Vec3& normal);
+    void AddMorphPositions(uint32_t target, uint32_t n, const Vec3* values);
+    void AddMorphNormals(uint32_t target, uint32_t n, const Vec3* values);
+
+    // Builds on the first request; the builder keeps its reference (null without memory).
+    cMeshData* GetMesh();
+
+    // What the builder holds (for the model conversion and checks).
+    const std::vector<Vec3>& Positions() const { return mPositions; }
+    const std::vector<Vec3>& Normals() const { return mNormals; }
+    const std::vector<Vec2>& UVs(uint32_t set) const { return mUVs[set & 3]; }
+    const std::vector<uint32_t>& Colours(uint32_t set) const { return mColours[set & 1]; }
+    const std::vector<Primitive>& Primitives() const { return mPrimitives; }
+    const std::vector<Range>& Ranges() const { return mRanges; }
+    const std::vector<Subset>& Subsets() const { return mSubsets; }
+    const std::vector<Matrix34>& BoneMatrices() const { return mBoneMatrices; }
+    const std::vector<Bone>& Bones() const { return mBones; }
+    const std::vector<Morph>& Morphs() const { return mMorphs; }
+    int32_t PositionBase() const { return mPositionBase; }
+    int32_t NormalBase() const { return mNormalBase; }
+    int32_t UVBase(uint32_t set) const { return mUVBase[set & 3]; }
+    bool IsBuilding() const { return mBuilding != 0; }
+
+private:
+    ~cMeshBuilder();
+
+    void Clear();
+    void Build();
+    void WeldAttributes();
+    void WeldVertices();
+    void MarkDeformFlags();
+    void GroupRanges();
+
+    int32_t mRefCount = 1;
+    std::vector<Vec3> mPositions, mNormals;
+    std::array<std::vector<Vec2>, 4> mUVs;
+    std::array<std::vector<uint32_t>, 2> mColours;
+    std::vector<Vec3> mTangents, mBinormals;
+    std::vector<Primitive> mPrimitives;
+    std::vector<Range> mRanges;
+    std::vector<Subset> mSubsets;
+    std::vector<Matrix34> mBoneMatrices;
+    std::vector<Bone> mBones;
+    std::vector<Morph> mMorphs;
+    cMeshData* mMesh = nullptr;
+    uint32_t mMaterialId = kDefaultMaterialId;
+    uint32_t mBuilding = 0;
+    int32_t mPrimitiveType = 0;
+    int32_t mCurrentSubset = -1;
+    int32_t mRangeSubset = -1;
+    int32_t mRangePrimitive = -1;
+    int32_t mPrimitiveBase = 0;
+    int32_t mPositionBase = 0, mNormalBase = 0;
+    std::array<int32_t, 4> mUVBase{};
+    std::array<int32_t, 2> mColourBase{};
+    std::vector<int32_t> mRunPositions, mRunNormals;
+    std::array<std::vector<int32_t>, 4> mRunUVs;
+    std::array<std::vector<int32_t>, 2> mRunColours;
+};
+
+// A new builder with one reference (null without memory).
+cMeshBuilder* CreateMeshBuilder();
+
+// One colour channel as a byte: clamped to [0, 1] (NaN as 0), times 255, rounded half to even.
+uint8_t PackColourChannel(float c);

@@ -1,0 +1,309 @@
+// cMeshBuilder's finishing (shared attribute entries, vertex welding, deform flags, range
+// grouping) and the conversion into a cMeshData.
+
+#include "graphics/mesh/MeshBuilder.h"
+
+#include "app/kernel/render/MeshData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFFFF none
+
+constexpr float kWeightThreshold = 0.0001f;
+constexpr float kDeltaThreshold = 0.00000001f;
+
+template <class T>
+RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
+{
+    RefCountedArray array;
+    if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
+        std::memcpy(array.mData, values.data(), values.size() * elementSize);
+    return array;
+}
+
+} // namespace
+
+void cMeshBuilder::WeldAttributes()
+{
+    std::vector<Tuple> tuples;
+    std::vector<size_t> starts(mPrimitives.size());
+    for (size_t r = 0; r < mPrimitives.size(); ++r) {
+        Primitive& p = mPrimitives[r];
+        starts[r] = tuples.size();
+        if (!(p.mFlags & kAttributeChannels))
+            continue;
+        for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
+            Tuple t;
+            for (size_t s = 0; s < 4; ++s)
+                t[s] = k < p.mUVs[s].size() ? uint32_t(p.mUVs[s][k]) : 0xFFFFFFFFu;
+            for (size_t s = 0; s < 2; ++s)
+                t[4 + s] = k < p.mColours[s].size() ? uint32_t(p.mColours[s][k]) : 0xFFFFFFFFu;
+            tuples.push_back(t);
+        }
+        for (auto& list : p.mUVs)
+            list.clear();
+        for (auto& list : p.mColours)
+            list.clear();
+    }
+    if (tuples.empty())
+        return;
+
+    std::vector<uint32_t> order(tuples.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&tuples](uint32_t a, uint32_t b) { return tuples[a] < tuples[b]; });
+    std::vector<uint32_t> number(tuples.size());
+    std::vector<Tuple> distinct;
+    for (uint32_t t : order) {
+        if (distinct.empty() || distinct.back() != tuples[t])
+            distinct.push_back(tuples[t]);
+        number[t] = uint32_t(distinct.size() - 1);
+    }
+
+    for (size_t r = 0; r < mPrimitives.size(); ++r) {
+        Primitive& p = mPrimitives[r];
+        if (!(p.mFlags & kAttributeChannels))
+            continue;
+        p.mAttributes.resize(size_t(p.mVertexCount));
+        for (size_t k = 0; k < p.mAttributes.size(); ++k)
+            p.mAttributes[k] = int32_t(number[starts[r] + k]);
+    }
+
+    for (size_t s = 0; s < 4; ++s) {
+        if (mUVs[s].empty())
+            continue;
+        std::vector<Vec2> rebuilt(distinct.size(), Vec2{0, 0});
+        for (size_t d = 0; d < distinct.size(); ++d)
+            if (distinct[d][s] < mUVs[s].size())
+                rebuilt[d] = mUVs[s][distinct[d][s]];
+        mUVs[s] = std::move(rebuilt);
+    }
+    for (size_t s = 0; s < 2; ++s) {
+        if (mColours[s].empty())
+            continue;
+        std::vector<uint32_t> rebuilt(distinct.size(), 0u);
+        for (size_t d = 0; d < distinct.size(); ++d)
+            if (distinct[d][4 + s] < mColours[s].size())
+                rebuilt[d] = mColours[s][distinct[d][4 + s]];
+        mColours[s] = std::move(rebuilt);
+    }
+}
+
+void cMeshBuilder::WeldVertices()
+{
+    for (Primitive& p : mPrimitives) {
+        const size_t n = size_t(p.mVertexCount);
+        const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
+        const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
+        // By position, normal and attribute index, ties in input order: one sort on the
+        // keys with the vertex number last.
+        struct Key
+        {
+            int32_t position, normal, attribute;
+            uint32_t vertex;
+            bool operator<(const Key& o) const
+            {
+                if (position != o.position)
+                    return position < o.position;
+                if (normal != o.normal)
+                    return normal < o.normal;
+                if (attribute != o.attribute)
+                    return attribute < o.attribute;
+                return vertex < o.vertex;
+            }
+        };
+        std::vector<Key> keys(n);
+        for (uint32_t v = 0; v < n; ++v)
+            keys[v] = {p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0, v};
+        std::sort(keys.begin(), keys.end());
+        std::vector<uint32_t> order(n);
+        for (uint32_t i = 0; i < n; ++i)
+            order[i] = keys[i].vertex;
+        std::vector<uint32_t> remap(n);
+        std::vector<uint32_t> distinct;
+        for (uint32_t v : order) {
+            bool same = !distinct.empty();
+            if (same) {
+                const uint32_t d = distinct.back();
+                same = p.mPositions[v] == p.mPositions[d] && (!normals || p.mNormals[v] == p.mNormals[d]) &&
+                       (!attributes || p.mAttributes[v] == p.mAttributes[d]);
+            }
+            if (!same)
+                distinct.push_back(v);
+            remap[v] = uint32_t(distinct.size() - 1);
+        }
+        for (int32_t& index : p.mTriangles)
+            if (index >= 0 && size_t(index) < n)
+                index = int32_t(remap[size_t(index)]);
+        auto compact = [&distinct](std::vector<int32_t>& list) {
+            if (list.empty())
+                return;
+            std::vector<int32_t> out(distinct.size());
+            for (size_t d = 0; d < distinct.size(); ++d)
+                out[d] = list[distinct[d]];
+            list = std::move(out);
+        };
+        compact(p.mPositions);
+        if (normals)
+            compact(p.mNormals);
+        if (attributes)
+            compact(p.mAttributes);
+        p.mVertexCount = int32_t(distinct.size());
+    }
+}
+
+void cMeshBuilder::MarkDeformFlags()
+{
+    std::vector<uint32_t> weighted(mPositions.size(), 0), movedPositions(mPositions.size(), 0),
+        movedNormals(mNormals.size(), 0);
+    for (const Bone& bone : mBones)
+        for (size_t i = 0; i < bone.mVertices.size() && i < bone.mWeights.size(); ++i)
+            if (bone.mWeights[i] > kWeightThreshold && size_t(bone.mVertices[i]) < weighted.size())
+                ++weighted[size_t(bone.mVertices[i])];
+    auto lengthSquared = [](const Vec3& d) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; };
+    for (const Morph& morph : mMorphs) {
+        for (size_t i = 0; i < morph.mPositionIndices.size(); ++i)
+            if (lengthSquared(morph.mPositionDeltas[i]) > kDeltaThreshold &&
+                size_t(morph.mPositionIndices[i]) < movedPositions.size())
+                ++movedPositions[size_t(morph.mPositionIndices[i])];
+        for (size_t i = 0; i < morph.mNormalIndices.size(); ++i)
+            if (lengthSquared(morph.mNormalDeltas[i]) > kDeltaThreshold &&
+                size_t(morph.mNormalIndices[i]) < movedNormals.size())
+                ++movedNormals[size_t(morph.mNormalIndices[i])];
+    }
+    for (Primitive& p : mPrimitives) {
+        for (int32_t index : p.mPositions) {
+            if (size_t(index) >= weighted.size())
+                continue;
+            if (weighted[size_t(index)])
+                p.mFlags |= kFlagSkinned;
+            if (movedPositions[size_t(index)])
+                p.mFlags |= kFlagPositionMorph;
+            if ((p.mFlags & (kFlagSkinned | kFlagPositionMorph)) == (kFlagSkinned | kFlagPositionMorph))
+                break;
+        }
+        for (int32_t index : p.mNormals)
+            if (size_t(index) < movedNormals.size() && movedNormals[size_t(index)]) {
+                p.mFlags |= kFlagNormalMorph;
+                break;
+            }
+    }
+}
+
+void cMeshBuilder::GroupRanges()
+{
+    std::vector<Range> out;
+    for (size_t i = 0; i < mPrimitives.size(); ++i) {
+        Primitive& p = mPrimitives[i];
+        std::vector<int32_t> list;
+        list.reserve(p.mTriangles.size());
+        for (int32_t t = 0; t <= 9; ++t)
+            for (size_t j = 0; j < mSubsets.size(); ++j) {
+                const int32_t groupStart = int32_t(list.size());
+                for (const Range& range : mRanges) {
+                    if (range.mPrimitive != int32_t(i) || range.mType != t || range.mSubset != int32_t(j))
+                        continue;
+                    const int32_t first = std::clamp(range.mFirst, 0, int32_t(p.mTriangles.size()));
+                    const int32_t end =
+                        std::clamp(range.mEnd < 0 ? int32_t(p.mTriangles.size()) : range.mEnd, first,
+                                   int32_t(p.mTriangles.size()));
+                    list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
+                    if (t != kTriangleList)
+                        out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+                }
+                if (t == kTriangleList && int32_t(list.size()) > groupStart)
+                    out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+            }
+        p.mTriangles = std::move(list);
+    }
+    mRanges = std::move(out);
+}
+
+void cMeshBuilder::Build()
+{
+    cMeshData* mesh = cMeshData::Create();
+    if (!mesh)
+        return;
+
+    const int32_t positions =
+        mPositions.empty() ? -1 : mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, ArrayOf(mPositions, 12));
+    const int32_t normals =
+        mNormals.empty() ? -1 : mesh->AddOrReplaceStream(kUsageNormal, 0, kTypeVector3, kDomainSurface, ArrayOf(mNormals, 12));
+    if (!mTangents.empty())
+        mesh->AddOrReplaceStream(kUsageTangent, 0, kTypeVector3, kDomainSurface, ArrayOf(mTangents, 12));
+    if (!mBinormals.empty())
+        mesh->AddOrReplaceStream(kUsageBinormal, 0, kTypeVector3, kDomainSurface, ArrayOf(mBinormals, 12));
+    std::array<int32_t, 4> uvs{-1, -1, -1, -1};
+    std::array<int32_t, 2> colours{-1, -1};
+    for (size_t s = 0; s < 4; ++s)
+        if (!mUVs[s].empty())
+            uvs[s] = mesh->AddOrReplaceStream(kUsageTexCoord, int32_t(s), kTypeVector2, kDomainMaterial, ArrayOf(mUVs[s], 8));
+    for (size_t s = 0; s < 2; ++s)
+        if (!mColours[s].empty())
+            colours[s] =
+                mesh->AddOrReplaceStream(kUsageColor, int32_t(s), kTypeColorU32, kDomainMaterial, ArrayOf(mColours[s], 4));
+    for (size_t j = 0; j < mBones.size(); ++j) {
+        if (mBones[j].mVertices.empty())
+            continue;
+        mesh->AddOrReplaceStream(kUsageBlendWeight, int32_t(j), kMeshTypeSparseFloat, kDomainBone,
+                                 ArrayOf(mBones[j].mWeights, 4));
+        mesh->AddOrReplaceStream(kUsageBlendIndex, int32_t(j), kTypeInt32, kDomainBone, ArrayOf(mBones[j].mVertices, 4));
+    }
+    for (size_t j = 0; j < mMorphs.size(); ++j) {
+        const Morph& morph = mMorphs[j];
+        if (!morph.mPositionIndices.empty()) {
+            mesh->AddOrReplaceStream(kUsagePositionDelta, int32_t(j), kMeshTypeSparseVector3, kDomainTarget,
+                                     ArrayOf(morph.mPositionDeltas, 12));
+            mesh->AddOrReplaceStream(kUsagePositionDelta, int32_t(j), kTypeInt32, kDomainTarget,
+                                     ArrayOf(morph.mPositionIndices, 4));
+        }
+        if (!morph.mNormalIndices.empty()) {
+            mesh->AddOrReplaceStream(kUsageNormalDelta, int32_t(j), kMeshTypeSparseVector3, kDomainTarget,
+                                     ArrayOf(morph.mNormalDeltas, 12));
+            mesh->AddOrReplaceStream(kUsageNormalDelta, int32_t(j), kTypeInt32, kDomainTarget,
+                                     ArrayOf(morph.mNormalIndices, 4));
+        }
+    }
+    if (!mBoneMatrices.empty())
+        mesh->AddOrReplaceStream(kUsagePose, 0, kTypeBoneTransform, kDomainBone, ArrayOf(mBoneMatrices, 48));
+    if (!mSubsets.empty()) {
+        std::vector<uint32_t> ids, materials;
+        for (const Subset& subset : mSubsets) {
+            ids.push_back(subset.mId);
+            materials.push_back(subset.mMaterial);
+        }
+        mesh->AddOrReplaceStream(kUsageSubsetId, 0, kTypeInt32, kDomainSubset, ArrayOf(ids, 4));
+        mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, ArrayOf(materials, 4));
+    }
+
+    for (const Primitive& p : mPrimitives) {
+        mesh->mParts.emplace_back();
+        const int32_t part = int32_t(mesh->mParts.size() - 1);
+        mesh->mParts.back().mVertexCount = p.mVertexCount;
+        mesh->mParts.back().mIndices = ArrayOf(p.mTriangles, 4);
+        if (positions >= 0 && (p.mFlags & kChannelPosition))
+            mesh->AddStreamToPart(part, positions, ArrayOf(p.mPositions, 4));
+        if (normals >= 0 && (p.mFlags & kChannelNormal))
+            mesh->AddStreamToPart(part, normals, ArrayOf(p.mNormals, 4));
+        if (!p.mAttributes.empty()) {
+            // Every texture and colour stream of the record reads the one attribute array.
+            MeshPart& added = mesh->mParts.back();
+            added.mIndexArrays.push_back(ArrayOf(p.mAttributes, 4));
+            const uint16_t slot = uint16_t(added.mIndexArrays.size() - 1);
+            for (size_t s = 0; s < 4; ++s)
+                if (uvs[s] >= 0 && (p.mFlags & (kChannelUV0 << s)))
+                    added.mStreamRefs.push_back({uint16_t(uvs[s]), slot});
+            for (size_t s = 0; s < 2; ++s)
+                if (colours[s] >= 0 && (p.mFlags & (kChannelColour0 << s)))
+                    added.mStreamRefs.push_back({uint16_t(colours[s]), slot});
+        }
+    }
+    for (const Range& range : mRanges)
+        mesh->mPrimitiveGroups.push_back({range.mType, range.mPrimitive, range.mFirst, range.mEnd, range.mSubset});
+
+    mMesh = mesh;
+    Clear();
+}

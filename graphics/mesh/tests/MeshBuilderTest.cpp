@@ -1,0 +1,365 @@
+#include "graphics/mesh/MeshBuilder.h"
+
+#include "graphics/mesh/tests/MeshFixtures.h"
+
+#include "app/kernel/render/MeshData.h"
+#include "graphics/core/maths/Matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using Vec3 = cMeshBuilder::Vec3;
+
+struct BuilderHolder
+{
+    cMeshBuilder* b = CreateMeshBuilder();
+    ~BuilderHolder() { b->Release(); }
+    cMeshBuilder* operator->() const { return b; }
+};
+
+// A run of position indices (and the same indices for the other channels in mask).
+void AddRun(cMeshBuilder& b, int32_t type, uint32_t mask, std::initializer_list<int32_t> indices)
+{
+    b.BeginPrimitive(type);
+    for (int32_t i : indices)
+        b.AddVertexIndex(mask, i);
+    b.EndPrimitive();
+}
+
+void Positions(cMeshBuilder& b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b.AddPosition({float(i), float(i * i), 0});
+}
+
+TEST(MeshBuilderTest, AFanOfFiveEmitsThreeTrianglesAroundItsFirstVertex)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 5);
+    AddRun(*b.b, cMeshBuilder::kTriangleFan, cMeshBuilder::kChannelPosition, {0, 1, 2, 3, 4});
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 1u);
+    EXPECT_EQ(b->Primitives()[0].mTriangles, (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    ASSERT_EQ(b->Ranges().size(), 1u);
+    EXPECT_EQ(b->Ranges()[0].mType, 4);
+    EXPECT_EQ(b->Ranges()[0].mEnd, 9);
+}
+
+TEST(MeshBuilderTest, ListRunsExtendOneRangeUntilTheSubsetChanges)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 9);
+    b->SetMaterialKey(0x11);
+    b->SelectSubset(0);
+    AddRun(*b.b, 4, 1, {0, 1, 2});
+    AddRun(*b.b, 4, 1, {3, 4, 5});
+    ASSERT_EQ(b->Ranges().size(), 1u);
+    EXPECT_EQ(b->Ranges()[0].mEnd, -1); // still open
+    b->SetMaterialKey(0x22);
+    b->SelectSubset(5);
+    AddRun(*b.b, 4, 1, {6, 7, 8});
+    ASSERT_EQ(b->Ranges().size(), 2u);
+    EXPECT_EQ(b->Ranges()[0].mFirst, 0);
+    EXPECT_EQ(b->Ranges()[0].mEnd, 6);
+    EXPECT_EQ(b->Ranges()[1].mFirst, 6);
+    EXPECT_EQ(b->Ranges()[1].mSubset, 1);
+    EXPECT_EQ(b->Subsets()[1].mMaterial, 0x22u);
+}
+
+TEST(MeshBuilderTest, RunsFillRecordsByTheirChannels)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 4);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0.5f, 0.5f}, 0);
+    b->SelectSubset(0);
+    // One normal index serves all three vertices.
+    b->BeginPrimitive(4);
+    b->AddPositionIndex(0);
+    b->AddPositionIndex(1);
+    b->AddPositionIndex(2);
+    b->AddNormalIndex(0);
+    b->EndPrimitive();
+    // Another mask: another record.
+    b->BeginPrimitive(4);
+    const int32_t indices[3] = {0, 1, 2};
+    b->AddPositionIndices(3, indices, 1);
+    b->AddUVIndex(0, 0);
+    const cMeshBuilder::RunResult second = b->EndPrimitive();
+    EXPECT_EQ(second.mPrimitive, 1);
+    ASSERT_EQ(b->Primitives().size(), 2u);
+    EXPECT_EQ(b->Primitives()[0].mNormals, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(b->Primitives()[0].mFlags, 0x3u);
+    EXPECT_EQ(b->Primitives()[1].mFlags, 0x5u);
+    EXPECT_EQ(b->Primitives()[1].mPositions, (std::vector<int32_t>{1, 2, 3}));
+    // A run without positions adds neither vertices nor indices.
+    b->BeginPrimitive(4);
+    b->AddNormalIndex(0);
+    b->AddNormalIndex(0);
+    const cMeshBuilder::RunResult empty = b->EndPrimitive();
+    EXPECT_EQ(b->Primitives()[size_t(empty.mPrimitive)].mVertexCount, 0);
+    EXPECT_TRUE(b->Primitives()[size_t(empty.mPrimitive)].mTriangles.empty());
+    EXPECT_EQ(b->Primitives()[0].mVertexCount, 3);
+    EXPECT_EQ(b->Primitives()[1].mVertexCount, 3);
+}
+
+TEST(MeshBuilderTest, ColoursAreClampedRoundedHalfToEvenAndStoredBlueFirst)
+{
+    struct Case
+    {
+        float in;
+        uint8_t out;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{1.2f, 255}, Case{0.5f, 128}, Case{-1.0f, 0}, Case{1.0f, 255}, Case{0.0f, 0},
+                          Case{nan, 0}, Case{inf, 255}, Case{-inf, 0}, Case{0.25f, 64} /* 63.75 */})
+        EXPECT_EQ(PackColourChannel(c.in), c.out) << c.in;
+
+    BuilderHolder b;
+    b->Begin();
+    b->AddColour(1.2f, 0.5f, -1.0f, 1.0f, 0);
+    ASSERT_EQ(b->Colours(0).size(), 1u);
+    uint8_t bytes[4];
+    std::memcpy(bytes, &b->Colours(0)[0], 4);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 128);
+    EXPECT_EQ(bytes[2], 255);
+    EXPECT_EQ(bytes[3], 255);
+}
+
+TEST(MeshBuilderTest, MorphDeltasBonesAndMatrices)
+{
+    BuilderHolder b;
+    b->Begin();
+    b->AddPosition({1, 2, 3});
+    b->AddPosition({4, 5, 6});
+    b->SetMorphTargetCount(1);
+    b->AddMorphPosition(0, 0, {1, 2, 3});
+    b->AddMorphPosition(0, 1, {4, 5, 7});
+    ASSERT_EQ(b->Morphs()[0].mPositionDeltas.size(), 2u);
+    EXPECT_EQ(b->Morphs()[0].mPositionDeltas[0], (Vec3{0, 0, 0}));
+    EXPECT_EQ(b->Morphs()[0].mPositionDeltas[1], (Vec3{0, 0, 1}));
+
+    b->SetBoneCount(2);
+    ASSERT_EQ(b->BoneMatrices().size(), 2u);
+    const cMeshBuilder::Matrix34 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(b->BoneMatrices()[0], identity);
+    EXPECT_EQ(b->BoneMatrices()[1], identity);
+    // A row-vector matrix with translation (7, 8, 9): the rows hold its columns.
+    Matrix4 m;
+    m[12] = 7;
+    m[13] = 8;
+    m[14] = 9;
+    m[1] = 0.5f; // row 0, column 1
+    b->SetBoneMatrix(1, m);
+    EXPECT_EQ(b->BoneMatrices()[1], (cMeshBuilder::Matrix34{1, 0, 0, 7, 0.5f, 1, 0, 8, 0, 0, 1, 9}));
+}
+
+TEST(MeshBuilderTest, VerticesMergeOnlyWhenEveryChannelAgrees)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 3);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0, 0}, 0);
+    b->AddColour(1, 0, 0, 1, 0);
+    b->AddColour(0, 1, 0, 1, 0);
+    b->SelectSubset(0);
+    const uint32_t mask = 0x1 | 0x2 | 0x4 | 0x40;
+    auto vertex = [&](int32_t p, int32_t c) {
+        b->AddPositionIndex(p);
+        b->AddNormalIndex(0);
+        b->AddUVIndex(0, 0);
+        b->AddColourIndex(c, 0);
+    };
+    b->BeginPrimitive(4);
+    vertex(2, 0);
+    vertex(1, 0);
+    vertex(0, 0);
+    b->EndPrimitive();
+    b->BeginPrimitive(4);
+    vertex(2, 0); // equal in all channels to the first vertex: merged
+    vertex(1, 1); // another colour: kept apart
+    vertex(0, 0);
+    b->EndPrimitive();
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 1u);
+    const cMeshBuilder::Primitive& p = b->Primitives()[0];
+    EXPECT_EQ(p.mFlags & 0xFF, mask);
+    ASSERT_EQ(p.mVertexCount, 4);
+    // Sorted by position, then normal, then attribute: (0,a0) (1,a0) (1,a1) (2,a0).
+    EXPECT_EQ(p.mPositions, (std::vector<int32_t>{0, 1, 1, 2}));
+    EXPECT_EQ(p.mAttributes, (std::vector<int32_t>{0, 0, 1, 0}));
+    EXPECT_EQ(p.mTriangles, (std::vector<int32_t>{3, 1, 0, 3, 2, 0}));
+    // Two distinct (UV, colour) pairs: the pools are rebuilt per pair.
+    EXPECT_EQ(b->UVs(0).size(), 2u);
+    ASSERT_EQ(b->Colours(0).size(), 2u);
+    EXPECT_EQ(b->Colours(0)[0], 0xFFFF0000u);
+    EXPECT_EQ(b->Colours(0)[1], 0xFF00FF00u);
+}
+
+TEST(MeshBuilderTest, RecordsShareAttributeEntriesAndPlainRecordsMergeOnPositionAndNormal)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 3);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0.25f, 0.75f}, 0);
+    b->AddUV({0.5f, 0.5f}, 0);
+    b->AddColour(0, 0, 1, 1, 0);
+    b->SelectSubset(0);
+    // Record 0 (positions, UV, colour) and record 1 (positions, normals, UV, colour) use the
+    // same pair (UV 1, colour 0).
+    b->BeginPrimitive(4);
+    for (int32_t i : {0, 1, 2}) {
+        b->AddPositionIndex(i);
+        b->AddUVIndex(1, 0);
+        b->AddColourIndex(0, 0);
+    }
+    b->EndPrimitive();
+    b->BeginPrimitive(4);
+    for (int32_t i : {0, 1, 2}) {
+        b->AddPositionIndex(i);
+        b->AddNormalIndex(0);
+        b->AddUVIndex(1, 0);
+        b->AddColourIndex(0, 0);
+    }
+    b->EndPrimitive();
+    // Record 2: positions and normals only; the repeated vertex merges.
+    AddRun(*b.b, 4, 0x3, {0, 0, 0});
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 3u);
+    ASSERT_EQ(b->UVs(0).size(), 1u);
+    EXPECT_EQ(b->UVs(0)[0], (cMeshBuilder::Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(b->Primitives()[0].mAttributes, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(b->Primitives()[1].mAttributes, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_TRUE(b->Primitives()[2].mAttributes.empty());
+    EXPECT_EQ(b->Primitives()[2].mVertexCount, 1);
+    EXPECT_EQ(b->Primitives()[2].mTriangles, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST(MeshBuilderTest, OnlyWeightsAboveTheThresholdMarkAPrimitiveSkinned)
+{
+    struct Case
+    {
+        float weight;
+        bool skinned;
+    };
+    for (const Case& c : {Case{0.00005f, false}, Case{0.0002f, true}}) {
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 3);
+        b->SetBoneCount(1);
+        b->AddBoneWeight(0, 1, c.weight);
+        b->SelectSubset(0);
+        AddRun(*b.b, 4, 1, {0, 1, 2});
+        b->End();
+        EXPECT_EQ((b->Primitives()[0].mFlags & cMeshBuilder::kFlagSkinned) != 0, c.skinned) << c.weight;
+        EXPECT_EQ(b->Primitives()[0].mFlags & cMeshBuilder::kFlagPositionMorph, 0u);
+    }
+}
+
+TEST(MeshBuilderTest, RangesOfOneSubsetEndUpTogether)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 9);
+    b->SelectSubset(10); // A
+    AddRun(*b.b, 4, 1, {0, 1, 2});
+    b->SelectSubset(20); // B
+    AddRun(*b.b, 4, 1, {3, 4, 5});
+    b->SelectSubset(10); // A again
+    AddRun(*b.b, 4, 1, {6, 7, 8});
+    ASSERT_EQ(b->Ranges().size(), 3u);
+    b->End();
+    ASSERT_EQ(b->Ranges().size(), 2u);
+    EXPECT_EQ(b->Ranges()[0].mSubset, 0);
+    EXPECT_EQ(b->Ranges()[0].mFirst, 0);
+    EXPECT_EQ(b->Ranges()[0].mEnd, 6);
+    EXPECT_EQ(b->Ranges()[1].mSubset, 1);
+    EXPECT_EQ(b->Ranges()[1].mEnd, 9);
+    EXPECT_EQ(b->Primitives()[0].mTriangles, (std::vector<int32_t>{0, 1, 2, 6, 7, 8, 3, 4, 5}));
+}
+
+TEST(MeshBuilderTest, WithoutAttributeChannelsThePoolsStayAsTheyAre)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 3);
+    b->AddUV({0.1f, 0.2f}, 0);
+    b->AddUV({0.1f, 0.2f}, 0);
+    b->AddColour(1, 1, 1, 1, 1);
+    b->SelectSubset(0);
+    AddRun(*b.b, 4, 1, {0, 1, 2});
+    b->End();
+    EXPECT_EQ(b->UVs(0).size(), 2u);
+    EXPECT_EQ(b->Colours(1).size(), 1u);
+}
+
+TEST(MeshBuilderTest, GetMeshBuildsOnceAWellFormedMesh)
+{
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 4);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0, 0}, 0);
+    b->AddUV({1, 0}, 0);
+    b->AddUV({1, 1}, 0);
+    b->AddUV({0, 1}, 0);
+    b->SetMaterialKey(0xABCD);
+    b->SelectSubset(3);
+    b->BeginPrimitive(9);
+    for (int32_t i : {0, 1, 2, 3}) {
+        b->AddPositionIndex(i);
+        b->AddUVIndex(i, 0);
+    }
+    b->AddNormalIndex(0);
+    b->EndPrimitive();
+    b->SetBoneCount(1);
+    b->AddBoneWeight(0, 2, 1.0f);
+    b->End();
+    cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(b->GetMesh(), mesh);
+    EXPECT_TRUE(b->Positions().empty()); // the build empties the lists
+    EXPECT_TRUE(mesh->IsWellFormed());
+
+    const int32_t pos = mesh->FindStream(kUsagePosition, 0, kTypeVector3);
+    ASSERT_GE(pos, 0);
+    EXPECT_EQ(mesh->mStreams[size_t(pos)].mData.mCount, 4u);
+    EXPECT_GE(mesh->FindStream(kUsageNormal, 0, kTypeVector3), 0);
+    EXPECT_GE(mesh->FindStream(kUsageTexCoord, 0, kTypeVector2, kDomainMaterial), 0);
+    EXPECT_GE(mesh->FindStream(kUsageBlendWeight, 0, kMeshTypeSparseFloat), 0);
+    EXPECT_GE(mesh->FindStream(kUsageBlendIndex, 0, kTypeInt32), 0);
+    EXPECT_GE(mesh->FindStream(kUsagePose, 0, kTypeBoneTransform), 0);
+    EXPECT_EQ(MeshTest::IndexValues(mesh->FindStreamArray(kUsageSubsetId, 0, kTypeInt32)), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(MeshTest::IndexValues(mesh->FindStreamArray(kUsageMaterialId, 0, kTypeInt32)),
+              (std::vector<uint32_t>{0xABCD}));
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mVertexCount, 4);
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(mesh->mPrimitiveGroups.size(), 1u);
+    EXPECT_EQ(mesh->mPrimitiveGroups[0].mPrimitiveType, 4);
+    EXPECT_EQ(mesh->mPrimitiveGroups[0].mEnd, 6);
+    EXPECT_EQ(mesh->CountPrimitives(), 2u);
+
+    // A new pass drops the mesh and starts empty.
+    mesh->AddRef();
+    b->Begin();
+    b->End();
+    cMeshData* next = b->GetMesh();
+    EXPECT_NE(next, nullptr);
+    EXPECT_TRUE(next->mParts.empty());
+    mesh->Release();
+}
+
+} // namespace
