@@ -1,17 +1,20 @@
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 
 #include "src/Message.h"
+#include "src/MessageReadContext.h"
 
 #include <cstring>
 
-bool cLevelMessageReader::Bytes(uint8_t* out, uint32_t n)
+namespace nOrvelNet {
+
+bool cMessageReader::Bytes(uint8_t* out, uint32_t n)
 {
     if (mMessage.GetRemaining(mContext) < n)
         return false;
     return mMessage.Read(out, n, mContext) == n;
 }
 
-bool cLevelMessageReader::Little(uint64_t& value, uint32_t n)
+bool cMessageReader::Little(uint64_t& value, uint32_t n)
 {
     uint8_t bytes[8] = {};
     if (!Bytes(bytes, n))
@@ -22,12 +25,12 @@ bool cLevelMessageReader::Little(uint64_t& value, uint32_t n)
     return true;
 }
 
-bool cLevelMessageReader::U8(uint8_t& value)
+bool cMessageReader::U8(uint8_t& value)
 {
     return Bytes(&value, 1);
 }
 
-bool cLevelMessageReader::U16(uint16_t& value)
+bool cMessageReader::U16(uint16_t& value)
 {
     uint64_t v = 0;
     if (!Little(v, 2))
@@ -36,7 +39,7 @@ bool cLevelMessageReader::U16(uint16_t& value)
     return true;
 }
 
-bool cLevelMessageReader::U32(uint32_t& value)
+bool cMessageReader::U32(uint32_t& value)
 {
     uint64_t v = 0;
     if (!Little(v, 4))
@@ -45,7 +48,7 @@ bool cLevelMessageReader::U32(uint32_t& value)
     return true;
 }
 
-bool cLevelMessageReader::I64(int64_t& value)
+bool cMessageReader::I64(int64_t& value)
 {
     uint64_t v = 0;
     if (!Little(v, 8))
@@ -54,7 +57,7 @@ bool cLevelMessageReader::I64(int64_t& value)
     return true;
 }
 
-bool cLevelMessageReader::F32(float& value)
+bool cMessageReader::F32(float& value)
 {
     uint32_t bits = 0;
     if (!U32(bits))
@@ -62,3 +65,10 @@ bool cLevelMessageReader::F32(float& value)
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }
+
+uint32_t cMessageReader::Remaining() const
+{
+    return mMessage.GetRemaining(mContext);
+}
+
+} // namespace nOrvelNet
