@@ -7,7 +7,7 @@
 #include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/RecordStorage.h"
-#include "simulator/components/RotationMath.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cstdint>
 #include <cstring>

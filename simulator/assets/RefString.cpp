@@ -1,4 +1,4 @@
-#include "simulator/components/RefString.h"
+#include "simulator/assets/RefString.h"
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"

@@ -3,6 +3,7 @@
 // and the weapon damage scaler of the loot preferences.
 
 #include "simulator/assets/LootHelpers.h"
+#include "simulator/components/LootDrops.h"
 
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/components/tests/CatalogSimFixture.h"

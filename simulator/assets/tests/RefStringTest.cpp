@@ -1,6 +1,6 @@
 // Pooled strings: size classes, sharing, trimming and in-place reserve.
 
-#include "simulator/components/RefString.h"
+#include "simulator/assets/RefString.h"
 
 #include <gtest/gtest.h>
 
