@@ -8,11 +8,24 @@
 
 namespace {
 
+// Without the scripting layer no objective has a live script thread.
+class cNoObjectiveScripts final : public OV::IObjectiveScripts
+{
+public:
+    bool ThreadExists(uint32_t) override { return false; }
+    bool CallTableFunction(uint32_t, const char*, int32_t, void*, const OV::cScriptArgument*, uint32_t,
+                           OV::cScriptArgument*, uint32_t) override
+    {
+        return false;
+    }
+};
+
+cNoObjectiveScripts gNoScripts;
 OV::IObjectiveScripts* gScripts = nullptr;
 
 OV::ObjectiveManager* CreateObjectiveManager(cGameSimulator& simulator)
 {
-    return gScripts ? new OV::ObjectiveManager(simulator.GetComponentStorage(), *gScripts) : nullptr;
+    return new OV::ObjectiveManager(simulator.GetComponentStorage(), gScripts ? *gScripts : gNoScripts);
 }
 
 void DestroyObjectiveManager(OV::ObjectiveManager* manager)

@@ -1,7 +1,8 @@
 #pragma once
 // The parts of a server-mode simulator that live with the components: its objective manager,
-// which runs its objectives through the script threads installed here (without them a server
-// simulator has no objective manager), and the crystal grid's answer to a crystal drag.
+// which runs its objectives through the script threads installed here (without them no
+// objective has a live thread, so every one counts as complete), and the crystal grid's answer
+// to a crystal drag.
 
 namespace OV {
 class IObjectiveScripts;

@@ -240,14 +240,14 @@ TEST_F(ServerTeleporterTest, ASphericalArenaGathersWithinItsRadius)
     EXPECT_EQ(mNeighbours.mGameWorld.mLog.back(), "radius 2 512 0 0x00000008");
 }
 
-TEST_F(ServerTeleporterTest, WithoutAnObjectiveManagerTheBossTeleporterMovesNoOne)
+TEST_F(ServerTeleporterTest, WithNoObjectivesToCheckTheBossTeleporterLetsPlayersThrough)
 {
-    ASSERT_EQ(mSim->GetObjectiveManager(), nullptr) << "no objective scripts installed";
+    ASSERT_NE(mSim->GetObjectiveManager(), nullptr) << "every server-mode simulator has one";
     cGameObject* teleporter = Teleporter("BossTeleporter_OnEnter");
     cGameObject* player = Player(1, 0.0f);
-    EXPECT_FALSE(Enter(teleporter, player));
+    EXPECT_TRUE(Enter(teleporter, player));
     EXPECT_EQ(Posted(), 0u);
-    EXPECT_EQ(player->mPosition.x, 0.0f);
+    EXPECT_EQ(player->mPosition.x, 100.0f);
 }
 
 // Objective threads whose state function (key 3) answers mState.
