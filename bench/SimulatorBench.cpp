@@ -1,12 +1,15 @@
 // The simulator's object passes: one client tick over 8,192 live objects (activation and
 // expiry, nothing changing) beside a plain loop over the same records, and creating then
-// destroying 8,192 objects in the object pool beside a std::vector free list.
+// destroying 8,192 objects in the object pool beside a std::vector free list. A server tick
+// over 1,024 objects in which 8 players each send one action command through a loopback
+// session (read, queued and drained) beside the client tick of the same world.
 
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/tests/support/TestObjectManager.h"
+#include "src/tests/support/LoopbackSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +22,12 @@ constexpr uint32_t kObjects = 8192;
 
 struct LiveSimulator
 {
-    LiveSimulator()
+    explicit LiveSimulator(bool client = true)
     {
         Gameplay::ResetWallTime();
         Gameplay::AdvanceWallTime();
         owner = new SimTest::cTestObjectManager();
-        sim = cGameSimulator::Create(owner, 0, true, cSimulatorNeighbours{});
+        sim = cGameSimulator::Create(owner, 0, client, cSimulatorNeighbours{});
         cGameSimulator::SetCurrent(sim);
         sim->BeginPlay(nullptr, 0, 0);
     }
@@ -127,6 +130,46 @@ void BM_VectorFreeList8192Records(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_VectorFreeList8192Records);
+
+constexpr uint32_t kWorldObjects = 1024;
+constexpr uint8_t kPlayers = 8;
+
+void BM_ServerTick8PlayerCommands1024Objects(benchmark::State& state)
+{
+    cLoopbackSession session; // outlives the simulator, which detaches at its end
+    LiveSimulator live(false);
+    live.sim->AttachSession(&session);
+    for (uint8_t p = 0; p < kPlayers; ++p) {
+        session.Connect(100u + p, p);
+        live.sim->AddPlayer(p, 0);
+    }
+    for (uint32_t i = 0; i < kWorldObjects; ++i)
+        live.owner->Create(float(i), 0.0f, 0.0f);
+    // A move command (kind 1): the header, then its 12 bytes.
+    std::vector<uint8_t> command(kActionCommandHeaderSize + GetActionCommandPayloadSize(1), 0x11);
+    command[0] = 1;
+    live.Tick();
+    for (auto _ : state) {
+        for (uint8_t p = 0; p < kPlayers; ++p)
+            session.Deliver(kGmsActionCommandMsgs, command, 100u + p);
+        live.Tick();
+        benchmark::DoNotOptimize(live.sim->TakeActionCommands());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWorldObjects);
+}
+BENCHMARK(BM_ServerTick8PlayerCommands1024Objects);
+
+void BM_ClientTick1024Objects(benchmark::State& state)
+{
+    LiveSimulator live;
+    for (uint32_t i = 0; i < kWorldObjects; ++i)
+        live.owner->Create(float(i), 0.0f, 0.0f);
+    live.Tick();
+    for (auto _ : state)
+        live.Tick();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWorldObjects);
+}
+BENCHMARK(BM_ClientTick1024Objects);
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// Fuzz target: binary asset images loaded and fixed up. The first byte picks the record type;
-// the rest is the image. A loaded image is written back and freed.
-#include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "data/descriptors/TypeRegistry.h"
+// Fuzz target: binary asset images of every registered record type loaded and fixed up. The
+// first four bytes choose the type (AssetTypeChoice.h); the rest is the image. A loaded image is
+// written back and freed.
+#include "fuzz/AssetTypeChoice.h"
 #include "simulator/assets/AssetBinary.h"
 
 #include <cstdint>
@@ -9,22 +9,24 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > 1 << 20)
+    if (size > 1 << 20)
         return 0;
     static const bool ready = [] {
         OV::InitTypeDescriptors();
         return true;
     }();
     (void)ready;
-    static const char* const kTypes[] = {"Catalog", "NavPowerTuning", "TestAsset", "EditorPrefs", "LootPrefix",
-                                         "TestProcessedAsset", "MagicNumbers"};
-    const uint32_t type = Zo::StdC::FNV1HashString8NoCase(kTypes[data[0] % std::size(kTypes)]);
-    void* record = OV::LoadAssetImage(data + 1, size - 1, type);
+    const uint32_t type = ChooseAssetType(data, size);
+    if (type == 0)
+        return 0;
+    const uint8_t* image = data + kAssetTypeChoiceBytes;
+    const size_t length = size - kAssetTypeChoiceBytes;
+    void* record = OV::LoadAssetImage(image, length, type);
     if (record)
     {
-        std::vector<uint8_t> image;
-        OV::BuildAssetImage(record, type, image);
-        OV::FreeAssetImage(record, size - 1, type);
+        std::vector<uint8_t> written;
+        OV::BuildAssetImage(record, type, written);
+        OV::FreeAssetImage(record, length, type);
     }
     return 0;
 }

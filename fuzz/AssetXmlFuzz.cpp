@@ -1,14 +1,13 @@
-// Fuzz target: XML asset data files read into parse trees, and records read from their
-// blocks. A block named after one of a few record types becomes a record of that type.
-#include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "data/descriptors/TypeRegistry.h"
+// Fuzz target: XML asset data files read into parse trees, and records of every registered type
+// read from their blocks. The first four bytes choose the type (AssetTypeChoice.h); the rest is
+// the XML text, each of whose blocks becomes a record of that type.
+#include "fuzz/AssetTypeChoice.h"
 #include "simulator/assets/ParseTree.h"
 #include "simulator/assets/RecordFromTree.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/assets/XmlReader.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,17 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    static const char* const kTypes[] = {"TestAsset", "NavPowerTuning", "MagicNumbers", "EditorPrefs", "LootPrefix"};
+    const uint32_t type = ChooseAssetType(data, size);
+    if (type == 0)
+        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + kAssetTypeChoiceBytes,
+                                size - kAssetTypeChoiceBytes);
     std::vector<OV::cParseTreeNode*> blocks;
-    OV::ReadXmlText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", blocks);
+    OV::ReadXmlText(text, "fuzz.xml", blocks);
     for (OV::cParseTreeNode*& block : blocks)
     {
-        for (const char* type : kTypes)
-            if (std::strcmp(block->mName.c_str(), type) == 0)
-            {
-                void* record = OV::CreateRecordFromTree(block, Zo::StdC::FNV1HashString8NoCase(type));
-                OV::FreeRecord(record);
-            }
+        void* record = OV::CreateRecordFromTree(block, type);
+        OV::FreeRecord(record);
         OV::FreeParseTree(block);
     }
     return 0;

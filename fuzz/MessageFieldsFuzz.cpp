@@ -1,7 +1,7 @@
 // Fuzz target of the little-endian field readers of incoming game-server messages: any
 // payload is read as 32-bit fields until a read is refused; every whole field is read (each
 // value assembled from its bytes, low byte first), a short tail is refused and never read.
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "src/Message.h"
 #include "src/MessageReadContext.h"
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool asFloat = fields % 2 == 1;
         uint32_t value = 0;
         float number = 0.0f;
-        cLevelMessageReader reader(*message, context);
+        nOrvelNet::cMessageReader reader(*message, context);
         if (!(asFloat ? reader.F32(number) : reader.U32(value)))
             break;
         if (asFloat)

@@ -1,1 +1,1 @@
-qm_add_fuzz(asset_image ${PROJECT_SOURCE_DIR}/fuzz/AssetImageFuzz.cpp SimAssets)
+qm_add_fuzz(asset_image ${PROJECT_SOURCE_DIR}/fuzz/AssetImageFuzz.cpp SimAssets SimComponents)

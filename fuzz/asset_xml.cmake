@@ -1,1 +1,1 @@
-qm_add_fuzz(asset_xml ${PROJECT_SOURCE_DIR}/fuzz/AssetXmlFuzz.cpp SimAssets)
+qm_add_fuzz(asset_xml ${PROJECT_SOURCE_DIR}/fuzz/AssetXmlFuzz.cpp SimAssets SimComponents)

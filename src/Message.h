@@ -25,6 +25,10 @@ public:
     const uint8_t* GetStart() const { return mBuffer.get(); }
     uint32_t GetLength() const { return mLength; }
     uint32_t GetCapacity() const { return mCapacity; }
+    // The session's id of the peer that sent a received message (0 when not set); the session
+    // maps it to a player.
+    uint32_t GetSender() const { return mSender; }
+    void SetSender(uint32_t sender) { mSender = sender; }
 
     // Payload bytes the context has not read yet; 0, with a logged error, when the context
     // lies beyond the payload.
@@ -39,6 +43,7 @@ private:
     uint32_t mMessageId;
     uint32_t mCapacity;
     uint32_t mLength = 0; // also the write cursor
+    uint32_t mSender = 0;
 };
 
 } // namespace nOrvelNet

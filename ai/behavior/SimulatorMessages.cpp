@@ -115,6 +115,11 @@ public:
     {
         SendPayload(playerIndex, messageId, payload, uint32_t(size));
     }
+    void SendObjectTeleport(uint32_t objectHandle, const OV::cOVVector3& position,
+                            const OV::cOVQuaternion& orientation) override
+    {
+        nSimMessages::SendObjectTeleport(objectHandle, position, orientation);
+    }
     void SendServerEvent(const OV::ServerEvent& event, uint8_t playerIndex) override
     {
         nSimMessages::SendServerEvent(event, false, playerIndex);

@@ -2,6 +2,7 @@
 
 #include "data/descriptors/ClassRecordHooks.h"
 
+#include "data/descriptors/HookBlocks.h"
 #include "data/descriptors/ICharacterPartProperties.h"
 #include "data/descriptors/tables/ClassRecords.h"
 
@@ -46,7 +47,7 @@ void PostLoadPlayerClass(void* record)
     // Each part gives its own key and up to three more: four entries at most per part.
     const uint32_t capacity = partCount * 4;
     cRecordArena& arena = cRecordArena::Global();
-    const uint32_t block = arena.Allocate(ListBytes(capacity));
+    const uint32_t block = AllocateHookBlock(record, ListBytes(capacity));
     if (block == 0)
         return;
     auto* list = static_cast<cPlayerCharacterList*>(arena.Resolve(block));
@@ -69,8 +70,8 @@ void PostLoadPlayerClass(void* record)
 void UnloadPlayerClass(void* record)
 {
     auto& playerClass = *static_cast<PlayerClass*>(record);
-    if (playerClass.mPlayerCharacterData)
-        cRecordArena::Global().Free(playerClass.mPlayerCharacterData.Offset());
+    // Only a list made for this record is freed: an image's bytes here name nothing of ours.
+    FreeHookBlock(record, playerClass.mPlayerCharacterData.Offset());
     playerClass.mPlayerCharacterData.SetOffset(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/descriptors/LootPartHooks.h"
 
+#include "data/descriptors/HookBlocks.h"
 #include "data/descriptors/IAssetIdLookup.h"
 #include "data/descriptors/LootAffixHooks.h"
 #include "data/descriptors/tables/LootParts.h"
@@ -84,7 +85,7 @@ void PostLoadLootPreferences(void* record)
                                                preferences.mMinDropLevel_Utility, preferences.mMinDropLevel_Weapons,
                                                preferences.mMinDropLevel_Feet,    preferences.mMinDropLevel_Hands};
     const uint32_t bits[kLootPartKindCount] = {1u << 1, 1u << 0, 1u << 2, 1u << 6, 1u << 5, 1u << 4};
-    if (const uint32_t block = arena.Allocate(sizeof(cLootPartKind) * kLootPartKindCount)) {
+    if (const uint32_t block = AllocateHookBlock(record, sizeof(cLootPartKind) * kLootPartKindCount)) {
         auto* kinds = static_cast<cLootPartKind*>(arena.Resolve(block));
         for (uint32_t i = 0; i < kLootPartKindCount; ++i)
             kinds[i] = {chances[i], chances[i], kNames[i], levels[i], bits[i]};
@@ -110,7 +111,7 @@ void PostLoadLootPreferences(void* record)
             kept.insert(kept.end(), {numbers[i], numbers[i + 1]});
     if (kept.empty())
         return;
-    const uint32_t block = arena.Allocate(sizeof(cExponentBases) + sizeof(float) * kept.size());
+    const uint32_t block = AllocateHookBlock(record, sizeof(cExponentBases) + sizeof(float) * kept.size());
     if (block == 0)
         return;
     auto* bases = static_cast<cExponentBases*>(arena.Resolve(block));
@@ -122,9 +123,9 @@ void PostLoadLootPreferences(void* record)
 void UnloadLootPreferences(void* record)
 {
     auto& preferences = *static_cast<LootPreferences*>(record);
+    // Only lists made for this record are freed: an image's bytes here name nothing of ours.
     for (tArenaPointer<void>* list : {&preferences.mPartKinds, &preferences.mExponentBases}) {
-        if (*list)
-            cRecordArena::Global().Free(list->Offset());
+        FreeHookBlock(record, list->Offset());
         list->SetOffset(0);
     }
 }

@@ -99,19 +99,7 @@ bool HasClearShot(const cGameObject& caster, const cGameObject* target, const fl
 
 void PlaceObject(cGameObject& object, const float position[3], const float orientation[4])
 {
-    const float oldPosition[3] = {object.mPosition.x, object.mPosition.y, object.mPosition.z};
-    const float oldOrientation[4] = {object.mOrientation.x, object.mOrientation.y, object.mOrientation.z,
-                                     object.mOrientation.w};
-    object.mPosition = {position[0], position[1], position[2]};
-    object.mOrientation = {orientation[0], orientation[1], orientation[2], orientation[3]};
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    if (!simulator)
-        return;
-    if (object.mPhysXObjectData)
-        if (IPhysicsWorld* physics = cGameSimulator::GetPhysXWorld(simulator))
-            physics->SyncActorsToObject(object);
-    if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
-        astar->NotifyObjectMoved(object, oldPosition, oldOrientation);
+    cGameObject::SetObjectTransform(object, position, orientation);
 }
 
 } // namespace Gameplay

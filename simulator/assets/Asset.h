@@ -3,7 +3,7 @@
 // Entries live in the record arena (an "asset" field's slot holds the entry's arena offset),
 // are only ever added, and keep their address until the catalog shuts down. Main thread only.
 
-#include "simulator/components/RefString.h"
+#include "simulator/assets/RefString.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,11 @@
 // Names from data (asset names, source-file names) become paths only when they are safe: not
 // empty, no leading '/', no '\', no control character and no ".." component, so nothing
 // outside "AssetData/" is ever read, written or deleted. File times are nanoseconds since
-// 1970 as stat reports the last modification, 0 when the file cannot be examined.
+// 1970 as stat reports the last modification, 0 when the file cannot be examined. They are
+// kept finer than whole seconds on purpose: an image is fresh while its compile time is not
+// below its source's time, so with seconds a source saved in the same second as its image was
+// compiled would never be read again. The catalog's compile times are these times too; only
+// this program writes and reads them.
 
 #include <cstdint>
 #include <string>

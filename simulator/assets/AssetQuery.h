@@ -6,7 +6,7 @@
 // pattern are dropped. An entry matches when one any-of term matches (if there are any),
 // every must term matches and no must-not term does.
 
-#include "simulator/components/RefString.h"
+#include "simulator/assets/RefString.h"
 
 #include <cstdint>
 #include <vector>

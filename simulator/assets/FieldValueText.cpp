@@ -3,11 +3,12 @@
 #include "Core/AxlKernel/text/NumberText.h"
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/TypeDescriptor.h"
+#include "data/descriptors/level/FixedText.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/RecordStorage.h"
-#include "simulator/components/RotationMath.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cstdint>
 #include <cstring>
@@ -129,7 +130,7 @@ void ParseFieldValueText(const char* text, const FieldDescriptor& field, void* d
     else if (type == ids.mQuaternion)
         ParseQuaternion(text, destination);
     else if (type == ids.mChar)
-        CopyInlineText(static_cast<char*>(destination), field.mCount, text);
+        WriteFixedText(static_cast<char*>(destination), field.mCount, ReadFixedText(text, field.mCount));
     else if (type == ids.mAsset)
     {
         cAsset* asset = nullptr;

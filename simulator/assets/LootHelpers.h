@@ -5,14 +5,11 @@
 
 #include <cstdint>
 
-class cGameObject;
-
 namespace OV {
 
 class cAsset;
 struct EnumPair;
 struct LootPreferences;
-struct cOVVector3;
 
 inline constexpr uint32_t kAttributeSlotCount = 112;
 // A value block: 3 header words, then 4 sets of 136 floats (the first 112 are attributes 0..111).
@@ -20,9 +17,6 @@ inline constexpr uint32_t kAttributeBlockHeaderWords = 3;
 inline constexpr uint32_t kAttributeSetFloats = 136;
 inline constexpr uint32_t kAttributeSetCount = 4;
 inline constexpr uint32_t kLootValueTableFloats = 14 * 8;
-// A loot drop description: 10 words, the container kind in word 7.
-inline constexpr uint32_t kLootDropWords = 10;
-inline constexpr uint32_t kLootDropContainerKindWord = 7;
 
 // 0xRRGGBB of a rarity 0..6; white for others and when forced.
 uint32_t GetLootRarityColor(uint32_t rarity, bool forceWhite);
@@ -40,15 +34,6 @@ void AddAttributeSets(float* totals, const float* block, bool enabled);
 // {suffix, prefix 1, prefix 2, standard} of a rarity; out unchanged for an unknown rarity.
 void GetRarityDistribution(const LootPreferences& preferences, uint32_t rarity, float (&out)[4]);
 void CopyLootValueTable(float* destination, const float* source);
-// Tells every player of a server event of the object: the event asset, the object and a value.
-void SendObjectServerEvent(const cGameObject& object, const cAsset* eventAsset, int32_t value);
-// Announces a loot drop at the position to every player, then spawns the container of its kind
-// (0 white, 1 green, 2 the plain drop, 3 purple) there with the description in its loot data.
-// Null for another kind and for a container without loot data.
-cGameObject* SpawnLootDrop(const cOVVector3& position, const uint32_t (&drop)[kLootDropWords]);
-// A crystal drop roll for every player of the current simulation; the last roll's object
-// handle, 0 without players.
-uint32_t DropCrystalForEachPlayer(int32_t level, int32_t chance, uint32_t dropperHandle, uint32_t killerHandle);
 // The weapon damage scaler of the loot preferences; 1 without them.
 float GetWeaponDamageScaler();
 

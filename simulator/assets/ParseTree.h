@@ -3,7 +3,7 @@
 // list of children. Nodes come from one process-wide pool whose blocks double in size (16384
 // nodes first), handed out from a free list or the newest block. Main thread only.
 
-#include "simulator/components/RefString.h"
+#include "simulator/assets/RefString.h"
 
 #include <cstddef>
 #include <cstdint>

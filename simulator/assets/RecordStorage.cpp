@@ -5,6 +5,7 @@
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/TypeDescriptor.h"
+#include "data/descriptors/level/FixedText.h"
 #include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/RecordBlockRegistry.h"
 
@@ -256,7 +257,8 @@ void ApplyFieldDefault(uint8_t* record, const FieldDescriptor& field)
         if (field.mTypeId == Ids().mChar)
         {
             if (d.mPointer)
-                CopyInlineText(reinterpret_cast<char*>(at), field.mCount, static_cast<const char*>(d.mPointer));
+                WriteFixedText(reinterpret_cast<char*>(at), field.mCount,
+                               ReadFixedText(static_cast<const char*>(d.mPointer), field.mCount));
         }
         else if (field.mTypeId == Ids().mAsset)
         {
@@ -588,19 +590,5 @@ const FieldDescriptor* FindOwnerField(const void* address)
 void SetAssetDefaultResolver(AssetNameResolverFn resolver) { gAssetResolver = resolver; }
 AssetNameResolverFn GetAssetDefaultResolver() { return gAssetResolver; }
 
-void CopyInlineText(char* destination, uint32_t count, const char* text)
-{
-    if (!destination || count == 0)
-        return;
-    const size_t length = text ? strnlen(text, count - 1) : 0;
-    if (length)
-        std::memmove(destination, text, length);
-    destination[length] = 0;
-}
-
-uint32_t InlineTextLength(const char* field, uint32_t count)
-{
-    return field ? uint32_t(strnlen(field, count)) : 0;
-}
 
 } // namespace OV

@@ -73,10 +73,5 @@ using AssetNameResolverFn = uint32_t (*)(const char* fullName);
 void SetAssetDefaultResolver(AssetNameResolverFn resolver);
 AssetNameResolverFn GetAssetDefaultResolver();
 
-// Copies text into an inline "char" field of count bytes: at most count - 1 characters and
-// always a terminator.
-void CopyInlineText(char* destination, uint32_t count, const char* text);
-// The length of an inline "char" field's text, never reading past its count bytes.
-uint32_t InlineTextLength(const char* field, uint32_t count);
 
 } // namespace OV

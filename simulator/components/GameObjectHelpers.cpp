@@ -116,9 +116,3 @@ const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32
 {
     return FindState(noun, stateId);
 }
-
-uint32_t GetActionCommandPayloadSize(uint32_t kind)
-{
-    static constexpr uint32_t kSizes[12] = {0, 12, 16, 24, 24, 4, 1, 44, 44, 20, 24, 4};
-    return kind < 12 ? kSizes[kind] : 0;
-}

@@ -1,6 +1,6 @@
 #pragma once
-// Small services on game objects and nouns: the graphics-state lookups of a Noun and the payload
-// sizes of the players' action commands. (The object's axes and transform are cGameObject's.)
+// Small services on game objects and nouns: the graphics-state lookups of a Noun. (The
+// object's axes and transform are cGameObject's.)
 
 #include <cstdint>
 
@@ -19,10 +19,6 @@ struct ResourceKey;
 const Zo::ResourceKey* FindGfxStateModelKey(const OV::Noun* noun, uint32_t stateId);
 // The same search, returning the state entry; null when stateId is 0 or none matches.
 const OV::cGameObjectGfxStateData* FindGfxStateData(const OV::Noun* noun, uint32_t stateId);
-
-// Bytes of an action command's payload after its 40-byte header, by command kind; 0 for kind 0
-// and any kind outside 1..11.
-uint32_t GetActionCommandPayloadSize(uint32_t kind);
 
 // v turned by the unit quaternion q (q v q^-1).
 OV::cOVVector3 RotateByQuaternion(const OV::cOVQuaternion& q, const OV::cOVVector3& v);

@@ -5,7 +5,11 @@
 #include "data/descriptors/tables/TeleporterRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
 #include "gameplay/IAbilityEvents.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "gameplay/IGameWorld.h"
+#include "graphics/core/maths/Vector.h"
+#include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/ObjectiveManager.h"
 #include "simulator/components/NamedHandlers.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/GameObject.h"
@@ -180,9 +184,19 @@ bool BossTeleporter_OnEnter(cTriggerVolume* volume, cGameObject* object)
             server->Post(kBossTeleporterMessageId, nullptr, 0);
         return false;
     }
-    // Placing the player needs the server's objective manager and transform services, which
-    // this program's simulators do not have.
-    return false;
+    OV::ObjectiveManager* objectives = simulator->GetObjectiveManager();
+    if (!objectives || !objectives->AreRequiredObjectivesComplete())
+        return false;
+    const OV::cOVVector3& to = markers.mDestination->mPos;
+    const OV::cOVVector3& turn = markers.mDestination->mRotDegrees;
+    const float position[3] = {to.x, to.y, to.z};
+    float orientation[4];
+    EulerDegreesToQuaternion(orientation, turn.x, turn.y, turn.z);
+    cGameObject::SetObjectTransform(*object, position, orientation);
+    if (IGameMessageSender* sender = GetGameMessageSender())
+        sender->SendObjectTeleport(object->mHandle, object->mPosition, object->mOrientation);
+    cLocomotionData::Stop(object);
+    return true;
 }
 
 namespace {

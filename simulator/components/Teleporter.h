@@ -2,7 +2,9 @@
 // Teleporters: level objects whose marker's shared component data holds a teleporter
 // definition get a trigger volume whose handler moves entering players to the destination
 // marker. Teleport decisions belong to a server-mode simulator: in a client the plain, tunnel
-// and arena teleporters refuse, and the boss teleporter only tells the interface.
+// and arena teleporters refuse, and the boss teleporter only tells the interface; in a server
+// the boss teleporter places a player at the destination once the simulator's objective
+// manager reports every required objective complete.
 
 #include <cstdint>
 

@@ -144,6 +144,9 @@ public:
     static OV::cOVVector3& GetClosestNavPosition(OV::cOVVector3& out, const cGameObject* object);
     // The identity, then the object's position, the rotation of its orientation and its scale.
     static void GetTransform(const cGameObject* object, class Transform& out);
+    // Places the object: stores the position and orientation, marks its transform changed, moves
+    // its physics body and tells the current simulator's path-finding system where it was.
+    static void SetObjectTransform(cGameObject& object, const float position[3], const float orientation[4]);
 
     // Send test of the position and orientation: due only for an object whose movement type is
     // 0, on the ticks whose period mask has the field's replication class.

@@ -19,6 +19,7 @@
 #include "simulator/core/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"
+#include "simulator/core/ServerCommandQueue.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 #include "simulator/core/TrundleSystems.h"
@@ -29,6 +30,7 @@ thread_local cGameSimulator* tCurrentSimulator = nullptr;
 cSimulatorNeighbours gDefaultNeighbours;
 cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
 cGameSimulator::GameWorldMaker gGameWorldMaker = nullptr;
+const cServerComponentHooks* gServerHooks = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -59,8 +61,6 @@ cGameSimulator::cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, boo
 }
 
 cGameSimulator::~cGameSimulator() = default;
-
-void cGameSimulator::HandleTransportMessage(nOrvelNet::cMessage*) {}
 
 cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t id, bool client,
                                        const cSimulatorNeighbours& given)
@@ -94,6 +94,11 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     systems.mLuaSystem = neighbours.mScriptSystem;
     systems.mAIDirector = neighbours.mLevelDirector;
 
+    if (!client) {
+        sim->mServerHooks = gServerHooks;
+        if (gServerHooks && gServerHooks->mCreateObjectiveManager)
+            sim->mObjectiveManager = gServerHooks->mCreateObjectiveManager(*sim);
+    }
     sim->Reset();
     cTrundleSystems::SetCurrent(previous);
     // Received server times are mapped through the current simulator's clock.
@@ -132,6 +137,13 @@ namespace {
 const cTriggerVolumeHooks* gTriggerVolumeHooks = nullptr;
 }
 
+const cServerComponentHooks* cGameSimulator::SetServerComponentHooks(const cServerComponentHooks* hooks)
+{
+    const cServerComponentHooks* previous = gServerHooks;
+    gServerHooks = hooks;
+    return previous;
+}
+
 void cGameSimulator::SetTriggerVolumeHooks(const cTriggerVolumeHooks* hooks)
 {
     gTriggerVolumeHooks = hooks;
@@ -146,6 +158,8 @@ void cGameSimulator::Reset()
     mGameStateValue = 0;
     mFirstLootPickedUp = false;
     mOrbStamps[0] = mOrbStamps[1] = mOrbStamps[2] = 0;
+    if (!mClient)
+        CreateServerCommandQueue(*this);
     CreateClock();
     if (!mClient)
         UpdateTickPeriods();
@@ -171,6 +185,7 @@ void cGameSimulator::Reset()
 
 void cGameSimulator::Shutdown()
 {
+    DetachSession();
     mTransmitter = nullptr;
     FlushOutgoingEvents();
     if (mOwner)
@@ -202,6 +217,11 @@ void cGameSimulator::Shutdown()
         mReplayState = nullptr;
     }
     mPlayers.clear();
+    mActionCommands.clear();
+    DestroyServerCommandQueue(*this);
+    if (mObjectiveManager && mServerHooks && mServerHooks->mDestroyObjectiveManager)
+        mServerHooks->mDestroyObjectiveManager(mObjectiveManager);
+    mObjectiveManager = nullptr;
 }
 
 void cGameSimulator::Destroy(cGameSimulator* simulator)

@@ -8,14 +8,17 @@
 // it once handed over.
 //
 // Each thread has a current simulator (and systems table); operations without a simulator
-// argument work on it. This program makes client-mode simulators only; the server mode exists
-// as far as its storage and pools go. Main thread only.
+// argument work on it. The program makes client-mode simulators; a server-mode one is attached
+// to a transport session, takes its players' status updates, action commands and crystal drags
+// and answers them, and owns the server command queue and the objective manager. Main thread
+// only.
 
 #include "src/TransportMessageCallback.h"
 #include "app/kernel/ObjectPool.h"
 #include "Core/AxlKernel/time/RandomMersenneTwister.h"
 #include "simulator/core/ComponentDataStorage.h"
 #include "simulator/core/Attachments.h"
+#include "simulator/core/ActionCommands.h"
 #include "simulator/core/RecentDamageLog.h"
 #include "simulator/core/SimulatorNeighbours.h"
 
@@ -28,6 +31,7 @@
 
 class cGameObject;
 class cGameSimulator;
+class cServerCommandQueueGlobals;
 class cSimPlayer;
 class cTarnAStarSystem;
 class cTrundleSystems;
@@ -40,6 +44,10 @@ class IAbilityEvents;
 } // namespace Gameplay
 namespace OV {
 class cAsset;
+class ObjectiveManager;
+} // namespace OV
+namespace nOrvelNet {
+class ITransportSession;
 }
 namespace Zo::COM {
 class IRefCount;
@@ -62,6 +70,16 @@ struct cTriggerVolumeHooks
     void (*mCreate)(cGameSimulator& simulator);
     void (*mUpdate)(cGameSimulator& simulator);
     void (*mDestroy)(cGameSimulator& simulator);
+};
+
+// The server-mode parts that live in the components library: the objective manager, made when a
+// server-mode simulator is created and destroyed at its shutdown, and the crystal grid's answer
+// to a player's crystal drag.
+struct cServerComponentHooks
+{
+    OV::ObjectiveManager* (*mCreateObjectiveManager)(cGameSimulator& simulator);
+    void (*mDestroyObjectiveManager)(OV::ObjectiveManager* manager);
+    void (*mApplyCrystalDrag)(cSimPlayer& player, const uint8_t* record, size_t size);
 };
 
 // A curve of the gameplay rules: the value at a difficulty code.
@@ -250,6 +268,49 @@ public:
     void* GetTriggerVolumeGlobals() const { return mTriggerVolumeGlobals; }
     void SetTriggerVolumeGlobals(void* globals) { mTriggerVolumeGlobals = globals; }
 
+    // The server-mode parts of the components library every simulator made afterwards uses.
+    // Returns the hooks set before.
+    static const cServerComponentHooks* SetServerComponentHooks(const cServerComponentHooks* hooks);
+    // Server mode: null otherwise, or when no objective manager could be made.
+    OV::ObjectiveManager* GetObjectiveManager() const { return mObjectiveManager; }
+    cServerCommandQueueGlobals* GetServerCommandQueue() const { return mServerCommandQueue; }
+    void SetServerCommandQueue(cServerCommandQueueGlobals* queue) { mServerCommandQueue = queue; }
+
+    // Transport session (server mode). AttachSession registers the handlers of messages 28, 9
+    // and 66 with the session; false for a client-mode simulator, a null session, one already
+    // attached or a handler the session refuses (then none stays registered). DetachSession
+    // removes them again (28, 9, 66) and forgets the session; Shutdown runs it.
+    bool AttachSession(nOrvelNet::ITransportSession* session);
+    void DetachSession();
+    nOrvelNet::ITransportSession* GetAttachedSession() const { return mSession; }
+    // The current simulator's session, or null.
+    static nOrvelNet::ITransportSession* GetSession();
+    // Handles a player-status update (9), an action command (28) or a crystal drag (66) from the
+    // session; other ids, and any message to a client-mode simulator, are ignored.
+    void HandleTransportMessage(nOrvelNet::cMessage* message) override;
+    // Each reads its payload and acts for the player of the message; false, with one log line
+    // and nothing changed, when the message is shorter than its payload, names no player of the
+    // session or (commands) has a kind outside 1..11.
+    bool HandlePlayerStatusUpdate(const nOrvelNet::cMessage& message);
+    bool QueueActionCommand(const nOrvelNet::cMessage& message);
+    bool HandleCrystalDrag(const nOrvelNet::cMessage& message);
+    // The player record of the message's sender through the session; null without a session or
+    // when the sender is no player of it.
+    cSimPlayer* GetMessagePlayer(const nOrvelNet::cMessage& message);
+    const std::vector<cActionCommand>& GetActionCommands() const { return mActionCommands; }
+    // Hands the queued commands to the caller and empties the queue.
+    std::vector<cActionCommand> TakeActionCommands();
+    // Answers to a player's action command (48 bytes, message 29, through the session; false when
+    // nothing was sent). The cancel answer sends nothing for command id 0; with an object and
+    // clearObjectCommand it first clears the object's current action command. Kind 1 carries
+    // timeMs when positive, else the clock's time.
+    bool SendActionCancelResponse(cGameObject* object, uint8_t playerIndex, uint8_t commandId, bool clearObjectCommand);
+    bool SendActionResponseKind1(uint8_t playerIndex, uint8_t commandId, uint32_t objectHandle, int64_t timeMs);
+    bool SendActionResponseKind4(uint8_t playerIndex, uint8_t commandId, uint32_t objectHandle, uint32_t value);
+    // Sends the message to the player through the session and drops the caller's reference; without
+    // a session the message is only released. False when nothing was sent.
+    bool SendMessageNow(nOrvelNet::cMessage* message, uint8_t playerIndex);
+
     // Accessors.
     uint32_t GetId() const { return mId; }
     bool IsClientMode() const { return mClient; }
@@ -293,9 +354,6 @@ private:
     cGameSimulator(Gameplay::IObjectManager* owner, uint32_t id, bool client, const cSimulatorNeighbours& neighbours);
     ~cGameSimulator() override;
 
-    // Client simulators are never attached to a transport session; server-mode message
-    // handling is not part of this program, so a message that arrives is ignored.
-    void HandleTransportMessage(nOrvelNet::cMessage* message) override;
     cGameSimulator(const cGameSimulator&) = delete;
     cGameSimulator& operator=(const cGameSimulator&) = delete;
 
@@ -304,6 +362,8 @@ private:
     void ApplyGravityForces(cGameObject* onlyTarget);
     void ActivateObject(cGameObject& object);
     bool IsRecent(uint64_t stamp) const;
+    bool SendActionResponse(uint8_t playerIndex, uint32_t kind, uint8_t commandId, uint32_t objectHandle,
+                            uint64_t timeMs, uint32_t value);
     static bool NoReplayRequested();
     static uint32_t StepsPerMajor();
 
@@ -356,4 +416,10 @@ private:
     uint64_t mOrbStamps[3] = {0, 0, 0};
     void* mTriggerVolumeGlobals = nullptr;
     const cTriggerVolumeHooks* mTriggerVolumeHooks = nullptr;
+    // Server mode.
+    nOrvelNet::ITransportSession* mSession = nullptr;
+    std::vector<cActionCommand> mActionCommands;
+    cServerCommandQueueGlobals* mServerCommandQueue = nullptr;
+    const cServerComponentHooks* mServerHooks = nullptr;
+    OV::ObjectiveManager* mObjectiveManager = nullptr;
 };

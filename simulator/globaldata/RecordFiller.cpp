@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/level/AssetProperty.h"
 #include "data/descriptors/level/DefinitionRecords.h"
+#include "data/descriptors/level/FixedText.h"
 #include "simulator/assets/FieldTypeIds.h"
 #include "simulator/assets/RecordStorage.h"
 #include "simulator/globaldata/ScriptValue.h"
@@ -106,7 +107,8 @@ void FillRecordFromScriptTable(const cScriptValue& table, void* record, const Ty
             if (value.Kind() == cScriptValue::eKind::kText)
             {
                 // The text is cut at an embedded terminator, as the script's C string would be.
-                CopyInlineText(reinterpret_cast<char*>(bytes + field->mOffset), field->mCount, value.AsText().c_str());
+                WriteFixedText(reinterpret_cast<char*>(bytes + field->mOffset), field->mCount,
+                               ReadFixedText(value.AsText().c_str(), field->mCount));
             }
             continue;
         }

@@ -1,7 +1,7 @@
 #include "app/shell/states/ChainStates.h"
 
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"
@@ -54,7 +54,7 @@ void OnVoteStart(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessa
 void OnVoteTime(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
 {
     float seconds = 0.0f;
-    if (cLevelMessageReader(message, context).F32(seconds))
+    if (nOrvelNet::cMessageReader(message, context).F32(seconds))
         static_cast<cChainVotingState*>(target)->SetVoteTime(seconds);
 }
 

@@ -3,7 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/InLevelInput.h"
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
 #include "app/shell/states/StateMachine.h"
@@ -42,7 +42,7 @@ cCinematicCue gCinematic;
 void StoreArenaValue(cState*, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context, int32_t index)
 {
     uint32_t value = 0;
-    if (!cLevelMessageReader(message, context).U32(value))
+    if (!nOrvelNet::cMessageReader(message, context).U32(value))
         return;
     if (ILevelUI* ui = gNeighbourServices.mLevelUI)
         ui->SetArenaValue(index, value);
@@ -60,7 +60,7 @@ void ArenaValue1(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessa
 
 void JuggernautValues(cState*, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
 {
-    cLevelMessageReader reader(message, context);
+    nOrvelNet::cMessageReader reader(message, context);
     uint8_t first = 0;
     uint16_t values[3] = {};
     if (!reader.U8(first) || !reader.U16(values[0]) || !reader.U16(values[1]) || !reader.U16(values[2]))
@@ -389,7 +389,7 @@ void cInLevelState::OnCinematicMessage(cState* target, nOrvelNet::cMessage* mess
     if (!message)
         return;
     nOrvelNet::cMessageReadContext context;
-    cLevelMessageReader reader(*message, context);
+    nOrvelNet::cMessageReader reader(*message, context);
     int64_t delay = 0;
     cPoint3 spot;
     float radius = 0.0f;
@@ -415,7 +415,7 @@ void cInLevelState::OnTutorialComplete(cState* target, nOrvelNet::cMessage& mess
 {
     (void)target;
     uint32_t experience = 0;
-    if (!cLevelMessageReader(message, context).U32(experience))
+    if (!nOrvelNet::cMessageReader(message, context).U32(experience))
         return;
     if (IWebServices* web = gNeighbourServices.mWebServices)
         if (ITelemetry* telemetry = web->GetTelemetry())

@@ -5,7 +5,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "client/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "client/ILevelClient.h"
@@ -195,14 +195,14 @@ void cLevelState::LeaveLevelAudio()
 void ArenaRoundOver(cState* target, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
 {
     uint8_t flag = 0;
-    cLevelMessageReader(message, context).U8(flag);
+    nOrvelNet::cMessageReader(message, context).U8(flag);
     static_cast<cLevelState*>(target)->ExitAfterFade(flag ? kStateArenaRoundResults : kStateArenaLobby);
 }
 
 void UpdateScoreboard(cState*, nOrvelNet::cMessage& message, nOrvelNet::cMessageReadContext& context)
 {
     uint8_t record[7] = {};
-    if (!cLevelMessageReader(message, context).Bytes(record, sizeof record))
+    if (!nOrvelNet::cMessageReader(message, context).Bytes(record, sizeof record))
         return;
     if (ILevelUI* ui = gNeighbourServices.mLevelUI)
         ui->UpdateScoreboard(record);

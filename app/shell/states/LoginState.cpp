@@ -2,7 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/AccountDataIntake.h"
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "app/shell/states/LoginUI.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
@@ -232,7 +232,7 @@ void cLoginState::OnReconnectPlayer(cState* target, nOrvelNet::cMessage* message
         return;
     nOrvelNet::cMessageReadContext context;
     uint32_t field = 0;
-    if (!cLevelMessageReader(*message, context).U32(field))
+    if (!nOrvelNet::cMessageReader(*message, context).U32(field))
         return;
     const int32_t stateId = int32_t(field);
     if (stateId == -1)

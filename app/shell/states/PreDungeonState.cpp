@@ -5,7 +5,7 @@
 #include "app/kernel/NamedObjects.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/states/LevelMessageReader.h"
+#include "src/MessageReader.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateMachine.h"
@@ -93,7 +93,7 @@ void OnArenaGameMessage(cState* target, nOrvelNet::cMessage* message)
          [](cState*, nOrvelNet::cMessage& m, nOrvelNet::cMessageReadContext& context) {
              float seconds = 0.0f;
              IGameUI* ui = gNeighbourServices.mGameUI;
-             if (cLevelMessageReader(m, context).F32(seconds) && ui)
+             if (nOrvelNet::cMessageReader(m, context).F32(seconds) && ui)
                  ui->SetArenaCountdown(seconds);
          }},
     };

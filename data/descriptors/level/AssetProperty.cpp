@@ -4,6 +4,7 @@
 #include "Core/AxlKernel/text/NumberText.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "data/descriptors/RecordArena.h"
+#include "data/descriptors/level/FixedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,19 +14,6 @@
 
 namespace OV {
 namespace {
-
-// An inline text of count bytes, terminated or not, as a string.
-std::string InlineText(const char* field, size_t count)
-{
-    return std::string(field, strnlen(field, count));
-}
-
-void WriteInlineText(char* field, size_t count, const char* text)
-{
-    const size_t length = strnlen(text, count - 1);
-    std::memcpy(field, text, length);
-    field[length] = 0;
-}
 
 template <class T>
 cStoredVariant Scalar(uint16_t type, T value)
@@ -75,7 +63,7 @@ void SetStoredValue(cAssetProperty& property, const cStoredVariant& value)
 
 void ParseAssetProperty(cAssetProperty& property)
 {
-    const std::string text = InlineText(property.mValue, sizeof property.mValue);
+    const std::string text(ReadFixedText(property.mValue));
     const char* p = text.c_str();
     cStoredVariant v{};
     switch (property.mType)
@@ -142,7 +130,7 @@ void AssetPropertyToText(cAssetProperty& property)
     default:
         return;
     }
-    WriteInlineText(property.mValue, sizeof property.mValue, buffer);
+    WriteFixedText(property.mValue, ReadFixedText(buffer));
 }
 
 bool ReadAssetPropertyValue(const cAssetProperty& property, ZoVariant& out)

@@ -31,14 +31,14 @@ const char* TerminatedFixedText(const char (&buffer)[N], char (&out)[N + 1])
     return out;
 }
 
-// Returns false when the text had to be cut. The rest of the buffer is cleared, so no bytes
+// Returns false when the text had to be cut; a buffer of count 0 takes nothing. The rest of the buffer is cleared, so no bytes
 // of an earlier text stay behind in a stored image.
 inline bool WriteFixedText(char* buffer, size_t count, std::string_view text)
 {
     if (!buffer || count == 0)
         return text.empty();
     const size_t length = text.size() < count ? text.size() : count - 1;
-    std::memcpy(buffer, text.data(), length);
+    std::memmove(buffer, text.data(), length); // the text may lie in the buffer itself
     std::memset(buffer + length, 0, count - length);
     return length == text.size();
 }

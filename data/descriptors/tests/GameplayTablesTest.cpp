@@ -446,6 +446,17 @@ TEST(ClassRecords, PlayerCharacterList)
     UnloadPlayerClass(&hero);
     EXPECT_TRUE(hero.mPlayerCharacterData.IsNull());
 
+    // A list slot that came in with an image names someone else's block: loading and unloading
+    // the record leave that block alone.
+    hero.mPlayerCharacterData.SetOffset(block);
+    PostLoadPlayerClass(&hero);
+    EXPECT_NE(hero.mPlayerCharacterData.Offset(), block);
+    UnloadPlayerClass(&hero);
+    hero.mPlayerCharacterData.SetOffset(block);
+    UnloadPlayerClass(&hero);
+    EXPECT_TRUE(hero.mPlayerCharacterData.IsNull());
+    EXPECT_GT(cRecordArena::Global().BlockSize(block), 0u);
+
     SetCharacterPartProperties(previous);
 }
 
@@ -915,6 +926,35 @@ TEST(LootParts, NumberTexts)
     float two[2] = {0, 0};
     EXPECT_EQ(ReadLootNumbers(unterminated, sizeof unterminated, two, 2), 2u);
     EXPECT_EQ(two[1], 23.0f);
+}
+
+TEST(LootParts, ListSlotsFromStoredBytesFreeNothing)
+{
+    // A list slot that came in with an image names a block of someone else's (here another
+    // live block; in an image from another process, anything at all): neither the reload in
+    // the post-load hook nor the unload may free it.
+    cRecordArena& arena = cRecordArena::Global();
+    const uint32_t others = arena.Allocate(64);
+    ASSERT_NE(others, 0u);
+    LootPreferences preferences{};
+    std::strcpy(preferences.mPointValue_ExponentBasesPerItemLevel, "2,3");
+    preferences.mPartKinds.SetOffset(others);
+    preferences.mExponentBases.SetOffset(others);
+    PostLoadLootPreferences(&preferences);
+    EXPECT_GT(arena.BlockSize(others), 0u);
+    const uint32_t kinds = preferences.mPartKinds.Offset();
+    ASSERT_NE(kinds, others);
+    ASSERT_GT(arena.BlockSize(kinds), 0u);
+
+    // The same slots in another record own nothing; the record's own unload frees its lists.
+    LootPreferences copy = preferences;
+    UnloadLootPreferences(&copy);
+    EXPECT_GT(arena.BlockSize(kinds), 0u);
+    UnloadLootPreferences(&preferences);
+    EXPECT_EQ(arena.BlockSize(kinds), 0u);
+    EXPECT_EQ(LootPartKinds(preferences), nullptr);
+    EXPECT_GT(arena.BlockSize(others), 0u);
+    arena.Free(others);
 }
 
 TEST(LootParts, PreferencesPostLoadAndUnload)

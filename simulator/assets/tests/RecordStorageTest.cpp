@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/FixedText.h"
 #include "simulator/assets/RecordBlockRegistry.h"
 #include "simulator/assets/tests/TestFields.h"
 
@@ -288,11 +289,16 @@ TEST_F(RecordStorageTest, LocalizedTextsKeepTheirKeyWithTheKeyText)
 TEST_F(RecordStorageTest, InlineTextsAreBoundedByTheirCount)
 {
     char field[64];
+    std::memset(field, 'y', sizeof field);
     const std::string hundred(100, 'x');
-    CopyInlineText(field, 64, hundred.c_str());
+    EXPECT_FALSE(WriteFixedText(field, hundred));
     EXPECT_EQ(std::strlen(field), 63u);
+    EXPECT_TRUE(WriteFixedText(field, "ab"));
+    EXPECT_EQ(std::string(field), "ab");
+    for (size_t i = 2; i < sizeof field; ++i)
+        ASSERT_EQ(field[i], 0) << "no bytes of the longer text stay behind";
     char unterminated[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(InlineTextLength(unterminated, 4), 4u);
+    EXPECT_EQ(ReadFixedText(unterminated).size(), 4u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "simulator/components/tests/RecordingMessageSender.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
+#include "src/tests/support/LoopbackSession.h"
 
 #include <cstring>
 #include <vector>
@@ -163,6 +164,32 @@ TEST_F(CrystalGridTest, MovingAndSwappingAnswerSuccess)
     EXPECT_EQ(mSender.mMessages[1][0], 2);
     EXPECT_EQ(MessageU32(mSender.mMessages[1], 21), 1u);
     EXPECT_EQ(MessageU32(mSender.mMessages[1], 25), 5u);
+}
+
+// A server-mode simulator hands a player's crystal drag from its session to the grid.
+class ServerCrystalDragTest : public CrystalGridTest
+{
+protected:
+    void SetUp() override
+    {
+        mClientMode = false;
+        CrystalGridTest::SetUp();
+        ASSERT_TRUE(mSim->AttachSession(&mSession));
+        mSession.Connect(40, 3);
+    }
+    cLoopbackSession mSession;
+};
+
+TEST_F(ServerCrystalDragTest, ADragFromTheSessionMovesThePlayersCrystal)
+{
+    Put(0, 0x100, 11);
+    ASSERT_TRUE(mSession.Deliver(66, Drag(0, 2, 5), 40));
+    EXPECT_EQ(Crystals()[5].mTarnCrystal_crystalNoun.Offset(), 0x100u);
+    EXPECT_TRUE(Crystals()[0].mTarnCrystal_crystalNoun.IsNull());
+    ASSERT_EQ(mSender.mMessages.size(), 1u);
+    EXPECT_EQ(mSender.mPlayers[0], 3);
+    EXPECT_EQ(mSender.mIds[0], 67u);
+    EXPECT_EQ(MessageU32(mSender.mMessages[0], 25), 5u);
 }
 
 TEST_F(CrystalGridTest, ADragToALockedSlotChangesAndSendsNothing)

@@ -90,12 +90,4 @@ TEST(GameObjectHelpers, StateZeroGivesTheNounsOwnModelKey)
     EXPECT_EQ(FindGfxStateModelKey(nullptr, 5), nullptr);
 }
 
-TEST(GameObjectHelpers, ActionCommandPayloadSizes)
-{
-    const uint32_t expected[] = {0, 12, 16, 24, 24, 4, 1, 44, 44, 20, 24, 4, 0};
-    for (uint32_t kind = 0; kind < std::size(expected); ++kind)
-        EXPECT_EQ(GetActionCommandPayloadSize(kind), expected[kind]) << kind;
-    EXPECT_EQ(GetActionCommandPayloadSize(0xFFFFFFFFu), 0u);
-}
-
 } // namespace

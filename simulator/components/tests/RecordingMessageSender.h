@@ -1,7 +1,8 @@
 #pragma once
 // A game-message sender for the component tests: keeps every message and server event it is
 // given, and a text line per call ("gfx <handle> <state> <time>", "message <id> <size>",
-// "event <asset slot> <object> to <player>"), in order.
+// "event <asset slot> <object> to <player>",
+// "teleport <handle> <x> <y> <z> <qz> <qw>"), in order.
 
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/components/IGameMessageSender.h"
@@ -23,6 +24,12 @@ public:
         mIds.push_back(id);
         mMessages.emplace_back(payload, payload + size);
         mLog.push_back("message " + SimTest::Hex(id) + " " + std::to_string(size));
+    }
+    void SendObjectTeleport(uint32_t handle, const OV::cOVVector3& position, const OV::cOVQuaternion& orientation) override
+    {
+        mLog.push_back("teleport " + SimTest::Hex(handle) + " " + std::to_string(position.x) + " " +
+                       std::to_string(position.y) + " " + std::to_string(position.z) + " " +
+                       std::to_string(orientation.z) + " " + std::to_string(orientation.w));
     }
     void SendServerEvent(const OV::ServerEvent& event, uint8_t player) override
     {

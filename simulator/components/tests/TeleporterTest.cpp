@@ -1,6 +1,7 @@
 // Teleporters: the volume made from the marker's definition; in a client the plain, tunnel and
 // arena teleporters refuse and the boss teleporter posts its message once per entering player
-// object without moving anything; in a server the teleport abilities carry the destination.
+// object without moving anything; in a server the teleport abilities carry the destination and
+// the boss teleporter places players once the required objectives are complete.
 
 #include "simulator/components/Teleporter.h"
 
@@ -10,10 +11,18 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "data/descriptors/tables/TeleporterRecords.h"
 #include "data/descriptors/tables/TriggerVolumes.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/LocomotionData.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/components/NamedHandlers.h"
+#include "simulator/components/ObjectiveInstances.h"
+#include "simulator/components/ObjectiveManager.h"
+#include "simulator/components/ServerParts.h"
+#include "simulator/components/tests/RecordingMessageSender.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/tests/SimFixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,13 +240,101 @@ TEST_F(ServerTeleporterTest, ASphericalArenaGathersWithinItsRadius)
     EXPECT_EQ(mNeighbours.mGameWorld.mLog.back(), "radius 2 512 0 0x00000008");
 }
 
-TEST_F(ServerTeleporterTest, TheBossTeleporterStillMovesNoOne)
+TEST_F(ServerTeleporterTest, WithNoObjectivesToCheckTheBossTeleporterLetsPlayersThrough)
+{
+    ASSERT_NE(mSim->GetObjectiveManager(), nullptr) << "every server-mode simulator has one";
+    cGameObject* teleporter = Teleporter("BossTeleporter_OnEnter");
+    cGameObject* player = Player(1, 0.0f);
+    EXPECT_TRUE(Enter(teleporter, player));
+    EXPECT_EQ(Posted(), 0u);
+    EXPECT_EQ(player->mPosition.x, 100.0f);
+}
+
+// Objective threads whose state function (key 3) answers mState.
+class cObjectiveStates : public OV::IObjectiveScripts
+{
+public:
+    bool ThreadExists(uint32_t thread) override { return thread == 1; }
+    bool CallTableFunction(uint32_t, const char*, int32_t key, void*, const OV::cScriptArgument*, uint32_t,
+                           OV::cScriptArgument* results, uint32_t resultCount) override
+    {
+        if (key != 3)
+            return false;
+        if (resultCount)
+            results[0].mValue = mState;
+        return true;
+    }
+    uint32_t mState = 3;
+};
+
+class BossTeleporterTest : public ServerTeleporterTest
+{
+protected:
+    static void SetUpTestSuite() { OV::InitTypeDescriptors(); }
+    void SetUp() override
+    {
+        OV::SetServerObjectiveScripts(&mStates);
+        ServerTeleporterTest::SetUp();
+        mPreviousSender = GetGameMessageSender();
+        SetGameMessageSender(&mSender);
+        std::strcpy(mBoss.mNamespace, "nBoss");
+        mBoss.mRequiredObjective = true;
+        ASSERT_NE(mSim->GetObjectiveManager(), nullptr);
+        mSim->GetObjectiveManager()->SetEnabled(true);
+        ASSERT_NE(OV::cObjectiveInstanceData::Create(mSim->GetComponentStorage(), mBoss, 1), nullptr);
+        mDestination.mRotDegrees = {0.0f, 0.0f, 90.0f};
+    }
+    void TearDown() override
+    {
+        SetGameMessageSender(mPreviousSender);
+        ServerTeleporterTest::TearDown();
+        OV::SetServerObjectiveScripts(nullptr);
+    }
+
+    cObjectiveStates mStates;
+    OV::objective mBoss{};
+    cRecordingMessageSender mSender;
+    IGameMessageSender* mPreviousSender = nullptr;
+};
+
+TEST_F(BossTeleporterTest, PlayersPassExactlyWhenTheRequiredObjectivesAreComplete)
 {
     cGameObject* teleporter = Teleporter("BossTeleporter_OnEnter");
     cGameObject* player = Player(1, 0.0f);
-    EXPECT_FALSE(Enter(teleporter, player));
-    EXPECT_EQ(Posted(), 0u);
+    ASSERT_NE(cLocomotionData::AddToObject(player), nullptr);
+    EXPECT_FALSE(Enter(teleporter, player)) << "state 3: not complete";
     EXPECT_EQ(player->mPosition.x, 0.0f);
+    EXPECT_TRUE(mSender.mLog.empty());
+
+    mStates.mState = 4;
+    player->mTransformChanged = false;
+    EXPECT_TRUE(Enter(teleporter, player));
+    EXPECT_EQ(Posted(), 0u);
+    EXPECT_EQ(player->mPosition.x, 100.0f);
+    EXPECT_EQ(player->mPosition.y, 5.0f);
+    // A quarter turn about z: (0, 0, sin 45, cos 45).
+    EXPECT_NEAR(player->mOrientation.z, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(player->mOrientation.w, 0.70710678f, 1e-6f);
+    EXPECT_TRUE(player->mTransformChanged);
+    EXPECT_NE(player->mLocomotionData->mGoalFlags & cLocomotionData::kGoalStop, 0u);
+    EXPECT_EQ(mSender.mLog,
+              std::vector<std::string>{"teleport " + SimTest::Hex(player->mHandle) + " 100.000000 5.000000 0.000000 " +
+                                       "0.707107 0.707107"});
+}
+
+TEST_F(BossTeleporterTest, OnlyPlayersThemselvesPass)
+{
+    mStates.mState = 4;
+    cGameObject* teleporter = Teleporter("BossTeleporter_OnEnter");
+    cGameObject* player = Player(1, 0.0f);
+    cGameObject* summoned = mOwner->Create();
+    summoned->mOwnerID = player->mHandle;
+    EXPECT_FALSE(Enter(teleporter, summoned));
+    EXPECT_EQ(summoned->mPosition.x, 0.0f);
+    mNeighbours.mGameWorld.mMarkers.erase(2);
+    EXPECT_FALSE(Enter(teleporter, player));
+    EXPECT_EQ(player->mPosition.x, 0.0f);
+    EXPECT_TRUE(mSender.mLog.empty());
 }
 
 } // namespace
