@@ -26,6 +26,7 @@
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/SinePlayer.h"
+#include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/TimeStretch.h"
 #include "audio/middleware/plugins/VuMeter.h"
@@ -96,6 +97,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
+    {&plugins::SndPlayer1::SetUpType, &plugins::SndPlayer1::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&plugins::TimeStretch::SetUpType, &plugins::TimeStretch::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},

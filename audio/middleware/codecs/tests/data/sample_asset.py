@@ -7,6 +7,9 @@ on its own, so the tests compare the reader with this model.
   sample_asset.py seek <out.sek> <layout>     a table; prints "target entry offset skip last
                                               extra-index" for a set of targets
   sample_asset.py header <out> <codec> <channels> <rate> <type> <count> <loop|-1> <ram> <loopoffset>
+  sample_asset.py pcm <ram out> <stream out> <type> <channels> <rate> <count> <loop|-1> <ram frames> <chunk frames>
+                                              a "P6B0" asset of pcm_value(frame, channel); the stream
+                                              part (types 1, 2) goes to its own file
 """
 import struct
 import sys
@@ -156,6 +159,32 @@ SEEK_ENTRIES = ([(417, 0, 1152, 0)] * 6 + [(399, 3, 1152, 0), (10000, 0, 576, 0)
 SEEK_TARGETS = [0, 50, 100, 1151, 1152, 1300, 6911, 7000, 7990, 8100, 9000, 12000, 20000, 200000]
 
 
+def pcm_value(frame, channel):
+    return ((frame * 7 + channel * 1000) % 4001 - 2000) * 8
+
+
+def pcm_chunks(first, last, channels, chunk_frames, last_flag):
+    out, offsets, f = [], [], first
+    while f < last:
+        n = min(chunk_frames, last - f)
+        payload = b"".join(struct.pack(">h", pcm_value(k, c)) for k in range(f, f + n) for c in range(channels))
+        offsets.append((f, sum(len(c) for c in out)))
+        out.append(chunk(n, payload, last_flag and f + n >= last))
+        f += n
+    return out, offsets
+
+
+def pcm_asset(kind, channels, rate, count, loop_start, ram_frames, chunk_frames):
+    ram_end = count if kind == 0 else (0 if kind == 1 else ram_frames)
+    ram_chunks, _ = pcm_chunks(0, ram_end, channels, chunk_frames, False)
+    stream_chunks, offsets = pcm_chunks(ram_end, count, channels, chunk_frames, True)
+    loop_offset = 0
+    if loop_start >= 0 and loop_start >= ram_end:
+        loop_offset = [o for f, o in offsets if f <= loop_start][-1]
+    head = header(2, channels, rate, kind, count, loop_start, ram_frames, loop_offset)
+    return head + b"".join(ram_chunks), b"".join(stream_chunks)
+
+
 def main():
     what = sys.argv[1]
     if what == "numbers":
@@ -178,6 +207,13 @@ def main():
         a = [int(x) for x in sys.argv[3:]]
         with open(sys.argv[2], "wb") as f:
             f.write(header(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]))
+    elif what == "pcm":
+        a = [int(x) for x in sys.argv[4:]]
+        ram, stream = pcm_asset(*a)
+        with open(sys.argv[2], "wb") as f:
+            f.write(ram)
+        with open(sys.argv[3], "wb") as f:
+            f.write(stream)
     else:
         sys.exit("unknown: " + what)
 
