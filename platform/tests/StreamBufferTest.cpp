@@ -281,3 +281,21 @@ TEST_F(StreamBufferTest, ReadAheadPausesAFileUntilChunksAreReleased)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(mReader->IsStopped());
 }
+
+TEST_F(StreamBufferTest, FinishedRequestsGiveTheirRecordsBackOnceTheirChunksAreReleased)
+{
+    Make(16 * 1024, 2);
+    const std::vector<uint8_t> source = Pattern(3000);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    StreamChunk* held = mReader->GetChunk(); // the first request's chunk is still held
+    ASSERT_NE(held, nullptr);
+    const size_t heldSize = held->size;
+    EXPECT_EQ(mReader->AddMemory(source.data(), 10, nullptr, nullptr), 0u);
+    mReader->ReleaseChunk(held);
+    std::vector<uint8_t> got;
+    Drain(mReader, got);
+    ASSERT_NE(mReader->AddMemory(source.data(), 10, nullptr, nullptr), 0u); // idle, records come back
+    Drain(mReader, got);
+    EXPECT_EQ(got.size(), 2 * source.size() - heldSize + 10);
+}

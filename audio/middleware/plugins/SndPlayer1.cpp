@@ -802,17 +802,17 @@ bool SndPlayer1::EndOfData(uint32_t index)
         return true;
     }
     case SampleHeader::kStream:
-        if (!QueueRead(index, x.mFileOffset + x.mLoopOffset, x.mpPath)) {
-            EndRequestData(index);
+        // No free read record yet (they come back as the chunks of earlier reads are
+        // released): the next pass tries again.
+        if (!QueueRead(index, x.mFileOffset + x.mLoopOffset, x.mpPath))
             return false;
-        }
         x.mSubmitted = r.mLoopStart;
         return SubmitStream(index);
     default: { // gigastream
-        x.mSubmitted = r.mLoopStart;
         const bool hasStream = x.mRamFrames < r.mSampleCount;
-        if (hasStream)
-            QueueRead(index, x.mFileOffset + x.mLoopOffset, x.mpPath);
+        if (hasStream && !QueueRead(index, x.mFileOffset + x.mLoopOffset, x.mpPath))
+            return false;
+        x.mSubmitted = r.mLoopStart;
         if (r.mLoopStart < x.mRamFrames) {
             x.mInRam = true;
             x.mSubmitted = r.mLoopStart - x.mLoopSkip;

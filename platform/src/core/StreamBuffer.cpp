@@ -171,6 +171,9 @@ public:
         }
     }
 
+    // Frees released chunks at the list's head and the records of finished requests none of
+    // whose chunks is still held (caller holds the lock).
+    void ReclaimLocked();
     void StartNext(int32_t priority);
     void Fill(int32_t priority);
     void ReadCompleted(uint64_t n, bool atEnd);
@@ -282,41 +285,46 @@ void StreamBuffer::OnRead(FileRequest* r)
 
 void StreamBuffer::OnClosed(FileRequest* r) { static_cast<StreamBuffer*>(r->userData)->fileBusy = false; }
 
-void StreamBuffer::Fill(int32_t priority)
+void StreamBuffer::ReclaimLocked()
 {
     IAllocator* a = FileSystem::GetAllocator();
+    // 1. Chunks released at the head of the list go.
+    uint8_t* lastEnd = nullptr;
+    while (chunkHead && chunkHead->useState == 2) {
+        StreamChunk* c = chunkHead;
+        chunkHead = c->next;
+        --chunkCount;
+        lastEnd = const_cast<uint8_t*>(c->data) + c->size;
+        c->~StreamChunk();
+        a->FreeBlock(c);
+    }
+    if (!chunkHead)
+        chunkTail = nullptr;
+    if (chunkHead)
+        consumedTo = const_cast<uint8_t*>(chunkHead->data);
+    else if (lastEnd)
+        consumedTo = AlignDown16(lastEnd);
+    if (!chunkHead && chunkPos == fillPos)
+        consumedTo = chunkPos = fillPos = dataStart; // nothing in use: the whole ring is free
+    // 2. Finished requests whose data has left the ring.
+    while (requestHead && requestHead != current && requestHead->next &&
+           requestHead->next->state != StreamRequest::kQueued) {
+        bool inUse = false;
+        for (StreamChunk* c = chunkHead; c && !inUse; c = c->next)
+            inUse = c->requestId == requestHead->id && c->useState != 2;
+        if (inUse)
+            break;
+        FreeRecord(requestHead);
+    }
+}
+
+void StreamBuffer::Fill(int32_t priority)
+{
     StreamRequest* r;
     int64_t space;
     {
         AutoMutex lock(mutex);
-        // 1. Chunks released at the head of the list go.
-        uint8_t* lastEnd = nullptr;
-        while (chunkHead && chunkHead->useState == 2) {
-            StreamChunk* c = chunkHead;
-            chunkHead = c->next;
-            --chunkCount;
-            lastEnd = const_cast<uint8_t*>(c->data) + c->size;
-            c->~StreamChunk();
-            a->FreeBlock(c);
-        }
-        if (!chunkHead)
-            chunkTail = nullptr;
-        if (chunkHead)
-            consumedTo = const_cast<uint8_t*>(chunkHead->data);
-        else if (lastEnd)
-            consumedTo = AlignDown16(lastEnd);
-        if (!chunkHead && chunkPos == fillPos)
-            consumedTo = chunkPos = fillPos = dataStart; // nothing in use: the whole ring is free
-        // 2. Finished requests whose data has left the ring.
-        while (requestHead && requestHead != current && requestHead->next &&
-               requestHead->next->state != StreamRequest::kQueued) {
-            bool inUse = false;
-            for (StreamChunk* c = chunkHead; c && !inUse; c = c->next)
-                inUse = c->requestId == requestHead->id;
-            if (inUse)
-                break;
-            FreeRecord(requestHead);
-        }
+        ReclaimLocked();
         r = current;
         if (!r || r->state == StreamRequest::kCancelled || state.load() != kFilling)
             return;
@@ -584,6 +592,8 @@ uint32_t Enqueue(StreamBuffer* b, StreamChunkFn chunkFn, void* userData, Describ
     uint32_t id;
     {
         AutoMutex lock(b->mutex);
+        if (!b->freeList && !b->fileBusy && b->state.load() != StreamBuffer::kFilling)
+            b->ReclaimLocked(); // finished requests give their records back (no read is in flight)
         StreamRequest* r = Take(b);
         if (!r)
             return 0;

@@ -1,13 +1,22 @@
 #include "audio/middleware/core/BlockRenderer.h"
+#include "audio/middleware/core/StreamPool.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "platform/src/core/Allocator.h"
+#include "platform/src/core/FileDriver.h"
+#include "platform/src/core/FileSystem.h"
+#include "platform/src/core/StreamBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -324,6 +333,173 @@ TEST_F(SndPlayer1Test, UnusableAssetsEndTheirRequests)
     EXPECT_EQ(Pull(), -1);
     for (float h = 1.0f; h <= 3.0f; h += 1.0f)
         EXPECT_EQ(Done(h), 1.0f) << h;
+}
+
+// A file system and a stream pool (id 77) for the streamed tests.
+class SndPlayer1StreamTest : public SndPlayer1Test
+{
+protected:
+    static constexpr uint32_t kPool = 77;
+    void SetUp() override
+    {
+        SndPlayer1Test::SetUp();
+        tz::core::FileSystemParams p;
+        p.Init(0, tz::core::GetAllocator());
+        ASSERT_NE(tz::core::FileSystem::Create(p), nullptr);
+    }
+    void TearDown() override
+    {
+        mRenderer.reset();
+        if (mSystem)
+            mSystem->Release(); // releases the pool once its reads are over
+        mSystem = nullptr;
+        tz::core::FileSystem::Destroy();
+        SndPlayer1Test::TearDown();
+    }
+    void StartWithPool(uint8_t channels, float maxRequests = 1.0f)
+    {
+        Start(channels, maxRequests);
+        core::StreamPoolParams params;
+        params.mId = kPool;
+        params.mStreamCount = 2;
+        params.mBufferBytes = 64 * 1024;
+        params.mQueueDepth = 4;
+        params.mpSystem = mSystem;
+        params.mpAllocator = &mAllocator;
+        mPool = core::StreamPool::CreateInstance(params);
+        ASSERT_NE(mPool, nullptr);
+    }
+    // Updates until the stream of slot 0 has nothing left to read (and the player took what
+    // its chunk slots hold).
+    void Settle()
+    {
+        for (int i = 0; i < 5000; ++i) {
+            mSystem->ExecuteCommandBuffer();
+            if (mPool->GetSlot(0)->mpStream->IsStopped())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mSystem->ExecuteCommandBuffer();
+    }
+    void ReleasePool()
+    {
+        mSystem->Lock();
+        mPool->Release();
+        mSystem->Unlock();
+    }
+    core::StreamPool* mPool = nullptr;
+};
+
+// Reads of "gate:" files wait until the gate opens; the files' bytes are set by the test.
+class GateDriver final : public tz::core::FileDriver
+{
+public:
+    GateDriver() : FileDriver("gate:") {}
+    void* Open(const char*, uint32_t, tz::core::FileHandle**) override { return new size_t(0); }
+    void Close(void* handle) override { delete static_cast<size_t*>(handle); }
+    uint32_t Read(void* handle, void* buffer, uint32_t count) override
+    {
+        while (!open)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        size_t& at = *static_cast<size_t*>(handle);
+        const uint32_t n = at >= bytes.size() ? 0 : uint32_t(std::min<size_t>(count, bytes.size() - at));
+        std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return n;
+    }
+    uint64_t Seek(void* handle, int64_t offset, int) override { return *static_cast<size_t*>(handle) = size_t(offset); }
+    uint64_t GetSize(void*) override { return bytes.size(); }
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> open{false};
+};
+
+TEST_F(SndPlayer1StreamTest, StreamsAndGigastreamsPlayTheSamplesOfTheirRamTwin)
+{
+    StartWithPool(2);
+    const struct
+    {
+        int type, ramFrames;
+    } cases[] = {{1, 0}, {2, 200}};
+    for (const auto& c : cases) {
+        Asset a = Make(c.type, 2, 48000, 700, -1, c.ramFrames, 64);
+        // The stream part 100 bytes into its file.
+        std::vector<uint8_t> file(100, 0xEE);
+        const std::vector<uint8_t> part = ReadWholeFile(a.streamPath);
+        file.insert(file.end(), part.begin(), part.end());
+        FILE* f = std::fopen(a.streamPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+        SndPlayer1::PlayParams p;
+        p.pRamData = a.ram.data();
+        p.ramDataBytes = uint32_t(a.ram.size());
+        p.pStreamFilePath = a.streamPath.c_str();
+        p.streamFileOffset = 100.0;
+        p.streamPoolGuid = kPool;
+        Event(SndPlayer1::EVENT_PLAY, &p);
+        Settle();
+        SndPlayer1::GetRequestBufferedParams b{p.requestHandle, -1.0f, -1.0f};
+        Event(SndPlayer1::EVENT_GETREQUESTBUFFERED, &b);
+        EXPECT_EQ(b.isFullyBuffered, 1.0f) << c.type;
+        // The chunks handed to the decoder (the whole part, none consumed yet) plus what the
+        // first read delivered (the whole part again).
+        EXPECT_EQ(b.streamBytesBuffered, float(2 * part.size())) << c.type;
+        std::vector<float> out;
+        for (int blk = 0; blk < 3; ++blk)
+            ASSERT_EQ(Block(out, 2), 1) << c.type << " " << blk;
+        for (int blk = 0; blk < 3; ++blk)
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t k = 0; k < kFrames; ++k) {
+                    const int64_t frame = blk * kFrames + k;
+                    ASSERT_EQ(out[(blk * 2 + ch) * kFrames + k], frame < 700 ? Pcm(frame, ch) : 0.0f)
+                        << c.type << " " << frame;
+                }
+        ASSERT_EQ(Block(out, 2), 0);
+        EXPECT_EQ(Done(p.requestHandle), 1.0f);
+    }
+    ReleasePool();
+}
+
+TEST_F(SndPlayer1StreamTest, ALoopedStreamReReadsItsLoopFromTheKeptPath)
+{
+    StartWithPool(1);
+    const Asset a = Make(1, 1, 48000, 300, 128, 0, 64);
+    Play(a, 0.0, kPool);
+    std::vector<float> out;
+    for (int blk = 0; blk < 5; ++blk) {
+        Settle();
+        ASSERT_EQ(Block(out), 1) << blk;
+    }
+    int64_t frame = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        ASSERT_EQ(out[k], Pcm(frame, 0)) << k;
+        frame = frame + 1 == 300 ? 128 : frame + 1;
+    }
+    ReleasePool();
+}
+
+TEST_F(SndPlayer1StreamTest, LateDataGivesSilenceAndPlaybackResumes)
+{
+    GateDriver gate;
+    tz::core::FileSystem::Get()->AddDevice(&gate, 0);
+    StartWithPool(1);
+    Asset a = Make(1, 1, 48000, 500, -1, 0, 100);
+    gate.bytes = ReadWholeFile(a.streamPath);
+    a.streamPath = "gate:late.sns";
+    Play(a, 0.0, kPool);
+    std::vector<float> out;
+    EXPECT_EQ(Block(out), 0); // nothing has arrived
+    EXPECT_EQ(Block(out), 0);
+    gate.open = true;
+    Settle();
+    ASSERT_EQ(Block(out), 1);
+    for (uint32_t k = 0; k < kFrames; ++k)
+        ASSERT_EQ(out[2 * kFrames + k], Pcm(k, 0)) << k;
+    ReleasePool();
+    mRenderer.reset();
+    mSystem->Release();
+    mSystem = nullptr;
+    tz::core::FileSystem::Destroy(); // before the driver goes
 }
 
 } // namespace
