@@ -9,6 +9,7 @@
 #include "audio/middleware/core/StreamPool.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/RampOut.h"
 #include "platform/src/core/StreamBuffer.h"
 
 #include <algorithm>
@@ -834,37 +835,14 @@ void SndPlayer1::PublishPlaying(uint32_t index)
     mTotal = r.mSampleCount;
 }
 
-int32_t SndPlayer1::RampOut(BlockRenderer& renderer)
-{
-    const uint32_t channels = std::min<uint32_t>(mFormatChannels, BlockRenderer::kMaxChannels);
-    const uint32_t n = std::min<uint32_t>(mRamp, uint32_t(std::clamp(mWanted, 0, int32_t(kFrames))));
-    const float steps = float(mRamp);
-    for (uint32_t c = 0; c < channels; ++c) {
-        float* out = renderer.Current().Channel(c);
-        const float last = c < mOutputChannels ? mpLastSamples[c] : 0.0f;
-        const float step = last / steps;
-        float v = last;
-        for (uint32_t k = 0; k < n; ++k) {
-            v -= step;
-            out[k] = v;
-        }
-        if (c < mOutputChannels)
-            mpLastSamples[c] = v;
-    }
-    mRamp = uint8_t(mRamp - n);
-    if (mRamp == 0) {
-        mProduced = false;
-        std::fill(mpLastSamples, mpLastSamples + std::max<uint32_t>(mOutputChannels, 1), 0.0f);
-    }
-    renderer.SetProduced(int32_t(n), uint8_t(channels), mOutputRate);
-    return 1;
-}
-
 int32_t SndPlayer1::Process(BlockRenderer& renderer)
 {
     if (mRamp > 0) {
-        if (mProduced)
-            return RampOut(renderer);
+        if (mProduced) {
+            RampOut(renderer, mpLastSamples, mOutputChannels, &mRamp, mFormatChannels, mWanted, mOutputRate);
+            mProduced = mRamp > 0;
+            return 1;
+        }
         mRamp = 0;
     }
     const int32_t wanted = std::clamp(mWanted, 0, int32_t(kFrames));

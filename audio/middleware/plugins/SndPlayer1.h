@@ -219,7 +219,6 @@ private:
     bool QueueRead(uint32_t index, uint64_t offset, const char* path);
     void EndRequestData(uint32_t index);
     void PublishPlaying(uint32_t index);
-    int32_t RampOut(core::BlockRenderer& renderer);
 
     core::AttributeSlot mAttributeSlots[3] = {};
     Request* mpRequests = nullptr;
