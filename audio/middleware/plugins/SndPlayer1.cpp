@@ -307,8 +307,7 @@ void SndPlayer1::HandleEvent(uint32_t eventIndex, void* parameters)
             const uint32_t read = x.mFirstRead.load();
             // A looped stream in play counts the read in service (its loop re-reads); the
             // others the bytes their first pending read delivered.
-            const bool looped = r.mLoopStart >= 0 && x.mpPath;
-            const uint64_t pending = looped && float(i) == mPlayingHandle.load()
+            const uint64_t pending = x.mLoopedStream.load() && float(i) == mPlayingHandle.load()
                                          ? reader->GetCurrentRequestBytes()
                                          : reader->GetRequestBytesRead(read);
             p->streamBytesBuffered = float(x.mBuffered.load() + pending);
@@ -474,6 +473,7 @@ void SndPlayer1::Play(const PlayRecord& play, const char* path)
                 return;
             }
             std::memcpy(x.mpPath, path, length + 1);
+            x.mLoopedStream.store(streamPart);
         }
         if (streamPart) {
             const uint64_t at = h.mType == SampleHeader::kStream ? x.mSeekByteOffset : 0;
@@ -556,6 +556,7 @@ void SndPlayer1::ReleaseRequest(uint32_t index)
         x.mpSlot = nullptr;
     }
     x.mpReader.store(nullptr);
+    x.mLoopedStream.store(false);
     if (x.mpPath) {
         mpSystem->Free(x.mpPath);
         x.mpPath = nullptr;

@@ -151,6 +151,7 @@ public:
         uint16_t mPreRoll = 0;
         uint8_t mCodecHint = 0;
         bool mLastEntry = false;
+        std::atomic<bool> mLoopedStream{false}; // a looped request reading a stream part
         bool mSeek = false;
         bool mFirstChunk = true;
         bool mInRam = true;

@@ -460,22 +460,36 @@ TEST_F(SndPlayer1StreamTest, StreamsAndGigastreamsPlayTheSamplesOfTheirRamTwin)
     ReleasePool();
 }
 
-TEST_F(SndPlayer1StreamTest, ALoopedStreamReReadsItsLoopFromTheKeptPath)
+TEST_F(SndPlayer1StreamTest, LoopedStreamsAndGigastreamsReReadTheirLoops)
 {
-    StartWithPool(1);
-    const Asset a = Make(1, 1, 48000, 300, 128, 0, 64);
-    Play(a, 0.0, kPool);
-    std::vector<float> out;
-    for (int blk = 0; blk < 5; ++blk) {
-        Settle();
-        ASSERT_EQ(Block(out), 1) << blk;
+    const struct
+    {
+        const char* what;
+        int type, count, loop, ramFrames;
+    } cases[] = {
+        {"stream", 1, 300, 128, 0},
+        {"gigastream looping in its RAM part", 2, 700, 100, 256},
+        {"gigastream looping in its stream part", 2, 700, 448, 256},
+    };
+    for (const auto& c : cases) {
+        StartWithPool(1);
+        const Asset a = Make(c.type, 1, 48000, c.count, c.loop, c.ramFrames, 64);
+        Play(a, 0.0, kPool);
+        std::vector<float> out;
+        for (int blk = 0; blk < 8; ++blk) {
+            Settle();
+            ASSERT_EQ(Block(out), 1) << c.what << " " << blk;
+        }
+        int64_t frame = 0;
+        for (size_t k = 0; k < out.size(); ++k) {
+            ASSERT_EQ(out[k], Pcm(frame, 0)) << c.what << " " << k;
+            frame = frame + 1 == c.count ? c.loop : frame + 1;
+        }
+        ReleasePool();
+        mRenderer.reset();
+        mSystem->Release();
+        mSystem = nullptr;
     }
-    int64_t frame = 0;
-    for (size_t k = 0; k < out.size(); ++k) {
-        ASSERT_EQ(out[k], Pcm(frame, 0)) << k;
-        frame = frame + 1 == 300 ? 128 : frame + 1;
-    }
-    ReleasePool();
 }
 
 TEST_F(SndPlayer1StreamTest, LateDataGivesSilenceAndPlaybackResumes)
