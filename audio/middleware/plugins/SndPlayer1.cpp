@@ -692,7 +692,7 @@ bool SndPlayer1::Feed(uint32_t index)
     return SubmitStream(index);
 }
 
-bool SndPlayer1::SubmitRam(uint32_t index, const uint8_t* chunk, int32_t skip)
+bool SndPlayer1::SubmitRam(uint32_t index, const uint8_t* chunk, int32_t skip, int32_t discard)
 {
     RequestExt& x = mpExt[index];
     const size_t available = x.mpRamEnd ? (chunk < x.mpRamEnd ? size_t(x.mpRamEnd - chunk) : 0) : SIZE_MAX;
@@ -701,7 +701,7 @@ bool SndPlayer1::SubmitRam(uint32_t index, const uint8_t* chunk, int32_t skip)
         EndRequestData(index);
         return false;
     }
-    if (!Submit(index, chunk, c.mSize, skip, nullptr, nullptr))
+    if (!Submit(index, chunk, c.mSize, skip, nullptr, nullptr, discard))
         return false;
     x.mpRamChunk = chunk + c.mSize;
     return true;
@@ -725,7 +725,7 @@ bool SndPlayer1::SubmitStream(uint32_t index)
 }
 
 bool SndPlayer1::Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, int32_t skip,
-                        tz::core::StreamReader* reader, tz::core::StreamChunk* streamChunk)
+                        tz::core::StreamReader* reader, tz::core::StreamChunk* streamChunk, int32_t discard)
 {
     Request& r = mpRequests[index];
     RequestExt& x = mpExt[index];
@@ -745,6 +745,7 @@ bool SndPlayer1::Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, in
         x.mLoopSkip = r.mLoopStart - x.mSubmitted;
     }
     skip = std::clamp(skip, 0, frames - 1);
+    discard = std::clamp(discard, 0, frames - 1 - skip);
     ChunkSlot& s = mSlots[mSlotWrite];
     codecs::ChunkEntry& e = x.mRing[x.mRingWrite];
     if (e.mFrames != 0)
@@ -760,7 +761,8 @@ bool SndPlayer1::Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, in
     s.mpReader = reader;
     s.mpStreamChunk = streamChunk;
     s.mBytes = bytes;
-    s.mFrames = frames - skip;
+    s.mFrames = frames - skip - discard;
+    s.mDiscard = discard;
     s.mConsumed = 0;
     s.mChunkId = uint8_t(x.mRingWrite);
     s.mState = 1;
@@ -796,7 +798,7 @@ bool SndPlayer1::EndOfData(uint32_t index)
         const int32_t skip = r.mLoopStart == 0 ? 0 : x.mLoopSkip;
         const int32_t before = x.mSubmitted;
         x.mSubmitted = r.mLoopStart - skip;
-        if (!loop || !SubmitRam(index, loop, skip)) {
+        if (!loop || !SubmitRam(index, loop, 0, skip)) {
             if (r.mState.load() != kAllSubmitted)
                 x.mSubmitted = before;
             return false;
@@ -818,7 +820,7 @@ bool SndPlayer1::EndOfData(uint32_t index)
         if (r.mLoopStart < x.mRamFrames) {
             x.mInRam = true;
             x.mSubmitted = r.mLoopStart - x.mLoopSkip;
-            return SubmitRam(index, x.mpLoopChunk ? x.mpLoopChunk : x.mpFirstChunk, x.mLoopSkip);
+            return SubmitRam(index, x.mpLoopChunk ? x.mpLoopChunk : x.mpFirstChunk, 0, x.mLoopSkip);
         }
         x.mInRam = false;
         return SubmitStream(index);
@@ -896,6 +898,19 @@ int32_t SndPlayer1::Process(BlockRenderer& renderer)
         }
         PublishPlaying(mPlayCursor);
         RequestExt& x = mpExt[mPlayCursor];
+        // A loop that starts inside its chunk: the frames before it are decoded and dropped.
+        while (slot.mDiscard > 0) {
+            const uint32_t piece = uint32_t(std::min(slot.mDiscard, int32_t(kFrames)));
+            const uint32_t got = x.mReader.ReadFrames(
+                codecs::DecodeOutput{renderer.Spare().mpData, renderer.Spare().mStride}, piece);
+            if (got == 0) {
+                x.mReader.AdvanceFrames(uint32_t(slot.mDiscard));
+                slot.mDiscard = 0;
+                break;
+            }
+            slot.mDiscard -= int32_t(got);
+            discarded += int32_t(got);
+        }
         const int32_t available = slot.mFrames - slot.mConsumed;
         while (r.mDiscard > 0) {
             const uint32_t piece = uint32_t(std::min(r.mDiscard, std::min(available, int32_t(kFrames))));

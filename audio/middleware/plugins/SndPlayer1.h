@@ -168,7 +168,8 @@ public:
         tz::core::StreamReader* mpReader = nullptr;
         tz::core::StreamChunk* mpStreamChunk = nullptr;
         uint32_t mBytes = 0;
-        int32_t mFrames = 0; // frames the decoder delivers from it
+        int32_t mFrames = 0;  // frames played from it
+        int32_t mDiscard = 0; // frames decoded and dropped before them (a loop starting inside it)
         int32_t mConsumed = 0;
         uint8_t mChunkId = 0;
         uint8_t mState = 0; // 0 free, 1 with the decoder, 2 consumed
@@ -212,10 +213,11 @@ private:
     bool StartRequest(uint32_t index);
     // Feeds the request one chunk; false when it cannot now (no data, no slot, a failure).
     bool Feed(uint32_t index);
-    bool SubmitRam(uint32_t index, const uint8_t* chunk, int32_t skip);
+    // skip goes to the decoder with the chunk (a seek's); discard is dropped by the player.
+    bool SubmitRam(uint32_t index, const uint8_t* chunk, int32_t skip, int32_t discard = 0);
     bool SubmitStream(uint32_t index);
     bool Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, int32_t skip, tz::core::StreamReader* reader,
-                tz::core::StreamChunk* streamChunk);
+                tz::core::StreamChunk* streamChunk, int32_t discard = 0);
     bool EndOfData(uint32_t index);
     bool QueueRead(uint32_t index, uint64_t offset, const char* path);
     void EndRequestData(uint32_t index);
