@@ -176,6 +176,22 @@ TEST_F(SndPlayer1Test, ARamSamplePlaysItsFramesThenHasNoData)
     EXPECT_EQ(Done(1.0f), 1.0f);
 }
 
+TEST_F(SndPlayer1Test, AFinishedRequestInDieModeStartsTheVoicesDecay)
+{
+    Start(1);
+    const Asset a = Make(0, 1, 48000, 100, -1, 0, 100);
+    SndPlayer1::PlayParams p;
+    p.pRamData = a.ram.data();
+    p.ramDataBytes = uint32_t(a.ram.size());
+    p.expelMode = float(SndPlayer1::EXPELMODE_DIE);
+    Event(SndPlayer1::EVENT_PLAY, &p);
+    std::vector<float> out;
+    ASSERT_EQ(Block(out), 1);
+    EXPECT_EQ(mVoice->mState, Voice::kPlaying);
+    mSystem->ExecuteCommandBuffer(); // retires the finished request
+    EXPECT_EQ(mVoice->mState, Voice::kDecaying);
+}
+
 TEST_F(SndPlayer1Test, ALoopedRamSampleReturnsToItsLoopStartInsideAChunk)
 {
     Start(1);
