@@ -176,6 +176,22 @@ TEST_F(SndPlayer1Test, ARamSamplePlaysItsFramesThenHasNoData)
     EXPECT_EQ(Done(1.0f), 1.0f);
 }
 
+TEST_F(SndPlayer1Test, ARamSampleIsFullyBufferedAndAnUnknownHandleIsNot)
+{
+    Start(1);
+    const Asset a = Make(0, 1, 48000, 600, -1, 0, 100);
+    const float h = Play(a);
+    mSystem->ExecuteCommandBuffer();
+    SndPlayer1::GetRequestBufferedParams b{h, -1.0f, -1.0f};
+    Event(SndPlayer1::EVENT_GETREQUESTBUFFERED, &b);
+    EXPECT_EQ(b.streamBytesBuffered, 0.0f);
+    EXPECT_EQ(b.isFullyBuffered, 1.0f);
+    SndPlayer1::GetRequestBufferedParams unknown{h + 5.0f, -1.0f, -1.0f};
+    Event(SndPlayer1::EVENT_GETREQUESTBUFFERED, &unknown);
+    EXPECT_EQ(unknown.streamBytesBuffered, 0.0f);
+    EXPECT_EQ(unknown.isFullyBuffered, 0.0f);
+}
+
 TEST_F(SndPlayer1Test, AFinishedRequestInDieModeStartsTheVoicesDecay)
 {
     Start(1);
@@ -506,6 +522,27 @@ TEST_F(SndPlayer1StreamTest, LoopedStreamsAndGigastreamsReReadTheirLoops)
         mSystem->Release();
         mSystem = nullptr;
     }
+}
+
+TEST_F(SndPlayer1StreamTest, AStreamChunkLargerThanTheBufferEndsTheRequest)
+{
+    StartWithPool(1);
+    Asset a = Make(1, 1, 48000, 300, -1, 0, 100);
+    std::vector<uint8_t> part = ReadWholeFile(a.streamPath);
+    part[208] = 0x7F; // the second chunk claims almost 2 GB
+    FILE* f = std::fopen(a.streamPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(part.data(), 1, part.size(), f);
+    std::fclose(f);
+    Play(a, 0.0, kPool);
+    Settle();
+    std::vector<float> out;
+    ASSERT_EQ(Block(out), 1);
+    for (uint32_t k = 0; k < kFrames; ++k)
+        ASSERT_EQ(out[k], k < 100 ? Pcm(k, 0) : 0.0f) << k;
+    EXPECT_EQ(Block(out), 0);
+    EXPECT_EQ(Done(1.0f), 1.0f);
+    ReleasePool();
 }
 
 TEST_F(SndPlayer1StreamTest, LateDataGivesSilenceAndPlaybackResumes)
