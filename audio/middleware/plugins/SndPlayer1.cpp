@@ -745,6 +745,12 @@ bool SndPlayer1::Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, in
         x.mLoopSkip = r.mLoopStart - x.mSubmitted;
     }
     skip = std::clamp(skip, 0, frames - 1);
+    if (x.mCodec == 0 || x.mCodec == 1) {
+        // "Xas0" and "ZL30" start every chunk at its first frame: the player drops a seek's
+        // frames itself.
+        discard += skip;
+        skip = 0;
+    }
     discard = std::clamp(discard, 0, frames - 1 - skip);
     ChunkSlot& s = mSlots[mSlotWrite];
     codecs::ChunkEntry& e = x.mRing[x.mRingWrite];

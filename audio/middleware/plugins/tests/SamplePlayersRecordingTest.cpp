@@ -123,6 +123,29 @@ TEST_F(SamplePlayersRecordingTest, ALoopedXas0RamSampleRecordsAsTheModelPlaysIt)
         ASSERT_TRUE(recorded[i] == expected[i] && recorded[i + 1] == expected[i + 1]) << "frame " << i / 2;
 }
 
+TEST_F(SamplePlayersRecordingTest, ASeekIntoAnXas0SampleStartsAtItsFrame)
+{
+    // 1024 frames in chunks of four blocks, not looped; a seek to frame 300 (inside the third
+    // chunk's entry); 512 frames recorded.
+    ASSERT_EQ(Model("xas0 '" + mFolder + "' 12 1024 -1 4 512 300"), "");
+    const std::vector<uint8_t> asset = ReadWholeFile(mFolder + "/asset.bin");
+    const std::vector<uint8_t> table = ReadWholeFile(mFolder + "/table.sek");
+    const std::vector<uint8_t> expected = ReadWholeFile(mFolder + "/expected.bin");
+    SndPlayer1::CreateParams create;
+    Start(SndPlayer1::Descriptor(), &create, 1);
+    SndPlayer1::PlayParams1 play;
+    play.seekTime = 300.0 / 48000.0;
+    play.pRamData = asset.data();
+    play.ramDataBytes = uint32_t(asset.size());
+    play.pSeekTable = table.data();
+    play.seekTableBytes = uint32_t(table.size());
+    Event(mSource, SndPlayer1::EVENT_PLAY1, &play);
+    const std::vector<uint8_t> recorded = Record(2);
+    ASSERT_EQ(recorded.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i += 2)
+        ASSERT_TRUE(recorded[i] == expected[i] && recorded[i + 1] == expected[i + 1]) << "frame " << i / 2;
+}
+
 TEST_F(SamplePlayersRecordingTest, PacketPlayerRecordsItsPacketsAsTheModelPlaysThem)
 {
     const std::vector<uint32_t> sizes = {100, 37, 120, 255, 1, 111};

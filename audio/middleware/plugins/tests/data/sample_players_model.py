@@ -4,11 +4,12 @@ formats and the players' rules: the decoded float samples in the order the playe
 then the writer's 16-bit conversion (clamped to [-1, 1], times 32767 in single precision,
 truncated toward zero).
 
-  sample_players_model.py xas0 OUTDIR SEED FRAMES LOOP CHUNKBLOCKS RECORDFRAMES
+  sample_players_model.py xas0 OUTDIR SEED FRAMES LOOP CHUNKBLOCKS RECORDFRAMES [SEEK]
       OUTDIR/asset.bin: a mono 48000 Hz RAM sample of "Xas0" blocks (random valid blocks of
       the codec model), FRAMES frames (a multiple of 32), looped from LOOP (a multiple of 32,
       -1 none), CHUNKBLOCKS blocks a chunk; OUTDIR/expected.bin: RECORDFRAMES 16-bit samples
-      (big-endian, as the AIFF file holds them) of its playback from the start.
+      (big-endian, as the AIFF file holds them) of its playback from the start, or from frame
+      SEEK through OUTDIR/table.sek (fixed layout, one entry a chunk, no pre-roll).
   sample_players_model.py packets OUTDIR SEED CHANNELS SIZES...
       OUTDIR/packets.bin: packets of SIZES frames of random 16-bit little-endian samples, back
       to back; OUTDIR/expected.bin: the recording of their playback (v x 32769 / 2^30 each).
@@ -32,7 +33,7 @@ def to16(x):
     return int(f32(x * 32767.0))
 
 
-def xas0(outdir, seed, frames, loop, chunk_blocks, record):
+def xas0(outdir, seed, frames, loop, chunk_blocks, record, seek=0):
     rng = random.Random(seed)
     blocks, decoded = [], []
     for _ in range(frames // 32):
@@ -40,10 +41,15 @@ def xas0(outdir, seed, frames, loop, chunk_blocks, record):
         blocks.append(bytes(block))
         decoded.extend(out)
     asset = sample_asset.header(0, 1, 48000, 0, frames, loop)
+    entries = []
     for i in range(0, len(blocks), chunk_blocks):
         part = blocks[i:i + chunk_blocks]
-        asset += sample_asset.chunk(32 * len(part), b"".join(part))
-    played, f = [], 0
+        piece = sample_asset.chunk(32 * len(part), b"".join(part))
+        entries.append((len(piece), 0, 32 * len(part), int(i + chunk_blocks >= len(blocks))))
+        asset += piece
+    with open(os.path.join(outdir, "table.sek"), "wb") as out:
+        out.write(sample_asset.seek_table(0, 0, 0, entries, b""))
+    played, f = [], seek
     while len(played) < record:
         if f == frames:
             if loop < 0:
