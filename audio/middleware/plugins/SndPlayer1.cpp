@@ -203,7 +203,7 @@ void SndPlayer1::Release()
     if (mpExt)
         for (uint32_t i = 0; i < mMaxRequests; ++i)
             if (mpRequests[i].mState != kFree)
-                ReleaseRequest(i);
+                ReleaseRequest(i, false);
     mTail = mPlayCursor = mRetire = 0;
     if (mTimerRegistered) {
         mpSystem->RemoveTimerClient(&mTimer);
@@ -524,7 +524,7 @@ void SndPlayer1::StopAll()
     mRamp = kRampFrames;
 }
 
-void SndPlayer1::ReleaseRequest(uint32_t index)
+void SndPlayer1::ReleaseRequest(uint32_t index, bool decay)
 {
     Request& r = mpRequests[index];
     RequestExt& x = mpExt[index];
@@ -563,7 +563,7 @@ void SndPlayer1::ReleaseRequest(uint32_t index)
     }
     r.mState.store(kFree);
     r.mSampleCount = 0;
-    if (x.mExpel == EXPELMODE_DIE && mpVoice)
+    if (decay && x.mExpel == EXPELMODE_DIE && mpVoice)
         mpVoice->BeginDecay();
 }
 

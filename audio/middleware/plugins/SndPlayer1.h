@@ -209,7 +209,9 @@ private:
     static void StreamTaken(void* owner);
     void Play(const PlayRecord& record, const char* path);
     void StopAll();
-    void ReleaseRequest(uint32_t index);
+    // Frees what the request holds; a Die-mode request then starts the voice's decay (not
+    // when the plug-in itself is released).
+    void ReleaseRequest(uint32_t index, bool decay = true);
     bool StartRequest(uint32_t index);
     // Feeds the request one chunk; false when it cannot now (no data, no slot, a failure).
     bool Feed(uint32_t index);
