@@ -22,12 +22,23 @@ std::vector<uint8_t> Pattern(size_t n)
 }
 
 // Records of {type, length, payload}: a rule takes the records of its type.
-int RecordChunk(const uint8_t* data, uint32_t available, uint32_t, void*, void*, uint32_t ruleValue, uint32_t* size)
+int RecordChunk(uint8_t* data, uint32_t available, uint32_t, void*, void*, uint32_t ruleValue, uint32_t* size)
 {
     if (available < 2 || available < 2u + data[1] || data[0] != ruleValue)
         return 0;
     *size = 2u + data[1];
     return 1;
+}
+
+// Records of {length, flags, payload}: flag 1 marks the last record; it is cleared in place.
+int LastRecordChunk(uint8_t* data, uint32_t available, uint32_t, void*, void*, uint32_t, uint32_t* size)
+{
+    if (available < 2 || available < 2u + data[0])
+        return 0;
+    *size = 2u + data[0];
+    const bool last = data[1] & 1;
+    data[1] &= ~1;
+    return last ? 2 : 1;
 }
 
 class CountingDriver final : public FileDriver
@@ -205,4 +216,86 @@ TEST_F(StreamBufferTest, CancelAllKeepsHandedOutChunksAndNoFreeRecordRefuses)
     EXPECT_EQ(std::vector<uint8_t>(held->data, held->data + held->size),
               std::vector<uint8_t>(source.begin(), source.begin() + held->size));
     mReader->ReleaseChunk(held);
+}
+
+TEST_F(StreamBufferTest, ALastChunkEndsItsRequestAndTheNextOneFollows)
+{
+    Make(16 * 1024, 8, LastRecordChunk);
+    // Three records, the second flagged last; the third must never be delivered.
+    const std::vector<uint8_t> first{3, 0, 'a', 'b', 'c', 2, 1, 'd', 'e', 4, 0, 'x', 'x', 'x', 'x'};
+    const std::vector<uint8_t> second{1, 1, 'f'};
+    const uint32_t id = mReader->AddMemory(first.data(), first.size(), nullptr, nullptr);
+    ASSERT_NE(mReader->AddMemory(second.data(), second.size(), nullptr, nullptr), 0u);
+    EXPECT_EQ(mReader->GetRequestState(id), StreamRequest::kReadToEnd);
+    std::vector<uint8_t> got;
+    std::vector<uint32_t> sizes;
+    Drain(mReader, got, &sizes);
+    EXPECT_EQ(sizes, (std::vector<uint32_t>{5, 4, 3}));
+    EXPECT_EQ(got, (std::vector<uint8_t>{3, 0, 'a', 'b', 'c', 2, 0, 'd', 'e', 1, 0, 'f'}));
+    EXPECT_TRUE(mReader->IsStopped());
+}
+
+TEST_F(StreamBufferTest, ByteCountsFollowDeliveryAndRelease)
+{
+    Make(64 * 1024);
+    const std::vector<uint8_t> source = Pattern(5000);
+    const uint32_t usable = mReader->GetFreeBytes();
+    EXPECT_GE(usable, 64u * 1024 - 15);
+    const uint32_t id = mReader->AddMemory(source.data(), source.size(), nullptr, nullptr);
+    EXPECT_EQ(mReader->GetRequestBytesRead(id), 5000u);
+    EXPECT_EQ(mReader->GetCurrentRequestBytes(), 0u); // nothing in service any more
+    EXPECT_EQ(mReader->GetBufferedBytes(), 5000u);
+    EXPECT_EQ(mReader->GetFreeBytes(), usable - 5000);
+    EXPECT_TRUE(mReader->IsStopped());
+    EXPECT_FALSE(mReader->IsBusy());
+    StreamChunk* c = mReader->GetChunk();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(mReader->GetBufferedBytes(), 5000u); // handed out is still held
+    mReader->ReleaseChunk(c);
+    EXPECT_EQ(mReader->GetBufferedBytes(), 2952u);
+    EXPECT_EQ(mReader->GetRequestBytesRead(id + 256), 0u); // a stale id
+}
+
+TEST_F(StreamBufferTest, ReadAheadPausesAFileUntilChunksAreReleased)
+{
+    const std::vector<uint8_t> source = Pattern(60000);
+    const std::string path = MakeFile("music.bin", std::string(source.begin(), source.end()));
+    Make(64 * 1024); // reads of 12288 bytes
+    mReader->SetReadAhead(4096);
+    const uint32_t id = mReader->AddFile(path.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(id, 0u);
+    for (int i = 0; i < 20000 && mReader->GetState() != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(mReader->GetState(), 2);
+    EXPECT_EQ(mReader->GetRequestBytesRead(id), 12288u); // one read, then the pause
+    EXPECT_EQ(mReader->GetCurrentRequestBytes(), 12288u);
+    EXPECT_EQ(mReader->GetBufferedBytes(), 12288u);
+    EXPECT_FALSE(mReader->IsStopped());
+    EXPECT_FALSE(mReader->IsBusy());
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 20000 && got.size() < source.size(); ++i)
+        if (!Drain(mReader, got))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(got, source);
+    for (int i = 0; i < 20000 && !mReader->IsStopped(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(mReader->IsStopped());
+}
+
+TEST_F(StreamBufferTest, FinishedRequestsGiveTheirRecordsBackOnceTheirChunksAreReleased)
+{
+    Make(16 * 1024, 2);
+    const std::vector<uint8_t> source = Pattern(3000);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    ASSERT_NE(mReader->AddMemory(source.data(), source.size(), nullptr, nullptr), 0u);
+    StreamChunk* held = mReader->GetChunk(); // the first request's chunk is still held
+    ASSERT_NE(held, nullptr);
+    const size_t heldSize = held->size;
+    EXPECT_EQ(mReader->AddMemory(source.data(), 10, nullptr, nullptr), 0u);
+    mReader->ReleaseChunk(held);
+    std::vector<uint8_t> got;
+    Drain(mReader, got);
+    ASSERT_NE(mReader->AddMemory(source.data(), 10, nullptr, nullptr), 0u); // idle, records come back
+    Drain(mReader, got);
+    EXPECT_EQ(got.size(), 2 * source.size() - heldSize + 10);
 }

@@ -25,7 +25,9 @@
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/PacketPlayer.h"
 #include "audio/middleware/plugins/SinePlayer.h"
+#include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/plugins/TimeStretch.h"
 #include "audio/middleware/plugins/VuMeter.h"
@@ -82,6 +84,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::Iir2Filter::SetUpType, &plugins::Iir2Filter::LowShelfDescriptor},
     {&plugins::MapChannels::SetUpType, &plugins::MapChannels::Descriptor},
     {&plugins::MatrixPanner::SetUpType, &plugins::MatrixPanner::Descriptor},
+    {&plugins::PacketPlayer::SetUpType, &plugins::PacketPlayer::Descriptor},
     {&plugins::Pan2D::SetUpType, &plugins::Pan2D::Descriptor},
     {&plugins::Pan2D1::SetUpType, &plugins::Pan2D1::Descriptor},
     {&plugins::Pan3D::SetUpType, &plugins::Pan3D::Descriptor},
@@ -96,6 +99,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
+    {&plugins::SndPlayer1::SetUpType, &plugins::SndPlayer1::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&plugins::TimeStretch::SetUpType, &plugins::TimeStretch::Descriptor},
     {&UserMusicArbiter::SetUpType, &UserMusicArbiter::Descriptor},

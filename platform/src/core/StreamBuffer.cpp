@@ -54,7 +54,7 @@ void Delete(T* p)
 
 } // namespace
 
-int DefaultStreamChunk(const uint8_t*, uint32_t available, uint32_t, void*, void*, uint32_t, uint32_t* chunkSize)
+int DefaultStreamChunk(uint8_t*, uint32_t available, uint32_t, void*, void*, uint32_t, uint32_t* chunkSize)
 {
     if (available < 2048)
         return 0;
@@ -91,6 +91,7 @@ public:
     int32_t normalPriority = -1000;
     int32_t urgentPriority = 1000;
     uint32_t lowWater = 0;
+    uint32_t readAhead = 0;
     uint64_t buffered = 0;
     bool urgent = false;
     StreamRequest* requestHead = nullptr;
@@ -170,6 +171,9 @@ public:
         }
     }
 
+    // Frees released chunks at the list's head and the records of finished requests none of
+    // whose chunks is still held (caller holds the lock).
+    void ReclaimLocked();
     void StartNext(int32_t priority);
     void Fill(int32_t priority);
     void ReadCompleted(uint64_t n, bool atEnd);
@@ -281,41 +285,46 @@ void StreamBuffer::OnRead(FileRequest* r)
 
 void StreamBuffer::OnClosed(FileRequest* r) { static_cast<StreamBuffer*>(r->userData)->fileBusy = false; }
 
-void StreamBuffer::Fill(int32_t priority)
+void StreamBuffer::ReclaimLocked()
 {
     IAllocator* a = FileSystem::GetAllocator();
+    // 1. Chunks released at the head of the list go.
+    uint8_t* lastEnd = nullptr;
+    while (chunkHead && chunkHead->useState == 2) {
+        StreamChunk* c = chunkHead;
+        chunkHead = c->next;
+        --chunkCount;
+        lastEnd = const_cast<uint8_t*>(c->data) + c->size;
+        c->~StreamChunk();
+        a->FreeBlock(c);
+    }
+    if (!chunkHead)
+        chunkTail = nullptr;
+    if (chunkHead)
+        consumedTo = const_cast<uint8_t*>(chunkHead->data);
+    else if (lastEnd)
+        consumedTo = AlignDown16(lastEnd);
+    if (!chunkHead && chunkPos == fillPos)
+        consumedTo = chunkPos = fillPos = dataStart; // nothing in use: the whole ring is free
+    // 2. Finished requests whose data has left the ring.
+    while (requestHead && requestHead != current && requestHead->next &&
+           requestHead->next->state != StreamRequest::kQueued) {
+        bool inUse = false;
+        for (StreamChunk* c = chunkHead; c && !inUse; c = c->next)
+            inUse = c->requestId == requestHead->id && c->useState != 2;
+        if (inUse)
+            break;
+        FreeRecord(requestHead);
+    }
+}
+
+void StreamBuffer::Fill(int32_t priority)
+{
     StreamRequest* r;
     int64_t space;
     {
         AutoMutex lock(mutex);
-        // 1. Chunks released at the head of the list go.
-        uint8_t* lastEnd = nullptr;
-        while (chunkHead && chunkHead->useState == 2) {
-            StreamChunk* c = chunkHead;
-            chunkHead = c->next;
-            --chunkCount;
-            lastEnd = const_cast<uint8_t*>(c->data) + c->size;
-            c->~StreamChunk();
-            a->FreeBlock(c);
-        }
-        if (!chunkHead)
-            chunkTail = nullptr;
-        if (chunkHead)
-            consumedTo = const_cast<uint8_t*>(chunkHead->data);
-        else if (lastEnd)
-            consumedTo = AlignDown16(lastEnd);
-        if (!chunkHead && chunkPos == fillPos)
-            consumedTo = chunkPos = fillPos = dataStart; // nothing in use: the whole ring is free
-        // 2. Finished requests whose data has left the ring.
-        while (requestHead && requestHead != current && requestHead->next &&
-               requestHead->next->state != StreamRequest::kQueued) {
-            bool inUse = false;
-            for (StreamChunk* c = chunkHead; c && !inUse; c = c->next)
-                inUse = c->requestId == requestHead->id;
-            if (inUse)
-                break;
-            FreeRecord(requestHead);
-        }
+        ReclaimLocked();
         r = current;
         if (!r || r->state == StreamRequest::kCancelled || state.load() != kFilling)
             return;
@@ -337,8 +346,8 @@ void StreamBuffer::Fill(int32_t priority)
                 }
             }
         }
-        // 4. Not enough room for a read.
-        if (space < int64_t(readSize)) {
+        // 4. Not enough room for a read, or enough read ahead.
+        if (space < int64_t(readSize) || (readAhead && buffered >= readAhead)) {
             state = kWaiting;
             return;
         }
@@ -390,17 +399,20 @@ int StreamBuffer::Cut(bool atEnd)
 {
     StreamRequest* r = current;
     IAllocator* a = FileSystem::GetAllocator();
+    bool ended = false;
     while (chunkPos < fillPos && r->state != StreamRequest::kCancelled) {
         const uint64_t left = uint64_t(fillPos - chunkPos);
         const uint32_t available = left > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(left);
         uint32_t size = 0;
         uint32_t reader = 0;
+        bool last = false;
         for (StreamChunkRule* rule = ruleHead; rule; rule = rule->next) {
             uint32_t s = 0;
-            if (r->chunkFn(chunkPos, available, r->id, r->userData, rule->function, rule->value, &s) && s > 0 &&
-                s <= available) {
+            const int answer = r->chunkFn(chunkPos, available, r->id, r->userData, rule->function, rule->value, &s);
+            if (answer && s > 0 && s <= available) {
                 size = s;
                 reader = rule->readerNumber;
+                last = answer == 2;
                 break;
             }
         }
@@ -416,6 +428,10 @@ int StreamBuffer::Cut(bool atEnd)
             if (c)
                 a->FreeBlock(c);
             chunkPos += size; // nobody takes it
+            if (last) {
+                ended = true;
+                break;
+            }
             continue;
         }
         new (c) StreamChunk{nullptr, r->id, size, chunkPos, 0, reader};
@@ -432,9 +448,18 @@ int StreamBuffer::Cut(bool atEnd)
         buffered += size;
         if (buffered >= lowWater)
             urgent = false;
+        if (last) {
+            ended = true;
+            break;
+        }
     }
     if (r->state == StreamRequest::kCancelled)
         return 0;
+    if (ended) {
+        fillPos = chunkPos; // the rest of the request is not wanted
+        r->endReached = 1;
+        return 2;
+    }
     return atEnd ? 2 : 1;
 }
 
@@ -567,6 +592,8 @@ uint32_t Enqueue(StreamBuffer* b, StreamChunkFn chunkFn, void* userData, Describ
     uint32_t id;
     {
         AutoMutex lock(b->mutex);
+        if (!b->freeList && !b->fileBusy && b->state.load() != StreamBuffer::kFilling)
+            b->ReclaimLocked(); // finished requests give their records back (no read is in flight)
         StreamRequest* r = Take(b);
         if (!r)
             return 0;
@@ -665,6 +692,74 @@ int32_t StreamReader::GetRequestCounter(uint32_t id)
 }
 
 int32_t StreamReader::GetState() { return mBuffer->state.load(); }
+
+bool StreamReader::IsStopped()
+{
+    StreamBuffer* b = mBuffer;
+    AutoMutex lock(b->mutex);
+    if (b->state.load() != StreamBuffer::kIdle || b->fileBusy)
+        return false;
+    for (StreamRequest* r = b->requestHead; r; r = r->next)
+        if (r->state == StreamRequest::kQueued || r->state == StreamRequest::kReading)
+            return false;
+    return true;
+}
+
+bool StreamReader::IsBusy()
+{
+    StreamBuffer* b = mBuffer;
+    AutoMutex lock(b->mutex);
+    return b->fileBusy || b->state.load() == StreamBuffer::kFilling;
+}
+
+uint64_t StreamReader::GetRequestBytesRead(uint32_t id)
+{
+    AutoMutex lock(mBuffer->mutex);
+    StreamRequest* r = mBuffer->Find(id);
+    return r && r->state != StreamRequest::kFree ? r->bytesRead : 0;
+}
+
+uint64_t StreamReader::GetCurrentRequestBytes()
+{
+    StreamBuffer* b = mBuffer;
+    AutoMutex lock(b->mutex);
+    StreamRequest* r = b->current;
+    return r && r->state == StreamRequest::kReading ? r->bytesRead : 0;
+}
+
+uint64_t StreamReader::GetBufferedBytes()
+{
+    AutoMutex lock(mBuffer->mutex);
+    return mBuffer->buffered;
+}
+
+uint32_t StreamReader::GetFreeBytes()
+{
+    StreamBuffer* b = mBuffer;
+    AutoMutex lock(b->mutex);
+    uint64_t held = uint64_t(b->fillPos - b->chunkPos);
+    for (StreamChunk* c = b->chunkHead; c; c = c->next)
+        if (c->useState != 2)
+            held += c->size;
+    const uint64_t usable = uint64_t(b->ringEnd - b->dataStart);
+    return held >= usable ? 0 : uint32_t(usable - held);
+}
+
+void StreamReader::SetReadAhead(uint32_t bytes)
+{
+    StreamBuffer* b = mBuffer;
+    bool resume = false;
+    {
+        AutoMutex lock(b->mutex);
+        b->readAhead = bytes;
+        if (b->state.load() == StreamBuffer::kWaiting && (!bytes || b->buffered < bytes)) {
+            b->state = StreamBuffer::kFilling;
+            resume = true;
+        }
+    }
+    if (resume)
+        b->Fill(b->urgent ? b->urgentPriority : b->normalPriority);
+}
 
 uint32_t StreamReader::GetRingSize() { return uint32_t(mBuffer->ringEnd - mBuffer->ringStart); }
 

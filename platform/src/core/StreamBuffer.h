@@ -14,13 +14,15 @@ namespace tz::core {
 struct FileHandle;
 class StreamBuffer;
 
-// Asked once per rule: non-zero when a chunk of *chunkSize bytes (at most available) is
-// to be cut for the rule's reader.
-using StreamChunkFn = int (*)(const uint8_t* data, uint32_t available, uint32_t requestId, void* requestUserData,
+// Asked once per rule with the bytes assembled so far: 0 for more bytes, 1 when a chunk of
+// *chunkSize bytes (at most available) is to be cut for the rule's reader, 2 when it is also
+// the last chunk of the request (the rest of the request is not read). The ring is the
+// caller's memory: the function may rewrite the chunk's bytes in place.
+using StreamChunkFn = int (*)(uint8_t* data, uint32_t available, uint32_t requestId, void* requestUserData,
                               void* ruleFunction, uint32_t ruleValue, uint32_t* chunkSize);
 
 // Cuts 2048 bytes when at least 2048 are available.
-int DefaultStreamChunk(const uint8_t* data, uint32_t available, uint32_t requestId, void* requestUserData,
+int DefaultStreamChunk(uint8_t* data, uint32_t available, uint32_t requestId, void* requestUserData,
                        void* ruleFunction, uint32_t ruleValue, uint32_t* chunkSize);
 
 struct StreamRequest
@@ -87,9 +89,23 @@ public:
     void ReleaseChunk(StreamChunk* chunk);
     int32_t GetRequestState(uint32_t id);
     int32_t GetRequestCounter(uint32_t id);
+    // 0 idle, 1 filling, 2 waiting for buffer space (or for the read-ahead to drain).
     int32_t GetState();
+    // True when no read is pending: idle with nothing queued.
+    bool IsStopped();
+    // True while a request is being read or a file operation is in flight.
+    bool IsBusy();
+    // Bytes delivered so far by the request id (0 once the id names no request).
+    uint64_t GetRequestBytesRead(uint32_t id);
+    // Bytes delivered so far by the request being read now (0 when none is).
+    uint64_t GetCurrentRequestBytes();
+    // Bytes of cut chunks not yet released, and bytes of the ring holding no data.
+    uint64_t GetBufferedBytes();
+    uint32_t GetFreeBytes();
     uint32_t GetRingSize();
     void SetLowWater(uint32_t bytes);
+    // Reading pauses while at least bytes of cut chunks wait to be released (0: no limit).
+    void SetReadAhead(uint32_t bytes);
     void Cancel(uint32_t id);
     void CancelAll();
     // Ends the buffer: every chunk a reader holds must have been released.
