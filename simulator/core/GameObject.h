@@ -119,6 +119,7 @@ public:
     bool mCanDropLoot;
     bool mWorthExperience;
     bool mBeingDestroyed;
+    bool mCollected; // a pickup that was taken (server mode)
     // Client only, never replicated: what the animation of the object's models reads.
     cChosenAnimVariant mChosenVariant;
     uint32_t mStatusAnimation;     // 0: none

@@ -23,6 +23,13 @@ public:
     // The point at the middle of the ring along +x from centre (on the plane).
     void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
                               float maxRadius, OV::cOVVector3& out) override;
+    // The point on the plane, like FindClosestNavPosition.
+    bool FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out, float radius) override;
+    // Both: the point at the middle of the ring along +x from centre.
+    bool RandomReachablePointAround(const cGameObject* object, const OV::cOVVector3& centre, float minRadius,
+                                    float maxRadius, OV::cOVVector3& out) override;
+    bool RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                              OV::cOVVector3& out) override;
     uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
                               float halfY, float halfZ, uint32_t kind) override;
     void ReleaseObstacleHandle(uint32_t& handle) override;

@@ -5,6 +5,7 @@
 
 #include "gameplay/IAbilityEvents.h"
 #include "gameplay/IGameWorld.h"
+#include "ai/director/ILevelDirector.h"
 #include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/IReplayState.h"
 #include "lua/IScriptSystem.h"
@@ -148,13 +149,34 @@ public:
     std::vector<const void*> mSources; // of the instances started, in order
 };
 
+// A level director that answers from its members and logs "start", "marker <owner>", "prune",
+// "boss <id>" and "orb <answer>".
+class cScriptedLevelDirector : public ILevelDirector
+{
+public:
+    void StartLevel(OV::cAsset* level, bool buildSpawnSets) override;
+    bool RegisterMarker(const OV::cTarnMarker& marker, uint32_t owner) override;
+    void PruneSpawnPoints() override;
+    float GetKillPercent() override { return mKillPercent; }
+    bool IsBossDead() const override { return mBossDead; }
+    void SetBossId(uint32_t id) override;
+    // The next answer of mOrbs (then kHealthOrb once they are used up).
+    int32_t DecideOrbDrop() override;
+
+    std::vector<int32_t> mOrbs;
+    size_t mNextOrb = 0;
+    float mKillPercent = 0.0f;
+    bool mBossDead = false;
+    std::vector<std::string> mLog;
+};
+
 // One of each, wired into a neighbour set.
 struct cTestNeighbours
 {
     cTestGameWorld mGameWorld;
     cRecordingPhysicsWorld mPhysics;
     cRecordingScriptSystem mScript;
-    ILevelDirector mDirector;
+    cScriptedLevelDirector mDirector;
     cRecordingReplayWriters mReplays;
     cFlatPlaneNavigation mNavigation;
 
