@@ -129,6 +129,25 @@ bool cObjectNavigation::RandomNavPointAround(const OV::cOVVector3& centre, float
     return r.flag;
 }
 
+bool cObjectNavigation::FindClosestNavPositionForAsset(OV::cAsset* noun, const OV::cOVVector3& point,
+                                                       OV::cOVVector3& out, float radius)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    const PointResult r = Navigation::FindClosestNavPositionForAsset(*space, noun, V(point), radius, 0xFFFFFFFFu);
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::IsPointReachableForAsset(OV::cAsset* noun, const OV::cOVVector3& from,
+                                                 const OV::cOVVector3& to)
+{
+    cNavigationSpace* space = CurrentSpace();
+    return space && Navigation::IsPointReachableForAsset(*space, noun, V(from), V(to));
+}
+
 uint32_t cObjectNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation,
                                              float halfX, float halfY, float halfZ, uint32_t kind)
 {

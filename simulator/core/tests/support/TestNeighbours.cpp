@@ -130,6 +130,12 @@ void cRecordingScriptSystem::InitShared(uint32_t threadSlots, uint32_t creationV
     mLog.push_back("InitShared " + std::to_string(threadSlots) + " " + std::to_string(creationValue));
 }
 
+bool cRecordingPhysicsWorld::CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float*) const
+{
+    mBoxes.push_back({centre[0], centre[1], centre[2], halfExtents[0], halfExtents[1], halfExtents[2]});
+    return mBoxOverlaps;
+}
+
 void cScriptedLevelDirector::StartLevel(OV::cAsset*, bool)
 {
     mLog.push_back("start");

@@ -12,6 +12,7 @@
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -73,6 +74,8 @@ public:
     void RunTriggerOverlap(const cTriggerShapeDesc& desc) override;
     static bool ShapeContains(const cTriggerShapeDesc& desc, const float point[3]);
     const cTriggerShapeDesc* FindTriggerShape(uint32_t shape) const;
+    // Keeps each box asked about (centre, half extents) and answers mBoxOverlaps.
+    bool CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float rotation[4]) const override;
 
     struct cShape
     {
@@ -85,6 +88,8 @@ public:
     std::map<uint32_t, cShape> mShapes;
     uint32_t mNextShape = 1;
     std::vector<std::string> mLog;
+    bool mBoxOverlaps = false;
+    mutable std::vector<std::array<float, 6>> mBoxes;
 
 private:
     std::vector<uint32_t> ObjectsInside(const cTriggerShapeDesc& desc) const;
