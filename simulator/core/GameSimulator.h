@@ -120,6 +120,9 @@ public:
     // The same for the game world.
     using GameWorldMaker = Gameplay::IGameWorld* (*)();
     static void SetGameWorldMaker(GameWorldMaker maker);
+    // The same for the level director.
+    using LevelDirectorMaker = ILevelDirector* (*)();
+    static void SetLevelDirectorMaker(LevelDirectorMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -330,6 +333,7 @@ private:
     cSimulatorNeighbours mNeighbours;
     std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
     std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
+    std::unique_ptr<ILevelDirector> mOwnedLevelDirector;   // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     cRecentDamageLog mRecentDamage;

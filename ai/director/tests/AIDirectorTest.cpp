@@ -201,3 +201,18 @@ TEST_F(OrbDecisionTest, AResurrectOrbNeeds30SecondsAndMoreThan30KillsAndComesAtM
 }
 
 } // namespace
+
+#include "ai/director/DirectorInstall.h"
+
+namespace {
+
+TEST(LevelDirectorInstall, EverySimulatorMadeWithoutADirectorGetsItsOwn)
+{
+    InstallLevelDirectors();
+    cGameSimulator* sim = cGameSimulator::Create(nullptr, 0, true, cSimulatorNeighbours{});
+    EXPECT_NE(dynamic_cast<Director::cAIDirector*>(sim->GetAIDirector()), nullptr);
+    cGameSimulator::Destroy(sim);
+    cGameSimulator::SetLevelDirectorMaker(nullptr);
+}
+
+} // namespace
