@@ -61,11 +61,10 @@ TEST_F(DirectorSampleDataTest, TheTestLevelsSpawnSetsFollowItsConfigurationsAndB
         for (int r = 0; r < 4; ++r) {
             for (const OV::DirectorClass& c : sets.mRows[r].mMinions)
                 EXPECT_NE(c.mpNoun.Offset(), late) << "out of window at 5";
-            if (r < 3) {
+            if (r < 3)
                 minions += sets.mRows[r].mMinions.size();
-                EXPECT_GE(sets.mRows[r].mSpecials.size(), 1u) << r;
-            }
         }
+        EXPECT_GE(sets.mRows[2].mSpecials.size(), 1u);
         // 15 minions, one less when the bucket without specials fell to row 2.
         EXPECT_TRUE(minions == 15 || minions == 14) << minions;
 

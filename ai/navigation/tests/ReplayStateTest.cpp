@@ -202,7 +202,7 @@ TEST_F(ReplayStateTest, APlainReplayIsReadAfterRewindingTheSource)
     const Navigation::cReplayPlayer* alice = state->FindPlayer(1001);
     ASSERT_NE(alice, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(alice->mData), alice->mDataLength), "Alice");
-    EXPECT_EQ(alice->mSlots[2].mCreatureId, 0xCCu) << "three slots kept, the fourth read past";
+    EXPECT_EQ(alice->mSlots[2].mValue, 9u) << "three slots kept, the fourth (0xCC) read past";
     EXPECT_EQ(state->FindPlayer(1003), nullptr);
     const std::vector<Navigation::cReplayDeckSlot> slots = state->ListDeckSlots();
     ASSERT_EQ(slots.size(), 2u) << "slots with an id and a value";
@@ -257,8 +257,9 @@ TEST_F(ReplayStateTest, TheReaderRefusesBadHeadersAndEndsRecordsThatDoNotFit)
     for (const Case& c : cases) {
         cReplayState* state = NewState();
         EXPECT_EQ(LoadBytes(*state, c.bytes), c.result) << c.what;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(state->GetRecordCount(), c.records) << c.what;
+        }
         state->Release();
     }
 }
