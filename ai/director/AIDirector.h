@@ -55,7 +55,7 @@ public:
     void CountKill() { ++mKillCount; }
     void CountCaptain() { ++mCaptainsSpawned; }
 
-    bool IsActive() const { return mActive; }
+    bool IsActive() const override { return mActive; }
     OV::cAsset* GetLevel() const { return mLevel; }
     uint64_t GetLevelStartFrame() const { return mLevelStartFrame; }
     // The replicated fields (mbBossSpawned, mbBossHorde, mbBossComplete, mbHordeSpawned,

@@ -27,6 +27,8 @@ public:
     // At every level start: clears the level's state, makes new pools and, when asked (server
     // work), builds the spawn sets from the level's configurations.
     virtual void StartLevel(OV::cAsset* level, bool buildSpawnSets) = 0;
+    // Set by StartLevel.
+    virtual bool IsActive() const = 0;
     // A level marker: a spawn point or a trigger area. False when the spawn-point pool is full
     // (and for a registered spawn point); true for a trigger area and an ignored marker.
     virtual bool RegisterMarker(const OV::cTarnMarker& marker, uint32_t owner) = 0;

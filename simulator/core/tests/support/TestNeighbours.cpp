@@ -144,7 +144,7 @@ void cScriptedLevelDirector::StartLevel(OV::cAsset*, bool)
 bool cScriptedLevelDirector::RegisterMarker(const OV::cTarnMarker&, uint32_t owner)
 {
     mLog.push_back("marker " + std::to_string(owner));
-    return true;
+    return mRegisterAnswer;
 }
 
 void cScriptedLevelDirector::PruneSpawnPoints()

@@ -160,6 +160,8 @@ class cScriptedLevelDirector : public ILevelDirector
 {
 public:
     void StartLevel(OV::cAsset* level, bool buildSpawnSets) override;
+    bool IsActive() const override { return mActive; }
+    // Logs "marker <owner>" and answers mRegisterAnswer.
     bool RegisterMarker(const OV::cTarnMarker& marker, uint32_t owner) override;
     void PruneSpawnPoints() override;
     float GetKillPercent() override { return mKillPercent; }
@@ -170,6 +172,8 @@ public:
 
     std::vector<int32_t> mOrbs;
     size_t mNextOrb = 0;
+    bool mActive = false;
+    bool mRegisterAnswer = true;
     float mKillPercent = 0.0f;
     bool mBossDead = false;
     std::vector<std::string> mLog;
