@@ -11,6 +11,7 @@
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/rules/LootItem.h"
 #include "gameplay/rules/tests/AttributeFixture.h"
+#include "data/descriptors/tables/EliteCrystalRecords.h"
 #include "simulator/components/tests/RecordingMessageSender.h"
 
 #include <cmath>
@@ -43,8 +44,11 @@ protected:
                      {"loot_container_green.Noun", OV::kNounType_Loot},
                      {"loot_container_purple.Noun", OV::kNounType_Loot},
                      {"loot_container_white.Noun", OV::kNounType_Loot}};
-        for (const auto& n : nouns)
-            Record<OV::Noun>(n.name)->mNounType = n.type;
+        for (const auto& n : nouns) {
+            OV::Noun* noun = Record<OV::Noun>(n.name);
+            noun->mNounType = n.type;
+            noun->mHasLocomotion = true; // drops fly on lobs
+        }
         for (const char* name : {"health_orb_drop.ServerEventDef", "mana_orb_drop.ServerEventDef",
                                  "resurrect_orb_drop.ServerEventDef", "loot_spawn.ServerEventDef"})
             Record<OV::ServerEventDef>(name);
@@ -246,6 +250,59 @@ TEST_F(LootDropsTest, RarityRowsAreReadAtTheMajorLevelAndHoldTheirLastEntryBeyon
         EXPECT_EQ(r.mRare, c.rare) << c.level;
         EXPECT_EQ(r.mEpic, c.epic) << c.level;
     }
+}
+
+TEST_F(LootDropsTest, AnElitesDropGainsTheBonus)
+{
+    SimTest::cRecordingAbilityEvents events;
+    mSim->SetAbilityEvents(&events);
+    int dummyContainer = 0;
+    mGrunt->mChallengeValue = 70;
+    struct Case
+    {
+        bool elite;
+        bool everySure;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        events.mSources = c.elite ? std::vector<const void*>{&OV::gEliteAffixRef} : std::vector<const void*>{};
+        bool allOne = true;
+        for (int run = 0; run < 50; ++run) {
+            mSender.mEvents.clear();
+            cGameObject* grunt = SpawnGrunt();
+            grunt->mAbilityDataContainer = &dummyContainer;
+            // 70 + 30 = 100: one sure orb try; 70 alone: a 70 % one.
+            Gameplay::DropStuff(*grunt, 0, Gameplay::kDropOrbs, false);
+            allOne &= Events("health_orb_drop.ServerEventDef") == 1;
+            grunt->mAbilityDataContainer = nullptr;
+            mManager->DestroyObject(grunt->mHandle);
+        }
+        EXPECT_EQ(allOne, c.everySure) << c.elite;
+    }
+    mSim->SetAbilityEvents(nullptr);
+}
+
+TEST_F(LootDropsTest, DnaIsTossedIntoARingAroundTheDropPoint)
+{
+    Gameplay::SetTuningVector2(46, 1.0f, 1.0f);
+    Gameplay::SetTuningFloat(45, 1.0f);
+    mGrunt->mChallengeValue = 100;
+    cGameObject* grunt = SpawnGrunt();
+    grunt->mPosition = {4.0f, 0.0f, 0.0f};
+    mNeighbours.mNavigation.mLog.clear();
+    Gameplay::DropStuff(*grunt, 0, Gameplay::kDropDNA, false);
+    cGameObject* dna = nullptr;
+    int32_t index = mManager->FirstIndex();
+    while (cGameObject* object = mManager->NextObject(index))
+        if (object->mNoun == OV::AssetCatalog::FindAssetByName("DNA.Noun"))
+            dna = object;
+    ASSERT_NE(dna, nullptr);
+    // 1.03^21 x (1 / 1.0) x 100 x 0.1 = 18.6, rounded.
+    EXPECT_EQ(static_cast<OV::cLootData*>(dna->mLootData)->mDNAAmount, 19.0f);
+    EXPECT_EQ(dna->mMovementType, 4) << "lobbed";
+    bool ring = false;
+    for (const std::string& line : mNeighbours.mNavigation.mLog)
+        ring |= line.rfind("nav ring 4 0 ", 0) == 0;
+    EXPECT_TRUE(ring) << "a walkable point between r + 1 and r + 3 of the drop point";
 }
 
 TEST_F(LootDropsTest, ACombatantsDropWaitsForItsDueTime)
