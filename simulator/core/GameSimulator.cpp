@@ -124,6 +124,11 @@ void cGameSimulator::SetDefaultNavigation(IObjectNavigation* navigation)
     gDefaultNeighbours.mNavigation = navigation;
 }
 
+void cGameSimulator::SetDefaultReplayWriters(IReplayWriterFactory* writers)
+{
+    gDefaultNeighbours.mReplayWriters = writers;
+}
+
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;

@@ -32,6 +32,7 @@ class cSimPlayer;
 class cTarnAStarSystem;
 class cTrundleSystems;
 class IReplayState;
+class IReplayWriterFactory;
 namespace Gameplay {
 class cSimClock;
 class IGameWorld;
@@ -113,6 +114,8 @@ public:
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
     // Only the object-level navigation of the default neighbours (null: none).
     static void SetDefaultNavigation(IObjectNavigation* navigation);
+    // Only the replay writers of the default neighbours (null: none).
+    static void SetDefaultReplayWriters(IReplayWriterFactory* writers);
     // Makes the physics world of every simulator created without one; the simulator owns and
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
