@@ -32,7 +32,7 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/IReplayState.h"
+#include "ai/navigation/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"

@@ -6,7 +6,7 @@
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/IReplayState.h"
+#include "ai/navigation/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"

@@ -237,6 +237,33 @@ bool SetTuningInt(uint32_t order, int32_t value)
     return true;
 }
 
+bool SetTuningFloat(uint32_t order, float value)
+{
+    if (!ValueOf(order, eTuningKind::Float))
+        return false;
+    State().mValues[order - 1].mFloat = value;
+    UpdateNamed(State());
+    return true;
+}
+
+bool SetTuningBool(uint32_t order, bool value)
+{
+    if (!ValueOf(order, eTuningKind::Bool))
+        return false;
+    State().mValues[order - 1].mBool = value;
+    UpdateNamed(State());
+    return true;
+}
+
+bool SetTuningVector2(uint32_t order, float a, float b)
+{
+    if (!ValueOf(order, eTuningKind::Vector2))
+        return false;
+    State().mValues[order - 1].mVector2[0] = a;
+    State().mValues[order - 1].mVector2[1] = b;
+    return true;
+}
+
 bool SetTuningIntArray(uint32_t order, std::vector<int32_t> values)
 {
     if (!ValueOf(order, eTuningKind::IntArray))

@@ -109,6 +109,9 @@ void ResetGameplayTuning();
 // Set one value as a loaded list would (tests and tools); false for an order outside the
 // catalogue or of another kind.
 bool SetTuningInt(uint32_t order, int32_t value);
+bool SetTuningFloat(uint32_t order, float value);
+bool SetTuningBool(uint32_t order, bool value);
+bool SetTuningVector2(uint32_t order, float a, float b);
 bool SetTuningIntArray(uint32_t order, std::vector<int32_t> values);
 bool SetTuningFloatArray(uint32_t order, std::vector<float> values);
 

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 class cGameObject;
+namespace OV {
+class cAsset;
+}
 
 class IObjectNavigation
 {
@@ -31,6 +34,23 @@ public:
     // centre, for the object's path-finding size; out is left as it was when there is none.
     virtual void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
                                       float maxRadius, OV::cOVVector3& out) = 0;
+    // The walkable point closest to point on the space's general layer (radius 0: no limit);
+    // false, out as it was, when there is none.
+    virtual bool FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out, float radius) = 0;
+    // A random point in the ring around centre, pulled back along the object's straight walk to
+    // it (object may be null), on the general layer; false, out as it was, when there is none.
+    virtual bool RandomReachablePointAround(const cGameObject* object, const OV::cOVVector3& centre, float minRadius,
+                                            float maxRadius, OV::cOVVector3& out) = 0;
+    // A random walkable point in the ring around centre on the general layer; false, out as it
+    // was, when there is none.
+    virtual bool RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                                      OV::cOVVector3& out) = 0;
+    // The walkable point closest to point on the layer an object of the noun's size plans on
+    // (radius 0: no limit); false, out as it was, when there is none.
+    virtual bool FindClosestNavPositionForAsset(OV::cAsset* noun, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                                float radius) = 0;
+    // An object of the noun's size can walk from one point to the other.
+    virtual bool IsPointReachableForAsset(OV::cAsset* noun, const OV::cOVVector3& from, const OV::cOVVector3& to) = 0;
     // Places a box obstacle (the rotation turned by 45 degrees about z); its handle, 0 when none
     // was placed.
     virtual uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,

@@ -3,6 +3,7 @@
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
+#include "ai/navigation/ReplayState.h"
 #include "ai/navigation/SimulatorNavigation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
@@ -19,6 +20,7 @@ public:
 };
 
 cNavPowerFrameStep gFrameStep;
+Navigation::cReplayWriterFactory gReplayWriters;
 
 void StartKit()
 {
@@ -32,6 +34,7 @@ void InstallNavigation()
     Gameplay::SetNavigationHooks(&StartKit, &ShutdownNavPower);
     cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
     cGameSimulator::SetDefaultNavigation(&Navigation::cObjectNavigation::Instance());
+    cGameSimulator::SetDefaultReplayWriters(&gReplayWriters);
     gNeighbourServices.mNavigation = &gFrameStep;
 }
 
@@ -42,4 +45,5 @@ void UninstallNavigation()
     Gameplay::SetNavigationHooks(nullptr, nullptr);
     cTarnAStarSystem::SetHooks(nullptr);
     cGameSimulator::SetDefaultNavigation(nullptr);
+    cGameSimulator::SetDefaultReplayWriters(nullptr);
 }

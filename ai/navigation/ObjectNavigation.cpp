@@ -7,6 +7,8 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 
+#include <algorithm>
+
 namespace np = compat::navpower;
 
 namespace Navigation {
@@ -84,6 +86,66 @@ void cObjectNavigation::RandomNavPointInRing(const cGameObject& object, const OV
                                                   [generator] { return float(generator->RandomFloat()); });
     if (r.flag)
         out = O(r.point);
+}
+
+bool cObjectNavigation::FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out,
+                                                        float radius)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    const PointResult r = Navigation::FindClosestNavPositionFromPoint(*space, V(point), radius, 0xFFFFFFFFu);
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::RandomReachablePointAround(const cGameObject* object, const OV::cOVVector3& centre,
+                                                   float minRadius, float maxRadius, OV::cOVVector3& out)
+{
+    cNavigationSpace* space = CurrentSpace();
+    Zo::StdC::RandomMersenneTwister* generator = cGameSimulator::GetRandomGenerator();
+    if (!space || !generator)
+        return false;
+    const PointResult r = RandomReachablePositionAround(*space, object, V(centre), minRadius, maxRadius,
+                                                        [generator] { return float(generator->RandomFloat()); });
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                                             OV::cOVVector3& out)
+{
+    cNavigationSpace* space = CurrentSpace();
+    Zo::StdC::RandomMersenneTwister* generator = cGameSimulator::GetRandomGenerator();
+    if (!space || !generator)
+        return false;
+    const PointResult r = RandomNavPositionAround(*space, V(centre), minRadius, maxRadius,
+                                                  std::max(space->LayerCount() - 2, 0),
+                                                  [generator] { return float(generator->RandomFloat()); });
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::FindClosestNavPositionForAsset(OV::cAsset* noun, const OV::cOVVector3& point,
+                                                       OV::cOVVector3& out, float radius)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    const PointResult r = Navigation::FindClosestNavPositionForAsset(*space, noun, V(point), radius, 0xFFFFFFFFu);
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::IsPointReachableForAsset(OV::cAsset* noun, const OV::cOVVector3& from,
+                                                 const OV::cOVVector3& to)
+{
+    cNavigationSpace* space = CurrentSpace();
+    return space && Navigation::IsPointReachableForAsset(*space, noun, V(from), V(to));
 }
 
 uint32_t cObjectNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation,

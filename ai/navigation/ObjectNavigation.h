@@ -19,6 +19,14 @@ public:
                     float distance, OV::cOVVector3& out) override;
     void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
                               float maxRadius, OV::cOVVector3& out) override;
+    bool FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out, float radius) override;
+    bool RandomReachablePointAround(const cGameObject* object, const OV::cOVVector3& centre, float minRadius,
+                                    float maxRadius, OV::cOVVector3& out) override;
+    bool RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                              OV::cOVVector3& out) override;
+    bool FindClosestNavPositionForAsset(OV::cAsset* noun, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                        float radius) override;
+    bool IsPointReachableForAsset(OV::cAsset* noun, const OV::cOVVector3& from, const OV::cOVVector3& to) override;
     // A box of twice the half sizes whose blockage flags are the kind.
     uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
                               float halfY, float halfZ, uint32_t kind) override;

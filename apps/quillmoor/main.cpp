@@ -3,6 +3,7 @@
 
 #include "ai/behavior/SimulatorMessages.h"
 #include "ai/navigation/NavigationInstall.h"
+#include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     // Each simulator's game world: its level's markers, spatial index and view activation.
     Gameplay::InstallGameWorlds();
     AppLog("game worlds: one per simulator");
+    // Each simulator's level director: spawn sets, spawn points, boss and horde flags.
+    InstallLevelDirectors();
+    AppLog("level directors: one per simulator");
     // The simulator's game-server messages: doors, crystals and loot events queue through them.
     nSimMessages::InstallSimulatorMessages();
     AppLog("simulator messages: queued per tick, released in client mode");

@@ -1,5 +1,5 @@
 #include "gameplay/rules/GameWorld.h"
-
+#include "ai/director/ILevelDirector.h"
 #include "gameplay/rules/CombatData.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -169,7 +169,10 @@ void cGameWorld::LoadLevelWithFlags(OV::cAsset* level, uint32_t seed, uint32_t c
     }
     for (uint32_t index : OV::SelectMarkersets(sets, seed, conditionFlags, ForcedGroup()))
         LoadMarkerset(assets[index], *sets[index]);
-    // The level director would prune its spawn points here; this program's director is empty.
+    // The level is populated: the director drops the spawn points its trigger areas enclose.
+    if (ILevelDirector* director = mSimulator ? mSimulator->GetAIDirector() : nullptr)
+        if (director->IsActive())
+            director->PruneSpawnPoints();
 }
 
 void cGameWorld::LoadMarkerset(OV::cAsset* asset, const OV::Markerset& set)
@@ -198,8 +201,14 @@ void cGameWorld::LoadMarkerset(OV::cAsset* asset, const OV::Markerset& set)
         const uint32_t type = NounTypeOf(nounRecord);
         if (!marker.mVisible && type == NounKind::kGroundKind)
             continue;
-        // Spawn points outside client mode go to the level director first; this program's
-        // director takes none, so they are placed as they come.
+        // Spawn points outside client mode go to the level director first (the marker set's
+        // place among the loaded ones is their owner value); one it refuses is not placed.
+        if (!mClient && type == NounKind::kSpawnPoint && mSimulator) {
+            ILevelDirector* director = mSimulator->GetAIDirector();
+            if (director && director->IsActive() &&
+                !director->RegisterMarker(marker, uint32_t(mLoadedSets.size() - 1)))
+                continue;
+        }
         const uint32_t modes = GetMarkerCreationModes(marker, nounRecord);
         if (!(modes & (mClient ? kCreatedByClient : kCreatedByServer)))
             continue;

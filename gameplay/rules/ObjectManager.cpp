@@ -11,6 +11,7 @@
 #include "gameplay/rules/LootComponent.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
+#include "gameplay/rules/Pickups.h"
 #include "gameplay/rules/Projectiles.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
@@ -168,7 +169,11 @@ uint64_t ExpiryTimeMs(uint64_t nowMs, float lifetimeSeconds)
     return add > UINT64_MAX - nowMs ? UINT64_MAX : nowMs + add;
 }
 
-cObjectManager::cObjectManager() : mCreatedSteps(DefaultCreatedSteps()), mDestroyedSteps(DefaultDestroyedSteps()) {}
+cObjectManager::cObjectManager() : mCreatedSteps(DefaultCreatedSteps()), mDestroyedSteps(DefaultDestroyedSteps())
+{
+    // The pickups' named trigger callbacks run the loot rules (in server mode).
+    InstallPickupHandlers();
+}
 
 cObjectManager::~cObjectManager() = default;
 

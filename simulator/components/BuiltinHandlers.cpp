@@ -51,11 +51,25 @@ bool AggroTriggerEnter(cTriggerVolume* volume, cGameObject* object)
     return IsServer() && gAggro && gAggro(volume, object);
 }
 
-// Server-mode work this program does not carry: the pick-ups, hordes and aggro of the
-// authoritative simulator. A client refuses, as the server does without its rules.
-bool ServerOnly(cTriggerVolume*, cGameObject*)
+OV::TriggerHandlerFn gOrbPickup = nullptr;
+OV::TriggerHandlerFn gDnaPickup = nullptr;
+OV::TriggerHandlerFn gSurvivorHorde = nullptr;
+
+// The pick-ups of the loot rules and the director's survivor horde, in server mode only; a
+// client refuses (the server's effects reach it by its messages).
+bool OrbPickup(cTriggerVolume* volume, cGameObject* object)
 {
-    return false;
+    return IsServer() && gOrbPickup && gOrbPickup(volume, object);
+}
+
+bool DnaPickup(cTriggerVolume* volume, cGameObject* object)
+{
+    return IsServer() && gDnaPickup && gDnaPickup(volume, object);
+}
+
+bool SurvivorHorde(cTriggerVolume* volume, cGameObject* object)
+{
+    return IsServer() && gSurvivorHorde && gSurvivorHorde(volume, object);
 }
 
 bool ServerPlayerFilter(cTriggerVolume*, cGameObject* object)
@@ -124,11 +138,11 @@ bool DecrementUserData(cGameObject*, cGameObject* listener, cGameObject*)
 const OV::cTriggerHandlerRegistrar kTriggerHandlers[] = {
     {"AudioTrigger_OnEnter", &AudioTriggerEnter},
     {"AudioTrigger_OnExit", &AudioTriggerExit},
-    {"Orb_Pickup", &ServerOnly},
-    {"DNA_Pickup", &ServerOnly},
+    {"Orb_Pickup", &OrbPickup},
+    {"DNA_Pickup", &DnaPickup},
     {"HordeTrigger_OnEnterPlayer", &Refuse},
     {"DirectorTrigger_SpawnBoss", &Refuse},
-    {"DirectorTrigger_SpawnSurvivorHorde", &ServerOnly},
+    {"DirectorTrigger_SpawnSurvivorHorde", &SurvivorHorde},
     {"Aggro_Trigger", &AggroTriggerEnter},
     {"ServerTriggerVolume_OnEnterPlayer", &ServerPlayerFilter},
     {"ServerTriggerVolume_OnExitPlayer", &ServerPlayerFilter},
@@ -158,6 +172,17 @@ void SetGameMessageSender(IGameMessageSender* sender)
 void OV::SetAggroTriggerHandler(TriggerHandlerFn handler)
 {
     gAggro = handler;
+}
+
+void OV::SetPickupTriggerHandlers(TriggerHandlerFn orb, TriggerHandlerFn dna)
+{
+    gOrbPickup = orb;
+    gDnaPickup = dna;
+}
+
+void OV::SetSurvivorHordeTriggerHandler(TriggerHandlerFn handler)
+{
+    gSurvivorHorde = handler;
 }
 
 void OV::SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit)

@@ -39,6 +39,10 @@ InteractionHandlerFn InteractionHandler(uint32_t index);
 void SetAudioTriggerHandlers(TriggerHandlerFn enter, TriggerHandlerFn exit);
 // What "Aggro_Trigger" runs in server mode (the AI rules); null or a client: it refuses.
 void SetAggroTriggerHandler(TriggerHandlerFn handler);
+// What "Orb_Pickup" and "DNA_Pickup" run in server mode (the loot rules), and what
+// "DirectorTrigger_SpawnSurvivorHorde" runs (the level director); null or a client: they refuse.
+void SetPickupTriggerHandlers(TriggerHandlerFn orb, TriggerHandlerFn dna);
+void SetSurvivorHordeTriggerHandler(TriggerHandlerFn handler);
 
 // One static object per handler registers it during static initialisation.
 struct cTriggerHandlerRegistrar

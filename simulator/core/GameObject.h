@@ -119,6 +119,8 @@ public:
     bool mCanDropLoot;
     bool mWorthExperience;
     bool mBeingDestroyed;
+    bool mCollected; // a pickup that was taken (server mode)
+    bool mCaptain;   // spawned by the level director of a captain class
     // Client only, never replicated: what the animation of the object's models reads.
     cChosenAnimVariant mChosenVariant;
     uint32_t mStatusAnimation;     // 0: none

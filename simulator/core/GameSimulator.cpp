@@ -16,7 +16,8 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "simulator/core/IReplayState.h"
+#include "ai/navigation/IReplayState.h"
+#include "ai/director/ILevelDirector.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"
 #include "simulator/core/ServerCommandQueue.h"
@@ -31,6 +32,7 @@ cSimulatorNeighbours gDefaultNeighbours;
 cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
 cGameSimulator::GameWorldMaker gGameWorldMaker = nullptr;
 const cServerComponentHooks* gServerHooks = nullptr;
+cGameSimulator::LevelDirectorMaker gLevelDirectorMaker = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -72,9 +74,13 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     Gameplay::IGameWorld* madeWorld = nullptr;
     if (!neighbours.mGameWorld && gGameWorldMaker)
         neighbours.mGameWorld = madeWorld = gGameWorldMaker();
+    ILevelDirector* madeDirector = nullptr;
+    if (!neighbours.mLevelDirector && gLevelDirectorMaker)
+        neighbours.mLevelDirector = madeDirector = gLevelDirectorMaker();
     auto* sim = new cGameSimulator(owner, id, client, neighbours);
     sim->mOwnedPhysicsWorld.reset(made);
     sim->mOwnedGameWorld.reset(madeWorld);
+    sim->mOwnedLevelDirector.reset(madeDirector);
     if (neighbours.mGameWorld)
         neighbours.mGameWorld->SetSimulator(sim);
     ReportAbsentNeighbours(neighbours);
@@ -123,6 +129,11 @@ void cGameSimulator::SetDefaultNavigation(IObjectNavigation* navigation)
     gDefaultNeighbours.mNavigation = navigation;
 }
 
+void cGameSimulator::SetDefaultReplayWriters(IReplayWriterFactory* writers)
+{
+    gDefaultNeighbours.mReplayWriters = writers;
+}
+
 void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 {
     gPhysicsWorldMaker = maker;
@@ -131,6 +142,11 @@ void cGameSimulator::SetPhysicsWorldMaker(PhysicsWorldMaker maker)
 void cGameSimulator::SetGameWorldMaker(GameWorldMaker maker)
 {
     gGameWorldMaker = maker;
+}
+
+void cGameSimulator::SetLevelDirectorMaker(LevelDirectorMaker maker)
+{
+    gLevelDirectorMaker = maker;
 }
 
 namespace {

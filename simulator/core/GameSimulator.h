@@ -36,6 +36,7 @@ class cSimPlayer;
 class cTarnAStarSystem;
 class cTrundleSystems;
 class IReplayState;
+class IReplayWriterFactory;
 namespace Gameplay {
 class cSimClock;
 class IGameWorld;
@@ -131,6 +132,8 @@ public:
     static void SetDefaultNeighbours(const cSimulatorNeighbours& neighbours);
     // Only the object-level navigation of the default neighbours (null: none).
     static void SetDefaultNavigation(IObjectNavigation* navigation);
+    // Only the replay writers of the default neighbours (null: none).
+    static void SetDefaultReplayWriters(IReplayWriterFactory* writers);
     // Makes the physics world of every simulator created without one; the simulator owns and
     // deletes what it makes. The program installs the real world's maker at start-up.
     using PhysicsWorldMaker = IPhysicsWorld* (*)();
@@ -138,6 +141,9 @@ public:
     // The same for the game world.
     using GameWorldMaker = Gameplay::IGameWorld* (*)();
     static void SetGameWorldMaker(GameWorldMaker maker);
+    // The same for the level director.
+    using LevelDirectorMaker = ILevelDirector* (*)();
+    static void SetLevelDirectorMaker(LevelDirectorMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -390,6 +396,7 @@ private:
     cSimulatorNeighbours mNeighbours;
     std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
     std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
+    std::unique_ptr<ILevelDirector> mOwnedLevelDirector;   // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     cRecentDamageLog mRecentDamage;

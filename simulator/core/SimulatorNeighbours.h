@@ -11,13 +11,7 @@ class IPhysicsWorld;
 class IScriptSystem;
 class IReplayWriterFactory;
 class IObjectNavigation;
-
-// The level director (AI, navigation and physics subsystem); nothing of it is driven here.
-class ILevelDirector
-{
-public:
-    virtual ~ILevelDirector() = default;
-};
+class ILevelDirector; // ai/director/ILevelDirector.h
 
 struct cSimulatorNeighbours
 {

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace np = compat::navpower;
 
@@ -32,6 +35,14 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
     ASSERT_NE(simulator, nullptr);
     EXPECT_EQ(simulator->GetNavigation(), &Navigation::cObjectNavigation::Instance());
     EXPECT_NE(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);
+    // ... and the replay writers: a recording of a simulator without a server connection is
+    // its 16-byte header.
+    const std::string replay = (std::filesystem::temp_directory_path() /
+                                ("qm_install_" + std::to_string(::getpid()) + ".replay")).string();
+    ASSERT_TRUE(simulator->OpenReplay(replay.c_str(), 1, 2));
+    simulator->EndLevel(true);
+    EXPECT_EQ(std::filesystem::file_size(replay), 16u);
+    std::filesystem::remove(replay);
     cGameSimulator::Destroy(simulator);
     ASSERT_TRUE(Gameplay::StopNavigation());
     EXPECT_FALSE(np::SystemExists());
@@ -46,6 +57,7 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
     simulator = cGameSimulator::CreateClient(new Gameplay::cObjectManager(), 0);
     EXPECT_EQ(simulator->GetNavigation(), nullptr);
     EXPECT_EQ(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);
+    EXPECT_FALSE(simulator->OpenReplay(replay.c_str(), 1, 2));
     cGameSimulator::Destroy(simulator);
     EXPECT_FALSE(Gameplay::StopNavigation());
 }

@@ -300,6 +300,33 @@ TEST_F(ServerGameWorldTest, ACreatureRecordKeepsItsHitPointsAndADeadNpcStays)
     EXPECT_NE(mManager->FindObject(corpseHandle), nullptr);
 }
 
+TEST_F(ServerGameWorldTest, SpawnPointsGoToAnActiveDirectorFirstWhichPrunesOnceTheLevelIsPopulated)
+{
+    OV::cAsset* point = Noun("Point.Noun", NounKind::kSpawnPoint);
+    struct Case
+    {
+        bool active;
+        bool answer;
+        std::vector<std::string> log;
+        size_t objects;
+    } cases[] = {
+        {true, true, {"marker 0", "prune"}, 1},
+        {true, false, {"marker 0", "prune"}, 0}, // refused: not placed
+        {false, false, {}, 1},                   // an inactive director is not asked
+    };
+    for (const Case& c : cases) {
+        mNeighbours.mDirector.mActive = c.active;
+        mNeighbours.mDirector.mRegisterAnswer = c.answer;
+        mNeighbours.mDirector.mLog.clear();
+        mGameWorld.LoadLevelWithFlags(Level({Set("Points.Markerset", 0, 1.0f, {}, {{point, 0.0f}})}), 1, 0);
+        EXPECT_EQ(mNeighbours.mDirector.mLog, c.log) << c.active << c.answer;
+        Pass(0.0f); // what the level holds comes into view
+        EXPECT_EQ(LiveHandles().size(), c.objects) << c.active << c.answer;
+        mGameWorld.UnloadLevel();
+        mManager->DestroyAllObjects();
+    }
+}
+
 TEST_F(GameWorldTest, UnloadingForgetsMarkersRecordsAndLeaves)
 {
     OV::cAsset* rock = Noun("Rock.Noun", kObstacleKind);

@@ -39,6 +39,8 @@ protected:
             neighbours.mGameWorld = mWorld;
         if (mPhysicsWorld)
             neighbours.mPhysicsWorld = mPhysicsWorld;
+        if (mDirector)
+            neighbours.mLevelDirector = mDirector;
         mSim = cGameSimulator::Create(mManager, 0, mClientMode, neighbours);
         cGameSimulator::SetCurrent(mSim);
     }
@@ -108,6 +110,7 @@ protected:
     bool mClientMode = true;
     Gameplay::IGameWorld* mWorld = nullptr; // set before SetUp: the world in place of the double
     IPhysicsWorld* mPhysicsWorld = nullptr; // set before SetUp: the physics world in place of the double
+    ILevelDirector* mDirector = nullptr;    // set before SetUp: the level director in place of the double
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScope{mClock};
     SimTest::cTestNeighbours mNeighbours;

@@ -9,7 +9,11 @@
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/LootCurves.h"
 #include "gameplay/rules/LootGeneration.h"
+#include "gameplay/rules/LootDrops.h"
 #include "gameplay/rules/LootItem.h"
+#include "data/descriptors/tables/TriggerVolumes.h"
+#include "gameplay/GameplayTuning.h"
+#include "simulator/components/NamedHandlers.h"
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
@@ -148,6 +152,37 @@ TEST_F(RulesSampleDataTest, AClassShowsItsAttributesAtALevel)
     npc.mModifierCapacity = cAttributeData::kInlineModifiers;
     InitAttributesFromClass(npc, Asset("SampleGrunt.NonPlayerClass"), 0);
     EXPECT_EQ(GetAttributeValue(npc, kAttribute_MaxMana), 50.0f);
+}
+
+TEST_F(RulesSampleDataTest, ThePickupNounsNameTheirCallbacksAndADnaDropFlies)
+{
+    struct Case
+    {
+        const char* noun;
+        int32_t type;
+        const char* callback;
+    } cases[] = {{"HealthOrb.Noun", OV::kNounType_HealthOrb, "Orb_Pickup"},
+                 {"ManaOrb.Noun", OV::kNounType_ManaOrb, "Orb_Pickup"},
+                 {"DNA.Noun", OV::kNounType_Loot, "DNA_Pickup"}};
+    for (const Case& c : cases) {
+        OV::tAssetReader<OV::Noun> noun(Asset(c.noun));
+        ASSERT_NE(noun.Get(), nullptr) << c.noun;
+        EXPECT_EQ(noun.Get()->mNounType, c.type) << c.noun;
+        const OV::TriggerVolumeDef* trigger = noun.Get()->mTriggerVolume.Get();
+        ASSERT_NE(trigger, nullptr) << c.noun;
+        EXPECT_EQ(trigger->mEnterHandler, OV::TriggerHandlers().Find(Zo::StdC::FNV1HashString8NoCase(c.callback)))
+            << c.noun;
+    }
+    for (const char* event : {"health_orb_drop.ServerEventDef", "loot_spawn.ServerEventDef", "dna_pickup.ServerEventDef"})
+        EXPECT_NE(Asset(event), nullptr) << event;
+    mSim->SetDifficultyLevel(5);
+    Gameplay::SetTuningFloat(45, 1.0f);
+    cGameObject* dna = Gameplay::DropDNA(5, 10, 1, 0.0f, {1.0f, 0.0f, 0.0f});
+    ASSERT_NE(dna, nullptr);
+    EXPECT_GE(static_cast<OV::cLootData*>(dna->mLootData)->mDNAAmount, 1.0f);
+    cGameObject* container = Gameplay::DropLootItem(5, {2.0f, 0.0f, 0.0f}, true, false);
+    ASSERT_NE(container, nullptr) << "a container of the rolled item's rarity";
+    EXPECT_NE(container->mLocomotionData, nullptr);
 }
 
 } // namespace

@@ -55,6 +55,52 @@ void cFlatPlaneNavigation::RandomNavPointInRing(const cGameObject&, const OV::cO
     out = {centre.x + 0.5f * (minRadius + maxRadius), centre.y, 0.0f};
 }
 
+bool cFlatPlaneNavigation::FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out,
+                                                           float radius)
+{
+    mLog.push_back(Text("closest point %g %g r%g", point.x, point.y, radius));
+    const float distance = std::sqrt(point.x * point.x + point.y * point.y);
+    if (distance > mWalkableRadius + radius)
+        return false;
+    const float scale = distance > mWalkableRadius ? mWalkableRadius / distance : 1.0f;
+    out = {point.x * scale, point.y * scale, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::RandomReachablePointAround(const cGameObject*, const OV::cOVVector3& centre,
+                                                      float minRadius, float maxRadius, OV::cOVVector3& out)
+{
+    mLog.push_back(Text("reachable ring %g %g %g..%g", centre.x, centre.y, minRadius, maxRadius));
+    out = {centre.x + 0.5f * (minRadius + maxRadius), centre.y, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                                                OV::cOVVector3& out)
+{
+    mLog.push_back(Text("nav ring %g %g %g..%g", centre.x, centre.y, minRadius, maxRadius));
+    out = {centre.x + 0.5f * (minRadius + maxRadius), centre.y, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::FindClosestNavPositionForAsset(OV::cAsset*, const OV::cOVVector3& point,
+                                                          OV::cOVVector3& out, float radius)
+{
+    mLog.push_back(Text("closest for asset %g %g r%g", point.x, point.y, radius));
+    const float distance = std::sqrt(point.x * point.x + point.y * point.y);
+    if (distance > mWalkableRadius + radius)
+        return false;
+    const float scale = distance > mWalkableRadius ? mWalkableRadius / distance : 1.0f;
+    out = {point.x * scale, point.y * scale, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::IsPointReachableForAsset(OV::cAsset*, const OV::cOVVector3& from, const OV::cOVVector3& to)
+{
+    mLog.push_back(Text("reachable %g %g", from.x, from.y) + Text(" to %g %g", to.x, to.y));
+    return !mUnreachable;
+}
+
 uint32_t cFlatPlaneNavigation::PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion&, float halfX,
                                                 float halfY, float halfZ, uint32_t kind)
 {

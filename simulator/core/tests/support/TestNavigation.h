@@ -23,12 +23,25 @@ public:
     // The point at the middle of the ring along +x from centre (on the plane).
     void RandomNavPointInRing(const cGameObject& object, const OV::cOVVector3& centre, float minRadius,
                               float maxRadius, OV::cOVVector3& out) override;
+    // The point on the plane, like FindClosestNavPosition.
+    bool FindClosestNavPositionFromPoint(const OV::cOVVector3& point, OV::cOVVector3& out, float radius) override;
+    // Both: the point at the middle of the ring along +x from centre.
+    bool RandomReachablePointAround(const cGameObject* object, const OV::cOVVector3& centre, float minRadius,
+                                    float maxRadius, OV::cOVVector3& out) override;
+    bool RandomNavPointAround(const OV::cOVVector3& centre, float minRadius, float maxRadius,
+                              OV::cOVVector3& out) override;
+    // The point on the plane, like FindClosestNavPosition; every point reaches every other
+    // unless mUnreachable is set.
+    bool FindClosestNavPositionForAsset(OV::cAsset* noun, const OV::cOVVector3& point, OV::cOVVector3& out,
+                                        float radius) override;
+    bool IsPointReachableForAsset(OV::cAsset* noun, const OV::cOVVector3& from, const OV::cOVVector3& to) override;
     uint32_t PlaceBoxObstacle(const OV::cOVVector3& position, const OV::cOVQuaternion& rotation, float halfX,
                               float halfY, float halfZ, uint32_t kind) override;
     void ReleaseObstacleHandle(uint32_t& handle) override;
     void SetMoverHalted(cGameObject& object, bool halted) override;
 
     float mWalkableRadius = 1.0e6f;
+    bool mUnreachable = false;
     std::unordered_set<uint32_t> mMovers;
     uint32_t mNextObstacle = 1;
     std::vector<std::string> mLog;

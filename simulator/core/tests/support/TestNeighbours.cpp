@@ -130,6 +130,40 @@ void cRecordingScriptSystem::InitShared(uint32_t threadSlots, uint32_t creationV
     mLog.push_back("InitShared " + std::to_string(threadSlots) + " " + std::to_string(creationValue));
 }
 
+bool cRecordingPhysicsWorld::CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float*) const
+{
+    mBoxes.push_back({centre[0], centre[1], centre[2], halfExtents[0], halfExtents[1], halfExtents[2]});
+    return mBoxOverlaps;
+}
+
+void cScriptedLevelDirector::StartLevel(OV::cAsset*, bool)
+{
+    mLog.push_back("start");
+}
+
+bool cScriptedLevelDirector::RegisterMarker(const OV::cTarnMarker&, uint32_t owner)
+{
+    mLog.push_back("marker " + std::to_string(owner));
+    return mRegisterAnswer;
+}
+
+void cScriptedLevelDirector::PruneSpawnPoints()
+{
+    mLog.push_back("prune");
+}
+
+void cScriptedLevelDirector::SetBossId(uint32_t id)
+{
+    mLog.push_back("boss " + std::to_string(id));
+}
+
+int32_t cScriptedLevelDirector::DecideOrbDrop()
+{
+    const int32_t answer = mNextOrb < mOrbs.size() ? mOrbs[mNextOrb++] : kHealthOrb;
+    mLog.push_back("orb " + std::to_string(answer));
+    return answer;
+}
+
 IReplayState* cRecordingReplayWriters::CreateWriter(Zo::IO::FileStream& stream, cGameSimulator&, uint32_t a, uint32_t b,
                                                     uint32_t levelId, uint32_t seedLow, uint32_t seedHigh)
 {

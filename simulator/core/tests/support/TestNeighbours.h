@@ -5,12 +5,14 @@
 
 #include "gameplay/IAbilityEvents.h"
 #include "gameplay/IGameWorld.h"
+#include "ai/director/ILevelDirector.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "simulator/core/IReplayState.h"
+#include "ai/navigation/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -72,6 +74,8 @@ public:
     void RunTriggerOverlap(const cTriggerShapeDesc& desc) override;
     static bool ShapeContains(const cTriggerShapeDesc& desc, const float point[3]);
     const cTriggerShapeDesc* FindTriggerShape(uint32_t shape) const;
+    // Keeps each box asked about (centre, half extents) and answers mBoxOverlaps.
+    bool CheckBoxOverlap(const float centre[3], const float halfExtents[3], const float rotation[4]) const override;
 
     struct cShape
     {
@@ -84,6 +88,8 @@ public:
     std::map<uint32_t, cShape> mShapes;
     uint32_t mNextShape = 1;
     std::vector<std::string> mLog;
+    bool mBoxOverlaps = false;
+    mutable std::vector<std::array<float, 6>> mBoxes;
 
 private:
     std::vector<uint32_t> ObjectsInside(const cTriggerShapeDesc& desc) const;
@@ -148,13 +154,38 @@ public:
     std::vector<const void*> mSources; // of the instances started, in order
 };
 
+// A level director that answers from its members and logs "start", "marker <owner>", "prune",
+// "boss <id>" and "orb <answer>".
+class cScriptedLevelDirector : public ILevelDirector
+{
+public:
+    void StartLevel(OV::cAsset* level, bool buildSpawnSets) override;
+    bool IsActive() const override { return mActive; }
+    // Logs "marker <owner>" and answers mRegisterAnswer.
+    bool RegisterMarker(const OV::cTarnMarker& marker, uint32_t owner) override;
+    void PruneSpawnPoints() override;
+    float GetKillPercent() override { return mKillPercent; }
+    bool IsBossDead() const override { return mBossDead; }
+    void SetBossId(uint32_t id) override;
+    // The next answer of mOrbs (then kHealthOrb once they are used up).
+    int32_t DecideOrbDrop() override;
+
+    std::vector<int32_t> mOrbs;
+    size_t mNextOrb = 0;
+    bool mActive = false;
+    bool mRegisterAnswer = true;
+    float mKillPercent = 0.0f;
+    bool mBossDead = false;
+    std::vector<std::string> mLog;
+};
+
 // One of each, wired into a neighbour set.
 struct cTestNeighbours
 {
     cTestGameWorld mGameWorld;
     cRecordingPhysicsWorld mPhysics;
     cRecordingScriptSystem mScript;
-    ILevelDirector mDirector;
+    cScriptedLevelDirector mDirector;
     cRecordingReplayWriters mReplays;
     cFlatPlaneNavigation mNavigation;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The replay writer of a simulator (the AI, navigation and physics subsystem implements it;
+// The replay writer of a simulator (the navigation library implements it, cReplayState;
 // tests use a recording double). The simulator opens the file; the writer takes over the
 // stream and writes the replay's header and frames.
 
