@@ -1,6 +1,8 @@
 #include "InstanceTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -307,6 +309,56 @@ TEST_F(ModelInstanceDrawTest, ModelTreesAreKeyedFromTheModelAndBuiltOnlyOnce)
         i->Release();
     other->Release();
     mesh->Release();
+    SetResourceKeyGenerator(nullptr);
+    ShutdownResourceCache(nullptr);
+}
+
+TEST_F(ModelInstanceDrawTest, WithAJobManagerTheModelTreeIsBuiltOnAJobAndTakenLater)
+{
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    ResourceKeyGenerator keys(1000);
+    SetResourceKeyGenerator(&keys);
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0, nullptr));
+    cJobThread* thread = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previous = SetJobManager(&jobs);
+    auto runJobs = [&] {
+        while (jobs.RunJobs(thread, nullptr, true)) {
+        }
+    };
+
+    // A build without triangles fails on its job; the next call starts another.
+    mModel->SetResourceKey({0x55, kGameModelResourceType, 0x40000012});
+    cModelInstance* empty = Instance({});
+    empty->EnsureKDTree();
+    EXPECT_TRUE(OV::IsModelKDTreeBuildPending(*mModel));
+    runJobs();
+    EXPECT_FALSE(OV::FinishModelKDTreeBuild(*mModel, false));
+    EXPECT_FALSE(OV::IsModelKDTreeBuildPending(*mModel));
+    EXPECT_EQ(mModel->mKDTree, nullptr);
+
+    // With a triangle: nothing until the job has run, one build however often it is asked.
+    Materials::cMaterial material;
+    cModelInstance* first = Instance({&material});
+    first->EnsureKDTree();
+    ASSERT_TRUE(OV::IsModelKDTreeBuildPending(*mModel));
+    EXPECT_FALSE(OV::StartModelKDTreeBuild(*mModel)) << "one build at a time";
+    first->EnsureKDTree();
+    EXPECT_EQ(first->GetKDTree(), nullptr);
+    EXPECT_EQ(mModel->mKDTree, nullptr);
+    runJobs();
+    first->EnsureKDTree();
+    ASSERT_NE(first->GetKDTree(), nullptr);
+    EXPECT_FALSE(OV::IsModelKDTreeBuildPending(*mModel));
+    ASSERT_NE(mModel->mKDTree, nullptr);
+    EXPECT_EQ(mModel->mKDTree->GetResourceKey(), (Zo::ResourceKey{0x55, 0x2F4E681B, 0x40000092}));
+    EXPECT_EQ(first->GetKDTree()->GetTree()->NumTriangles(), 1u);
+    EXPECT_FALSE(OV::StartModelKDTreeBuild(*mModel)) << "the model has its tree";
+
+    for (cModelInstance* i : {empty, first})
+        i->Release();
+    SetJobManager(previous);
+    jobs.Shutdown();
     SetResourceKeyGenerator(nullptr);
     ShutdownResourceCache(nullptr);
 }
