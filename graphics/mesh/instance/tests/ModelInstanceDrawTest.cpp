@@ -19,6 +19,9 @@
 #include "graphics/world/MaterialInfo.h"
 #include "graphics/world/ShaderData.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
+#include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/SkeletonEvaluator.h"
+#include "platform/tests/AnimationTestData.h"
 #include "platform/src/graphics/core/device/target/dx9/BuiltinShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
@@ -407,6 +410,52 @@ TEST_F(ModelInstanceDrawTest, TrianglesOfACompiledModelReadBackFromItsGeometry)
     info->Release();
     EXPECT_FALSE(instance->GetTriangleInfo(2, info));
     instance->Release();
+}
+
+TEST_F(ModelInstanceDrawTest, AnArenasSkinnedPartGivesItsMeshesThePoseStream)
+{
+    using namespace tz::anim;
+    Materials::cMaterial material;
+    cModelInstance* source = Instance({&material});
+    uint32_t link[3] = {g::AcquireSlot(mModel->mGeometries[0]), 0, 0x42};
+    // A two-bone part whose stored matrices are 1..16 and 17..32, row by row.
+    TestArena memory;
+    const uint32_t layout = MakeLayout(1, 3);
+    Interpolator* interpolator =
+        Interpolator::Init(memory.Take(Interpolator::GetStorageSize(2, layout, false, false)), 2, layout, false, false);
+    auto* matrices = static_cast<tz::anim::Matrix4*>(memory.Take(2 * sizeof(tz::anim::Matrix4)));
+    for (int m = 0; m < 2; ++m)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrices[m].r[r][c] = float(16 * m + 4 * r + c + 1);
+    auto* offsets = static_cast<PointerRecord*>(memory.Take(4));
+    ASSERT_TRUE(offsets->target.Set(matrices));
+    auto* record = static_cast<SkeletonToPalette*>(memory.Take(sizeof(SkeletonToPalette)));
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    ASSERT_TRUE(record->interpolator.Set(interpolator) && record->offsets.Set(offsets));
+
+    cObjectArenaResource* arena =
+        MakeArena({{0x2001A, link, sizeof link}, {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
+    std::vector<cMeshData*> meshes;
+    OV::ReadArenaMeshes(arena, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    const int32_t pose = meshes[0]->FindStream(kUsagePose, 0, kTypeBoneTransform, kDomainBone);
+    ASSERT_GE(pose, 0);
+    const RefCountedArray& transforms = meshes[0]->FindStreamArray(kUsagePose);
+    ASSERT_EQ(transforms.mCount, 2u);
+    std::vector<float> second(12);
+    std::memcpy(second.data(), transforms.At(1), 48);
+    EXPECT_EQ(second, (std::vector<float>{17, 21, 25, 29, 18, 22, 26, 30, 19, 23, 27, 31}));
+    for (cMeshData* m : meshes)
+        m->Release();
+    arena->Release();
+
+    // Without meshes nothing is attached anywhere.
+    cObjectArenaResource* bare = MakeArena({{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
+    OV::ReadArenaMeshes(bare, meshes = {});
+    EXPECT_TRUE(meshes.empty());
+    bare->Release();
+    source->Release();
 }
 
 TEST_F(ModelInstanceDrawTest, AnArenasMeshesAreConvertedOnceAndHandedOutAsCopies)
