@@ -5,6 +5,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ArenaAnimationPlayer.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Animation.h"
 #include "platform/src/animation/SkeletonEvaluator.h"
@@ -211,8 +212,14 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
     for (SkeletonToBlocks* record : poseRecords) {
         Interpolator* interpolator = record->interpolator.Get();
         const uint32_t bones = interpolator ? interpolator->Count() : 0;
+        const PointerRecord* flagRecord = record->flags.Get();
+        const void* flagWords = flagRecord ? flagRecord->target.Get() : nullptr;
+        // A hierarchy shorter than the bones gets no evaluator.
+        const bool whole = ArenaObjectHolds(arena, flagWords, size_t(bones) * 4);
         IAnimationPlayer* player = nullptr;
-        if (animated && blenders && matching(bones))
+        if (!whole)
+            player = nullptr;
+        else if (animated && blenders && matching(bones))
             player = cBlenderPlayer::Create(cBlenderPlayer::Output::Blocks, record, bones, layout, matching(bones),
                                             nullptr, SkeletonData{}, nearOf(bones, record));
         else if (animated && !blenders && interpolator)
@@ -227,6 +234,12 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
         skeleton.count = interpolator ? interpolator->Count() : 0;
         skeleton.hierarchy = flagRecord ? static_cast<const uint32_t*>(flagRecord->target.Get()) : nullptr;
         const auto* inverseBind = offsetRecord ? static_cast<const ::Matrix4*>(offsetRecord->target.Get()) : nullptr;
+        // The records do not state their arrays' lengths: arrays shorter than the bones are
+        // not used.
+        if (!ArenaObjectHolds(arena, skeleton.hierarchy, size_t(skeleton.count) * 4))
+            skeleton.hierarchy = nullptr;
+        if (!ArenaObjectHolds(arena, inverseBind, size_t(skeleton.count) * sizeof(::Matrix4)))
+            inverseBind = nullptr;
         IAnimationPlayer* player = nullptr;
         const uint32_t count = matching(skeleton.count);
         if (animated && blenders && (count || model))
@@ -273,20 +286,24 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
         }
         piece.boneMapCount = piece.boneMapSkip = uint8_t(count);
     } else {
+        // A link that names anything but one of the arena's animations is kept as none.
+        auto animationOrNull = [&](const void* target) -> const void* {
+            return std::find(sources.begin(), sources.end(), target) != sources.end() ? target : nullptr;
+        };
         const ArenaRecordPair* pairs = table ? GetArenaRecordBPairs(table) : nullptr;
         for (uint32_t p = 0; pairs && p < table->count && boneMap.size() - start < kMaxBoneMapRecords; ++p)
-            boneMap.push_back({pairs[p].key, GetArenaRecordBBoneMap(table, p)});
+            boneMap.push_back({pairs[p].key, animationOrNull(GetArenaRecordBBoneMap(table, p))});
         piece.boneMapSkip = uint8_t(boneMap.size() - start);
         for (const ArenaRecordA* marker : markers) {
             if (boneMap.size() - start >= kMaxBoneMapRecords)
                 break;
-            boneMap.push_back({uint32_t(marker->key), GetArenaRecordATarget(marker)});
+            boneMap.push_back({uint32_t(marker->key), animationOrNull(GetArenaRecordATarget(marker))});
         }
         piece.boneMapCount = uint8_t(boneMap.size() - start);
         // The markers' animations apply on top of the others.
         if (blenders)
             for (const ArenaRecordA* marker : markers)
-                if (auto* source = static_cast<Animation*>(GetArenaRecordATarget(marker)))
+                if (auto* source = static_cast<Animation*>(const_cast<void*>(animationOrNull(GetArenaRecordATarget(marker)))))
                     ForEachPlayer([&](IAnimationPlayer* player, uint8_t&, uint8_t&) {
                         if (AnimationBlender* blender = player->GetBlender(); blender && player->Drives(source))
                             blender->SetChannelBlended(source, 0);

@@ -32,8 +32,8 @@ void ForEachEntry(tz::core::Arena* arena, Fn fn)
 
 // A skinned part's bone transforms (its stored 4x4 matrices, row vectors, one per bone of
 // its interpolator) as 48-byte records: record r holds matrix r transposed to three rows of
-// four floats. Empty when the record names no matrices.
-RefCountedArray BoneTransforms(const tz::anim::SkeletonToPalette* record)
+// four floats. Empty when the record names no matrices or too few of them.
+RefCountedArray BoneTransforms(const tz::core::Arena* arena, const tz::anim::SkeletonToPalette* record)
 {
     RefCountedArray array;
     const tz::anim::Interpolator* interpolator = record->interpolator.Get();
@@ -41,7 +41,8 @@ RefCountedArray BoneTransforms(const tz::anim::SkeletonToPalette* record)
     const auto* matrices =
         offsets ? static_cast<const tz::anim::Matrix4*>(offsets->target.Get()) : nullptr;
     const uint32_t count = interpolator ? interpolator->Count() : 0;
-    if (!matrices || count == 0 || !array.Allocate(int64_t(count), 48))
+    if (!matrices || count == 0 || !ArenaObjectHolds(arena, matrices, size_t(count) * sizeof *matrices) ||
+        !array.Allocate(int64_t(count), 48))
         return array;
     auto* out = reinterpret_cast<float*>(array.mData);
     for (uint32_t r = 0; r < count; ++r)
@@ -52,6 +53,23 @@ RefCountedArray BoneTransforms(const tz::anim::SkeletonToPalette* record)
 }
 
 } // namespace
+
+bool ArenaObjectHolds(const tz::core::Arena* arena, const void* p, size_t bytes)
+{
+    if (!arena || !p)
+        return false;
+    const auto at = uintptr_t(p);
+    for (uint32_t i = 0; i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo info{};
+        if (!tz::core::Arena::GetEntryInfo(arena, i, &info) || !info.object)
+            continue;
+        const auto first = uintptr_t(info.object);
+        const uintptr_t size = info.requirement.kinds[0].size;
+        if (at >= first && at - first <= size && bytes <= size - (at - first))
+            return true;
+    }
+    return false;
+}
 
 cMeshListResource::~cMeshListResource()
 {
@@ -103,7 +121,7 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
         if (entry.typeId != tz::anim::kSkeletonToPaletteTypeId ||
             entry.requirement.kinds[0].size < sizeof(tz::anim::SkeletonToPalette))
             return;
-        const RefCountedArray transforms = BoneTransforms(static_cast<const tz::anim::SkeletonToPalette*>(entry.object));
+        const RefCountedArray transforms = BoneTransforms(arena, static_cast<const tz::anim::SkeletonToPalette*>(entry.object));
         if (transforms.mCount == 0)
             return;
         for (size_t m = before; m < out.size(); ++m)

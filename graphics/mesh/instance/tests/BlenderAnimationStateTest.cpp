@@ -56,7 +56,8 @@ protected:
             duration);
     }
 
-    SkeletonToPalette* Skeleton()
+    // The part record and the arrays it names (arena objects of their own).
+    std::vector<ArenaObject> Skeleton()
     {
         const uint32_t layout = MakeLayout(1, 3);
         Interpolator* interpolator = Interpolator::Init(
@@ -77,7 +78,15 @@ protected:
         EXPECT_TRUE(record->interpolator.Set(interpolator) && record->output.Set(outputRecord) &&
                     record->flags.Set(flagRecord) && record->offsets.Set(offsetRecord));
         record->evaluate = kEvaluatePalette;
-        return record;
+        return {{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                {kAnimationDataTypeId, flagWords, 12},
+                {kAnimationDataTypeId, offsets, 3 * sizeof(tz::anim::Matrix4)}};
+    }
+
+    static std::vector<ArenaObject> With(std::vector<ArenaObject> objects, const std::vector<ArenaObject>& more)
+    {
+        objects.insert(objects.end(), more.begin(), more.end());
+        return objects;
     }
 
     // Bone 0's palette translation along x (row 0, column 3) and along y (row 1).
@@ -98,10 +107,9 @@ TEST_F(BlenderStateTest, BlendersPlayWeighAndTimeTheSourcesOfAPiece)
     Animation* walk = Move(1, 3);
     Animation* lean = Move(3, 3);
     Animation* other = mMemory.MakeAnimation({1, 2}, {{TestKey{0, {0, 0, 0, 1}, {9, 0, 0}}}, {}}, 1);
-    cObjectArenaResource* arena = MakeArena({{kSkeletonToPaletteTypeId, Skeleton(), sizeof(SkeletonToPalette)},
-                                             {kAnimationTypeId, walk, walk->size},
-                                             {kAnimationTypeId, lean, lean->size},
-                                             {kAnimationTypeId, other, other->size}});
+    cObjectArenaResource* arena = MakeArena(With(Skeleton(), {{kAnimationTypeId, walk, walk->size},
+                                                               {kAnimationTypeId, lean, lean->size},
+                                                               {kAnimationTypeId, other, other->size}}));
     auto state = NewState();
     state->SetFlags(false, true); // pieces from several parts: blenders
     state->InitFromModel(arena);
@@ -156,15 +164,20 @@ TEST_F(BlenderStateTest, MarkersKeyTheBoneMapAndTheirAnimationsApplyOnTop)
     Animation* lift = Move(4, 4);
     ArenaRecordA marker{77, 0, {0, 0, 0}, {1, 0, 0}, 0, 0};
     SetArenaRecordATarget(&marker, lift);
-    cObjectArenaResource* arena = MakeArena({{kSkeletonToPaletteTypeId, Skeleton(), sizeof(SkeletonToPalette)},
-                                             {kAnimationTypeId, walk, walk->size},
-                                             {kAnimationTypeId, lift, lift->size},
-                                             {kArenaRecordATypeId, &marker, sizeof marker}});
+    // A marker whose link names something other than an animation keeps only its key.
+    ArenaRecordA stray{78, 0, {0, 0, 0}, {1, 0, 0}, 0, 0};
+    SetArenaRecordATarget(&stray, &marker);
+    cObjectArenaResource* arena = MakeArena(With(Skeleton(), {{kAnimationTypeId, walk, walk->size},
+                                                               {kAnimationTypeId, lift, lift->size},
+                                                               {kArenaRecordATypeId, &marker, sizeof marker},
+                                                               {kArenaRecordATypeId, &stray, sizeof stray}}));
     auto state = NewState();
     state->InitFromModel(arena);
     ASSERT_TRUE(state->UsesBlenders()) << "markers choose blenders";
-    ASSERT_EQ(state->boneMap.size(), 1u);
+    ASSERT_EQ(state->boneMap.size(), 2u);
     EXPECT_EQ(state->boneMap[0], (std::pair<uint32_t, const void*>(77, lift)));
+    EXPECT_EQ(state->boneMap[1], (std::pair<uint32_t, const void*>(78, nullptr)));
+    EXPECT_FALSE(state->SetPlaying(78, 0, true, 0, false));
     AnimationBlender* blender = state->parts[0].evaluator->GetBlender();
     ASSERT_EQ(blender->ChannelsInUse(), 1u);
     EXPECT_EQ(blender->ChannelBlended(0), 0) << "the marker's animation is additive";
@@ -173,12 +186,12 @@ TEST_F(BlenderStateTest, MarkersKeyTheBoneMapAndTheirAnimationsApplyOnTop)
     EXPECT_NEAR(BoneX(*state), 4.0f, 1e-5f);
     state.reset();
     ReleaseArenaRecord(&marker);
+    ReleaseArenaRecord(&stray);
     arena->Release();
 
     // The property keeps the arena's own interpolators.
-    cObjectArenaResource* again = MakeArena({{kSkeletonToPaletteTypeId, Skeleton(), sizeof(SkeletonToPalette)},
-                                             {kAnimationTypeId, walk, walk->size},
-                                             {kArenaRecordATypeId, &marker, sizeof marker}});
+    cObjectArenaResource* again = MakeArena(With(Skeleton(), {{kAnimationTypeId, walk, walk->size},
+                                                                {kArenaRecordATypeId, &marker, sizeof marker}}));
     AppPropertyList().SetBool(0x0138FDBE, true);
     auto kept = NewState();
     kept->InitFromModel(again);
@@ -192,8 +205,7 @@ TEST_F(BlenderStateTest, MarkersKeyTheBoneMapAndTheirAnimationsApplyOnTop)
 TEST_F(BlenderStateTest, EvaluationsSeeThePartsPlacementAndCanBeReplacedOnce)
 {
     Animation* walk = Move(1, 1);
-    cObjectArenaResource* arena = MakeArena({{kSkeletonToPaletteTypeId, Skeleton(), sizeof(SkeletonToPalette)},
-                                             {kAnimationTypeId, walk, walk->size}});
+    cObjectArenaResource* arena = MakeArena(With(Skeleton(), {{kAnimationTypeId, walk, walk->size}}));
     auto state = NewState();
     state->SetFlags(false, true);
     state->InitFromModel(arena);

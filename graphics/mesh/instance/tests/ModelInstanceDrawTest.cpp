@@ -435,7 +435,9 @@ TEST_F(ModelInstanceDrawTest, AnArenasSkinnedPartGivesItsMeshesThePoseStream)
     ASSERT_TRUE(record->interpolator.Set(interpolator) && record->offsets.Set(offsets));
 
     cObjectArenaResource* arena =
-        MakeArena({{0x2001A, link, sizeof link}, {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
+        MakeArena({{0x2001A, link, sizeof link},
+                   {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                   {kAnimationDataTypeId, matrices, 2 * sizeof(tz::anim::Matrix4)}});
     std::vector<cMeshData*> meshes;
     OV::ReadArenaMeshes(arena, meshes);
     ASSERT_EQ(meshes.size(), 1u);
@@ -449,6 +451,16 @@ TEST_F(ModelInstanceDrawTest, AnArenasSkinnedPartGivesItsMeshesThePoseStream)
     for (cMeshData* m : meshes)
         m->Release();
     arena->Release();
+
+    // Matrices that end before the last bone are not read.
+    cObjectArenaResource* cut = MakeArena({{0x2001A, link, sizeof link},
+                                           {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                                           {kAnimationDataTypeId, matrices, sizeof(tz::anim::Matrix4)}});
+    OV::ReadArenaMeshes(cut, meshes = {});
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_LT(meshes[0]->FindStream(kUsagePose), 0);
+    meshes[0]->Release();
+    cut->Release();
 
     // Without meshes nothing is attached anywhere.
     cObjectArenaResource* bare = MakeArena({{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
