@@ -244,6 +244,8 @@ bool FinishModelKDTreeBuild(cGameModel& model, bool wait)
             GiveModelKDTree(model, resource);
         }
     }
+    // The job's data (and the meshes that keep the model's memory) go on this thread.
+    build.job->mAttachment = nullptr;
     build.job->Release();
     build.data->Release();
     const bool has = model.mKDTree != nullptr;

@@ -362,6 +362,23 @@ TEST_F(ModelInstanceDrawTest, WithAJobManagerTheModelTreeIsBuiltOnAJobAndTakenLa
         i->Release();
     SetJobManager(previous);
     jobs.Shutdown();
+
+    // On a job thread of its own: finishing waits for it.
+    cJobManager threaded;
+    ASSERT_TRUE(threaded.Init(1, nullptr));
+    SetJobManager(&threaded);
+    cGameModel* other = new cGameModel;
+    other->AddRef();
+    cMeshData* mesh = TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {{0, 3}});
+    OV::AddMeshToCompiledModel(mesh, *other, -1, nullptr, [&](uint32_t) { return &material; });
+    mesh->Release();
+    ASSERT_TRUE(OV::StartModelKDTreeBuild(*other));
+    ASSERT_TRUE(OV::FinishModelKDTreeBuild(*other, true));
+    ASSERT_NE(other->mKDTree, nullptr);
+    EXPECT_EQ(other->mKDTree->GetResourceKey().mType, 0x2F4E681Bu);
+    other->Release();
+    SetJobManager(previous);
+    threaded.Shutdown();
     SetResourceKeyGenerator(nullptr);
     ShutdownResourceCache(nullptr);
 }
