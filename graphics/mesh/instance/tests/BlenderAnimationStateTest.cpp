@@ -247,6 +247,97 @@ TEST_F(BlenderStateTest, EvaluationsSeeThePartsPlacementAndCanBeReplacedOnce)
     arena->Release();
 }
 
+TEST_F(BlenderStateTest, SourcesOfTheScaledClassMixedWithOthersChooseScaledBlenders)
+{
+    // A source whose first channel is declared as one quaternion and six floats (only its
+    // class is read here).
+    Animation* scaled = Move(1, 1);
+    uint32_t* record = const_cast<uint32_t*>(scaled->GetChannelRecord(0));
+    record[2] = MakeLayout(1, 6);
+    ASSERT_EQ(ClassifyAnimationSource(scaled), 1);
+    Animation* plain = Move(2, 2);
+    ASSERT_NE(ClassifyAnimationSource(plain), 1);
+
+    struct Case
+    {
+        bool withPlain;
+        bool blenders;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        std::vector<ArenaObject> objects = With(Skeleton(), {{kAnimationTypeId, scaled, scaled->size}});
+        if (c.withPlain)
+            objects.push_back({kAnimationTypeId, plain, plain->size});
+        cObjectArenaResource* arena = MakeArena(objects);
+        auto state = NewState();
+        state->InitFromModel(arena);
+        EXPECT_EQ(state->UsesBlenders(), c.blenders) << c.withPlain;
+        AnimationBlender* blender = state->parts[0].evaluator->GetBlender();
+        if (c.blenders && blender)
+            EXPECT_EQ(blender->Pose().layout, MakeLayout(1, 6)) << "room for the scale";
+        else
+            EXPECT_EQ(blender, nullptr);
+        state.reset();
+        arena->Release();
+    }
+}
+
+// Attachments: what the state hands its pose and float channels when an instance draws.
+class AttachmentPlayer final : public IAnimationPlayer
+{
+public:
+    explicit AttachmentPlayer(bool evaluates) : mEvaluates(evaluates) {}
+    bool IsReady() const override { return true; }
+    float GetDuration() const override { return 1; }
+    float GetTime() const override { return 0; }
+    void SetTime(float) override {}
+    void Advance(float) override {}
+    uint32_t GetBoneCount() const override { return 0; }
+    uint32_t GetWeightCount() const override { return 0; }
+    bool Evaluate(float*) override { return false; }
+    bool EvaluateAttachment(const float* root) override
+    {
+        ++mCalls;
+        mHadRoot = root != nullptr;
+        if (root)
+            mRoot.assign(root, root + 16);
+        return mEvaluates;
+    }
+    void ClearOutput() override { ++mClears; }
+
+    bool mEvaluates;
+    int mCalls = 0;
+    int mClears = 0;
+    bool mHadRoot = false;
+    std::vector<float> mRoot;
+};
+
+TEST(ModelAttachmentsTest, PoseChannelsGetTheWorldMatrixAndFailedFloatChannelsAreCleared)
+{
+    auto state = NewState();
+    auto* pose = new AttachmentPlayer(true);
+    auto* floats = new AttachmentPlayer(false);
+    state->AddPoseChannel(pose, false);
+    state->AddFloatChannel(floats, false);
+    MeshDrawContext context;
+    context.transformKind = 3;
+    const float rows[4][4] = {{0, 1, 0, 9}, {-1, 0, 0, 9}, {0, 0, 1, 9}, {5, 6, 7, 9}};
+    std::memcpy(context.worldRows, rows, sizeof rows);
+
+    state->UpdateAttachments(context);
+    EXPECT_EQ(pose->mCalls, 0) << "nothing without parts";
+    state->AddPart(new FakePlayer(1), nullptr);
+    state->UpdateAttachments(context);
+    ASSERT_EQ(pose->mCalls, 1);
+    EXPECT_EQ(pose->mRoot, (std::vector<float>{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
+    EXPECT_EQ(floats->mCalls, 1);
+    EXPECT_EQ(floats->mClears, 1);
+    EXPECT_EQ(pose->mClears, 0);
+    // The identity kind places the blocks with no root.
+    context.transformKind = 4;
+    state->UpdateAttachments(context);
+    EXPECT_FALSE(pose->mHadRoot);
+}
+
 TEST(ModelPartsStateTest, PiecesFollowThePartRecords)
 {
     auto* model = new cGameModel;
