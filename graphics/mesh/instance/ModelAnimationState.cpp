@@ -215,14 +215,12 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
         const PointerRecord* flagRecord = record->flags.Get();
         const void* flagWords = flagRecord ? flagRecord->target.Get() : nullptr;
         // A hierarchy shorter than the bones gets no evaluator.
-        const bool whole = ArenaObjectHolds(arena, flagWords, size_t(bones) * 4);
+        const bool usable = animated && ArenaObjectHolds(arena, flagWords, size_t(bones) * 4);
         IAnimationPlayer* player = nullptr;
-        if (!whole)
-            player = nullptr;
-        else if (animated && blenders && matching(bones))
+        if (usable && blenders && matching(bones))
             player = cBlenderPlayer::Create(cBlenderPlayer::Output::Blocks, record, bones, layout, matching(bones),
                                             nullptr, SkeletonData{}, nearOf(bones, record));
-        else if (animated && !blenders && interpolator)
+        else if (usable && !blenders && interpolator)
             player = new cSkeletonBlocksPlayer(record);
         AddPoseChannel(player, false);
     }
