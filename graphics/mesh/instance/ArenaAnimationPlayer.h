@@ -7,7 +7,8 @@
 
 namespace tz::anim {
 struct SkeletonToPalette;
-}
+struct SkeletonToBlocks;
+} // namespace tz::anim
 
 class cSkeletonPalettePlayer final : public IAnimationPlayer
 {
@@ -31,3 +32,38 @@ public:
 private:
     tz::anim::SkeletonToPalette* mRecord;
 };
+
+// A pose record of a model arena (object type 0x7000B): its interpolator, already bound to
+// its animation, drives the bone matrices of the render-state blocks the record names.
+class cSkeletonBlocksPlayer final : public IAnimationPlayer
+{
+public:
+    explicit cSkeletonBlocksPlayer(tz::anim::SkeletonToBlocks* record) : mRecord(record) {}
+
+    bool IsReady() const override;
+    float GetDuration() const override;
+    float GetTime() const override;
+    void SetTime(float time) override;
+    void Advance(float dt) override;
+    uint32_t GetBoneCount() const override;
+    uint32_t GetWeightCount() const override { return 0; }
+    // Blocks have no palette.
+    bool Evaluate(float* palette) override
+    {
+        (void)palette;
+        return false;
+    }
+    const void* GetSource() const override;
+    // The bone matrices into the record's blocks under root.
+    bool EvaluateAttachment(const float* root) override;
+
+private:
+    tz::anim::SkeletonToBlocks* mRecord;
+};
+
+// The world matrices of n bones of a pose (quaternion and translation first in each
+// entry, stride bytes apart) under root (16 floats, or null) into the render-state blocks
+// the record names. False for a record without flags, a target past the bones, more bones
+// than the evaluation holds or a hierarchy that misuses its stack.
+bool PlaceSkeletonBlocks(const tz::anim::SkeletonToBlocks* record, const uint8_t* entries, uint32_t stride,
+                         uint32_t n, const float* root);

@@ -5,12 +5,19 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ArenaAnimationPlayer.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Animation.h"
 #include "platform/src/animation/SkeletonEvaluator.h"
 #include "platform/src/core/Arena.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "platform/src/animation/ParentStack.h"
+#include "app/resources/IResourceFactory.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/BlenderAnimationPlayer.h"
+#include "graphics/world/AnimationBlender.h"
+#include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/PoseBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +29,32 @@ constexpr uint32_t kPropNoSkinning = 22;
 constexpr int32_t kShaderPaletteLimit = 256;
 constexpr float kTimeLimit = 10000.0f;
 constexpr uint32_t kManyWeights = 3;
+// Set: the arena's own interpolators drive its parts even where blenders would.
+constexpr uint32_t kPropControllers = 0x0138FDBE;
+// The animation class of one quaternion and six floats per channel.
+constexpr int kScaledClass = 1;
+constexpr size_t kMaxBoneMapRecords = 255;
+
+// The transform that undoes t: scale 1/s, rotation transposed, position -(p R^T)/s.
+Transform InverseOf(const Transform& t)
+{
+    Transform inverse;
+    if (t.mScale == 0.0f)
+        return inverse;
+    const float s = 1.0f / t.mScale;
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[3 * i + j] = t.mRotation.m[3 * j + i];
+    float p[3];
+    for (int j = 0; j < 3; ++j)
+        p[j] = -s * (t.mPosition[0] * r.m[j] + t.mPosition[1] * r.m[3 + j] + t.mPosition[2] * r.m[6 + j]);
+    inverse.SetRotation(r);
+    inverse.SetScale(s);
+    inverse.SetPosition(p);
+    inverse.mFlags = uint16_t(t.mFlags & (Transform::kFlagScale | Transform::kFlagRotation | Transform::kFlagPosition));
+    return inverse;
+}
 
 void WriteIdentity(float* entry)
 {
@@ -31,10 +64,39 @@ void WriteIdentity(float* entry)
 
 } // namespace
 
+template <class F>
+void cModelAnimationState::ForEachPlayer(F&& f)
+{
+    for (AnimationChannelRecord& channel : poseChannels)
+        if (channel.player)
+            f(channel.player, channel.active, channel.stopAtEnd);
+    for (cModelAnimationPart& part : parts)
+        if (IAnimationPlayer* player = part.controller ? part.controller : part.evaluator)
+            f(player, part.active, part.once);
+    for (AnimationChannelRecord& channel : floatChannels)
+        if (channel.player)
+            f(channel.player, channel.active, channel.stopAtEnd);
+}
+
+bool cModelAnimationState::PieceSources(uint32_t id, int32_t piece, std::vector<const void*>& out) const
+{
+    if (piece < 0 || size_t(piece) >= pieces.size())
+        return false;
+    const SkinPiece& p = pieces[size_t(piece)];
+    const size_t first = size_t(std::max<int32_t>(p.boneMapStart, 0));
+    for (size_t i = first; i < std::min(boneMap.size(), first + p.boneMapCount); ++i)
+        if ((id == 0 || boneMap[i].first == id) && boneMap[i].second)
+            out.push_back(boneMap[i].second);
+    return true;
+}
+
 cModelAnimationState::~cModelAnimationState()
 {
     for (IAnimationPlayer* player : evaluators)
         delete player;
+    for (cModelAnimationPart& part : parts)
+        if (part.model)
+            part.model->Release();
     if (mResource)
         mResource->Release();
 }
@@ -52,42 +114,199 @@ void cModelAnimationState::InitFromModel(cObjectArenaResource* resource)
         BuildFromArena(resource);
 }
 
+void cModelAnimationState::InitFromModelParts(cGameModel* model)
+{
+    if (!model || model->mAttachments.empty() || (flags & kFlagStatic)) {
+        AddPiece(SkinPiece{});
+        return;
+    }
+    if (model->mAttachments.size() > 1)
+        flags |= kFlagSeveralParts;
+    for (const cGameModel::Attachment& record : model->mAttachments) {
+        auto* arena = dynamic_cast<cObjectArenaResource*>(record.mResource);
+        if (arena) {
+            Transform attachment, bind;
+            std::memcpy(static_cast<void*>(&attachment), record.mBlock0.data(), sizeof attachment);
+            std::memcpy(static_cast<void*>(&bind), record.mBlock1.data(), sizeof bind);
+            BuildFromArena(arena, record.mResource, &attachment, &bind);
+            continue;
+        }
+        SkinPiece piece;
+        piece.boneCount = uint8_t(record.mWord & 0xFF);
+        piece.paletteStart = int16_t(std::min(GetPaletteSize(), 0x7FFF));
+        piece.boneMapStart = int16_t(std::min<size_t>(boneMap.size(), 0x7FFF));
+        AddPiece(piece);
+    }
+}
+
 void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource)
 {
+    BuildFromArena(resource, nullptr, nullptr, nullptr);
+}
+
+void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResourceObject* model,
+                                          const Transform* attachment, const Transform* bind)
+{
+    using namespace tz::anim;
     tz::core::Arena* arena = resource ? resource->GetArena() : nullptr;
+    const bool firstPiece = pieces.empty();
     SkinPiece piece;
     piece.paletteStart = int16_t(std::min(GetPaletteSize(), 0x7FFF));
     piece.boneMapStart = int16_t(std::min<size_t>(boneMap.size(), 0x7FFF));
-    std::vector<const void*> sources;
+    std::vector<const Animation*> sources;
+    std::vector<const ArenaRecordA*> markers;
+    const ArenaRecordB* table = nullptr;
+    std::vector<SkeletonToPalette*> partRecords;
+    std::vector<SkeletonToBlocks*> poseRecords;
+    std::vector<FloatEvaluator*> floatRecords;
     for (uint32_t i = 0; arena && i < arena->EntryCount(); ++i) {
         tz::core::EntryInfo entry{};
         if (!tz::core::Arena::GetEntryInfo(arena, i, &entry) || !entry.object)
             continue;
         const uint32_t size = entry.requirement.kinds[0].size;
-        if (entry.typeId == tz::anim::kSkeletonToPaletteTypeId && size >= sizeof(tz::anim::SkeletonToPalette)) {
-            auto* player = new cSkeletonPalettePlayer(static_cast<tz::anim::SkeletonToPalette*>(entry.object));
-            const int32_t part = AddPart(player, player);
-            const uint32_t bones = player->GetBoneCount();
-            if (bones && piece.part < 0 && part < 0x80) {
-                piece.part = int8_t(part);
-                piece.boneCount = uint8_t(std::min<uint32_t>(bones, 255));
-            }
-        } else if (entry.typeId == tz::anim::kAnimationTypeId && !(flags & kFlagStatic) &&
-                   size >= sizeof(tz::anim::Animation)) {
-            sources.push_back(entry.object);
-        } else if (entry.typeId == kArenaRecordATypeId) {
+        if (entry.typeId == kSkeletonToPaletteTypeId && size >= sizeof(SkeletonToPalette))
+            partRecords.push_back(static_cast<SkeletonToPalette*>(entry.object));
+        else if (entry.typeId == kSkeletonToBlocksTypeId && size >= sizeof(SkeletonToBlocks) && firstPiece)
+            poseRecords.push_back(static_cast<SkeletonToBlocks*>(entry.object));
+        else if (entry.typeId == kAnimationTypeId && !(flags & kFlagStatic) && size >= sizeof(Animation))
+            sources.push_back(static_cast<const Animation*>(entry.object));
+        else if (entry.typeId == kArenaRecordATypeId && size >= sizeof(ArenaRecordA)) {
             flags |= kFlagMarkers;
+            markers.push_back(static_cast<const ArenaRecordA*>(entry.object));
+        } else if (entry.typeId == kArenaRecordBTypeId && size >= sizeof(ArenaRecordB))
+            table = static_cast<const ArenaRecordB*>(entry.object);
+        else if (entry.typeId == kFloatEvaluatorTypeId && size >= sizeof(FloatEvaluator) && firstPiece)
+            floatRecords.push_back(static_cast<FloatEvaluator*>(entry.object));
+    }
+
+    // The kind of evaluator, chosen from what the model holds.
+    const bool animated = !sources.empty() || model;
+    uint32_t layout = MakeLayout(1, 3);
+    if (animated) {
+        if (((flags & (kFlagSeveralParts | kFlagMarkers)) || sources.empty()) &&
+            !AppPropertyList().GetBool(kPropControllers))
+            flags |= kFlagBlenders;
+        flags |= kFlagFromArena;
+        bool scaled = false, other = false;
+        for (const Animation* source : sources)
+            (ClassifyAnimationSource(source) == kScaledClass ? scaled : other) = true;
+        if (scaled && other)
+            flags |= kFlagBlenders;
+        if (scaled)
+            layout = MakeLayout(1, 6);
+    }
+    const bool blenders = (flags & kFlagBlenders) != 0;
+    auto matching = [&](uint32_t bones) {
+        uint32_t n = 0;
+        for (const Animation* source : sources)
+            n += source->channelCount == bones ? 1 : 0;
+        return n;
+    };
+    auto nearOf = [&](uint32_t bones, const void* fallback) -> const void* {
+        for (const Animation* source : sources)
+            if (source->channelCount == bones)
+                return source;
+        return fallback;
+    };
+
+    for (SkeletonToBlocks* record : poseRecords) {
+        Interpolator* interpolator = record->interpolator.Get();
+        const uint32_t bones = interpolator ? interpolator->Count() : 0;
+        const PointerRecord* flagRecord = record->flags.Get();
+        const void* flagWords = flagRecord ? flagRecord->target.Get() : nullptr;
+        // A hierarchy shorter than the bones gets no evaluator.
+        const bool usable = animated && ArenaObjectHolds(arena, flagWords, size_t(bones) * 4);
+        IAnimationPlayer* player = nullptr;
+        if (usable && blenders && matching(bones))
+            player = cBlenderPlayer::Create(cBlenderPlayer::Output::Blocks, record, bones, layout, matching(bones),
+                                            nullptr, SkeletonData{}, nearOf(bones, record));
+        else if (usable && !blenders && interpolator)
+            player = new cSkeletonBlocksPlayer(record);
+        AddPoseChannel(player, false);
+    }
+    for (SkeletonToPalette* record : partRecords) {
+        Interpolator* interpolator = record->interpolator.Get();
+        const PointerRecord* flagRecord = record->flags.Get();
+        const PointerRecord* offsetRecord = record->offsets.Get();
+        SkeletonData skeleton;
+        skeleton.count = interpolator ? interpolator->Count() : 0;
+        skeleton.hierarchy = flagRecord ? static_cast<const uint32_t*>(flagRecord->target.Get()) : nullptr;
+        const auto* inverseBind = offsetRecord ? static_cast<const ::Matrix4*>(offsetRecord->target.Get()) : nullptr;
+        // The records do not state their arrays' lengths: arrays shorter than the bones are
+        // not used.
+        if (!ArenaObjectHolds(arena, skeleton.hierarchy, size_t(skeleton.count) * 4))
+            skeleton.hierarchy = nullptr;
+        if (!ArenaObjectHolds(arena, inverseBind, size_t(skeleton.count) * sizeof(::Matrix4)))
+            inverseBind = nullptr;
+        IAnimationPlayer* player = nullptr;
+        const uint32_t count = matching(skeleton.count);
+        if (animated && blenders && (count || model))
+            player = cBlenderPlayer::Create(cBlenderPlayer::Output::Palette, record, skeleton.count, layout,
+                                            std::max<uint32_t>(count, 1), skeleton.hierarchy ? inverseBind : nullptr,
+                                            skeleton, nearOf(skeleton.count, record));
+        else if (animated && !blenders)
+            player = new cSkeletonPalettePlayer(record);
+        const int32_t index = AddPart(player, player);
+        cModelAnimationPart& part = parts[size_t(index)];
+        part.skeleton = skeleton;
+        part.bind = skeleton.hierarchy ? inverseBind : nullptr;
+        if (attachment)
+            part.placement = InverseOf(*attachment);
+        if (bind)
+            part.offset = *bind;
+        part.model = model;
+        if (model)
+            model->AddRef();
+        if (skeleton.count && piece.part < 0 && index < 0x80) {
+            piece.part = int8_t(index);
+            piece.boneCount = uint8_t(std::min<uint32_t>(skeleton.count, 255));
         }
     }
-    flags |= kFlagFromArena;
-    // The bone map: each source under its position in the map mixed with its id word.
-    const size_t count = std::min<size_t>(sources.size(), 255);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t id;
-        std::memcpy(&id, static_cast<const uint8_t*>(sources[i]) + 8, 4);
-        boneMap.push_back({uint32_t(size_t(piece.boneMapStart) + i) ^ id, sources[i]});
+    for (FloatEvaluator* record : floatRecords) {
+        IAnimationPlayer* player = nullptr;
+        if (animated && blenders && matching(record->count))
+            player = cBlenderPlayer::Create(cBlenderPlayer::Output::Floats, record, record->count, MakeLayout(0, 1),
+                                            matching(record->count), nullptr, SkeletonData{},
+                                            nearOf(record->count, record));
+        AddFloatChannel(player, false);
     }
-    piece.boneMapCount = piece.boneMapSkip = uint8_t(count);
+
+    // The bone map: without markers or a table each source under its position in the map
+    // mixed with its id word; else the table's pairs, then each marker's source under the
+    // marker's key.
+    const size_t start = boneMap.size();
+    if (markers.empty() && !table) {
+        const size_t count = std::min<size_t>(sources.size(), kMaxBoneMapRecords);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t id;
+            std::memcpy(&id, reinterpret_cast<const uint8_t*>(sources[i]) + 8, 4);
+            boneMap.push_back({uint32_t(start + i) ^ id, sources[i]});
+        }
+        piece.boneMapCount = piece.boneMapSkip = uint8_t(count);
+    } else {
+        // A link that names anything but one of the arena's animations is kept as none.
+        auto animationOrNull = [&](const void* target) -> const void* {
+            return std::find(sources.begin(), sources.end(), target) != sources.end() ? target : nullptr;
+        };
+        const ArenaRecordPair* pairs = table ? GetArenaRecordBPairs(table) : nullptr;
+        for (uint32_t p = 0; pairs && p < table->count && boneMap.size() - start < kMaxBoneMapRecords; ++p)
+            boneMap.push_back({pairs[p].key, animationOrNull(GetArenaRecordBBoneMap(table, p))});
+        piece.boneMapSkip = uint8_t(boneMap.size() - start);
+        for (const ArenaRecordA* marker : markers) {
+            if (boneMap.size() - start >= kMaxBoneMapRecords)
+                break;
+            boneMap.push_back({uint32_t(marker->key), animationOrNull(GetArenaRecordATarget(marker))});
+        }
+        piece.boneMapCount = uint8_t(boneMap.size() - start);
+        // The markers' animations apply on top of the others.
+        if (blenders)
+            for (const ArenaRecordA* marker : markers)
+                if (auto* source = static_cast<Animation*>(const_cast<void*>(animationOrNull(GetArenaRecordATarget(marker)))))
+                    ForEachPlayer([&](IAnimationPlayer* player, uint8_t&, uint8_t&) {
+                        if (AnimationBlender* blender = player->GetBlender(); blender && player->Drives(source))
+                            blender->SetChannelBlended(source, 0);
+                    });
+    }
     AddPiece(piece);
 }
 
@@ -194,15 +413,35 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
     const int kind = std::fpclassify(time);
     if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL || std::fabs(time) > kTimeLimit)
         return;
-    const bool controllers = !(flags & kFlagBlenders);
-    // The sources of the piece's bone map with that key (id 0: no filter).
     std::vector<const void*> sources;
-    if (id != 0) {
-        const SkinPiece& p = pieces[size_t(piece)];
-        const size_t first = size_t(std::max<int32_t>(p.boneMapStart, 0));
-        for (size_t i = first; i < std::min(boneMap.size(), first + p.boneMapCount); ++i)
-            if (boneMap[i].first == id)
-                sources.push_back(boneMap[i].second);
+    PieceSources(id, piece, sources);
+    const int32_t part = pieces[size_t(piece)].part;
+    IAnimationPlayer* own = nullptr;
+    if (part >= 0 && size_t(part) < parts.size())
+        own = parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator;
+    if (flags & kFlagBlenders) {
+        if (id == 0) {
+            for (IAnimationPlayer* player : evaluators)
+                if (AnimationBlender* blender = player->GetBlender())
+                    blender->SetChannelsTime(normalized ? time * player->GetDuration() : time);
+        } else {
+            for (const void* s : sources) {
+                auto* source = static_cast<tz::anim::Animation*>(const_cast<void*>(s));
+                const float t = normalized ? time * source->duration : time;
+                auto set = [&](IAnimationPlayer* player) {
+                    if (AnimationBlender* blender = player ? player->GetBlender() : nullptr;
+                        blender && player->Drives(source))
+                        blender->SetChannelTimeOf(source, t);
+                };
+                for (AnimationChannelRecord& channel : poseChannels)
+                    set(channel.player);
+                set(own);
+                for (AnimationChannelRecord& channel : floatChannels)
+                    set(channel.player);
+            }
+        }
+        ++poseCounter;
+        return;
     }
     auto set = [&](IAnimationPlayer* player, uint8_t& active) {
         if (!player)
@@ -210,19 +449,55 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
         if (id != 0 && std::find(sources.begin(), sources.end(), player->GetSource()) == sources.end())
             return;
         player->SetTime(normalized ? time * player->GetDuration() : time);
-        if (controllers)
-            active = 0;
+        active = 0;
     };
     for (AnimationChannelRecord& channel : poseChannels)
         set(channel.player, channel.active);
-    const int32_t part = pieces[size_t(piece)].part;
-    if (part >= 0 && size_t(part) < parts.size())
-        set(parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator,
-            parts[size_t(part)].active);
+    if (own)
+        set(own, parts[size_t(part)].active);
     for (AnimationChannelRecord& channel : floatChannels)
         set(channel.player, channel.active);
     ++poseCounter;
 }
+
+void cModelAnimationState::SetWeight(uint32_t id, int32_t piece, float weight)
+{
+    std::vector<const void*> sources;
+    if (!(flags & kFlagBlenders) || !PieceSources(id, piece, sources))
+        return;
+    for (const void* s : sources) {
+        auto* source = static_cast<tz::anim::Animation*>(const_cast<void*>(s));
+        ForEachPlayer([&](IAnimationPlayer* player, uint8_t&, uint8_t&) {
+            if (AnimationBlender* blender = player->GetBlender(); blender && player->Drives(source))
+                blender->SetChannelWeight(source, weight);
+        });
+    }
+    ++poseCounter;
+}
+
+namespace {
+
+bool IsIdentity(const Transform& t)
+{
+    return t.mScale == 1.0f && !(t.mFlags & (Transform::kFlagRotation | Transform::kFlagPosition));
+}
+
+// Runs the evaluator with the part's skinning set-up current, then puts the process-wide
+// context back into its rest state so that nothing reaches the next evaluation.
+bool EvaluateWithContext(cModelAnimationPart& part, float* output)
+{
+    if (!IsIdentity(part.offset))
+        SetSkinMeshTransform(part.offset);
+    if (!IsIdentity(part.placement))
+        SetSkinRootTransform(part.placement);
+    if (part.boneCallback)
+        SetSkinBoneCallback(part.boneCallback, part.boneCallbackUser, part.boneCallbackFilter);
+    const bool ok = part.evaluator->Evaluate(output);
+    InitSkinPaletteContext();
+    return ok;
+}
+
+} // namespace
 
 bool cModelAnimationState::EvaluatePartPose(cModelAnimationPart& part, float* output)
 {
@@ -231,7 +506,7 @@ bool cModelAnimationState::EvaluatePartPose(cModelAnimationPart& part, float* ou
     const size_t floats = size_t(part.evaluator->GetBoneCount()) * kEntryFloats;
     part.output.resize(floats);
     if (part.controller)
-        return part.evaluator->Evaluate(output ? output : part.output.data());
+        return EvaluateWithContext(part, output ? output : part.output.data());
     std::fill(part.output.begin(), part.output.end(), 0.0f);
     for (size_t i = 0; i < floats; i += kEntryFloats)
         WriteIdentity(part.output.data() + i);
@@ -259,7 +534,7 @@ void cModelAnimationState::FillPiece(const SkinPiece& piece, float* out, int32_t
             // as many as the piece's range holds.
             available = part.evaluator->GetBoneCount();
             part.output.resize(size_t(available) * kEntryFloats);
-            if (available && part.evaluator->Evaluate(part.output.data()))
+            if (available && EvaluateWithContext(part, part.output.data()))
                 source = part.output.data();
         }
     }
@@ -429,34 +704,49 @@ int32_t cModelAnimationState::GetPieceBoneIds(uint32_t* out) const
 
 bool cModelAnimationState::SetPlaying(uint32_t id, int32_t piece, bool playing, float time, bool once)
 {
-    if (piece < 0 || size_t(piece) >= pieces.size())
+    std::vector<const void*> sources;
+    if (!PieceSources(id, piece, sources))
         return false;
-    const SkinPiece& p = pieces[size_t(piece)];
-    const size_t first = size_t(std::max<int32_t>(p.boneMapStart, 0));
-    const size_t end = std::min(boneMap.size(), first + p.boneMapCount);
     bool matched = false;
-    auto play = [&](IAnimationPlayer* player, uint8_t& active, uint8_t& onceByte, const void* source) {
-        if (!player || !source || player->GetSource() != source)
-            return;
-        onceByte = once ? 1 : 0;
-        player->SetTime(time);
-        active = playing ? 1 : 0;
-        matched = true;
-    };
-    for (size_t i = first; i < end; ++i) {
-        if (id != 0 && boneMap[i].first != id)
-            continue;
-        const void* source = boneMap[i].second;
-        for (AnimationChannelRecord& channel : poseChannels)
-            play(channel.player, channel.active, channel.stopAtEnd, source);
-        for (cModelAnimationPart& part : parts)
-            play(part.controller ? part.controller : part.evaluator, part.active, part.once, source);
-        for (AnimationChannelRecord& channel : floatChannels)
-            play(channel.player, channel.active, channel.stopAtEnd, source);
+    for (const void* s : sources) {
+        auto* source = static_cast<tz::anim::Animation*>(const_cast<void*>(s));
+        ForEachPlayer([&](IAnimationPlayer* player, uint8_t& active, uint8_t& onceByte) {
+            if (!player->Drives(source))
+                return;
+            onceByte = once ? 1 : 0;
+            if (AnimationBlender* blender = player->GetBlender()) {
+                blender->SetChannelPlaying(source, playing ? 1 : 0);
+                blender->SetLooping(once ? 0 : 1);
+                active = 1;
+            } else {
+                player->SetTime(time);
+                active = playing ? 1 : 0;
+            }
+            matched = true;
+        });
     }
     if (matched)
         ++poseCounter;
     return matched;
+}
+
+void cModelAnimationState::UpdateAttachments(const MeshDrawContext& context)
+{
+    if (parts.empty())
+        return;
+    float root[16];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            root[4 * r + c] = context.worldRows[r][c];
+        root[4 * r + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+    const bool identity = context.transformKind == 4;
+    for (AnimationChannelRecord& channel : poseChannels)
+        if (channel.player)
+            channel.player->EvaluateAttachment(identity ? nullptr : root);
+    for (AnimationChannelRecord& channel : floatChannels)
+        if (channel.player && !channel.player->EvaluateAttachment(nullptr))
+            channel.player->ClearOutput();
 }
 
 void cModelAnimationState::SetPartTransform(int32_t piece, const Transform& transform)

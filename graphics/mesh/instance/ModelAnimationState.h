@@ -17,7 +17,14 @@
 #include <vector>
 
 struct MeshDrawContext;
+struct SkinPaletteSource;
+class AnimationBlender;
 class cObjectArenaResource;
+class IResourceObject;
+class cGameModel;
+
+// What turns a pose into palette matrices (the skin-matrix palette by default).
+using SkinEvaluation = int (*)(float* output, const SkinPaletteSource& source);
 
 // What the state drives: an animation player (a blender or a controller) that can be
 // advanced and can write its pose as palette matrices.
@@ -38,6 +45,26 @@ public:
     virtual bool Evaluate(float* palette) = 0;
     // The animation source it plays, or null.
     virtual const void* GetSource() const { return nullptr; }
+    // Whether the animation source drives this player's skeleton: by default the one it plays.
+    virtual bool Drives(const void* source) const { return source && GetSource() == source; }
+    // The blender behind the player, or null (a controller).
+    virtual AnimationBlender* GetBlender() const { return nullptr; }
+    // Replaces the evaluation that turns the pose into matrices; returns the previous one
+    // (null, changing nothing, for players whose evaluation is their record's own).
+    virtual SkinEvaluation SwapEvaluation(SkinEvaluation evaluation)
+    {
+        (void)evaluation;
+        return nullptr;
+    }
+    // Attachments: brings the player up to date and writes its output (the bone matrices
+    // of render-state blocks under root, 16 floats, or null for none; an array of floats);
+    // false when it has none. ClearOutput zeroes an output array.
+    virtual bool EvaluateAttachment(const float* root)
+    {
+        (void)root;
+        return false;
+    }
+    virtual void ClearOutput() {}
 };
 
 struct SkinPiece
@@ -62,6 +89,11 @@ struct cModelAnimationPart
     Transform placement; // the part's combined placement (SetPartTransform)
     Transform offset;    // its bind offset, applied under the placement
     uint32_t times[3] = {};
+    // The bone callback made current for the part's evaluations (user, bone filter).
+    SkinBoneCallback boneCallback = nullptr;
+    uint32_t boneCallbackUser = 0;
+    int32_t boneCallbackFilter = -1;
+    IResourceObject* model = nullptr; // the model the part came from: one reference, or null
 };
 
 struct AnimationChannelRecord
@@ -96,6 +128,22 @@ public:
     // the first with bones), the animation sources (0x70001, unless static) addressed
     // through the bone map, and the marker flag when marker records (0xFF0000) are present.
     void BuildFromArena(cObjectArenaResource* resource);
+    // The same for one part of a model made of parts: model (held by each new part) and
+    // the part's attachment and bind transforms (identity when null). With animation
+    // sources or a model the evaluators are blenders when the pieces come from several
+    // parts or markers are present (unless App property 0x0138FDBE is set), or when
+    // sources of the quaternion-and-six-floats class meet sources of another; else the
+    // arena's own interpolators drive the parts. Marker records and the bone-map table
+    // (0xFF0001) key the bone map; pose channels (0x7000B) and float channels (0xFF0002)
+    // are read while the state has no piece.
+    void BuildFromArena(cObjectArenaResource* resource, IResourceObject* model, const Transform* attachment,
+                        const Transform* bind);
+    // A state for a model made of parts: per part record one build from the arena its
+    // resource holds (the record's transforms, the resource as the part's model), or a
+    // piece without a part of the record's bone count (its word's low byte), placed after
+    // the previous pieces. One empty piece for a static state or a model without parts;
+    // several parts set flag 2.
+    void InitFromModelParts(cGameModel* model);
 
     // Building: a piece, a part (the state owns its players) and channels.
     void AddPiece(const SkinPiece& piece) { pieces.push_back(piece); }
@@ -119,15 +167,23 @@ public:
     // of the piece), scaled by each one's duration when normalized; ignores out-of-range
     // pieces and times that are not finite, denormal or above 10000 in magnitude.
     void SetTime(uint32_t id, int32_t piece, float time, bool normalized);
-    // Evaluates the first part's pose into output (its own buffer when null); false without
-    // an evaluator. A part without a controller gets identity matrices.
+    // Blenders only: the weight of the piece's sources whose key is id in every blender
+    // they drive; the pose moves. Nothing for a bad piece or a state of controllers.
+    void SetWeight(uint32_t id, int32_t piece, float weight);
+    // Evaluates the part's pose into output (its own buffer when null); false without an
+    // evaluator. The part's offset (when not the identity) becomes the skinning context's
+    // mesh transform, its placement the root and its bone callback the callback, for this
+    // evaluation only. A part without a controller gets identity matrices.
     static bool EvaluatePartPose(cModelAnimationPart& part, float* output);
     // Fills the context's skinning fields and rebuilds the palette when the pose moved.
     void PrepareSkinPalette(MeshDrawContext& context);
     // The whole palette into out (room for GetPaletteSize() entries); its entry count, 0
     // without evaluators or pieces.
     int32_t GetPalette(float* out);
-    void UpdateAttachments(const MeshDrawContext& context) { (void)context; }
+    // Nothing without parts. Each pose channel's bone matrices go to their render-state
+    // blocks under the context's world matrix; each float channel writes its floats (or
+    // zeros when it has no player).
+    void UpdateAttachments(const MeshDrawContext& context);
 
     // Plays (or stops) from time the players of every source of the piece's bone map whose
     // key is id (0: all); once makes them stop at their end. True when any player matched.
@@ -154,6 +210,8 @@ public:
     // The first piece's bone count n: the first min(n, skeleton size) ids of its part's
     // skeleton, then zeros up to n; 0 without evaluators or pieces.
     int32_t GetPieceBoneIds(uint32_t* out) const;
+    // Whether the evaluators are blenders.
+    bool UsesBlenders() const { return (flags & kFlagBlenders) != 0; }
 
     int64_t GetPoseCounter() const { return poseCounter; }
     void MovePose() { ++poseCounter; }
@@ -176,6 +234,11 @@ private:
     // The palette entries [start, start + count) of a piece, cut to size entries.
     static bool PieceRange(const SkinPiece& piece, int32_t size, int32_t& first, int32_t& end);
     void FillPiece(const SkinPiece& piece, float* out, int32_t size, int32_t skipBelow);
+    // The sources of the piece's bone map with key id (0: all); false for a bad piece.
+    bool PieceSources(uint32_t id, int32_t piece, std::vector<const void*>& out) const;
+    // Calls f(player, active byte, once byte) for every pose channel, part and float channel.
+    template <class F>
+    void ForEachPlayer(F&& f);
 
     int32_t mRefCount = 0;
     std::vector<IAnimationPlayer*> evaluators; // every player the state owns

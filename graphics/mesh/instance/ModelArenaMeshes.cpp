@@ -5,6 +5,9 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/mesh/upload/MeshReadBack.h"
+#include "app/kernel/render/RefCountedArray.h"
+#include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/SkeletonEvaluator.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
@@ -27,7 +30,46 @@ void ForEachEntry(tz::core::Arena* arena, Fn fn)
     }
 }
 
+// A skinned part's bone transforms (its stored 4x4 matrices, row vectors, one per bone of
+// its interpolator) as 48-byte records: record r holds matrix r transposed to three rows of
+// four floats. Empty when the record names no matrices or too few of them.
+RefCountedArray BoneTransforms(const tz::core::Arena* arena, const tz::anim::SkeletonToPalette* record)
+{
+    RefCountedArray array;
+    const tz::anim::Interpolator* interpolator = record->interpolator.Get();
+    const tz::anim::PointerRecord* offsets = record->offsets.Get();
+    const auto* matrices =
+        offsets ? static_cast<const tz::anim::Matrix4*>(offsets->target.Get()) : nullptr;
+    const uint32_t count = interpolator ? interpolator->Count() : 0;
+    if (!matrices || count == 0 || !ArenaObjectHolds(arena, matrices, size_t(count) * sizeof *matrices) ||
+        !array.Allocate(int64_t(count), 48))
+        return array;
+    auto* out = reinterpret_cast<float*>(array.mData);
+    for (uint32_t r = 0; r < count; ++r)
+        for (int k = 0; k < 3; ++k)
+            for (int row = 0; row < 4; ++row)
+                out[12 * size_t(r) + 4 * size_t(k) + size_t(row)] = matrices[r].r[row][k];
+    return array;
+}
+
 } // namespace
+
+bool ArenaObjectHolds(const tz::core::Arena* arena, const void* p, size_t bytes)
+{
+    if (!arena || !p)
+        return false;
+    const auto at = uintptr_t(p);
+    for (uint32_t i = 0; i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo info{};
+        if (!tz::core::Arena::GetEntryInfo(arena, i, &info) || !info.object)
+            continue;
+        const auto first = uintptr_t(info.object);
+        const uintptr_t size = info.requirement.kinds[0].size;
+        if (at >= first && at - first <= size && bytes <= size - (at - first))
+            return true;
+    }
+    return false;
+}
 
 cMeshListResource::~cMeshListResource()
 {
@@ -42,6 +84,7 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
     tz::core::Arena* arena = resource ? resource->GetArena() : nullptr;
     if (!arena)
         return;
+    const size_t before = out.size();
     std::vector<VertexDataLink> links;
     std::vector<const VertexDataRecord*> records;
     std::vector<tz::graphics::IndexBuffer*> indexBuffers;
@@ -71,6 +114,19 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
         }
         MeshesFromGeometries(uint32_t(geometries.size()), geometries.data(), ids.data(), out);
     }
+    // Every skinned part's bone transforms become the "pose" stream of the meshes made here.
+    if (out.size() == before)
+        return;
+    ForEachEntry(arena, [&](const tz::core::EntryInfo& entry) {
+        if (entry.typeId != tz::anim::kSkeletonToPaletteTypeId ||
+            entry.requirement.kinds[0].size < sizeof(tz::anim::SkeletonToPalette))
+            return;
+        const RefCountedArray transforms = BoneTransforms(arena, static_cast<const tz::anim::SkeletonToPalette*>(entry.object));
+        if (transforms.mCount == 0)
+            return;
+        for (size_t m = before; m < out.size(); ++m)
+            out[m]->AddOrReplaceStream(kUsagePose, 0, kTypeBoneTransform, kDomainBone, transforms);
+    });
 }
 
 void GetObjectMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& out)

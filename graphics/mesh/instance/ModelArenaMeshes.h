@@ -26,6 +26,14 @@ private:
     ~cMeshListResource() override;
 };
 
+namespace tz::core {
+class Arena;
+}
+
+// Whether bytes from p lie inside one object of the arena (links in loaded records name
+// arrays whose length the records do not state).
+bool ArenaObjectHolds(const tz::core::Arena* arena, const void* p, size_t bytes);
+
 namespace OV {
 
 // Appends the arena's meshes (one reference each, held by out).

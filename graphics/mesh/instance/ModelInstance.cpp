@@ -302,7 +302,10 @@ void cModelInstance::EnsureKDTree()
     cGameModel* model = AsCompiledModel(mModel);
     if (!model)
         return;
-    if (!model->mKDTree)
+    // On a job thread where the program has one (the tree arrives at a later call), else
+    // at once.
+    if (!model->mKDTree && !OV::FinishModelKDTreeBuild(*model, false) && !OV::IsModelKDTreeBuildPending(*model) &&
+        !OV::StartModelKDTreeBuild(*model))
         OV::BuildModelKDTree(*model);
     if (model->mKDTree)
         AttachKDTree(model->mKDTree);

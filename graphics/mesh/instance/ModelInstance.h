@@ -29,6 +29,7 @@ class ICustomDrawable;
 class ICustomDrawableFactory;
 class TriangleInfo;
 struct MeshDrawContext;
+struct SkinPaletteSource;
 namespace Materials {
 struct cMaterial;
 }
@@ -144,6 +145,10 @@ public:
 
     // Holds the state; the next UpdatePosedBounds rebuilds.
     void SetAnimationState(cModelAnimationState* state);
+    // Evaluates the animation state's first part once with evaluation in place of its
+    // own (for players that take one), then leaves the skinning context at rest; false
+    // without a state or parts.
+    bool EvaluateFirstPart(int (*evaluation)(float* output, const SkinPaletteSource& source));
     cModelAnimationState* GetAnimationState() const { return mAnimState; }
     // A drawable from the factory (flag 4 = hideMeshes), or none without a factory.
     void SetCustomDrawable(ICustomDrawableFactory* factory, bool hideMeshes);

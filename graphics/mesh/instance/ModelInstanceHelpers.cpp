@@ -13,6 +13,7 @@
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "graphics/world/MaterialInfo.h"
+#include "graphics/world/SkinPalette.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Arena.h"
 
@@ -125,4 +126,17 @@ void cModelInstance::CollectTextures(std::vector<cTexture*>& out, bool (*filter)
     if (auto* manager = static_cast<const Materials::cMaterialManager*>(::GetMaterialManager()))
         for (const Materials::cMaterial* material : materials)
             manager->CollectMaterialTextures(material, out, filter);
+}
+
+bool cModelInstance::EvaluateFirstPart(SkinEvaluation evaluation)
+{
+    if (!mAnimState || mAnimState->parts.empty())
+        return false;
+    cModelAnimationPart& part = mAnimState->parts.front();
+    const SkinEvaluation previous = part.evaluator ? part.evaluator->SwapEvaluation(evaluation) : nullptr;
+    cModelAnimationState::EvaluatePartPose(part, nullptr);
+    if (previous)
+        part.evaluator->SwapEvaluation(previous);
+    InitSkinPaletteContext();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "graphics/mesh/instance/ModelKDTree.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "app/kernel/render/MeshData.h"
@@ -10,10 +11,102 @@
 #include "graphics/mesh/upload/MeshReadBack.h"
 #include "platform/src/core/Arena.h"
 
+#include <atomic>
+#include <unordered_map>
+
 namespace {
 
 constexpr uint32_t kKDTreeLeafSize = 16;
 constexpr uint32_t kKDTreeCacheClass = 2;
+
+// The tree a build job makes from its own copies of a model's meshes.
+class KDTreeJobData final : public Zo::COM::IRefCount
+{
+public:
+    explicit KDTreeJobData(std::vector<cMeshData*> meshes) : mMeshes(std::move(meshes)) {}
+    int32_t AddRef() override { return Zo::IncrementCount(mRefCount); }
+    int32_t Release() override
+    {
+        const int32_t left = Zo::DecrementCount(mRefCount);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    std::vector<cMeshData*> mMeshes;
+    tz::collision::KDTreeMeshEntry mEntry;
+    tz::collision::KDTreeMesh* mTree = nullptr;
+
+private:
+    ~KDTreeJobData() override
+    {
+        for (cMeshData* mesh : mMeshes)
+            mesh->Release();
+        if (mTree)
+            tz::collision::DestroyKDTreeMesh(&mEntry); // never taken into a resource
+    }
+    std::atomic<int32_t> mRefCount{0};
+};
+
+bool KDTreeJobBody(cJob*, void* user)
+{
+    auto* data = static_cast<KDTreeJobData*>(user);
+    data->mTree = OV::BuildKDTree(std::vector<const cMeshData*>(data->mMeshes.begin(), data->mMeshes.end()),
+                                  nullptr, nullptr, kKDTreeLeafSize, &data->mEntry);
+    return true;
+}
+
+struct PendingBuild
+{
+    cJob* job = nullptr;           // one reference
+    KDTreeJobData* data = nullptr; // one reference
+};
+
+// Builds under way, by model (each model held by one reference); used by the thread that
+// starts and finishes them.
+std::unordered_map<const cGameModel*, PendingBuild>& PendingBuilds()
+{
+    static auto* builds = new std::unordered_map<const cGameModel*, PendingBuild>;
+    return *builds;
+}
+
+// Wraps a built tree (its block then owned by the resource's holder) in a new KD-tree
+// resource; false, leaving the block to the caller, when the resource cannot be made.
+bool WrapKDTree(cObjectArenaResource*& out, const tz::collision::KDTreeMeshEntry& entry)
+{
+    auto* resource = new cObjectArenaResource;
+    resource->AddRef();
+    const uint32_t type = tz::collision::kKDTreeMeshTypeId;
+    if (!resource->CreateArena(1, &type, 1) || !tz::collision::KDTreeMesh::RegisterTypes() ||
+        resource->GetArena()->AddObject(entry.memory, entry.descriptor, type) == tz::core::kNoReference) {
+        resource->Release();
+        return false;
+    }
+    // The resource holds the holder, which owns the block its one entry names.
+    auto* holder = new cModelKDTree(entry, nullptr);
+    holder->AddRef();
+    resource->Hold(holder);
+    holder->Release();
+    resource->SetCacheClass(kKDTreeCacheClass);
+    out = resource;
+    return true;
+}
+
+// Keys and registers the resource and gives it to the model (the caller's reference
+// becomes the model's).
+void GiveModelKDTree(cGameModel& model, cObjectArenaResource* resource)
+{
+    Zo::ResourceKey key;
+    if (!OV::DeriveKDTreeResourceKey(model.GetResourceKey(), key)) {
+        key = {0, kObjectArenaType, 0};
+        if (auto* keys = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator()))
+            keys->MakeKeyInGroup(key, kObjectArenaType, 1, 0, 0, 0);
+    }
+    resource->SetResourceKey(key);
+    if (RegisterWithKey(key, resource))
+        SetCachePolicy(int32_t(kKDTreeCacheClass), resource);
+    model.mKDTree = resource;
+}
 
 } // namespace
 
@@ -68,28 +161,12 @@ bool DeriveKDTreeResourceKey(const Zo::ResourceKey& model, Zo::ResourceKey& out)
 bool BuildKDTreeResource(cObjectArenaResource*& out, const std::vector<const cMeshData*>& meshes)
 {
     tz::collision::KDTreeMeshEntry entry;
-    tz::collision::KDTreeMesh* tree = BuildKDTree(meshes, nullptr, nullptr, kKDTreeLeafSize, &entry);
-    if (!tree)
+    if (!BuildKDTree(meshes, nullptr, nullptr, kKDTreeLeafSize, &entry))
         return false;
-    auto* holder = new cModelKDTree(entry, nullptr);
-    holder->AddRef();
-    // The resource holds the holder, which owns the block its one entry names.
-    auto* resource = new cObjectArenaResource;
-    resource->AddRef();
-    const uint32_t type = tz::collision::kKDTreeMeshTypeId;
-    bool made = resource->CreateArena(1, &type, 1) && tz::collision::KDTreeMesh::RegisterTypes();
-    if (made) {
-        resource->Hold(holder);
-        made = resource->GetArena()->AddObject(entry.memory, entry.descriptor, type) != tz::core::kNoReference;
-    }
-    holder->Release();
-    if (!made) {
-        resource->Release();
-        return false;
-    }
-    resource->SetCacheClass(kKDTreeCacheClass);
-    out = resource;
-    return true;
+    if (WrapKDTree(out, entry))
+        return true;
+    tz::collision::DestroyKDTreeMesh(&entry);
+    return false;
 }
 
 bool BuildKDTreeResourceForMesh(cObjectArenaResource*& out, const cMeshData* mesh)
@@ -109,17 +186,71 @@ bool BuildModelKDTree(cGameModel& model)
         mesh->Release();
     if (!resource)
         return false;
-    Zo::ResourceKey key;
-    if (!DeriveKDTreeResourceKey(model.GetResourceKey(), key)) {
-        key = {0, kObjectArenaType, 0};
-        if (auto* keys = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator()))
-            keys->MakeKeyInGroup(key, kObjectArenaType, 1, 0, 0, 0);
-    }
-    resource->SetResourceKey(key);
-    if (RegisterWithKey(key, resource))
-        SetCachePolicy(int32_t(kKDTreeCacheClass), resource);
-    model.mKDTree = resource; // the local reference becomes the model's
+    GiveModelKDTree(model, resource);
     return true;
+}
+
+bool StartModelKDTreeBuild(cGameModel& model)
+{
+    IJobManager* jobs = GetJobManager();
+    if (model.mKDTree || !jobs || IsModelKDTreeBuildPending(model))
+        return false;
+    // What the job needs of the core is started here, not on the job's thread.
+    if (!EnsureArenaCoreStarted() || !tz::collision::KDTreeMesh::RegisterTypes())
+        return false;
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job) || !job) {
+        jobs->Unlock();
+        return false;
+    }
+    std::vector<cMeshData*> meshes;
+    MeshesFromCompiledModel(model, meshes);
+    auto* data = new KDTreeJobData(std::move(meshes));
+    data->AddRef();
+    job->mAttachment = data;
+    job->mFunction = &KDTreeJobBody;
+    job->mUserData = data;
+    job->mName = "model KD-tree";
+    job->mClassMask = kJobClassGeneral;
+    jobs->Unlock();
+    model.AddRef();
+    PendingBuilds()[&model] = {job, data};
+    job->Submit();
+    return true;
+}
+
+bool IsModelKDTreeBuildPending(const cGameModel& model)
+{
+    return PendingBuilds().count(&model) != 0;
+}
+
+bool FinishModelKDTreeBuild(cGameModel& model, bool wait)
+{
+    auto found = PendingBuilds().find(&model);
+    if (found == PendingBuilds().end())
+        return model.mKDTree != nullptr;
+    PendingBuild build = found->second;
+    if (wait)
+        build.job->Wait();
+    const int32_t state = build.job->GetState();
+    if (state != kJobDone && state != kJobCancelled)
+        return false;
+    PendingBuilds().erase(found);
+    if (state == kJobDone && build.data->mTree && !model.mKDTree) {
+        cObjectArenaResource* resource = nullptr;
+        if (WrapKDTree(resource, build.data->mEntry)) {
+            build.data->mTree = nullptr; // the resource owns the block now
+            GiveModelKDTree(model, resource);
+        }
+    }
+    // The job's data (and the meshes that keep the model's memory) go on this thread.
+    build.job->mAttachment = nullptr;
+    build.job->Release();
+    build.data->Release();
+    const bool has = model.mKDTree != nullptr;
+    model.Release();
+    return has;
 }
 
 } // namespace OV

@@ -62,4 +62,15 @@ bool BuildKDTreeResourceForMesh(cObjectArenaResource*& out, const cMeshData* mes
 // in the resource cache under the derived or a fresh key. False when it still has none.
 bool BuildModelKDTree(cGameModel& model);
 
+// The same build on a general job thread. Start copies the model's meshes (and holds the
+// model) on the calling thread and queues a job that builds the tree from the copies and
+// touches nothing else; false, starting nothing, when the model has its resource or a
+// build under way, or without a job manager or a job record. Finish, on the thread that
+// started it, takes an ended build into the model (the resource made, keyed and
+// registered as above; waiting for it first when asked) and returns whether the model has
+// its resource; a failed build is forgotten, so that the next start tries again.
+bool StartModelKDTreeBuild(cGameModel& model);
+bool FinishModelKDTreeBuild(cGameModel& model, bool wait);
+bool IsModelKDTreeBuildPending(const cGameModel& model);
+
 } // namespace OV

@@ -1,5 +1,6 @@
 #include "InstanceTestSupport.h"
 
+#include "app/kernel/DirectPropertyList.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Interpolator.h"
@@ -343,18 +344,23 @@ TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
                                              {kAnimationTypeId, animation, animation->size},
                                              {kArenaRecordATypeId, &marker, sizeof marker}});
 
+    // Markers would choose blenders; the property keeps the arena's own interpolators.
+    AppPropertyList().SetBool(0x0138FDBE, true);
     auto state = NewState();
     state->InitFromModel(arena);
+    AppPropertyList().SetBool(0x0138FDBE, false);
+    EXPECT_FALSE(state->UsesBlenders());
     ASSERT_EQ(state->parts.size(), 1u);
     ASSERT_EQ(state->pieces.size(), 1u);
     EXPECT_EQ(state->pieces[0].part, 0);
     EXPECT_EQ(state->pieces[0].boneCount, 3);
     EXPECT_EQ(state->flags & (cModelAnimationState::kFlagFromArena | cModelAnimationState::kFlagMarkers),
               cModelAnimationState::kFlagFromArena | cModelAnimationState::kFlagMarkers);
-    uint32_t id;
-    std::memcpy(&id, reinterpret_cast<const uint8_t*>(animation) + 8, 4);
+    // With markers the bone map holds each marker's key and the animation it names (none).
     ASSERT_EQ(state->boneMap.size(), 1u);
-    EXPECT_EQ(state->boneMap[0].first, 0u ^ id);
+    EXPECT_EQ(state->boneMap[0], (std::pair<uint32_t, const void*>(5, nullptr)));
+    EXPECT_EQ(state->pieces[0].boneMapCount, 1);
+    EXPECT_EQ(state->pieces[0].boneMapSkip, 0);
 
     MeshDrawContext context;
     state->PrepareSkinPalette(context);

@@ -1,6 +1,8 @@
 #include "InstanceTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -17,6 +19,9 @@
 #include "graphics/world/MaterialInfo.h"
 #include "graphics/world/ShaderData.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
+#include "platform/src/animation/Interpolator.h"
+#include "platform/src/animation/SkeletonEvaluator.h"
+#include "platform/tests/AnimationTestData.h"
 #include "platform/src/graphics/core/device/target/dx9/BuiltinShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
@@ -311,6 +316,73 @@ TEST_F(ModelInstanceDrawTest, ModelTreesAreKeyedFromTheModelAndBuiltOnlyOnce)
     ShutdownResourceCache(nullptr);
 }
 
+TEST_F(ModelInstanceDrawTest, WithAJobManagerTheModelTreeIsBuiltOnAJobAndTakenLater)
+{
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    ResourceKeyGenerator keys(1000);
+    SetResourceKeyGenerator(&keys);
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0, nullptr));
+    cJobThread* thread = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previous = SetJobManager(&jobs);
+    auto runJobs = [&] {
+        while (jobs.RunJobs(thread, nullptr, true)) {
+        }
+    };
+
+    // A build without triangles fails on its job; the next call starts another.
+    mModel->SetResourceKey({0x55, kGameModelResourceType, 0x40000012});
+    cModelInstance* empty = Instance({});
+    empty->EnsureKDTree();
+    EXPECT_TRUE(OV::IsModelKDTreeBuildPending(*mModel));
+    runJobs();
+    EXPECT_FALSE(OV::FinishModelKDTreeBuild(*mModel, false));
+    EXPECT_FALSE(OV::IsModelKDTreeBuildPending(*mModel));
+    EXPECT_EQ(mModel->mKDTree, nullptr);
+
+    // With a triangle: nothing until the job has run, one build however often it is asked.
+    Materials::cMaterial material;
+    cModelInstance* first = Instance({&material});
+    first->EnsureKDTree();
+    ASSERT_TRUE(OV::IsModelKDTreeBuildPending(*mModel));
+    EXPECT_FALSE(OV::StartModelKDTreeBuild(*mModel)) << "one build at a time";
+    first->EnsureKDTree();
+    EXPECT_EQ(first->GetKDTree(), nullptr);
+    EXPECT_EQ(mModel->mKDTree, nullptr);
+    runJobs();
+    first->EnsureKDTree();
+    ASSERT_NE(first->GetKDTree(), nullptr);
+    EXPECT_FALSE(OV::IsModelKDTreeBuildPending(*mModel));
+    ASSERT_NE(mModel->mKDTree, nullptr);
+    EXPECT_EQ(mModel->mKDTree->GetResourceKey(), (Zo::ResourceKey{0x55, 0x2F4E681B, 0x40000092}));
+    EXPECT_EQ(first->GetKDTree()->GetTree()->NumTriangles(), 1u);
+    EXPECT_FALSE(OV::StartModelKDTreeBuild(*mModel)) << "the model has its tree";
+
+    for (cModelInstance* i : {empty, first})
+        i->Release();
+    SetJobManager(previous);
+    jobs.Shutdown();
+
+    // On a job thread of its own: finishing waits for it.
+    cJobManager threaded;
+    ASSERT_TRUE(threaded.Init(1, nullptr));
+    SetJobManager(&threaded);
+    cGameModel* other = new cGameModel;
+    other->AddRef();
+    cMeshData* mesh = TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {{0, 3}});
+    OV::AddMeshToCompiledModel(mesh, *other, -1, nullptr, [&](uint32_t) { return &material; });
+    mesh->Release();
+    ASSERT_TRUE(OV::StartModelKDTreeBuild(*other));
+    ASSERT_TRUE(OV::FinishModelKDTreeBuild(*other, true));
+    ASSERT_NE(other->mKDTree, nullptr);
+    EXPECT_EQ(other->mKDTree->GetResourceKey().mType, 0x2F4E681Bu);
+    other->Release();
+    SetJobManager(previous);
+    threaded.Shutdown();
+    SetResourceKeyGenerator(nullptr);
+    ShutdownResourceCache(nullptr);
+}
+
 TEST_F(ModelInstanceDrawTest, MaterialInfosFollowTheMaterialKeyOfEachMesh)
 {
     Materials::cMaterial keyed, other;
@@ -355,6 +427,64 @@ TEST_F(ModelInstanceDrawTest, TrianglesOfACompiledModelReadBackFromItsGeometry)
     info->Release();
     EXPECT_FALSE(instance->GetTriangleInfo(2, info));
     instance->Release();
+}
+
+TEST_F(ModelInstanceDrawTest, AnArenasSkinnedPartGivesItsMeshesThePoseStream)
+{
+    using namespace tz::anim;
+    Materials::cMaterial material;
+    cModelInstance* source = Instance({&material});
+    uint32_t link[3] = {g::AcquireSlot(mModel->mGeometries[0]), 0, 0x42};
+    // A two-bone part whose stored matrices are 1..16 and 17..32, row by row.
+    TestArena memory;
+    const uint32_t layout = MakeLayout(1, 3);
+    Interpolator* interpolator =
+        Interpolator::Init(memory.Take(Interpolator::GetStorageSize(2, layout, false, false)), 2, layout, false, false);
+    auto* matrices = static_cast<tz::anim::Matrix4*>(memory.Take(2 * sizeof(tz::anim::Matrix4)));
+    for (int m = 0; m < 2; ++m)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrices[m].r[r][c] = float(16 * m + 4 * r + c + 1);
+    auto* offsets = static_cast<PointerRecord*>(memory.Take(4));
+    ASSERT_TRUE(offsets->target.Set(matrices));
+    auto* record = static_cast<SkeletonToPalette*>(memory.Take(sizeof(SkeletonToPalette)));
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    ASSERT_TRUE(record->interpolator.Set(interpolator) && record->offsets.Set(offsets));
+
+    cObjectArenaResource* arena =
+        MakeArena({{0x2001A, link, sizeof link},
+                   {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                   {kAnimationDataTypeId, matrices, 2 * sizeof(tz::anim::Matrix4)}});
+    std::vector<cMeshData*> meshes;
+    OV::ReadArenaMeshes(arena, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    const int32_t pose = meshes[0]->FindStream(kUsagePose, 0, kTypeBoneTransform, kDomainBone);
+    ASSERT_GE(pose, 0);
+    const RefCountedArray& transforms = meshes[0]->FindStreamArray(kUsagePose);
+    ASSERT_EQ(transforms.mCount, 2u);
+    std::vector<float> second(12);
+    std::memcpy(second.data(), transforms.At(1), 48);
+    EXPECT_EQ(second, (std::vector<float>{17, 21, 25, 29, 18, 22, 26, 30, 19, 23, 27, 31}));
+    for (cMeshData* m : meshes)
+        m->Release();
+    arena->Release();
+
+    // Matrices that end before the last bone are not read.
+    cObjectArenaResource* cut = MakeArena({{0x2001A, link, sizeof link},
+                                           {kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)},
+                                           {kAnimationDataTypeId, matrices, sizeof(tz::anim::Matrix4)}});
+    OV::ReadArenaMeshes(cut, meshes = {});
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_LT(meshes[0]->FindStream(kUsagePose), 0);
+    meshes[0]->Release();
+    cut->Release();
+
+    // Without meshes nothing is attached anywhere.
+    cObjectArenaResource* bare = MakeArena({{kSkeletonToPaletteTypeId, record, sizeof(SkeletonToPalette)}});
+    OV::ReadArenaMeshes(bare, meshes = {});
+    EXPECT_TRUE(meshes.empty());
+    bare->Release();
+    source->Release();
 }
 
 TEST_F(ModelInstanceDrawTest, AnArenasMeshesAreConvertedOnceAndHandedOutAsCopies)
