@@ -38,18 +38,6 @@ uint32_t CurrentPass()
     return record ? record->pass : 0;
 }
 
-// The overlay material's state for the pass when its pass entry is enabled.
-g::RenderStateBlock* OverlayState(uint32_t pass)
-{
-    const auto* overlay = static_cast<const Materials::cMaterial*>(GetShaderData(kShaderDataOverlayMaterial));
-    if (!overlay || pass >= Materials::kMaterialStates)
-        return nullptr;
-    const Materials::cMaterialPass& entry = overlay->mPasses[pass];
-    if (!entry.mEnabled || entry.mStateIndex >= Materials::kMaterialStates)
-        return nullptr;
-    return overlay->mStates[entry.mStateIndex];
-}
-
 // One stream of the batch: its data, the index array numbering it, and where its element
 // lies in a packed vertex.
 struct Source
@@ -131,6 +119,17 @@ g::RenderStateBlock* MaterialStateOrBase(const Materials::cMaterial* material, u
     const Materials::cMaterialPass& entry = material->mPasses[pass];
     const uint32_t index = entry.mEnabled ? entry.mStateIndex : 0;
     return index < Materials::kMaterialStates ? material->mStates[index] : nullptr;
+}
+
+g::RenderStateBlock* OverlayStateForPass(uint32_t pass)
+{
+    const auto* overlay = static_cast<const Materials::cMaterial*>(GetShaderData(kShaderDataOverlayMaterial));
+    if (!overlay || pass >= Materials::kMaterialStates)
+        return nullptr;
+    const Materials::cMaterialPass& entry = overlay->mPasses[pass];
+    if (!entry.mEnabled || entry.mStateIndex >= Materials::kMaterialStates)
+        return nullptr;
+    return overlay->mStates[entry.mStateIndex];
 }
 
 Materials::cMaterial* LookupMaterial(uint32_t id)
@@ -224,7 +223,7 @@ void StreamMeshToTz(const cMeshData* mesh, cDrawStatistics* statistics, const cM
             g::BindVertexDeclaration(declaration);
             if (packedNormals)
                 SetShaderData(kPackedNormalsId, &kOne);
-            if (g::RenderStateBlock* overlay = OverlayState(pass)) {
+            if (g::RenderStateBlock* overlay = OverlayStateForPass(pass)) {
                 SaveMaterialShaderData(overlay);
                 overlay->Apply();
             }

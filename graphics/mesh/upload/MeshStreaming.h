@@ -33,6 +33,9 @@ using MaterialInfoByKey = std::vector<std::pair<uint32_t, cMaterialInfo*>>;
 // The material's state for the pass: the state its pass entry names when the entry is
 // enabled, else state 0; null without a material or for a pass past the table.
 tz::graphics::RenderStateBlock* MaterialStateOrBase(const Materials::cMaterial* material, uint32_t pass);
+// The overlay material's (shader-data id 600) state for the pass when its pass entry is
+// enabled; null otherwise.
+tz::graphics::RenderStateBlock* OverlayStateForPass(uint32_t pass);
 // The App's material manager's compiled material of id, or null without a manager.
 Materials::cMaterial* LookupMaterial(uint32_t id);
 // The value of the state's shader-data item when the state carries shader data and the
