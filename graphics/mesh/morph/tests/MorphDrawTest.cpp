@@ -7,6 +7,10 @@
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/EngineShaderData.h"
+#include "graphics/world/MaterialInfo.h"
+#include "graphics/world/ShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 
 #include <cmath>
@@ -260,6 +264,57 @@ TEST_F(MorphDrawTest, APrimitivePastTheLastGivesNoReference)
     EXPECT_FALSE(drawable->FillTriangleInfo(-1, out));
     EXPECT_EQ(out, sentinel);
     drawable->Release();
+}
+
+// The material-select value each geometry draw sees (0 when unset).
+std::vector<uint32_t> gSelectSeen;
+int RecordSelect(tz::graphics::Geometry*)
+{
+    const auto* value = static_cast<const uint32_t*>(GetShaderData(kShaderDataMaterialSelect));
+    gSelectSeen.push_back(value ? *value : 0);
+    return 1;
+}
+
+cMaterialInfo* SelectInfo(uint32_t value)
+{
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    info->AddData(new cMIDataBlock(kShaderDataMaterialSelect, 4, &value));
+    return info;
+}
+
+TEST_F(MorphDrawTest, OnlyAnExactKeyGivesTheCachedDrawItsInfo)
+{
+    const uint32_t key = 0x1234;
+    mManager.Material(kMorphMaterial, mBlocks.Make(2, {{512, &mWeightsRecord, sizeof mWeightsRecord},
+                                                         {527, &key, sizeof key}}));
+    tz::graphics::Pipeline pipeline{};
+    pipeline.prepare = RecordSelect;
+    tz::graphics::link::SetCurrentPipeline(&pipeline);
+    struct Case
+    {
+        std::vector<uint32_t> keys;
+        uint32_t seen;
+    };
+    for (const Case& c : {Case{{0x1233, 0x1235}, 0}, Case{{0x1234}, 0x1234}}) {
+        auto* instance = new cModelInstance;
+        instance->AddRef();
+        instance->materialInfos.push_back(nullptr); // the key map is used when infos exist
+        for (uint32_t k : c.keys)
+            instance->materialInfoByKey.push_back({k, SelectInfo(k)});
+        cMorphDrawImpl* drawable = Drawable(MorphSource());
+        for (int i = 0; i < 11; ++i) {
+            MeshDrawContext context;
+            drawable->Dispatch(*instance, context, nullptr);
+        }
+        gSelectSeen.clear();
+        MeshDrawContext context;
+        drawable->Dispatch(*instance, context, nullptr); // the build draw
+        EXPECT_EQ(gSelectSeen, std::vector<uint32_t>{c.seen});
+        drawable->Release();
+        instance->Release();
+    }
+    tz::graphics::link::SetCurrentPipeline(nullptr);
 }
 
 } // namespace
