@@ -2,6 +2,11 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/render/MeshData.h"
+#include "editor/parts/ICreaturePartRecords.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/mesh/MeshGeometry.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
@@ -23,6 +28,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -371,4 +377,29 @@ bool cMeshListDrawImpl::GetBounds(float* box, float* radius) const
 {
     ExtendBounds(mMeshes, box, radius);
     return true;
+}
+
+cGameModel* MakeMorphableModel(cObjectArenaResource* resource)
+{
+    if (!resource)
+        return nullptr;
+    std::vector<cMeshData*> meshes;
+    OV::GetObjectMeshes(resource, meshes);
+    auto* model = new cGameModel;
+    model->AddRef();
+    auto factory = std::make_shared<cMeshListDrawImpl>(meshes);
+    model->mDrawableFactory = factory.get();
+    model->mDrawableFactoryOwner = factory;
+    float box[6];
+    factory->GetBounds(box, &model->mScale);
+    std::copy(box, box + 3, model->mBoundsMin);
+    std::copy(box + 3, box + 6, model->mBoundsMax);
+    if (ICreaturePartRecords* records = CreaturePartRecordsSlot()) {
+        cGameModel::Attachment record;
+        records->MakeChildModelRecord(record, Transform{}, resource, nullptr);
+        model->mAttachments.push_back(record);
+    }
+    for (cMeshData* mesh : meshes)
+        mesh->Release();
+    return model;
 }

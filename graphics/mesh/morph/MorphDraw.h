@@ -123,3 +123,11 @@ public:
 private:
     std::vector<cMeshData*> mMeshes;
 };
+
+class cGameModel;
+class cObjectArenaResource;
+// A compiled model whose instances morph the resource's meshes: no geometry of its own, a
+// cMeshListDrawImpl over fresh copies of the meshes as its drawable factory (owned by the
+// model), bounds covering the meshes, and one child-model record of the resource (when the
+// creature parts are present). One reference for the caller; null without a resource.
+cGameModel* MakeMorphableModel(cObjectArenaResource* resource);

@@ -1,6 +1,11 @@
 #include "graphics/mesh/upload/tests/StreamTestSupport.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/ResourceCache.h"
+#include "editor/parts/tests/support/FakeCreaturePartRecords.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/MeshGeometry.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
@@ -264,6 +269,62 @@ TEST_F(MorphDrawTest, APrimitivePastTheLastGivesNoReference)
     EXPECT_FALSE(drawable->FillTriangleInfo(-1, out));
     EXPECT_EQ(out, sentinel);
     drawable->Release();
+}
+
+TEST_F(MorphDrawTest, AMorphableModelGivesEachInstanceItsOwnMorphedCopies)
+{
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    arena->SetResourceKey({0x77, 0x2F4E681B, 0x40000002});
+    auto* list = new cMeshListResource;
+    list->AddRef();
+    list->mMeshes.push_back(MorphSource());
+    list->SetResourceKey({0x77, kMeshListType, 0x40000002});
+    ASSERT_TRUE(RegisterWithKey(list->GetResourceKey(), list));
+
+    FakeCreaturePartRecords records;
+    cGameModel* model = MakeMorphableModel(arena);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->mGeometries.empty());
+    ASSERT_NE(model->mDrawableFactory, nullptr);
+    // Bounds of the base shape: (0, 0, 0) to (1, 1, 0), radius 1.
+    EXPECT_EQ(std::vector<float>(model->mBoundsMin, model->mBoundsMin + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(model->mBoundsMax, model->mBoundsMax + 3), (std::vector<float>{1, 1, 0}));
+    EXPECT_FLOAT_EQ(model->mScale, 1.0f);
+    ASSERT_EQ(records.mCalls.size(), 1u);
+    EXPECT_FALSE(records.mCalls[0].attachment);
+    EXPECT_EQ(records.mCalls[0].resource, arena);
+    EXPECT_EQ(records.mCalls[0].transform.mFlags, 0);
+    EXPECT_EQ(records.mCalls[0].transform.mScale, 1.0f);
+    ASSERT_EQ(model->mAttachments.size(), 1u);
+
+    // Two instances, two drawables with copies of their own.
+    auto* a = new cModelInstance;
+    auto* b = new cModelInstance;
+    a->AddRef();
+    b->AddRef();
+    a->InitFromModel(model);
+    b->InitFromModel(model);
+    auto* da = static_cast<cMorphDrawImpl*>(a->GetCustomDrawable());
+    auto* db = static_cast<cMorphDrawImpl*>(b->GetCustomDrawable());
+    ASSERT_NE(da, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_NE(da->Morphed()[0], db->Morphed()[0]);
+    // Each instance lists the morph material after its model's own (none).
+    ASSERT_EQ(a->materials.size(), 1u);
+    EXPECT_EQ(a->materials[0], mManager.mManager.GetMaterial(kMorphMaterial));
+    std::vector<cMeshData*> meshes;
+    ASSERT_TRUE(a->CollectSourceMeshes(meshes));
+    EXPECT_FLOAT_EQ(FirstZ(meshes[0]), 1.0f); // weight 0.5
+    for (cMeshData* m : meshes)
+        m->Release();
+    a->Release();
+    b->Release();
+    model->Release();
+    list->Release();
+    arena->Release();
+    ShutdownResourceCache(nullptr);
 }
 
 // The material-select value each geometry draw sees (0 when unset).
