@@ -1,6 +1,9 @@
 #include "graphics/world/transfer/PoseTransferMeshes.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "editor/parts/ICreaturePartRecords.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/mesh/MeshGeometry.h"
 #include "graphics/world/BoneOffsetHolder.h"
@@ -177,4 +180,18 @@ int TransferPoseToMeshes(const PoseTransferSide& instance, const PoseTransferSid
     }
     outHolder = holder;
     return 0;
+}
+
+cGameModel* MakePosedModel(const std::vector<cMeshData*>& meshes, IResourceObject* resource, cBoneOffsetHolder* holder)
+{
+    auto* model = new cGameModel;
+    model->AddRef();
+    model->mScale = 0;
+    OV::AddMeshesToCompiledModel(meshes, *model, -1, nullptr);
+    if (ICreaturePartRecords* records = CreaturePartRecordsSlot()) {
+        cGameModel::Attachment record;
+        records->MakeAttachmentRecord(record, Transform{}, resource, holder);
+        model->mAttachments.push_back(record);
+    }
+    return model;
 }

@@ -47,3 +47,11 @@ void AttachBonePalette(cMeshData& mesh, const std::vector<float>& palette);
 // skeletons.
 int TransferPoseToMeshes(const PoseTransferSide& instance, const PoseTransferSide& resource, const Transform& root,
                          std::vector<cMeshData*>& outMeshes, cBoneOffsetHolder*& outHolder);
+
+class cGameModel;
+class IResourceObject;
+// A new compiled model (one reference) of the transferred meshes: radius grown from 0 by
+// each mesh, and one attachment record of the resource posed with the holder (when the
+// creature parts are present).
+cGameModel* MakePosedModel(const std::vector<cMeshData*>& meshes, IResourceObject* resource,
+                           cBoneOffsetHolder* holder);

@@ -1,5 +1,10 @@
 #include "graphics/mesh/tests/MeshFixtures.h"
 
+#include "compat/d3d9/D3D9Control.h"
+#include "editor/parts/tests/support/FakeCreaturePartRecords.h"
+#include "graphics/core/textures/GameModel.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/BoneOffsetHolder.h"
 #include "graphics/world/PoseMaths.h"
@@ -178,6 +183,45 @@ TEST_F(PoseTransferTo, BothSkeletonsGiveAHolderAndAPalette)
     ASSERT_GE(s, 0);
     EXPECT_EQ(FloatValues(mResource->mStreams[size_t(s)].mData),
               (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 3}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace MeshTest;
+
+TEST(PosedModel, RadiusGrowsFromZeroAndOneAttachmentRecordIsMade)
+{
+    compat::d3d9::ResetConfig();
+    ASSERT_EQ(tz::graphics::Initialize(), 1);
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
+    {
+        FakeCreaturePartRecords records;
+        cMeshData* mesh = Mesh({0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 0}, {0, 1, 2}, 2, {{kMeshTriangleList, 0, 0, 3, 0}});
+        auto* resource = new cGameModel; // stands for the loaded resource
+        resource->AddRef();
+        BoneOffsetRecord record;
+        auto* holder = new cBoneOffsetHolder(&record, 1);
+        holder->AddRef();
+        cGameModel* model = MakePosedModel({mesh}, resource, holder);
+        ASSERT_NE(model, nullptr);
+        EXPECT_FLOAT_EQ(model->mScale, 0.5f); // from 0, not from the default 1
+        EXPECT_EQ(model->mGeometries.size(), 1u);
+        ASSERT_EQ(records.mCalls.size(), 1u);
+        EXPECT_TRUE(records.mCalls[0].attachment);
+        EXPECT_EQ(records.mCalls[0].resource, resource);
+        EXPECT_EQ(records.mCalls[0].holder, holder);
+        EXPECT_EQ(records.mCalls[0].transform.mFlags, 0);
+        EXPECT_EQ(model->mAttachments.size(), 1u);
+        model->Release();
+        holder->Release();
+        resource->Release();
+        mesh->Release();
+    }
+    tz::graphics::Shutdown();
 }
 
 } // namespace
