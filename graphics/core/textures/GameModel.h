@@ -113,6 +113,7 @@ public:
     IResourceObject* mArena = nullptr; // one reference, or null
     IResourceObject* mKDTree = nullptr; // the triangle KD-tree resource: one reference, or null
     ICustomDrawableFactory* mDrawableFactory = nullptr; // not owned; makes each instance's drawable
+    std::shared_ptr<void> mDrawableFactoryOwner; // keeps a factory made for this model alive, or empty
 
 protected:
     ~cGameModel() override;

@@ -158,6 +158,15 @@ public:
     int32_t Dispatch(void* drawArgument, const cMaterialInfo* materialInfoOverride,
                      Materials::cMaterial* materialOverride);
     void DispatchMesh(tz::graphics::Geometry* geometry, uint32_t index, void* drawArgument, MeshDrawContext& context);
+    // The skinning set-up of mesh row index for a draw (its palette slice in shader data and
+    // in its own material's palette item), and its restore after the draw.
+    struct MeshSkinning
+    {
+        tz::graphics::RenderStateBlock* ownState = nullptr;
+        alignas(4) unsigned char saved[20] = {};
+    };
+    void BeginMeshSkinning(uint32_t index, MeshDrawContext& context, MeshSkinning& out);
+    void EndMeshSkinning(MeshSkinning& skinning);
 
     // The source meshes (a drawable's, the compiled model's or the arena's), one reference each.
     bool CollectSourceMeshes(std::vector<cMeshData*>& out);

@@ -106,44 +106,8 @@ void cModelInstance::DispatchMesh(g::Geometry* geometry, uint32_t index, void* d
     const cMaterialInfo* info = index < materialInfos.size() ? materialInfos[index] : nullptr;
     ++context.drawCount;
     PushShaderDataScope("cModelInstance::DispatchMesh");
-
-    // Skinning set-up: the palette slice of this mesh, and its own material's palette item.
-    g::BonePalette saved{};
-    g::RenderStateBlock* ownState = nullptr;
-    bool skinned = !context.noSkinning;
-    if (skinned) {
-        const bool external = mAnimState->externalMatrices && mAnimState->externalCount == context.boneCount;
-        const float* palette = external ? mAnimState->externalMatrices : mAnimState->palette.data();
-        const int64_t available = external ? mAnimState->externalCount
-                                           : int64_t(mAnimState->palette.size() / cModelAnimationState::kEntryFloats);
-        int64_t first = 0;
-        int64_t count = context.boneCount;
-        if (index < paletteRanges.size()) {
-            first = paletteRanges[index][0];
-            count = paletteRanges[index][1];
-        }
-        // A slice outside the palette draws the mesh unskinned.
-        skinned = palette && first >= 0 && count >= 0 && first + count <= available;
-        if (skinned) {
-            g::BonePalette& descriptor = PaletteDescriptor();
-            descriptor.firstBone = 0;
-            descriptor.boneCount = uint32_t(count);
-            descriptor.runListLength = 0;
-            g::AssignSlot(descriptor.runList, nullptr);
-            g::AssignSlot(descriptor.matrices, palette + first * cModelAnimationState::kEntryFloats);
-            SetShaderData(kIdPalette, &descriptor, true);
-            SetShaderData(kIdWeightsPerVertex, &kFour);
-            const auto* options = static_cast<const uint8_t*>(GetShaderData(kIdSkinOptions));
-            SetShaderData(kIdFourWeights, options && (options[0] & 1) && context.manyWeights ? &kEight : nullptr);
-            ownState = MaterialStateForPass(materials[index], pass);
-            if (ownState && ownState->HasInlineShaderData(kIdPalette) && ownState->CopyShaderData(kIdPalette, &saved))
-                ownState->SetShaderData(kIdPalette, &descriptor, sizeof descriptor);
-            else
-                ownState = nullptr;
-        }
-    }
-    if (!skinned)
-        ClearSkinning();
+    MeshSkinning skinning;
+    BeginMeshSkinning(index, context, skinning);
 
     SaveMaterialShaderData(state);
     state->Apply();
@@ -174,7 +138,60 @@ void cModelInstance::DispatchMesh(g::Geometry* geometry, uint32_t index, void* d
     if (geometry)
         geometry->Draw();
 
-    if (ownState)
-        ownState->SetShaderData(kIdPalette, &saved, sizeof saved);
+    EndMeshSkinning(skinning);
     PopShaderDataScope("cModelInstance::DispatchMesh");
+}
+
+void cModelInstance::BeginMeshSkinning(uint32_t index, MeshDrawContext& context, MeshSkinning& out)
+{
+    static_assert(sizeof(g::BonePalette) <= sizeof(out.saved));
+    // The palette slice of this mesh, and its own material's palette item.
+    g::BonePalette saved{};
+    g::RenderStateBlock* ownState = nullptr;
+    bool skinned = !context.noSkinning && mAnimState;
+    if (skinned) {
+        const bool external = mAnimState->externalMatrices && mAnimState->externalCount == context.boneCount;
+        const float* palette = external ? mAnimState->externalMatrices : mAnimState->palette.data();
+        const int64_t available = external ? mAnimState->externalCount
+                                           : int64_t(mAnimState->palette.size() / cModelAnimationState::kEntryFloats);
+        int64_t first = 0;
+        int64_t count = context.boneCount;
+        if (index < paletteRanges.size()) {
+            first = paletteRanges[index][0];
+            count = paletteRanges[index][1];
+        }
+        // A slice outside the palette draws the mesh unskinned.
+        skinned = palette && first >= 0 && count >= 0 && first + count <= available;
+        if (skinned) {
+            g::BonePalette& descriptor = PaletteDescriptor();
+            descriptor.firstBone = 0;
+            descriptor.boneCount = uint32_t(count);
+            descriptor.runListLength = 0;
+            g::AssignSlot(descriptor.runList, nullptr);
+            g::AssignSlot(descriptor.matrices, palette + first * cModelAnimationState::kEntryFloats);
+            SetShaderData(kIdPalette, &descriptor, true);
+            SetShaderData(kIdWeightsPerVertex, &kFour);
+            const auto* options = static_cast<const uint8_t*>(GetShaderData(kIdSkinOptions));
+            SetShaderData(kIdFourWeights, options && (options[0] & 1) && context.manyWeights ? &kEight : nullptr);
+            ownState = index < materials.size() ? MaterialStateForPass(materials[index], CurrentRenderPass()) : nullptr;
+            if (ownState && ownState->HasInlineShaderData(kIdPalette) && ownState->CopyShaderData(kIdPalette, &saved))
+                ownState->SetShaderData(kIdPalette, &descriptor, sizeof descriptor);
+            else
+                ownState = nullptr;
+        }
+    }
+    if (!skinned)
+        ClearSkinning();
+    out.ownState = ownState;
+    std::memcpy(out.saved, &saved, sizeof saved);
+}
+
+void cModelInstance::EndMeshSkinning(MeshSkinning& skinning)
+{
+    if (!skinning.ownState)
+        return;
+    g::BonePalette saved;
+    std::memcpy(&saved, skinning.saved, sizeof saved);
+    skinning.ownState->SetShaderData(kIdPalette, &saved, sizeof saved);
+    skinning.ownState = nullptr;
 }

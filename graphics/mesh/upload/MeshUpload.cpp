@@ -31,8 +31,6 @@ int32_t UsageOfAnyIndex(int32_t usage)
     return usage >= 0 && usage < 14 ? kCodes[usage] : -1;
 }
 
-int32_t GraphicsPrimitiveType(int32_t type) { return type >= 1 && type <= 6 ? type : -1; }
-
 // The stream's element i as a signed 32-bit value; -1 when out of range.
 int64_t SubsetValue(const RefCountedArray& array, int32_t i)
 {
@@ -43,13 +41,29 @@ int64_t SubsetValue(const RefCountedArray& array, int32_t i)
     return value;
 }
 
-struct Upload
-{
-    int32_t stream;
-    int32_t slot; // index array, or -1
-};
-
 } // namespace
+
+void SelectPartStreams(const cMeshData& mesh, const MeshPart& part, int32_t streamIndex,
+                       std::vector<PartStream>& out)
+{
+    out.clear();
+    for (const MeshStreamRef& ref : part.mStreamRefs) {
+        if (ref.mStream >= mesh.mStreams.size())
+            continue;
+        const RefSlot32& s = mesh.mStreams[ref.mStream];
+        const int32_t decl = MeshTypeToDeclType(s.mType);
+        int32_t usage = -1;
+        if (streamIndex < 0)
+            usage = MeshUsageToTzUsage(s.mUsage, s.mUsageIndex);
+        else if (s.mUsageIndex == streamIndex)
+            usage = UsageOfAnyIndex(s.mUsage);
+        if (decl < 0 || usage < 0 || s.mDomain < 0 || s.mDomain >= 4)
+            continue;
+        const int32_t slot =
+            ref.mSlot != MeshStreamRef::kNoSlot && ref.mSlot < part.mIndexArrays.size() ? ref.mSlot : -1;
+        out.push_back({ref.mStream, slot, decl, usage});
+    }
+}
 
 int32_t MeshUsageToTzUsage(int32_t usage, int32_t usageIndex)
 {
@@ -62,6 +76,8 @@ int32_t MeshUsageToTzUsage(int32_t usage, int32_t usageIndex)
     default: return usageIndex == 0 ? UsageOfAnyIndex(usage) : -1;
     }
 }
+
+int32_t MeshPrimitiveToTz(int32_t type) { return type >= 1 && type <= 6 ? type : -1; }
 
 int32_t MeshTypeToDeclType(int32_t type)
 {
@@ -110,25 +126,11 @@ void ConvertMeshToTz(const cMeshData* mesh, const std::vector<cMaterialInfo*>* i
 
     for (size_t p = 0; p < mesh->mParts.size(); ++p) {
         const MeshPart& part = mesh->mParts[p];
-        std::vector<Upload> uploads;
+        std::vector<PartStream> uploads;
+        SelectPartStreams(*mesh, part, streamIndex, uploads);
         std::vector<tz::graphics::VertexElement> elements;
-        for (const MeshStreamRef& ref : part.mStreamRefs) {
-            if (ref.mStream >= mesh->mStreams.size())
-                continue;
-            const RefSlot32& s = mesh->mStreams[ref.mStream];
-            const int32_t decl = MeshTypeToDeclType(s.mType);
-            int32_t usage = -1;
-            if (streamIndex < 0)
-                usage = MeshUsageToTzUsage(s.mUsage, s.mUsageIndex);
-            else if (s.mUsageIndex == streamIndex)
-                usage = UsageOfAnyIndex(s.mUsage);
-            if (decl < 0 || usage < 0 || s.mDomain < 0 || s.mDomain >= 4)
-                continue;
-            const int32_t slot =
-                ref.mSlot != MeshStreamRef::kNoSlot && ref.mSlot < part.mIndexArrays.size() ? ref.mSlot : -1;
-            uploads.push_back({ref.mStream, slot});
-            elements.push_back({0, 0xFFFF, uint8_t(decl), 0, 0xFF, 0xFF, usage});
-        }
+        for (const PartStream& u : uploads)
+            elements.push_back({0, 0xFFFF, uint8_t(u.declType), 0, 0xFF, 0xFF, u.usage});
         if (uploads.empty() || part.mVertexCount <= 0)
             continue;
 
@@ -183,7 +185,7 @@ void ConvertMeshToTz(const cMeshData* mesh, const std::vector<cMaterialInfo*>* i
             const uint32_t indexCount = group.mEnd > group.mFirst ? uint32_t(group.mEnd - group.mFirst) : 0;
             tz::graphics::IndexBuffer* indices =
                 CreateIndexBuffer(&format, 0, indexCount, kIndexWriteOnly,
-                                  uint32_t(GraphicsPrimitiveType(group.mPrimitiveType)));
+                                  uint32_t(MeshPrimitiveToTz(group.mPrimitiveType)));
             tz::graphics::IndexBufferLock lock{};
             if (indices && indexCount && indices->Lock(tz::graphics::kLockWrite, &lock) && lock.data) {
                 for (uint32_t n = 0; n < indexCount; ++n) {

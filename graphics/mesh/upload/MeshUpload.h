@@ -12,6 +12,7 @@
 
 class cMeshData;
 class cMaterialInfo;
+struct MeshPart;
 class cGameModel;
 namespace Materials {
 struct cMaterial;
@@ -30,10 +31,25 @@ inline constexpr uint32_t kDefaultMaterialId = 0x9F84A565;
 
 // The engine usage code of a mesh usage and usage index; -1 when it is not uploaded.
 int32_t MeshUsageToTzUsage(int32_t usage, int32_t usageIndex);
+// The graphics-core primitive type of a mesh primitive type (quads and others: -1).
+int32_t MeshPrimitiveToTz(int32_t type);
 // The Direct3D declaration type of a mesh type; -1 when it is not uploaded.
 int32_t MeshTypeToDeclType(int32_t type);
 // The mesh type of a Direct3D declaration type; 0 when none.
 int32_t DeclTypeToMeshType(int32_t declType);
+
+// A stream of a part that goes to the graphics core: its position in the mesh, the index
+// array that numbers it (-1: the vertex number), its declaration type and engine usage.
+struct PartStream
+{
+    int32_t stream;
+    int32_t slot;
+    int32_t declType;
+    int32_t usage;
+};
+// The part's streams in reference order that upload (see ConvertMeshToTz for streamIndex).
+void SelectPartStreams(const cMeshData& mesh, const MeshPart& part, int32_t streamIndex,
+                       std::vector<PartStream>& out);
 
 struct MeshUploadLists
 {
