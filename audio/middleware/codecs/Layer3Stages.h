@@ -81,6 +81,8 @@ void Antialias(float* xr, const GranuleChannelInfo& info);
 
 // IMDCT, windowing and overlap-add with history (576 floats, kept between granules), then
 // frequency inversion. Turns xr (frequency lines) into 18 time samples per subband in place.
-void Hybrid(float* xr, float* history, const GranuleChannelInfo& info);
+// With fourLanes, and xr and history 16-byte aligned, four subbands go through at a time in
+// 128-bit vectors; the results equal the scalar path's.
+void Hybrid(float* xr, float* history, const GranuleChannelInfo& info, bool fourLanes = false);
 
 } // namespace tz::audio::codecs::layer3
