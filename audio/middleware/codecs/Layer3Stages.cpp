@@ -436,11 +436,26 @@ uint32_t WindowOf(const GranuleChannelInfo& info, uint32_t sb)
     return info.mWindowSwitching ? info.mBlockType : 0;
 }
 
+// A band of zero lines (often the top of the spectrum) transforms to zeros: its output is
+// the history, which then becomes zero. Returns false, changing nothing, for other bands.
+bool SilentBand(float* in, float* history, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (in[i] != 0.0f)
+            return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        in[i] = history[i];
+        history[i] = 0.0f;
+    }
+    return true;
+}
+
 void HybridScalar(float* xr, float* history, const GranuleChannelInfo& info, uint32_t end, const Tables& t)
 {
     for (uint32_t sb = 0; sb < end; ++sb) {
         float* in = xr + 18 * sb;
-        HybridSubband(in, in, history + 18 * sb, WindowOf(info, sb), t);
+        if (!SilentBand(in, history + 18 * sb, 18))
+            HybridSubband(in, in, history + 18 * sb, WindowOf(info, sb), t);
         if (sb & 1)
             for (uint32_t i = 1; i < 18; i += 2)
                 in[i] = -in[i];
@@ -466,6 +481,12 @@ void Hybrid(float* xr, float* history, const GranuleChannelInfo& info, bool four
     for (; sb < 32; sb += 4) {
         float* in = xr + 18 * sb;
         float* h = history + 18 * sb;
+        if (SilentBand(in, h, 72)) {
+            for (uint32_t lane = 1; lane < 4; lane += 2)
+                for (uint32_t i = 1; i < 18; i += 2)
+                    in[18 * lane + i] = -in[18 * lane + i];
+            continue;
+        }
         Lanes lanes[18], lanesHistory[18];
         for (uint32_t i = 0; i < 18; ++i) {
             lanes[i] = GatherLanes(in + i, 18);

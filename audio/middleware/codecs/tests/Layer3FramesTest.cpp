@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +40,8 @@ std::vector<float> DecodeFile(const std::vector<uint8_t>& file, CoreOptions opti
 {
     Layer3FrameStream stream(options);
     std::vector<float> interleaved;
-    std::vector<float> left(1152), right(1152);
-    float* out[2] = {left.data(), right.data()};
+    alignas(16) float left[1152], right[1152];
+    float* out[2] = {left, right};
     size_t at = 0;
     while (at < file.size()) {
         uint32_t samples = 0;
@@ -99,6 +100,13 @@ TEST_P(FramesAgainstMpg123, SamplesMatchInPosition)
         ASSERT_EQ(ours.size(), reference.size());
         EXPECT_GE(Snr(reference, ours), floor) << (law == PowerLaw::Table ? "table" : "octaves");
     }
+    // The four-lane paths of the ZoLayer3 cores give the scalar path's samples.
+    uint32_t channels = 0;
+    const std::vector<float> scalar = DecodeFile(file, {PowerLaw::Octaves, Synthesis::Float}, channels);
+    const std::vector<float> lanes = DecodeFile(file, {PowerLaw::Octaves, Synthesis::Float, true, true}, channels);
+    ASSERT_EQ(lanes.size(), scalar.size());
+    for (size_t i = 0; i < scalar.size(); ++i)
+        ASSERT_NEAR(lanes[i], scalar[i], 1e-6f + std::fabs(scalar[i]) * 1e-6f) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -464,6 +472,30 @@ std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1
         std::fill(hybrid.begin(), hybrid.end(), 0.0f);
     }
     return all;
+}
+
+TEST(Layer3Synthesis, FourLanesGiveTheScalarSamples)
+{
+    // Random subband samples over three granules, so the history wraps; the lanes need
+    // 16-byte aligned buffers, and an unaligned output takes the scalar path.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    PolyphaseSynthesis scalar(Synthesis::Float), lanes(Synthesis::Float, true), unaligned(Synthesis::Float, true);
+    alignas(16) float hybrid[576], expected[576], ours[576], shifted[577];
+    for (int g = 0; g < 3; ++g) {
+        for (float& v : hybrid)
+            v = value(random);
+        scalar.Process(hybrid, expected);
+        lanes.Process(hybrid, ours);
+        unaligned.Process(hybrid, shifted + 1);
+        double peak = 0.0;
+        for (int i = 0; i < 576; ++i) {
+            ASSERT_NEAR(ours[i], expected[i], 1e-6f * std::max(1.0f, std::fabs(expected[i]))) << g << " " << i;
+            ASSERT_EQ(shifted[1 + i], expected[i]) << g << " " << i;
+            peak = std::max(peak, double(std::fabs(expected[i])));
+        }
+        EXPECT_GT(peak, 1000.0);
+    }
 }
 
 TEST(Layer3Synthesis, SixteenBitInputWrapsOrSaturates)
