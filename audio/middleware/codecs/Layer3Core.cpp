@@ -154,7 +154,9 @@ bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool
     uint32_t n = 0;
     for (uint32_t g = 0; g < 4; ++g)
         for (uint32_t i = 0; i < kBandsPerGroup[set][kind][g]; ++i) {
-            most[n] = uint8_t((1u << slen[g]) - 1);
+            // A band without scale-factor bits has no illegal position: its position 0 is
+            // intensity coded, as the reference decoders have it.
+            most[n] = slen[g] ? uint8_t((1u << slen[g]) - 1) : kNoIllegalPosition;
             read[n++] = uint8_t(bits.Read(slen[g]));
         }
     if (bits.Failed())

@@ -259,25 +259,28 @@ void JointStereo(float* left, float* right, const GranuleChannelInfo& info, cons
         const bool shortBlock = ShortBlock(info);
         const uint32_t longBands = shortBlock ? (info.mMixedBlock ? (mpeg1 ? 8 : 6) : 0) : 22;
         const uint32_t longEnd = longBands ? std::min<uint32_t>(bands.mLong[longBands], kGranuleLines) : 0;
-        uint32_t lastLine = 0; // one past channel 1's last non-zero line in the long part
+        // One past channel 1's last non-zero line in the long part. A channel without one
+        // counts as if line 0 were non-zero, so band 0 is never intensity coded (as the
+        // reference decoders have it); the same holds for each short window.
+        uint32_t lastLine = 1;
         for (uint32_t i = 0; i < longEnd; ++i)
             if (right[i] != 0.0f)
                 lastLine = i + 1;
         bool shortNonZero = false;
         if (shortBlock) {
             for (uint32_t w = 0; w < 3; ++w) {
-                int32_t lastBand = -1;
+                uint32_t lastBand = 0;
                 for (uint32_t sfb = info.mMixedBlock ? 3 : 0; sfb < 13; ++sfb) {
                     const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
                     for (uint32_t f = 0; f < width; ++f) {
                         const uint32_t line = 3 * start + w * width + f;
-                        if (line < kGranuleLines && right[line] != 0.0f)
-                            lastBand = int32_t(sfb);
+                        if (line < kGranuleLines && right[line] != 0.0f) {
+                            lastBand = sfb;
+                            shortNonZero = true;
+                        }
                     }
                 }
-                if (lastBand >= 0)
-                    shortNonZero = true;
-                const uint32_t first = uint32_t(std::max<int32_t>(lastBand + 1, info.mMixedBlock ? 3 : 0));
+                const uint32_t first = std::max<uint32_t>(lastBand + 1, info.mMixedBlock ? 3 : 0);
                 for (uint32_t sfb = first; sfb < 13; ++sfb) {
                     const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
                     const uint32_t from = 3 * start + w * width;
@@ -289,12 +292,9 @@ void JointStereo(float* left, float* right, const GranuleChannelInfo& info, cons
         if (longBands && !shortNonZero) {
             // From the band after the one holding the last non-zero line.
             uint32_t sfb = 0;
-            if (lastLine > 0) {
-                while (sfb < longBands && bands.mLong[sfb + 1] <= lastLine - 1)
-                    ++sfb;
+            while (sfb < longBands && bands.mLong[sfb + 1] <= lastLine - 1)
                 ++sfb;
-            }
-            for (; sfb < longBands; ++sfb) {
+            for (++sfb; sfb < longBands; ++sfb) {
                 const uint32_t band = sfb < 21 ? sfb : 20;
                 mark(bands.mLong[sfb], bands.mLong[sfb + 1], positions.mLong[band], illegal.mLong[band]);
             }

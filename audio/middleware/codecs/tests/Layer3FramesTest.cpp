@@ -341,22 +341,30 @@ TEST(ZL31Codec, MatchesMpg123AfterTheLeadIn)
     EXPECT_GE(Snr(expected, ours), 80.0); // the stream core's octave power law, as above
 }
 
-class IntensityAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+struct IntensityCase
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t kbits;
+    const char* signal; // sox's effects
+};
+
+class IntensityAgainstMpg123 : public ::testing::TestWithParam<IntensityCase>
 {
 };
 
 // lame writes no intensity stereo: its joint-stereo frames with intensity switched on in every
 // header (mode extension 3) make streams whose upper bands of channel 1 are intensity coded
 // (MPEG-2 channel 1 then also reads its scale factors by the intensity split). mpg123 decodes
-// the same bytes. A steady signal keeps lame to long blocks: short blocks under intensity
-// stereo still differ from mpg123 and are not held here.
+// the same bytes. A steady signal keeps lame to long blocks; bursts after silence bring short
+// blocks, with the same signal in both channels (channel 1 silent: every band but band 0 is
+// intensity coded, at MPEG-2 with positions of no scale-factor bits) or different ones.
 TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
 {
-    const RecordCase& c = GetParam();
+    const IntensityCase& c = GetParam();
     test::TempFolder folder;
     const std::string wav = folder.Path("i.wav"), mp3 = folder.Path("i.mp3"), raw = folder.Path("i.raw");
-    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav +
-               "' synth 0.7 sine 300-4000 sine 500 vol 0.4 2>&1");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav + "' " + c.signal + " 2>&1");
     RunCommand("lame --quiet -t -m j -b " + std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1");
     std::vector<uint8_t> file = ReadWholeFile(mp3);
     const std::vector<size_t> starts = FrameStarts(file);
@@ -372,9 +380,23 @@ TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
     EXPECT_GE(Snr(reference, ours), 90.0);
 }
 
+constexpr const char* kSteady = "synth 0.7 sine 300-4000 sine 500 vol 0.4";
+// Bursts after silence: lame switches to short blocks around each onset. sox's synth gives
+// every channel the same signal unless it names one per channel.
+constexpr const char* kBursts = "synth 0.1 sine 100 vol 0 : synth 0.15 whitenoise vol 0.3 : synth 0.1 sine 100 vol 0 : "
+                                "synth 0.2 sine 300-6000 sine 700 vol 0.4 : synth 0.1 sine 100 vol 0 : "
+                                "synth 0.15 pinknoise vol 0.4";
+constexpr const char* kStereoBursts = "synth 0.1 sine 100 vol 0 : synth 0.15 pinknoise whitenoise vol 0.3 : "
+                                      "synth 0.1 sine 100 vol 0 : synth 0.2 sine 300-6000 square 700 vol 0.4 : "
+                                      "synth 0.1 sine 100 vol 0 : synth 0.15 whitenoise sine 200 vol 0.4";
+
 INSTANTIATE_TEST_SUITE_P(Files, IntensityAgainstMpg123,
-                         ::testing::Values(RecordCase{"Mpeg1", 44100, 2, "j", 128},
-                                           RecordCase{"Mpeg2", 22050, 2, "j", 64}),
+                         ::testing::Values(IntensityCase{"Mpeg1", 44100, 128, kSteady},
+                                           IntensityCase{"Mpeg2", 22050, 64, kSteady},
+                                           IntensityCase{"Mpeg1ShortBlocks", 44100, 128, kBursts},
+                                           IntensityCase{"Mpeg2ShortBlocks16000", 16000, 48, kBursts},
+                                           IntensityCase{"Mpeg1ShortBlocksStereo", 48000, 128, kStereoBursts},
+                                           IntensityCase{"Mpeg2ShortBlocksStereo", 22050, 64, kStereoBursts}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZL31Codec, AGranuleOfBlockType0UnderWindowSwitchingIsSilence)
