@@ -979,5 +979,31 @@ TEST(ZoLayer3PacketDecoder, TheLimitAndABadPatchStopTheRead)
     EXPECT_EQ(decoder.Read(out, 4096), 47u);
 }
 
+// A packet continues the stream; Open starts it again, with a new lead-in of 1,105 samples.
+TEST(ZoLayer3PacketDecoder, OpenStartsTheStreamAgain)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 8000, 1, "m", 16);
+    ASSERT_GE(stream.records.size(), 5u);
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < 5; ++g) {
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    std::vector<float> buffer(4096);
+    float* const out[2] = {buffer.data(), buffer.data()};
+    ZoLayer3PacketDecoder decoder(1);
+    const auto play = [&] {
+        EXPECT_EQ(decoder.SetPacket(data.data(), int32_t(data.size()), -1), 0);
+        return decoder.Read(out, 4096);
+    };
+    EXPECT_EQ(play(), 5u * 576 - 1105);
+    EXPECT_EQ(play(), 5u * 576);
+    EXPECT_EQ(decoder.Open(data.data() + 1), 0);
+    EXPECT_EQ(play(), 5u * 576 - 1105);
+    EXPECT_EQ(decoder.Open(nullptr), -1);
+}
+
 } // namespace
 } // namespace tz::audio::codecs::layer3
