@@ -104,6 +104,14 @@ void Matrixed(const float* x, float* v)
 
 int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
+// A float rounded to the nearest integer, halves away from zero (as llround), held within
+// +-2^62. In double, x +- 0.5 is exact for every float x that can round either way.
+int64_t RoundToInteger(double x)
+{
+    x = std::clamp(x, -0x1p62, 0x1p62);
+    return int64_t(x < 0.0 ? x - 0.5 : x + 0.5);
+}
+
 bool ShortBlock(const GranuleChannelInfo& info) { return info.mWindowSwitching && info.mBlockType == 2; }
 
 // MPEG-2 and MPEG-2.5 scale factors: scalefac_compress splits into up to four lengths, each
@@ -303,7 +311,7 @@ void PolyphaseSynthesis::ProcessScalar(const float* hybrid, float* out)
         for (uint32_t sb = 0; sb < 32; ++sb) {
             s[sb] = hybrid[18 * sb + slot];
             if (fixed) {
-                const int64_t scaled = std::llround(double(s[sb]) * 16384.0);
+                const int64_t scaled = RoundToInteger(double(s[sb]) * 16384.0);
                 s[sb] = mMode == Synthesis::Fixed16Wrap ? float(int16_t(uint16_t(uint64_t(scaled))))
                                                         : float(Saturate16(scaled));
             }
@@ -318,7 +326,7 @@ void PolyphaseSynthesis::ProcessScalar(const float* hybrid, float* out)
             continue;
         }
         for (uint32_t i = 0; i < 64; ++i)
-            mFifo16[mOffset + i] = Saturate16(std::lround(v[i]));
+            mFifo16[mOffset + i] = Saturate16(RoundToInteger(v[i]));
         // Rows 128 i + j and 128 i + 96 + j of the history (j < 32) never wrap: the offset is
         // a multiple of 64.
         uint32_t sums[32] = {}; // 32-bit sums that wrap

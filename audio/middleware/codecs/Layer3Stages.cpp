@@ -168,6 +168,10 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
     const double multiplier = info.mScalefacScale ? 1.0 : 0.5;
     auto value = [&](uint32_t i, double scale) {
         const int32_t q = values[i];
+        if (q == 0) {
+            xr[i] = 0.0f;
+            return;
+        }
         const float magnitude = PowerFourThirds(uint32_t(q < 0 ? -int64_t(q) : q), method);
         xr[i] = float((q < 0 ? -magnitude : magnitude) * scale);
     };
