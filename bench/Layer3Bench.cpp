@@ -1,11 +1,14 @@
 // Layer-3 decoding: 60 s of 128 kbit/s joint-stereo MPEG-1 (made by sox and lame at start-up)
-// decoded frame by frame by the "MP30" stream core beside libmpg123's mpg123_decode_frame with
-// float output; and the polyphase synthesis of one granule in float against the 16-bit path.
+// decoded frame by frame by the "MP30" stream core (scalar) and by the same core on four lanes
+// (the ZL31 core's paths) beside libmpg123's mpg123_decode_frame with float output; the
+// hybrid filter bank and the polyphase synthesis of one granule on four lanes against the
+// scalar path, and the 16-bit synthesis.
 #include "audio/middleware/codecs/Layer3Frames.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,16 +37,16 @@ const std::vector<uint8_t>& SixtySeconds()
     return file;
 }
 
-void Mp30StreamCore(benchmark::State& state)
+void Mp30StreamCore(benchmark::State& state, bool fourLanes)
 {
     const std::vector<uint8_t>& file = SixtySeconds();
     if (file.empty()) {
         state.SkipWithError("sox or lame missing");
         return;
     }
-    std::vector<float> left(1152), right(1152);
-    float* out[2] = {left.data(), right.data()};
-    layer3::Layer3FrameStream stream;
+    alignas(16) static float left[1152], right[1152];
+    float* out[2] = {left, right};
+    layer3::Layer3FrameStream stream({layer3::PowerLaw::Octaves, layer3::Synthesis::Float, true, fourLanes});
     for (auto _ : state) {
         stream.Reset();
         for (size_t at = 0; at < file.size();) {
@@ -52,11 +55,12 @@ void Mp30StreamCore(benchmark::State& state)
             if (used <= 0)
                 break;
             at += size_t(used);
-            benchmark::DoNotOptimize(left.data());
+            benchmark::DoNotOptimize(left);
         }
     }
 }
-BENCHMARK(Mp30StreamCore)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Mp30StreamCore, Scalar, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Mp30StreamCore, FourLanes, true)->Unit(benchmark::kMillisecond);
 
 void Mpg123DecodeFrame(benchmark::State& state)
 {
@@ -94,22 +98,41 @@ void Mpg123DecodeFrame(benchmark::State& state)
 }
 BENCHMARK(Mpg123DecodeFrame)->Unit(benchmark::kMillisecond);
 
-template <layer3::Synthesis kMode>
+template <layer3::Synthesis kMode, bool kFourLanes>
 void Synthesis(benchmark::State& state)
 {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> value(-0.5f, 0.5f);
-    std::vector<float> hybrid(576), out(576);
+    alignas(16) static float hybrid[576], out[576];
     for (float& v : hybrid)
         v = value(random);
-    layer3::PolyphaseSynthesis synthesis(kMode);
+    layer3::PolyphaseSynthesis synthesis(kMode, kFourLanes);
     for (auto _ : state) {
-        synthesis.Process(hybrid.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
+        synthesis.Process(hybrid, out);
+        benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(Synthesis<layer3::Synthesis::Float>)->Name("SynthesisFloatGranule");
-BENCHMARK(Synthesis<layer3::Synthesis::Fixed16Wrap>)->Name("Synthesis16BitGranule");
+BENCHMARK(Synthesis<layer3::Synthesis::Float, false>)->Name("SynthesisFloatGranuleScalar");
+BENCHMARK(Synthesis<layer3::Synthesis::Float, true>)->Name("SynthesisFloatGranuleFourLanes");
+BENCHMARK(Synthesis<layer3::Synthesis::Fixed16Wrap, false>)->Name("Synthesis16BitGranule");
+
+template <bool kFourLanes>
+void Hybrid(benchmark::State& state)
+{
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+    alignas(16) static float spectrum[576], xr[576], history[576];
+    for (float& v : spectrum)
+        v = value(random);
+    const GranuleChannelInfo info{};
+    for (auto _ : state) {
+        std::copy(spectrum, spectrum + 576, xr);
+        layer3::Hybrid(xr, history, info, kFourLanes);
+        benchmark::DoNotOptimize(xr);
+    }
+}
+BENCHMARK(Hybrid<false>)->Name("HybridLongGranuleScalar");
+BENCHMARK(Hybrid<true>)->Name("HybridLongGranuleFourLanes");
 
 } // namespace
 

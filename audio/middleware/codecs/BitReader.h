@@ -21,10 +21,31 @@ public:
             mPosition = mBits;
             return 0;
         }
+        if (count == 0)
+            return 0;
+        if (count <= 24) {
+            const uint32_t value = Peek(count);
+            mPosition += count;
+            return value;
+        }
         uint32_t value = 0;
         for (uint32_t i = 0; i < count; ++i, ++mPosition)
             value = value << 1 | ((mpData[mPosition >> 3] >> (7 - (mPosition & 7))) & 1u);
         return value;
+    }
+    // The next count bits (1..24) without moving; bits past the end read as 0.
+    uint32_t Peek(uint32_t count) const
+    {
+        const size_t byte = mPosition >> 3, bytes = mBits >> 3;
+        uint32_t word = 0;
+        if (byte + 4 <= bytes) {
+            word = uint32_t(mpData[byte]) << 24 | uint32_t(mpData[byte + 1]) << 16 | uint32_t(mpData[byte + 2]) << 8 |
+                   mpData[byte + 3];
+        } else {
+            for (size_t i = 0; i < 4; ++i)
+                word = word << 8 | (byte + i < bytes ? mpData[byte + i] : 0u);
+        }
+        return (word << (mPosition & 7)) >> (32 - count);
     }
     // Skips count bits; failed when fewer remain.
     void Skip(size_t count)

@@ -1,8 +1,10 @@
 #include "audio/middleware/codecs/Layer3Core.h"
 
 #include "audio/middleware/codecs/Layer3Huffman.h"
+#include "audio/middleware/codecs/Layer3Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -33,7 +35,7 @@ struct SynthesisTables
 {
     float mWindow[512];
     int16_t mWindow16[512]; // window x 2^14
-    float mMatrix[64][32];  // cos((16 + i)(2k + 1) pi / 64)
+    float mHalves[6][16];   // by log2(N): 1 / (2 cos(pi (2n + 1) / (2N)))
     SynthesisTables()
     {
         for (int i = 0; i < 512; ++i) {
@@ -42,9 +44,9 @@ struct SynthesisTables
             mWindow[i] = float(d / 65536.0);
             mWindow16[i] = int16_t(std::lround(d / 4.0));
         }
-        for (int i = 0; i < 64; ++i)
-            for (int k = 0; k < 32; ++k)
-                mMatrix[i][k] = float(std::cos((16 + i) * (2 * k + 1) * std::numbers::pi / 64));
+        for (int log = 1; log <= 5; ++log)
+            for (int n = 0; n < (1 << log) / 2; ++n)
+                mHalves[log][n] = float(0.5 / std::cos(std::numbers::pi * (2 * n + 1) / (2 << log)));
     }
 };
 
@@ -54,7 +56,61 @@ const SynthesisTables& Synth()
     return tables;
 }
 
+// X[k] = sum_n x[n] cos(pi (2n + 1) k / (2N)) by halving: the even outputs are the N/2-point
+// transform of x[n] + x[N - 1 - n], the odd ones the sums of neighbouring outputs of the
+// N/2-point transform of (x[n] - x[N - 1 - n]) / (2 cos(pi (2n + 1) / (2N))).
+template <uint32_t N, class T>
+struct Dct2
+{
+    static void Run(const T* x, T* out, const SynthesisTables& t)
+    {
+        constexpr uint32_t kHalf = N / 2;
+        const float* halves = t.mHalves[std::bit_width(N) - 1];
+        T sums[kHalf], differences[kHalf], even[kHalf], odd[kHalf];
+        for (uint32_t n = 0; n < kHalf; ++n) {
+            sums[n] = x[n] + x[N - 1 - n];
+            differences[n] = (x[n] - x[N - 1 - n]) * halves[n];
+        }
+        Dct2<kHalf, T>::Run(sums, even, t);
+        Dct2<kHalf, T>::Run(differences, odd, t);
+        for (uint32_t m = 0; m < kHalf; ++m) {
+            out[2 * m] = even[m];
+            out[2 * m + 1] = m + 1 < kHalf ? odd[m] + odd[m + 1] : odd[m];
+        }
+    }
+};
+
+template <class T>
+struct Dct2<1, T>
+{
+    static void Run(const T* x, T* out, const SynthesisTables&) { out[0] = x[0]; }
+};
+
+// The 64 matrixed values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) s[k] from the 32-point
+// transform X of s: V[i] = X[16 + i] (i < 16), V[16] = 0, V[32 - i] = -V[i], V[48 + j] =
+// -X[j] and V[48 - j] = V[48 + j].
+void Matrixed(const float* x, float* v)
+{
+    for (uint32_t i = 0; i < 16; ++i)
+        v[i] = x[16 + i];
+    v[16] = 0.0f;
+    for (uint32_t i = 17; i <= 32; ++i)
+        v[i] = -v[32 - i];
+    for (uint32_t j = 0; j < 16; ++j)
+        v[48 + j] = -x[j];
+    for (uint32_t j = 1; j < 16; ++j)
+        v[48 - j] = v[48 + j];
+}
+
 int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
+
+// A float rounded to the nearest integer, halves away from zero (as llround), held within
+// +-2^62. In double, x +- 0.5 is exact for every float x that can round either way.
+int64_t RoundToInteger(double x)
+{
+    x = std::clamp(x, -0x1p62, 0x1p62);
+    return int64_t(x < 0.0 ? x - 0.5 : x + 0.5);
+}
 
 bool ShortBlock(const GranuleChannelInfo& info) { return info.mWindowSwitching && info.mBlockType == 2; }
 
@@ -106,7 +162,9 @@ bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool
     uint32_t n = 0;
     for (uint32_t g = 0; g < 4; ++g)
         for (uint32_t i = 0; i < kBandsPerGroup[set][kind][g]; ++i) {
-            most[n] = uint8_t((1u << slen[g]) - 1);
+            // A band without scale-factor bits has no illegal position: its position 0 is
+            // intensity coded, as the reference decoders have it.
+            most[n] = slen[g] ? uint8_t((1u << slen[g]) - 1) : kNoIllegalPosition;
             read[n++] = uint8_t(bits.Read(slen[g]));
         }
     if (bits.Failed())
@@ -140,7 +198,8 @@ bool ReadScaleFactorsMpeg2(BitReader& bits, const GranuleChannelInfo& info, bool
 } // namespace
 
 Layer3Core::Layer3Core(CoreOptions options)
-    : mOptions(options), mSynthesis{PolyphaseSynthesis(options.mSynthesis), PolyphaseSynthesis(options.mSynthesis)}
+    : mOptions(options), mSynthesis{PolyphaseSynthesis(options.mSynthesis, options.mFourLanes),
+                                    PolyphaseSynthesis(options.mSynthesis, options.mFourLanes)}
 {
     Reset();
 }
@@ -220,7 +279,7 @@ GranuleResult Layer3Core::Decode(const GranuleHeader& header, BitReader& bits, f
             Reorder(mSpectrum[ch], info, *bands);
             Antialias(mSpectrum[ch], info);
         }
-        Hybrid(mSpectrum[ch], mHybridHistory[ch], good ? info : GranuleChannelInfo{});
+        Hybrid(mSpectrum[ch], mHybridHistory[ch], good ? info : GranuleChannelInfo{}, mOptions.mFourLanes);
         mSynthesis[ch].Process(mSpectrum[ch], out[ch]);
         if (!good)
             std::fill(out[ch], out[ch] + kGranuleLines, 0.0f);
@@ -237,61 +296,101 @@ void PolyphaseSynthesis::Reset()
 
 void PolyphaseSynthesis::Process(const float* hybrid, float* out)
 {
+    if (mFourLanes && mMode == Synthesis::Float && Aligned16(hybrid) && Aligned16(out))
+        ProcessLanes(hybrid, out);
+    else
+        ProcessScalar(hybrid, out);
+}
+
+void PolyphaseSynthesis::ProcessScalar(const float* hybrid, float* out)
+{
     const SynthesisTables& t = Synth();
-    float* fifo = mFifo;
-    int16_t* fifo16 = mFifo16;
-    uint32_t& offset = mOffset;
     const bool fixed = mMode != Synthesis::Float;
     for (uint32_t slot = 0; slot < 18; ++slot) {
         float s[32];
         for (uint32_t sb = 0; sb < 32; ++sb) {
             s[sb] = hybrid[18 * sb + slot];
             if (fixed) {
-                const int64_t scaled = std::llround(double(s[sb]) * 16384.0);
+                const int64_t scaled = RoundToInteger(double(s[sb]) * 16384.0);
                 s[sb] = mMode == Synthesis::Fixed16Wrap ? float(int16_t(uint16_t(uint64_t(scaled))))
-                                                                        : float(Saturate16(scaled));
+                                                        : float(Saturate16(scaled));
             }
         }
-        offset = (offset + 1024 - 64) & 1023;
-        // The 64 matrixed values have two symmetries: V[32 - i] = -V[i] and V[48 - j] =
-        // V[48 + j]; only rows 0..16 and 48..63 are summed.
-        float v[64];
-        auto row = [&](uint32_t i) {
-            float sum = 0.0f;
-            for (uint32_t k = 0; k < 32; ++k)
-                sum += t.mMatrix[i][k] * s[k];
-            v[i] = sum;
-        };
-        for (uint32_t i = 0; i <= 16; ++i)
-            row(i);
-        for (uint32_t i = 48; i < 64; ++i)
-            row(i);
-        v[16] = 0.0f;
-        for (uint32_t i = 17; i <= 32; ++i)
-            v[i] = -v[32 - i];
-        for (uint32_t j = 1; j <= 15; ++j)
-            v[48 - j] = v[48 + j];
-        for (uint32_t i = 0; i < 64; ++i) {
-            if (fixed)
-                fifo16[(offset + i) & 1023] = Saturate16(std::lround(v[i]));
-            else
-                fifo[(offset + i) & 1023] = v[i];
+        float x[32], v[64];
+        Dct2<32, float>::Run(s, x, t);
+        Matrixed(x, v);
+        mOffset = (mOffset + 1024 - 64) & 1023;
+        if (!fixed) {
+            std::copy(v, v + 64, mFifo + mOffset);
+            WindowFloat(out + 32 * slot);
+            continue;
         }
+        for (uint32_t i = 0; i < 64; ++i)
+            mFifo16[mOffset + i] = Saturate16(RoundToInteger(v[i]));
+        // Rows 128 i + j and 128 i + 96 + j of the history (j < 32) never wrap: the offset is
+        // a multiple of 64.
+        uint32_t sums[32] = {}; // 32-bit sums that wrap
+        for (uint32_t i = 0; i < 8; ++i) {
+            const int16_t* a = mFifo16 + ((mOffset + 128 * i) & 1023);
+            const int16_t* b = mFifo16 + ((mOffset + 128 * i + 96) & 1023);
+            const int16_t* wa = t.mWindow16 + 64 * i;
+            const int16_t* wb = wa + 32;
+            for (uint32_t j = 0; j < 32; ++j) {
+                sums[j] += uint32_t(int32_t(wa[j]) * a[j]);
+                sums[j] += uint32_t(int32_t(wb[j]) * b[j]);
+            }
+        }
+        for (uint32_t j = 0; j < 32; ++j)
+            out[32 * slot + j] = float(Saturate16(int32_t(sums[j]) >> 13));
+    }
+}
+
+void PolyphaseSynthesis::WindowFloat(float* out) const
+{
+    const SynthesisTables& t = Synth();
+    float sums[32] = {};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float* a = mFifo + ((mOffset + 128 * i) & 1023);
+        const float* b = mFifo + ((mOffset + 128 * i + 96) & 1023);
+        const float* wa = t.mWindow + 64 * i;
+        const float* wb = wa + 32;
         for (uint32_t j = 0; j < 32; ++j) {
-            if (fixed) {
-                uint32_t sum = 0; // 32-bit sums that wrap
+            sums[j] += wa[j] * a[j];
+            sums[j] += wb[j] * b[j];
+        }
+    }
+    for (uint32_t j = 0; j < 32; ++j)
+        out[j] = sums[j] * 32768.0f;
+}
+
+void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
+{
+    const SynthesisTables& t = Synth();
+    // Four slots a lane each through the 32-point transform, then slot by slot into the
+    // history and through the window four samples at a time.
+    for (uint32_t first = 0; first < 18; first += 4) {
+        const uint32_t count = std::min<uint32_t>(4, 18 - first);
+        Lanes s[32], x[32];
+        for (uint32_t sb = 0; sb < 32; ++sb) {
+            const float* in = hybrid + 18 * sb + first;
+            s[sb] = count == 4 ? LoadLanes(in) : Lanes{in[0], in[1], 0.0f, 0.0f};
+        }
+        Dct2<32, Lanes>::Run(s, x, t);
+        for (uint32_t lane = 0; lane < count; ++lane) {
+            float column[32];
+            for (uint32_t k = 0; k < 32; ++k)
+                column[k] = x[k][lane];
+            mOffset = (mOffset + 1024 - 64) & 1023;
+            Matrixed(column, mFifo + mOffset);
+            float* o = out + 32 * (first + lane);
+            for (uint32_t j = 0; j < 32; j += 4) {
+                Lanes sum{};
                 for (uint32_t i = 0; i < 8; ++i) {
-                    sum += uint32_t(int32_t(t.mWindow16[64 * i + j]) * fifo16[(offset + 128 * i + j) & 1023]);
-                    sum += uint32_t(int32_t(t.mWindow16[64 * i + 32 + j]) * fifo16[(offset + 128 * i + 96 + j) & 1023]);
+                    const uint32_t a = (mOffset + 128 * i) & 1023, b = (mOffset + 128 * i + 96) & 1023;
+                    sum += LoadLanes(t.mWindow + 64 * i + j) * LoadLanes(mFifo + a + j);
+                    sum += LoadLanes(t.mWindow + 64 * i + 32 + j) * LoadLanes(mFifo + b + j);
                 }
-                out[32 * slot + j] = float(Saturate16(int32_t(sum) >> 13));
-            } else {
-                float sum = 0.0f;
-                for (uint32_t i = 0; i < 8; ++i) {
-                    sum += t.mWindow[64 * i + j] * fifo[(offset + 128 * i + j) & 1023];
-                    sum += t.mWindow[64 * i + 32 + j] * fifo[(offset + 128 * i + 96 + j) & 1023];
-                }
-                out[32 * slot + j] = sum * 32768.0f;
+                StoreLanes(o + j, sum * 32768.0f);
             }
         }
     }

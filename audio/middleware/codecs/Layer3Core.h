@@ -21,21 +21,36 @@ struct CoreOptions
     // The MPEG-2.5 band rows; without them an MPEG-2.5 granule keeps the previous granule's
     // row (the first MPEG-2 row on a new core).
     bool mLowestRates = true;
+    // IMDCT, overlap-add, frequency inversion and float synthesis four subbands or four
+    // samples at a time in 128-bit vectors (when the buffers are 16-byte aligned); the
+    // results equal the scalar path's.
+    bool mFourLanes = false;
 };
 
 // The polyphase synthesis filter bank of one channel: 18 slots of 32 subband samples (given
 // subband-major, 18 per subband) into 576 output samples at 16-bit scale. The 16-bit paths
 // scale their input by 16384 to integers (keeping the low 16 bits or saturating), window
-// in 16-bit fixed point with 32-bit sums and clamp each output sample.
+// in 16-bit fixed point with 32-bit sums and clamp each output sample. With fourLanes the
+// float path transforms four slots and windows four samples at a time in 128-bit vectors
+// (when subbands and out are 16-byte aligned), with the scalar path's results.
 class PolyphaseSynthesis
 {
 public:
-    explicit PolyphaseSynthesis(Synthesis mode = Synthesis::Float) : mMode(mode) { Reset(); }
+    explicit PolyphaseSynthesis(Synthesis mode = Synthesis::Float, bool fourLanes = false)
+        : mMode(mode), mFourLanes(fourLanes)
+    {
+        Reset();
+    }
     void Reset();
     void Process(const float* subbands, float* out);
 
 private:
+    void ProcessScalar(const float* subbands, float* out);
+    void ProcessLanes(const float* subbands, float* out);
+    void WindowFloat(float* out) const;
+
     Synthesis mMode;
+    bool mFourLanes;
     uint32_t mOffset = 0;
     alignas(16) float mFifo[1024];
     int16_t mFifo16[1024];

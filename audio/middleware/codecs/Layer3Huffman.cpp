@@ -14,8 +14,40 @@ namespace {
 struct Tree
 {
     std::vector<std::array<int32_t, 2>> mNodes;
+    // The first kPeekBits bits at once: a leaf (entry and code length), the node reached, or
+    // a path that leads nowhere.
+    struct Step
+    {
+        int32_t mValue = 0;
+        uint8_t mBits = 0;
+        uint8_t mKind = 0; // 0 nowhere, 1 leaf, 2 node
+    };
+    std::vector<Step> mFirst;
     bool Empty() const { return mNodes.empty(); }
 };
+
+constexpr uint32_t kPeekBits = 8;
+
+void BuildFirstSteps(Tree& tree)
+{
+    tree.mFirst.assign(1u << kPeekBits, {});
+    for (uint32_t pattern = 0; pattern < (1u << kPeekBits); ++pattern) {
+        int32_t node = 0;
+        Tree::Step& step = tree.mFirst[pattern];
+        for (uint32_t depth = 1; depth <= kPeekBits; ++depth) {
+            const int32_t next = tree.mNodes[size_t(node)][pattern >> (kPeekBits - depth) & 1];
+            if (next < 0) {
+                step = {-next - 1, uint8_t(depth), 1};
+                break;
+            }
+            if (next == 0)
+                break; // nowhere
+            node = next;
+            if (depth == kPeekBits)
+                step = {node, uint8_t(kPeekBits), 2};
+        }
+    }
+}
 
 Tree BuildTree(const CodeTable& table)
 {
@@ -41,6 +73,7 @@ Tree BuildTree(const CodeTable& table)
             }
         }
     }
+    BuildFirstSteps(tree);
     return tree;
 }
 
@@ -69,7 +102,13 @@ const Trees& SharedTrees()
 // or past the reader's end.
 int32_t DecodeEntry(BitReader& bits, const Tree& tree)
 {
-    int32_t node = 0;
+    const Tree::Step& step = tree.mFirst[bits.Peek(kPeekBits)];
+    if (step.mKind == 0 || step.mBits > bits.BitsLeft())
+        return -1;
+    bits.Skip(step.mBits);
+    if (step.mKind == 1)
+        return step.mValue;
+    int32_t node = step.mValue;
     for (;;) {
         const uint32_t bit = bits.Read(1);
         if (bits.Failed())

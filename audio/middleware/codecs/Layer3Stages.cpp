@@ -1,5 +1,7 @@
 #include "audio/middleware/codecs/Layer3Stages.h"
 
+#include "audio/middleware/codecs/Layer3Lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -60,8 +62,10 @@ struct Tables
     std::array<float, kLargestValue + 1> mPower{};
     float mAliasCs[8], mAliasCa[8];
     float mWindow[4][36];
-    float mCos36[18][36]; // cos(pi/72 (2i + 19)(2k + 1))
-    float mCos12[6][12];  // cos(pi/24 (2i + 7)(2k + 1))
+    float mPre36[18];     // 1 / (2 cos(pi (2n + 1) / 72))
+    float mHalves18[9];   // 1 / (2 cos(pi (2n + 1) / 36))
+    float mCos9[9][4];    // cos(pi (2n + 1) k / 18)
+    float mCos6[6][6];    // cos(pi/24 (2j + 1)(2k + 1))
     Tables()
     {
         for (uint32_t n = 0; n <= kLargestValue; ++n)
@@ -80,12 +84,16 @@ struct Tables
             mWindow[3][i] = float(i < 6 ? 0.0 : i < 12 ? std::sin(pi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : longWin);
             mWindow[2][i] = float(i < 12 ? std::sin(pi / 12 * (i + 0.5)) : 0.0);
         }
-        for (int k = 0; k < 18; ++k)
-            for (int i = 0; i < 36; ++i)
-                mCos36[k][i] = float(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
-        for (int k = 0; k < 6; ++k)
-            for (int i = 0; i < 12; ++i)
-                mCos12[k][i] = float(std::cos(pi / 24 * (2 * i + 7) * (2 * k + 1)));
+        for (int n = 0; n < 18; ++n)
+            mPre36[n] = float(0.5 / std::cos(pi * (2 * n + 1) / 72));
+        for (int n = 0; n < 9; ++n)
+            mHalves18[n] = float(0.5 / std::cos(pi * (2 * n + 1) / 36));
+        for (int k = 0; k < 9; ++k)
+            for (int n = 0; n < 4; ++n)
+                mCos9[k][n] = float(std::cos(pi * (2 * n + 1) * k / 18));
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k)
+                mCos6[j][k] = float(std::cos(pi / 24 * (2 * j + 1) * (2 * k + 1)));
     }
 };
 
@@ -160,6 +168,10 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
     const double multiplier = info.mScalefacScale ? 1.0 : 0.5;
     auto value = [&](uint32_t i, double scale) {
         const int32_t q = values[i];
+        if (q == 0) {
+            xr[i] = 0.0f;
+            return;
+        }
         const float magnitude = PowerFourThirds(uint32_t(q < 0 ? -int64_t(q) : q), method);
         xr[i] = float((q < 0 ? -magnitude : magnitude) * scale);
     };
@@ -251,25 +263,28 @@ void JointStereo(float* left, float* right, const GranuleChannelInfo& info, cons
         const bool shortBlock = ShortBlock(info);
         const uint32_t longBands = shortBlock ? (info.mMixedBlock ? (mpeg1 ? 8 : 6) : 0) : 22;
         const uint32_t longEnd = longBands ? std::min<uint32_t>(bands.mLong[longBands], kGranuleLines) : 0;
-        uint32_t lastLine = 0; // one past channel 1's last non-zero line in the long part
+        // One past channel 1's last non-zero line in the long part. A channel without one
+        // counts as if line 0 were non-zero, so band 0 is never intensity coded (as the
+        // reference decoders have it); the same holds for each short window.
+        uint32_t lastLine = 1;
         for (uint32_t i = 0; i < longEnd; ++i)
             if (right[i] != 0.0f)
                 lastLine = i + 1;
         bool shortNonZero = false;
         if (shortBlock) {
             for (uint32_t w = 0; w < 3; ++w) {
-                int32_t lastBand = -1;
+                uint32_t lastBand = 0;
                 for (uint32_t sfb = info.mMixedBlock ? 3 : 0; sfb < 13; ++sfb) {
                     const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
                     for (uint32_t f = 0; f < width; ++f) {
                         const uint32_t line = 3 * start + w * width + f;
-                        if (line < kGranuleLines && right[line] != 0.0f)
-                            lastBand = int32_t(sfb);
+                        if (line < kGranuleLines && right[line] != 0.0f) {
+                            lastBand = sfb;
+                            shortNonZero = true;
+                        }
                     }
                 }
-                if (lastBand >= 0)
-                    shortNonZero = true;
-                const uint32_t first = uint32_t(std::max<int32_t>(lastBand + 1, info.mMixedBlock ? 3 : 0));
+                const uint32_t first = std::max<uint32_t>(lastBand + 1, info.mMixedBlock ? 3 : 0);
                 for (uint32_t sfb = first; sfb < 13; ++sfb) {
                     const uint32_t start = bands.mShort[sfb], width = bands.mShort[sfb + 1] - start;
                     const uint32_t from = 3 * start + w * width;
@@ -281,12 +296,9 @@ void JointStereo(float* left, float* right, const GranuleChannelInfo& info, cons
         if (longBands && !shortNonZero) {
             // From the band after the one holding the last non-zero line.
             uint32_t sfb = 0;
-            if (lastLine > 0) {
-                while (sfb < longBands && bands.mLong[sfb + 1] <= lastLine - 1)
-                    ++sfb;
+            while (sfb < longBands && bands.mLong[sfb + 1] <= lastLine - 1)
                 ++sfb;
-            }
-            for (; sfb < longBands; ++sfb) {
+            for (++sfb; sfb < longBands; ++sfb) {
                 const uint32_t band = sfb < 21 ? sfb : 20;
                 mark(bands.mLong[sfb], bands.mLong[sfb + 1], positions.mLong[band], illegal.mLong[band]);
             }
@@ -338,38 +350,157 @@ void Antialias(float* xr, const GranuleChannelInfo& info)
         }
 }
 
-void Hybrid(float* xr, float* history, const GranuleChannelInfo& info)
+namespace {
+
+// X[k] = sum_n x[n] cos(pi (2n + 1) k / 18), n, k < 9: inputs n and 8 - n pair up (sum for
+// even k, difference for odd k) around the middle one.
+template <class T>
+void Dct2Of9(const T* x, T* out, const Tables& t)
 {
-    const Tables& t = Shared();
-    for (uint32_t sb = 0; sb < 32; ++sb) {
-        float* in = xr + 18 * sb;
-        float z[36] = {};
-        const bool shortWindows = ShortBlock(info) && !(info.mMixedBlock && sb < 2);
-        if (shortWindows) {
-            for (uint32_t w = 0; w < 3; ++w)
-                for (uint32_t i = 0; i < 12; ++i) {
-                    float sum = 0.0f;
-                    for (uint32_t k = 0; k < 6; ++k)
-                        sum += in[3 * k + w] * t.mCos12[k][i];
-                    z[6 + 6 * w + i] += sum * t.mWindow[2][i];
-                }
-        } else {
-            const uint32_t type = info.mWindowSwitching && info.mBlockType != 2 ? info.mBlockType : 0;
-            for (uint32_t i = 0; i < 36; ++i) {
-                float sum = 0.0f;
-                for (uint32_t k = 0; k < 18; ++k)
-                    sum += in[k] * t.mCos36[k][i];
-                z[i] = sum * t.mWindow[type][i];
+    T sums[4], differences[4];
+    for (uint32_t n = 0; n < 4; ++n) {
+        sums[n] = x[n] + x[8 - n];
+        differences[n] = x[n] - x[8 - n];
+    }
+    for (uint32_t k = 0; k < 9; ++k) {
+        const T* v = (k & 1) ? differences : sums;
+        T sum = (k & 1) ? T{} : (k & 2) ? -x[4] : x[4];
+        for (uint32_t n = 0; n < 4; ++n)
+            sum += v[n] * t.mCos9[k][n];
+        out[k] = sum;
+    }
+}
+
+// y[k] = sum_n in[n] cos(pi/72 (2n + 1)(2k + 1)), n, k < 18: the 18-point DCT-II of the input
+// scaled by 1 / (2 cos(pi (2n + 1) / 72)) gives each y[k] as the sum of its outputs k and
+// k + 1; that DCT-II splits into nine-point ones of the folded sums and scaled differences.
+template <class T>
+void Dct4Of18(const T* in, T* y, const Tables& t)
+{
+    T sums[9], differences[9], even[9], odd[9];
+    for (uint32_t n = 0; n < 9; ++n) {
+        const T low = in[n] * t.mPre36[n], high = in[17 - n] * t.mPre36[17 - n];
+        sums[n] = low + high;
+        differences[n] = (low - high) * t.mHalves18[n];
+    }
+    Dct2Of9(sums, even, t);
+    Dct2Of9(differences, odd, t);
+    T d[18];
+    for (uint32_t m = 0; m < 9; ++m) {
+        d[2 * m] = even[m];
+        d[2 * m + 1] = m < 8 ? odd[m] + odd[m + 1] : odd[m];
+    }
+    for (uint32_t k = 0; k < 17; ++k)
+        y[k] = d[k] + d[k + 1];
+    y[17] = d[17];
+}
+
+// One subband's IMDCT (36 points for window types 0, 1 and 3; three 12-point ones for type
+// 2), windowing and overlap-add with its 18 history values. in and out may be the same.
+template <class T>
+void HybridSubband(const T* in, T* out, T* history, uint32_t window, const Tables& t)
+{
+    T z[36];
+    if (window == 2) {
+        for (T& v : z)
+            v = T{};
+        for (uint32_t w = 0; w < 3; ++w) {
+            T y[6];
+            for (uint32_t j = 0; j < 6; ++j) {
+                T sum{};
+                for (uint32_t k = 0; k < 6; ++k)
+                    sum += in[3 * k + w] * t.mCos6[j][k];
+                y[j] = sum;
+            }
+            // The 12-point IMDCT from the six-point DCT-IV by its symmetries.
+            for (uint32_t i = 0; i < 12; ++i) {
+                const T v = i < 3 ? y[i + 3] : i < 9 ? -y[8 - i] : -y[i - 9];
+                z[6 + 6 * w + i] += v * t.mWindow[2][i];
             }
         }
-        float* h = history + 18 * sb;
-        for (uint32_t i = 0; i < 18; ++i) {
-            in[i] = z[i] + h[i];
-            h[i] = z[18 + i];
+    } else {
+        T y[18];
+        Dct4Of18(in, y, t);
+        // The 36-point IMDCT from the 18-point DCT-IV by its symmetries.
+        for (uint32_t i = 0; i < 36; ++i) {
+            const T v = i < 9 ? y[i + 9] : i < 27 ? -y[26 - i] : -y[i - 27];
+            z[i] = v * t.mWindow[window][i];
         }
+    }
+    for (uint32_t i = 0; i < 18; ++i) {
+        out[i] = z[i] + history[i];
+        history[i] = z[18 + i];
+    }
+}
+
+uint32_t WindowOf(const GranuleChannelInfo& info, uint32_t sb)
+{
+    if (ShortBlock(info))
+        return info.mMixedBlock && sb < 2 ? 0 : 2;
+    return info.mWindowSwitching ? info.mBlockType : 0;
+}
+
+// A band of zero lines (often the top of the spectrum) transforms to zeros: its output is
+// the history, which then becomes zero. Returns false, changing nothing, for other bands.
+bool SilentBand(float* in, float* history, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (in[i] != 0.0f)
+            return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        in[i] = history[i];
+        history[i] = 0.0f;
+    }
+    return true;
+}
+
+void HybridScalar(float* xr, float* history, const GranuleChannelInfo& info, uint32_t end, const Tables& t)
+{
+    for (uint32_t sb = 0; sb < end; ++sb) {
+        float* in = xr + 18 * sb;
+        if (!SilentBand(in, history + 18 * sb, 18))
+            HybridSubband(in, in, history + 18 * sb, WindowOf(info, sb), t);
         if (sb & 1)
             for (uint32_t i = 1; i < 18; i += 2)
                 in[i] = -in[i];
+    }
+}
+
+} // namespace
+
+void Hybrid(float* xr, float* history, const GranuleChannelInfo& info, bool fourLanes)
+{
+    const Tables& t = Shared();
+    if (!fourLanes || !Aligned16(xr) || !Aligned16(history)) {
+        HybridScalar(xr, history, info, 32, t);
+        return;
+    }
+    // Four subbands a lane each; a mixed block's first four (two long, two short) go alone.
+    uint32_t sb = 0;
+    if (ShortBlock(info) && info.mMixedBlock) {
+        HybridScalar(xr, history, info, 4, t);
+        sb = 4;
+    }
+    const Lanes oddSigns = {1.0f, -1.0f, 1.0f, -1.0f};
+    for (; sb < 32; sb += 4) {
+        float* in = xr + 18 * sb;
+        float* h = history + 18 * sb;
+        if (SilentBand(in, h, 72)) {
+            for (uint32_t lane = 1; lane < 4; lane += 2)
+                for (uint32_t i = 1; i < 18; i += 2)
+                    in[18 * lane + i] = -in[18 * lane + i];
+            continue;
+        }
+        Lanes lanes[18], lanesHistory[18];
+        for (uint32_t i = 0; i < 18; ++i) {
+            lanes[i] = GatherLanes(in + i, 18);
+            lanesHistory[i] = GatherLanes(h + i, 18);
+        }
+        HybridSubband(lanes, lanes, lanesHistory, WindowOf(info, sb), t);
+        for (uint32_t i = 0; i < 18; ++i) {
+            ScatterLanes(in + i, 18, (i & 1) ? lanes[i] * oddSigns : lanes[i]);
+            ScatterLanes(h + i, 18, lanesHistory[i]);
+        }
     }
 }
 

@@ -54,7 +54,9 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
 void MidSide(float* left, float* right, uint32_t count);
 
 // The intensity positions of channel 1 that mean "not intensity coded" (7 in MPEG-1; in
-// MPEG-2 the largest value the band's scale-factor length can hold).
+// MPEG-2 the largest value the band's scale-factor length can hold, none for a length of 0).
+constexpr uint8_t kNoIllegalPosition = 0xFF;
+
 struct IllegalPositions
 {
     uint8_t mLong[22];
@@ -63,7 +65,8 @@ struct IllegalPositions
 
 // Joint stereo of a granule in coded order (before reordering): middle/side when ms is set
 // for the lines below the intensity bound (all lines without intensity), and intensity
-// stereo from channel 1's last non-zero band upward when is is set. Channel 1's side
+// stereo from the band above channel 1's last non-zero band when is is set (per window for
+// short blocks; band 0 counts as non-zero in a channel or window without any). Channel 1's side
 // information, scale factors (the positions) and illegal positions choose the bands;
 // intensityScale is bit 0 of channel 1's scalefac_compress (MPEG-2).
 void JointStereo(float* left, float* right, const GranuleChannelInfo& info, const ScaleFactors& positions,
@@ -81,6 +84,8 @@ void Antialias(float* xr, const GranuleChannelInfo& info);
 
 // IMDCT, windowing and overlap-add with history (576 floats, kept between granules), then
 // frequency inversion. Turns xr (frequency lines) into 18 time samples per subband in place.
-void Hybrid(float* xr, float* history, const GranuleChannelInfo& info);
+// With fourLanes, and xr and history 16-byte aligned, four subbands go through at a time in
+// 128-bit vectors; the results equal the scalar path's.
+void Hybrid(float* xr, float* history, const GranuleChannelInfo& info, bool fourLanes = false);
 
 } // namespace tz::audio::codecs::layer3

@@ -49,7 +49,7 @@ struct FrontState
     uint32_t mAvailable; // samples per channel in the buffers
     uint32_t mRead;      // the next to hand out
     const uint8_t* mpChunkEnd;
-    float mGranule[2][kGranule];
+    alignas(16) float mGranule[2][kGranule];
 };
 
 uint32_t FrontStateSize(uint32_t, uint32_t* alignment)
@@ -90,7 +90,7 @@ bool FrontInit(DecoderInstance* instance)
     state->mpBuffers = reinterpret_cast<float*>(static_cast<uint8_t*>(memory) + pairBytes);
     for (uint32_t p = 0; p < state->mPairs; ++p)
         new (&state->mpPairs[p]) PairDecoder{
-            layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Fixed16Saturate, false}), kLeadIn,
+            layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Fixed16Saturate, false, true}), kLeadIn,
             nullptr, 0, 0, 0};
     state->mAvailable = state->mRead = 0;
     return true;

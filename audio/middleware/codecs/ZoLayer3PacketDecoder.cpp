@@ -39,6 +39,16 @@ void ZoLayer3PacketDecoder::Reset()
     mStreamStart = true;
 }
 
+int32_t ZoLayer3PacketDecoder::Open(const uint8_t* record)
+{
+    if (!record)
+        return -1;
+    mCore.ResetSynthesis();
+    mStartSkip = kLeadIn;
+    mStreamStart = false;
+    return 0;
+}
+
 bool ZoLayer3PacketDecoder::DecodeNext()
 {
     auto endPacket = [this] {
@@ -47,13 +57,10 @@ bool ZoLayer3PacketDecoder::DecodeNext()
     };
     if (mBytesLeft < 2)
         return endPacket();
-    if (mStreamStart) {
-        mCore.ResetSynthesis();
-        mStartSkip = kLeadIn;
-        mStreamStart = false;
-    }
-    float* const granule[2] = {mGranule[0], mGranule[1]};
     const uint8_t* record = mpData + 1;
+    if (mStreamStart)
+        Open(record);
+    float* const granule[2] = {mGranule[0], mGranule[1]};
     GranuleHeader header;
     const GranuleError error = ReadGranuleHeader(record, mBytesLeft - 1, header);
     if (error == GranuleError::Truncated || error == GranuleError::BadRate || header.mChannels != mChannels)

@@ -28,6 +28,11 @@ public:
     // packet's granule records as needed; stops at the packet's end or the sample limit. A
     // record or patch that does not fit the packet ends the packet there.
     uint32_t Read(float* const out[2], uint32_t n);
+    // Opens a stream at a granule record (record points at its header byte, which is always
+    // taken): the synthesis history is cleared and the stream's first 1,105 samples will be
+    // dropped; the hybrid history and the scale factors carry over. Read opens by itself at
+    // a stream start. Returns 0, or -1 for a null record.
+    int32_t Open(const uint8_t* record);
 
 private:
     bool DecodeNext();

@@ -37,7 +37,7 @@ struct StreamState
     uint32_t mMode;
     StreamSkips mSkips;
     const uint8_t* mpChunkEnd; // null when the chunk's bytes are not known
-    float mGranule[2][576];
+    alignas(16) float mGranule[2][576];
 };
 
 uint32_t StreamStateSize(uint32_t, uint32_t* alignment)
@@ -60,7 +60,7 @@ bool StreamInit(DecoderInstance* instance, uint32_t mode)
         return false;
     state->mpCores = static_cast<layer3::Layer3Core*>(memory);
     for (uint32_t p = 0; p < state->mPairs; ++p)
-        new (&state->mpCores[p]) layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Float, false});
+        new (&state->mpCores[p]) layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Float, false, true});
     state->mSkips = StartSkips(mode);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +40,8 @@ std::vector<float> DecodeFile(const std::vector<uint8_t>& file, CoreOptions opti
 {
     Layer3FrameStream stream(options);
     std::vector<float> interleaved;
-    std::vector<float> left(1152), right(1152);
-    float* out[2] = {left.data(), right.data()};
+    alignas(16) float left[1152], right[1152];
+    float* out[2] = {left, right};
     size_t at = 0;
     while (at < file.size()) {
         uint32_t samples = 0;
@@ -99,6 +100,13 @@ TEST_P(FramesAgainstMpg123, SamplesMatchInPosition)
         ASSERT_EQ(ours.size(), reference.size());
         EXPECT_GE(Snr(reference, ours), floor) << (law == PowerLaw::Table ? "table" : "octaves");
     }
+    // The four-lane paths of the ZoLayer3 cores give the scalar path's samples.
+    uint32_t channels = 0;
+    const std::vector<float> scalar = DecodeFile(file, {PowerLaw::Octaves, Synthesis::Float}, channels);
+    const std::vector<float> lanes = DecodeFile(file, {PowerLaw::Octaves, Synthesis::Float, true, true}, channels);
+    ASSERT_EQ(lanes.size(), scalar.size());
+    for (size_t i = 0; i < scalar.size(); ++i)
+        ASSERT_NEAR(lanes[i], scalar[i], 1e-6f + std::fabs(scalar[i]) * 1e-6f) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,22 +341,30 @@ TEST(ZL31Codec, MatchesMpg123AfterTheLeadIn)
     EXPECT_GE(Snr(expected, ours), 80.0); // the stream core's octave power law, as above
 }
 
-class IntensityAgainstMpg123 : public ::testing::TestWithParam<RecordCase>
+struct IntensityCase
+{
+    const char* name;
+    uint32_t rate;
+    uint32_t kbits;
+    const char* signal; // sox's effects
+};
+
+class IntensityAgainstMpg123 : public ::testing::TestWithParam<IntensityCase>
 {
 };
 
 // lame writes no intensity stereo: its joint-stereo frames with intensity switched on in every
 // header (mode extension 3) make streams whose upper bands of channel 1 are intensity coded
 // (MPEG-2 channel 1 then also reads its scale factors by the intensity split). mpg123 decodes
-// the same bytes. A steady signal keeps lame to long blocks: short blocks under intensity
-// stereo still differ from mpg123 and are not held here.
+// the same bytes. A steady signal keeps lame to long blocks; bursts after silence bring short
+// blocks, with the same signal in both channels (channel 1 silent: every band but band 0 is
+// intensity coded, at MPEG-2 with positions of no scale-factor bits) or different ones.
 TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
 {
-    const RecordCase& c = GetParam();
+    const IntensityCase& c = GetParam();
     test::TempFolder folder;
     const std::string wav = folder.Path("i.wav"), mp3 = folder.Path("i.mp3"), raw = folder.Path("i.raw");
-    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav +
-               "' synth 0.7 sine 300-4000 sine 500 vol 0.4 2>&1");
+    RunCommand("sox -D -n -r " + std::to_string(c.rate) + " -c 2 -b 16 '" + wav + "' " + c.signal + " 2>&1");
     RunCommand("lame --quiet -t -m j -b " + std::to_string(c.kbits) + " '" + wav + "' '" + mp3 + "' 2>&1");
     std::vector<uint8_t> file = ReadWholeFile(mp3);
     const std::vector<size_t> starts = FrameStarts(file);
@@ -364,9 +380,23 @@ TEST_P(IntensityAgainstMpg123, SamplesMatchInPosition)
     EXPECT_GE(Snr(reference, ours), 90.0);
 }
 
+constexpr const char* kSteady = "synth 0.7 sine 300-4000 sine 500 vol 0.4";
+// Bursts after silence: lame switches to short blocks around each onset. sox's synth gives
+// every channel the same signal unless it names one per channel.
+constexpr const char* kBursts = "synth 0.1 sine 100 vol 0 : synth 0.15 whitenoise vol 0.3 : synth 0.1 sine 100 vol 0 : "
+                                "synth 0.2 sine 300-6000 sine 700 vol 0.4 : synth 0.1 sine 100 vol 0 : "
+                                "synth 0.15 pinknoise vol 0.4";
+constexpr const char* kStereoBursts = "synth 0.1 sine 100 vol 0 : synth 0.15 pinknoise whitenoise vol 0.3 : "
+                                      "synth 0.1 sine 100 vol 0 : synth 0.2 sine 300-6000 square 700 vol 0.4 : "
+                                      "synth 0.1 sine 100 vol 0 : synth 0.15 whitenoise sine 200 vol 0.4";
+
 INSTANTIATE_TEST_SUITE_P(Files, IntensityAgainstMpg123,
-                         ::testing::Values(RecordCase{"Mpeg1", 44100, 2, "j", 128},
-                                           RecordCase{"Mpeg2", 22050, 2, "j", 64}),
+                         ::testing::Values(IntensityCase{"Mpeg1", 44100, 128, kSteady},
+                                           IntensityCase{"Mpeg2", 22050, 64, kSteady},
+                                           IntensityCase{"Mpeg1ShortBlocks", 44100, 128, kBursts},
+                                           IntensityCase{"Mpeg2ShortBlocks16000", 16000, 48, kBursts},
+                                           IntensityCase{"Mpeg1ShortBlocksStereo", 48000, 128, kStereoBursts},
+                                           IntensityCase{"Mpeg2ShortBlocksStereo", 22050, 64, kStereoBursts}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZL31Codec, AGranuleOfBlockType0UnderWindowSwitchingIsSilence)
@@ -464,6 +494,30 @@ std::vector<float> Synthesise(Synthesis mode, float value, uint32_t subbands = 1
         std::fill(hybrid.begin(), hybrid.end(), 0.0f);
     }
     return all;
+}
+
+TEST(Layer3Synthesis, FourLanesGiveTheScalarSamples)
+{
+    // Random subband samples over three granules, so the history wraps; the lanes need
+    // 16-byte aligned buffers, and an unaligned output takes the scalar path.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    PolyphaseSynthesis scalar(Synthesis::Float), lanes(Synthesis::Float, true), unaligned(Synthesis::Float, true);
+    alignas(16) float hybrid[576], expected[576], ours[576], shifted[577];
+    for (int g = 0; g < 3; ++g) {
+        for (float& v : hybrid)
+            v = value(random);
+        scalar.Process(hybrid, expected);
+        lanes.Process(hybrid, ours);
+        unaligned.Process(hybrid, shifted + 1);
+        double peak = 0.0;
+        for (int i = 0; i < 576; ++i) {
+            ASSERT_NEAR(ours[i], expected[i], 1e-6f * std::max(1.0f, std::fabs(expected[i]))) << g << " " << i;
+            ASSERT_EQ(shifted[1 + i], expected[i]) << g << " " << i;
+            peak = std::max(peak, double(std::fabs(expected[i])));
+        }
+        EXPECT_GT(peak, 1000.0);
+    }
 }
 
 TEST(Layer3Synthesis, SixteenBitInputWrapsOrSaturates)
@@ -923,6 +977,32 @@ TEST(ZoLayer3PacketDecoder, TheLimitAndABadPatchStopTheRead)
     ASSERT_EQ(decoder.SetPacket(badPatch.data(), int32_t(badPatch.size()), -1), 0);
     // Granules 0 and 1 (1,152 samples) are all lead-in but 47.
     EXPECT_EQ(decoder.Read(out, 4096), 47u);
+}
+
+// A packet continues the stream; Open starts it again, with a new lead-in of 1,105 samples.
+TEST(ZoLayer3PacketDecoder, OpenStartsTheStreamAgain)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 8000, 1, "m", 16);
+    ASSERT_GE(stream.records.size(), 5u);
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < 5; ++g) {
+        data.push_back(0x00);
+        const auto [at, bytes] = stream.records[g];
+        data.insert(data.end(), stream.data.begin() + at, stream.data.begin() + at + bytes);
+    }
+    std::vector<float> buffer(4096);
+    float* const out[2] = {buffer.data(), buffer.data()};
+    ZoLayer3PacketDecoder decoder(1);
+    const auto play = [&] {
+        EXPECT_EQ(decoder.SetPacket(data.data(), int32_t(data.size()), -1), 0);
+        return decoder.Read(out, 4096);
+    };
+    EXPECT_EQ(play(), 5u * 576 - 1105);
+    EXPECT_EQ(play(), 5u * 576);
+    EXPECT_EQ(decoder.Open(data.data() + 1), 0);
+    EXPECT_EQ(play(), 5u * 576 - 1105);
+    EXPECT_EQ(decoder.Open(nullptr), -1);
 }
 
 } // namespace

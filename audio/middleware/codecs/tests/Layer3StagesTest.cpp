@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(Blocks, HybridAgainstModel,
                                            StageCase{"Short", 0, 2, 0}, StageCase{"Stop", 0, 3, 0},
                                            StageCase{"Mixed", 0, 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HybridAgainstModel, FourLanesGiveTheScalarResults)
+{
+    const StageCase& c = GetParam();
+    std::mt19937 random(c.blockType * 2 + c.mixed);
+    std::uniform_real_distribution<float> value(-3000.0f, 3000.0f);
+    const GranuleChannelInfo info = Info(c.blockType, c.mixed);
+    alignas(16) float scalar[576], lanes[576], scalarHistory[576] = {}, lanesHistory[576] = {};
+    for (int g = 0; g < 2; ++g) {
+        for (int i = 0; i < 576; ++i)
+            scalar[i] = lanes[i] = i < 400 ? value(random) : 0.0f; // the top bands silent
+        Hybrid(scalar, scalarHistory, info);
+        Hybrid(lanes, lanesHistory, info, true);
+        for (int i = 0; i < 576; ++i) {
+            ASSERT_NEAR(lanes[i], scalar[i], 1e-6f * std::max(1.0f, std::fabs(scalar[i]))) << g << " " << i;
+            ASSERT_NEAR(lanesHistory[i], scalarHistory[i], 1e-6f * std::max(1.0f, std::fabs(scalarHistory[i])));
+        }
+    }
+}
 
 } // namespace
 } // namespace tz::audio::codecs::layer3
