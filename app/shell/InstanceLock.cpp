@@ -30,6 +30,18 @@ cInstanceLock::Result cInstanceLock::TryLock(const char* name, const std::string
     if (directory.back() != '/')
         directory += '/';
     mPath = directory + FileName(name);
+    return LockFile();
+}
+
+cInstanceLock::Result cInstanceLock::Relock()
+{
+    if (mPath.empty())
+        return TryLock();
+    return mDescriptor >= 0 ? kLocked : LockFile();
+}
+
+cInstanceLock::Result cInstanceLock::LockFile()
+{
     int descriptor = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return kFailed;

@@ -25,6 +25,9 @@ public:
 
     // Tries once, without waiting. folder: where the lock file lives (empty: the runtime folder).
     Result TryLock(const char* name = kInstanceName, const std::string& folder = std::string());
+    // Tries once more at the file of the last TryLock (the default one when there was none):
+    // what a lock given up for a moment takes back.
+    Result Relock();
     void Unlock();
     bool IsLocked() const { return mDescriptor >= 0; }
     const std::string& GetPath() const { return mPath; }
@@ -33,6 +36,8 @@ public:
     static std::string FileName(const char* name);
 
 private:
+    Result LockFile();
+
     int mDescriptor = -1;
     std::string mPath;
 };

@@ -47,7 +47,7 @@ bool StartProgram(const std::vector<std::string>& arguments)
     if (process > 0)
         return true;
     if (wasLocked)
-        gLock->TryLock();
+        gLock->Relock();
     return false;
 }
 

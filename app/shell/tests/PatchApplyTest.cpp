@@ -343,9 +343,11 @@ TEST_F(PatchApplyTest, AStartThatFailsIsAnErrorAndTakesTheLockAgain)
         lockedAtSpawn = lock.IsLocked();
         return -1;
     });
+    const std::string path = lock.GetPath();
     EXPECT_EQ(Apply(), ePatchApply::kFailed);
     EXPECT_FALSE(lockedAtSpawn);
     EXPECT_TRUE(lock.IsLocked());
+    EXPECT_EQ(lock.GetPath(), path) << "the lock it gave up, not the default one";
 }
 
 Zo::Trace::AlertAnswer RecordAlert(const char*, const char* text, void* context)

@@ -498,6 +498,8 @@ TEST_F(PatcherTest, ARestartThatCannotStartFailsAndKeepsTheLock)
     EXPECT_EQ(mPatcher->GetState(), Patcher::kStateFailed);
     EXPECT_EQ(mPatcher->GetErrorCode(), 20);
     EXPECT_TRUE(lock.IsLocked());
+    EXPECT_EQ(lock.GetPath(), mScratch.Str() + "/" + cInstanceLock::FileName(kInstanceName))
+        << "the lock it gave up, not the default one";
 }
 
 TEST(LargeFileStreamTest, PositionsAre64BitAndErrorsAreNoPositions)
