@@ -1,6 +1,7 @@
 #include "gameplay/rules/GameWorld.h"
 #include "ai/director/ILevelDirector.h"
 #include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/LootItem.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -59,7 +60,7 @@ uint32_t ForcedGroup()
 }
 
 // The loot data's item block: from its id up to its rarity.
-constexpr size_t kLootItemOffset = offsetof(OV::cLootData, mLootItem_id);
+static_assert(kLootItemOffset == offsetof(OV::cLootData, mLootItem_id));
 constexpr size_t kLootItemBytes = offsetof(OV::cLootData, mLootItem_rarity) + sizeof(int32_t) - kLootItemOffset;
 static_assert(kLootItemBytes <= sizeof(cInactiveObject::mLootItem));
 

@@ -1,6 +1,7 @@
 #include "gameplay/rules/ObjectManager.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/trace/DebugOutput.h"
 #include "app/kernel/ObjectPool.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
@@ -9,6 +10,7 @@
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/LootComponent.h"
+#include "gameplay/rules/LootCurves.h"
 #include "gameplay/rules/ComponentFieldHashes.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "gameplay/rules/Pickups.h"
@@ -24,6 +26,7 @@
 #include "simulator/core/Attachments.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
 #include "ai/physics/IPhysicsWorld.h"
 #include "simulator/core/TarnAStarSystem.h"
 
@@ -169,10 +172,45 @@ uint64_t ExpiryTimeMs(uint64_t nowMs, float lifetimeSeconds)
     return add > UINT64_MAX - nowMs ? UINT64_MAX : nowMs + add;
 }
 
+namespace {
+
+// cSimPlayer::AddLoot: the item, raised to the party's level when the party's levels differ,
+// is kept by the object manager of the player's (the current) simulation.
+void ReceivePlayerLoot(cSimPlayer& player, const LootItem& item)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    auto* manager = simulator ? dynamic_cast<cObjectManager*>(simulator->GetOwner()) : nullptr;
+    if (!manager) {
+        Zo::Trace::OutputDebugString("cSimPlayer::AddLoot: no simulation keeps loot; the item is dropped\n");
+        return;
+    }
+    LootItem given = item;
+    RaiseItemLevelForParty(given, int32_t(player.mAvatarLevel));
+    manager->RecordPlayerLoot(player.mPlayerIndex, given);
+}
+
+} // namespace
+
 cObjectManager::cObjectManager() : mCreatedSteps(DefaultCreatedSteps()), mDestroyedSteps(DefaultDestroyedSteps())
 {
-    // The pickups' named trigger callbacks run the loot rules (in server mode).
+    // The pickups' named trigger callbacks run the loot rules (in server mode), and loot given
+    // to a player is kept here.
     InstallPickupHandlers();
+    cSimPlayer::SetLootReceiver(&ReceivePlayerLoot);
+}
+
+void cObjectManager::RecordPlayerLoot(uint8_t playerIndex, const LootItem& item)
+{
+    mPlayerLoot.emplace_back(playerIndex, item);
+}
+
+std::vector<LootItem> cObjectManager::GetPlayerLoot(uint8_t playerIndex) const
+{
+    std::vector<LootItem> items;
+    for (const auto& [index, item] : mPlayerLoot)
+        if (index == playerIndex)
+            items.push_back(item);
+    return items;
 }
 
 cObjectManager::~cObjectManager() = default;

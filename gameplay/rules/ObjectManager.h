@@ -19,6 +19,7 @@
 // its slot. Simulation thread only.
 
 #include "gameplay/IObjectManager.h"
+#include "gameplay/rules/LootItem.h"
 
 #include <functional>
 #include <string>
@@ -130,6 +131,11 @@ public:
     // Inserts a step before the named one (at the end when there is none of that name).
     static void InsertStepBefore(std::vector<cObjectStep>& table, const char* before, cObjectStep step);
 
+    // The loot given to players of this simulation (cSimPlayer::AddLoot), each raised to the
+    // party's level when that applies, in the order given.
+    void RecordPlayerLoot(uint8_t playerIndex, const LootItem& item);
+    std::vector<LootItem> GetPlayerLoot(uint8_t playerIndex) const;
+
     cGameSimulator* GetSimulator() const { return mSimulator; }
 
 protected:
@@ -143,6 +149,7 @@ private:
     GameObjectFreeFn mFree = nullptr;
     std::vector<cObjectStep> mCreatedSteps;
     std::vector<cObjectStep> mDestroyedSteps;
+    std::vector<std::pair<uint8_t, LootItem>> mPlayerLoot;
 };
 
 } // namespace Gameplay

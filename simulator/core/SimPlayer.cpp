@@ -1,6 +1,7 @@
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/time/RandomFloat.h"
+#include "Core/AxlKernel/trace/DebugOutput.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ObjectRecords.h"
@@ -124,6 +125,21 @@ cGameObject* cSimPlayer::CreatureObject() const
 {
     cGameSimulator* simulator = Simulator();
     return simulator ? simulator->FindObject(mCurrentCreatureId) : nullptr;
+}
+
+namespace {
+cSimPlayer::LootReceiver gLootReceiver = nullptr;
+}
+
+void cSimPlayer::SetLootReceiver(LootReceiver receiver) { gLootReceiver = receiver; }
+
+void cSimPlayer::AddLoot(const Gameplay::LootItem& item)
+{
+    if (!gLootReceiver) {
+        Zo::Trace::OutputDebugString("cSimPlayer::AddLoot: no loot rules; the item is dropped\n");
+        return;
+    }
+    gLootReceiver(*this, item);
 }
 
 void cSimPlayer::Reset(int32_t mode)

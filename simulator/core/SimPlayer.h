@@ -17,6 +17,9 @@ class cAsset;
 struct PlayerClass;
 struct cCombatantData;
 } // namespace OV
+namespace Gameplay {
+struct LootItem;
+}
 
 // The id of "none": no ability.
 inline constexpr uint32_t kNoAbilityId = 0x2ca33bdbu;
@@ -46,6 +49,13 @@ public:
     // Zero except index and team 255, 9 unlocked ability slots, 3 unlocked deck slots and the
     // three factors 1.0.
     cSimPlayer();
+
+    // Gives a loot item to the player. The loot rules, once they have installed their receiver,
+    // raise its level for the party and keep it for the player; without them the item is
+    // dropped with one trace line.
+    void AddLoot(const Gameplay::LootItem& item);
+    using LootReceiver = void (*)(cSimPlayer& player, const Gameplay::LootItem& item);
+    static void SetLootReceiver(LootReceiver receiver);
 
     void Reset(int32_t mode);
     void ResetDeckCreature(int32_t deck, int32_t mode);

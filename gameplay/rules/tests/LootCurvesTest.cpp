@@ -138,6 +138,29 @@ TEST_F(LootCurvesTest, PartyLevelsThatDifferRaiseTheItemLevel)
     EXPECT_EQ(item.itemLevel, 40) << "never lowered";
 }
 
+TEST_F(LootCurvesTest, LootGivenToAPlayerIsRaisedForThePartyAndKeptForThatPlayer)
+{
+    StartWithCurve();
+    cGameSimulator::SetGameType(mSim, 2);
+    cSimPlayer* first = mSim->AddPlayer(1, 0);
+    first->mChainProgression = 4;
+    first->mAvatarLevel = 12;
+    mSim->AddPlayer(2, 0)->mChainProgression = 9;
+    LootItem item{};
+    item.rarity = kRarityUncommon;
+    item.itemLevel = 3;
+    item.suffixAssetId = 77;
+    first->AddLoot(item);
+    item.itemLevel = 40;
+    first->AddLoot(item);
+    const std::vector<LootItem> kept = mManager->GetPlayerLoot(1);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].itemLevel, 28) << "a roll at level 12 - 4 = 8: 20 + 8";
+    EXPECT_EQ(kept[0].suffixAssetId, 77u);
+    EXPECT_EQ(kept[1].itemLevel, 40) << "never lowered";
+    EXPECT_TRUE(mManager->GetPlayerLoot(2).empty());
+}
+
 TEST_F(LootCurvesTest, TuningListLookups)
 {
     EXPECT_EQ(GetLevelScale(0), 1.0f) << "empty list";
