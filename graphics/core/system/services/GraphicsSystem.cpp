@@ -21,6 +21,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/IViewer.h"
 #include "graphics/world/PoseMaths.h"
+#include "graphics/world/ShaderFragmentConditions.h"
 #include "graphics/mesh/IMeshBuilder.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -272,6 +273,8 @@ bool cGraphicsSystem::Initialize()
         pipeline->Release();
         return nullptr;
     };
+    static cShaderFragmentSelector sFragmentSelector; // stateless; shared by every system
+    mMaterials->SetFragmentSelector(&sFragmentSelector);
     mMaterials->Initialize();
     SetMaterialManager(mMaterials);
     Log("material manager: started");
