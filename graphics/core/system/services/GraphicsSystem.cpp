@@ -10,6 +10,7 @@
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/services/DebugModels.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/GameModel.h"
@@ -219,6 +220,11 @@ bool cGraphicsSystem::Initialize()
     mFactory->Initialize();
     mImageFactory->Initialize();
     Log("graphics factories: registered");
+    mDevice = new cGraphicsDevice(mSettings.messageServer);
+    mDevice->AddRef();
+    mDevice->Startup();
+    Log(mDevice->HasEventQuery() ? "graphics device: started, engine types registered, GPU event query ready"
+                                 : "graphics device: started, engine types registered, no GPU event query");
     Log(RegisterRotTransInterpolator() ? "key type 1: rotation-and-translation interpolator"
                                        : "key type 1: no entry in the key-type table");
     if (!GetArenaServices()) {
@@ -487,6 +493,10 @@ bool cGraphicsSystem::Shutdown()
     if (mImageFactory) {
         mImageFactory->Release();
         mImageFactory = nullptr;
+    }
+    if (mDevice) {
+        mDevice->Release();
+        mDevice = nullptr;
     }
     return true;
 }
