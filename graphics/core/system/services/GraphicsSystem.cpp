@@ -220,6 +220,8 @@ bool cGraphicsSystem::Initialize()
     mFactory->Initialize();
     mImageFactory->Initialize();
     Log("graphics factories: registered");
+    Log(mSettings.imageDataCodec ? "image data: read and written in its stored form"
+                                 : "image data: no reader or writers, absent, skipped");
     mDevice = new cGraphicsDevice(mSettings.messageServer);
     mDevice->AddRef();
     mDevice->Startup();
