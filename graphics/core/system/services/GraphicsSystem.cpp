@@ -462,6 +462,12 @@ bool cGraphicsSystem::Shutdown()
         mClearLayer->Release();
         mClearLayer = nullptr;
     }
+    if (mDevice) {
+        // Its event query belongs to the Direct3D device, which goes with the renderer.
+        mDevice->Release();
+        mDevice = nullptr;
+        Log("graphics device: released");
+    }
     if (mRenderer) {
         if (::GetRenderer() == mRenderer)
             SetRenderer(nullptr);
@@ -495,10 +501,6 @@ bool cGraphicsSystem::Shutdown()
     if (mImageFactory) {
         mImageFactory->Release();
         mImageFactory = nullptr;
-    }
-    if (mDevice) {
-        mDevice->Release();
-        mDevice = nullptr;
     }
     return true;
 }
