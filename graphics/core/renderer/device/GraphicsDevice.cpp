@@ -296,14 +296,7 @@ float cGraphicsDevice::GetPhysicalMonitorAspect(uint32_t adapter)
 
 void cGraphicsDevice::SetGamma(float power)
 {
-    IDirect3DDevice9* device = tz::graphics::D3DDevice();
-    if (!device)
-        return;
-    D3DGAMMARAMP ramp{};
-    cRenderer::MakeGammaRamp(power, ramp.red);
-    std::memcpy(ramp.green, ramp.red, sizeof ramp.red);
-    std::memcpy(ramp.blue, ramp.red, sizeof ramp.red);
-    device->SetGammaRamp(0, 0, &ramp);
+    cRenderer::SetGammaRamp(power);
 }
 
 bool cGraphicsDevice::CheckInstancing()
