@@ -174,6 +174,28 @@ void cGraphicsDevice::WaitForGpu(bool spin)
             Zo::Time::Sleep(0);
 }
 
+bool cGraphicsDevice::WaitForFrame()
+{
+    if (mFrameLatch)
+        return true;
+    const bool waited = tz::graphics::WaitForOldestFrame();
+    if (mLatchOption)
+        mFrameLatch = true;
+    return waited;
+}
+
+void cGraphicsDevice::EndFrame()
+{
+    if (!mSkipEndFrame)
+        tz::graphics::EndScene();
+}
+
+void cGraphicsDevice::SetFrameOptions(bool latch, bool skipEndFrame)
+{
+    mLatchOption = latch;
+    mSkipEndFrame = skipEndFrame;
+}
+
 void cGraphicsDevice::GetStatusBlock(uint8_t (&out)[kStatusBytes])
 {
     cLockGuard guard(mLock);

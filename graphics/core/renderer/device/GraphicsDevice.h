@@ -106,6 +106,16 @@ public:
     void WaitForGpu(bool spin);
     bool HasEventQuery() const { return mQuery != nullptr; }
 
+    // True at once while the frame latch is set; otherwise waits for the oldest frame still
+    // in flight (released), sets the latch when the latch option is on and answers whether a
+    // frame was waited for.
+    bool WaitForFrame();
+    // Ends the scene and issues the next frame's query, unless the skip option is on.
+    void EndFrame();
+    void SetFrameOptions(bool latch, bool skipEndFrame);
+    // The frame's begin clears the latch.
+    void ClearFrameLatch() { mFrameLatch = false; }
+
     void GetStatusBlock(uint8_t (&out)[kStatusBytes]);
     void SetStatusBlock(const uint8_t (&in)[kStatusBytes]);
 
@@ -183,4 +193,7 @@ private:
     uint32_t mLayerFlags = 0;
     uint32_t mInstancingCode = 0;
     IDirect3DQuery9* mQuery = nullptr;
+    bool mFrameLatch = false;
+    bool mLatchOption = false;
+    bool mSkipEndFrame = false;
 };

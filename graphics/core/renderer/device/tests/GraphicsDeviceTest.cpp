@@ -198,6 +198,24 @@ TEST_F(GraphicsDeviceTest, LostDeviceAndResetSendTheirMessages)
     EXPECT_EQ(mClock.mSleeps, 1u);
 }
 
+TEST_F(GraphicsDeviceTest, FrameWaitsAndTheLatch)
+{
+    EXPECT_FALSE(mDevice->WaitForFrame()) << "no frame in flight";
+    const uint32_t frame = tz::graphics::GetFrameNumber();
+    mDevice->EndFrame();
+    EXPECT_EQ(tz::graphics::GetFrameNumber(), frame + 1);
+    mDevice->SetFrameOptions(true, true);
+    mDevice->EndFrame();
+    EXPECT_EQ(tz::graphics::GetFrameNumber(), frame + 1) << "skipped";
+    compat::d3d9::ClearCallLog();
+    EXPECT_TRUE(mDevice->WaitForFrame());
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 1u);
+    EXPECT_TRUE(mDevice->WaitForFrame()) << "latched";
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 1u);
+    mDevice->ClearFrameLatch();
+    EXPECT_FALSE(mDevice->WaitForFrame()) << "nothing left in flight";
+}
+
 TEST_F(GraphicsDeviceTest, AspectFromPropertyOrMonitor)
 {
     cDirectPropertyList& props = AppPropertyList();
