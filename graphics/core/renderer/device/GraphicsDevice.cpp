@@ -7,6 +7,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/world/ArenaAnimationRecords.h"
@@ -91,7 +92,7 @@ int32_t cGraphicsDevice::Release()
 
 bool cGraphicsDevice::Startup()
 {
-    RegisterGraphicsTypes();
+    mTypesRegistered = RegisterGraphicsTypes();
     gCurrent = this;
     tz::graphics::SetDeviceLostCallback(&Lost);
     tz::graphics::SetBeforeResetCallback(&BeforeReset);
@@ -102,9 +103,10 @@ bool cGraphicsDevice::Startup()
 
 bool cGraphicsDevice::RegisterGraphicsTypes()
 {
-    // The registry (started over its block when none runs), the collision and animation
-    // modules with the KD-tree type 0x80003 and the key interpolator.
-    bool ok = tz::anim::RegisterTzWareModules();
+    // The registry (the program's one core start when none runs), the collision and
+    // animation modules with the KD-tree type 0x80003 and the key interpolator.
+    bool ok = EnsureArenaCoreStarted();
+    ok = tz::anim::RegisterTzWareModules() && ok;
     tz::graphics::RegisterBufferTypes();
     tz::graphics::RegisterVertexDeclarationType();
     tz::graphics::RegisterGeometryType();

@@ -105,6 +105,8 @@ public:
     // until the GPU is done, yielding (a sleep of 0) between polls unless spin is set.
     void WaitForGpu(bool spin);
     bool HasEventQuery() const { return mQuery != nullptr; }
+    // Whether start-up registered every engine type.
+    bool AreTypesRegistered() const { return mTypesRegistered; }
 
     // True at once while the frame latch is set; otherwise waits for the oldest frame still
     // in flight (released), sets the latch when the latch option is on and answers whether a
@@ -194,6 +196,7 @@ private:
     uint32_t mInstancingCode = 0;
     IDirect3DQuery9* mQuery = nullptr;
     bool mFrameLatch = false;
+    bool mTypesRegistered = false;
     bool mLatchOption = false;
     bool mSkipEndFrame = false;
 };

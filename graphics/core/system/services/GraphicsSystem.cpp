@@ -225,8 +225,9 @@ bool cGraphicsSystem::Initialize()
     mDevice = new cGraphicsDevice(mSettings.messageServer);
     mDevice->AddRef();
     mDevice->Startup();
-    Log(mDevice->HasEventQuery() ? "graphics device: started, engine types registered, GPU event query ready"
-                                 : "graphics device: started, engine types registered, no GPU event query");
+    Log("graphics device: started, %s, %s",
+        mDevice->AreTypesRegistered() ? "engine types registered" : "engine types not all registered",
+        mDevice->HasEventQuery() ? "GPU event query ready" : "no GPU event query");
     Log(RegisterRotTransInterpolator() ? "key type 1: rotation-and-translation interpolator"
                                        : "key type 1: no entry in the key-type table");
     if (!GetArenaServices()) {
