@@ -1,5 +1,6 @@
 #include "InstanceTestSupport.h"
 
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Interpolator.h"
@@ -305,8 +306,7 @@ TEST(ModelAnimationStateTest, SkeletonQueriesOfTheFirstPart)
 TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
 {
     using namespace tz::anim;
-    ASSERT_TRUE(EnsureArenaCoreStarted());
-    ASSERT_TRUE(RegisterCollisionAndAnimationModules());
+    ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
     RegisterBuiltInSchemes();
     // Three bones: 1 along x; a quarter turn about z and 1 along x; 2 up y. The
     // interpolator is bound to the animation at time 0.
