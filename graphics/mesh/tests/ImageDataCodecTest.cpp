@@ -110,6 +110,10 @@ TEST(ImageDataCodecTest, ReadTakesFieldsPixelsAndPitch)
     EXPECT_EQ(image->mFormat, -1);
     EXPECT_EQ(image->mPixels, (Bytes{1, 8, 15, 22, 29, 36}));
     EXPECT_EQ(image->mExtraWord, 0x01020304u);
+    uint32_t w = 0, h = 0;
+    const uint8_t* pixels = nullptr;
+    image->GetImage(w, h, pixels);
+    EXPECT_EQ(pixels, image->mPixels.data());
     image->Release();
 
     cInput empty(Record(0, 0, 0, 1, 0, 0));
