@@ -201,6 +201,14 @@ bool cCameraManager::SelectByWideName(const char16_t* name)
     return SelectById(key.mInstance);
 }
 
+bool cCameraManager::SetActiveCameraByName(const char16_t* name)
+{
+    Zo::ResourceKey key{0, 0, 0};
+    if (name && *name)
+        ResourceKeyFromString(key, name, 0, 0); // text that is no key still names its hash
+    return SelectById(key.mInstance);
+}
+
 bool cCameraManager::SelectById(uint32_t id)
 {
     const auto found = mIndexOfId.find(id);

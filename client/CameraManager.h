@@ -102,6 +102,9 @@ public:
     bool Initialize(const char* commandName) override { return Init(commandName); }
     void SetViewer(IViewer* viewer) override { mpViewer = viewer; }
     bool SelectCameraByHash(uint32_t nameHash) override { return SelectById(nameHash); }
+    bool SetActiveCameraByName(const char16_t* name) override;
+    // The id of the active index through GetCurrentIndex and GetIdAt.
+    uint32_t GetActiveCameraId() override { return GetIdAt(GetCurrentIndex()); }
 
     // Once only (later calls answer true): the console command of the name (when a console
     // exists and the name is not empty), the null controller "null" as index 0 and id 0,

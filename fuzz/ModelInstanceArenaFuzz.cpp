@@ -3,20 +3,12 @@
 // arena meshes and triangle information are read; an animation state is built from it.
 
 #include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
-#include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/TriangleInfo.h"
-#include "graphics/world/ArenaAnimationRecords.h"
-#include "platform/src/animation/TzWareModules.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
-#include "platform/src/graphics/core/device/target/dx9/DrawList.h"
-#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
-#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
-#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
-#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
-#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +26,7 @@ bool Open()
         settings.InitForResolution(4);
         if (tz::graphics::CreateDevice(settings) != 1 || !EnsureArenaCoreStarted())
             return false;
-        tz::graphics::RegisterBufferTypes();
-        tz::graphics::RegisterVertexDeclarationType();
-        tz::graphics::RegisterGeometryType();
-        tz::graphics::RegisterRenderStateBlockType();
-        tz::graphics::RegisterDrawListTypes();
-        return tz::anim::RegisterCollisionAndAnimationModules() && RegisterArenaAnimationTypes() &&
-               RegisterVertexDataType();
+        return cGraphicsDevice::RegisterGraphicsTypes();
     }();
     return open;
 }

@@ -1,1 +1,1 @@
-qm_add_fuzz(model_instance_arena ${PROJECT_SOURCE_DIR}/fuzz/ModelInstanceArenaFuzz.cpp GraphicsModelInstance)
+qm_add_fuzz(model_instance_arena ${PROJECT_SOURCE_DIR}/fuzz/ModelInstanceArenaFuzz.cpp GraphicsModelInstance GraphicsDevice)

@@ -5,6 +5,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "graphics/mesh/ImageDataCodec.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/renderer/IRendererHost.h"
@@ -108,6 +109,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     settings.messageServer = mFramework->GetMessageServer();
     settings.host = mHost.get();
     settings.containers = mContainers.get();
+    settings.imageDataCodec = &cImageDataCodec::Get();
     settings.log = [](const char* line) { AppLog("%s", line); };
     settings.fontTable = (std::filesystem::path(ToUtf8(mFramework->GetFolders().mConfig)) / "SystemFonts.txt").string();
     mSystem = new cGraphicsSystem(settings);

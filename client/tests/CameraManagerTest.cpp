@@ -182,6 +182,42 @@ TEST_F(CameraManagerTest, UnknownIdsAndIndicesAreIgnored)
     EXPECT_EQ(manager->GetCurrentIndex(), 0);
 }
 
+TEST_F(CameraManagerTest, ActiveCameraByName)
+{
+    // Ids: FNV-1 over the lower-cased name, worked out by a script.
+    constexpr uint32_t kOrbit = 0xB084DD2B, kNull = 0x2EBCD6A6;
+    Add(kOrbit, "orbit");
+    Add(42, "forty-two");
+
+    struct Case
+    {
+        const char16_t* name;
+        bool selected;
+        uint32_t activeId;
+    };
+    const Case cases[] = {
+        {u"ORBIT", true, kOrbit},      {u"orbit", true, kOrbit},   {nullptr, true, 0},
+        {u"0000002A", true, 42},       {u"", true, 0},             {u"0x0000002A", true, 42},
+        {u"Orbit", true, kOrbit},      {u"0000002a", true, 42},    {u"null", false, 42},
+        {u"unknown", false, 42},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(manager->SetActiveCameraByName(c.name), c.selected) << (c.name ? "named" : "null");
+        EXPECT_EQ(manager->GetActiveCameraId(), c.activeId);
+    }
+    Add(kNull, "named null");
+    EXPECT_TRUE(manager->SetActiveCameraByName(u"null"));
+    EXPECT_EQ(manager->GetActiveCameraId(), kNull);
+
+    auto* fresh = new cCameraManager;
+    fresh->AddRef();
+    EXPECT_FALSE(fresh->SetActiveCameraByName(nullptr));
+    EXPECT_FALSE(fresh->SetActiveCameraByName(u""));
+    EXPECT_EQ(fresh->GetActiveCameraId(), 0u);
+    fresh->Release();
+}
+
 TEST_F(CameraManagerTest, SelectingTheCurrentIndexAgainRestartsIt)
 {
     cPropertyList* list = properties.AddCamera(5, kTypeA);

@@ -23,6 +23,7 @@ public:
     HRESULT CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                    D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) override;
     HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
+    void* GetAdapterMonitor(uint32_t adapter) override;
     HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWindow, uint32_t behaviour,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
 

@@ -95,6 +95,14 @@ HRESULT cDirect3D::CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3D
     return mAdapters[adapter].depthFormats.count(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
+void* cDirect3D::GetAdapterMonitor(uint32_t adapter)
+{
+    Log("GetAdapterMonitor", {adapter});
+    if (adapter >= mAdapters.size())
+        return nullptr;
+    return reinterpret_cast<void*>(uintptr_t(0x10001) + adapter);
+}
+
 HRESULT cDirect3D::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps)
 {
     if (HRESULT hr = Log("D3D.GetDeviceCaps", {adapter, type}); Failed(hr))

@@ -224,6 +224,9 @@ public:
     virtual HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
     virtual HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWindow, uint32_t behaviour,
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
+    // The monitor of the adapter as the window layer's monitor handle (0x10001 + adapter);
+    // null past the last adapter.
+    virtual void* GetAdapterMonitor(uint32_t adapter) = 0;
 };
 
 // Opens Direct3D with the current configuration (D3D9Control.h); null for another SDK

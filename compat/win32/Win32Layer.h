@@ -38,6 +38,12 @@ void SetWorkArea(const RECT& area);
 // The display adapters and, per adapter, the state flags of its monitors (by default one
 // adapter with one monitor attached to the desktop).
 void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerAdapter);
+// The physical size every monitor reports in millimetres (0 allowed; 510 x 287 by default).
+void SetMonitorPhysicalSize(int widthMm, int heightMm);
+// While set, CreateDCW fails.
+void FailCreateDC(bool fail);
+// Display contexts created and not yet deleted.
+size_t OpenDisplayContexts();
 // Without it TrackMouseEvent fails.
 void SetTrackMouseEventAvailable(bool available);
 bool IsLeaveTracked(HWND window);

@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -56,6 +57,11 @@ struct Environment
     DWORD executionState = 0;
     std::set<std::pair<HWND, uintptr_t>> timers;
     std::vector<std::vector<DWORD>> monitors{{DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE}};
+    int monitorWidthMm = 510;
+    int monitorHeightMm = 287;
+    bool failCreateDC = false;
+    std::set<uintptr_t> displayContexts;
+    uintptr_t nextDisplayContext = 0x20001;
 
     Environment()
     {
@@ -859,6 +865,64 @@ std::string AdapterName(size_t adapter)
 
 } // namespace
 
+constexpr uintptr_t kFirstMonitor = 0x10001;
+
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFOEXW* info)
+{
+    if (!info || info->cbSize != sizeof(MONITORINFOEXW))
+        return 0;
+    Guard guard(State().lock);
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(monitor);
+    const Environment& environment = State().environment;
+    if (handle < kFirstMonitor || handle - kFirstMonitor >= environment.monitors.size())
+        return 0;
+    const size_t adapter = handle - kFirstMonitor;
+    info->rcMonitor = RECT{0, 0, environment.screenWidth, environment.screenHeight};
+    info->rcWork = environment.workArea;
+    info->dwFlags = adapter == 0 ? 1 : 0; // MONITORINFOF_PRIMARY
+    std::memset(info->szDevice, 0, sizeof info->szDevice);
+    CopyName(info->szDevice, AdapterName(adapter));
+    return 1;
+}
+
+HDC CreateDCW(const char16_t*, const char16_t* device, const char16_t*, const void*)
+{
+    Guard guard(State().lock);
+    Environment& environment = State().environment;
+    if (!device || environment.failCreateDC)
+        return nullptr;
+    bool known = false;
+    for (size_t adapter = 0; adapter < environment.monitors.size() && !known; ++adapter)
+    {
+        const std::string name = AdapterName(adapter);
+        known = std::u16string(device) == std::u16string(name.begin(), name.end());
+    }
+    if (!known)
+        return nullptr;
+    const uintptr_t dc = environment.nextDisplayContext++;
+    environment.displayContexts.insert(dc);
+    return reinterpret_cast<HDC>(dc);
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    Guard guard(State().lock);
+    return State().environment.displayContexts.erase(reinterpret_cast<uintptr_t>(dc)) ? 1 : 0;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    Guard guard(State().lock);
+    const Environment& environment = State().environment;
+    if (!environment.displayContexts.count(reinterpret_cast<uintptr_t>(dc)))
+        return 0;
+    if (index == HORZSIZE)
+        return environment.monitorWidthMm;
+    if (index == VERTSIZE)
+        return environment.monitorHeightMm;
+    return 0;
+}
+
 BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* displayDevice, DWORD)
 {
     if (!displayDevice)
@@ -1051,6 +1115,25 @@ void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerA
 {
     Guard guard(State().lock);
     State().environment.monitors = monitorStatesPerAdapter;
+}
+
+void SetMonitorPhysicalSize(int widthMm, int heightMm)
+{
+    Guard guard(State().lock);
+    State().environment.monitorWidthMm = widthMm;
+    State().environment.monitorHeightMm = heightMm;
+}
+
+void FailCreateDC(bool fail)
+{
+    Guard guard(State().lock);
+    State().environment.failCreateDC = fail;
+}
+
+size_t OpenDisplayContexts()
+{
+    Guard guard(State().lock);
+    return State().environment.displayContexts.size();
 }
 
 void SetTrackMouseEventAvailable(bool available)

@@ -377,6 +377,28 @@ struct DISPLAY_DEVICEW
 inline constexpr DWORD DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 0x00000001;
 inline constexpr DWORD DISPLAY_DEVICE_PRIMARY_DEVICE = 0x00000004;
 BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* displayDevice, DWORD flags);
+
+// Monitors: the monitor of display adapter n is the handle 0x10001 + n (MonitorFromWindow
+// answers adapter 0's). GetMonitorInfoW fills the desktop rectangle and the adapter's device
+// name; a display device context answers GetDeviceCaps with the monitor's physical size in
+// millimetres (Win32Layer::SetMonitorPhysicalSize).
+struct MONITORINFOEXW
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+    char16_t szDevice[32];
+};
+struct HDC__;
+using HDC = HDC__*;
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFOEXW* info);
+// A display context for a display device name ("\\.\DISPLAY1"); null for another name.
+HDC CreateDCW(const char16_t* driver, const char16_t* device, const char16_t* port, const void* mode);
+BOOL DeleteDC(HDC dc);
+int GetDeviceCaps(HDC dc, int index);
 DWORD SetThreadExecutionState(DWORD flags);
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT milliseconds, void* function);
 BOOL KillTimer(HWND window, uintptr_t id);

@@ -242,6 +242,21 @@ TEST_F(DeviceLifetimeTest, FrameThrottlingWithTwoQueuedFramesWaitsForTheFrameBef
     EndScene();
 }
 
+TEST_F(DeviceLifetimeTest, WaitingForTheOldestFrameReleasesItsQuery)
+{
+    EXPECT_FALSE(WaitForOldestFrame()) << "no frame in flight";
+    EndScene(); // frame A
+    EndScene(); // frame B; A is the oldest
+    compat::d3d9::GetConfig().queryPendingPolls = 0;
+    compat::d3d9::ClearCallLog();
+    EXPECT_TRUE(WaitForOldestFrame());
+    EXPECT_EQ(compat::d3d9::CountCalls("Query.GetData"), 1u);
+    EXPECT_TRUE(WaitForOldestFrame()) << "then B";
+    EXPECT_FALSE(WaitForOldestFrame());
+    EXPECT_EQ(BeginScene(), 1) << "nothing left to throttle on";
+    EndScene();
+}
+
 TEST_F(DeviceLifetimeTest, FrameThrottlingSurvivesQueryFailuresAndALostDevice)
 {
     DeviceSettings s = GetCurrentSettings();

@@ -16,21 +16,31 @@ PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& k
 {
     mSize = info.mCompression != 0 ? info.mMemorySize : info.mStoredSize;
     mLoadState = (info.mCompression != 0 || info.mStoredSize <= kWindowSize) ? kToLoad : kFromFile;
+    mTypeId = package && package->IsBig() ? kBigType : kType;
 }
 
 PFRecordRead::PFRecordRead(DatabasePackedFile* package, const Zo::ResourceKey& key, const PFRecordRead& other)
     : PFRecord(package, key, Zo::IO::kAccessFlagRead), mMemory(nullptr, 0, kMemoryName), mInfo(other.mInfo),
       mSize(other.mSize), mLoadState(other.mLoadState), mLoadTried(other.mLoadTried), mBroken(other.mBroken)
 {
+    mTypeId = package && package->IsBig() ? kBigType : kType;
     if (other.mLoadState == kLoaded && other.mMemory.GetSharedPointer())
         mMemory.SetSharedPointer(other.mMemory.GetSharedPointer(), const_cast<PFRecordRead&>(other).mMemory.GetSize());
 }
 
 PFRecordRead::~PFRecordRead() = default;
 
-uint32_t PFRecordRead::GetTypeId() const
+bool PFRecordRead::Close()
 {
-    return mPackage && mPackage->IsBig() ? kBigType : kType;
+    AddRef(); // the package may drop its reference while closing
+    const bool ok = PFRecord::Close();
+    if (mOpenCount.load() == 0 && mAccess != 0)
+    {
+        DetachResources();
+        mAccess = 0;
+    }
+    Release();
+    return ok;
 }
 
 void PFRecordRead::DetachResources()

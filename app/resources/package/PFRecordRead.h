@@ -38,8 +38,12 @@ public:
     PFRecordRead& operator=(const PFRecordRead&) = delete;
 
     Zo::IO::IStream* GetStream() override { return &mStream; }
+    // The close that ends the last opening also ends reading: the open mode becomes 0 and
+    // the read window goes (the position, size and loaded bytes stay).
+    bool Close() override;
 
-    uint32_t GetTypeId() const;
+    // 0x06492FE4 for a record of a big package, 0x12E4A891 otherwise; kept after Close.
+    uint32_t GetTypeId() const { return mTypeId; }
     LoadState GetLoadState() const { return mLoadState; }
     // Loads a record that is loaded whole now; false when it is compressed and cannot be
     // decoded.
@@ -82,6 +86,7 @@ private:
     uint32_t mPosition = 0;
     uint32_t mSize = 0;
     LoadState mLoadState = kFromFile;
+    uint32_t mTypeId = kType;
     bool mLoadTried = false;
     bool mBroken = false;
 };

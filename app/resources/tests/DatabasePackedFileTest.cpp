@@ -539,6 +539,64 @@ TEST_F(PackageFileTest, LargeRecordReopenedForWritingIsStagedInATemporaryFile)
     EXPECT_EQ(ReadRecord(package.get(), Key(1)), large + "tail");
 }
 
+TEST_F(PackageFileTest, BigRecordStreamTypePositionAndAvailable)
+{
+    {
+        PackagePtr package(OpenPackage(Path("big.package"), kAccessFlagReadWrite, 0xFFFFFFFFu, true));
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(WriteRecord(package.get(), Key(1), Noise(1000, 1)));
+        ASSERT_TRUE(WriteRecord(package.get(), Key(2), Noise(100, 2)));
+        const std::string junk(64, '\xFF');
+        ASSERT_TRUE(package->WriteRawRecord(Key(3), junk.data(), uint32_t(junk.size()), 200, kRecordCompressionTampak));
+        ASSERT_TRUE(package->Close());
+    }
+    PackagePtr package(OpenPackage(Path("big.package"), kAccessFlagRead, 0xFFFFFFFFu, true));
+    ASSERT_TRUE(package);
+    const int32_t kinds[] = {Zo::IO::kPositionTypeBegin, Zo::IO::kPositionTypeCurrent, Zo::IO::kPositionTypeEnd, 7};
+
+    // Read from the file: 300 of 1,000 bytes.
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord(Key(1), &record, kAccessFlagRead, 6, false, nullptr));
+    Zo::IO::IStream* stream = record->GetStream();
+    char buffer[300];
+    ASSERT_EQ(stream->Read(buffer, 300), 300u);
+    ASSERT_EQ(static_cast<PFRecordRead*>(record)->GetLoadState(), PFRecordRead::kFromFile);
+    const int32_t fromFile[] = {300, 0, -700, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stream->GetPosition(kinds[i]), fromFile[i]) << kinds[i];
+    EXPECT_EQ(stream->GetAvailable(), 700u);
+    EXPECT_EQ(stream->GetType(), 0x6492FE4u);
+    // Closed: nothing left to read, the position stays, the type too.
+    record->AddRef();
+    EXPECT_TRUE(record->Close());
+    EXPECT_EQ(stream->GetAvailable(), 0u);
+    EXPECT_EQ(stream->GetPosition(Zo::IO::kPositionTypeBegin), 300);
+    EXPECT_EQ(stream->GetType(), 0x6492FE4u);
+    record->Release();
+    record->Release();
+
+    // Loaded whole on first use, not yet used: the memory stream is still empty.
+    ASSERT_TRUE(package->OpenRecord(Key(2), &record, kAccessFlagRead, 6, false, nullptr));
+    stream = record->GetStream();
+    ASSERT_EQ(static_cast<PFRecordRead*>(record)->GetLoadState(), PFRecordRead::kToLoad);
+    for (int32_t kind : kinds)
+        EXPECT_EQ(stream->GetPosition(kind), 0) << kind;
+    EXPECT_EQ(stream->GetAvailable(), 100u);
+    record->Close();
+    record->Release();
+
+    // A compressed record whose loading failed.
+    const RecordInfo* info = package->Index()->Find(Key(3));
+    ASSERT_NE(info, nullptr);
+    auto* reader = new PFRecordRead(package.get(), Key(3), *info);
+    reader->AddRef();
+    EXPECT_EQ(reader->GetStream()->Read(buffer, 16), Zo::IO::kSizeTypeError);
+    for (int32_t kind : kinds)
+        EXPECT_EQ(reader->GetStream()->GetPosition(kind), 0) << kind;
+    EXPECT_EQ(reader->GetStream()->GetAvailable(), 0u);
+    reader->Release();
+}
+
 TEST_F(PackageFileTest, BigPackageOpensOnFirstUseWhenDeferred)
 {
     {

@@ -19,6 +19,13 @@ public:
     virtual void SetViewer(IViewer* viewer) = 0;
     // Selects the camera whose FNV-1 lower-case name hash is nameHash; false when none.
     virtual bool SelectCameraByHash(uint32_t nameHash) = 0;
+    // Selects the camera whose id is the instance part of the name read as resource-key
+    // text (eight hex digits, with or without 0x, as that number; other text by its FNV-1
+    // lower-case hash; a null or empty name is id 0, the built-in camera). False when no
+    // camera has that id; the active camera then stays.
+    virtual bool SetActiveCameraByName(const char16_t*) { return false; }
+    // The active camera's id; 0 for the built-in camera and before initialisation.
+    virtual uint32_t GetActiveCameraId() { return 0; }
 
 protected:
     virtual ~ICameraManager() = default;

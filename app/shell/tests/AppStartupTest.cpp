@@ -215,6 +215,9 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     ASSERT_EQ(console.mLines.size(), 1u);
     EXPECT_EQ(console.mLines[0], "sinclude \"" + mScratch.Str() + "/Data/Config/localCheats.txt\"");
     EXPECT_FALSE(Logged("HTTP server"));
+    // The graphics device and the image-data reader and writers are the real ones.
+    EXPECT_TRUE(Logged("image data: read and written in its stored form"));
+    EXPECT_TRUE(Logged("graphics device: started, engine types registered, GPU event query ready"));
 
     // "quit 7" through the console command: dispatched by the next tick, the loop ends.
     ASSERT_NE(console.mHandler, nullptr);

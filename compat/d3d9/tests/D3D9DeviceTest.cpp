@@ -592,6 +592,8 @@ TEST(D3D9Adapters, AdaptersAreConfigurable)
     EXPECT_EQ(id.VendorId, 0x1002u);
     D3DCAPS9 caps;
     EXPECT_EQ(d3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->GetAdapterMonitor(1), reinterpret_cast<void*>(uintptr_t(0x10002)));
+    EXPECT_EQ(d3d->GetAdapterMonitor(2), nullptr);
     EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), 6u);
     D3DDISPLAYMODE m;
     ASSERT_EQ(d3d->EnumAdapterModes(0, D3DFMT_R5G6B5, 5, &m), D3D_OK);

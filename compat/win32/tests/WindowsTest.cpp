@@ -314,3 +314,27 @@ TEST_F(WindowsTest, DisplayDevicesListAdaptersThenTheirMonitors)
     EXPECT_FALSE(EnumDisplayDevicesW(u"\\\\.\\DISPLAY9", 0, &monitor, 0));
     EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, nullptr, 0));
 }
+
+TEST_F(WindowsTest, MonitorInfoAndPhysicalSize)
+{
+    Win32Layer::SetDisplayMonitors({{DISPLAY_DEVICE_ATTACHED_TO_DESKTOP}, {DISPLAY_DEVICE_ATTACHED_TO_DESKTOP}});
+    Win32Layer::SetMonitorPhysicalSize(400, 0);
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t(0x10002)), &info));
+    EXPECT_EQ(std::u16string(info.szDevice), u"\\\\.\\DISPLAY2");
+    EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t(0x10003)), &info));
+    info.cbSize = 40;
+    EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t(0x10001)), &info));
+
+    HDC dc = CreateDCW(nullptr, u"\\\\.\\DISPLAY2", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 400);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 0);
+    EXPECT_EQ(Win32Layer::OpenDisplayContexts(), 1u);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 0);
+    EXPECT_EQ(CreateDCW(nullptr, u"\\\\.\\DISPLAY3", nullptr, nullptr), nullptr);
+    Win32Layer::FailCreateDC(true);
+    EXPECT_EQ(CreateDCW(nullptr, u"\\\\.\\DISPLAY1", nullptr, nullptr), nullptr);
+}

@@ -49,12 +49,12 @@ bool ReadShaderRule(Zo::IO::IStream* stream, cShaderRule& rule, uint32_t version
     uint16_t skipped = 0;
     if (!ReadU8(stream, read.mKind))
         return false;
-    if (version == 6 && !ReadU8(stream, skippedByte))
+    if (version <= 6 && !ReadU8(stream, skippedByte))
         return false;
     for (uint16_t& argument : read.mArguments)
         if (!ReadU16(stream, argument))
             return false;
-    if (version == 6)
+    if (version <= 6)
         for (int i = 0; i < 3; ++i)
             if (!ReadU16(stream, skipped))
                 return false;

@@ -5,6 +5,7 @@
 // the stored header that opens both stored bodies. Also the small records the bodies hold:
 // constant bindings and fragment rules.
 
+#include "graphics/world/IFragmentSelector.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 
 #include <cstdint>
@@ -38,22 +39,9 @@ static_assert(sizeof(cConstantBinding) == 12);
 bool ReadConstantBinding(Zo::IO::IStream* stream, cConstantBinding& binding, uint32_t registerLimit);
 bool WriteConstantBinding(Zo::IO::IStream* stream, const cConstantBinding& binding);
 
-// A rule of a generated shader: it chooses one fragment (or, with fragment id 0, only
-// provides its bits) when the current state and fragment bits allow it.
-struct cShaderRule
-{
-    uint8_t mKind = 0;
-    uint8_t mMinimumLevel = 255; // signed in use
-    uint16_t mArguments[3] = {};
-    uint32_t mRequiredStateMask = 0;
-    uint32_t mRequiredBits = 0;
-    uint32_t mExcludedBits = 0;
-    uint32_t mProvidedBits = 0;
-    uint16_t mFragmentId = 0;
-};
-
-// version 7 is the current form; version 6 holds one more byte after the kind and three
-// more u16 after the arguments, skipped. A fragment id past the fragment tables fails.
+// Fragment rules (cShaderRule, IFragmentSelector.h) in their stored form: version 7 is the
+// current form; versions 6 and below hold one more byte after the kind and three more u16
+// after the arguments, skipped. A fragment id past the fragment tables fails.
 bool ReadShaderRule(Zo::IO::IStream* stream, cShaderRule& rule, uint32_t version);
 bool WriteShaderRule(Zo::IO::IStream* stream, const cShaderRule& rule);
 

@@ -123,6 +123,8 @@ public:
 
     // The gamma ramp of a power: entry i = round(65535 (i / 255)^power) on every channel.
     static void MakeGammaRamp(float power, uint16_t (&ramp)[256]);
+    // Hands that ramp, on every channel, to swap chain 0 of the current device (none: nothing).
+    static void SetGammaRamp(float power);
 
 private:
     struct Operation
@@ -141,7 +143,6 @@ private:
     uint32_t RunOperations(OperationList& list, int32_t budget, FrameStatistics& statistics);
     void Deliver(uint32_t id, Zo::Messaging::IMessageRC* message, uint32_t postMode);
     void ReadGamma(bool force);
-    void SetGammaRamp(float power);
     void RecomputePixelAspect();
     void ResetFrameState();
     LayerRecord* FindLayer(uint32_t order);

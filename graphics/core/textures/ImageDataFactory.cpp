@@ -1,6 +1,5 @@
 #include "graphics/core/textures/ImageDataFactory.h"
 
-#include "Core/AxlKernel/io/EndianStream.h"
 #include "app/resources/IDatabase.h"
 #include "graphics/mesh/ImageData.h"
 
@@ -81,11 +80,7 @@ bool cImageDataFactory::ReadResource(IDatabaseRecord* record, IResourceObject* o
         return false;
     image->SetResourceKey(record->GetKey());
     Zo::IO::IStream* stream = record->GetStream();
-    if (!stream || !mCodec || !mCodec->ReadImageData(stream, *image))
-        return false;
-    if (kind->extraWord && !Zo::IO::ReadUint32(stream, image->mExtraWord, Zo::IO::kEndianBig))
-        return false;
-    return true;
+    return stream && mCodec && mCodec->ReadImageData(stream, *image);
 }
 
 bool cImageDataFactory::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t type)

@@ -4,8 +4,8 @@
 // writers. Types, in order, with their format code, source record types and writer:
 //   0x03E421EC  1  0x05E90984, 0x05E90989  writer 3
 //   0x03E421ED  2  0x05E90986, 0x05E90987  writer 5
-//   0x03E421E9  0  0x05E90982              writer 1 (one extra big-endian word)
-//   0x03E421EA -1  0x05E90983              writer 2 (one extra big-endian word)
+//   0x03E421E9  0  0x05E90982              writer 1 (the record ends with the pitch)
+//   0x03E421EA -1  0x05E90983              writer 2 (the record ends with the pitch)
 //   0x03E421EB -1  0x05E90985, 0x05E9098A  writer 6
 //   0x03E421F0  7  0x05E9098B              writer 4
 //   0x03E421EF  3  0x05E90988              writer 6

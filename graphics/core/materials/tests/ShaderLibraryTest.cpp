@@ -252,6 +252,8 @@ TEST(ShaderLibrary, RefusesBodiesOutsideTheTables)
         {"code longer than the record", Header().U8(0).U32(1000).Raw("abc"), false},
         {"binding count past the record", Header().U8(0).Text(kVertexCode).Text("").U32(0x10000000), false},
         {"no pass end", Header().U8(0).Text(kVertexCode).Text("").U32(0).U32(0), false},
+        {"rule slot 16", Header().U8(16).U32(0).U32(0).U8(255), true},
+        {"rule count past the record", Header().U8(0).U32(2).U8(0).U16(0), true},
         {"fragment 1024",
          Header().U8(0).U32(1).U8(1).U16(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U8(0).U16(1024).U32(0).U8(255),
          true},

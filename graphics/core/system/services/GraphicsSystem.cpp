@@ -10,6 +10,7 @@
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/services/DebugModels.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/GameModel.h"
@@ -21,6 +22,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/IViewer.h"
 #include "graphics/world/PoseMaths.h"
+#include "graphics/world/ShaderFragmentConditions.h"
 #include "graphics/mesh/IMeshBuilder.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -218,6 +220,14 @@ bool cGraphicsSystem::Initialize()
     mFactory->Initialize();
     mImageFactory->Initialize();
     Log("graphics factories: registered");
+    Log(mSettings.imageDataCodec ? "image data: read and written in its stored form"
+                                 : "image data: no reader or writers, absent, skipped");
+    mDevice = new cGraphicsDevice(mSettings.messageServer);
+    mDevice->AddRef();
+    mDevice->Startup();
+    Log("graphics device: started, %s, %s",
+        mDevice->AreTypesRegistered() ? "engine types registered" : "engine types not all registered",
+        mDevice->HasEventQuery() ? "GPU event query ready" : "no GPU event query");
     Log(RegisterRotTransInterpolator() ? "key type 1: rotation-and-translation interpolator"
                                        : "key type 1: no entry in the key-type table");
     if (!GetArenaServices()) {
@@ -272,6 +282,8 @@ bool cGraphicsSystem::Initialize()
         pipeline->Release();
         return nullptr;
     };
+    static cShaderFragmentSelector sFragmentSelector; // stateless; shared by every system
+    mMaterials->SetFragmentSelector(&sFragmentSelector);
     mMaterials->Initialize();
     SetMaterialManager(mMaterials);
     Log("material manager: started");
@@ -450,6 +462,12 @@ bool cGraphicsSystem::Shutdown()
             mRenderer->ClearLayers();
         mClearLayer->Release();
         mClearLayer = nullptr;
+    }
+    if (mDevice) {
+        // Its event query belongs to the Direct3D device, which goes with the renderer.
+        mDevice->Release();
+        mDevice = nullptr;
+        Log("graphics device: released");
     }
     if (mRenderer) {
         if (::GetRenderer() == mRenderer)

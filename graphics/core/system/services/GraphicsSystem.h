@@ -28,6 +28,7 @@
 class cGameModel;
 class cGraphicsFactory;
 class cImageDataFactory;
+class cGraphicsDevice;
 class cRenderer;
 class cTextSystem;
 class cTexture;
@@ -147,6 +148,7 @@ public:
     Materials::cMaterialManager* GetMaterialManager() const { return mMaterials; }
     cGraphicsFactory* GetGraphicsFactory() const { return mFactory; }
     cImageDataFactory* GetImageDataFactory() const { return mImageFactory; }
+    cGraphicsDevice* GetGraphicsDevice() const { return mDevice; }
     IGraphicsManager* GetManager(eGraphicsManager kind) const { return mManagers[size_t(kind)]; }
     const std::vector<cGameModel*>& GetBuiltInModels() const { return mBuiltInModels; }
     cTextSystem* GetTextSystem() const { return mText.get(); }
@@ -176,6 +178,7 @@ private:
     cRenderer* mRenderer = nullptr;
     cGraphicsFactory* mFactory = nullptr;
     cImageDataFactory* mImageFactory = nullptr;
+    cGraphicsDevice* mDevice = nullptr;
     bool mInstalledArenaServices = false;
     Materials::cShaderCallbackRegistry* mShaderCallbacks = nullptr;
     cTextureManager* mTextures = nullptr;

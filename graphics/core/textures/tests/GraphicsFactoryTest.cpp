@@ -447,6 +447,7 @@ class cRecordingCodec final : public IImageDataCodec
 public:
     bool ReadImageData(Zo::IO::IStream*, cImageData& image) override
     {
+        mReadPitched.push_back(image.mHasExtraWord);
         image.mWidth = 3;
         return true;
     }
@@ -456,6 +457,7 @@ public:
         return true;
     }
     std::vector<uint32_t> mWriters;
+    std::vector<bool> mReadPitched;
 };
 
 TEST(ImageDataFactoryTest, TypesConversionsAndWrites)
@@ -477,14 +479,15 @@ TEST(ImageDataFactoryTest, TypesConversionsAndWrites)
     EXPECT_TRUE(factory->CanConvert(0x05E90989, 0x03E421EC));
     EXPECT_TRUE(factory->CanConvert(0x05E90982, 0x03E421E9));
 
-    // The extra word follows the image record, big-endian.
+    // The pitched kinds ask the reader for the pitch after the record.
     cBytesRecord record({5, 0x05E90982, 6}, Bytes{0x01, 0x02, 0x03, 0x04});
     IResourceObject* object = nullptr;
     ASSERT_TRUE(factory->CreateResource(&record, &object, nullptr, 0x03E421E9));
     auto* image = dynamic_cast<cImageData*>(object);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->mFormat, 0);
-    EXPECT_EQ(image->mExtraWord, 0x01020304u);
+    EXPECT_EQ(image->mWidth, 3u);
+    EXPECT_EQ(codec.mReadPitched, std::vector<bool>{true});
     EXPECT_EQ(image->GetResourceKey(), (Zo::ResourceKey{5, 0x05E90982, 6}));
     object->Release();
 

@@ -1,6 +1,7 @@
 #include "InstanceTestSupport.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Interpolator.h"
@@ -306,8 +307,7 @@ TEST(ModelAnimationStateTest, SkeletonQueriesOfTheFirstPart)
 TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
 {
     using namespace tz::anim;
-    ASSERT_TRUE(EnsureArenaCoreStarted());
-    ASSERT_TRUE(RegisterCollisionAndAnimationModules());
+    ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
     RegisterBuiltInSchemes();
     // Three bones: 1 along x; a quarter turn about z and 1 along x; 2 up y. The
     // interpolator is bound to the animation at time 0.

@@ -1,5 +1,6 @@
 #include "InstanceTestSupport.h"
 
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/mesh/KDTreeBuild.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
@@ -117,7 +118,7 @@ TEST_F(ModelInstanceTest, AnArenaWithoutAMeshLinkIsRefused)
 
 TEST_F(ModelInstanceTest, TheLastKDTreeOfTheTableIsAttached)
 {
-    ASSERT_TRUE(tz::collision::KDTreeMesh::RegisterTypes());
+    ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
     cMeshData* mesh = TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {{0, 3}});
     tz::collision::KDTreeMeshEntry first, second;
     ASSERT_NE(OV::BuildKDTreeForMesh(mesh, nullptr, nullptr, 16, &first), nullptr);

@@ -432,6 +432,18 @@ int BeginScene()
     return Failed(d.device->BeginScene()) ? 0 : 1;
 }
 
+bool WaitForOldestFrame()
+{
+    IDirect3DQuery9** oldest = gLife.previousQuery ? &gLife.previousQuery : &gLife.currentQuery;
+    if (!*oldest)
+        return false;
+    for (uint32_t polls = 0; polls < kQueryPolls && (*oldest)->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++polls)
+    {
+    }
+    ReleaseQuery(*oldest);
+    return true;
+}
+
 int EndScene()
 {
     DriverData& d = Driver();

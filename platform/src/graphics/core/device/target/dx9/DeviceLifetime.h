@@ -56,6 +56,10 @@ int Shutdown();
 int Present(Raster* raster);
 int BeginScene();
 int EndScene();
+// Waits, polling with flush (bounded), until the oldest frame still in flight (the frame
+// before the last, else the last) has passed, and releases its query; false when no frame
+// is in flight.
+bool WaitForOldestFrame();
 
 void SetBeforeResetCallback(DeviceCallback fn);
 void SetDeviceLostCallback(DeviceCallback fn);

@@ -1,0 +1,1 @@
+qm_add_bench(shader_fragments ${CMAKE_CURRENT_SOURCE_DIR}/ShaderFragmentsBench.cpp GraphicsWorld GraphicsMesh)
