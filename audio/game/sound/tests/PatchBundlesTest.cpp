@@ -5,56 +5,20 @@
 #include "audio/game/sound/PatchAllocator.h"
 #include "audio/game/sound/PatchVoiceManager.h"
 
+#include "audio/game/sound/tests/BundleRecord.h"
 #include "audio/patches/System.h"
-#include "app/resources/IDatabase.h"
-#include "Core/AxlKernel/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace Sound;
+using SoundTesting::cBundleRecord;
 
 namespace
 {
-
-std::vector<uint8_t> ReadData(const std::string& name)
-{
-    const char* folder = std::getenv("QM_TEST_DATA"); // set by CTest
-    std::ifstream in(std::string(folder ? folder : "audio/game/sound/tests/data") + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// A record over a copy of a bundle file; without a stream when the file is "missing".
-class cBundleRecord final : public IDatabaseRecord
-{
-public:
-    explicit cBundleRecord(const char* file)
-        : mBytes(ReadData(file)), mStream(mBytes.data(), uint32_t(mBytes.size()), true, false)
-    {
-    }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    int32_t GetRefCount() override { return 1; }
-    const Zo::ResourceKey& GetKey() override { return mKey; }
-    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
-    Zo::IO::IStream* GetStream() override { return mBytes.empty() ? nullptr : &mStream; }
-    IDatabase* GetDatabase() override { return nullptr; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
-    void Detach() override {}
-
-    std::vector<uint8_t> mBytes;
-
-private:
-    Zo::ResourceKey mKey{0x1234, cPatchBundleResource::kType, 0x021407EE};
-    Zo::IO::MemoryStream mStream;
-};
 
 std::atomic<bool> gInUpdate{false};
 std::atomic<bool> gLoadedDuringUpdate{false};

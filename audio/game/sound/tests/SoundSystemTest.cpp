@@ -3,7 +3,11 @@
 #include "audio/game/sound/AudioEvents.h"
 #include "audio/game/sound/AudioOptions.h"
 #include "audio/game/sound/Listener.h"
+#include "audio/game/sound/PatchBundles.h"
+#include "audio/game/sound/PatchVoiceManager.h"
+#include "audio/game/sound/tests/BundleRecord.h"
 #include "audio/game/sound/tests/FakePropertyList.h"
+#include "audio/patches/System.h"
 #include "audio/game/sound/tests/RecordingAudio.h"
 
 #include "audio/game/layer/EventBuffer.h"
@@ -63,6 +67,7 @@ public:
         return true;
     }
     void Shutdown() override { ShutDownAdditions(); }
+    void UpdateAudioThread(double, double) override { UpdatePatchEngine(); }
     bool HasPendingWork() override { return mPending; }
     double Now() override { return mNow; }
     // Curve resources by instance (type and group checked), handed out with a reference.
@@ -215,6 +220,26 @@ TEST_F(SoundSystem, InitReadsItsSwitchesAndStopUndoesTheSingleton)
     EXPECT_EQ(cSystem::Get(), nullptr);
     EXPECT_EQ(RegisteredModelSounds(), nullptr);
     EXPECT_EQ(mSystem.GetMixModeHandler(), nullptr);
+}
+
+// The audio thread creates the patch engine with the voice manager as its host; a bundle read
+// on this thread loads in one of its passes; the shut-down destroys the engine.
+TEST_F(SoundSystem, TheAudioThreadRunsThePatchEngineAndItsBundleLoads)
+{
+    ASSERT_TRUE(Init());
+    ASSERT_NE(ZoPd::GetSingleton(), nullptr);
+    EXPECT_EQ(ZoPd::GetVoiceHost(), static_cast<ZoPd::VoiceHost*>(mSystem.GetVoiceManager()));
+    EXPECT_EQ(mSystem.PatchSchedulerStep(), 0.0f); // no system configuration: the defaults
+    EXPECT_EQ(mSystem.PatchLatency(), 0.01f);
+
+    SoundTesting::cBundleRecord record("thunder.bundle");
+    IResourceObject* bundle = nullptr;
+    ASSERT_TRUE(mSystem.GetBundleFactory()->CreateResource(&record, &bundle, nullptr, cPatchBundleResource::kType));
+    EXPECT_EQ(static_cast<cPatchBundleResource*>(bundle)->GetNameHash(), mSystem.HashName("thunder"));
+    bundle->Release(); // unloads in the next pass
+
+    EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(ZoPd::GetSingleton(), nullptr);
 }
 
 TEST_F(SoundSystem, RestartWaitsForPendingWorkAtMostTwentyFrames)
