@@ -47,6 +47,20 @@ uint32_t cZoPDVoiceManager::FindInstanceGroup(int32_t instanceId) const
     return it == mInstances.end() ? 0 : it->second;
 }
 
+uint32_t cZoPDVoiceManager::AllocateGroupId()
+{
+    for (;;)
+    {
+        const uint32_t id = mNextGroupId++;
+        if (mNextGroupId == 0)
+            mNextGroupId = kFirstGroupId;
+        if (id == 0)
+            continue;
+        if (mAudio == nullptr || (mAudio->FindGroup(id) == nullptr && mAudio->FindTarget(id) == nullptr))
+            return id;
+    }
+}
+
 bool cZoPDVoiceManager::StartVoice(ZoPd::t_symbol sound, double startTime, ZoPd::IVoiceParameterIterator& parameters,
                                    const ZoPd::VoiceOwner& owner, uint32_t* handleOut)
 {

@@ -56,12 +56,18 @@ public:
     // The group of an instance, or 0.
     uint32_t FindInstanceGroup(int32_t instanceId) const;
 
+    // A new id for a patch voice's group: counted from 0x00010000 (above the handle rings),
+    // never 0, skipping ids under which a group or target is registered.
+    uint32_t AllocateGroupId();
+    static constexpr uint32_t kFirstGroupId = 0x00010000;
+
 private:
     uint32_t Hash(ZoPd::t_symbol s) const;
 
     Audio::AudioSystem* mAudio;
     int32_t mRefCount = 0;
     std::unordered_map<int32_t, uint32_t> mInstances; // instance id -> group id
+    uint32_t mNextGroupId = kFirstGroupId;
 };
 
 } // namespace Sound

@@ -7,6 +7,7 @@
 #include "audio/game/sound/MixMode.h"
 #include "audio/game/sound/MixModeTable.h"
 #include "audio/game/sound/PatchBundles.h"
+#include "audio/game/sound/PatchVoice.h"
 #include "audio/game/sound/PatchVoiceManager.h"
 #include "audio/game/sound/VoiceSettingsFactory.h"
 #include "audio/patches/System.h"
@@ -685,7 +686,13 @@ uint32_t HashPatchName(const char* text)
 
 } // namespace
 
-void cSystem::RegisterVoiceTypes() {}
+void cSystem::RegisterVoiceTypes()
+{
+    RegisterVoiceType(cPatchVoice::kVoiceType, [](Audio::AudioSystem& system) -> Audio::IVoice* {
+        auto* sound = dynamic_cast<cSystem*>(&system);
+        return new cPatchVoice(system, sound != nullptr ? sound->GetVoiceManager() : nullptr);
+    });
+}
 
 bool cSystem::OnGameStartUp()
 {
