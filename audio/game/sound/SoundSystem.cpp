@@ -5,6 +5,7 @@
 #include "audio/game/sound/EffectSound.h"
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
+#include "audio/game/sound/GameSampleVoice.h"
 #include "audio/game/sound/MixModeTable.h"
 #include "audio/game/sound/PatchBundles.h"
 #include "audio/game/sound/PatchVoice.h"
@@ -688,6 +689,8 @@ uint32_t HashPatchName(const char* text)
 
 void cSystem::RegisterVoiceTypes()
 {
+    RegisterVoiceType(cSampleVoice::kVoiceType,
+                      [](Audio::AudioSystem& system) -> Audio::IVoice* { return new cSampleVoice(system); });
     RegisterVoiceType(cPatchVoice::kVoiceType, [](Audio::AudioSystem& system) -> Audio::IVoice* {
         auto* sound = dynamic_cast<cSystem*>(&system);
         return new cPatchVoice(system, sound != nullptr ? sound->GetVoiceManager() : nullptr);
