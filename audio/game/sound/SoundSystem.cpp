@@ -6,6 +6,7 @@
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
 #include "audio/game/sound/GameSampleVoice.h"
+#include "audio/game/sound/LayeredVoice.h"
 #include "audio/game/sound/MixModeTable.h"
 #include "audio/game/sound/PatchBundles.h"
 #include "audio/game/sound/PatchVoice.h"
@@ -691,6 +692,8 @@ void cSystem::RegisterVoiceTypes()
 {
     RegisterVoiceType(cSampleVoice::kVoiceType,
                       [](Audio::AudioSystem& system) -> Audio::IVoice* { return new cSampleVoice(system); });
+    RegisterVoiceType(cLayeredVoice::kVoiceType,
+                      [](Audio::AudioSystem& system) -> Audio::IVoice* { return new cLayeredVoice(system); });
     RegisterVoiceType(cPatchVoice::kVoiceType, [](Audio::AudioSystem& system) -> Audio::IVoice* {
         auto* sound = dynamic_cast<cSystem*>(&system);
         return new cPatchVoice(system, sound != nullptr ? sound->GetVoiceManager() : nullptr);
