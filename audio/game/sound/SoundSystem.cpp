@@ -6,6 +6,7 @@
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
 #include "audio/game/sound/GameSampleVoice.h"
+#include "audio/game/sound/GameSound.h"
 #include "audio/game/sound/LayeredVoice.h"
 #include "audio/game/sound/MixModeTable.h"
 #include "audio/game/sound/PatchBundles.h"
@@ -687,6 +688,13 @@ uint32_t HashPatchName(const char* text)
 }
 
 } // namespace
+
+bool cSystem::CreateSound(Audio::Sound*& out)
+{
+    out = new cGameSound(*this, &mSoundContext);
+    out->AddRef();
+    return true;
+}
 
 void cSystem::RegisterVoiceTypes()
 {

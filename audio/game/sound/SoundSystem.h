@@ -147,6 +147,8 @@ public:
     float DistanceToListener(const float point[3]) override;
     void ReadVoiceLimits() override;
     bool ApplyConfiguration(const Zo::ResourceKey& key) override;
+    // Every sound of the game is a game sound, bound to the sound context.
+    bool CreateSound(Audio::Sound*& out) override;
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
