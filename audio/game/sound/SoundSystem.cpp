@@ -722,7 +722,7 @@ bool cSystem::OnGameStartUp()
 
     gPatchNames = this;
     if (!ZoPd::CreateSingleton(ZoPd::GameConfiguration(&mPatchAllocator, mVoiceManager, HashPatchName)))
-        return false;
+        return false; // the audio system then stays off
     ZoPd::System* patches = ZoPd::GetSingleton();
     patches->SetSchedulerStep(mPatchSchedulerStep);
     patches->SetLatency(mPatchLatency);
@@ -738,7 +738,8 @@ bool cSystem::OnGameStartUp()
 
 void cSystem::OnGameShutDown()
 {
-    ZoPd::DestroySingleton();
+    if (mVoiceManager != nullptr && ZoPd::GetVoiceHost() == mVoiceManager)
+        ZoPd::DestroySingleton(); // only the engine this system made
     if (gPatchNames == this)
         gPatchNames = nullptr;
     if (mBundles)
