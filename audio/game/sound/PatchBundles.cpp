@@ -26,8 +26,10 @@ void cPatchBundleQueue::Close()
 {
     std::lock_guard lock(mMutex);
     mOpen = false;
-    for (const std::shared_ptr<Request>& request : mQueue)
+    while (!mQueue.empty())
     {
+        const std::shared_ptr<Request> request = mQueue.front();
+        mQueue.pop_front();
         if (request->mRetire)
             mKept.push_back(request->mUnload);
         else if (request->mUnload != nullptr)
@@ -35,7 +37,6 @@ void cPatchBundleQueue::Close()
         request->mDone = true;
         request->mResult = false;
     }
-    mQueue.clear();
     FreeReleased();
     mDone.notify_all();
 }

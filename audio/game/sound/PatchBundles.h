@@ -69,8 +69,9 @@ private:
     void RunUnload(uint8_t* buffer); // mMutex held
     void FreeReleased();             // mMutex held
 
-    std::mutex mMutex;
-    std::condition_variable mDone;
+    // Recursive: an engine call made under it may release a bundle, which queues again.
+    std::recursive_mutex mMutex;
+    std::condition_variable_any mDone;
     std::deque<std::shared_ptr<Request>> mQueue;
     std::vector<uint8_t*> mKept;
     std::thread::id mAudioThread;
