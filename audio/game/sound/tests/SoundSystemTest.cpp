@@ -3,6 +3,7 @@
 #include "audio/game/sound/AudioEvents.h"
 #include "audio/game/sound/AudioOptions.h"
 #include "audio/game/sound/Listener.h"
+#include "audio/game/sound/PatchAllocator.h"
 #include "audio/game/sound/PatchBundles.h"
 #include "audio/game/sound/PatchVoiceManager.h"
 #include "audio/game/sound/tests/BundleRecord.h"
@@ -63,7 +64,7 @@ public:
     ~cTestSystem() override { Stop(); }
     bool Initialize() override
     {
-        StartUpAdditions();
+        mStartedUp = StartUpAdditions();
         return true;
     }
     void Shutdown() override { ShutDownAdditions(); }
@@ -85,6 +86,7 @@ public:
 
     bool mPending = false;
     double mNow = 0.0;
+    bool mStartedUp = false;
 };
 
 class SoundSystem : public ::testing::Test
@@ -240,6 +242,22 @@ TEST_F(SoundSystem, TheAudioThreadRunsThePatchEngineAndItsBundleLoads)
 
     EXPECT_TRUE(mSystem.Stop());
     EXPECT_EQ(ZoPd::GetSingleton(), nullptr);
+}
+
+// With a patch engine made by someone else the start-up fails, makes nothing, and leaves that
+// engine alone when it shuts down.
+TEST_F(SoundSystem, AStartUpWithoutItsOwnPatchEngineFailsAndLeavesTheOtherOne)
+{
+    cPatchAllocator allocator;
+    cZoPDVoiceManager otherHost(nullptr);
+    ASSERT_TRUE(ZoPd::CreateSingleton(ZoPd::GameConfiguration(&allocator, &otherHost)));
+    ASSERT_TRUE(Init());
+    EXPECT_FALSE(mSystem.mStartedUp);
+    EXPECT_EQ(mSystem.GetVoiceManager(), nullptr);
+    EXPECT_EQ(mSystem.GetBundleFactory(), nullptr);
+    EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(ZoPd::GetVoiceHost(), static_cast<ZoPd::VoiceHost*>(&otherHost));
+    EXPECT_TRUE(ZoPd::DestroySingleton());
 }
 
 TEST_F(SoundSystem, RestartWaitsForPendingWorkAtMostTwentyFrames)
