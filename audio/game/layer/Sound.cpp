@@ -464,7 +464,7 @@ bool Sound::SetString(uint32_t id, const char* text, uint32_t length)
     return true;
 }
 
-float Sound::AttenuationCurve(float distance, float rolloff, float minDistance, float, float scale)
+float Sound::AttenuationCurve(float distance, float rolloff, float minDistance, float, float scale) const
 {
     if (scale != 1.0f && scale != 0.0f)
         distance /= scale;
@@ -489,7 +489,7 @@ bool Sound::IsPaused(int32_t context, bool ignoreFading) const
 
 bool Sound::PauseContext(bool pause, int32_t context, float fade, bool force)
 {
-    if (context < 0 || context >= PauseCounters::kContexts)
+    if (context < 0 || context >= mPauses.Count())
         return mPauses.Total() != 0;
     if (fade < 0.0f)
         fade = FadeOut() > 0.0f ? FadeOut() : 3.0f;

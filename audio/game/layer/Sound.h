@@ -107,14 +107,14 @@ public:
 
     // ---- the sound's own operations
     void Tick(float step);
-    bool Acquire();
+    virtual bool Acquire();
     void Unacquire();
-    bool Play(double startTime);
-    bool Stop(uint32_t reason, bool immediate);
+    virtual bool Play(double startTime);
+    virtual bool Stop(uint32_t reason, bool immediate);
     bool IsPausedElsewhere(int32_t context) const { return mPauses.IsPaused(-1) && mPauses.IsPausedElsewhere(context); }
     bool IsFinished() const { return (mFlags & kFinished) != 0; }
     void SetPropertySource(IPropertyList* list);
-    bool LoadTemplate();
+    virtual bool LoadTemplate();
     void SetTemplateId(uint32_t id) { mTemplateId = id; }
     void SetHandle(uint32_t handle)
     {
@@ -127,13 +127,15 @@ public:
     bool SetString(uint32_t id, const char* text, uint32_t length);
     bool CreateVoice();
     bool StartVoice(float step);
-    void PushToVoice();
+    virtual void PushToVoice();
     bool IsInaudible(float gain) const { return !(mFlags & kAlwaysAudible) && gain < mAudibility; }
     void Cleanup();
     bool SetFloatValue(uint32_t id, float value);
     bool GetFloat(uint32_t id, float& out) const;
-    void UpdateFrame(float step, bool force);
-    static float AttenuationCurve(float distance, float rolloff, float minDistance, float maxDistance, float scale);
+    virtual void UpdateFrame(float step, bool force);
+    // The distance gain of a placed sound: the inverse-distance law above the minimum distance.
+    virtual float AttenuationCurve(float distance, float rolloff, float minDistance, float maxDistance,
+                                   float scale) const;
 
     uint32_t Flags() const { return mFlags; }
     IPropertyList* PropertySource() const { return mProperties; }
@@ -150,6 +152,8 @@ public:
 
 protected:
     virtual ~Sound();
+    AudioSystem& System() const { return mSystem; }
+    PauseCounters& Pauses() { return mPauses; }
 
 private:
     float FadeOut() const;

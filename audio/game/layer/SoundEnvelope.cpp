@@ -74,7 +74,7 @@ float SoundEnvelope::Evaluate()
 
 bool PauseCounters::Pause(int32_t context, bool force)
 {
-    if (context < 0 || context >= kContexts)
+    if (context < 0 || context >= mCount)
         return false;
     if (!force && mCounters[context] != 0)
         return false;
@@ -85,7 +85,7 @@ bool PauseCounters::Pause(int32_t context, bool force)
 
 bool PauseCounters::Resume(int32_t context)
 {
-    if (context < 0 || context >= kContexts || mCounters[context] == 0)
+    if (context < 0 || context >= mCount || mCounters[context] == 0)
         return false;
     --mCounters[context];
     --mTotal;
@@ -94,14 +94,14 @@ bool PauseCounters::Resume(int32_t context)
 
 bool PauseCounters::IsPaused(int32_t context) const
 {
-    if (context < 0 || context >= kContexts)
+    if (context < 0 || context >= mCount)
         return mTotal != 0;
     return mCounters[context] != 0;
 }
 
 bool PauseCounters::IsPausedElsewhere(int32_t context) const
 {
-    const uint32_t own = context >= 0 && context < kContexts ? mCounters[context] : 0;
+    const uint32_t own = context >= 0 && context < mCount ? mCounters[context] : 0;
     return mTotal > own;
 }
 

@@ -48,25 +48,31 @@ private:
 };
 
 // Five pause contexts (0 game pause and mute, 1 caller, 2 inaudible, 3 polyphony, 4 the
-// "pause" property) with a counter each and a total.
+// "pause" property) with a counter each and a total; a sound kind may use one more.
 class PauseCounters
 {
 public:
     static constexpr int32_t kContexts = 5;
+    static constexpr int32_t kMaxContexts = 6;
+
+    // The number of contexts in use (5 unless set, at most 6).
+    int32_t Count() const { return mCount; }
+    void SetCount(int32_t count) { mCount = count < 1 ? 1 : count > kMaxContexts ? kMaxContexts : count; }
 
     // A pause counts when forced or when the context was not paused; returns whether it counted.
     bool Pause(int32_t context, bool force);
     // A resume of a paused context; returns whether it counted.
     bool Resume(int32_t context);
-    // A context of 5 or more (or -1) asks whether any context is paused.
+    // A context beyond the count (or -1) asks whether any context is paused.
     bool IsPaused(int32_t context) const;
     bool IsPausedElsewhere(int32_t context) const;
     uint32_t Total() const { return mTotal; }
     void Clear();
 
 private:
-    uint8_t mCounters[kContexts] = {};
+    uint8_t mCounters[kMaxContexts] = {};
     uint32_t mTotal = 0;
+    int32_t mCount = kContexts;
 };
 
 // The pause gain: moves to its target at a rate set from the fade time.

@@ -5,7 +5,15 @@
 #include "audio/game/sound/EffectSound.h"
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
+#include "audio/game/sound/GameSampleVoice.h"
+#include "audio/game/sound/GameSound.h"
+#include "audio/game/sound/LayeredVoice.h"
 #include "audio/game/sound/MixModeTable.h"
+#include "audio/game/sound/PatchBundles.h"
+#include "audio/game/sound/PatchVoice.h"
+#include "audio/game/sound/PatchVoiceManager.h"
+#include "audio/game/sound/VoiceSettingsFactory.h"
+#include "audio/patches/System.h"
 
 #include "audio/game/layer/PlayRequest.h"
 #include "audio/game/layer/PropertyList.h"
@@ -125,6 +133,7 @@ cSystem::~cSystem()
     if (mSurfaceQuery)
         mSurfaceQuery->Release();
     ReleaseMixModes();
+    OnGameShutDown(); // when the audio thread never shut down
     if (gSoundSystem == this)
         gSoundSystem = nullptr;
 }
@@ -625,7 +634,11 @@ bool cSystem::Initialize()
 {
     if (!Audio::AudioSystem::Initialize())
         return false;
-    StartUpAdditions();
+    if (!StartUpAdditions())
+    {
+        Audio::AudioSystem::Shutdown();
+        return false;
+    }
     return true;
 }
 
@@ -635,7 +648,7 @@ void cSystem::Shutdown()
     Audio::AudioSystem::Shutdown();
 }
 
-void cSystem::StartUpAdditions()
+bool cSystem::StartUpAdditions()
 {
     if (mSocket == nullptr)
     {
@@ -647,7 +660,10 @@ void cSystem::StartUpAdditions()
             mSocket = nullptr;
         }
     }
-    OnGameStartUp();
+    if (OnGameStartUp())
+        return true;
+    ShutDownAdditions();
+    return false;
 }
 
 void cSystem::ShutDownAdditions()
@@ -661,6 +677,124 @@ void cSystem::ShutDownAdditions()
     }
 }
 
+namespace
+{
+
+// Patch symbols hash as the audio system's names do, so that the two agree on every id.
+Audio::AudioSystem* gPatchNames = nullptr;
+uint32_t HashPatchName(const char* text)
+{
+    return gPatchNames != nullptr ? gPatchNames->HashName(text) : ZoPd::SymbolHash(text);
+}
+
+} // namespace
+
+bool cSystem::CreateSound(Audio::Sound*& out)
+{
+    out = new cGameSound(*this, &mSoundContext);
+    out->AddRef();
+    return true;
+}
+
+void cSystem::RegisterVoiceTypes()
+{
+    RegisterVoiceType(cSampleVoice::kVoiceType,
+                      [](Audio::AudioSystem& system) -> Audio::IVoice* { return new cSampleVoice(system); });
+    RegisterVoiceType(cLayeredVoice::kVoiceType,
+                      [](Audio::AudioSystem& system) -> Audio::IVoice* { return new cLayeredVoice(system); });
+    RegisterVoiceType(cPatchVoice::kVoiceType, [](Audio::AudioSystem& system) -> Audio::IVoice* {
+        auto* sound = dynamic_cast<cSystem*>(&system);
+        return new cPatchVoice(system, sound != nullptr ? sound->GetVoiceManager() : nullptr);
+    });
+}
+
+bool cSystem::OnGameStartUp()
+{
+    ResourceManager* resources = GetResourceManager();
+    RegisterVoiceTypes();
+
+    mVoiceManager = new cZoPDVoiceManager(this);
+    mVoiceManager->AddRef();
+    mVoiceSettingsFactory = new cVoiceSettingsFactory(this);
+    mVoiceSettingsFactory->AddRef();
+    if (resources != nullptr)
+        resources->RegisterFactory(true, mVoiceSettingsFactory, 0);
+
+    gPatchNames = this;
+    if (!ZoPd::CreateSingleton(ZoPd::GameConfiguration(&mPatchAllocator, mVoiceManager, HashPatchName)))
+        return false; // the audio system then stays off
+    ZoPd::System* patches = ZoPd::GetSingleton();
+    patches->SetSchedulerStep(mPatchSchedulerStep);
+    patches->SetLatency(mPatchLatency);
+
+    mBundles = std::make_shared<cPatchBundleQueue>();
+    mBundles->Open();
+    mBundleFactory = new cFactoryBinaryZoPD(mBundles);
+    mBundleFactory->AddRef();
+    if (resources != nullptr)
+        resources->RegisterFactory(true, mBundleFactory, 0);
+    return true;
+}
+
+void cSystem::OnGameShutDown()
+{
+    if (mVoiceManager != nullptr && ZoPd::GetVoiceHost() == mVoiceManager)
+        ZoPd::DestroySingleton(); // only the engine this system made
+    if (gPatchNames == this)
+        gPatchNames = nullptr;
+    if (mBundles)
+        mBundles->Close(); // the engine is gone: every kept buffer is free
+    ResourceManager* resources = GetResourceManager();
+    if (mBundleFactory)
+    {
+        if (resources != nullptr)
+            resources->RegisterFactory(false, mBundleFactory, 0);
+        mBundleFactory->Release();
+        mBundleFactory = nullptr;
+    }
+    if (mVoiceSettingsFactory)
+    {
+        if (resources != nullptr)
+            resources->RegisterFactory(false, mVoiceSettingsFactory, 0);
+        mVoiceSettingsFactory->Release();
+        mVoiceSettingsFactory = nullptr;
+    }
+    if (mVoiceManager)
+    {
+        mVoiceManager->Release();
+        mVoiceManager = nullptr;
+    }
+}
+
+void cSystem::UpdatePatchEngine()
+{
+    if (mBundles)
+        mBundles->RunQueued();
+    if (ZoPd::System* patches = ZoPd::GetSingleton())
+        patches->Update();
+}
+
+bool cSystem::ApplyConfiguration(const Zo::ResourceKey& key)
+{
+    if (!Audio::AudioSystem::ApplyConfiguration(key))
+        return false;
+    if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
+        return true;
+    mPatchSchedulerStep = 0.0f;
+    mPatchLatency = 0.01f;
+    if (const Audio::IPropertyList* c = GetConfiguration())
+    {
+        c->GetFloat(kPatchSchedulerStep, mPatchSchedulerStep);
+        c->GetFloat(kPatchLatency, mPatchLatency);
+    }
+    if (ZoPd::System* patches = ZoPd::GetSingleton())
+    {
+        patches->SetSchedulerStep(mPatchSchedulerStep);
+        patches->SetLatency(mPatchLatency);
+    }
+    return true;
+}
+
 void cSystem::UpdateAudioThread(double time, double step)
 {
     if (Updatables().AtStart())
@@ -671,11 +805,15 @@ void cSystem::UpdateAudioThread(double time, double step)
 
 bool cSystem::SetTimer(uint32_t id, float value)
 {
+    if (ZoPd::System* patches = ZoPd::GetSingleton())
+        patches->PostFloat(id, value);
     return Audio::AudioSystem::SetTimer(id, value);
 }
 
 bool cSystem::SetSystemProperty(uint32_t id, float value)
 {
+    if (ZoPd::System* patches = ZoPd::GetSingleton())
+        patches->PostFloat(id, value);
     const bool result = Audio::AudioSystem::SetSystemProperty(id, value);
     switch (id)
     {

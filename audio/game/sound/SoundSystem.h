@@ -5,19 +5,22 @@
 // Sound::ISystem, the game states and the client as ::ISoundSystem, the model manager as
 // Sound::IModelSounds.
 //
-// The patch engine joins through OnGameStartUp, OnGameShutDown and UpdatePatchEngine, which do
-// nothing until it is built.
+// The patch engine runs on the audio thread: OnGameStartUp creates it with the voice manager
+// as its voice host, UpdatePatchEngine runs the queued bundle loads and one engine update at
+// the start of every pass, and OnGameShutDown destroys it.
 #pragma once
 
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/SoundSystem.h"
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/sound/PatchAllocator.h"
 #include "graphics/world/IModelSounds.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class DatagramSocket;
@@ -29,6 +32,10 @@ namespace Sound
 {
 
 class Listener;
+class cZoPDVoiceManager;
+class cFactoryBinaryZoPD;
+class cPatchBundleQueue;
+class cVoiceSettingsFactory;
 
 
 class cSystem : public Audio::AudioSystem, public ISystem, public ::ISoundSystem, public IModelSounds
@@ -72,6 +79,9 @@ public:
     static constexpr uint32_t kCurveMultiply = 0xCE5935C5;  // "multiply"
     static constexpr uint32_t kCurveRemoved = 0x03A0FD6E;
     static constexpr uint32_t kCurveLoad = 0x0617208B;
+    // Patch engine settings of the system configuration.
+    static constexpr uint32_t kPatchSchedulerStep = 0xDACEE1BD;
+    static constexpr uint32_t kPatchLatency = 0x1C05B1A7;
 
     cSystem();
     ~cSystem() override;
@@ -136,6 +146,9 @@ public:
     bool AcquireInstance(Audio::ISound* sound, int32_t delta) override;
     float DistanceToListener(const float point[3]) override;
     void ReadVoiceLimits() override;
+    bool ApplyConfiguration(const Zo::ResourceKey& key) override;
+    // Every sound of the game is a game sound, bound to the sound context.
+    bool CreateSound(Audio::Sound*& out) override;
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
@@ -164,19 +177,27 @@ public:
     uint32_t SoundTypeCount(int index) const { return mTypeCounts[index]; }
     int32_t SoundTypeLimit(int index) const { return mTypeLimits[index]; }
     const std::map<ISoundModel*, std::pair<uint32_t, uint32_t>>& ModelSounds() const { return mModelSounds; }
+    cZoPDVoiceManager* GetVoiceManager() const { return mVoiceManager; }
+    cFactoryBinaryZoPD* GetBundleFactory() const { return mBundleFactory; }
+    const std::shared_ptr<cPatchBundleQueue>& GetBundleQueue() const { return mBundles; }
+    float PatchSchedulerStep() const { return mPatchSchedulerStep; }
+    float PatchLatency() const { return mPatchLatency; }
 
 protected:
     // Whether the audio side still has requests in flight (a restart waits for them).
     virtual bool HasPendingWork();
     // Seconds of the high-resolution clock.
     virtual double Now();
-    // The patch engine's place in start-up, shut-down and the audio pass.
-    virtual void OnGameStartUp() {}
-    virtual void OnGameShutDown() {}
-    virtual void UpdatePatchEngine() {}
+    // The patch engine's place in start-up, shut-down and the audio pass. The start-up is
+    // false when the patch engine cannot be created.
+    virtual bool OnGameStartUp();
+    virtual void OnGameShutDown();
+    virtual void UpdatePatchEngine();
     // The game's parts of the audio thread's start-up and shut-down: the datagram socket and
-    // the patch engine.
-    void StartUpAdditions();
+    // the patch engine. False when the patch engine cannot be created (nothing stays made).
+    bool StartUpAdditions();
+    // Enters the game's voice kinds into the voice factory.
+    void RegisterVoiceTypes();
     void ShutDownAdditions();
     uint32_t mTypeCounts[2] = {0, 0};
     int32_t mTypeLimits[2] = {-1, -1};
@@ -220,6 +241,13 @@ private:
     int32_t mRestartCountdown = 0;
     std::map<uint32_t, CurveEntry> mCurves;
     ::IResourceFactory* mMixModeFactory = nullptr;
+    cPatchAllocator mPatchAllocator;
+    cZoPDVoiceManager* mVoiceManager = nullptr;          // with a reference
+    cFactoryBinaryZoPD* mBundleFactory = nullptr;       // with a reference
+    cVoiceSettingsFactory* mVoiceSettingsFactory = nullptr; // with a reference
+    std::shared_ptr<cPatchBundleQueue> mBundles;
+    float mPatchSchedulerStep = 0.0f;
+    float mPatchLatency = 0.01f;
 };
 
 // Makes the sound system with one reference; null when it cannot be made.

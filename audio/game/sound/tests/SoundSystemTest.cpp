@@ -3,7 +3,12 @@
 #include "audio/game/sound/AudioEvents.h"
 #include "audio/game/sound/AudioOptions.h"
 #include "audio/game/sound/Listener.h"
+#include "audio/game/sound/PatchAllocator.h"
+#include "audio/game/sound/PatchBundles.h"
+#include "audio/game/sound/PatchVoiceManager.h"
+#include "audio/game/sound/tests/BundleRecord.h"
 #include "audio/game/sound/tests/FakePropertyList.h"
+#include "audio/patches/System.h"
 #include "audio/game/sound/tests/RecordingAudio.h"
 
 #include "audio/game/layer/EventBuffer.h"
@@ -59,10 +64,11 @@ public:
     ~cTestSystem() override { Stop(); }
     bool Initialize() override
     {
-        StartUpAdditions();
+        mStartedUp = StartUpAdditions();
         return true;
     }
     void Shutdown() override { ShutDownAdditions(); }
+    void UpdateAudioThread(double, double) override { UpdatePatchEngine(); }
     bool HasPendingWork() override { return mPending; }
     double Now() override { return mNow; }
     // Curve resources by instance (type and group checked), handed out with a reference.
@@ -80,6 +86,7 @@ public:
 
     bool mPending = false;
     double mNow = 0.0;
+    bool mStartedUp = false;
 };
 
 class SoundSystem : public ::testing::Test
@@ -215,6 +222,42 @@ TEST_F(SoundSystem, InitReadsItsSwitchesAndStopUndoesTheSingleton)
     EXPECT_EQ(cSystem::Get(), nullptr);
     EXPECT_EQ(RegisteredModelSounds(), nullptr);
     EXPECT_EQ(mSystem.GetMixModeHandler(), nullptr);
+}
+
+// The audio thread creates the patch engine with the voice manager as its host; a bundle read
+// on this thread loads in one of its passes; the shut-down destroys the engine.
+TEST_F(SoundSystem, TheAudioThreadRunsThePatchEngineAndItsBundleLoads)
+{
+    ASSERT_TRUE(Init());
+    ASSERT_NE(ZoPd::GetSingleton(), nullptr);
+    EXPECT_EQ(ZoPd::GetVoiceHost(), static_cast<ZoPd::VoiceHost*>(mSystem.GetVoiceManager()));
+    EXPECT_EQ(mSystem.PatchSchedulerStep(), 0.0f); // no system configuration: the defaults
+    EXPECT_EQ(mSystem.PatchLatency(), 0.01f);
+
+    SoundTesting::cBundleRecord record("thunder.bundle");
+    IResourceObject* bundle = nullptr;
+    ASSERT_TRUE(mSystem.GetBundleFactory()->CreateResource(&record, &bundle, nullptr, cPatchBundleResource::kType));
+    EXPECT_EQ(static_cast<cPatchBundleResource*>(bundle)->GetNameHash(), mSystem.HashName("thunder"));
+    bundle->Release(); // unloads in the next pass
+
+    EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(ZoPd::GetSingleton(), nullptr);
+}
+
+// With a patch engine made by someone else the start-up fails, makes nothing, and leaves that
+// engine alone when it shuts down.
+TEST_F(SoundSystem, AStartUpWithoutItsOwnPatchEngineFailsAndLeavesTheOtherOne)
+{
+    cPatchAllocator allocator;
+    cZoPDVoiceManager otherHost(nullptr);
+    ASSERT_TRUE(ZoPd::CreateSingleton(ZoPd::GameConfiguration(&allocator, &otherHost)));
+    ASSERT_TRUE(Init());
+    EXPECT_FALSE(mSystem.mStartedUp);
+    EXPECT_EQ(mSystem.GetVoiceManager(), nullptr);
+    EXPECT_EQ(mSystem.GetBundleFactory(), nullptr);
+    EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(ZoPd::GetVoiceHost(), static_cast<ZoPd::VoiceHost*>(&otherHost));
+    EXPECT_TRUE(ZoPd::DestroySingleton());
 }
 
 TEST_F(SoundSystem, RestartWaitsForPendingWorkAtMostTwentyFrames)

@@ -1,0 +1,60 @@
+#include "bake/RawRecord.h"
+
+#include "app/resources/IDatabase.h"
+#include "Core/AxlKernel/io/IStream.h"
+
+#include <cstdlib>
+
+int32_t RawRecordResource::Release()
+{
+    const int32_t count = --mRefCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+RawRecordResource::~RawRecordResource() { FreeBuffer(mBuffer); }
+
+void RawRecordResource::SetBuffer(uint8_t* buffer, uint32_t size)
+{
+    if (buffer != mBuffer)
+        FreeBuffer(mBuffer);
+    mBuffer = buffer;
+    mSize = buffer != nullptr ? size : 0;
+}
+
+uint8_t* RawRecordResource::TakeBuffer()
+{
+    uint8_t* buffer = mBuffer;
+    mBuffer = nullptr;
+    mSize = 0;
+    return buffer;
+}
+
+uint8_t* RawRecordResource::AllocateBuffer(uint32_t size)
+{
+    return static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
+}
+
+void RawRecordResource::FreeBuffer(uint8_t* buffer) { std::free(buffer); }
+
+bool ReadRawRecord(IDatabaseRecord* record, RawRecordResource* resource, void*, uint32_t)
+{
+    if (record == nullptr || resource == nullptr)
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    if (stream == nullptr || !stream->SetPosition(0))
+        return false;
+    const uint32_t size = stream->GetSize();
+    uint8_t* buffer = RawRecordResource::AllocateBuffer(size);
+    if (buffer == nullptr)
+        return false;
+    if (size != 0 && stream->Read(buffer, size) != size)
+    {
+        RawRecordResource::FreeBuffer(buffer);
+        return false;
+    }
+    resource->SetResourceKey(record->GetKey());
+    resource->SetBuffer(buffer, size);
+    return true;
+}

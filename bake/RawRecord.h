@@ -1,0 +1,52 @@
+// Raw records: a resource that holds one database record's whole data as a buffer of bytes,
+// with the record's key. Readers that hand the bytes to another owner (an engine that keeps
+// lookups into them) take the buffer out with TakeBuffer before it is replaced or freed.
+#pragma once
+
+#include "app/resources/IResourceFactory.h"
+
+#include <atomic>
+#include <cstdint>
+
+class IDatabaseRecord;
+
+class RawRecordResource : public IResourceObject
+{
+public:
+    RawRecordResource() = default;
+    RawRecordResource(const RawRecordResource&) = delete;
+    RawRecordResource& operator=(const RawRecordResource&) = delete;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    // The last release deletes the resource.
+    int32_t Release() override;
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+
+    const uint8_t* GetBuffer() const { return mBuffer; }
+    uint32_t GetSize() const { return mSize; }
+    // Replaces the buffer (freeing the old one); the resource owns the new one, which comes
+    // from AllocateBuffer.
+    void SetBuffer(uint8_t* buffer, uint32_t size);
+    // Hands the buffer to the caller, who frees it with FreeBuffer; the resource is left empty.
+    uint8_t* TakeBuffer();
+
+    static uint8_t* AllocateBuffer(uint32_t size);
+    static void FreeBuffer(uint8_t* buffer);
+
+protected:
+    // Frees the buffer.
+    ~RawRecordResource() override;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+    Zo::ResourceKey mKey{};
+    uint8_t* mBuffer = nullptr;
+    uint32_t mSize = 0;
+};
+
+// Copies the record's key into the resource and reads the record's whole data, from its start,
+// into a new buffer of the resource, freeing the old one. False, with the resource as it was,
+// without a record, a resource or a stream, or when fewer bytes than the record's size arrive.
+// The two values are what a factory's read passes through; they are not used.
+bool ReadRawRecord(IDatabaseRecord* record, RawRecordResource* resource, void* parameters, uint32_t requestedType);
