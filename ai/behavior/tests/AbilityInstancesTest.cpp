@@ -186,13 +186,15 @@ TEST_F(AbilityInstancesTest, AnAgentAbilityRequestGoesThroughTheCasterEventsAndT
     float x = 0, y = 0;
     std::memcpy(&x, &stimulus->mPayload[2], 4);
     std::memcpy(&y, &stimulus->mPayload[3], 4);
-    EXPECT_EQ(stimulus->mPayload[0], 2u);
-    EXPECT_EQ(stimulus->mPayload[1], agent.mId);
+    // Words 1 to 9: ability id, rank, point x y z, target, slot, action command, in range.
+    EXPECT_EQ(stimulus->mPayload[0], agent.mId);
+    EXPECT_EQ(stimulus->mPayload[1], 2u);
     EXPECT_EQ(x, 1.0f);
     EXPECT_EQ(y, 2.0f);
     EXPECT_EQ(stimulus->mPayload[5], mTarget->mHandle);
     EXPECT_EQ(stimulus->mPayload[6], 3u);
-    EXPECT_EQ(stimulus->mPayload[7], 1u) << "the target at 3 m is in reach of 10 m";
+    EXPECT_EQ(stimulus->mPayload[7], 0u);
+    EXPECT_EQ(stimulus->mPayload[8], 1u) << "the target at 3 m is in reach of 10 m";
 
     OV::ability& bolt = Ability("nBolt");
     EXPECT_EQ(RequestAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0), kAbilityUsable);
