@@ -138,12 +138,8 @@ void Unlist(const cAbilityInstanceData& instance)
     SendModifierChangeEvent(instance.mHandle, instance.mOwner, false);
     nSimMessages::SendModifierDeleted(instance.mOwner, instance.mHandle);
     const uint32_t id = instance.mAbility->mId;
-    for (uint32_t other : container->mModifiers) {
-        const cAbilityInstanceData* running = cAbilityInstanceData::Find(other);
-        if (running && running->mAbility->mId == id)
-            return;
-    }
-    SendAbilityEventWithValues(kAbilityEventLastOfAbility, instance.mOwner, id, 0, 0);
+    if (!container->RunsAbility(id))
+        SendAbilityEventWithValues(kAbilityEventLastOfAbility, instance.mOwner, id, 0, 0);
 }
 
 // Handler 3, the cooldown of cooldownType 1, the thread and the snapshot.

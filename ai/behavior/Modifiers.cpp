@@ -83,7 +83,7 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
                                void* callbackData)
 {
     cAbilityDataContainer* container = cAbilityDataContainer::Of(target);
-    if (container && RunningOf(*container, ability.mId).empty())
+    if (container && !container->RunsAbility(ability.mId))
         SendAbilityEventWithValues(kAbilityEventFirstOfAbility, target.mHandle, ability.mId, 0, 0);
     cAbilityInstanceData* instance = cAbilityInstanceData::Create();
     if (!instance)
