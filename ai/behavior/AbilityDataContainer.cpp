@@ -9,6 +9,7 @@
 #include "gameplay/rules/AbilityRecords.h"
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/ObjectManager.h"
+#include "gameplay/rules/Targeting.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -67,7 +68,76 @@ cDiminishingWindow* Window(const cGameObject& target, const OV::ability& ability
     return category == 0 || category == 1 ? &container->mWindows[category] : nullptr;
 }
 
+// The listed instances of a list that resolve and whose ability passes the test, in list order.
+template <class Test>
+int32_t Matching(const std::vector<uint32_t>& list, Test test, uint32_t* out, int32_t capacity)
+{
+    int32_t n = 0;
+    for (uint32_t handle : list) {
+        if (out && n >= capacity)
+            break;
+        const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
+        if (!instance || !instance->mAbility || !test(*instance->mAbility))
+            continue;
+        if (out)
+            out[n] = handle;
+        ++n;
+    }
+    return n;
+}
+
+bool Appended(const std::vector<uint32_t>& list, uint32_t abilityId, std::vector<uint32_t>& out)
+{
+    const size_t before = out.size();
+    for (uint32_t handle : list)
+        if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
+            instance && instance->mAbility && instance->mAbility->mId == abilityId)
+            out.push_back(handle);
+    return out.size() > before;
+}
+
 } // namespace
+
+bool cAbilityDataContainer::RunsAbility(uint32_t abilityId) const
+{
+    return Matching(mModifiers, [abilityId](const OV::ability& a) { return a.mId == abilityId; }, nullptr, 0) > 0;
+}
+
+bool cAbilityDataContainer::HasModifierWithDescriptor(uint32_t mask) const
+{
+    return GetModifiersWithDescriptor(mask, nullptr, 0) > 0;
+}
+
+bool cAbilityDataContainer::HasModifierWithDebuffDescriptor(uint32_t mask) const
+{
+    return GetModifiersWithDebuffDescriptor(mask, nullptr, 0) > 0;
+}
+
+int32_t cAbilityDataContainer::GetModifiersWithDescriptor(uint32_t mask, uint32_t* out, int32_t capacity) const
+{
+    if (out && capacity <= 0)
+        return 0;
+    return Matching(mModifiers, [mask](const OV::ability& a) { return (uint32_t(a.mDescriptors) & mask) != 0; },
+                    out, capacity);
+}
+
+int32_t cAbilityDataContainer::GetModifiersWithDebuffDescriptor(uint32_t mask, uint32_t* out, int32_t capacity) const
+{
+    if (out && capacity <= 0)
+        return 0;
+    return Matching(mModifiers, [mask](const OV::ability& a) { return (uint32_t(a.mDebuffDescriptors) & mask) != 0; },
+                    out, capacity);
+}
+
+bool cAbilityDataContainer::GetAbilityInstancesOf(uint32_t abilityId, std::vector<uint32_t>& out) const
+{
+    return Appended(mAbilities, abilityId, out);
+}
+
+bool cAbilityDataContainer::GetModifierInstancesOf(uint32_t abilityId, std::vector<uint32_t>& out) const
+{
+    return Appended(mModifiers, abilityId, out);
+}
 
 cAbilityDataContainer* cAbilityDataContainer::Of(const cGameObject& object)
 {
@@ -109,6 +179,9 @@ uint32_t cAbilityDataContainer::CooldownLength(const OV::ability& ability, const
     const float v = c * ability.mCooldownVariance[index] * cGameSimulator::RandomFloat();
     const float seconds = cGameSimulator::RandomFloat() < 0.5f ? c + v : c - v;
     double ms = std::nearbyint(double(seconds) * 1000.0);
+    // A no-cost player waits only for the release of the ability's first animation.
+    if (Gameplay::IsNoCostPlayer(Find(mOwner)))
+        ms = double(Gameplay::GetAbilityTimeToRelease(ability, mOwner, rank, 0));
     if (snapshot) {
         const uint32_t k = Gameplay::HasAnyFlag(ability.mDescriptors, Gameplay::kAbilityBasicAttack)
                                ? kAttribute_AttackSpeedScale
@@ -236,6 +309,12 @@ bool IsDebuffAdmitted(const OV::ability& ability, uint32_t abilityId, const cGam
     const cDiminishingWindow* window = Window(target, ability);
     if (!window || Now() >= window->mEnd)
         return true;
+    if (cAbilityDataContainer::Of(target)->RunsAbility(abilityId)) {
+        if (ability.mActivationType == 4)
+            return true;
+        if (ability.mActivationType == 6)
+            return false;
+    }
     if (window->mInstances[1] == 0 || window->mInstances[2] == 0)
         return true;
     OV::CombatEvent event{};

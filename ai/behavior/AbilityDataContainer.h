@@ -6,7 +6,8 @@
 //
 // Cooldown of an ability at rank r: c = cooldown[r - 1] s, v = c x variance[r - 1] x a random
 // value in [0, 1), then c + v or c - v by a second draw, in ms rounded; with a snapshot, times
-// 1 - AttackSpeedScale for a basic attack, else 1 - CooldownScale (truncated). Remaining
+// 1 - AttackSpeedScale for a basic attack, else 1 - CooldownScale (truncated); for a no-cost
+// player the ability's time to release (animation 0) takes the place of c +/- v. Remaining
 // cooldown: the ability's own, or the larger of it and the global cooldown (500 ms) unless the
 // ability is a basic attack or ignores the global cooldown.
 // Diminishing returns: a player's debuffs of category 0 or 1 on a creature open a window (15 s
@@ -57,6 +58,19 @@ struct cAbilityDataContainer
     static cAbilityDataContainer* Of(const cGameObject& object);
     static void Destroy(cGameObject& object);
 
+    // ---- what runs on it (handles that no longer resolve are skipped) ----
+    // A listed modifier of the ability.
+    bool RunsAbility(uint32_t abilityId) const;
+    // A listed modifier whose ability's descriptors (debuffDescriptors) share a bit with mask.
+    bool HasModifierWithDescriptor(uint32_t mask) const;
+    bool HasModifierWithDebuffDescriptor(uint32_t mask) const;
+    // Those modifiers' handles in list order, at most capacity (0 for capacity <= 0); the count.
+    int32_t GetModifiersWithDescriptor(uint32_t mask, uint32_t* out, int32_t capacity) const;
+    int32_t GetModifiersWithDebuffDescriptor(uint32_t mask, uint32_t* out, int32_t capacity) const;
+    // Appends the listed ability instances (modifiers) of the ability; true when any was.
+    bool GetAbilityInstancesOf(uint32_t abilityId, std::vector<uint32_t>& out) const;
+    bool GetModifierInstancesOf(uint32_t abilityId, std::vector<uint32_t>& out) const;
+
     // The cooldown of the ability at the rank, in ms.
     uint32_t CooldownLength(const OV::ability& ability, const cAttributeSnapshot* snapshot, int32_t rank) const;
     // Ready time = now + cooldown - elapsed.
@@ -84,7 +98,9 @@ void RegisterDebuff(const cGameObject* source, const cGameObject& target, const 
                     uint32_t instance);
 // The duration factor of the instance in its window: 1, then the two tuning factors, then 0.
 float DebuffDurationMultiplier(const cGameObject& target, const OV::ability& ability, uint32_t instance);
-// False (with an immune combat event) when the window already holds three applications.
+// Inside the window of a target already running the ability: activation type 4 is admitted and
+// type 6 refused; else false (with an immune combat event) when the window already holds three
+// applications.
 bool IsDebuffAdmitted(const OV::ability& ability, uint32_t abilityId, const cGameObject& target);
 
 // The manager's container steps: made at creation (server mode), released at destruction.

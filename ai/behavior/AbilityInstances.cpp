@@ -13,6 +13,7 @@
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/Targeting.h"
 #include "lua/LuaScriptSystem.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -136,12 +138,8 @@ void Unlist(const cAbilityInstanceData& instance)
     SendModifierChangeEvent(instance.mHandle, instance.mOwner, false);
     nSimMessages::SendModifierDeleted(instance.mOwner, instance.mHandle);
     const uint32_t id = instance.mAbility->mId;
-    for (uint32_t other : container->mModifiers) {
-        const cAbilityInstanceData* running = cAbilityInstanceData::Find(other);
-        if (running && running->mAbility->mId == id)
-            return;
-    }
-    SendAbilityEventWithValues(kAbilityEventLastOfAbility, instance.mOwner, id, 0, 0);
+    if (!container->RunsAbility(id))
+        SendAbilityEventWithValues(kAbilityEventLastOfAbility, instance.mOwner, id, 0, 0);
 }
 
 // Handler 3, the cooldown of cooldownType 1, the thread and the snapshot.
@@ -150,7 +148,7 @@ void EndInstance(cAbilityInstanceData& instance)
     const OV::ability& ability = *instance.mAbility;
     if (ability.mHookFlags[OV::kAbilityHook_Key3] && instance.mThread)
         CallHandler(instance, 3, nullptr, 0, nullptr);
-    if (cGameObject* owner = Find(instance.mOwner)) {
+    if (cGameObject* owner = Find(instance.mOwner); owner && !Gameplay::IsNoCostPlayer(owner)) {
         if (ability.mCooldownType == 1)
             if (cAbilityDataContainer* container = cAbilityDataContainer::Of(*owner))
                 container->StartCooldown(ability, Gameplay::FindAttributeSnapshot(instance.mSnapshot), instance.mRank,
@@ -301,18 +299,18 @@ int32_t CheckAbilityUse(uint32_t abilityId, uint32_t casterHandle, uint32_t targ
         if (remaining > 0)
             return remaining <= kCooldownQueueMs ? kAbilityCoolingShortly : kAbilityCoolingDown;
     }
-    if (GetAbilityManaCost(*ability, *caster, rank) > GetManaPoints(caster))
+    if (!IsNoCostPlayer(caster) && GetAbilityManaCost(*ability, *caster, rank) > GetManaPoints(caster))
         return kAbilityNoMana;
     if (!IsAbilityInRange(*ability, *caster, target, point, rank, targetInRange))
         return ability->mShouldPursue ? kAbilityPursue : kAbilityOutOfRange;
     if (!IsAbleToHit(*ability, *caster, Find(target), point, rank))
         return kAbilityCannotHit;
+    std::vector<uint32_t> running;
     if (const cAbilityDataContainer* container = cAbilityDataContainer::Of(*caster))
-        for (uint32_t handle : container->mAbilities) {
-            const cAbilityInstanceData* running = cAbilityInstanceData::Find(handle);
-            if (running && running->mAbility->mId == abilityId && running->mHoldsAI)
-                return kAbilityAIBusy;
-        }
+        container->GetAbilityInstancesOf(abilityId, running);
+    for (uint32_t handle : running)
+        if (cAbilityInstanceData::Find(handle)->mHoldsAI)
+            return kAbilityAIBusy;
     return kAbilityUsable;
 }
 
@@ -333,15 +331,14 @@ int32_t RequestAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t targe
     cGameObject* caster = Find(casterHandle);
     cBehaviorTreeData* data = caster ? cBehaviorTreeData::Of(*caster) : nullptr;
     if (cBehaviorStimulus* stimulus =
-            PostBehaviorStimulus(data, kStimulusAbilityRequest, 0, kStimulusForever, uint32_t(rank), nullptr)) {
+            PostBehaviorStimulus(data, kStimulusAbilityRequest, 0, kStimulusForever, abilityId, nullptr)) {
         uint32_t* words = stimulus->mPayload;
-        words[1] = abilityId;
-        std::memcpy(&words[2], &point[0], sizeof(float));
-        std::memcpy(&words[3], &point[1], sizeof(float));
-        std::memcpy(&words[4], &point[2], sizeof(float));
-        words[5] = target;
-        words[6] = playerSlot;
-        words[7] = targetInRange ? 1 : 0;
+        words[kRequestRankWord] = uint32_t(rank);
+        std::memcpy(&words[kRequestPointWord], point, 3 * sizeof(float));
+        words[kRequestTargetWord] = target;
+        words[kRequestSlotWord] = playerSlot;
+        words[kRequestCommandWord] = 0; // a script's request answers no action command
+        words[kRequestInRangeWord] = targetInRange ? 1 : 0;
     }
     return kAbilityUsable;
 }
@@ -420,7 +417,10 @@ uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, 
     int32_t next = -1;
     ChooseAbilityAnimation(*caster, *ability, instance->mAnimationIndex, next);
 
-    if (caster->mAttributeData) {
+    if (caster->mAttributeSnapshot) {
+        const cAttributeSnapshot* copy = CopyAttributeSnapshot(*caster->mAttributeSnapshot);
+        instance->mSnapshot = copy ? copy->mHandle : 0;
+    } else if (caster->mAttributeData) {
         const cAttributeSnapshot* snapshot = TakeAttributeSnapshot(*caster, abilityId);
         instance->mSnapshot = snapshot ? snapshot->mHandle : 0;
     }
@@ -430,7 +430,7 @@ uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, 
     instance->mStartTime = Now();
 
     cAbilityDataContainer* container = cAbilityDataContainer::Of(*caster);
-    if (ability->mCooldownType != 2) {
+    if (ability->mCooldownType != 2 && !Gameplay::IsNoCostPlayer(caster)) {
         if (container) {
             if (ability->mCooldownType == 0)
                 container->StartCooldown(*ability, snapshot, rank, 0);

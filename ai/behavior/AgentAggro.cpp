@@ -1,7 +1,11 @@
 #include "ai/behavior/AgentAggro.h"
 
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/FixedText.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/assets/AssetReader.h"
 #include "gameplay/rules/Targeting.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -10,9 +14,7 @@
 
 namespace {
 
-int32_t NoAgentDefinition(const cGameObject&) { return 0; }
-
-AggroTypeReader gAggroType = &NoAgentDefinition;
+AggroTypeReader gAggroType = &GetAggroTypeFromBrain;
 
 cGameObject* Find(uint32_t handle)
 {
@@ -60,7 +62,28 @@ void Append(cAgentBlackboard& blackboard, uint32_t attacker, cGameObject* attack
 
 void SetAggroTypeReader(AggroTypeReader reader)
 {
-    gAggroType = reader ? reader : &NoAgentDefinition;
+    gAggroType = reader ? reader : &GetAggroTypeFromBrain;
+}
+
+int32_t GetAggroTypeFromBrain(const cGameObject& agent)
+{
+    const cAgentBrain* brain = cAgentBrain::Of(agent);
+    if (!brain)
+        return 0;
+    OV::tAssetReader<OV::AIDefinition> definition(brain->mDefinition);
+    return definition.Get() ? int32_t(definition.Get()->mAggroType) : 0;
+}
+
+std::string GetBehaviorName(const cAgentBlackboard& blackboard)
+{
+    const cAgentBrain* brain = blackboard.mOwner ? cAgentBrain::Of(*blackboard.mOwner) : nullptr;
+    OV::tAssetReader<OV::AIDefinition> reader(brain ? brain->mDefinition : nullptr);
+    const OV::AIDefinition* definition = reader.Get();
+    if (!definition)
+        return {};
+    if (blackboard.mbAlternateBehavior)
+        return std::string(OV::ReadFixedText(definition->mPreAggroIdle2));
+    return std::string(OV::ReadFixedText(definition->mPreAggroIdle));
 }
 
 int32_t GetAggroType(const cGameObject& agent)

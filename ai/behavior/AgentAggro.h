@@ -5,6 +5,7 @@
 // behaviour-tree data. An agent of aggro type 2 ignores all aggro. Simulation thread only.
 
 #include <cstdint>
+#include <string>
 
 class cGameObject;
 struct cAgentBlackboard;
@@ -22,11 +23,16 @@ enum : uint32_t
     kAggroReactDelayed = 0x8,
 };
 
-// The aggro type of an agent, read from its agent definition; 0 without one. The program's
-// reader answers 0 until agents carry definitions; tests set their own.
+// The aggro type of an agent: aggroType of its brain's AI definition, 0 without a brain or
+// definition. Tests may put their own reader in its place; null restores the brain's.
 using AggroTypeReader = int32_t (*)(const cGameObject& agent);
 void SetAggroTypeReader(AggroTypeReader reader);
 int32_t GetAggroType(const cGameObject& agent);
+int32_t GetAggroTypeFromBrain(const cGameObject& agent);
+
+// The owner's pre-aggro idle behaviour from its brain's AI definition (preAggroIdle2 with the
+// alternate behaviour flag set); empty without an owner, brain or definition.
+std::string GetBehaviorName(const cAgentBlackboard& blackboard);
 
 // amount x (1 + AggroIncrease) - AggroDecrease x that, at least 0.01, onto the attacker's entry;
 // the first entry of an agent not yet alerted posts its reaction stimulus.

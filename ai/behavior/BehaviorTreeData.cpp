@@ -1,6 +1,9 @@
 #include "ai/behavior/BehaviorTreeData.h"
 
+#include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/AbilityInstances.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
@@ -50,6 +53,22 @@ uint32_t NounType(const cGameObject& object)
 {
     OV::tAssetReader<OV::Noun> noun(object.mNoun);
     return noun.Get() ? uint32_t(noun.Get()->mNounType) : 0;
+}
+
+// A player's request that the agent's AI ability holder does not serve: its action command is
+// answered with a cancel.
+void CancelUnservedRequest(cGameObject& agent, const cBehaviorStimulus& request)
+{
+    const uint8_t command = uint8_t(request.mPayload[kRequestCommandWord]);
+    if (command == 0)
+        return;
+    const cAbilityDataContainer* container = cAbilityDataContainer::Of(agent);
+    const cAbilityInstanceData* holder = container ? cAbilityInstanceData::Find(container->mAIAbilityHolder) : nullptr;
+    const uint32_t running = holder && holder->mAbility ? holder->mAbility->mId : 0;
+    if (running == request.mPayload[kRequestAbilityWord])
+        return;
+    if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
+        simulator->SendActionCancelResponse(&agent, agent.mPlayerIdx, command, false);
 }
 
 } // namespace
@@ -242,6 +261,9 @@ void UpdateAgentBehavior(cGameObject& agent, float dt)
         const uint32_t pending[2] = {data->mPendingA, data->mPendingB};
         RunBehaviorTree(dt, now, *data->mTree, &agent, data->mRunState, data->mTimers, flags, pending);
     }
+    if (agent.IsPlayerControlled())
+        if (const cBehaviorStimulus* request = data->FindStimulus(kStimulusAbilityRequest))
+            CancelUnservedRequest(agent, *request);
     data->RemoveStimuli(kStimulusAbilityRequest, 0);
 }
 

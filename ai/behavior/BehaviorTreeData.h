@@ -32,6 +32,18 @@ enum : uint32_t
     kStimulusAlert = 0x200,
 };
 
+// Payload words of an ability request (indexes into cBehaviorStimulus::mPayload).
+enum : uint32_t
+{
+    kRequestAbilityWord = 0,
+    kRequestRankWord = 1,
+    kRequestPointWord = 2, // three floats
+    kRequestTargetWord = 5,
+    kRequestSlotWord = 6,    // the player's ability slot in the low byte
+    kRequestCommandWord = 7, // the player's action command behind the request (low byte), 0 none
+    kRequestInRangeWord = 8, // 1: the target was in reach when asked
+};
+
 // Agent flags of a tree run.
 enum : uint32_t
 {
@@ -115,8 +127,9 @@ void RemoveBehaviorStimuli(cGameObject* holder, uint32_t maskA, uint32_t maskB);
 void SetBuiltInBehaviorTrees(cBehaviorTreeNode* treeA, cBehaviorTreeNode* treeB);
 // The creation step (server mode): the object's component with its tree and base flags.
 void AssignBehaviorTree(cGameObject& object);
-// One agent update: ages the stimuli, runs the tree with the agent flags and the pending kinds,
-// then drops every ability request.
+// One agent update: ages the stimuli, runs the tree with the agent flags and the pending kinds;
+// for a player's agent whose AI ability holder runs another ability than the pending request,
+// cancels the request's action command for the player; then drops every ability request.
 void UpdateAgentBehavior(cGameObject& agent, float dt);
 
 // Gives the manager's creation table its tree step (server mode only) and its destruction table

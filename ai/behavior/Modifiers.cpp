@@ -46,11 +46,11 @@ bool HoldsRunningAI(const cAbilityInstanceData* instance)
 // The running modifiers of the ability on the container, in list order.
 std::vector<cAbilityInstanceData*> RunningOf(const cAbilityDataContainer& container, uint32_t abilityId)
 {
+    std::vector<uint32_t> handles;
+    container.GetModifierInstancesOf(abilityId, handles);
     std::vector<cAbilityInstanceData*> found;
-    for (uint32_t handle : container.mModifiers)
-        if (cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle))
-            if (instance->mAbility->mId == abilityId)
-                found.push_back(instance);
+    for (uint32_t handle : handles)
+        found.push_back(cAbilityInstanceData::Find(handle));
     return found;
 }
 
@@ -83,7 +83,7 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
                                void* callbackData)
 {
     cAbilityDataContainer* container = cAbilityDataContainer::Of(target);
-    if (container && RunningOf(*container, ability.mId).empty())
+    if (container && !container->RunsAbility(ability.mId))
         SendAbilityEventWithValues(kAbilityEventFirstOfAbility, target.mHandle, ability.mId, 0, 0);
     cAbilityInstanceData* instance = cAbilityInstanceData::Create();
     if (!instance)

@@ -101,4 +101,28 @@ int32_t GetSnapshotScalingAttribute(const cAttributeSnapshot& snapshot)
     return snapshot.mPrimaryAttribute;
 }
 
+void SetObjectAttributeSnapshot(cGameObject& object, uint32_t snapshot)
+{
+    const cAttributeSnapshot* given = FindAttributeSnapshot(snapshot);
+    if (!given)
+        return;
+    cAttributeSnapshot* copy = CopyAttributeSnapshot(*given);
+    if (!copy)
+        return;
+    ReleaseObjectAttributeSnapshot(object);
+    object.mAttributeSnapshot = copy;
+}
+
+uint32_t GetObjectAttributeSnapshot(const cGameObject& object)
+{
+    return object.mAttributeSnapshot ? object.mAttributeSnapshot->mHandle : 0;
+}
+
+void ReleaseObjectAttributeSnapshot(cGameObject& object)
+{
+    if (object.mAttributeSnapshot)
+        RemoveAttributeSnapshot(object.mAttributeSnapshot->mHandle);
+    object.mAttributeSnapshot = nullptr;
+}
+
 } // namespace Gameplay

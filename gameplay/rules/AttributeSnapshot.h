@@ -40,4 +40,12 @@ void RemoveAttributeSnapshot(uint32_t handle);
 // attribute.
 int32_t GetSnapshotScalingAttribute(const cAttributeSnapshot& snapshot);
 
+// The object's own snapshot becomes a copy of the one the handle names, its earlier copy
+// released; nothing when the handle is not live or the pool has no room for the copy.
+void SetObjectAttributeSnapshot(cGameObject& object, uint32_t snapshot);
+// The handle of the object's own copy, 0 for none.
+uint32_t GetObjectAttributeSnapshot(const cGameObject& object);
+// Releases the object's own copy and clears it.
+void ReleaseObjectAttributeSnapshot(cGameObject& object);
+
 } // namespace Gameplay

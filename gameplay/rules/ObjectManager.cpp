@@ -7,6 +7,7 @@
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/IGameWorld.h"
+#include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/LootComponent.h"
@@ -146,7 +147,7 @@ std::vector<cObjectStep> DefaultDestroyedSteps()
              if (cTarnAStarSystem* astar = simulator->GetAStarSystem())
                  astar->NotifyCollisionRemoved(c.mObject);
          }},
-        {kAttributeSnapshot, {}},
+        {kAttributeSnapshot, [](cObjectStepContext& c) { ReleaseObjectAttributeSnapshot(c.mObject); }},
     };
 }
 

@@ -37,11 +37,27 @@ bool IsTargetable(const cGameObject* object)
            (!object->mAttributeData || Attribute(*object, kAttribute_Intangible) <= 0.0f);
 }
 
-bool IsOverdriveActive(const cGameObject* object)
+namespace {
+
+// The player record of an object that has combat data and is player-controlled, or null.
+const cSimPlayer* CombatantPlayer(const cGameObject* object)
 {
     if (!object || !object->mCombatantData || !object->IsPlayerControlled())
-        return false;
-    const cSimPlayer* player = cGameSimulator::FindCurrentPlayer(object->mPlayerIdx);
+        return nullptr;
+    return cGameSimulator::FindCurrentPlayer(object->mPlayerIdx);
+}
+
+} // namespace
+
+bool IsNoCostPlayer(const cGameObject* object)
+{
+    const cSimPlayer* player = CombatantPlayer(object);
+    return player && player->HasUnlimitedVitals();
+}
+
+bool IsOverdriveActive(const cGameObject* object)
+{
+    const cSimPlayer* player = CombatantPlayer(object);
     return player && player->GetOverdriveState();
 }
 

@@ -20,6 +20,10 @@ bool IsTargetable(const cGameObject* object);
 bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire);
 // Targetable, alive unless allowDead, and of the same team.
 bool IsValidFriendlyTarget(uint8_t team, const cGameObject* object, bool allowDead);
+// The no-cost flag (unlimited vitals) of the player of an object that has combat data and is
+// player-controlled with a player record: its abilities cost no mana and start no cooldown;
+// false otherwise.
+bool IsNoCostPlayer(const cGameObject* object);
 // The overdrive state of the player of an object that has combat data and is player-controlled
 // with a player record; false otherwise.
 bool IsOverdriveActive(const cGameObject* object);

@@ -10,7 +10,11 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/TrundleSystems.h"
 
+#include <cstring>
+
 namespace {
+
+uint8_t gBehaviorDefaultBlock[kAgentBehaviorBlockSize] = {};
 
 cComponentPool* BlackboardPool()
 {
@@ -32,6 +36,11 @@ bool NpcTargetable(const cGameObject& object)
 
 } // namespace
 
+uint8_t* AgentBehaviorDefaultBlock()
+{
+    return gBehaviorDefaultBlock;
+}
+
 cAgentBlackboard* AddAgentBlackboard(cGameObject& object)
 {
     if (object.mAgentBlackboard)
@@ -49,6 +58,8 @@ cAgentBlackboard* AddAgentBlackboard(cGameObject& object)
     record->mAggroDelegate = 0;
     record->mbTargetable = NpcTargetable(object);
     record->mLists = new cAgentLists();
+    static_assert(sizeof(record->mBehaviorBlock) == kAgentBehaviorBlockSize);
+    std::memcpy(record->mBehaviorBlock, gBehaviorDefaultBlock, kAgentBehaviorBlockSize);
     object.mAgentBlackboard = record;
     return record;
 }

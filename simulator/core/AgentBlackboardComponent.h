@@ -3,8 +3,16 @@
 // has the values of cAgentBlackboard::Reset (no target, not in combat, not stealthed,
 // targetable, no attackers) with its handle and owner set.
 
+#include <cstdint>
+
 class cGameObject;
 struct cAgentBlackboard;
+
+inline constexpr uint32_t kAgentBehaviorBlockSize = 32;
+
+// The program-wide block every new blackboard copies (zero until the AI behaviours fill it);
+// blackboards made earlier keep their copy.
+uint8_t* AgentBehaviorDefaultBlock();
 
 // The object's blackboard, made when it has none; null when the pool is full or absent.
 cAgentBlackboard* AddAgentBlackboard(cGameObject& object);

@@ -128,6 +128,8 @@ public:
     bool mActionFlag;
     uint32_t mActionAssets[2];
     struct cAttachment* mAttachment; // the record attaching this object, null for none
+    // Server only: a snapshot of its own that abilities it uses start from (a copy); null for none.
+    struct cAttributeSnapshot* mAttributeSnapshot;
 
     // The replicated defaults (scale 1, identity orientation, visible, with collision) that
     // the object manager's set-up gives a record on top of the pool's zero fill.

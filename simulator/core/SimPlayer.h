@@ -111,6 +111,8 @@ public:
     // The members of its own.
     float GetEnergyRate() const { return Own<float>(kEnergyRateAt); }
     void SetEnergyRate(float value) { SetOwn(kEnergyRateAt, value); }
+    // The no-cost flag the server sets: stored vitals held at their maxima, abilities free of
+    // mana and cooldowns (Gameplay::IsNoCostPlayer).
     bool HasUnlimitedVitals() const { return Own<uint8_t>(kUnlimitedVitalsAt) != 0; }
     void SetUnlimitedVitals(bool value) { SetOwn(kUnlimitedVitalsAt, uint8_t(value)); }
     uint32_t GetCrystalUnlockLevel() const { return Own<uint32_t>(kCrystalUnlockLevelAt); }

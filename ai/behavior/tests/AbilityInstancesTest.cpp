@@ -1,10 +1,15 @@
 // Using abilities on a server-mode simulator with a real Lua script system: the admission check's
-// result codes, paying at use, animation cycling, handlers and ending from inside one, and the
-// request of an ability that needs the caster's agent.
+// result codes, paying at use (nothing for a no-cost player), the snapshot an instance starts
+// from, animation cycling, handlers and ending from inside one, and the request of an ability
+// that needs the caster's agent with the cancel of a player's unserved request.
 
 #include "ai/behavior/AbilityInstances.h"
 
 #include "ai/behavior/tests/AbilityScriptFixture.h"
+#include "gameplay/rules/AttributeSnapshot.h"
+#include "gameplay/rules/Targeting.h"
+#include "simulator/core/SimPlayer.h"
+#include "src/tests/support/LoopbackSession.h"
 
 using namespace Gameplay;
 
@@ -186,16 +191,152 @@ TEST_F(AbilityInstancesTest, AnAgentAbilityRequestGoesThroughTheCasterEventsAndT
     float x = 0, y = 0;
     std::memcpy(&x, &stimulus->mPayload[2], 4);
     std::memcpy(&y, &stimulus->mPayload[3], 4);
-    EXPECT_EQ(stimulus->mPayload[0], 2u);
-    EXPECT_EQ(stimulus->mPayload[1], agent.mId);
+    // Words 1 to 9: ability id, rank, point x y z, target, slot, action command, in range.
+    EXPECT_EQ(stimulus->mPayload[0], agent.mId);
+    EXPECT_EQ(stimulus->mPayload[1], 2u);
     EXPECT_EQ(x, 1.0f);
     EXPECT_EQ(y, 2.0f);
     EXPECT_EQ(stimulus->mPayload[5], mTarget->mHandle);
     EXPECT_EQ(stimulus->mPayload[6], 3u);
-    EXPECT_EQ(stimulus->mPayload[7], 1u) << "the target at 3 m is in reach of 10 m";
+    EXPECT_EQ(stimulus->mPayload[7], 0u);
+    EXPECT_EQ(stimulus->mPayload[8], 1u) << "the target at 3 m is in reach of 10 m";
 
     OV::ability& bolt = Ability("nBolt");
     EXPECT_EQ(RequestAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0), kAbilityUsable);
     EXPECT_EQ(mContainer->mAbilities.size(), 2u) << "without requiresAgent the instance starts at once";
     EXPECT_EQ(RequestAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 0, 0), kAbilityBadRank);
+}
+
+TEST_F(AbilityInstancesTest, ANoCostPlayerPaysNeitherManaNorCooldowns)
+{
+    lua_State* L = mScripts.GetLuaSystem().GetState();
+    ASSERT_EQ(luaL_dostring(L, "function nAbility.GetTimeToRelease() return 0.25 end"), 0);
+    cSimPlayer* player = mSim->AddPlayer(0, 0);
+    ASSERT_NE(player, nullptr);
+    cGameObject* hero = SpawnHero();
+    ASSERT_TRUE(hero->IsPlayerControlled());
+    hero->mPlayerIdx = 0;
+    cAbilityDataContainer* container = cAbilityDataContainer::Of(*hero);
+    ASSERT_NE(container, nullptr);
+    OV::ability& bolt = Ability("nBolt"); // costs 5
+    bolt.mNoGlobalCooldown = false;
+    bolt.mCooldown[0] = 10.0f;
+    bool inRange = false;
+    SetManaPoints(hero, 2.0f);
+    EXPECT_FALSE(IsNoCostPlayer(hero));
+    EXPECT_EQ(CheckAbilityUse(bolt.mId, hero->mHandle, 0, kOrigin, 1, inRange), kAbilityNoMana);
+    EXPECT_EQ(container->CooldownLength(bolt, nullptr, 1), 10000u);
+
+    player->SetUnlimitedVitals(true);
+    EXPECT_TRUE(IsNoCostPlayer(hero));
+    EXPECT_FALSE(IsNoCostPlayer(mCaster)) << "a creature has no player record";
+    EXPECT_EQ(container->CooldownLength(bolt, nullptr, 1), 250u) << "the time to release of animation 0";
+    EXPECT_EQ(CheckAbilityUse(bolt.mId, hero->mHandle, 0, kOrigin, 1, inRange), kAbilityUsable);
+    bolt.mCooldownType = 1;
+    const uint32_t free = UseAbility(bolt.mId, hero->mHandle, 0, kOrigin, 1, 0, 0);
+    ASSERT_NE(free, 0u);
+    EXPECT_EQ(GetManaPoints(hero), 2.0f);
+    EndAbilityInstance(free);
+    EXPECT_EQ(container->RemainingCooldown(bolt.mId), 0u) << "neither at use, global, nor at the end";
+
+    player->SetUnlimitedVitals(false);
+    SetManaPoints(hero, 20.0f);
+    const uint32_t paid = UseAbility(bolt.mId, hero->mHandle, 0, kOrigin, 1, 0, 0);
+    EXPECT_EQ(GetManaPoints(hero), 15.0f);
+    EXPECT_EQ(container->RemainingCooldown(bolt.mId), 500u) << "the global cooldown";
+    EndAbilityInstance(paid);
+    EXPECT_EQ(container->RemainingCooldown(bolt.mId), 10000u) << "cooldownType 1 at the end";
+    mManager->DestroyObject(hero->mHandle);
+}
+
+TEST_F(AbilityInstancesTest, AnObjectsOwnSnapshotIsCopiedIntoItsAbilities)
+{
+    OV::ability& bolt = Ability("nBolt");
+    const uint32_t fresh = Use(bolt);
+    const cAbilityInstanceData* plain = cAbilityInstanceData::Find(fresh);
+    ASSERT_NE(plain, nullptr);
+    const cAttributeSnapshot* taken = FindAttributeSnapshot(plain->mSnapshot);
+    ASSERT_NE(taken, nullptr) << "without one of its own the caster is snapshotted";
+    EXPECT_EQ(taken->mAbilityId, bolt.mId);
+
+    cAttributeSnapshot* given = TakeAttributeSnapshot(*mTarget, 0x77);
+    ASSERT_NE(given, nullptr);
+    given->mValues[kAttribute_CooldownScale] = 0.5f;
+    SetObjectAttributeSnapshot(*mCaster, given->mHandle);
+    const uint32_t own = GetObjectAttributeSnapshot(*mCaster);
+    ASSERT_NE(own, 0u);
+    EXPECT_NE(own, given->mHandle) << "the object holds a copy";
+    SetObjectAttributeSnapshot(*mCaster, 0xDEAD);
+    EXPECT_EQ(GetObjectAttributeSnapshot(*mCaster), own) << "an unknown handle changes nothing";
+
+    const cAbilityInstanceData* copied = cAbilityInstanceData::Find(Use(bolt));
+    ASSERT_NE(copied, nullptr);
+    const cAttributeSnapshot* used = FindAttributeSnapshot(copied->mSnapshot);
+    ASSERT_NE(used, nullptr);
+    EXPECT_NE(used->mHandle, own) << "a copy of its own, the instance's to remove";
+    EXPECT_EQ(used->mSource, mTarget->mHandle);
+    EXPECT_EQ(used->mAbilityId, 0x77u);
+    EXPECT_EQ(used->mValues[kAttribute_CooldownScale], 0.5f);
+
+    SetObjectAttributeSnapshot(*mCaster, given->mHandle);
+    EXPECT_EQ(FindAttributeSnapshot(own), nullptr) << "the earlier copy is released";
+    const uint32_t second = GetObjectAttributeSnapshot(*mCaster);
+    RemoveAttributeSnapshot(given->mHandle);
+    mManager->DestroyObject(mCaster->mHandle);
+    EXPECT_EQ(FindAttributeSnapshot(second), nullptr) << "released with the object";
+    mCaster = SpawnGrunt(); // for the tear-down
+}
+
+TEST_F(AbilityInstancesTest, APlayersUnservedRequestCancelsItsActionCommand)
+{
+    cLoopbackSession session;
+    ASSERT_TRUE(mSim->AttachSession(&session));
+    cBehaviorTreeData* tree = cBehaviorTreeData::GetOrCreate(*mCaster);
+    ASSERT_NE(tree, nullptr);
+    OV::ability& agent = Ability("nAgent");
+    agent.mRequiresAgent = true;
+    OV::ability& bolt = Ability("nBolt");
+    mContainer->mAIAbilityHolder = Use(agent);
+    ASSERT_NE(cAbilityInstanceData::Find(mContainer->mAIAbilityHolder), nullptr);
+    auto post = [&](uint32_t ability, uint32_t command) {
+        cBehaviorStimulus* request =
+            PostBehaviorStimulus(tree, kStimulusAbilityRequest, 0, kStimulusForever, ability, nullptr);
+        request->mPayload[kRequestCommandWord] = command;
+    };
+    struct Case
+    {
+        bool player;
+        uint32_t ability;
+        uint32_t command;
+        bool holder;
+        bool cancelled;
+    } cases[] = {
+        {true, bolt.mId, 9, true, true},    // the holder runs another ability
+        {true, agent.mId, 9, true, false},  // the holder serves it
+        {true, bolt.mId, 0, true, false},   // no action command behind it
+        {false, bolt.mId, 9, true, false},  // not a player's agent
+        {true, agent.mId, 9, false, true},  // no holder: id 0 differs
+    };
+    mCaster->mPlayerIdx = 4;
+    for (const Case& c : cases) {
+        session.mSent.clear();
+        mCaster->mbPlayerControlled = c.player;
+        const uint32_t holder = mContainer->mAIAbilityHolder;
+        if (!c.holder)
+            mContainer->mAIAbilityHolder = 0x12345;
+        post(c.ability, c.command);
+        UpdateAgentBehavior(*mCaster, 0.1f);
+        mContainer->mAIAbilityHolder = holder;
+        EXPECT_EQ(tree->FindStimulus(kStimulusAbilityRequest), nullptr);
+        ASSERT_EQ(session.mSent.size(), c.cancelled ? 1u : 0u) << c.ability << " " << c.command;
+        if (c.cancelled) {
+            const std::vector<uint8_t>& m = session.mSent[0].mBytes;
+            EXPECT_EQ(session.mSent[0].mPlayerIndex, 4u);
+            ASSERT_EQ(m.size(), 48u);
+            EXPECT_EQ(m[0], 2u) << "the cancel answer";
+            EXPECT_EQ(m[4], 9u) << "the command";
+        }
+    }
+    mCaster->mbPlayerControlled = false;
+    mSim->DetachSession();
 }

@@ -7,6 +7,9 @@
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "simulator/components/NamedHandlers.h"
 #include "simulator/components/TriggerVolume.h"
+#include "simulator/core/AgentBlackboardComponent.h"
+
+#include <string>
 
 using namespace Gameplay;
 
@@ -136,6 +139,53 @@ TEST_F(AgentBrainTest, TheAggroTriggerAddsFiveForAHostileOnTheServer)
     EXPECT_FALSE(handler(&volume, mCaster)) << "not hostile";
     OV::SetAggroTriggerHandler(nullptr);
     EXPECT_FALSE(handler(&volume, mTarget)) << "without the rules it refuses";
+}
+
+TEST_F(AgentBrainTest, TheDefinitionGivesTheAggroTypeAndTheIdleBehaviour)
+{
+    OV::WriteFixedText(mDefinition->mPreAggroIdle, "nBehavior_Sleep");
+    std::memset(mDefinition->mPreAggroIdle2, 'x', sizeof(mDefinition->mPreAggroIdle2)); // no terminator
+    mDefinition->mAggroType = 2;
+    cGameObject* agent = Agent();
+    cAgentBlackboard& board = *agent->mAgentBlackboard;
+    EXPECT_EQ(GetAggroType(*agent), 2);
+    AddAggro(board, mTarget->mHandle, 5.0f, 0x8);
+    AlertAgent(board, mTarget->mHandle);
+    EXPECT_TRUE(board.mLists->mAggro.empty()) << "type 2 ignores all aggro";
+    EXPECT_EQ(GetBehaviorName(board), "nBehavior_Sleep");
+    board.mbAlternateBehavior = true;
+    EXPECT_EQ(GetBehaviorName(board), std::string(80, 'x')) << "read up to the field's end";
+
+    mDefinition->mAggroType = 0;
+    AddAggro(board, mTarget->mHandle, 5.0f, 0);
+    EXPECT_FLOAT_EQ(GetAggro(board, mTarget->mHandle), 5.0f) << "read at each aggro";
+
+    // Spawned before brains were installed: no brain, type 0 and no behaviour.
+    ASSERT_EQ(mCaster->mAgentBrain, nullptr);
+    ASSERT_NE(mCaster->mAgentBlackboard, nullptr);
+    mDefinition->mAggroType = 2;
+    EXPECT_EQ(GetAggroType(*mCaster), 0);
+    EXPECT_EQ(GetBehaviorName(*mCaster->mAgentBlackboard), "");
+    AlertAgent(*mCaster->mAgentBlackboard, agent->mHandle);
+    EXPECT_FLOAT_EQ(GetAggro(*mCaster->mAgentBlackboard, agent->mHandle), 5.0f);
+}
+
+TEST_F(AgentBrainTest, ABlackboardCopiesTheDefaultBehaviourBlockWhenMade)
+{
+    uint8_t* block = AgentBehaviorDefaultBlock();
+    uint8_t expected[kAgentBehaviorBlockSize];
+    for (uint32_t i = 0; i < kAgentBehaviorBlockSize; ++i)
+        block[i] = expected[i] = uint8_t(0xA0 + i);
+    cGameObject* first = Agent();
+    block[0] = 0x11;
+    block[31] = 0x22;
+    cGameObject* second = Agent();
+    std::memset(block, 0, kAgentBehaviorBlockSize);
+    EXPECT_EQ(std::memcmp(first->mAgentBlackboard->mBehaviorBlock, expected, kAgentBehaviorBlockSize), 0)
+        << "a later change of the default leaves it alone";
+    expected[0] = 0x11;
+    expected[31] = 0x22;
+    EXPECT_EQ(std::memcmp(second->mAgentBlackboard->mBehaviorBlock, expected, kAgentBehaviorBlockSize), 0);
 }
 
 class ClientAgentBrainTest : public AttributeFixture

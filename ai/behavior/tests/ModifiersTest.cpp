@@ -1,11 +1,14 @@
 // Modifiers on a server-mode simulator with a real Lua script system: admission by the target's
-// attributes, durations, activation types, and the ability events of a modifier's start and end.
+// attributes, durations, activation types, the ability events of a modifier's start and end, and
+// the container's queries over its modifiers (descriptors, AI holders, saved modifiers).
 
 #include "ai/behavior/Modifiers.h"
 
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "data/descriptors/AssetRef.h"
+
+#include <algorithm>
 
 using namespace Gameplay;
 
@@ -179,4 +182,133 @@ TEST_F(ModifiersTest, ACallbackThatEndsItsInstanceSkipsHandlerOne)
     EXPECT_EQ(seen, handle);
     EXPECT_EQ(cAbilityInstanceData::Find(handle), nullptr);
     EXPECT_EQ(Log(), "nShield.3 ") << "ended by the callback: only handler 3 ran";
+}
+
+TEST_F(ModifiersTest, TheContainerFindsItsModifiersByAbilityAndDescriptor)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    OV::ability& poison = Ability("nPoison", kAbilityOverTime | kAbilityDebuff);
+    poison.mDebuffDescriptors = 0x2;
+    const OV::ability& fear = Ability("nFear", kAbilityDebuff);
+    const uint32_t s1 = Apply(shield), s2 = Apply(shield), p = Apply(poison);
+    ASSERT_TRUE(s1 && s2 && p);
+    cAbilityDataContainer& container = *cAbilityDataContainer::Of(*mTarget);
+    container.mModifiers.insert(container.mModifiers.begin(), 0x7777); // a handle that no longer resolves
+
+    EXPECT_TRUE(container.RunsAbility(shield.mId));
+    EXPECT_FALSE(container.RunsAbility(fear.mId));
+    EXPECT_TRUE(container.HasModifierWithDescriptor(kAbilityBuff));
+    EXPECT_FALSE(container.HasModifierWithDescriptor(0x8));
+    EXPECT_TRUE(container.HasModifierWithDebuffDescriptor(0x2 | 0x1));
+    EXPECT_FALSE(container.HasModifierWithDebuffDescriptor(0x1));
+
+    struct
+    {
+        uint32_t mask;
+        bool debuff;
+        int32_t capacity;
+        std::vector<uint32_t> handles;
+    } const cases[] = {
+        {kAbilityBuff | kAbilityOverTime, false, 8, {s1, s2, p}},
+        {kAbilityBuff | kAbilityOverTime, false, 2, {s1, s2}},
+        {kAbilityBuff, false, 0, {}},
+        {kAbilityBuff, false, -1, {}},
+        {0x2, true, 8, {p}},
+        {0x1, true, 8, {}},
+    };
+    for (const auto& c : cases) {
+        uint32_t out[8] = {};
+        const int32_t n = c.debuff ? container.GetModifiersWithDebuffDescriptor(c.mask, out, c.capacity)
+                                   : container.GetModifiersWithDescriptor(c.mask, out, c.capacity);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), c.handles) << c.mask << " " << c.capacity;
+    }
+
+    std::vector<uint32_t> found = {1};
+    EXPECT_TRUE(container.GetModifierInstancesOf(shield.mId, found));
+    EXPECT_EQ(found, (std::vector<uint32_t>{1, s1, s2})) << "appended";
+    EXPECT_FALSE(container.GetModifierInstancesOf(fear.mId, found));
+    EXPECT_FALSE(container.GetAbilityInstancesOf(shield.mId, found)) << "modifiers are not abilities it used";
+    const uint32_t used = Use(Ability("nBolt"));
+    found.clear();
+    EXPECT_TRUE(mContainer->GetAbilityInstancesOf(Ability("nBolt").mId, found));
+    EXPECT_EQ(found, (std::vector<uint32_t>{used}));
+    std::erase(container.mModifiers, 0x7777u);
+}
+
+TEST_F(ModifiersTest, AIHoldersSavedModifiersAndEndingTheHolders)
+{
+    OV::ability& shield = Ability("nShield", kAbilityBuff);
+    shield.mRequiresAgent = true;
+    shield.mModifierPriority = 5;
+    shield.mFinishOnDeath = true;
+    OV::ability& fear = Ability("nFear", kAbilityDebuff);
+    fear.mRequiresAgent = true;
+    fear.mModifierPriority = 5;
+    OV::ability& poison = Ability("nPoison", kAbilityOverTime);
+    poison.mSaveOnDehydrate = true;
+    cAbilityDataContainer& container = *cAbilityDataContainer::Of(*mTarget);
+    EXPECT_FALSE(AnyAIHolderRunning(container));
+
+    const uint32_t first = Apply(shield);
+    Tick(250);
+    const uint32_t later = Apply(fear);
+    const uint32_t kept = ApplyModifier(poison.mId, mTarget->mHandle, 0, 0, 3, 0x55);
+    ASSERT_TRUE(first && later && kept);
+    uint32_t best = 0;
+    int32_t priority = -1;
+    ASSERT_TRUE(FindBestAIHolder(container, best, priority));
+    EXPECT_EQ(best, later) << "the later start wins a tie";
+    EXPECT_EQ(priority, 5);
+    EXPECT_TRUE(AnyFinishOnDeathRunning(container));
+    cAbilityInstanceData::Find(first)->mEndRequested = 1;
+    EXPECT_FALSE(AnyFinishOnDeathRunning(container)) << "asked to end: ignored";
+    cAbilityInstanceData::Find(later)->mEndRequested = 1;
+    EXPECT_FALSE(AnyAIHolderRunning(container));
+    EXPECT_FALSE(FindBestAIHolder(container, best, priority));
+    cAbilityInstanceData::Find(first)->mEndRequested = 0;
+    cAbilityInstanceData::Find(later)->mEndRequested = 0;
+
+    cSavedModifier saved[3];
+    std::memset(static_cast<void*>(saved), 0xFF, sizeof(saved));
+    EXPECT_EQ(GetSavedModifiers(container, saved, 3), 1u);
+    EXPECT_EQ(saved[0].mAbilityId, poison.mId);
+    EXPECT_EQ(saved[0].mRank, 3);
+    EXPECT_EQ(saved[0].mCallerAsset, 0x55u);
+    EXPECT_EQ(saved[2].mAbilityId, 0u) << "the rest zeroed";
+    EXPECT_EQ(saved[2].mCallerAsset, 0u);
+
+    EndAllAIHolders(container);
+    EXPECT_EQ(container.mModifiers, (std::vector<uint32_t>{kept}));
+    ApplySavedModifiers(*mCaster, saved, 3);
+    std::vector<uint32_t> restored;
+    ASSERT_TRUE(cAbilityDataContainer::Of(*mCaster)->GetModifierInstancesOf(poison.mId, restored));
+    EXPECT_EQ(cAbilityInstanceData::Find(restored[0])->mRank, 3);
+}
+
+TEST_F(ModifiersTest, InsideAWindowARunningDebuffOfTypeFourIsAdmittedAndOfTypeSixRefused)
+{
+    OV::ability& stun = Ability("nStun", kAbilityDebuff);
+    stun.mDebuffDescriptors = 0x1; // category 0
+    const uint32_t running = Apply(stun); // no source: registers as the window's first
+    ASSERT_NE(running, 0u);
+    const struct
+    {
+        int32_t type;
+        bool slotsFull;
+        bool admitted;
+    } cases[] = {
+        {0, false, true}, {6, false, false}, {4, false, true}, // one application so far
+        {0, true, false}, {6, true, false},  {4, true, true},  // three
+    };
+    for (const auto& c : cases) {
+        if (c.slotsFull && cAbilityDataContainer::Of(*mTarget)->mWindows[0].mInstances[2] == 0) {
+            RegisterDebuff(nullptr, *mTarget, stun, 901);
+            RegisterDebuff(nullptr, *mTarget, stun, 902);
+        }
+        stun.mActivationType = c.type;
+        EXPECT_EQ(IsDebuffAdmitted(stun, stun.mId, *mTarget), c.admitted) << c.type << " " << c.slotsFull;
+    }
+    EndAbilityInstance(running);
+    stun.mActivationType = 4;
+    EXPECT_FALSE(IsDebuffAdmitted(stun, stun.mId, *mTarget)) << "none runs: the window decides";
 }

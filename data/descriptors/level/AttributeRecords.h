@@ -103,6 +103,7 @@ struct cAgentBlackboard
     bool mbAlternateBehavior = false;
     uint32_t mAggroDelegate = 0; // takes this creature's aggro and credit; 0 none
     struct cAgentLists* mLists = nullptr;
+    uint8_t mBehaviorBlock[32] = {}; // the AI behaviours' own, copied from the program's default
 
     // The values of a new blackboard: no target, not in combat, not stealthed, targetable,
     // no attackers; every last-sent hash that of a zero value.
