@@ -1,4 +1,5 @@
 #include "graphics/world/AnimationBlender.h"
+#include "graphics/world/PoseMaths.h"
 
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/SkinPalette.h"
@@ -20,16 +21,6 @@ using tz::anim::LayoutRotations;
 using tz::anim::LayoutScalars;
 
 namespace {
-
-// a (x) b, Hamilton product of (x, y, z, w) quaternions.
-void QuatMultiply(float out[4], const float a[4], const float b[4])
-{
-    const float r[4] = {a[3] * b[0] + b[3] * a[0] + (a[1] * b[2] - a[2] * b[1]),
-                        a[3] * b[1] + b[3] * a[1] + (a[2] * b[0] - a[0] * b[2]),
-                        a[3] * b[2] + b[3] * a[2] + (a[0] * b[1] - a[1] * b[0]),
-                        a[3] * b[3] - (a[0] * b[0] + a[1] * b[1] + a[2] * b[2])};
-    std::memcpy(out, r, sizeof r);
-}
 
 // The inverse of a rigid row-vector matrix: rotation transposed, translation -t R^T.
 void RigidInverse(Matrix4& out, const Matrix4& m)

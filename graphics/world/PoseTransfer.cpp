@@ -28,16 +28,6 @@ Matrix4 LocalMatrix(const float q[4], const float t[3], const float s[3])
     return m;
 }
 
-// Hamilton product a (x) b.
-void QuatMultiply(float out[4], const float a[4], const float b[4])
-{
-    const float r[4] = {a[3] * b[0] + b[3] * a[0] + (a[1] * b[2] - a[2] * b[1]),
-                        a[3] * b[1] + b[3] * a[1] + (a[2] * b[0] - a[0] * b[2]),
-                        a[3] * b[2] + b[3] * a[2] + (a[0] * b[1] - a[1] * b[0]),
-                        a[3] * b[3] - (a[0] * b[0] + a[1] * b[1] + a[2] * b[2])};
-    std::memcpy(out, r, sizeof r);
-}
-
 // What a walk carries from a bone to its children.
 struct Level
 {

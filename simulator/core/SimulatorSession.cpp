@@ -129,14 +129,12 @@ bool cGameSimulator::QueueActionCommand(const nOrvelNet::cMessage& message)
         Refuse(message, "shorter than its action command's payload");
         return false;
     }
-    uint8_t index = 0;
-    if (!mSession || !mSession->GetSenderPlayer(message, index) || !FindPlayer(index)) {
+    const cSimPlayer* player = GetMessagePlayer(message);
+    if (!player) {
         Refuse(message, "the sender is no player of the session");
         return false;
     }
-    command.mPlayerIndex = index;
-    if (mActionCommands.capacity() < 32)
-        mActionCommands.reserve(32);
+    command.mPlayerIndex = player->mPlayerIndex;
     mActionCommands.push_back(command);
     return true;
 }

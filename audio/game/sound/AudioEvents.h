@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include "audio/game/layer/MessageEvents.h"
+
 #include <cstdint>
 
 namespace Sound
@@ -10,11 +12,11 @@ namespace Sound
 
 namespace Events
 {
-constexpr uint32_t kStartSound = 0x03475365;
-constexpr uint32_t kStopSound = 0x0347536B;
-constexpr uint32_t kSoundGain = 0x0347536F;
-constexpr uint32_t kSoundPosition = 0x03475373;
-constexpr uint32_t kSoundProperty = 0x03475376;
+constexpr uint32_t kStartSound = Audio::EventIds::kStartSound;
+constexpr uint32_t kStopSound = Audio::EventIds::kStopSound;
+constexpr uint32_t kSoundGain = Audio::EventIds::kSoundGain;
+constexpr uint32_t kSoundPosition = Audio::EventIds::kSoundPosition;
+constexpr uint32_t kSoundProperty = Audio::EventIds::kSoundProperty;
 constexpr uint32_t kGlobalProperty = 0x03CDD1A9;
 constexpr uint32_t kVoicePause = 0x042C8C77;
 constexpr uint32_t kStopGroup = 0x07EAD55C;
@@ -29,18 +31,18 @@ constexpr uint32_t kProjectedDistance = 0x07F43DC0;
 
 namespace Records
 {
-constexpr uint32_t kSoundId = 0x03475381;
-constexpr uint32_t kHandle = 0x03475385;
+constexpr uint32_t kSoundId = Audio::RecordIds::kSoundId;
+constexpr uint32_t kHandle = Audio::RecordIds::kHandle;
 constexpr uint32_t kStartFlagA = 0x03475389;
 constexpr uint32_t kStartFlagB = 0x0347538C;
-constexpr uint32_t kX = 0x03475391;
-constexpr uint32_t kY = 0x03475395;
-constexpr uint32_t kZ = 0x03475398;
-constexpr uint32_t kStopFlag = 0x034753A0;
-constexpr uint32_t kGain = 0x034753A4;
-constexpr uint32_t kPropertyId = 0x034753A7;
-constexpr uint32_t kValue = 0x034753AA;
-constexpr uint32_t kApplyNow = 0x034753AD;
+constexpr uint32_t kX = Audio::RecordIds::kPositionX;
+constexpr uint32_t kY = Audio::RecordIds::kPositionY;
+constexpr uint32_t kZ = Audio::RecordIds::kPositionZ;
+constexpr uint32_t kStopFlag = Audio::RecordIds::kStopMode;
+constexpr uint32_t kGain = Audio::RecordIds::kGain;
+constexpr uint32_t kPropertyId = Audio::RecordIds::kPropertyId;
+constexpr uint32_t kValue = Audio::RecordIds::kValue;
+constexpr uint32_t kApplyNow = Audio::RecordIds::kFlag;
 constexpr uint32_t kPause = 0x042C8C8B;
 constexpr uint32_t kGroup = 0x04362049;
 constexpr uint32_t kType = 0x04362059;

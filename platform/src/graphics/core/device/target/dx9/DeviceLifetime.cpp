@@ -76,6 +76,17 @@ void ReleaseQuery(IDirect3DQuery9*& query)
     query = nullptr;
 }
 
+// Waits for the GPU to pass the query, then releases it. The GPU answers within a frame or
+// two; an error (a lost device) ends the wait, and a query that never answers is given up
+// after a bounded number of polls.
+void DrainQuery(IDirect3DQuery9*& query)
+{
+    for (uint32_t polls = 0; polls < kQueryPolls && query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++polls)
+    {
+    }
+    ReleaseQuery(query);
+}
+
 void ReleaseQueries()
 {
     ReleaseQuery(gLife.currentQuery);
@@ -420,15 +431,7 @@ int BeginScene()
     else if (gLife.settings.queuedFrames == 2)
         wait = &gLife.previousQuery;
     if (wait && *wait)
-    {
-        // The GPU answers within a frame or two; an error (a lost device) ends the wait, and
-        // a query that never answers is given up after a bounded number of polls.
-        for (uint32_t polls = 0; polls < kQueryPolls && (*wait)->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE;
-             ++polls)
-        {
-        }
-        ReleaseQuery(*wait);
-    }
+        DrainQuery(*wait);
     return Failed(d.device->BeginScene()) ? 0 : 1;
 }
 
@@ -437,10 +440,7 @@ bool WaitForOldestFrame()
     IDirect3DQuery9** oldest = gLife.previousQuery ? &gLife.previousQuery : &gLife.currentQuery;
     if (!*oldest)
         return false;
-    for (uint32_t polls = 0; polls < kQueryPolls && (*oldest)->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++polls)
-    {
-    }
-    ReleaseQuery(*oldest);
+    DrainQuery(*oldest);
     return true;
 }
 
