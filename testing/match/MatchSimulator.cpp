@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
+#include "app/kernel/ObjectPoolSerial.h"
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
@@ -61,6 +62,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kMasterHeapBytes = 8u << 20;
+constexpr uint32_t kPoolCounter = 119; // the program's first pool serial, so handles start as at start-up
 constexpr const char* kAbilityScripts[] = {"nAbility.lua", "BasicAttack.lua", "StunDebuff.lua", "PoisonDebuff.lua",
                                            "HealOverTime.lua"};
 
@@ -171,7 +173,6 @@ struct cMatchSimulator::cState
     std::unique_ptr<cLogTransmitter> mTransmitter;
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
-    std::vector<uint32_t> mArena;
     OV::cAsset* mHeroNoun = nullptr;
     OV::cAsset* mGruntNoun = nullptr;
     OV::cAsset* mStatsAsset = nullptr;
@@ -204,6 +205,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     s.mScope = std::make_unique<Zo::Time::cScopedClock>(s.mClock);
     // Every generator from the match's seed.
     Zo::StdC::SeedProgramRand(options.mSeed);
+    SetObjectPoolCounter(kPoolCounter);
     SeedBehaviorTreeRandom(options.mSeed);
     OV::InitTypeDescriptors();
     Gameplay::ResetGameplayTuning();
@@ -224,10 +226,11 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         return false;
     }
     s.mRoot = pattern + "/";
-    fs::create_directories(s.mRoot + "AssetData/Binary");
-    fs::copy(xml, s.mRoot + "AssetData/Xml", fs::copy_options::recursive);
+    fs::copy(fs::path(options.mDataDir) / "AssetData", s.mRoot + "AssetData", fs::copy_options::recursive);
     OV::AssetCatalog::Options catalog;
     catalog.mRoot = std::u16string(s.mRoot.begin(), s.mRoot.end());
+    catalog.mScanXml = true;
+    catalog.mProcessAll = true;
     OV::AssetCatalog::Init(catalog);
     s.mCatalog = true;
 
@@ -346,7 +349,9 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         }
     }
 
-    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    OV::cAsset* level = OV::AssetCatalog::FindAssetByName("Test.Level");
+    if (level && !level->mData)
+        level->LoadData(OV::cAsset::kLoadNormal);
     if (!level || !level->mData) {
         mError = "Test.Level did not load";
         return false;
@@ -375,8 +380,6 @@ cMatchSimulator::~cMatchSimulator()
         asset->mData = nullptr;
     if (s.mCatalog)
         OV::AssetCatalog::Shutdown();
-    for (uint32_t offset : s.mArena)
-        OV::cRecordArena::Global().Free(offset);
     if (!s.mRoot.empty()) {
         std::error_code ignored;
         fs::remove_all(s.mRoot, ignored);
@@ -421,7 +424,15 @@ int32_t cMatchSimulator::RequestAbility(const char* space, cGameObject* caster, 
 
 uint32_t cMatchSimulator::ApplyModifier(const char* space, cGameObject* target, cGameObject* source)
 {
-    return Gameplay::ApplyModifier(AbilityId(space), target->mHandle, source ? source->mHandle : 0, 0, 1, 0);
+    const uint32_t handle =
+        Gameplay::ApplyModifier(AbilityId(space), target->mHandle, source ? source->mHandle : 0, 0, 1, 0);
+    // The sample scripts do not wait out their modifiers: the match ends each on the first tick
+    // at or after its duration.
+    if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle); instance && instance->mDurationMs) {
+        const uint32_t ticks = uint32_t((uint64_t(instance->mDurationMs) + kFrameMs - 1) / kFrameMs);
+        At(mTick + ticks, [handle](cMatchSimulator&) { Gameplay::EndAbilityInstance(handle); });
+    }
+    return handle;
 }
 
 float cMatchSimulator::Heal(cGameObject* target, float amount)
@@ -453,9 +464,12 @@ void cMatchSimulator::Tick()
 {
     if (!mError.empty())
         return;
-    for (auto& [tick, action] : mActions)
-        if (tick == mTick)
+    // By index: an action may add others.
+    for (size_t i = 0; i < mActions.size(); ++i)
+        if (mActions[i].first == mTick) {
+            auto action = mActions[i].second;
             action(*this);
+        }
     mState->mClock.AdvanceMilliseconds(kFrameMs);
     Gameplay::AdvanceWallTime();
     mSim->Tick(false, 0);
