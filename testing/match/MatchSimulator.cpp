@@ -15,6 +15,7 @@
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
+#include "ai/physics/PhysXObjectData.h"
 #include "ai/physics/PhysXWorld.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
@@ -271,6 +272,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     cTrundleSystems::GetCurrent()->mLuaSystem = &s.mScripts;
     mSim->GetRandomGenerator()->Seed(options.mSeed);
     InstallAbilityContainerSteps(*s.mManager);
+    InstallBehaviorTreeSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
@@ -293,6 +295,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         noun->mBbox.mMin = {-0.3f, -0.3f, 0.0f};
         noun->mBbox.mMax = {0.3f, 0.3f, 2.0f};
         noun->mHasCombatantComponent = true;
+        noun->mPhysicsType = int32_t(OV::kPhysicsCapsule);
+        noun->mDensity = 10.0f;
         const char* cls = kind == 0 ? "MatchHero.PlayerClass" : "MatchGrunt.NonPlayerClass";
         const uint32_t slot = OV::AssetCatalog::SlotOf(OV::AssetCatalog::FindAssetByName(cls));
         if (kind == 0)
@@ -399,10 +403,9 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
     if (!object)
         return nullptr;
     object->mPlayerIdx = player;
+    // The next activation step gives it its actor and its mover.
     object->mbHasCollision = true;
     cLocomotionData::AddToObject(object);
-    if (cTarnAStarSystem* astar = mSim->GetAStarSystem())
-        astar->NotifyCollisionAdded(*object);
     if (object->mAttributeData)
         Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd, 100.0f);
     if (object->mCombatantData)

@@ -2,7 +2,7 @@
 // tools/make_match_log and reviewed by reading): any difference fails, and two runs in a row
 // give the same log.
 
-#include "testing/match/MatchSimulator.h"
+#include "testing/match/tests/MatchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,6 @@
 
 namespace {
 
-Match::cMatchOptions Options()
-{
-    Match::cMatchOptions options;
-    options.mDataDir = QM_BUILD_DATA_DIR;
-    options.mScriptDir = std::string(QM_SOURCE_DIR) + "data/default/Scripts/abilities";
-    return options;
-}
-
 TEST(FirstMatch, GivesItsGoldenLogTwiceInARow)
 {
     std::ifstream file(std::string(QM_SOURCE_DIR) + "testing/match/golden/FirstMatch.log", std::ios::binary);
@@ -26,16 +18,16 @@ TEST(FirstMatch, GivesItsGoldenLogTwiceInARow)
     std::stringstream golden;
     golden << file.rdbuf();
     std::string error;
-    const std::string first = Match::RunFirstMatch(Options(), &error);
+    const std::string first = Match::RunFirstMatch(MatchOptions(), &error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_FALSE(first.empty()) << "the match sent nothing";
     EXPECT_EQ(first, golden.str()) << "the log changed: regenerate it with make_match_log and review the difference";
-    EXPECT_EQ(Match::RunFirstMatch(Options(), &error), first);
+    EXPECT_EQ(Match::RunFirstMatch(MatchOptions(), &error), first);
 }
 
 TEST(FirstMatch, MissingDataIsReportedNotRun)
 {
-    Match::cMatchOptions options = Options();
+    Match::cMatchOptions options = MatchOptions();
     options.mDataDir = "/nonexistent/";
     std::string error;
     EXPECT_TRUE(Match::RunFirstMatch(options, &error).empty());
