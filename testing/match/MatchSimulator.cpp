@@ -7,6 +7,7 @@
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/Healing.h"
@@ -36,6 +37,7 @@
 #include "gameplay/rules/GameWorld.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "lua/LuaScriptSystem.h"
+#include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -50,6 +52,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,8 +67,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kMasterHeapBytes = 8u << 20;
 constexpr uint32_t kPoolCounter = 119; // the program's first pool serial, so handles start as at start-up
-constexpr const char* kAbilityScripts[] = {"nAbility.lua", "BasicAttack.lua", "StunDebuff.lua", "PoisonDebuff.lua",
-                                           "HealOverTime.lua"};
 
 // The script system the simulator ticks: the match's own, whose scheduler is followed by the
 // update of every agent (the server loop's place for it).
@@ -148,12 +149,54 @@ private:
     const uint32_t& mTick;
 };
 
+// nNamespace.Register*(name, table) into the global definition tables.
+template <void (*Register)(const OV::IDefinitionScriptSystem&, const char*, const OV::cScriptValue&)>
+int RegisterFromLua(lua_State* L)
+{
+    auto* hooks = static_cast<const OV::IDefinitionScriptSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (hooks && lua_isstring(L, 1))
+        Register(*hooks, lua_tostring(L, 1), ReadScriptValue(L, 2));
+    return 0;
+}
+
+void BindRegistration(lua_State* L, const char* space, const char* name, lua_CFunction function,
+                      const OV::IDefinitionScriptSystem& hooks)
+{
+    lua_getglobal(L, space);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, space);
+    }
+    lua_pushlightuserdata(L, const_cast<OV::IDefinitionScriptSystem*>(&hooks));
+    lua_pushcclosure(L, function, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return file ? text.str() : std::string();
+}
+
+bool RunScript(lua_State* L, const fs::path& path, std::string& error)
+{
+    const std::string source = ReadFile(path);
+    const std::string chunk = path.filename().string();
+    if (source.empty()) {
+        error = "no script " + path.string();
+        return false;
+    }
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        error = "script " + chunk + ": " + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "failed");
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -171,12 +214,11 @@ struct cMatchSimulator::cState
     cLuaScriptSystem mMaster;
     cLuaScriptSystem mScripts;
     std::unique_ptr<cAgentStepScripts> mStep;
+    std::unique_ptr<cHookReader> mHooks;
     std::unique_ptr<cLogTransmitter> mTransmitter;
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
     OV::cAsset* mHeroNoun = nullptr;
-    OV::cAsset* mGruntNoun = nullptr;
-    OV::cAsset* mStatsAsset = nullptr;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -248,12 +290,24 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         mError = "no script state";
         return false;
     }
-    for (const char* file : kAbilityScripts) {
-        const std::string source = ReadFile(fs::path(options.mScriptDir) / file);
-        if (source.empty() || luaL_loadbuffer(L, source.data(), source.size(), file) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            mError = std::string("script ") + file + ": " + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "missing");
-            return false;
-        }
+    // The definition scripts register into the global tables through the registration
+    // functions, bound here as the rules' script bindings bind them.
+    s.mHooks = std::make_unique<cHookReader>(s.mScripts.GetLuaSystem());
+    if (!RunScript(L, fs::path(options.mScriptDir) / "abilities/nAbility.lua", mError))
+        return false;
+    BindRegistration(L, "nAbility", "RegisterAbility", &RegisterFromLua<&OV::RegisterAbility>, *s.mHooks);
+    BindRegistration(L, "nModifier", "RegisterModifier", &RegisterFromLua<&OV::RegisterModifier>, *s.mHooks);
+    BindRegistration(L, "nCondition", "RegisterCondition", &RegisterFromLua<&OV::RegisterCondition>, *s.mHooks);
+    for (const char* folder : {"abilities", "modifiers", "behaviors"}) {
+        std::vector<fs::path> files;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(fs::path(options.mScriptDir) / folder, ignored))
+            if (entry.path().extension() == ".lua" && entry.path().filename() != "nAbility.lua")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            if (!RunScript(L, file, mError))
+                return false;
     }
 
     s.mManager = new Gameplay::cObjectManager();
@@ -273,68 +327,32 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     mSim->GetRandomGenerator()->Seed(options.mSeed);
     InstallAbilityContainerSteps(*s.mManager);
     InstallBehaviorTreeSteps(*s.mManager);
+    InstallAgentBrainSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
 
-    // The sample creatures' classes.
+    // The creatures: the sample grunt of the data, and a hero of the sample player class (the
+    // data has no player creature noun).
     OV::gAttributeDifficultyTuningRef.JoinPending();
     OV::gAttributeMagicNumbersRef.JoinPending();
-    auto* stats = s.Record<OV::ClassAttributes>("MatchStats.ClassAttributes", &s.mStatsAsset);
-    (void)stats;
-    auto* hero = s.Record<OV::PlayerClass>("MatchHero.PlayerClass");
-    hero->mpClassAttributes.SetOffset(OV::AssetCatalog::SlotOf(s.mStatsAsset));
-    auto* grunt = s.Record<OV::NonPlayerClass>("MatchGrunt.NonPlayerClass");
-    grunt->mpClassAttributes.SetOffset(OV::AssetCatalog::SlotOf(s.mStatsAsset));
-    grunt->mPlayerCountHealthScale = 1.0f;
-    s.Record<OV::MagicNumbers>("MagicNumbers.MagicNumbers");
-    s.Record<OV::DifficultyTuning>("DifficultyTuning.DifficultyTuning");
-    for (int kind = 0; kind < 2; ++kind) {
-        OV::cAsset* asset = nullptr;
-        OV::Noun* noun = s.Record<OV::Noun>(kind == 0 ? "MatchHero.Noun" : "MatchGrunt.Noun", &asset);
-        noun->mBbox.mMin = {-0.3f, -0.3f, 0.0f};
-        noun->mBbox.mMax = {0.3f, 0.3f, 2.0f};
-        noun->mHasCombatantComponent = true;
-        noun->mPhysicsType = int32_t(OV::kPhysicsCapsule);
-        noun->mDensity = 10.0f;
-        const char* cls = kind == 0 ? "MatchHero.PlayerClass" : "MatchGrunt.NonPlayerClass";
-        const uint32_t slot = OV::AssetCatalog::SlotOf(OV::AssetCatalog::FindAssetByName(cls));
-        if (kind == 0)
-            noun->mPlayerClassData.SetOffset(slot);
-        else
-            noun->mNpcClassData.SetOffset(slot);
-        (kind == 0 ? s.mHeroNoun : s.mGruntNoun) = asset;
+    if (!OV::AssetCatalog::FindAssetByName("DifficultyTuning.DifficultyTuning"))
+        s.Record<OV::DifficultyTuning>("DifficultyTuning.DifficultyTuning");
+    OV::Noun* hero = s.Record<OV::Noun>("MatchHero.Noun", &s.mHeroNoun);
+    hero->mBbox.mMin = {-0.3f, -0.3f, 0.0f};
+    hero->mBbox.mMax = {0.3f, 0.3f, 2.0f};
+    hero->mHasCombatantComponent = true;
+    hero->mPhysicsType = int32_t(OV::kPhysicsCapsule);
+    hero->mDensity = 10.0f;
+    OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("SampleHero.PlayerClass");
+    OV::cAsset* grunt = OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
+    if (!heroClass || !grunt) {
+        mError = "no SampleHero.PlayerClass or SampleGrunt.Noun";
+        return false;
     }
+    hero->mPlayerClassData.SetOffset(OV::AssetCatalog::SlotOf(heroClass));
 
-    // The abilities of the sample scripts.
-    struct cSampleAbility
-    {
-        const char* mSpace;
-        uint32_t mDescriptors;
-        int32_t mActivationType;
-        float mCooldown;
-    };
-    const cSampleAbility samples[] = {
-        {"nBasicAttack", 0, 0, 1.0f},
-        {"nStunDebuff", Gameplay::kAbilityDebuff, 4, 8.0f},
-        {"nPoisonDebuff", Gameplay::kAbilityDebuff, 0, 2.0f},
-        {"nHealOverTime", Gameplay::kAbilityBuff, 0, 6.0f},
-    };
-    for (const cSampleAbility& sample : samples) {
-        const uint32_t id = Zo::StdC::FNV1HashString8NoCase(sample.mSpace);
-        OV::ability* a = OV::TarnGlobalData::GetOrCreateAbility(id);
-        OV::WriteFixedText(a->mNamespace, sample.mSpace);
-        a->mId = id;
-        a->mDescriptors = sample.mDescriptors;
-        a->mActivationType = sample.mActivationType;
-        for (int r = 0; r < 8; ++r) {
-            a->mRange[r] = 10.0f;
-            a->mCooldown[r] = sample.mCooldown;
-            a->mMaxStackCount[r] = 3;
-        }
-        a->mNoGlobalCooldown = true;
-    }
-    OV::TarnGlobalData::BindAbilityScriptHooks(cHookReader(s.mScripts.GetLuaSystem()));
+    OV::TarnGlobalData::BindAbilityScriptHooks(*s.mHooks);
 
     // Two players, three creatures in each deck.
     for (uint8_t index = 0; index < 2; ++index) {
@@ -394,7 +412,7 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
 {
     const bool hero = std::strcmp(kind, "Hero") == 0;
     Gameplay::cObjectCreateRequest request;
-    request.mNoun = hero ? mState->mHeroNoun : mState->mGruntNoun;
+    request.mNoun = hero ? mState->mHeroNoun : OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
     request.mPosition[0] = x;
     request.mPosition[1] = y;
     request.mPosition[2] = 0.0f;
@@ -510,13 +528,13 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         grunts[1] = m.Spawn("Grunt", 4.0f, 6.0f, 255);
     });
     for (uint32_t t = 5; t < 300; t += 40) {
-        match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("nBasicAttack", heroes[0], grunts[0]); });
-        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("nBasicAttack", heroes[1], grunts[1]); });
+        match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[0], grunts[0]); });
+        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
     }
-    match.At(30, [&](cMatchSimulator& m) { m.ApplyModifier("nStunDebuff", grunts[0], heroes[0]); });
-    match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("nPoisonDebuff", grunts[1], heroes[1]); });
-    match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("nPoisonDebuff", grunts[1], heroes[1]); });
-    match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("nHealOverTime", heroes[0], heroes[0]); });
+    match.At(30, [&](cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunts[0], heroes[0]); });
+    match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
+    match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
+    match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
     match.Run(300);

@@ -26,7 +26,7 @@ inline constexpr uint64_t kFrameMs = 33;
 struct cMatchOptions
 {
     std::string mDataDir;      // the build's data folder (holds AssetData/Xml/Test.Level.xml)
-    std::string mScriptDir;    // the sample ability scripts (data/default/Scripts/abilities)
+    std::string mScriptDir;    // the sample scripts (data/default/Scripts: abilities, modifiers, behaviors)
     bool mPhysics = true;      // false: no physics world (no actors, no physics step)
     uint32_t mSeed = 1;        // every generator and the level's seed
 };
@@ -42,11 +42,12 @@ public:
     // Empty when the match is ready; else what failed while it was made.
     const std::string& Error() const { return mError; }
 
-    // Sample creatures: "Hero" (a player class) and "Grunt" (a non-player class); a creature of
+    // Sample creatures: "Hero" (the sample player class) and "Grunt" (the sample grunt with its
+    // AI definition and passive); a creature of
     // a player (0 or 1) or of no player (255), at (x, y) on the floor. Null on failure.
     cGameObject* Spawn(const char* kind, float x, float y, uint8_t player);
-    // The handle of the named ability of the sample scripts ("nBasicAttack", "nStunDebuff",
-    // "nPoisonDebuff", "nHealOverTime").
+    // The id of an ability or modifier the sample scripts register ("BasicAttack", "StunDebuff",
+    // "PoisonDebuff", "HealOverTime", "FearDebuff", "GruntHide").
     uint32_t AbilityId(const char* space) const;
     // The admission result (>= 0 admitted) of the caster's request.
     int32_t RequestAbility(const char* space, cGameObject* caster, cGameObject* target);

@@ -1,5 +1,5 @@
 // Regenerates the golden event log of the first scripted match:
-//   make_match_log <data folder> <ability script folder> <output file>
+//   make_match_log <data folder> <script folder> <output file>
 // The new log replaces the old one only when the match ran (written to a temporary file, then
 // renamed).
 
@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_match_log <data folder> <ability script folder> <output file>\n");
+        std::fprintf(stderr, "usage: make_match_log <data folder> <script folder> <output file>\n");
         return 2;
     }
     Match::cMatchOptions options;

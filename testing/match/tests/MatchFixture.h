@@ -9,7 +9,7 @@ inline Match::cMatchOptions MatchOptions(bool physics = true)
 {
     Match::cMatchOptions options;
     options.mDataDir = QM_BUILD_DATA_DIR;
-    options.mScriptDir = std::string(QM_SOURCE_DIR) + "data/default/Scripts/abilities";
+    options.mScriptDir = std::string(QM_SOURCE_DIR) + "data/default/Scripts";
     options.mPhysics = physics;
     return options;
 }

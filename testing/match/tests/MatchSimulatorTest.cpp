@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -75,18 +76,31 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
         hero = m.Spawn("Hero", 2.0f, 2.0f, 0);
         grunt = m.Spawn("Grunt", 2.0f, 4.0f, 255);
     });
-    match.At(3, [&](Match::cMatchSimulator& m) { m.ApplyModifier("nStunDebuff", grunt, hero); });
+    match.At(3, [&](Match::cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunt, hero); });
     match.Run(4);
-    ASSERT_EQ(match.Log().size(), 1u) << match.LogText();
-    const std::string& line = match.Log()[0];
-    ASSERT_EQ(line.rfind("3 255 35 ", 0), 0u) << line; // tick 3, every player, modifier created
-    const std::string hex = line.substr(9);
-    ASSERT_EQ(hex.size(), 74u) << "37 bytes";
-    EXPECT_EQ(Word(hex, 0), grunt->mHandle);
-    EXPECT_EQ(Word(hex, 1), match.AbilityId("nStunDebuff")); // agent, ability, instance
-    EXPECT_EQ(Word(hex, 3), 4000u) << "the stun script's 4 s";
-    EXPECT_EQ(Word(hex, 6), 99u) << "three 33 ms frames into the match";
-    EXPECT_EQ(match.LogText(), line + "\n");
+    // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
+    ASSERT_EQ(match.Log().size(), 2u) << match.LogText();
+    const struct
+    {
+        const char* mPrefix;
+        const char* mAbility;
+        uint32_t mDurationMs;
+        uint32_t mStartMs;
+    } cases[] = {
+        {"0 255 35 ", "GruntHide", 0, 0},    // no duration: its script would end it
+        {"3 255 35 ", "StunDebuff", 4000, 99}, // the stun script's 4 s, three 33 ms frames in
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& line = match.Log()[i];
+        ASSERT_EQ(line.rfind(cases[i].mPrefix, 0), 0u) << line;
+        const std::string hex = line.substr(std::strlen(cases[i].mPrefix));
+        ASSERT_EQ(hex.size(), 74u) << "37 bytes";
+        EXPECT_EQ(Word(hex, 0), grunt->mHandle);
+        EXPECT_EQ(Word(hex, 1), match.AbilityId(cases[i].mAbility)) << line; // agent, ability, instance
+        EXPECT_EQ(Word(hex, 3), cases[i].mDurationMs) << line;
+        EXPECT_EQ(Word(hex, 6), cases[i].mStartMs) << line;
+    }
+    EXPECT_EQ(match.LogText(), match.Log()[0] + "\n" + match.Log()[1] + "\n");
 }
 
 } // namespace
