@@ -36,6 +36,7 @@
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/GameWorld.h"
 #include "gameplay/rules/ObjectManager.h"
+#include "gameplay/rules/Projectiles.h"
 #include "lua/LuaScriptSystem.h"
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
@@ -219,6 +220,7 @@ struct cMatchSimulator::cState
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
     OV::cAsset* mHeroNoun = nullptr;
+    OV::cAsset* mBoltNoun = nullptr;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -344,6 +346,10 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     hero->mHasCombatantComponent = true;
     hero->mPhysicsType = int32_t(OV::kPhysicsCapsule);
     hero->mDensity = 10.0f;
+    OV::Noun* bolt = s.Record<OV::Noun>("MatchBolt.Noun", &s.mBoltNoun);
+    bolt->mBbox.mMin = {-0.1f, -0.1f, -0.1f};
+    bolt->mBbox.mMax = {0.1f, 0.1f, 0.1f};
+    bolt->mLifetime = 3.0f;
     OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("SampleHero.PlayerClass");
     OV::cAsset* grunt = OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
     if (!heroClass || !grunt) {
@@ -412,7 +418,11 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
 {
     const bool hero = std::strcmp(kind, "Hero") == 0;
     Gameplay::cObjectCreateRequest request;
-    request.mNoun = hero ? mState->mHeroNoun : OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
+    request.mNoun = hero                              ? mState->mHeroNoun
+                    : std::strcmp(kind, "Grunt") == 0 ? OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun")
+                                                      : OV::AssetCatalog::FindAssetByName(kind);
+    if (!request.mNoun)
+        return nullptr;
     request.mPosition[0] = x;
     request.mPosition[1] = y;
     request.mPosition[2] = 0.0f;
@@ -430,6 +440,22 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
         object->mCombatantData->mHitPoints = 100.0f;
     Gameplay::SetManaPoints(object, 60.0f);
     return object;
+}
+
+cGameObject* cMatchSimulator::Launch(cGameObject* source, cGameObject* target)
+{
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = mState->mBoltNoun;
+    request.mPosition[0] = source->mPosition.x;
+    request.mPosition[1] = source->mPosition.y;
+    request.mPosition[2] = 1.0f;
+    cGameObject* bolt = mState->mManager->CreateObject(request);
+    if (!bolt)
+        return nullptr;
+    bolt->mPlayerIdx = source->mPlayerIdx;
+    cLocomotionData::AddToObject(bolt);
+    Gameplay::LaunchProjectile(*bolt, target);
+    return bolt;
 }
 
 uint32_t cMatchSimulator::AbilityId(const char* space) const

@@ -43,9 +43,11 @@ public:
     const std::string& Error() const { return mError; }
 
     // Sample creatures: "Hero" (the sample player class) and "Grunt" (the sample grunt with its
-    // AI definition and passive); a creature of
-    // a player (0 or 1) or of no player (255), at (x, y) on the floor. Null on failure.
+    // AI definition and passive); a creature of a player (0 or 1) or of no player (255), at
+    // (x, y) on the floor. Any other kind names a noun asset ("HealthOrb.Noun"). Null on failure.
     cGameObject* Spawn(const char* kind, float x, float y, uint8_t player);
+    // A bolt from the source homing on the target (it expires after 3 s); null on failure.
+    cGameObject* Launch(cGameObject* source, cGameObject* target);
     // The id of an ability or modifier the sample scripts register ("BasicAttack", "StunDebuff",
     // "PoisonDebuff", "HealOverTime", "FearDebuff", "GruntHide").
     uint32_t AbilityId(const char* space) const;
