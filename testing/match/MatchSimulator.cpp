@@ -502,6 +502,11 @@ bool cMatchSimulator::Move(cGameObject* object, float x, float y)
     return true;
 }
 
+int32_t cMatchSimulator::ObjectCount() const
+{
+    return mState->mManager ? mState->mManager->GetObjectCount() : 0;
+}
+
 void cMatchSimulator::At(uint32_t tick, std::function<void(cMatchSimulator&)> action)
 {
     mActions.emplace_back(tick, std::move(action));

@@ -65,6 +65,8 @@ public:
     void Run(uint32_t ticks);
 
     uint32_t CurrentTick() const { return mTick; }
+    // The live objects.
+    int32_t ObjectCount() const;
     cGameSimulator* Simulator() const { return mSim; }
     const std::vector<std::string>& Log() const { return mLog; }
     // The log as one text, a line per message.
