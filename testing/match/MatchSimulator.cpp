@@ -248,7 +248,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
 {
     cState& s = *mState;
     s.mScope = std::make_unique<Zo::Time::cScopedClock>(s.mClock);
-    // Every generator from the match's seed.
+    // Every generator from the match's seed; those seeded from the clock read the virtual clock,
+    // which starts at the same time in every match.
     Zo::StdC::SeedProgramRand(options.mSeed);
     SetObjectPoolCounter(kPoolCounter);
     SeedBehaviorTreeRandom(options.mSeed);
@@ -271,7 +272,12 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         return false;
     }
     s.mRoot = pattern + "/";
-    fs::copy(fs::path(options.mDataDir) / "AssetData", s.mRoot + "AssetData", fs::copy_options::recursive);
+    std::error_code copyError;
+    fs::copy(fs::path(options.mDataDir) / "AssetData", s.mRoot + "AssetData", fs::copy_options::recursive, copyError);
+    if (copyError) {
+        mError = "cannot copy the asset data: " + copyError.message();
+        return false;
+    }
     OV::AssetCatalog::Options catalog;
     catalog.mRoot = std::u16string(s.mRoot.begin(), s.mRoot.end());
     catalog.mScanXml = true;
@@ -458,21 +464,21 @@ cGameObject* cMatchSimulator::Launch(cGameObject* source, cGameObject* target)
     return bolt;
 }
 
-uint32_t cMatchSimulator::AbilityId(const char* space) const
+uint32_t cMatchSimulator::AbilityId(const char* name) const
 {
-    return Zo::StdC::FNV1HashString8NoCase(space);
+    return Zo::StdC::FNV1HashString8NoCase(name);
 }
 
-int32_t cMatchSimulator::RequestAbility(const char* space, cGameObject* caster, cGameObject* target)
+int32_t cMatchSimulator::RequestAbility(const char* name, cGameObject* caster, cGameObject* target)
 {
     const float point[3] = {target->mPosition.x, target->mPosition.y, target->mPosition.z};
-    return Gameplay::RequestAbility(AbilityId(space), caster->mHandle, target->mHandle, point, 1, caster->mPlayerIdx);
+    return Gameplay::RequestAbility(AbilityId(name), caster->mHandle, target->mHandle, point, 1, caster->mPlayerIdx);
 }
 
-uint32_t cMatchSimulator::ApplyModifier(const char* space, cGameObject* target, cGameObject* source)
+uint32_t cMatchSimulator::ApplyModifier(const char* name, cGameObject* target, cGameObject* source)
 {
     const uint32_t handle =
-        Gameplay::ApplyModifier(AbilityId(space), target->mHandle, source ? source->mHandle : 0, 0, 1, 0);
+        Gameplay::ApplyModifier(AbilityId(name), target->mHandle, source ? source->mHandle : 0, 0, 1, 0);
     // The sample scripts do not wait out their modifiers: the match ends each on the first tick
     // at or after its duration.
     if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle); instance && instance->mDurationMs) {

@@ -2,7 +2,7 @@
 // A deterministic server-mode match for tests and benchmarks: the real object manager, game
 // world, physics world, navigation and Lua script system on the sample level, ticked on
 // virtual time in 33 ms frames with every seed pinned. Two players hold three-creature decks;
-// timed actions (spawn, ability request, modifier, heal, move) run at the start of their tick,
+// timed actions (spawn, ability request, modifier, heal, move, bolt) run at the start of their tick,
 // then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
 // movers, physics. Each tick's outgoing messages become lines of the event log:
 //
@@ -50,10 +50,13 @@ public:
     cGameObject* Launch(cGameObject* source, cGameObject* target);
     // The id of an ability or modifier the sample scripts register ("BasicAttack", "StunDebuff",
     // "PoisonDebuff", "HealOverTime", "FearDebuff", "GruntHide").
-    uint32_t AbilityId(const char* space) const;
+    uint32_t AbilityId(const char* name) const;
     // The admission result (>= 0 admitted) of the caster's request.
-    int32_t RequestAbility(const char* space, cGameObject* caster, cGameObject* target);
-    uint32_t ApplyModifier(const char* space, cGameObject* target, cGameObject* source);
+    int32_t RequestAbility(const char* name, cGameObject* caster, cGameObject* target);
+    // The instance started (0: none). The sample scripts do not wait out their modifiers, so the
+    // match ends the instance on the first tick at or after its duration.
+    uint32_t ApplyModifier(const char* name, cGameObject* target, cGameObject* source);
+    // The amount reported (no critical).
     float Heal(cGameObject* target, float amount);
     // The object walks towards (x, y) over the navigation mesh.
     bool Move(cGameObject* object, float x, float y);
