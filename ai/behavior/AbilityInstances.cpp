@@ -86,6 +86,8 @@ cSimPlayer* PlayerOf(const cGameObject& object)
     return simulator && object.IsPlayerControlled() ? simulator->FindPlayer(object.mPlayerIdx) : nullptr;
 }
 
+Gameplay::IAbilityNotices* gNotices = nullptr;
+
 bool IsBasicAttack(const OV::ability& ability)
 {
     return Gameplay::HasAnyFlag(ability.mDescriptors, Gameplay::kAbilityBasicAttack);
@@ -159,6 +161,10 @@ void EndInstance(cAbilityInstanceData& instance)
     instance.mThread = 0;
     Gameplay::RemoveAttributeSnapshot(instance.mSnapshot);
     instance.mSnapshot = 0;
+    if (!gNotices)
+        return;
+    if (cGameObject* owner = Find(instance.mOwner); owner && PlayerOf(*owner))
+        gNotices->AbilityEnded(owner->mPlayerIdx, instance.mPlayerSlot, ability.mId);
 }
 
 // Turns the object about z so that its forward axis (0, 1, 0) points along (dx, dy).
@@ -392,6 +398,37 @@ void RunInstanceStartHandler(cAbilityInstanceData& instance)
         CallHandler(instance, 1, nullptr, 0, nullptr);
 }
 
+namespace {
+
+void SendStartedNotice(const cAbilityInstanceData& instance, const cGameObject& caster,
+                       const cAttributeSnapshot* snapshot, cAbilityDataContainer* container, int32_t next)
+{
+    const OV::ability& ability = *instance.mAbility;
+    double release = GetAbilityTimeToRelease(ability, caster.mHandle, instance.mRank, instance.mAnimationIndex);
+    if (IsBasicAttack(ability) && snapshot)
+        release = std::nearbyint(release * (1.0 - double(snapshot->mValues[kAttribute_AttackSpeedScale])));
+    cAbilityStartedNotice notice{};
+    notice.mPlayerIndex = caster.mPlayerIdx;
+    notice.mPlayerSlot = instance.mPlayerSlot;
+    notice.mAbilityId = ability.mId;
+    notice.mStart = instance.mStartTime;
+    notice.mRelease = instance.mStartTime + uint64_t(std::max(release, 0.0));
+    notice.mCooldownEnd = instance.mStartTime;
+    if (ability.mCooldownType != 2 && container)
+        notice.mCooldownEnd += container->RemainingCooldown(ability.mId);
+    notice.mGlobalCooldownEnd = container ? container->mGlobalCooldownEnd : 0;
+    notice.mAnimation = instance.mAnimationIndex;
+    notice.mNextAnimation = next;
+    gNotices->AbilityStarted(notice);
+}
+
+} // namespace
+
+void SetAbilityNotices(IAbilityNotices* notices)
+{
+    gNotices = notices;
+}
+
 uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, const float point[3], int32_t rank,
                     uint8_t playerSlot, uint8_t callerOption)
 {
@@ -442,6 +479,8 @@ uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, 
     }
     if (container)
         container->mAbilities.push_back(instance->mHandle);
+    if (gNotices && PlayerOf(*caster))
+        SendStartedNotice(*instance, *caster, snapshot, container, next);
     StartInstanceThread(*instance);
     RunInstanceStartHandler(*instance);
     return instance->mHandle;

@@ -133,4 +133,33 @@ void DestroyAbilityInstance(cAbilityInstanceData& instance);
 // Fills the ability events' instance hooks with these rules.
 void InstallAbilityInstanceAccess();
 
+// What a player-controlled caster's player is told when one of its abilities starts (times in
+// simulator ms; release = start + the time to release, for a basic attack with a snapshot
+// scaled by 1 - AttackSpeedScale and rounded; cooldown end = start + the remaining cooldown,
+// or start for cooldownType 2) and when any of its instances ends (modifiers included).
+struct cAbilityStartedNotice
+{
+    uint8_t mPlayerIndex;
+    uint8_t mPlayerSlot;
+    uint32_t mAbilityId;
+    uint64_t mStart;
+    uint64_t mRelease;
+    uint64_t mCooldownEnd;
+    uint64_t mGlobalCooldownEnd;
+    int32_t mAnimation;
+    int32_t mNextAnimation;
+};
+class IAbilityNotices
+{
+public:
+    virtual void AbilityStarted(const cAbilityStartedNotice& notice) = 0;
+    virtual void AbilityEnded(uint8_t playerIndex, uint8_t playerSlot, uint32_t abilityId) = 0;
+
+protected:
+    ~IAbilityNotices() = default;
+};
+// The players' notice sender (borrowed; null: no notices). Its wire form belongs to game
+// networking; until that exists nothing is sent.
+void SetAbilityNotices(IAbilityNotices* notices);
+
 } // namespace Gameplay

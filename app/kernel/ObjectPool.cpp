@@ -1,4 +1,5 @@
 #include "app/kernel/ObjectPool.h"
+#include "app/kernel/ObjectPoolSerial.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
@@ -14,6 +15,11 @@ uint8_t* const kReleasedBase = reinterpret_cast<uint8_t*>(uintptr_t(0xBAAD));
 std::atomic<uint32_t> gPoolCounter{119};
 
 } // namespace
+
+uint32_t SetObjectPoolCounter(uint32_t next)
+{
+    return gPoolCounter.exchange(next);
+}
 
 bool cObjectPoolT::Init(uint32_t recordSize, uint32_t capacity, const char* tag)
 {

@@ -206,6 +206,8 @@ void cGameSimulator::Shutdown()
     FlushOutgoingEvents();
     if (mOwner)
         mOwner->ReleasePool();
+    // What the objects' ends queued (a server's modifier removals) is released with them.
+    FlushOutgoingEvents();
     mObjectPool.Release();
     ComponentRegistry::DestroyAll(mComponentStorage);
     mAttachments.Release();

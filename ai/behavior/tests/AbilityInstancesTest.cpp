@@ -339,4 +339,78 @@ TEST_F(AbilityInstancesTest, APlayersUnservedRequestCancelsItsActionCommand)
     }
     mCaster->mbPlayerControlled = false;
     mSim->DetachSession();
+namespace {
+
+class cRecordingNotices final : public IAbilityNotices
+{
+public:
+    void AbilityStarted(const cAbilityStartedNotice& notice) override { mStarted.push_back(notice); }
+    void AbilityEnded(uint8_t player, uint8_t slot, uint32_t id) override { mEnded.push_back({player, slot, id}); }
+
+    std::vector<cAbilityStartedNotice> mStarted;
+    struct cEnded
+    {
+        uint8_t mPlayer, mSlot;
+        uint32_t mId;
+        bool operator==(const cEnded&) const = default;
+    };
+    std::vector<cEnded> mEnded;
+};
+
+} // namespace
+
+TEST_F(AbilityInstancesTest, APlayersCreatureGetsStartedAndEndedNotices)
+{
+    cRecordingNotices notices;
+    SetAbilityNotices(&notices);
+    ASSERT_NE(mSim->AddPlayer(0, 0), nullptr);
+    cGameObject* hero = SpawnHero();
+    ASSERT_NE(hero, nullptr);
+    hero->mPlayerIdx = 0;
+    lua_State* L = mScripts.GetLuaSystem().GetState();
+    ASSERT_EQ(luaL_dostring(L, "nAbility.GetTimeToRelease = function(ns) if ns == 'nBolt' or ns == 'nSwing' then "
+                               "return 0.4 end end"),
+              0);
+    OV::ability& bolt = Ability("nBolt");
+    bolt.mCooldown[0] = 3.0f;
+    OV::ability& scripted = Ability("nStill");
+    scripted.mCooldownType = 2;
+    scripted.mCooldown[0] = 3.0f;
+    OV::ability& swing = Ability("nSwing", kAbilityBasicAttack);
+    AddAttributeModifier(*hero->mAttributeData, kAttribute_AttackSpeedScale, kModifierAdd, 0.25f);
+
+    const uint64_t start = mSim->GetTimeMs64();
+    const uint32_t used = UseAbility(bolt.mId, hero->mHandle, 0, kOrigin, 1, 3, 0);
+    ASSERT_NE(used, 0u);
+    UseAbility(scripted.mId, hero->mHandle, 0, kOrigin, 1, 4, 0);
+    UseAbility(swing.mId, hero->mHandle, 0, kOrigin, 1, 0, 0);
+    Use(bolt); // a creature of no player: no notice
+    ASSERT_EQ(notices.mStarted.size(), 3u);
+    const struct
+    {
+        uint8_t mSlot;
+        uint32_t mId;
+        uint64_t mRelease, mCooldownEnd;
+    } expected[] = {
+        {3, bolt.mId, start + 400, start + 3000}, // 0.4 s to release, 3 s of cooldown
+        {4, scripted.mId, start, start},          // cooldownType 2: the script pays, ends at the start
+        {0, swing.mId, start + 300, start},       // a basic attack's release x (1 - 0.25)
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const cAbilityStartedNotice& n = notices.mStarted[i];
+        EXPECT_EQ(n.mPlayerIndex, 0) << i;
+        EXPECT_EQ(n.mPlayerSlot, expected[i].mSlot) << i;
+        EXPECT_EQ(n.mAbilityId, expected[i].mId) << i;
+        EXPECT_EQ(n.mStart, start) << i;
+        EXPECT_EQ(n.mRelease, expected[i].mRelease) << i;
+        EXPECT_EQ(n.mCooldownEnd, expected[i].mCooldownEnd) << i;
+    }
+    EXPECT_EQ(notices.mStarted[2].mAnimation, 0) << "the swing's first animation";
+    EXPECT_EQ(notices.mStarted[2].mNextAnimation, 1);
+
+    EndAbilityInstance(used);
+    EXPECT_EQ(notices.mEnded, (std::vector<cRecordingNotices::cEnded>{{0, 3, bolt.mId}}));
+    SetAbilityNotices(nullptr);
+    mManager->DestroyObject(hero->mHandle);
+    EXPECT_EQ(notices.mEnded.size(), 1u) << "no sender, no notice";
 }

@@ -3,6 +3,7 @@
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
+#include "src/Message.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/ComponentRecords.h"
 #include "simulator/core/MasterGameSimulator.h"
@@ -480,4 +481,19 @@ TEST_F(SimFixture, ReceivedServerTimesMapThroughTheCurrentClock)
     OV::ReceiveServerTimeField(nullptr, field, &local, &server);
     EXPECT_EQ(local, 777) << "without a current simulator the time is kept";
     cGameSimulator::SetCurrent(mSim);
+}
+
+TEST_F(SimFixture, MessagesQueuedWhileTheObjectsEndAreReleasedWithThem)
+{
+    // A modifier's removal message, queued when its creature goes with the simulator.
+    auto* message = new nOrvelNet::cMessage(37, 8);
+    message->AddRef(); // the test's own reference
+    mOwner->Create();
+    cGameSimulator* sim = mSim;
+    mOwner->DestroyedSteps().push_back(
+        {"queue", [sim, message](Gameplay::cObjectStepContext&) { sim->QueueMessageEvent(message, 255); }});
+    cGameSimulator::Destroy(mSim);
+    mSim = nullptr;
+    EXPECT_EQ(message->GetRefCount(), 1) << "the queue let its reference go";
+    message->Release();
 }

@@ -11,3 +11,12 @@ end
 
 nBasicAttack[2] = function(instance)
 end
+
+if type(nAbility) == "table" and nAbility.RegisterAbility then
+    nAbility.RegisterAbility("BasicAttack", {
+        namespace = "nBasicAttack",
+        descriptors = 0x3,        -- melee, basic attack
+        cooldown = {1}, range = {5},
+        noGlobalCooldown = true,
+    })
+end

@@ -15,3 +15,13 @@ end
 
 nHealOverTime[2] = function(instance)
 end
+
+if type(nModifier) == "table" and nModifier.RegisterModifier then
+    nModifier.RegisterModifier("HealOverTime", {
+        namespace = "nHealOverTime",
+        descriptors = 0x1014,     -- over time, buff, heal over time
+        activationType = 3,       -- one per source
+        healingCoefficient = 0.2,
+        cooldown = {6}, range = {10},
+    })
+end

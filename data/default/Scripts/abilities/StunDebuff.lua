@@ -15,3 +15,19 @@ end
 
 nStunDebuff[2] = function(instance)
 end
+
+-- A refresh (ability event 32) keeps the running stun.
+nStunDebuff[4] = function(instance, event)
+    return true
+end
+
+if type(nModifier) == "table" and nModifier.RegisterModifier then
+    nModifier.RegisterModifier("StunDebuff", {
+        namespace = "nStunDebuff",
+        descriptors = 0x20,       -- debuff
+        debuffDescriptors = 0x1,  -- crowd control: debuff category 0
+        activationType = 4,       -- a new application refreshes the running one
+        handledEvents = 0x20,
+        cooldown = {8}, range = {10},
+    })
+end

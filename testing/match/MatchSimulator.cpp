@@ -1,0 +1,581 @@
+#include "testing/match/MatchSimulator.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/ProgramRand.h"
+#include "app/kernel/ObjectPoolSerial.h"
+#include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentBrain.h"
+#include "ai/behavior/BehaviorTree.h"
+#include "ai/behavior/BehaviorTreeData.h"
+#include "ai/behavior/Healing.h"
+#include "ai/behavior/Modifiers.h"
+#include "ai/behavior/SimulatorMessages.h"
+#include "ai/navigation/NavPowerKit.h"
+#include "ai/navigation/ObjectNavigation.h"
+#include "ai/navigation/SimulatorNavigation.h"
+#include "ai/physics/PhysXObjectData.h"
+#include "ai/physics/PhysXWorld.h"
+#include "data/descriptors/RecordArena.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/FixedText.h"
+#include "data/descriptors/level/LocomotionData.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "data/descriptors/tables/MagicNumbers.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/GameplayTuning.h"
+#include "gameplay/SimClock.h"
+#include "gameplay/rules/AbilityRecords.h"
+#include "gameplay/rules/AttributeSnapshot.h"
+#include "gameplay/rules/Attributes.h"
+#include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/GameWorld.h"
+#include "gameplay/rules/ObjectManager.h"
+#include "gameplay/rules/Projectiles.h"
+#include "lua/LuaScriptSystem.h"
+#include "lua/LuaScriptValue.h"
+#include "lua/LuaSystem.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/core/TarnAStarSystem.h"
+#include "simulator/core/TrundleSystems.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+#include "src/Message.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Match {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kMasterHeapBytes = 8u << 20;
+constexpr uint32_t kPoolCounter = 119; // the program's first pool serial, so handles start as at start-up
+
+// The script system the simulator ticks: the match's own, whose scheduler is followed by the
+// update of every agent (the server loop's place for it).
+class cAgentStepScripts final : public IScriptSystem
+{
+public:
+    cAgentStepScripts(IScriptSystem& inner, Gameplay::cObjectManager& objects) : mInner(inner), mObjects(objects) {}
+    void Init(uint32_t a, uint32_t b, uint32_t c) override { mInner.Init(a, b, c); }
+    void InitShared(uint32_t a, uint32_t b, IScriptSystem& master) override { mInner.InitShared(a, b, master); }
+    void RegisterSimulatorBindings() override { mInner.RegisterSimulatorBindings(); }
+    void Shutdown() override { mInner.Shutdown(); }
+    void CollectGarbage() override { mInner.CollectGarbage(); }
+    void RunScheduler() override
+    {
+        mInner.RunScheduler();
+        const float dt = float(kFrameMs) * 0.001f;
+        int32_t index = mObjects.FirstIndex();
+        while (cGameObject* object = mObjects.NextObject(index))
+            if (object->mBehaviorTreeData)
+                UpdateAgentBehavior(*object, dt);
+    }
+    uint32_t ReferenceFunction(const char* path) override { return mInner.ReferenceFunction(path); }
+    uint32_t GetFirstThread() const override { return mInner.GetFirstThread(); }
+    bool ThreadExists(uint32_t thread) const override { return mInner.ThreadExists(thread); }
+    bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override
+    {
+        return mInner.CallFunction(thread, reference, handles, count);
+    }
+    void ReleaseReference(uint32_t thread, uint32_t reference) override { mInner.ReleaseReference(thread, reference); }
+    bool CallTableFunction(const char* table, const char* function, const cLuaValue* arguments, uint32_t argumentCount,
+                           cLuaValue* results, uint32_t resultCount) override
+    {
+        return mInner.CallTableFunction(table, function, arguments, argumentCount, results, resultCount);
+    }
+
+private:
+    IScriptSystem& mInner;
+    Gameplay::cObjectManager& mObjects;
+};
+
+class cHookReader final : public OV::IDefinitionScriptSystem
+{
+public:
+    explicit cHookReader(cLuaSystem& lua) : mLua(lua) {}
+    void Init(uint32_t, uint32_t, uint32_t) override {}
+    void RegisterSimulatorBindings() override {}
+    void Shutdown() override {}
+    bool HasFunction(const char* table, const char* name) const override { return mLua.HasFunction(table, name); }
+    bool HasFunction(const char* table, int32_t key) const override { return mLua.HasFunction(table, key); }
+    uint32_t RedefinitionCount() const override { return 0; }
+
+private:
+    cLuaSystem& mLua;
+};
+
+// Every outgoing message as a log line.
+class cLogTransmitter final : public cGameSimulator::IOutgoingTransmitter
+{
+public:
+    cLogTransmitter(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    void Transmit(const std::vector<cGameSimulator::cOutgoingEvent>& events) override
+    {
+        static const char* const kDigits = "0123456789abcdef";
+        for (const cGameSimulator::cOutgoingEvent& event : events) {
+            if (event.mKind != cGameSimulator::kEventMessage || !event.mMessage)
+                continue;
+            std::string line = std::to_string(mTick) + ' ' + std::to_string(event.mByte) + ' ' +
+                               std::to_string(event.mMessage->GetMessageId()) + ' ';
+            const uint8_t* bytes = event.mMessage->GetStart();
+            for (uint32_t i = 0; i < event.mMessage->GetLength(); ++i) {
+                line += kDigits[bytes[i] >> 4];
+                line += kDigits[bytes[i] & 15];
+            }
+            mLog.push_back(std::move(line));
+        }
+    }
+
+private:
+    std::vector<std::string>& mLog;
+    const uint32_t& mTick;
+};
+
+// nNamespace.Register*(name, table) into the global definition tables.
+template <void (*Register)(const OV::IDefinitionScriptSystem&, const char*, const OV::cScriptValue&)>
+int RegisterFromLua(lua_State* L)
+{
+    auto* hooks = static_cast<const OV::IDefinitionScriptSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (hooks && lua_isstring(L, 1))
+        Register(*hooks, lua_tostring(L, 1), ReadScriptValue(L, 2));
+    return 0;
+}
+
+void BindRegistration(lua_State* L, const char* space, const char* name, lua_CFunction function,
+                      const OV::IDefinitionScriptSystem& hooks)
+{
+    lua_getglobal(L, space);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, space);
+    }
+    lua_pushlightuserdata(L, const_cast<OV::IDefinitionScriptSystem*>(&hooks));
+    lua_pushcclosure(L, function, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return file ? text.str() : std::string();
+}
+
+bool RunScript(lua_State* L, const fs::path& path, std::string& error)
+{
+    const std::string source = ReadFile(path);
+    const std::string chunk = path.filename().string();
+    if (source.empty()) {
+        error = "no script " + path.string();
+        return false;
+    }
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        error = "script " + chunk + ": " + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "failed");
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct cMatchSimulator::cState
+{
+    Zo::Time::cManualClock mClock;
+    std::unique_ptr<Zo::Time::cScopedClock> mScope;
+    std::string mRoot;
+    bool mKitStarted = false;
+    bool mCatalog = false;
+    Gameplay::cObjectManager* mManager = nullptr; // owned by the simulator
+    std::unique_ptr<OV::cPhysXWorld> mPhysics;
+    std::unique_ptr<Gameplay::cGameWorld> mWorld;
+    cLuaScriptSystem mMaster;
+    cLuaScriptSystem mScripts;
+    std::unique_ptr<cAgentStepScripts> mStep;
+    std::unique_ptr<cHookReader> mHooks;
+    std::unique_ptr<cLogTransmitter> mTransmitter;
+    std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
+    std::vector<OV::cAsset*> mAssets;
+    OV::cAsset* mHeroNoun = nullptr;
+    OV::cAsset* mBoltNoun = nullptr;
+
+    template <class T>
+    T* Record(const char* name, OV::cAsset** asset = nullptr)
+    {
+        auto* data = new T;
+        std::memset(static_cast<void*>(data), 0, sizeof(T));
+        mRecords.emplace_back(data, [](void* p) { delete static_cast<T*>(p); });
+        OV::cAsset* entry = OV::AssetCatalog::BindAssetName(name);
+        entry->mData = data;
+        entry->mDataOwner = OV::kAssetDataNone;
+        mAssets.push_back(entry);
+        if (asset)
+            *asset = entry;
+        return data;
+    }
+};
+
+cMatchSimulator::cMatchSimulator(const cMatchOptions& options) : mState(std::make_unique<cState>())
+{
+    if (!Build(options) && mError.empty())
+        mError = "the match could not be made";
+}
+
+bool cMatchSimulator::Build(const cMatchOptions& options)
+{
+    cState& s = *mState;
+    s.mScope = std::make_unique<Zo::Time::cScopedClock>(s.mClock);
+    // Every generator from the match's seed; those seeded from the clock read the virtual clock,
+    // which starts at the same time in every match.
+    Zo::StdC::SeedProgramRand(options.mSeed);
+    SetObjectPoolCounter(kPoolCounter);
+    SeedBehaviorTreeRandom(options.mSeed);
+    OV::InitTypeDescriptors();
+    Gameplay::ResetGameplayTuning();
+    Gameplay::ResetWallTime();
+    Gameplay::AdvanceWallTime();
+    OV::TarnGlobalData::Clear();
+
+    // The catalog over a scratch copy of the build's asset sources (the catalog writes its
+    // binaries beside them).
+    const fs::path xml = fs::path(options.mDataDir) / "AssetData/Xml";
+    if (!fs::exists(xml / "Test.Level.xml")) {
+        mError = "no Test.Level.xml under " + xml.string();
+        return false;
+    }
+    std::string pattern = (fs::temp_directory_path() / "qm_match_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        mError = "no scratch folder";
+        return false;
+    }
+    s.mRoot = pattern + "/";
+    std::error_code copyError;
+    fs::copy(fs::path(options.mDataDir) / "AssetData", s.mRoot + "AssetData", fs::copy_options::recursive, copyError);
+    if (copyError) {
+        mError = "cannot copy the asset data: " + copyError.message();
+        return false;
+    }
+    OV::AssetCatalog::Options catalog;
+    catalog.mRoot = std::u16string(s.mRoot.begin(), s.mRoot.end());
+    catalog.mScanXml = true;
+    catalog.mProcessAll = true;
+    OV::AssetCatalog::Init(catalog);
+    s.mCatalog = true;
+
+    // Navigation: the kit and the path-finding hooks.
+    InitNavPower(1);
+    s.mKitStarted = true;
+    cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
+
+    // Scripts: the master of 8 MiB and the match's system sharing it.
+    s.mMaster.Init(1024, 60, kMasterHeapBytes);
+    s.mScripts.InitShared(64, 0x3C, s.mMaster);
+    lua_State* L = s.mScripts.GetLuaSystem().GetState();
+    if (!L) {
+        mError = "no script state";
+        return false;
+    }
+    // The definition scripts register into the global tables through the registration
+    // functions, bound here as the rules' script bindings bind them.
+    s.mHooks = std::make_unique<cHookReader>(s.mScripts.GetLuaSystem());
+    if (!RunScript(L, fs::path(options.mScriptDir) / "abilities/nAbility.lua", mError))
+        return false;
+    BindRegistration(L, "nAbility", "RegisterAbility", &RegisterFromLua<&OV::RegisterAbility>, *s.mHooks);
+    BindRegistration(L, "nModifier", "RegisterModifier", &RegisterFromLua<&OV::RegisterModifier>, *s.mHooks);
+    BindRegistration(L, "nCondition", "RegisterCondition", &RegisterFromLua<&OV::RegisterCondition>, *s.mHooks);
+    for (const char* folder : {"abilities", "modifiers", "behaviors"}) {
+        std::vector<fs::path> files;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(fs::path(options.mScriptDir) / folder, ignored))
+            if (entry.path().extension() == ".lua" && entry.path().filename() != "nAbility.lua")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            if (!RunScript(L, file, mError))
+                return false;
+    }
+
+    s.mManager = new Gameplay::cObjectManager();
+    s.mStep = std::make_unique<cAgentStepScripts>(s.mScripts, *s.mManager);
+    if (options.mPhysics)
+        s.mPhysics = std::make_unique<OV::cPhysXWorld>();
+    s.mWorld = std::make_unique<Gameplay::cGameWorld>();
+    cSimulatorNeighbours neighbours;
+    neighbours.mPhysicsWorld = s.mPhysics.get();
+    neighbours.mGameWorld = s.mWorld.get();
+    neighbours.mScriptSystem = s.mStep.get();
+    neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
+    mSim = cGameSimulator::Create(s.mManager, 0, false, neighbours);
+    cGameSimulator::SetCurrent(mSim);
+    // Ability code reaches the Lua system itself; the simulator ticks through the wrapper.
+    cTrundleSystems::GetCurrent()->mLuaSystem = &s.mScripts;
+    mSim->GetRandomGenerator()->Seed(options.mSeed);
+    InstallAbilityContainerSteps(*s.mManager);
+    InstallBehaviorTreeSteps(*s.mManager);
+    InstallAgentBrainSteps(*s.mManager);
+    Gameplay::InstallAbilityInstanceAccess();
+    s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
+    mSim->SetOutgoingTransmitter(s.mTransmitter.get());
+
+    // The creatures: the sample grunt of the data, and a hero of the sample player class (the
+    // data has no player creature noun).
+    OV::gAttributeDifficultyTuningRef.JoinPending();
+    OV::gAttributeMagicNumbersRef.JoinPending();
+    if (!OV::AssetCatalog::FindAssetByName("DifficultyTuning.DifficultyTuning"))
+        s.Record<OV::DifficultyTuning>("DifficultyTuning.DifficultyTuning");
+    OV::Noun* hero = s.Record<OV::Noun>("MatchHero.Noun", &s.mHeroNoun);
+    hero->mBbox.mMin = {-0.3f, -0.3f, 0.0f};
+    hero->mBbox.mMax = {0.3f, 0.3f, 2.0f};
+    hero->mHasCombatantComponent = true;
+    hero->mPhysicsType = int32_t(OV::kPhysicsCapsule);
+    hero->mDensity = 10.0f;
+    OV::Noun* bolt = s.Record<OV::Noun>("MatchBolt.Noun", &s.mBoltNoun);
+    bolt->mBbox.mMin = {-0.1f, -0.1f, -0.1f};
+    bolt->mBbox.mMax = {0.1f, 0.1f, 0.1f};
+    bolt->mLifetime = 3.0f;
+    OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("SampleHero.PlayerClass");
+    OV::cAsset* grunt = OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
+    if (!heroClass || !grunt) {
+        mError = "no SampleHero.PlayerClass or SampleGrunt.Noun";
+        return false;
+    }
+    hero->mPlayerClassData.SetOffset(OV::AssetCatalog::SlotOf(heroClass));
+
+    OV::TarnGlobalData::BindAbilityScriptHooks(*s.mHooks);
+
+    // Two players, three creatures in each deck.
+    for (uint8_t index = 0; index < 2; ++index) {
+        cSimPlayer* player = mSim->AddPlayer(index, 0);
+        if (!player) {
+            mError = "no player";
+            return false;
+        }
+        for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
+            OV::tarnCharacter& character = player->mCharacters[d];
+            character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
+            character.mMaxHealthPoints = 100.0f;
+            character.mHealthPoints = 100.0f;
+            character.mMaxManaPoints = 60.0f;
+            character.mManaPoints = 60.0f;
+        }
+    }
+
+    OV::cAsset* level = OV::AssetCatalog::FindAssetByName("Test.Level");
+    if (level && !level->mData)
+        level->LoadData(OV::cAsset::kLoadNormal);
+    if (!level || !level->mData) {
+        mError = "Test.Level did not load";
+        return false;
+    }
+    mSim->LoadLevel(level, options.mSeed);
+    mSim->BeginPlay(nullptr, 0, 0);
+    return true;
+}
+
+cMatchSimulator::~cMatchSimulator()
+{
+    cState& s = *mState;
+    if (mSim) {
+        SetAbilityInstanceAccess({});
+        mSim->SetOutgoingTransmitter(nullptr);
+        cGameSimulator::Destroy(mSim);
+        cGameSimulator::SetCurrent(nullptr);
+    }
+    OV::TarnGlobalData::Clear();
+    s.mScripts.Shutdown();
+    s.mMaster.Shutdown();
+    cTarnAStarSystem::SetHooks(nullptr);
+    if (s.mKitStarted)
+        ShutdownNavPower();
+    for (OV::cAsset* asset : s.mAssets)
+        asset->mData = nullptr;
+    if (s.mCatalog)
+        OV::AssetCatalog::Shutdown();
+    if (!s.mRoot.empty()) {
+        std::error_code ignored;
+        fs::remove_all(s.mRoot, ignored);
+    }
+}
+
+cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t player)
+{
+    const bool hero = std::strcmp(kind, "Hero") == 0;
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = hero                              ? mState->mHeroNoun
+                    : std::strcmp(kind, "Grunt") == 0 ? OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun")
+                                                      : OV::AssetCatalog::FindAssetByName(kind);
+    if (!request.mNoun)
+        return nullptr;
+    request.mPosition[0] = x;
+    request.mPosition[1] = y;
+    request.mPosition[2] = 0.0f;
+    request.mPlayerControlled = player != 255;
+    cGameObject* object = mState->mManager->CreateObject(request);
+    if (!object)
+        return nullptr;
+    object->mPlayerIdx = player;
+    // The next activation step gives it its actor and its mover.
+    object->mbHasCollision = true;
+    cLocomotionData::AddToObject(object);
+    if (object->mAttributeData)
+        Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd, 100.0f);
+    if (object->mCombatantData)
+        object->mCombatantData->mHitPoints = 100.0f;
+    Gameplay::SetManaPoints(object, 60.0f);
+    return object;
+}
+
+cGameObject* cMatchSimulator::Launch(cGameObject* source, cGameObject* target)
+{
+    Gameplay::cObjectCreateRequest request;
+    request.mNoun = mState->mBoltNoun;
+    request.mPosition[0] = source->mPosition.x;
+    request.mPosition[1] = source->mPosition.y;
+    request.mPosition[2] = 1.0f;
+    cGameObject* bolt = mState->mManager->CreateObject(request);
+    if (!bolt)
+        return nullptr;
+    bolt->mPlayerIdx = source->mPlayerIdx;
+    cLocomotionData::AddToObject(bolt);
+    Gameplay::LaunchProjectile(*bolt, target);
+    return bolt;
+}
+
+uint32_t cMatchSimulator::AbilityId(const char* name) const
+{
+    return Zo::StdC::FNV1HashString8NoCase(name);
+}
+
+int32_t cMatchSimulator::RequestAbility(const char* name, cGameObject* caster, cGameObject* target)
+{
+    const float point[3] = {target->mPosition.x, target->mPosition.y, target->mPosition.z};
+    return Gameplay::RequestAbility(AbilityId(name), caster->mHandle, target->mHandle, point, 1, caster->mPlayerIdx);
+}
+
+uint32_t cMatchSimulator::ApplyModifier(const char* name, cGameObject* target, cGameObject* source)
+{
+    const uint32_t handle =
+        Gameplay::ApplyModifier(AbilityId(name), target->mHandle, source ? source->mHandle : 0, 0, 1, 0);
+    // The sample scripts do not wait out their modifiers: the match ends each on the first tick
+    // at or after its duration.
+    if (const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle); instance && instance->mDurationMs) {
+        const uint32_t ticks = uint32_t((uint64_t(instance->mDurationMs) + kFrameMs - 1) / kFrameMs);
+        At(mTick + ticks, [handle](cMatchSimulator&) { Gameplay::EndAbilityInstance(handle); });
+    }
+    return handle;
+}
+
+float cMatchSimulator::Heal(cGameObject* target, float amount)
+{
+    Gameplay::cHealRequest request;
+    request.mMinimum = amount;
+    request.mMaximum = amount;
+    request.mSkipCritical = true;
+    return Gameplay::Heal(*target, nullptr, request).mAmount;
+}
+
+bool cMatchSimulator::Move(cGameObject* object, float x, float y)
+{
+    auto* locomotion = object->mLocomotionData;
+    if (!locomotion)
+        return false;
+    locomotion->mGoalPosition = {x, y, 0.0f};
+    locomotion->mGoalFlags = cLocomotionData::kGoalMove;
+    locomotion->mArrived = 0;
+    return true;
+}
+
+int32_t cMatchSimulator::ObjectCount() const
+{
+    return mState->mManager ? mState->mManager->GetObjectCount() : 0;
+}
+
+void cMatchSimulator::At(uint32_t tick, std::function<void(cMatchSimulator&)> action)
+{
+    mActions.emplace_back(tick, std::move(action));
+}
+
+void cMatchSimulator::Tick()
+{
+    if (!mError.empty())
+        return;
+    // By index: an action may add others.
+    for (size_t i = 0; i < mActions.size(); ++i)
+        if (mActions[i].first == mTick) {
+            auto action = mActions[i].second;
+            action(*this);
+        }
+    mState->mClock.AdvanceMilliseconds(kFrameMs);
+    Gameplay::AdvanceWallTime();
+    mSim->Tick(false, 0);
+    ++mTick;
+}
+
+void cMatchSimulator::Run(uint32_t ticks)
+{
+    for (uint32_t i = 0; i < ticks; ++i)
+        Tick();
+}
+
+std::string cMatchSimulator::LogText() const
+{
+    std::string text;
+    for (const std::string& line : mLog)
+        text += line + '\n';
+    return text;
+}
+
+std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
+{
+    cMatchSimulator match(options);
+    if (!match.Error().empty()) {
+        if (error)
+            *error = match.Error();
+        return {};
+    }
+    cGameObject* heroes[2] = {};
+    cGameObject* grunts[2] = {};
+    match.At(0, [&](cMatchSimulator& m) {
+        heroes[0] = m.Spawn("Hero", 2.0f, 2.0f, 0);
+        heroes[1] = m.Spawn("Hero", 4.0f, 2.0f, 1);
+        grunts[0] = m.Spawn("Grunt", 2.0f, 6.0f, 255);
+        grunts[1] = m.Spawn("Grunt", 4.0f, 6.0f, 255);
+    });
+    for (uint32_t t = 5; t < 300; t += 40) {
+        match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[0], grunts[0]); });
+        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
+    }
+    match.At(30, [&](cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunts[0], heroes[0]); });
+    match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
+    match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
+    match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
+    match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
+    match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
+    match.Run(300);
+    return match.LogText();
+}
+
+} // namespace Match

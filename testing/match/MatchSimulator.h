@@ -1,0 +1,95 @@
+#pragma once
+// A deterministic server-mode match for tests and benchmarks: the real object manager, game
+// world, physics world, navigation and Lua script system on the sample level, ticked on
+// virtual time in 33 ms frames with every seed pinned. Two players hold three-creature decks;
+// timed actions (spawn, ability request, modifier, heal, move, bolt) run at the start of their tick,
+// then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
+// movers, physics. Each tick's outgoing messages become lines of the event log:
+//
+//   <tick> <target player> <message id> <payload as lower-case hex, no blanks>
+//
+// One match at a time per thread: the match makes its simulator current while it lives.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cGameObject;
+class cGameSimulator;
+
+namespace Match {
+
+inline constexpr uint64_t kFrameMs = 33;
+
+struct cMatchOptions
+{
+    std::string mDataDir;      // the build's data folder (holds AssetData/Xml/Test.Level.xml)
+    std::string mScriptDir;    // the sample scripts (data/default/Scripts: abilities, modifiers, behaviors)
+    bool mPhysics = true;      // false: no physics world (no actors, no physics step)
+    uint32_t mSeed = 1;        // every generator and the level's seed
+};
+
+class cMatchSimulator
+{
+public:
+    explicit cMatchSimulator(const cMatchOptions& options);
+    ~cMatchSimulator();
+    cMatchSimulator(const cMatchSimulator&) = delete;
+    cMatchSimulator& operator=(const cMatchSimulator&) = delete;
+
+    // Empty when the match is ready; else what failed while it was made.
+    const std::string& Error() const { return mError; }
+
+    // Sample creatures: "Hero" (the sample player class) and "Grunt" (the sample grunt with its
+    // AI definition and passive); a creature of a player (0 or 1) or of no player (255), at
+    // (x, y) on the floor. Any other kind names a noun asset ("HealthOrb.Noun"). Null on failure.
+    cGameObject* Spawn(const char* kind, float x, float y, uint8_t player);
+    // A bolt from the source homing on the target (it expires after 3 s); null on failure.
+    cGameObject* Launch(cGameObject* source, cGameObject* target);
+    // The id of an ability or modifier the sample scripts register ("BasicAttack", "StunDebuff",
+    // "PoisonDebuff", "HealOverTime", "FearDebuff", "GruntHide").
+    uint32_t AbilityId(const char* name) const;
+    // The admission result (>= 0 admitted) of the caster's request.
+    int32_t RequestAbility(const char* name, cGameObject* caster, cGameObject* target);
+    // The instance started (0: none). The sample scripts do not wait out their modifiers, so the
+    // match ends the instance on the first tick at or after its duration.
+    uint32_t ApplyModifier(const char* name, cGameObject* target, cGameObject* source);
+    // The amount reported (no critical).
+    float Heal(cGameObject* target, float amount);
+    // The object walks towards (x, y) over the navigation mesh.
+    bool Move(cGameObject* object, float x, float y);
+
+    // Runs the action at the start of the tick (before the simulator ticks).
+    void At(uint32_t tick, std::function<void(cMatchSimulator&)> action);
+    // One frame: the due actions, then the simulator's tick and the drain into the log.
+    void Tick();
+    void Run(uint32_t ticks);
+
+    uint32_t CurrentTick() const { return mTick; }
+    // The live objects.
+    int32_t ObjectCount() const;
+    cGameSimulator* Simulator() const { return mSim; }
+    const std::vector<std::string>& Log() const { return mLog; }
+    // The log as one text, a line per message.
+    std::string LogText() const;
+
+    struct cState;
+
+private:
+    bool Build(const cMatchOptions& options);
+
+    std::unique_ptr<cState> mState;
+    cGameSimulator* mSim = nullptr;
+    uint32_t mTick = 0;
+    std::vector<std::pair<uint32_t, std::function<void(cMatchSimulator&)>>> mActions;
+    std::vector<std::string> mLog;
+    std::string mError;
+};
+
+// The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
+// poison, a heal over time and basic attacks, 300 ticks. Returns its event log.
+std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
+
+} // namespace Match
