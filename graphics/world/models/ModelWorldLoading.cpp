@@ -172,7 +172,8 @@ void cModelWorld::CompleteLoad(LoadSlot& slot)
                     LoadModelMeshes(taken.description, other, taken.creationFlags);
                     if (taken.callback)
                         taken.callback(taken.handle, taken.context);
-                    ReleaseHandle(taken.handle);
+                    if (ModelRecord* held = Resolve(taken.handle))
+                        --held->extraRefs;
                 }
                 ClearRequest(taken);
             }
@@ -192,8 +193,11 @@ void cModelWorld::CompleteLoad(LoadSlot& slot)
     ClearRequest(slot.request);
     slot.busy = false;
     slot.handle = kNoModel;
-    if (record)
-        ReleaseHandle(handle);
+    // The slot's hold ends; the creator still owns the model (a model destroyed meanwhile
+    // left a stale handle that resolves to nothing).
+    if (ModelRecord* held = Resolve(handle))
+        if (held->extraRefs > 0)
+            --held->extraRefs;
 }
 
 void cModelWorld::WaitForSlot(LoadSlot& slot)

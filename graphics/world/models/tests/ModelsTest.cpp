@@ -1,0 +1,184 @@
+#include "graphics/world/models/tests/ModelWorldTestSupport.h"
+
+namespace {
+
+using namespace ModelWorldTest;
+
+class ModelsTest : public Fixture
+{
+};
+
+TEST_F(ModelsTest, LodKeysStopAtTheFirstGap)
+{
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    SetLodKeys(description, {{0, 10}, {1, 12}, {3, 14}});
+    description->SetProperty(kSecondaryKey, KeyValue(16, 0, 0xFFFFFFFFu));
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    ModelRecord* record = world->GetModel(handle);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->meshes[0], nullptr);
+    EXPECT_NE(record->meshes[1], nullptr);
+    EXPECT_EQ(record->meshes[2], nullptr);
+    EXPECT_EQ(record->meshes[3], nullptr);
+    EXPECT_NE(record->meshes[4], nullptr);
+    EXPECT_EQ(world->GetLODCount(handle), 2);
+    ASSERT_EQ(LoadCalls().size(), 3u);
+    EXPECT_EQ(LoadCalls()[2].instance, 16u);
+    EXPECT_EQ(LoadCalls()[2].group, 0u); // the secondary key's group -1 becomes 0
+    // Bounds and radius from level 0 (radius 5), one state per mesh.
+    EXPECT_FLOAT_EQ(record->radius, 5.0f);
+    EXPECT_FLOAT_EQ(record->boundsMax[0], 5.0f);
+    EXPECT_NE(record->state & kModelLoaded, 0u);
+    EXPECT_EQ(record->animIndex[0], 0);
+    EXPECT_EQ(record->animIndex[1], 1);
+    EXPECT_EQ(record->animIndex[4], 2);
+    world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, NoDescriptionWithoutRawMeshesGivesNull)
+{
+    cModelWorld* strict = MakeWorld(1, false);
+    EXPECT_EQ(strict->CreateModel(10, kModels, 0), kNoModel);
+    EXPECT_TRUE(LoadCalls().empty());
+    cModelWorld* raw = MakeWorld(2, true);
+    EXPECT_EQ(raw->CreateModel(11, kModels, 0), kNoModel); // no such mesh
+    const ModelHandle handle = raw->CreateModel(10, kModels, kCreateDetached);
+    ModelRecord* record = raw->GetModel(handle);
+    ASSERT_NE(record, nullptr);
+    // A raw mesh joins the scene whatever the flags.
+    EXPECT_NE(record->state & kModelInScene, 0u);
+    EXPECT_EQ(raw->CountSceneModels(), 1);
+    EXPECT_FLOAT_EQ(record->radius, 5.0f);
+    raw->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, DetachedModelJoinsTheSceneLater)
+{
+    cModelWorld* world = MakeWorld();
+    world->SetEnabled(true);
+    Describe(100);
+    const ModelHandle handle = world->CreateModel(100, kModels, kCreateDetached);
+    EXPECT_EQ(world->CountSceneModels(), 0);
+    EXPECT_EQ(world->CountDetachedModels(), 1);
+    world->Update(0.1f, 0.1f);
+    EXPECT_EQ(world->GetUpdatedModelCount(), 0);
+    const float start[3] = {-5, 0, 0};
+    const float end[3] = {5, 0, 0};
+    EXPECT_EQ(world->PickRay(start, end, nullptr, ModelFilter()), kNoModel);
+    world->SetModelInScene(handle, true);
+    EXPECT_EQ(world->CountSceneModels(), 1);
+    EXPECT_EQ(world->PickRay(start, end, nullptr, ModelFilter()), handle);
+    world->Update(0.1f, 0.1f);
+    EXPECT_EQ(world->GetUpdatedModelCount(), 1);
+    world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, ModelInTwoGroupsLivesUntilTheSecondGroupGoes)
+{
+    cModelWorld* world = MakeWorld();
+    Describe(100);
+    const ModelHandle model = world->CreateModel(100, kModels, 0);
+    const ModelHandle g1 = world->CreateModelGroup(1, &model);
+    const ModelHandle g2 = world->CreateModelGroup(1, &model);
+    EXPECT_EQ(world->GetModel(model)->extraRefs, 2);
+    world->DestroyModel(g1, true);
+    ASSERT_NE(world->GetModel(model), nullptr);
+    EXPECT_EQ(world->GetModel(model)->extraRefs, 1);
+    world->DestroyModel(g2, true);
+    EXPECT_EQ(world->GetModel(model), nullptr);
+    EXPECT_EQ(world->GetGroup(g1), nullptr);
+}
+
+TEST_F(ModelsTest, DestroyedHandleIsRefusedEvenWhenItsRecordIsReused)
+{
+    cModelWorld* world = MakeWorld();
+    cModelWorld* other = MakeWorld(2);
+    Describe(100);
+    const ModelHandle old = world->CreateModel(100, kModels, 0);
+    world->SetDrawParameter(old, 9);
+    world->DestroyModel(old, false);
+    // The pool hands the same record out again, to a new model.
+    const ModelHandle reused = world->CreateModel(100, kModels, 0);
+    ASSERT_EQ(uint32_t(reused), uint32_t(old));
+    ASSERT_NE(reused, old);
+    world->SetDrawParameter(old, 7);
+    world->SetAnimationSpeed(old, 3.0f);
+    world->SetModelInScene(old, false);
+    world->DestroyModel(old, false);
+    EXPECT_EQ(world->GetModel(old), nullptr);
+    EXPECT_EQ(world->GetDrawParameter(old), 0);
+    EXPECT_FLOAT_EQ(world->GetModelRadius(old), 0.0f);
+    EXPECT_EQ(world->GetModelBounds(old), nullptr);
+    EXPECT_EQ(world->GetLocalOffset(old), nullptr);
+    EXPECT_EQ(world->GetModelKey(old, nullptr, nullptr), 0u);
+    EXPECT_FALSE(world->SetModelLoadedCallback(old, nullptr, nullptr));
+    // The new model is untouched; another world refuses it too.
+    ModelRecord* record = world->GetModel(reused);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->drawParameter, 0);
+    EXPECT_FLOAT_EQ(record->animationSpeed, 1.0f);
+    EXPECT_NE(record->state & kModelInScene, 0u);
+    EXPECT_EQ(other->GetModel(reused), nullptr);
+    other->DestroyModel(reused, false);
+    EXPECT_NE(world->GetModel(reused), nullptr);
+    // A group handle is not a model handle and the other way round.
+    const ModelHandle group = world->CreateModelGroup(1, &reused);
+    world->DestroyModel(group, false);
+    EXPECT_NE(world->GetGroup(group), nullptr);
+    world->DestroyModel(group, true);
+    EXPECT_EQ(world->GetModel(reused), nullptr); // its only holder released it
+}
+
+TEST_F(ModelsTest, LevelOfDetailAndEffectRange)
+{
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    const float distances[3] = {10, 20, 40};
+    cPropertyList::SetArrayFloat(description, 0x02E33A81, 3, distances);
+    description->SetProperty(0x02A907B8, ZoVariant(25.0f));
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    ModelRecord* record = world->GetModel(handle);
+    EXPECT_EQ(record->maxLod, 3);
+    world->SetFixedLOD(handle, 2);
+    EXPECT_EQ(record->lod, 2);
+    EXPECT_EQ(record->maxLod, 0);
+    EXPECT_EQ(record->lodDistances, nullptr);
+    EXPECT_NE(record->creationFlags & kCreateFixedLOD, 0u);
+    world->SetFixedLOD(handle, -1);
+    EXPECT_EQ(record->creationFlags & kCreateFixedLOD, 0u);
+    EXPECT_EQ(record->maxLod, 3);
+    ASSERT_NE(record->lodDistances, nullptr);
+    EXPECT_FLOAT_EQ(record->lodDistances[2], 40.0f);
+    world->SetEffectRange(handle, 5.0f);
+    EXPECT_FLOAT_EQ(record->effectRange, 5.0f);
+    EXPECT_NE(record->creationFlags & kCreateOwnEffectRange, 0u);
+    world->SetEffectRange(handle, -1.0f);
+    EXPECT_FLOAT_EQ(record->effectRange, 25.0f);
+    EXPECT_EQ(record->creationFlags & kCreateOwnEffectRange, 0u);
+    world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, KeyAndPassThroughWithoutStates)
+{
+    cModelWorld* world = MakeWorld();
+    Describe(100);
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    uint32_t instance = 0;
+    uint32_t group = 0;
+    EXPECT_EQ(world->GetModelKey(handle, &instance, &group), kPropertyListTypeId);
+    EXPECT_EQ(instance, 100u);
+    EXPECT_EQ(group, kModels);
+    // No meshes: no states, so every pass-through answers 0 or false.
+    EXPECT_EQ(world->GetPieceCount(handle), 0);
+    EXPECT_EQ(world->GetPaletteSize(handle), 0);
+    EXPECT_EQ(world->GetPieceBoneKeys(handle, nullptr, 0), 0);
+    EXPECT_FALSE(world->PlayAnimation(handle, 0, 0, true, 0.0f, false));
+    EXPECT_NE(world->GetModel(handle)->creationFlags & kCreateAnimated, 0u);
+    EXPECT_EQ(world->CollectMarkers(handle, nullptr, 4), 0);
+    EXPECT_EQ(world->GetObjectSource(handle), nullptr);
+    EXPECT_FALSE(world->UpdateSecondaryPosedBounds(handle, nullptr));
+    world->DestroyModel(handle, false);
+}
+
+} // namespace
