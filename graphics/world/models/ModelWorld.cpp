@@ -9,6 +9,7 @@
 #include "app/kernel/PropertyList.h"
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 ModelInstanceLoaders& Loaders()
 {
-    static ModelInstanceLoaders loaders;
+    static ModelInstanceLoaders loaders{&LoadModelInstanceByKey, &RequestModelInstance};
     return loaders;
 }
 
