@@ -4,6 +4,16 @@
 #include "app/kernel/JobManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
+// Reaches the step job of a world's load slot.
+class cModelWorldTestAccess
+{
+public:
+    static cJob* StepJob(cModelWorld& world, int32_t slot)
+    {
+        return world.mSlots[size_t(slot)] ? world.mSlots[size_t(slot)]->stepJob : nullptr;
+    }
+};
+
 namespace {
 
 using namespace ModelWorldTest;
@@ -198,6 +208,54 @@ TEST(ModelLoadingJobsTest, NoJobOutlivesItsWorld)
         world->DestroyModel(first, false);
         EXPECT_EQ(world->Release(), 0);
         manager->Release();
+    }
+    AppPropertyList().RemoveProperty(kAsyncLoading);
+    SetModelInstanceLoaders(loaders);
+    SetJobManager(previous);
+    jobs.Shutdown();
+}
+
+// A slot whose job is cancelled before it ever runs is freed by the round-robin wait, which
+// goes through the job manager's wait; the model it held is marked loaded without meshes.
+TEST(ModelLoadingJobsTest, RoundRobinWaitEndsForACancelledJob)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0, nullptr)); // no job thread yet: the slots' jobs stay queued
+    IJobManager* previous = SetJobManager(&jobs);
+    const ModelInstanceLoaders loaders = SetModelInstanceLoaders({&RecordingLoad, nullptr});
+    AppPropertyList().SetProperty(kAsyncLoading, ZoVariant(true));
+    {
+        KernelTest::FakePropertyManager properties;
+        for (uint32_t instance : {100u, 200u}) {
+            auto* description = new cPropertyList;
+            description->SetResourceKey({instance, kPropertyListTypeId, kModels});
+            description->SetProperty(kLodKey, KeyValue(instance / 10, 0, kModels));
+            properties.Add(description);
+        }
+        auto* manager = new cModelWorldManager;
+        manager->AddRef();
+        cModelWorld* world = manager->CreateWorld(1, "jobs", false);
+        std::vector<ModelHandle> busy;
+        for (int i = 0; i < 8; ++i)
+            busy.push_back(world->CreateModel(100, kModels, kCreateAlternativeMesh));
+        const ModelHandle late = world->CreateModel(200, kModels, 0);
+        world->PumpLoads();
+        cJob* stuck = cModelWorldTestAccess::StepJob(*world, 0);
+        ASSERT_NE(stuck, nullptr);
+        ASSERT_TRUE(stuck->Cancel(false));
+        cJobThread* thread = jobs.CreateThread(kJobClassGeneral, true, 0);
+        ASSERT_NE(thread, nullptr);
+        world->FinishModelLoad(late);
+        EXPECT_NE(world->GetModel(late)->state & kModelLoaded, 0u);
+        EXPECT_NE(world->GetModel(late)->meshes[0], nullptr);
+        EXPECT_NE(world->GetModel(busy[0])->state & kModelLoaded, 0u);
+        EXPECT_EQ(world->GetModel(busy[0])->meshes[0], nullptr);
+        busy.push_back(late);
+        for (ModelHandle h : busy)
+            world->DestroyModel(h, false);
+        manager->Shutdown();
+        manager->Release();
+        jobs.DestroyThread(thread);
     }
     AppPropertyList().RemoveProperty(kAsyncLoading);
     SetModelInstanceLoaders(loaders);
