@@ -30,6 +30,7 @@ class cModelWorldManager;
 class cPropertyList;
 class ILightingEnvironment;
 class cJob;
+class TriangleInfo;
 namespace Zo::Messaging {
 class IMessageRC;
 }
@@ -144,6 +145,10 @@ public:
     int32_t GetPieceBoneKeys(ModelHandle handle, uint32_t* out, int32_t piece);
     int32_t GetPaletteSize(ModelHandle handle);
     int32_t GetPalette(ModelHandle handle, float* out);
+    bool GetLongestDuration(ModelHandle handle, int32_t piece, float* start, float* length);
+    int32_t GetInverseBindMatrices(ModelHandle handle, float* out, bool raw);
+    int32_t GetPieceBoneIds(ModelHandle handle, uint32_t* out);
+    int32_t GetBoneParents(ModelHandle handle, int32_t* out);
     bool PlayAnimation(ModelHandle handle, uint32_t id, int32_t piece, bool playing, float time, bool once);
     void AdvanceAnimation(ModelHandle handle, float step);
     void SetAnimationWeight(ModelHandle handle, uint32_t id, int32_t piece, float weight);
@@ -154,6 +159,9 @@ public:
     bool UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox);
     void EnsureModelKDTree(ModelHandle handle);
     int32_t CollectMarkers(ModelHandle handle, void* out, int32_t max);
+    void GetModelMaterialKeys(ModelHandle handle, std::vector<const void*>& out);
+    // A triangle information object (one reference) of the secondary or the first mesh.
+    bool GetTriangleInfo(ModelHandle handle, int32_t primitive, TriangleInfo*& out, bool useSecondary);
     void* GetObjectSource(ModelHandle handle);
     // The record behind a live handle of this world, or null (for the layer's own code).
     ModelRecord* GetModel(ModelHandle handle) const;

@@ -696,6 +696,30 @@ int32_t cModelWorld::GetPalette(ModelHandle handle, float* out)
     return record && record->animStates[0] ? record->animStates[0]->GetPalette(out) : 0;
 }
 
+bool cModelWorld::GetLongestDuration(ModelHandle handle, int32_t piece, float* start, float* length)
+{
+    ModelRecord* record = Resolve(handle);
+    return record && record->animStates[0] && record->animStates[0]->GetLongestDuration(piece, start, length);
+}
+
+int32_t cModelWorld::GetInverseBindMatrices(ModelHandle handle, float* out, bool raw)
+{
+    ModelRecord* record = Resolve(handle);
+    return record && record->animStates[0] ? record->animStates[0]->GetInverseBindMatrices(out, raw) : 0;
+}
+
+int32_t cModelWorld::GetPieceBoneIds(ModelHandle handle, uint32_t* out)
+{
+    ModelRecord* record = Resolve(handle);
+    return record && record->animStates[0] ? record->animStates[0]->GetPieceBoneIds(out) : 0;
+}
+
+int32_t cModelWorld::GetBoneParents(ModelHandle handle, int32_t* out)
+{
+    ModelRecord* record = Resolve(handle);
+    return record && record->animStates[0] ? record->animStates[0]->GetBoneParents(out) : 0;
+}
+
 bool cModelWorld::PlayAnimation(ModelHandle handle, uint32_t id, int32_t piece, bool playing, float time, bool once)
 {
     ModelRecord* record = Resolve(handle);
@@ -765,6 +789,22 @@ int32_t cModelWorld::CollectMarkers(ModelHandle handle, void* out, int32_t max)
     FinishModelLoad(handle);
     ModelRecord* record = Resolve(handle);
     return record && record->meshes[0] ? record->meshes[0]->CollectMarkers(static_cast<ModelMarker*>(out), max) : 0;
+}
+
+void cModelWorld::GetModelMaterialKeys(ModelHandle handle, std::vector<const void*>& out)
+{
+    ModelRecord* record = Resolve(handle);
+    if (record && record->meshes[0])
+        record->meshes[0]->GetMaterialKeys(out);
+}
+
+bool cModelWorld::GetTriangleInfo(ModelHandle handle, int32_t primitive, TriangleInfo*& out, bool useSecondary)
+{
+    out = nullptr;
+    FinishModelLoad(handle);
+    ModelRecord* record = Resolve(handle);
+    cModelInstance* mesh = record ? record->meshes[useSecondary ? 4 : 0] : nullptr;
+    return mesh && mesh->GetTriangleInfo(primitive, out);
 }
 
 void* cModelWorld::GetObjectSource(ModelHandle handle)

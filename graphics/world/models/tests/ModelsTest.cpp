@@ -178,6 +178,13 @@ TEST_F(ModelsTest, KeyAndPassThroughWithoutStates)
     EXPECT_EQ(world->CollectMarkers(handle, nullptr, 4), 0);
     EXPECT_EQ(world->GetObjectSource(handle), nullptr);
     EXPECT_FALSE(world->UpdateSecondaryPosedBounds(handle, nullptr));
+    EXPECT_FALSE(world->GetLongestDuration(handle, 0, nullptr, nullptr));
+    EXPECT_EQ(world->GetBoneParents(handle, nullptr), 0);
+    TriangleInfo* info = nullptr;
+    EXPECT_FALSE(world->GetTriangleInfo(handle, 0, info, false));
+    std::vector<const void*> keys;
+    world->GetModelMaterialKeys(handle, keys);
+    EXPECT_TRUE(keys.empty());
     world->DestroyModel(handle, false);
 }
 
