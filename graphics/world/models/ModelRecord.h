@@ -17,6 +17,7 @@ class cModelWorld;
 class cModelInstance;
 class cModelAnimationState;
 class cPropertyList;
+class IEffectInstance;
 namespace Zo::COM {
 class IRefCount;
 }
@@ -68,6 +69,26 @@ enum : uint32_t
 inline constexpr int32_t kModelMeshSlots = 6;
 inline constexpr uint8_t kNoAnimationIndex = 255;
 
+// An effect attached to a model by its description.
+struct ModelEffect
+{
+    IEffectInstance* effect = nullptr; // one reference, or null (a free record)
+    Transform relative;
+    uint32_t id = 0;
+    uint32_t tag = 0;
+    bool enabled = true;
+};
+
+// The lights of a model (registered with the lighting environment by the world's update).
+struct ModelLights
+{
+    std::vector<int32_t> ids; // -1: not registered
+    std::vector<float> intensities;
+    std::vector<float> colours; // three floats each
+    std::vector<float> radii;
+    std::vector<float> offsets; // three floats each
+};
+
 struct ModelRecord
 {
     ModelRecord* next = nullptr; // links in one of the world's lists; null while unlinked
@@ -93,6 +114,8 @@ struct ModelRecord
     const float* lodDistances = nullptr;
     Zo::COM::IRefCount* materialOverride = nullptr;
     int32_t drawParameter = 0;
+    std::vector<ModelEffect>* effects = nullptr;
+    ModelLights* lights = nullptr;
     Transform localOffset;
     float animationSpeed = 1.0f;
     int32_t gridHandle = -1;

@@ -7,6 +7,7 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "effects/IEffectsWorld.h"
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
@@ -245,7 +246,7 @@ void cModelWorld::SetupSpatialIndex(const float bounds[6], float minCellSize, fl
     mGrid.Init(bounds, size, shallow, deep);
 }
 
-void cModelWorld::SetEffectsWorld(Zo::COM::IRefCount* world)
+void cModelWorld::SetEffectsWorld(IEffectsWorld* world)
 {
     if (world)
         world->AddRef();
@@ -340,6 +341,8 @@ void cModelWorld::Update(float animationStep, float colourStep)
             for (cModelAnimationState* state : r->animStates)
                 if (state)
                     state->Update(animationStep * r->animationSpeed);
+        if (r->lights)
+            UpdateLights(r);
         r->seenChange = r->transform.mChangeCount;
         r->seenState = r->state;
         ++updated;

@@ -29,6 +29,7 @@
 class cModelWorldManager;
 class cPropertyList;
 class ILightingEnvironment;
+class IEffectsWorld;
 class cJob;
 class TriangleInfo;
 namespace Zo::Messaging {
@@ -186,8 +187,8 @@ public:
     bool IsEnabled() const { return mEnabled; }
     void SetPickable(bool pickable) { mPickable = pickable; }
     bool IsPickable() const { return mPickable; }
-    void SetEffectsWorld(Zo::COM::IRefCount* world);
-    Zo::COM::IRefCount* GetEffectsWorld() const { return mEffectsWorld; }
+    void SetEffectsWorld(IEffectsWorld* world);
+    IEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
     void SetHorizonRadius(float radius) { mHorizonRadius = radius; }
     void ResetColourCycle() { mColourCycleTime = 0.0f; }
     void SetupSpatialIndex(const float bounds[6], float minCellSize, float maxCellSize);
@@ -239,6 +240,10 @@ private:
     void ReleaseMeshes(ModelRecord* record);
     void BoundsFromMeshes(ModelRecord* record);
     void DetachFromScene(ModelRecord* record);
+    // Effects, effect range, lights and the listeners' ModelAdded (nothing with creation flag 0x8).
+    void AttachDescriptionExtras(ModelRecord* record);
+    void ReleaseExtras(ModelRecord* record, bool stopEffects);
+    void UpdateLights(ModelRecord* record);
     void ReleaseModelResources(ModelRecord* record);
     void DestroyModelRecord(ModelRecord* record);
     void DestroyGroupRecord(ModelGroupRecord* record);
@@ -278,7 +283,7 @@ private:
     std::array<std::unique_ptr<LoadSlot>, kLoadSlots> mSlots;
     std::deque<ModelLoadRequest> mQueue;
     int32_t mNextSlot = 0;
-    Zo::COM::IRefCount* mEffectsWorld = nullptr;
+    IEffectsWorld* mEffectsWorld = nullptr;
     bool mPreloadChanged = false;
     std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadPending;
     std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadReady;

@@ -4,6 +4,8 @@
 #include "graphics/world/models/ModelWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "effects/IEffectsWorld.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -289,7 +291,143 @@ void cModelWorld::ApplyDescription(ModelRecord* record, cPropertyList* descripti
         std::copy(colour, colour + 4, record->colour);
         record->state |= kModelColour;
     }
+    AttachDescriptionExtras(record);
     ++record->transform.mChangeCount;
+}
+
+void cModelWorld::ReleaseExtras(ModelRecord* record, bool stopEffects)
+{
+    if (record->effects) {
+        const int32_t mode = (record->creationFlags & kCreateEffectsStopAtOnce) != 0 ? 0 : 1;
+        for (ModelEffect& effect : *record->effects) {
+            if (!effect.effect)
+                continue;
+            if (stopEffects)
+                effect.effect->Stop(mode);
+            effect.effect->Release();
+        }
+        delete record->effects;
+        record->effects = nullptr;
+    }
+    if (record->lights) {
+        if (ILightingEnvironment* lighting = mPasses[0].object)
+            for (int32_t id : record->lights->ids)
+                if (id != -1)
+                    lighting->RemoveLight(id);
+        delete record->lights;
+        record->lights = nullptr;
+    }
+}
+
+void cModelWorld::AttachDescriptionExtras(ModelRecord* record)
+{
+    if ((record->creationFlags & kCreateNoExtras) != 0)
+        return;
+    ReleaseExtras(record, true);
+    const cPropertyList* description = record->description;
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if ((record->creationFlags & kCreateNoDescriptionEffects) == 0 &&
+        cPropertyList::GetArrayKey(description, 0x02A907B5, count, keys) && count > 0) {
+        EffectsManager* effects = GetEffectsManager();
+        uint32_t worldCount = 0;
+        const Zo::ResourceKey* worldKeys = nullptr;
+        cPropertyList::GetArrayKey(description, 0x02A907B9, worldCount, worldKeys);
+        uint32_t transformCount = 0;
+        const void* transforms = nullptr;
+        cPropertyList::GetArrayTransform(description, 0x02A907B6, transformCount, transforms);
+        IEffectsWorld* fallback = mEffectsWorld ? mEffectsWorld : effects ? effects->GetDefaultEffectsWorld() : nullptr;
+        uint32_t known = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            known += effects && effects->HasEffect(keys[i].mInstance) ? 1 : 0;
+        auto* records = new std::vector<ModelEffect>(known + 1);
+        size_t next = 0;
+        for (uint32_t i = 0; i < count && next < records->size(); ++i) {
+            IEffectsWorld* world = fallback;
+            if (i < worldCount && effects)
+                world = effects->FindEffectsWorld(worldKeys[i].mInstance);
+            IEffectInstance* effect = nullptr;
+            if (!world || !world->CreateEffect(keys[i].mInstance, effect) || !effect)
+                continue;
+            ModelEffect& slot = (*records)[next++];
+            slot.effect = effect;
+            effect->SetOwner(6, this);
+            Transform placed;
+            placed.Copy(record->transform);
+            if (i < transformCount) {
+                slot.relative.Copy(static_cast<const Transform*>(transforms)[i]);
+                placed.ConcatChild(slot.relative);
+            }
+            effect->SetTransform(placed);
+            if ((record->state & kModelEffectsInRange) != 0)
+                effect->Start(0);
+            if ((record->state & kModelVisible) == 0)
+                effect->SetHidden(true);
+            slot.id = keys[i].mInstance;
+        }
+        record->effects = records;
+    }
+    if ((record->creationFlags & kCreateOwnEffectRange) == 0) {
+        record->effectRange = 0.0f;
+        cPropertyList::GetFloat(description, 0x02A907B8, record->effectRange);
+    }
+    record->creationFlags &= ~kCreateEffectsStopAtOnce;
+    bool stopAtOnce = false;
+    if (cPropertyList::GetBool(description, 0x02A907BA, stopAtOnce) && stopAtOnce)
+        record->creationFlags |= kCreateEffectsStopAtOnce;
+    const float* intensities = nullptr;
+    if (mPasses[0].object && cPropertyList::GetArrayFloat(description, 0x049FC837, count, intensities) && count > 0) {
+        auto* lights = new ModelLights;
+        lights->ids.assign(count, -1);
+        lights->intensities.assign(intensities, intensities + count);
+        uint32_t n = 0;
+        const float* data = nullptr;
+        if (cPropertyList::GetArrayVector3(description, 0x049FC838, n, data))
+            lights->colours.assign(data, data + 3 * std::min(n, count));
+        if (cPropertyList::GetArrayFloat(description, 0x049FC839, n, data))
+            lights->radii.assign(data, data + std::min(n, count));
+        if (cPropertyList::GetArrayVector3(description, 0x049FC83A, n, data))
+            lights->offsets.assign(data, data + 3 * std::min(n, count));
+        record->lights = lights;
+    }
+    if (mManager) {
+        const ModelHandle handle = ModelRecords::HandleOf(record);
+        const std::vector<IModelListener*> listeners = mManager->GetListeners();
+        for (IModelListener* listener : listeners)
+            listener->ModelAdded(handle);
+    }
+}
+
+void cModelWorld::UpdateLights(ModelRecord* record)
+{
+    ILightingEnvironment* lighting = mPasses[0].object;
+    ModelLights& lights = *record->lights;
+    if (!lighting || lights.ids.empty())
+        return;
+    const bool registering = lights.ids[0] == -1;
+    if (!registering && record->seenChange == record->transform.mChangeCount)
+        return;
+    const Transform& t = record->transform;
+    for (size_t l = 0; l < lights.ids.size(); ++l) {
+        float position[3] = {t.mPosition[0], t.mPosition[1], t.mPosition[2]};
+        if (3 * l + 2 < lights.offsets.size()) {
+            const float* o = &lights.offsets[3 * l];
+            float r[3] = {o[0], o[1], o[2]};
+            if ((t.mFlags & Transform::kFlagRotation) != 0)
+                for (int j = 0; j < 3; ++j)
+                    r[j] = o[0] * t.mRotation.m[j] + o[1] * t.mRotation.m[3 + j] + o[2] * t.mRotation.m[6 + j];
+            for (int j = 0; j < 3; ++j)
+                position[j] += t.mScale * r[j];
+        }
+        if (registering) {
+            static const float kWhite[3] = {1, 1, 1};
+            const float* colour = 3 * l + 2 < lights.colours.size() ? &lights.colours[3 * l] : kWhite;
+            const float radius = (l < lights.radii.size() ? lights.radii[l] : 1.0f) * t.mScale;
+            lights.ids[l] = lighting->AddLight(position, colour, lights.intensities[l], radius);
+        } else {
+            lighting->MoveLight(lights.ids[l], position);
+        }
+    }
 }
 
 void cModelWorld::ReleaseMeshes(ModelRecord* record)
@@ -407,6 +545,7 @@ void cModelWorld::DetachFromScene(ModelRecord* record)
     if (record->lighting && lighting)
         lighting->ReleaseModelLighting(record->lighting);
     record->lighting = nullptr;
+    ReleaseExtras(record, true);
     NotifyRemoved(ModelRecords::HandleOf(record));
 }
 
@@ -424,6 +563,7 @@ void cModelWorld::ReleaseModelResources(ModelRecord* record)
     if (record->materialOverride)
         record->materialOverride->Release();
     record->materialOverride = nullptr;
+    ReleaseExtras(record, false);
 }
 
 void cModelWorld::SetModelInScene(ModelHandle handle, bool inScene)
@@ -434,6 +574,7 @@ void cModelWorld::SetModelInScene(ModelHandle handle, bool inScene)
     Unlink(record);
     if (inScene) {
         LinkScene(record);
+        AttachDescriptionExtras(record);
         record->state |= kModelInScene;
     } else {
         LinkDetached(record);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,14 @@ inline std::vector<LoadCall>& LoadCalls()
     return calls;
 }
 
-// Instances with an even id exist: radius = id / 2, box ±radius.
+// Instances with an even id exist: radius = id / 2, box ±radius. Safe on job threads.
 inline bool RecordingLoad(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags)
 {
-    LoadCalls().push_back({instance, group, flags});
+    static std::mutex lock;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        LoadCalls().push_back({instance, group, flags});
+    }
     out = nullptr;
     if (instance % 2 != 0)
         return false;

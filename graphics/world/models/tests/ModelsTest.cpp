@@ -1,4 +1,5 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
+#include "graphics/world/models/tests/RecordingNeighbours.h"
 
 namespace {
 
@@ -72,6 +73,41 @@ TEST_F(ModelsTest, DetachedModelJoinsTheSceneLater)
     world->Update(0.1f, 0.1f);
     EXPECT_EQ(world->GetUpdatedModelCount(), 1);
     world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, DetachedModelGetsItsEffectsAndLightsInTheScene)
+{
+    RecordingEffects effects;
+    RecordingLighting lighting;
+    cModelWorld* world = MakeWorld();
+    world->SetPassObject(&lighting, 0, true);
+    world->SetEnabled(true);
+    cPropertyList* description = Describe(100);
+    // Effect keys 4, 5 (none) and 6; two lights.
+    const Zo::ResourceKey keys[3] = {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    cPropertyList::SetArrayKey(description, 0x02A907B5, 3, keys);
+    const float intensities[2] = {3, 7};
+    cPropertyList::SetArrayFloat(description, 0x049FC837, 2, intensities);
+    const float radii[2] = {2, 5};
+    cPropertyList::SetArrayFloat(description, 0x049FC839, 2, radii);
+    const ModelHandle handle = world->CreateModel(100, kModels, kCreateDetached);
+    world->Update(0, 0);
+    EXPECT_TRUE(effects.log.empty());
+    EXPECT_TRUE(lighting.log.empty());
+    world->SetModelInScene(handle, true);
+    // Effects in range start at once; the owner is the world (kind 6).
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"create 4", "effect 4 owner 6", "effect 4 place 0",
+                                                     "effect 4 start 0", "create 6", "effect 6 owner 6",
+                                                     "effect 6 place 0", "effect 6 start 0"}));
+    world->Update(0, 0); // lights are registered by the update
+    EXPECT_EQ(lighting.log, (std::vector<std::string>{"add 0 3 2", "add 0 7 5"}));
+    effects.log.clear();
+    lighting.log.clear();
+    world->SetModelInScene(handle, false);
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 4 stop 1", "effect 6 stop 1"}));
+    EXPECT_EQ(lighting.log, (std::vector<std::string>{"remove 10", "remove 11"}));
+    world->DestroyModel(handle, false);
+    world->SetPassObject(nullptr, 0, true);
 }
 
 TEST_F(ModelsTest, ModelInTwoGroupsLivesUntilTheSecondGroupGoes)
