@@ -10,6 +10,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/ResourceManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 
 #include <algorithm>
@@ -36,10 +37,36 @@ cModelWorld::LoadSlot* cModelWorld::SlotOf(ModelHandle handle)
 bool cModelWorld::AreMeshesResident(cPropertyList* description) const
 {
     bool allowed = false;
-    if (!description || !cPropertyList::GetBool(&AppPropertyList(), kResidencyTest, allowed) || !allowed)
+    ResourceManager* resources = GetResourceManager();
+    if (!description || !resources || !cPropertyList::GetBool(&AppPropertyList(), kResidencyTest, allowed) || !allowed)
         return false;
-    // Without a resource manager's memory view every key counts as not resident.
-    return false;
+    // In memory: found in a cache. Missing: in no database either.
+    const auto state = [resources](const Zo::ResourceKey& key) {
+        IResourceObject* object = nullptr;
+        if (resources->FindCachedResource(key, &object) && object) {
+            object->Release();
+            return 1;
+        }
+        return resources->FindRecordKey(key, nullptr, nullptr) ? 0 : -1;
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+        Zo::ResourceKey key;
+        if (!cPropertyList::GetKey(description, kLodKey + i, key)) {
+            if (i == 0)
+                return false;
+            break;
+        }
+        const int compiled = state({key.mInstance, 0x00E6BCE5, key.mGroup});
+        if (compiled == 0)
+            return false;
+        if (compiled < 0 && state({key.mInstance, 0x2F4E681B, key.mGroup}) == 0)
+            return false;
+    }
+    Zo::ResourceKey key;
+    if (cPropertyList::GetKey(description, kSecondaryKey, key) &&
+        (state({key.mInstance, 0x00E6BCE5, key.mGroup}) == 0 || state({key.mInstance, 0x2F4E681B, key.mGroup}) == 0))
+        return false;
+    return true;
 }
 
 void cModelWorld::ClearRequest(ModelLoadRequest& request)

@@ -2,6 +2,9 @@
 
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/textures/GameModel.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 // Reaches the step job of a world's load slot.
@@ -121,6 +124,40 @@ TEST_F(ModelLoadingTest, FinishModelLoadWaitsForTheRoundRobinSlot)
     busy.push_back(late);
     for (ModelHandle h : busy)
         world->DestroyModel(h, false);
+}
+
+TEST_F(ModelLoadingTest, ResidentMeshesAreBuiltAtOnce)
+{
+    ResourceManager resources;
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    ASSERT_NE(CreateResourceCache(&resources), nullptr);
+    auto* model = new cGameModel;
+    model->AddRef();
+    ASSERT_TRUE(RegisterWithKey({10, kGameModelResourceType, kModels}, model));
+    cModelWorld* world = MakeWorld();
+    SetLodKeys(Describe(100), {{0, 10}});
+    SetLodKeys(Describe(200), {{0, 12}}); // in no cache and no database: counts as resident too
+    SetLodKeys(Describe(300), {{1, 10}}); // no level-0 key: never resident
+    AppPropertyList().SetProperty(0x069089A6, ZoVariant(true));
+    const ModelHandle cached = world->CreateModel(100, kModels, 0);
+    const ModelHandle missing = world->CreateModel(200, kModels, 0);
+    const ModelHandle gap = world->CreateModel(300, kModels, 0);
+    EXPECT_NE(world->GetModel(cached)->state & kModelLoaded, 0u);
+    EXPECT_NE(world->GetModel(missing)->state & kModelLoaded, 0u);
+    EXPECT_EQ(world->GetModel(gap)->state & kModelLoaded, 0u);
+    EXPECT_EQ(world->GetPendingLoadCount(), 1);
+    // With the test switched off every model waits for a slot.
+    AppPropertyList().SetProperty(0x069089A6, ZoVariant(false));
+    const ModelHandle queued = world->CreateModel(100, kModels, 0);
+    EXPECT_EQ(world->GetModel(queued)->state & kModelLoaded, 0u);
+    AppPropertyList().RemoveProperty(0x069089A6);
+    for (ModelHandle h : {cached, missing, gap, queued})
+        world->DestroyModel(h, false);
+    UnregisterKey({10, kGameModelResourceType, kModels});
+    model->Release();
+    ShutdownResourceCache(&resources);
+    SetResourceManager(previous);
 }
 
 TEST_F(ModelLoadingTest, DestroyedQueuedModelLeavesAClearedRequest)
