@@ -17,6 +17,7 @@ class cModelWorld;
 class cModelInstance;
 class cModelAnimationState;
 class cPropertyList;
+class cMaterialInfo;
 class IEffectInstance;
 namespace Zo::COM {
 class IRefCount;
@@ -112,7 +113,7 @@ struct ModelRecord
     cModelAnimationState* animStates[kModelMeshSlots] = {};
     uint8_t animIndex[kModelMeshSlots] = {255, 255, 255, 255, 255, 255};
     const float* lodDistances = nullptr;
-    Zo::COM::IRefCount* materialOverride = nullptr;
+    cMaterialInfo* materialOverride = nullptr; // one reference, or null
     int32_t drawParameter = 0;
     std::vector<ModelEffect>* effects = nullptr;
     ModelLights* lights = nullptr;

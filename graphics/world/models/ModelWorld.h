@@ -29,6 +29,7 @@
 class cModelWorldManager;
 class cPropertyList;
 class ILightingEnvironment;
+class cMaterialInfo;
 class IEffectsWorld;
 class cJob;
 class TriangleInfo;
@@ -115,8 +116,9 @@ public:
     ModelHandle CreateModelGroup(int32_t count, const ModelHandle* handles);
     void SetModelInScene(ModelHandle handle, bool inScene);
     void DestroyModel(ModelHandle handle, bool isGroup);
-    void SetMaterialOverride(ModelHandle handle, Zo::COM::IRefCount* object, int32_t key);
-    Zo::COM::IRefCount* GetMaterialOverride(ModelHandle handle, int32_t key);
+    // key < 0: the model-wide override; otherwise the info of key on each level-of-detail mesh.
+    void SetMaterialOverride(ModelHandle handle, cMaterialInfo* info, int32_t key);
+    cMaterialInfo* GetMaterialOverride(ModelHandle handle, int32_t key);
 
     // Background loading and preload sets.
     int32_t GetPendingLoadCount() const { return int32_t(mQueue.size()); }

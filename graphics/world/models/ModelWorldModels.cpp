@@ -15,6 +15,7 @@
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/world/MaterialInfo.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include <algorithm>
@@ -670,26 +671,31 @@ void cModelWorld::DestroyModelRecord(ModelRecord* record)
         Release();
 }
 
-void cModelWorld::SetMaterialOverride(ModelHandle handle, Zo::COM::IRefCount* object, int32_t key)
+void cModelWorld::SetMaterialOverride(ModelHandle handle, cMaterialInfo* info, int32_t key)
 {
     ModelRecord* record = Resolve(handle);
     if (!record)
         return;
     if (key < 0) {
-        if (object)
-            object->AddRef();
+        if (info)
+            info->AddRef();
         if (record->materialOverride)
             record->materialOverride->Release();
-        record->materialOverride = object;
+        record->materialOverride = info;
         return;
     }
-    (void)object;
+    for (int32_t i = 0; i < 4 && record->meshes[i]; ++i)
+        record->meshes[i]->SetMaterialInfo(uint32_t(key), info);
 }
 
-Zo::COM::IRefCount* cModelWorld::GetMaterialOverride(ModelHandle handle, int32_t key)
+cMaterialInfo* cModelWorld::GetMaterialOverride(ModelHandle handle, int32_t key)
 {
     ModelRecord* record = Resolve(handle);
-    return record && key < 0 ? record->materialOverride : nullptr;
+    if (!record)
+        return nullptr;
+    if (key < 0)
+        return record->materialOverride;
+    return record->meshes[0] ? record->meshes[0]->GetMaterialInfo(uint32_t(key)) : nullptr;
 }
 
 uint32_t cModelWorld::GetModelKey(ModelHandle handle, uint32_t* instance, uint32_t* group)

@@ -1,5 +1,6 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 #include "graphics/world/models/tests/RecordingNeighbours.h"
+#include "graphics/world/MaterialInfo.h"
 
 namespace {
 
@@ -193,6 +194,23 @@ TEST_F(ModelsTest, LevelOfDetailAndEffectRange)
     EXPECT_FLOAT_EQ(record->effectRange, 25.0f);
     EXPECT_EQ(record->creationFlags & kCreateOwnEffectRange, 0u);
     world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, ModelWideMaterialOverrideIsHeldUntilTheModelGoes)
+{
+    cModelWorld* world = MakeWorld();
+    SetLodKeys(Describe(100), {{0, 10}, {1, 12}});
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    // A key goes to the meshes' materials of that key (these bare meshes have none).
+    world->SetMaterialOverride(handle, info, 5);
+    EXPECT_EQ(world->GetMaterialOverride(handle, 5), nullptr);
+    EXPECT_EQ(world->GetMaterialOverride(handle, -1), nullptr);
+    world->SetMaterialOverride(handle, info, -1);
+    EXPECT_EQ(world->GetMaterialOverride(handle, -1), info);
+    world->DestroyModel(handle, false);
+    EXPECT_EQ(info->Release(), 0); // every holder let it go
 }
 
 TEST_F(ModelsTest, KeyAndPassThroughWithoutStates)
