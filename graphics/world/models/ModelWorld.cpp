@@ -386,6 +386,59 @@ bool cModelWorld::PassesFilter(const ModelRecord& record, ModelHandle handle, co
     return !filter.callback || filter.callback(handle);
 }
 
+bool cModelWorld::SegmentHitsBox(const float start[3], const float end[3], const float min[3], const float max[3],
+                                 float& t)
+{
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = end[i] - start[i];
+        if (std::fabs(d) < 1e-12f) {
+            if (start[i] < min[i] || start[i] > max[i])
+                return false;
+            continue;
+        }
+        float a = (min[i] - start[i]) / d;
+        float b = (max[i] - start[i]) / d;
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave)
+            return false;
+    }
+    t = enter;
+    return true;
+}
+
+float cModelWorld::PointBoxDistanceSquared(const float point[3], const float min[3], const float max[3])
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = point[i] < min[i] ? min[i] - point[i] : point[i] > max[i] ? point[i] - max[i] : 0.0f;
+        sum += d * d;
+    }
+    return sum;
+}
+
+void cModelWorld::SetEffectsEnabled(ModelHandle handle, bool enable, bool immediate, uint32_t id)
+{
+    ModelRecord* record = GetModel(handle);
+    if (!record || !record->effects)
+        return;
+    for (ModelEffect& effect : *record->effects) {
+        if (!effect.effect || (id != 0 && effect.id != id))
+            continue;
+        effect.enabled = enable;
+        if ((record->state & kModelEffectsInRange) == 0)
+            continue;
+        if (enable)
+            effect.effect->Start(immediate ? 0 : 1);
+        else
+            effect.effect->Stop(immediate ? 0 : 1);
+    }
+}
+
 ModelHandle cModelWorld::PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter)
 {
     ModelHandle best = kNoModel;
@@ -399,6 +452,25 @@ ModelHandle cModelWorld::PickRay(const float start[3], const float end[3], float
         float t = 0.0f;
         if (!SegmentSphere(start, end, r->transform.mPosition, r->radius * scale, t))
             continue;
+        const uint8_t level = (filter.flags & 0x1) != 0 && (r->state & kModelOwnPickLevel) != 0 ? r->pickLevel : filter.level;
+        if (level >= 1 && r->boundsMin[0] <= r->boundsMax[0]) {
+            // The segment in model space: position taken away, scale divided out, rotation undone.
+            float local[2][3];
+            const float* points[2] = {start, end};
+            const Transform& m = r->transform;
+            for (int p = 0; p < 2; ++p) {
+                float d[3];
+                for (int j = 0; j < 3; ++j)
+                    d[j] = (points[p][j] - m.mPosition[j]) / (scale != 0.0f ? scale : 1.0f);
+                for (int j = 0; j < 3; ++j)
+                    local[p][j] = (m.mFlags & Transform::kFlagRotation) != 0
+                                      ? d[0] * m.mRotation.m[3 * j] + d[1] * m.mRotation.m[3 * j + 1] +
+                                            d[2] * m.mRotation.m[3 * j + 2]
+                                      : d[j];
+            }
+            if (!SegmentHitsBox(local[0], local[1], r->boundsMin, r->boundsMax, t))
+                continue;
+        }
         if (t < bestT) {
             bestT = t;
             best = handle;

@@ -170,10 +170,20 @@ public:
     ModelRecord* GetModel(ModelHandle handle) const;
     ModelGroupRecord* GetGroup(ModelHandle handle) const;
 
-    // The nearest model hit by the segment (t in [0, 1] in outT), or null.
+    // Sets the enabled flag of the model's effects of that id (0: all) and, while the model's
+    // effects are in range, starts or stops them (at once when immediate).
+    void SetEffectsEnabled(ModelHandle handle, bool enable, bool immediate, uint32_t id);
+    // The nearest model hit by the segment (t in [0, 1] in outT), or null. Level 0 decides by
+    // the bounding sphere; level 1 and above by the model's box when it is valid.
     ModelHandle PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter);
     // Whether the model passes the filter (visibility, tags, callback).
     static bool PassesFilter(const ModelRecord& record, ModelHandle handle, const ModelFilter& filter);
+    // The segment against the box (minimum, maximum) in the box's own space: the entry t in
+    // [0, 1] (0 from inside); false when it misses.
+    static bool SegmentHitsBox(const float start[3], const float end[3], const float min[3], const float max[3],
+                               float& t);
+    // The squared distance from the point to the box (0 inside).
+    static float PointBoxDistanceSquared(const float point[3], const float min[3], const float max[3]);
 
     // Passes.
     void SetPassTagMasks(uint64_t include, uint64_t exclude, int32_t pass);

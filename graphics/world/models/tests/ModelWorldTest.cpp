@@ -63,6 +63,43 @@ TEST_F(ModelWorldLifecycleTest, EmptyBoxLeavesTheGridEmpty)
     world->DestroyModel(handle, false);
 }
 
+TEST_F(ModelWorldLifecycleTest, PickLevelsSphereThenBox)
+{
+    cModelWorld* world = MakeWorld();
+    Describe(100);
+    const ModelHandle handle = world->CreateModel(100, kModels, kCreatePlacementOnly);
+    ModelRecord* record = world->GetModel(handle);
+    record->radius = 2.0f; // the box stays (-1, -1, -1)..(1, 1, 1)
+    struct Case
+    {
+        float y;
+        uint8_t level;
+        float scale;
+        bool hit;
+        float t;
+    } cases[] = {
+        // Sphere of radius 2 at the origin: t = (50 - sqrt(175)) / 100 for y = 1.5.
+        {1.5f, 0, 1.0f, true, 0.36771243f},
+        {1.5f, 1, 1.0f, false, 0.0f}, // above the box
+        {0.5f, 1, 1.0f, true, 0.4f},  // the box's face at x = -1
+        {1.5f, 1, 2.0f, true, 0.3f},  // scale 2: the face at x = -2
+        {1.5f, 4, 2.0f, true, 0.3f},  // no mesh tree: the box decides
+    };
+    for (const Case& c : cases) {
+        record->transform.SetScale(c.scale);
+        const float start[3] = {-5, c.y, 0};
+        const float end[3] = {5, c.y, 0};
+        ModelFilter filter;
+        filter.level = c.level;
+        float t = -1;
+        EXPECT_EQ(world->PickRay(start, end, &t, filter), c.hit ? handle : kNoModel) << c.y << " " << int(c.level);
+        if (c.hit) {
+            EXPECT_NEAR(t, c.t, 1e-6f) << c.y << " " << int(c.level);
+        }
+    }
+    world->DestroyModel(handle, false);
+}
+
 TEST_F(ModelWorldLifecycleTest, NeverEnabledWorldUpdatesOnlyItsLoader)
 {
     SetAsync(true);

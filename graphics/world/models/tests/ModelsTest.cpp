@@ -103,6 +103,10 @@ TEST_F(ModelsTest, DetachedModelGetsItsEffectsAndLightsInTheScene)
     world->Update(0, 0); // lights are registered by the update
     EXPECT_EQ(lighting.log, (std::vector<std::string>{"add 0 3 2", "add 0 7 5"}));
     effects.log.clear();
+    world->SetEffectsEnabled(handle, false, true, 6);
+    world->SetEffectsEnabled(handle, true, false, 0);
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 6 stop 0", "effect 4 start 1", "effect 6 start 1"}));
+    effects.log.clear();
     lighting.log.clear();
     world->SetModelInScene(handle, false);
     EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 4 stop 1", "effect 6 stop 1"}));
