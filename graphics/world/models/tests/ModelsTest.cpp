@@ -38,6 +38,64 @@ TEST_F(ModelsTest, LodKeysStopAtTheFirstGap)
     world->DestroyModel(handle, false);
 }
 
+// A value of the type holding count elements (an array when asked).
+ZoVariant Value(uint16_t type, const void* data, uint32_t size, uint32_t count, bool array)
+{
+    ZoVariant value;
+    EXPECT_TRUE(value.Assign(type, array ? kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy : 0, data, size, count));
+    return value;
+}
+
+TEST_F(ModelsTest, AnimationIndicesShareStates)
+{
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    SetLodKeys(description, {{0, 10}, {1, 12}, {2, 14}});
+    // Levels 0 and 1 share the state made for mesh 0; level 2's index is past 5 (static).
+    const int32_t indices[3] = {0, 0, 9};
+    description->SetProperty(0x060CBBEF, Value(kVariantTypeInt32, indices, 4, 3, true));
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    ModelRecord* record = world->GetModel(handle);
+    ASSERT_NE(record->animStates[0], nullptr);
+    EXPECT_EQ(record->animStates[1], nullptr);
+    EXPECT_EQ(record->animIndex[0], 0);
+    EXPECT_EQ(record->animIndex[1], 0);
+    EXPECT_EQ(record->animIndex[2], kNoAnimationIndex);
+    EXPECT_EQ(record->meshes[0]->GetAnimationState(), record->animStates[0]);
+    EXPECT_EQ(record->meshes[1]->GetAnimationState(), record->animStates[0]);
+    ASSERT_NE(record->meshes[2]->GetAnimationState(), nullptr);
+    EXPECT_NE(record->meshes[2]->GetAnimationState(), record->animStates[0]);
+    world->DestroyModel(handle, false);
+}
+
+TEST_F(ModelsTest, DescriptionPlacesTheMeshes)
+{
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    SetLodKeys(description, {{0, 10}}); // radius 5, box of ±5
+    description->SetProperty(0x00FBA611, ZoVariant(2.0f));
+    const float position[3] = {1, 0, 0};
+    description->SetProperty(0x00FBA610, Value(kVariantTypeVector3, position, 12, 1, false));
+    description->SetProperty(0x03704E55, ZoVariant(false));
+    const ModelHandle plain = world->CreateModel(100, kModels, 0);
+    ModelRecord* record = world->GetModel(plain);
+    // Offset position = (1, 0, 0) x scale 2; the mesh's box through the offset: 2 + 2 x ±5.
+    EXPECT_FLOAT_EQ(record->localOffset.mPosition[0], 2.0f);
+    EXPECT_FLOAT_EQ(record->boundsMin[0], -8.0f);
+    EXPECT_FLOAT_EQ(record->boundsMax[0], 12.0f);
+    EXPECT_FLOAT_EQ(record->boundsMin[1], -10.0f);
+    EXPECT_FLOAT_EQ(record->radius, 12.0f); // |offset| + scale x mesh radius
+    EXPECT_NE(record->state & kModelHiddenByDescription, 0u);
+    // An explicit radius wins over the mesh's: 2 + 2 x 3.
+    description->SetProperty(0x00F9EFB9, ZoVariant(3.0f));
+    const ModelHandle fixed = world->CreateModel(100, kModels, 0);
+    EXPECT_FLOAT_EQ(world->GetModel(fixed)->radius, 8.0f);
+    EXPECT_NE(world->GetModel(fixed)->state & kModelExplicitRadius, 0u);
+    EXPECT_FLOAT_EQ(world->GetModelRadius(fixed), 8.0f);
+    world->DestroyModel(plain, false);
+    world->DestroyModel(fixed, false);
+}
+
 TEST_F(ModelsTest, NoDescriptionWithoutRawMeshesGivesNull)
 {
     cModelWorld* strict = MakeWorld(1, false);
