@@ -60,6 +60,15 @@ cModelWorld::cModelWorld(cModelWorldManager* manager, bool allowRawMeshes)
 
 cModelWorld::~cModelWorld()
 {
+    // A world released without Shutdown still stops its loads and leaves the message server.
+    ShutdownLoads();
+    if (mLive)
+        if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
+            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(mHandler.get()), kResourceChangedMessage,
+                                  Zo::Messaging::kPriorityAny);
+            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(mHandler.get()), kLightingChangedMessage,
+                                  Zo::Messaging::kPriorityAny);
+        }
     if (mConfig)
         mConfig->Release();
     for (int32_t set = 0; set < kPreloadSets; ++set) {
