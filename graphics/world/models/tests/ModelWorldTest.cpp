@@ -1,6 +1,8 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
 
 namespace {
 
@@ -34,6 +36,27 @@ TEST_F(ModelWorldLifecycleTest, ConfigurationListIsRead)
     cModelWorld* world = MakeWorld();
     EXPECT_EQ(world->GetPulseCurve(), std::vector<float>(curve, curve + 3));
     EXPECT_FLOAT_EQ(world->GetPulsePeriod(), 4.5f);
+}
+
+TEST_F(ModelWorldLifecycleTest, LiveWorldListensToItsTwoMessages)
+{
+    Zo::Messaging::MessageServer server;
+    Zo::Messaging::MessageServer* previous = GetMessageManager();
+    SetMessageManager(&server);
+    ASSERT_NE(MakeWorld(4), nullptr);
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kResourceChangedMessage), 1u);
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kLightingChangedMessage), 1u);
+    mManager->DestroyWorld(4);
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kResourceChangedMessage), 0u);
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kLightingChangedMessage), 0u);
+    // Released without Shutdown (the manager's destructor): it leaves the server too.
+    auto* manager = new cModelWorldManager;
+    manager->AddRef();
+    ASSERT_NE(manager->CreateWorld(5, "released", false), nullptr);
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kLightingChangedMessage), 1u);
+    manager->Release();
+    EXPECT_EQ(server.GetHandlerCount(cModelWorld::kLightingChangedMessage), 0u);
+    SetMessageManager(previous);
 }
 
 TEST_F(ModelWorldLifecycleTest, UnknownMessagesAreRefused)
