@@ -16,6 +16,7 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/mesh/upload/GameModelMeshBuilder.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include "compat/win32/windows.h"
 
@@ -131,6 +132,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     }
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
+    RegisterModelWorldManager();
     mSystem->Initialize();
     AppLog("graphics system: started");
 

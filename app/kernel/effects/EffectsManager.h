@@ -10,6 +10,7 @@ struct PreloadItem;
 struct EffectParticle;
 struct EffectDescription;
 struct EffectInstance;
+class IEffectsWorld;
 
 // (particle, elapsed seconds, effect description, effect instance) -> false when the
 // particle is dead. Null: no callback.
@@ -29,6 +30,19 @@ public:
     virtual int32_t ListDependencies(uint32_t instance, uint32_t group, PreloadItem* items, int32_t capacity) = 0;
     // One slot (0 or 1) at a time.
     virtual void SetParticleMotionCallback(int32_t slot, ParticleMotionCallback callback) = 0;
+    // What the model worlds ask: whether an effect of the key exists, the effects world of a
+    // world key (null: none) and the default effects world (no reference added).
+    virtual bool HasEffect(uint32_t keyInstance)
+    {
+        (void)keyInstance;
+        return false;
+    }
+    virtual IEffectsWorld* FindEffectsWorld(uint32_t keyInstance)
+    {
+        (void)keyInstance;
+        return nullptr;
+    }
+    virtual IEffectsWorld* GetDefaultEffectsWorld() { return nullptr; }
 
 protected:
     ~EffectsManager() = default;

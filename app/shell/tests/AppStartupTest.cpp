@@ -971,6 +971,19 @@ TEST_F(AppStartupTest, TheGraphicsSystemRunsBetweenTheDropTargetsRegistrationAnd
     EXPECT_TRUE(Logged("graphics device: 0 objects left at release"));
 }
 
+TEST_F(AppStartupTest, TheModelManagerIsPublishedWhileTheGraphicsSystemRuns)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_NE(GetModelManager(), nullptr);
+    EXPECT_EQ(gAppServiceTable.mModelManager, GetModelManager());
+    EXPECT_TRUE(Logged("model manager: started"));
+    EXPECT_FALSE(Logged("model manager: absent, skipped"));
+    app.Shutdown();
+    EXPECT_EQ(GetModelManager(), nullptr);
+}
+
 namespace {
 
 // A sound system that writes each call the App makes into the log it is given.

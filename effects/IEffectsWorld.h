@@ -1,0 +1,28 @@
+#pragma once
+// The effects system as a model world reaches it: an effects world creates effect instances
+// by effect key, and an effect instance is started, stopped, placed, hidden and given an owner.
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+
+#include <cstdint>
+
+class Transform;
+
+class IEffectInstance : public Zo::COM::IRefCount
+{
+public:
+    // mode 0: at once; 1: let it finish (stop only).
+    virtual bool Start(int32_t mode) = 0;
+    virtual bool Stop(int32_t mode) = 0;
+    virtual void SetTransform(const Transform& transform) = 0;
+    virtual void SetHidden(bool hidden) = 0;
+    // The owner of kind 6 is a model world.
+    virtual void SetOwner(int32_t kind, void* owner) = 0;
+};
+
+class IEffectsWorld : public Zo::COM::IRefCount
+{
+public:
+    // A new effect of the key (one reference in out); false when there is none.
+    virtual bool CreateEffect(uint32_t keyInstance, IEffectInstance*& out) = 0;
+};

@@ -1,0 +1,144 @@
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/morph/MorphDraw.h"
+#include "graphics/world/ArenaAnimationRecords.h"
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+// The cache classes of resources that instances are made from.
+constexpr uint32_t kConvertedArenaClass = 2;
+constexpr uint32_t kInstanceSourceClass = 4;
+
+void ReleaseInstance(void* instance)
+{
+    if (instance)
+        static_cast<cModelInstance*>(instance)->Release();
+}
+
+// What a load job carries: the key and flags (read only by the job).
+class cModelInstanceLoader final : public Zo::COM::IRefCount
+{
+public:
+    cModelInstanceLoader(uint32_t instance, uint32_t group, uint32_t flags) : mInstance(instance), mGroup(group), mFlags(flags) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+    uint32_t mInstance;
+    uint32_t mGroup;
+    uint32_t mFlags;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+};
+
+bool LoadJob(cJob* job, void* user)
+{
+    const auto* loader = static_cast<const cModelInstanceLoader*>(user);
+    cModelInstance* instance = nullptr;
+    if (LoadModelInstanceByKey(loader->mInstance, loader->mGroup, instance, loader->mFlags) && instance)
+        job->SetResultWith(instance, &ReleaseInstance); // the job takes our reference
+    return true;
+}
+
+} // namespace
+
+cModelInstance* MakeInstanceFromResource(IResourceObject* resource, const Zo::ResourceKey& key, uint32_t flags)
+{
+    auto* graphics = dynamic_cast<cGraphicsResource*>(resource);
+    if (!graphics)
+        return nullptr;
+    auto* instance = new (std::nothrow) cModelInstance;
+    if (!instance)
+        return nullptr;
+    instance->AddRef();
+    if (key.mType == kGameModelResourceType) {
+        auto* model = static_cast<cGameModel*>(graphics->QueryInterface(kGameModelResourceType));
+        if (model) {
+            instance->InitFromModel(model);
+            return instance;
+        }
+    } else if (key.mType == kObjectArenaType) {
+        auto* arena = static_cast<cObjectArenaResource*>(graphics->QueryInterface(kObjectArenaType));
+        if (arena && (flags & kModelLoadKeepArena) == 0 && ArenaHasType200AF(arena->GetArena())) {
+            if (cGameModel* morphable = MakeMorphableModel(arena)) {
+                morphable->SetResourceKey({key.mInstance, kGameModelResourceType, key.mGroup});
+                RegisterWithKey(morphable->GetResourceKey(), morphable);
+                arena->SetCacheClass(kConvertedArenaClass);
+                morphable->SetCacheClass(kInstanceSourceClass);
+                instance->InitFromModel(morphable);
+                morphable->Release();
+                return instance;
+            }
+        } else if (arena) {
+            arena->SetCacheClass(kInstanceSourceClass);
+            if (instance->InitFromObjectResource(arena))
+                return instance;
+        }
+    }
+    instance->Release();
+    return nullptr;
+}
+
+bool LoadModelInstance(const Zo::ResourceKey& key, cModelInstance*& out, uint32_t flags)
+{
+    out = nullptr;
+    ResourceManager* resources = GetResourceManager();
+    IResourceObject* resource = nullptr;
+    if (!resources || !resources->GetResource(key, &resource) || !resource)
+        return false;
+    out = MakeInstanceFromResource(resource, key, flags);
+    resource->Release();
+    return out != nullptr;
+}
+
+bool LoadModelInstanceByKey(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags)
+{
+    return LoadModelInstance({instance, kGameModelResourceType, group}, out, flags) ||
+           LoadModelInstance({instance, kObjectArenaType, group}, out, flags);
+}
+
+bool RequestModelInstance(cJob*& out, uint32_t instance, uint32_t group, uint32_t flags)
+{
+    out = nullptr;
+    IJobManager* jobs = GetJobManager();
+    if (!jobs)
+        return false;
+    auto* loader = new (std::nothrow) cModelInstanceLoader(instance, group, flags);
+    if (!loader)
+        return false;
+    loader->AddRef();
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job) || !job) {
+        jobs->Unlock();
+        loader->Release();
+        return false;
+    }
+    job->mAttachment = loader; // the job keeps the loader alive
+    job->mFunction = &LoadJob;
+    job->mUserData = loader;
+    job->mName = "model instance";
+    job->mClassMask = kJobClassGeneral;
+    jobs->Unlock();
+    loader->Release();
+    job->Submit();
+    out = job;
+    return true;
+}

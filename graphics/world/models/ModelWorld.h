@@ -1,0 +1,310 @@
+#pragma once
+// cModelWorld: a scene of models drawn together (the game world, the UI's model layer, each
+// editor and bake scene). It owns its model and group records and hands out handles
+// (ModelRecord.h), builds models from their descriptions (property lists found by key),
+// loads their meshes at once or through eight background load slots, keeps them in a
+// hierarchical grid and answers the manager's pick. Worlds are made and owned by the
+// cModelWorldManager; every operation refuses a handle of another world or a stale one
+// (null, false or 0 as for a missing model).
+//
+// Lifecycle: constructed (not live, not enabled) -> Initialize (live) -> SetEnabled(true) to
+// be drawn and updated -> Shutdown (not live; surviving models become orphans that each hold
+// one world reference, given back by DestroyModel) -> the last Release deletes.
+//
+// Messages handled: 0x00F62DEF (a property list changed: models described by it, or by a
+// list whose parent chain holds it, are rebuilt) and 0x02495F34 (lighting changed: every
+// scene model's lighting record goes back to pass 0's object).
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "graphics/world/HierarchicalGrid.h"
+#include "graphics/world/models/ModelRecord.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class cModelWorldManager;
+class cPropertyList;
+class ILightingEnvironment;
+class cMaterialInfo;
+class IEffectsWorld;
+class cJob;
+class TriangleInfo;
+namespace Zo::Messaging {
+class IMessageRC;
+}
+
+// Loads the mesh instance of a key: (instance, group, out instance with one reference,
+// creation flags) -> whether one came back. The running program uses the key loader of the
+// mesh layer; tests put their own in place.
+using ModelInstanceLoadFunction = bool (*)(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags);
+// Starts loading a key on a job thread: out job with one reference, whose result is the
+// instance (held by the job) once it ends. False when no job could be made.
+using ModelInstanceRequestFunction = bool (*)(cJob*& out, uint32_t instance, uint32_t group, uint32_t flags);
+struct ModelInstanceLoaders
+{
+    ModelInstanceLoadFunction load = nullptr;
+    ModelInstanceRequestFunction request = nullptr;
+};
+// Installs the loaders every world uses; returns the previous pair.
+ModelInstanceLoaders SetModelInstanceLoaders(const ModelInstanceLoaders& loaders);
+const ModelInstanceLoaders& GetModelInstanceLoaders();
+
+// A filter of model queries.
+struct ModelFilter
+{
+    uint64_t includeTags = 0;
+    uint64_t excludeTags = 0;
+    bool (*callback)(ModelHandle handle) = nullptr;
+    uint8_t level = 0;
+    uint8_t flags = 0; // 0x1 own pick level, 0x2 ignore scale, 0x4 invisible models too
+};
+
+using ModelLoadedCallback = void (*)(ModelHandle handle, void* context);
+
+struct ModelWorldPass
+{
+    int32_t viewerIndex = -1;
+    float depthBias = 0.0f;
+    uint64_t includeTags = 0;
+    uint64_t excludeTags = 0;
+    ILightingEnvironment* object = nullptr; // one reference, or null
+    bool bind = true;
+};
+
+struct ModelLoadRequest
+{
+    ModelHandle handle = kNoModel;
+    cPropertyList* description = nullptr; // one reference
+    uint32_t instance = 0;
+    uint32_t group = 0;
+    uint32_t creationFlags = 0;
+    ModelLoadedCallback callback = nullptr;
+    void* context = nullptr;
+};
+
+class cModelWorld
+{
+public:
+    static constexpr uint32_t kResourceChangedMessage = 0x00F62DEF;
+    static constexpr uint32_t kLightingChangedMessage = 0x02495F34;
+    static constexpr int32_t kPassCount = 8;
+    static constexpr int32_t kLoadSlots = 8;
+    static constexpr int32_t kPreloadSets = 16;
+
+    cModelWorld(cModelWorldManager* manager, bool allowRawMeshes);
+    cModelWorld(const cModelWorld&) = delete;
+    cModelWorld& operator=(const cModelWorld&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+    int32_t GetRefCount() const { return mRefCount; }
+
+    bool Initialize();
+    bool Shutdown();
+    bool IsLive() const { return mLive; }
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
+
+    // Per frame (by the manager): loads, then, when enabled, the models.
+    void Update(float animationStep, float colourStep);
+
+    // Models (a null handle when there is no description and no raw mesh).
+    ModelHandle CreateModel(uint32_t instance, uint32_t group, uint32_t creationFlags);
+    ModelHandle CreateModelGroup(int32_t count, const ModelHandle* handles);
+    void SetModelInScene(ModelHandle handle, bool inScene);
+    void DestroyModel(ModelHandle handle, bool isGroup);
+    // key < 0: the model-wide override; otherwise the info of key on each level-of-detail mesh.
+    void SetMaterialOverride(ModelHandle handle, cMaterialInfo* info, int32_t key);
+    cMaterialInfo* GetMaterialOverride(ModelHandle handle, int32_t key);
+
+    // Background loading and preload sets.
+    int32_t GetPendingLoadCount() const { return int32_t(mQueue.size()); }
+    bool SetModelLoadedCallback(ModelHandle handle, ModelLoadedCallback callback, void* context);
+    void FinishModelLoad(ModelHandle handle);
+    void LoadPreloadSet(cPropertyList* description, int32_t set);
+    bool IsPreloadSetLoaded(int32_t set) const;
+    // Finishes completed loads and starts queued requests in free slots.
+    void PumpLoads();
+
+    // Model properties.
+    uint32_t GetModelKey(ModelHandle handle, uint32_t* instance, uint32_t* group);
+    float GetModelRadius(ModelHandle handle);
+    const float* GetModelBounds(ModelHandle handle);
+    int32_t GetLODCount(ModelHandle handle);
+    void SetFixedLOD(ModelHandle handle, int32_t lod);
+    void SetEffectRange(ModelHandle handle, float range);
+    void SetLODScale(float scale) { mLodScale = scale; }
+    float GetLODScale() const { return mLodScale; }
+    void SetAnimationSpeed(ModelHandle handle, float speed);
+    void SetDrawParameter(ModelHandle handle, int32_t value);
+    int32_t GetDrawParameter(ModelHandle handle);
+    void SetMeshOption(ModelHandle handle, int32_t a, int32_t b);
+    const Transform* GetLocalOffset(ModelHandle handle);
+    // Animation pass-through (0 or false without a state).
+    int32_t GetPieceCount(ModelHandle handle);
+    int32_t GetPieceBoneKeys(ModelHandle handle, uint32_t* out, int32_t piece);
+    int32_t GetPaletteSize(ModelHandle handle);
+    int32_t GetPalette(ModelHandle handle, float* out);
+    bool GetLongestDuration(ModelHandle handle, int32_t piece, float* start, float* length);
+    int32_t GetInverseBindMatrices(ModelHandle handle, float* out, bool raw);
+    int32_t GetPieceBoneIds(ModelHandle handle, uint32_t* out);
+    int32_t GetBoneParents(ModelHandle handle, int32_t* out);
+    bool PlayAnimation(ModelHandle handle, uint32_t id, int32_t piece, bool playing, float time, bool once);
+    void AdvanceAnimation(ModelHandle handle, float step);
+    void SetAnimationWeight(ModelHandle handle, uint32_t id, int32_t piece, float weight);
+    void SetExternalPalette(ModelHandle handle, int32_t count, const float* matrices);
+    void SetPartTimes(ModelHandle handle, int32_t piece, uint32_t a, uint32_t b, uint32_t c);
+    void SetPartTransform(ModelHandle handle, int32_t piece, const Transform& transform);
+    // Mesh pass-through (after finishing the model's load).
+    bool UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox);
+    void EnsureModelKDTree(ModelHandle handle);
+    int32_t CollectMarkers(ModelHandle handle, void* out, int32_t max);
+    void GetModelMaterialKeys(ModelHandle handle, std::vector<const void*>& out);
+    // A triangle information object (one reference) of the secondary or the first mesh.
+    bool GetTriangleInfo(ModelHandle handle, int32_t primitive, TriangleInfo*& out, bool useSecondary);
+    void* GetObjectSource(ModelHandle handle);
+    // The record behind a live handle of this world, or null (for the layer's own code).
+    ModelRecord* GetModel(ModelHandle handle) const;
+    ModelGroupRecord* GetGroup(ModelHandle handle) const;
+
+    // Sets the enabled flag of the model's effects of that id (0: all) and, while the model's
+    // effects are in range, starts or stops them (at once when immediate).
+    void SetEffectsEnabled(ModelHandle handle, bool enable, bool immediate, uint32_t id);
+    // The nearest model hit by the segment (t in [0, 1] in outT), or null. Level 0 decides by
+    // the bounding sphere; level 1 and above by the model's box when it is valid.
+    ModelHandle PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter);
+    // Whether the model passes the filter (visibility, tags, callback).
+    static bool PassesFilter(const ModelRecord& record, ModelHandle handle, const ModelFilter& filter);
+    // The segment against the box (minimum, maximum) in the box's own space: the entry t in
+    // [0, 1] (0 from inside); false when it misses.
+    static bool SegmentHitsBox(const float start[3], const float end[3], const float min[3], const float max[3],
+                               float& t);
+    // The squared distance from the point to the box (0 inside).
+    static float PointBoxDistanceSquared(const float point[3], const float min[3], const float max[3]);
+
+    // Passes.
+    void SetPassTagMasks(uint64_t include, uint64_t exclude, int32_t pass);
+    void GetPassTagMasks(uint64_t* include, uint64_t* exclude, int32_t pass) const;
+    void SetPassViewer(int32_t pass, int32_t viewerIndex, float depthBias);
+    void GetPassViewer(int32_t pass, int32_t* viewerIndex, float* depthBias) const;
+    void SetPassObject(ILightingEnvironment* object, int32_t pass, bool bind);
+    ILightingEnvironment* GetPassObject(int32_t pass) const;
+
+    void SetUserValue(int32_t value) { mUserValue = value; }
+    int32_t GetUserValue() const { return mUserValue; }
+    void SetEnabled(bool enabled) { mEnabled = enabled; }
+    bool IsEnabled() const { return mEnabled; }
+    void SetPickable(bool pickable) { mPickable = pickable; }
+    bool IsPickable() const { return mPickable; }
+    void SetEffectsWorld(IEffectsWorld* world);
+    IEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
+    void SetHorizonRadius(float radius) { mHorizonRadius = radius; }
+    void ResetColourCycle() { mColourCycleTime = 0.0f; }
+    void SetupSpatialIndex(const float bounds[6], float minCellSize, float maxCellSize);
+    const cHierarchicalGrid& GetGrid() const { return mGrid; }
+
+    // Configuration read by Initialize.
+    const std::vector<float>& GetPulseCurve() const { return mPulseCurve; }
+    float GetPulsePeriod() const { return mPulsePeriod; }
+    const std::vector<std::array<float, 4>>& GetKindColours() const { return mKindColours; }
+    // Lists: visit every scene or detached model in order.
+    template <typename F>
+    void ForEachSceneModel(F&& f) const
+    {
+        for (ModelRecord* r = mScene.next; r != &mScene; r = r->next)
+            f(*r);
+    }
+    int32_t CountSceneModels() const;
+    int32_t CountDetachedModels() const;
+    int32_t GetUpdatedModelCount() const { return mStatistics[2]; }
+
+    static constexpr uint32_t kConfigInstance = 0x823D6818;
+    static constexpr uint32_t kConfigGroup = 0x40200100;
+
+private:
+    struct LoadSlot
+    {
+        ModelLoadRequest request;
+        bool busy = false;
+        cJob* stepJob = nullptr; // one reference each
+        cJob* doneJob = nullptr;
+        ModelHandle handle = kNoModel;
+        // In step order: levels 0-3, alternative mesh, secondary mesh (one reference each).
+        cModelInstance* loaded[6] = {};
+        uint32_t descriptionGroup = 0;
+    };
+    class cHandler;
+    friend class cModelWorldTestAccess;
+
+    ~cModelWorld();
+
+    // Records and lists.
+    static void Unlink(ModelRecord* record);
+    void LinkScene(ModelRecord* record);
+    void LinkDetached(ModelRecord* record);
+    void BuildModel(ModelRecord* record, cPropertyList* description, uint32_t instance, uint32_t group);
+    void ApplyDescription(ModelRecord* record, cPropertyList* description);
+    void LoadModelMeshes(cPropertyList* description, ModelRecord* record, uint32_t creationFlags);
+    void BindAnimationStates(ModelRecord* record);
+    void ReleaseMeshes(ModelRecord* record);
+    void BoundsFromMeshes(ModelRecord* record);
+    void DetachFromScene(ModelRecord* record);
+    // Effects, effect range, lights and the listeners' ModelAdded (nothing with creation flag 0x8).
+    void AttachDescriptionExtras(ModelRecord* record);
+    void ReleaseExtras(ModelRecord* record, bool stopEffects);
+    void UpdateLights(ModelRecord* record);
+    void ReleaseModelResources(ModelRecord* record);
+    void DestroyModelRecord(ModelRecord* record);
+    void DestroyGroupRecord(ModelGroupRecord* record);
+    // A holder's release: below 2 extra references destroys, otherwise decrements.
+    void ReleaseHandle(ModelHandle handle);
+    void NotifyRemoved(ModelHandle handle);
+    ModelRecord* Resolve(ModelHandle handle);
+    void ReadConfiguration();
+    bool AreMeshesResident(cPropertyList* description) const;
+
+    // Loading.
+    void QueueLoad(const ModelLoadRequest& request);
+    void CancelLoad(ModelHandle handle);
+    bool StartLoad(LoadSlot& slot, const ModelLoadRequest& request);
+    void CompleteLoad(LoadSlot& slot);
+    void WaitForSlot(LoadSlot& slot);
+    void ClearRequest(ModelLoadRequest& request);
+    LoadSlot* SlotOf(ModelHandle handle);
+    static bool StepJob(cJob* job, void* context);
+    void UpdatePreloadSets();
+    void ShutdownLoads();
+
+    int32_t mRefCount = 0;
+    cModelWorldManager* mManager;
+    bool mLive = false;
+    bool mEnabled = false;
+    bool mAllowRawMeshes;
+    int32_t mUserValue = 0;
+    bool mPickable = true;
+    cHierarchicalGrid mGrid;
+    ModelRecord mScene;    // list heads (circular)
+    ModelRecord mDetached;
+    ModelGroupRecord mGroups;
+    std::array<ModelWorldPass, kPassCount> mPasses;
+    float mHorizonRadius = 0.0f;
+    float mLodScale = 1.0f;
+    std::array<std::unique_ptr<LoadSlot>, kLoadSlots> mSlots;
+    std::deque<ModelLoadRequest> mQueue;
+    int32_t mNextSlot = 0;
+    IEffectsWorld* mEffectsWorld = nullptr;
+    bool mPreloadChanged = false;
+    std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadPending;
+    std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadReady;
+    float mPulseColour[4] = {1, 1, 1, 1};
+    float mColourCycleTime = 0.0f;
+    cPropertyList* mConfig = nullptr;
+    std::vector<float> mPulseCurve;
+    float mPulsePeriod = 2.0f;
+    std::vector<std::array<float, 4>> mKindColours;
+    int32_t mStatistics[7] = {};
+    std::unique_ptr<cHandler> mHandler;
+};
