@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,9 @@ enum : uint32_t
     kResurrectDelaySeconds = 136,
     kResurrectKillRequirement = 137,
     kResurrectLimit = 138,
+    kHordeFirstSetting = 160, // 160, 161, 162 (integers)
+    kHordeRate = 163,
+    kHordeFirstFactor = 165, // 165, 166
 };
 
 // Every object category of the sphere trees.
@@ -68,11 +72,40 @@ float TriggerRadius(const OV::TriggerVolumeDef& def)
     }
 }
 
+// The volume definition a spawn-trigger object made its trigger from: its placing marker's
+// spawn trigger, else its noun's.
+const OV::TriggerVolumeDef* SpawnTriggerVolumeOf(const cGameObject* owner, const cGameSimulator& simulator)
+{
+    if (!owner)
+        return nullptr;
+    const OV::SpawnTriggerDef* spawn = nullptr;
+    if (Gameplay::IObjectManager* objects = simulator.GetOwner())
+        if (const auto* marker = static_cast<const OV::cTarnMarker*>(objects->GetSourceMarker(*owner)))
+            spawn = marker->mComponentData.mSpawnTrigger.Get();
+    if (!spawn) {
+        OV::tAssetReader<OV::Noun> noun(owner->mNoun);
+        spawn = noun.Get() ? noun.Get()->mComponentData.mSpawnTrigger.Get() : nullptr;
+    }
+    return spawn ? spawn->mTriggerVolume.Get() : nullptr;
+}
+
 bool SurvivorHordeTrigger(cTriggerVolume* volume, cGameObject* object)
 {
     cGameSimulator* simulator = Simulator();
     auto* director = simulator ? dynamic_cast<cAIDirector*>(simulator->GetAIDirector()) : nullptr;
-    return director && volume && director->SpawnSurvivorHorde(volume->mHandle, object);
+    return director && volume &&
+           director->SpawnSurvivorHorde(volume->mHandle, object, SpawnTriggerVolumeOf(volume->mOwner, *simulator));
+}
+
+// The first word of a record image (0 for none).
+template <typename T>
+uint32_t FirstWord(const T* record)
+{
+    static_assert(sizeof(T) >= sizeof(uint32_t));
+    uint32_t word = 0;
+    if (record)
+        std::memcpy(&word, record, sizeof word);
+    return word;
 }
 
 } // namespace
@@ -132,7 +165,7 @@ struct cAIDirector::cPools
     std::array<cSpawnPoint, kSpawnPointCapacity> mPoints;
     uint32_t mHighWater = 0;
     uint32_t mPointsUsed = 0;
-    std::vector<uint32_t> mHordeTriggers; // one horde-wave record per trigger id
+    std::vector<cHordeWave> mHordes; // one per trigger id
     uint32_t mKills = 0;                  // the used count of the kill records
     std::vector<cTriggerArea> mAreas;
     Gameplay::SphereTree* mTree;
@@ -210,7 +243,7 @@ bool cAIDirector::RegisterMarker(const OV::cTarnMarker& marker, uint32_t owner)
     point.mPosition = sphere.mCentre;
     Gameplay::QuaternionFromDegrees(point.mOrientation, marker.mRotDegrees.x, marker.mRotDegrees.y,
                                     marker.mRotDegrees.z);
-    point.mValue = 0;
+    point.mValue = int32_t(FirstWord(marker.mComponentData.mSpawnPointDef.Get()));
     point.mNode = mPools->mTree->Insert(centre, sphere.mRadius, slot, kAllCategories);
     ++mPools->mPointsUsed;
     return false;
@@ -349,22 +382,50 @@ bool cAIDirector::ResurrectDue()
     return true;
 }
 
-bool cAIDirector::SpawnSurvivorHorde(uint32_t triggerId, const cGameObject* object)
+bool cAIDirector::SpawnSurvivorHorde(uint32_t triggerId, const cGameObject* object,
+                                     const OV::TriggerVolumeDef* definition)
 {
     cGameSimulator* simulator = Simulator();
     if (!simulator || simulator->IsClientMode() || !object || !object->IsPlayerControlled() || !mPools)
         return false;
-    std::vector<uint32_t>& hordes = mPools->mHordeTriggers;
-    if (std::find(hordes.begin(), hordes.end(), triggerId) != hordes.end() || hordes.size() >= kHordeWaveCapacity)
+    std::vector<cHordeWave>& hordes = mPools->mHordes;
+    if (FindHordeWave(triggerId) || hordes.size() >= kHordeWaveCapacity)
         return false;
-    hordes.push_back(triggerId);
+    cHordeWave wave;
+    wave.mTriggerId = triggerId;
+    for (uint32_t i = 0; i < 3; ++i)
+        wave.mSettings[i] = Gameplay::GetTuningInt(kHordeFirstSetting + i);
+    wave.mRate = Gameplay::GetTuningFloat(kHordeRate);
+    wave.mFactors[0] = Gameplay::GetTuningFloat(kHordeFirstFactor);
+    wave.mFactors[1] = Gameplay::GetTuningFloat(kHordeFirstFactor + 1);
+    wave.mTriggerWord = FirstWord(definition);
+    hordes.push_back(wave);
     mState.mbBossHorde = true;
     return true;
+}
+
+const cHordeWave* cAIDirector::FindHordeWave(uint32_t triggerId) const
+{
+    if (!mPools)
+        return nullptr;
+    for (const cHordeWave& wave : mPools->mHordes)
+        if (wave.mTriggerId == triggerId)
+            return &wave;
+    return nullptr;
 }
 
 uint32_t cAIDirector::CountSpawnPoints() const
 {
     return mPools ? mPools->mPointsUsed : 0;
+}
+
+bool cAIDirector::GetSpawnPoint(uint32_t index, cSpawnPointInfo& info) const
+{
+    if (!mPools || index >= kSpawnPointCapacity || !mPools->mPoints[index].mUsed)
+        return false;
+    const cPools::cSpawnPoint& point = mPools->mPoints[index];
+    info = {point.mKind, point.mOwner, point.mValue};
+    return true;
 }
 
 uint32_t cAIDirector::CountTriggerAreas() const
@@ -374,7 +435,7 @@ uint32_t cAIDirector::CountTriggerAreas() const
 
 uint32_t cAIDirector::CountHordeWaves() const
 {
-    return mPools ? uint32_t(mPools->mHordeTriggers.size()) : 0;
+    return mPools ? uint32_t(mPools->mHordes.size()) : 0;
 }
 
 cWaveContext cAIDirector::WaveContext() const

@@ -17,11 +17,39 @@
 class cGameObject;
 class cTriggerVolume;
 
+namespace OV {
+struct TriggerVolumeDef;
+} // namespace OV
+
 namespace Director {
 
 // The kind of a level marker by its noun's type: 1 spawn point, 2, 3, 5 .. 9 as the level's
-// markers name them; 0 for every other marker (and none).
+// markers name them; 0 for every other marker (and none). The plain spawn-point noun type is
+// not among them: the game world offers those markers, and the director leaves them alone.
 int32_t GetMarkerKind(const OV::cTarnMarker& marker);
+
+// One survivor horde started by a trigger: its settings are copied from the gameplay tuning
+// when the horde starts.
+struct cHordeWave
+{
+    uint32_t mTriggerId = 0;
+    bool mFlags[3] = {false, false, false};
+    // Gameplay tuning values 160, 161 and 162, then 163, a clock starting at 0, 165 and 166.
+    int32_t mSettings[3] = {0, 0, 0};
+    float mRate = 0.0f;
+    float mElapsed = 0.0f;
+    float mFactors[2] = {0.0f, 0.0f};
+    uint32_t mTriggerWord = 0;   // the first word of the trigger's volume definition (0 without one)
+};
+
+// What the director keeps of a registered spawn point.
+struct cSpawnPointInfo
+{
+    int32_t mKind = 0;
+    uint32_t mOwner = 0;
+    // The first word of the marker's spawn-point definition (its section), 0 without one.
+    int32_t mValue = 0;
+};
 
 class cAIDirector final : public ILevelDirector
 {
@@ -46,7 +74,11 @@ public:
 
     // "DirectorTrigger_SpawnSurvivorHorde": a player entering a trigger whose id has no horde
     // wave yet starts one and sets the boss-horde flag; false otherwise.
-    bool SpawnSurvivorHorde(uint32_t triggerId, const cGameObject* object);
+    // The volume definition gives the record's trigger word (may be null).
+    bool SpawnSurvivorHorde(uint32_t triggerId, const cGameObject* object,
+                            const OV::TriggerVolumeDef* definition = nullptr);
+    // The horde started by a trigger, or null.
+    const cHordeWave* FindHordeWave(uint32_t triggerId) const;
     // Makes the named trigger callback reach the current simulator's director.
     static void InstallTriggerHandlers();
 
@@ -66,6 +98,8 @@ public:
     int32_t GetCaptainsSpawned() const { return mCaptainsSpawned; }
     uint32_t GetResurrectOrbsDropped() const { return uint32_t(mResurrectDropped); }
     uint32_t CountSpawnPoints() const;
+    // The spawn point registered index-th in this level (false when that slot is free).
+    bool GetSpawnPoint(uint32_t index, cSpawnPointInfo& info) const;
     uint32_t CountTriggerAreas() const;
     uint32_t CountHordeWaves() const;
     // The rows, level, difficulty, captains and players a wave pick reads.

@@ -12,6 +12,8 @@
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/SimPlayer.h"
 
+#include <string>
+
 namespace {
 
 constexpr int32_t kSpawnPointType = 0x08911EB7;
@@ -78,6 +80,56 @@ TEST_F(AIDirectorTest, MarkersBecomeSpawnPointsUpTo1024AndTriggerAreas)
     EXPECT_EQ(mLevelDirector.CountTriggerAreas(), 0u);
 }
 
+TEST_F(AIDirectorTest, APlainSpawnPointNounIsNoDirectorMarkerAndIsLeftToTheWorld)
+{
+    // The game world offers markers of the spawn-point noun type; that type is not among the
+    // director's marker kinds, so the marker is accepted untouched and nothing is registered.
+    OV::cTarnMarker& plain = At(Noun("PlainSpawn", int32_t(0xd9eaf104u)), 3, 3);
+    EXPECT_EQ(Director::GetMarkerKind(plain), 0);
+    EXPECT_TRUE(mLevelDirector.RegisterMarker(plain, 5));
+    EXPECT_EQ(mLevelDirector.CountSpawnPoints(), 0u);
+    Director::cSpawnPointInfo info;
+    EXPECT_FALSE(mLevelDirector.GetSpawnPoint(0, info));
+
+    struct Case
+    {
+        uint32_t type;
+        int32_t kind;
+    } cases[] = {{4u, 1},           {0x08911EB7u, 1}, {0x0505407Eu, 2}, {0x33394477u, 3}, {0x45E6B07Bu, 5},
+                 {0xA3E463F5u, 7},  {0x0218BCC7u, 8}, {0x06c27d00u, 0}, {0u, 0}};
+    for (const Case& c : cases) {
+        OV::cTarnMarker& marker = At(Noun(("Kind" + std::to_string(c.type)).c_str(), int32_t(c.type)), 0, 0);
+        EXPECT_EQ(Director::GetMarkerKind(marker), c.kind) << std::hex << c.type;
+    }
+}
+
+TEST_F(AIDirectorTest, ASpawnPointKeepsTheFirstWordOfItsMarkersSpawnPointDefinition)
+{
+    struct Case
+    {
+        bool definition;
+        int32_t section;
+        int32_t value;
+    } cases[] = {{false, 0, 0}, {true, 2, 2}, {true, 3, 3}, {true, 0, 0}};
+    uint32_t index = 0;
+    for (const Case& c : cases) {
+        OV::cTarnMarker& marker = At(mSpawnPoint, float(index), 0);
+        if (c.definition) {
+            auto* def = ArenaRecord<OV::SpawnPointDef>();
+            def->mSectionType = c.section;
+            def->mActivatesSpike = true;
+            marker.mComponentData.mSpawnPointDef.Set(def);
+        }
+        EXPECT_FALSE(mLevelDirector.RegisterMarker(marker, 70 + index));
+        Director::cSpawnPointInfo info;
+        ASSERT_TRUE(mLevelDirector.GetSpawnPoint(index, info)) << index;
+        EXPECT_EQ(info.mKind, 1);
+        EXPECT_EQ(info.mOwner, 70 + index);
+        EXPECT_EQ(info.mValue, c.value) << index;
+        ++index;
+    }
+}
+
 TEST_F(AIDirectorTest, PruningDropsEveryPointOfAnOwnerWhosePrunedPointLiesInATriggerArea)
 {
     mLevelDirector.RegisterMarker(At(mTriggerArea, 0, 0), 0);
@@ -124,6 +176,63 @@ TEST_F(AIDirectorTest, ATriggersSecondSurvivorHordeIsIgnored)
         ASSERT_NE(other, nullptr);
         EXPECT_FALSE(other(&volume, hero)) << name;
     }
+}
+
+TEST_F(AIDirectorTest, ASurvivorHordeTakesItsSettingsFromTheTuningAndTheTriggersVolumeDefinition)
+{
+    const OV::TriggerHandlerFn handler = OV::TriggerHandler(
+        OV::TriggerHandlers().Find(Zo::StdC::FNV1HashString8NoCase("DirectorTrigger_SpawnSurvivorHorde")));
+    ASSERT_NE(handler, nullptr);
+    // A spawn-trigger object whose noun names the volume definition.
+    auto* volumeDef = ArenaRecord<OV::TriggerVolumeDef>();
+    volumeDef->mOnEnterKey.mInstance = 0x5EED1234u;
+    auto* spawnDef = ArenaRecord<OV::SpawnTriggerDef>();
+    spawnDef->mTriggerVolume.Set(volumeDef);
+    OV::Noun* record = nullptr;
+    OV::cAsset* noun = MakeNoun("HordeStarter.Noun", &record);
+    record->mComponentData.mSpawnTrigger.Set(spawnDef);
+    cGameObject* starter = Spawn(noun);
+    ASSERT_NE(starter, nullptr);
+    cGameObject* hero = SpawnHero();
+
+    cTriggerVolume volume{};
+    volume.mHandle = 17;
+    volume.mOwner = starter;
+    ASSERT_TRUE(handler(&volume, hero));
+    const Director::cHordeWave* wave = mLevelDirector.FindHordeWave(17);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->mTriggerId, 17u);
+    EXPECT_FALSE(wave->mFlags[0] || wave->mFlags[1] || wave->mFlags[2]);
+    EXPECT_EQ(wave->mSettings[0], 50);
+    EXPECT_EQ(wave->mSettings[1], 25);
+    EXPECT_EQ(wave->mSettings[2], 10);
+    EXPECT_EQ(wave->mRate, 2.0f);
+    EXPECT_EQ(wave->mElapsed, 0.0f);
+    EXPECT_EQ(wave->mFactors[0], 0.25f);
+    EXPECT_EQ(wave->mFactors[1], 3.0f);
+    EXPECT_EQ(wave->mTriggerWord, 0x5EED1234u);
+
+    // Loaded values are what a new horde copies; a trigger without an owner has no word.
+    Gameplay::SetTuningInt(161, 40);
+    Gameplay::SetTuningFloat(166, 4.5f);
+    cTriggerVolume bare{};
+    bare.mHandle = 18;
+    ASSERT_TRUE(handler(&bare, hero));
+    wave = mLevelDirector.FindHordeWave(18);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->mSettings[1], 40);
+    EXPECT_EQ(wave->mFactors[1], 4.5f);
+    EXPECT_EQ(wave->mTriggerWord, 0u);
+    EXPECT_EQ(mLevelDirector.FindHordeWave(17)->mSettings[1], 25) << "a started horde keeps its copy";
+    EXPECT_EQ(mLevelDirector.FindHordeWave(19), nullptr);
+
+    // Eight records at most.
+    for (uint32_t id = 20; id < 26; ++id)
+        EXPECT_TRUE(mLevelDirector.SpawnSurvivorHorde(id, hero)) << id;
+    EXPECT_FALSE(mLevelDirector.SpawnSurvivorHorde(26, hero));
+    EXPECT_EQ(mLevelDirector.CountHordeWaves(), 8u);
+    mLevelDirector.StartLevel(mLevelAsset, false);
+    EXPECT_EQ(mLevelDirector.FindHordeWave(17), nullptr) << "a new level starts without hordes";
 }
 
 class OrbDecisionTest : public AIDirectorTest
