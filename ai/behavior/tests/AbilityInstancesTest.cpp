@@ -339,6 +339,8 @@ TEST_F(AbilityInstancesTest, APlayersUnservedRequestCancelsItsActionCommand)
     }
     mCaster->mbPlayerControlled = false;
     mSim->DetachSession();
+}
+
 namespace {
 
 class cRecordingNotices final : public IAbilityNotices
