@@ -692,6 +692,8 @@ uint32_t HashPatchName(const char* text)
 bool cSystem::CreateSound(Audio::Sound*& out)
 {
     out = new cGameSound(*this, &mSoundContext);
+    if (out == nullptr)
+        return false; // the pool of game sounds cannot grow
     out->AddRef();
     return true;
 }
