@@ -4,6 +4,8 @@
 // "attenuation" curve between the minimum and maximum distance.
 #pragma once
 
+#include "audio/game/sound/ClassPool.h"
+
 #include "audio/game/layer/SampleVoice.h"
 
 namespace tz::audio::core
@@ -17,6 +19,10 @@ namespace Sound
 class cSampleVoice : public Audio::SampleVoice
 {
 public:
+    // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
+    // cannot grow.
+    QM_SOUND_POOLED(cSampleVoice)
+
     static constexpr uint32_t kMeterThreshold = 0x913E6B64; // metering distance threshold
     static constexpr uint32_t kLevel = 0x6FA19F04;          // the level reading
     static constexpr uint32_t kMeterEnable = 18;

@@ -6,6 +6,8 @@
 // time-invariant pitch through curves.
 #pragma once
 
+#include "audio/game/sound/ClassPool.h"
+
 #include "audio/game/layer/Curve.h"
 #include "audio/game/layer/Sound.h"
 
@@ -17,6 +19,10 @@ namespace Sound
 class cGameSound final : public Audio::Sound
 {
 public:
+    // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
+    // cannot grow.
+    QM_SOUND_POOLED(cGameSound)
+
     static constexpr int32_t kContextPause = 5;
     static constexpr uint32_t kIgnoreContext = 0x771119F4;   // "ignorecontext"
     static constexpr uint32_t kNoImmediateStop = 0x06DBB22A;

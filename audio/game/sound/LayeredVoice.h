@@ -5,6 +5,8 @@
 // order lag with its own smoothing time, and passes every other property on to them.
 #pragma once
 
+#include "audio/game/sound/ClassPool.h"
+
 #include "audio/game/layer/Curve.h"
 #include "audio/game/layer/RegisteredObjects.h"
 #include "audio/game/layer/Voice.h"
@@ -24,6 +26,10 @@ namespace Sound
 class cLayeredVoice final : public Audio::IVoice
 {
 public:
+    // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
+    // cannot grow.
+    QM_SOUND_POOLED(cLayeredVoice)
+
     static constexpr uint32_t kVoiceType = 0x7C05B331;
     static constexpr uint32_t kSamples = 0x701ED91E; // "samples"
     static constexpr uint32_t kGain = 0x25DF0108, kPitch = 0x71BC3009, kSpeed = 0x26341EDE;

@@ -5,6 +5,8 @@
 // starts. The group's id comes from the voice manager's counter (above the handle rings).
 #pragma once
 
+#include "audio/game/sound/ClassPool.h"
+
 #include "audio/game/layer/RegisteredObjects.h"
 #include "audio/game/layer/Voice.h"
 
@@ -27,6 +29,10 @@ class cZoPDVoiceManager;
 class cPatchVoice final : public Audio::IVoice
 {
 public:
+    // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
+    // cannot grow.
+    QM_SOUND_POOLED(cPatchVoice)
+
     static constexpr uint32_t kVoiceType = 0x022D2C83;
     static constexpr uint32_t kPlayGate = 0x411CB4F7;
     static constexpr uint32_t kVoiceFinished = 0x03A0FD6E;

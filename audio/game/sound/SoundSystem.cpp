@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <set>
 
 namespace Sound
 {
@@ -82,6 +83,31 @@ public:
         types[0] = cMixMode::kResourceType;
         return 1;
     }
+};
+
+// Every key of one group.
+class cGroupKeys final : public IDatabaseKeyFilter
+{
+public:
+    explicit cGroupKeys(uint32_t group) : mGroup(group) {}
+    bool Accept(const Zo::ResourceKey& key, const RecordInfo&) override { return key.mGroup == mGroup; }
+
+private:
+    uint32_t mGroup;
+};
+
+// Every cached resource of one type.
+class cResourcesOfType final : public IResourceFilter
+{
+public:
+    explicit cResourcesOfType(uint32_t type) : mType(type) {}
+    bool Accept(IResourceObject* object) override
+    {
+        return object != nullptr && object->GetResourceKey().mType == mType;
+    }
+
+private:
+    uint32_t mType;
 };
 
 class cMixModeKeys final : public IDatabaseKeyFilter
@@ -692,6 +718,8 @@ uint32_t HashPatchName(const char* text)
 bool cSystem::CreateSound(Audio::Sound*& out)
 {
     out = new cGameSound(*this, &mSoundContext);
+    if (out == nullptr)
+        return false; // the pool of game sounds cannot grow
     out->AddRef();
     return true;
 }
@@ -708,9 +736,40 @@ void cSystem::RegisterVoiceTypes()
     });
 }
 
+void cSystem::RegisterNameList(uint32_t instance)
+{
+    Audio::IPropertyList* list = nullptr;
+    if (!GetPropertyList(instance, kNameListGroup, list) || list == nullptr)
+        return;
+    const ZoVariant* names = nullptr;
+    if (list->FindValueConst(kNameList, names) && names != nullptr && names->GetType() == kVariantTypeString8 &&
+        (names->GetFlags() & kVariantFlagArray) && names->GetDataPtr() != nullptr)
+    {
+        const auto* texts = static_cast<const std::string*>(names->GetDataPtr());
+        for (uint32_t i = 0; i < names->GetCount(); ++i)
+            RegisterName(HashName(texts[i].c_str()), texts[i].c_str());
+    }
+    list->Release();
+}
+
+void cSystem::RegisterNameLists()
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return;
+    std::vector<Zo::ResourceKey> keys;
+    cGroupKeys filter(kNameListGroup);
+    resources->GetAllKeys(&keys, &filter, false);
+    std::set<uint32_t> instances; // a list stored under several types is read once
+    for (const Zo::ResourceKey& key : keys)
+        if (instances.insert(key.mInstance).second)
+            RegisterNameList(key.mInstance);
+}
+
 bool cSystem::OnGameStartUp()
 {
     ResourceManager* resources = GetResourceManager();
+    RegisterNameLists();
     RegisterVoiceTypes();
 
     mVoiceManager = new cZoPDVoiceManager(this);
@@ -748,7 +807,11 @@ void cSystem::OnGameShutDown()
     if (mBundleFactory)
     {
         if (resources != nullptr)
+        {
+            cResourcesOfType bundles(cPatchBundleResource::kType);
+            resources->FlushCaches(nullptr, &bundles); // the cached bundles go with the engine
             resources->RegisterFactory(false, mBundleFactory, 0);
+        }
         mBundleFactory->Release();
         mBundleFactory = nullptr;
     }
@@ -778,6 +841,8 @@ bool cSystem::ApplyConfiguration(const Zo::ResourceKey& key)
 {
     if (!Audio::AudioSystem::ApplyConfiguration(key))
         return false;
+    if (key.mGroup == kNameListGroup)
+        RegisterNameList(key.mInstance);
     if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
         return true;
     mPatchSchedulerStep = 0.0f;

@@ -82,6 +82,10 @@ public:
     // Patch engine settings of the system configuration.
     static constexpr uint32_t kPatchSchedulerStep = 0xDACEE1BD;
     static constexpr uint32_t kPatchLatency = 0x1C05B1A7;
+    // Configurations of this group may hold a name list (strings under kNameList): each name
+    // is registered under its hash, so that ids can be turned back into names.
+    static constexpr uint32_t kNameListGroup = 0x40494500;
+    static constexpr uint32_t kNameList = 0x4B2A3424;
 
     cSystem();
     ~cSystem() override;
@@ -199,6 +203,10 @@ protected:
     // Enters the game's voice kinds into the voice factory.
     void RegisterVoiceTypes();
     void ShutDownAdditions();
+    // The name list of the configuration `instance` of the name-list group; of every such
+    // configuration the resource manager lists.
+    void RegisterNameList(uint32_t instance);
+    void RegisterNameLists();
     uint32_t mTypeCounts[2] = {0, 0};
     int32_t mTypeLimits[2] = {-1, -1};
 

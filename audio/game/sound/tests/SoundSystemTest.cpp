@@ -12,11 +12,14 @@
 #include "audio/game/sound/tests/RecordingAudio.h"
 
 #include "audio/game/layer/EventBuffer.h"
+#include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/PlayRequest.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/package/RecordInfo.h"
 #include "app/script/modes/AppModeManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
@@ -83,6 +86,17 @@ public:
         return true;
     }
     void SetTypeCount(int index, uint32_t count) { mTypeCounts[index] = count; }
+    // Name-list configurations by instance, handed out with a reference.
+    std::map<uint32_t, Audio::ResourceConfiguration*> mNameLists;
+    bool GetPropertyList(uint32_t instance, uint32_t group, Audio::IPropertyList*& out) override
+    {
+        auto it = mNameLists.find(instance);
+        if (it == mNameLists.end() || group != kNameListGroup)
+            return tRecordingAudio<cSystem>::GetPropertyList(instance, group, out);
+        it->second->AddRef();
+        out = it->second;
+        return true;
+    }
 
     bool mPending = false;
     double mNow = 0.0;
@@ -640,4 +654,130 @@ TEST_F(SoundSystem, TheFrameFollowsTheCurrentModesCamera)
     modes->SetViewer(nullptr);
     SetModeManager(nullptr);
     modes->Release();
+}
+
+namespace
+{
+
+// A resource manager that lists the keys a test gives and keeps a cache of resource objects
+// that FlushCaches empties through the filter.
+class cListingResources final : public ResourceManager
+{
+public:
+    ~cListingResources() override
+    {
+        for (IResourceObject* object : mCached)
+            object->Release();
+    }
+    uint32_t GetAllKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter, bool) override
+    {
+        uint32_t count = 0;
+        for (const Zo::ResourceKey& key : mKeys)
+            if (filter == nullptr || filter->Accept(key, RecordInfo{}))
+            {
+                keys->push_back(key);
+                ++count;
+            }
+        return count;
+    }
+    void FlushCaches(IResourceCache* cache, IResourceFilter* filter) override
+    {
+        EXPECT_EQ(cache, nullptr);
+        std::vector<IResourceObject*> kept;
+        for (IResourceObject* object : mCached)
+        {
+            if (filter == nullptr || filter->Accept(object))
+                object->Release();
+            else
+                kept.push_back(object);
+        }
+        mCached = kept;
+    }
+    void Cache(const Zo::ResourceKey& key)
+    {
+        auto* object = new cCurveResource;
+        object->AddRef();
+        object->SetResourceKey(key);
+        mCached.push_back(object);
+    }
+    std::vector<Zo::ResourceKey> mKeys;
+    std::vector<IResourceObject*> mCached;
+};
+
+Audio::ResourceConfiguration* NameList(std::vector<std::string> names)
+{
+    auto* list = new Audio::ResourceConfiguration;
+    list->AddRef();
+    ZoVariant value;
+    value.Assign(kVariantTypeString8, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, names.data(),
+                 uint32_t(sizeof(std::string)), uint32_t(names.size()));
+    list->SetValue(cSystem::kNameList, value);
+    return list;
+}
+
+} // namespace
+
+// The start-up registers the names of every configuration of the name-list group; a changed
+// configuration of that group registers its names too; other groups are not read.
+TEST_F(SoundSystem, NameListsTurnIdsBackIntoNames)
+{
+    constexpr uint32_t kListType = 0x02B9F662;
+    cListingResources resources;
+    resources.AddRef();
+    resources.mKeys = {{0x100, kListType, cSystem::kNameListGroup},
+                       {0x100, 0x1234, cSystem::kNameListGroup}, // the same list under another type
+                       {0x200, kListType, cSystem::kNameListGroup},
+                       {0x300, kListType, 0x021407EE}};
+    mSystem.mNameLists = {{0x100, NameList({"grass", "Gravel"})},
+                          {0x200, NameList({})},
+                          {0x300, NameList({"snow"})},
+                          {0x400, NameList({"mud"})}};
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+
+    ASSERT_TRUE(mSystem.Initialize());
+    ASSERT_TRUE(mSystem.mStartedUp);
+    struct Case
+    {
+        const char* text;
+        const char* name; // null: not registered
+    };
+    const Case before[] = {{"grass", "grass"}, {"gravel", "Gravel"}, {"snow", nullptr}, {"mud", nullptr}};
+    for (const Case& c : before)
+    {
+        SCOPED_TRACE(c.text);
+        const char* found = mSystem.FindName(mSystem.HashName(c.text));
+        EXPECT_STREQ(found, c.name); // null and null compare equal
+    }
+
+    EXPECT_TRUE(mSystem.ApplyConfiguration({0x400, kListType, cSystem::kNameListGroup}));
+    EXPECT_TRUE(mSystem.ApplyConfiguration({0x300, kListType, 0x021407EE}));
+    ASSERT_NE(mSystem.FindName(mSystem.HashName("mud")), nullptr);
+    EXPECT_STREQ(mSystem.FindName(mSystem.HashName("mud")), "mud");
+    EXPECT_EQ(mSystem.FindName(mSystem.HashName("snow")), nullptr);
+
+    mSystem.Shutdown();
+    SetResourceManager(previous);
+    for (auto& [instance, list] : mSystem.mNameLists)
+        list->Release();
+    mSystem.mNameLists.clear();
+}
+
+// The shut-down drops the cached patch bundles, and only them.
+TEST_F(SoundSystem, ShutDownDropsTheCachedBundles)
+{
+    cListingResources resources;
+    resources.AddRef();
+    resources.Cache({0x1, cPatchBundleResource::kType, 0x021407EE});
+    resources.Cache({0x2, 0x02B9F662, 0x021407EE});
+    resources.Cache({0x3, cPatchBundleResource::kType, 0x40494500});
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    ASSERT_TRUE(mSystem.Initialize());
+    ASSERT_TRUE(mSystem.mStartedUp);
+    EXPECT_EQ(resources.mCached.size(), 3u);
+    mSystem.Shutdown();
+    ASSERT_EQ(resources.mCached.size(), 1u);
+    EXPECT_EQ(resources.mCached[0]->GetResourceKey().mInstance, 0x2u);
+    SetResourceManager(previous);
 }
