@@ -4,42 +4,22 @@
 // until the container is released.
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/tests/CompiledBlock.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
-#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
-#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
 #include <vector>
 
 using namespace Materials;
+using MaterialTest::cBlock;
 
 namespace {
 
 constexpr uint32_t kInertType = 0x20021; // no callbacks
-
-// A compiled block setting one render state, in 16-byte aligned storage.
-struct cBlock
-{
-    cBlock(uint32_t state, uint32_t value)
-    {
-        mDescription.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
-        auto* d = tz::graphics::RenderStateDescription::Init(mDescription.data(), 0, 1);
-        d->SetRenderState(state, value, true);
-        mStorage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
-        mBlock = tz::graphics::RenderStateBlock::Compile(mStorage.data(), d);
-    }
-    struct alignas(16) Chunk
-    {
-        uint8_t bytes[16];
-    };
-    std::vector<Chunk> mDescription;
-    std::vector<Chunk> mStorage;
-    tz::graphics::RenderStateBlock* mBlock = nullptr;
-};
 
 class ArenaMaterialIdTest : public GraphicsDeviceFixture
 {
