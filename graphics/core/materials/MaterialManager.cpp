@@ -3,6 +3,7 @@
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/IMaterialContainer.h"
 #include "graphics/core/materials/MaterialStreams.h"
+#include "graphics/core/materials/ObjectResourceContainer.h"
 #include "graphics/core/materials/PipelineRecord.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/materials/ShaderFragments.h"
@@ -19,6 +20,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -106,6 +108,8 @@ cMaterialManager::~cMaterialManager()
         if (material->mContainer)
             material->mContainer->Release();
     }
+    for (auto& [resource, container] : mResourceContainers)
+        container->Release();
     if (mStateArena)
         mStateArena->Release();
 }
@@ -418,6 +422,28 @@ uint32_t cMaterialManager::GetDynamicMaterialId(void* state, IMaterialContainer*
     return id;
 }
 
+uint32_t cMaterialManager::GetArenaMaterialId(uint32_t word, cObjectArenaResource* resource)
+{
+    void* state = tz::graphics::SlotPointer(word);
+    if (!cObjectResourceContainer::HoldsCompiledState(resource, state))
+        return kNoMaterial;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    IMaterialContainer*& container = mResourceContainers[resource];
+    if (!container)
+        container = new cObjectResourceContainer(resource);
+    return GetDynamicMaterialId(state, container);
+}
+
+IMaterialContainer* cMaterialManager::GetMaterialContainer(uint32_t id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    auto found = mMaterials.find(id);
+    if (found == mMaterials.end() || !found->second->mContainer)
+        return nullptr;
+    found->second->mContainer->AddRef();
+    return found->second->mContainer;
+}
+
 int32_t cMaterialManager::EmitReferences(uint32_t count, uint32_t* ids, std::vector<cMaterialReference>& out,
                                          const Zo::ResourceKey* defaultKey)
 {
@@ -578,6 +604,13 @@ void cMaterialManager::ReleaseContainer(IMaterialContainer* container)
         if (container->GetElement(e, type, object) && type == kCompiledStateType)
             mDynamicIds.erase(object);
     }
+    for (auto it = mResourceContainers.begin(); it != mResourceContainers.end(); ++it)
+        if (it->second == container)
+        {
+            mResourceContainers.erase(it);
+            container->Release();
+            break;
+        }
 }
 
 bool cMaterialManager::LoadShaders(IDatabase* package)

@@ -24,6 +24,7 @@
 #include <vector>
 
 class IDatabase;
+class cObjectArenaResource;
 class cTexture;
 class cTextureManager;
 
@@ -105,6 +106,14 @@ public:
                                  bool (*filter)(const cTexture*) = nullptr) const;
     // The id of a compiled state found in a container (numbered from 512 on first sight).
     uint32_t GetDynamicMaterialId(void* state, IMaterialContainer* container);
+    // The id of an arena material word of an object resource: the word is the slot of a
+    // compiled state that the resource's own arena lists, numbered as a dynamic material
+    // whose container is the resource (one container per resource, kept until
+    // ReleaseContainer). kNoMaterial for a word that names no compiled state of the resource.
+    uint32_t GetArenaMaterialId(uint32_t word, cObjectArenaResource* resource);
+    // The container of the material id with one reference for the caller; null when the id
+    // has no record or its record no container. Makes no record.
+    IMaterialContainer* GetMaterialContainer(uint32_t id);
 
     // The reference list of dynamic materials among ids; ids whose state cannot be found in
     // their container become 0xFFFFFFFF. Returns the ids that named such materials.
@@ -162,6 +171,9 @@ private:
     cTexture* mDefaultTexture = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<cMaterial>> mMaterials;
     std::unordered_map<void*, uint32_t> mDynamicIds;
+    // The container of each object resource whose arena materials were numbered (one
+    // reference each).
+    std::unordered_map<const cObjectArenaResource*, IMaterialContainer*> mResourceContainers;
     tz::graphics::RenderStateBlock* mInvalidState = nullptr;
     cMaterial* mInvalidMaterial = nullptr;
     uint32_t mMaterialSet = 0;

@@ -1,7 +1,10 @@
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/render/MeshData.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/mesh/upload/MeshReadBack.h"
@@ -88,13 +91,16 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
     std::vector<VertexDataLink> links;
     std::vector<const VertexDataRecord*> records;
     std::vector<tz::graphics::IndexBuffer*> indexBuffers;
+    auto* manager = static_cast<Materials::cMaterialManager*>(::GetMaterialManager());
     ForEachEntry(arena, [&](const tz::core::EntryInfo& entry) {
         if (entry.typeId == kMeshLinkType && entry.requirement.kinds[0].size >= 12) {
             uint32_t words[3];
             std::memcpy(words, entry.object, sizeof words);
             auto* geometry = tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]);
+            // The material word names a compiled state of this arena; the manager numbers it.
             if (geometry && words[2])
-                links.push_back({geometry, words[2]});
+                links.push_back({geometry, manager ? manager->GetArenaMaterialId(words[2], resource)
+                                                   : Materials::kNoMaterial});
         } else if (entry.typeId == kVertexDataTypeId)
             records.push_back(static_cast<const VertexDataRecord*>(entry.object));
         else if (entry.typeId == tz::graphics::kIndexBufferType)

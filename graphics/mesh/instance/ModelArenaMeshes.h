@@ -1,9 +1,10 @@
 #pragma once
 // The meshes of an object arena: from its vertex-data records (each drawn through the index
-// buffer of the same rank) when it has any, else read back from its mesh links' geometry
-// (material words taken as material ids). The converted
-// list is kept once per arena in the resource cache as a mesh list (type 0x01C135DA, the
-// arena's key with that type); callers get copies.
+// buffer of the same rank) when it has any, else read back from its mesh links' geometry.
+// Each link's material word becomes the material manager's id for that word of this arena
+// (none without a manager or for a word naming no compiled state of the arena). The
+// converted list is kept once per arena in the resource cache as a mesh list (type
+// 0x01C135DA, the arena's key with that type); callers get copies.
 
 #include "graphics/core/textures/GraphicsResource.h"
 

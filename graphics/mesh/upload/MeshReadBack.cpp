@@ -1,7 +1,9 @@
 #include "graphics/mesh/upload/MeshReadBack.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
 #include "app/kernel/render/MeshData.h"
+#include "graphics/core/materials/IMaterialContainer.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/VertexDataRecord.h"
@@ -13,6 +15,7 @@
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace OV {
@@ -114,6 +117,67 @@ bool GetIndexBufferData(tz::graphics::IndexBuffer* buffer, RefCountedArray& out)
 
 namespace {
 
+// The objects the materials of a mesh's groups are attached to (their containers, each held
+// once), kept with the mesh's material ids: as long as the ids are in use, so are the
+// containers their compiled states live in.
+class cMaterialObjectSet final : public Zo::COM::IRefCount
+{
+public:
+    explicit cMaterialObjectSet(const RefCountedArray& ids) : mIds(ids) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t n = --mRefs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    // Takes over the caller's reference; false (the reference dropped) when already held.
+    bool Add(Materials::IMaterialContainer* object)
+    {
+        if (std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end()) {
+            object->Release();
+            return false;
+        }
+        mObjects.push_back(object);
+        return true;
+    }
+    bool Empty() const { return mObjects.empty(); }
+
+private:
+    ~cMaterialObjectSet() override
+    {
+        for (Materials::IMaterialContainer* object : mObjects)
+            object->Release();
+    }
+    RefCountedArray mIds;
+    std::vector<Materials::IMaterialContainer*> mObjects;
+    std::atomic<int32_t> mRefs{0};
+};
+
+// The "materialID" stream of groupIds; owned by the set of the materials' attached objects
+// when any of them has one, else by the id array alone.
+void AddMaterialIdStream(cMeshData& mesh, const std::vector<int32_t>& groupIds)
+{
+    RefCountedArray idArray;
+    if (!idArray.Allocate(int64_t(groupIds.size()), 4))
+        return;
+    std::memcpy(idArray.mData, groupIds.data(), 4 * groupIds.size());
+    auto* set = new cMaterialObjectSet(idArray);
+    set->AddRef();
+    if (auto* manager = static_cast<Materials::cMaterialManager*>(::GetMaterialManager()))
+        for (int32_t id : groupIds)
+            if (Materials::IMaterialContainer* object = manager->GetMaterialContainer(uint32_t(id)))
+                set->Add(object);
+    if (!set->Empty()) {
+        RefCountedArray owned;
+        owned.Assign(set, idArray.mData, idArray.mCount, 4);
+        mesh.AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, owned);
+    } else
+        mesh.AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, idArray);
+    set->Release();
+}
+
 uint32_t FirstIndex(const tz::graphics::Geometry* g) { return g->startIndex; }
 uint32_t IndexCount(const tz::graphics::Geometry* g, const tz::graphics::IndexBuffer* b)
 {
@@ -180,11 +244,7 @@ void MeshesFromGeometries(uint32_t count, tz::graphics::Geometry* const* geometr
             mesh->Release();
             continue;
         }
-        RefCountedArray idArray;
-        if (idArray.Allocate(int64_t(groupIds.size()), 4)) {
-            std::memcpy(idArray.mData, groupIds.data(), 4 * groupIds.size());
-            mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, idArray);
-        }
+        AddMaterialIdStream(*mesh, groupIds);
         out.push_back(mesh);
     }
 }

@@ -32,7 +32,9 @@ bool GetVertexBufferData(tz::graphics::VertexBuffer* buffer, RefCountedArray& ou
 bool GetIndexBufferData(tz::graphics::IndexBuffer* buffer, RefCountedArray& out);
 
 // Appends one mesh (one reference, held by out) per vertex buffer among the geometries;
-// ids holds one material id per geometry. Geometries without a vertex buffer in slot 0 or
+// ids holds one material id per geometry. When a material of the App's material manager
+// among them is attached to an object (the container of its state), the mesh's "materialID"
+// stream keeps each such object referenced. Geometries without a vertex buffer in slot 0 or
 // an index buffer, or whose buffers cannot be read, are skipped.
 void MeshesFromGeometries(uint32_t count, tz::graphics::Geometry* const* geometries, const uint32_t* ids,
                           std::vector<cMeshData*>& out);

@@ -3,6 +3,7 @@
 // states load again in their order; anything that is not a whole image loads nothing.
 #include "graphics/core/materials/ArenaContainerSource.h"
 
+#include "graphics/core/materials/tests/CompiledBlock.h"
 #include "graphics/core/materials/tests/MemoryPackage.h"
 
 #include "platform/src/core/Arena.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace Materials;
+using MaterialTest::cBlock;
 using MaterialTest::cMemoryPackage;
 
 namespace {
@@ -24,26 +26,6 @@ namespace {
 constexpr uint32_t kInertType = 0x20021; // no callbacks: its bytes load as they are
 
 const Zo::ResourceKey kKey{3, kContainerType, 0x40212001u};
-
-// A block setting one render state, in 16-byte aligned storage.
-struct cBlock
-{
-    cBlock(uint32_t state, uint32_t value)
-    {
-        mDescription.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
-        auto* d = tz::graphics::RenderStateDescription::Init(mDescription.data(), 0, 1);
-        d->SetRenderState(state, value, true);
-        mStorage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
-        mBlock = tz::graphics::RenderStateBlock::Compile(mStorage.data(), d);
-    }
-    struct alignas(16) Chunk
-    {
-        uint8_t bytes[16];
-    };
-    std::vector<Chunk> mDescription;
-    std::vector<Chunk> mStorage;
-    tz::graphics::RenderStateBlock* mBlock = nullptr;
-};
 
 class ArenaContainerSourceTest : public GraphicsDeviceFixture
 {
