@@ -1,0 +1,275 @@
+#include "audio/middleware/sfx4/LegacyMixer.h"
+
+#include "audio/middleware/core/AudioAllocator.h"
+#include "audio/middleware/sfx4/ResamplerNode.h"
+#include "audio/middleware/sfx4/SampleSources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+namespace tz::audio::sfx4 {
+
+namespace {
+
+// Room of a temporary buffer: the resampler pulls up to 4 x 256 + 4 frames.
+constexpr uint32_t kTempFloats = 1024 + 64;
+
+struct ResampleState : ResamplerNode
+{
+};
+
+float* Align64(void* block)
+{
+    const uintptr_t address = (reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63);
+    return reinterpret_cast<float*>(address);
+}
+
+void AddConstant(float* out, const float* in, uint32_t n, float gain)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] += in[i] * gain;
+}
+
+} // namespace
+
+int32_t DecoderColumn(uint8_t codecKind)
+{
+    switch (codecKind) {
+    case 8: return 0;
+    case 10: return 1;
+    case 4: return 2;
+    case 22: return 3;
+    case 16: return 4;
+    case 23: return 5;
+    default: return -1;
+    }
+}
+
+bool LegacyMixer::Initialise(uint32_t sampleRate, uint32_t voices, uint32_t outputs, uint32_t features,
+                             uint8_t quality, core::AudioAllocator& allocator)
+{
+    Shutdown();
+    mpAllocator = &allocator;
+    mSampleRate = sampleRate;
+    mOutputs = std::min(outputs, kMixerChannels);
+    mFeatures = features;
+    mQuality = quality;
+    for (void*& block : mpTempBlocks)
+        block = allocator.Alloc(kTempFloats * sizeof(float) + 64, "Mixer Ping Pong Temp Buf", 1, 16, 0);
+    mpOutputBlock = allocator.Alloc(kMixerChannels * kMixerPiece * sizeof(float) + 64, "Mixer Output Buffer", 1, 16, 0);
+    void* voiceBlock = voices ? allocator.Alloc(voices * sizeof(MixerVoice), "Mixer Voice State", 1, 16, 0) : nullptr;
+    if (!mpTempBlocks[0] || !mpTempBlocks[1] || !mpOutputBlock || !voiceBlock) {
+        if (voiceBlock)
+            allocator.Free(voiceBlock, 0);
+        Shutdown();
+        return false;
+    }
+    mpVoices = static_cast<MixerVoice*>(voiceBlock);
+    for (uint32_t v = 0; v < voices; ++v)
+        new (&mpVoices[v]) MixerVoice;
+    mVoiceCount = voices;
+    for (uint32_t t = 0; t < 2; ++t)
+        mpTemp[t] = Align64(mpTempBlocks[t]);
+    float* output = Align64(mpOutputBlock);
+    std::memset(output, 0, kMixerChannels * kMixerPiece * sizeof(float));
+    for (uint32_t c = 0; c < kMixerChannels; ++c)
+        mpOutput[c] = output + c * kMixerPiece;
+    std::fill(std::begin(mCarry), std::end(mCarry), 0.0f);
+    return true;
+}
+
+void LegacyMixer::Shutdown()
+{
+    if (!mpAllocator)
+        return;
+    for (uint32_t v = 0; v < mVoiceCount; ++v)
+        if (mpVoices[v].state != MixerVoiceState::Free)
+            FreeVoice(v);
+    if (mpVoices)
+        mpAllocator->Free(mpVoices, 0);
+    for (void*& block : mpTempBlocks) {
+        if (block)
+            mpAllocator->Free(block, 0);
+        block = nullptr;
+    }
+    if (mpOutputBlock)
+        mpAllocator->Free(mpOutputBlock, 0);
+    mpOutputBlock = nullptr;
+    mpVoices = nullptr;
+    mVoiceCount = 0;
+    std::fill(std::begin(mpTemp), std::end(mpTemp), nullptr);
+    std::fill(std::begin(mpOutput), std::end(mpOutput), nullptr);
+}
+
+bool LegacyMixer::SetUpVoice(uint32_t index, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || mode > 2)
+        return false;
+    if (voice->state != MixerVoiceState::Free)
+        FreeVoice(index);
+    // Columns 0 to 3 hold the legacy sample sources; 4 (kind 16) stays empty; 5 (kind 23)
+    // has no decoder here.
+    static constexpr SourceCodec kCodecs[4] = {SourceCodec::Pcm16, SourceCodec::Adpcm, SourceCodec::Lpc,
+                                               SourceCodec::LpcAlternate};
+    const int32_t column = DecoderColumn(codecKind);
+    if (column < 0 || column > 3)
+        return false;
+    FilterNode* decoder = CreateSource(kCodecs[column], SourceMode(mode), descriptor, *mpAllocator);
+    if (!decoder)
+        return false;
+    decoder->order = 240;
+    *voice = MixerVoice{};
+    voice->decoder = decoder;
+    voice->head = decoder;
+    voice->state = MixerVoiceState::SetUp;
+    return true;
+}
+
+void LegacyMixer::ActivateVoice(uint32_t index)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || voice->state == MixerVoiceState::Free)
+        return;
+    voice->changed = false;
+    voice->last = 0.0f;
+    std::copy(std::begin(voice->target), std::end(voice->target), voice->current);
+    voice->state = MixerVoiceState::Playing;
+}
+
+void LegacyMixer::SetTargetGain(uint32_t index, uint32_t channel, float value)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || channel >= kMixerChannels)
+        return;
+    voice->target[channel] = value;
+    voice->changed = true;
+}
+
+void LegacyMixer::SetStep(uint32_t index, uint32_t step)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || !voice->decoder)
+        return;
+    if (!voice->resampler) {
+        if (step == 0x10000)
+            return;
+        void* memory = mpAllocator->Alloc(sizeof(ResampleState), "Resample Filter State", 1, 16, 0);
+        if (!memory)
+            return;
+        auto* node = new (memory) ResampleState;
+        CreateResampler(*node, mFeatures, mQuality >= 50);
+        node->order = 160;
+        node->source = voice->decoder;
+        voice->resampler = node;
+        voice->head = node;
+    }
+    SetResamplerStep(*static_cast<ResamplerNode*>(voice->resampler), step);
+}
+
+void LegacyMixer::FreeVoice(uint32_t index)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || voice->state == MixerVoiceState::Free)
+        return;
+    if (voice->state == MixerVoiceState::Playing)
+        for (uint32_t c = 0; c < mOutputs; ++c)
+            mCarry[c] += voice->last * voice->current[c];
+    if (voice->resampler) {
+        if (voice->resampler->destroy)
+            voice->resampler->destroy(voice->resampler);
+        mpAllocator->Free(voice->resampler, 0);
+    }
+    if (voice->decoder)
+        DestroySource(voice->decoder, *mpAllocator);
+    *voice = MixerVoice{};
+}
+
+int32_t LegacyMixer::Pull(MixerVoice& voice, uint32_t frames)
+{
+    return voice.head->process(voice.head, int32_t(frames), mpTemp[1], mpTemp[0], voice.head->bus);
+}
+
+void LegacyMixer::MixPiece(float* destinations[kMixerChannels], uint32_t n)
+{
+    const uint32_t fade = std::min(kGainRampFrames, n);
+    for (uint32_t c = 0; c < kMixerChannels; ++c) {
+        float* out = mpOutput[c];
+        std::fill(out, out + n, 0.0f);
+        if (mCarry[c] != 0.0f) {
+            for (uint32_t k = 0; k < fade; ++k)
+                out[k] += mCarry[c] * float(16 - k) / 17.0f;
+            mCarry[c] = 0.0f;
+        }
+    }
+    for (uint32_t v = 0; v < mVoiceCount; ++v) {
+        MixerVoice& voice = mpVoices[v];
+        if (voice.state != MixerVoiceState::Playing)
+            continue;
+        uint32_t offset = 0;
+        if (voice.changed) {
+            voice.changed = false;
+            const uint32_t ramp = fade;
+            const int32_t result = Pull(voice, ramp);
+            if (result > 0) {
+                const float* in = mpTemp[0];
+                for (uint32_t c = 0; c < mOutputs; ++c) {
+                    const float from = voice.current[c], to = voice.target[c];
+                    if (from != to) {
+                        const float delta = (to - from) / 17.0f;
+                        for (uint32_t k = 0; k < ramp; ++k)
+                            mpOutput[c][k] += in[k] * (from + float(k + 1) * delta);
+                    } else if (from != 0.0f) {
+                        AddConstant(mpOutput[c], in, ramp, from);
+                    }
+                    voice.current[c] = to;
+                }
+                voice.last = in[ramp - 1];
+                offset = ramp;
+            } else {
+                std::copy(std::begin(voice.target), std::end(voice.target), voice.current);
+                if (result < 0) {
+                    FreeVoice(v);
+                    if (mFinished)
+                        mFinished(v);
+                    continue;
+                }
+            }
+        }
+        if (offset >= n)
+            continue;
+        const uint32_t rest = n - offset;
+        const int32_t result = Pull(voice, rest);
+        if (result < 0) {
+            FreeVoice(v);
+            if (mFinished)
+                mFinished(v);
+            continue;
+        }
+        if (result == 0)
+            continue;
+        const float* in = mpTemp[0];
+        voice.last = in[rest - 1];
+        for (uint32_t c = 0; c < mOutputs; ++c)
+            if (voice.current[c] != 0.0f)
+                AddConstant(mpOutput[c] + offset, in, rest, voice.current[c]);
+    }
+    for (uint32_t c = 0; c < kMixerChannels; ++c)
+        for (uint32_t i = 0; i < n; ++i)
+            destinations[c][i] = mpOutput[c][i] * kMixerOutputScale;
+}
+
+void LegacyMixer::Mix(float* destinations[kMixerChannels], uint32_t frames)
+{
+    while (frames > 0) {
+        const uint32_t n = std::min(frames, kMixerPiece);
+        MixPiece(destinations, n);
+        for (uint32_t c = 0; c < kMixerChannels; ++c)
+            destinations[c] += n;
+        frames -= n;
+    }
+}
+
+} // namespace tz::audio::sfx4
