@@ -26,3 +26,16 @@ void DeliverQueuedNotices();
 void TickVoices();
 
 } // namespace tz::audio::sfx4
+
+namespace tz::audio::sfx4 {
+
+class LegacyMixer;
+class VoicePool;
+class StreamQueues;
+
+// The running library's parts (valid while it is started).
+LegacyMixer& Mixer();
+VoicePool& Voices();
+StreamQueues& Queues();
+
+} // namespace tz::audio::sfx4
