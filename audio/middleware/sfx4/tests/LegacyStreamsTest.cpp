@@ -1,0 +1,203 @@
+// Legacy streams played through the running library and the bridge: a memory request of a
+// header, three data chunks and an end chunk comes out of the bridge's mix buffer value for
+// value (16-bit PCM x 3.05e-5) and completes once its chunks are consumed.
+#include "audio/middleware/core/System.h"
+#include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/sfx4/LegacyStreams.h"
+#include "audio/middleware/sfx4/Sfx4Library.h"
+#include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "platform/src/core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tz::audio::sfx4 {
+namespace {
+
+using namespace tz::audio::core;
+
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body)
+{
+    out.insert(out.end(), tag, tag + 4);
+    Put32(out, uint32_t(8 + body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+std::vector<uint8_t> Header(uint8_t channels, uint16_t rate, uint8_t kind, uint32_t frames)
+{
+    return {'P', 'T', 0, 0, 130, 1, channels, 132, 2, uint8_t(rate >> 8), uint8_t(rate), 160, 1, kind,
+            133, 4, uint8_t(frames >> 24), uint8_t(frames >> 16), uint8_t(frames >> 8), uint8_t(frames), 255};
+}
+
+std::vector<uint8_t> MonoPcmData(int16_t value, uint32_t frames)
+{
+    std::vector<uint8_t> body;
+    Put32(body, frames);
+    Put32(body, 0);
+    for (uint32_t i = 0; i < frames; ++i) {
+        uint8_t b[2];
+        std::memcpy(b, &value, 2);
+        body.insert(body.end(), b, b + 2);
+    }
+    return body;
+}
+
+std::vector<uint8_t> MonoStream(uint16_t rate, std::vector<int16_t> values)
+{
+    std::vector<uint8_t> out;
+    PutChunk(out, "SCHl", Header(1, rate, 8, uint32_t(values.size() * 256)));
+    for (int16_t v : values)
+        PutChunk(out, "SCDl", MonoPcmData(v, 256));
+    PutChunk(out, "SCEl", {});
+    return out;
+}
+
+class LegacyStreamsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tz::core::FileSystemParams p;
+        p.Init(0, tz::core::GetAllocator());
+        ASSERT_NE(tz::core::FileSystem::Create(p), nullptr);
+        mSystem = System::Create(&mAllocator, 16 * 1024);
+        ASSERT_NE(mSystem, nullptr);
+        mSystem->SetSampleRate(48000.0f);
+        GetConfiguration() = Configuration{};
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done.load()) {
+                mSystem->ExecuteCommandBuffer();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const int32_t started = Start(*mSystem);
+        done = true;
+        pump.join();
+        ASSERT_EQ(started, 0);
+        mSystem->ExecuteCommandBuffer();
+        for (uint16_t i = 0; i < mSystem->GetVoiceCount(); ++i)
+            if (std::string("Sfx4 Service") == mSystem->GetVoiceList()[i].mpVoice->mpName)
+                mService = static_cast<plugins::Sfx4Service*>(mSystem->GetVoiceList()[i].mpVoice->PlugIns()[0]);
+        ASSERT_NE(mService, nullptr);
+    }
+    void TearDown() override
+    {
+        StopBridge();
+        mSystem->ExecuteCommandBuffer();
+        EXPECT_FALSE(IsInitialised());
+        mSystem->Release();
+        tz::core::FileSystem::Destroy();
+        EXPECT_EQ(mAllocator.LiveCount(), 0u);
+    }
+    // One update; returns the 256 frames of legacy channel 0.
+    std::vector<float> Update()
+    {
+        mSystem->ExecuteCommandBuffer();
+        const float* centre = mService->mpMix + 256; // legacy channel 0 renders into block 1
+        return std::vector<float>(centre, centre + 256);
+    }
+    int32_t Open(std::vector<uint8_t>& memory)
+    {
+        memory.assign(StreamMemoryNeeded(4, 8) + 64 * 1024, 0);
+        return OpenStream(PlayParameters{}, 4, 8, memory.data(), memory.size());
+    }
+
+    test::RecordingAllocator mAllocator;
+    System* mSystem = nullptr;
+    plugins::Sfx4Service* mService = nullptr;
+};
+
+TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const std::vector<uint8_t> file = MonoStream(48000, {1000, 2000, 3000});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    EXPECT_EQ(request & 0xFF, stream);
+
+    std::vector<float> heard;
+    RequestStatusInfo status;
+    for (int i = 0; i < 400; ++i) {
+        for (float v : Update())
+            if (v != 0.0f)
+                heard.push_back(v);
+        GetRequestStatus(request, status);
+        ASSERT_NE(status.state, RequestState::Failed);
+        if (status.state == RequestState::Unknown && heard.size() >= 768)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(heard.size(), 768u);
+    for (uint32_t i = 0; i < 768; ++i)
+        ASSERT_NEAR(heard[i], float(1000 * (1 + i / 256)) * 3.05e-5f, 1e-6f) << i;
+    EXPECT_EQ(status.state, RequestState::Unknown); // completed
+    StreamStatusInfo info;
+    ASSERT_EQ(GetStreamStatus(stream, info), 0);
+    EXPECT_EQ(info.activeRequests, 0u);
+    EXPECT_EQ(CloseStream(stream), 0);
+    EXPECT_EQ(CloseStream(stream), kBadHandle);
+}
+
+TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(1, 48000, 8, 256));
+    std::vector<uint8_t> body = MonoPcmData(500, 256);
+    body[7] = 0xF0; // channel 0's offset far outside the chunk
+    PutChunk(file, "SCDl", body);
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    bool heard = false;
+    for (int i = 0; i < 300 && status.state != RequestState::Failed; ++i) {
+        for (float v : Update())
+            heard |= v != 0.0f;
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status.state, RequestState::Failed);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, SlotsHandlesAndPitch)
+{
+    std::vector<std::vector<uint8_t>> memories(17);
+    for (uint32_t i = 0; i < 16; ++i)
+        ASSERT_EQ(Open(memories[i]), int32_t(i));
+    EXPECT_EQ(Open(memories[16]), kNoFreeSlot); // the configured 16 are open
+    const std::vector<uint8_t> file = MonoStream(48000, {1});
+    const int32_t first = QueueRequest(3, 0, file.data(), file.size(), 1);
+    ASSERT_GE(first, 0);
+    RequestStatusInfo status;
+    GetRequestStatus(first + 256, status); // a serial not handed out yet
+    EXPECT_EQ(status.state, RequestState::Unknown);
+    EXPECT_EQ(QueueRequest(20, 0, file.data(), file.size(), 1), kBadHandle);
+    EXPECT_EQ(SetStreamPitch(3, 20000), 0);
+    EXPECT_EQ(SetStreamPitch(40, 4096), kBadHandle);
+    CloseAllStreams();
+    EXPECT_EQ(CloseStream(3), kBadHandle);
+}
+
+} // namespace
+} // namespace tz::audio::sfx4
