@@ -4,7 +4,9 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
+#include "audio/middleware/sfx4/VoicePool.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "platform/src/core/FileSystem.h"
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -150,8 +153,60 @@ TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
     StreamStatusInfo info;
     ASSERT_EQ(GetStreamStatus(stream, info), 0);
     EXPECT_EQ(info.activeRequests, 0u);
+
+    // Pitch values above 16384 are used as 16384 on the playing group.
+    const int32_t group = StreamVoiceGroup(stream);
+    ASSERT_GE(Voices().ValidateHandle(group), 0);
+    ASSERT_EQ(SetStreamPitch(stream, 20000), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 16384u);
+    ASSERT_EQ(SetStreamPitch(stream, 8192), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 8192u);
+
     EXPECT_EQ(CloseStream(stream), 0);
     EXPECT_EQ(CloseStream(stream), kBadHandle);
+    EXPECT_EQ(Voices().ValidateHandle(group), kBadHandle);
+}
+
+TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDrained)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const std::vector<uint8_t> a = MonoStream(48000, {1000, 2000});
+    const std::vector<uint8_t> same = MonoStream(48000, {3000});
+    const std::vector<uint8_t> slower = MonoStream(24000, {4000});
+    ASSERT_GE(QueueRequest(stream, 0, a.data(), a.size(), 1), 0);
+    ASSERT_GE(QueueRequest(stream, 0, same.data(), same.size(), 1), 0);
+    ASSERT_GE(QueueRequest(stream, 0, slower.data(), slower.size(), 1), 0);
+    std::vector<int32_t> groups;
+    bool restartSeen = false;
+    uint32_t fast = 0, slow = 0;
+    int tail = 4;
+    StreamStatusInfo info;
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<float> heard = Update();
+        const int32_t group = StreamVoiceGroup(stream);
+        if (group >= 0 && (groups.empty() || groups.back() != group))
+            groups.push_back(group);
+        for (float v : heard) {
+            for (float level : {1000.0f, 2000.0f, 3000.0f}) // the slower one's ramp-in passes 2000
+                fast += groups.size() <= 1 && std::abs(v - level * 3.05e-5f) < 1e-6f;
+            slow += std::abs(v - 4000.0f * 3.05e-5f) < 1e-6f;
+        }
+        ASSERT_EQ(GetStreamStatus(stream, info), 0);
+        restartSeen |= info.playback == 2;
+        if (info.activeRequests == 0 && slow > 0 && --tail == 0)
+            break; // the last chunk's frames still play after its release
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(fast, 768u); // 1000, 2000 and 3000 on one voice group
+    EXPECT_TRUE(restartSeen);
+    EXPECT_EQ(groups.size(), 2u); // the other rate restarted the group once
+    // 256 frames at 24000 Hz last 512 frames at 48000 Hz (the ends are interpolated and the
+    // new group's gain may ramp in).
+    EXPECT_GE(slow, 480u);
+    EXPECT_LE(slow, 512u);
+    EXPECT_EQ(CloseStream(stream), 0);
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
