@@ -77,6 +77,7 @@ bool LegacyMixer::Initialise(uint32_t sampleRate, uint32_t voices, uint32_t outp
     for (uint32_t c = 0; c < kMixerChannels; ++c)
         mpOutput[c] = output + c * kMixerPiece;
     std::fill(std::begin(mCarry), std::end(mCarry), 0.0f);
+    mEffects.Initialise(mOutputs, sampleRate, allocator);
     return true;
 }
 
@@ -84,6 +85,7 @@ void LegacyMixer::Shutdown()
 {
     if (!mpAllocator)
         return;
+    mEffects.Shutdown();
     for (uint32_t v = 0; v < mVoiceCount; ++v)
         if (mpVoices[v].state != MixerVoiceState::Free)
             FreeVoice(v);
@@ -148,6 +150,15 @@ void LegacyMixer::SetTargetGain(uint32_t index, uint32_t channel, float value)
     voice->changed = true;
 }
 
+void LegacyMixer::SetTargetSendGain(uint32_t index, uint32_t send, float value)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || send >= kEffectSends)
+        return;
+    voice->sendTarget[send] = value;
+    voice->changed = true;
+}
+
 void LegacyMixer::SetStep(uint32_t index, uint32_t step)
 {
     MixerVoice* voice = Voice(index);
@@ -174,9 +185,13 @@ void LegacyMixer::FreeVoice(uint32_t index)
     MixerVoice* voice = Voice(index);
     if (!voice || voice->state == MixerVoiceState::Free)
         return;
-    if (voice->state == MixerVoiceState::Playing)
+    if (voice->state == MixerVoiceState::Playing) {
         for (uint32_t c = 0; c < mOutputs; ++c)
             mCarry[c] += voice->last * voice->current[c];
+        for (uint32_t s = 0; s < kEffectSends; ++s)
+            if (mEffects.SendBuffer(s))
+                mEffects.Carry(s) += voice->last * voice->sendCurrent[s];
+    }
     if (voice->resampler) {
         if (voice->resampler->destroy)
             voice->resampler->destroy(voice->resampler);
@@ -195,6 +210,14 @@ int32_t LegacyMixer::Pull(MixerVoice& voice, uint32_t frames)
 void LegacyMixer::MixPiece(float* destinations[kMixerChannels], uint32_t n)
 {
     const uint32_t fade = std::min(kGainRampFrames, n);
+    for (uint32_t s = 0; s < kEffectSends; ++s) {
+        float* bus = mEffects.SendBuffer(s);
+        float& carry = mEffects.Carry(s);
+        if (bus && carry != 0.0f)
+            for (uint32_t k = 0; k < fade; ++k)
+                bus[k] += carry * float(16 - k) / 17.0f;
+        carry = 0.0f;
+    }
     for (uint32_t c = 0; c < kMixerChannels; ++c) {
         float* out = mpOutput[c];
         std::fill(out, out + n, 0.0f);
@@ -226,10 +249,22 @@ void LegacyMixer::MixPiece(float* destinations[kMixerChannels], uint32_t n)
                     }
                     voice.current[c] = to;
                 }
+                for (uint32_t s = 0; s < kEffectSends; ++s) {
+                    float* bus = mEffects.SendBuffer(s);
+                    const float from = voice.sendCurrent[s], to = voice.sendTarget[s];
+                    voice.sendCurrent[s] = to;
+                    if (!bus || (from == 0.0f && to == 0.0f))
+                        continue;
+                    mEffects.NoteInput();
+                    const float delta = (to - from) / 17.0f;
+                    for (uint32_t k = 0; k < ramp; ++k)
+                        bus[k] += in[k] * (from + float(k + 1) * delta);
+                }
                 voice.last = in[ramp - 1];
                 offset = ramp;
             } else {
                 std::copy(std::begin(voice.target), std::end(voice.target), voice.current);
+                std::copy(std::begin(voice.sendTarget), std::end(voice.sendTarget), voice.sendCurrent);
                 if (result < 0) {
                     FreeVoice(v);
                     if (mFinished)
@@ -255,7 +290,15 @@ void LegacyMixer::MixPiece(float* destinations[kMixerChannels], uint32_t n)
         for (uint32_t c = 0; c < mOutputs; ++c)
             if (voice.current[c] != 0.0f)
                 AddConstant(mpOutput[c] + offset, in, rest, voice.current[c]);
+        for (uint32_t s = 0; s < kEffectSends; ++s) {
+            float* bus = mEffects.SendBuffer(s);
+            if (bus && voice.sendCurrent[s] != 0.0f) {
+                mEffects.NoteInput();
+                AddConstant(bus + offset, in, rest, voice.sendCurrent[s]);
+            }
+        }
     }
+    mEffects.Render(n, mpTemp[0], mpTemp[1], mpOutput);
     for (uint32_t c = 0; c < kMixerChannels; ++c)
         for (uint32_t i = 0; i < n; ++i)
             destinations[c][i] = mpOutput[c][i] * kMixerOutputScale;

@@ -7,6 +7,7 @@
 // (frame k adds carry x (16 - k) / 17). Samples are 16-bit scale inside and leave scaled by
 // 3.05e-5 (a full-scale 32767 comes out as 0.99939).
 
+#include "audio/middleware/sfx4/EffectSends.h"
 #include "audio/middleware/sfx4/FilterNode.h"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ struct MixerVoice
     bool changed = false;
     float current[kMixerChannels] = {};
     float target[kMixerChannels] = {};
+    float sendCurrent[kEffectSends] = {};
+    float sendTarget[kEffectSends] = {};
     float last = 0.0f;
     FilterNode* head = nullptr;    // the chain the mixer pulls
     FilterNode* decoder = nullptr; // ends the chain
@@ -65,6 +68,8 @@ public:
     // State 2 with the last sample cleared and current gains = targets.
     void ActivateVoice(uint32_t voice);
     void SetTargetGain(uint32_t voice, uint32_t channel, float value);
+    void SetTargetSendGain(uint32_t voice, uint32_t send, float value);
+    EffectSends& Effects() { return mEffects; }
     // 16.16 input frames per output frame; 0x10000 passes through (the resampler stays).
     void SetStep(uint32_t voice, uint32_t step);
     // Hands the last sample to the carries and releases the chain.
@@ -96,6 +101,7 @@ private:
     void* mpOutputBlock = nullptr;
     float* mpOutput[kMixerChannels] = {};
     float mCarry[kMixerChannels] = {};
+    EffectSends mEffects;
 };
 
 } // namespace tz::audio::sfx4

@@ -12,6 +12,8 @@
 
 namespace tz::audio::sfx4 {
 
+static_assert(kEffectSends == 2, "LegacyVoice::sendGains holds one gain per effect send");
+
 namespace {
 
 struct OctaveTable
@@ -268,6 +270,24 @@ void VoicePool::Recompute(uint32_t index)
     const float* outputs = mpOutputGains + index * 6;
     for (uint32_t c = 0; c < 6; ++c)
         mpMixer->SetTargetGain(index, c, float(voice.sendLevel) * voice.effectiveVolume / 127.0f * outputs[c]);
+    for (uint32_t s = 0; s < kEffectSends; ++s)
+        mpMixer->SetTargetSendGain(index, s, voice.sendGains[s] * voice.effectiveVolume);
+}
+
+int32_t VoicePool::SetSendGain(int32_t handle, uint32_t send, float gain)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    if (send >= kEffectSends)
+        return kNoSuchObject;
+    const LegacyVoice& lead = mpVoices[leader];
+    for (uint32_t i = 0; i < lead.groupSize; ++i) {
+        const uint32_t v = uint32_t(lead.members[i]);
+        mpVoices[v].sendGains[send] = gain;
+        Recompute(v);
+    }
+    return 0;
 }
 
 template <class Change>

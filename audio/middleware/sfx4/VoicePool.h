@@ -58,6 +58,7 @@ struct LegacyVoice
     uint8_t volumeByte = 127;
     bool active = false;
     const EnvelopeSegment* envelope = nullptr;
+    float sendGains[2] = {1.0f, 1.0f}; // per effect send (kEffectSends)
     int32_t baseCents = 0;
     uint32_t cachedRatio = 0; // 1/4096 units, 0 = recompute
     uint32_t multiplier = 4096;
@@ -97,6 +98,7 @@ public:
     // A linear ramp of step per tick towards target.
     int32_t SetVolumeRamp(int32_t handle, float target, float step);
     int32_t SetEnvelope(int32_t handle, const EnvelopeSegment* segments, uint8_t count);
+    int32_t SetSendGain(int32_t handle, uint32_t send, float gain);
     // One member (0 to size - 1) or all (-1).
     int32_t SetAzimuth(int32_t handle, int32_t member, uint16_t azimuth);
 
