@@ -182,12 +182,14 @@ bool EffectSends::Build(Effect& effect, const uint8_t* data, size_t bytes)
         return false;
     std::fill(effect.nodes, effect.nodes + count, nullptr);
     effect.nodeCount = count;
+    std::vector<FilterType> types(count, FilterType::InputReader);
     for (uint32_t f = 0; f < count; ++f) {
         FilterRecord record;
         const int32_t length = ReadFilterRecord(data + at, bytes - at, record);
         if (length < 0)
             return false;
         at += size_t(length);
+        types[f] = record.type;
         FilterNode* node = CreateEffectFilter(record, mRate, *mpAllocator);
         if (!node)
             return false;
@@ -208,6 +210,10 @@ bool EffectSends::Build(Effect& effect, const uint8_t* data, size_t bytes)
         return false;
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     edges.reserve(links);
+    FilterProcess splitterProcess = nullptr;
+    for (uint32_t f = 0; f < count; ++f)
+        if (types[f] == FilterType::Splitter)
+            splitterProcess = effect.nodes[f]->process;
     for (uint32_t l = 0; l < links; ++l) {
         ConnectionRecord connection;
         if (ReadConnectionRecord(data + at, bytes - at, connection) < 0)
@@ -224,7 +230,13 @@ bool EffectSends::Build(Effect& effect, const uint8_t* data, size_t bytes)
         input = effect.nodes[connection.upstream];
         edges.emplace_back(connection.upstream, connection.downstream);
     }
-    // Pulling a graph with a loop would never end: refuse it.
+    // Pulling a graph with a loop would never end: refuse it. Only a splitter hands its
+    // signal to two inputs; any other node would be pulled twice in one block (the input
+    // reader past its buffer).
+    std::vector<uint8_t> fanOut(count, 0);
+    for (const auto& e : edges)
+        if (++fanOut[e.first] > 1 && effect.nodes[e.first]->process != splitterProcess)
+            return false;
     return !HasLoop(count, edges);
 }
 

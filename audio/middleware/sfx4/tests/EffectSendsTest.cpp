@@ -137,9 +137,10 @@ TEST_F(EffectSendsTest, AGainChangeRampsAndCopiesFollowTheirSourceChannel)
 TEST_F(EffectSendsTest, AThreeChannelConfigurationOnFourOutputsDropsRoutingTwo)
 {
     Make(4);
-    // Routing 1: the reader; 2: the reader at 0.5; 3: the reader at 0.25.
-    const std::vector<uint8_t> data =
-        EffectData(3, {{0, 1, 0}, {6, 2, 128}, {6, 3, 64}}, {{0, 1, 1, 1}, {0, 2, 1, 1}});
+    // Routing 1: the reader; 2: the reader at 0.5 and 3: the reader at 0.25, both through a
+    // splitter.
+    const std::vector<uint8_t> data = EffectData(3, {{0, 1, 0}, {9, 0, 0}, {6, 2, 128}, {6, 3, 64}},
+                                                 {{0, 1, 1, 1}, {1, 2, 1, 1}, {1, 3, 1, 1}});
     ASSERT_NE(mSends.AddEffect(0, data.data(), data.size()), nullptr);
     mSends.NoteInput();
     Render(8.0f);
@@ -174,6 +175,7 @@ TEST_F(EffectSendsTest, DataReachingOutsideItselfIsRefused)
         EffectData(2, {{0, 1, 0}, {6, 2, 256}}, {{0, 1, 1, 3}}),   // slot 3
         EffectData(2, {{0, 1, 0}, {6, 2, 256}}, {{0, 1, 1, 1}, {0, 1, 1, 1}}), // input taken twice
         EffectData(2, {{6, 1, 256}, {6, 2, 256}}, {{0, 1, 1, 1}, {1, 0, 1, 1}}), // a loop
+        EffectData(1, {{0, 0, 0}, {8, 1, 0}}, {{0, 1, 1, 1}, {0, 1, 2, 2}}),    // one reader into both inputs
         EffectData(1, {{12, 1, 0}}, {}),                           // an unknown type
         EffectData(6, {}, {}),                                      // no configuration at all
         std::vector<uint8_t>(20, 0),                                // no header
