@@ -1,10 +1,12 @@
 #include "audio/middleware/sfx4/LegacyMixer.h"
 
 #include "audio/middleware/core/AudioAllocator.h"
+#include "audio/middleware/sfx4/EffectFilters.h"
 #include "audio/middleware/sfx4/ResamplerNode.h"
 #include "audio/middleware/sfx4/SampleSources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -173,11 +175,137 @@ void LegacyMixer::SetStep(uint32_t index, uint32_t step)
         auto* node = new (memory) ResampleState;
         CreateResampler(*node, mFeatures, mQuality >= 50);
         node->order = 160;
-        node->source = voice->decoder;
         voice->resampler = node;
-        voice->head = node;
+        Insert(*voice, node);
     }
     SetResamplerStep(*static_cast<ResamplerNode*>(voice->resampler), step);
+}
+
+void LegacyMixer::Insert(MixerVoice& voice, FilterNode* node)
+{
+    FilterNode** link = &voice.head;
+    while (*link && (*link)->order < node->order)
+        link = &(*link)->source;
+    node->source = *link;
+    *link = node;
+}
+
+FilterNode* LegacyMixer::Find(MixerVoice& voice, uint16_t priority)
+{
+    for (FilterNode* node = voice.head; node && node != voice.decoder; node = node->source)
+        if (node->order == priority)
+            return node;
+    return nullptr;
+}
+
+FilterNode* LegacyMixer::MakeNode(MixerVoice& voice, size_t bytes, uint16_t priority, const char* name)
+{
+    void* memory = mpAllocator->Alloc(bytes, name, 1, 16, 0);
+    if (!memory)
+        return nullptr;
+    std::memset(memory, 0, bytes);
+    auto* node = static_cast<FilterNode*>(memory);
+    node->order = priority;
+    (void)voice;
+    return node;
+}
+
+bool LegacyMixer::RemoveNode(uint32_t index, uint16_t priority)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || !voice->decoder)
+        return false;
+    for (FilterNode** link = &voice->head; *link && *link != voice->decoder; link = &(*link)->source) {
+        FilterNode* node = *link;
+        if (node->order != priority)
+            continue;
+        *link = node->source;
+        if (node == voice->resampler)
+            voice->resampler = nullptr;
+        if (node->destroy)
+            node->destroy(node);
+        mpAllocator->Free(node, 0);
+        return true;
+    }
+    return false;
+}
+
+bool LegacyMixer::SetLowPass(uint32_t index, float ratio)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || !voice->decoder)
+        return false;
+    if (!(ratio < 1.0f)) {
+        RemoveNode(index, 40);
+        return true;
+    }
+    auto* node = static_cast<OnePoleNode*>(Find(*voice, 40));
+    const bool fresh = !node;
+    if (fresh) {
+        FilterNode* made = MakeNode(*voice, sizeof(OnePoleNode), 40, "Mixer Lowpass Filter State");
+        if (!made)
+            return false;
+        node = new (made) OnePoleNode;
+    }
+    FilterNode* source = node->source;
+    // The cutoff v x R / 2 Hz and the rate R as the fixed-point values the node is given:
+    // round(v x R) x 128 and round(R) x 256 in 24.8, gain 256.
+    const float rate = float(mSampleRate);
+    const float cutoff = float(std::lround(std::max(ratio, 0.0f) * rate) * 128) / 256.0f;
+    SetUpOnePole(*node, cutoff, float(int64_t(std::lround(rate)) * 256) / 256.0f, 256.0f);
+    node->order = 40;
+    if (fresh)
+        Insert(*voice, node);
+    else
+        node->source = source;
+    return true;
+}
+
+bool LegacyMixer::SetHighPass(uint32_t index, float cutoffHz)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || !voice->decoder)
+        return false;
+    if (!(cutoffHz > 0.0f)) {
+        RemoveNode(index, 80);
+        return true;
+    }
+    auto* node = static_cast<FirNode*>(Find(*voice, 80));
+    const bool fresh = !node;
+    if (fresh) {
+        FilterNode* made = MakeNode(*voice, sizeof(FirNode), 80, "Highpass Filter State");
+        if (!made)
+            return false;
+        node = new (made) FirNode;
+    }
+    FilterNode* source = node->source;
+    SetUpFir(*node, FilterType::FirHighPass, float(int64_t(cutoffHz * 256.0f)) / 256.0f, 0.0f, float(mSampleRate));
+    node->order = 80;
+    if (fresh)
+        Insert(*voice, node);
+    else
+        node->source = source;
+    return true;
+}
+
+bool LegacyMixer::AddClientNode(uint32_t index, uint32_t size, uint16_t priority,
+                                void (*init)(FilterNode*, void*, int32_t), void* userData, int32_t value)
+{
+    MixerVoice* voice = Voice(index);
+    if (!voice || !voice->decoder || !init || size < sizeof(FilterNode) || priority >= 240)
+        return false;
+    FilterNode* node = MakeNode(*voice, size, priority, "User Provided Filter State");
+    if (!node)
+        return false;
+    new (node) FilterNode;
+    init(node, userData, value);
+    node->order = priority;
+    if (!node->process) {
+        mpAllocator->Free(node, 0);
+        return false;
+    }
+    Insert(*voice, node);
+    return true;
 }
 
 void LegacyMixer::FreeVoice(uint32_t index)
@@ -192,10 +320,12 @@ void LegacyMixer::FreeVoice(uint32_t index)
             if (mEffects.SendBuffer(s))
                 mEffects.Carry(s) += voice->last * voice->sendCurrent[s];
     }
-    if (voice->resampler) {
-        if (voice->resampler->destroy)
-            voice->resampler->destroy(voice->resampler);
-        mpAllocator->Free(voice->resampler, 0);
+    for (FilterNode* node = voice->head; node && node != voice->decoder;) {
+        FilterNode* next = node->source;
+        if (node->destroy)
+            node->destroy(node);
+        mpAllocator->Free(node, 0);
+        node = next;
     }
     if (voice->decoder)
         DestroySource(voice->decoder, *mpAllocator);

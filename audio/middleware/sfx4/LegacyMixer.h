@@ -72,6 +72,17 @@ public:
     EffectSends& Effects() { return mEffects; }
     // 16.16 input frames per output frame; 0x10000 passes through (the resampler stays).
     void SetStep(uint32_t voice, uint32_t step);
+    // Voice filter nodes, kept in the chain by ascending priority (the decoder, 240, ends it).
+    // Low-pass below 1.0 (a fraction of half the output rate) creates or retunes the node,
+    // 1.0 or more removes it; a high-pass cutoff above 0 Hz likewise, 0 or less removes it.
+    bool SetLowPass(uint32_t voice, float ratio);
+    bool SetHighPass(uint32_t voice, float cutoffHz);
+    // A client node of size bytes ("User Provided Filter State"), set up by init; false when
+    // it cannot be made.
+    bool AddClientNode(uint32_t voice, uint32_t size, uint16_t priority, void (*init)(FilterNode*, void*, int32_t),
+                       void* userData, int32_t value);
+    // Destroys and unlinks the node of that priority (never the decoder).
+    bool RemoveNode(uint32_t voice, uint16_t priority);
     // Hands the last sample to the carries and releases the chain.
     void FreeVoice(uint32_t voice);
 
@@ -85,6 +96,9 @@ public:
 
 private:
     void MixPiece(float* destinations[kMixerChannels], uint32_t n);
+    static void Insert(MixerVoice& voice, FilterNode* node);
+    FilterNode* Find(MixerVoice& voice, uint16_t priority);
+    FilterNode* MakeNode(MixerVoice& voice, size_t bytes, uint16_t priority, const char* name);
     // Pulls frames of the voice's chain into mpTemp[0]; the chain's result.
     int32_t Pull(MixerVoice& voice, uint32_t frames);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +141,65 @@ TEST_F(LegacyMixerTest, AHalfStepPlaysTheSourceAtHalfSpeed)
     MixBlock();
     const float d1 = (mOut[0][101] - mOut[0][100]) / 3.05e-5f;
     EXPECT_NEAR(d1, 0.5f, 1e-3f);
+}
+
+TEST_F(LegacyMixerTest, VoiceFilterNodesKeepTheirPriorityOrder)
+{
+    ASSERT_TRUE(mMixer.SetUpVoice(0, 8, 0, Pcm(100, 2000)));
+    MixerVoice& voice = *mMixer.Voice(0);
+    mMixer.SetStep(0, 0x8000);
+    ASSERT_TRUE(mMixer.SetHighPass(0, 200.0f));
+    ASSERT_TRUE(mMixer.SetLowPass(0, 0.5f));
+    static int calls = 0;
+    calls = 0;
+    ASSERT_TRUE(mMixer.AddClientNode(0, sizeof(FilterNode), 100, [](FilterNode* node, void*, int32_t) {
+        node->process = [](FilterNode* self, int32_t frames, float* scratch, float* out, uint8_t bus) {
+            ++calls;
+            return self->source->process(self->source, frames, scratch, out, bus);
+        };
+    }, nullptr, 0));
+    std::vector<uint16_t> order;
+    for (FilterNode* node = voice.head; node; node = node->source)
+        order.push_back(node->order);
+    EXPECT_EQ(order, (std::vector<uint16_t>{40, 80, 100, 160, 240}));
+
+    ASSERT_TRUE(mMixer.SetLowPass(0, 1.0f)); // removes it
+    EXPECT_EQ(voice.head->order, 80);
+    ASSERT_TRUE(mMixer.SetLowPass(0, 0.5f)); // and again
+    EXPECT_EQ(voice.head->order, 40);
+    ASSERT_TRUE(mMixer.SetHighPass(0, 0.0f));
+    EXPECT_EQ(voice.head->source->order, 100);
+    EXPECT_TRUE(mMixer.RemoveNode(0, 100));
+    EXPECT_FALSE(mMixer.RemoveNode(0, 240)); // never the decoder
+    mMixer.SetTargetGain(0, 0, 1.0f);
+    mMixer.ActivateVoice(0);
+    MixBlock();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(LegacyMixerTest, TheLowPassDampsAnAlternatingSignal)
+{
+    mData.resize(2000 * 2);
+    for (uint32_t i = 0; i < 2000; ++i) {
+        const int16_t v = i % 2 ? 10000 : -10000;
+        std::memcpy(&mData[size_t(i) * 2], &v, 2);
+    }
+    SourceDescriptor d;
+    d.data = mData.data();
+    d.dataBytes = mData.size();
+    d.frames = 2000;
+    ASSERT_TRUE(mMixer.SetUpVoice(0, 8, 0, d));
+    ASSERT_TRUE(mMixer.SetLowPass(0, 0.05f)); // 1200 Hz at 48000 Hz
+    mMixer.SetTargetGain(0, 0, 1.0f);
+    mMixer.ActivateVoice(0);
+    MixBlock();
+    MixBlock();
+    float peak = 0.0f;
+    for (float v : mOut[0])
+        peak = std::max(peak, std::abs(v) / 3.05e-5f);
+    // k = 2 x 1200 / 48000 = 0.05, y = 0.95 y + 0.05 x: at the Nyquist rate the gain is
+    // 0.05 / 1.95, so 10000 settles to 256.4.
+    EXPECT_NEAR(peak, 256.4f, 3.0f);
 }
 
 } // namespace
