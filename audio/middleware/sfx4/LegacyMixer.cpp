@@ -2,6 +2,7 @@
 
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/sfx4/EffectFilters.h"
+#include "audio/middleware/sfx4/Layer3Sources.h"
 #include "audio/middleware/sfx4/ResamplerNode.h"
 #include "audio/middleware/sfx4/SampleSources.h"
 
@@ -107,7 +108,8 @@ void LegacyMixer::Shutdown()
     std::fill(std::begin(mpOutput), std::end(mpOutput), nullptr);
 }
 
-bool LegacyMixer::SetUpVoice(uint32_t index, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor)
+bool LegacyMixer::SetUpVoice(uint32_t index, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor,
+                             uint32_t channels, int32_t partner)
 {
     MixerVoice* voice = Voice(index);
     if (!voice || mode > 2)
@@ -119,9 +121,16 @@ bool LegacyMixer::SetUpVoice(uint32_t index, uint8_t codecKind, uint32_t mode, c
     static constexpr SourceCodec kCodecs[4] = {SourceCodec::Pcm16, SourceCodec::Adpcm, SourceCodec::Lpc,
                                                SourceCodec::LpcAlternate};
     const int32_t column = DecoderColumn(codecKind);
-    if (column < 0 || column > 3)
-        return false;
-    FilterNode* decoder = CreateSource(kCodecs[column], SourceMode(mode), descriptor, *mpAllocator);
+    FilterNode* decoder = nullptr;
+    if (column == 5 && mLayer3) {
+        MixerVoice* other = partner >= 0 ? Voice(uint32_t(partner)) : nullptr;
+        if (partner >= 0 && (!other || !other->decoder))
+            return false;
+        decoder = CreateLayer3Source(SourceMode(mode), descriptor, channels, other ? other->decoder : nullptr,
+                                     *mpAllocator);
+    } else if (column >= 0 && column <= 3) {
+        decoder = CreateSource(kCodecs[column], SourceMode(mode), descriptor, *mpAllocator);
+    }
     if (!decoder)
         return false;
     decoder->order = 240;
@@ -327,7 +336,9 @@ void LegacyMixer::FreeVoice(uint32_t index)
         mpAllocator->Free(node, 0);
         node = next;
     }
-    if (voice->decoder)
+    if (IsLayer3Source(voice->decoder))
+        DestroyLayer3Source(voice->decoder, *mpAllocator);
+    else if (voice->decoder)
         DestroySource(voice->decoder, *mpAllocator);
     *voice = MixerVoice{};
 }

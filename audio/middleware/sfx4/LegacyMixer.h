@@ -64,7 +64,11 @@ public:
 
     // A decoder for the codec kind over descriptor (mode 0 one-shot, 1 looped, 2 stream
     // queue); false when the kind has no decoder or the node cannot be made. State 1.
-    bool SetUpVoice(uint32_t voice, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor);
+    // Layer-3 (kind 23) samples of one or two channels decode once layer-3 decoding is
+    // registered; a stereo pair's second channel passes the first's voice as partner.
+    bool SetUpVoice(uint32_t voice, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor,
+                    uint32_t channels = 1, int32_t partner = -1);
+    void EnableLayer3(bool enabled) { mLayer3 = enabled; }
     // State 2 with the last sample cleared and current gains = targets.
     void ActivateVoice(uint32_t voice);
     void SetTargetGain(uint32_t voice, uint32_t channel, float value);
@@ -116,6 +120,7 @@ private:
     float* mpOutput[kMixerChannels] = {};
     float mCarry[kMixerChannels] = {};
     EffectSends mEffects;
+    bool mLayer3 = false;
 };
 
 } // namespace tz::audio::sfx4

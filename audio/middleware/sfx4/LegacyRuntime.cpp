@@ -52,6 +52,7 @@ bool SetUpRuntime(core::System& system, const Configuration& configuration, uint
     }
     r.voices.SetOutputRate(rate);
     r.mixer.SetVoiceFinished(&OnVoiceFinished);
+    r.mixer.EnableLayer3(Layer3DecodersRegistered());
     r.queues.Reset(configuration.streamCount);
     return true;
 }
@@ -79,6 +80,7 @@ void RebuildMixer(float sampleRate)
     const uint32_t rate = uint32_t(std::lround(sampleRate));
     if (r.mixer.Initialise(rate, r.voiceCount, r.outputs, r.features, r.quality, *r.allocator)) {
         r.mixer.SetVoiceFinished(&OnVoiceFinished);
+        r.mixer.EnableLayer3(Layer3DecodersRegistered());
         r.voices.SetOutputRate(rate);
     }
 }

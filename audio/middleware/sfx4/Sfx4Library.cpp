@@ -323,6 +323,13 @@ void RunTick()
     }
 }
 
+namespace {
+bool gLayer3 = false;
+}
+
+void RegisterLayer3Decoders() { gLayer3 = true; }
+bool Layer3DecodersRegistered() { return gLayer3; }
+
 uint32_t Random()
 {
     // xorshift over the six seed words.

@@ -90,6 +90,11 @@ void RemoveShutdownHook(ShutdownHook hook);
 void RunUpdate();
 void RunTick();
 
+// Enters the layer-3 decoders (codec kind 23) into the mixer's decoder table; the movie
+// sound layer calls it before starting the library.
+void RegisterLayer3Decoders();
+bool Layer3DecodersRegistered();
+
 // The library's random generator: 15-bit values.
 uint32_t Random();
 

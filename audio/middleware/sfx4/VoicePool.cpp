@@ -223,7 +223,10 @@ int32_t VoicePool::StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, 
         LegacyVoice& voice = mpVoices[v];
         voice.dataRate = dataRate;
         voice.codecKind = codecKind;
-        if (!mpMixer->SetUpVoice(v, codecKind, mode, descriptors[i])) {
+        // A stereo layer-3 pair shares one decoder, made by its first channel.
+        const bool pair = codecKind == 23 && lead.groupSize == 2;
+        const int32_t partner = pair && i == 1 ? lead.members[0] : -1;
+        if (!mpMixer->SetUpVoice(v, codecKind, mode, descriptors[i], pair ? 2 : 1, partner)) {
             StopGroup(handle);
             return kNoSuchObject;
         }
