@@ -209,6 +209,63 @@ TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDr
     EXPECT_EQ(CloseStream(stream), 0);
 }
 
+TEST_F(LegacyStreamsTest, AnUnknownCodecNeitherDividesByZeroNorWaitsForever)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(1, 22050, 99, 256)); // a kind with no bytes per second
+    PutChunk(file, "SCDl", MonoPcmData(1, 256));
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 500, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+        Update();
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The 500 ms threshold cannot be measured without a rate: it no longer holds the data.
+    EXPECT_EQ(status.state, RequestState::Current);
+    // 256 frames at 22050 Hz: 11.6 ms rounds to 12.
+    EXPECT_EQ(status.lengthMs, 12u);
+    StreamStatusInfo info;
+    ASSERT_EQ(GetStreamStatus(stream, info), 0);
+    EXPECT_EQ(info.activeRequests, 1u);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, StatusPositionsRoundToTheNearestMillisecond)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    // 1,000 frames at 48,000 Hz: 20.83 ms -> 21; the loop start 1,500 frames: 31.25 -> 31.
+    std::vector<uint8_t> header = Header(1, 48000, 8, 1000);
+    header.pop_back();
+    header.insert(header.end(), {162, 2, 0x05, 0xDC, 255});
+    PutChunk(file, "SCHl", header); // no end chunk: the request stays
+    PutChunk(file, "SCDl", MonoPcmData(1, 256));
+    const int32_t request = QueueRequest(stream, -1, file.data(), file.size(), 1); // waits: nothing is taken
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    Update();
+    GetRequestStatus(request, status);
+    EXPECT_EQ(status.state, RequestState::NoData);
+    ASSERT_EQ(SetStartThreshold(request, 0), 0);
+    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+        Update();
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(status.state, RequestState::Current);
+    EXPECT_EQ(status.lengthMs, 21u);
+    EXPECT_EQ(status.loopMs, 31u);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
 {
     std::vector<uint8_t> memory;
