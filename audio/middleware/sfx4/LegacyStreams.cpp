@@ -156,7 +156,12 @@ void ApplyVolumes(Stream& s)
     const int32_t leader = Voices().ValidateHandle(s.group);
     if (leader < 0)
         return;
-    Voices().SetVolume(s.group, s.channelVolume[0]);
+    const uint32_t n = s.current.codec.channels;
+    for (uint32_t m = 0; m < n; ++m) {
+        const int32_t record = ChannelOfMember(n, m);
+        if (record >= 0 && record < 6)
+            Voices().SetMemberVolume(s.group, m, s.channelVolume[record]);
+    }
     Voices().SetPitchMultiplier(s.group, uint32_t(std::clamp(s.play.pitch, 0, kMaxPitch)));
 }
 
@@ -499,8 +504,15 @@ int32_t SetStreamVolume(int32_t stream, int32_t channel, float value)
     for (int32_t c = 0; c < 6; ++c)
         if (channel < 0 || c == channel)
             s->channelVolume[c] = value;
-    if (s->group >= 0)
-        Voices().SetVolume(s->group, s->channelVolume[0]);
+    if (s->group >= 0) {
+        if (channel < 0) {
+            Voices().SetVolume(s->group, value);
+        } else {
+            const int32_t member = MemberOfChannel(s->current.codec.channels, uint32_t(channel));
+            if (member >= 0)
+                Voices().SetMemberVolume(s->group, uint32_t(member), value);
+        }
+    }
     return 0;
 }
 

@@ -55,6 +55,30 @@ uint32_t PitchRatio(int32_t cents)
     return uint32_t(std::min<uint64_t>(ratio, 0x7FFFFFFF));
 }
 
+int32_t MemberOfChannel(uint32_t n, uint32_t c)
+{
+    static const int8_t kSix[6] = {1, 0, 2, 3, 4, 5};
+    switch (n) {
+    case 1: return c == 0 ? 0 : -1;
+    case 2:
+    case 4: return c >= 1 && c <= n ? int32_t(c - 1) : -1;
+    case 6: return c < 6 ? kSix[c] : -1;
+    default: return -1;
+    }
+}
+
+int32_t ChannelOfMember(uint32_t n, uint32_t m)
+{
+    static const int8_t kSix[6] = {1, 0, 2, 3, 4, 5};
+    switch (n) {
+    case 1: return 0;
+    case 2:
+    case 4: return int32_t(m + 1);
+    case 6: return m < 6 ? kSix[m] : -1;
+    default: return int32_t(m);
+    }
+}
+
 int32_t DefaultMemberAzimuth(uint32_t n, uint32_t member)
 {
     static const int8_t kTwo[] = {-32, 32};
@@ -337,6 +361,20 @@ int32_t VoicePool::SetVolume(int32_t handle, float volume)
         mpVoices[v].volume = volume;
         Recompute(v);
     });
+}
+
+int32_t VoicePool::SetMemberVolume(int32_t handle, uint32_t member, float volume)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    const LegacyVoice& lead = mpVoices[leader];
+    if (member >= lead.groupSize)
+        return kNoSuchObject;
+    const uint32_t v = uint32_t(lead.members[member]);
+    mpVoices[v].volume = volume;
+    Recompute(v);
+    return 0;
 }
 
 int32_t VoicePool::SetVolumeByte(int32_t handle, uint8_t volume)

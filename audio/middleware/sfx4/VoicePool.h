@@ -69,6 +69,10 @@ struct LegacyVoice
 uint32_t PitchRatio(int32_t cents);
 // The fractional-octave table: floor(256 x (2^((k + 1)/256) - 1)), capped at 255.
 uint8_t OctaveFraction(uint32_t k);
+// The member of a group of size n playing channel index c, or -1 (the channel tables).
+int32_t MemberOfChannel(uint32_t n, uint32_t c);
+// The channel record of member m of a group of size n.
+int32_t ChannelOfMember(uint32_t n, uint32_t m);
 // The default azimuth (x 256 angle units) of member of a group of size n.
 int32_t DefaultMemberAzimuth(uint32_t n, uint32_t member);
 
@@ -94,6 +98,8 @@ public:
     int32_t SetPitchMultiplier(int32_t handle, uint32_t multiplier);
     int32_t SetPitch(int32_t handle, int32_t cents);
     int32_t SetVolume(int32_t handle, float volume);
+    // One member's float volume (member 0 to size - 1).
+    int32_t SetMemberVolume(int32_t handle, uint32_t member, float volume);
     int32_t SetVolumeByte(int32_t handle, uint8_t volume);
     // A linear ramp of step per tick towards target.
     int32_t SetVolumeRamp(int32_t handle, float target, float step);

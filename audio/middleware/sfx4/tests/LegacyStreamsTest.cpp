@@ -154,6 +154,13 @@ TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
     ASSERT_EQ(GetStreamStatus(stream, info), 0);
     EXPECT_EQ(info.activeRequests, 0u);
 
+    // One channel's volume reaches its member; -1 reaches every member.
+    ASSERT_EQ(SetStreamVolume(stream, 0, 0.5f), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(StreamVoiceGroup(stream) & 0xFF))->volume, 0.5f);
+    ASSERT_EQ(SetStreamVolume(stream, -1, 0.75f), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(StreamVoiceGroup(stream) & 0xFF))->volume, 0.75f);
+    EXPECT_EQ(SetStreamVolume(stream, 6, 1.0f), kBadHandle);
+
     // Pitch values above 16384 are used as 16384 on the playing group.
     const int32_t group = StreamVoiceGroup(stream);
     ASSERT_GE(Voices().ValidateHandle(group), 0);

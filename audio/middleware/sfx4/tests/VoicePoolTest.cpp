@@ -170,6 +170,28 @@ TEST_F(VoicePoolTest, AnEnvelopePastItsLastSegmentStopsTheGroup)
     EXPECT_EQ(mPool.ValidateHandle(handle), kBadHandle);
 }
 
+TEST(ChannelTables, ChannelsAndMembers)
+{
+    struct Case
+    {
+        uint32_t n;
+        int32_t memberOfChannel[6];
+        int32_t channelOfMember[6];
+    };
+    const Case cases[] = {
+        {1, {0, -1, -1, -1, -1, -1}, {0}},
+        {2, {-1, 0, 1, -1, -1, -1}, {1, 2}},
+        {4, {-1, 0, 1, 2, 3, -1}, {1, 2, 3, 4}},
+        {6, {1, 0, 2, 3, 4, 5}, {1, 0, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(MemberOfChannel(c.n, i), c.memberOfChannel[i]) << c.n << " " << i;
+        for (uint32_t m = 0; m < c.n; ++m)
+            EXPECT_EQ(ChannelOfMember(c.n, m), c.channelOfMember[m]) << c.n << " " << m;
+    }
+}
+
 TEST(PitchRatio, OctavesAndTheFractionalTable)
 {
     struct Case
