@@ -2,64 +2,25 @@
 // sweep on both, lame in plain stereo, repacked into granule records by the codec tests'
 // converter) is looped through two mixer voices sharing one decoder: both outputs must agree
 // sample for sample, across the loop point too, and the loop repeats with its length.
-#include "audio/middleware/codecs/ZoLayer3Format.h"
 #include "audio/middleware/sfx4/Layer3Sources.h"
 #include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/SampleSources.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
-#include "compat/dsound/tests/support/ReferenceTools.h"
+#include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tz::audio::sfx4 {
 namespace {
 
-using compat::dsound::test::ReadWholeFile;
-using compat::dsound::test::RunCommand;
-
-#ifndef QM_SFX4_CODECS_DATA
-#define QM_SFX4_CODECS_DATA ""
-#endif
-
-// Packet data: a lead byte and one granule record, for every granule; the granule count.
-std::vector<uint8_t> MakePackets(const std::string& folder, uint32_t& granules)
-{
-    const std::string wav = folder + "/s.wav", mp3 = folder + "/s.mp3", bin = folder + "/s.bin";
-    granules = 0;
-    if (RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.3 sine 300-4000 vol 0.5 2>&1") != "" ||
-        RunCommand("lame --quiet --nores -t -m s -b 192 '" + wav + "' '" + mp3 + "' 2>&1") != "")
-        return {};
-    // The converter prints the granule count.
-    RunCommand("/usr/bin/python3 '" + std::string(QM_SFX4_CODECS_DATA) + "/zolayer3_convert.py' '" + mp3 + "' '" + bin +
-               "' records 2>&1");
-    const std::vector<uint8_t> records = ReadWholeFile(bin);
-    std::vector<uint8_t> packets;
-    for (size_t at = 0; at < records.size();) {
-        codecs::GranuleHeader header;
-        if (codecs::ReadGranuleHeader(records.data() + at, records.size() - at, header) != codecs::GranuleError::None)
-            break;
-        packets.push_back(0x00);
-        packets.insert(packets.end(), records.begin() + long(at), records.begin() + long(at + header.mBytes));
-        at += header.mBytes;
-        ++granules;
-    }
-    return packets;
-}
-
 TEST(Layer3Sources, ALoopedStereoSampleKeepsItsChannelsAligned)
 {
-    char pattern[] = "/tmp/qm_sfx4_l3_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    uint32_t granules = 0;
-    const std::vector<uint8_t> packets = MakePackets(folder, granules);
-    std::filesystem::remove_all(folder);
-    ASSERT_GE(granules, 20u);
+    const layer3test::Layer3Stream stream = layer3test::MakeLayer3Stream("0.3 sine 300-4000 vol 0.5", 44100, 2, "s", 192);
+    const std::vector<uint8_t>& packets = stream.packets;
+    ASSERT_GE(stream.granuleAt.size(), 20u);
 
     test::RecordingAllocator allocator;
     {

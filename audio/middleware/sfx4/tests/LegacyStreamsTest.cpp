@@ -7,12 +7,15 @@
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
 #include "audio/middleware/sfx4/VoicePool.h"
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
+#include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "platform/src/core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -271,6 +274,85 @@ TEST_F(LegacyStreamsTest, StatusPositionsRoundToTheNearestMillisecond)
     EXPECT_EQ(status.lengthMs, 21u);
     EXPECT_EQ(status.loopMs, 31u);
     EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
+{
+    const layer3test::Layer3Stream l3 = layer3test::MakeLayer3Stream("0.4 sine 200-6000 vol 0.5", 44100, 2, "j", 192);
+    const size_t granules = l3.granuleAt.size();
+    ASSERT_GE(granules, 24u);
+    RegisterLayer3Decoders();
+    mSystem->SetSampleRate(44100.0f); // the mixer is rebuilt at the next update
+    Update();
+
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(2, 44100, 23, uint32_t(granules * 576 - 1105)));
+    for (size_t g = 0; g < granules; g += 4) {
+        const size_t last = std::min(granules, g + 4);
+        const size_t from = l3.granuleAt[g], to = last < granules ? l3.granuleAt[last] : l3.packets.size();
+        const uint32_t frames = uint32_t((last - g) * 576 - (g == 0 ? 1105 : 0));
+        std::vector<uint8_t> body;
+        Put32(body, frames | (g == 0 ? 0u : 0x80000000u));
+        Put32(body, 0); // both channels decode from the one packet
+        Put32(body, 0);
+        body.insert(body.end(), l3.packets.begin() + long(from), l3.packets.begin() + long(to));
+        PutChunk(file, "SCDl", body);
+    }
+    PutChunk(file, "SCEl", {});
+
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    ASSERT_GE(QueueRequest(stream, 0, file.data(), file.size(), 1), 0);
+    std::vector<float> left, right;
+    for (int i = 0; i < 200; ++i) {
+        Update();
+        // Member 0 sits at 315 degrees (speaker 4, legacy channel 4: block 0), member 1 at 45
+        // degrees (speaker 1, legacy channel 1: block 2).
+        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(CloseStream(stream), 0);
+
+    // mpg123's samples after the 1,105 of lead-in, at 16-bit scale times 3.05e-5.
+    const size_t frames = granules * 576 - 1105;
+    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    size_t refStart = 1105;
+    while (refStart < l3.reference.size() / 2 && l3.reference[refStart * 2] == 0.0f)
+        ++refStart;
+    ASSERT_LT(start + frames - (refStart - 1105), left.size());
+    double signal = 0.0, noise = 0.0;
+    for (size_t i = 0; i + refStart < 1105 + frames; ++i)
+        for (uint32_t c = 0; c < 2; ++c) {
+            const double expected = double(l3.reference[(refStart + i) * 2 + c]) * 32768.0 * 3.05e-5;
+            const double ours = c == 0 ? left[start + i] : right[start + i];
+            signal += expected * expected;
+            noise += (expected - ours) * (expected - ours);
+        }
+    ASSERT_GT(signal, 0.0);
+    // Listed difference: the packet decoder's 16-bit synthesis holds it near 73 dB of
+    // mpg123 on this sweep, whatever carries its packets.
+    EXPECT_GE(10.0 * std::log10(signal / std::max(noise, 1e-30)), 70.0);
+
+    // The same packets decoded in one piece by the packet decoder: chunking, queueing and
+    // mixing change nothing but the 3.05e-5 scale.
+    codecs::ZoLayer3PacketDecoder direct(2);
+    ASSERT_EQ(direct.SetPacket(l3.packets.data(), int32_t(l3.packets.size()), -1), 0);
+    std::vector<float> a(frames + 2000), b(frames + 2000);
+    float* out[2] = {a.data(), b.data()};
+    size_t got = 0;
+    for (uint32_t n; (n = direct.Read(out, 1000)) > 0;) {
+        got += n;
+        out[0] += n;
+        out[1] += n;
+    }
+    ASSERT_EQ(got, frames);
+    const size_t offset = start - (refStart - 1105);
+    for (size_t i = 0; i < frames; ++i) {
+        ASSERT_NEAR(left[offset + i], a[i] * 3.05e-5f, 1e-6f) << i;
+        ASSERT_NEAR(right[offset + i], b[i] * 3.05e-5f, 1e-6f) << i;
+    }
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
