@@ -66,6 +66,8 @@ struct Stream
     uint32_t depth = 0;
     uint32_t ringBytes = 0;
     int32_t lastFailed = -1;
+    StreamEventCallback events = nullptr;
+    void* eventUser = nullptr;
 };
 
 Stream* gStreams[kMaxStreams] = {};
@@ -240,6 +242,12 @@ void HandleHeader(Stream& s, ::tz::core::StreamChunk* chunk)
         return;
     }
     parsed.valid = true;
+    if (s.events) {
+        const Request* r = FindRequest(s, chunk->requestId);
+        for (uint32_t i = 0; i < parsed.record.userDataCount && i < 4; ++i)
+            s.events(kStreamEventUserData, parsed.record.userData[i], parsed.record.userDataBytes[i],
+                     r ? r->handle : -1, s.eventUser);
+    }
     // User-data blocks point into the chunk, which is released now.
     parsed.record.userDataCount = 0;
     ReleaseChunk(s, chunk);
@@ -584,6 +592,17 @@ void CloseAllStreams()
     for (uint32_t i = 0; i < kMaxStreams; ++i)
         if (gStreams[i])
             CloseStream(int32_t(i));
+}
+
+int32_t SetStreamEventCallback(int32_t stream, StreamEventCallback callback, void* userData)
+{
+    LockGuard lock;
+    Stream* s = GetStream(stream);
+    if (!s)
+        return kBadHandle;
+    s->events = callback;
+    s->eventUser = userData;
+    return 0;
 }
 
 int32_t StreamVoiceGroup(int32_t stream)

@@ -66,6 +66,12 @@ int32_t SetStartThreshold(int32_t handle, int32_t thresholdMs);
 int32_t StopStream(int32_t stream);
 int32_t CloseStream(int32_t stream);
 void CloseAllStreams();
+// Called with event 3 for every user-data block of a header chunk (valid only during the
+// call) and the handle of the request the header belongs to.
+constexpr int32_t kStreamEventUserData = 3;
+using StreamEventCallback = void (*)(int32_t event, const uint8_t* data, uint32_t bytes, int32_t request,
+                                     void* userData);
+int32_t SetStreamEventCallback(int32_t stream, StreamEventCallback callback, void* userData);
 // The voice group handle of a playing stream, or -1.
 int32_t StreamVoiceGroup(int32_t stream);
 

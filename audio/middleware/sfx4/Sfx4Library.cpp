@@ -61,10 +61,9 @@ public:
 
 Engine gEngine;
 
-// Detection on Linux: the SSE bit from the processor; the old vendor extension is never used.
 uint32_t DetectCapabilities()
 {
-    return ProcessorFeatures() & (kFeatureBase | kFeatureSse);
+    return ProcessorFeatures();
 }
 
 void SeedRandom(uint32_t seed)

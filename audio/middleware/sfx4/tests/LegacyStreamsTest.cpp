@@ -355,6 +355,41 @@ TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
     }
 }
 
+TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    struct Seen
+    {
+        std::vector<std::string> blocks;
+        std::vector<int32_t> requests;
+    } seen;
+    ASSERT_EQ(SetStreamEventCallback(stream, [](int32_t event, const uint8_t* data, uint32_t bytes, int32_t request,
+                                                void* user) {
+        auto* s = static_cast<Seen*>(user);
+        if (event == kStreamEventUserData) {
+            s->blocks.emplace_back(reinterpret_cast<const char*>(data), bytes);
+            s->requests.push_back(request);
+        }
+    }, &seen), 0);
+    std::vector<uint8_t> header = Header(1, 48000, 8, 256);
+    header.pop_back();
+    header.insert(header.end(), {20, 3, 'a', 'b', 'c', 20, 2, 'x', 'y', 255});
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", header);
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    for (int i = 0; i < 300 && seen.blocks.size() < 2; ++i) {
+        Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(seen.blocks, (std::vector<std::string>{"abc", "xy"}));
+    EXPECT_EQ(seen.requests, (std::vector<int32_t>{request, request}));
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
 {
     std::vector<uint8_t> memory;

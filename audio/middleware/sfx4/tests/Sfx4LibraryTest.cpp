@@ -134,6 +134,15 @@ TEST_F(Sfx4LibraryTest, ShutdownWhenNotStarted)
     EXPECT_EQ(Shutdown(), kNotStarted);
 }
 
+TEST(Sfx4Capabilities, SseAlwaysOnThisPlatformAndNeverTheOldExtension)
+{
+    EXPECT_EQ(Capabilities() & 1u, 1u);
+#if defined(__x86_64__)
+    EXPECT_EQ(Capabilities() & 2u, 2u);
+#endif
+    EXPECT_EQ(Capabilities() & 4u, 0u);
+}
+
 TEST_F(Sfx4LibraryTest, TicksRunHooksThenClientsAndUpdatesRunCallbacksInOrder)
 {
     ASSERT_EQ(StartPumped(), 0);
