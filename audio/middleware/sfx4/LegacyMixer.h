@@ -95,6 +95,8 @@ public:
 
     MixerVoice* Voice(uint32_t voice) { return voice < mVoiceCount ? &mpVoices[voice] : nullptr; }
     uint32_t SampleRate() const { return mSampleRate; }
+    // A new output rate for the effects and the filters set from now on.
+    void SetSampleRate(uint32_t rate) { mSampleRate = rate; }
     uint32_t VoiceCount() const { return mVoiceCount; }
     float Carry(uint32_t channel) const { return mCarry[channel]; }
 

@@ -73,16 +73,11 @@ void RebuildMixer(float sampleRate)
     Runtime& r = gRuntime;
     if (!r.mixer.IsReady())
         return;
-    // Every voice stops: its chain was built for the old rate.
-    for (uint32_t v = 0; v < r.voices.Count(); ++v)
-        if (const LegacyVoice* voice = r.voices.Voice(v); voice && voice->active && voice->leader < 0)
-            r.voices.StopGroup(voice->handle);
+    // The voices keep playing: only their steps follow the new output rate.
     const uint32_t rate = uint32_t(std::lround(sampleRate));
-    if (r.mixer.Initialise(rate, r.voiceCount, r.outputs, r.features, r.quality, *r.allocator)) {
-        r.mixer.SetVoiceFinished(&OnVoiceFinished);
-        r.mixer.EnableLayer3(Layer3DecodersRegistered());
-        r.voices.SetOutputRate(rate);
-    }
+    r.mixer.SetSampleRate(rate);
+    r.voices.SetOutputRate(rate);
+    r.voices.RecomputeSteps();
 }
 
 void MixFrames(float* const channels[6], uint32_t frames)

@@ -382,7 +382,9 @@ int32_t OpenStream(const PlayParameters& play, uint32_t requests, uint32_t depth
     if (!IsInitialised())
         return kNotInitialised;
     const size_t own = StreamMemoryNeeded(requests, depth);
-    if (!memory || requests == 0 || requests > 254 || depth < 2 || bytes < own + 4096)
+    // The records start at the first 16-byte boundary of the caller's block.
+    const size_t skew = memory ? (16 - reinterpret_cast<uintptr_t>(memory) % 16) % 16 : 0;
+    if (!memory || requests == 0 || requests > 254 || depth < 2 || bytes < skew + own + 4096)
         return kNoFreeSlot;
     int32_t index = -1;
     for (uint32_t i = 0; i < std::min<uint32_t>(Applied().streamCount, kMaxStreams); ++i)
@@ -393,7 +395,8 @@ int32_t OpenStream(const PlayParameters& play, uint32_t requests, uint32_t depth
     if (index < 0)
         return kNoFreeSlot;
     std::memset(memory, 0, bytes);
-    auto* base = static_cast<uint8_t*>(memory);
+    auto* base = static_cast<uint8_t*>(memory) + skew;
+    bytes -= skew;
     auto* s = new (base) Stream;
     size_t at = Align16(sizeof(Stream));
     s->records = reinterpret_cast<Request*>(base + at);
@@ -436,9 +439,11 @@ int32_t QueueRequest(int32_t stream, int32_t thresholdMs, const void* source, ui
     if (!s->free)
         return kBusy;
     Request* r = s->free;
+    if (!source || (kind != 0 && kind != 1))
+        return kNoSuchObject;
     const uint32_t id = kind == 0 ? s->reader->AddFile(static_cast<const char*>(source), value, &StreamChunkTest, s)
                                   : s->reader->AddMemory(source, value, &StreamChunkTest, s);
-    if (id == 0 || !source)
+    if (id == 0)
         return kNoSuchObject;
     s->free = r->next;
     *r = Request{};

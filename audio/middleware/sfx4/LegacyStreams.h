@@ -47,7 +47,8 @@ struct StreamStatusInfo
     int32_t playback = 0; // 0 stopped, 1 playing, 2 restart when the queue drains
 };
 
-// Bytes of the stream's own records; the caller adds the read buffer it wants.
+// Bytes of the stream's own records; the caller adds the read buffer it wants (and 15 bytes
+// when its block may not start on a 16-byte boundary).
 size_t StreamMemoryNeeded(uint32_t requests, uint32_t depth);
 // Stream index, kNotInitialised, or kNoFreeSlot (no slot, memory too small or the read
 // stream cannot be created).

@@ -5,6 +5,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Send.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/ProcessorFeatures.h"
 #include "audio/middleware/sfx4/SpeakerTable.h"
@@ -326,7 +327,14 @@ namespace {
 bool gLayer3 = false;
 }
 
-void RegisterLayer3Decoders() { gLayer3 = true; }
+void RegisterLayer3Decoders()
+{
+    Lock();
+    gLayer3 = true;
+    if (IsInitialised())
+        Mixer().EnableLayer3(true);
+    Unlock();
+}
 bool Layer3DecodersRegistered() { return gLayer3; }
 
 uint32_t Random()

@@ -289,6 +289,13 @@ void VoicePool::RecomputePitch(uint32_t index)
     mpMixer->SetStep(index, uint32_t(std::min<uint64_t>(step, 0xFFFFFFFF)));
 }
 
+void VoicePool::RecomputeSteps()
+{
+    for (uint32_t v = 0; v < mCount; ++v)
+        if (mpVoices[v].active)
+            RecomputePitch(v);
+}
+
 void VoicePool::Recompute(uint32_t index)
 {
     LegacyVoice& voice = mpVoices[index];

@@ -85,6 +85,8 @@ public:
                     core::AudioAllocator& allocator);
     void Shutdown();
     void SetOutputRate(uint32_t rate) { mOutputRate = rate; }
+    // Every active voice's resampling step again (after a change of the output rate).
+    void RecomputeSteps();
 
     // Leader index or kNoFreeSlot; handle receives the group handle.
     int32_t AllocateGroup(uint32_t n, uint8_t priority, int32_t& handle, uint32_t first, uint32_t last);

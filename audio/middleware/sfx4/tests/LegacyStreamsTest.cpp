@@ -422,6 +422,10 @@ TEST_F(LegacyStreamsTest, SlotsHandlesAndPitch)
     for (uint32_t i = 0; i < 16; ++i)
         ASSERT_EQ(Open(memories[i]), int32_t(i));
     EXPECT_EQ(Open(memories[16]), kNoFreeSlot); // the configured 16 are open
+    CloseStream(15);
+    std::vector<uint8_t> odd(StreamMemoryNeeded(4, 8) + 64 * 1024 + 16);
+    EXPECT_EQ(OpenStream(PlayParameters{}, 4, 8, odd.data() + 3, odd.size() - 3), 15); // any alignment
+    EXPECT_EQ(OpenStream(PlayParameters{}, 4, 8, memories[16].data(), 100), kNoFreeSlot); // too small
     const std::vector<uint8_t> file = MonoStream(48000, {1});
     const int32_t first = QueueRequest(3, 0, file.data(), file.size(), 1);
     ASSERT_GE(first, 0);
@@ -429,6 +433,8 @@ TEST_F(LegacyStreamsTest, SlotsHandlesAndPitch)
     GetRequestStatus(first + 256, status); // a serial not handed out yet
     EXPECT_EQ(status.state, RequestState::Unknown);
     EXPECT_EQ(QueueRequest(20, 0, file.data(), file.size(), 1), kBadHandle);
+    EXPECT_EQ(QueueRequest(3, 0, nullptr, 10, 1), kNoSuchObject);
+    EXPECT_EQ(QueueRequest(3, 0, file.data(), file.size(), 7), kNoSuchObject);
     EXPECT_EQ(SetStreamPitch(3, 20000), 0);
     EXPECT_EQ(SetStreamPitch(40, 4096), kBadHandle);
     CloseAllStreams();

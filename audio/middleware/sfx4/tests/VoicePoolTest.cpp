@@ -4,6 +4,7 @@
 #include "audio/middleware/sfx4/VoicePool.h"
 
 #include "audio/middleware/sfx4/LegacyMixer.h"
+#include "audio/middleware/sfx4/ResamplerNode.h"
 #include "audio/middleware/sfx4/SampleSources.h"
 #include "audio/middleware/sfx4/SpeakerTable.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
@@ -223,6 +224,17 @@ TEST_F(VoicePoolTest, PitchAndRatesSetTheMixerStep)
     EXPECT_EQ(mPool.Voice(0)->effectivePitch, 8192u);
     ASSERT_EQ(mPool.SetPitchMultiplier(handle, 2048), 0);
     EXPECT_EQ(mPool.Voice(0)->effectivePitch, 4096u);
+}
+
+TEST_F(VoicePoolTest, ANewOutputRateChangesTheStepsOfPlayingVoices)
+{
+    const int32_t handle = StartMono(); // 48000 Hz data
+    ASSERT_EQ(mMixer.Voice(0)->resampler, nullptr);
+    mPool.SetOutputRate(24000);
+    mPool.RecomputeSteps();
+    ASSERT_NE(mMixer.Voice(0)->resampler, nullptr);
+    EXPECT_EQ(static_cast<ResamplerNode*>(mMixer.Voice(0)->resampler)->step, 0x20000u);
+    EXPECT_EQ(mPool.ValidateHandle(handle), 0);
 }
 
 TEST_F(VoicePoolTest, GroupMembersArePannedByTheirDefaultsAndTheLfeMemberOnChannel5)
