@@ -1,15 +1,16 @@
-// Legacy streams played through the running library and the bridge: a memory request of a
+// Legacy streams played through the running library and the bridge (streams from
+// tests/support/chunked_stream.py or built here): a memory request of a
 // header, three data chunks and an end chunk comes out of the bridge's mix buffer value for
 // value (16-bit PCM x 3.05e-5) and completes once its chunks are consumed.
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
-#include "audio/middleware/sfx4/VoicePool.h"
-#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
-#include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
+#include "audio/middleware/sfx4/VoicePool.h"
+#include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "platform/src/core/FileSystem.h"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -388,6 +390,49 @@ TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
     EXPECT_EQ(seen.blocks, (std::vector<std::string>{"abc", "xy"}));
     EXPECT_EQ(seen.requests, (std::vector<int32_t>{request, request}));
     EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
+{
+    char pattern[] = "/tmp/qm_sfx4_stream_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, path = folder + "/s.stream", samples = folder + "/s.samples";
+    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + std::string(QM_SFX4_TEST_SUPPORT) +
+                                               "/chunked_stream.py' '" + path + "' '" + samples + "' 2 48000 1000 4 2>&1"),
+              "");
+    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
+    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
+    std::vector<int16_t> expected(raw.size() / 2);
+    std::memcpy(expected.data(), raw.data(), raw.size());
+
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
+    ASSERT_GE(request, 0);
+    std::vector<float> left, right;
+    RequestStatusInfo status;
+    for (int i = 0; i < 400; ++i) {
+        Update();
+        // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
+        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+        GetRequestStatus(request, status);
+        if (status.state == RequestState::Unknown && left.size() > 20 * 256)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status.state, RequestState::Unknown); // completed
+    EXPECT_EQ(CloseStream(stream), 0);
+    std::filesystem::remove_all(folder);
+
+    // Sample n of channel c comes out as its 16-bit value x 3.05e-5, gap-free from the start.
+    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    ASSERT_LE(start + 4000, left.size());
+    for (size_t n = 0; n < 4000; ++n) {
+        ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n;
+        ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n;
+    }
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
