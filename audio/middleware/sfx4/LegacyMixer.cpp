@@ -149,6 +149,7 @@ void LegacyMixer::ActivateVoice(uint32_t index)
     voice->changed = false;
     voice->last = 0.0f;
     std::copy(std::begin(voice->target), std::end(voice->target), voice->current);
+    std::copy(std::begin(voice->sendTarget), std::end(voice->sendTarget), voice->sendCurrent);
     voice->state = MixerVoiceState::Playing;
 }
 

@@ -111,6 +111,26 @@ TEST_F(LegacyMixerTest, AFinishedOneShotIsFreedAndReported)
     EXPECT_EQ(mMixer.Voice(3)->state, MixerVoiceState::Free);
 }
 
+TEST_F(LegacyMixerTest, AVoiceSendingIntoAnEffectIsHeardThroughIt)
+{
+    // A mono effect whose only node reads the send: heard on all six outputs.
+    std::vector<uint8_t> effect(56 + 4, 0);
+    effect[11] = 1; // one filter record for one channel
+    effect[57] = 1; // the input reader, routing 1
+    ASSERT_NE(mMixer.Effects().AddEffect(0, effect.data(), effect.size()), nullptr);
+    ASSERT_TRUE(mMixer.SetUpVoice(0, 8, 0, Pcm(1000, 2000)));
+    mMixer.SetTargetSendGain(0, 0, 0.5f);
+    mMixer.ActivateVoice(0); // output gains all 0
+    MixBlock();
+    for (uint32_t c = 0; c < 6; ++c)
+        EXPECT_NEAR(mOut[c][100], 500.0f * 3.05e-5f, 1e-6f) << c;
+    // The send's gain ramps down like an output gain.
+    mMixer.SetTargetSendGain(0, 0, 0.0f);
+    MixBlock();
+    EXPECT_NEAR(mOut[3][0], 1000.0f * 0.5f * 16.0f / 17.0f * 3.05e-5f, 1e-6f);
+    EXPECT_EQ(mOut[3][16], 0.0f);
+}
+
 TEST_F(LegacyMixerTest, KindsWithoutADecoderColumnGetNone)
 {
     for (uint8_t kind : {uint8_t(16), uint8_t(0), uint8_t(99)})
