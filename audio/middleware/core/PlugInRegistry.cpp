@@ -25,6 +25,7 @@
 #include "audio/middleware/plugins/Route.h"
 #include "audio/middleware/plugins/SampleCapture.h"
 #include "audio/middleware/plugins/Send.h"
+#include "audio/middleware/plugins/Sfx4Service.h"
 #include "audio/middleware/plugins/PacketPlayer.h"
 #include "audio/middleware/plugins/SinePlayer.h"
 #include "audio/middleware/plugins/SndPlayer1.h"
@@ -99,6 +100,7 @@ const BuiltInType kBuiltInTypes[] = {
     {&plugins::SampleCapture::SetUpType, &plugins::SampleCapture::Descriptor},
     {&plugins::Send::SetUpType, &plugins::Send::Descriptor},
     {&plugins::SinePlayer::SetUpType, &plugins::SinePlayer::Descriptor},
+    {&plugins::Sfx4Service::SetUpType, &plugins::Sfx4Service::Descriptor},
     {&plugins::SndPlayer1::SetUpType, &plugins::SndPlayer1::Descriptor},
     {&plugins::SubMix::SetUpType, &plugins::SubMix::Descriptor},
     {&plugins::TimeStretch::SetUpType, &plugins::TimeStretch::Descriptor},

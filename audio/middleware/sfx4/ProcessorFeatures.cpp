@@ -17,8 +17,8 @@ uint32_t Detect()
         return features;
     if (__get_cpuid(1, &a, &b, &c, &d) && (d & (1u << 25)))
         features |= kFeatureSse;
-    if (__get_cpuid(0x80000001u, &a, &b, &c, &d) && (d & (1u << 31)))
-        features |= kFeatureExtended;
+    // The old vendor extension (bit 31 of the extended feature word) selects nothing here:
+    // its bit is never set on this platform.
 #endif
     return features;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The processor features the legacy layer chooses its kernels by, as a bit set: 1 always,
-// 2 when the processor has SSE, 4 when it reports bit 31 of the extended feature word.
+// 2 when the processor has SSE; 4 (an old vendor extension) is never set on this platform.
 // Tested once; on x86-64 the SSE bit is always set.
 
 #include <cstdint>

@@ -229,13 +229,13 @@ TEST_F(VoiceTest, RegistryKeepsTheFirstRecordOfAType)
     PlugInRegistry* registry = mSystem->GetPlugInRegistry();
     ASSERT_NE(registry, nullptr);
     ASSERT_TRUE(mSystem->RegisterAllPlugIns());
-    EXPECT_EQ(registry->GetCount(), 39u);
+    EXPECT_EQ(registry->GetCount(), 40u);
     EXPECT_EQ(registry->Find(FourCC("Dac0")), &Dac::Descriptor());
     EXPECT_EQ(registry->Find(FourCC("Uma0")), &UserMusicArbiter::Descriptor());
     // The table's order.
     const char order[][5] = {"AiW0", "BF60", "BI20", "Co10", "Dac0", "Del0", "Gai0", "GaF0", "HPB0", "HF60",
                              "HI20", "HS20", "Li10", "LPB0", "LF60", "LI20", "LS20", "MCh0", "MtP0", "PPl0", "Pn20",
-                             "Pn21", "Pn30", "Pau0", "PI20", "RaP2", "Rch0", "Rsp0", "RIR1", "RM10", "Rou0", "Scp0", "Sen0", "Sin0", "SnP1", "Sub0", "TSt0", "Uma0",
+                             "Pn21", "Pn30", "Pau0", "PI20", "RaP2", "Rch0", "Rsp0", "RIR1", "RM10", "Rou0", "Scp0", "Sen0", "Sin0", "Fx40", "SnP1", "Sub0", "TSt0", "Uma0",
                              "VuM0"};
     for (uint16_t i = 0; i < std::size(order); ++i) {
         ASSERT_NE(registry->Find(FourCC(order[i])), nullptr) << order[i];
@@ -243,7 +243,7 @@ TEST_F(VoiceTest, RegistryKeepsTheFirstRecordOfAType)
     }
     PlugInDescriptor twin = Dac::Descriptor();
     EXPECT_EQ(registry->Add(&twin), &Dac::Descriptor());
-    EXPECT_EQ(registry->GetCount(), 39u);
+    EXPECT_EQ(registry->GetCount(), 40u);
     EXPECT_EQ(registry->Find(FourCC("Xyz0")), nullptr);
     EXPECT_NE(Dac::Descriptor().mpFields[0].mpInfo, nullptr); // the one-time set-up ran
     EXPECT_STREQ(Dac::Descriptor().mpFields[0].mpInfo->mpName, "ATTRIBUTE_GETMODE");

@@ -1,0 +1,490 @@
+// Legacy streams played through the running library and the bridge (streams from
+// tests/support/chunked_stream.py or built here): a memory request of a
+// header, three data chunks and an end chunk comes out of the bridge's mix buffer value for
+// value (16-bit PCM x 3.05e-5) and completes once its chunks are consumed.
+#include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
+#include "audio/middleware/core/System.h"
+#include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/sfx4/LegacyRuntime.h"
+#include "audio/middleware/sfx4/LegacyStreams.h"
+#include "audio/middleware/sfx4/Sfx4Library.h"
+#include "audio/middleware/sfx4/VoicePool.h"
+#include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
+#include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "platform/src/core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tz::audio::sfx4 {
+namespace {
+
+using namespace tz::audio::core;
+
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body)
+{
+    out.insert(out.end(), tag, tag + 4);
+    Put32(out, uint32_t(8 + body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+std::vector<uint8_t> Header(uint8_t channels, uint16_t rate, uint8_t kind, uint32_t frames)
+{
+    return {'P', 'T', 0, 0, 130, 1, channels, 132, 2, uint8_t(rate >> 8), uint8_t(rate), 160, 1, kind,
+            133, 4, uint8_t(frames >> 24), uint8_t(frames >> 16), uint8_t(frames >> 8), uint8_t(frames), 255};
+}
+
+std::vector<uint8_t> MonoPcmData(int16_t value, uint32_t frames)
+{
+    std::vector<uint8_t> body;
+    Put32(body, frames);
+    Put32(body, 0);
+    for (uint32_t i = 0; i < frames; ++i) {
+        uint8_t b[2];
+        std::memcpy(b, &value, 2);
+        body.insert(body.end(), b, b + 2);
+    }
+    return body;
+}
+
+std::vector<uint8_t> MonoStream(uint16_t rate, std::vector<int16_t> values)
+{
+    std::vector<uint8_t> out;
+    PutChunk(out, "SCHl", Header(1, rate, 8, uint32_t(values.size() * 256)));
+    for (int16_t v : values)
+        PutChunk(out, "SCDl", MonoPcmData(v, 256));
+    PutChunk(out, "SCEl", {});
+    return out;
+}
+
+class LegacyStreamsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tz::core::FileSystemParams p;
+        p.Init(0, tz::core::GetAllocator());
+        ASSERT_NE(tz::core::FileSystem::Create(p), nullptr);
+        mSystem = System::Create(&mAllocator, 16 * 1024);
+        ASSERT_NE(mSystem, nullptr);
+        mSystem->SetSampleRate(48000.0f);
+        GetConfiguration() = Configuration{};
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done.load()) {
+                mSystem->ExecuteCommandBuffer();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const int32_t started = Start(*mSystem);
+        done = true;
+        pump.join();
+        ASSERT_EQ(started, 0);
+        mSystem->ExecuteCommandBuffer();
+        for (uint16_t i = 0; i < mSystem->GetVoiceCount(); ++i)
+            if (std::string("Sfx4 Service") == mSystem->GetVoiceList()[i].mpVoice->mpName)
+                mService = static_cast<plugins::Sfx4Service*>(mSystem->GetVoiceList()[i].mpVoice->PlugIns()[0]);
+        ASSERT_NE(mService, nullptr);
+    }
+    void TearDown() override
+    {
+        StopBridge();
+        mSystem->ExecuteCommandBuffer();
+        EXPECT_FALSE(IsInitialised());
+        mSystem->Release();
+        tz::core::FileSystem::Destroy();
+        EXPECT_EQ(mAllocator.LiveCount(), 0u);
+    }
+    // One update; returns the 256 frames of legacy channel 0.
+    std::vector<float> Update()
+    {
+        mSystem->ExecuteCommandBuffer();
+        const float* centre = mService->mpMix + 256; // legacy channel 0 renders into block 1
+        return std::vector<float>(centre, centre + 256);
+    }
+    int32_t Open(std::vector<uint8_t>& memory)
+    {
+        memory.assign(StreamMemoryNeeded(4, 8) + 64 * 1024, 0);
+        return OpenStream(PlayParameters{}, 4, 8, memory.data(), memory.size());
+    }
+
+    test::RecordingAllocator mAllocator;
+    System* mSystem = nullptr;
+    plugins::Sfx4Service* mService = nullptr;
+};
+
+TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const std::vector<uint8_t> file = MonoStream(48000, {1000, 2000, 3000});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    EXPECT_EQ(request & 0xFF, stream);
+
+    std::vector<float> heard;
+    RequestStatusInfo status;
+    for (int i = 0; i < 400; ++i) {
+        for (float v : Update())
+            if (v != 0.0f)
+                heard.push_back(v);
+        GetRequestStatus(request, status);
+        ASSERT_NE(status.state, RequestState::Failed);
+        if (status.state == RequestState::Unknown && heard.size() >= 768)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(heard.size(), 768u);
+    for (uint32_t i = 0; i < 768; ++i)
+        ASSERT_NEAR(heard[i], float(1000 * (1 + i / 256)) * 3.05e-5f, 1e-6f) << i;
+    EXPECT_EQ(status.state, RequestState::Unknown); // completed
+    StreamStatusInfo info;
+    ASSERT_EQ(GetStreamStatus(stream, info), 0);
+    EXPECT_EQ(info.activeRequests, 0u);
+
+    // One channel's volume reaches its member; -1 reaches every member.
+    ASSERT_EQ(SetStreamVolume(stream, 0, 0.5f), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(StreamVoiceGroup(stream) & 0xFF))->volume, 0.5f);
+    ASSERT_EQ(SetStreamVolume(stream, -1, 0.75f), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(StreamVoiceGroup(stream) & 0xFF))->volume, 0.75f);
+    EXPECT_EQ(SetStreamVolume(stream, 6, 1.0f), kBadHandle);
+
+    // Pitch values above 16384 are used as 16384 on the playing group.
+    const int32_t group = StreamVoiceGroup(stream);
+    ASSERT_GE(Voices().ValidateHandle(group), 0);
+    ASSERT_EQ(SetStreamPitch(stream, 20000), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 16384u);
+    ASSERT_EQ(SetStreamPitch(stream, 8192), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 8192u);
+
+    EXPECT_EQ(CloseStream(stream), 0);
+    EXPECT_EQ(CloseStream(stream), kBadHandle);
+    EXPECT_EQ(Voices().ValidateHandle(group), kBadHandle);
+}
+
+TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDrained)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const std::vector<uint8_t> a = MonoStream(48000, {1000, 2000});
+    const std::vector<uint8_t> same = MonoStream(48000, {3000});
+    const std::vector<uint8_t> slower = MonoStream(24000, {4000});
+    ASSERT_GE(QueueRequest(stream, 0, a.data(), a.size(), 1), 0);
+    ASSERT_GE(QueueRequest(stream, 0, same.data(), same.size(), 1), 0);
+    ASSERT_GE(QueueRequest(stream, 0, slower.data(), slower.size(), 1), 0);
+    std::vector<int32_t> groups;
+    bool restartSeen = false;
+    uint32_t fast = 0, slow = 0;
+    int tail = 4;
+    StreamStatusInfo info;
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<float> heard = Update();
+        const int32_t group = StreamVoiceGroup(stream);
+        if (group >= 0 && (groups.empty() || groups.back() != group))
+            groups.push_back(group);
+        for (float v : heard) {
+            for (float level : {1000.0f, 2000.0f, 3000.0f}) // the slower one's ramp-in passes 2000
+                fast += groups.size() <= 1 && std::abs(v - level * 3.05e-5f) < 1e-6f;
+            slow += std::abs(v - 4000.0f * 3.05e-5f) < 1e-6f;
+        }
+        ASSERT_EQ(GetStreamStatus(stream, info), 0);
+        restartSeen |= info.playback == 2;
+        if (info.activeRequests == 0 && slow > 0 && --tail == 0)
+            break; // the last chunk's frames still play after its release
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(fast, 768u); // 1000, 2000 and 3000 on one voice group
+    EXPECT_TRUE(restartSeen);
+    EXPECT_EQ(groups.size(), 2u); // the other rate restarted the group once
+    // 256 frames at 24000 Hz last 512 frames at 48000 Hz (the ends are interpolated and the
+    // new group's gain may ramp in).
+    EXPECT_GE(slow, 480u);
+    EXPECT_LE(slow, 512u);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, AnUnknownCodecNeitherDividesByZeroNorWaitsForever)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(1, 22050, 99, 256)); // a kind with no bytes per second
+    PutChunk(file, "SCDl", MonoPcmData(1, 256));
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 500, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+        Update();
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The 500 ms threshold cannot be measured without a rate: it no longer holds the data.
+    EXPECT_EQ(status.state, RequestState::Current);
+    // 256 frames at 22050 Hz: 11.6 ms rounds to 12.
+    EXPECT_EQ(status.lengthMs, 12u);
+    StreamStatusInfo info;
+    ASSERT_EQ(GetStreamStatus(stream, info), 0);
+    EXPECT_EQ(info.activeRequests, 1u);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, StatusPositionsRoundToTheNearestMillisecond)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    // 1,000 frames at 48,000 Hz: 20.83 ms -> 21; the loop start 1,500 frames: 31.25 -> 31.
+    std::vector<uint8_t> header = Header(1, 48000, 8, 1000);
+    header.pop_back();
+    header.insert(header.end(), {162, 2, 0x05, 0xDC, 255});
+    PutChunk(file, "SCHl", header); // no end chunk: the request stays
+    PutChunk(file, "SCDl", MonoPcmData(1, 256));
+    const int32_t request = QueueRequest(stream, -1, file.data(), file.size(), 1); // waits: nothing is taken
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    Update();
+    GetRequestStatus(request, status);
+    EXPECT_EQ(status.state, RequestState::NoData);
+    ASSERT_EQ(SetStartThreshold(request, 0), 0);
+    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+        Update();
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(status.state, RequestState::Current);
+    EXPECT_EQ(status.lengthMs, 21u);
+    EXPECT_EQ(status.loopMs, 31u);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
+{
+    const layer3test::Layer3Stream l3 = layer3test::MakeLayer3Stream("0.4 sine 200-6000 vol 0.5", 44100, 2, "j", 192);
+    const size_t granules = l3.granuleAt.size();
+    ASSERT_GE(granules, 24u);
+    RegisterLayer3Decoders();
+    mSystem->SetSampleRate(44100.0f); // the mixer is rebuilt at the next update
+    Update();
+
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(2, 44100, 23, uint32_t(granules * 576 - 1105)));
+    for (size_t g = 0; g < granules; g += 4) {
+        const size_t last = std::min(granules, g + 4);
+        const size_t from = l3.granuleAt[g], to = last < granules ? l3.granuleAt[last] : l3.packets.size();
+        const uint32_t frames = uint32_t((last - g) * 576 - (g == 0 ? 1105 : 0));
+        std::vector<uint8_t> body;
+        Put32(body, frames | (g == 0 ? 0u : 0x80000000u));
+        Put32(body, 0); // both channels decode from the one packet
+        Put32(body, 0);
+        body.insert(body.end(), l3.packets.begin() + long(from), l3.packets.begin() + long(to));
+        PutChunk(file, "SCDl", body);
+    }
+    PutChunk(file, "SCEl", {});
+
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    ASSERT_GE(QueueRequest(stream, 0, file.data(), file.size(), 1), 0);
+    std::vector<float> left, right;
+    for (int i = 0; i < 200; ++i) {
+        Update();
+        // Member 0 sits at 315 degrees (speaker 4, legacy channel 4: block 0), member 1 at 45
+        // degrees (speaker 1, legacy channel 1: block 2).
+        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(CloseStream(stream), 0);
+
+    // mpg123's samples after the 1,105 of lead-in, at 16-bit scale times 3.05e-5.
+    const size_t frames = granules * 576 - 1105;
+    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    size_t refStart = 1105;
+    while (refStart < l3.reference.size() / 2 && l3.reference[refStart * 2] == 0.0f)
+        ++refStart;
+    ASSERT_LT(start + frames - (refStart - 1105), left.size());
+    double signal = 0.0, noise = 0.0;
+    for (size_t i = 0; i + refStart < 1105 + frames; ++i)
+        for (uint32_t c = 0; c < 2; ++c) {
+            const double expected = double(l3.reference[(refStart + i) * 2 + c]) * 32768.0 * 3.05e-5;
+            const double ours = c == 0 ? left[start + i] : right[start + i];
+            signal += expected * expected;
+            noise += (expected - ours) * (expected - ours);
+        }
+    ASSERT_GT(signal, 0.0);
+    // Listed difference: the packet decoder's 16-bit synthesis holds it near 73 dB of
+    // mpg123 on this sweep, whatever carries its packets.
+    EXPECT_GE(10.0 * std::log10(signal / std::max(noise, 1e-30)), 70.0);
+
+    // The same packets decoded in one piece by the packet decoder: chunking, queueing and
+    // mixing change nothing but the 3.05e-5 scale.
+    codecs::ZoLayer3PacketDecoder direct(2);
+    ASSERT_EQ(direct.SetPacket(l3.packets.data(), int32_t(l3.packets.size()), -1), 0);
+    std::vector<float> a(frames + 2000), b(frames + 2000);
+    float* out[2] = {a.data(), b.data()};
+    size_t got = 0;
+    for (uint32_t n; (n = direct.Read(out, 1000)) > 0;) {
+        got += n;
+        out[0] += n;
+        out[1] += n;
+    }
+    ASSERT_EQ(got, frames);
+    const size_t offset = start - (refStart - 1105);
+    for (size_t i = 0; i < frames; ++i) {
+        ASSERT_NEAR(left[offset + i], a[i] * 3.05e-5f, 1e-6f) << i;
+        ASSERT_NEAR(right[offset + i], b[i] * 3.05e-5f, 1e-6f) << i;
+    }
+}
+
+TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    struct Seen
+    {
+        std::vector<std::string> blocks;
+        std::vector<int32_t> requests;
+    } seen;
+    ASSERT_EQ(SetStreamEventCallback(stream, [](int32_t event, const uint8_t* data, uint32_t bytes, int32_t request,
+                                                void* user) {
+        auto* s = static_cast<Seen*>(user);
+        if (event == kStreamEventUserData) {
+            s->blocks.emplace_back(reinterpret_cast<const char*>(data), bytes);
+            s->requests.push_back(request);
+        }
+    }, &seen), 0);
+    std::vector<uint8_t> header = Header(1, 48000, 8, 256);
+    header.pop_back();
+    header.insert(header.end(), {20, 3, 'a', 'b', 'c', 20, 2, 'x', 'y', 255});
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", header);
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    for (int i = 0; i < 300 && seen.blocks.size() < 2; ++i) {
+        Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(seen.blocks, (std::vector<std::string>{"abc", "xy"}));
+    EXPECT_EQ(seen.requests, (std::vector<int32_t>{request, request}));
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
+{
+    char pattern[] = "/tmp/qm_sfx4_stream_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, path = folder + "/s.stream", samples = folder + "/s.samples";
+    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + std::string(QM_SFX4_TEST_SUPPORT) +
+                                               "/chunked_stream.py' '" + path + "' '" + samples + "' 2 48000 1000 4 2>&1"),
+              "");
+    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
+    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
+    std::vector<int16_t> expected(raw.size() / 2);
+    std::memcpy(expected.data(), raw.data(), raw.size());
+
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
+    ASSERT_GE(request, 0);
+    std::vector<float> left, right;
+    RequestStatusInfo status;
+    for (int i = 0; i < 400; ++i) {
+        Update();
+        // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
+        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+        GetRequestStatus(request, status);
+        if (status.state == RequestState::Unknown && left.size() > 20 * 256)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status.state, RequestState::Unknown); // completed
+    EXPECT_EQ(CloseStream(stream), 0);
+    std::filesystem::remove_all(folder);
+
+    // Sample n of channel c comes out as its 16-bit value x 3.05e-5, gap-free from the start.
+    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    ASSERT_LE(start + 4000, left.size());
+    for (size_t n = 0; n < 4000; ++n) {
+        ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n;
+        ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n;
+    }
+}
+
+TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
+{
+    std::vector<uint8_t> memory;
+    const int32_t stream = Open(memory);
+    ASSERT_GE(stream, 0);
+    std::vector<uint8_t> file;
+    PutChunk(file, "SCHl", Header(1, 48000, 8, 256));
+    std::vector<uint8_t> body = MonoPcmData(500, 256);
+    body[7] = 0xF0; // channel 0's offset far outside the chunk
+    PutChunk(file, "SCDl", body);
+    PutChunk(file, "SCEl", {});
+    const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    RequestStatusInfo status;
+    bool heard = false;
+    for (int i = 0; i < 300 && status.state != RequestState::Failed; ++i) {
+        for (float v : Update())
+            heard |= v != 0.0f;
+        GetRequestStatus(request, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status.state, RequestState::Failed);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(CloseStream(stream), 0);
+}
+
+TEST_F(LegacyStreamsTest, SlotsHandlesAndPitch)
+{
+    std::vector<std::vector<uint8_t>> memories(17);
+    for (uint32_t i = 0; i < 16; ++i)
+        ASSERT_EQ(Open(memories[i]), int32_t(i));
+    EXPECT_EQ(Open(memories[16]), kNoFreeSlot); // the configured 16 are open
+    CloseStream(15);
+    std::vector<uint8_t> odd(StreamMemoryNeeded(4, 8) + 64 * 1024 + 16);
+    EXPECT_EQ(OpenStream(PlayParameters{}, 4, 8, odd.data() + 3, odd.size() - 3), 15); // any alignment
+    EXPECT_EQ(OpenStream(PlayParameters{}, 4, 8, memories[16].data(), 100), kNoFreeSlot); // too small
+    const std::vector<uint8_t> file = MonoStream(48000, {1});
+    const int32_t first = QueueRequest(3, 0, file.data(), file.size(), 1);
+    ASSERT_GE(first, 0);
+    RequestStatusInfo status;
+    GetRequestStatus(first + 256, status); // a serial not handed out yet
+    EXPECT_EQ(status.state, RequestState::Unknown);
+    EXPECT_EQ(QueueRequest(20, 0, file.data(), file.size(), 1), kBadHandle);
+    EXPECT_EQ(QueueRequest(3, 0, nullptr, 10, 1), kNoSuchObject);
+    EXPECT_EQ(QueueRequest(3, 0, file.data(), file.size(), 7), kNoSuchObject);
+    EXPECT_EQ(SetStreamPitch(3, 20000), 0);
+    EXPECT_EQ(SetStreamPitch(40, 4096), kBadHandle);
+    CloseAllStreams();
+    EXPECT_EQ(CloseStream(3), kBadHandle);
+}
+
+} // namespace
+} // namespace tz::audio::sfx4
