@@ -1,6 +1,7 @@
 // The material ids of an arena's meshes: each mesh link's material word becomes the
 // material manager's id for that word of the arena; a word naming no compiled state of the
-// arena gives none; the ids keep the containers of their materials alive.
+// arena gives none; the ids keep the containers of their materials alive. An instance
+// read from an arena takes the same materials.
 #include "InstanceTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -11,6 +12,7 @@
 #include "graphics/core/materials/tests/CompiledBlock.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "compat/d3d9/d3d9.h"
@@ -140,5 +142,32 @@ TEST_F(ModelArenaMeshesTest, WithoutAManagerNoWordNamesAMaterial)
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(Ids(meshes[0]), std::vector<uint32_t>{Materials::kNoMaterial});
     meshes[0]->Release();
+    a->Release();
+}
+
+TEST_F(ModelArenaMeshesTest, AnInstanceWithoutAResolverTakesTheArenasMaterialIds)
+{
+    cBlock own(D3DRS_CULLMODE, 1);
+    ASSERT_NE(own.mBlock, nullptr);
+    uint32_t linkOwn[3] = {Word(mModel->mGeometries[0]), 1, Word(own.mBlock)};
+    uint32_t linkNone[3] = {Word(mModel->mGeometries[1]), 1, 0x7777};
+    cObjectArenaResource* a = MakeArena({{0x2001A, linkOwn, sizeof linkOwn},
+                                         {0x2001A, linkNone, sizeof linkNone},
+                                         {Materials::kCompiledStateType, own.mBlock, own.mBlock->size}});
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    ASSERT_TRUE(instance->InitFromObjectResource(a));
+    ASSERT_EQ(instance->materials.size(), 2u);
+    // The word is numbered as the arena's material (the first dynamic id, 512), never taken
+    // as an id itself; a word naming no state of the arena gives no material.
+    Materials::cMaterial* material = instance->materials[0];
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, mManager->GetMaterial(512));
+    EXPECT_EQ(material->mStates[0], own.mBlock);
+    EXPECT_EQ(instance->materials[1], nullptr);
+    instance->Release();
+    SetMaterialManager(nullptr);
+    mManager->Release();
+    mManager = nullptr;
     a->Release();
 }
