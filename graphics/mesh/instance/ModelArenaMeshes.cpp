@@ -15,7 +15,9 @@
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -54,6 +56,27 @@ RefCountedArray BoneTransforms(const tz::core::Arena* arena, const tz::anim::Ske
                 out[12 * size_t(r) + 4 * size_t(k) + size_t(row)] = matrices[r].r[row][k];
     return array;
 }
+
+// A reference on an arena resource in the form mesh streams hold owners: each stream that
+// points into the arena's records keeps the resource alive through it.
+class cArenaOwner final : public Zo::COM::IRefCount
+{
+public:
+    explicit cArenaOwner(IResourceObject* resource) : mResource(resource) { mResource->AddRef(); }
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t n = --mRefs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+private:
+    ~cArenaOwner() override { mResource->Release(); }
+    IResourceObject* mResource;
+    std::atomic<int32_t> mRefs{0};
+};
 
 } // namespace
 
@@ -107,10 +130,12 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
             indexBuffers.push_back(static_cast<tz::graphics::IndexBuffer*>(entry.object));
     });
     if (!records.empty()) {
+        auto* owner = new cArenaOwner(resource);
+        owner->AddRef();
         for (size_t k = 0; k < records.size() && k < indexBuffers.size(); ++k)
-            if (cMeshData* mesh = MeshFromVertexData(records[k], uint32_t(k), indexBuffers[k], links,
-                                                     nullptr))
+            if (cMeshData* mesh = MeshFromVertexData(records[k], uint32_t(k), indexBuffers[k], links, owner))
                 out.push_back(mesh);
+        owner->Release();
     } else if (!links.empty()) {
         std::vector<tz::graphics::Geometry*> geometries;
         std::vector<uint32_t> ids;

@@ -4,7 +4,8 @@
 // Each link's material word becomes the material manager's id for that word of this arena
 // (none without a manager or for a word naming no compiled state of the arena). The
 // converted list is kept once per arena in the resource cache as a mesh list (type
-// 0x01C135DA, the arena's key with that type); callers get copies.
+// 0x01C135DA, the arena's key with that type); callers get copies. Meshes read from
+// vertex-data records point into the arena and hold a reference on its resource.
 
 #include "graphics/core/textures/GraphicsResource.h"
 

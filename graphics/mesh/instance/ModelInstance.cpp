@@ -258,8 +258,12 @@ void cModelInstance::ReadArena(cObjectArenaResource* resource, const ArenaMateri
             Materials::cMaterial* material = nullptr;
             if (resolve)
                 material = resolve(words[2], keyWord);
-            else if (auto* manager = static_cast<Materials::cMaterialManager*>(::GetMaterialManager()))
-                material = manager->GetMaterial(words[2]);
+            else if (auto* manager = static_cast<Materials::cMaterialManager*>(::GetMaterialManager())) {
+                // The word names a compiled state of this arena; the manager numbers it.
+                const uint32_t id = manager->GetArenaMaterialId(words[2], resource);
+                if (id != Materials::kNoMaterial)
+                    material = manager->GetMaterial(id);
+            }
             materials.push_back(material);
         } else if (entry.typeId == kBoxType && size >= 32) {
             float box[8];

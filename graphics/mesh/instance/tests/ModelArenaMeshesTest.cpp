@@ -1,6 +1,8 @@
 // The material ids of an arena's meshes: each mesh link's material word becomes the
 // material manager's id for that word of the arena; a word naming no compiled state of the
-// arena gives none; the ids keep the containers of their materials alive.
+// arena gives none; the ids keep the containers of their materials alive. An instance
+// read from an arena takes the same materials, and meshes read from an arena's vertex data
+// keep the arena's resource alive.
 #include "InstanceTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -10,11 +12,15 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/tests/CompiledBlock.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "compat/d3d9/d3d9.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 
 namespace {
 
@@ -141,4 +147,86 @@ TEST_F(ModelArenaMeshesTest, WithoutAManagerNoWordNamesAMaterial)
     EXPECT_EQ(Ids(meshes[0]), std::vector<uint32_t>{Materials::kNoMaterial});
     meshes[0]->Release();
     a->Release();
+}
+
+TEST_F(ModelArenaMeshesTest, AnInstanceWithoutAResolverTakesTheArenasMaterialIds)
+{
+    cBlock own(D3DRS_CULLMODE, 1);
+    ASSERT_NE(own.mBlock, nullptr);
+    uint32_t linkOwn[3] = {Word(mModel->mGeometries[0]), 1, Word(own.mBlock)};
+    uint32_t linkNone[3] = {Word(mModel->mGeometries[1]), 1, 0x7777};
+    cObjectArenaResource* a = MakeArena({{0x2001A, linkOwn, sizeof linkOwn},
+                                         {0x2001A, linkNone, sizeof linkNone},
+                                         {Materials::kCompiledStateType, own.mBlock, own.mBlock->size}});
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    ASSERT_TRUE(instance->InitFromObjectResource(a));
+    ASSERT_EQ(instance->materials.size(), 2u);
+    // The word is numbered as the arena's material (the first dynamic id, 512), never taken
+    // as an id itself; a word naming no state of the arena gives no material.
+    Materials::cMaterial* material = instance->materials[0];
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, mManager->GetMaterial(512));
+    EXPECT_EQ(material->mStates[0], own.mBlock);
+    EXPECT_EQ(instance->materials[1], nullptr);
+    instance->Release();
+    SetMaterialManager(nullptr);
+    mManager->Release();
+    mManager = nullptr;
+    a->Release();
+}
+
+TEST_F(ModelArenaMeshesTest, VertexDataMeshesOutliveTheReleasedArena)
+{
+    // A record of three vertices (positions, normals, texture coordinates) in memory the
+    // arena resource owns: it is freed with the resource.
+    constexpr uint32_t kBytes = 64 + 3 * 16 * 3;
+    RefCountedArray memory;
+    ASSERT_TRUE(memory.Allocate(kBytes / 4, 4));
+    auto* words = reinterpret_cast<uint32_t*>(memory.mData);
+    words[0] = 1;
+    words[1] = 64;
+    words[2] = 112;
+    words[4] = 160;
+    words[13] = 3;
+    auto* floats = reinterpret_cast<float*>(memory.mData);
+    for (uint32_t v = 0; v < 3; ++v)
+        for (uint32_t c = 0; c < 3; ++c) {
+            floats[16 + 4 * v + c] = float(10 * v + c);       // position
+            floats[28 + 4 * v + c] = c == 2 ? 1.0f : 0.0f;    // normal
+            floats[40 + 4 * v + c] = float(100 + 10 * v + c); // texture coordinate
+        }
+    auto* record = reinterpret_cast<VertexDataRecord*>(memory.mData);
+    ASSERT_EQ(ResolveVertexData(record, kBytes), 1);
+    g::Geometry* geometry = mModel->mGeometries[0];
+    uint32_t link[3] = {Word(geometry), 1, 0x7777};
+    cObjectArenaResource* a = MakeArena({{0x2001A, link, sizeof link},
+                                         {kVertexDataTypeId, record, kBytes},
+                                         {g::kIndexBufferType, geometry->Indices(), sizeof(g::IndexBuffer)}});
+    a->Hold(memory.GetBlock());
+    memory.Release();
+
+    std::vector<cMeshData*> meshes;
+    OV::ReadArenaMeshes(a, meshes);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_GT(References(a), 1) << "the meshes hold the arena";
+    a->Release();
+    // Every stream into the record still reads it.
+    struct Case
+    {
+        int32_t usage;
+        uint32_t element;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {{kUsagePosition, 2, {20, 21, 22}},
+                          {kUsageNormal, 1, {0, 0, 1}},
+                          {kUsageTexCoord, 2, {120, 121}}};
+    for (const Case& c : cases) {
+        const RefCountedArray& stream = meshes[0]->FindStreamArray(c.usage);
+        ASSERT_EQ(stream.mCount, 3u) << c.usage;
+        std::vector<float> got(c.expected.size());
+        std::memcpy(got.data(), stream.At(c.element), 4 * got.size());
+        EXPECT_EQ(got, c.expected) << c.usage;
+    }
+    meshes[0]->Release();
 }
