@@ -208,10 +208,17 @@ bool UnregisterModelResource(uint32_t instance, uint32_t group)
     cPropertyList* description = nullptr;
     if (properties && properties->GetPropertyList(instance, group, description) && description) {
         properties->RemovePropertyList(description);
+        // A level key the description takes from its parent (the default description) names
+        // a resource other models share: it stays.
+        const cPropertyList* parent = description->GetParent();
         for (uint32_t level = 0; level < kLevelCount; ++level) {
             Zo::ResourceKey key;
-            if (cPropertyList::GetKey(description, kLevelMeshKey + level, key))
-                UnregisterKey(key);
+            Zo::ResourceKey inherited;
+            if (!cPropertyList::GetKey(description, kLevelMeshKey + level, key))
+                continue;
+            if (parent && cPropertyList::GetKey(parent, kLevelMeshKey + level, inherited) && inherited == key)
+                continue;
+            UnregisterKey(key);
         }
         description->Release();
         return true;

@@ -53,7 +53,8 @@ bool RegisterModelResource(cGameModel* model, uint32_t instance, uint32_t group)
 // A new compiled model around factory (held with one reference), its bounds and radius from
 // the factory, registered as above.
 bool MakeModelFromDrawable(IModelDrawableFactory* factory, uint32_t instance, uint32_t group);
-// Removes the description (instance, group) and the resources of its level keys 0 to 3, or
+// Removes the description (instance, group) and the resources of its level keys 0 to 3 (not
+// those it only takes from its parent), or
 // when there is no such description the compiled model (instance, group) alone; then the
 // result of that removal.
 bool UnregisterModelResource(uint32_t instance, uint32_t group);

@@ -303,6 +303,25 @@ TEST_F(ModelRegistrationTest, UnregisteringRemovesEveryLevelOrTheModelAlone)
     EXPECT_FALSE(Cached({0x74, kGameModelResourceType, kGroup}));
     model->Release();
 
+    // A level key taken from the default description names a shared resource: it stays.
+    auto* shared = new cGameModel;
+    shared->AddRef(); // released in TearDown
+    Put(shared, {0x77, kGameModelResourceType, kGroup});
+    auto* defaults = new cPropertyList;
+    defaults->AddRef();
+    value.SetKey(ZoVariant::Key{{0x77, kGameModelResourceType, kGroup}});
+    defaults->SetProperty(0x00F9EFBB + 1, value);
+    mProperties.SetPropertyList(defaults, 0xF5895EAE, 0x44A7F6AF);
+    auto* child = new cGameModel;
+    child->AddRef();
+    ASSERT_TRUE(RegisterModelResource(child, 0x78, kGroup));
+    EXPECT_TRUE(UnregisterModelResource(0x78, kGroup));
+    EXPECT_FALSE(Cached({0x78, kGameModelResourceType, kGroup}));
+    EXPECT_TRUE(Cached({0x77, kGameModelResourceType, kGroup}));
+    child->Release();
+    mProperties.RemovePropertyList(defaults);
+    defaults->Release();
+
     // No description: the compiled model of the key alone; nothing at all: false.
     auto* bare = new cGameModel;
     bare->AddRef();
