@@ -190,8 +190,8 @@ bool MakeModelFromDrawable(IModelDrawableFactory* factory, uint32_t instance, ui
     model->AddRef();
     if (factory) {
         factory->AddRef();
-        model->mDrawableFactoryOwner =
-            std::shared_ptr<void>(static_cast<void*>(factory), [](void* held) { static_cast<IModelDrawableFactory*>(held)->Release(); });
+        model->mDrawableFactoryOwner = std::shared_ptr<void>(
+            static_cast<void*>(factory), [](void* held) { static_cast<IModelDrawableFactory*>(held)->Release(); });
         factory->ComputeBounds(model->mBoundsMin, model->mBoundsMax, &model->mScale);
     } else {
         model->mDrawableFactoryOwner.reset();

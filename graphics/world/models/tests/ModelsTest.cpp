@@ -185,8 +185,8 @@ TEST_F(ModelsTest, EffectCallsAndTransformsReachTheMatchingEffects)
     relatives[0].mPosition[0] = 10;
     relatives[1].mPosition[0] = 20;
     ZoVariant placements;
-    ASSERT_TRUE(placements.Assign(kVariantTypeTransform, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, relatives,
-                                  sizeof(Transform), 2));
+    ASSERT_TRUE(placements.Assign(kVariantTypeTransform, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy,
+                                  relatives, sizeof(Transform), 2));
     description->SetProperty(0x02A907B6, placements);
     const ModelHandle handle = world->CreateModel(100, kModels, 0);
     world->GetModel(handle)->transform.mPosition[0] = 100;
@@ -208,7 +208,8 @@ TEST_F(ModelsTest, EffectCallsAndTransformsReachTheMatchingEffects)
     effects.log.clear();
     // None: the description's placements again, the model's own transform past their end.
     world->SetEffectTransform(handle, nullptr, 0);
-    EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 4 place 110", "effect 6 place 120", "effect 8 place 100"}));
+    EXPECT_EQ(effects.log,
+              (std::vector<std::string>{"effect 4 place 110", "effect 6 place 120", "effect 8 place 100"}));
     world->DestroyModel(handle, false);
 }
 
