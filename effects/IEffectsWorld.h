@@ -18,6 +18,15 @@ public:
     virtual void SetHidden(bool hidden) = 0;
     // The owner of kind 6 is a model world.
     virtual void SetOwner(int32_t kind, void* owner) = 0;
+    // The three two-argument calls a model world forwards for its users (which: 0 to 2),
+    // whatever the arguments mean to the effect; false when the effect does nothing with it.
+    virtual bool ForwardedCall(int32_t which, intptr_t a, intptr_t b)
+    {
+        (void)which;
+        (void)a;
+        (void)b;
+        return false;
+    }
 };
 
 class IEffectsWorld : public Zo::COM::IRefCount

@@ -3,6 +3,9 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
@@ -12,6 +15,7 @@
 #include "graphics/world/ArenaAnimationRecords.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 
 namespace {
@@ -19,6 +23,15 @@ namespace {
 // The cache classes of resources that instances are made from.
 constexpr uint32_t kConvertedArenaClass = 2;
 constexpr uint32_t kInstanceSourceClass = 4;
+// The mesh key of level i of a model description is this id + i (levels 0 to 3).
+constexpr uint32_t kLevelMeshKey = 0x00F9EFBB;
+constexpr uint32_t kLevelCount = 4;
+
+// The program's property manager when it can take and drop lists, else null.
+cPropertyManager* ListOwner()
+{
+    return dynamic_cast<cPropertyManager*>(GetPropertyManager());
+}
 
 void ReleaseInstance(void* instance)
 {
@@ -141,4 +154,74 @@ bool RequestModelInstance(cJob*& out, uint32_t instance, uint32_t group, uint32_
     job->Submit();
     out = job;
     return true;
+}
+
+bool RegisterModelResource(cGameModel* model, uint32_t instance, uint32_t group)
+{
+    if (!model)
+        return false;
+    const Zo::ResourceKey key{instance, kGameModelResourceType, group};
+    model->SetResourceKey(key);
+    if (!RegisterWithKey(key, model))
+        return false;
+    cPropertyManager* properties = ListOwner();
+    if (!properties)
+        return true;
+    auto* description = new cPropertyList;
+    description->AddRef();
+    ZoVariant value;
+    value.SetKey(ZoVariant::Key{{key.mInstance, key.mType, key.mGroup}});
+    description->SetProperty(kLevelMeshKey, value);
+    cPropertyList* defaults = nullptr;
+    if (properties->GetPropertyList(kDefaultModelDescription, kModelsGroup, defaults) && defaults) {
+        description->SetParent(defaults);
+        defaults->Release();
+    }
+    properties->SetPropertyList(description, instance, group);
+    description->Release();
+    return true;
+}
+
+bool MakeModelFromDrawable(IModelDrawableFactory* factory, uint32_t instance, uint32_t group)
+{
+    auto* model = new (std::nothrow) cGameModel;
+    if (!model)
+        return false;
+    model->AddRef();
+    if (factory) {
+        factory->AddRef();
+        model->mDrawableFactoryOwner = std::shared_ptr<void>(
+            static_cast<void*>(factory), [](void* held) { static_cast<IModelDrawableFactory*>(held)->Release(); });
+        factory->ComputeBounds(model->mBoundsMin, model->mBoundsMax, &model->mScale);
+    } else {
+        model->mDrawableFactoryOwner.reset();
+    }
+    model->mDrawableFactory = factory;
+    const bool registered = RegisterModelResource(model, instance, group);
+    model->Release();
+    return registered;
+}
+
+bool UnregisterModelResource(uint32_t instance, uint32_t group)
+{
+    cPropertyManager* properties = ListOwner();
+    cPropertyList* description = nullptr;
+    if (properties && properties->GetPropertyList(instance, group, description) && description) {
+        properties->RemovePropertyList(description);
+        // A level key the description takes from its parent (the default description) names
+        // a resource other models share: it stays.
+        const cPropertyList* parent = description->GetParent();
+        for (uint32_t level = 0; level < kLevelCount; ++level) {
+            Zo::ResourceKey key;
+            Zo::ResourceKey inherited;
+            if (!cPropertyList::GetKey(description, kLevelMeshKey + level, key))
+                continue;
+            if (parent && cPropertyList::GetKey(parent, kLevelMeshKey + level, inherited) && inherited == key)
+                continue;
+            UnregisterKey(key);
+        }
+        description->Release();
+        return true;
+    }
+    return UnregisterKey({instance, kGameModelResourceType, group});
 }

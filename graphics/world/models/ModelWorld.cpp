@@ -448,6 +448,46 @@ void cModelWorld::SetEffectsEnabled(ModelHandle handle, bool enable, bool immedi
     }
 }
 
+bool cModelWorld::ForwardEffectCall(ModelHandle handle, int32_t which, intptr_t a, intptr_t b, uint32_t id)
+{
+    ModelRecord* record = GetModel(handle);
+    if (!record || !record->effects)
+        return false;
+    bool answered = false;
+    for (ModelEffect& effect : *record->effects)
+        if (effect.effect && (id == 0 || effect.id == id))
+            answered = effect.effect->ForwardedCall(which, a, b) || answered;
+    return answered;
+}
+
+void cModelWorld::SetEffectTransform(ModelHandle handle, const Transform* transform, uint32_t id)
+{
+    ModelRecord* record = GetModel(handle);
+    if (!record || !record->effects)
+        return;
+    uint32_t count = 0;
+    const void* relatives = nullptr;
+    if (!transform)
+        cPropertyList::GetArrayTransform(record->description, 0x02A907B6, count, relatives);
+    uint32_t index = 0;
+    for (ModelEffect& effect : *record->effects) {
+        const uint32_t i = index++;
+        if (!effect.effect || (id != 0 && effect.id != id))
+            continue;
+        if (transform)
+            effect.relative.Copy(*transform);
+        else if (i < count)
+            effect.relative.Copy(static_cast<const Transform*>(relatives)[i]);
+        else
+            effect.relative.Copy(Transform());
+        Transform placed;
+        placed.Copy(record->transform);
+        if (transform || i < count)
+            placed.ConcatChild(effect.relative);
+        effect.effect->SetTransform(placed);
+    }
+}
+
 ModelHandle cModelWorld::PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter)
 {
     ModelHandle best = kNoModel;

@@ -173,6 +173,13 @@ public:
     // Sets the enabled flag of the model's effects of that id (0: all) and, while the model's
     // effects are in range, starts or stops them (at once when immediate).
     void SetEffectsEnabled(ModelHandle handle, bool enable, bool immediate, uint32_t id);
+    // Forwarded call which (0 to 2) with a and b to each of the model's effects of that id
+    // (0: all); true when any of them answered true.
+    bool ForwardEffectCall(ModelHandle handle, int32_t which, intptr_t a, intptr_t b, uint32_t id);
+    // Each effect of that id (0: all) takes transform as its relative placement, or with a
+    // null transform the description's relative transform of its position (identity past
+    // the end), and is placed at the model's transform combined with it.
+    void SetEffectTransform(ModelHandle handle, const Transform* transform, uint32_t id);
     // The nearest model hit by the segment (t in [0, 1] in outT), or null. Level 0 decides by
     // the bounding sphere; level 1 and above by the model's box when it is valid.
     ModelHandle PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter);

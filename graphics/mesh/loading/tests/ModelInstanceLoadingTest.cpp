@@ -3,11 +3,15 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/tests/InstanceTestSupport.h"
+
+#include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,174 @@ TEST_F(ModelInstanceLoadingTest, RequestOnAJobThreadGivesTheInstance)
     job->Release();
     SetJobManager(previous);
     jobs.Shutdown();
+}
+
+// Registered models and their descriptions, with the program's own property manager.
+class ModelRegistrationTest : public ModelInstanceLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelInstanceLoadingTest::SetUp();
+        mPreviousProperties = GetPropertyManager();
+        SetPropertyManager(&mProperties);
+    }
+    void TearDown() override
+    {
+        SetPropertyManager(mPreviousProperties);
+        ModelInstanceLoadingTest::TearDown();
+    }
+    bool Cached(const Zo::ResourceKey& key, IResourceObject** out = nullptr)
+    {
+        IResourceObject* object = nullptr;
+        if (!mManager->FindCachedResource(key, &object) || !object)
+            return false;
+        if (out)
+            *out = object;
+        else
+            object->Release();
+        return true;
+    }
+    cPropertyList* Description(uint32_t instance, uint32_t group)
+    {
+        cPropertyList* list = nullptr;
+        return mProperties.GetPropertyList(instance, group, list) ? list : nullptr;
+    }
+
+    cPropertyManager mProperties{&mResources};
+    IPropertyManager* mPreviousProperties = nullptr;
+};
+
+// Counted, with a fixed box and radius.
+class BoxFactory final : public IModelDrawableFactory
+{
+public:
+    ICustomDrawable* CreateDrawable() override { return nullptr; }
+    void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override
+    {
+        for (int i = 0; i < 3; ++i) {
+            boundsMin[i] = -1.0f - float(i);
+            boundsMax[i] = 2.0f + float(i);
+        }
+        *radius = 7.5f;
+    }
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    int32_t mCount = 1;
+};
+
+TEST_F(ModelRegistrationTest, RegisteredModelGetsADescriptionOfItsKey)
+{
+    const Zo::ResourceKey key{0x70, kGameModelResourceType, kGroup};
+    for (bool withDefault : {false, true}) {
+        SCOPED_TRACE(withDefault);
+        auto* defaults = new cPropertyList;
+        defaults->AddRef();
+        if (withDefault)
+            mProperties.SetPropertyList(defaults, 0xF5895EAE, 0x44A7F6AF);
+        auto* model = new cGameModel;
+        model->AddRef();
+        ASSERT_TRUE(RegisterModelResource(model, 0x70, kGroup));
+        IResourceObject* cached = nullptr;
+        ASSERT_TRUE(Cached(key, &cached));
+        EXPECT_EQ(cached, model);
+        cached->Release();
+
+        cPropertyList* description = Description(0x70, kGroup);
+        ASSERT_NE(description, nullptr);
+        Zo::ResourceKey level0;
+        ASSERT_TRUE(cPropertyList::GetKey(description, 0x00F9EFBB, level0));
+        EXPECT_EQ(level0, key);
+        EXPECT_EQ(description->GetParent(), withDefault ? defaults : nullptr);
+        description->Release();
+
+        EXPECT_TRUE(UnregisterModelResource(0x70, kGroup));
+        EXPECT_FALSE(Cached(key));
+        EXPECT_EQ(Description(0x70, kGroup), nullptr);
+        model->Release();
+        if (withDefault)
+            mProperties.RemovePropertyList(defaults);
+        defaults->Release();
+    }
+}
+
+TEST_F(ModelRegistrationTest, NoModelOrNoCacheRegistersNothing)
+{
+    EXPECT_FALSE(RegisterModelResource(nullptr, 0x71, kGroup));
+    ShutdownResourceCache(mManager);
+    auto* model = new cGameModel;
+    model->AddRef();
+    EXPECT_FALSE(RegisterModelResource(model, 0x71, kGroup));
+    EXPECT_EQ(Description(0x71, kGroup), nullptr);
+    model->Release();
+    ASSERT_NE(CreateResourceCache(mManager), nullptr);
+}
+
+TEST_F(ModelRegistrationTest, ModelAroundADrawableFactoryHoldsItUntilUnregistered)
+{
+    BoxFactory factory;
+    ASSERT_TRUE(MakeModelFromDrawable(&factory, 0x72, kGroup));
+    EXPECT_EQ(factory.mCount, 2);
+    IResourceObject* cached = nullptr;
+    ASSERT_TRUE(Cached({0x72, kGameModelResourceType, kGroup}, &cached));
+    auto* model = dynamic_cast<cGameModel*>(cached);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mDrawableFactory, &factory);
+    EXPECT_EQ(model->mBoundsMin[0], -1.0f);
+    EXPECT_EQ(model->mBoundsMin[2], -3.0f);
+    EXPECT_EQ(model->mBoundsMax[1], 3.0f);
+    EXPECT_EQ(model->mScale, 7.5f);
+    cached->Release();
+    EXPECT_TRUE(UnregisterModelResource(0x72, kGroup));
+    EXPECT_EQ(factory.mCount, 1);
+}
+
+TEST_F(ModelRegistrationTest, UnregisteringRemovesEveryLevelOrTheModelAlone)
+{
+    // A description naming levels 0 and 2: both resources leave the cache.
+    auto* model = new cGameModel;
+    model->AddRef();
+    ASSERT_TRUE(RegisterModelResource(model, 0x73, kGroup));
+    auto* far = new cGameModel;
+    far->AddRef(); // released in TearDown
+    Put(far, {0x74, kGameModelResourceType, kGroup});
+    cPropertyList* description = Description(0x73, kGroup);
+    ASSERT_NE(description, nullptr);
+    ZoVariant value;
+    value.SetKey(ZoVariant::Key{{0x74, kGameModelResourceType, kGroup}});
+    description->SetProperty(0x00F9EFBB + 2, value);
+    description->Release();
+    EXPECT_TRUE(UnregisterModelResource(0x73, kGroup));
+    EXPECT_FALSE(Cached({0x73, kGameModelResourceType, kGroup}));
+    EXPECT_FALSE(Cached({0x74, kGameModelResourceType, kGroup}));
+    model->Release();
+
+    // A level key taken from the default description names a shared resource: it stays.
+    auto* shared = new cGameModel;
+    shared->AddRef(); // released in TearDown
+    Put(shared, {0x77, kGameModelResourceType, kGroup});
+    auto* defaults = new cPropertyList;
+    defaults->AddRef();
+    value.SetKey(ZoVariant::Key{{0x77, kGameModelResourceType, kGroup}});
+    defaults->SetProperty(0x00F9EFBB + 1, value);
+    mProperties.SetPropertyList(defaults, 0xF5895EAE, 0x44A7F6AF);
+    auto* child = new cGameModel;
+    child->AddRef();
+    ASSERT_TRUE(RegisterModelResource(child, 0x78, kGroup));
+    EXPECT_TRUE(UnregisterModelResource(0x78, kGroup));
+    EXPECT_FALSE(Cached({0x78, kGameModelResourceType, kGroup}));
+    EXPECT_TRUE(Cached({0x77, kGameModelResourceType, kGroup}));
+    child->Release();
+    mProperties.RemovePropertyList(defaults);
+    defaults->Release();
+
+    // No description: the compiled model of the key alone; nothing at all: false.
+    auto* bare = new cGameModel;
+    bare->AddRef();
+    Put(bare, {0x75, kGameModelResourceType, kGroup});
+    EXPECT_TRUE(UnregisterModelResource(0x75, kGroup));
+    EXPECT_FALSE(Cached({0x75, kGameModelResourceType, kGroup}));
+    EXPECT_FALSE(UnregisterModelResource(0x76, kGroup));
 }
 
 } // namespace

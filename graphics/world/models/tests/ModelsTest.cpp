@@ -173,6 +173,46 @@ TEST_F(ModelsTest, DetachedModelGetsItsEffectsAndLightsInTheScene)
     world->SetPassObject(nullptr, 0, true);
 }
 
+TEST_F(ModelsTest, EffectCallsAndTransformsReachTheMatchingEffects)
+{
+    RecordingEffects effects;
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    // Effects 4, 6 and 8; the description places the first two at x 10 and 20.
+    const Zo::ResourceKey keys[3] = {{4, 0, 0}, {6, 0, 0}, {8, 0, 0}};
+    cPropertyList::SetArrayKey(description, 0x02A907B5, 3, keys);
+    Transform relatives[2];
+    relatives[0].mPosition[0] = 10;
+    relatives[1].mPosition[0] = 20;
+    ZoVariant placements;
+    ASSERT_TRUE(placements.Assign(kVariantTypeTransform, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy,
+                                  relatives, sizeof(Transform), 2));
+    description->SetProperty(0x02A907B6, placements);
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    world->GetModel(handle)->transform.mPosition[0] = 100;
+    effects.log.clear();
+
+    // A call is true when any matching effect answers true; id 0 reaches all.
+    EXPECT_FALSE(world->ForwardEffectCall(handle, 1, 0, 7, 0));
+    EXPECT_TRUE(world->ForwardEffectCall(handle, 2, 5, 9, 6));
+    EXPECT_FALSE(world->ForwardEffectCall(kNoModel, 0, 5, 9, 0));
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 4 call1 0 7", "effect 6 call1 0 7",
+                                                     "effect 8 call1 0 7", "effect 6 call2 5 9"}));
+    effects.log.clear();
+
+    // A given transform replaces the relative placement of the matching effect only.
+    Transform moved;
+    moved.mPosition[0] = 3;
+    world->SetEffectTransform(handle, &moved, 8);
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"effect 8 place 103"}));
+    effects.log.clear();
+    // None: the description's placements again, the model's own transform past their end.
+    world->SetEffectTransform(handle, nullptr, 0);
+    EXPECT_EQ(effects.log,
+              (std::vector<std::string>{"effect 4 place 110", "effect 6 place 120", "effect 8 place 100"}));
+    world->DestroyModel(handle, false);
+}
+
 TEST_F(ModelsTest, ModelInTwoGroupsLivesUntilTheSecondGroupGoes)
 {
     cModelWorld* world = MakeWorld();

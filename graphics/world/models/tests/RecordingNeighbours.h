@@ -4,6 +4,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
+#include "graphics/core/maths/Transform.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/lighting/ILightingEnvironment.h"
 
@@ -26,9 +27,16 @@ public:
     }
     bool Start(int32_t mode) override { return Note("start", mode); }
     bool Stop(int32_t mode) override { return Note("stop", mode); }
-    void SetTransform(const Transform&) override { Note("place", 0); }
+    // The x of the placement.
+    void SetTransform(const Transform& transform) override { Note("place", int32_t(transform.mPosition[0])); }
     void SetHidden(bool hidden) override { Note("hide", hidden); }
     void SetOwner(int32_t kind, void*) override { Note("owner", kind); }
+    // Answers true when a is not 0.
+    bool ForwardedCall(int32_t which, intptr_t a, intptr_t b) override
+    {
+        Note(("call" + std::to_string(which) + " " + std::to_string(a)).c_str(), int32_t(b));
+        return a != 0;
+    }
 
 private:
     bool Note(const char* what, int32_t value)
