@@ -23,7 +23,6 @@ namespace tz::audio::sfx4 {
 namespace {
 
 constexpr uint32_t kMaxChunksPerUpdate = 8;
-constexpr uint32_t kMaxRequestWalk = 200;
 
 struct Request
 {
