@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FreeSampleHeader(header, allocator);
         } else if (ChunkTag(chunk) == kDataChunk && channels) {
             QueueEntry entry;
-            if (ReadDataChunk(chunk, chunkSize, channels, (chunk[8] & 1) != 0, entry)) {
+            const bool bigEndian = chunkSize > kChunkHeaderBytes && (chunk[kChunkHeaderBytes] & 1) != 0;
+            if (ReadDataChunk(chunk, chunkSize, channels, bigEndian, entry)) {
                 for (uint32_t c = 0; c < channels; ++c) {
                     if (entry.data[c] < chunk || entry.data[c] + entry.bytes[c] > chunk + chunkSize)
                         __builtin_trap();
