@@ -15,6 +15,7 @@
 #include "ai/behavior/Healing.h"
 #include "ai/behavior/Modifiers.h"
 #include "ai/behavior/SimulatorMessages.h"
+#include "ai/director/DirectorClasses.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/director/DirectorSpawning.h"
 #include "ai/director/ILevelDirector.h"
@@ -322,6 +323,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     Zo::StdC::SeedProgramRand(options.mSeed);
     SetObjectPoolCounter(kPoolCounter);
     SeedBehaviorTreeRandom(options.mSeed);
+    Director::SeedProgramRandom(options.mSeed);
     OV::InitTypeDescriptors();
     Gameplay::ResetGameplayTuning();
     Gameplay::ResetWallTime();
