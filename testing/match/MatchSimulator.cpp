@@ -44,6 +44,7 @@
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/GameWorld.h"
 #include "gameplay/rules/LootDrops.h"
+#include "gameplay/rules/Pickups.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "gameplay/rules/Projectiles.h"
 #include "lua/LuaScriptSystem.h"
@@ -712,7 +713,8 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
     // Loot and the director: a director spawn at the first grunt with spawn aggro, a boss that
-    // drops orbs and loot, a health orb and a DNA pickup at the heroes' feet, a crystal.
+    // drops orbs, crystals, DNA and loot, a health orb at a hurt hero's feet, a DNA pickup the
+    // hero collects, a sure crystal drop.
     cGameObject* boss = nullptr;
     match.At(1, [&](cMatchSimulator& m) {
         for (uint8_t i = 0; i < 2; ++i)
@@ -732,7 +734,14 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         m.Simulator()->FindPlayer(0)->mCharacters[0].mHealthPoints = 40.0f;
     });
     match.At(220, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { m.Spawn("HealthOrb.Noun", 2.0f, 2.5f, 255); }); });
-    match.At(240, [&](cMatchSimulator& m) { m.Logged("dna", [&] { m.DropDNA(5, 10, 2.0f, 2.5f); }); });
+    // The DNA falls clear of the heroes (its amount is set after it is made); the first hero
+    // collects it later, as its trigger's callback does.
+    cGameObject* dna = nullptr;
+    match.At(240, [&](cMatchSimulator& m) { m.Logged("dna", [&] { dna = m.DropDNA(5, 10, 2.0f, 4.5f); }); });
+    match.At(250, [&](cMatchSimulator&) {
+        if (dna)
+            Gameplay::CollectDNA(dna, heroes[0]);
+    });
     match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
     match.Run(300);
     return match.LogText();
