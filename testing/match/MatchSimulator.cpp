@@ -9,6 +9,7 @@
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentAggro.h"
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
@@ -646,6 +647,16 @@ void cMatchSimulator::Logged(const char* what, const std::function<void()>& acti
         mLog.push_back(std::to_string(mTick) + " match " + what + " none");
 }
 
+void cMatchSimulator::LogAggro(const cGameObject* agent, const cGameObject* other)
+{
+    if (!agent || !other || !agent->mAgentBlackboard)
+        return;
+    char value[32];
+    std::snprintf(value, sizeof value, " %.2f", double(GetAggro(*agent->mAgentBlackboard, other->mHandle)));
+    mLog.push_back(std::to_string(mTick) + " match aggro " + std::to_string(agent->mHandle) + ' ' +
+                   std::to_string(other->mHandle) + value);
+}
+
 int32_t cMatchSimulator::ObjectCount() const
 {
     return mState->mManager ? mState->mManager->GetObjectCount() : 0;
@@ -721,7 +732,12 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
             if (cSimPlayer* player = m.Simulator()->FindPlayer(i))
                 player->mCurrentCreatureId = heroes[i]->mHandle;
     });
-    match.At(170, [&](cMatchSimulator& m) { m.Logged("director", [&] { m.DirectorSpawn(grunts[0], true); }); });
+    match.At(170, [&](cMatchSimulator& m) {
+        cGameObject* spawned = nullptr;
+        m.Logged("director", [&] { spawned = m.DirectorSpawn(grunts[0], true); });
+        m.LogAggro(spawned, heroes[0]);
+        m.LogAggro(spawned, heroes[1]);
+    });
     match.At(190, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { boss = m.Spawn("SampleBoss.Noun", 3.0f, 8.0f, 255); }); });
     match.At(200, [&](cMatchSimulator& m) {
         m.Logged("drop", [&] {

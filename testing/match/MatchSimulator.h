@@ -14,6 +14,7 @@
 //   <tick> <player> event <event asset> <object> <value> <x> <y> <z>
 //   <tick> 255 gfx <object> <state>         <tick> 255 teleport <object> <x> <y> <z>
 //   <tick> match <action> <object> <noun> <x> <y> <z>      <tick> match <action> none
+//   <tick> match aggro <agent> <object> <value>
 //
 // One match at a time per thread: the match makes its simulator current while it lives.
 
@@ -80,6 +81,10 @@ public:
 
     // Runs the action now and logs every object it made (or "none").
     void Logged(const char* what, const std::function<void()>& action);
+
+    // Logs the other object's entry on the agent's aggro table ("<tick> match aggro <agent>
+    // <other> <value>"); nothing without an agent.
+    void LogAggro(const cGameObject* agent, const cGameObject* other);
 
     // Runs the action at the start of the tick (before the simulator ticks).
     void At(uint32_t tick, std::function<void(cMatchSimulator&)> action);
