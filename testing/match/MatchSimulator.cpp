@@ -3,16 +3,23 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/ObjectPoolSerial.h"
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/AgentAggro.h"
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/Healing.h"
 #include "ai/behavior/Modifiers.h"
 #include "ai/behavior/SimulatorMessages.h"
+#include "ai/director/DirectorClasses.h"
+#include "ai/director/DirectorInstall.h"
+#include "ai/director/DirectorSpawning.h"
+#include "ai/director/ILevelDirector.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
@@ -26,6 +33,8 @@
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
+#include "data/descriptors/tables/LevelMarkers.h"
+#include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/MagicNumbers.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/GameplayTuning.h"
@@ -35,6 +44,8 @@
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/GameWorld.h"
+#include "gameplay/rules/LootDrops.h"
+#include "gameplay/rules/Pickups.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "gameplay/rules/Projectiles.h"
 #include "lua/LuaScriptSystem.h"
@@ -42,6 +53,9 @@
 #include "lua/LuaSystem.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/components/IGameMessageSender.h"
+#include "simulator/components/LootDrops.h"
+#include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
@@ -54,6 +68,7 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,7 +82,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kMasterHeapBytes = 8u << 20;
-constexpr uint32_t kPoolCounter = 119; // the program's first pool serial, so handles start as at start-up
+constexpr uint32_t kPoolCounter = 119;
+constexpr uint32_t kLootDropsProperty = 0x33184138u; // the App's switch for item drops // the program's first pool serial, so handles start as at start-up
 
 // The script system the simulator ticks: the match's own, whose scheduler is followed by the
 // update of every agent (the server loop's place for it).
@@ -123,6 +139,13 @@ private:
     cLuaSystem& mLua;
 };
 
+std::string Point(const OV::cOVVector3& at)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " %.2f %.2f %.2f", double(at.x), double(at.y), double(at.z));
+    return text;
+}
+
 // Every outgoing message as a log line.
 class cLogTransmitter final : public cGameSimulator::IOutgoingTransmitter
 {
@@ -143,6 +166,51 @@ public:
             }
             mLog.push_back(std::move(line));
         }
+    }
+
+private:
+    std::vector<std::string>& mLog;
+    const uint32_t& mTick;
+};
+
+std::string Hex(const uint8_t* bytes, size_t size)
+{
+    static const char* const kDigits = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// What the rules send past the simulator's queue (server events of drops and pickups, direct
+// messages) as log lines too: "<tick> <player> event <asset> <object> <value> <x> <y> <z>",
+// "<tick> <player> <message id> <payload hex>", "<tick> 255 gfx <object> <state>",
+// "<tick> 255 teleport <object> <x> <y> <z>" (numbers in decimal, coordinates to 0.01).
+class cLogSender final : public IGameMessageSender
+{
+public:
+    cLogSender(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    void SendObjectGfxState(uint32_t object, uint32_t state, uint64_t) override
+    {
+        mLog.push_back(std::to_string(mTick) + " 255 gfx " + std::to_string(object) + ' ' + std::to_string(state));
+    }
+    void SendToPlayer(uint8_t player, uint32_t id, const uint8_t* payload, size_t size) override
+    {
+        mLog.push_back(std::to_string(mTick) + ' ' + std::to_string(player) + ' ' + std::to_string(id) + ' ' +
+                       Hex(payload, size));
+    }
+    void SendObjectTeleport(uint32_t object, const OV::cOVVector3& at, const OV::cOVQuaternion&) override
+    {
+        mLog.push_back(std::to_string(mTick) + " 255 teleport " + std::to_string(object) + Point(at));
+    }
+    void SendServerEvent(const OV::ServerEvent& event, uint8_t player) override
+    {
+        const OV::cAsset* asset = event.mAsset ? OV::AssetCatalog::AssetAt(event.mAsset.Offset()) : nullptr;
+        mLog.push_back(std::to_string(mTick) + ' ' + std::to_string(player) + " event " +
+                       (asset ? asset->mName.c_str() : "-") + ' ' + std::to_string(event.mObjectId) + ' ' +
+                       std::to_string(event.mTextValue) + Point(event.mPosition));
     }
 
 private:
@@ -217,10 +285,14 @@ struct cMatchSimulator::cState
     std::unique_ptr<cAgentStepScripts> mStep;
     std::unique_ptr<cHookReader> mHooks;
     std::unique_ptr<cLogTransmitter> mTransmitter;
+    std::unique_ptr<cLogSender> mSender;
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
     OV::cAsset* mHeroNoun = nullptr;
     OV::cAsset* mBoltNoun = nullptr;
+    OV::cAsset* mLevel = nullptr;
+    cDirectPropertyList* mProperties = nullptr; // the App's list before the match
+    bool mPropertiesSet = false;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -253,6 +325,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     Zo::StdC::SeedProgramRand(options.mSeed);
     SetObjectPoolCounter(kPoolCounter);
     SeedBehaviorTreeRandom(options.mSeed);
+    Director::SeedProgramRandom(options.mSeed);
     OV::InitTypeDescriptors();
     Gameplay::ResetGameplayTuning();
     Gameplay::ResetWallTime();
@@ -328,6 +401,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     neighbours.mGameWorld = s.mWorld.get();
     neighbours.mScriptSystem = s.mStep.get();
     neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
+    // The real level director, made with the simulator.
+    InstallLevelDirectors();
     mSim = cGameSimulator::Create(s.mManager, 0, false, neighbours);
     cGameSimulator::SetCurrent(mSim);
     // Ability code reaches the Lua system itself; the simulator ticks through the wrapper.
@@ -339,11 +414,21 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     Gameplay::InstallAbilityInstanceAccess();
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
+    s.mSender = std::make_unique<cLogSender>(mLog, mTick);
+    SetGameMessageSender(s.mSender.get());
 
     // The creatures: the sample grunt of the data, and a hero of the sample player class (the
     // data has no player creature noun).
     OV::gAttributeDifficultyTuningRef.JoinPending();
     OV::gAttributeMagicNumbersRef.JoinPending();
+    for (OV::cAssetRef& reference : OV::gLootRefs)
+        reference.JoinPending();
+    OV::gCrystalTuningRef.JoinPending();
+    // Item drops are on, as on a server.
+    s.mProperties = gAppServiceTable.mAppPropertyList;
+    gAppServiceTable.mAppPropertyList = &AppPropertyList();
+    AppPropertyList().SetBool(kLootDropsProperty, true);
+    s.mPropertiesSet = true;
     if (!OV::AssetCatalog::FindAssetByName("DifficultyTuning.DifficultyTuning"))
         s.Record<OV::DifficultyTuning>("DifficultyTuning.DifficultyTuning");
     OV::Noun* hero = s.Record<OV::Noun>("MatchHero.Noun", &s.mHeroNoun);
@@ -391,6 +476,9 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         return false;
     }
     mSim->LoadLevel(level, options.mSeed);
+    if (ILevelDirector* director = mSim->GetAIDirector())
+        director->StartLevel(level, true);
+    s.mLevel = level;
     mSim->BeginPlay(nullptr, 0, 0);
     return true;
 }
@@ -401,10 +489,15 @@ cMatchSimulator::~cMatchSimulator()
     if (mSim) {
         SetAbilityInstanceAccess({});
         mSim->SetOutgoingTransmitter(nullptr);
+        SetGameMessageSender(nullptr);
         cGameSimulator::Destroy(mSim);
         cGameSimulator::SetCurrent(nullptr);
     }
     OV::TarnGlobalData::Clear();
+    if (s.mPropertiesSet) {
+        AppPropertyList().SetBool(kLootDropsProperty, false);
+        gAppServiceTable.mAppPropertyList = s.mProperties;
+    }
     s.mScripts.Shutdown();
     s.mMaster.Shutdown();
     cTarnAStarSystem::SetHooks(nullptr);
@@ -508,6 +601,62 @@ bool cMatchSimulator::Move(cGameObject* object, float x, float y)
     return true;
 }
 
+cGameObject* cMatchSimulator::DirectorSpawn(cGameObject* marker, bool aggro)
+{
+    const auto* level = mState->mLevel ? static_cast<const OV::Level*>(mState->mLevel->mData) : nullptr;
+    return level ? Director::SpawnAtMarker(marker, level->mLevelConfig.Get(), 0, aggro) : nullptr;
+}
+
+void cMatchSimulator::Drop(cGameObject* object, cGameObject* killer, uint32_t flags, bool force)
+{
+    Gameplay::DropStuff(*object, killer ? killer->mHandle : 0, flags, force);
+}
+
+cGameObject* cMatchSimulator::DropDNA(int32_t level, int32_t value, float x, float y)
+{
+    // The DNA drop chance is a roll: up to 8 rolls.
+    cGameObject* dna = nullptr;
+    for (int i = 0; i < 8 && !dna; ++i)
+        dna = Gameplay::DropDNA(level, value, 2, 0.0f, {x, y, 0.0f});
+    return dna;
+}
+
+uint32_t cMatchSimulator::DropCrystal(int32_t level, cGameObject* dropper, cGameObject* killer)
+{
+    // Chance 500: 500 x 0.2 = a 100 % roll.
+    return OV::DropCrystalForEachPlayer(level, 500, dropper->mHandle, killer ? killer->mHandle : 0);
+}
+
+void cMatchSimulator::Logged(const char* what, const std::function<void()>& action)
+{
+    std::vector<uint32_t> before;
+    int32_t index = mState->mManager->FirstIndex();
+    while (const cGameObject* object = mState->mManager->NextObject(index))
+        before.push_back(object->mHandle);
+    action();
+    size_t made = 0;
+    index = mState->mManager->FirstIndex();
+    while (const cGameObject* object = mState->mManager->NextObject(index)) {
+        if (std::find(before.begin(), before.end(), object->mHandle) != before.end())
+            continue;
+        ++made;
+        mLog.push_back(std::to_string(mTick) + " match " + what + ' ' + std::to_string(object->mHandle) + ' ' +
+                       (object->mNoun ? object->mNoun->mName.c_str() : "-") + Point(object->mPosition));
+    }
+    if (made == 0)
+        mLog.push_back(std::to_string(mTick) + " match " + what + " none");
+}
+
+void cMatchSimulator::LogAggro(const cGameObject* agent, const cGameObject* other)
+{
+    if (!agent || !other || !agent->mAgentBlackboard)
+        return;
+    char value[32];
+    std::snprintf(value, sizeof value, " %.2f", double(GetAggro(*agent->mAgentBlackboard, other->mHandle)));
+    mLog.push_back(std::to_string(mTick) + " match aggro " + std::to_string(agent->mHandle) + ' ' +
+                   std::to_string(other->mHandle) + value);
+}
+
 int32_t cMatchSimulator::ObjectCount() const
 {
     return mState->mManager ? mState->mManager->GetObjectCount() : 0;
@@ -574,6 +723,42 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
+    // Loot and the director: a director spawn at the first grunt with spawn aggro, a boss that
+    // drops orbs, crystals, DNA and loot, a health orb at a hurt hero's feet, a DNA pickup the
+    // hero collects, a sure crystal drop.
+    cGameObject* boss = nullptr;
+    match.At(1, [&](cMatchSimulator& m) {
+        for (uint8_t i = 0; i < 2; ++i)
+            if (cSimPlayer* player = m.Simulator()->FindPlayer(i))
+                player->mCurrentCreatureId = heroes[i]->mHandle;
+    });
+    match.At(170, [&](cMatchSimulator& m) {
+        cGameObject* spawned = nullptr;
+        m.Logged("director", [&] { spawned = m.DirectorSpawn(grunts[0], true); });
+        m.LogAggro(spawned, heroes[0]);
+        m.LogAggro(spawned, heroes[1]);
+    });
+    match.At(190, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { boss = m.Spawn("SampleBoss.Noun", 3.0f, 8.0f, 255); }); });
+    match.At(200, [&](cMatchSimulator& m) {
+        m.Logged("drop", [&] {
+            m.Drop(boss, heroes[0], Gameplay::kDropOrbs | Gameplay::kDropCrystals | Gameplay::kDropDNA | Gameplay::kDropLoot,
+                   false);
+        });
+    });
+    match.At(215, [&](cMatchSimulator& m) {
+        // The first hero's creature is hurt, so the health orb has something to restore.
+        m.Simulator()->FindPlayer(0)->mCharacters[0].mHealthPoints = 40.0f;
+    });
+    match.At(220, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { m.Spawn("HealthOrb.Noun", 2.0f, 2.5f, 255); }); });
+    // The DNA falls clear of the heroes (its amount is set after it is made); the first hero
+    // collects it later, as its trigger's callback does.
+    cGameObject* dna = nullptr;
+    match.At(240, [&](cMatchSimulator& m) { m.Logged("dna", [&] { dna = m.DropDNA(5, 10, 2.0f, 4.5f); }); });
+    match.At(250, [&](cMatchSimulator&) {
+        if (dna)
+            Gameplay::CollectDNA(dna, heroes[0]);
+    });
+    match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
     match.Run(300);
     return match.LogText();
 }

@@ -2,11 +2,19 @@
 // A deterministic server-mode match for tests and benchmarks: the real object manager, game
 // world, physics world, navigation and Lua script system on the sample level, ticked on
 // virtual time in 33 ms frames with every seed pinned. Two players hold three-creature decks;
-// timed actions (spawn, ability request, modifier, heal, move, bolt) run at the start of their tick,
+// timed actions (spawn, ability request, modifier, heal, move, bolt, director spawn, drops) run at the start of their tick,
 // then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
 // movers, physics. Each tick's outgoing messages become lines of the event log:
 //
 //   <tick> <target player> <message id> <payload as lower-case hex, no blanks>
+//
+// What the rules send past the queue (server events of drops and pickups, direct messages) and
+// the objects a logged action made are lines too (coordinates to 0.01):
+//
+//   <tick> <player> event <event asset> <object> <value> <x> <y> <z>
+//   <tick> 255 gfx <object> <state>         <tick> 255 teleport <object> <x> <y> <z>
+//   <tick> match <action> <object> <noun> <x> <y> <z>      <tick> match <action> none
+//   <tick> match aggro <agent> <object> <value>
 //
 // One match at a time per thread: the match makes its simulator current while it lives.
 
@@ -61,6 +69,23 @@ public:
     // The object walks towards (x, y) over the navigation mesh.
     bool Move(cGameObject* object, float x, float y);
 
+    // A director spawn of a minion in window of the level's configuration at the marker object,
+    // with every player's creature on its aggro table when asked; null when none spawned.
+    cGameObject* DirectorSpawn(cGameObject* marker, bool aggro);
+    // The object's drop at once (the Gameplay drop flags), as its killer's.
+    void Drop(cGameObject* object, cGameObject* killer, uint32_t flags, bool force);
+    // A DNA pickup for two players at (x, y) (up to 8 drop rolls); null when none gives one.
+    cGameObject* DropDNA(int32_t level, int32_t value, float x, float y);
+    // A sure crystal roll for every player (chance 500); the last roll's handle, 0 when none.
+    uint32_t DropCrystal(int32_t level, cGameObject* dropper, cGameObject* killer);
+
+    // Runs the action now and logs every object it made (or "none").
+    void Logged(const char* what, const std::function<void()>& action);
+
+    // Logs the other object's entry on the agent's aggro table ("<tick> match aggro <agent>
+    // <other> <value>"); nothing without an agent.
+    void LogAggro(const cGameObject* agent, const cGameObject* other);
+
     // Runs the action at the start of the tick (before the simulator ticks).
     void At(uint32_t tick, std::function<void(cMatchSimulator&)> action);
     // One frame: the due actions, then the simulator's tick and the drain into the log.
@@ -89,7 +114,9 @@ private:
 };
 
 // The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
-// poison, a heal over time and basic attacks, 300 ticks. Returns its event log.
+// poison, a heal over time and basic attacks; a director spawn with spawn aggro, a boss's drop
+// of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
+// a crystal drop; 300 ticks. Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 
 } // namespace Match
