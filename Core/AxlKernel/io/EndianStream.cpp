@@ -27,9 +27,18 @@ T Reverse(T value)
     return value;
 }
 
-inline bool ReadAll(IStream* stream, void* data, uint32_t bytes)
+// A stream may hand over fewer bytes than asked: reads go on until all have come, the end
+// (0) or an error.
+bool ReadAll(IStream* stream, void* data, uint32_t bytes)
 {
-    return stream->Read(data, bytes) == bytes;
+    uint32_t got = 0;
+    while (got < bytes) {
+        const uint32_t read = stream->Read(static_cast<uint8_t*>(data) + got, bytes - got);
+        if (read == 0 || read == kSizeTypeError || read > bytes - got)
+            return false;
+        got += read;
+    }
+    return true;
 }
 
 template <typename T>
@@ -104,6 +113,17 @@ bool WriteBool8(IStream* stream, bool value)
 bool ReadUint8(IStream* stream, uint8_t& value) { return ReadAll(stream, &value, 1); }
 bool WriteUint8(IStream* stream, uint8_t value) { return stream->Write(&value, 1); }
 bool ReadBytes(IStream* stream, void* data, uint32_t count) { return ReadAll(stream, data, count); }
+
+bool GetBytesLeft(IStream* stream, uint32_t& left)
+{
+    left = 0;
+    const uint32_t size = stream ? stream->GetSize() : kSizeTypeError;
+    const int32_t position = stream ? stream->GetPosition() : -1;
+    if (size == kSizeTypeError || position < 0 || uint32_t(position) > size)
+        return false;
+    left = size - uint32_t(position);
+    return true;
+}
 bool WriteBytes(IStream* stream, const void* data, uint32_t count) { return stream->Write(data, count); }
 
 bool ReadUint16(IStream* stream, uint16_t& value, int32_t endian) { return ReadOne(stream, value, endian); }

@@ -26,6 +26,9 @@ bool WriteBool8(IStream* stream, bool value);
 bool ReadUint8(IStream* stream, uint8_t& value);
 bool WriteUint8(IStream* stream, uint8_t value);
 bool ReadBytes(IStream* stream, void* data, uint32_t count);
+// The bytes from the position to the end; false (left 0) when size or position is unknown or
+// the position lies past the end.
+bool GetBytesLeft(IStream* stream, uint32_t& left);
 bool WriteBytes(IStream* stream, const void* data, uint32_t count);
 
 bool ReadUint16(IStream* stream, uint16_t& value, int32_t endian);

@@ -15,23 +15,6 @@
 namespace Sound
 {
 
-namespace
-{
-
-void SendHandleProperty(uint32_t handle, uint32_t propertyId, float value)
-{
-    Audio::AudioSystem* system = Audio::AudioSystem::Get();
-    if (system == nullptr)
-        return;
-    system->BeginEvent(Events::kSoundProperty);
-    system->AddInt(Records::kHandle, int32_t(handle));
-    system->AddInt(Records::kPropertyId, int32_t(propertyId));
-    system->AddFloat(Records::kValue, value);
-    system->SendEvent();
-}
-
-} // namespace
-
 // ---- the sound component
 
 int32_t cSoundComponent::Release()
@@ -147,8 +130,8 @@ bool cSoundComponent::SetParameter(int32_t kind, const void* value)
     case Plexa::kEffectParameterScale:
     case Plexa::kEffectParameterAttenuationScale:
         if (mHandle != 0)
-            SendHandleProperty(mHandle, kind == Plexa::kEffectParameterScale ? kScaleProperty : kAttenuationScaleProperty,
-                               x);
+            PostSoundProperty(mHandle, kind == Plexa::kEffectParameterScale ? kScaleProperty : kAttenuationScaleProperty, x,
+                              0);
         return true;
     default: return false;
     }

@@ -34,19 +34,12 @@ constexpr uint32_t kPlaceholderGroup = 0x40002700;
 constexpr uint32_t kTextureFlags = 0x04;
 constexpr uint8_t kDeclarationWritten = 0x1;
 
-uint32_t BytesLeft(IStream* stream)
-{
-    const uint32_t size = stream->GetSize();
-    const int32_t position = stream->GetPosition();
-    if (size == Zo::IO::kSizeTypeError || position < 0 || uint32_t(position) > size)
-        return 0;
-    return size - uint32_t(position);
-}
-
 // The stream still holds count items of size bytes.
 bool Holds(IStream* stream, uint32_t count, uint32_t size)
 {
-    return uint64_t(count) * size <= BytesLeft(stream);
+    uint32_t left = 0;
+    Zo::IO::GetBytesLeft(stream, left);
+    return uint64_t(count) * size <= left;
 }
 
 bool Word(IStream* stream, uint32_t& value, int32_t endian = kLE)

@@ -1,5 +1,7 @@
 #include "graphics/core/textures/GraphicsFactory.h"
 
+#include "Core/AxlKernel/io/EndianStream.h"
+
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
@@ -133,21 +135,14 @@ bool CopyModelBody(cJob* job, void* data)
 {
     auto& op = *static_cast<cGraphicsLoadOp*>(data);
     Zo::IO::IStream* stream = op.mRecord->GetStream();
-    const uint32_t size = stream ? stream->GetSize() : Zo::IO::kSizeTypeError;
-    const int32_t position = stream ? stream->GetPosition() : -1;
-    if (op.mOk && size != Zo::IO::kSizeTypeError && position >= 0 && uint32_t(position) <= size) {
+    uint32_t left = 0;
+    if (op.mOk && Zo::IO::GetBytesLeft(stream, left)) {
         op.mMemory = new Zo::IO::MemoryStream;
         op.mMemory->AddRef();
         op.mMemory->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        std::vector<uint8_t> bytes(size - uint32_t(position));
-        uint32_t got = 0;
-        while (got < bytes.size()) {
-            const uint32_t read = stream->Read(bytes.data() + got, uint32_t(bytes.size()) - got);
-            if (read == 0 || read == Zo::IO::kSizeTypeError)
-                break;
-            got += read;
-        }
-        op.mOk = got == bytes.size() && (bytes.empty() || op.mMemory->Write(bytes.data(), got)) &&
+        std::vector<uint8_t> bytes(left);
+        op.mOk = (bytes.empty() || (Zo::IO::ReadBytes(stream, bytes.data(), left) &&
+                                    op.mMemory->Write(bytes.data(), left))) &&
                  op.mMemory->SetPosition(0);
     } else {
         op.mOk = false;

@@ -1,5 +1,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 
+#include "Core/AxlKernel/io/EndianStream.h"
+
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -115,14 +117,11 @@ void cObjectArenaResource::Hold(Zo::COM::IRefCount* object)
 
 bool cObjectArenaResource::Read(Zo::IO::IStream* stream)
 {
-    if (!stream)
+    uint32_t left = 0;
+    if (!Zo::IO::GetBytesLeft(stream, left))
         return false;
-    const uint32_t size = stream->GetSize();
-    const int32_t position = stream->GetPosition();
-    if (size == Zo::IO::kSizeTypeError || position < 0 || uint32_t(position) > size)
-        return false;
-    std::vector<uint8_t> image(size - uint32_t(position));
-    if (!image.empty() && stream->Read(image.data(), uint32_t(image.size())) != image.size())
+    std::vector<uint8_t> image(left);
+    if (left != 0 && !Zo::IO::ReadBytes(stream, image.data(), left))
         return false;
     return ReadImage(image.data(), image.size());
 }

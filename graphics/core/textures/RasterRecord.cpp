@@ -27,15 +27,6 @@ bool ReadWord(Zo::IO::IStream* stream, uint32_t& value)
     return Zo::IO::ReadUint32(stream, value, Zo::IO::kEndianLittle);
 }
 
-uint32_t BytesLeft(Zo::IO::IStream* stream)
-{
-    const uint32_t size = stream->GetSize();
-    const int32_t position = stream->GetPosition();
-    if (size == Zo::IO::kSizeTypeError || position < 0 || uint32_t(position) > size)
-        return 0;
-    return size - uint32_t(position);
-}
-
 } // namespace
 
 uint32_t RasterLevelBytes(uint32_t format, uint32_t flags, uint32_t width, uint32_t height, uint32_t level)
@@ -68,7 +59,8 @@ bool ReadRasterRecord(Zo::IO::IStream* stream, RasterRecord& record)
     if (r.mFlags & tz::graphics::kRasterVolume)
         return false;
     r.mFaces = (r.mVersion == 1 && (r.mFlags & tz::graphics::kRasterCube)) ? 6 : 1;
-    if (BytesLeft(stream) / 4 < r.mLevels)
+    uint32_t left = 0;
+    if (!Zo::IO::GetBytesLeft(stream, left) || left / 4 < r.mLevels)
         return false;
     r.mBlocks.resize(size_t(r.mLevels) * r.mFaces);
     for (uint32_t level = 0; level < r.mLevels; ++level) {
@@ -79,7 +71,7 @@ bool ReadRasterRecord(Zo::IO::IStream* stream, RasterRecord& record)
         if (expected == 0 || size != expected)
             return false;
         for (uint32_t face = 0; face < r.mFaces; ++face) {
-            if (BytesLeft(stream) < size)
+            if (!Zo::IO::GetBytesLeft(stream, left) || left < size)
                 return false;
             std::vector<uint8_t>& block = r.mBlocks[size_t(level) * r.mFaces + face];
             block.resize(size);
