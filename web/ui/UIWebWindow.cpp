@@ -33,9 +33,8 @@ int64_t NowMilliseconds()
 {
     Zo::Time::IClockSource& clock = Zo::Time::Clock();
     const uint64_t frequency = clock.PerformanceFrequency();
-    return frequency ? int64_t(clock.PerformanceCounter() / frequency * 1000 +
-                               clock.PerformanceCounter() % frequency * 1000 / frequency)
-                     : 0;
+    const uint64_t counter = clock.PerformanceCounter(); // one reading for both parts
+    return frequency ? int64_t(counter / frequency * 1000 + counter % frequency * 1000 / frequency) : 0;
 }
 
 void Wipe(std::string& text)

@@ -4,23 +4,21 @@
 #include "web/api/WebAddresses.h"
 #include "web/webkit/WebKitHost.h"
 
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    for (char& c : text)
+        c = Zo::StdC::ToLowerAscii(c);
     return text;
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+    return text.size() >= prefix.size() && Zo::StdC::Strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "src/online/IOnlinePlatform.h"
 #include "web/WebPageMessages.h"
 #include "web/api/WebApiCatalogue.h"
+#include "web/api/WebApiMessages.h"
 #include "web/ui/WebPageAccess.h"
 #include "web/webkit/WebJSValueNode.h"
 
@@ -83,29 +84,19 @@ bool TruncateTo32(double value, int32_t& out)
     return true;
 }
 
-void Send(uint32_t id, OV::MessageBasicRC* message)
-{
-    message->AddRef();
-    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
-        server->Send(id, message);
-    message->Release();
-}
-
 void SendId(uint32_t id, int64_t onlineId)
 {
     auto* message = new OV::MessageBasicRC(id, 1);
     message->SetUInt64(0, uint64_t(onlineId));
-    Send(id, message);
+    SendWebApiMessage(message);
 }
 
 void SendText(uint32_t id, const std::string& text)
 {
     auto* message = new OV::MessageBasicRC(id, 1);
     message->SetStringParam(0, text.c_str());
-    Send(id, message);
+    SendWebApiMessage(message);
 }
-
-void SendEmpty(uint32_t id) { Send(id, new OV::MessageBasicRC(id, 0)); }
 
 void SetJSON(WebJSValueNode& result, const std::string& json)
 {
@@ -204,7 +195,7 @@ void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNod
             auto* message = new OV::MessageBasicRC(kMsgWebInviteToGroup, 2);
             message->SetStringParam(0, userName);
             message->SetUInt64(1, uint64_t(id));
-            Send(kMsgWebInviteToGroup, message);
+            SendWebApiMessage(message);
         }
     }
     else if (is("setSelectedFriend"))
@@ -236,7 +227,7 @@ void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNod
         message->SetInt32(1, second);
         message->SetInt32(2, third);
         message->SetStringParam(3, Text(arguments[3]).c_str());
-        Send(kMsgWebEditCreature, message);
+        SendWebApiMessage(message);
     }
     else if (is("setGameOption"))
     {
@@ -251,9 +242,9 @@ void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNod
                               Bool(arguments[1]) ? 1 : 0);
     }
     else if (is("closeBRSWindow"))
-        SendEmpty(kMsgWebCloseBugReport);
+        SendWebApiRecord(kMsgWebCloseBugReport, nullptr);
     else if (is("closeSurveyWindow"))
-        SendEmpty(kMsgWebCloseSurvey);
+        SendWebApiRecord(kMsgWebCloseSurvey, nullptr);
     else if (is("registrationEmail"))
     {
         if (IsString(arguments, 0))
