@@ -42,16 +42,10 @@ uint64_t Now()
 
 uint64_t Remaining(uint64_t end, uint64_t now) { return end > now ? end - now : 0; }
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 // The owner's player slot for the cooldown messages, or none for a creature.
 bool OwnerPlayer(const cAbilityDataContainer& container, uint8_t& player)
 {
-    const cGameObject* owner = Find(container.mOwner);
+    const cGameObject* owner = cGameSimulator::FindCurrentObject(container.mOwner);
     if (!owner || !owner->IsPlayerControlled())
         return false;
     player = owner->mPlayerIdx;
@@ -180,7 +174,7 @@ uint32_t cAbilityDataContainer::CooldownLength(const OV::ability& ability, const
     const float seconds = cGameSimulator::RandomFloat() < 0.5f ? c + v : c - v;
     double ms = std::nearbyint(double(seconds) * 1000.0);
     // A no-cost player waits only for the release of the ability's first animation.
-    if (Gameplay::IsNoCostPlayer(Find(mOwner)))
+    if (Gameplay::IsNoCostPlayer(cGameSimulator::FindCurrentObject(mOwner)))
         ms = double(Gameplay::GetAbilityTimeToRelease(ability, mOwner, rank, 0));
     if (snapshot) {
         const uint32_t k = Gameplay::HasAnyFlag(ability.mDescriptors, Gameplay::kAbilityBasicAttack)

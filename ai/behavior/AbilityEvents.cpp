@@ -30,12 +30,6 @@ cComponentPool* Pool()
                : nullptr;
 }
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 // Every instance listed when the delivery began, each at most once; modifiers need their thread.
 void Deliver(const cAbilityDataContainer& container, const cAbilityEvent& event)
 {
@@ -96,7 +90,7 @@ void SendAbilityEvent(cAbilityEvent* event, uint32_t objectHandle)
     if (!event)
         return;
     const uint32_t handle = event->mHandle;
-    if (const cGameObject* object = Find(objectHandle))
+    if (const cGameObject* object = cGameSimulator::FindCurrentObject(objectHandle))
         if (const cAbilityDataContainer* container = cAbilityDataContainer::Of(*object))
             Deliver(*container, *event);
     ReleaseAbilityEvent(handle);
@@ -104,7 +98,7 @@ void SendAbilityEvent(cAbilityEvent* event, uint32_t objectHandle)
 
 void SendSimpleAbilityEvent(uint32_t type, uint32_t objectHandle)
 {
-    if (!Find(objectHandle))
+    if (!cGameSimulator::FindCurrentObject(objectHandle))
         return;
     SendAbilityEvent(CreateAbilityEvent(type), objectHandle);
 }
@@ -112,7 +106,7 @@ void SendSimpleAbilityEvent(uint32_t type, uint32_t objectHandle)
 void SendAbilityEventWithValues(uint32_t type, uint32_t objectHandle, uint32_t value1, uint32_t value2,
                                 uint32_t value3)
 {
-    const cGameObject* object = Find(objectHandle);
+    const cGameObject* object = cGameSimulator::FindCurrentObject(objectHandle);
     if (!object || !cAbilityDataContainer::Of(*object))
         return;
     cAbilityEvent* event = CreateAbilityEvent(type);

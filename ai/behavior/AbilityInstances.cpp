@@ -43,12 +43,6 @@ cComponentPool* Pool()
                : nullptr;
 }
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 uint64_t Now()
 {
     cGameSimulator* simulator = cGameSimulator::GetCurrent();
@@ -128,7 +122,7 @@ void CallHandler(cAbilityInstanceData& instance, int32_t key, const cLuaValue* e
 // The instance's record removed from the owner's lists, with the modifier notices.
 void Unlist(const cAbilityInstanceData& instance)
 {
-    cGameObject* owner = Find(instance.mOwner);
+    cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner);
     cAbilityDataContainer* container = owner ? cAbilityDataContainer::Of(*owner) : nullptr;
     if (!container)
         return;
@@ -150,7 +144,7 @@ void EndInstance(cAbilityInstanceData& instance)
     const OV::ability& ability = *instance.mAbility;
     if (ability.mHookFlags[OV::kAbilityHook_Key3] && instance.mThread)
         CallHandler(instance, 3, nullptr, 0, nullptr);
-    if (cGameObject* owner = Find(instance.mOwner); owner && !Gameplay::IsNoCostPlayer(owner)) {
+    if (cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner); owner && !Gameplay::IsNoCostPlayer(owner)) {
         if (ability.mCooldownType == 1)
             if (cAbilityDataContainer* container = cAbilityDataContainer::Of(*owner))
                 container->StartCooldown(ability, Gameplay::FindAttributeSnapshot(instance.mSnapshot), instance.mRank,
@@ -163,7 +157,7 @@ void EndInstance(cAbilityInstanceData& instance)
     instance.mSnapshot = 0;
     if (!gNotices)
         return;
-    if (cGameObject* owner = Find(instance.mOwner); owner && PlayerOf(*owner))
+    if (cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner); owner && PlayerOf(*owner))
         gNotices->AbilityEnded(owner->mPlayerIdx, instance.mPlayerSlot, ability.mId);
 }
 
@@ -181,7 +175,7 @@ void FaceTarget(cGameObject& caster, const OV::ability& ability, uint32_t target
 {
     if (!caster.mLocomotionData || !ability.mFaceTargetOnCreate)
         return;
-    const cGameObject* other = Find(target);
+    const cGameObject* other = cGameSimulator::FindCurrentObject(target);
     const bool mindControlled = Attribute(caster, kAttribute_MindControlled) > 0.0f;
     if (other && other != &caster && (!caster.IsPlayerControlled() || mindControlled)) {
         FaceDirection(caster, other->mPosition.x - caster.mPosition.x, other->mPosition.y - caster.mPosition.y);
@@ -265,7 +259,7 @@ bool IsAbilityInRange(const OV::ability& ability, const cGameObject& caster, uin
     if (r <= 0.0f)
         return true;
     const float casterRadius = Footprint(caster);
-    if (const cGameObject* other = Find(target)) {
+    if (const cGameObject* other = cGameSimulator::FindCurrentObject(target)) {
         const float at[3] = {other->mPosition.x, other->mPosition.y, other->mPosition.z};
         const float d = Distance(caster.mPosition, at) - casterRadius - Footprint(*other);
         targetInRange = r >= d;
@@ -279,7 +273,7 @@ int32_t CheckAbilityUse(uint32_t abilityId, uint32_t casterHandle, uint32_t targ
                         int32_t rank, bool& targetInRange)
 {
     const OV::ability* ability = OV::TarnGlobalData::FindAbility(abilityId);
-    cGameObject* caster = Find(casterHandle);
+    cGameObject* caster = cGameSimulator::FindCurrentObject(casterHandle);
     if (!ability || !caster)
         return kAbilityUnknown;
     if (rank < 1 || rank > kAbilityRankCount)
@@ -294,7 +288,7 @@ int32_t CheckAbilityUse(uint32_t abilityId, uint32_t casterHandle, uint32_t targ
     }
     const bool basic = IsBasicAttack(*ability);
     if (basic && target) {
-        const cGameObject* other = Find(target);
+        const cGameObject* other = cGameSimulator::FindCurrentObject(target);
         if (!other || !other->mCombatantData || GetHitPoints(other) <= 0.0f)
             return kAbilityTargetDead;
     }
@@ -309,7 +303,7 @@ int32_t CheckAbilityUse(uint32_t abilityId, uint32_t casterHandle, uint32_t targ
         return kAbilityNoMana;
     if (!IsAbilityInRange(*ability, *caster, target, point, rank, targetInRange))
         return ability->mShouldPursue ? kAbilityPursue : kAbilityOutOfRange;
-    if (!IsAbleToHit(*ability, *caster, Find(target), point, rank))
+    if (!IsAbleToHit(*ability, *caster, cGameSimulator::FindCurrentObject(target), point, rank))
         return kAbilityCannotHit;
     std::vector<uint32_t> running;
     if (const cAbilityDataContainer* container = cAbilityDataContainer::Of(*caster))
@@ -334,7 +328,7 @@ int32_t RequestAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t targe
     }
     SendAbilityEventWithValues(kAbilityEventAIRequest, casterHandle, target, ability->mDescriptors, abilityId);
     SendSimpleAbilityEvent(kAbilityEventAIRequested, casterHandle);
-    cGameObject* caster = Find(casterHandle);
+    cGameObject* caster = cGameSimulator::FindCurrentObject(casterHandle);
     cBehaviorTreeData* data = caster ? cBehaviorTreeData::Of(*caster) : nullptr;
     if (cBehaviorStimulus* stimulus =
             PostBehaviorStimulus(data, kStimulusAbilityRequest, 0, kStimulusForever, abilityId, nullptr)) {
@@ -432,7 +426,7 @@ void SetAbilityNotices(IAbilityNotices* notices)
 uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, const float point[3], int32_t rank,
                     uint8_t playerSlot, uint8_t callerOption)
 {
-    cGameObject* caster = Find(casterHandle);
+    cGameObject* caster = cGameSimulator::FindCurrentObject(casterHandle);
     const OV::ability* ability = OV::TarnGlobalData::FindAbility(abilityId);
     if (!caster || !ability)
         return 0;
@@ -506,7 +500,7 @@ void DestroyAbilityInstance(cAbilityInstanceData& instance)
     for (cAppliedModifier& pair : instance.mApplied) {
         if (pair.mObject == 0)
             continue;
-        if (cGameObject* object = Find(pair.mObject))
+        if (cGameObject* object = cGameSimulator::FindCurrentObject(pair.mObject))
             if (object->mAttributeData)
                 RemoveAttributeModifier(*object->mAttributeData, uint32_t(pair.mSlot));
         pair = {};

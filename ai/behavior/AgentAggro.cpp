@@ -16,12 +16,6 @@ namespace {
 
 AggroTypeReader gAggroType = &GetAggroTypeFromBrain;
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 uint64_t NowMs()
 {
     cGameSimulator* simulator = cGameSimulator::GetCurrent();
@@ -95,7 +89,7 @@ void AddAggro(cAgentBlackboard& blackboard, uint32_t attacker, float amount, uin
 {
     if (blackboard.mOwner && GetAggroType(*blackboard.mOwner) == 2)
         return;
-    cGameObject* attackerObject = Find(attacker);
+    cGameObject* attackerObject = cGameSimulator::FindCurrentObject(attacker);
     if (attackerObject && attackerObject->mAttributeData) {
         const cAttributeData& attributes = *attackerObject->mAttributeData;
         amount *= 1.0f + attributes.GetValue(kAttribute_AggroIncrease);
@@ -130,7 +124,7 @@ void AlertAgent(cAgentBlackboard& blackboard, uint32_t attacker)
         if (cBehaviorTreeData* data = TreeData(blackboard))
             data->AddStimulus(kStimulusAlert, 0, kFirstAggroStimulusSeconds, nullptr);
     }
-    Append(blackboard, attacker, Find(attacker), kAlertAggro);
+    Append(blackboard, attacker, cGameSimulator::FindCurrentObject(attacker), kAlertAggro);
 }
 
 float GetAggro(const cAgentBlackboard& blackboard, uint32_t object)
@@ -167,7 +161,7 @@ uint32_t FirstVisibleTarget(const cAgentBlackboard& blackboard)
     const cGameObject& owner = *blackboard.mOwner;
     const bool detects = owner.mAttributeData && owner.mAttributeData->GetValue(kAttribute_StealthDetection) > 0.0f;
     for (const cAggroEntry& e : blackboard.mLists->mAggro) {
-        const cGameObject* object = Find(e.mObject);
+        const cGameObject* object = cGameSimulator::FindCurrentObject(e.mObject);
         if (!object)
             continue;
         const bool visible = detects || !object->mAgentBlackboard || object->mAgentBlackboard->mStealthType == 0;

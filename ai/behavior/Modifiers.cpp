@@ -21,12 +21,6 @@
 namespace Gameplay {
 namespace {
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 uint64_t Now()
 {
     cGameSimulator* simulator = cGameSimulator::GetCurrent();
@@ -97,7 +91,7 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
     instance->mStartFrame = cGameSimulator::GetCurrent()->GetFrameCount64();
     instance->mCallerAsset = callerAsset;
 
-    const cGameObject* source = Find(sourceHandle);
+    const cGameObject* source = cGameSimulator::FindCurrentObject(sourceHandle);
     if (const cAttributeSnapshot* given = FindAttributeSnapshot(snapshotHandle)) {
         const cAttributeSnapshot* copy = CopyAttributeSnapshot(*given);
         instance->mSnapshot = copy ? copy->mHandle : 0;
@@ -141,7 +135,7 @@ uint32_t ModifierDuration(const cAbilityInstanceData& instance)
         return 0;
     const bool debuff = HasAnyFlag(ability.mDescriptors, kAbilityDebuff);
     const bool overTime = HasAnyFlag(ability.mDescriptors, kAbilityOverTime);
-    if (const cGameObject* owner = Find(instance.mOwner); owner && owner->mAttributeData) {
+    if (const cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner); owner && owner->mAttributeData) {
         if (HasAnyFlag(ability.mDescriptors, kAbilityBuff))
             d *= 1.0f + Attribute(*owner, kAttribute_BuffDuration);
         else if (debuff)
@@ -162,7 +156,7 @@ uint32_t ModifierDuration(const cAbilityInstanceData& instance)
 uint32_t ApplyModifier(uint32_t abilityId, uint32_t targetHandle, uint32_t sourceHandle, uint32_t snapshot,
                        int32_t rank, uint32_t callerAsset, ModifierCallback callback, void* callbackData)
 {
-    cGameObject* target = Find(targetHandle);
+    cGameObject* target = cGameSimulator::FindCurrentObject(targetHandle);
     const OV::ability* ability = OV::TarnGlobalData::FindAbility(abilityId);
     if (!target || !ability)
         return 0;
@@ -176,7 +170,7 @@ uint32_t ApplyModifier(uint32_t abilityId, uint32_t targetHandle, uint32_t sourc
         if (HasAnyFlag(ability->mDescriptors, kAbilityDebuff)) {
             if (Attribute(*target, kAttribute_ImmuneToDebuffs) > 0.0f)
                 admitted = false;
-            const cGameObject* source = Find(sourceHandle);
+            const cGameObject* source = cGameSimulator::FindCurrentObject(sourceHandle);
             if (source && source->IsPlayerControlled() && !IsDebuffAdmitted(*ability, abilityId, *target))
                 admitted = false;
         }

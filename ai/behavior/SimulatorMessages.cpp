@@ -78,12 +78,6 @@ void Queue(uint32_t messageId, const cPayload& payload, uint8_t target)
     Queue(messageId, payload.Bytes().data(), uint32_t(payload.Bytes().size()), target);
 }
 
-cGameObject* FindObject(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator ? simulator->FindObject(handle) : nullptr;
-}
-
 // The event records through the replication writers: every non-zero field, in field order.
 template <class Record, class Writer>
 bool WriteEventRecord(const Record& record, const char* typeName, Writer write, std::vector<uint8_t>& out)
@@ -141,7 +135,7 @@ void SendObjectTeleport(uint32_t objectId, const OV::cOVVector3& position, const
 
 void SendObjectJump(uint32_t objectId)
 {
-    cGameObject* object = FindObject(objectId);
+    cGameObject* object = cGameSimulator::FindCurrentObject(objectId);
     const cLocomotionData* locomotion = object ? object->mLocomotionData : nullptr;
     if (!locomotion)
         return;
@@ -160,7 +154,7 @@ void SendObjectPlayerMove(uint32_t objectId)
     cGameSimulator* simulator = cGameSimulator::GetCurrent();
     if (!simulator || simulator->IsClientMode())
         return;
-    cGameObject* object = FindObject(objectId);
+    cGameObject* object = cGameSimulator::FindCurrentObject(objectId);
     if (!object || !object->IsPlayerControlled() || !object->mLocomotionData)
         return;
     const cLocomotionData& l = *object->mLocomotionData;

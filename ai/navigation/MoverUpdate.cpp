@@ -47,12 +47,6 @@ int32_t GameMode()
     return simulator ? int32_t(simulator->GetGameType()) : 0;
 }
 
-cGameObject* FindObject(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 IPhysicsWorld* Physics()
 {
     return cGameSimulator::GetPhysXWorld(cGameSimulator::GetCurrent());
@@ -76,7 +70,7 @@ void Stop(np::MoverHandle mover, bool immediately)
 void Orient(const cGameObject& object)
 {
     const cLocomotionData& d = *object.mLocomotionData;
-    UpdateMoverOrientation(object, d.mArrived != 0, FindObject(d.mTargetObjectId));
+    UpdateMoverOrientation(object, d.mArrived != 0, cGameSimulator::FindCurrentObject(d.mTargetObjectId));
 }
 
 Vec3 OrientOf(const cLocomotionData& d)
@@ -128,7 +122,7 @@ void GiveOrders(const cNavigationSpace& space, cGameObject& object, np::MoverHan
     }
     else if (d.mTargetObjectId != 0 && !(flags & cLocomotionData::kGoalFaceTargetOnly))
     {
-        const cGameObject* target = FindObject(d.mTargetObjectId);
+        const cGameObject* target = cGameSimulator::FindCurrentObject(d.mTargetObjectId);
         if (!target)
         {
             Stop(mover, false);
@@ -356,7 +350,7 @@ void IssueMoveOrder(const cNavigationSpace& space, cGameObject& object, const Ve
     }
     if ((d->mGoalFlags & cLocomotionData::kGoalFollow) && d->mTargetObjectId != 0 && !client)
     {
-        const cGameObject* target = FindObject(d->mTargetObjectId);
+        const cGameObject* target = cGameSimulator::FindCurrentObject(d->mTargetObjectId);
         if (!target || !ObjectMover(*target).IsValid())
             return;
         d->mLastFollowTarget = d->mTargetObjectId;

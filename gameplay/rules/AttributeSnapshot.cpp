@@ -30,12 +30,6 @@ cAttributeSnapshot* Allocate()
     return pool ? static_cast<cAttributeSnapshot*>(pool->Alloc()) : nullptr;
 }
 
-cGameObject* Find(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator && handle ? simulator->FindObject(handle) : nullptr;
-}
-
 } // namespace
 
 cAttributeSnapshot* TakeAttributeSnapshot(const cGameObject& source, uint32_t abilityId)
@@ -55,11 +49,11 @@ cAttributeSnapshot* TakeAttributeSnapshot(const cGameObject& source, uint32_t ab
     snapshot->mPrimaryAttribute = source.mAttributeData->mPrimaryAttribute;
     if (source.IsPlayerControlled()) {
         snapshot->mPlayerIndex = source.mPlayerIdx;
-    } else if (const cGameObject* owner = Find(source.mOwnerID); owner && owner->IsPlayerControlled()) {
+    } else if (const cGameObject* owner = cGameSimulator::FindCurrentObject(source.mOwnerID); owner && owner->IsPlayerControlled()) {
         snapshot->mPlayerIndex = owner->mPlayerIdx;
     }
     const cAttributeData* values = source.mAttributeData;
-    if (const cGameObject* delegate = Find(source.mAttributeData->mAttributeDelegate);
+    if (const cGameObject* delegate = cGameSimulator::FindCurrentObject(source.mAttributeData->mAttributeDelegate);
         delegate && delegate->mAttributeData)
         values = delegate->mAttributeData;
     std::memcpy(snapshot->mValues, values->mCachedAttributeValues, sizeof(snapshot->mValues));

@@ -84,12 +84,6 @@ uint32_t ReadCrystalDef(uint32_t nounSlot, uint32_t fallback, Read read)
     return def ? read(*def) : fallback;
 }
 
-cGameObject* FindObject(uint32_t handle)
-{
-    cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    return simulator ? simulator->FindObject(handle) : nullptr;
-}
-
 // Ends the modifiers the crystals applied, then applies every crystal's modifier to the
 // creature again with the line bonus of its slot.
 void ReapplyCrystalModifiers(cSimPlayer& player, const uint32_t (&counts)[kCrystalSlotCount])
@@ -103,7 +97,7 @@ void ReapplyCrystalModifiers(cSimPlayer& player, const uint32_t (&counts)[kCryst
             rules->EndAbilityInstance(handle);
         player.SetCrystalModifierHandle(int32_t(slot), 0);
     }
-    cGameObject* creature = FindObject(player.mCurrentCreatureId);
+    cGameObject* creature = cGameSimulator::FindCurrentObject(player.mCurrentCreatureId);
     if (!rules || !creature)
         return;
     const OV::tarnCrystal* crystals = Crystals(player);
@@ -207,7 +201,7 @@ void RecomputeCrystalGrid(cSimPlayer& player, uint32_t* counts)
 void PlaceCrystal(cSimPlayer& player, uint32_t pickupHandle)
 {
     const int32_t slot = FindFreeCrystalSlot(player);
-    cGameObject* pickup = FindObject(pickupHandle);
+    cGameObject* pickup = cGameSimulator::FindCurrentObject(pickupHandle);
     if (slot < 0 || !pickup || !pickup->mLootData || !pickup->mNoun)
         return;
     const auto* loot = static_cast<const OV::cLootData*>(pickup->mLootData);
@@ -363,7 +357,7 @@ uint32_t DropRandomCrystal(const OV::CrystalTuning& tuning, int32_t level, int32
     OV::tarnCrystal crystal{};
     if (!RollCrystalDrop(tuning, level, crystal, chance, killerHandle))
         return 0;
-    const cGameObject* dropper = FindObject(dropperHandle);
+    const cGameObject* dropper = cGameSimulator::FindCurrentObject(dropperHandle);
     if (!dropper)
         return 0;
     OV::cOVVector3 to{};
@@ -453,7 +447,7 @@ void ApplyCrystalDrag(cSimPlayer& player, const uint8_t* record, size_t size)
             SendDragResult(player, false, source, 0);
             return;
         }
-        const cGameObject* creature = FindObject(player.mCurrentCreatureId);
+        const cGameObject* creature = cGameSimulator::FindCurrentObject(player.mCurrentCreatureId);
         OV::cOVVector3 to{};
         if (request.mAction == kDropAtCreature)
             GetCrystalDropPositionNear(to, *creature);

@@ -169,6 +169,9 @@ public:
     // Players.
     cSimPlayer* FindPlayer(uint8_t index);
     static cSimPlayer* FindCurrentPlayer(uint8_t index);
+    // The object of a handle in the thread's current simulator; null for handle 0, a handle
+    // that no longer resolves, or no current simulator.
+    static cGameObject* FindCurrentObject(uint32_t handle);
     cSimPlayer* FindPlayerByOnlineId(uint64_t onlineId);
     // Writes at most capacity indices in map order (skipping players with status bit 0x40
     // when skipFlagged); returns how many were written.

@@ -98,6 +98,12 @@ cGameObject* cGameSimulator::FindObject(uint32_t handle) const
     return mOwner ? mOwner->FindObject(handle) : nullptr;
 }
 
+cGameObject* cGameSimulator::FindCurrentObject(uint32_t handle)
+{
+    cGameSimulator* simulator = GetCurrent();
+    return simulator && handle ? simulator->FindObject(handle) : nullptr;
+}
+
 void cGameSimulator::UpdateObjectActivation()
 {
     if (!mOwner)
