@@ -130,27 +130,17 @@ cGameObject* SpawnFromServerDescription(cObjectManager& manager, const cGameObje
 cGameObject* SpawnFromMarker(cObjectManager& manager, const OV::Markerset* markerset, const OV::cTarnMarker& marker,
                              int32_t markerIndex)
 {
-    OV::cAsset* noun = OV::AssetCatalog::AssetAt(marker.mNounDef.Offset());
-    cObjectCreateRequest request;
-    request.mNoun = noun;
-    request.mPosition[0] = marker.mPos.x;
-    request.mPosition[1] = marker.mPos.y;
-    request.mPosition[2] = marker.mPos.z;
-    QuaternionFromDegrees(request.mOrientation, marker.mRotDegrees.x, marker.mRotDegrees.y, marker.mRotDegrees.z);
-    request.mScale = marker.mScale;
-    request.mVisible = marker.mVisible;
-    request.mHasCollision = marker.mCreateWithCollision;
-    request.mMarkerId = marker.mMarkerId;
-    request.mMarkerset = markerset;
-    request.mMarkerIndex = markerIndex;
-    request.mCreateData = &marker;
-    cGameObject* object = manager.CreateObject(request);
+    cGameObject* object = manager.CreateObject(marker, markerset, markerIndex);
     if (!object)
         return nullptr;
-    OV::tAssetReader<OV::Noun> record(noun);
+    OV::tAssetReader<OV::Noun> record(OV::AssetCatalog::AssetAt(marker.mNounDef.Offset()));
     if (record.Get() && OV::IsTeamSpawnPointNoun(*record.Get()))
-        if (cGameSimulator* simulator = cGameSimulator::GetCurrent())
-            simulator->AddSpawnPoint(request.mPosition, request.mOrientation, uint32_t(record.Get()->mSpawnTeamId));
+        if (cGameSimulator* simulator = cGameSimulator::GetCurrent()) {
+            const float position[3] = {marker.mPos.x, marker.mPos.y, marker.mPos.z};
+            float orientation[4];
+            QuaternionFromDegrees(orientation, marker.mRotDegrees.x, marker.mRotDegrees.y, marker.mRotDegrees.z);
+            simulator->AddSpawnPoint(position, orientation, uint32_t(record.Get()->mSpawnTeamId));
+        }
     return object;
 }
 

@@ -260,7 +260,7 @@ bool RunScript(lua_State* L, const fs::path& path, std::string& error)
         error = "no script " + path.string();
         return false;
     }
-    if (luaL_loadbuffer(L, source.data(), source.size(), chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+    if (LoadScriptSource(L, source.data(), source.size(), chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
         error = "script " + chunk + ": " + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "failed");
         lua_pop(L, 1);
         return false;
