@@ -223,6 +223,8 @@ bool AudioSystem::HandleEvent(EventView& event)
     case kResourceChangedEvent:
     {
         const uint32_t type = uint32_t(IntOf(event, kResourceTypeRecord));
+        if (type == kSampleMapType)
+            mSampleCache.ForgetMapKind(handle); // a changed map is read again at its next start
         ApplyConfiguration(Zo::ResourceKey{handle, type, uint32_t(IntOf(event, kGroupRecord))});
         ForEachSound(mSoundList, [&](Sound& sound) {
             const IPropertyList* list = sound.PropertySource();

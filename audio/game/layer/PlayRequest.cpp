@@ -89,10 +89,15 @@ bool FillPlayRequest(AudioSystem& system, PlayRequest& request, uint32_t soundId
 
     request.mSampleKind = -1;
     const Zo::ResourceKey mapKey{request.mSampleId, kSampleMapType, kAudioResourceGroup};
+    int32_t mapKind = -1;
     if (system.FindPackageOfResource(mapKey) == nullptr)
         request.mSampleKind = system.GetSampleKind(request.mSampleId);
-    else if (SampleMap map; LoadSampleMap(mapKey, map, &system))
+    else if (system.Samples().FindMapKind(request.mSampleId, mapKind))
+        request.mSampleKind = mapKind;
+    else if (SampleMap map; LoadSampleMap(mapKey, map, &system)) {
         request.mSampleKind = map.mKind;
+        system.Samples().SetMapKind(request.mSampleId, map.mKind);
+    }
     return true;
 }
 

@@ -284,6 +284,7 @@ void SampleCache::Clear()
             object->Release();
     mLoaded.clear();
     mSampleKinds.clear();
+    mMapKinds.clear();
 }
 
 } // namespace Audio

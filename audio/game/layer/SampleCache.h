@@ -73,6 +73,17 @@ public:
     // Records a kind known in advance; an id already known keeps its kind.
     void SetSampleKind(uint32_t sampleId, int32_t kind) { mSampleKinds.emplace(sampleId, kind); }
     bool HasSampleKind(uint32_t sampleId) const { return mSampleKinds.count(sampleId) != 0; }
+    // The kinds of sample maps, kept apart from the samples' own: a map is read once per id.
+    bool FindMapKind(uint32_t sampleId, int32_t& kind) const
+    {
+        const auto known = mMapKinds.find(sampleId);
+        if (known == mMapKinds.end())
+            return false;
+        kind = known->second;
+        return true;
+    }
+    void SetMapKind(uint32_t sampleId, int32_t kind) { mMapKinds.emplace(sampleId, kind); }
+    void ForgetMapKind(uint32_t sampleId) { mMapKinds.erase(sampleId); }
 
     // ---- any resource
     bool GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*& out);
@@ -114,6 +125,7 @@ private:
     std::unordered_map<Zo::ResourceKey, cAsyncRequest*, ResourceKeyHash> mPending; // with a reference
     std::unordered_map<Zo::ResourceKey, IResourceObject*, ResourceKeyHash> mLoaded; // with a reference
     std::unordered_map<uint32_t, int32_t> mSampleKinds;
+    std::unordered_map<uint32_t, int32_t> mMapKinds;
 };
 
 } // namespace Audio
