@@ -165,7 +165,8 @@ tz::core::ArenaContext* UnfixFloatEvaluator(void* object, tz::core::ArenaContext
 
 int ResolveArenaRecordA(void* object, tz::core::ArenaContext* context)
 {
-    if (!object || !context || context->currentSize < sizeof(ArenaRecordA))
+    // A record placed off its alignment in a damaged image is refused before it is read.
+    if (!object || !context || context->currentSize < sizeof(ArenaRecordA) || uintptr_t(object) % alignof(ArenaRecordA) != 0)
         return 0;
     auto* r = static_cast<ArenaRecordA*>(object);
     void* target;
@@ -179,7 +180,8 @@ int ResolveArenaRecordA(void* object, tz::core::ArenaContext* context)
 
 int ResolveArenaRecordB(void* object, tz::core::ArenaContext* context)
 {
-    if (!object || !context || context->currentSize < sizeof(ArenaRecordB))
+    // A record placed off its alignment in a damaged image is refused before it is read.
+    if (!object || !context || context->currentSize < sizeof(ArenaRecordB) || uintptr_t(object) % alignof(ArenaRecordB) != 0)
         return 0;
     auto* r = static_cast<ArenaRecordB*>(object);
     void* array;
@@ -205,7 +207,8 @@ int ResolveArenaRecordB(void* object, tz::core::ArenaContext* context)
 
 int ResolveFloatEvaluator(void* object, tz::core::ArenaContext* context)
 {
-    if (!object || !context || context->currentSize < sizeof(FloatEvaluator))
+    // A record placed off its alignment in a damaged image is refused before it is read.
+    if (!object || !context || context->currentSize < sizeof(FloatEvaluator) || uintptr_t(object) % alignof(FloatEvaluator) != 0)
         return 0;
     auto* r = static_cast<FloatEvaluator*>(object);
     void* output;

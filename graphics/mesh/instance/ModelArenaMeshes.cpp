@@ -80,6 +80,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether object is an entry of the arena whose type is not typeId.
+bool IsEntryOfOtherType(const tz::core::Arena* arena, const void* object, uint32_t typeId)
+{
+    for (uint32_t i = 0; i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo info{};
+        if (tz::core::Arena::GetEntryInfo(arena, i, &info) && info.object == object)
+            return info.typeId != typeId;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ArenaObjectHolds(const tz::core::Arena* arena, const void* p, size_t bytes)
 {
     if (!arena || !p)
@@ -120,6 +135,9 @@ void ReadArenaMeshes(cObjectArenaResource* resource, std::vector<cMeshData*>& ou
             uint32_t words[3];
             std::memcpy(words, entry.object, sizeof words);
             auto* geometry = tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]);
+            // A link naming another kind of object of this arena names no geometry.
+            if (geometry && IsEntryOfOtherType(arena, geometry, tz::graphics::kGeometryType))
+                geometry = nullptr;
             // The material word names a compiled state of this arena; the manager numbers it.
             if (geometry && words[2])
                 links.push_back({geometry, manager ? manager->GetArenaMaterialId(words[2], resource)

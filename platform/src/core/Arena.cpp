@@ -448,6 +448,28 @@ void* Arena::Resolve(uint32_t reference, uint32_t* available) const
     return object;
 }
 
+void* Arena::ResolveOfType(uint32_t reference, uint32_t typeId) const
+{
+    void* object = Resolve(reference);
+    if (!object)
+        return nullptr;
+    uint32_t dictionary = reference >> 22;
+    uint32_t index = reference & 0x3FFFFF;
+    if (dictionary == 2) {
+        if (ArenaContext* writer = ActiveWriter(); writer && writer->loading == false)
+            return object;
+        const uint8_t* s = Section(2);
+        const uint8_t* pair = reinterpret_cast<const uint8_t*>(this) + Load32(s + 20) + 8 * index;
+        if (Load32(pair + 4) != 0)
+            return nullptr;
+        dictionary = Load32(pair) >> 22;
+        index = Load32(pair) & 0x3FFFFF;
+    }
+    const Arena* holder = ExternalArena(dictionary);
+    const DictionaryEntry* e = holder ? holder->Entry(index) : nullptr;
+    return e && e->typeId == typeId && holder->EntryObject(index) == object ? object : nullptr;
+}
+
 bool Arena::FindEntryHolding(const void* pointer, bool exact, uint32_t* index, uint32_t* offset) const
 {
     LiveRecord* live = LIVE(this);

@@ -92,6 +92,9 @@ public:
     // The same, with the bytes from the result to the end of the object holding it (0 for
     // null).
     void* Resolve(uint32_t reference, uint32_t* available) const;
+    // The same when the reference names a whole entry of the given type; null otherwise (an
+    // entry of another type, or a place inside an entry). While writing, as Resolve.
+    void* ResolveOfType(uint32_t reference, uint32_t typeId) const;
     // The reference for pointer (writing only; creates sub-references through the active
     // writer). False when no object of this arena or its external arenas holds it.
     bool MakeReference(const void* pointer, uint32_t* reference);

@@ -202,10 +202,14 @@ int Geometry::Load(void* object, core::ArenaContext* context)
     if (g->streamCount > (context->currentSize - kGeometryHeaderSize) / 4 || g->size != SizeFor(g->streamCount) ||
         g->size > context->currentSize)
         return 0;
-    auto resolve = [&](uint32_t& field) { field = AcquireSlot(context->arena->Resolve(field)); };
-    resolve(g->indexBuffer);
+    // Only an index buffer and vertex buffers: a reference to an object of another type
+    // counts as none, so nothing later drives it as a buffer.
+    auto resolve = [&](uint32_t& field, uint32_t type) {
+        field = AcquireSlot(context->arena->ResolveOfType(field, type));
+    };
+    resolve(g->indexBuffer, kIndexBufferType);
     for (uint32_t i = 0; i < g->streamCount; ++i)
-        resolve(g->Streams()[i]);
+        resolve(g->Streams()[i], kVertexBufferType);
     return 1;
 }
 
