@@ -2,7 +2,13 @@
 
 #include "lua/LuaBindings.h"
 #include "lua/LuaThread.h"
+#include "lua/bindings/BitBindings.h"
+#include "lua/bindings/MathBindings.h"
+#include "lua/bindings/MathUtilBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
+#include "lua/bindings/TimeManagerBindings.h"
+#include "lua/bindings/TuningBindings.h"
+#include "lua/bindings/UtilBindings.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyText.h"
@@ -341,7 +347,13 @@ void cLuaSystem::RegisterSimulatorBindings()
 {
     if (!mState)
         return;
+    AddMathNamespace();
     AddThreadDataNamespace();
+    AddTimeManagerNamespace();
+    AddUtilNamespace();
+    AddBitNamespace();
+    AddMathUtilNamespace();
+    AddTuningNamespace();
     RegisterSimulatorNamespaces(mState);
     RunSimulatorScripts();
 }
