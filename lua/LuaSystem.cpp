@@ -3,6 +3,7 @@
 #include "lua/LuaBindings.h"
 #include "lua/LuaThread.h"
 #include "lua/bindings/BitBindings.h"
+#include "lua/bindings/GameObjectPlacementBindings.h"
 #include "lua/bindings/MathBindings.h"
 #include "lua/bindings/MathUtilBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
@@ -352,6 +353,7 @@ void cLuaSystem::RegisterSimulatorBindings()
     AddTimeManagerNamespace();
     AddUtilNamespace();
     AddBitNamespace();
+    AddGameObjectPlacementNamespace();
     AddMathUtilNamespace();
     AddTuningNamespace();
     RegisterSimulatorNamespaces(mState);
