@@ -6,6 +6,7 @@
 #include "lua/bindings/GameObjectPlacementBindings.h"
 #include "lua/bindings/MathBindings.h"
 #include "lua/bindings/MathUtilBindings.h"
+#include "lua/bindings/ObjectManagerBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
 #include "lua/bindings/TimeManagerBindings.h"
 #include "lua/bindings/TuningBindings.h"
@@ -354,6 +355,7 @@ void cLuaSystem::RegisterSimulatorBindings()
     AddUtilNamespace();
     AddBitNamespace();
     AddGameObjectPlacementNamespace();
+    AddObjectManagerNamespace();
     AddMathUtilNamespace();
     AddTuningNamespace();
     RegisterSimulatorNamespaces(mState);
