@@ -7,6 +7,7 @@
 #include "lua/bindings/MathBindings.h"
 #include "lua/bindings/MathUtilBindings.h"
 #include "lua/bindings/ObjectManagerBindings.h"
+#include "lua/bindings/ThreadControlBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
 #include "lua/bindings/TimeManagerBindings.h"
 #include "lua/bindings/TuningBindings.h"
@@ -352,6 +353,7 @@ void cLuaSystem::RegisterSimulatorBindings()
     AddMathNamespace();
     AddThreadDataNamespace();
     AddTimeManagerNamespace();
+    AddThreadControlNamespace();
     AddUtilNamespace();
     AddBitNamespace();
     AddGameObjectPlacementNamespace();

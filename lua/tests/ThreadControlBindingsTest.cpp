@@ -1,0 +1,289 @@
+// Script threads waiting for time, players, shots and wake-ups, moving agents under the control
+// rule, and objects' own threads.
+
+#include "lua/tests/BindingFixture.h"
+
+#include "lua/bindings/AgentControl.h"
+#include "lua/bindings/ThreadControlBindings.h"
+#include "lua/bindings/ThreadDataBindings.h"
+
+#include "data/descriptors/level/AttributeVocabulary.h"
+#include "data/descriptors/level/LocomotionData.h"
+#include "gameplay/rules/AttributeSnapshot.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+
+#include <cmath>
+
+namespace {
+
+// The ability container words the control hooks hand out, for every agent.
+uint32_t gHolder = 0;
+uint32_t gController = 0;
+bool gHasContainer = false;
+uint32_t* Holder(cGameObject&)
+{
+    return gHasContainer ? &gHolder : nullptr;
+}
+uint32_t* Controller(cGameObject&)
+{
+    return gHasContainer ? &gController : nullptr;
+}
+
+class ThreadControl : public BindingFixture
+{
+protected:
+    void SetUp() override
+    {
+        BindingFixture::SetUp();
+        OV::TarnGlobalData::Clear();
+        gHolder = gController = 0;
+        gHasContainer = false;
+        cAgentControlHooks hooks;
+        hooks.mMovementHolder = &Holder;
+        hooks.mActingController = &Controller;
+        SetAgentControlHooks(hooks);
+        mAgent = SpawnGrunt();
+        ASSERT_NE(mAgent, nullptr);
+        SetGlobalObject("agent", mAgent);
+    }
+    void TearDown() override
+    {
+        SetAgentControlHooks({});
+        OV::TarnGlobalData::Clear();
+        BindingFixture::TearDown();
+    }
+    // Ticks until the global flag is set; the number of ticks taken (limit + 1 when never).
+    int TicksUntil(const char* flag, uint64_t ms, int limit = 50)
+    {
+        for (int i = 1; i <= limit; ++i)
+        {
+            Tick(ms);
+            if (Text(flag) == "true")
+                return i;
+        }
+        return limit + 1;
+    }
+    uint32_t Snapshot(uint32_t descriptors, uint32_t attribute, float value)
+    {
+        constexpr uint32_t kAbilityId = 0x5A5A0001u;
+        OV::TarnGlobalData::GetOrCreateAbility(kAbilityId)->mDescriptors = descriptors;
+        cAttributeSnapshot* snapshot = Gameplay::TakeAttributeSnapshot(*mAgent, kAbilityId);
+        EXPECT_NE(snapshot, nullptr);
+        if (!snapshot)
+            return 0;
+        snapshot->mValues[attribute] = value;
+        return snapshot->mHandle;
+    }
+    cGameObject* Player(uint8_t index, float x)
+    {
+        cGameObject* object = SpawnHero();
+        object->mPosition = {x, 0, 0};
+        cSimPlayer* player = mSim->AddPlayer(index, 0);
+        EXPECT_NE(player, nullptr);
+        player->mCurrentCreatureId = object->mHandle;
+        return object;
+    }
+    cGameObject* mAgent = nullptr;
+};
+
+TEST_F(ThreadControl, TimeWaits)
+{
+    // Zero and negative waits return at once, inside the same resume.
+    cLuaThread* thread = StartThread("nThread.WaitForXSeconds(0); nThread.WaitForXSeconds(-3); done = true");
+    Tick(100);
+    EXPECT_EQ(Text("done"), "true");
+    EXPECT_EQ(thread->GetThreadState(), cLuaThread::kStateFinished);
+    // WaitUntilTime(0) yields once and goes on at the next tick.
+    StartThread("nThread.WaitUntilTime(0); waited = true");
+    Tick(100);
+    EXPECT_EQ(Text("waited"), "nil");
+    Tick(100);
+    EXPECT_EQ(Text("waited"), "true");
+    // Half a second in 125 ms ticks: the thread starts on the first tick and wakes on the fifth.
+    StartThread("nThread.WaitForXSeconds(0.5); half = true");
+    EXPECT_EQ(TicksUntil("half", 125), 5);
+}
+
+TEST_F(ThreadControl, SnapshotsScaleWaitsOfTheirAbilities)
+{
+    const struct
+    {
+        uint32_t mDescriptors;
+        uint32_t mAttribute;
+        float mValue;
+        bool mChannelled;
+        float mExpected;
+    } kCases[] = {
+        {0x2, kAttribute_AttackSpeedScale, 0.25f, false, 0.75f},      // basic attack
+        {0x400, kAttribute_ChannelTimeDecrease, 0.99f, true, 0.05f},  // never below 0.05
+        {0x400, kAttribute_ChannelTimeDecrease, 0.5f, true, 0.5f},
+        {0x400, kAttribute_ChannelTimeDecrease, 0.5f, false, 1.0f},   // not asked as channelled
+        {0x1, kAttribute_AttackSpeedScale, 0.25f, false, 1.0f},       // neither kind
+    };
+    for (const auto& c : kCases)
+        EXPECT_FLOAT_EQ(ScaleWaitBySnapshot(1.0f, Snapshot(c.mDescriptors, c.mAttribute, c.mValue), c.mChannelled),
+                        c.mExpected)
+            << c.mDescriptors << " " << c.mValue;
+    EXPECT_EQ(ScaleWaitBySnapshot(1.0f, 0x1234, true), 1.0f); // no such snapshot
+    // In a script: 1 s at attack speed scale 0.25 ends after 0.75 s of 250 ms ticks.
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(uintptr_t(Snapshot(0x2, kAttribute_AttackSpeedScale, 0.25f))));
+    lua_setglobal(L, "snapshot");
+    StartThread("nThread.WaitForXSeconds(1, snapshot); scaled = true");
+    EXPECT_EQ(TicksUntil("scaled", 250), 4); // started on tick 1, 0.75 s later
+}
+
+TEST_F(ThreadControl, MovingAnAgentAnotherInstanceHoldsFailsAtOnce)
+{
+    gHasContainer = true;
+    gHolder = 0xB0B;
+    ASSERT_EQ(Run("function nTestMove() moved = nThread.MoveTowardPoint(agent, 1, 2, 3); after = true end"), "");
+    cLuaThread* thread = Lua().CreateThread(false);
+    ASSERT_TRUE(thread->StartFunction("", "nTestMove", 0xA11, nullptr, 0));
+    thread->mControlMode = 2;
+    EXPECT_EQ(thread->Resume(), cLuaThread::kStateFinished); // no yield
+    EXPECT_EQ(Text("moved"), "false");
+    EXPECT_EQ(Text("after"), "true");
+    EXPECT_EQ(gController, 0u);
+    // The holding instance takes control and becomes the acting controller.
+    gHolder = 0xA11;
+    EXPECT_TRUE(thread->TakeControlOfAgent(*mAgent));
+    EXPECT_EQ(gController, 0xA11u);
+    EXPECT_TRUE(thread->IsInControlOfAgent(*mAgent));
+    gController = 0xC0C;
+    EXPECT_FALSE(thread->IsInControlOfAgent(*mAgent));
+    thread->mControlMode = 1; // the rule binds only mode 2
+    EXPECT_TRUE(thread->IsInControlOfAgent(*mAgent));
+}
+
+TEST_F(ThreadControl, MoveTowardPointWaitsForArrival)
+{
+    cLocomotionData* locomotion = cLocomotionData::AddToObject(mAgent);
+    ASSERT_NE(locomotion, nullptr);
+    StartThread("local r = nThread.MoveTowardPoint(agent, 40, 0, 0); arrived = (r == nil)");
+    Tick(100);
+    EXPECT_EQ(Text("arrived"), "nil");
+    EXPECT_EQ(locomotion->mGoalPosition.x, 40.0f);
+    locomotion->mArrived = 1;
+    Tick(100);
+    EXPECT_EQ(Text("arrived"), "true");
+}
+
+TEST_F(ThreadControl, PlayersNearAPoint)
+{
+    const cGameObject* nearer = Player(0, 3.0f);
+    Player(1, -7.0f);
+    ASSERT_EQ(Run("rows = nThread.CheckForPlayersNear(0, 0, 0)"), "");
+    EXPECT_EQ(Number("#rows"), 2.0f);
+    for (const char* row : {"rows[1]", "rows[2]"})
+    {
+        EXPECT_EQ(Id(std::string(row) + "[1]"), nearer->mHandle) << row;
+        EXPECT_EQ(Number(std::string(row) + "[2]"), 3.0f) << row;
+    }
+    // Waiting for a player within 8 of the agent, then for one beyond 8.
+    mAgent->mPosition = {20, 0, 0};
+    StartThread("nThread.WaitForPlayerInRadius(agent, 8); inside = true;"
+                "nThread.WaitForPlayerOutOfRadius(agent, 8); outside = true");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("inside"), "nil"); // 17 and 27 away
+    mAgent->mPosition = {1, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Text("inside"), "true"); // 2 and 8 away
+    Tick(100);
+    EXPECT_EQ(Text("outside"), "nil"); // 8 is not beyond 8
+    mAgent->mPosition = {5, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Text("outside"), "true"); // 12 away
+}
+
+TEST_F(ThreadControl, SleepUntilAnotherScriptWakesTheThread)
+{
+    ASSERT_EQ(Run("nThread.WakeUp(nil)"), "");
+    cLuaThread* sleeper = StartThread("sleeper = nThread.GetCurrentThreadID(); nThread.Sleep(); woke = true");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("woke"), "nil");
+    EXPECT_EQ(sleeper->mSleeping, 1);
+    StartThread("nThread.WakeUp(sleeper)");
+    Tick(100); // the waker runs
+    EXPECT_EQ(Text("woke"), "nil");
+    Tick(100); // the sleeper's predicate passes
+    EXPECT_EQ(Text("woke"), "true");
+}
+
+TEST_F(ThreadControl, ProjectileWaitEndsWithTheHitOrWhenTheRangeRunsOut)
+{
+    cGameObject* shot = Spawn(MakeNoun("Shot.Noun"));
+    ASSERT_NE(cLocomotionData::AddToObject(shot), nullptr);
+    SetGlobalObject("shot", shot);
+    cGameObject* target = SpawnGrunt();
+    StartThread("hit = {nThread.WaitForProjectile(agent, shot, {mRange = 10, mSpeed = 0, mDirection = {1, 0, 0}})}");
+    Tick(100);
+    EXPECT_EQ(shot->mLocomotionData->mProjectileParams.mRange, 10.0f);
+    shot->mPosition = {4, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Text("hit"), "nil"); // 6 left, nothing hit
+    cProjectileFlight& flight = shot->mLocomotionData->mFlight;
+    flight.mCreatureHit = true;
+    flight.mHitObject = target->mHandle;
+    flight.mHitPoint = {5, 1, 0};
+    shot->mPosition = {5, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Id("hit[1]"), target->mHandle);
+    EXPECT_EQ(Text("hit[2]"), "true");
+    EXPECT_EQ(Text("hit[3] .. ',' .. hit[4] .. ',' .. hit[5] .. ',' .. hit[6]"), "5,1,0,5");
+
+    // Out of range: a null object, false, where the shot is and the range left.
+    flight.mCreatureHit = false;
+    shot->mPosition = {0, 0, 0};
+    StartThread("miss = {nThread.WaitForProjectile(agent, shot, {mRange = 3})}");
+    Tick(100);
+    shot->mPosition = {4, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Id("miss[1]"), 0u);
+    EXPECT_EQ(Text("miss[2]"), "false");
+    EXPECT_EQ(Text("miss[3] .. ',' .. miss[6]"), "4,-1");
+}
+
+TEST_F(ThreadControl, AnObjectsThreadRunsAtOnceWithItsArguments)
+{
+    ASSERT_EQ(Run("function nSum(...) local s = 0; for i = 1, select('#', ...) do s = s + select(i, ...) end;"
+                  " sum = s; nThread.WaitForXSeconds(1); later = true end"),
+              "");
+    // A hundred arguments, more than a fresh thread's stack holds.
+    ASSERT_EQ(Run("local t = {} for i = 1, 100 do t[i] = i end nThread.CreateThreadForObject(agent, nSum, unpack(t))"),
+              "");
+    EXPECT_EQ(Number("sum"), 5050.0f);
+    EXPECT_NE(mAgent->mScriptThread, 0u);
+    cLuaThread* thread = Lua().FindThread(mAgent->mScriptThread);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(Lua().IsWaiting(thread->GetHandle()));
+    // A second thread for the same object, or a non-function, starts nothing.
+    ASSERT_EQ(Run("sum = nil; nThread.CreateThreadForObject(agent, nSum, 1)"), "");
+    EXPECT_EQ(Text("sum"), "nil");
+    EXPECT_EQ(TicksUntil("later", 250), 4);
+}
+
+TEST_F(ThreadControl, WaitsOutsideAThreadRaiseAnErrorAndMissingObjectsYieldOnce)
+{
+    EXPECT_EQ(Run("nThread.WaitForXSeconds(1)"), kNoThreadError);
+    EXPECT_EQ(Run("nThread.Sleep()"), kNoThreadError);
+    // A missing object: one tick passes; a player-radius wait returns at once.
+    StartThread("nThread.WaitForNotAlive(nil); a = true; nThread.WaitForPlayerInRadius(nil, 5); b = true");
+    Tick(100);
+    EXPECT_EQ(Text("a"), "nil");
+    Tick(100);
+    EXPECT_EQ(Text("b"), "true");
+    // An object dies.
+    mAgent->mCombatantData->mHitPoints = 10.0f;
+    StartThread("nThread.WaitForNotAlive(agent); dead = true");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("dead"), "nil");
+    mAgent->mCombatantData->mHitPoints = 0.0f;
+    Tick(100);
+    EXPECT_EQ(Text("dead"), "true");
+}
+
+} // namespace
