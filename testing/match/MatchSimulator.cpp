@@ -10,6 +10,7 @@
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentAggro.h"
+#include "ai/behavior/AgentControlInstall.h"
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
@@ -20,6 +21,7 @@
 #include "ai/director/DirectorInstall.h"
 #include "ai/director/DirectorSpawning.h"
 #include "ai/director/ILevelDirector.h"
+#include "ai/navigation/NavObjects.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
@@ -51,6 +53,7 @@
 #include "lua/LuaScriptSystem.h"
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
+#include "lua/bindings/AgentControl.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/IGameMessageSender.h"
@@ -412,6 +415,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     InstallBehaviorTreeSteps(*s.mManager);
     InstallAgentBrainSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
+    InstallAgentControlHooks();
+    SetMoverProgressHook(&Navigation::IsMoverProgressing);
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
