@@ -174,3 +174,43 @@ TEST_F(ObjectManagerBindings, TriggerVolumesKeepOnlyFunctionHandlersAndCallThem)
 }
 
 } // namespace
+
+#include "gameplay/rules/GameWorld.h"
+
+namespace {
+
+// The same over the game world of the rules, which answers line queries.
+class ObjectManagerLineBindings : public BindingFixture
+{
+protected:
+    ObjectManagerLineBindings() { mWorld = &mGameWorld; }
+    cGameObject* Crate(const char* name, float x)
+    {
+        OV::Noun* noun = nullptr;
+        OV::cAsset* asset = MakeNoun(name, &noun);
+        noun->mBbox.mMin = {-0.5f, -0.5f, 0.0f};
+        noun->mBbox.mMax = {0.5f, 0.5f, 1.0f};
+        cGameObject* object = Spawn(asset);
+        object->mPosition = {x, 0, 0};
+        mGameWorld.UpdateObjectBounds(*object);
+        return object;
+    }
+    Gameplay::cGameWorld mGameWorld;
+};
+
+TEST_F(ObjectManagerLineBindings, ALineFilterOfZeroIsTheAssetZeroNotNoFilter)
+{
+    const cGameObject* a = Crate("CrateA.Noun", 3);
+    const cGameObject* b = Crate("CrateB.Noun", 6);
+    const auto count = [&](const std::string& call) { return Number("#nObjectManager.GetObjectsAlongLine(" + call + ")"); };
+    EXPECT_EQ(count("0, 0, 0.5, 10, 0, 0.5"), 2.0f);
+    EXPECT_EQ(count("0, 0, 0.5, 10, 0, 0.5, 0, 0"), 0.0f);
+    EXPECT_EQ(count("0, 0, 0.5, 10, 0, 0.5, 0, {}"), 2.0f); // an empty list lets everything pass
+    EXPECT_EQ(Id("nObjectManager.GetObjectsAlongLine(0, 0, 0.5, 10, 0, 0.5, 0, nUtil.GetAsset('CrateB.Noun'))[1]"),
+              b->mHandle);
+    EXPECT_EQ(Id("nObjectManager.GetObjectsAlongLine(0, 0, 0.5, 4, 0, 0.5)[1]"), a->mHandle);
+    // The radius queries read a filter of 0 as none.
+    EXPECT_EQ(Number("#nObjectManager.GetObjectsInRadius(5, 0, 0, 10, 0)"), 2.0f);
+}
+
+} // namespace
