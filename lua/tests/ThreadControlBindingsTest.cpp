@@ -7,6 +7,7 @@
 #include "lua/bindings/ThreadControlBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
 
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "gameplay/rules/AttributeSnapshot.h"
@@ -263,6 +264,76 @@ TEST_F(ThreadControl, AnObjectsThreadRunsAtOnceWithItsArguments)
     ASSERT_EQ(Run("sum = nil; nThread.CreateThreadForObject(agent, nSum, 1)"), "");
     EXPECT_EQ(Text("sum"), "nil");
     EXPECT_EQ(TicksUntil("later", 250), 4);
+}
+
+TEST_F(ThreadControl, MoveTowardObjectEndsOnArrivalOrWhenTheTargetHides)
+{
+    ASSERT_NE(cLocomotionData::AddToObject(mAgent), nullptr);
+    cGameObject* target = SpawnGrunt();
+    target->mPosition = {30, 0, 0};
+    SetGlobalObject("target", target);
+    StartThread("reached = nThread.MoveTowardObject(agent, target, 1, false, false, 0, true)");
+    Tick(100);
+    EXPECT_EQ(mAgent->mLocomotionData->mTargetObjectId, target->mHandle);
+    EXPECT_NE(mAgent->mLocomotionData->mGoalFlags & 0x800u, 0u); // fast
+    EXPECT_EQ(Text("reached"), "nil");
+    mAgent->mLocomotionData->mArrived = 1;
+    Tick(100);
+    EXPECT_EQ(Text("reached"), "true");
+
+    mAgent->mLocomotionData->mArrived = 0;
+    StartThread("hidden = nThread.MoveTowardObject(agent, target)");
+    Tick(100);
+    ASSERT_NE(target->mAgentBlackboard, nullptr);
+    target->mAgentBlackboard->mStealthType = 1;
+    Tick(100);
+    EXPECT_EQ(Text("hidden"), "false");
+    StartThread("noTarget = nThread.MoveTowardObject(agent, nil)");
+    Tick(100);
+    EXPECT_EQ(Text("noTarget"), "false"); // no target: at once
+}
+
+TEST_F(ThreadControl, LobbedShotsEndWithTheirHitOrAfterAHundredSeconds)
+{
+    cGameObject* shot = Spawn(MakeNoun("Lob.Noun"));
+    ASSERT_NE(cLocomotionData::AddToObject(shot), nullptr);
+    SetGlobalObject("shot", shot);
+    StartThread("lob = {nThread.WaitForLobbedProjectile(agent, shot, 10, 0, 0, 3, 2)}");
+    Tick(100);
+    EXPECT_EQ(shot->mMovementType, 4); // lobbed
+    EXPECT_EQ(shot->mLocomotionData->lobParams.mTargetPosition[0], 10.0f);
+    cProjectileFlight& flight = shot->mLocomotionData->mFlight;
+    flight.mGeometryHit = true;
+    flight.mHitPoint = {9, 0, 0};
+    Tick(100);
+    EXPECT_EQ(Text("lob[1] .. ',' .. lob[2] .. ',' .. lob[3]"), "9,0,0");
+    EXPECT_EQ(Id("lob[4]"), 0u);
+
+    flight.mGeometryHit = false;
+    shot->mPosition = {1, 2, 3};
+    StartThread("late = {nThread.WaitForLobbedProjectile(agent, shot, 10, 0, 0, 3, 2)}");
+    // In 250 ms ticks: started on the first, past 100 s after 401 more.
+    EXPECT_EQ(TicksUntil("late ~= nil", 250, 500), 402);
+    EXPECT_EQ(Text("late[1] .. ',' .. late[2] .. ',' .. late[3]"), "1,2,3");
+}
+
+TEST_F(ThreadControl, ClockAndHitPointWaits)
+{
+    cLuaThread* thread = StartThread("nThread.WaitForXSeconds(0.25); elapsed = nThread.GetDurationElapsed()");
+    thread->mStartTime = int64_t(mSim->GetTimeMs64());
+    EXPECT_EQ(TicksUntil("elapsed ~= nil", 125), 3);
+    EXPECT_FLOAT_EQ(Number("elapsed"), 0.375f); // the first tick's 125 ms and the two of the wait
+    // Above a threshold, or when the death timer set by the wait runs out.
+    mAgent->mCombatantData->mHitPoints = 5.0f;
+    StartThread("nThread.WaitForHitpointsAbove(agent, 10, 0.5); healed = true");
+    Tick(125);
+    EXPECT_EQ(mAgent->mCombatantData->mDeathTimer, 0.5f);
+    mAgent->mCombatantData->mHitPoints = 11.0f;
+    Tick(125);
+    EXPECT_EQ(Text("healed"), "true");
+    mAgent->mCombatantData->mHitPoints = 5.0f;
+    StartThread("nThread.WaitForHitpointsAbove(agent, 10, 0.25); timedOut = true");
+    EXPECT_EQ(TicksUntil("timedOut", 125), 3);
 }
 
 TEST_F(ThreadControl, WaitsOutsideAThreadRaiseAnErrorAndMissingObjectsYieldOnce)
