@@ -3,6 +3,7 @@
 #include "lua/LuaBindings.h"
 
 #include "graphics/core/maths/Vector.h"
+#include "graphics/world/GeometryHelpers.h"
 #include "simulator/components/GameObjectHelpers.h"
 
 #include "data/descriptors/RecordTypes.h"
@@ -61,6 +62,30 @@ int TransformVector(lua_State* L)
     return PushTurned(L, v, q);
 }
 
+// Whether the circle (centre c, radius r) meets the arc around o of radius arcRadius, centred on
+// the direction d (used as given) and spanning arcAngle radians.
+bool CircleIntersectsArc(const float c[2], float r, const float o[2], const float d[2], float arcRadius,
+                         float arcAngle)
+{
+    const float k[2] = {c[0] - o[0], c[1] - o[1]};
+    const float dist = std::hypot(k[0], k[1]);
+    if (r + arcRadius <= dist)
+        return false;
+    // At the arc's centre the direction is undefined: only the edges decide.
+    if (dist > 0.0f && std::acos(std::fmax(-1.0f, std::fmin(1.0f, (k[0] * d[0] + k[1] * d[1]) / dist))) < arcAngle * 0.5f)
+        return true;
+    const float reach[2] = {d[0] * arcRadius, d[1] * arcRadius};
+    for (const float sign : {1.0f, -1.0f})
+    {
+        const float angle = sign * arcAngle * 0.5f;
+        const float cs = std::cos(angle), sn = std::sin(angle);
+        const float edge[2] = {o[0] + reach[0] * cs - reach[1] * sn, o[1] + reach[0] * sn + reach[1] * cs};
+        if (DistanceToSegment2D(c, o, edge) < r)
+            return true;
+    }
+    return false;
+}
+
 int CircleIntersectsArcLua(lua_State* L)
 {
     float c[2], o[2], d[2];
@@ -91,8 +116,7 @@ int DistanceToLine(lua_State* L)
 {
     float p[3], a[3], b[3], c[3];
     ReadSegment(L, p, a, b, c);
-    const float d[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
-    lua_pushnumber(L, Vector3Length(d));
+    lua_pushnumber(L, DistanceToSegment(p, a, b));
     return 1;
 }
 
@@ -112,60 +136,7 @@ const cLuaNamespaceEntry kEntries[] = {
     {"ClosestPointOnLine", &ClosestPointOnLine},
 };
 
-// The distance from c to the 2-D segment a-b.
-float SegmentDistance2(const float c[2], const float a[2], const float b[2])
-{
-    const float p[3] = {c[0], c[1], 0.0f};
-    const float a3[3] = {a[0], a[1], 0.0f};
-    const float b3[3] = {b[0], b[1], 0.0f};
-    float closest[3];
-    ClosestPointOnSegment(p, a3, b3, closest);
-    return std::hypot(c[0] - closest[0], c[1] - closest[1]);
-}
-
 } // namespace
-
-void ClosestPointOnSegment(const float p[3], const float a[3], const float b[3], float out[3])
-{
-    const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const float ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-    const float t = Vector3Dot(ap, ab);
-    const float length2 = Vector3Dot(ab, ab);
-    if (t <= 0.0f)
-    {
-        out[0] = a[0], out[1] = a[1], out[2] = a[2];
-        return;
-    }
-    if (t >= length2)
-    {
-        out[0] = b[0], out[1] = b[1], out[2] = b[2];
-        return;
-    }
-    const float f = t / length2;
-    out[0] = a[0] + ab[0] * f, out[1] = a[1] + ab[1] * f, out[2] = a[2] + ab[2] * f;
-}
-
-bool CircleIntersectsArc(const float c[2], float r, const float o[2], const float d[2], float arcRadius,
-                         float arcAngle)
-{
-    const float k[2] = {c[0] - o[0], c[1] - o[1]};
-    const float dist = std::hypot(k[0], k[1]);
-    if (r + arcRadius <= dist)
-        return false;
-    // At the arc's centre the direction is undefined: only the edges decide.
-    if (dist > 0.0f && std::acos(std::fmax(-1.0f, std::fmin(1.0f, (k[0] * d[0] + k[1] * d[1]) / dist))) < arcAngle * 0.5f)
-        return true;
-    const float reach[2] = {d[0] * arcRadius, d[1] * arcRadius};
-    for (const float sign : {1.0f, -1.0f})
-    {
-        const float angle = sign * arcAngle * 0.5f;
-        const float cs = std::cos(angle), sn = std::sin(angle);
-        const float edge[2] = {o[0] + reach[0] * cs - reach[1] * sn, o[1] + reach[0] * sn + reach[1] * cs};
-        if (SegmentDistance2(c, o, edge) < r)
-            return true;
-    }
-    return false;
-}
 
 void AddMathUtilNamespace()
 {
