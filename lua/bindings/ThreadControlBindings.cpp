@@ -498,40 +498,38 @@ bool PredicateLob(cLuaThread& thread) // 0 shot, 1 seconds flown
 
 // ---- the bound functions ----
 
-int WaitForHitpointsAbove(lua_State* L)
+// The wait on the object of argument 1: without it one tick passes; with it the predicate gets
+// the object's handle in word 0 and, when numberArgument is not 0, that argument in word 1.
+int WaitOnObject(lua_State* L, cLuaThread::Predicate predicate, int numberArgument = 0)
 {
     cLuaThread& thread = CallingThread(L);
-    cGameObject* object = GetObjectFromArgument(L, 1);
+    const cGameObject* object = GetObjectFromArgument(L, 1);
     if (!object)
         return YieldWithout(L, thread);
-    if (object->mCombatantData)
-        object->mCombatantData->mDeathTimer = Num(L, 3);
     cWords w = Words(thread);
     w.Set(0, object->mHandle);
-    w.Set(1, Num(L, 2));
-    return YieldWith(L, thread, &PredicateHitPoints);
+    if (numberArgument != 0)
+        w.Set(1, Num(L, numberArgument));
+    return YieldWith(L, thread, predicate);
+}
+
+int WaitForHitpointsAbove(lua_State* L)
+{
+    CallingThread(L);
+    cGameObject* object = GetObjectFromArgument(L, 1);
+    if (object && object->mCombatantData)
+        object->mCombatantData->mDeathTimer = Num(L, 3);
+    return WaitOnObject(L, &PredicateHitPoints, 2);
 }
 
 int WaitForControlOfAgent(lua_State* L)
 {
-    cLuaThread& thread = CallingThread(L);
-    cGameObject* object = GetObjectFromArgument(L, 1);
-    if (!object)
-        return YieldWithout(L, thread);
-    cWords w = Words(thread);
-    w.Set(0, object->mHandle);
-    w.Set(1, Num(L, 2));
-    return YieldWith(L, thread, &PredicateControl);
+    return WaitOnObject(L, &PredicateControl, 2);
 }
 
 int WaitForJumpComplete(lua_State* L)
 {
-    cLuaThread& thread = CallingThread(L);
-    cGameObject* object = GetObjectFromArgument(L, 1);
-    if (!object)
-        return YieldWithout(L, thread);
-    Words(thread).Set(0, object->mHandle);
-    return YieldWith(L, thread, &PredicateJump);
+    return WaitOnObject(L, &PredicateJump);
 }
 
 int WaitForNearGoal(lua_State* L)
@@ -809,12 +807,7 @@ int GetDurationElapsed(lua_State* L)
 
 int WaitForNotAlive(lua_State* L)
 {
-    cLuaThread& thread = CallingThread(L);
-    const cGameObject* object = GetObjectFromArgument(L, 1);
-    if (!object)
-        return YieldWithout(L, thread);
-    Words(thread).Set(0, object->mHandle);
-    return YieldWith(L, thread, &PredicateDead);
+    return WaitOnObject(L, &PredicateDead);
 }
 
 int WaitForValidTargetWithinRange(lua_State* L)
