@@ -4,6 +4,8 @@
 
 #include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/TeleporterRecords.h"
+#include "gameplay/rules/ObjectGeometry.h"
+#include "simulator/core/ComponentRecords.h"
 
 #include <gmock/gmock.h>
 
@@ -172,6 +174,44 @@ TEST_F(PlacementBindings, TeleporterDestinationAndSharedAbilityOffset)
     SetGlobalObject("hero", hero);
     EXPECT_THAT(Values("nGameObject.GetSharedAbilityOffset(hero)"), Near(V{1, 2, 3}));
     EXPECT_THAT(Values("nGameObject.GetSharedAbilityOffset(obj)"), Near(V{0, 0, 0})); // no player class
+}
+
+TEST_F(PlacementBindings, DerivedPointsAxesAndComponentSetters)
+{
+    OV::Noun* noun = nullptr;
+    cGameObject* box = Spawn(MakeNoun("Box.Noun", &noun));
+    noun->mBbox.mMin = {-1, -1, 0};
+    noun->mBbox.mMax = {1, 1, 2};
+    noun->mGraphicsScale = 1.5f;
+    box->mPosition = {1, 2, 3};
+    box->mScale = 2.0f;
+    SetGlobalObject("box", box);
+    const double height = Gameplay::GetObjectHeight(*box);
+    ASSERT_GT(height, 0.0);
+    EXPECT_THAT(Values("nGameObject.GetCenterPoint(box)"), Near(V{1, 2, 3 + height / 2}));
+    EXPECT_THAT(Values("nGameObject.GetOverheadPosition(box)"), Near(V{1, 2, 3 + height}));
+    EXPECT_THAT(Values("nGameObject.GetGraphicsScale(box)"), Near(V{3}));
+    EXPECT_THAT(Values("nGameObject.GetRightDirection(box)"), Near(V{1, 0, 0}));
+    EXPECT_THAT(Values("nGameObject.GetUpDirection(box)"), Near(V{0, 0, 1}));
+    EXPECT_THAT(Values("nGameObject.GetFootprintRadius(box)"), Near(V{Gameplay::GetObjectFootprintRadius(*box)}));
+
+    // The gravity well's three numbers: reach, push on ballistic objects, push on the others.
+    EXPECT_EQ(Run("nGameObject.SetGravityForce(box, 4, 5, 6)"), ""); // none: nothing
+    cGameObject* well = Spawn(); // an object without a noun has a well
+    ASSERT_NE(well->mGravityForce, nullptr);
+    SetGlobalObject("well", well);
+    EXPECT_EQ(Run("nGameObject.SetGravityForce(well, 4, 5, 6)"), "");
+    EXPECT_EQ(well->mGravityForce->mRadius, 4.0f);
+    EXPECT_EQ(well->mGravityForce->mForce, 5.0f);
+    EXPECT_EQ(well->mGravityForce->mForceForMover, 6.0f);
+    // Navigation collision needs locomotion and re-applies the mover settings.
+    EXPECT_EQ(Run("nGameObject.SetNavCollision(box, false)"), "");
+    EXPECT_FALSE(box->mDisableRepulsion);
+    ASSERT_NE(cLocomotionData::AddToObject(box), nullptr);
+    mNeighbours.mNavigation.mLog.clear();
+    EXPECT_EQ(Run("nGameObject.SetNavCollision(box, false)"), "");
+    EXPECT_TRUE(box->mDisableRepulsion);
+    EXPECT_EQ(mNeighbours.mNavigation.mLog, std::vector<std::string>{"settings " + std::to_string(box->mHandle)});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "lua/tests/BindingFixture.h"
 
+#include "ai/physics/IPhysicsWorld.h"
+#include "simulator/components/GameObjectHelpers.h"
 #include "simulator/components/TriggerVolume.h"
 #include "simulator/core/GameObject.h"
 
@@ -171,6 +173,25 @@ TEST_F(ObjectManagerBindings, TriggerVolumesKeepOnlyFunctionHandlersAndCallThem)
     EXPECT_EQ(FindAttachment(attachment), nullptr);
     EXPECT_EQ(FindTriggerVolume(attachedVolume), nullptr);
     EXPECT_EQ(Id("nObjectManager.AttachTriggerVolume(12345, 2)"), 0u);
+}
+
+TEST_F(ObjectManagerBindings, BoxTriggerVolumesTakeExtentsAndAFacing)
+{
+    const uint32_t id = Id("nObjectManager.CreateTriggerVolumeBox(1, 2, 3, 4, 5, 6, 1, 0, 0, function() end)");
+    const cTriggerVolume* volume = FindTriggerVolume(id);
+    ASSERT_NE(volume, nullptr);
+    const cTriggerShapeDesc* shape = mNeighbours.mPhysics.FindTriggerShape(volume->mShapeHandle);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->mShape, int32_t(cTriggerShapeDesc::kBox));
+    EXPECT_EQ(shape->mExtents[2], 6.0f);
+    EXPECT_EQ(shape->mCentre[1], 2.0f);
+    // Facing +x: a quarter turn about z from the unturned +y.
+    const OV::cOVVector3 turned =
+        RotateByQuaternion({shape->mOrientation[0], shape->mOrientation[1], shape->mOrientation[2],
+                            shape->mOrientation[3]},
+                           {0, 1, 0});
+    EXPECT_NEAR(turned.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(turned.y, 0.0f, 1e-5f);
 }
 
 } // namespace
