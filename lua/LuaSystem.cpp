@@ -346,7 +346,7 @@ void cLuaSystem::RunSimulatorScripts()
     CollectGarbage();
 }
 
-void cLuaSystem::RegisterSimulatorBindings()
+void cLuaSystem::RegisterSimulatorTables()
 {
     if (!mState)
         return;
@@ -361,6 +361,13 @@ void cLuaSystem::RegisterSimulatorBindings()
     AddMathUtilNamespace();
     AddTuningNamespace();
     RegisterSimulatorNamespaces(mState);
+}
+
+void cLuaSystem::RegisterSimulatorBindings()
+{
+    if (!mState)
+        return;
+    RegisterSimulatorTables();
     RunSimulatorScripts();
 }
 
