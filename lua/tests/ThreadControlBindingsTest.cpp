@@ -336,6 +336,105 @@ TEST_F(ThreadControl, ClockAndHitPointWaits)
     EXPECT_EQ(TicksUntil("timedOut", 125), 3);
 }
 
+TEST_F(ThreadControl, WaitsOnAnObjectThatGoes)
+{
+    const struct
+    {
+        const char* mCall;
+        const char* mResult; // the first result once resumed; "waiting" when still waiting
+    } kCases[] = {
+        {"nThread.WaitForControlOfAgent(obj, 5)", "false"},
+        {"nThread.WaitForJumpComplete(obj)", "false"},
+        {"nThread.WaitForNearGoal(obj)", "false"},
+        {"nThread.MoveTowardObject(agent, obj)", "false"},
+        {"nThread.WaitForNotAlive(obj)", "nil"},
+        {"nThread.WaitForHitpointsAbove(obj, 10, 0)", "nil"},
+        {"nThread.WaitForValidTargetWithinRange(obj, 5)", "nil"},
+        {"nThread.WaitForPlayerInRadius(obj, 5)", "waiting"}, // keeps waiting
+    };
+    for (const auto& c : kCases)
+    {
+        cGameObject* object = SpawnGrunt();
+        ASSERT_NE(cLocomotionData::AddToObject(object), nullptr);
+        object->mCombatantData->mHitPoints = 5.0f;
+        SetGlobalObject("obj", object);
+        ASSERT_EQ(Run("result = 'waiting'"), "");
+        cLuaThread* thread = StartThread(std::string("result = tostring((") + c.mCall + "))");
+        Tick(100);
+        ASSERT_EQ(Text("result"), "waiting") << c.mCall;
+        mManager->DestroyObject(object->mHandle);
+        Tick(100);
+        EXPECT_EQ(Text("result"), c.mResult) << c.mCall;
+        Lua().DestroyThread(thread->GetHandle());
+    }
+}
+
+TEST_F(ThreadControl, ControlJumpGoalAndTargetWaits)
+{
+    cLocomotionData* locomotion = cLocomotionData::AddToObject(mAgent);
+    ASSERT_NE(locomotion, nullptr);
+    // Control: only while the thread's instance holds the agent's movement.
+    gHasContainer = true;
+    gHolder = 0x222;
+    ASSERT_EQ(Run("function nTestControl() control = nThread.WaitForControlOfAgent(agent, 5) end"), "");
+    cLuaThread* thread = Lua().CreateThread(false);
+    ASSERT_TRUE(thread->StartFunction("", "nTestControl", 0x111, nullptr, 0));
+    thread->mControlMode = 2;
+    Lua().ScheduleThread(thread->GetHandle());
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("control"), "nil");
+    gHolder = 0x111;
+    Tick(100);
+    EXPECT_EQ(Text("control"), "true");
+
+    // A jump in progress holds the thread until it lands.
+    locomotion->mJumpState = 2;
+    StartThread("landed = nThread.WaitForJumpComplete(agent)");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("landed"), "nil");
+    locomotion->mJumpState = 0;
+    Tick(100);
+    EXPECT_EQ(Text("landed"), "true");
+
+    // Near the goal: reached, or given up after its seconds.
+    locomotion->mGoalPosition = {0.5f, 0, 0};
+    StartThread("near = nThread.WaitForNearGoal(agent, 1)");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("near"), "true");
+    locomotion->mGoalPosition = {50, 0, 0};
+    StartThread("far = nThread.WaitForNearGoal(agent, 1, 0.95, 0.25)");
+    EXPECT_EQ(TicksUntil("far ~= nil", 125), 3);
+    EXPECT_EQ(Text("far"), "false");
+
+    // A hostile creature listed within range on the agent's AI list.
+    static_cast<OV::Noun*>(mHeroNoun->mData)->mNounType = int32_t(0x06C27D00); // creature
+    cGameObject* enemy = SpawnHero();
+    enemy->mTeam = uint8_t(mAgent->mTeam + 1);
+    enemy->mCombatantData->mHitPoints = 10.0f;
+    ASSERT_NE(mAgent->mAgentBlackboard, nullptr);
+    ASSERT_NE(mAgent->mAgentBlackboard->mLists, nullptr);
+    StartThread("nThread.WaitForValidTargetWithinRange(agent, 5); found = true");
+    Tick(100);
+    Tick(100);
+    EXPECT_EQ(Text("found"), "nil");
+    struct
+    {
+        uint32_t mObject;
+        float mValue;
+    } entries[2] = {{enemy->mHandle, 7.0f}, {enemy->mHandle, 9.0f}};
+    std::vector<uint8_t>& list = mAgent->mAgentBlackboard->mLists->mAIList;
+    list.assign(reinterpret_cast<uint8_t*>(entries), reinterpret_cast<uint8_t*>(entries + 2));
+    Tick(100);
+    EXPECT_EQ(Text("found"), "nil"); // listed beyond the range
+    entries[0].mValue = 4.0f;
+    list.assign(reinterpret_cast<uint8_t*>(entries), reinterpret_cast<uint8_t*>(entries + 2));
+    Tick(100);
+    EXPECT_EQ(Text("found"), "true");
+}
+
 TEST_F(ThreadControl, WaitsOutsideAThreadRaiseAnErrorAndMissingObjectsYieldOnce)
 {
     EXPECT_EQ(Run("nThread.WaitForXSeconds(1)"), kNoThreadError);
