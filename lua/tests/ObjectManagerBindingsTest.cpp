@@ -6,6 +6,8 @@
 #include "ai/physics/IPhysicsWorld.h"
 #include "simulator/components/GameObjectHelpers.h"
 #include "simulator/components/TriggerVolume.h"
+#include "data/descriptors/tables/InteractableRecords.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "simulator/core/GameObject.h"
 
 #include <algorithm>
@@ -173,6 +175,31 @@ TEST_F(ObjectManagerBindings, TriggerVolumesKeepOnlyFunctionHandlersAndCallThem)
     EXPECT_EQ(FindAttachment(attachment), nullptr);
     EXPECT_EQ(FindTriggerVolume(attachedVolume), nullptr);
     EXPECT_EQ(Id("nObjectManager.AttachTriggerVolume(12345, 2)"), 0u);
+}
+
+TEST_F(ObjectManagerBindings, InteractablesByTheirInteraction)
+{
+    const auto obelisk = [&](const char* name, const char* ability) {
+        OV::Noun* record = nullptr;
+        OV::cAsset* noun = MakeNoun(name, &record);
+        OV::InteractableDef* def = ArenaRecord<OV::InteractableDef>();
+        def->mNumUsesAllowed = 1;
+        def->mInteractableAbilityKey.mInstance = Zo::StdC::FNV1HashString8NoCase(ability);
+        record->mComponentData.mInteractable.Set(def);
+        return Spawn(noun);
+    };
+    const cGameObject* a = obelisk("ObeliskA.Noun", "UseA");
+    const cGameObject* b = obelisk("ObeliskB.Noun", "UseB");
+    const cGameObject* c = obelisk("ObeliskC.Noun", "UseA");
+    ASSERT_TRUE(a->mInteractableData && b->mInteractableData && c->mInteractableData);
+    Spawn(mPebble); // no interactable
+    EXPECT_EQ(Number("nObjectManager.GetNumInteractableObjects()"), 3.0f);
+    EXPECT_EQ(Number("nObjectManager.GetNumInteractableObjects(nUtil.OVID('UseA'))"), 2.0f);
+    EXPECT_EQ(Number("#nObjectManager.GetInteractableObjects()"), 3.0f);
+    EXPECT_EQ(Number("#nObjectManager.GetInteractableObjects({})"), 3.0f);
+    ASSERT_EQ(Run("useB = nObjectManager.GetInteractableObjects(nUtil.OVID('UseB'))"), "");
+    EXPECT_EQ(Number("#useB"), 1.0f);
+    EXPECT_EQ(Id("useB[1]"), b->mHandle);
 }
 
 TEST_F(ObjectManagerBindings, BoxTriggerVolumesTakeExtentsAndAFacing)
