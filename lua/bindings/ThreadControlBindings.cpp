@@ -627,9 +627,9 @@ int WaitForever(lua_State* L)
     return YieldWith(L, CallingThread(L), &PredicateNever);
 }
 
-void AddSpeedModifier(const cGameObject* caster, float increase, cGameObject& shot)
+// The caster's projectile speed increase, added to the shot's movement speed.
+void AddSpeedModifier(float increase, cGameObject& shot)
 {
-    (void)caster;
     if (increase > 0.0f && shot.mAttributeData)
         Gameplay::AddAttributeModifier(*shot.mAttributeData, kAttribute_MovementSpeedBuff, 1, increase);
 }
@@ -660,8 +660,7 @@ int WaitForProjectile(lua_State* L)
     }
 
     if (caster && caster->mAttributeData)
-        AddSpeedModifier(caster, Gameplay::GetAttributeValue(*caster->mAttributeData, kAttribute_ProjectileSpeedIncrease),
-                         *shot);
+        AddSpeedModifier(Gameplay::GetAttributeValue(*caster->mAttributeData, kAttribute_ProjectileSpeedIncrease), *shot);
 
     const OV::cOVVector3& d = params.mDirection;
     shot->mLinearVelocity = {d.x * params.mSpeed, d.y * params.mSpeed, d.z * params.mSpeed};
@@ -696,7 +695,7 @@ int WaitForLobbedProjectile(lua_State* L)
     if (!shot)
         return YieldWithout(L, thread);
     if (caster && caster->mAttributeSnapshot)
-        AddSpeedModifier(caster, caster->mAttributeSnapshot->mValues[kAttribute_ProjectileSpeedIncrease], *shot);
+        AddSpeedModifier(caster->mAttributeSnapshot->mValues[kAttribute_ProjectileSpeedIncrease], *shot);
     const OV::cOVVector3 end{Num(L, 3), Num(L, 4), Num(L, 5)};
     const int32_t bounces = Optional(L, 10) ? LuaToInt32(L, 10) : 0;
     Gameplay::LaunchLobbed(*shot, end, Num(L, 6), Num(L, 7), Optional(L, 8) ? Num(L, 8) : 0.0f,
