@@ -435,6 +435,31 @@ TEST_F(ThreadControl, ControlJumpGoalAndTargetWaits)
     EXPECT_EQ(Text("found"), "true");
 }
 
+TEST_F(ThreadControl, TargetLossFadeOutAndForever)
+{
+    cGameObject* enemy = SpawnHero();
+    enemy->mTeam = uint8_t(mAgent->mTeam + 1);
+    enemy->mCombatantData->mHitPoints = 10.0f;
+    SetGlobalObject("enemy", enemy);
+    lua_pushinteger(L, mAgent->mTeam);
+    lua_setglobal(L, "team");
+    StartThread("nThread.WaitForNotValidTarget(5, enemy, team); lost = true");
+    StartThread("nThread.WaitForFadeOutInXSeconds(agent, 0.25); faded = true");
+    StartThread("nThread.WaitForever(); never = true");
+    Tick(125);
+    Tick(125);
+    EXPECT_EQ(Text("lost"), "nil");
+    EXPECT_EQ(Text("faded"), "nil");
+    Tick(125);
+    EXPECT_EQ(Text("faded"), "true");
+    enemy->mCombatantData->mHitPoints = 0.0f; // a dead target is no valid target
+    Tick(125);
+    EXPECT_EQ(Text("lost"), "true");
+    for (int i = 0; i < 10; ++i)
+        Tick(1000);
+    EXPECT_EQ(Text("never"), "nil");
+}
+
 TEST_F(ThreadControl, WaitsOutsideAThreadRaiseAnErrorAndMissingObjectsYieldOnce)
 {
     EXPECT_EQ(Run("nThread.WaitForXSeconds(1)"), kNoThreadError);
