@@ -127,8 +127,8 @@ cMeshData* MeshCutBuilder::FinishCut(const cMeshData& source) const
             continue;
         const bool vertexDomain =
             from.mDomain == kDomainPosition || from.mDomain == kDomainSurface || from.mDomain == kDomainMaterial;
-        if (!vertexDomain && from.mDomain != kDomainSubset)
-            continue;
+        if (vertexDomain ? from.mData.mItemSize == 0 : from.mDomain != kDomainSubset)
+            continue; // elements of no size cannot be filled; other domains have no cut data
         RefSlot32 to;
         to.mUsage = from.mUsage;
         to.mUsageIndex = from.mUsageIndex;
@@ -138,7 +138,7 @@ cMeshData* MeshCutBuilder::FinishCut(const cMeshData& source) const
             to.mData = from.mData; // per-subset values are shared as they are
         } else {
             const uint16_t size = from.mData.mItemSize;
-            if (size == 0 || !to.mData.Allocate(count, size)) {
+            if (!to.mData.Allocate(count, size)) {
                 mesh->Release();
                 return nullptr;
             }
@@ -167,11 +167,17 @@ cMeshData* MeshCutBuilder::FinishCut(const cMeshData& source) const
     for (size_t p = 0; p < source.mParts.size(); ++p) {
         MeshPart& to = mesh->mParts[p];
         to.mVertexCount = int32_t(count);
-        // References follow their streams; those of streams left behind go. The cut
-        // vertices are numbered directly, so no reference keeps an index-array slot.
-        for (const MeshStreamRef& ref : source.mParts[p].mStreamRefs)
-            if (ref.mStream < carried.size() && carried[ref.mStream] >= 0)
-                to.mStreamRefs.push_back({uint16_t(carried[ref.mStream]), MeshStreamRef::kNoSlot});
+        // References follow their streams; those of streams left behind, or of shared
+        // streams too short for the cut vertices, go. The cut vertices are numbered
+        // directly, so no reference keeps an index-array slot.
+        for (const MeshStreamRef& ref : source.mParts[p].mStreamRefs) {
+            if (ref.mStream >= carried.size() || carried[ref.mStream] < 0)
+                continue;
+            const uint16_t stream = uint16_t(carried[ref.mStream]);
+            if (mesh->mStreams[stream].mData.mCount < count)
+                continue;
+            to.mStreamRefs.push_back({stream, MeshStreamRef::kNoSlot});
+        }
         if (!MakeIndexList(mCut[p], count, to.mIndices)) {
             mesh->Release();
             return nullptr;
