@@ -3,6 +3,7 @@
 
 #include "graphics/mesh/cut/MeshCutBuilder.h"
 #include "graphics/mesh/cut/MeshCutter.h"
+#include "graphics/mesh/MeshTopology.h"
 
 #include <cmath>
 #include <cstring>
@@ -173,21 +174,42 @@ public:
         MeshCutBuilder a, b;
         std::vector<MeshList> out(mSplit ? 2 * lists.size() : lists.size());
         for (size_t i = 0; i < lists.size(); ++i) {
-            for (const auto& [mesh, tag] : lists[i]) {
-                if (!mesh || !CutMesh(*mesh, a, b))
+            for (const auto& [listed, tag] : lists[i]) {
+                if (!listed)
                     continue;
+                // Strips, fans and quads are cut as the triangles they make; points and lines
+                // are left out.
+                cMeshData* converted = nullptr;
+                for (const MeshPrimitiveGroup& group : listed->mPrimitiveGroups)
+                    if (group.mPrimitiveType != kMeshTriangleList) {
+                        // The conversion trusts a well-formed mesh; others fail the cut below.
+                        converted = listed->IsWellFormed() ? cMeshData::Create() : nullptr;
+                        if (converted) {
+                            *converted = *listed;
+                            ConvertToTriangleLists(*converted, false);
+                        }
+                        break;
+                    }
+                const cMeshData* mesh = converted ? converted : listed;
+                if (!CutMesh(*mesh, a, b)) {
+                    if (converted)
+                        converted->Release();
+                    continue;
+                }
                 MeshList& sideA = out[mSplit ? 2 * i : i];
                 if (cMeshData* kept = a.FinishKept(*mesh))
                     sideA.emplace_back(kept, tag);
                 if (cMeshData* cut = a.FinishCut(*mesh))
                     sideA.emplace_back(cut, tag);
-                if (!mSplit)
-                    continue;
-                MeshList& sideB = out[2 * i + 1];
-                if (cMeshData* kept = b.FinishKept(*mesh))
-                    sideB.emplace_back(kept, tag);
-                if (cMeshData* cut = b.FinishCut(*mesh))
-                    sideB.emplace_back(cut, tag);
+                if (mSplit) {
+                    MeshList& sideB = out[2 * i + 1];
+                    if (cMeshData* kept = b.FinishKept(*mesh))
+                        sideB.emplace_back(kept, tag);
+                    if (cMeshData* cut = b.FinishCut(*mesh))
+                        sideB.emplace_back(cut, tag);
+                }
+                if (converted)
+                    converted->Release();
             }
         }
         ReleaseMeshLists(lists);
@@ -204,12 +226,14 @@ private:
         if (mSplit)
             b.Reset(mesh.mParts.size());
         for (const MeshPrimitiveGroup& group : mesh.mPrimitiveGroups) {
+            if (group.mPrimitiveType != kMeshTriangleList)
+                continue;
             const size_t p = size_t(group.mPart);
             const MeshPart& part = mesh.mParts[p];
             a.BeginGroup(group);
             if (mSplit)
                 b.BeginGroup(group);
-            // Every group is read as a triangle list; a last incomplete triangle is left out.
+            // A last incomplete triangle is left out.
             for (int64_t k = group.mFirst; k + 2 < int64_t(group.mEnd); k += 3) {
                 float corner[3][3];
                 bool outside[3];

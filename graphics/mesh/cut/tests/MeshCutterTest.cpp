@@ -425,3 +425,28 @@ TEST(MeshCutter, SelectorsAndChainsWorkOnTheListsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeshCutter, StripsAreCutAsTheirTrianglesAndLinesAreLeftOut)
+{
+    // A strip of two triangles and a line list over the same four vertices, all kept whole.
+    cMeshData* mesh = Triangles({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 3, 0, 1});
+    mesh->mPrimitiveGroups = {{kMeshTriangleStrip, 0, 0, 4, 1}, {kMeshLineList, 0, 4, 6, 2}};
+    const float plane[4] = {0, 0, 1, -1};
+    CutterHolder clipper(OV::CreateMeshCutter(OV::kClipKeepOutside, OV::kCutPlane, plane, 0));
+    Lists result;
+    result.mLists = Cut(clipper.mCutter, mesh);
+    ASSERT_EQ(result.mLists[0].size(), 1u);
+    const cMeshData* kept = result.mLists[0][0].first;
+    // The strip's second triangle turns the first one's way: (1, 3, 2).
+    EXPECT_EQ(IndexValues(kept->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
+    ASSERT_EQ(kept->mPrimitiveGroups.size(), 1u);
+    EXPECT_EQ(kept->mPrimitiveGroups[0].mPrimitiveType, kMeshTriangleList);
+    EXPECT_EQ(kept->mPrimitiveGroups[0].mSubset, 1);
+    EXPECT_EQ(mesh->mPrimitiveGroups[0].mPrimitiveType, kMeshTriangleStrip) << "the source stays a strip";
+    EXPECT_EQ(IndexValues(mesh->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 3, 0, 1}));
+    mesh->Release();
+}
+
+} // namespace
