@@ -100,6 +100,17 @@ TEST(TransformPair, UpdateTakesWhatTheFlagsInherit)
         EXPECT_EQ(w.mChangeCount, c.changes) << c.inherit;
     }
 
+    // A parent without rotation: flags 0 give its scale and the local position and rotation.
+    Transform unturned;
+    unturned.SetScale(2);
+    unturned.SetPosition(parentAt);
+    pair.mInherit = 0;
+    pair.Update(unturned);
+    EXPECT_EQ(pair.mWorld.mScale, 2.0f);
+    EXPECT_EQ(std::vector<float>(pair.mWorld.mPosition, pair.mWorld.mPosition + 3), std::vector<float>({1, 2, 3}));
+    EXPECT_EQ(std::vector<float>(pair.mWorld.mRotation.m, pair.mWorld.mRotation.m + 9),
+              std::vector<float>(aboutZ.m, aboutZ.m + 9));
+
     // Rotation from the parent alone; neither gives the identity without a flag.
     TransformPair bare;
     bare.Update(parent);
