@@ -155,7 +155,7 @@ int ComputePoseTransfer(PoseTransferState& state, const PoseBuffer& pose, const 
         const float* q = e;
         const float* t = e + 4;
         const float one[3] = {1, 1, 1};
-        const float* s = scaled ? e + 8 : one;
+        const float* s = scaled ? e + 7 : one;
 
         // The instance: local matrix under the parent's inverse scale, world, skin matrix.
         Matrix4 local = LocalMatrix(q, t, s);
