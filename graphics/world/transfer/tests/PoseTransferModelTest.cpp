@@ -4,6 +4,9 @@
 #include "graphics/mesh/tests/MeshFixtures.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "editor/parts/tests/support/FakeCreaturePartRecords.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
@@ -201,6 +204,30 @@ TEST_F(PoseTransferModelTest, TheResourceTakesTheInstancesPoseThroughItsOwnSkele
         mInstance = nullptr;
         mHeld.clear();
     }
+}
+
+TEST_F(PoseTransferModelTest, APosedModelComesFromTheResourceUnderThePosedGroup)
+{
+    compat::d3d9::ResetConfig();
+    ASSERT_EQ(tz::graphics::Initialize(), 1);
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
+    {
+        FakeCreaturePartRecords records;
+        MakeModels(false);
+        cGameModel* model = nullptr;
+        ASSERT_EQ(BuildPosedModel(mInstance, model, kInstanceModelKey, 0, 0, Transform{}), 0);
+        ASSERT_NE(model, nullptr);
+        // The farthest posed vertex, (1, 2, 0), gives the radius.
+        EXPECT_NEAR(model->mScale, std::sqrt(5.0f), 1e-5f);
+        ASSERT_EQ(records.mCalls.size(), 1u);
+        EXPECT_EQ(records.mCalls[0].resource, mResource);
+        EXPECT_NE(records.mCalls[0].holder, nullptr);
+        EXPECT_EQ(model->mAttachments.size(), 1u);
+        model->Release();
+    }
+    tz::graphics::Shutdown();
 }
 
 TEST_F(PoseTransferModelTest, FailuresGiveTheirCodesAndEmptyOutputs)
