@@ -1,8 +1,9 @@
 #pragma once
 // A model arena's skinned part for tests: the 0x7000C record, its interpolator bound to an
-// animation holding one constant pose per bone, and the arrays it names (hierarchy words,
-// inverse bind matrices, an optional channel set and the palette), each an arena object
-// of its own so that the arena's bounds checks see them.
+// animation holding one constant pose per bone, the records that name its arrays and the
+// arrays (hierarchy words, inverse bind matrices, an optional channel set and the
+// palette), each an arena object of its own, so that the arena's bounds checks see them
+// and the arena can be written as an image.
 
 #include "InstanceTestSupport.h"
 
@@ -27,8 +28,11 @@ struct SkinPart
 {
     tz::anim::SkeletonToPalette* record = nullptr;
     tz::anim::Animation* animation = nullptr;
-    std::vector<ArenaObject> objects; // the record first
+    std::vector<ArenaObject> objects; // the record last
 };
+
+// Arrays of plain words: an object type without callbacks.
+inline constexpr uint32_t kRawArrayType = 0x7A001;
 
 inline tz::anim::Matrix4 TranslationMatrix(float x, float y, float z)
 {
@@ -80,15 +84,20 @@ inline SkinPart MakeSkinPart(TestArena& memory, const SkinPartSpec& spec)
     EXPECT_TRUE(out.record->interpolator.Set(interpolator) && out.record->output.Set(outputRecord) &&
                 out.record->flags.Set(flagRecord) && out.record->offsets.Set(offsetRecord));
     out.record->evaluate = kEvaluatePalette;
-    out.objects = {{kSkeletonToPaletteTypeId, out.record, sizeof(SkeletonToPalette)},
-                   {kAnimationTypeId, out.animation, out.animation->size},
-                   {kAnimationDataTypeId, palette, 48 * n}};
-    if (spec.arraysInArena) {
-        out.objects.push_back({kAnimationDataTypeId, flagWords, 4 * n});
-        out.objects.push_back({kAnimationDataTypeId, offsets, uint32_t(n * sizeof(tz::anim::Matrix4))});
-    }
+    // In writing order: what a record links to comes before it.
+    out.objects = {{kAnimationTypeId, out.animation, out.animation->size}};
     if (set)
-        out.objects.push_back({kAnimationDataTypeId, set, uint32_t(8 + 4 * spec.channelSet.size())});
+        out.objects.push_back({kRawArrayType, set, uint32_t(8 + 4 * spec.channelSet.size())});
+    out.objects.push_back({kRawArrayType, palette, 48 * n});
+    if (spec.arraysInArena) {
+        out.objects.push_back({kRawArrayType, flagWords, 4 * n});
+        out.objects.push_back({kRawArrayType, offsets, uint32_t(n * sizeof(tz::anim::Matrix4))});
+    }
+    out.objects.push_back({kInterpolatorTypeId, interpolator, interpolator->StorageSize()});
+    out.objects.push_back({kPointerRecordTypeId, outputRecord, 4});
+    out.objects.push_back({kPointerRecordTypeId, flagRecord, 4});
+    out.objects.push_back({kPointerRecordTypeId, offsetRecord, 4});
+    out.objects.push_back({kSkeletonToPaletteTypeId, out.record, sizeof(SkeletonToPalette)});
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SkinHierarchyFixture.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "graphics/mesh/instance/SkinHierarchy.h"
 #include "platform/src/animation/TzWareModules.h"
 
@@ -78,6 +79,50 @@ TEST_F(SkinHierarchyTest, BoneIdsComeFromTheChannelSetElseTheAnimation)
         }
         arena->Release();
     }
+}
+
+TEST_F(SkinHierarchyTest, TheSkeletonSurvivesTheArenaImage)
+{
+    SkinPartSpec spec = Spec();
+    spec.channelSet = {7, 8, 9};
+    SkinPart part = MakeSkinPart(mMemory, spec);
+    // Animation records keep their 16-byte alignment in an image.
+    std::vector<uint32_t> types;
+    for (const ArenaObject& o : part.objects) {
+        tz::core::TypeRegistry::FindOrAdd(o.type);
+        types.push_back(o.type);
+    }
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    ASSERT_TRUE(arena->CreateArena(uint32_t(types.size()), types.data(), uint32_t(types.size())));
+    for (const ArenaObject& o : part.objects) {
+        tz::core::MemoryBlocks blocks;
+        blocks.blocks[0] = o.object;
+        tz::core::MemoryRequirement r;
+        r.kinds[0] = {o.size, 16};
+        ASSERT_NE(arena->GetArena()->AddObject(blocks, r, o.type), tz::core::kNoReference);
+    }
+    auto* stream = new Zo::IO::MemoryStream;
+    stream->AddRef();
+    stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    ASSERT_TRUE(arena->Write(stream));
+    std::vector<uint8_t> image(stream->GetSize());
+    stream->SetPosition(0);
+    ASSERT_EQ(stream->Read(image.data(), uint32_t(image.size())), image.size());
+    stream->Release();
+    arena->Release();
+
+    auto* copy = new cObjectArenaResource;
+    copy->AddRef();
+    ASSERT_TRUE(copy->ReadImage(image.data(), image.size()));
+    ArenaSkinHierarchy read;
+    ASSERT_TRUE(ReadSkinHierarchy(copy, read));
+    ASSERT_EQ(read.skeleton.count, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(read.skeleton.ids, read.skeleton.ids + 3), (std::vector<uint32_t>{7, 8, 9}));
+    EXPECT_EQ(std::vector<uint32_t>(read.skeleton.hierarchy, read.skeleton.hierarchy + 3),
+              (std::vector<uint32_t>{0, 0, 3}));
+    EXPECT_EQ(read.inverseBind[2].m[13], -2.0f);
+    copy->Release();
 }
 
 TEST_F(SkinHierarchyTest, AnArenaWithoutSkinnedPartsHasNoHierarchy)
