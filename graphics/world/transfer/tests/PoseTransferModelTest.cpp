@@ -140,28 +140,10 @@ protected:
         state->Release();
     }
 
-    int Run(const Transform& root = Transform{})
+    // Transfers with the resource's root placed where the instance's stands and checks the
+    // posed copies, the holder and the palette.
+    void ExpectTransfer()
     {
-        return TransferPoseForInstance(mInstance, mOut, mLoaded, mHolder, root);
-    }
-
-    ResourceManager* mPrevious = nullptr;
-    ResourceManager mResources;
-    std::vector<IResourceObject*> mHeld;
-    TestArena mMemory{1 << 21};
-    cObjectArenaResource* mResource = nullptr;
-    cModelInstance* mInstance = nullptr;
-    std::vector<cMeshData*> mOut;
-    IResourceObject* mLoaded = nullptr;
-    cBoneOffsetHolder* mHolder = nullptr;
-};
-
-TEST_F(PoseTransferModelTest, TheResourceTakesTheInstancesPoseThroughItsOwnSkeleton)
-{
-    for (bool blenders : {false, true}) {
-        SCOPED_TRACE(blenders ? "blenders" : "the arena's interpolators");
-        MakeModels(blenders);
-        // The root transform puts the resource's root where the instance's root stands.
         Transform root;
         const float at[3] = {1, 0, 0};
         root.SetPosition(at);
@@ -196,14 +178,34 @@ TEST_F(PoseTransferModelTest, TheResourceTakesTheInstancesPoseThroughItsOwnSkele
         EXPECT_EQ(FloatValues(again[0]->mStreams[0].mData), std::vector<float>(9, 5.0f));
         EXPECT_LT(again[0]->FindStream(kUsageBoneMatrix), 0);
         again[0]->Release();
-        TearDown();
-        SetUp();
-        mOut.clear();
-        mHolder = nullptr;
-        mLoaded = nullptr;
-        mInstance = nullptr;
-        mHeld.clear();
     }
+
+    int Run(const Transform& root = Transform{})
+    {
+        return TransferPoseForInstance(mInstance, mOut, mLoaded, mHolder, root);
+    }
+
+    ResourceManager* mPrevious = nullptr;
+    ResourceManager mResources;
+    std::vector<IResourceObject*> mHeld;
+    TestArena mMemory{1 << 21};
+    cObjectArenaResource* mResource = nullptr;
+    cModelInstance* mInstance = nullptr;
+    std::vector<cMeshData*> mOut;
+    IResourceObject* mLoaded = nullptr;
+    cBoneOffsetHolder* mHolder = nullptr;
+};
+
+TEST_F(PoseTransferModelTest, TheResourceTakesThePoseOfTheArenasInterpolators)
+{
+    MakeModels(false);
+    ExpectTransfer();
+}
+
+TEST_F(PoseTransferModelTest, TheResourceTakesThePoseOfBlenders)
+{
+    MakeModels(true);
+    ExpectTransfer();
 }
 
 TEST_F(PoseTransferModelTest, APosedModelComesFromTheResourceUnderThePosedGroup)
