@@ -3,6 +3,7 @@
 #include "audio/game/sound/AudioEvents.h"
 #include "audio/game/sound/AudioOptions.h"
 #include "audio/game/sound/EffectSound.h"
+#include "audio/game/sound/EventModifier.h"
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
 #include "audio/game/sound/GameSampleVoice.h"
@@ -770,6 +771,8 @@ bool cSystem::OnGameStartUp()
 {
     ResourceManager* resources = GetResourceManager();
     RegisterNameLists();
+    mEventModifier = new cEventModifier(*this);
+    mEventModifier->Init();
     RegisterVoiceTypes();
 
     mVoiceManager = new cZoPDVoiceManager(this);
@@ -827,6 +830,8 @@ void cSystem::OnGameShutDown()
         mVoiceManager->Release();
         mVoiceManager = nullptr;
     }
+    delete mEventModifier; // shuts it down
+    mEventModifier = nullptr;
 }
 
 void cSystem::UpdatePatchEngine()
@@ -843,6 +848,8 @@ bool cSystem::ApplyConfiguration(const Zo::ResourceKey& key)
         return false;
     if (key.mGroup == kNameListGroup)
         RegisterNameList(key.mInstance);
+    if (mEventModifier)
+        mEventModifier->OnResourceChanged(key);
     if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
         return true;
     mPatchSchedulerStep = 0.0f;
@@ -969,9 +976,41 @@ bool cSystem::HandleEvent(Audio::EventView& event)
             ReadVoiceLimits();
         break;
     }
+    case EventModifierIds::kInstallPrimitiveEvent:
+    {
+        int32_t index = 0;
+        uintptr_t primitive = 0;
+        if (event.GetInt(EventModifierIds::kPrimitiveIndex, index) && index != 0 &&
+            event.GetWord(EventModifierIds::kPrimitive, primitive) && primitive != 0 && mEventModifier)
+            mEventModifier->SetPrimitive(uint32_t(index), reinterpret_cast<IEventModifierPrimitive*>(primitive));
+        break;
+    }
     default: break;
     }
     return Audio::AudioSystem::HandleEvent(event);
+}
+
+bool cSystem::SetEventModifierPrimitive(uint32_t index, IEventModifierPrimitive* primitive)
+{
+    return mEventModifier != nullptr && mEventModifier->SetPrimitive(index, primitive);
+}
+
+bool cSystem::RemoveEventModifierPrimitive(uint32_t index)
+{
+    return mEventModifier != nullptr && mEventModifier->RemovePrimitive(index);
+}
+
+void cSystem::OnEventSent(const Audio::EventView& event)
+{
+    cEventModifier::QuerySurface(*this, event, mSurfaceQuery);
+}
+
+void cSystem::OnEventReceived(const Audio::EventView& event)
+{
+    if (mEventModifier == nullptr)
+        return;
+    Audio::EventView view = event; // the same records, in the buffer being read
+    mEventModifier->ModifyEvent(view);
 }
 
 void cSystem::ReadVoiceLimits()
