@@ -14,6 +14,7 @@
 #include "audio/game/sound/PatchVoice.h"
 #include "audio/game/sound/PatchVoiceManager.h"
 #include "audio/game/sound/VoiceSettingsFactory.h"
+#include "audio/game/sound/patchobjects/GamePatchObjects.h"
 #include "audio/patches/System.h"
 
 #include "audio/game/layer/PlayRequest.h"
@@ -788,6 +789,7 @@ bool cSystem::OnGameStartUp()
     ZoPd::System* patches = ZoPd::GetSingleton();
     patches->SetSchedulerStep(mPatchSchedulerStep);
     patches->SetLatency(mPatchLatency);
+    SetupGamePatchObjects(this);
 
     mBundles = std::make_shared<cPatchBundleQueue>();
     mBundles->Open();
@@ -802,6 +804,8 @@ void cSystem::OnGameShutDown()
 {
     if (mVoiceManager != nullptr && ZoPd::GetVoiceHost() == mVoiceManager)
         ZoPd::DestroySingleton(); // only the engine this system made
+    if (GetGamePatchAudio() == this)
+        SetGamePatchAudio(nullptr);
     if (gPatchNames == this)
         gPatchNames = nullptr;
     if (mBundles)
@@ -1230,7 +1234,23 @@ void cSystem::HandleNotification(Audio::EventView& notification)
                 LoadCurve(uint32_t(handle), uint32_t(value));
         }
     }
+    else if (notification.mEventId == SendGameIds::kNotification)
+        SendGameMessage(notification);
     Audio::AudioSystem::HandleNotification(notification);
+}
+
+void cSystem::SendGameMessage(const Audio::EventView& notification)
+{
+    uint32_t cursor = 0, id = 0;
+    const uint8_t* first = notification.NextRecord(cursor, &id);
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (first == nullptr || id != SendGameIds::kDestination || server == nullptr)
+        return;
+    cSendGameMessage message;
+    message.mNotification = &notification;
+    std::memcpy(&message.mDestination, first, 4);
+    message.mCursor = cursor;
+    server->Send(SendGameIds::kMessage, &message);
 }
 
 // ---- datagrams

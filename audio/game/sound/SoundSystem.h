@@ -232,6 +232,8 @@ private:
     void ReleaseCurve(CurveEntry& entry);
     void LoadCurve(uint32_t handle, uint32_t resourceId);
     void ApplyTuple(uint32_t id, const int32_t values[3]);
+    // The notification of a "sendgame" patch object goes to game code as message 0x041638CA.
+    void SendGameMessage(const Audio::EventView& notification);
     void ReleaseMixModes();
     void LoadMixModes();
 
