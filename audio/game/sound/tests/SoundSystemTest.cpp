@@ -818,7 +818,25 @@ TEST_F(SoundSystem, EventModifierAndGamePatchClassesLiveWithTheAudioThread)
     EXPECT_FALSE(mSystem.SetEventModifierPrimitive(0, &primitive));
     EXPECT_FALSE(mSystem.SetEventModifierPrimitive(1, &primitive)); // the built-in foot type
     EXPECT_EQ(primitive.mRefs, 1);
+    // The audio-thread event installs a primitive when both its index and pointer are non-zero.
+    cCountedPrimitive alias;
+    EXPECT_TRUE(mSystem.RemoveEventModifierPrimitive(5));
+    Audio::EventBuffer buffer;
+    buffer.Reset(1024);
+    for (int32_t index : {0, 5})
+    {
+        buffer.BeginEvent(EventModifierIds::kInstallPrimitiveEvent);
+        buffer.AddInt(EventModifierIds::kPrimitiveIndex, index);
+        buffer.AddWord(EventModifierIds::kPrimitive, reinterpret_cast<uintptr_t>(&alias));
+        buffer.EndEvent();
+    }
+    buffer.Rewind();
+    while (buffer.NextEvent())
+        mSystem.HandleEvent(buffer.View());
+    EXPECT_EQ(mSystem.GetEventModifier()->Primitive(5), &alias);
+    EXPECT_EQ(alias.mRefs, 1);
     EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(alias.mRefs, 0);
     EXPECT_EQ(mSystem.GetEventModifier(), nullptr);
     EXPECT_EQ(primitive.mRefs, 0);
 }
