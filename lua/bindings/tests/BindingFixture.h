@@ -179,6 +179,8 @@ protected:
     // Moves the clock by ms and runs one simulator tick and one scheduler pass.
     void Tick(uint64_t ms)
     {
+        if (!mSim->IsRunning())
+            mSim->BeginPlay(nullptr, 0, 0);
         mClock.AdvanceMilliseconds(ms);
         Gameplay::AdvanceWallTime();
         mSim->Tick(false, 0);
