@@ -8,6 +8,7 @@
 #include "lua/LuaThread.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "ai/physics/IGroundQuery.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/SimClock.h"
@@ -30,9 +31,25 @@ extern "C" {
 namespace BindingTest {
 
 // Ground at z = 0 for rays cast downwards; boxes overlap for the first mBlockedBoxes questions.
-class cGroundPhysics : public SimTest::cRecordingPhysicsWorld
+class cGroundPhysics : public SimTest::cRecordingPhysicsWorld, private IGroundQuery
 {
 public:
+    void* GetPhysicsInterface() override { return static_cast<IGroundQuery*>(this); }
+    float GetGroundHeight(const float[3]) override { return mGroundHeight; }
+    void GetGroundPoint(float out[3], const float point[3]) override
+    {
+        out[0] = point[0];
+        out[1] = point[1];
+        out[2] = mGroundHeight;
+    }
+    void GetGroundNormal(float out[3], const float[3]) override
+    {
+        out[0] = out[1] = 0.0f;
+        out[2] = 1.0f;
+    }
+    void GetUpVector(float out[3], const float point[3]) override { GetGroundNormal(out, point); }
+    bool RaycastGround(const float[3], const float[3], float[3], float[3], bool) override { return false; }
+
     bool RaycastClosest(const float origin[3], const float direction[3], float point[3]) const override
     {
         if (direction[2] >= 0.0f)
@@ -48,6 +65,7 @@ public:
         return int(mBoxes.size()) <= mBlockedBoxes;
     }
     int mBlockedBoxes = 0;
+    float mGroundHeight = 0.0f;
 };
 
 class Fixture : public ::testing::Test
