@@ -90,25 +90,21 @@ int GetObjectDirection(lua_State* L)
     return PushVector3(L, NormaliseVector3(Sub(b->mPosition, a->mPosition)));
 }
 
-int GetObjectAngleRad(lua_State* L)
+// The turning angle between the two objects of the call, in radians or degrees; nothing for
+// other calls.
+int PushTurningAngle(lua_State* L, bool degrees)
 {
     cGameObject* a = nullptr;
     cGameObject* b = nullptr;
     if (!TwoObjects(L, a, b))
         return 0;
-    lua_pushnumber(L, TurningAngle(*a, *b));
+    const float radians = TurningAngle(*a, *b);
+    lua_pushnumber(L, degrees ? radians / kTwoPi * 360.0f : radians);
     return 1;
 }
 
-int GetObjectAngleDeg(lua_State* L)
-{
-    cGameObject* a = nullptr;
-    cGameObject* b = nullptr;
-    if (!TwoObjects(L, a, b))
-        return 0;
-    lua_pushnumber(L, TurningAngle(*a, *b) / kTwoPi * 360.0f);
-    return 1;
-}
+int GetObjectAngleRad(lua_State* L) { return PushTurningAngle(L, false); }
+int GetObjectAngleDeg(lua_State* L) { return PushTurningAngle(L, true); }
 
 // A horizontal unit direction, drawn again while too long or too short to normalise.
 cOVVector3 RandomHorizontalDirection()
