@@ -81,7 +81,7 @@ protected:
         cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
         mPhysics.mObjects = mOwner;
         neighbours.mPhysicsWorld = &mPhysics;
-        mSim = cGameSimulator::Create(mOwner, 0, true, neighbours);
+        mSim = cGameSimulator::Create(mOwner, 0, mClientMode, neighbours);
         cGameSimulator::SetCurrent(mSim);
         ASSERT_TRUE(mLua.Init(8, 60, 0));
         ASSERT_TRUE(Run("function _TRACEBACK(m) return m end\n"));
@@ -205,6 +205,7 @@ protected:
         mLua.Update();
     }
 
+    bool mClientMode = true;
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScope{mClock};
     SimTest::cTestNeighbours mNeighbours;

@@ -1,14 +1,20 @@
 #include "lua/bindings/GameObjectAnimationBindings.h"
 #include "lua/bindings/tests/BindingFixture.h"
 
+#include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/AttributeVocabulary.h"
 #include "data/descriptors/tables/CharacterRecords.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "gameplay/rules/AttributeSnapshot.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "src/Message.h"
+
+#include <cstring>
 
 namespace {
 
@@ -261,6 +267,62 @@ TEST_F(Animation, RecordStatesAndResets)
     EXPECT_EQ(Messages(nSimMessages::kGmsSetObjectGfxState).size(), 1u);
     Eval("nGameObject.SetIsVisible(beast, false)");
     EXPECT_FALSE(beast->mVisible);
+}
+
+class ServerAnimation : public Animation
+{
+protected:
+    ServerAnimation() { mClientMode = false; }
+};
+
+// The play speed a basic attack's ability thread gives a base state: 1 / (1 - AttackSpeedScale).
+TEST_F(ServerAnimation, ABasicAttackPlaysAtItsAttackSpeed)
+{
+    cGameObject* a = Create("a", 0, 0, 0);
+    cAttributeSnapshot values{};
+    values.mValues[kAttribute_AttackSpeedScale] = 0.25f;
+    cAttributeSnapshot* snapshot = Gameplay::CopyAttributeSnapshot(values);
+    ASSERT_NE(snapshot, nullptr);
+    OV::ability basic{};
+    basic.mDescriptors = 0x2;
+    cAbilityInstanceData* instance = cAbilityInstanceData::Create();
+    ASSERT_NE(instance, nullptr);
+    instance->mAbility = &basic;
+    instance->mSnapshot = snapshot->mHandle;
+    ASSERT_TRUE(Run("nTest = {}\nfunction nTest.Swing() nGameObject.SetAnimationState(a, 'Swing') end\n"));
+
+    struct Case
+    {
+        uint32_t controlMode;
+        uint32_t descriptors;
+        float speed;
+    };
+    for (const Case& c : {Case{1, 0x2, 1.0f / 0.75f}, Case{0, 0x2, 1.0f}, Case{1, 0x4, 1.0f}})
+    {
+        basic.mDescriptors = c.descriptors;
+        cLuaThread* thread = mLua.CreateThread(false);
+        ASSERT_NE(thread, nullptr);
+        thread->mControlMode = c.controlMode;
+        ASSERT_TRUE(thread->StartFunction("nTest", "Swing", instance->mHandle, nullptr, 0));
+        ASSERT_EQ(thread->Resume(), cLuaThread::kStateFinished);
+        const std::vector<Bytes> sent = Messages(nSimMessages::kGmsSetAnimationState);
+        ASSERT_FALSE(sent.empty());
+        float speed = 0.0f;
+        std::memcpy(&speed, &sent.back()[17], sizeof speed);
+        EXPECT_FLOAT_EQ(speed, c.speed) << c.controlMode << " " << c.descriptors;
+        mLua.DestroyThread(thread->GetHandle());
+    }
+    // A scale of 1 leaves nothing to divide by: speed 0.
+    snapshot->mValues[kAttribute_AttackSpeedScale] = 1.0f;
+    basic.mDescriptors = 0x2;
+    cLuaThread* thread = mLua.CreateThread(false);
+    thread->mControlMode = 1;
+    ASSERT_TRUE(thread->StartFunction("nTest", "Swing", instance->mHandle, nullptr, 0));
+    thread->Resume();
+    float speed = -1.0f;
+    std::memcpy(&speed, &Messages(nSimMessages::kGmsSetAnimationState).back()[17], sizeof speed);
+    EXPECT_EQ(speed, 0.0f);
+    (void)a;
 }
 
 } // namespace
