@@ -14,6 +14,10 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
+#include "lua/bindings/GameObjectAnimationBindings.h"
+#include "lua/bindings/GameObjectHealthBindings.h"
+#include "lua/bindings/GameObjectSpatialBindings.h"
+#include "lua/bindings/LocomotionBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -59,6 +63,11 @@ int main(int argc, char** argv)
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
+    // The script tables every simulator's Lua state gets.
+    AddGameObjectSpatialNamespace();
+    AddGameObjectAnimationNamespace();
+    AddGameObjectHealthNamespace();
+    AddLocomotionNamespace();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.
