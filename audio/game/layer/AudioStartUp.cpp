@@ -8,6 +8,10 @@
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
+
 
 namespace Audio
 {
@@ -23,6 +27,17 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
+    if (ResourceManager* resources = GetResourceManager())
+    {
+        // The sample data reader answers the manager's loads of samples too.
+        SampleDataFactory* factory = mSampleCache.Factory();
+        if (mSampleFactoryManager != resources && resources->RegisterFactory(true, factory, 0))
+        {
+            ReleaseSampleFactory();
+            factory->AddRef();
+            mSampleFactoryManager = resources;
+        }
+    }
     ApplyConfiguration(Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup});
 
     if (mCore == nullptr && mCoreProvider.mCreate != nullptr)
@@ -62,7 +77,16 @@ bool AudioSystem::Initialize()
         ApplyMute(mute, true);
     ConnectSubmixSends();
     mHandles.FillInternalRing();
+    if (ResourceManager* resources = GetResourceManager())
+    {
+        // Preloads come from packed resources only: loose files are read when asked for.
+        const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
+        IDatabase* database = resources->FindDatabase(key);
+        if (database != nullptr && database->GetType() != ResourceIndexes::kDirectoryDatabaseType)
+            LoadPreloadConfigurations();
+    }
     SetSystemProperty(kQualityLevelProperty, float(mSettings.mQualityLevel));
+    mIndexes.LoadSampleHeaderIndex();
     return true;
 }
 
@@ -108,6 +132,18 @@ void AudioSystem::Shutdown()
     mSystemProperties.clear();
     mPausedGroups.clear();
     mFailedThisPass.clear();
+    ReleaseSampleFactory();
+}
+
+void AudioSystem::ReleaseSampleFactory()
+{
+    if (mSampleFactoryManager == nullptr)
+        return;
+    SampleDataFactory* factory = mSampleCache.Factory();
+    if (GetResourceManager() == mSampleFactoryManager)
+        mSampleFactoryManager->RegisterFactory(false, factory, 0);
+    mSampleFactoryManager = nullptr;
+    factory->Release();
 }
 
 } // namespace Audio

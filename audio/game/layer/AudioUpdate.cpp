@@ -77,7 +77,8 @@ void AudioSystem::UpdateAudioThread(double time, double)
         const double passStep = std::max(0.0, time - mUpdatePassStart);
         if (mUpdateList.AtStart())
         {
-            BeginUpdatePass(float(passStep), mPassCounter.load());
+            mPassValue = mPassCounter.load();
+            BeginUpdatePass(float(passStep), mPassValue);
             mUpdatePassStart = time;
             mUpdateList.BeginPass();
         }
@@ -91,8 +92,11 @@ void AudioSystem::UpdateAudioThread(double time, double)
         }
         if (mUpdateList.Current() == nullptr)
         {
+            // The pass ends: the tracked objects hear of it with the value it began with.
+            mRegistries.BeginPass(float(passStep), mPassValue);
             OrderSounds();
             mSampleCache.CompletePendingLoads();
+            AggregateSounds();
         }
     }
 
@@ -192,5 +196,12 @@ bool AudioSystem::SetSystemProperty(uint32_t id, float value)
     mSystemProperties[id] = value;
     return true;
 }
+
+} // namespace Audio
+
+namespace Audio
+{
+
+void AudioSystem::AggregateSounds() {}
 
 } // namespace Audio
