@@ -202,6 +202,35 @@ bool AudioSystem::SetSystemProperty(uint32_t id, float value)
 namespace Audio
 {
 
-void AudioSystem::AggregateSounds() {}
+void AudioSystem::AggregateSounds()
+{
+    std::vector<Sound*> leaders;
+    for (IListedSound* s = mSoundList.Head(); s; s = s->mSoundListLink.mNext)
+        if (auto* sound = dynamic_cast<Sound*>(s);
+            sound && sound->IsAggregatable() && (sound->Flags() & Sound::kVoicePlaying) && sound->Parent() == nullptr)
+        {
+            sound->AddRef();
+            leaders.push_back(sound);
+        }
+    for (Sound* leader : leaders)
+    {
+        // A leader merged into another earlier in this pass is a member now.
+        if (leader->Parent() == nullptr && (leader->Flags() & Sound::kVoicePlaying))
+        {
+            const std::vector<Sound*> members = leader->Children();
+            for (Sound* member : members)
+                if (!member->CanJoin(leader))
+                    member->LeaveParent();
+            IListedSound* found = nullptr;
+            if (FindJoinableSound(leader, found))
+            {
+                if (auto* other = dynamic_cast<Sound*>(found))
+                    leader->MergeInto(other);
+                found->Release();
+            }
+        }
+        leader->Release();
+    }
+}
 
 } // namespace Audio
