@@ -1,6 +1,7 @@
 // The audio thread's start-up and shut-down of the audio system.
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/AudioTextFactory.h"
 #include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/SampleVoice.h"
@@ -27,16 +28,21 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
-    if (ResourceManager* resources = GetResourceManager())
+    if (ResourceManager* resources = GetResourceManager(); resources != nullptr && resources != mLentManager)
     {
-        // The sample data reader answers the manager's loads of samples too.
-        SampleDataFactory* factory = mSampleCache.Factory();
-        if (mSampleFactoryManager != resources && resources->RegisterFactory(true, factory, 0))
+        // The readers of voice templates, samples and sample maps answer the manager's loads.
+        ReleaseResourceFactories();
+        IResourceFactory* factories[] = {new AudioTextFactory(kVoiceTemplateType, *this), mSampleCache.Factory(),
+                                         new AudioTextFactory(kSampleMapType, *this)};
+        factories[1]->AddRef();
+        for (IResourceFactory* factory : factories)
         {
-            ReleaseSampleFactory();
-            factory->AddRef();
-            mSampleFactoryManager = resources;
+            if (resources->RegisterFactory(true, factory, 0))
+                mLentFactories.push_back(factory); // with the reference taken above
+            else
+                factory->Release();
         }
+        mLentManager = resources;
     }
     ApplyConfiguration(Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup});
 
@@ -132,18 +138,19 @@ void AudioSystem::Shutdown()
     mSystemProperties.clear();
     mPausedGroups.clear();
     mFailedThisPass.clear();
-    ReleaseSampleFactory();
+    ReleaseResourceFactories();
 }
 
-void AudioSystem::ReleaseSampleFactory()
+void AudioSystem::ReleaseResourceFactories()
 {
-    if (mSampleFactoryManager == nullptr)
-        return;
-    SampleDataFactory* factory = mSampleCache.Factory();
-    if (GetResourceManager() == mSampleFactoryManager)
-        mSampleFactoryManager->RegisterFactory(false, factory, 0);
-    mSampleFactoryManager = nullptr;
-    factory->Release();
+    for (IResourceFactory* factory : mLentFactories)
+    {
+        if (GetResourceManager() == mLentManager)
+            mLentManager->RegisterFactory(false, factory, 0);
+        factory->Release();
+    }
+    mLentFactories.clear();
+    mLentManager = nullptr;
 }
 
 } // namespace Audio

@@ -74,7 +74,7 @@ AudioSystem::~AudioSystem()
         mCore = nullptr;
     }
     SetConfiguration(nullptr);
-    ReleaseSampleFactory();
+    ReleaseResourceFactories();
     UnregisterFactory();
     if (mFactory)
         mFactory->Release();

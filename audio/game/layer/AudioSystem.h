@@ -37,6 +37,7 @@
 #include <set>
 #include <vector>
 
+class IResourceFactory;
 class ResourceManager;
 
 namespace tz::core
@@ -482,8 +483,8 @@ private:
     void LoadSystemConfiguration();
     // Takes the factory back from the manager it was registered with.
     void UnregisterFactory();
-    // Takes the sample data reader back from the manager the start-up gave it to.
-    void ReleaseSampleFactory();
+    // Takes the audio resource readers back from the manager the start-up lent them to.
+    void ReleaseResourceFactories();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
@@ -528,7 +529,8 @@ private:
     IPropertyList* mConfiguration = nullptr; // with a reference
     ResourceConfigurationFactory* mFactory = nullptr; // with a reference
     ResourceManager* mFactoryManager = nullptr;        // where mFactory is registered
-    ResourceManager* mSampleFactoryManager = nullptr;  // holds the sample data reader, with a reference
+    ResourceManager* mLentManager = nullptr;             // holds the readers below
+    std::vector<IResourceFactory*> mLentFactories;       // lent to mLentManager, with a reference each
     tz::audio::core::IAudioCore* mCore = nullptr;
     bool mPassBegun = false;
     uint32_t mPassValue = 0; // handed to the tracked objects at the start and the end of a pass

@@ -2,6 +2,7 @@
 // without a resource manager, the core made with its size and released last, and the internal
 // handles of the audio thread.
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/AudioTextFactory.h"
 #include "audio/game/layer/PluginChain.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/ResourceIndexes.h"
@@ -197,17 +198,32 @@ TEST(AudioStartUp, PreloadsOnlyWhenTheSystemListIsPacked)
     }
 }
 
-// With a resource manager the start-up lends it the sample data reader and reads the sample
-// kinds of the header index (whole pairs only); the shut-down takes the reader back.
-TEST(AudioStartUp, SampleReaderAndHeaderIndexWithAResourceManager)
+// With a resource manager the start-up lends it the readers of voice templates, samples and
+// sample maps (a map record loads as a parsed map) and reads the sample kinds of the header
+// index (whole pairs only); the shut-down takes the readers back.
+TEST(AudioStartUp, ReadersAndHeaderIndexWithAResourceManager)
 {
     ManagedFixture f(false);
+    const Zo::ResourceKey mapKey{0x6161, kSampleMapType, AudioSystem::kAudioGroup};
+    const char map[] = "1\n0.1 0.2 0.3 0.4 0.5 60 3C30 7F00 ABC\n";
+    ASSERT_TRUE(WriteRecordData(f.mLoose, mapKey, map, uint32_t(sizeof map - 1)));
     f.system.Samples().SetSampleKind(0x22, 6); // known before: kept
     ASSERT_TRUE(f.system.Initialize());
     EXPECT_EQ(f.mResources.FindFactory(kSampleDataType, kSampleDataType), f.system.Samples().Factory());
+    for (uint32_t type : {kVoiceTemplateType, kSampleMapType})
+        EXPECT_NE(f.mResources.FindFactory(type, type), nullptr) << std::hex << type;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(f.mResources.GetResource(mapKey, &object));
+    auto* loaded = dynamic_cast<SampleMapResource*>(object);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->Value().mZones.size(), 1u);
+    EXPECT_EQ(loaded->Value().mZones[0].mSample, 0xABCu);
+    object->Release();
+
     EXPECT_EQ(f.system.GetSampleKind(0x11), 3);
     EXPECT_EQ(f.system.GetSampleKind(0x22), 6);
     EXPECT_FALSE(f.system.Samples().HasSampleKind(0x33));
     f.system.Shutdown();
-    EXPECT_EQ(f.mResources.FindFactory(kSampleDataType, kSampleDataType), nullptr);
+    for (uint32_t type : {kSampleDataType, kVoiceTemplateType, kSampleMapType})
+        EXPECT_EQ(f.mResources.FindFactory(type, type), nullptr) << std::hex << type;
 }
