@@ -364,7 +364,7 @@ TEST(SoundLinks, AggregationPassMergesAndLetsGo)
     ASSERT_TRUE(second->Play(1.0)); // pitch 1.0 against 2.0: a leader of its own
     ASSERT_EQ(second->Parent(), nullptr);
     first->SetFloat(kPitch, 1.1f, 0);
-    f.system.AggregateSounds();
+    f.system.UpdateAudioThread(1.02, 0.02); // a whole pass ends with the aggregation
     EXPECT_EQ(first->Parent(), second);
     EXPECT_EQ(first->Voice(), nullptr);
     EXPECT_EQ(gVoiceStops, 1);
