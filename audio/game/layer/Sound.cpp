@@ -854,7 +854,15 @@ void Sound::UpdateDistance(float step)
         mPreviousDistance = mDistance;
     }
     else
+    {
         mAttenuatedGain = mGain;
+        // The members of an aggregate that is not placed still fade out and end through it.
+        if (mAggregatable && !mChildren.empty())
+        {
+            const float* listener = mSystem.GetAudioListenerPosition(0);
+            UpdateAggregate(step, listener);
+        }
+    }
     if (mDuckLink != nullptr)
     {
         const float loudness = mEnvelope.Value() * mPauseRamp.mCurrent * mAttenuatedGain;

@@ -377,3 +377,28 @@ TEST(SoundLinks, AggregationPassMergesAndLetsGo)
     EXPECT_TRUE(second->Children().empty());
     EXPECT_TRUE(first->Flags() & Sound::kRegistered);
 }
+
+// A member of an aggregate that is not placed fades out through its leader and then ends,
+// returning its handle.
+TEST(SoundLinks, MemberOfAnUnplacedAggregateFadesOutAndEnds)
+{
+    Fixture f;
+    f.Set(kIsLooped, ZoVariant(true));
+    f.Set(kAggregatable, ZoVariant(true));
+    f.Set(0xE8AB99B9, ZoVariant(0.1f)); // "fadeout"
+    Sound* leader = f.Make(1001);
+    ASSERT_TRUE(leader->Play(1.0));
+    Sound* member = f.Make(1002);
+    ASSERT_TRUE(member->Play(1.0));
+    ASSERT_EQ(member->Parent(), leader);
+    member->Stop(2, false);
+    EXPECT_TRUE(member->Flags() & Sound::kStopping);
+    for (int frame = 0; frame < 10; ++frame)
+        leader->Tick(0.02f);
+    EXPECT_EQ(member->Parent(), nullptr);
+    EXPECT_FALSE(member->Flags() & Sound::kStarted);
+    bool released = false;
+    for (const auto& n : f.system.PendingNotifications())
+        released |= n.mType == Sound::kSoundReleasedNotification && n.mA == 1002;
+    EXPECT_TRUE(released);
+}
