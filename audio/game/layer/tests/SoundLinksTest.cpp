@@ -402,3 +402,23 @@ TEST(SoundLinks, MemberOfAnUnplacedAggregateFadesOutAndEnds)
         released |= n.mType == Sound::kSoundReleasedNotification && n.mA == 1002;
     EXPECT_TRUE(released);
 }
+
+// A sound placed only after it started has no motion at its first placed update: the first
+// measurement records where it stands instead of reading a jump from the origin.
+TEST(SoundLinks, DopplerOfASoundPlacedLate)
+{
+    Fixture f;
+    f.Positional(100.0f);
+    f.Set(kIsLooped, ZoVariant(true));
+    f.Set(0x9BFC37AC, Floats({0.0f, 0.0f, 10.0f, 0.5f}));
+    Sound* sound = f.Make();
+    ASSERT_TRUE(sound->Play(1.0));
+    sound->SetFloat(kX, 5.0f, 0);
+    sound->SetFloat(kY, 0.0f, 0);
+    sound->SetFloat(kZ, 0.0f, 0);
+    sound->Tick(0.1f);
+    EXPECT_FLOAT_EQ(sound->DopplerFactor(), 1.0f);
+    sound->SetFloat(kX, 6.0f, 0);
+    sound->Tick(0.1f);
+    EXPECT_FLOAT_EQ(sound->DopplerFactor(), 1.05f);
+}
