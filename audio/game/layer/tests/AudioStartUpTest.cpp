@@ -199,14 +199,18 @@ TEST(AudioStartUp, PreloadsOnlyWhenTheSystemListIsPacked)
 }
 
 // With a resource manager the start-up lends it the readers of voice templates, samples and
-// sample maps (a map record loads as a parsed map) and reads the sample kinds of the header
-// index (whole pairs only); the shut-down takes the readers back.
+// sample maps (a map record loads as a parsed map) and reads the sample kinds of every header
+// index (whole pairs only, a kind known first stays); the shut-down takes the readers back.
 TEST(AudioStartUp, ReadersAndHeaderIndexWithAResourceManager)
 {
     ManagedFixture f(false);
     const Zo::ResourceKey mapKey{0x6161, kSampleMapType, AudioSystem::kAudioGroup};
     const char map[] = "1\n0.1 0.2 0.3 0.4 0.5 60 3C30 7F00 ABC\n";
     ASSERT_TRUE(WriteRecordData(f.mLoose, mapKey, map, uint32_t(sizeof map - 1)));
+    // The packed file, asked after the loose folder (same priority, registered later), names
+    // 0x11 again and 0x44 anew.
+    const uint8_t later[16] = {0x11, 0, 0, 0, 9, 0, 0, 0, 0x44, 0, 0, 0, 2, 0, 0, 0};
+    ASSERT_TRUE(WriteRecordData(f.mPacked, {0xA101B2C4, 0x05BAD11C, AudioSystem::kAudioGroup}, later, 16));
     f.system.Samples().SetSampleKind(0x22, 6); // known before: kept
     ASSERT_TRUE(f.system.Initialize());
     EXPECT_EQ(f.mResources.FindFactory(kSampleDataType, kSampleDataType), f.system.Samples().Factory());
@@ -220,7 +224,8 @@ TEST(AudioStartUp, ReadersAndHeaderIndexWithAResourceManager)
     EXPECT_EQ(loaded->Value().mZones[0].mSample, 0xABCu);
     object->Release();
 
-    EXPECT_EQ(f.system.GetSampleKind(0x11), 3);
+    EXPECT_EQ(f.system.GetSampleKind(0x11), 3) << "the first database wins";
+    EXPECT_EQ(f.system.GetSampleKind(0x44), 2);
     EXPECT_EQ(f.system.GetSampleKind(0x22), 6);
     EXPECT_FALSE(f.system.Samples().HasSampleKind(0x33));
     f.system.Shutdown();
