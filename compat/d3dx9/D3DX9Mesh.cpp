@@ -271,18 +271,31 @@ HRESULT cMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency)
         return E_FAIL;
     const uint32_t faces = GetNumFaces();
     const std::vector<uint32_t> reps = PointReps(epsilon);
-    // The first face with each directed edge between points.
-    std::unordered_map<uint64_t, uint32_t> edges;
-    edges.reserve(size_t(faces) * 3);
+    // Directed edges grouped by their first point (a counting sort): edge (a, b) of face f
+    // is the entry {b, f} in a's group, in face order, so the first face of an edge wins.
     auto point = [&](uint32_t f, uint32_t k) { return reps[mIndices[3 * size_t(f) + k % 3]]; };
+    const uint32_t points = GetNumVertices();
+    std::vector<uint32_t> start(size_t(points) + 1, 0);
     for (uint32_t f = 0; f < faces; ++f)
         for (uint32_t k = 0; k < 3; ++k)
-            edges.emplace(uint64_t(point(f, k)) << 32 | point(f, k + 1), f);
+            ++start[point(f, k) + 1];
+    for (uint32_t v = 0; v < points; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::pair<uint32_t, uint32_t>> edges(size_t(faces) * 3);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t f = 0; f < faces; ++f)
+        for (uint32_t k = 0; k < 3; ++k)
+            edges[fill[point(f, k)]++] = {point(f, k + 1), f};
     for (uint32_t f = 0; f < faces; ++f)
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t a = point(f, k), b = point(f, k + 1);
-            const auto at = a == b ? edges.end() : edges.find(uint64_t(b) << 32 | a);
-            adjacency[3 * size_t(f) + k] = at != edges.end() && at->second != f ? at->second : kNone;
+            uint32_t neighbour = kNone;
+            for (uint32_t e = start[b]; a != b && e < start[b + 1]; ++e)
+                if (edges[e].first == a) {
+                    neighbour = edges[e].second != f ? edges[e].second : kNone;
+                    break;
+                }
+            adjacency[3 * size_t(f) + k] = neighbour;
         }
     return D3D_OK;
 }
@@ -293,16 +306,6 @@ cMesh* NewLike(cMesh& source, uint32_t faces, uint32_t vertices)
 {
     return new cMesh(faces, vertices, source.GetOptions(), source.Declaration(), source.GetNumBytesPerVertex(),
                      source.Device());
-}
-
-// Union-find over face numbers.
-uint32_t Root(std::unordered_map<uint32_t, uint32_t>& parent, uint32_t f)
-{
-    while (parent[f] != f) {
-        parent[f] = parent[parent[f]];
-        f = parent[f];
-    }
-    return f;
 }
 
 } // namespace
@@ -423,36 +426,43 @@ HRESULT D3DXCleanMesh(D3DXCLEANTYPE cleanType, ID3DXMesh* in, const uint32_t* ad
     }
 
     if (cleanType & D3DXCLEAN_BOWTIES) {
-        // The faces around each vertex, joined through the adjacency across the two edges
-        // that meet at it; every group after the first gets a vertex of its own.
+        // Corners of one vertex are joined when their faces are linked across one of the two
+        // edges that meet at the corner; every group of corners after a vertex's first gets
+        // a vertex of its own.
+        const uint32_t corners = faces * 3;
+        std::vector<uint32_t> parent(corners);
+        std::iota(parent.begin(), parent.end(), 0u);
+        auto root = [&](uint32_t c) {
+            while (parent[c] != c) {
+                parent[c] = parent[parent[c]];
+                c = parent[c];
+            }
+            return c;
+        };
+        for (uint32_t c = 0; c < corners; ++c) {
+            const uint32_t f = c / 3, k = c % 3, v = indices[c];
+            for (uint32_t edge : {k, (k + 2) % 3}) {
+                const uint32_t g = adjacency[3 * size_t(f) + edge];
+                if (g == kNone || g >= faces || g == f)
+                    continue;
+                for (uint32_t j = 0; j < 3; ++j)
+                    if (indices[3 * size_t(g) + j] == v)
+                        parent[root(c)] = root(3 * g + j);
+            }
+        }
         const uint32_t total = sourceVertices + uint32_t(copyOf.size());
-        std::vector<std::vector<uint32_t>> corners(total);
-        for (uint32_t c = 0; c < faces * 3; ++c)
-            corners[indices[c]].push_back(c);
-        for (uint32_t v = 0; v < total; ++v) {
-            if (corners[v].size() < 2)
+        std::vector<uint32_t> firstGroup(total, kNone); // the group that keeps each vertex
+        std::vector<uint32_t> vertexOfGroup(corners, kNone);
+        std::vector<uint32_t> original = indices;
+        for (uint32_t c = 0; c < corners; ++c) {
+            const uint32_t v = original[c], group = root(c);
+            if (firstGroup[v] == kNone || firstGroup[v] == group) {
+                firstGroup[v] = group;
                 continue;
-            std::unordered_map<uint32_t, uint32_t> parent;
-            for (uint32_t c : corners[v])
-                parent[c / 3] = c / 3;
-            for (uint32_t c : corners[v]) {
-                const uint32_t f = c / 3, k = c % 3;
-                for (uint32_t edge : {k, (k + 2) % 3}) {
-                    const uint32_t g = adjacency[3 * size_t(f) + edge];
-                    if (g != kNone && parent.count(g))
-                        parent[Root(parent, f)] = Root(parent, g);
-                }
             }
-            std::unordered_map<uint32_t, uint32_t> vertexOfGroup;
-            const uint32_t firstGroup = Root(parent, corners[v][0] / 3);
-            vertexOfGroup[firstGroup] = v;
-            for (uint32_t c : corners[v]) {
-                const uint32_t group = Root(parent, c / 3);
-                auto at = vertexOfGroup.find(group);
-                if (at == vertexOfGroup.end())
-                    at = vertexOfGroup.emplace(group, addCopy(v)).first;
-                indices[c] = at->second;
-            }
+            if (vertexOfGroup[group] == kNone)
+                vertexOfGroup[group] = addCopy(v);
+            indices[c] = vertexOfGroup[group];
         }
     }
 
