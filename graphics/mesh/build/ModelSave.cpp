@@ -51,14 +51,15 @@ bool SaveTexture(ITexture* texture, IDatabase* target, bool asynchronous)
     return textures && textures->SaveTexture(texture, target, asynchronous);
 }
 
-bool SaveAlone(IResourceObject* resource, IDatabase* target, bool asynchronous)
+// The resource under key (null: its own).
+bool SaveAlone(IResourceObject* resource, IDatabase* target, bool asynchronous, const Zo::ResourceKey* key = nullptr)
 {
     if (!resource)
         return false;
     if (asynchronous)
-        return Resource::AsyncSave(resource, target);
+        return Resource::AsyncSave(resource, target, nullptr, key);
     ResourceManager* resources = GetResourceManager();
-    return resources && resources->SaveResource(resource, nullptr, target);
+    return resources && resources->SaveResource(resource, nullptr, target, nullptr, key);
 }
 
 class cModelSaveJob final : public Zo::COM::IRefCount
@@ -161,10 +162,8 @@ bool SavePropertyList(cPropertyList* list, const Zo::ResourceKey& key, IDatabase
 {
     if (!list)
         return false;
-    auto* holder = new cPropertyListResource(list);
-    holder->AddRef();
-    holder->SetResourceKey(key);
-    const bool saved = SaveAlone(holder, target, asynchronous);
+    auto* holder = new cPropertyListResource(list); // one reference
+    const bool saved = SaveAlone(holder, target, asynchronous, &key);
     holder->Release();
     return saved;
 }

@@ -7,7 +7,9 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/tests/MeshFixtures.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -71,8 +74,7 @@ protected:
     void SetUp() override
     {
         GraphicsWorldFixture::SetUp();
-        mPreviousResources = GetResourceManager();
-        SetResourceManager(&mResources);
+        mPreviousResources = ResourceManager::Set(&mResources);
         ASSERT_NE(CreateResourceCache(&mResources), nullptr);
         mPreviousProperties = GetPropertyManager();
         SetPropertyManager(&mProperties);
@@ -90,7 +92,7 @@ protected:
         Zo::Messaging::SetMessageServer(mPreviousServer);
         SetPropertyManager(mPreviousProperties);
         ShutdownResourceCache(&mResources);
-        SetResourceManager(mPreviousResources);
+        ResourceManager::Set(mPreviousResources);
         GraphicsWorldFixture::TearDown();
     }
 
@@ -235,6 +237,45 @@ TEST_F(ModelBuildTest, TheKDTreeOfLevelTwoIsRegisteredAndGivenToLevelZero)
     EXPECT_EQ(level0->mKDTree->GetResourceKey(), (Zo::ResourceKey{0x99, kKDTreeResourceType, 0x7}));
     EXPECT_TRUE(Cached({0x99, kKDTreeResourceType, 0x7}));
     UnregisterKey({0x99, kKDTreeResourceType, 0x7});
+    Forget();
+}
+
+// Notes the key of every resource it is asked to write, in order.
+class RecordingFactory : public FakeFactory
+{
+public:
+    RecordingFactory() : FakeFactory({kGameModelResourceType, kPropertyListTypeId}) {}
+    bool WriteResource(IResourceObject*, IDatabaseRecord* record, void*, uint32_t) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWritten.push_back(record->GetKey());
+        return true;
+    }
+    std::mutex mMutex;
+    std::vector<Zo::ResourceKey> mWritten;
+};
+
+TEST_F(ModelBuildTest, WithASaveTargetTheLevelsAndThenTheDescriptionAreSaved)
+{
+    RecordingFactory factory;
+    ASSERT_TRUE(mResources.RegisterFactory(true, &factory, 100));
+    FakeDatabase database(1); // takes no bytes: the writes after the factory's fail quietly
+    Resource::InitSaveChain();
+    Description(40, 0, 0);
+    ModelBuildRequest request;
+    request.mSaveTarget = &database;
+    RunBuild(request);
+    Resource::WaitForSaves();
+    Resource::ShutdownSaveChain();
+    {
+        std::lock_guard<std::mutex> lock(factory.mMutex);
+        ASSERT_EQ(factory.mWritten.size(), 3u);
+        const std::vector<Zo::ResourceKey> levels(factory.mWritten.begin(), factory.mWritten.begin() + 2);
+        EXPECT_TRUE(std::count(levels.begin(), levels.end(), Zo::ResourceKey{kInstance, kGameModelResourceType, 0x40000000}));
+        EXPECT_TRUE(std::count(levels.begin(), levels.end(), Zo::ResourceKey{kInstance, kGameModelResourceType, 0x40000001}));
+        EXPECT_EQ(factory.mWritten[2], (Zo::ResourceKey{kInstance, kPropertyListTypeId, kGroup}));
+    }
+    mResources.RegisterFactory(false, &factory, 100);
     Forget();
 }
 
