@@ -421,7 +421,7 @@ bool StartModelBuild(const std::vector<cMeshData*>& meshes, uint32_t instance, u
             last = registration;
         }
         if (build->mSaveTarget) {
-            cJob* save = job(&LevelSaveStep, step, kJobClassMain, "model build: level save");
+            cJob* save = job(&LevelSaveStep, step, kJobClassGeneral, "model build: level save");
             after(save, model);
             after(descriptionSave, save);
         }
@@ -458,6 +458,28 @@ bool StartModelBuild(const std::vector<cMeshData*>& meshes, uint32_t instance, u
         j->Release();
     build->Release();
     return true;
+}
+
+bool StartModelBuildArgs(const std::vector<cMeshData*>& meshes, uint32_t instance, uint32_t group,
+                         cPropertyList* description, cMaterialInfo* meshSet,
+                         const std::vector<cMaterialInfo*>& rangeRefs,
+                         const std::vector<cGameModel::Attachment>& partRecords,
+                         const std::vector<std::array<uint32_t, 2>>& pairRecords, const Zo::ResourceKey* kdTreeKey,
+                         cJob** jobHolder, IDatabase* saveTarget, cJob* jobAfter)
+{
+    ModelBuildRequest request;
+    request.mDescription = description;
+    request.mMeshSet = meshSet;
+    request.mRangeRefs = rangeRefs;
+    request.mPartRecords = partRecords;
+    request.mPairRecords = pairRecords;
+    request.mHasKDTreeKey = kdTreeKey != nullptr;
+    if (kdTreeKey)
+        request.mKDTreeKey = *kdTreeKey;
+    request.mJobHolder = jobHolder;
+    request.mSaveTarget = saveTarget;
+    request.mJobAfter = jobAfter;
+    return StartModelBuild(meshes, instance, group, &request);
 }
 
 bool MakeModelFromMeshes(const std::vector<cMeshData*>& meshes, uint32_t instance, uint32_t group,

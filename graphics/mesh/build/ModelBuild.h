@@ -8,9 +8,9 @@
 // animated, and model worlds are told that it changed (message 0x00F62DEF carrying the
 // description's key words); with a save target everything is saved too.
 //
-// Jobs: the merge, the level meshes, the KD-tree and the level models run on the general
-// job threads (a level simplified through D3DX on the main queue); the description, its
-// save and the level saves run on the main queue.
+// Jobs: the merge, the level meshes, the KD-tree, the level models and the level saves run
+// on the general job threads (a level simplified through D3DX on the main queue); the
+// description and its save run on the main queue.
 
 #include "graphics/core/textures/GameModel.h"
 
@@ -48,6 +48,14 @@ struct ModelBuildRequest
 // nothing started, without a job manager or when a job cannot be had.
 bool StartModelBuild(const std::vector<cMeshData*>& meshes, uint32_t instance, uint32_t group,
                      const ModelBuildRequest* request = nullptr);
+
+// StartModelBuild with a request made of the loose arguments (kdTreeKey null: none).
+bool StartModelBuildArgs(const std::vector<cMeshData*>& meshes, uint32_t instance, uint32_t group,
+                         cPropertyList* description, cMaterialInfo* meshSet,
+                         const std::vector<cMaterialInfo*>& rangeRefs,
+                         const std::vector<cGameModel::Attachment>& partRecords,
+                         const std::vector<std::array<uint32_t, 2>>& pairRecords, const Zo::ResourceKey* kdTreeKey,
+                         cJob** jobHolder, IDatabase* saveTarget, cJob* jobAfter);
 
 // A compiled model of meshes registered (with its description) under (instance, group),
 // with the override as every material info and the part records when given.

@@ -8,6 +8,7 @@
 #include "app/kernel/PropertyManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/AsyncSave.h"
+#include "compat/d3dx9/D3DX9Control.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "graphics/core/textures/GameModel.h"
@@ -261,10 +262,14 @@ TEST_F(ModelBuildTest, WithASaveTargetTheLevelsAndThenTheDescriptionAreSaved)
     ASSERT_TRUE(mResources.RegisterFactory(true, &factory, 100));
     FakeDatabase database(1); // takes no bytes: the writes after the factory's fail quietly
     Resource::InitSaveChain();
-    Description(40, 0, 0);
+    // Level 1 goes through the D3DX simplifier (on the main queue).
+    Description(40, 0, 0)->SetProperty(kLevelD3DXProperty + 1, ZoVariant(1.0f));
+    compat::d3dx9::Reset();
     ModelBuildRequest request;
     request.mSaveTarget = &database;
     RunBuild(request);
+    const std::vector<compat::d3dx9::MeshCall>& calls = compat::d3dx9::MeshCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), compat::d3dx9::MeshCall::SimplifyMesh), 1);
     Resource::WaitForSaves();
     Resource::ShutdownSaveChain();
     {
