@@ -32,7 +32,7 @@ void FailNextCompiles(uint32_t n, const std::string& message = "error X3000: syn
 void SetVersionCheckFails(bool fails);
 // Buffers handed out and not yet released.
 uint32_t LiveBufferCount();
-// The mesh calls that can fail, logged in order.
+// The mesh calls that can fail, logged in order (read the log while no mesh call runs).
 enum class MeshCall
 {
     CreateMesh,

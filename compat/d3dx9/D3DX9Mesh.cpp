@@ -7,9 +7,11 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -19,13 +21,15 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// Meshes may be made and used on several threads at once: the controls are locked.
 struct MeshState
 {
+    std::mutex lock;
     std::vector<MeshCall> calls;
     bool failArmed = false;
     MeshCall failCall = MeshCall::CreateMesh;
     uint32_t failSkip = 0;
-    uint32_t liveMeshes = 0;
+    std::atomic<uint32_t> liveMeshes{0};
 };
 
 MeshState& M()
@@ -38,6 +42,7 @@ MeshState& M()
 bool Fails(MeshCall call)
 {
     MeshState& m = M();
+    std::lock_guard<std::mutex> hold(m.lock);
     m.calls.push_back(call);
     if (!m.failArmed || m.failCall != call)
         return false;
@@ -314,6 +319,7 @@ const std::vector<MeshCall>& MeshCalls() { return M().calls; }
 
 void FailMeshCall(MeshCall call, uint32_t skip)
 {
+    std::lock_guard<std::mutex> hold(M().lock);
     M().failArmed = true;
     M().failCall = call;
     M().failSkip = skip;
@@ -323,6 +329,7 @@ uint32_t LiveMeshCount() { return M().liveMeshes; }
 
 void ResetMeshControls()
 {
+    std::lock_guard<std::mutex> hold(M().lock);
     M().calls.clear();
     M().failArmed = false;
     M().failSkip = 0;

@@ -47,23 +47,11 @@ public:
     std::vector<std::array<uint32_t, 4>> mReceived;
 };
 
-// A 4 x 4 grid of unit quads in one part with a 16-bit triangle list.
+// A 4 x 4 grid of unit quads in one part.
 cMeshData* Grid()
 {
     cMeshData* mesh = cMeshData::Create();
-    std::vector<float> xyz;
-    for (int y = 0; y <= 4; ++y)
-        for (int x = 0; x <= 4; ++x)
-            xyz.insert(xyz.end(), {float(x), float(y), 0.0f});
-    std::vector<uint32_t> list;
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            const uint32_t a = y * 5 + x, b = a + 1, c = a + 5, d = c + 1;
-            list.insert(list.end(), {a, b, c, b, d, c});
-        }
-    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Floats(xyz, 3));
-    mesh->mParts.push_back(Part({0}, 25, Indices(list, 2)));
-    mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, int32_t(list.size()), 0});
+    AddGrid(*mesh, 4);
     return mesh;
 }
 

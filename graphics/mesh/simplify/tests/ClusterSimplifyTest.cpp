@@ -190,19 +190,7 @@ TEST(ClusterSimplifyTest, SimplifyClustersAGridAndDropsCollapsedTriangles)
     // grid becomes 3 x 3 cells with means 0.5, 2 and 3.5 on each axis, and 8 of its 32
     // triangles keep three cells (counted with a short script).
     MeshHolder mesh;
-    std::vector<float> xyz;
-    for (int y = 0; y <= 4; ++y)
-        for (int x = 0; x <= 4; ++x)
-            xyz.insert(xyz.end(), {float(x), float(y), 0.0f});
-    std::vector<uint32_t> indices;
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            const uint32_t a = y * 5 + x, b = a + 1, c = a + 5, d = c + 1;
-            indices.insert(indices.end(), {a, b, c, b, d, c});
-        }
-    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Floats(xyz, 3));
-    mesh->mParts.push_back(Part({0}, 25, Indices(indices, 2)));
-    mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, int32_t(indices.size()), 0});
+    AddGrid(*mesh, 4);
 
     cYieldCounter clock;
     Zo::Time::cScopedClock scoped(clock);
