@@ -197,6 +197,7 @@ TEST(ClusterSimplifyTest, SimplifyClustersAGridAndDropsCollapsedTriangles)
     SimplifyByClustering(*mesh, 0.5f, 0);
     EXPECT_GE(clock.mYields, 4);
     EXPECT_EQ(mesh->CountPrimitives(), 8u);
+    EXPECT_EQ(mesh->mParts[0].mVertexCount, 9); // one vertex per cell
     std::set<std::pair<float, float>> points;
     const std::vector<float> positions = FloatValues(mesh->mStreams[0].mData);
     for (size_t v = 0; v < positions.size(); v += 3)
