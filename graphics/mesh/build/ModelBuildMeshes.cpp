@@ -1,11 +1,26 @@
 #include "graphics/mesh/build/ModelBuildMeshes.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/render/MeshData.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/upload/MeshUpload.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "graphics/mesh/MeshPacking.h"
 #include "graphics/mesh/MeshPruning.h"
 #include "graphics/mesh/RefCountedVector.h"
 
+#include "Core/AxlKernel/memory/IRefCount.h"
+
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMaterialKeyItem = 527;
+constexpr uint32_t kShaderDataSection = 0x8; // the state carries shader data
+
+} // namespace
 
 void ApplyMeshLoadFlags(cMeshData& mesh, uint32_t flags)
 {
@@ -60,4 +75,34 @@ void MoveTexCoordSet(cMeshData& mesh, int32_t a, int32_t b)
     mesh.mStreams[size_t(sb)].mUsageIndex = a;
     if (sa >= 0)
         RemoveStreams(mesh, 1, &sa);
+}
+
+bool CollectMaterialOverrides(MaterialOverrideMap& map, IMaterialOverrideProvider& provider, void* context,
+                              const cMeshData& mesh)
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(::GetMaterialManager());
+    const RefCountedArray& ids = mesh.FindStreamArray(kUsageMaterialId, 0, kTypeInt32);
+    for (const MeshPrimitiveGroup& group : mesh.mPrimitiveGroups) {
+        uint32_t id = OV::kDefaultMaterialId;
+        if (ids.mData && ids.mItemSize >= 4 && group.mSubset >= 0 && uint32_t(group.mSubset) < ids.mCount)
+            std::memcpy(&id, ids.At(uint32_t(group.mSubset)), 4);
+        Materials::cMaterial* material = materials ? materials->GetMaterial(id) : nullptr;
+        tz::graphics::RenderStateBlock* state = MaterialStateForPass(material, 0);
+        if (!state || !(state->sections & kShaderDataSection))
+            continue;
+        const void* item = state->GetShaderDataPointer(kMaterialKeyItem);
+        if (!item)
+            continue;
+        uint32_t key;
+        std::memcpy(&key, item, 4);
+        Zo::COM::IRefCount* object = provider.GetOverride(context, key);
+        if (!object)
+            continue;
+        object->AddRef();
+        Zo::COM::IRefCount*& slot = map[key];
+        if (slot)
+            slot->Release();
+        slot = object;
+    }
+    return !map.empty();
 }
