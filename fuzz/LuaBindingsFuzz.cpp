@@ -4,6 +4,7 @@
 
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
+#include "lua/bindings/GameBindings.h"
 
 extern "C" {
 #include <lua.h>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static cLuaSystem* lua = [] {
         auto* system = new cLuaSystem;
         system->Init(8, 60, 1024 * 1024);
+        AddGameBindingNamespaces();
         system->RegisterSimulatorBindings();
         return system;
     }();

@@ -2,16 +2,7 @@
 
 #include "lua/LuaBindings.h"
 #include "lua/LuaThread.h"
-#include "lua/bindings/BitBindings.h"
-#include "lua/bindings/GameObjectPlacementBindings.h"
-#include "lua/bindings/MathBindings.h"
-#include "lua/bindings/MathUtilBindings.h"
-#include "lua/bindings/ObjectManagerBindings.h"
-#include "lua/bindings/ThreadControlBindings.h"
 #include "lua/bindings/ThreadDataBindings.h"
-#include "lua/bindings/TimeManagerBindings.h"
-#include "lua/bindings/TuningBindings.h"
-#include "lua/bindings/UtilBindings.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyText.h"
@@ -350,16 +341,7 @@ void cLuaSystem::RegisterSimulatorTables()
 {
     if (!mState)
         return;
-    AddMathNamespace();
     AddThreadDataNamespace();
-    AddTimeManagerNamespace();
-    AddThreadControlNamespace();
-    AddUtilNamespace();
-    AddBitNamespace();
-    AddGameObjectPlacementNamespace();
-    AddObjectManagerNamespace();
-    AddMathUtilNamespace();
-    AddTuningNamespace();
     RegisterSimulatorNamespaces(mState);
 }
 

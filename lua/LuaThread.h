@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-class cGameObject;
-
 // The slots a thread's owner lends it: one word of its own, the slots, their count.
 struct cLuaThreadData
 {
@@ -68,15 +66,6 @@ public:
     bool HasOwnGlobals() const { return mOwnGlobals; }
     bool IsRunning() const { return mRunning; }
     bool IsDestroyPending() const { return mDestroyPending; }
-
-    // The control rule of threads that move agents (control mode 2: an ability instance that
-    // must hold the agent's movement). Take: true when the mode is not 2 or the agent has no
-    // ability data container; otherwise whether the instance in the context's first word is the
-    // one holding the agent's movement, and if so it becomes the acting controller. IsIn: true
-    // when the mode is not 2 or there is no container; otherwise whether the context's instance
-    // is the acting controller. (Defined with the thread-control bindings.)
-    bool TakeControlOfAgent(cGameObject& agent);
-    bool IsInControlOfAgent(cGameObject& agent);
 
     uint32_t mControlMode = 0;
     cLuaThreadData* mThreadData = nullptr;

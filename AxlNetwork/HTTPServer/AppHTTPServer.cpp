@@ -34,12 +34,6 @@ using Zo::Thread::AutoMutex;
 
 constexpr uint32_t kLookUpTimeoutMs = 5000;
 
-std::string Lower(std::string text)
-{
-    Zo::StdC::Strlwr(text.data());
-    return text;
-}
-
 // The key of the content-type table: the extension in lower case, without a leading dot.
 std::u16string ExtensionKey(std::u16string text)
 {
@@ -355,7 +349,7 @@ bool AppHTTPServer::WriteLog(uint32_t mask, int32_t level, const char* text, int
 int32_t AppHTTPServer::ParseLogLevel(const std::string& word)
 {
     static const char* const kLevels[] = {"debug", "info", "notice", "warn", "error", "crit", "alert", "emerg"};
-    const std::string lower = Lower(word);
+    const std::string lower = Zo::StdC::ToLowerAscii(word);
     for (int32_t i = 0; i < 8; ++i)
         if (lower == kLevels[i])
             return i;
@@ -547,7 +541,7 @@ void AppHTTPServer::ApplyLine(const std::vector<std::string>& words)
     }
     else if (key == "DefaultFileSource")
     {
-        const std::string lower = Lower(value);
+        const std::string lower = Zo::StdC::ToLowerAscii(value);
         if (lower == "on" || lower == "true")
             SetDefaultFileSource(true);
         else if (lower == "off" || lower == "false")

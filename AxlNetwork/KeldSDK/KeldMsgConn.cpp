@@ -7,6 +7,7 @@
 #include "AxlNetwork/KeldSDK/KeldSslTestHooks.h"
 #include "AxlNetwork/KeldSDK/KeldText.h"
 #include "AxlNetwork/KeldSDK/KeldTick.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <cstring>
 
@@ -21,19 +22,6 @@ enum : int
     kConnected = 3,
     kDisconnected = 4,
 };
-
-uint32_t ReadBe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void WriteBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 } // namespace
 
@@ -74,9 +62,9 @@ void ClearInput(KeldMsgConn* c)
 
 void PlacePseudo(KeldMsgConn* c, uint32_t code)
 {
-    WriteBe32(c->mIn, kKeldMsgPseudoKind);
-    WriteBe32(c->mIn + 4, code);
-    WriteBe32(c->mIn + 8, kKeldMsgHeader);
+    Zo::IO::StoreBig32(c->mIn, kKeldMsgPseudoKind);
+    Zo::IO::StoreBig32(c->mIn + 4, code);
+    Zo::IO::StoreBig32(c->mIn + 8, kKeldMsgHeader);
     c->mInExpected = kKeldMsgHeader;
     c->mInReceived = kKeldMsgHeader;
 }
@@ -94,7 +82,7 @@ void RewindToMessageStart(KeldMsgConn* c)
 {
     int at = 0;
     while (at < c->mOutUsed) {
-        const int length = int(ReadBe32(c->mOut + at + 8));
+        const int length = int(Zo::IO::LoadBig32(c->mOut + at + 8));
         if (at + length > c->mOutSent)
             break;
         at += length;
@@ -185,7 +173,7 @@ void ReadInput(KeldMsgConn* c)
             return;
         c->mInReceived += got > want ? want : got;
         if (c->mInExpected == 0 && c->mInReceived >= kKeldMsgHeader) {
-            const uint32_t length = ReadBe32(c->mIn + 8);
+            const uint32_t length = Zo::IO::LoadBig32(c->mIn + 8);
             if (length < uint32_t(kKeldMsgHeader) || length > uint32_t(c->mSize)) {
                 LoseConnection(c);
                 return;
@@ -270,9 +258,9 @@ int KeldMsgConnSend(KeldMsgConn* conn, uint32_t kind, uint32_t code, const void*
     if (int64_t(length) + kKeldMsgHeader > int64_t(conn->mSize - conn->mOutUsed))
         return -1;
     uint8_t* at = conn->mOut + conn->mOutUsed;
-    WriteBe32(at, kind);
-    WriteBe32(at + 4, code);
-    WriteBe32(at + 8, uint32_t(length + kKeldMsgHeader));
+    Zo::IO::StoreBig32(at, kind);
+    Zo::IO::StoreBig32(at + 4, code);
+    Zo::IO::StoreBig32(at + 8, uint32_t(length + kKeldMsgHeader));
     if (length > 0)
         std::memcpy(at + kKeldMsgHeader, payload, size_t(length));
     conn->mOutUsed += length + kKeldMsgHeader;
@@ -291,9 +279,9 @@ int KeldMsgConnPeek(KeldMsgConn* conn, uint32_t* kind, uint32_t* code, const cha
     const int length = conn->mInExpected - kKeldMsgHeader;
     conn->mIn[conn->mInExpected] = 0; // inside the spare byte when the message fills the input
     if (kind)
-        *kind = ReadBe32(conn->mIn);
+        *kind = Zo::IO::LoadBig32(conn->mIn);
     if (code)
-        *code = ReadBe32(conn->mIn + 4);
+        *code = Zo::IO::LoadBig32(conn->mIn + 4);
     if (payload)
         *payload = reinterpret_cast<const char*>(conn->mIn + kKeldMsgHeader);
     return length;

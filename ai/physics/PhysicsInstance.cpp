@@ -4,6 +4,7 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,14 +14,9 @@ namespace {
 
 using namespace Zo::IO;
 
-uint32_t LoadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 float LoadLEFloat(const uint8_t* p)
 {
-    const uint32_t bits = LoadLE32(p);
+    const uint32_t bits = Zo::IO::LoadLittle32(p);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -58,7 +54,7 @@ bool ReadPhysicsInstanceRecord(IStream* stream, cPhysicsInstanceRecord& out)
         uint8_t image[kPhysicsInstanceImageSize];
         if (stream->Read(image, sizeof image) != sizeof image)
             return false;
-        read.mMeshKey = Zo::ResourceKey{LoadLE32(image), LoadLE32(image + 4), LoadLE32(image + 8)};
+        read.mMeshKey = Zo::ResourceKey{Zo::IO::LoadLittle32(image), Zo::IO::LoadLittle32(image + 4), Zo::IO::LoadLittle32(image + 8)};
         read.mTransform.mFlags = uint16_t(image[12] | image[13] << 8);
         read.mTransform.mChangeCount = uint16_t(image[14] | image[15] << 8);
         for (int i = 0; i < 3; ++i)

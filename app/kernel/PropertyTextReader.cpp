@@ -24,14 +24,6 @@
 
 namespace {
 
-std::string Lower(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-        c = Zo::StdC::ToLowerAscii(c);
-    return out;
-}
-
 bool Is(const char* token, const char* word) { return token && ::strcasecmp(token, word) == 0; }
 
 bool StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
@@ -65,7 +57,7 @@ IPropertyManager* cPropertyTextReader::Manager() const
 
 void cPropertyTextReader::RegisterFileName(const std::string& name, uint32_t id)
 {
-    mFileNameIds[Lower(name)] = id;
+    mFileNameIds[Zo::StdC::ToLowerAscii(name)] = id;
     mFileNames[id] = name;
 }
 
@@ -85,7 +77,7 @@ uint32_t cPropertyTextReader::FindPropertyID(const std::string& token) const
 {
     if (StartsWithDigit(token))
         return Number(token);
-    auto it = mFileNameIds.find(Lower(token));
+    auto it = mFileNameIds.find(Zo::StdC::ToLowerAscii(token));
     if (it != mFileNameIds.end())
         return it->second;
     IPropertyManager* manager = Manager();

@@ -9,6 +9,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 using Zo::ResourceKey;
 
@@ -16,8 +17,7 @@ namespace {
 
 uint64_t AssetKey(uint32_t instance, uint32_t groupClass) { return (uint64_t(groupClass) << 32) | instance; }
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t ReadU64(const uint8_t* p) { return uint64_t(ReadU32(p)) << 32 | ReadU32(p + 4); }
+uint64_t ReadU64(const uint8_t* p) { return uint64_t(Zo::IO::LoadBig32(p)) << 32 | Zo::IO::LoadBig32(p + 4); }
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
     out.push_back(uint8_t(v >> 24));
@@ -92,14 +92,14 @@ bool LRUCache::ParseState(const uint8_t* data, size_t size, std::list<Bucket>& b
         total = 0;
         return false;
     };
-    if (size < 8 || ReadU32(data) != kMagic)
+    if (size < 8 || Zo::IO::LoadBig32(data) != kMagic)
         return fail();
-    uint64_t section = ReadU32(data + 4);
+    uint64_t section = Zo::IO::LoadBig32(data + 4);
     if (section == 0)
         return true;
     if (size < section + 4)
         return fail();
-    uint64_t n = ReadU32(data + section);
+    uint64_t n = Zo::IO::LoadBig32(data + section);
     const uint8_t* p = data + section + 4;
     uint64_t remaining = size - section - 4;
     if (remaining < n)
@@ -118,7 +118,7 @@ bool LRUCache::ParseState(const uint8_t* data, size_t size, std::list<Bucket>& b
         if (remaining < 12)
             return fail();
         bucket.mTotal = ReadU64(p);
-        uint32_t count = ReadU32(p + 8);
+        uint32_t count = Zo::IO::LoadBig32(p + 8);
         p += 12;
         remaining -= 12;
         if (remaining / 12 < count)
@@ -127,7 +127,7 @@ bool LRUCache::ParseState(const uint8_t* data, size_t size, std::list<Bucket>& b
         bucket.mEntries.reserve(count);
         for (uint32_t i = 0; i < count; ++i)
         {
-            Entry entry{bucket.mInstance, ReadU32(p + 4), ReadU32(p), ReadU32(p + 8)};
+            Entry entry{bucket.mInstance, Zo::IO::LoadBig32(p + 4), Zo::IO::LoadBig32(p), Zo::IO::LoadBig32(p + 8)};
             sum += entry.mSize;
             bucket.mEntries.push_back(entry);
             p += 12;
@@ -281,10 +281,10 @@ bool LRUCache::SaveState()
     bool ok = stream && ReadAll(stream, existing);
     uint64_t size = existing.size();
     uint64_t current = 0;
-    bool headerValid = ok && size >= 8 && size % 4 == 0 && ReadU32(existing.data()) == kMagic;
+    bool headerValid = ok && size >= 8 && size % 4 == 0 && Zo::IO::LoadBig32(existing.data()) == kMagic;
     if (headerValid)
     {
-        current = ReadU32(existing.data() + 4);
+        current = Zo::IO::LoadBig32(existing.data() + 4);
         headerValid = current == 0 || (current >= 8 && current % 4 == 0 && current + 4 <= size);
     }
     if (ok && !headerValid)
@@ -299,7 +299,7 @@ bool LRUCache::SaveState()
     uint64_t offset = 8;
     if (ok && current != 0 && current < n + 12)
     {
-        uint32_t currentCount = ReadU32(existing.data() + current);
+        uint32_t currentCount = Zo::IO::LoadBig32(existing.data() + current);
         if (currentCount % 4 == 0 && current + 4 + currentCount <= size)
             offset = current + 4 + currentCount;
     }

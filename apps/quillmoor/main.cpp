@@ -1,9 +1,7 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
-#include "ai/behavior/AgentControlInstall.h"
 #include "ai/behavior/SimulatorMessages.h"
-#include "ai/navigation/NavObjects.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
@@ -16,7 +14,7 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
-#include "lua/bindings/AgentControl.h"
+#include "lua/bindings/GameBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -62,9 +60,8 @@ int main(int argc, char** argv)
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
-    // What the scripts' movement orders read of agents: ability control and mover progress.
-    InstallAgentControlHooks();
-    SetMoverProgressHook(&Navigation::IsMoverProgressing);
+    // The script tables every simulator's Lua state gets.
+    AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.

@@ -1,6 +1,7 @@
 #include "audio/patches/AssetManager.h"
 
 #include "audio/patches/SymbolTable.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <cstring>
 #include <new>
@@ -13,11 +14,6 @@ namespace {
 constexpr size_t kHeaderBytes = 24;
 constexpr size_t kPaddedNameBytes = 25;
 constexpr uint32_t kFormPadded = 0x302E3120u; // " 1.0" read as a little-endian word
-
-uint32_t ReadU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Reads records of one form from a buffer, refusing every part that would not fit.
 class cRecordReader
@@ -82,7 +78,7 @@ private:
     {
         if (Left() < 4)
             return false;
-        *value = ReadU32(mpPos);
+        *value = Zo::IO::LoadLittle32(mpPos);
         mpPos += 4;
         return true;
     }
@@ -165,11 +161,11 @@ bool AssetManager::LoadBundle(const void* buffer, size_t size, t_symbol* name)
     if (!buffer || size < kHeaderBytes)
         return false;
     const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
-    const uint32_t form = ReadU32(bytes + 4);
-    const uint32_t firstCount = ReadU32(bytes + 16);
-    const uint32_t secondCount = ReadU32(bytes + 20);
+    const uint32_t form = Zo::IO::LoadLittle32(bytes + 4);
+    const uint32_t firstCount = Zo::IO::LoadLittle32(bytes + 16);
+    const uint32_t secondCount = Zo::IO::LoadLittle32(bytes + 20);
     if (std::memcmp(bytes, "ZoPD", 4) != 0 || (form != kFormPadded && form != 2 && form != 3) ||
-        ReadU32(bytes + 8) != 2 || firstCount < 1)
+        Zo::IO::LoadLittle32(bytes + 8) != 2 || firstCount < 1)
         return false;
 
     cRecordReader reader(bytes + kHeaderBytes, bytes + size, form);

@@ -1,5 +1,7 @@
 #include "compat/navpower/NavMeshRecord.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <DetourNavMesh.h>
 
 #include <cmath>
@@ -8,14 +10,9 @@
 namespace compat::navpower {
 namespace {
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 float ReadF32(const uint8_t* p)
 {
-    uint32_t bits = ReadU32(p);
+    uint32_t bits = Zo::IO::LoadLittle32(p);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -262,13 +259,13 @@ bool ReadRecord(const void* data, size_t size, std::vector<NavMeshLayerView>& la
         error = "record shorter than its header";
         return false;
     }
-    if (ReadU32(bytes) != kNavMeshMagic || ReadU32(bytes + 4) != kNavMeshVersion)
+    if (Zo::IO::LoadLittle32(bytes) != kNavMeshMagic || Zo::IO::LoadLittle32(bytes + 4) != kNavMeshVersion)
     {
         error = "record magic or version";
         return false;
     }
-    const uint32_t layerCount = ReadU32(bytes + 8);
-    if (ReadU32(bytes + 12) != size)
+    const uint32_t layerCount = Zo::IO::LoadLittle32(bytes + 8);
+    if (Zo::IO::LoadLittle32(bytes + 12) != size)
     {
         error = "record size differs";
         return false;
@@ -291,7 +288,7 @@ bool ReadRecord(const void* data, size_t size, std::vector<NavMeshLayerView>& la
         layer.height = ReadF32(bytes + at + 4);
         layer.climb = ReadF32(bytes + at + 8);
         layer.slope = ReadF32(bytes + at + 12);
-        const uint32_t tileCount = ReadU32(bytes + at + 16);
+        const uint32_t tileCount = Zo::IO::LoadLittle32(bytes + at + 16);
         at += 20;
         if (!std::isfinite(layer.radius) || layer.radius < 0 || !std::isfinite(layer.height) ||
             !std::isfinite(layer.climb) || !std::isfinite(layer.slope) || tileCount == 0 || tileCount > 1024)
@@ -306,7 +303,7 @@ bool ReadRecord(const void* data, size_t size, std::vector<NavMeshLayerView>& la
                 error = "tile past the end";
                 return false;
             }
-            const uint32_t tileSize = ReadU32(bytes + at);
+            const uint32_t tileSize = Zo::IO::LoadLittle32(bytes + at);
             at += 4;
             if (size - at < Align4(tileSize))
             {

@@ -1,15 +1,12 @@
 #include "compat/physx/CookedMesh.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace compat::physx {
 namespace {
-
-uint32_t LoadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void StoreU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -30,15 +27,15 @@ bool ReadCookedMesh(const uint8_t* data, size_t size, CookedMesh& mesh, std::str
 {
     if (data == nullptr || size < kCookedMeshHeaderSize)
         return Fail(error, "cooked mesh: shorter than its header");
-    if (LoadU32(data) != kCookedMeshMagic)
+    if (Zo::IO::LoadLittle32(data) != kCookedMeshMagic)
         return Fail(error, "cooked mesh: bad magic");
-    if (LoadU32(data + 4) != kCookedMeshVersion)
+    if (Zo::IO::LoadLittle32(data + 4) != kCookedMeshVersion)
         return Fail(error, "cooked mesh: unknown version");
-    const uint32_t kind = LoadU32(data + 8);
+    const uint32_t kind = Zo::IO::LoadLittle32(data + 8);
     if (kind != uint32_t(CookedMeshKind::ConvexHull) && kind != uint32_t(CookedMeshKind::TriangleMesh))
         return Fail(error, "cooked mesh: unknown kind");
-    const uint64_t vertexCount = LoadU32(data + 12);
-    const uint64_t indexCount = LoadU32(data + 16);
+    const uint64_t vertexCount = Zo::IO::LoadLittle32(data + 12);
+    const uint64_t indexCount = Zo::IO::LoadLittle32(data + 16);
     if (kCookedMeshHeaderSize + vertexCount * 12 + indexCount * 4 != size)
         return Fail(error, "cooked mesh: counts disagree with the record's size");
     if (vertexCount == 0)
@@ -54,7 +51,7 @@ bool ReadCookedMesh(const uint8_t* data, size_t size, CookedMesh& mesh, std::str
     const uint8_t* p = data + kCookedMeshHeaderSize;
     for (float& value : read.vertices)
     {
-        const uint32_t bits = LoadU32(p);
+        const uint32_t bits = Zo::IO::LoadLittle32(p);
         std::memcpy(&value, &bits, 4);
         if (!std::isfinite(value))
             return Fail(error, "cooked mesh: non-finite vertex");
@@ -63,7 +60,7 @@ bool ReadCookedMesh(const uint8_t* data, size_t size, CookedMesh& mesh, std::str
     read.indices.resize(size_t(indexCount));
     for (uint32_t& index : read.indices)
     {
-        index = LoadU32(p);
+        index = Zo::IO::LoadLittle32(p);
         if (index >= vertexCount)
             return Fail(error, "cooked mesh: index out of range");
         p += 4;

@@ -1,33 +1,29 @@
 #pragma once
-// What the script bindings that move agents need from the layers above the scripting layer
-// (ability instances, game-server messages, path-finding), installed by those layers at
-// start-up. An entry left unset acts as if the agent had no ability data container, as if no
-// player-move event had to be sent and as if the mover made no progress. The control rule
-// itself is cLuaThread::TakeControlOfAgent / IsInControlOfAgent.
+// Whether a script thread may move a creature, and the wait for a creature to reach a point.
+//
+// A thread of control mode 2 runs an ability instance (its context's handle). It may move an
+// agent that has an ability container only while that instance is the container's AI ability
+// holder; taking control records it as the container's acting controller, and control is lost
+// once the acting controller is another instance. Every other thread (a level thread, the main
+// state: no thread at all) always has control.
 
-#include <cstdint>
+#include "data/descriptors/RecordTypes.h"
 
+struct lua_State;
 class cGameObject;
-
-struct cAgentControlHooks
-{
-    // The agent's ability data container words: the instance holding its movement and the
-    // acting controller; null when the agent has no container.
-    uint32_t* (*mMovementHolder)(cGameObject& agent) = nullptr;
-    uint32_t* (*mActingController)(cGameObject& agent) = nullptr;
-    // Queues the player-move event of an object.
-    void (*mSendPlayerMove)(uint32_t objectHandle) = nullptr;
-    // Whether the object's path-finding mover moved during its last step.
-    bool (*mIsMoverProgressing)(const cGameObject& object) = nullptr;
-};
-
-// Replaces the installed hooks (all of them).
-void SetAgentControlHooks(const cAgentControlHooks& hooks);
-const cAgentControlHooks& GetAgentControlHooks();
-// The mover-progress entry alone (the path-finding layer's), keeping the others.
-void SetMoverProgressHook(bool (*isMoverProgressing)(const cGameObject& object));
-
-// Whether a thread lost control of its agent: control mode 2, a container, and an acting
-// controller other than the thread's context instance.
 class cLuaThread;
-bool HasLostControlOfAgent(cLuaThread& thread, cGameObject& agent);
+
+inline constexpr uint32_t kAbilityThreadControlMode = 2;
+
+bool TakeControlOfAgent(cLuaThread* thread, const cGameObject& agent);
+bool IsInControlOfAgent(cLuaThread* thread, const cGameObject& agent);
+
+// The calling thread of a state, or null on the main state.
+cLuaThread* CallingLuaThread(lua_State* L);
+
+// Stores the point wait in the thread and yields (the bound function returns this). The thread
+// resumes, without results, once the object is gone, its locomotion has arrived or is absent, or
+// it stands closer to the point than its footprint radius plus the tolerance; with false when the
+// thread lost control of it.
+int WaitForAgentAtPoint(lua_State* L, cLuaThread& thread, const cGameObject& object, const OV::cOVVector3& point,
+                        float tolerance);

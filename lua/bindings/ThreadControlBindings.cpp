@@ -5,8 +5,12 @@
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
 #include "lua/bindings/AgentControl.h"
+#include "lua/bindings/ObjectFootprint.h"
 #include "lua/bindings/ThreadDataBindings.h"
 
+#include "ai/behavior/AbilityDataContainer.h"
+#include "ai/behavior/SimulatorMessages.h"
+#include "ai/navigation/NavObjects.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
@@ -42,7 +46,6 @@ constexpr float kMinimumChannel = 0.05f;
 constexpr uint32_t kProjectileParamsTypeId = 0x7790C566u;
 constexpr float kLobLimitSeconds = 100.0f;
 constexpr uint32_t kLocomotionFastMovement = 0x800;
-constexpr uint32_t kAbilityControlMode = 2;
 
 // ---- the parameter words of a waiting thread ----
 
@@ -131,25 +134,6 @@ bool IsStealthed(const cGameObject& object)
     return object.mAgentBlackboard && object.mAgentBlackboard->mStealthType != 0;
 }
 
-bool MoverProgressing(const cGameObject& object)
-{
-    const cAgentControlHooks& hooks = GetAgentControlHooks();
-    return hooks.mIsMoverProgressing && hooks.mIsMoverProgressing(object);
-}
-
-void SendPlayerMove(const cGameObject& object)
-{
-    if (const auto send = GetAgentControlHooks().mSendPlayerMove)
-        send(object.mHandle);
-}
-
-float FootprintRadius(const cGameObject& object)
-{
-    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    Gameplay::IObjectManager* manager = simulator ? simulator->GetOwner() : nullptr;
-    return manager ? manager->GetFootprintRadius(object) : 0.0f;
-}
-
 // The current objects of the current simulator's players, in list order.
 template <class Visit> void ForEachPlayerObject(Visit visit)
 {
@@ -225,11 +209,10 @@ bool PredicateControl(cLuaThread& thread) // 0 agent, 1 seconds left
     w.Set(1, w.F(1) - FrameSeconds());
     if (w.F(1) <= 0.0f)
         return ResumeWith(thread, false);
-    if (thread.mControlMode != kAbilityControlMode)
+    if (thread.mControlMode != kAbilityThreadControlMode)
         return false;
-    const auto holder = GetAgentControlHooks().mMovementHolder;
-    const uint32_t* held = holder ? holder(*agent) : nullptr;
-    if (held && thread.GetContext() == *held)
+    const cAbilityDataContainer* container = cAbilityDataContainer::Of(*agent);
+    if (container && thread.GetContext() == container->mAIAbilityHolder)
         return ResumeWith(thread, true);
     return false;
 }
@@ -237,7 +220,7 @@ bool PredicateControl(cLuaThread& thread) // 0 agent, 1 seconds left
 bool PredicateJump(cLuaThread& thread) // 0 object
 {
     cGameObject* object = Resolve(Words(thread).U(0));
-    if (!object || HasLostControlOfAgent(thread, *object))
+    if (!object || !IsInControlOfAgent(&thread, *object))
         return ResumeWith(thread, false);
     if (cLocomotionData::IsJumping(object))
         return false;
@@ -249,7 +232,7 @@ bool PredicateJump(cLuaThread& thread) // 0 object
 bool Stalled(cLuaThread& thread, const cGameObject& object, int counterWord, bool noCloser)
 {
     cWords w = Words(thread);
-    if (MoverProgressing(object))
+    if (Navigation::IsMoverProgressing(object))
     {
         w.Set(counterWord, 2u);
         return false;
@@ -263,7 +246,7 @@ bool PredicateNearGoal(cLuaThread& thread) // 0 object, 1 tolerance, 2 facing do
 {
     cWords w = Words(thread);
     cGameObject* object = Resolve(w.U(0));
-    if (!object || HasLostControlOfAgent(thread, *object))
+    if (!object || !IsInControlOfAgent(&thread, *object))
         return ResumeWith(thread, false);
     if (cLocomotionData::HasReachedGoal(object, w.F(1), w.F(2)))
         return ResumeWith(thread, true);
@@ -288,11 +271,11 @@ bool PredicatePoint(cLuaThread& thread) // 0 object, 1-3 point, 4 tolerance
     cGameObject* object = Resolve(w.U(0));
     if (!object)
         return true;
-    if (HasLostControlOfAgent(thread, *object))
+    if (!IsInControlOfAgent(&thread, *object))
         return ResumeWith(thread, false);
     if (!object->mLocomotionData || object->mLocomotionData->mArrived)
         return true;
-    return Distance(object->mPosition, w.V(1)) < FootprintRadius(*object) + w.F(4);
+    return Distance(object->mPosition, w.V(1)) < ObjectFootprintRadius(object) + w.F(4);
 }
 
 bool PredicateObject(cLuaThread& thread) // 0 mover, 1 target, 2 tolerance, 3 face, 4 seconds, 5 stall, 6 counter
@@ -300,7 +283,7 @@ bool PredicateObject(cLuaThread& thread) // 0 mover, 1 target, 2 tolerance, 3 fa
     cWords w = Words(thread);
     cGameObject* mover = Resolve(w.U(0));
     cGameObject* target = Resolve(w.U(1));
-    if (!mover || !target || IsStealthed(*target) || !thread.IsInControlOfAgent(*mover))
+    if (!mover || !target || IsStealthed(*target) || !IsInControlOfAgent(&thread, *mover))
         return ResumeWith(thread, false);
     if (w.F(4) > 0.0f)
     {
@@ -553,14 +536,14 @@ int MoveTowardPoint(lua_State* L)
 {
     cLuaThread& thread = CallingThread(L);
     cGameObject* object = GetObjectFromArgument(L, 1);
-    if (!object || !thread.TakeControlOfAgent(*object))
+    if (!object || !TakeControlOfAgent(&thread, *object))
     {
         lua_pushboolean(L, false);
         return 1;
     }
     const OV::cOVVector3 point{Num(L, 2), Num(L, 3), Num(L, 4)};
     cLocomotionData::MoveToPoint(object, point);
-    SendPlayerMove(*object);
+    nSimMessages::SendObjectPlayerMove(object->mHandle);
     cWords w = Words(thread);
     w.Set(0, object->mHandle);
     w.Set(1, point);
@@ -573,7 +556,7 @@ int MoveTowardObject(lua_State* L)
     cLuaThread& thread = CallingThread(L);
     cGameObject* mover = GetObjectFromArgument(L, 1);
     cGameObject* target = GetObjectFromArgument(L, 2);
-    if (!mover || !target || !thread.TakeControlOfAgent(*mover))
+    if (!mover || !target || !TakeControlOfAgent(&thread, *mover))
     {
         lua_pushboolean(L, false);
         return 1;
@@ -584,7 +567,7 @@ int MoveTowardObject(lua_State* L)
     cLocomotionData::MoveToObject(mover, target, tolerance, face, flag);
     if (Optional(L, 7) && lua_toboolean(L, 7) && mover->mLocomotionData)
         mover->mLocomotionData->mGoalFlags |= kLocomotionFastMovement;
-    SendPlayerMove(*mover);
+    nSimMessages::SendObjectPlayerMove(mover->mHandle);
     cWords w = Words(thread);
     w.Set(0, mover->mHandle);
     w.Set(1, target->mHandle);

@@ -14,6 +14,7 @@
 #include "simulator/core/GameSimulator.h"
 #include "ai/navigation/IObjectNavigation.h"
 #include "simulator/core/SimPlayer.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +53,6 @@ void PutU32(uint8_t* at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 void Send(const cSimPlayer& player, const uint8_t (&message)[kCrystalMessageSize])
@@ -398,13 +394,13 @@ bool ReadCrystalDragRequest(const uint8_t* record, size_t size, cCrystalDragRequ
 {
     if (!record || size < kCrystalDragRecordSize)
         return false;
-    out.mSource = GetU32(record);
-    out.mAction = GetU32(record + 4);
+    out.mSource = Zo::IO::LoadLittle32(record);
+    out.mAction = Zo::IO::LoadLittle32(record + 4);
     for (int i = 0; i < 3; ++i) {
-        const uint32_t bits = GetU32(record + 8 + 4 * i);
+        const uint32_t bits = Zo::IO::LoadLittle32(record + 8 + 4 * i);
         std::memcpy(&out.mPoint[i], &bits, sizeof bits);
     }
-    out.mDestination = GetU32(record + 20);
+    out.mDestination = Zo::IO::LoadLittle32(record + 20);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/replication/IReplicatedAssets.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <cstring>
 
@@ -29,7 +30,7 @@ void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* sourc
     {
         for (uint32_t i = 0; i < field.mCount; ++i)
         {
-            const uint32_t id = ReadWireU32(source + 4 * i);
+            const uint32_t id = Zo::IO::LoadLittle32(source + 4 * i);
             const uint32_t slot = id != 0 && assets ? assets->EntrySlotOfId(id) : 0;
             std::memcpy(destination + 4 * i, &slot, 4);
         }
@@ -46,12 +47,6 @@ void ApplyField(void* record, const FieldDescriptor& field, const uint8_t* sourc
 }
 
 } // namespace
-
-uint32_t ReadWireU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool IsAssetField(const FieldDescriptor& field) { return field.mTypeId == kAssetTypeId; }
 

@@ -37,9 +37,6 @@ bool ReadRecordDelta(void* record, cDeltaReadContext& context, const TypeDescrip
 // The bytes field's value takes on the wire.
 size_t FieldWireSize(const FieldDescriptor& field);
 
-// The little-endian 32-bit value at p.
-uint32_t ReadWireU32(const uint8_t* p);
-
 // True for a field of the asset type word.
 bool IsAssetField(const FieldDescriptor& field);
 

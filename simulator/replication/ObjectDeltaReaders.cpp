@@ -8,6 +8,7 @@
 #include "simulator/replication/IReplicatedAssets.h"
 #include "simulator/replication/RecordDelta.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/TypeRegistry.h"
 
@@ -83,9 +84,9 @@ bool ReadGameObjectDelta(const cDeltaPayload& message, cGameObject& object, size
         if (index >= cGameObject::kEffectSlotCount)
             continue; // the object has 16 slots only
         cEffectSlot& slot = object.mEffectSlots[index];
-        const uint32_t id = ReadWireU32(at + 1);
+        const uint32_t id = Zo::IO::LoadLittle32(at + 1);
         slot.mEffectAsset = id != 0 && assets ? assets->EntrySlotOfId(id) : 0;
-        slot.mValue = ReadWireU32(at + 5);
+        slot.mValue = Zo::IO::LoadLittle32(at + 5);
         std::memcpy(&slot.mVector, at + 9, sizeof slot.mVector);
     }
     return true;

@@ -10,7 +10,6 @@
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentAggro.h"
-#include "ai/behavior/AgentControlInstall.h"
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
@@ -53,7 +52,7 @@
 #include "lua/LuaScriptSystem.h"
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
-#include "lua/bindings/AgentControl.h"
+#include "lua/bindings/GameBindings.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/IGameMessageSender.h"
@@ -395,6 +394,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     }
 
     // The simulator's script tables, the level script and its log line.
+    AddGameBindingNamespaces();
     s.mScripts.GetLuaSystem().RegisterSimulatorTables();
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &cMatchSimulator::LogFromLua, 1);
@@ -423,8 +423,6 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     InstallBehaviorTreeSteps(*s.mManager);
     InstallAgentBrainSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
-    InstallAgentControlHooks();
-    SetMoverProgressHook(&Navigation::IsMoverProgressing);
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);

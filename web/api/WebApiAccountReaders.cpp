@@ -14,11 +14,6 @@
 
 namespace {
 
-int32_t Int(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiSmallInteger(parent.GetChild(name));
-}
-
 // Each setting is an option of the configuration manager named by its element name.
 void ApplySettings(cWebApiXmlNode& settings)
 {
@@ -53,29 +48,29 @@ void SendAccount(uint32_t messageId, cAccountRecord& account)
 void ReadAccount(cAccountRecord& account, cWebApiXmlNode& element)
 {
     account.mTutorialCompleted = element.GetChild("tutorial_completed").Text() == u"Y";
-    account.mChainProgression = Int(element, "chain_progression");
-    account.mCreatureRewards = Int(element, "creature_rewards");
-    account.mCurrentGameId = Int(element, "current_game_id");
-    account.mCurrentPlaygroupId = Int(element, "current_playgroup_id");
-    account.mDefaultDeckPveId = Int(element, "default_deck_pve_id");
-    account.mDefaultDeckPvpId = Int(element, "default_deck_pvp_id");
-    account.mDna = Int(element, "dna");
-    account.mLevel = Int(element, "level");
+    account.mChainProgression = ReadWebApiSmallInteger(element, "chain_progression");
+    account.mCreatureRewards = ReadWebApiSmallInteger(element, "creature_rewards");
+    account.mCurrentGameId = ReadWebApiSmallInteger(element, "current_game_id");
+    account.mCurrentPlaygroupId = ReadWebApiSmallInteger(element, "current_playgroup_id");
+    account.mDefaultDeckPveId = ReadWebApiSmallInteger(element, "default_deck_pve_id");
+    account.mDefaultDeckPvpId = ReadWebApiSmallInteger(element, "default_deck_pvp_id");
+    account.mDna = ReadWebApiSmallInteger(element, "dna");
+    account.mLevel = ReadWebApiSmallInteger(element, "level");
     account.mId = static_cast<uint64_t>(ReadWebApiInteger(element.GetChild("id")));
     account.mToken = ReadWebApiText(element.GetChild("token"));
-    account.mNewPlayerInventory = Int(element, "new_player_inventory");
-    account.mNewPlayerProgress = Int(element, "new_player_progress");
-    account.mUnlockCatalysts = Int(element, "unlock_catalysts");
-    account.mUnlockDiagonalCatalysts = Int(element, "unlock_diagonal_catalysts");
-    account.mUnlockFuelTanks = Int(element, "unlock_fuel_tanks");
-    account.mUnlockInventory = Int(element, "unlock_inventory");
-    account.mUnlockPveDecks = Int(element, "unlock_pve_decks");
-    account.mUnlockPvpDecks = Int(element, "unlock_pvp_decks");
-    account.mUnlockStats = Int(element, "unlock_stats");
-    account.mUnlockInventoryIdentify = Int(element, "unlock_inventory_identify");
-    account.mUnlockEditorFlairSlots = Int(element, "unlock_editor_flair_slots");
-    account.mUpsell = Int(element, "upsell");
-    account.mXp = Int(element, "xp");
+    account.mNewPlayerInventory = ReadWebApiSmallInteger(element, "new_player_inventory");
+    account.mNewPlayerProgress = ReadWebApiSmallInteger(element, "new_player_progress");
+    account.mUnlockCatalysts = ReadWebApiSmallInteger(element, "unlock_catalysts");
+    account.mUnlockDiagonalCatalysts = ReadWebApiSmallInteger(element, "unlock_diagonal_catalysts");
+    account.mUnlockFuelTanks = ReadWebApiSmallInteger(element, "unlock_fuel_tanks");
+    account.mUnlockInventory = ReadWebApiSmallInteger(element, "unlock_inventory");
+    account.mUnlockPveDecks = ReadWebApiSmallInteger(element, "unlock_pve_decks");
+    account.mUnlockPvpDecks = ReadWebApiSmallInteger(element, "unlock_pvp_decks");
+    account.mUnlockStats = ReadWebApiSmallInteger(element, "unlock_stats");
+    account.mUnlockInventoryIdentify = ReadWebApiSmallInteger(element, "unlock_inventory_identify");
+    account.mUnlockEditorFlairSlots = ReadWebApiSmallInteger(element, "unlock_editor_flair_slots");
+    account.mUpsell = ReadWebApiSmallInteger(element, "upsell");
+    account.mXp = ReadWebApiSmallInteger(element, "xp");
 }
 
 void ReadSignIn(cWebApiXmlNode& root)

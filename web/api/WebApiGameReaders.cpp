@@ -17,46 +17,31 @@
 
 namespace {
 
-int64_t Integer(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiInteger(parent.GetChild(name));
-}
-
-int32_t Small(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiSmallInteger(parent.GetChild(name));
-}
-
-std::string Text(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiText(parent.GetChild(name));
-}
-
 void ReadPlayer(cWebPlayerRecord& player, cWebApiXmlNode& entry)
 {
-    player.mDeaths = Small(entry, "deaths");
-    player.mKills = Small(entry, "kills");
-    player.mAccountId = Integer(entry, "account_id");
-    player.mResult = Text(entry, "result");
+    player.mDeaths = ReadWebApiSmallInteger(entry, "deaths");
+    player.mKills = ReadWebApiSmallInteger(entry, "kills");
+    player.mAccountId = ReadWebApiInteger(entry, "account_id");
+    player.mResult = ReadWebApiText(entry, "result");
     static const char* const kPairs[3][2] = {{"creature1_id", "creature1_version"},
                                              {"creature2_id", "creature2_version"},
                                              {"creature3_id", "creature3_version"}};
     for (const auto& pair : kPairs) {
         cWebPlayerRecord::Creature creature;
-        creature.mId = Integer(entry, pair[0]);
-        creature.mVersion = Integer(entry, pair[1]);
+        creature.mId = ReadWebApiInteger(entry, pair[0]);
+        creature.mVersion = ReadWebApiInteger(entry, pair[1]);
         player.mCreatures.push_back(creature);
     }
 }
 
 void ReadRound(cWebRoundRecord& round, cWebApiXmlNode& entry)
 {
-    round.mChainId = Small(entry, "chain_id");
-    round.mFinish = Text(entry, "finish");
-    round.mPlanetId = Small(entry, "planet_id");
-    round.mSuccess = Text(entry, "success");
-    round.mRoundId = static_cast<uint64_t>(Integer(entry, "round_id"));
-    round.mStart = Text(entry, "start");
+    round.mChainId = ReadWebApiSmallInteger(entry, "chain_id");
+    round.mFinish = ReadWebApiText(entry, "finish");
+    round.mPlanetId = ReadWebApiSmallInteger(entry, "planet_id");
+    round.mSuccess = ReadWebApiText(entry, "success");
+    round.mRoundId = static_cast<uint64_t>(ReadWebApiInteger(entry, "round_id"));
+    round.mStart = ReadWebApiText(entry, "start");
     cWebApiXmlNode& players = entry.GetChild("players");
     for (size_t i = 0; i < players.ChildCount(); ++i) {
         ReadPlayer(round.mPlayers.emplace_back(), players.ChildAt(i));
@@ -90,11 +75,11 @@ void ReadGame(cWebApiXmlNode& root)
 {
     cWebApiXmlNode& element = root.GetChild("response").GetChild("game");
     cWebGameRecord game;
-    game.mCashedOut = Small(element, "cashed_out");
-    game.mFinish = Text(element, "finish");
-    game.mGameId = Integer(element, "game_id");
-    game.mStartingDifficulty = Small(element, "starting_difficulty");
-    game.mStart = Text(element, "start");
+    game.mCashedOut = ReadWebApiSmallInteger(element, "cashed_out");
+    game.mFinish = ReadWebApiText(element, "finish");
+    game.mGameId = ReadWebApiInteger(element, "game_id");
+    game.mStartingDifficulty = ReadWebApiSmallInteger(element, "starting_difficulty");
+    game.mStart = ReadWebApiText(element, "start");
     cWebApiXmlNode& rounds = element.GetChild("rounds");
     for (size_t i = 0; i < rounds.ChildCount(); ++i) {
         ReadRound(game.mRounds.emplace_back(), rounds.ChildAt(i));

@@ -12,35 +12,25 @@
 
 namespace {
 
-int64_t Integer(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiInteger(parent.GetChild(name));
-}
-
-int32_t Small(cWebApiXmlNode& parent, const char* name)
-{
-    return ReadWebApiSmallInteger(parent.GetChild(name));
-}
-
 // The elements in the order the service's records are read.
 void ReadPart(cWebPartRecord& part, cWebApiXmlNode& entry)
 {
-    part.mIsFlair = Small(entry, "is_flair") != 0;
-    part.mCost = Small(entry, "cost");
-    part.mCreatureId = Integer(entry, "creature_id");
-    part.mId = Integer(entry, "id");
-    part.mLevel = Small(entry, "level");
+    part.mIsFlair = ReadWebApiSmallInteger(entry, "is_flair") != 0;
+    part.mCost = ReadWebApiSmallInteger(entry, "cost");
+    part.mCreatureId = ReadWebApiInteger(entry, "creature_id");
+    part.mId = ReadWebApiInteger(entry, "id");
+    part.mLevel = ReadWebApiSmallInteger(entry, "level");
     // Counted from 1 by the service; a missing element gives -1.
-    part.mMarketStatus = static_cast<int32_t>(static_cast<uint32_t>(Small(entry, "market_status")) - 1u);
-    part.mPrefixAssetId = Small(entry, "prefix_asset_id");
-    part.mPrefixSecondaryAssetId = Small(entry, "prefix_secondary_asset_id");
-    part.mRarity = static_cast<int32_t>(static_cast<uint32_t>(Small(entry, "rarity")) - 1u);
-    part.mReferenceId = Integer(entry, "reference_id");
-    part.mRigblockAssetId = Small(entry, "rigblock_asset_id");
-    part.mStatus = Integer(entry, "status");
-    part.mSuffixAssetId = Small(entry, "suffix_asset_id");
-    part.mUsage = Small(entry, "usage");
-    part.mCreationDate = Integer(entry, "creation_date");
+    part.mMarketStatus = static_cast<int32_t>(static_cast<uint32_t>(ReadWebApiSmallInteger(entry, "market_status")) - 1u);
+    part.mPrefixAssetId = ReadWebApiSmallInteger(entry, "prefix_asset_id");
+    part.mPrefixSecondaryAssetId = ReadWebApiSmallInteger(entry, "prefix_secondary_asset_id");
+    part.mRarity = static_cast<int32_t>(static_cast<uint32_t>(ReadWebApiSmallInteger(entry, "rarity")) - 1u);
+    part.mReferenceId = ReadWebApiInteger(entry, "reference_id");
+    part.mRigblockAssetId = ReadWebApiSmallInteger(entry, "rigblock_asset_id");
+    part.mStatus = ReadWebApiInteger(entry, "status");
+    part.mSuffixAssetId = ReadWebApiSmallInteger(entry, "suffix_asset_id");
+    part.mUsage = ReadWebApiSmallInteger(entry, "usage");
+    part.mCreationDate = ReadWebApiInteger(entry, "creation_date");
 }
 
 ISeedvaultCatalog* Catalog()
@@ -76,7 +66,7 @@ void ReadCreatureUnlock(cWebApiXmlNode& root, int32_t templateId)
 {
     cWebCreatureUnlockReply reply;
     reply.mOk = true;
-    reply.mCreatureId = Integer(root.GetChild("response"), "creature_id");
+    reply.mCreatureId = ReadWebApiInteger(root.GetChild("response"), "creature_id");
     reply.mTemplateId = templateId;
     SendWebApiRecord(kMsgCreatureUnlocked, &reply);
 }
@@ -117,9 +107,9 @@ void ReadSurveyList(cWebApiXmlNode& root)
     for (size_t i = 0; i < list.ChildCount(); ++i) {
         cWebApiXmlNode& entry = list.ChildAt(i);
         cWebSurveyEntry& survey = surveys.emplace_back();
-        survey.mId = Small(entry, "id");
-        survey.mTrigger1 = Small(entry, "trigger1");
-        survey.mTrigger2 = Small(entry, "trigger2");
+        survey.mId = ReadWebApiSmallInteger(entry, "id");
+        survey.mTrigger1 = ReadWebApiSmallInteger(entry, "trigger1");
+        survey.mTrigger2 = ReadWebApiSmallInteger(entry, "trigger2");
     }
     reply.mSurveys = &surveys;
     SendWebApiRecord(kMsgSurveyListReceived, &reply);

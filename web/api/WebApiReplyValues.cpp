@@ -75,3 +75,12 @@ bool ReadWebApiFlag(const cWebApiXmlNode& node, std::string_view literal, bool i
     }
     return true;
 }
+
+int64_t ReadWebApiInteger(cWebApiXmlNode& parent, const char* name) { return ReadWebApiInteger(parent.GetChild(name)); }
+
+int32_t ReadWebApiSmallInteger(cWebApiXmlNode& parent, const char* name)
+{
+    return ReadWebApiSmallInteger(parent.GetChild(name));
+}
+
+std::string ReadWebApiText(cWebApiXmlNode& parent, const char* name) { return ReadWebApiText(parent.GetChild(name)); }

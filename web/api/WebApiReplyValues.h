@@ -26,5 +26,9 @@ int32_t ReadWebApiSmallInteger(const cWebApiXmlNode& node);
 float ReadWebApiReal(const cWebApiXmlNode& node);
 // The text as UTF-8.
 std::string ReadWebApiText(const cWebApiXmlNode& node);
+// The same readers over the named child of parent (an absent child reads as empty text).
+int64_t ReadWebApiInteger(cWebApiXmlNode& parent, const char* name);
+int32_t ReadWebApiSmallInteger(cWebApiXmlNode& parent, const char* name);
+std::string ReadWebApiText(cWebApiXmlNode& parent, const char* name);
 // Compares the text with an ASCII literal, optionally ignoring ASCII case.
 bool ReadWebApiFlag(const cWebApiXmlNode& node, std::string_view literal, bool ignoreCase);

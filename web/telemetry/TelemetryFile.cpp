@@ -1,13 +1,6 @@
 #include "web/telemetry/TelemetryFile.h"
 
-namespace {
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-} // namespace
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 bool ReadTelemetryFile(const uint8_t* data, size_t size, const cTelemetryFileLayout& layout,
                        std::vector<cTelemetryFileRecord>& out)
@@ -19,9 +12,9 @@ bool ReadTelemetryFile(const uint8_t* data, size_t size, const cTelemetryFileLay
         if (size - at < 16)
             return false;
         cTelemetryFileRecord record;
-        record.mSeconds = int64_t(uint64_t(Get32(data + at)) << 32 | Get32(data + at + 4));
-        record.mCategory = Get32(data + at + 8);
-        record.mValue = Get32(data + at + 12);
+        record.mSeconds = int64_t(uint64_t(Zo::IO::LoadBig32(data + at)) << 32 | Zo::IO::LoadBig32(data + at + 4));
+        record.mCategory = Zo::IO::LoadBig32(data + at + 8);
+        record.mValue = Zo::IO::LoadBig32(data + at + 12);
         if (record.mCategory > 6)
             return false;
         const int32_t extra = layout.mExtraCount[record.mCategory];
@@ -29,7 +22,7 @@ bool ReadTelemetryFile(const uint8_t* data, size_t size, const cTelemetryFileLay
             return false;
         at += 16;
         for (int32_t i = 0; i < extra; ++i, at += 4)
-            record.mExtra.push_back(Get32(data + at));
+            record.mExtra.push_back(Zo::IO::LoadBig32(data + at));
         out.push_back(std::move(record));
     }
     return true;

@@ -9,13 +9,6 @@
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = Zo::StdC::ToLowerAscii(c);
-    return text;
-}
-
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && Zo::StdC::Strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
@@ -29,14 +22,14 @@ bool IsRegisteredWebAddress(const std::string& url)
     if (!StartsWithNoCase(url, scheme))
         return false;
     const size_t end = url.find_first_of("/?#\\", scheme.size());
-    std::string authority = Lower(url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size()));
+    std::string authority = Zo::StdC::ToLowerAscii(url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size()));
     if (authority.empty() || authority.find('@') != std::string::npos)
         return false;
     if (authority.size() > 4 && authority.compare(authority.size() - 4, 4, ":443") == 0)
         authority.resize(authority.size() - 4);
     for (uint32_t id : {kWebApiHost, kWebPageHost})
     {
-        std::string host = Lower(GetWebHost(id));
+        std::string host = Zo::StdC::ToLowerAscii(GetWebHost(id));
         if (host.size() > 4 && host.compare(host.size() - 4, 4, ":443") == 0)
             host.resize(host.size() - 4);
         if (!host.empty() && host == authority)

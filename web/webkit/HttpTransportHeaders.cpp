@@ -3,6 +3,7 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/net/URI.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/text/CString.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,25 +18,17 @@ bool EndsWith(const std::string& text, const char* tail)
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return text;
-}
-
 std::string SchemeOf(const std::string& url)
 {
     const size_t colon = url.find(':');
-    return colon == std::string::npos ? std::string() : Lower(url.substr(0, colon));
+    return colon == std::string::npos ? std::string() : Zo::StdC::ToLowerAscii(url.substr(0, colon));
 }
 
 } // namespace
 
 std::string HostWithoutDefaultPort(const std::string& host, const std::string& scheme)
 {
-    const std::string s = Lower(scheme);
+    const std::string s = Zo::StdC::ToLowerAscii(scheme);
     if (s != "http" && s != "https")
         return host;
     if (EndsWith(host, ":80"))

@@ -1,4 +1,5 @@
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
+#include "Core/AxlKernel/text/CString.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,14 +30,6 @@ bool SendAll(int fd, const char* data, size_t length)
         length -= size_t(n);
     }
     return true;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return text;
 }
 
 } // namespace
@@ -158,7 +151,7 @@ bool cHttpTestServer::ServeConnection(int fd, int number)
         seen.mMethod = seen.mHeader.substr(0, space);
         seen.mPath = seen.mHeader.substr(space + 1, space2 - space - 1);
         size_t bodyLength = 0;
-        const std::string lower = Lower(seen.mHeader);
+        const std::string lower = Zo::StdC::ToLowerAscii(seen.mHeader);
         if (const size_t at = lower.find("\ncontent-length:"); at != std::string::npos)
             bodyLength = size_t(std::strtoul(lower.c_str() + at + 16, nullptr, 10));
         in.erase(0, end + 4);

@@ -41,6 +41,13 @@ inline char ToLowerAscii(char c) { return static_cast<char>(kLowerCaseTable[stat
 inline char ToUpperAscii(char c) { return static_cast<char>(kUpperCaseTable[static_cast<uint8_t>(c)]); }
 inline char16_t ToLowerAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kLowerCaseTable[c]) : c; }
 inline char16_t ToUpperAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kUpperCaseTable[c]) : c; }
+// A copy of the text with every byte folded through the lower-case table.
+inline std::string ToLowerAscii(std::string text)
+{
+    for (char& c : text)
+        c = ToLowerAscii(c);
+    return text;
+}
 
 // Number of characters before the terminator (Strlen16: 0 for null).
 size_t Strlen(const char* text);

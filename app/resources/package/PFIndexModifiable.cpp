@@ -2,6 +2,7 @@
 
 #include "app/resources/IDatabase.h"
 #include "app/resources/package/FreeSpaceMap.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ public:
         if (mSize - mAt < 4 || mAt > mSize)
             return false;
         const uint8_t* p = mData + mAt;
-        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        value = Zo::IO::LoadLittle32(p);
         mAt += 4;
         return true;
     }

@@ -1,5 +1,7 @@
 #include "app/shell/states/RecordBytes.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <cstring>
 
 bool cRecordBytes::U8(size_t offset, uint8_t& value) const
@@ -15,7 +17,7 @@ bool cRecordBytes::U32(size_t offset, uint32_t& value) const
     if (offset > mSize || mSize - offset < 4)
         return false;
     const uint8_t* p = mBytes + offset;
-    value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    value = Zo::IO::LoadLittle32(p);
     return true;
 }
 

@@ -2,15 +2,11 @@
 
 #include "audio/middleware/codecs/BitReader.h"
 #include "audio/middleware/codecs/SampleCodec.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 namespace tz::audio::codecs {
 
 namespace {
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 constexpr uint32_t kLastChunkBit = 0x80000000u;
 
@@ -61,10 +57,10 @@ bool ReadSampleChunk(const uint8_t* data, size_t bytes, SampleChunk& out)
     out = SampleChunk{};
     if (!data || bytes < 8)
         return false;
-    const uint32_t word = BigEndian32(data);
+    const uint32_t word = Zo::IO::LoadBig32(data);
     out.mLast = (word & kLastChunkBit) != 0;
     out.mSize = word & ~kLastChunkBit;
-    out.mFrames = int32_t(BigEndian32(data + 4));
+    out.mFrames = int32_t(Zo::IO::LoadBig32(data + 4));
     out.mpData = data + 8;
     return out.mSize >= 8 && out.mSize <= bytes && out.mFrames >= 0;
 }
@@ -74,7 +70,7 @@ int SampleStreamChunk(uint8_t* data, uint32_t available, uint32_t, void* maxChun
 {
     if (available < 8)
         return 0;
-    const uint32_t word = BigEndian32(data);
+    const uint32_t word = Zo::IO::LoadBig32(data);
     const uint32_t size = word & ~kLastChunkBit;
     const uint32_t limit = uint32_t(reinterpret_cast<uintptr_t>(maxChunkBytes));
     if (size < 8 || (limit && size > limit)) {

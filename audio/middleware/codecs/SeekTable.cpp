@@ -1,15 +1,14 @@
 #include "audio/middleware/codecs/SeekTable.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <algorithm>
 
 namespace tz::audio::codecs {
 
 namespace {
 
-int32_t BigEndian32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
-}
+int32_t LoadSigned(const uint8_t* p) { return int32_t(Zo::IO::LoadBig32(p)); }
 
 // One compressed column: its running value and the run it is in.
 struct Column
@@ -81,7 +80,7 @@ bool ReadSeekNumber(const uint8_t*& cursor, const uint8_t* end, int32_t& value)
         m = ((uint32_t(a & 0x03) << 23) | (uint32_t(p[1]) << 15) | (uint32_t(p[2]) << 7) | (p[3] >> 1)) + 399456;
         break;
     default:
-        value = BigEndian32(p + 1);
+        value = LoadSigned(p + 1);
         cursor = p + 5;
         return true;
     }
@@ -139,7 +138,7 @@ bool SeekLookup(const uint8_t* table, size_t bytes, int32_t target, int32_t samp
         return false;
     const uint8_t hint = table[1] & 0x0F;
     const uint16_t preRoll = uint16_t(table[2] << 8 | table[3]);
-    const uint32_t extraArea = uint32_t(BigEndian32(table + 4));
+    const uint32_t extraArea = uint32_t(LoadSigned(table + 4));
     const int64_t t = std::max<int64_t>(int64_t(target) - preRoll, 0);
     const uint8_t* cursor = table + 8;
     const uint8_t* end = table + bytes;
@@ -153,7 +152,7 @@ bool SeekLookup(const uint8_t* table, size_t bytes, int32_t target, int32_t samp
             if (size_t(end - cursor) < 16)
                 return false;
             for (int i = 0; i < 4; ++i)
-                v[i] = BigEndian32(cursor + 4 * i);
+                v[i] = LoadSigned(cursor + 4 * i);
             cursor += 16;
         } else {
             for (int i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "audio/middleware/codecs/ZoLayer3Format.h"
 
 #include "audio/middleware/codecs/BitReader.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 namespace tz::audio::codecs {
 namespace {
@@ -18,12 +19,6 @@ constexpr uint16_t kBitRates[2][3][16] = {
      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
 };
-
-uint32_t ReadBig16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t ReadBig32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 } // namespace
 
@@ -118,14 +113,14 @@ bool ReadL32BlockHeader(const uint8_t* data, size_t bytes, uint32_t channels, L3
     header = {};
     if (bytes < 2)
         return false;
-    const uint32_t first = ReadBig16(data);
+    const uint32_t first = Zo::IO::LoadBig16(data);
     header.mBlockSize = first & 0x0FFF;
     header.mChannelsBit = (first >> 14) & 1;
     if (first & 0x8000) {
         header.mHeaderBytes = 6;
         if (bytes < 6)
             return false;
-        const uint32_t word = ReadBig32(data + 2);
+        const uint32_t word = Zo::IO::LoadBig32(data + 2);
         header.mMode = word >> 30;
         header.mOffset = (word >> 20) & 0x3FF;
         header.mPcmCount = (word >> 10) & 0x3FF;
@@ -150,11 +145,11 @@ bool ReadStreamPatch(const uint8_t* data, size_t bytes, uint32_t channels, PcmPa
     patch = {};
     if (bytes < 8)
         return false;
-    const int32_t count = int32_t(ReadBig32(data));
+    const int32_t count = int32_t(Zo::IO::LoadBig32(data));
     if (count < 0 || uint64_t(count) * 2 * channels > bytes - 8)
         return false;
     patch.mCount = uint32_t(count);
-    patch.mPosition = int32_t(ReadBig32(data + 4) & 0x3FFFFFFF);
+    patch.mPosition = int32_t(Zo::IO::LoadBig32(data + 4) & 0x3FFFFFFF);
     patch.mpSamples = data + 8;
     patch.mBytes = 8 + patch.mCount * 2 * channels;
     return true;
@@ -165,8 +160,8 @@ bool ReadPacketPatch(const uint8_t* data, size_t bytes, uint32_t channels, PcmPa
     patch = {};
     if (bytes < 5 || data[0] != 0xEE)
         return false;
-    const int32_t offset = int16_t(uint16_t(ReadBig16(data + 1)));
-    const int32_t count = int16_t(uint16_t(ReadBig16(data + 3)));
+    const int32_t offset = int16_t(uint16_t(Zo::IO::LoadBig16(data + 1)));
+    const int32_t count = int16_t(uint16_t(Zo::IO::LoadBig16(data + 3)));
     if (count < 0 || size_t(count) * 2 * channels > bytes - 5)
         return false;
     patch.mCount = uint32_t(count);
@@ -233,7 +228,7 @@ int64_t SeekDistanceZL31(const uint8_t* table, size_t entries, uint32_t steps)
         return -1;
     int64_t distance = 0;
     for (uint32_t i = 0; i < steps; ++i)
-        distance += ReadBig16(table + 2 * size_t(i));
+        distance += Zo::IO::LoadBig16(table + 2 * size_t(i));
     return distance;
 }
 
@@ -248,7 +243,7 @@ int64_t SeekDistanceL32(const uint8_t* table, size_t entries, uint32_t steps, co
         for (uint32_t pair = 0; pair < pairs; ++pair) {
             if (uint64_t(distance) + 2 > bytes)
                 return -1;
-            const uint32_t size = ReadBig16(data + distance) & 0x0FFF;
+            const uint32_t size = Zo::IO::LoadBig16(data + distance) & 0x0FFF;
             if (size < 2 || uint64_t(distance) + size > bytes)
                 return -1;
             distance += size;

@@ -1,6 +1,7 @@
 #include "audio/middleware/dsp/PartitionedConvolver.h"
 
 #include "audio/middleware/core/AudioAllocator.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,19 +19,6 @@ uint32_t Log2(uint32_t n)
 }
 
 uint32_t Stride(uint32_t partitionLength) { return (2 * partitionLength + 2 + 15) & ~15u; }
-
-uint32_t ReadBigEndian(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void WriteBigEndian(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
 
 } // namespace
 
@@ -178,7 +166,7 @@ void PartitionedConvolver::UpdateProgress(uint8_t* progress)
 {
     if (!progress)
         return;
-    const int32_t word = int32_t(ReadBigEndian(progress));
+    const int32_t word = int32_t(Zo::IO::LoadBig32(progress));
     if (word == 0)
         return;
     int64_t converted = word == 1 ? 0 : -int64_t(word);
@@ -187,7 +175,7 @@ void PartitionedConvolver::UpdateProgress(uint8_t* progress)
     const uint32_t needed = std::min(mPeriods + 1, mPartitions);
     for (; converted < needed; ++converted)
         SwapPartitionBytes(mpRecords + size_t(converted) * mIrChannels * mRecordLength, mIrChannels * mRecordLength);
-    WriteBigEndian(progress, converted >= mPartitions ? 0u : uint32_t(-int32_t(converted)));
+    Zo::IO::StoreBig32(progress, converted >= mPartitions ? 0u : uint32_t(-int32_t(converted)));
 }
 
 void PartitionedConvolver::Process(const float* const* in, float* const* out, uint8_t* progress,

@@ -1,5 +1,7 @@
 #include "audio/middleware/plugins/DspSettings.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -7,14 +9,9 @@ namespace tz::audio::plugins {
 
 namespace {
 
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 float Float(const uint8_t* p)
 {
-    const uint32_t bits = U32(p);
+    const uint32_t bits = Zo::IO::LoadLittle32(p);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return std::isfinite(value) ? value : 0.0f;

@@ -6,6 +6,7 @@
 #include "audio/middleware/core/Voice.h"
 
 #include "Core/AxlKernel/trace/TraceHelper.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -39,11 +40,6 @@ uint32_t StopCommand(void* record)
 {
     static_cast<ReverbIR1*>(static_cast<CommandRecord*>(record)->mpObject)->Stop();
     return sizeof(CommandRecord);
-}
-
-uint32_t ReadBigEndian(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 const FieldInfo kFieldInfos[] = {
@@ -128,7 +124,7 @@ void ReverbIR1::Apply(const void* file)
     const auto* bytes = static_cast<const uint8_t*>(file);
     uint32_t words[kHeaderWords];
     for (uint32_t i = 0; i < kHeaderWords; ++i)
-        words[i] = ReadBigEndian(bytes + 4 * i);
+        words[i] = Zo::IO::LoadBig32(bytes + 4 * i);
     const uint32_t scratch = mpSystem->GetScratch().GetCapacity() ? mpSystem->GetScratch().GetCapacity()
                                                                    : System::kScratchStackBytes;
     const char* problem = CheckHeader(words, mOutputChannels, scratch);

@@ -2,27 +2,14 @@
 
 #include "audio/middleware/sfx4/SampleHeader.h"
 #include "audio/middleware/sfx4/StreamQueue.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 
 namespace tz::audio::sfx4 {
 
-namespace {
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint32_t Be32(const uint8_t* p)
-{
-    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-}
-
-} // namespace
-
-uint32_t ChunkTag(const uint8_t* chunk) { return Le32(chunk); }
-uint32_t ChunkSize(const uint8_t* chunk) { return Le32(chunk + 4); }
+uint32_t ChunkTag(const uint8_t* chunk) { return Zo::IO::LoadLittle32(chunk); }
+uint32_t ChunkSize(const uint8_t* chunk) { return Zo::IO::LoadLittle32(chunk + 4); }
 
 ChunkVerdict TestChunk(const uint8_t* data, uint32_t available, uint32_t limit, uint32_t& size)
 {
@@ -47,7 +34,7 @@ bool ReadDataChunk(const uint8_t* chunk, uint32_t chunkBytes, uint32_t channels,
     const uint32_t table = kChunkHeaderBytes + 4 + 4 * channels;
     if (chunkBytes < table || ChunkSize(chunk) != chunkBytes)
         return false;
-    const uint32_t word = Le32(chunk + kChunkHeaderBytes);
+    const uint32_t word = Zo::IO::LoadLittle32(chunk + kChunkHeaderBytes);
     entry = QueueEntry{};
     entry.frames = word;
     entry.chunk = chunk;
@@ -55,7 +42,7 @@ bool ReadDataChunk(const uint8_t* chunk, uint32_t chunkBytes, uint32_t channels,
     const uint32_t dataBytes = chunkBytes - table;
     for (uint32_t c = 0; c < channels; ++c) {
         const uint8_t* slot = chunk + kChunkHeaderBytes + 4 + 4 * c;
-        const uint32_t offset = bigEndian ? Be32(slot) : Le32(slot);
+        const uint32_t offset = bigEndian ? Zo::IO::LoadBig32(slot) : Zo::IO::LoadLittle32(slot);
         if (offset >= dataBytes)
             return false;
         entry.data[c] = chunk + table + offset;

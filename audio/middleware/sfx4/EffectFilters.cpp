@@ -2,6 +2,7 @@
 
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/dsp/FastTrig.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,11 +21,6 @@ constexpr float kDenormalGuard = 1e-20f;
 int16_t Signed16(const uint8_t* p)
 {
     return int16_t(uint16_t(p[0] << 8 | p[1]));
-}
-
-uint32_t Unsigned32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 void ClearHeader(FilterNode& node, FilterProcess process, FilterDestroy destroy)
@@ -296,8 +292,8 @@ int32_t ReadConnectionRecord(const uint8_t* bytes, size_t size, ConnectionRecord
     record = ConnectionRecord{};
     if (!bytes || size < kConnectionRecordBytes)
         return -1;
-    record.upstream = Unsigned32(bytes);
-    record.downstream = Unsigned32(bytes + 4);
+    record.upstream = Zo::IO::LoadBig32(bytes);
+    record.downstream = Zo::IO::LoadBig32(bytes + 4);
     record.input = bytes[8];
     record.slot = bytes[9];
     return int32_t(kConnectionRecordBytes);

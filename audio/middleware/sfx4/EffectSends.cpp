@@ -2,6 +2,7 @@
 
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/sfx4/EffectFilters.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +16,6 @@ namespace tz::audio::sfx4 {
 namespace {
 
 constexpr uint32_t kFrames = 256;
-
-uint32_t Be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // Positions for routing 1 to c, by configuration c and output count o (c <= o).
 struct Routing
@@ -148,8 +144,8 @@ bool EffectSends::Build(Effect& effect, const uint8_t* data, size_t bytes)
     std::memcpy(effect.header, data, kEffectHeaderBytes);
     uint32_t filters[6], connections[6];
     for (uint32_t i = 0; i < 6; ++i) {
-        filters[i] = Be32(data + 8 + 4 * i);
-        connections[i] = Be32(data + 32 + 4 * i);
+        filters[i] = Zo::IO::LoadBig32(data + 8 + 4 * i);
+        connections[i] = Zo::IO::LoadBig32(data + 32 + 4 * i);
     }
     uint32_t c = mOutputs;
     while (c > 0 && filters[c - 1] == 0)

@@ -73,6 +73,10 @@ tz::graphics::RenderStateBlock* MaterialStateForPass(const Materials::cMaterial*
 // The pass of the pass record in shader data (0 without one).
 uint32_t CurrentRenderPass();
 
+// The world matrix of a draw from transform: into the context's rows and kind, and
+// requested from the graphics core.
+void SetDrawWorldTransform(const Transform& transform, MeshDrawContext& context);
+
 class cModelInstance
 {
 public:

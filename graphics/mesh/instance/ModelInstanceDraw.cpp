@@ -54,14 +54,8 @@ void ClearSkinning()
 
 } // namespace
 
-int32_t cModelInstance::Dispatch(void* drawArgument, const cMaterialInfo* materialInfoOverride,
-                                 Materials::cMaterial* materialOverride)
+void SetDrawWorldTransform(const Transform& transform, MeshDrawContext& context)
 {
-    MeshDrawContext context;
-    context.materialInfoOverride = materialInfoOverride;
-    context.materialOverride = materialOverride;
-    context.drawCount = 0;
-
     const float s = transform.mScale;
     D3DMATRIX world{};
     for (int r = 0; r < 3; ++r)
@@ -76,6 +70,17 @@ int32_t cModelInstance::Dispatch(void* drawArgument, const cMaterialInfo* materi
     const bool moved = (transform.mFlags & (Transform::kFlagRotation | Transform::kFlagPosition)) != 0;
     context.transformKind = s == 1.0f ? (moved ? 3 : 4) : 2;
     g::SetWorldMatrix(world, uint32_t(context.transformKind));
+}
+
+int32_t cModelInstance::Dispatch(void* drawArgument, const cMaterialInfo* materialInfoOverride,
+                                 Materials::cMaterial* materialOverride)
+{
+    MeshDrawContext context;
+    context.materialInfoOverride = materialInfoOverride;
+    context.materialOverride = materialOverride;
+    context.drawCount = 0;
+
+    SetDrawWorldTransform(transform, context);
 
     if (mAnimState) {
         mAnimState->UpdateAttachments(context);
