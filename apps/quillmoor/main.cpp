@@ -14,10 +14,7 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
-#include "lua/bindings/GameObjectAnimationBindings.h"
-#include "lua/bindings/GameObjectHealthBindings.h"
-#include "lua/bindings/GameObjectSpatialBindings.h"
-#include "lua/bindings/LocomotionBindings.h"
+#include "lua/bindings/GameBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -64,10 +61,7 @@ int main(int argc, char** argv)
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
     // The script tables every simulator's Lua state gets.
-    AddGameObjectSpatialNamespace();
-    AddGameObjectAnimationNamespace();
-    AddGameObjectHealthNamespace();
-    AddLocomotionNamespace();
+    AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.
