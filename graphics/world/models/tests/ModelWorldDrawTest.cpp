@@ -23,6 +23,7 @@
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -355,6 +356,72 @@ TEST_F(ModelWorldDrawTest, ColourKindsFromTheTableOrBuiltIn)
     EXPECT_EQ(kind, 11u);
     EXPECT_EQ(colour[1], 0.5f);
     EXPECT_EQ(colour[3], 0.75f);
+}
+
+} // namespace
+
+namespace {
+
+// Geometry access and mesh-level queries need a model with a triangle KD-tree.
+TEST_F(ModelWorldDrawTest, WorldCollisionPositionsReuseTheirRecord)
+{
+    const ModelHandle handle = Model(0, 10, 1);
+    ModelRecord* r = mWorld->GetModel(handle);
+    r->meshes[0]->EnsureKDTree();
+    WorldCollisionRecord* record = nullptr;
+    ASSERT_TRUE(mWorld->GetWorldCollisionGeometry(handle, &record));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->positionCount, 3);
+    EXPECT_EQ(record->triangleCount, 1u);
+    // The triangle (0,0,0) (1,0,0) (0,1,0) moved to (0, 10, 0), in any vertex order.
+    std::vector<std::vector<float>> corners;
+    for (int i = 0; i < 3; ++i)
+        corners.push_back({record->positions[3 * i], record->positions[3 * i + 1], record->positions[3 * i + 2]});
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<std::vector<float>>{{0, 10, 0}, {0, 11, 0}, {1, 10, 0}}));
+
+    const float* positions = record->positions;
+    WorldCollisionRecord* same = record;
+    ASSERT_TRUE(mWorld->GetWorldCollisionGeometry(handle, &record));
+    EXPECT_EQ(record, same);
+    EXPECT_EQ(record->positions, positions) << "same vertex count: the positions stay";
+    record->positionCount = 7; // as if the mesh had changed
+    ASSERT_TRUE(mWorld->GetWorldCollisionGeometry(handle, &record));
+    EXPECT_EQ(record->positionCount, 3);
+    cModelWorld::FreeCollisionGeometry(&record);
+    EXPECT_EQ(record, nullptr);
+    cModelWorld::FreeCollisionGeometry(&record); // nothing to free
+}
+
+TEST_F(ModelWorldDrawTest, MeshLevelQueriesTestTheTriangle)
+{
+    const ModelHandle handle = Model(0, 10, 1);
+    ModelRecord* r = mWorld->GetModel(handle);
+    r->meshes[0]->EnsureKDTree();
+    ModelFilter filter;
+    // Down through the triangle at (0.25, 10.25), and beside it at (0.6, 10.6) inside the
+    // unit sphere: t = (2 - sqrt(1.12)) / 4 there.
+    const float inside[2][3] = {{0.25f, 10.25f, 1}, {0.25f, 10.25f, -1}};
+    const float beside[2][3] = {{0.6f, 10.6f, 1}, {0.6f, 10.6f, -1}};
+    const struct
+    {
+        uint8_t level;
+        const float (*segment)[3];
+        bool hit;
+        float t;
+    } cases[] = {{3, inside, true, 0.5f}, {3, beside, false, 0}, {0, beside, true, (2.0f - std::sqrt(1.12f)) / 4.0f}};
+    for (const auto& c : cases) {
+        filter.level = c.level;
+        float t = -1;
+        EXPECT_EQ(mWorld->PickRay(c.segment[0], c.segment[1], &t, filter), c.hit ? handle : kNoModel)
+            << int(c.level);
+        if (c.hit) {
+            EXPECT_NEAR(t, c.t, 1e-5f);
+        }
+    }
+    float a[3], b[3], c[3];
+    ASSERT_TRUE(mWorld->GetTriangleCorners(handle, 0, a, b, c));
+    EXPECT_FALSE(mWorld->GetTriangleCorners(kNoModel, 0, a, b, c));
 }
 
 } // namespace

@@ -83,8 +83,9 @@ class RecordingLighting final : public ILightingEnvironment
 public:
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override { return --mRefs; }
-    int32_t AddLight(const float position[3], const float*, float intensity, float radius) override
+    int32_t AddLight(const float position[3], const float* colour, float intensity, float radius) override
     {
+        colours.push_back({colour[0], colour[1], colour[2]});
         log.push_back("add " + std::to_string(int(position[0])) + " " + std::to_string(int(intensity)) + " " +
                       std::to_string(int(radius)));
         return mNext++;
@@ -99,6 +100,7 @@ public:
     void ReleaseModelLighting(void*) override {}
     void Prepare(IViewer*) override {}
     std::vector<std::string> log;
+    std::vector<std::vector<float>> colours; // of each added light
 
 private:
     int32_t mRefs = 0;
