@@ -5,6 +5,7 @@
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/objects/IEffectsModel.h"
@@ -27,7 +28,41 @@ struct ParametersSeen
     bool nineteen = false;
 };
 
+// The host as a graphics manager of the graphics system.
+class cPlexaHostService final : public IGraphicsManager
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    bool Initialize() override { return mHost->Init(); }
+    bool Shutdown() override { return mHost->Reset(); }
+    void* GetService() override { return static_cast<Plexa::IGraphicsHost*>(mHost); }
+
+private:
+    ~cPlexaHostService() override { mHost->Release(); }
+    cPlexaGraphicsHost* mHost = new cPlexaGraphicsHost;
+    std::atomic<int32_t> mRefs{0};
+};
+
+IGraphicsManager* CreatePlexaHostService()
+{
+    auto* service = new cPlexaHostService;
+    service->AddRef();
+    return service;
+}
+
 } // namespace
+
+void RegisterPlexaGraphicsHost()
+{
+    RegisterGraphicsManagerCreator(eGraphicsManager::kEffectsGraphics, &CreatePlexaHostService);
+}
 
 cPlexaGraphicsHost::cPlexaGraphicsHost()
 {

@@ -92,3 +92,8 @@ private:
     std::unordered_map<uint32_t, EffectMaterial> mEffectMaterials;
     std::unordered_map<uint32_t, Zo::COM::IRefCount*> mObjects;
 };
+
+// Registers the host as the graphics system's effects graphics service: made and initialised
+// at the renderer's start-up, published in App service slot 26 (GetPlexaGraphicsHost), reset
+// and released at its shutdown.
+void RegisterPlexaGraphicsHost();
