@@ -1,0 +1,1 @@
+qm_add_bench(model_world_drawing ${CMAKE_CURRENT_SOURCE_DIR}/ModelWorldDrawingBench.cpp GraphicsModelWorld GraphicsMeshUpload compat_d3d9)
