@@ -317,6 +317,30 @@ TEST_F(ModelWorldDrawTest, CameraInsideAnOccluderHidesWhatLiesARadiusAhead)
     EXPECT_EQ(Draws(), 4u);
 }
 
+TEST_F(ModelWorldDrawTest, ModelsBeyondTheHorizonAreCulled)
+{
+    // A planet of radius 100 about the origin, the camera 100 above its centre looking along +y.
+    Transform camera;
+    const float eye[3] = {0, 0, 100};
+    camera.SetPosition(eye);
+    mViewer.SetCameraTransform(camera);
+    mWorld->SetHorizonRadius(100);
+    // Near: e = (0,20,95).(0,-20,5) = 75, above any limit.
+    Model(0, 20, 1);
+    mWorld->GetModel(mHandles.back())->transform.mPosition[2] = 95;
+    // Far and low: |P| = 203.96 beyond |Q|, Q' = (0,0,203.96), e = -33441.6 below
+    // -limit = -203.96 x 2 x 208.81 / sqrt(4 + 100²) = -851.6.
+    Model(0, 200, 2);
+    mWorld->GetModel(mHandles.back())->transform.mPosition[2] = 40;
+    Model(0, 200, 3, 1.0f, kModelNoHorizon); // the same place, exempt
+    mWorld->GetModel(mHandles.back())->transform.mPosition[2] = 40;
+    Render(0);
+    EXPECT_EQ(DrawnReds(), (std::vector<float>{1, 3}));
+    mWorld->SetHorizonRadius(0);
+    Render(0);
+    EXPECT_EQ(Draws(), 3u) << "without a horizon radius nothing is culled by it";
+}
+
 TEST_F(ModelWorldDrawTest, OccluderSlotsAreReusedAndTheFirstUsedFollows)
 {
     EXPECT_EQ(mWorld->AddOccluder(0, 50, 0, 10), 0);

@@ -79,6 +79,33 @@ TEST_F(ModelWorldUpdateTest, OnlyARealMoveIsReportedAndReachesTheGrid)
     mManager->RemoveListener(&listener);
 }
 
+TEST_F(ModelWorldUpdateTest, GroupMembersAndLightingRecordsFollowTheirModels)
+{
+    RecordingLighting lighting;
+    lighting.giveRecords = true;
+    cModelWorld* world = MakeWorld();
+    world->SetPassObject(&lighting, 0, true);
+    world->SetEnabled(true);
+    SetLodKeys(Describe(100), {{0, 2}});
+    const ModelHandle member = world->CreateModel(100, kModels, 0);
+    const float offset[3] = {3, 0, 0};
+    world->GetModel(member)->transform.SetPosition(offset);
+    const ModelHandle group = world->CreateModelGroup(1, &member);
+    world->Update(0, 0);
+    EXPECT_EQ(lighting.records, (std::vector<std::string>{"acquire 3"}));
+    const float there[3] = {10, 0, 0};
+    world->GetGroup(group)->transform.SetPosition(there);
+    world->Update(0, 0);
+    EXPECT_FLOAT_EQ(world->GetModel(member)->transform.mPosition[0], 13) << "group position + member offset";
+    world->Update(0, 0); // the same placement again: no move
+    EXPECT_EQ(lighting.records, (std::vector<std::string>{"acquire 3", "move 13"}));
+    world->SetPassObject(nullptr, 0, true); // the records go back to the old object
+    EXPECT_EQ(lighting.records.back(), "release");
+    EXPECT_EQ(world->GetModel(member)->lighting, nullptr);
+    world->DestroyModel(group, true);
+    world->DestroyModel(member, false);
+}
+
 TEST_F(ModelWorldUpdateTest, ColourCycleRepeatsItsLastTwoSegments)
 {
     const struct
