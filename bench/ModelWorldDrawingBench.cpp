@@ -21,14 +21,10 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
-#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
-#include "platform/src/graphics/core/device/target/dx9/Camera.h"
-#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
-#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -100,40 +96,10 @@ struct Scene
 {
     Scene()
     {
-        compat::d3d9::ResetConfig();
-        g::ResetDriverState();
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 640;
-        pp.BackBufferHeight = 480;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.Windowed = 1;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-        g::Driver().device = device;
-        g::Driver().d3d = d3d;
-        g::RefreshDeviceInfo();
-        g::InitStateCache();
-        g::InitIndexRangePool();
-        g::InitVertexRangePool();
-        g::InitDynamicIndexBuffers();
-        g::InitDynamicVertexBuffers();
-        g::InitPipelineRegistry();
-        g::InitShaderData();
-        ResetShaderDataState();
+        StartHeadlessDevice(headless);
+        device = headless.device;
         RegisterEngineShaderData();
-        IDirect3DSurface9* back = nullptr;
-        device->GetRenderTarget(0, &back);
-        g::Raster& b = g::Driver().backBuffer;
-        b.flags = g::kRasterWindow;
-        b.format = D3DFMT_X8R8G8B8;
-        b.AttachSurface(back);
-        back->Release();
-        b.width = 640;
-        b.height = 480;
-        b.bitsPerPixel = 32;
-        b.levelCount = 1;
+        AttachBackBuffer(headless);
         pipeline.prepare = CountingPrepare;
         g::link::SetCurrentPipeline(&pipeline);
 
@@ -196,23 +162,13 @@ struct Scene
         manager->Release();
         SetModelInstanceLoaders(previous);
         viewer.Shutdown();
-        g::ReleaseTargets();
-        g::Driver().backBuffer.DropResource();
+        DetachBackBuffer();
         g::link::SetCurrentPipeline(nullptr);
         gModel->Release();
         DestroyRenderStateBlock(block);
         static_cast<g::RenderStateDescription*>(description)->Clear();
         std::free(description);
-        ResetShaderDataState();
-        g::DestroyDynamicVertexBuffers();
-        g::DestroyDynamicIndexBuffers();
-        g::DestroyVertexRangePool();
-        g::DestroyIndexRangePool();
-        g::Driver().device = nullptr;
-        g::Driver().d3d = nullptr;
-        g::ResetDriverState();
-        device->Release();
-        d3d->Release();
+        StopHeadlessDevice(headless);
     }
     static cMeshData* Triangle()
     {
@@ -233,7 +189,7 @@ struct Scene
         return mesh;
     }
 
-    IDirect3D9* d3d = nullptr;
+    HeadlessDevice headless;
     IDirect3DDevice9* device = nullptr;
     g::Pipeline pipeline{};
     void* description = nullptr;

@@ -29,6 +29,21 @@ void ReleaseHolder(cModelKDTree*& holder)
     holder = nullptr;
 }
 
+// The first mesh's meshes posed at the model transform combined with the local offset (its
+// scale set to 1 when unscaled); false without a first mesh.
+bool PosedMeshes(cModelWorld& world, ModelHandle handle, std::vector<cMeshData*>& out, bool unscaled)
+{
+    world.FinishModelLoad(handle);
+    ModelRecord* r = world.GetModel(handle);
+    if (!r || !r->meshes[0])
+        return false;
+    Transform placed;
+    CombinedTransform(*r, placed);
+    if (unscaled)
+        placed.SetScale(1.0f);
+    return r->meshes[0]->GetPosedMeshes(placed, out);
+}
+
 } // namespace
 
 void cModelWorld::GetCollisionGeometry(ModelHandle handle, CollisionGeometry& out)
@@ -173,25 +188,12 @@ bool cModelWorld::UpdateBoundsFromPose(ModelHandle handle, float box[6])
 
 bool cModelWorld::GetPosedMeshes(ModelHandle handle, std::vector<cMeshData*>& out)
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
-    if (!r || !r->meshes[0])
-        return false;
-    Transform placed;
-    CombinedTransform(*r, placed);
-    return r->meshes[0]->GetPosedMeshes(placed, out);
+    return PosedMeshes(*this, handle, out, false);
 }
 
 bool cModelWorld::GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out)
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
-    if (!r || !r->meshes[0])
-        return false;
-    Transform placed;
-    CombinedTransform(*r, placed);
-    placed.SetScale(1.0f);
-    return r->meshes[0]->GetPosedMeshes(placed, out);
+    return PosedMeshes(*this, handle, out, true);
 }
 
 bool cModelWorld::GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform)

@@ -15,6 +15,7 @@
 #include "graphics/world/ShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -73,17 +74,7 @@ protected:
     void SetUp() override
     {
         GraphicsWorldFixture::SetUp();
-        IDirect3DSurface9* back = nullptr;
-        ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
-        g::Raster& b = g::Driver().backBuffer;
-        b.flags = g::kRasterWindow;
-        b.format = D3DFMT_X8R8G8B8;
-        b.AttachSurface(back);
-        back->Release();
-        b.width = 640;
-        b.height = 480;
-        b.bitsPerPixel = 32;
-        b.levelCount = 1;
+        AttachBackBuffer({mD3D, mDevice});
         RegisterEngineShaderData();
         gSeen.clear();
         mPipeline.prepare = RecordingPrepare;
@@ -138,8 +129,7 @@ protected:
         mManager->Release();
         SetModelInstanceLoaders(mPrevious);
         mViewer.Shutdown();
-        g::ReleaseTargets();
-        g::Driver().backBuffer.DropResource();
+        DetachBackBuffer();
         g::link::SetCurrentPipeline(nullptr);
         gModel->Release();
         DestroyRenderStateBlock(mBlock);
