@@ -42,14 +42,25 @@ struct DrawSeen
     uint8_t band;
     bool hasKind;
     uint8_t kind[20]; // the colour-kind record: kind, then (r, g, b, a)
+    uint32_t blending; // the device's alpha blending, source and destination factors
+    uint32_t source;
+    uint32_t destination;
 };
 std::vector<DrawSeen> gSeen;
+IDirect3DDevice9* gDevice = nullptr;
 
 int RecordingPrepare(g::Geometry*)
 {
     const auto* colour = static_cast<const float*>(GetShaderData(524));
     const auto* band = static_cast<const uint8_t*>(GetShaderData(567));
-    DrawSeen seen{colour ? colour[0] : -1.0f, band ? *band : uint8_t(0xFF), GetShaderData(514) != nullptr, {}};
+    const compat::d3d9::DeviceMirror& device = compat::d3d9::Mirror(gDevice);
+    DrawSeen seen{colour ? colour[0] : -1.0f,
+                  band ? *band : uint8_t(0xFF),
+                  GetShaderData(514) != nullptr,
+                  {},
+                  device.renderStates[D3DRS_ALPHABLENDENABLE],
+                  device.renderStates[D3DRS_SRCBLEND],
+                  device.renderStates[D3DRS_DESTBLEND]};
     if (seen.hasKind)
         std::memcpy(seen.kind, GetShaderData(514), sizeof seen.kind);
     gSeen.push_back(seen);
@@ -75,6 +86,7 @@ protected:
     {
         GraphicsWorldFixture::SetUp();
         AttachBackBuffer({mD3D, mDevice});
+        gDevice = mDevice;
         RegisterEngineShaderData();
         gSeen.clear();
         mPipeline.prepare = RecordingPrepare;
@@ -205,6 +217,14 @@ TEST_F(ModelWorldDrawTest, OpaqueFrontToBackThenBlendedBackToFront)
     for (const DrawSeen& seen : gSeen)
         bands.push_back(seen.band);
     EXPECT_EQ(bands, (std::vector<int>{1, 2, 2, 2, 1, 1}));
+    // Opaque draws without blending, blended ones by source alpha over inverse source alpha.
+    for (size_t i = 0; i < gSeen.size(); ++i) {
+        EXPECT_EQ(gSeen[i].blending, i < 3 ? 0u : 1u) << i;
+        if (i >= 3) {
+            EXPECT_EQ(gSeen[i].source, 5u);
+            EXPECT_EQ(gSeen[i].destination, 6u);
+        }
+    }
     EXPECT_EQ(GetShaderData(524), nullptr) << "each model's values leave with its scope";
 }
 
