@@ -85,7 +85,53 @@ public:
             (*object)->AddRef();
         return *object != nullptr;
     }
+    // Models: instance 1 as an arena, 2 as a compiled model only, others none.
+    bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest** request, IResourceObject** object, void*,
+                          void*, IDatabase*, IResourceFactory*, const Zo::ResourceKey*) override
+    {
+        *request = nullptr;
+        *object = nullptr;
+        const bool arena = key.mType == cPlexaGraphicsHost::kArenaModelType && key.mInstance == 1;
+        const bool compiled = key.mType == cPlexaGraphicsHost::kCompiledModelType && key.mInstance == 2;
+        if (!arena && !compiled)
+            return false;
+        *object = new FakeEffectResource(&log, key.mInstance);
+        (*object)->AddRef();
+        return true;
+    }
     std::vector<std::string> log;
+};
+
+// Effects models that log how they were made.
+class RecordingEffectsModel final : public IEffectsModel
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    bool InitFromArena(IResourceObject* r) override { return Note("arena", r); }
+    bool InitFromCompiledModel(IResourceObject* r) override { return Note("compiled", r); }
+    void KeepRequest(cAsyncRequest*) override { sLog.push_back("request"); }
+    static IEffectsModel* Make()
+    {
+        auto* model = new RecordingEffectsModel;
+        model->AddRef();
+        return model;
+    }
+    static inline std::vector<std::string> sLog;
+
+private:
+    bool Note(const char* what, IResourceObject* r)
+    {
+        sLog.push_back(std::string(what) + " " + std::to_string(r->GetResourceKey().mInstance));
+        return true;
+    }
+    int32_t mRefs = 0;
 };
 
 class PlexaGraphicsHostTest : public GraphicsWorldFixture
@@ -311,6 +357,24 @@ TEST_F(PlexaGraphicsHostTest, MapsOfTheBaseHoldTheirObjects)
     mHost->SetObject1(5, nullptr);
     mHost->SetObject2(5, nullptr);
     EXPECT_EQ(b.refs, 0);
+}
+
+TEST_F(PlexaGraphicsHostTest, EffectModelsFromAnArenaElseACompiledModel)
+{
+    EffectsModelMakerSlot() = &RecordingEffectsModel::Make;
+    RecordingEffectsModel::sLog.clear();
+    for (uint32_t instance : {1u, 2u}) {
+        IEffectsModel* model = nullptr;
+        ASSERT_TRUE(mHost->LoadEffectModel(instance, 0, model));
+        ASSERT_NE(model, nullptr);
+        model->Release();
+    }
+    IEffectsModel* none = nullptr;
+    EXPECT_FALSE(mHost->LoadEffectModel(3, 0, none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(RecordingEffectsModel::sLog, (std::vector<std::string>{"arena 1", "compiled 2"}));
+    EXPECT_EQ(mResources.log, (std::vector<std::string>{"gone 1", "gone 2"})) << "the host keeps no resource";
+    EffectsModelMakerSlot() = nullptr;
 }
 
 } // namespace
