@@ -68,6 +68,7 @@ struct MaterialParameter
     } value{};
     uint16_t count = 0;
     uint8_t type = 0; // 6: a texture; for constants non-zero: value.array holds count floats
+    uint32_t arrayLength = 0; // the floats value.array points at
 };
 
 struct MaterialDescription

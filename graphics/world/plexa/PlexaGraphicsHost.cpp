@@ -21,6 +21,19 @@ constexpr uint32_t kBlendingState = 0x100000;
 constexpr uint32_t kTextureSetId = 525;
 constexpr uint32_t kFiveFloatsId = 517;
 
+// Whether every float the parameter's use reads lies in its array.
+bool ArrayFits(const Plexa::MaterialParameter& p)
+{
+    uint32_t reads = 0;
+    if (p.id >= 0x10000)
+        reads = p.type == 0 ? 0 : p.count;
+    else if (p.id == 8)
+        reads = p.count;
+    else if (p.id == 9)
+        reads = 5;
+    return reads == 0 || (p.value.array && reads <= p.arrayLength);
+}
+
 struct ParametersSeen
 {
     bool two = false;
@@ -206,6 +219,8 @@ bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, cons
 {
     if (description.instance == 0xFFFFFFFFu && description.group == 0xFFFFFFFFu)
         return false;
+    if (!std::all_of(description.parameters.begin(), description.parameters.end(), ArrayFits))
+        return false;
     Materials::cMaterial* material = CompiledMaterial(description.instance);
     auto* info = new cMaterialInfo;
     info->AddRef();
@@ -252,9 +267,8 @@ bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, cons
         } else if (p.id == 8) {
             writeConstants(0, p.value.array, p.count);
         } else if (p.id == 9) {
-            float five[5] = {};
-            if (p.value.array)
-                std::memcpy(five, p.value.array, sizeof(float) * std::min<uint32_t>(p.count, 5));
+            float five[5];
+            std::memcpy(five, p.value.array, sizeof five);
             info->AddData(new cMIDataBlock(uint16_t(kFiveFloatsId), uint16_t(sizeof five), five));
         }
     }

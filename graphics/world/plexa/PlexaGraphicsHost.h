@@ -63,7 +63,8 @@ public:
     // 1 after calling the handle's resource; 0 for a handle outside the table or released.
     int32_t CallResourceHandle(int32_t handle, intptr_t a, intptr_t b, intptr_t c) override;
     void ReleaseResourceHandle(int32_t handle) override;
-    // False for a description without material (nothing stored).
+    // False, and nothing stored, for a description without material or with a parameter
+    // that reads more floats than its array holds.
     bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const Plexa::MaterialDescription& description) override;
     // Modes 0 and 32 become 2, 3 or 4 by the shader data the material's current pass state
     // uses (ids 2, 5 and 19) when that state blends (flag 0x100000); any other mode stays.

@@ -197,6 +197,7 @@ protected:
         p.value.array = values;
         p.count = count;
         p.type = 1;
+        p.arrayLength = count;
         return p;
     }
     // The 64 constants of the stored info (empty when it has none).
@@ -280,6 +281,21 @@ TEST_F(PlexaGraphicsHostTest, ConstantsAreWrittenAsFarAsTheyFit)
     ASSERT_EQ(info->FindData(517), 0);
     EXPECT_EQ(std::memcmp(info->GetEntries()[0]->mPayload, five, sizeof five), 0);
     EXPECT_EQ(info->FindData(518), -1) << "no constants, no block";
+
+    // A parameter reading past its array refuses the description and keeps the old record.
+    const struct
+    {
+        uint64_t id;
+        uint16_t count;
+        uint32_t length;
+    } overruns[] = {{0x10000 + 16 * 62, 5, 4}, {8, 3, 2}, {9, 5, 4}};
+    for (const auto& o : overruns) {
+        Plexa::MaterialParameter p = Array(o.id, five, o.count);
+        p.arrayLength = o.length;
+        description.parameters = {Constant(0x10000, 3.0f), p};
+        EXPECT_FALSE(mHost->BuildEffectMaterial(0x77, 0, description)) << o.id;
+        EXPECT_EQ(Constants(0x77), expected);
+    }
 }
 
 TEST_F(PlexaGraphicsHostTest, BuildingTwiceKeepsOneRecordWithTheSecondInfo)
