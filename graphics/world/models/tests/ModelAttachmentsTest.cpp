@@ -62,4 +62,32 @@ TEST_F(ModelAttachmentsTest, LightArraysOfAnotherLengthAreIgnored)
     world->SetPassObject(nullptr, 0, true);
 }
 
+TEST_F(ModelAttachmentsTest, CollisionGeometryLoadsTheSecondaryMeshOnDemand)
+{
+    cModelWorld* world = MakeWorld();
+    cPropertyList* description = Describe(100);
+    SetLodKeys(description, {{0, 10}});
+    description->SetProperty(kSecondaryKey, KeyValue(16, 0, 0xFFFFFFFFu));
+    const ModelHandle handle = world->CreateModel(100, kModels, kCreatePlacementOnly);
+    ModelRecord* record = world->GetModel(handle);
+    ASSERT_EQ(record->meshes[4], nullptr);
+    LoadCalls().clear();
+    CollisionGeometry geometry;
+    world->GetCollisionGeometry(handle, geometry);
+    ASSERT_NE(record->meshes[4], nullptr);
+    ASSERT_EQ(LoadCalls().size(), 1u);
+    EXPECT_EQ(LoadCalls()[0].instance, 16u);
+    EXPECT_EQ(LoadCalls()[0].group, 0u);
+    EXPECT_EQ(record->animIndex[4], 0) << "the first empty animation entry";
+    EXPECT_NE(record->animStates[0], nullptr);
+    EXPECT_EQ(geometry.vertexCount, 0) << "a mesh without a tree has no collision records";
+
+    // Local bounds: the secondary mesh's box (±8) through the local offset (scale 2).
+    record->localOffset.SetScale(2);
+    float box[6];
+    world->GetLocalBounds(handle, box);
+    EXPECT_EQ(std::vector<float>(box, box + 6), (std::vector<float>{-16, -16, -16, 16, 16, 16}));
+    world->DestroyModel(handle, false);
+}
+
 } // namespace

@@ -427,6 +427,28 @@ TEST_F(ModelWorldDrawTest, WorldCollisionPositionsReuseTheirRecord)
     cModelWorld::FreeCollisionGeometry(&record); // nothing to free
 }
 
+TEST_F(ModelWorldDrawTest, BoundsFromThePoseThroughTheLocalOffset)
+{
+    const ModelHandle handle = Model(0, 10, 1);
+    ModelRecord* r = mWorld->GetModel(handle);
+    r->meshes[0]->EnsureKDTree();
+    const float shift[3] = {0, 0, 5};
+    r->localOffset.SetPosition(shift);
+    r->localOffset.SetScale(2);
+    float box[6];
+    ASSERT_TRUE(mWorld->UpdateBoundsFromPose(handle, box));
+    // The mesh's posed box, whatever the mesh makes of its pose, reaches the model scaled by
+    // 2 and lifted by 5.
+    EXPECT_LE(box[0], 0.0f);
+    EXPECT_EQ(box[4], 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r->boundsMin[i], 2 * box[i] + shift[i]);
+        EXPECT_EQ(r->boundsMax[i], 2 * box[3 + i] + shift[i]);
+    }
+    EXPECT_FLOAT_EQ(r->radius, 5.0f + 2.0f * r->meshes[0]->radius);
+    EXPECT_FALSE(mWorld->UpdateBoundsFromPose(kNoModel, box));
+}
+
 TEST_F(ModelWorldDrawTest, MeshLevelQueriesTestTheTriangle)
 {
     const ModelHandle handle = Model(0, 10, 1);
