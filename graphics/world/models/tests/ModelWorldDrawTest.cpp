@@ -13,6 +13,7 @@
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "graphics/world/ShaderData.h"
+#include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
@@ -226,6 +227,39 @@ TEST_F(ModelWorldDrawTest, OpaqueFrontToBackThenBlendedBackToFront)
         }
     }
     EXPECT_EQ(GetShaderData(524), nullptr) << "each model's values leave with its scope";
+}
+
+TEST_F(ModelWorldDrawTest, FlagsPassesAndTagsChooseWhatIsDrawnAndHow)
+{
+    Model(0, 30, 3);
+    Model(0, 10, 1);
+    Model(0, 20, 2, 1.0f, kModelAlwaysBlended);
+    mWorld->GetModel(mHandles[0])->tags = 0x1;
+    mWorld->GetModel(mHandles[1])->tags = 0x2;
+    mWorld->GetModel(mHandles[2])->tags = 0x3;
+    mWorld->SetPassTagMasks(0x1, 0, 1); // pass 1: models tagged 0x1, through viewer 0
+    mWorld->SetPassTagMasks(0, 0x1, 2); // pass 2: models without 0x1
+    const uint32_t all = 0x7F00;
+    const struct
+    {
+        uint32_t flags;
+        std::vector<float> reds;
+    } cases[] = {
+        {all, {1, 3, 2}},
+        {all | cModelWorld::kRenderSingleList, {1, 2, 3}},
+        {all | cModelWorld::kRenderUnsorted, {3, 1, 2}},
+        {all | 1, {3, 2}},
+        {all | 2, {1}},
+        {(all & ~cModelWorld::kRenderBlended), {1, 3}},
+    };
+    for (const auto& c : cases) {
+        Render(c.flags);
+        EXPECT_EQ(DrawnReds(), c.reds) << std::hex << c.flags;
+    }
+    // The same through the world's render layer.
+    gSeen.clear();
+    mWorld->GetRenderLayer()->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(DrawnReds(), (std::vector<float>{1, 3, 2}));
 }
 
 TEST_F(ModelWorldDrawTest, OpaqueFlagAloneDrawsTheEarlierGather)
