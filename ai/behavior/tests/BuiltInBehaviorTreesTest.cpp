@@ -10,6 +10,9 @@
 #include "lua/bindings/ThreadDataBindings.h"
 #include "lua/LuaBindings.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,25 @@ Behavior("Chase")
 Behavior("Pace")
 )lua";
 
+// The agent and target of the calling behaviour, through its context: what the scripts' own
+// table of these two functions reads.
+int BehaviorWord(lua_State* L, bool target)
+{
+    const cLuaThreadBase* base = GetLuaThreadBase(L);
+    const cBehaviorCall* call = base ? FindBehaviorCall(base->GetContext()) : nullptr;
+    lua_pushlightuserdata(L, HandleToLua(call ? (target ? call->mTarget : call->mAgent) : 0));
+    return 1;
+}
+int MyObject(lua_State* L)
+{
+    return BehaviorWord(L, false);
+}
+int TargetObject(lua_State* L)
+{
+    return BehaviorWord(L, true);
+}
+const cLuaNamespaceEntry kBehaviorTreeStandIn[] = {{"GetMyObjectID", &MyObject}, {"GetTargetObjectID", &TargetObject}};
+
 class BuiltInBehaviorTreesTest : public AbilityScriptFixture
 {
 protected:
@@ -50,6 +72,7 @@ protected:
         uint32_t count = 0;
         const cLuaNamespaceEntry* entries = ThreadDataEntries(&count);
         ASSERT_TRUE(RegisterLuaNamespace(L, kThreadDataNamespace, entries, count));
+        ASSERT_TRUE(RegisterLuaNamespace(L, "nBehaviorTree", kBehaviorTreeStandIn, 2));
         ASSERT_EQ(luaL_loadbuffer(L, kBehaviors, std::strlen(kBehaviors), "behaviors"), 0);
         ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
         OV::cAsset* asset = nullptr;
@@ -236,6 +259,45 @@ TEST_F(BuiltInBehaviorTreesTest, AnAgentWithoutAThreadCannotStartALuaBehaviour)
     UpdateAgentBehavior(*agent, 0.1f);
     EXPECT_NE(RunningAction(agent), kWanderActionId);
     EXPECT_EQ(Log(), "");
+}
+
+TEST_F(BuiltInBehaviorTreesTest, TheSampleBehaviourScriptsKeepTheirThreadsRunning)
+{
+    const std::filesystem::path root = std::filesystem::path(QM_SOURCE_DIR) / "data/default/Scripts";
+    lua_State* L = mScripts.GetLuaSystem().GetState();
+    std::vector<std::filesystem::path> files = {root / "lua/nBehaviorSupport.lua"};
+    for (const char* name : {"Death", "Wander", "Follow", "MoveToRange", "CombatIdle"})
+        files.push_back(root / "behaviors" / (std::string("nBehavior_") + name + ".lua"));
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        ASSERT_FALSE(source.empty()) << file;
+        ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), file.filename().c_str()), 0) << lua_tostring(L, -1);
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    }
+    cGameObject* walker = Agent();
+    cGameObject* corpse = Agent();
+    corpse->mCombatantData->mHitPoints = 0.0f;
+    cGameObject* follower = Agent();
+    cGameObject* foe = Agent();
+    foe->mAgentBlackboard->mbTargetable = true;
+    AddAggro(*follower->mAgentBlackboard, foe->mHandle, 10.0f, 0);
+    Data(follower).mBaseFlags |= kAgentCombatIdles;
+    Tick(100);
+    for (int i = 0; i < 5; ++i) {
+        for (cGameObject* agent : {walker, corpse, follower})
+            UpdateAgentBehavior(*agent, 0.1f);
+        mScripts.GetLuaSystem().Update();
+    }
+    EXPECT_EQ(RunningAction(walker), kWanderActionId);
+    EXPECT_EQ(RunningAction(corpse), kLuaBehaviorActionId);
+    EXPECT_EQ(std::string(RunningCall(corpse).mName), "nBehavior_Death");
+    EXPECT_EQ(RunningAction(follower), kFollowActionId);
+    for (cGameObject* agent : {walker, corpse, follower})
+        EXPECT_TRUE(IsBehaviorThreadRunning(*agent)) << "a script error ends the thread";
+    EXPECT_EQ(RunningCall(follower).mTarget, foe->mHandle);
 }
 
 } // namespace
