@@ -1,6 +1,7 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
@@ -14,6 +15,8 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
+#include "lua/bindings/AIScriptBindings.h"
+#include "lua/bindings/GameObjectAIBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -59,6 +62,11 @@ int main(int argc, char** argv)
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
+    // The creature and agent behaviour trees server-mode simulators give their agents.
+    InstallBuiltInBehaviorTrees();
+    // The script tables of the AI: abilities, modifiers, conditions and objects' AI state.
+    AddAIScriptNamespaces();
+    AddGameObjectAINamespace();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.
