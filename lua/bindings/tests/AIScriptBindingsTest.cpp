@@ -1,11 +1,14 @@
 #include "lua/bindings/AIScriptBindings.h"
 #include "lua/bindings/tests/AIBindingFixture.h"
 
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/Modifiers.h"
+#include "data/descriptors/level/AssetProperty.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "src/Message.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -204,6 +207,94 @@ TEST_F(AIScriptBindingsTest, ContextGettersReadTheCallingInstanceAndGiveDefaults
     EXPECT_EQ(Eval("nAbility.GetProperty('Nothing')"), "0");
     EXPECT_EQ(Eval("nCondition.GetProperty(caster, 'Nothing')"), "0");
     EXPECT_EQ(Eval("nAbility.GetAbilityNamespace()"), "");
+}
+
+// Properties a brain's AI definition gives: the ability form reads the gambit entry the
+// instance's brain reference names (then the ability's own list), the condition form the agent's
+// current node's condition.
+class AIPropertyTest : public AIScriptBindingsTest
+{
+protected:
+    // count zeroed records in the arena, their block's slot in offset.
+    template <class T> T* Block(uint32_t count, uint32_t& offset)
+    {
+        auto* records = reinterpret_cast<T*>(ArenaBlock(count * sizeof(T)));
+        std::memset(static_cast<void*>(records), 0, count * sizeof(T));
+        offset = mArena.back();
+        return records;
+    }
+    void Properties(OV::cAssetPropertyList& list,
+                    std::initializer_list<std::tuple<const char*, uint32_t, const char*>> entries)
+    {
+        uint32_t offset = 0;
+        OV::cAssetProperty* properties = Block<OV::cAssetProperty>(uint32_t(entries.size()), offset);
+        list.mpAssetProperties.SetOffset(offset);
+        list.mpAssetPropertiesCount = uint32_t(entries.size());
+        for (const auto& [name, type, value] : entries) {
+            std::strcpy(properties->mName, name);
+            properties->mKey = Zo::StdC::FNV1HashString8NoCase(name);
+            properties->mType = type;
+            std::strcpy(properties->mValue, value);
+            OV::ParseAssetProperty(*properties);
+            ++properties;
+        }
+    }
+};
+
+TEST_F(AIPropertyTest, PropertiesComeFromTheReferencedGambitEntryByTheirTypeWord)
+{
+    OV::ability& bolt = Ability("nBolt");
+    OV::cAsset* definitionAsset = nullptr;
+    OV::AIDefinition* definition = Record<OV::AIDefinition>("Caster.AIDefinition", &definitionAsset);
+    uint32_t offset = 0;
+    OV::cAINode* nodes = Block<OV::cAINode>(1, offset);
+    definition->mAinode.SetOffset(offset);
+    definition->mAinodeCount = 1;
+    OV::cAsset* phaseAsset = nullptr;
+    OV::Phase* phase = Record<OV::Phase>("Fight.Phase", &phaseAsset);
+    phase->mStartNode = true;
+    nodes[0].mpPhaseData.SetOffset(OV::AssetCatalog::SlotOf(phaseAsset));
+    OV::cGambitDefinition* gambits = Block<OV::cGambitDefinition>(2, offset);
+    phase->mGambit.SetOffset(offset);
+    phase->mGambitCount = 2;
+    gambits[0].mAbilityKey.mInstance = bolt.mId;
+    Properties(gambits[0].mAbilityProps, {{"Power", OV::kPropertyTypeFloat, "2.5"},
+                                           {"Count", OV::kPropertyTypeInt, "-3"},
+                                           {"Mark", OV::kPropertyTypeGuid, "0x10"},
+                                           {"Loud", OV::kPropertyTypeBool, "true"},
+                                           {"Word", OV::kPropertyTypeChar, "boom"}});
+    Properties(gambits[1].mAbilityProps, {{"Other", OV::kPropertyTypeInt, "7"}});
+    OV::cAsset* conditionAsset = nullptr;
+    OV::Condition* condition = Record<OV::Condition>("Near.Condition", &conditionAsset);
+    Properties(condition->mConditionProps, {{"Range", OV::kPropertyTypeFloat, "12"}});
+    nodes[0].mpConditionData.SetOffset(OV::AssetCatalog::SlotOf(conditionAsset));
+
+    // A caster with a brain on that definition: its abilities copy the reference (node 0,
+    // entry -1 as the brain starts); the test points the instance at entry 0.
+    static_cast<OV::Noun*>(mGruntNoun->mData)->mAiDefinition.SetOffset(OV::AssetCatalog::SlotOf(definitionAsset));
+    InstallAgentBrainSteps(*mManager);
+    cGameObject* thinker = SpawnGrunt();
+    ASSERT_NE(cAgentBrain::Of(*thinker), nullptr);
+    SetHandle("thinker", thinker->mHandle);
+    const uint32_t handle = Gameplay::UseAbility(bolt.mId, thinker->mHandle, 0, kOrigin, 1, 0, 0);
+    cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mBrainRequest[0], OV::AssetCatalog::SlotOf(definitionAsset));
+    EXPECT_EQ(instance->mBrainRequest[1], 0u);
+    EXPECT_EQ(instance->mBrainRequest[2], 0xFFFFFFFFu);
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('Power')"), "0") << "no entry -1";
+    instance->mBrainRequest[2] = 0;
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('power')"), "2.5");
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('Count')"), "-3");
+    EXPECT_EQ(InContext(handle, "type(nAbility.GetProperty('Mark'))"), "userdata");
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('Loud')"), "true");
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('Word')"), "boom");
+    // A property of another entry is not this entry's.
+    EXPECT_EQ(InContext(handle, "nAbility.GetProperty('Other')"), "0");
+    // The condition form: the current node's condition while no entry is chosen.
+    EXPECT_EQ(Eval("nCondition.GetProperty(thinker, 'RANGE')"), "12");
+    EXPECT_EQ(Eval("nCondition.GetProperty(thinker, 'Power')"), "0");
+    mManager->DestroyObject(thinker->mHandle);
 }
 
 } // namespace
