@@ -1,4 +1,5 @@
 #include "lua/bindings/AIScriptBindings.h"
+#include "lua/bindings/GameObjectAIBindings.h"
 #include "lua/bindings/tests/AIBindingFixture.h"
 
 #include "ai/behavior/AgentBrain.h"
@@ -294,6 +295,14 @@ TEST_F(AIPropertyTest, PropertiesComeFromTheReferencedGambitEntryByTheirTypeWord
     // The condition form: the current node's condition while no entry is chosen.
     EXPECT_EQ(Eval("nCondition.GetProperty(thinker, 'RANGE')"), "12");
     EXPECT_EQ(Eval("nCondition.GetProperty(thinker, 'Power')"), "0");
+    // The brain's gambits name the abilities whose descriptors it can use.
+    bolt.mDescriptors = 0x40;
+    uint32_t count = 0;
+    const cLuaNamespaceEntry* entries = GameObjectAIEntries(&count);
+    Enter("nGameObject", entries, count);
+    EXPECT_EQ(Eval("nGameObject.HasAbilityWithDescriptor(thinker, 0x41)"), "true");
+    EXPECT_EQ(Eval("nGameObject.HasAbilityWithDescriptor(thinker, 0x1)"), "false");
+    EXPECT_EQ(Eval("nGameObject.HasAbilityWithDescriptor(caster, 0x40)"), "false") << "no brain";
     mManager->DestroyObject(thinker->mHandle);
 }
 

@@ -2,6 +2,7 @@
 #include "lua/bindings/tests/AIBindingFixture.h"
 
 #include "ai/behavior/AgentAggro.h"
+#include "ai/behavior/Modifiers.h"
 #include "data/descriptors/level/AttributeRecords.h"
 
 namespace {
@@ -132,6 +133,32 @@ TEST_F(GameObjectAIBindingsTest, StimulusTestUsesTheSignExtendedMaskAsKindMaskB)
     EXPECT_EQ(Eval("nGameObject.IsStimulusActive(caster, 1)"), "false");
     EXPECT_EQ(Eval("nGameObject.IsStimulusActive(caster, -2147483648)"), "true");
     EXPECT_EQ(Eval("nGameObject.IsStimulusActive(target, 32)"), "false");
+}
+
+TEST_F(GameObjectAIBindingsTest, ChannelingLastsWhileTheHeldChannelledAbilityStillRuns)
+{
+    OV::ability& bolt = Ability("nBolt");
+    bolt.mChannelled = true;
+    const uint32_t handle = Gameplay::UseAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0, 0);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(Eval("nGameObject.IsChanneling(caster)"), "false") << "not the AI's ability";
+    mContainer->mAIAbilityHolder = handle;
+    EXPECT_EQ(Eval("nGameObject.IsChanneling(caster)"), "true");
+    // The body (key 2) runs to its end at the next scheduler pass; the instance stays.
+    mScripts.GetLuaSystem().Update();
+    ASSERT_NE(cAbilityInstanceData::Find(handle), nullptr);
+    EXPECT_EQ(Eval("nGameObject.IsChanneling(caster)"), "false");
+    EXPECT_EQ(Eval("nGameObject.IsChanneling(0)"), "false");
+}
+
+TEST_F(GameObjectAIBindingsTest, ModifierActivityFollowsTheModifiersOnTheObject)
+{
+    OV::ability& stun = Ability("nStun");
+    SetHandle("stun", stun.mId);
+    EXPECT_EQ(Eval("nGameObject.IsModifierActive(target, stun)"), "false");
+    ASSERT_NE(Gameplay::ApplyModifier(stun.mId, mTarget->mHandle, mCaster->mHandle, 0, 1, 0), 0u);
+    EXPECT_EQ(Eval("nGameObject.IsModifierActive(target, stun)"), "true");
+    EXPECT_EQ(Eval("nGameObject.IsModifierActive(caster, stun)"), "false");
 }
 
 TEST_F(GameObjectAIBindingsTest, DependencyMarksBothObjectsOnlyWhenBothResolve)
