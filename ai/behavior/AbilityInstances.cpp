@@ -53,9 +53,7 @@ uint64_t Now()
 
 cLuaSystem* Lua()
 {
-    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    return scripts ? &scripts->GetLuaSystem() : nullptr;
+    return CurrentLuaSystem();
 }
 
 float Attribute(const cGameObject& object, uint32_t k)

@@ -2,7 +2,6 @@
 
 #include "lua/LuaScriptSystem.h"
 #include "simulator/core/GameObject.h"
-#include "simulator/core/TrundleSystems.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,16 +45,9 @@ uint32_t Remember(cBehaviorCall& call)
     return context;
 }
 
-cLuaSystem* Lua()
-{
-    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    return scripts ? &scripts->GetLuaSystem() : nullptr;
-}
-
 cLuaThread* AgentThread(const cGameObject& agent)
 {
-    cLuaSystem* lua = Lua();
+    cLuaSystem* lua = CurrentLuaSystem();
     return lua && agent.mScriptThread ? lua->FindThread(agent.mScriptThread) : nullptr;
 }
 
@@ -99,7 +91,7 @@ bool StartBehaviorThread(cGameObject& agent, double, uint32_t, const char* name,
     call.mThreadData.mSlots = reinterpret_cast<uint32_t*>(call.mParameters);
     call.mThreadData.mCount = kBehaviorParameterCount;
     call.mContext = 0;
-    cLuaSystem* lua = Lua();
+    cLuaSystem* lua = CurrentLuaSystem();
     cLuaThread* thread = AgentThread(agent);
     if (!lua || !thread)
         return false;
@@ -126,7 +118,7 @@ void StopBehaviorThread(cGameObject& agent, cBehaviorCall& call)
     cLuaThread* thread = AgentThread(agent);
     if (thread) {
         if (call.mStopKey != 0)
-            if (cLuaSystem* lua = Lua())
+            if (cLuaSystem* lua = CurrentLuaSystem())
                 lua->CallFunctionByNumber(call.mName, call.mStopKey, call.mContext, nullptr, 0, nullptr, 0);
         if ((thread = AgentThread(agent))) {
             thread->Reset();

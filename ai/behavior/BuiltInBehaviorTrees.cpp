@@ -19,7 +19,6 @@
 #include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 
 #include <cstring>
@@ -102,11 +101,10 @@ bool ConditionPasses(uint32_t conditionId, const cGameObject& agent)
 {
     if (conditionId == 0)
         return true;
-    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    if (!scripts)
+    cLuaSystem* lua = CurrentLuaSystem();
+    if (!lua)
         return OV::TarnGlobalData::FindCondition(conditionId) == nullptr;
-    cLuaConditionScripts calls(scripts->GetLuaSystem());
+    cLuaConditionScripts calls(*lua);
     OV::cConditionResult result;
     return OV::TarnGlobalData::EvaluateCondition(conditionId, agent.mHandle, result, calls);
 }
