@@ -4,6 +4,7 @@
 
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/Modifiers.h"
+#include "gameplay/rules/CombatData.h"
 #include "data/descriptors/level/AssetProperty.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "src/Message.h"
@@ -208,6 +209,60 @@ TEST_F(AIScriptBindingsTest, ContextGettersReadTheCallingInstanceAndGiveDefaults
     EXPECT_EQ(Eval("nAbility.GetProperty('Nothing')"), "0");
     EXPECT_EQ(Eval("nCondition.GetProperty(caster, 'Nothing')"), "0");
     EXPECT_EQ(Eval("nAbility.GetAbilityNamespace()"), "");
+}
+
+TEST_F(AIScriptBindingsTest, PayingLaterStartsTheCooldownFromTheUseAndTakesTheMana)
+{
+    OV::ability& bolt = Ability("nBolt");
+    bolt.mCooldownType = 2;
+    bolt.mCooldown[0] = 3.0f;
+    bolt.mNoGlobalCooldown = false;
+    for (float& coefficient : bolt.mManaCoefficient)
+        coefficient = 0.0f; // the cost is the script's 5
+    const uint32_t handle = Gameplay::UseAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0, 0);
+    ASSERT_NE(handle, 0u);
+    const uint64_t start = cAbilityInstanceData::Find(handle)->mStartTime;
+    EXPECT_EQ(mContainer->mCooldowns.count(bolt.mId), 0u) << "type 2 pays nothing at the use";
+    EXPECT_FLOAT_EQ(Gameplay::GetManaPoints(mCaster), 20.0f);
+    while (mSim->GetTimeMs64() < start + 200)
+        Tick(100);
+    ASSERT_EQ(mSim->GetTimeMs64(), start + 200);
+    const size_t before = Messages(nSimMessages::kGmsCooldownUpdate);
+    InContext(handle, "nAbility.PayCooldownAndMana()");
+    EXPECT_EQ(mContainer->mCooldowns[bolt.mId], start + 3000);
+    EXPECT_EQ(mContainer->mGlobalCooldownEnd, start + 500);
+    EXPECT_FLOAT_EQ(Gameplay::GetManaPoints(mCaster), 15.0f);
+    EXPECT_EQ(Messages(nSimMessages::kGmsCooldownUpdate), before + 1);
+    // Other cooldown types pay at the use, never here.
+    bolt.mCooldownType = 0;
+    InContext(handle, "nAbility.PayCooldownAndMana()");
+    EXPECT_FLOAT_EQ(Gameplay::GetManaPoints(mCaster), 15.0f);
+}
+
+TEST_F(AIScriptBindingsTest, CooldownEditsNeedTheirExactArgumentCounts)
+{
+    OV::ability& bolt = Ability("nBolt");
+    bolt.mCooldown[0] = 2.0f;
+    SetHandle("bolt", bolt.mId);
+    const uint64_t now = mSim->GetTimeMs64();
+    mContainer->mCooldowns[bolt.mId] = now + 1000;
+    struct Case
+    {
+        const char* script;
+        uint64_t ready; // after the call
+    } cases[] = {
+        {"nAbility.AddCooldownTime(caster, bolt, 1.5)", now + 2500},
+        {"nAbility.AddCooldownTime(caster, bolt, 1.5, 0)", now + 2500},
+        {"nAbility.AddCooldownTime(caster, bolt)", now + 2500},
+        {"nAbility.RemoveCooldownTime(caster, bolt)", now},
+        {"nAbility.ResetAbilityCooldown(caster, bolt, 0)", now},
+        {"nAbility.ResetAbilityCooldown(caster, bolt, 0, 1)", now + 2000},
+        {"nAbility.RemoveCooldownTime(caster)", now},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run(c.script)) << mLastError;
+        EXPECT_EQ(mContainer->mCooldowns[bolt.mId], c.ready) << c.script;
+    }
 }
 
 // Properties a brain's AI definition gives: the ability form reads the gambit entry the
