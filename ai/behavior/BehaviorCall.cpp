@@ -101,8 +101,14 @@ bool StartBehaviorThread(cGameObject& agent, double, uint32_t, const char* name,
         lua->CallFunctionByNumber(call.mName, call.mStartKey, call.mContext, nullptr, 0, nullptr, 0);
     // The start function may have ended the agent or its thread.
     thread = AgentThread(agent);
-    if (!thread || !thread->StartFunctionByNumber(call.mName, call.mBodyKey, call.mContext, nullptr, 0))
+    if (!thread || !thread->StartFunctionByNumber(call.mName, call.mBodyKey, call.mContext, nullptr, 0)) {
+        // Nothing runs: the thread keeps no hold on the record.
+        if (thread && thread->mThreadData == &call.mThreadData)
+            thread->mThreadData = nullptr;
+        Forget(call);
+        call.mContext = 0;
         return false;
+    }
     lua->ScheduleThread(thread->GetHandle());
     return true;
 }

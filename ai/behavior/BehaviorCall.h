@@ -35,7 +35,7 @@ void PrepareBehaviorCall(cBehaviorCall& call, const char* name, bool withStart, 
 // Fills call from prepared (name, keys, target, parameters) or, without one, as a call of name
 // with all three keys; then runs the start function at once in the main state and starts the
 // body on the agent's thread (scheduled). False when the agent has no thread or the body
-// cannot be started.
+// cannot be started (its table or function is missing); the thread then keeps no thread data.
 bool StartBehaviorThread(cGameObject& agent, double now, uint32_t flags, const char* name, cBehaviorCall& call,
                          const cBehaviorCall* prepared);
 // The agent's thread exists and waits or is about to run.

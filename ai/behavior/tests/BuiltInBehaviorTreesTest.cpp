@@ -250,6 +250,19 @@ TEST_F(BuiltInBehaviorTreesTest, ARequestInterruptsWanderAndItsAbilityStartsInTh
     EXPECT_FALSE(IsBehaviorThreadRunning(*agent)) << "wander's thread was reset";
 }
 
+TEST_F(BuiltInBehaviorTreesTest, ABehaviourWithoutItsTableFailsToStartAndTheWalkFallsThroughToWander)
+{
+    std::strcpy(mDefinition->mPassiveIdle, "nBehavior_Missing");
+    cGameObject* agent = Agent();
+    Log();
+    UpdateAgentBehavior(*agent, 0.1f);
+    EXPECT_EQ(RunningAction(agent), kWanderActionId);
+    EXPECT_EQ(Log(), "Wander.1 ");
+    const cLuaThread* thread = mScripts.GetLuaSystem().FindThread(agent->mScriptThread);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->mThreadData, &RunningCall(agent).mThreadData);
+}
+
 TEST_F(BuiltInBehaviorTreesTest, AnAgentWithoutAThreadCannotStartALuaBehaviour)
 {
     cGameObject* agent = Agent();
