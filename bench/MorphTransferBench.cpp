@@ -188,7 +188,7 @@ struct Skeleton
         for (uint32_t b = 0; b < kBones; ++b) {
             ids.push_back(b + 1);
             const float a = 0.01f * float(b);
-            const float e[12] = {0, 0, std::sin(a / 2), std::cos(a / 2), 0.05f, 0, 0, 0, 1, 1, 1, 0};
+            const float e[12] = {0, 0, std::sin(a / 2), std::cos(a / 2), 0.05f, 0, 0, 1, 1, 1, 0, 0};
             pose.insert(pose.end(), e, e + 12);
             const float r[8] = {0, 0, 0, 1, 0, 0, 0, 0};
             bindPose.insert(bindPose.end(), r, r + 8);

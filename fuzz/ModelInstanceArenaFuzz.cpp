@@ -1,12 +1,14 @@
 // Model instances from arbitrary object-arena images on the headless device: the image is
 // loaded as an object arena, an instance is made from it, and its markers, KD-tree tests,
-// arena meshes and triangle information are read; an animation state is built from it.
+// arena meshes and triangle information are read; an animation state and the first skinned
+// part's skeleton are read from it.
 
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/instance/SkinHierarchy.h"
 #include "graphics/mesh/instance/TriangleInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
@@ -40,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* arena = new cObjectArenaResource;
     arena->AddRef();
     if (arena->ReadImage(data, size)) {
+        // The first skinned part's skeleton: every id, hierarchy word and bind matrix.
+        ArenaSkinHierarchy skin;
+        if (ReadSkinHierarchy(arena, skin)) {
+            uint32_t sum = 0;
+            for (uint32_t i = 0; i < skin.skeleton.count; ++i)
+                sum += skin.skeleton.ids[i] + skin.skeleton.hierarchy[i] + uint32_t(skin.inverseBind[i].m[15]);
+            volatile uint32_t sink = sum;
+            (void)sink;
+        }
         auto* instance = new cModelInstance;
         instance->AddRef();
         if (instance->InitFromObjectResource(arena, [](uint32_t, uint32_t) { return nullptr; })) {
@@ -50,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             built->InitFromModel(arena);
             uint32_t keys[256];
             built->GetPieceBoneKeys(0, keys, false);
+            built->GetPieceBoneIds(keys);
             built->Release();
             auto* state = new cModelAnimationState;
             state->flags |= cModelAnimationState::kFlagMarkers;

@@ -48,6 +48,8 @@ struct cAbilityDataContainer
     std::unordered_map<uint32_t, uint64_t> mCooldowns; // ability id -> ready time (ms)
     uint64_t mGlobalCooldownEnd = 0;
     uint32_t mAIAbilityHolder = 0;
+    // The holder's instance once a script thread of it took control of the creature's movement.
+    uint32_t mAIActingController = 0;
     uint32_t mAIModifierHolder = 0;
     cDiminishingWindow mWindows[2];
     int32_t mAnimationIndex = 0; // the next ability animation to play

@@ -59,4 +59,27 @@ public:
     virtual void ReleaseObstacleHandle(uint32_t& handle) = 0;
     // Halts (true) or releases (false) the object's mover, under the kit's lock.
     virtual void SetMoverHalted(cGameObject& object, bool halted) = 0;
+
+    // The queries scripts choose where to go by; without navigation they find nothing.
+    // The point lies on the mover's layer near its height (exact: a tighter band) and can be
+    // reached from where the mover stands.
+    virtual bool IsPositionReachable(const cGameObject&, const OV::cOVVector3&, bool /*exact*/) { return false; }
+    // Where a ball rolled from the object toward the goal ends; false when nowhere.
+    virtual bool FindBallRollPosition(const cGameObject&, const OV::cOVVector3& /*goal*/, bool /*allowFallback*/,
+                                      OV::cOVVector3& /*out*/)
+    {
+        return false;
+    }
+    // The end of a probe from the object along the direction over the distance; false when
+    // there is nothing to probe.
+    virtual bool ProbeFromObject(const cGameObject&, const OV::cOVVector3& /*direction*/, float /*distance*/,
+                                 OV::cOVVector3& /*end*/)
+    {
+        return false;
+    }
+    // The length of the walk from the object's mover to the goal, -1 when there is none.
+    virtual float GetWalkingDistance(const cGameObject&, const OV::cOVVector3& /*goal*/, float /*maxSearch*/)
+    {
+        return -1.0f;
+    }
 };

@@ -176,6 +176,43 @@ void cObjectNavigation::SetMoverHalted(cGameObject& object, bool halted)
     np::MoverSetFrozen(ObjectMover(object), halted);
 }
 
+bool cObjectNavigation::IsPositionReachable(const cGameObject& object, const OV::cOVVector3& point, bool exact)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    return exact ? Navigation::IsPositionReachableExact(*space, object, V(point))
+                 : Navigation::IsPositionReachable(*space, object, V(point));
+}
+
+bool cObjectNavigation::FindBallRollPosition(const cGameObject& object, const OV::cOVVector3& goal, bool allowFallback,
+                                             OV::cOVVector3& out)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space)
+        return false;
+    const PointResult r = Navigation::FindBallRollPosition(*space, object, V(goal), allowFallback);
+    if (r.flag)
+        out = O(r.point);
+    return r.flag;
+}
+
+bool cObjectNavigation::ProbeFromObject(const cGameObject& object, const OV::cOVVector3& direction, float distance,
+                                        OV::cOVVector3& end)
+{
+    cNavigationSpace* space = CurrentSpace();
+    if (!space || !space->HasData())
+        return false;
+    end = O(Navigation::DistanceToObstacle(*space, object, V(direction), distance));
+    return true;
+}
+
+float cObjectNavigation::GetWalkingDistance(const cGameObject& object, const OV::cOVVector3& goal, float maxSearch)
+{
+    cNavigationSpace* space = CurrentSpace();
+    return space ? GetObjectWalkingDistance(*space, object, V(goal), maxSearch) : -1.0f;
+}
+
 cObjectNavigation& cObjectNavigation::Instance()
 {
     static cObjectNavigation instance;

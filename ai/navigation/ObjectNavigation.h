@@ -32,6 +32,12 @@ public:
                               float halfY, float halfZ, uint32_t kind) override;
     void ReleaseObstacleHandle(uint32_t& handle) override;
     void SetMoverHalted(cGameObject& object, bool halted) override;
+    bool IsPositionReachable(const cGameObject& object, const OV::cOVVector3& point, bool exact) override;
+    bool FindBallRollPosition(const cGameObject& object, const OV::cOVVector3& goal, bool allowFallback,
+                              OV::cOVVector3& out) override;
+    bool ProbeFromObject(const cGameObject& object, const OV::cOVVector3& direction, float distance,
+                         OV::cOVVector3& end) override;
+    float GetWalkingDistance(const cGameObject& object, const OV::cOVVector3& goal, float maxSearch) override;
 
     static cObjectNavigation& Instance();
 };

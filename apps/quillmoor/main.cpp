@@ -15,8 +15,7 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
-#include "lua/bindings/AIScriptBindings.h"
-#include "lua/bindings/GameObjectAIBindings.h"
+#include "lua/bindings/GameBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -64,9 +63,8 @@ int main(int argc, char** argv)
     AppLog("navigation: path-finding kit over Recast and Detour");
     // The creature and agent behaviour trees server-mode simulators give their agents.
     InstallBuiltInBehaviorTrees();
-    // The script tables of the AI: abilities, modifiers, conditions and objects' AI state.
-    AddAIScriptNamespaces();
-    AddGameObjectAINamespace();
+    // The script tables every simulator's Lua state gets.
+    AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.

@@ -34,12 +34,14 @@ protected:
     virtual ~IFrameClient() = default;
 };
 
-// What footsteps ask about the ground; the sound system only holds it.
+// What footsteps ask about the ground: the surface code at a position (a small number or the
+// hash of a surface name). The sound system asks it when a footstep event is sent.
 class ISurfaceQuery
 {
 public:
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;
+    virtual int32_t GetSurfaceCode(float x, float y, float z) = 0;
 
 protected:
     virtual ~ISurfaceQuery() = default;

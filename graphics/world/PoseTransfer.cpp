@@ -63,6 +63,7 @@ void InitPoseTransferState(PoseTransferState& state, const SkeletonData& instanc
     state.instanceSkin.assign(size_t(instance.count) * 12, 0.0f);
     state.resourcePose.assign(resourceBoneCount, PoseTransferEntry{});
     state.records.assign(resourceBoneCount, PoseTransferRecord{});
+    state.runs = 0;
 }
 
 Matrix4 InvertAffineOrIdentity(const Matrix4& m)
@@ -154,7 +155,7 @@ int ComputePoseTransfer(PoseTransferState& state, const PoseBuffer& pose, const 
         const float* q = e;
         const float* t = e + 4;
         const float one[3] = {1, 1, 1};
-        const float* s = scaled ? e + 8 : one;
+        const float* s = scaled ? e + 7 : one;
 
         // The instance: local matrix under the parent's inverse scale, world, skin matrix.
         Matrix4 local = LocalMatrix(q, t, s);
@@ -224,6 +225,18 @@ int ComputePoseTransfer(PoseTransferState& state, const PoseBuffer& pose, const 
         }
         stack.Step(skeleton->hierarchy ? skeleton->hierarchy[i] : 3, bone, &parent);
     }
+    return 1;
+}
+
+int PoseTransferCallback(float* output, const SkinPaletteSource& source)
+{
+    (void)output;
+    PoseTransferState& state = GetPoseTransferState();
+    if (!source.pose || !source.bind || !source.skeleton || source.pose->count < state.instanceBoneCount ||
+        source.skeleton->count < state.instanceBoneCount)
+        return 1;
+    ComputePoseTransfer(state, *source.pose, source.bind);
+    ++state.runs;
     return 1;
 }
 

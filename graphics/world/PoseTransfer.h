@@ -54,6 +54,7 @@ struct PoseTransferState
     std::vector<float> instanceSkin;  // 12 floats per instance bone (palette layout)
     std::vector<PoseTransferEntry> resourcePose;
     std::vector<PoseTransferRecord> records;
+    uint32_t runs = 0; // kernel runs through PoseTransferCallback since the state was filled
 };
 
 PoseTransferState& GetPoseTransferState();
@@ -78,6 +79,11 @@ bool SameBoneHierarchy(const SkeletonData& instance, const SkeletonData& resourc
 // The kernel: pose (stride 48 carries a scale) and one inverse bind matrix per instance
 // bone. Returns 1.
 int ComputePoseTransfer(PoseTransferState& state, const PoseBuffer& pose, const Matrix4* inverseBind);
+
+// The evaluation run on the instance in place of its skin palette: the kernel on the
+// process-wide state with the evaluated pose and inverse bind matrices, counted in runs;
+// a pose or skeleton shorter than the state's instance bones is not run. Returns 1.
+int PoseTransferCallback(float* output, const SkinPaletteSource& source);
 
 // The offset records of the resource bones from the state's entries and records.
 std::vector<BoneOffsetRecord> BuildBoneOffsetRecords(const PoseTransferState& state);

@@ -164,7 +164,7 @@ int BuildSkinPaletteScaled(const Matrix4* bind, const SkeletonData& skeleton, co
     return Walk<true>(bind, skeleton, pose, output, context, mesh,
                       [&](uint32_t i, const float* u, Matrix4& l, float* s) {
                           const float* e = pose.Entry(i);
-                          std::memcpy(s, e + 8, 12);
+                          std::memcpy(s, e + 7, 12);
                           ScaledRotation(l, e, s);
                           for (int k = 0; k < 3; ++k)
                               ScaleColumns(&l[4 * k], u);
@@ -193,7 +193,7 @@ int BuildSkinPaletteWithOffsets(const Matrix4* bind, const SkeletonData& skeleto
                           float t[3];
                           for (int k = 0; k < 3; ++k) {
                               t[k] = e[4 + k] + o.translationOffset[k];
-                              s[k] = (scaled ? e[8 + k] : 1.0f) * o.scaleFactors[k];
+                              s[k] = (scaled ? e[7 + k] : 1.0f) * o.scaleFactors[k];
                           }
                           ScaledRotation(l, q, s);
                           if (o.mode == 0) {

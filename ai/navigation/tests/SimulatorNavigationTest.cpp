@@ -279,6 +279,16 @@ TEST_F(SimulatorNavigation, ObjectQueries)
     EXPECT_NE(handle, 0u);
     objects.ReleaseObstacleHandle(handle);
     EXPECT_EQ(handle, 0u);
+    // The script queries: reach in the two height bands, the walk, a probe that stops at the
+    // wall's face less the radius (x = -1), and a roll the wall stops.
+    EXPECT_TRUE(objects.IsPositionReachable(*walker, {-3, 0, 1.5f}, false));
+    EXPECT_FALSE(objects.IsPositionReachable(*walker, {-3, 0, 1.5f}, true));
+    EXPECT_FALSE(objects.IsPositionReachable(*crate, {-3, 0, 0}, false));
+    EXPECT_EQ(objects.GetWalkingDistance(*walker, {5, 0, 0}, 0), walked);
+    OV::cOVVector3 end{};
+    ASSERT_TRUE(objects.ProbeFromObject(*walker, {1, 0, 0}, 20, end));
+    EXPECT_NEAR(end.x, -1.0f, 0.26f);
+    EXPECT_FALSE(objects.FindBallRollPosition(*walker, {5, 0, 0}, false, out));
 }
 
 TEST_F(SimulatorNavigation, ACreateRecordFromBytesSpawnsItsNounWithItsTeamsMoverSettings)

@@ -1,12 +1,17 @@
 // The audio thread's start-up and shut-down of the audio system.
 #include "audio/game/layer/AudioSystem.h"
 
+#include "audio/game/layer/AudioTextFactory.h"
 #include "audio/game/layer/CoreLock.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/SampleVoice.h"
 #include "audio/game/layer/Submix.h"
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
 
 
 namespace Audio
@@ -23,6 +28,22 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
+    if (ResourceManager* resources = GetResourceManager(); resources != nullptr && resources != mLentManager)
+    {
+        // The readers of voice templates, samples and sample maps answer the manager's loads.
+        ReleaseResourceFactories();
+        IResourceFactory* factories[] = {new AudioTextFactory(kVoiceTemplateType, *this), mSampleCache.Factory(),
+                                         new AudioTextFactory(kSampleMapType, *this)};
+        factories[1]->AddRef();
+        for (IResourceFactory* factory : factories)
+        {
+            if (resources->RegisterFactory(true, factory, 0))
+                mLentFactories.push_back(factory); // with the reference taken above
+            else
+                factory->Release();
+        }
+        mLentManager = resources;
+    }
     ApplyConfiguration(Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup});
 
     if (mCore == nullptr && mCoreProvider.mCreate != nullptr)
@@ -62,7 +83,16 @@ bool AudioSystem::Initialize()
         ApplyMute(mute, true);
     ConnectSubmixSends();
     mHandles.FillInternalRing();
+    if (ResourceManager* resources = GetResourceManager())
+    {
+        // Preloads come from packed resources only: loose files are read when asked for.
+        const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
+        IDatabase* database = resources->FindDatabase(key);
+        if (database != nullptr && database->GetType() != ResourceIndexes::kDirectoryDatabaseType)
+            LoadPreloadConfigurations();
+    }
     SetSystemProperty(kQualityLevelProperty, float(mSettings.mQualityLevel));
+    mIndexes.LoadSampleHeaderIndex();
     return true;
 }
 
@@ -108,6 +138,19 @@ void AudioSystem::Shutdown()
     mSystemProperties.clear();
     mPausedGroups.clear();
     mFailedThisPass.clear();
+    ReleaseResourceFactories();
+}
+
+void AudioSystem::ReleaseResourceFactories()
+{
+    for (IResourceFactory* factory : mLentFactories)
+    {
+        if (GetResourceManager() == mLentManager)
+            mLentManager->RegisterFactory(false, factory, 0);
+        factory->Release();
+    }
+    mLentFactories.clear();
+    mLentManager = nullptr;
 }
 
 } // namespace Audio

@@ -4,6 +4,7 @@
 #include "audio/game/layer/SampleVoice.h"
 #include "audio/game/layer/Sound.h"
 
+#include "audio/game/layer/FloatParameter.h"
 #include "audio/game/layer/Group.h"
 #include "audio/game/layer/ResmanProvider.h"
 
@@ -73,6 +74,7 @@ AudioSystem::~AudioSystem()
         mCore = nullptr;
     }
     SetConfiguration(nullptr);
+    ReleaseResourceFactories();
     UnregisterFactory();
     if (mFactory)
         mFactory->Release();
@@ -335,6 +337,30 @@ bool AudioSystem::SetSoundPosition(uint32_t handle, float x, float y, float z)
     return true;
 }
 
+bool AudioSystem::SetSoundData(uint32_t handle, uint32_t id, const void* data, uint32_t size)
+{
+    auto* sound = dynamic_cast<Sound*>(FindSound(handle));
+    return sound != nullptr && sound->SetString(id, static_cast<const char*>(data), size);
+}
+
+bool AudioSystem::CreateTimer(uint32_t id, const char*)
+{
+    ITimer* existing = nullptr;
+    if (FindTimer(id, existing))
+    {
+        existing->Release();
+        return false;
+    }
+    FloatParameter* parameter = FloatParameter::Create(this);
+    if (parameter == nullptr)
+        return false;
+    parameter->SetId(id);
+    parameter->AddRef();
+    const bool added = mRegistries.AddTimer(id, parameter);
+    parameter->Release(); // the table holds it now, or nobody does
+    return added;
+}
+
 bool AudioSystem::CreateVoiceObject(uint32_t type, IVoice*& out)
 {
     out = nullptr;
@@ -484,22 +510,73 @@ void AudioSystem::PostUpdate()
     }
 }
 
+namespace
+{
+
+constexpr uint32_t kSoundMessage = 0x03A127DC;
+constexpr uint32_t kForwardedMessageEvent = 0x045022F5;
+constexpr uint32_t kForwardedMessageRecord = 0x04502316;
+constexpr uint32_t kNotificationTypeRecord = 0x03A0FCE5;
+constexpr uint32_t kValueRecords[4] = {0x039E3C9F, 0x039E3CA6, 0x039E3CAA, 0x039E3CB1};
+
+// Sends a message of plain numbers to the program's handlers; nothing without a server.
+void SendNumbers(uint32_t messageId, const int32_t* values, uint32_t count)
+{
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (server == nullptr)
+        return;
+    auto* message = new OV::MessageBasicRC(messageId, count);
+    message->AddRef();
+    for (uint32_t i = 0; i < count; ++i)
+        message->SetInt32(i, values[i]);
+    server->Send(messageId, message);
+    message->Release();
+}
+
+} // namespace
+
 void AudioSystem::HandleNotification(EventView& notification)
 {
     int32_t handle = 0;
-    if (!notification.GetInt(RecordIds::kHandle, handle))
+    switch (notification.mEventId)
+    {
+    case kNotificationEvent:
+    {
+        int32_t values[3] = {0, 0, 0}; // type, handle, b
+        notification.GetInt(kNotificationTypeRecord, values[0]);
+        notification.GetInt(RecordIds::kHandle, values[1]);
+        notification.GetInt(kValueRecords[0], values[2]);
+        SendNumbers(kSoundMessage, values, 3);
+        if (uint32_t(values[0]) == kSoundEndedNotification)
+            mHandles.SoundEnded(uint32_t(values[1]));
         return;
-    int32_t propertyId = 0;
-    float value = 0.0f;
-    int32_t type = 0;
-    if (notification.mEventId == kNotificationEvent && notification.GetInt(0x03A0FCE5, type) &&
-        uint32_t(type) == kSoundEndedNotification)
-        mHandles.SoundEnded(uint32_t(handle));
-    else if (notification.mEventId == kSoundEndedNotification)
-        mHandles.SoundEnded(uint32_t(handle));
-    else if (notification.mEventId == PropertyTargets::kWatchedValueNotification &&
-             notification.GetInt(RecordIds::kPropertyId, propertyId) && notification.GetFloat(RecordIds::kValue, value))
-        mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
+    }
+    case kSoundEndedNotification:
+        if (notification.GetInt(RecordIds::kHandle, handle))
+            mHandles.SoundEnded(uint32_t(handle));
+        return;
+    case PropertyTargets::kWatchedValueNotification:
+    {
+        int32_t propertyId = 0;
+        float value = 0.0f;
+        if (notification.GetInt(RecordIds::kHandle, handle) && notification.GetInt(RecordIds::kPropertyId, propertyId) &&
+            notification.GetFloat(RecordIds::kValue, value))
+            mHandles.RecordVoiceProperty(uint32_t(handle), uint32_t(propertyId), value);
+        return;
+    }
+    case kForwardedMessageEvent:
+    {
+        int32_t messageId = 0;
+        int32_t values[4] = {0, 0, 0, 0};
+        notification.GetInt(kForwardedMessageRecord, messageId);
+        for (uint32_t i = 0; i < 4; ++i)
+            notification.GetInt(kValueRecords[i], values[i]);
+        SendNumbers(uint32_t(messageId), values, 4);
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 bool AudioSystem::GetVoiceProperty(uint32_t handle, uint32_t propertyId, float& out)

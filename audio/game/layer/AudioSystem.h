@@ -37,6 +37,7 @@
 #include <set>
 #include <vector>
 
+class IResourceFactory;
 class ResourceManager;
 
 namespace tz::core
@@ -190,6 +191,9 @@ public:
     // End of a pass: notifications go to the game; a requested shutdown runs.
     virtual void PostUpdate();
 
+    // A float parameter of this system for the control id, unless the id has one; the name is
+    // not used. True when one was made.
+    virtual bool CreateTimer(uint32_t id, const char* name);
     virtual void ReleaseTimers() { mRegistries.ReleaseTimers(); }
     virtual bool SetTimer(uint32_t id, float value) { return mRegistries.SetTimer(id, value); }
     // The timer of a control id, with a reference for the caller.
@@ -304,6 +308,12 @@ public:
     virtual bool PauseSound(uint32_t handle, int32_t context, bool paused, float fade, bool force);
     virtual bool SetSoundGain(uint32_t handle, float gain);
     virtual bool SetSoundPosition(uint32_t handle, float x, float y, float z);
+    // A data record for the handle's sound: the sound's text property of that id.
+    virtual bool SetSoundData(uint32_t handle, uint32_t id, const void* data, uint32_t size);
+    // The aggregation pass at the end of a pass over the update list: every playing aggregate
+    // lets go of the members that no longer accept it, then merges, with its members, into
+    // another aggregate that it accepts.
+    virtual void AggregateSounds();
 
     // Empties the per-sound counts and the four category counters.
     virtual void ResetInstanceCounts();
@@ -473,6 +483,8 @@ private:
     void LoadSystemConfiguration();
     // Takes the factory back from the manager it was registered with.
     void UnregisterFactory();
+    // Takes the audio resource readers back from the manager the start-up lent them to.
+    void ReleaseResourceFactories();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
@@ -517,8 +529,11 @@ private:
     IPropertyList* mConfiguration = nullptr; // with a reference
     ResourceConfigurationFactory* mFactory = nullptr; // with a reference
     ResourceManager* mFactoryManager = nullptr;        // where mFactory is registered
+    ResourceManager* mLentManager = nullptr;             // holds the readers below
+    std::vector<IResourceFactory*> mLentFactories;       // lent to mLentManager, with a reference each
     tz::audio::core::IAudioCore* mCore = nullptr;
     bool mPassBegun = false;
+    uint32_t mPassValue = 0; // handed to the tracked objects at the start and the end of a pass
     uint32_t mCategoryCounters[4] = {};
     std::vector<uint32_t> mQualityValues;
     std::vector<PendingNotification> mPendingNotifications;

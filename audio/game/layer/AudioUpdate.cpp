@@ -77,7 +77,8 @@ void AudioSystem::UpdateAudioThread(double time, double)
         const double passStep = std::max(0.0, time - mUpdatePassStart);
         if (mUpdateList.AtStart())
         {
-            BeginUpdatePass(float(passStep), mPassCounter.load());
+            mPassValue = mPassCounter.load();
+            BeginUpdatePass(float(passStep), mPassValue);
             mUpdatePassStart = time;
             mUpdateList.BeginPass();
         }
@@ -91,8 +92,11 @@ void AudioSystem::UpdateAudioThread(double time, double)
         }
         if (mUpdateList.Current() == nullptr)
         {
+            // The pass ends: the tracked objects hear of it with the value it began with.
+            mRegistries.BeginPass(float(passStep), mPassValue);
             OrderSounds();
             mSampleCache.CompletePendingLoads();
+            AggregateSounds();
         }
     }
 
@@ -191,6 +195,42 @@ bool AudioSystem::SetSystemProperty(uint32_t id, float value)
     }
     mSystemProperties[id] = value;
     return true;
+}
+
+} // namespace Audio
+
+namespace Audio
+{
+
+void AudioSystem::AggregateSounds()
+{
+    std::vector<Sound*> leaders;
+    for (IListedSound* s = mSoundList.Head(); s; s = s->mSoundListLink.mNext)
+        if (auto* sound = dynamic_cast<Sound*>(s);
+            sound && sound->IsAggregatable() && (sound->Flags() & Sound::kVoicePlaying) && sound->Parent() == nullptr)
+        {
+            sound->AddRef();
+            leaders.push_back(sound);
+        }
+    for (Sound* leader : leaders)
+    {
+        // A leader merged into another earlier in this pass is a member now.
+        if (leader->Parent() == nullptr && (leader->Flags() & Sound::kVoicePlaying))
+        {
+            const std::vector<Sound*> members = leader->Children();
+            for (Sound* member : members)
+                if (!member->CanJoin(leader))
+                    member->LeaveParent();
+            IListedSound* found = nullptr;
+            if (FindJoinableSound(leader, found))
+            {
+                if (auto* other = dynamic_cast<Sound*>(found))
+                    leader->MergeInto(other);
+                found->Release();
+            }
+        }
+        leader->Release();
+    }
 }
 
 } // namespace Audio

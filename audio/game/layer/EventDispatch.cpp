@@ -28,6 +28,8 @@ constexpr uint32_t kWatchEvent = 0x0407AB38;
 constexpr uint32_t kUnwatchEvent = 0x0407AB40;
 constexpr uint32_t kPauseSoundEvent = 0x042C8C77;
 constexpr uint32_t kResourceChangedEvent = 0x0436201E;
+constexpr uint32_t kBindEvent = 0x0437419C;
+constexpr uint32_t kUnbindEvent = 0x043741D8;
 constexpr uint32_t kStopAllEvent = 0x044888B0;
 constexpr uint32_t kStopPausedEvent = 0x044888B5;
 constexpr uint32_t kPauseGroupEvent = 0x044F2B21;
@@ -63,6 +65,9 @@ constexpr uint32_t kCallbackRecord = 0x045705B8;
 constexpr uint32_t kUserRecord = 0x045706C7;
 constexpr uint32_t kStreamIdsRecord = 0x04501150;
 constexpr uint32_t kPreloadIdsRecord = 0x060C631D;
+constexpr uint32_t kBindControlRecord = 0x043741F1;
+constexpr uint32_t kBindObjectRecord = 0x043741FF;
+constexpr uint32_t kBindIndexRecord = 0x043743CB;
 
 constexpr uint32_t kSamples = 0x701ED91E;
 constexpr uint32_t kSampleType = 0x01A527DB;
@@ -186,6 +191,33 @@ bool AudioSystem::HandleEvent(EventView& event)
         SetTargetFloat(handle, uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord),
                        uint32_t(IntOf(event, kApplyNowRecord)));
         return true;
+    case kControlAddedEvent:
+        CreateTimer(handle, event.GetString(kPathRecord));
+        return true;
+    case EventIds::kSoundData:
+    {
+        uint32_t size = 0;
+        const uint8_t* data = event.GetBlob(RecordIds::kData, size);
+        SetSoundData(handle, uint32_t(IntOf(event, kPropertyRecord)), data, data ? size : 0);
+        return true;
+    }
+    case kBindEvent:
+    case kUnbindEvent:
+    {
+        const uint32_t control = uint32_t(IntOf(event, kBindControlRecord));
+        const uint32_t object = uint32_t(IntOf(event, kBindObjectRecord));
+        const uint32_t index = uint32_t(IntOf(event, kBindIndexRecord));
+        IPropertyTarget* target = object != 0 ? FindTarget(object) : nullptr;
+        ITimer* parameter = nullptr;
+        if (control == 0 || index == 0 || target == nullptr || !FindTimer(control, parameter))
+            return true;
+        if (event.mEventId == kBindEvent)
+            target->BindParameter(index, parameter);
+        else
+            target->UnbindParameter(index, parameter);
+        parameter->Release();
+        return true;
+    }
     case kControlValueEvent:
         SetTimer(handle, FloatOf(event, kValueRecord));
         return true;

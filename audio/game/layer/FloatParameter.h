@@ -15,13 +15,14 @@
 namespace Audio
 {
 
-class FloatParameter final : public IFloatSource, public ITrackedObject
+class FloatParameter final : public ITimer, public ITrackedObject
 {
 public:
     // A parameter from the pool, or null when the pool cannot grow. The creator sets its id.
     static FloatParameter* Create(void* owner);
     // Stores x when it differs from the value, which counts as a change.
     static void SetValue(FloatParameter* parameter, float x);
+    void SetValue(float x) override { SetValue(this, x); }
 
     int32_t AddRef() override;
     // The release that would leave no reference returns the parameter to its pool.

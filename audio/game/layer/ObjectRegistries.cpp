@@ -137,6 +137,12 @@ bool ObjectRegistries::SetTimer(uint32_t id, float value)
     return true;
 }
 
+void ObjectRegistries::ForEachTimer(void (*visit)(void* context, uint32_t id, ITimer& timer), void* context) const
+{
+    for (const auto& [id, timer] : mTimers)
+        visit(context, id, *timer);
+}
+
 void ObjectRegistries::ReleaseTimers()
 {
     std::unordered_map<uint32_t, ITimer*> timers;

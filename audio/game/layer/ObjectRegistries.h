@@ -54,6 +54,8 @@ public:
     // The timer with a reference for the caller.
     bool FindTimer(uint32_t id, ITimer*& out) const;
     bool SetTimer(uint32_t id, float value);
+    // Every timer with its control id, in the table's order.
+    void ForEachTimer(void (*visit)(void* context, uint32_t id, ITimer& timer), void* context) const;
     // Detaches and lets go of every timer.
     void ReleaseTimers();
 

@@ -32,6 +32,10 @@ public:
     // combining refuse); unlinking takes it out again.
     virtual bool LinkParameter(uint32_t, IFloatSource*) { return false; }
     virtual void UnlinkParameter(uint32_t, IFloatSource*) {}
+    // A control's parameter bound to the target under a binding index, and unbound: the index
+    // names the property the parameter drives.
+    virtual bool BindParameter(uint32_t index, IFloatSource* parameter) { return LinkParameter(index, parameter); }
+    virtual void UnbindParameter(uint32_t index, IFloatSource* parameter) { UnlinkParameter(index, parameter); }
 };
 
 class PropertyTargets

@@ -3,6 +3,7 @@
 // Every one is reference counted; a registry holds one reference per entry.
 #pragma once
 
+#include "audio/game/layer/FloatSource.h"
 #include "audio/game/layer/PropertyTargets.h"
 
 #include <cstdint>
@@ -42,16 +43,12 @@ public:
     virtual void Shutdown() = 0;
 };
 
-// The audio-side object of a control.
-class ITimer
+// The audio-side object of a control: a float source that the control's value events set.
+// Detach is called once when the system lets go of all timers.
+class ITimer : public IFloatSource
 {
 public:
-    virtual ~ITimer() = default;
-    virtual void AddRef() = 0;
-    virtual void Release() = 0;
     virtual void SetValue(float value) = 0;
-    // Called once when the system lets go of all timers.
-    virtual void Detach() = 0;
 };
 
 // An object that hears of every audio pass once.

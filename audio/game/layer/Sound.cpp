@@ -3,6 +3,9 @@
 #include "Core/AxlKernel/time/ProgramRand.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/CurveModulator.h"
+#include "audio/game/layer/FloatParameter.h"
+#include "audio/game/layer/Playlist.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/SoundNotes.h"
@@ -44,6 +47,8 @@ constexpr uint32_t kNoteDistance = 0x8C37ECC7;
 constexpr uint32_t kNote = 0x66EF9ABA, kVelocity = 0xE4DD1818, kNoteLength = 0x0CD928A9;
 constexpr uint32_t kSteal = 0x556FEA66;
 constexpr uint32_t kGroups = 0x7CB81A35, kAddGroups = 0xF58CA0BE, kRemoveGroups = 0x14043549;
+constexpr uint32_t kDopplerCurve = 0x9BFC37AC;
+constexpr uint32_t kReferenceDistance = 0xDB495023;
 
 constexpr int32_t kPropertyContext = 4;
 constexpr float kStartTimeout = 5.0f;
@@ -58,6 +63,19 @@ Sound::~Sound()
         mVoice->Release();
     if (mProperties)
         mProperties->Release();
+    ClearLinks();
+    for (auto& [id, link] : mControlLinks)
+        link->Release();
+    ReleaseDucking();
+    if (mPlaylist)
+        mPlaylist->Release();
+    for (Sound* child : mChildren)
+    {
+        child->mParent = nullptr; // its reference on this sound is the one that ends here
+        child->Release();
+    }
+    if (mParent)
+        mParent->Release();
 }
 
 void Sound::Release()
@@ -119,7 +137,51 @@ void Sound::Unacquire()
 void Sound::RefreshLinks(bool force)
 {
     mLinks.Refresh(
-        force, [](void* sound, uint32_t id, float value) { static_cast<Sound*>(sound)->SetFloat(id, value, 0); }, this);
+        force,
+        [](void* sound, uint32_t id, float value) {
+            if (std::isfinite(value)) // a modulator without input reads +infinity
+                static_cast<Sound*>(sound)->SetFloatValue(id, value);
+        },
+        this);
+}
+
+void Sound::ClearLinks()
+{
+    mLinks.Clear();
+    for (auto& [id, own] : mOwnValues)
+    {
+        own->Detach();
+        own->Release();
+    }
+    mOwnValues.clear();
+    ReleaseOwnParameters();
+}
+
+void Sound::ReleaseOwnParameters()
+{
+    for (FloatParameter* parameter : mOwnedParameters)
+        parameter->Release();
+    mOwnedParameters.clear();
+}
+
+void Sound::ApplyTemplateFloat(uint32_t id)
+{
+    float value = 0.0f;
+    if (mProperties == nullptr || !mProperties->GetFloat(id, value))
+        return;
+    if (mSystem.FindAggregation(id) == 0)
+    {
+        SetFloat(id, value, 0);
+        return;
+    }
+    FloatParameter* parameter = FloatParameter::Create(this);
+    if (parameter == nullptr)
+        return;
+    parameter->AddRef();
+    parameter->SetId(id);
+    FloatParameter::SetValue(parameter, value);
+    mOwnedParameters.push_back(parameter);
+    LinkParameter(id, parameter);
 }
 
 void Sound::JoinGroups(const char* text, uint32_t length)
@@ -202,6 +264,7 @@ bool Sound::LoadTemplate()
     list->GetFloat(kGainSlew, mGainSlew);
     list->GetBool(kTemplateFlag, mTemplateFlag);
     list->GetBool(kIsLooped, mLooped);
+    list->GetBool(kAggregatable, mAggregatable);
     bool flag = false;
     if (list->GetBool(kIs3d, flag) && flag)
         mPositionFlags |= 0x8;
@@ -212,33 +275,68 @@ bool Sound::LoadTemplate()
         mFlags |= kDurationGiven;
     for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kRandomPitch, kPitch, kFadeIn,
                         kFadeOut, kPriority, kWetLevel, kMutePause, kAttenuationScale})
-    {
-        float value = 0.0f;
-        if (list->GetFloat(id, value))
-            SetFloat(id, value, 0);
-    }
+        ApplyTemplateFloat(id);
     mPausesWhenMuted = mFloats.count(kMutePause) && mFloats[kMutePause] != 0.0f;
     uint32_t sample = 0;
-    if (list->GetKeyInstance(kSamples, sample) && sample != 0)
+    uint32_t keyCount = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (list->GetKeyArray(kSamples, keyCount, keys) && keyCount > 0)
+    {
+        Playlist* playlist = nullptr;
+        if (mSystem.CreatePlaylist(mTemplateId, keys, keyCount, &playlist) && playlist)
+        {
+            if (mPlaylist)
+                mPlaylist->Release();
+            mPlaylist = playlist; // the reference the table gave
+            if (const uint32_t next = mPlaylist->Order().Next())
+                mSampleKey = next;
+        }
+    }
+    else if (list->GetKeyInstance(kSamples, sample) && sample != 0)
         mSampleKey = sample;
     mSampleKind = mSystem.GetSampleKind(mSampleKey);
     mHasLowPassCurve = list->HasValue(kLowPassCurve) && mLowPassCurve.LoadFromProperty(list, kLowPassCurve);
     mHasHighPassCurve = list->HasValue(kHighPassCurve) && mHighPassCurve.LoadFromProperty(list, kHighPassCurve);
     mHasWetLevelCurve = list->HasValue(kWetLevelCurve) && mWetLevelCurve.LoadFromProperty(list, kWetLevelCurve);
-    uint32_t count = 0;
-    const uint32_t* groups = nullptr;
-    if (list->GetUInt32Array(kGroups, count, groups))
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            mGroups.push_back(groups[i]);
-            mSystem.AddToGroup(groups[i], this);
-        }
+    if (list->HasValue(kDopplerCurve) && mDopplerCurve.LoadFromProperty(list, kDopplerCurve))
+        mFlags |= kDopplerSet;
+    else
+        mFlags &= ~kDopplerSet;
+    LoadTemplateGroups(*list);
+    LoadDucking(*list);
     if (const char* send = list->GetString8Chars(kSend))
     {
         mSendName = send;
         mSendId = mSystem.HashName(send);
     }
+    LoadPrimitives();
     return true;
+}
+
+void Sound::LoadTemplateGroups(const IPropertyList& list)
+{
+    // Read again (a changed template), the groups it no longer names are left and the new
+    // ones joined; a group it still names is not listed twice.
+    std::vector<uint32_t> now;
+    uint32_t count = 0;
+    const uint32_t* groups = nullptr;
+    if (list.GetUInt32Array(kGroups, count, groups))
+        now.assign(groups, groups + count);
+    for (uint32_t id : mTemplateGroups)
+        if (std::find(now.begin(), now.end(), id) == now.end())
+        {
+            const auto at = std::find(mGroups.begin(), mGroups.end(), id);
+            if (at != mGroups.end())
+                mGroups.erase(at);
+            mSystem.RemoveFromGroup(id, this);
+        }
+    for (uint32_t id : now)
+        if (std::find(mTemplateGroups.begin(), mTemplateGroups.end(), id) == mTemplateGroups.end())
+        {
+            mGroups.push_back(id);
+            mSystem.AddToGroup(id, this);
+        }
+    mTemplateGroups = std::move(now);
 }
 
 float Sound::FadeOut() const
@@ -257,11 +355,30 @@ void Sound::SetFloat(uint32_t id, float value, uint32_t)
 {
     if (!std::isfinite(value))
         return;
-    SetFloatValue(id, value);
+    if (mSystem.FindAggregation(id) == 0)
+    {
+        SetFloatValue(id, value);
+        return;
+    }
+    auto at = mOwnValues.find(id);
+    if (at == mOwnValues.end())
+    {
+        FloatParameter* own = FloatParameter::Create(this);
+        if (own == nullptr)
+            return;
+        own->AddRef();
+        own->SetId(id);
+        at = mOwnValues.emplace(id, own).first;
+        LinkParameter(id, own);
+    }
+    FloatParameter::SetValue(at->second, value);
 }
 
 bool Sound::SetFloatValue(uint32_t id, float value)
 {
+    // A control's stand-in hears its value first.
+    if (const auto link = mControlLinks.find(id); link != mControlLinks.end())
+        FloatParameter::SetValue(link->second, value);
     const bool forward = mVoice != nullptr && !mPauses.IsPaused(-1);
     const auto changed = [&](float& member) {
         const bool differs = member != value;
@@ -343,6 +460,7 @@ bool Sound::SetFloatValue(uint32_t id, float value)
         mHardStop = value != 0.0f;
         return true;
     case kAggregatable:
+        mAggregatable = value != 0.0f;
         return true;
     case kPause:
         PauseContext(value != 0.0f, kPropertyContext, -1.0f, true);
@@ -598,9 +716,10 @@ void Sound::PushToVoice()
         if (mFlags & kWetLevelSet)
             mVoice->SetFloat(kWetLevel, mWetLevel, true);
     }
+    const float* position = mAggregatable ? mAggregatePosition : mPosition;
     for (int axis = 0; axis < 3; ++axis)
         if (mPositionFlags & (1u << axis))
-            mVoice->SetFloat(axis == 0 ? kX : axis == 1 ? kY : kZ, mPosition[axis], true);
+            mVoice->SetFloat(axis == 0 ? kX : axis == 1 ? kY : kZ, position[axis], true);
     if (IsPositional())
     {
         mVoice->SetFloat(kMinDistance, mMinDistance, true);
@@ -616,11 +735,14 @@ bool Sound::Play(double startTime)
 {
     if (mFlags & kStarted)
     {
-        if (mLooped)
+        if (mLooped || mAggregatable)
             return true;
         mElapsed = 0.0f;
         mPlayPosition = 0.0f;
         mLastGainSent = -1.0f;
+        if (mPlaylist)
+            if (const uint32_t next = mPlaylist->Order().Next())
+                mSampleKey = next;
         if (mVoice)
             mVoice->SetResourceKey(mSampleKey, mVoiceType, AudioSystem::kAudioGroup);
         mFlags &= ~(kVoicePlaying | kFinished);
@@ -630,6 +752,28 @@ bool Sound::Play(double startTime)
     mStartTime = (startTime != 0.0 ? startTime : mSystem.GetTime()) + mStartDelay;
     if (mRandomStartDelay != 0.0f)
         mStartTime += double(Zo::StdC::RandomFloat(RandomState())) * mRandomStartDelay;
+    IListedSound* found = nullptr;
+    if (mAggregatable && mSystem.FindJoinableSound(this, found))
+    {
+        if (auto* leader = dynamic_cast<Sound*>(found))
+        {
+            leader->AddChild(this);
+            const auto fadeIn = mFloats.find(kFadeIn);
+            if (fadeIn != mFloats.end())
+                mEnvelope.SetDuration(1, fadeIn->second);
+            mEnvelope.Start(1);
+        }
+        found->Release();
+        if (mParent != nullptr)
+        {
+            if (!(mFlags & kStarted))
+            {
+                AddRef();
+                mFlags |= kStarted;
+            }
+            return true;
+        }
+    }
     float spread = 0.0f;
     if (mQualityLevel > 1 && GetFloat(kRandomPitch, spread))
     {
@@ -686,26 +830,44 @@ void Sound::Tick(float step)
     UpdateFrame(step, false);
 }
 
-void Sound::UpdateDistance(float)
+void Sound::UpdateDistance(float step)
 {
     if (mPositionFlags == kPlaced)
     {
         const float* listener = mSystem.GetAudioListenerPosition(mListener);
         if (listener == nullptr)
             listener = mSystem.GetAudioListenerPosition(0);
-        const float dx = mPosition[0] - listener[0], dy = mPosition[1] - listener[1], dz = mPosition[2] - listener[2];
+        if (mAggregatable)
+            UpdateAggregate(step, listener);
+        const float* from = mAggregatable ? mAggregatePosition : mPosition;
+        const float dx = from[0] - listener[0], dy = from[1] - listener[1], dz = from[2] - listener[2];
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (std::isfinite(distance))
         {
             mDistance = distance;
-            mAttenuatedGain = Attenuation3D() * mGain;
+            const float gain = mAggregatable ? mAggregateGain * mAggregateAttenuation : Attenuation3D() * mGain;
+            if (std::isfinite(gain))
+                mAttenuatedGain = gain;
         } // a position that is not a number keeps the last distance and gain
         if (mDistance != mPreviousDistance)
             mDistanceChanged = true;
         mPreviousDistance = mDistance;
     }
     else
+    {
         mAttenuatedGain = mGain;
+        // The members of an aggregate that is not placed still fade out and end through it.
+        if (mAggregatable && !mChildren.empty())
+        {
+            const float* listener = mSystem.GetAudioListenerPosition(0);
+            UpdateAggregate(step, listener);
+        }
+    }
+    if (mDuckLink != nullptr)
+    {
+        const float loudness = mEnvelope.Value() * mPauseRamp.mCurrent * mAttenuatedGain;
+        FloatParameter::SetValue(mDuckLink, mHasDuckCurve ? mDuckCurve.Evaluate(loudness) : loudness);
+    }
 }
 
 void Sound::UpdateFrame(float step, bool force)
@@ -753,22 +915,28 @@ void Sound::UpdateFrame(float step, bool force)
     }
     if (mDistanceChanged && mPositionFlags == kPlaced)
     {
-        SetFloatValue(kNoteDistance, mDistance);
-        mVoice->SetFloat(kX, mPosition[0], true);
-        mVoice->SetFloat(kY, mPosition[1], true);
-        mVoice->SetFloat(kZ, mPosition[2], true);
+        SetFloat(kNoteDistance, mDistance, 0);
+        SetFloat(kReferenceDistance, mSystem.DistanceToListener(mPosition), 0);
+        const float* position = mAggregatable ? mAggregatePosition : mPosition;
+        mVoice->SetFloat(kX, position[0], true);
+        mVoice->SetFloat(kY, position[1], true);
+        mVoice->SetFloat(kZ, position[2], true);
+        if (mAggregatable)
+            mVoice->SetFloat(kSpeed, mAggregateSpeed, true);
         float lowPass = 96000.0f, highPass = 0.0f, wetLevel = 0.0f;
         if (mQualityLevel > 1)
         {
             lowPass = mHasLowPassCurve ? std::fmin(mLowPassCurve.Evaluate(mDistance), mLowPass) : mLowPass;
             highPass = mHasHighPassCurve ? std::fmax(mHighPassCurve.Evaluate(mDistance), mHighPass) : mHighPass;
             wetLevel = mHasWetLevelCurve ? std::fmax(mWetLevelCurve.Evaluate(mDistance), mWetLevel) : mWetLevel;
+            if (mFlags & kDopplerSet)
+                UpdateDoppler(step, position);
         }
         mVoice->SetFloat(kLowPass, lowPass, true);
         mVoice->SetFloat(kHighPass, highPass, true);
         mVoice->SetFloat(kWetLevel, wetLevel, true);
     }
-    const float pitch = mRandomPitchBase * mPitch;
+    const float pitch = mRandomPitchBase * mDopplerFactor * mPitch;
     if (pitch != mLastPitchSent)
     {
         mVoice->SetFloat(kPitch, pitch, true);
@@ -814,7 +982,8 @@ bool Sound::Stop(uint32_t reason, bool immediate)
     }
     else
         mSystem.PostNotification(kSoundStoppedNotification, mHandle);
-    if ((mFlags & kStarted) && !mPauses.IsPaused(-1) && FadeOut() > 0.0f && !mHardStop && (mFlags & kVoicePlaying))
+    const uint32_t voiceFlags = mParent != nullptr ? mParent->mFlags : mFlags; // a member plays through its leader
+    if ((mFlags & kStarted) && !mPauses.IsPaused(-1) && FadeOut() > 0.0f && !mHardStop && (voiceFlags & kVoicePlaying))
     {
         mEnvelope.SetDuration(5, FadeOut());
         mEnvelope.Start(5);
@@ -838,6 +1007,16 @@ void Sound::Finish(uint32_t reason, bool immediate)
 void Sound::Cleanup()
 {
     AddRef(); // the registries' references may be the last but one
+    if (mAggregatable)
+    {
+        if (mStopReason == 0 || mStopReason == 4)
+            StopChildren();
+        else
+            PromoteChild();
+    }
+    if (mParent)
+        mParent->RemoveChild(this);
+    ReleaseDucking();
     if (mVoice)
     {
         mVoice->Stop();

@@ -14,6 +14,7 @@
 #include "audio/game/layer/SoundList.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +23,11 @@ namespace Audio
 {
 
 class AudioSystem;
+class CurveModulator;
+class FloatParameter;
 class IPropertyList;
 class IVoice;
+class Playlist;
 struct SampleMap;
 
 class Sound : public IListedSound, public IPropertyTarget, public IUpdatable
@@ -42,6 +46,7 @@ public:
     static constexpr uint32_t kPausingWithFade = 0x800;
     static constexpr uint32_t kAlwaysAudible = 0x1000;
     static constexpr uint32_t kAdded = 0x2000;
+    static constexpr uint32_t kDopplerSet = 0x4000;
     static constexpr uint32_t kLowPassSet = 0x8000;
     static constexpr uint32_t kHighPassSet = 0x10000;
     static constexpr uint32_t kWetLevelSet = 0x20000;
@@ -60,7 +65,7 @@ public:
     uint32_t GetHandle() const override { return mHandle; }
     uint32_t GetSoundId() const override { return mTemplateId; }
     IPropertyTarget* GetPropertyTarget() override { return this; }
-    ISound* GetParentSound() const override { return nullptr; }
+    ISound* GetParentSound() const override { return mParent; }
     int32_t GetPolyphony() const override { return mPolyphony; }
     void UnlinkFromSoundList() override;
 
@@ -78,10 +83,14 @@ public:
     bool IsPaused(int32_t context, bool ignoreFading) const override;
     bool PauseContext(bool pause, int32_t context, float fade, bool force) override;
     void Finish(uint32_t reason, bool immediate) override;
-    bool CanJoin(IListedSound*) override { return false; }
+    // Whether this sound may join the other as a member of its aggregate: both of one
+    // template, the other started, aggregatable and a leader, their pitches within 0.2.
+    bool CanJoin(IListedSound* other) override;
     bool PausesWhenMuted() const override { return mPausesWhenMuted; }
 
-    // ---- IPropertyTarget (non-finite values are ignored)
+    // ---- IPropertyTarget (non-finite values are ignored). A property with an aggregation mode
+    // takes the value as the sound's own source of it; the combined value arrives through
+    // RefreshLinks.
     void SetFloat(uint32_t id, float value, uint32_t flag) override;
     bool QueryFloat(uint32_t id, float& out) override;
     bool HasFloat(uint32_t id) override { return mFloats.count(id) != 0; }
@@ -90,11 +99,22 @@ public:
     void UnlinkParameter(uint32_t id, IFloatSource* source) override { mLinks.Unlink(id, source); }
     // Applies the linked sources that changed (all of them when forced).
     void RefreshLinks(bool force);
-    void ClearLinks() { mLinks.Clear(); }
+    // Detaches and lets go of the linked sources and the sound's own values.
+    void ClearLinks();
+    // A template float: for a property with an aggregation mode a new parameter of the sound
+    // linked as one of its sources, otherwise the property itself.
+    void ApplyTemplateFloat(uint32_t id);
+    // The "primitives" of the template: properties that follow control parameters, directly or
+    // through a curve. A control the system does not have yet is stood in for by a parameter
+    // of the sound that later values of the control id set.
+    void LoadPrimitives();
+    bool AttachModifier(uint32_t id, uint32_t controlId, CurveModulator* modulator);
+    IFloatSource* LinkedSource(uint32_t id) const { return mLinks.Find(id); }
     // Splits the text into group names: joins (appending each id to the group list) or leaves.
     void JoinGroups(const char* text, uint32_t length);
     void LeaveGroups(const char* text, uint32_t length);
     bool InGroup(uint32_t id) const;
+    const std::vector<uint32_t>& Groups() const { return mGroups; }
     // With note number, velocity and note length among its floats: picks the zone of the
     // template's sample map, sets gain, pitch, duration and fade-out and the envelope from it.
     // False without a map or a zone for the note.
@@ -104,6 +124,31 @@ public:
 
     // ---- IUpdatable: the frame of the audio thread
     void Update(float, float step) override { Tick(step); }
+
+    // ---- aggregation: sounds of one template that play through the leader's voice
+    bool IsAggregatable() const { return mAggregatable; }
+    Sound* Parent() const { return mParent; }
+    const std::vector<Sound*>& Children() const { return mChildren; }
+    // The child joins with a reference each way.
+    void AddChild(Sound* child);
+    void RemoveChild(Sound* child);
+    // A child becomes a sound of its own: started and updated by the system.
+    void LeaveParent();
+    // The last child becomes the leader of the others and takes the voice over.
+    void PromoteChild();
+    void TakeOverVoice(Sound* old);
+    void StopChildren();
+    // Lets go of the voice and the updates and goes, with the members, into the leader's
+    // aggregate.
+    void MergeInto(Sound* leader);
+    // Position, gain, speed and attenuation of the members, weighted by loudness and nearness.
+    void UpdateAggregate(float step, const float listener[3]);
+    const float* AggregatePosition() const { return mAggregatePosition; }
+    float AggregateGain() const { return mAggregateGain; }
+    float AggregateAttenuation() const { return mAggregateAttenuation; }
+    float DopplerFactor() const { return mDopplerFactor; }
+    // The parameter through which the sound ducks its target groups, or null.
+    FloatParameter* DuckLink() const { return mDuckLink; }
 
     // ---- the sound's own operations
     void Tick(float step);
@@ -158,6 +203,12 @@ protected:
 private:
     float FadeOut() const;
     void SetVoiceFloat(uint32_t id, float value);
+    void LoadTemplateGroups(const IPropertyList& list);
+    void LoadDucking(const IPropertyList& list);
+    void ReleaseDucking();
+    void UpdateDoppler(float step, const float* position);
+    void SetParent(Sound* parent);
+    void ReleaseOwnParameters();
 
     AudioSystem& mSystem;
     int32_t mRefCount = 0;
@@ -217,8 +268,27 @@ private:
     std::string mSendName;
     uint32_t mSendId = 0;
     std::vector<uint32_t> mGroups;
+    std::vector<uint32_t> mTemplateGroups; // the part of mGroups the template gave
     int32_t mQualityLevel = 3;
     ParameterLinks mLinks{mSystem, this};
+    std::map<uint32_t, FloatParameter*> mOwnValues;    // own values of aggregated properties, with a reference
+    std::vector<FloatParameter*> mOwnedParameters;    // template values, with a reference
+    std::map<uint32_t, FloatParameter*> mControlLinks; // stand-ins for controls, with a reference
+    Playlist* mPlaylist = nullptr;                    // with a reference
+    bool mAggregatable = false;
+    Sound* mParent = nullptr;                         // with a reference
+    std::vector<Sound*> mChildren;                    // with a reference each
+    float mAggregatePosition[3] = {0.0f, 0.0f, 0.0f};
+    float mAggregateGain = 0.0f, mAggregateAttenuation = 0.0f, mAggregateSpeed = 0.0f;
+    Curve mDopplerCurve, mDuckCurve;
+    bool mHasDuckCurve = false;
+    float mDopplerFactor = 1.0f;
+    float mSmoothedSpeed = 0.0f;
+    float mPreviousOffset[3] = {0.0f, 0.0f, 0.0f};
+    bool mOffsetKnown = false;
+    FloatParameter* mDuckLink = nullptr; // with a reference
+    std::vector<uint32_t> mDuckTargets;
+    uint32_t mDuckParameter = 0x25DF0108; // "gain"
 };
 
 } // namespace Audio

@@ -82,6 +82,7 @@ bool cPatchVoice::Acquire()
         }
     }
 
+    mManager->PushControlValues();
     mFlags |= kAcquired;
     mGroupId = mManager->AllocateGroupId();
     mSystem.CreateGroup(mGroupId);

@@ -6,6 +6,7 @@
 #include "audio/game/layer/RegisteredObjects.h"
 #include "audio/game/layer/Sound.h"
 #include "audio/middleware/interface/AudioCoreInterface.h"
+#include "audio/patches/System.h"
 
 #include "app/resources/IResourceFactory.h"
 
@@ -39,6 +40,18 @@ double cZoPDVoiceManager::CurrentTime()
     if (core == nullptr || !(core->SampleRate() > 0.0f))
         return 0.0;
     return core->MixTime() + 256.0 / double(core->SampleRate());
+}
+
+void cZoPDVoiceManager::PushControlValues()
+{
+    ZoPd::System* patches = ZoPd::GetSingleton();
+    if (patches == nullptr || mAudio == nullptr)
+        return;
+    mAudio->Registries().ForEachTimer(
+        [](void* context, uint32_t id, Audio::ITimer& timer) {
+            static_cast<ZoPd::System*>(context)->PostFloat(id, timer.GetValue());
+        },
+        patches);
 }
 
 uint32_t cZoPDVoiceManager::FindInstanceGroup(int32_t instanceId) const

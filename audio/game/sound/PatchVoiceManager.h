@@ -50,6 +50,10 @@ public:
     bool SetVoiceFloat(uint32_t handle, ZoPd::t_symbol parameter, float value) override;
     bool IsVoicePlaying(uint32_t handle) override;
 
+    // The current value of every control parameter of the audio system, posted to the patch
+    // engine as a float event of the control id, so that a new patch instance starts with them.
+    void PushControlValues();
+
     // The audio group of the patch voice running an instance.
     void EnterInstance(int32_t instanceId, uint32_t groupId) { mInstances[instanceId] = groupId; }
     void RemoveInstance(int32_t instanceId) { mInstances.erase(instanceId); }

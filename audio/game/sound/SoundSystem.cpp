@@ -3,6 +3,7 @@
 #include "audio/game/sound/AudioEvents.h"
 #include "audio/game/sound/AudioOptions.h"
 #include "audio/game/sound/EffectSound.h"
+#include "audio/game/sound/EventModifier.h"
 #include "audio/game/sound/Listener.h"
 #include "audio/game/sound/MixMode.h"
 #include "audio/game/sound/GameSampleVoice.h"
@@ -13,6 +14,7 @@
 #include "audio/game/sound/PatchVoice.h"
 #include "audio/game/sound/PatchVoiceManager.h"
 #include "audio/game/sound/VoiceSettingsFactory.h"
+#include "audio/game/sound/patchobjects/GamePatchObjects.h"
 #include "audio/patches/System.h"
 
 #include "audio/game/layer/PlayRequest.h"
@@ -770,6 +772,8 @@ bool cSystem::OnGameStartUp()
 {
     ResourceManager* resources = GetResourceManager();
     RegisterNameLists();
+    mEventModifier = new cEventModifier(*this);
+    mEventModifier->Init();
     RegisterVoiceTypes();
 
     mVoiceManager = new cZoPDVoiceManager(this);
@@ -785,6 +789,7 @@ bool cSystem::OnGameStartUp()
     ZoPd::System* patches = ZoPd::GetSingleton();
     patches->SetSchedulerStep(mPatchSchedulerStep);
     patches->SetLatency(mPatchLatency);
+    SetupGamePatchObjects(this);
 
     mBundles = std::make_shared<cPatchBundleQueue>();
     mBundles->Open();
@@ -799,6 +804,8 @@ void cSystem::OnGameShutDown()
 {
     if (mVoiceManager != nullptr && ZoPd::GetVoiceHost() == mVoiceManager)
         ZoPd::DestroySingleton(); // only the engine this system made
+    if (GetGamePatchAudio() == this)
+        SetGamePatchAudio(nullptr);
     if (gPatchNames == this)
         gPatchNames = nullptr;
     if (mBundles)
@@ -827,6 +834,8 @@ void cSystem::OnGameShutDown()
         mVoiceManager->Release();
         mVoiceManager = nullptr;
     }
+    delete mEventModifier; // shuts it down
+    mEventModifier = nullptr;
 }
 
 void cSystem::UpdatePatchEngine()
@@ -843,6 +852,8 @@ bool cSystem::ApplyConfiguration(const Zo::ResourceKey& key)
         return false;
     if (key.mGroup == kNameListGroup)
         RegisterNameList(key.mInstance);
+    if (mEventModifier)
+        mEventModifier->OnResourceChanged(key);
     if (!(key == Zo::ResourceKey{kSystemConfiguration, kConfigurationType, kAudioGroup}))
         return true;
     mPatchSchedulerStep = 0.0f;
@@ -969,9 +980,41 @@ bool cSystem::HandleEvent(Audio::EventView& event)
             ReadVoiceLimits();
         break;
     }
+    case EventModifierIds::kInstallPrimitiveEvent:
+    {
+        int32_t index = 0;
+        uintptr_t primitive = 0;
+        if (event.GetInt(EventModifierIds::kPrimitiveIndex, index) && index != 0 &&
+            event.GetWord(EventModifierIds::kPrimitive, primitive) && primitive != 0 && mEventModifier)
+            mEventModifier->SetPrimitive(uint32_t(index), reinterpret_cast<IEventModifierPrimitive*>(primitive));
+        break;
+    }
     default: break;
     }
     return Audio::AudioSystem::HandleEvent(event);
+}
+
+bool cSystem::SetEventModifierPrimitive(uint32_t index, IEventModifierPrimitive* primitive)
+{
+    return mEventModifier != nullptr && mEventModifier->SetPrimitive(index, primitive);
+}
+
+bool cSystem::RemoveEventModifierPrimitive(uint32_t index)
+{
+    return mEventModifier != nullptr && mEventModifier->RemovePrimitive(index);
+}
+
+void cSystem::OnEventSent(const Audio::EventView& event)
+{
+    cEventModifier::QuerySurface(*this, event, mSurfaceQuery);
+}
+
+void cSystem::OnEventReceived(const Audio::EventView& event)
+{
+    if (mEventModifier == nullptr)
+        return;
+    Audio::EventView view = event; // the same records, in the buffer being read
+    mEventModifier->ModifyEvent(view);
 }
 
 void cSystem::ReadVoiceLimits()
@@ -1191,7 +1234,23 @@ void cSystem::HandleNotification(Audio::EventView& notification)
                 LoadCurve(uint32_t(handle), uint32_t(value));
         }
     }
+    else if (notification.mEventId == SendGameIds::kNotification)
+        SendGameMessage(notification);
     Audio::AudioSystem::HandleNotification(notification);
+}
+
+void cSystem::SendGameMessage(const Audio::EventView& notification)
+{
+    uint32_t cursor = 0, id = 0;
+    const uint8_t* first = notification.NextRecord(cursor, &id);
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (first == nullptr || id != SendGameIds::kDestination || server == nullptr)
+        return;
+    cSendGameMessage message;
+    message.mNotification = &notification;
+    std::memcpy(&message.mDestination, first, 4);
+    message.mCursor = cursor;
+    server->Send(SendGameIds::kMessage, &message);
 }
 
 // ---- datagrams

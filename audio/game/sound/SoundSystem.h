@@ -33,6 +33,7 @@ namespace Sound
 
 class Listener;
 class cZoPDVoiceManager;
+class cEventModifier;
 class cFactoryBinaryZoPD;
 class cPatchBundleQueue;
 class cVoiceSettingsFactory;
@@ -104,8 +105,9 @@ public:
     cMixModeTable* GetMixModeHandler() override { return mMixModes; }
     void SetSurfaceQuery(ISurfaceQuery* query) override;
     ISurfaceQuery* GetSurfaceQuery() override { return mSurfaceQuery; }
-    bool SetEventModifierPrimitive(uint32_t, IEventModifierPrimitive*) override { return false; }
-    bool RemoveEventModifierPrimitive(uint32_t) override { return false; }
+    // Through the event modifier, which exists while the audio thread runs; false without it.
+    bool SetEventModifierPrimitive(uint32_t index, IEventModifierPrimitive* primitive) override;
+    bool RemoveEventModifierPrimitive(uint32_t index) override;
     int32_t GetGameState() override { return mGameState; }
     cAudioPreferences* GetAudioPreferences() override { return mPreferences; }
     void AddParameterCurve(uint32_t voiceHandle) override;
@@ -143,6 +145,10 @@ public:
     bool QueryFloat(uint32_t id, float& out) override;
     void HandleNotification(Audio::EventView& notification) override;
     bool HandleEvent(Audio::EventView& event) override;
+    // Start-sound events: the footstep's surface as it is sent, the event modifier's rewriting
+    // of the sound name as it is received.
+    void OnEventSent(const Audio::EventView& event) override;
+    void OnEventReceived(const Audio::EventView& event) override;
     void ResetInstanceCounts() override;
     bool FillPlayRequest(Audio::PlayRequest& request, uint32_t soundId, uint32_t handle,
                          const Audio::IPropertyList& list, const float* position) override;
@@ -182,6 +188,7 @@ public:
     int32_t SoundTypeLimit(int index) const { return mTypeLimits[index]; }
     const std::map<ISoundModel*, std::pair<uint32_t, uint32_t>>& ModelSounds() const { return mModelSounds; }
     cZoPDVoiceManager* GetVoiceManager() const { return mVoiceManager; }
+    cEventModifier* GetEventModifier() const { return mEventModifier; }
     cFactoryBinaryZoPD* GetBundleFactory() const { return mBundleFactory; }
     const std::shared_ptr<cPatchBundleQueue>& GetBundleQueue() const { return mBundles; }
     float PatchSchedulerStep() const { return mPatchSchedulerStep; }
@@ -225,6 +232,8 @@ private:
     void ReleaseCurve(CurveEntry& entry);
     void LoadCurve(uint32_t handle, uint32_t resourceId);
     void ApplyTuple(uint32_t id, const int32_t values[3]);
+    // The notification of a "sendgame" patch object goes to game code as message 0x041638CA.
+    void SendGameMessage(const Audio::EventView& notification);
     void ReleaseMixModes();
     void LoadMixModes();
 
@@ -251,6 +260,7 @@ private:
     ::IResourceFactory* mMixModeFactory = nullptr;
     cPatchAllocator mPatchAllocator;
     cZoPDVoiceManager* mVoiceManager = nullptr;          // with a reference
+    cEventModifier* mEventModifier = nullptr;            // audio thread, from start-up to shut-down
     cFactoryBinaryZoPD* mBundleFactory = nullptr;       // with a reference
     cVoiceSettingsFactory* mVoiceSettingsFactory = nullptr; // with a reference
     std::shared_ptr<cPatchBundleQueue> mBundles;

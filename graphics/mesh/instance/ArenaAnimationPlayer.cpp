@@ -1,5 +1,6 @@
 #include "graphics/mesh/instance/ArenaAnimationPlayer.h"
 
+#include "graphics/world/PoseMaths.h"
 #include "platform/src/animation/Animation.h"
 #include "platform/src/animation/Interpolator.h"
 #include "platform/src/animation/SkeletonEvaluator.h"
@@ -64,6 +65,19 @@ uint32_t cSkeletonPalettePlayer::GetBoneCount() const
 
 bool cSkeletonPalettePlayer::Evaluate(float* palette)
 {
+    if (mEvaluation) {
+        tz::anim::Interpolator* p = InterpolatorOf(mRecord);
+        if (!p || !palette || !mBind || !mSkeleton.hierarchy || mSkeleton.count < p->Count())
+            return false;
+        if (!p->IsValid())
+            p->Update();
+        PoseBuffer pose{p->Layout(), p->Stride(), p->Count(), p->OutputBlocks()};
+        SkinPaletteSource source;
+        source.pose = &pose;
+        source.skeleton = &mSkeleton;
+        source.bind = mBind;
+        return mEvaluation(palette, source) != 0;
+    }
     if (!mRecord || mRecord->evaluate != tz::anim::kEvaluatePalette || !tz::anim::Evaluate(mRecord))
         return false;
     const tz::anim::PointerRecord* output = mRecord->output.Get();
@@ -72,6 +86,13 @@ bool cSkeletonPalettePlayer::Evaluate(float* palette)
         return false;
     std::memcpy(palette, source, size_t(GetBoneCount()) * cModelAnimationState::kEntryFloats * sizeof(float));
     return true;
+}
+
+SkinEvaluation cSkeletonPalettePlayer::SwapEvaluation(SkinEvaluation evaluation)
+{
+    const SkinEvaluation previous = mEvaluation;
+    mEvaluation = evaluation;
+    return previous;
 }
 
 const void* cSkeletonPalettePlayer::GetSource() const

@@ -1,7 +1,8 @@
 #pragma once
 // A skinned part of a model arena (object type 0x7000C): its interpolator, already bound
 // to its animation, drives it; its evaluation writes the skinning palette the record
-// names, which the player hands on.
+// names, which the player hands on. An evaluation swapped in reads the interpolator's
+// pose with the part's skeleton and inverse bind matrices instead.
 
 #include "graphics/mesh/instance/ModelAnimationState.h"
 
@@ -13,7 +14,11 @@ struct SkeletonToBlocks;
 class cSkeletonPalettePlayer final : public IAnimationPlayer
 {
 public:
-    explicit cSkeletonPalettePlayer(tz::anim::SkeletonToPalette* record) : mRecord(record) {}
+    // skeleton and bind (one per bone, or null) as read from the arena.
+    cSkeletonPalettePlayer(tz::anim::SkeletonToPalette* record, const SkeletonData& skeleton, const Matrix4* bind)
+        : mRecord(record), mSkeleton(skeleton), mBind(bind)
+    {
+    }
 
     // Bound to an animation.
     bool IsReady() const override;
@@ -24,13 +29,20 @@ public:
     // The interpolator's channel count.
     uint32_t GetBoneCount() const override;
     uint32_t GetWeightCount() const override { return 0; }
-    // Runs the record and copies its palette; false for a broken record.
+    // Runs the record and copies its palette; false for a broken record. With an
+    // evaluation swapped in: the interpolator brought up to date, then that evaluation of
+    // its pose (false without hierarchy words or bind matrices).
     bool Evaluate(float* palette) override;
     // The animation its interpolator is bound to.
     const void* GetSource() const override;
+    // Null restores the record's own evaluation.
+    SkinEvaluation SwapEvaluation(SkinEvaluation evaluation) override;
 
 private:
     tz::anim::SkeletonToPalette* mRecord;
+    SkeletonData mSkeleton;
+    const Matrix4* mBind = nullptr;
+    SkinEvaluation mEvaluation = nullptr;
 };
 
 // A pose record of a model arena (object type 0x7000B): its interpolator, already bound to

@@ -6,6 +6,7 @@
 #include "graphics/mesh/instance/ArenaAnimationPlayer.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
+#include "graphics/mesh/instance/SkinHierarchy.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/Animation.h"
 #include "platform/src/animation/SkeletonEvaluator.h"
@@ -238,6 +239,7 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
             skeleton.hierarchy = nullptr;
         if (!ArenaObjectHolds(arena, inverseBind, size_t(skeleton.count) * sizeof(::Matrix4)))
             inverseBind = nullptr;
+        skeleton.ids = SkinBoneIds(arena, record, skeleton.count);
         IAnimationPlayer* player = nullptr;
         const uint32_t count = matching(skeleton.count);
         if (animated && blenders && (count || model))
@@ -245,7 +247,7 @@ void cModelAnimationState::BuildFromArena(cObjectArenaResource* resource, IResou
                                             std::max<uint32_t>(count, 1), skeleton.hierarchy ? inverseBind : nullptr,
                                             skeleton, nearOf(skeleton.count, record));
         else if (animated && !blenders)
-            player = new cSkeletonPalettePlayer(record);
+            player = new cSkeletonPalettePlayer(record, skeleton, skeleton.hierarchy ? inverseBind : nullptr);
         const int32_t index = AddPart(player, player);
         cModelAnimationPart& part = parts[size_t(index)];
         part.skeleton = skeleton;

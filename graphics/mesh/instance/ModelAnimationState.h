@@ -49,8 +49,9 @@ public:
     virtual bool Drives(const void* source) const { return source && GetSource() == source; }
     // The blender behind the player, or null (a controller).
     virtual AnimationBlender* GetBlender() const { return nullptr; }
-    // Replaces the evaluation that turns the pose into matrices; returns the previous one
-    // (null, changing nothing, for players whose evaluation is their record's own).
+    // Replaces the evaluation that turns the pose into matrices; returns the previous one.
+    // Null stands for a record's own evaluation (handing it back restores that one);
+    // players that take no evaluation return null and change nothing.
     virtual SkinEvaluation SwapEvaluation(SkinEvaluation evaluation)
     {
         (void)evaluation;

@@ -135,7 +135,7 @@ bool cModelInstance::EvaluateFirstPart(SkinEvaluation evaluation)
     cModelAnimationPart& part = mAnimState->parts.front();
     const SkinEvaluation previous = part.evaluator ? part.evaluator->SwapEvaluation(evaluation) : nullptr;
     cModelAnimationState::EvaluatePartPose(part, nullptr);
-    if (previous)
+    if (part.evaluator)
         part.evaluator->SwapEvaluation(previous);
     InitSkinPaletteContext();
     return true;

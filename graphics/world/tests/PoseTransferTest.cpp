@@ -107,7 +107,7 @@ struct Fixture
             Quat q = identityPose ? lq : randomQ();
             const Vec3 t = identityPose ? lt : Vec3(u(rng), u(rng), u(rng));
             const Vec3 s = identityPose ? Vec3(1, 1, 1) : Vec3(scale(rng), scale(rng), scale(rng));
-            const float e[12] = {q.x(), q.y(), q.z(), q.w(), t[0], t[1], t[2], 0, s[0], s[1], s[2], 0};
+            const float e[12] = {q.x(), q.y(), q.z(), q.w(), t[0], t[1], t[2], s[0], s[1], s[2], 0, 0};
             pose.insert(pose.end(), e, e + 12);
         }
         skeleton = {codes.data(), ids.data(), n};
@@ -218,7 +218,7 @@ TEST(PoseTransferKernel, RecordsOfAFullyMappedSkeleton)
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(r.postTranslation[k], 0.0f);
                 // The parent's pose scale; a root's record is all zero.
-                const float expected = f.parents[i] < 0 ? 0.0f : f.pose[12 * size_t(f.parents[i]) + 8 + size_t(k)];
+                const float expected = f.parents[i] < 0 ? 0.0f : f.pose[12 * size_t(f.parents[i]) + 7 + size_t(k)];
                 EXPECT_EQ(r.translationFactors[k], expected) << i;
                 EXPECT_EQ(e.scale[k], 1.0f);
             }

@@ -29,7 +29,7 @@ struct Rig
             float* e = pose.Entry(i);
             e[3] = 1;
             if (stride == 48)
-                e[8] = e[9] = e[10] = 1;
+                e[7] = e[8] = e[9] = 1;
         }
         skeleton = {hierarchy.data(), ids.data(), n};
         output = palette.data();
@@ -216,7 +216,7 @@ TEST_F(SkinPaletteTest, ChildScaleCancelsTheParentsButItsTranslationIsScaled)
     Rig rig(2, 48);
     for (uint32_t i = 0; i < 2; ++i) {
         float* e = rig.Entry(i);
-        e[8] = e[9] = e[10] = 2;
+        e[7] = e[8] = e[9] = 2;
     }
     rig.Entry(1)[4] = 1;
     rig.hierarchy = {0, 3};
@@ -235,7 +235,7 @@ TEST_F(SkinPaletteTest, PopAfterPushRestoresParentAndInverseScale)
         rig.Entry(1)[5] = 1;
         rig.Entry(2)[6] = 1;
         if (stride == 48)
-            rig.Entry(0)[8] = rig.Entry(0)[9] = rig.Entry(0)[10] = 2;
+            rig.Entry(0)[7] = rig.Entry(0)[8] = rig.Entry(0)[9] = 2;
         rig.hierarchy = {2, 1, 3};
         SetSkinRootTransform(MakeTransform(1, 5, 0, 0));
         ASSERT_EQ(ComputeSkinPalette(nullptr, rig.source), 1);

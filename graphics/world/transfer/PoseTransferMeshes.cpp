@@ -140,9 +140,16 @@ int TransferPoseToMeshes(const PoseTransferSide& instance, const PoseTransferSid
         if (!SameBoneHierarchy(*I, *R, map))
             return 6;
         InitPoseTransferState(state, *I, map, R->count);
-        if (instance.pose && instance.inverseBind)
+        if (instance.evaluate)
+            instance.evaluate(instance.evaluateUser);
+        bool ran = state.runs > 0;
+        if (!ran && instance.pose && instance.inverseBind) {
             ComputePoseTransfer(state, *instance.pose, instance.inverseBind);
-        instanceSkin = state.instanceSkin;
+            ran = true;
+        }
+        // Without a kernel run the instance has no skin matrices: its meshes stay as they are.
+        if (ran)
+            instanceSkin = state.instanceSkin;
         const std::vector<BoneOffsetRecord> records = BuildBoneOffsetRecords(state);
         holder = new cBoneOffsetHolder(records.data(), uint32_t(records.size()));
         holder->AddRef();

@@ -25,11 +25,16 @@ struct PoseTransferSide
     std::vector<cMeshData*> meshes; // not held; the resource's are written into
     const SkeletonData* skeleton = nullptr;
     const Matrix4* inverseBind = nullptr; // one per bone
-    // Instance: its current pose. Resource: its bind pose.
+    // Instance: its current pose (its bind pose when evaluate is given). Resource: its
+    // bind pose.
     const PoseBuffer* pose = nullptr;
     // Instance only: its current skin palette (12 floats per bone), used when the resource
     // has no skeleton.
     const float* palette = nullptr;
+    // Instance only: evaluates the instance with PoseTransferCallback in place of its own
+    // evaluation; when that runs no kernel, pose stands in.
+    bool (*evaluate)(void* user) = nullptr;
+    void* evaluateUser = nullptr;
 };
 
 // Whether two meshes have the same parts and primitive ranges: groups are compared after

@@ -434,6 +434,12 @@ bool Interpolator::SetChannelSet(const uint32_t* list)
     return map && map->channelSet.Set(list);
 }
 
+const uint32_t* Interpolator::ChannelSet() const
+{
+    const ChannelMap* map = mMap.Get(this);
+    return map ? map->channelSet.Get() : nullptr;
+}
+
 float* Interpolator::Output(uint32_t i)
 {
     return reinterpret_cast<float*>(mOutput.Get(this) + size_t(i) * mStride);

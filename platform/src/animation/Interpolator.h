@@ -74,6 +74,8 @@ public:
     int BeginBlend(Animation* animation, float duration);
     // The channel-id list whose ids the map matches against the animation's (map only).
     bool SetChannelSet(const uint32_t* list);
+    // That list, or null without a map or a list.
+    const uint32_t* ChannelSet() const;
 
     // The operations (through the variant's table).
     void Advance(float dt) { Ops()->Advance(this, dt); }

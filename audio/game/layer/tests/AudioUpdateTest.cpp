@@ -4,6 +4,8 @@
 #include "audio/game/layer/EventBuffer.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
 
@@ -193,4 +195,122 @@ TEST(AudioUpdate, EventSliceStopsAfterEveryThirdSlowEvent)
         }
     }
     SetResourceManager(previous);
+}
+
+// A pass over five slow objects spans two updates: the tracked objects hear of its start and
+// of its end with the value it began with, though the pass counter moved on in between.
+TEST(AudioUpdate, TrackedObjectsHearTheStartAndTheEndOfAPass)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scoped(clock);
+    struct Recalibrate
+    {
+        Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+        ~Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
+    } recalibrate;
+    class cSlowObject final : public IUpdatable
+    {
+    public:
+        explicit cSlowObject(Zo::Time::cManualClock& clock) : mClock(clock) {}
+        void AddRef() override {}
+        void Release() override {}
+        void Update(float, float) override { mClock.AdvanceMilliseconds(1); }
+        Zo::Time::cManualClock& mClock;
+    };
+    class cTracked final : public ITrackedObject
+    {
+    public:
+        int32_t AddRef() override { return 1; }
+        int32_t Release() override { return 1; }
+        uint32_t GetTrackingId() const override { return 9; }
+        void BeginPass(float, uint32_t value) override { mValues.push_back(value); }
+        std::vector<uint32_t> mValues;
+    };
+    Fixture f;
+    std::vector<cSlowObject> objects(5, cSlowObject(clock));
+    for (cSlowObject& object : objects)
+        f.system.AddUpdatable(&object);
+    cTracked tracked;
+    ASSERT_TRUE(f.system.TrackObject(&tracked, true));
+    for (int update = 0; update < 4; ++update)
+    {
+        f.system.UpdateAudioThread(0.02 * update, 0.02);
+        f.system.PostUpdate();
+    }
+    // Updates 0 and 1 make the first pass (3 + 2 objects), 2 and 3 the second.
+    EXPECT_EQ(tracked.mValues, (std::vector<uint32_t>{0, 0, 2, 2}));
+    f.system.TrackObject(&tracked, false);
+    f.system.Updatables().Clear();
+}
+
+// The game thread turns a notification into the program message of sounds (type, handle, b)
+// and hands on messages of the audio thread; without a message server only the handle returns.
+TEST(AudioUpdate, NotificationsBecomeProgramMessages)
+{
+    struct Received
+    {
+        uint32_t mId;
+        std::vector<int32_t> mValues;
+    };
+    static std::vector<Received> received;
+    received.clear();
+    Zo::Messaging::HandlerFunction record = [](uint32_t id, Zo::Messaging::IMessageRC* message, void*) {
+        auto* basic = static_cast<OV::MessageBasicRC*>(message);
+        Received r{id, {}};
+        for (uint32_t i = 0; i < basic->GetParamCount(); ++i)
+            r.mValues.push_back(basic->GetInt32(i));
+        received.push_back(r);
+        return true;
+    };
+    Fixture f;
+    f.system.Handles().FillGameRings();
+    const uint32_t handle = f.system.AllocateVoiceHandle();
+    EventBuffer notes;
+    auto ended = [&](uint32_t id) {
+        notes.BeginEvent(0x03A0FCCE);
+        notes.AddInt(0x03A0FCE5, int32_t(AudioSystem::kSoundEndedNotification));
+        notes.AddInt(0x03475385, int32_t(id));
+        notes.AddInt(0x039E3C9F, 1);
+        notes.EndEvent();
+    };
+    ended(handle);
+    notes.BeginEvent(0x045022F5);
+    notes.AddInt(0x04502316, 0x1234567);
+    notes.AddInt(0x039E3C9F, 1);
+    notes.AddInt(0x039E3CA6, -2);
+    notes.AddInt(0x039E3CAA, 3);
+    notes.AddInt(0x039E3CB1, 4);
+    notes.EndEvent();
+    {
+        Zo::Messaging::MessageServer server;
+        server.Init();
+        Zo::Messaging::MessageServer* old = Zo::Messaging::SetMessageServer(&server);
+        ASSERT_TRUE(server.AddHandlerFunction(record, nullptr, 0x03A127DC, false, 0));
+        ASSERT_TRUE(server.AddHandlerFunction(record, nullptr, 0x1234567, false, 0));
+        notes.Rewind();
+        while (notes.NextEvent())
+            f.system.HandleNotification(notes.View());
+        Zo::Messaging::SetMessageServer(old);
+        server.Shutdown();
+    }
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].mId, 0x03A127DCu);
+    EXPECT_EQ(received[0].mValues,
+              (std::vector<int32_t>{int32_t(AudioSystem::kSoundEndedNotification), int32_t(handle), 1}));
+    EXPECT_EQ(received[1].mId, 0x1234567u);
+    EXPECT_EQ(received[1].mValues, (std::vector<int32_t>{1, -2, 3, 4}));
+    EXPECT_FALSE(f.system.IsHandleActive(handle));
+
+    // No server: the handle still comes back, and nothing is sent.
+    Zo::Messaging::MessageServer* old = Zo::Messaging::SetMessageServer(nullptr);
+    const uint32_t second = f.system.AllocateVoiceHandle();
+    ASSERT_TRUE(f.system.IsHandleActive(second));
+    notes.Clear();
+    ended(second);
+    notes.Rewind();
+    while (notes.NextEvent())
+        f.system.HandleNotification(notes.View());
+    Zo::Messaging::SetMessageServer(old);
+    EXPECT_FALSE(f.system.IsHandleActive(second));
+    EXPECT_EQ(received.size(), 2u);
 }

@@ -245,3 +245,85 @@ TEST(EventDispatch, ChangedResourceRefreshesTheSoundsUsingIt)
     apart->Release();
     other->Release();
 }
+
+// A control's first event makes its parameter (once); binding it to a sound drives the bound
+// property until it is unbound; a bind missing any of its three ids does nothing.
+TEST(EventDispatch, ControlParametersBindToTargets)
+{
+    Fixture f;
+    Sound* sound = nullptr;
+    ASSERT_TRUE(f.system.StartSound(kSoundId, 1001, f.list, nullptr, &sound));
+    auto control = [&](uint32_t eventId, float value) {
+        f.events.BeginEvent(eventId);
+        f.events.AddInt(0x03475385, 55);
+        f.events.AddFloat(0x034753AA, value);
+        f.events.EndEvent();
+        f.Send(f.events);
+    };
+    auto bind = [&](uint32_t eventId, uint32_t controlId, uint32_t object, uint32_t index) {
+        f.events.BeginEvent(eventId);
+        f.events.AddInt(0x043741F1, int32_t(controlId));
+        f.events.AddInt(0x043741FF, int32_t(object));
+        f.events.AddInt(0x043743CB, int32_t(index));
+        f.events.EndEvent();
+        f.Send(f.events);
+    };
+    control(0x03991984, 0.5f); // no parameter yet: nothing
+    EXPECT_FALSE(f.system.SetTimer(55, 0.5f));
+    control(0x0399197F, 0.0f);
+    ITimer* first = nullptr;
+    ASSERT_TRUE(f.system.FindTimer(55, first));
+    control(0x0399197F, 0.0f); // a second one keeps the first
+    ITimer* again = nullptr;
+    ASSERT_TRUE(f.system.FindTimer(55, again));
+    EXPECT_EQ(again, first);
+    again->Release();
+    first->Release();
+    control(0x03991984, 0.25f);
+
+    constexpr uint32_t kGain = 0x25DF0108;
+    bind(0x0437419C, 56, 1001, kGain);   // unknown control
+    bind(0x0437419C, 55, 1001, 0);       // no binding index
+    bind(0x0437419C, 55, 4242, kGain);   // no such object
+    sound->RefreshLinks(false);
+    float gain = 0.0f;
+    ASSERT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_EQ(gain, 1.0f);
+
+    bind(0x0437419C, 55, 1001, kGain);
+    sound->RefreshLinks(false);
+    ASSERT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_EQ(gain, 0.25f);
+    bind(0x043741D8, 55, 1001, kGain);
+    control(0x03991984, 0.75f);
+    sound->RefreshLinks(true);
+    ASSERT_TRUE(sound->QueryFloat(kGain, gain));
+    EXPECT_EQ(gain, 0.25f);
+    sound->Release();
+    f.system.ReleaseTimers();
+}
+
+// A data record reaches the handle's sound as its text property: here the group text.
+TEST(EventDispatch, SoundDataIsATextPropertyOfTheSound)
+{
+    Fixture f;
+    Sound* sound = nullptr;
+    ASSERT_TRUE(f.system.StartSound(kSoundId, 1001, f.list, nullptr, &sound));
+    const char text[] = "alpha beta";
+    f.events.BeginEvent(0x0347537A);
+    f.events.AddInt(0x03475385, 1001);
+    f.events.AddInt(0x034753A7, int32_t(0xF58CA0BE));
+    f.events.AddBlob(0x034753B0, text, 10);
+    f.events.EndEvent();
+    f.events.BeginEvent(0x0347537A); // no sound for the handle
+    f.events.AddInt(0x03475385, 1002);
+    f.events.AddInt(0x034753A7, int32_t(0xF58CA0BE));
+    f.events.AddBlob(0x034753B0, "gamma", 5);
+    f.events.EndEvent();
+    EXPECT_TRUE(f.Send(f.events));
+    EXPECT_TRUE(sound->InGroup(f.system.HashName("alpha")));
+    EXPECT_TRUE(sound->InGroup(f.system.HashName("beta")));
+    EXPECT_FALSE(sound->InGroup(f.system.HashName("gamma")));
+    EXPECT_NE(f.system.FindGroup(f.system.HashName("beta")), nullptr);
+    sound->Release();
+}

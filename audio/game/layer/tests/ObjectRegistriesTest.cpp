@@ -89,14 +89,27 @@ class cTimer : public ITimer
 {
 public:
     explicit cTimer(Log& log) : mLog(log) {}
-    void AddRef() override { ++mCount; }
-    void Release() override
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override
     {
-        --mCount;
         mLog.push_back("timer release");
+        return --mCount;
     }
     void SetValue(float value) override { mValue = value; }
-    void Detach() override { mLog.push_back("timer detach"); }
+    bool Detach() override
+    {
+        mLog.push_back("timer detach");
+        return true;
+    }
+    void* QueryInterface(uint32_t) override { return nullptr; }
+    bool Recompute() override { return true; }
+    uint32_t GetId() const override { return 7; }
+    float GetValue() const override { return mValue; }
+    bool IsChanged(bool) const override { return false; }
+    uint32_t Acknowledge(uint32_t stamp) override { return stamp; }
+    void Update(float, uint32_t) override {}
+    void Track(bool) override {}
+    void* GetOwner() const override { return nullptr; }
     Log& mLog;
     float mValue = 0.0f;
     int mCount = 0;

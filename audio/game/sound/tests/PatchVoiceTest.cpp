@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Sound;
 
 namespace
@@ -136,4 +139,26 @@ TEST_F(PatchVoice, TwoVoicesGetDifferentGroupIdsAboveTheHandleRings)
     a->Release();
     b->Release();
     mAudio.ReleaseGroups();
+}
+
+// A new patch instance hears the current value of every control parameter of the audio system.
+TEST_F(PatchVoice, AcquiringPostsTheControlValues)
+{
+    class cPosts final : public ZoPd::IEventListener
+    {
+    public:
+        void SymbolPosted(uint32_t, const char*) override {}
+        void FloatPosted(uint32_t id, float value) override { mFloats.emplace_back(id, value); }
+        void BangPosted(uint32_t) override {}
+        std::vector<std::pair<uint32_t, float>> mFloats;
+    } posts;
+    ASSERT_TRUE(mAudio.CreateTimer(0x4444, nullptr));
+    ASSERT_TRUE(mAudio.SetTimer(0x4444, 0.25f));
+    ZoPd::GetSingleton()->GetEvents().SetEventListener(&posts);
+    cPatchVoice* voice = Voice();
+    ASSERT_TRUE(voice->Acquire());
+    ZoPd::GetSingleton()->GetEvents().SetEventListener(nullptr);
+    EXPECT_EQ(posts.mFloats, (std::vector<std::pair<uint32_t, float>>{{0x4444, 0.25f}}));
+    voice->Release();
+    mAudio.ReleaseTimers();
 }

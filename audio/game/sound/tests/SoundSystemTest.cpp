@@ -6,6 +6,9 @@
 #include "audio/game/sound/PatchAllocator.h"
 #include "audio/game/sound/PatchBundles.h"
 #include "audio/game/sound/PatchVoiceManager.h"
+#include "audio/game/sound/EventModifier.h"
+#include "audio/game/sound/patchobjects/GamePatchObjects.h"
+#include "audio/patches/PdClass.h"
 #include "audio/game/sound/tests/BundleRecord.h"
 #include "audio/game/sound/tests/FakePropertyList.h"
 #include "audio/patches/System.h"
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <string>
@@ -780,4 +784,106 @@ TEST_F(SoundSystem, ShutDownDropsTheCachedBundles)
     ASSERT_EQ(resources.mCached.size(), 1u);
     EXPECT_EQ(resources.mCached[0]->GetResourceKey().mInstance, 0x2u);
     SetResourceManager(previous);
+}
+
+namespace
+{
+
+class cCountedPrimitive final : public IEventModifierPrimitive
+{
+public:
+    bool Load() override { return true; }
+    bool Modify(Audio::EventView&, uint32_t, char*, uint32_t) override { return true; }
+    void OnResourceChanged(const Zo::ResourceKey&) override {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    int32_t mRefs = 0;
+};
+
+} // namespace
+
+// While the audio thread runs, the event modifier takes primitives and the game's patch classes
+// are registered with the patch engine; after Stop neither is there.
+TEST_F(SoundSystem, EventModifierAndGamePatchClassesLiveWithTheAudioThread)
+{
+    cCountedPrimitive primitive;
+    EXPECT_FALSE(mSystem.SetEventModifierPrimitive(0, &primitive)); // not started
+    ASSERT_TRUE(Init());
+    ASSERT_NE(mSystem.GetEventModifier(), nullptr);
+    std::vector<std::string> classes;
+    for (ZoPd::t_class* c = ZoPd::FirstClass(); c != nullptr && classes.size() < 4; c = c->next)
+        classes.push_back(c->name.text);
+    EXPECT_EQ(classes, (std::vector<std::string>{"sendgame", "trixie", "mixer", "pixie"})); // newest first
+    EXPECT_TRUE(mSystem.SetEventModifierPrimitive(0, &primitive));
+    EXPECT_FALSE(mSystem.SetEventModifierPrimitive(0, &primitive));
+    EXPECT_FALSE(mSystem.SetEventModifierPrimitive(1, &primitive)); // the built-in foot type
+    EXPECT_EQ(primitive.mRefs, 1);
+    // The audio-thread event installs a primitive when both its index and pointer are non-zero.
+    cCountedPrimitive alias;
+    EXPECT_TRUE(mSystem.RemoveEventModifierPrimitive(5));
+    Audio::EventBuffer buffer;
+    buffer.Reset(1024);
+    for (int32_t index : {0, 5})
+    {
+        buffer.BeginEvent(EventModifierIds::kInstallPrimitiveEvent);
+        buffer.AddInt(EventModifierIds::kPrimitiveIndex, index);
+        buffer.AddWord(EventModifierIds::kPrimitive, reinterpret_cast<uintptr_t>(&alias));
+        buffer.EndEvent();
+    }
+    buffer.Rewind();
+    while (buffer.NextEvent())
+        mSystem.HandleEvent(buffer.View());
+    EXPECT_EQ(mSystem.GetEventModifier()->Primitive(5), &alias);
+    EXPECT_EQ(alias.mRefs, 1);
+    EXPECT_TRUE(mSystem.Stop());
+    EXPECT_EQ(alias.mRefs, 0);
+    EXPECT_EQ(mSystem.GetEventModifier(), nullptr);
+    EXPECT_EQ(primitive.mRefs, 0);
+}
+
+namespace
+{
+
+// Records message 0x041638CA: the destination and the records after the first.
+class cGameCode final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        auto* m = static_cast<cSendGameMessage*>(message);
+        std::string text = std::to_string(m->mDestination);
+        uint32_t cursor = m->mCursor, id = 0, type = 0;
+        while (const uint8_t* data = m->mNotification->NextRecord(cursor, &id, &type))
+        {
+            uint32_t word;
+            std::memcpy(&word, data, 4);
+            text += " " + std::to_string(id) + ":" + std::to_string(word);
+        }
+        received.push_back(text);
+        return true;
+    }
+    std::vector<std::string> received;
+};
+
+} // namespace
+
+TEST_F(SoundSystem, SendGameNotificationsReachGameCode)
+{
+    cGameCode game;
+    ASSERT_TRUE(mServer.AddHandler(&game, SendGameIds::kMessage));
+    Audio::EventBuffer buffer;
+    buffer.Reset(1024);
+    buffer.BeginEvent(SendGameIds::kNotification);
+    buffer.AddInt(SendGameIds::kDestination, 77);
+    buffer.AddInt(SendGameIds::kSymbol, 5);
+    buffer.EndEvent();
+    buffer.BeginEvent(SendGameIds::kNotification); // not led by a destination record
+    buffer.AddInt(SendGameIds::kSymbol, 5);
+    buffer.AddInt(SendGameIds::kDestination, 77);
+    buffer.EndEvent();
+    buffer.Rewind();
+    while (buffer.NextEvent())
+        mSystem.HandleNotification(buffer.View());
+    EXPECT_EQ(game.received, (std::vector<std::string>{"77 " + std::to_string(SendGameIds::kSymbol) + ":5"}));
+    mServer.RemoveHandler(&game, SendGameIds::kMessage, Zo::Messaging::kPriorityAny);
 }

@@ -371,6 +371,10 @@ TEST(ModelAnimationStateTest, ArenaPartsDriveThePalette)
     EXPECT_NEAR(state->palette[3], 1.0f, 1e-5f);
     // Bone 2: its 2 up, turned a quarter by bone 1, cancels the 2 along x.
     EXPECT_NEAR(state->palette[24 + 3], 0.0f, 1e-5f);
+    // The bones' ids are the channel ids of the animation the interpolator plays.
+    uint32_t ids[3] = {};
+    ASSERT_EQ(state->GetPieceBoneIds(ids), 3);
+    EXPECT_EQ(std::vector<uint32_t>(ids, ids + 3), (std::vector<uint32_t>{1, 2, 3}));
 
     state->Update(0.25f);
     EXPECT_EQ(state->poseCounter, 1);

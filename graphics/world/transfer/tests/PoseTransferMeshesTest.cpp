@@ -125,7 +125,7 @@ protected:
     const uint32_t mOtherIds[1] = {43};
     SkeletonData mSkeleton{mCodes, mIds, 1};
     Matrix4 mBind[1];
-    float mPose[12] = {0, 0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 0};
+    float mPose[12] = {0, 0, 0, 1, 0, 2, 0, 1, 1, 1, 0, 0};
     PoseBuffer mPoseBuffer{0, 48, 1, reinterpret_cast<uint8_t*>(mPose)};
     float mBindPose[8] = {0, 0, 0, 1, 0, 0, 0, 0};
     PoseBuffer mBindPoseBuffer{0, 32, 1, reinterpret_cast<uint8_t*>(mBindPose)};

@@ -122,4 +122,39 @@ void cFlatPlaneNavigation::SetMoverHalted(cGameObject& object, bool halted)
     mLog.push_back(std::string(halted ? "halt " : "release ") + std::to_string(object.mHandle));
 }
 
+bool cFlatPlaneNavigation::IsPositionReachable(const cGameObject&, const OV::cOVVector3& point, bool exact)
+{
+    mLog.push_back(Text(exact ? "reachable exact %g %g %g" : "reachable point %g %g %g", point.x, point.y, point.z));
+    return !mUnreachable && std::sqrt(point.x * point.x + point.y * point.y) <= mWalkableRadius;
+}
+
+bool cFlatPlaneNavigation::FindBallRollPosition(const cGameObject&, const OV::cOVVector3& goal, bool,
+                                                OV::cOVVector3& out)
+{
+    mLog.push_back(Text("ball roll %g %g", goal.x, goal.y));
+    if (std::sqrt(goal.x * goal.x + goal.y * goal.y) > mWalkableRadius)
+        return false;
+    out = {goal.x, goal.y, 0.0f};
+    return true;
+}
+
+bool cFlatPlaneNavigation::ProbeFromObject(const cGameObject& object, const OV::cOVVector3& direction, float distance,
+                                           OV::cOVVector3& end)
+{
+    mLog.push_back(Text("probe %g %g -> %g", direction.x, direction.y, distance));
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float reach = std::fmin(distance, mProbeLimit) / (length > 0.0f ? length : 1.0f);
+    end = {object.mPosition.x + direction.x * reach, object.mPosition.y + direction.y * reach,
+           object.mPosition.z + direction.z * reach};
+    return true;
+}
+
+float cFlatPlaneNavigation::GetWalkingDistance(const cGameObject& object, const OV::cOVVector3& goal, float maxSearch)
+{
+    mLog.push_back(Text("walk %g %g max %g", goal.x, goal.y, maxSearch));
+    if (mUnreachable)
+        return -1.0f;
+    return std::hypot(goal.x - object.mPosition.x, goal.y - object.mPosition.y);
+}
+
 } // namespace SimTest

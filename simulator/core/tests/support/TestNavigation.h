@@ -39,9 +39,20 @@ public:
                               float halfY, float halfZ, uint32_t kind) override;
     void ReleaseObstacleHandle(uint32_t& handle) override;
     void SetMoverHalted(cGameObject& object, bool halted) override;
+    // Points on the plane within the walkable radius are reachable unless mUnreachable is set.
+    bool IsPositionReachable(const cGameObject& object, const OV::cOVVector3& point, bool exact) override;
+    // The goal, on the plane within the walkable radius.
+    bool FindBallRollPosition(const cGameObject& object, const OV::cOVVector3& goal, bool allowFallback,
+                              OV::cOVVector3& out) override;
+    // Straight on for the whole distance, or up to mProbeLimit when that is shorter.
+    bool ProbeFromObject(const cGameObject& object, const OV::cOVVector3& direction, float distance,
+                         OV::cOVVector3& end) override;
+    // The straight horizontal distance (-1 when unreachable).
+    float GetWalkingDistance(const cGameObject& object, const OV::cOVVector3& goal, float maxSearch) override;
 
     float mWalkableRadius = 1.0e6f;
     bool mUnreachable = false;
+    float mProbeLimit = 1.0e9f;
     std::unordered_set<uint32_t> mMovers;
     uint32_t mNextObstacle = 1;
     std::vector<std::string> mLog;

@@ -1,0 +1,36 @@
+#include "lua/bindings/GameBindings.h"
+
+#include "lua/bindings/AIScriptBindings.h"
+#include "lua/bindings/BitBindings.h"
+#include "lua/bindings/GameObjectAIBindings.h"
+#include "lua/bindings/GameObjectAnimationBindings.h"
+#include "lua/bindings/GameObjectHealthBindings.h"
+#include "lua/bindings/GameObjectPlacementBindings.h"
+#include "lua/bindings/GameObjectSpatialBindings.h"
+#include "lua/bindings/LocomotionBindings.h"
+#include "lua/bindings/MathBindings.h"
+#include "lua/bindings/MathUtilBindings.h"
+#include "lua/bindings/ObjectManagerBindings.h"
+#include "lua/bindings/ThreadControlBindings.h"
+#include "lua/bindings/TimeManagerBindings.h"
+#include "lua/bindings/TuningBindings.h"
+#include "lua/bindings/UtilBindings.h"
+
+void AddGameBindingNamespaces()
+{
+    AddMathNamespace();
+    AddTimeManagerNamespace();
+    AddThreadControlNamespace();
+    AddUtilNamespace();
+    AddBitNamespace();
+    AddGameObjectPlacementNamespace();
+    AddGameObjectSpatialNamespace();
+    AddGameObjectAnimationNamespace();
+    AddGameObjectHealthNamespace();
+    AddLocomotionNamespace();
+    AddGameObjectAINamespace();
+    AddAIScriptNamespaces();
+    AddObjectManagerNamespace();
+    AddMathUtilNamespace();
+    AddTuningNamespace();
+}
