@@ -1,6 +1,8 @@
 #include "lua/bindings/GameBindings.h"
 
+#include "lua/bindings/AIScriptBindings.h"
 #include "lua/bindings/BitBindings.h"
+#include "lua/bindings/GameObjectAIBindings.h"
 #include "lua/bindings/GameObjectAnimationBindings.h"
 #include "lua/bindings/GameObjectHealthBindings.h"
 #include "lua/bindings/GameObjectPlacementBindings.h"
@@ -26,6 +28,8 @@ void AddGameBindingNamespaces()
     AddGameObjectAnimationNamespace();
     AddGameObjectHealthNamespace();
     AddLocomotionNamespace();
+    AddGameObjectAINamespace();
+    AddAIScriptNamespaces();
     AddObjectManagerNamespace();
     AddMathUtilNamespace();
     AddTuningNamespace();
