@@ -60,13 +60,18 @@ bool AgentAtPoint(cLuaThread& thread)
 
 } // namespace
 
+uint32_t HoldingInstance(const cAbilityDataContainer& container)
+{
+    return container.mAIModifierHolder != 0 ? container.mAIModifierHolder : container.mAIAbilityHolder;
+}
+
 bool TakeControlOfAgent(cLuaThread* thread, const cGameObject& agent)
 {
     cAbilityDataContainer* container = cAbilityDataContainer::Of(agent);
     if (!thread || thread->mControlMode != kAbilityThreadControlMode || !container)
         return true;
     const uint32_t instance = thread->GetContext();
-    if (instance != container->mAIAbilityHolder)
+    if (instance != HoldingInstance(*container))
         return false;
     container->mAIActingController = instance;
     return true;

@@ -15,6 +15,12 @@ class cLuaThread;
 
 inline constexpr uint32_t kAbilityThreadControlMode = 2;
 
+struct cAbilityDataContainer;
+
+// The instance that owns the agent's movement: an AI-holding modifier while one holds the agent
+// (it comes before every other behaviour), else the AI ability holder; 0 for none.
+uint32_t HoldingInstance(const cAbilityDataContainer& container);
+
 bool TakeControlOfAgent(cLuaThread* thread, const cGameObject& agent);
 bool IsInControlOfAgent(cLuaThread* thread, const cGameObject& agent);
 

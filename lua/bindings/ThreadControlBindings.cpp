@@ -212,7 +212,7 @@ bool PredicateControl(cLuaThread& thread) // 0 agent, 1 seconds left
     if (thread.mControlMode != kAbilityThreadControlMode)
         return false;
     const cAbilityDataContainer* container = cAbilityDataContainer::Of(*agent);
-    if (container && thread.GetContext() == container->mAIAbilityHolder)
+    if (container && thread.GetContext() == HoldingInstance(*container))
         return ResumeWith(thread, true);
     return false;
 }

@@ -24,6 +24,13 @@ TEST_F(AgentControl, OnlyTheHoldingInstanceTakesControlAndBecomesTheActingContro
     EXPECT_EQ(mContainer->mAIActingController, 0x111u);
     EXPECT_TRUE(IsInControlOfAgent(holder, *mCaster));
     EXPECT_FALSE(IsInControlOfAgent(other, *mCaster));
+    // An AI-holding modifier owns the movement while it holds the agent.
+    mContainer->mAIModifierHolder = 0x222;
+    EXPECT_FALSE(TakeControlOfAgent(holder, *mCaster));
+    EXPECT_TRUE(TakeControlOfAgent(other, *mCaster));
+    EXPECT_EQ(mContainer->mAIActingController, 0x222u);
+    EXPECT_FALSE(IsInControlOfAgent(holder, *mCaster));
+    mContainer->mAIModifierHolder = 0;
     // An agent without a container is anyone's to move.
     cGameObject* plain = Spawn();
     cAbilityDataContainer::Destroy(*plain);
