@@ -1,0 +1,208 @@
+// "nPlayer" on a server-mode simulator with a few player records.
+
+#include "lua/bindings/tests/BindingFixture.h"
+
+#include "lua/bindings/PlayerBindings.h"
+
+#include "ai/behavior/SimulatorMessages.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/tables/LootComponent.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/ServerEvents.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/replication/TypedDeltaReaders.h"
+#include "src/Message.h"
+
+namespace {
+
+class PlayerBindings : public BindingTest::Fixture
+{
+protected:
+    PlayerBindings() { mClientMode = false; }
+    void SetUp() override
+    {
+        // The event writers find the record types by id once they are finalised.
+        static const bool finalized = (OV::FinalizeTypeDescriptors(), true);
+        (void)finalized;
+        Fixture::SetUp();
+        uint32_t count = 0;
+        const cLuaNamespaceEntry* entries = PlayerEntries(&count);
+        Enter(kPlayerNamespace, entries, count);
+    }
+    cSimPlayer* AddPlayer(uint8_t index, const char* creature = nullptr)
+    {
+        cSimPlayer* player = mSim->AddPlayer(index, 0);
+        if (player && creature)
+            player->mCurrentCreatureId = Create(creature, float(index), 0, 0)->mHandle;
+        return player;
+    }
+    // The server events sent so far, read back from their messages.
+    std::vector<OV::ServerEvent> Events() const
+    {
+        std::vector<OV::ServerEvent> out;
+        for (const auto& e : mSim->GetOutgoingEvents())
+        {
+            if (!e.mMessage || e.mMessage->GetMessageId() != nSimMessages::kGmsServerEvent)
+                continue;
+            OV::ServerEvent event{};
+            const OV::cDeltaPayload payload{e.mMessage->GetStart(), e.mMessage->GetLength()};
+            EXPECT_TRUE(OV::ReadServerEventDelta(payload, event, 0, nullptr));
+            out.push_back(event);
+        }
+        return out;
+    }
+    // A loot object carrying an item of that level.
+    cGameObject* Loot(const char* name, int32_t itemLevel)
+    {
+        cGameObject* object = Create(name, 9, 9, 0);
+        mLoot.emplace_back(new OV::cLootData{});
+        mLoot.back()->mLootItem_rigblockAsset.SetOffset(8);
+        mLoot.back()->mLootItem_itemLevel = itemLevel;
+        object->mLootData = mLoot.back().get();
+        mLootObjects.push_back(object);
+        return object;
+    }
+    void TearDown() override
+    {
+        for (cGameObject* object : mLootObjects)
+            object->mLootData = nullptr;
+        Fixture::TearDown();
+    }
+    std::vector<std::unique_ptr<OV::cLootData>> mLoot;
+    std::vector<cGameObject*> mLootObjects;
+};
+
+TEST_F(PlayerBindings, TutorialUnlocksStopAtTheirLimits)
+{
+    cSimPlayer* player = AddPlayer(2);
+    player->mLockedAbilityMin = 0;
+    player->mLockedDeckIndexMin = 0;
+    const uint32_t abilities[] = {1, 2, 3, 4, 5, 9};
+    const uint32_t creatures[] = {1, 2, 2};
+    for (uint32_t expected : abilities)
+    {
+        ASSERT_TRUE(Run("nPlayer.UnlockNextAbility(2)"));
+        EXPECT_EQ(player->mLockedAbilityMin, expected);
+    }
+    for (uint32_t expected : creatures)
+    {
+        ASSERT_TRUE(Run("nPlayer.UnlockSecondCreature(2)"));
+        EXPECT_EQ(player->mLockedDeckIndexMin, expected);
+    }
+    ASSERT_TRUE(Run("nPlayer.UnlockNextAbility(7) nPlayer.UnlockSecondCreature(300)")); // no such players
+}
+
+TEST_F(PlayerBindings, OverdriveIsUsableOnceUnlockedAndNotWhileActive)
+{
+    cSimPlayer* player = AddPlayer(1, "hero");
+    player->mbLockedOverdrive = true;
+    player->mEnergyPoints = 0.0f;
+    EXPECT_EQ(Eval("nPlayer.CanUseOverdrive(1), nPlayer.CanUseOverdrive(5)"), "false,false");
+    ASSERT_TRUE(Run("nPlayer.UnlockOverdrive(1)"));
+    EXPECT_EQ(player->mEnergyPoints, 100.0f);
+    EXPECT_EQ(Eval("nPlayer.CanUseOverdrive(1), nPlayer.IsOverdriveActive(1)"), "true,false");
+    ASSERT_TRUE(Run("nPlayer.StartOverdrive(1)"));
+    EXPECT_EQ(Eval("nPlayer.CanUseOverdrive(1), nPlayer.IsOverdriveActive(1)"), "false,true");
+}
+
+TEST_F(PlayerBindings, PlayersTheirObjectsAndIds)
+{
+    cSimPlayer* first = AddPlayer(0, "first");
+    AddPlayer(3, "third")->mStatus |= cSimPlayer::kStatusNotCounted;
+    AddPlayer(5);
+    cGameObject* creature = mSim->FindObject(first->mCurrentCreatureId);
+    creature->mPlayerIdx = 4;
+    OV::cCombatantData combat{};
+    Create("rock", 5, 5, 0);
+    struct Case
+    {
+        const char* expression;
+        std::string expected;
+    };
+    EXPECT_EQ(Eval("type(nPlayer.GetPlayerIdForObject(first)), nPlayer.GetPlayerIdForObject(rock)"), "string,0");
+    creature->mCombatantData = &combat;
+    const Case cases[] = {
+        {"nPlayer.GetPlayerIdForObject(first)", "4"},
+        {"unpack(nPlayer.GetPlayerIds())", "0,5"},
+        {"#nPlayer.GetPlayerControlledObjects(), nPlayer.GetPlayerControlledObjects()[1]",
+         "1,h" + std::to_string(first->mCurrentCreatureId)},
+        {"nPlayer.GetTotalNumberOfPlayers()", "3"},
+        {"nPlayer.GetPlayerControlledObjectID(0), nPlayer.GetPlayerControlledObjectID(9)",
+         "h" + std::to_string(first->mCurrentCreatureId) + ",h0"},
+        {"nPlayer.DeployFirstCreature(0), nPlayer.DeployNextCreature(0, first)", "h0,h0"},
+        // Without a player record the deck getters give 0; nothing queued gives type 0.
+        {"nPlayer.GetCurrentDeckIndex(9), nPlayer.GetHealthOfCreatureAtDeckIndex(9, 0),"
+         " nPlayer.GetMaxManaOfCreatureAtDeckIndex(9, 1), nPlayer.GetQueuedCreatureType(0)",
+         "0,0,0,0"},
+    };
+    first->mQueuedDeckIndex = -1;
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    creature->mCombatantData = nullptr;
+}
+
+TEST_F(PlayerBindings, ScriptDataWordsShareTheirBitsAndMissingOnesShareASpareWord)
+{
+    AddPlayer(1);
+    ASSERT_TRUE(Run("nPlayer.SetSimDataAsFloat(1, 0, 1.5) nPlayer.SetSimDataAsObjectID(1, 1, 77)"));
+    EXPECT_EQ(Eval("nPlayer.GetSimDataAsInt(1, 0), nPlayer.GetSimDataAsObjectID(1, 1), nPlayer.GetSimDataAsInt(1, 1)"),
+              "1069547520,h77,77");
+    ASSERT_TRUE(Run("nPlayer.SetSimDataAsInt(99, 0, 42)"));
+    EXPECT_EQ(Eval("nPlayer.GetSimDataAsInt(1, 2), nPlayer.GetSimDataAsInt(99, 1)"), "42,42");
+    ASSERT_TRUE(Run("nPlayer.SetSimDataAsInt(1, -1, 5)"));
+    EXPECT_EQ(SpareScriptDataWord(), 5u);
+    EXPECT_EQ(Eval("nPlayer.GetSimDataAsFloat(1, 0)"), "1.5"); // the player's own words kept
+}
+
+TEST_F(PlayerBindings, ALootRollAnnouncesEveryRollAndTheWinner)
+{
+    AddPlayer(0, "a");
+    Loot("loot", 3);
+    ASSERT_TRUE(Run("nPlayer.PlayersRollForLoot(loot)"));
+    std::vector<OV::ServerEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u) << "one player: no roll";
+    EXPECT_EQ(events[0].mClientEventID, kLootWonEventId);
+    EXPECT_EQ(events[0].mTextValue, 0);
+    ASSERT_EQ(mOwner->GetPlayerLoot(0).size(), 1u);
+    EXPECT_EQ(mOwner->GetPlayerLoot(0)[0].itemLevel, 3);
+
+    mSim->FlushOutgoingEvents();
+    AddPlayer(1, "b");
+    AddPlayer(2, "c");
+    ASSERT_TRUE(Run("nPlayer.PlayersRollForLoot(loot)"));
+    events = Events();
+    ASSERT_EQ(events.size(), 4u);
+    int32_t best = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(events[i].mClientEventID, kLootRollEventId);
+        EXPECT_GE(events[i].mTextValue, 1);
+        EXPECT_LE(events[i].mTextValue, 100);
+        best = std::max(best, events[i].mTextValue);
+    }
+    EXPECT_EQ(events[3].mClientEventID, kLootWonEventId);
+    const int32_t winner = events[3].mTextValue;
+    ASSERT_TRUE(winner >= 0 && winner <= 2);
+    EXPECT_EQ(events[winner].mTextValue, best) << "the winner rolled highest";
+    EXPECT_EQ(mOwner->GetPlayerLoot(uint8_t(winner)).size(), winner == 0 ? 2u : 1u);
+}
+
+TEST_F(PlayerBindings, ACrystalWithoutAFreeSlotIsLobbedBackAndAnnouncedToTheOthers)
+{
+    cSimPlayer* two = AddPlayer(2);
+    cSimPlayer* forty = AddPlayer(40); // past the bits of a byte and of a word
+    for (cSimPlayer* player : {two, forty})
+        for (int slot = 0; slot < 3; ++slot)
+            reinterpret_cast<OV::tarnCrystal*>(player->mCrystals)[slot].mTarnCrystal_crystalNoun.SetOffset(8);
+    Create("crystal", 1, 1, 0);
+    EXPECT_EQ(Eval("nPlayer.IsCrystalSlotAvailable(2), nPlayer.IsCrystalSlotAvailable(4)"), "false,false");
+    ASSERT_TRUE(Run("nPlayer.PickupCrystal(2, crystal) nPlayer.PickupCrystal(40, crystal)"
+                    " nPlayer.PickupCrystal(4, crystal)"));
+    const std::vector<OV::ServerEvent> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].mClientEventID, kCrystalLobbedEventId);
+    EXPECT_EQ(events[0].mClientIgnoreFlags, 0xFB);
+    EXPECT_EQ(events[1].mClientIgnoreFlags, 0xFF);
+}
+
+} // namespace
