@@ -4,14 +4,11 @@
 
 #include "lua/bindings/PlayerBindings.h"
 
-#include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
-#include "data/descriptors/tables/ServerEvents.h"
+#include "lua/bindings/tests/SentServerEvents.h"
 #include "simulator/core/SimPlayer.h"
-#include "simulator/replication/TypedDeltaReaders.h"
-#include "src/Message.h"
 
 namespace {
 
@@ -36,21 +33,7 @@ protected:
             player->mCurrentCreatureId = Create(creature, float(index), 0, 0)->mHandle;
         return player;
     }
-    // The server events sent so far, read back from their messages.
-    std::vector<OV::ServerEvent> Events() const
-    {
-        std::vector<OV::ServerEvent> out;
-        for (const auto& e : mSim->GetOutgoingEvents())
-        {
-            if (!e.mMessage || e.mMessage->GetMessageId() != nSimMessages::kGmsServerEvent)
-                continue;
-            OV::ServerEvent event{};
-            const OV::cDeltaPayload payload{e.mMessage->GetStart(), e.mMessage->GetLength()};
-            EXPECT_TRUE(OV::ReadServerEventDelta(payload, event, 0, nullptr));
-            out.push_back(event);
-        }
-        return out;
-    }
+    std::vector<OV::ServerEvent> Events() const { return BindingTest::SentServerEvents(*mSim); }
     // A loot object carrying an item of that level.
     cGameObject* Loot(const char* name, int32_t itemLevel)
     {
