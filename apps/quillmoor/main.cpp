@@ -18,6 +18,16 @@
 #include "lua/bindings/GameObjectHealthBindings.h"
 #include "lua/bindings/GameObjectSpatialBindings.h"
 #include "lua/bindings/LocomotionBindings.h"
+#include "lua/bindings/AffixBindings.h"
+#include "lua/bindings/AttributeBindings.h"
+#include "lua/bindings/EventBindings.h"
+#include "lua/bindings/GameDirectorBindings.h"
+#include "lua/bindings/GameObjectIdentityBindings.h"
+#include "lua/bindings/GameSimulatorBindings.h"
+#include "lua/bindings/ObjectiveBindings.h"
+#include "lua/bindings/PhysicsBindings.h"
+#include "lua/bindings/PlayerBindings.h"
+#include "lua/bindings/SimulatorSmallTables.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -68,6 +78,17 @@ int main(int argc, char** argv)
     AddGameObjectAnimationNamespace();
     AddGameObjectHealthNamespace();
     AddLocomotionNamespace();
+    AddGameObjectIdentityNamespace();
+    AddAttributeNamespace();
+    AddEventNamespace();
+    AddPhysicsNamespace();
+    AddGameDirectorNamespace();
+    AddGameSimulatorNamespace();
+    AddPlayerNamespace();
+    AddObjectiveNamespace();
+    AddAffixNamespace();
+    AddSimulatorSmallTables();
+    InstallObjectiveScripts();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.

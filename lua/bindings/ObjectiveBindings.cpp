@@ -7,6 +7,7 @@
 #include "lua/bindings/DefinitionRegistration.h"
 
 #include "simulator/components/ObjectiveInstances.h"
+#include "simulator/components/ServerParts.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/TrundleSystems.h"
@@ -232,6 +233,12 @@ void AddObjectiveNamespace()
     uint32_t count = 0;
     const cLuaNamespaceEntry* entries = ObjectiveEntries(&count);
     AddSimulatorNamespace(kObjectiveNamespace, entries, count);
+}
+
+void InstallObjectiveScripts()
+{
+    static cLuaObjectiveScripts scripts;
+    OV::SetServerObjectiveScripts(&scripts);
 }
 
 cLuaSystem* cLuaObjectiveScripts::System() const

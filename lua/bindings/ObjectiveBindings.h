@@ -22,6 +22,8 @@ inline constexpr const char* kObjectiveNamespace = "nObjective";
 const cLuaNamespaceEntry* ObjectiveEntries(uint32_t* count);
 // Enters the table in the simulator's registration list.
 void AddObjectiveNamespace();
+// Server-mode simulators made from now on send objective events to the instances' Lua threads.
+void InstallObjectiveScripts();
 
 // The objective and affix instances' script calls over Lua: entry key of the namespace table,
 // run on the instance's script thread with the instance's handle as its context. Kinds 2 and

@@ -6,7 +6,15 @@
 
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "gameplay/rules/AttributeSnapshot.h"
+#include "simulator/components/ObjectiveInstances.h"
+#include "simulator/components/ObjectiveManager.h"
+#include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
+#include "simulator/core/TrundleSystems.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+
+#include <array>
+#include <cstring>
 #include "src/tests/support/RecordingStatsReporter.h"
 
 using namespace Gameplay;
@@ -158,4 +166,50 @@ TEST_F(HealingTest, EstimatesFollowTheAttributes)
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 22.5f) << "10 x (1 + 1 + 0.25)";
     a.mDescriptors = kAbilityHealOverTime;
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 27.5f);
+}
+
+namespace {
+
+// Records the objective events the objective instances hear: kind and data words 1 to 3.
+class cObjectiveEventLog final : public OV::IObjectiveScripts
+{
+public:
+    bool ThreadExists(uint32_t) override { return true; }
+    bool CallTableFunction(uint32_t, const char*, int32_t, void*, const OV::cScriptArgument* arguments, uint32_t,
+                           OV::cScriptArgument*, uint32_t) override
+    {
+        const OV::cObjectiveEvent* event =
+            OV::cObjectiveEvent::Find(*cTrundleSystems::GetComponentStorage(), arguments[1].mValue);
+        if (event)
+            mEvents.push_back({arguments[0].mValue, event->mInline[1], event->mInline[2], event->mInline[3]});
+        return true;
+    }
+    std::vector<std::array<uint32_t, 4>> mEvents;
+};
+
+class HealingObjectiveTest : public HealingTest
+{
+protected:
+    HealingObjectiveTest() { OV::SetServerObjectiveScripts(&mLog); }
+    ~HealingObjectiveTest() override { OV::SetServerObjectiveScripts(nullptr); }
+    cObjectiveEventLog mLog;
+};
+
+} // namespace
+
+TEST_F(HealingObjectiveTest, AHealTellsTheObjectivesThatHandleHeals)
+{
+    OV::objective heals{};
+    std::strcpy(heals.mNamespace, "nHeals");
+    heals.mHandledEvents = OV::kObjectiveEventHealDone;
+    ASSERT_NE(OV::cObjectiveInstanceData::Create(mSim->GetComponentStorage(), heals, 1), nullptr);
+    mTarget->mCombatantData->mHitPoints = 40.0f;
+    Heal(*mTarget, &mSnapshot, Fixed(30.0f));
+    Raise(*mTarget, kAttribute_HealingReduction, 1.0f);
+    Heal(*mTarget, &mSnapshot, Fixed(30.0f)); // nothing healed: no event
+    ASSERT_EQ(mLog.mEvents.size(), 1u);
+    EXPECT_EQ(mLog.mEvents[0][0], 64u);
+    EXPECT_EQ(mLog.mEvents[0][1], mTarget->mHandle);
+    EXPECT_EQ(mLog.mEvents[0][2], mHeroObject->mHandle);
+    EXPECT_EQ(mLog.mEvents[0][3], 0x41F00000u); // 30.0
 }
