@@ -5,6 +5,7 @@
 #include "lua/bindings/tests/BindingFixture.h"
 
 #include "lua/bindings/AffixBindings.h"
+#include "lua/bindings/AttributeBindings.h"
 #include "lua/bindings/ObjectiveBindings.h"
 
 #include "data/descriptors/TypeRegistry.h"
@@ -12,9 +13,14 @@
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/ServerParts.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "gameplay/rules/Attributes.h"
+#include "data/descriptors/level/AttributeRecords.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -226,6 +232,79 @@ TEST_F(ClientObjectiveBindings, AClientSimulatorHasNoObjectiveRecords)
     EXPECT_EQ(Eval("nObjective.GetObjectiveIntData(0, 0), nAffix.IsAffixPointValid(1)"), "0,false");
     ASSERT_TRUE(Run("nObjective.RegisterObjective('Kill', { handledEvents = 16 })"));
     EXPECT_NE(OV::TarnGlobalData::FindObjective(0x790C2A95u), nullptr); // registration works in both modes
+}
+
+} // namespace
+
+namespace {
+
+std::string SampleScript(const char* name)
+{
+    std::ifstream file(std::string(QM_SOURCE_DIR) + "data/default/Scripts/lua/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Post(uint32_t kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    const uint32_t data[4] = {a, b, c, d};
+    OV::PostObjectiveEvent(kind, data, 4);
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST_F(ObjectiveBindings, TheSampleObjectiveCountsDebuffsAndHealing)
+{
+    ASSERT_TRUE(Run(SampleScript("DebuffAndHealObjective.lua"))) << mLastError;
+    const OV::objective* definition = OV::TarnGlobalData::FindObjective(0xC53C60E8u); // "debuffandheal"
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->mHandledEvents, 0x50u);
+    EXPECT_TRUE(definition->mRequiredObjective);
+    cLuaThread* thread = mLua.CreateThread(false);
+    cObjectiveInstanceData* instance = NewInstance(*definition, thread->GetHandle());
+    ASSERT_NE(instance, nullptr);
+    OV::ObjectiveManager& manager = *mSim->GetObjectiveManager();
+    manager.SetEnabled(true);
+
+    Post(16, 1, 2, 0x24, 0); // no debuff
+    for (int i = 0; i < 3; ++i)
+        Post(16, 1, 2, 0x24, 0x2);
+    Post(64, 0, 1, 2, Bits(60.0f));
+    EXPECT_FALSE(manager.AreRequiredObjectivesComplete());
+    Post(64, 0, 1, 2, Bits(40.0f));
+    Post(32, 0, 0, 0, 1); // a kind it does not handle
+    EXPECT_TRUE(manager.AreRequiredObjectivesComplete());
+    EXPECT_EQ(instance->mData[2][0], 3u);
+    EXPECT_EQ(instance->mData[3][1], Bits(100.0f));
+}
+
+TEST_F(ObjectiveBindings, TheSampleAffixEnragesADebuffedCreatureOnce)
+{
+    uint32_t count = 0;
+    const cLuaNamespaceEntry* entries = AttributeEntries(&count);
+    Enter(kAttributeNamespace, entries, count);
+    ASSERT_TRUE(Run(SampleScript("EnragedAffix.lua"))) << mLastError;
+    const OV::affix* definition = OV::TarnGlobalData::FindAffix(0x0306504Du); // "enraged"
+    ASSERT_NE(definition, nullptr);
+    cLuaThread* thread = mLua.CreateThread(false);
+    ASSERT_NE(OV::cAffixInstanceData::Create(mSim->GetComponentStorage(), *definition, thread->GetHandle()), nullptr);
+    cGameObject* beast = Create("beast", 0, 0, 0);
+    ASSERT_TRUE(Gameplay::CreateAttributeData(*beast));
+
+    Post(16, beast->mHandle, 2, 0x24, 0);
+    EXPECT_EQ(beast->mAttributeData->mModifierCount, 0u);
+    Post(16, beast->mHandle, 2, 0x24, 0x2);
+    Post(16, beast->mHandle, 2, 0x24, 0x2);
+    ASSERT_EQ(beast->mAttributeData->mModifierCount, 1u);
+    EXPECT_EQ(beast->mAttributeData->mModifiers[0].mAttribute, 23u);
+    EXPECT_EQ(beast->mAttributeData->mModifiers[0].mKind, 1u);
+    EXPECT_EQ(beast->mAttributeData->mModifiers[0].mValue, 0.1f);
 }
 
 } // namespace
