@@ -6,14 +6,11 @@
 
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "gameplay/rules/AttributeSnapshot.h"
-#include "simulator/components/ObjectiveInstances.h"
-#include "simulator/components/ObjectiveManager.h"
+#include "ai/behavior/tests/ObjectiveEventLog.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
-#include "simulator/core/TrundleSystems.h"
-#include "data/descriptors/tables/GlobalDefinitions.h"
 
-#include <array>
 #include <cstring>
 #include "src/tests/support/RecordingStatsReporter.h"
 
@@ -169,23 +166,6 @@ TEST_F(HealingTest, EstimatesFollowTheAttributes)
 }
 
 namespace {
-
-// Records the objective events the objective instances hear: kind and data words 1 to 3.
-class cObjectiveEventLog final : public OV::IObjectiveScripts
-{
-public:
-    bool ThreadExists(uint32_t) override { return true; }
-    bool CallTableFunction(uint32_t, const char*, int32_t, void*, const OV::cScriptArgument* arguments, uint32_t,
-                           OV::cScriptArgument*, uint32_t) override
-    {
-        const OV::cObjectiveEvent* event =
-            OV::cObjectiveEvent::Find(*cTrundleSystems::GetComponentStorage(), arguments[1].mValue);
-        if (event)
-            mEvents.push_back({arguments[0].mValue, event->mInline[1], event->mInline[2], event->mInline[3]});
-        return true;
-    }
-    std::vector<std::array<uint32_t, 4>> mEvents;
-};
 
 class HealingObjectiveTest : public HealingTest
 {
