@@ -3,12 +3,12 @@
 // instances that handle their kind, and registration by name.
 
 #include "lua/bindings/tests/BindingFixture.h"
+#include "lua/bindings/tests/RulesTestSupport.h"
 
 #include "lua/bindings/AffixBindings.h"
 #include "lua/bindings/AttributeBindings.h"
 #include "lua/bindings/ObjectiveBindings.h"
 
-#include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/components/ServerParts.h"
@@ -37,8 +37,7 @@ protected:
     ~ObjectiveBindings() override { OV::SetServerObjectiveScripts(nullptr); }
     void SetUp() override
     {
-        static const bool finalized = (OV::FinalizeTypeDescriptors(), true);
-        (void)finalized;
+        BindingTest::FinalizeRecordTypesOnce();
         Fixture::SetUp();
         OV::TarnGlobalData::Clear();
         uint32_t count = 0;

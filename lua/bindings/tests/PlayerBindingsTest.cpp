@@ -4,10 +4,9 @@
 
 #include "lua/bindings/PlayerBindings.h"
 
-#include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
-#include "lua/bindings/tests/SentServerEvents.h"
+#include "lua/bindings/tests/RulesTestSupport.h"
 #include "simulator/core/SimPlayer.h"
 
 namespace {
@@ -18,9 +17,7 @@ protected:
     PlayerBindings() { mClientMode = false; }
     void SetUp() override
     {
-        // The event writers find the record types by id once they are finalised.
-        static const bool finalized = (OV::FinalizeTypeDescriptors(), true);
-        (void)finalized;
+        BindingTest::FinalizeRecordTypesOnce();
         Fixture::SetUp();
         uint32_t count = 0;
         const cLuaNamespaceEntry* entries = PlayerEntries(&count);

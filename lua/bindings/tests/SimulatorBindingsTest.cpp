@@ -9,11 +9,10 @@
 #include "lua/bindings/GameSimulatorBindings.h"
 #include "lua/bindings/PhysicsBindings.h"
 #include "lua/bindings/SimulatorSmallTables.h"
-#include "lua/bindings/tests/SentServerEvents.h"
+#include "lua/bindings/tests/RulesTestSupport.h"
 
 #include "ai/behavior/AbilityInstances.h"
 #include "data/descriptors/RecordArena.h"
-#include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/InteractableRecords.h"
 #include "gameplay/rules/Attributes.h"
@@ -29,15 +28,18 @@ protected:
     SimulatorBindings() { mClientMode = false; }
     void SetUp() override
     {
-        static const bool finalized = (OV::FinalizeTypeDescriptors(), true);
-        (void)finalized;
+        BindingTest::FinalizeRecordTypesOnce();
         Fixture::SetUp();
         using Getter = const cLuaNamespaceEntry* (*)(uint32_t*);
         const std::pair<const char*, Getter> tables[] = {
-            {kAttributeNamespace, &AttributeEntries},   {kEventNamespace, &EventEntries},
-            {kGameSimulatorNamespace, &GameSimulatorEntries}, {kPhysicsNamespace, &PhysicsEntries},
-            {kGameDirectorNamespace, &GameDirectorEntries}, {"nAgent", &AgentEntries},
-            {"nLevel", &LevelEntries},                  {"nScenarioManager", &ScenarioManagerEntries},
+            {kAttributeNamespace, &AttributeEntries},
+            {kEventNamespace, &EventEntries},
+            {kGameSimulatorNamespace, &GameSimulatorEntries},
+            {kPhysicsNamespace, &PhysicsEntries},
+            {kGameDirectorNamespace, &GameDirectorEntries},
+            {"nAgent", &AgentEntries},
+            {"nLevel", &LevelEntries},
+            {"nScenarioManager", &ScenarioManagerEntries},
         };
         for (const auto& [name, getter] : tables)
         {

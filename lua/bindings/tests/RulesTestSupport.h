@@ -1,7 +1,10 @@
 #pragma once
-// The server events a simulator has queued so far, read back from their messages.
+// Test helpers of the rules tables: the record types finalised once (the event writers and the
+// registrations find them by id only then), and the server events a simulator has queued so
+// far, read back from their messages.
 
 #include "ai/behavior/SimulatorMessages.h"
+#include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/replication/TypedDeltaReaders.h"
@@ -12,6 +15,12 @@
 #include <vector>
 
 namespace BindingTest {
+
+inline void FinalizeRecordTypesOnce()
+{
+    static const bool finalized = (OV::FinalizeTypeDescriptors(), true);
+    (void)finalized;
+}
 
 inline std::vector<OV::ServerEvent> SentServerEvents(const cGameSimulator& simulator)
 {
