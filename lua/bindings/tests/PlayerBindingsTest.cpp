@@ -7,6 +7,7 @@
 #include "data/descriptors/tables/LootComponent.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "lua/bindings/tests/RulesTestSupport.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/SimPlayer.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
     {
         BindingTest::FinalizeRecordTypesOnce();
         Fixture::SetUp();
+        OV::AssetCatalog::Init({}); // the announcements name their server event assets
         uint32_t count = 0;
         const cLuaNamespaceEntry* entries = PlayerEntries(&count);
         Enter(kPlayerNamespace, entries, count);
@@ -47,6 +49,7 @@ protected:
         for (cGameObject* object : mLootObjects)
             object->mLootData = nullptr;
         Fixture::TearDown();
+        OV::AssetCatalog::Shutdown();
     }
     std::vector<std::unique_ptr<OV::cLootData>> mLoot;
     std::vector<cGameObject*> mLootObjects;
@@ -183,6 +186,34 @@ TEST_F(PlayerBindings, ACrystalWithoutAFreeSlotIsLobbedBackAndAnnouncedToTheOthe
     EXPECT_EQ(events[0].mClientEventID, kCrystalLobbedEventId);
     EXPECT_EQ(events[0].mClientIgnoreFlags, 0xFB);
     EXPECT_EQ(events[1].mClientIgnoreFlags, 0xFF);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerBindings, AResurrectOrbNoOneNeedsSaysSoOnceEveryTwoSeconds)
+{
+    AddPlayer(0); // no creature on the field
+    const cGameObject* orb = Create("orb", 3, 3, 0);
+    const auto wait = [this](int ms) {
+        for (; ms > 0; ms -= 250)
+            Tick(250);
+        mSim->FlushOutgoingEvents();
+    };
+    wait(2250); // the notice's clock starts at 0
+    EXPECT_EQ(Eval("nPlayer.PickUpResurrectOrb(orb), nPlayer.PickUpResurrectOrb(orb)"), "false,false");
+    std::vector<OV::ServerEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    // Sent for its asset (read back without the catalog's slots): no effect or client event.
+    EXPECT_EQ(events[0].mClientEventID, 0u);
+    EXPECT_EQ(events[0].mObjectId, orb->mHandle);
+    wait(1500);
+    EXPECT_EQ(Eval("nPlayer.PickUpResurrectOrb(orb), nPlayer.PickUpResurrectOrb(nil)"), "false,false");
+    EXPECT_TRUE(Events().empty());
+    wait(750);
+    EXPECT_EQ(Eval("nPlayer.PickUpResurrectOrb(orb)"), "false");
+    EXPECT_EQ(Events().size(), 1u);
 }
 
 } // namespace
