@@ -8,6 +8,7 @@
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "lua/bindings/tests/RulesTestSupport.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "src/tests/support/RecordingStatsReporter.h"
 #include "simulator/core/SimPlayer.h"
 
 namespace {
@@ -214,6 +215,36 @@ TEST_F(PlayerBindings, AResurrectOrbNoOneNeedsSaysSoOnceEveryTwoSeconds)
     wait(750);
     EXPECT_EQ(Eval("nPlayer.PickUpResurrectOrb(orb)"), "false");
     EXPECT_EQ(Events().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerBindings, AResurrectOrbRevivesTheFirstFallenDeckCreature)
+{
+    cRecordingStatsReporter stats;
+    nOrvelNet::SetStatsReporter(&stats);
+    cSimPlayer* player = AddPlayer(1, "hero");
+    player->mPlayerOnlineId = 42;
+    player->mCurrentDeckIndex = 2;
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        player->mCharacters[deck].mHealthPoints = 0.0f;
+        player->mCharacters[deck].mMaxHealthPoints = 201.0f;
+    }
+    Create("orb", 3, 3, 0);
+    EXPECT_EQ(Eval("nPlayer.PickUpResurrectOrb(orb)"), "true");
+    nOrvelNet::SetStatsReporter(nullptr);
+    // A quarter of 201 is 50.25: the first fallen creature only, reported as 51.
+    EXPECT_EQ(player->mCharacters[0].mHealthPoints, 50.25f);
+    EXPECT_EQ(player->mCharacters[1].mHealthPoints, 0.0f);
+    ASSERT_EQ(stats.mLog.size(), 1u);
+    EXPECT_EQ(stats.mLog[0], "42 resurrectCollected add 51.000000");
+    const std::vector<OV::ServerEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].mObjectId, player->mCurrentCreatureId);
+    EXPECT_EQ(events[0].mTextValue, 51);
 }
 
 } // namespace
