@@ -10,6 +10,7 @@
 #include "graphics/core/materials/QuadIndexBuffer.h"
 #include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/world/DrawStatistics.h"
 #include "graphics/world/IViewer.h"
 
 #include "compat/d3d9/D3D9Control.h"
@@ -173,7 +174,7 @@ public:
     }
     Materials::cBufferDraw* mDraw;
     cDrawSetup* mSetup;
-    Materials::cDrawStatistics mStatistics;
+    cDrawStatistics mStatistics;
 };
 
 void BM_BufferDrawFrame(benchmark::State& state)

@@ -96,3 +96,5 @@ void BM_EvictionSlice(benchmark::State& state)
 BENCHMARK(BM_EvictionSlice)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -337,12 +337,19 @@ void cLuaSystem::RunSimulatorScripts()
     CollectGarbage();
 }
 
-void cLuaSystem::RegisterSimulatorBindings()
+void cLuaSystem::RegisterSimulatorTables()
 {
     if (!mState)
         return;
     AddThreadDataNamespace();
     RegisterSimulatorNamespaces(mState);
+}
+
+void cLuaSystem::RegisterSimulatorBindings()
+{
+    if (!mState)
+        return;
+    RegisterSimulatorTables();
     RunSimulatorScripts();
 }
 

@@ -58,8 +58,9 @@ public:
     bool RunScript(const Zo::ResourceKey& key);
     // Runs every Lua script of the ten start-up groups, in order, then a full collection.
     void RunSimulatorScripts();
-    // A simulator's start of scripting: the namespace tables in their fixed order, then the
-    // scripts.
+    // The simulator's namespace tables, in their fixed order.
+    void RegisterSimulatorTables();
+    // A simulator's start of scripting: the namespace tables, then the scripts.
     void RegisterSimulatorBindings();
     void CollectGarbage();
 

@@ -50,8 +50,8 @@ EffectsManager* GetEffectsManager() { return gAppServiceTable.mEffectsManager; }
 void SetEffectsManager(EffectsManager* service) { gAppServiceTable.mEffectsManager = service; }
 void* GetReservedSlotB() { return gAppServiceTable.mReservedSlotB; }
 void SetReservedSlotB(void* service) { gAppServiceTable.mReservedSlotB = service; }
-void* GetEffectsResourceManager() { return gAppServiceTable.mEffectsResourceManager; }
-void SetEffectsResourceManager(void* service) { gAppServiceTable.mEffectsResourceManager = service; }
+Plexa::IGraphicsHost* GetPlexaGraphicsHost() { return gAppServiceTable.mPlexaGraphicsHost; }
+void SetPlexaGraphicsHost(Plexa::IGraphicsHost* service) { gAppServiceTable.mPlexaGraphicsHost = service; }
 void* GetEffectsRenderer() { return gAppServiceTable.mEffectsRenderer; }
 void SetEffectsRenderer(void* service) { gAppServiceTable.mEffectsRenderer = service; }
 void* GetLocaleManager() { return gAppServiceTable.mLocaleManager; }

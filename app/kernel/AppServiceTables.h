@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+namespace Plexa {
+class IGraphicsHost;
+}
 namespace Zo::Messaging {
 class MessageServer;
 }
@@ -57,7 +60,7 @@ struct AppServiceTable
     void* mSpare23 = nullptr; // 23
     EffectsManager* mEffectsManager = nullptr; // 24
     void* mReservedSlotB = nullptr; // 25
-    void* mEffectsResourceManager = nullptr; // 26
+    Plexa::IGraphicsHost* mPlexaGraphicsHost = nullptr; // 26
     void* mEffectsRenderer = nullptr; // 27
     void* mLocaleManager = nullptr; // 28
     cStringManager* mStringManager = nullptr; // 29
@@ -142,8 +145,8 @@ EffectsManager* GetEffectsManager();
 void SetEffectsManager(EffectsManager* service);
 void* GetReservedSlotB();
 void SetReservedSlotB(void* service);
-void* GetEffectsResourceManager();
-void SetEffectsResourceManager(void* service);
+Plexa::IGraphicsHost* GetPlexaGraphicsHost();
+void SetPlexaGraphicsHost(Plexa::IGraphicsHost* service);
 void* GetEffectsRenderer();
 void SetEffectsRenderer(void* service);
 void* GetLocaleManager();

@@ -17,6 +17,7 @@
 #include "graphics/mesh/upload/GameModelMeshBuilder.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "graphics/world/plexa/PlexaGraphicsHost.h"
 
 #include "compat/win32/windows.h"
 
@@ -133,6 +134,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
     RegisterModelWorldManager();
+    RegisterPlexaGraphicsHost();
     mSystem->Initialize();
     AppLog("graphics system: started");
 

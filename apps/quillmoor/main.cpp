@@ -14,20 +14,7 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
-#include "lua/bindings/GameObjectAnimationBindings.h"
-#include "lua/bindings/GameObjectHealthBindings.h"
-#include "lua/bindings/GameObjectSpatialBindings.h"
-#include "lua/bindings/LocomotionBindings.h"
-#include "lua/bindings/AffixBindings.h"
-#include "lua/bindings/AttributeBindings.h"
-#include "lua/bindings/EventBindings.h"
-#include "lua/bindings/GameDirectorBindings.h"
-#include "lua/bindings/GameObjectIdentityBindings.h"
-#include "lua/bindings/GameSimulatorBindings.h"
-#include "lua/bindings/ObjectiveBindings.h"
-#include "lua/bindings/PhysicsBindings.h"
-#include "lua/bindings/PlayerBindings.h"
-#include "lua/bindings/SimulatorSmallTables.h"
+#include "lua/bindings/GameBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -74,21 +61,7 @@ int main(int argc, char** argv)
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
     // The script tables every simulator's Lua state gets.
-    AddGameObjectSpatialNamespace();
-    AddGameObjectAnimationNamespace();
-    AddGameObjectHealthNamespace();
-    AddLocomotionNamespace();
-    AddGameObjectIdentityNamespace();
-    AddAttributeNamespace();
-    AddEventNamespace();
-    AddPhysicsNamespace();
-    AddGameDirectorNamespace();
-    AddGameSimulatorNamespace();
-    AddPlayerNamespace();
-    AddObjectiveNamespace();
-    AddAffixNamespace();
-    AddSimulatorSmallTables();
-    InstallObjectiveScripts();
+    AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
     // The game sound system: the App creates and starts it when the audio data allows.

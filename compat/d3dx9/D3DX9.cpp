@@ -1,5 +1,6 @@
 #include "compat/d3dx9/d3dx9.h"
 #include "compat/d3dx9/D3DX9Control.h"
+#include "compat/d3dx9/D3DX9MeshControl.h"
 
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,7 @@ void FailNextCompiles(uint32_t n, const std::string& message)
 
 void SetVersionCheckFails(bool fails) { S().versionFails = fails; }
 uint32_t LiveBufferCount() { return S().liveBuffers; }
+uint32_t LiveObjectCount() { return S().liveBuffers + LiveMeshCount(); }
 
 void Reset()
 {
@@ -66,6 +68,7 @@ void Reset()
     S().failures = 0;
     S().failMessage.clear();
     S().versionFails = false;
+    ResetMeshControls();
 }
 
 uint32_t ProfileToken(const std::string& profile)

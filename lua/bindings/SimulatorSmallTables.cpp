@@ -33,7 +33,11 @@ int PushBoolean(lua_State* L, bool value)
     return 1;
 }
 
-int GetIsClient(lua_State* L) { return PushBoolean(L, cGameSimulator::IsClient()); }
+int GetIsClient(lua_State* L)
+{
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return PushBoolean(L, simulator && simulator->IsClientMode());
+}
 
 const cAgentBlackboard* BlackboardArgument(lua_State* L)
 {

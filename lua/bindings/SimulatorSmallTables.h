@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's small tables:
-//   "nScenarioManager"  GetIsClient: whether the current simulator runs in client mode.
+//   "nScenarioManager"  GetIsClient: whether the current simulator runs in client mode (false
+//                       without one).
 //   "nAgent"            an object's aggro table (GetTargetsOnAggroList: the handles at keys
 //                       1..n in table order, nothing without the object or its blackboard;
 //                       HasTargetsOnAggroList) and GetBestTarget, its first visible target

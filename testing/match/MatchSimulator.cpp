@@ -20,6 +20,7 @@
 #include "ai/director/DirectorInstall.h"
 #include "ai/director/DirectorSpawning.h"
 #include "ai/director/ILevelDirector.h"
+#include "ai/navigation/NavObjects.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
@@ -51,6 +52,7 @@
 #include "lua/LuaScriptSystem.h"
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
+#include "lua/bindings/GameBindings.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/IGameMessageSender.h"
@@ -391,6 +393,15 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
                 return false;
     }
 
+    // The simulator's script tables, the level script and its log line.
+    AddGameBindingNamespaces();
+    s.mScripts.GetLuaSystem().RegisterSimulatorTables();
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &cMatchSimulator::LogFromLua, 1);
+    lua_setglobal(L, "MatchLog");
+    if (!RunScript(L, fs::path(options.mScriptDir) / "lua/TestLevel.lua", mError))
+        return false;
+
     s.mManager = new Gameplay::cObjectManager();
     s.mStep = std::make_unique<cAgentStepScripts>(s.mScripts, *s.mManager);
     if (options.mPhysics)
@@ -539,6 +550,29 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
         object->mCombatantData->mHitPoints = 100.0f;
     Gameplay::SetManaPoints(object, 60.0f);
     return object;
+}
+
+int cMatchSimulator::LogFromLua(lua_State* L)
+{
+    auto* match = static_cast<cMatchSimulator*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const char* text = lua_tostring(L, 1);
+    match->mLog.push_back(std::to_string(match->mTick) + " level " + (text ? text : ""));
+    return 0;
+}
+
+bool cMatchSimulator::StartScript(const char* table, const char* function)
+{
+    cLuaSystem& lua = mState->mScripts.GetLuaSystem();
+    cLuaThread* thread = lua.CreateThread(false);
+    if (!thread)
+        return false;
+    thread->mStartTime = int64_t(mSim->GetTimeMs64());
+    if (!thread->StartFunction(table, function, 0, nullptr, 0)) {
+        lua.DestroyThread(thread->GetHandle());
+        return false;
+    }
+    lua.ScheduleThread(thread->GetHandle());
+    return true;
 }
 
 cGameObject* cMatchSimulator::Launch(cGameObject* source, cGameObject* target)
@@ -723,6 +757,9 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
+    // The level's script: a guard, a trigger at the second hero, waits, an order and two shots;
+    // it starts after the scripted loot so that its objects and draws leave those lines as they were.
+    match.At(262, [&](cMatchSimulator& m) { m.StartScript("TestLevel", "Run"); });
     // Loot and the director: a director spawn at the first grunt with spawn aggro, a boss that
     // drops orbs, crystals, DNA and loot, a health orb at a hurt hero's feet, a DNA pickup the
     // hero collects, a sure crystal drop.

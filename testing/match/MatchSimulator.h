@@ -15,6 +15,7 @@
 //   <tick> 255 gfx <object> <state>         <tick> 255 teleport <object> <x> <y> <z>
 //   <tick> match <action> <object> <noun> <x> <y> <z>      <tick> match <action> none
 //   <tick> match aggro <agent> <object> <value>
+//   <tick> level <text>                     (the level script's MatchLog calls)
 //
 // One match at a time per thread: the match makes its simulator current while it lives.
 
@@ -26,6 +27,7 @@
 
 class cGameObject;
 class cGameSimulator;
+struct lua_State;
 
 namespace Match {
 
@@ -79,6 +81,10 @@ public:
     // A sure crystal roll for every player (chance 500); the last roll's handle, 0 when none.
     uint32_t DropCrystal(int32_t level, cGameObject* dropper, cGameObject* killer);
 
+    // Starts table.function as a level thread of the match's script system; it runs from the
+    // next scheduler pass. Its MatchLog(text) calls become "<tick> level <text>" lines.
+    bool StartScript(const char* table, const char* function);
+
     // Runs the action now and logs every object it made (or "none").
     void Logged(const char* what, const std::function<void()>& action);
 
@@ -104,6 +110,7 @@ public:
 
 private:
     bool Build(const cMatchOptions& options);
+    static int LogFromLua(lua_State* L);
 
     std::unique_ptr<cState> mState;
     cGameSimulator* mSim = nullptr;
@@ -116,7 +123,8 @@ private:
 // The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
 // poison, a heal over time and basic attacks; a director spawn with spawn aggro, a boss's drop
 // of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
-// a crystal drop; 300 ticks. Returns its event log with objects.
+// a crystal drop, then the sample level's script (a guard, a trigger, waits and two shots); 300
+// ticks. Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 
 } // namespace Match

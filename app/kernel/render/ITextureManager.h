@@ -25,6 +25,10 @@ class ITextureManager
 public:
     // The texture of the key (the caller holds one use reference on it), or null.
     virtual ITexture* GetTexture(Zo::ResourceKey key, uint32_t flags) = 0;
+    // Writes a modified texture's resource to target (a database; null: the resource
+    // manager's choice), through the job system when asynchronous; true at once when the
+    // texture is not modified. A manager that cannot save answers false.
+    virtual bool SaveTexture(ITexture* /*texture*/, void* /*target*/, bool /*asynchronous*/) { return false; }
 
 protected:
     ~ITextureManager() = default;

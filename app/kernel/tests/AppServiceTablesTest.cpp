@@ -29,7 +29,7 @@ TEST(AppServiceTables, EverySlotPublishesItsObject)
     SetThumbnailRenderer(&objects[19]);
     SetGlyphRenderer(&objects[21]);
     SetEffectsManager(reinterpret_cast<EffectsManager*>(&objects[23]));
-    SetEffectsResourceManager(&objects[25]);
+    SetPlexaGraphicsHost(reinterpret_cast<Plexa::IGraphicsHost*>(&objects[25]));
     SetEffectsRenderer(&objects[26]);
     SetLocaleManager(&objects[27]);
     SetStringManager(reinterpret_cast<cStringManager*>(&objects[28]));
@@ -58,7 +58,7 @@ TEST(AppServiceTables, EverySlotPublishesItsObject)
     EXPECT_EQ(GetThumbnailRenderer(), &objects[19]);
     EXPECT_EQ(GetGlyphRenderer(), &objects[21]);
     EXPECT_EQ(static_cast<void*>(GetEffectsManager()), &objects[23]);
-    EXPECT_EQ(GetEffectsResourceManager(), &objects[25]);
+    EXPECT_EQ(static_cast<void*>(GetPlexaGraphicsHost()), &objects[25]);
     EXPECT_EQ(GetEffectsRenderer(), &objects[26]);
     EXPECT_EQ(GetLocaleManager(), &objects[27]);
     EXPECT_EQ(static_cast<void*>(GetStringManager()), &objects[28]);

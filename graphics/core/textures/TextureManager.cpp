@@ -59,6 +59,11 @@ ITexture* cTextureManager::cKernelView::GetTexture(Zo::ResourceKey key, uint32_t
     return texture;
 }
 
+bool cTextureManager::cKernelView::SaveTexture(ITexture* texture, void* target, bool asynchronous)
+{
+    return texture && mManager->SaveTexture(static_cast<cTexture*>(texture), target, asynchronous);
+}
+
 cTextureManager::cTextureManager() = default;
 
 cTextureManager::~cTextureManager()

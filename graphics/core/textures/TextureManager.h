@@ -133,6 +133,7 @@ private:
     public:
         explicit cKernelView(cTextureManager* manager) : mManager(manager) {}
         ITexture* GetTexture(Zo::ResourceKey key, uint32_t flags) override;
+        bool SaveTexture(ITexture* texture, void* target, bool asynchronous) override;
 
     private:
         cTextureManager* mManager;

@@ -96,6 +96,26 @@ inline MeshPart Part(const std::vector<uint16_t>& streams, int32_t vertexCount, 
     return part;
 }
 
+// A grid of n x n unit quads in the z = 0 plane (positions (x, y, 0), row by row) as one
+// part with a 16-bit triangle list, two triangles a quad wound alike, in one group.
+inline void AddGrid(cMeshData& mesh, uint32_t n)
+{
+    std::vector<float> xyz;
+    for (uint32_t y = 0; y <= n; ++y)
+        for (uint32_t x = 0; x <= n; ++x)
+            xyz.insert(xyz.end(), {float(x), float(y), 0.0f});
+    std::vector<uint32_t> list;
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x) {
+            const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            list.insert(list.end(), {a, b, c, b, d, c});
+        }
+    const uint16_t stream = uint16_t(mesh.AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition,
+                                                             Floats(xyz, 3)));
+    mesh.mParts.push_back(Part({stream}, int32_t((n + 1) * (n + 1)), Indices(list, 2)));
+    mesh.mPrimitiveGroups.push_back({kMeshTriangleList, int32_t(mesh.mParts.size() - 1), 0, int32_t(list.size()), 0});
+}
+
 // Virtual time that counts the sleeps of 0 ms.
 class cYieldCounter final : public Zo::Time::IClockSource
 {

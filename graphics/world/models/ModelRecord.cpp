@@ -139,6 +139,12 @@ ModelGroupRecord* FindGroup(ModelHandle handle, const cModelWorld* world)
     return Find(Groups(), handle, world, true);
 }
 
+ModelRecord* ModelAtIndex(uint32_t index)
+{
+    ModelRecord* record = Models().At(index);
+    return record && record->inUse && record->world ? record : nullptr;
+}
+
 uint32_t ModelsInUse() { return Models().InUse(); }
 uint32_t GroupsInUse() { return Groups().InUse(); }
 

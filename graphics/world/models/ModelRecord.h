@@ -75,8 +75,8 @@ struct ModelEffect
 {
     IEffectInstance* effect = nullptr; // one reference, or null (a free record)
     Transform relative;
-    uint32_t id = 0;
-    uint32_t tag = 0;
+    uint32_t id = 0xFFFFFFFFu;  // the effect key's instance
+    uint32_t tag = 0xFFFFFFFFu; // 0 once created
     bool enabled = true;
 };
 
@@ -172,6 +172,8 @@ inline bool IsGroupHandle(ModelHandle handle) { return (handle & 0x80000000u) !=
 // belongs to another world (null world: any).
 ModelRecord* FindModel(ModelHandle handle, const cModelWorld* world);
 ModelGroupRecord* FindGroup(ModelHandle handle, const cModelWorld* world);
+// The live model record at a pool index (the value a world keeps in its grid), or null.
+ModelRecord* ModelAtIndex(uint32_t index);
 
 // Records handed out and not given back (diagnostics and tests).
 uint32_t ModelsInUse();

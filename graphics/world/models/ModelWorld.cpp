@@ -83,6 +83,7 @@ cModelWorld::~cModelWorld()
     for (ModelWorldPass& pass : mPasses)
         if (pass.object)
             pass.object->Release();
+    DeleteLayer(mLayer);
 }
 
 int32_t cModelWorld::Release()
@@ -307,12 +308,20 @@ void cModelWorld::SetPassObject(ILightingEnvironment* object, int32_t pass, bool
     if (pass < 0 || pass >= kPassCount)
         return;
     ModelWorldPass& entry = mPasses[size_t(pass)];
+    if (pass == 0)
+        for (ModelRecord* r = mScene.next; r != &mScene; r = r->next) {
+            if (r->lighting && entry.object)
+                entry.object->ReleaseModelLighting(r->lighting);
+            r->lighting = nullptr;
+        }
     if (object)
         object->AddRef();
     if (entry.object)
         entry.object->Release();
     entry.object = object;
     entry.bind = bind;
+    if (entry.viewerIndex < 0)
+        entry.viewerIndex = 0;
 }
 
 ILightingEnvironment* cModelWorld::GetPassObject(int32_t pass) const
@@ -334,54 +343,6 @@ int32_t cModelWorld::CountDetachedModels() const
     for (const ModelRecord* r = mDetached.next; r != &mDetached; r = r->next)
         ++count;
     return count;
-}
-
-void cModelWorld::Update(float animationStep, float colourStep)
-{
-    PumpLoads();
-    if (mPreloadChanged)
-        UpdatePreloadSets();
-    if (!mEnabled)
-        return;
-    mColourCycleTime += colourStep;
-    int32_t updated = 0;
-    for (ModelRecord* r = mScene.next; r != &mScene; r = r->next) {
-        if ((r->creationFlags & kCreateAnimated) != 0)
-            for (cModelAnimationState* state : r->animStates)
-                if (state)
-                    state->Update(animationStep * r->animationSpeed);
-        if (r->lights)
-            UpdateLights(r);
-        r->seenChange = r->transform.mChangeCount;
-        r->seenState = r->state;
-        ++updated;
-    }
-    mStatistics[2] = updated;
-}
-
-// Segment against the sphere (centre, radius): the first t in [0, 1] (0 from inside).
-static bool SegmentSphere(const float start[3], const float end[3], const float centre[3], float radius, float& t)
-{
-    float d[3];
-    float m[3];
-    for (int i = 0; i < 3; ++i) {
-        d[i] = end[i] - start[i];
-        m[i] = start[i] - centre[i];
-    }
-    const float c = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - radius * radius;
-    if (c <= 0.0f) {
-        t = 0.0f;
-        return true;
-    }
-    const float a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const float b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
-    if (a <= 0.0f || b > 0.0f)
-        return false;
-    const float disc = b * b - a * c;
-    if (disc < 0.0f)
-        return false;
-    t = (-b - std::sqrt(disc)) / a;
-    return t >= 0.0f && t <= 1.0f;
 }
 
 bool cModelWorld::PassesFilter(const ModelRecord& record, ModelHandle handle, const ModelFilter& filter)
@@ -486,46 +447,4 @@ void cModelWorld::SetEffectTransform(ModelHandle handle, const Transform* transf
             placed.ConcatChild(effect.relative);
         effect.effect->SetTransform(placed);
     }
-}
-
-ModelHandle cModelWorld::PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter)
-{
-    ModelHandle best = kNoModel;
-    float bestT = FLT_MAX;
-    for (ModelRecord* r = mScene.next; r != &mScene; r = r->next) {
-        const ModelHandle handle = ModelRecords::HandleOf(r);
-        if (!PassesFilter(*r, handle, filter))
-            continue;
-        const bool unscaled = (filter.flags & 0x2) != 0 || (r->state & kModelQueryNoScale) != 0;
-        const float scale = unscaled ? 1.0f : r->transform.mScale;
-        float t = 0.0f;
-        if (!SegmentSphere(start, end, r->transform.mPosition, r->radius * scale, t))
-            continue;
-        const uint8_t level = (filter.flags & 0x1) != 0 && (r->state & kModelOwnPickLevel) != 0 ? r->pickLevel : filter.level;
-        if (level >= 1 && r->boundsMin[0] <= r->boundsMax[0]) {
-            // The segment in model space: position taken away, scale divided out, rotation undone.
-            float local[2][3];
-            const float* points[2] = {start, end};
-            const Transform& m = r->transform;
-            for (int p = 0; p < 2; ++p) {
-                float d[3];
-                for (int j = 0; j < 3; ++j)
-                    d[j] = (points[p][j] - m.mPosition[j]) / (scale != 0.0f ? scale : 1.0f);
-                for (int j = 0; j < 3; ++j)
-                    local[p][j] = (m.mFlags & Transform::kFlagRotation) != 0
-                                      ? d[0] * m.mRotation.m[3 * j] + d[1] * m.mRotation.m[3 * j + 1] +
-                                            d[2] * m.mRotation.m[3 * j + 2]
-                                      : d[j];
-            }
-            if (!SegmentHitsBox(local[0], local[1], r->boundsMin, r->boundsMax, t))
-                continue;
-        }
-        if (t < bestT) {
-            bestT = t;
-            best = handle;
-        }
-    }
-    if (best != kNoModel && outT)
-        *outT = bestT;
-    return best;
 }

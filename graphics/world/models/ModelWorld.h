@@ -28,10 +28,17 @@
 
 class cModelWorldManager;
 class cPropertyList;
+class cFrustum;
+class cViewer;
+class IViewer;
+class IRenderLayer;
+class cMeshData;
+struct CollisionGeometry;
 class ILightingEnvironment;
 class cMaterialInfo;
 class IEffectsWorld;
 class cJob;
+class cModelKDTree;
 class TriangleInfo;
 namespace Zo::Messaging {
 class IMessageRC;
@@ -73,6 +80,63 @@ struct ModelWorldPass
     uint64_t excludeTags = 0;
     ILightingEnvironment* object = nullptr; // one reference, or null
     bool bind = true;
+};
+
+// One model of a draw list: the record, its distance from the camera and the mesh chosen for
+// it (level of detail or alternative mesh).
+struct ModelDrawEntry
+{
+    ModelRecord* record = nullptr;
+    float distance = 0.0f;
+    cModelInstance* mesh = nullptr;
+};
+
+// A sphere that hides what lies behind it from the camera.
+struct OccluderSphere
+{
+    uint32_t state = 0; // bit 31 free, bit 30 highest slot, bits 0-29 next free slot
+    float centre[3] = {};
+    float radius = 0.0f;
+};
+
+// The shadow of an occluder sphere seen from the camera.
+struct OccluderCone
+{
+    float axis[3] = {};
+    float nearDistance = 0.0f;
+    float sine = 0.0f;
+    float cosine = 0.0f;
+};
+
+// The world-space positions of a model's collision triangles (GetWorldCollisionGeometry).
+struct WorldCollisionRecord
+{
+    uint32_t positionStride = 12;
+    uint32_t vertexStride = 0;
+    int32_t positionCount = 0;
+    uint32_t triangleCount = 0;
+    float* positions = nullptr; // owned, positionCount x 3 floats
+    const void* triangles = nullptr;
+    cModelKDTree* holder = nullptr; // one reference
+    int32_t sourceCount = 0;
+    uint32_t sourceStride = 0;
+    const void* sourceVertices = nullptr;
+};
+
+// One hit of an all-hits segment query.
+struct ModelHit
+{
+    ModelHandle handle = kNoModel;
+    float t = 0.0f;
+};
+
+// A list of hits that never grows past its capacity (hits beyond are dropped, the farthest
+// first).
+struct ModelHitList
+{
+    explicit ModelHitList(size_t capacityIn) : capacity(capacityIn) {}
+    size_t capacity;
+    std::vector<ModelHit> hits;
 };
 
 struct ModelLoadRequest
@@ -180,15 +244,92 @@ public:
     // null transform the description's relative transform of its position (identity past
     // the end), and is placed at the model's transform combined with it.
     void SetEffectTransform(ModelHandle handle, const Transform* transform, uint32_t id);
-    // The nearest model hit by the segment (t in [0, 1] in outT), or null. Level 0 decides by
-    // the bounding sphere; level 1 and above by the model's box when it is valid.
+    // Queries. Candidates come from the grid when it has levels and App property 11 is at least
+    // 2, else from the scene list; every output list is emptied first. A segment's t lies in
+    // [0, 1] along start-end (0 when start is inside the model's sphere). Precision level of
+    // the filter (or the model's own with filter flag 0x1): 0 sphere, 1 the model's box, 2 its
+    // secondary mesh's KD-tree, 3 its first mesh's; each falls back to the one below.
+    // The nearest hit (handle or null); point, normal, primitive and part from a mesh test,
+    // each output may be null.
+    ModelHandle PickRayDetailed(const float start[3], const float end[3], float* outT, float* outPoint,
+                                float* outNormal, const ModelFilter& filter, int32_t* outPrimitive, int32_t* outPart);
     ModelHandle PickRay(const float start[3], const float end[3], float* outT, const ModelFilter& filter);
+    // Every scene model passing the filter (no geometry test); true when any.
+    bool GetModels(std::vector<ModelHandle>& out, const ModelFilter& filter);
+    // Every hit, sorted by t; with thickness the segment is a box of that half-width.
+    bool PickRayAll(const float start[3], const float end[3], std::vector<ModelHit>& out, const ModelFilter& filter,
+                    float thickness);
+    bool PickThickRayAll(const float start[3], const float end[3], ModelHitList& out, const ModelFilter& filter,
+                         float thickness);
+    bool QuerySphere(const float centre[3], float radius, std::vector<ModelHandle>& out, const ModelFilter& filter);
+    // box: minimum x, y, z, maximum x, y, z.
+    bool QueryBox(const float box[6], std::vector<ModelHandle>& out, const ModelFilter& filter);
+    bool QueryFrustum(const cFrustum& frustum, std::vector<ModelHandle>& out, const ModelFilter& filter);
+    // One model (a null or stale handle fails).
+    bool TestModelRay(const float start[3], const float end[3], ModelHandle handle, float* outT,
+                      const ModelFilter& filter);
+    bool TestModelBox(const float box[6], ModelHandle handle, const ModelFilter& filter);
+    bool TestModelSphere(const float centre[3], float radius, ModelHandle handle, const ModelFilter& filter);
+
+    // Geometry of a model. The KD-tree records of the secondary mesh (loaded now when the
+    // description names one), else of the first mesh; the record is zeroed first.
+    void GetCollisionGeometry(ModelHandle handle, CollisionGeometry& out);
+    // Refills a world collision record from the model's mesh (positions reallocated only when
+    // the vertex count changed).
+    void GetCollisionData(ModelHandle handle, WorldCollisionRecord& record);
+    // *record (made when null) filled with the collision positions moved to world space.
+    bool GetWorldCollisionGeometry(ModelHandle handle, WorldCollisionRecord** record);
+    static void FreeCollisionGeometry(WorldCollisionRecord** record);
+    // box: minimum, maximum.
+    void GetLocalBounds(ModelHandle handle, float box[6]);
+    bool UpdateBoundsFromPose(ModelHandle handle, float box[6]);
+    // Posed copies of the first mesh's meshes (one reference each); false without a mesh.
+    bool GetPosedMeshes(ModelHandle handle, std::vector<cMeshData*>& out);
+    bool GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out);
+    bool GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
+    bool GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
+    // The world-space corners of a triangle of the model.
+    bool GetTriangleCorners(ModelHandle handle, int32_t primitive, float a[3], float b[3], float c[3]);
+
+    // Drawing. Render flags: bits 0-7 the pass; 0x100 gather; 0x200 camera distances and
+    // levels of detail; 0x400 occluders; 0x800 render state; 0x1000 opaque list; 0x2000
+    // blended list; 0x8000 unsorted; 0x10000 everything opaque. Without any of 0x100-0x4000
+    // all of 0x7F00 apply. Nothing is drawn (and the lists stay) when the world is disabled,
+    // App property 5 is false, or the pass has no viewer.
+    static constexpr uint32_t kRenderGather = 0x100;
+    static constexpr uint32_t kRenderDistances = 0x200;
+    static constexpr uint32_t kRenderOccluders = 0x400;
+    static constexpr uint32_t kRenderStates = 0x800;
+    static constexpr uint32_t kRenderOpaque = 0x1000;
+    static constexpr uint32_t kRenderBlended = 0x2000;
+    static constexpr uint32_t kRenderUnsorted = 0x8000;
+    static constexpr uint32_t kRenderSingleList = 0x10000;
+    static constexpr int32_t kRenderViewers = 4;
+    // viewers: kRenderViewers entries (null: none).
+    void Render(uint32_t flags, IViewer* const* viewers, void* drawArgument);
+    // The world as a layer of the renderer (its reference count is the world's).
+    IRenderLayer* GetRenderLayer();
+    // The lists of the last gather (0 opaque, 1 blended), as drawn.
+    const std::vector<ModelDrawEntry>& GetDrawList(int32_t list) const { return mDrawLists[list & 1]; }
+    int32_t GetDrawnCount(int32_t list) const { return mDrawn[list & 1]; }
+    int32_t GetCandidateCount() const { return mStatistics[0]; }
+    // (r, g, b, a) of a colour kind: the configured table, else the built-in kinds.
+    void GetKindColour(uint32_t kind, float out[4]) const;
+    const float* GetPulseColour() const { return mPulseColour; }
+    int32_t AddOccluder(float x, float y, float z, float radius);
+    void SetOccluder(int32_t index, const float centre[3], float radius);
+    void RemoveOccluder(int32_t index);
+    const std::vector<OccluderCone>& GetOccluderCones() const { return mCones; }
+
     // Whether the model passes the filter (visibility, tags, callback).
     static bool PassesFilter(const ModelRecord& record, ModelHandle handle, const ModelFilter& filter);
     // The segment against the box (minimum, maximum) in the box's own space: the entry t in
     // [0, 1] (0 from inside); false when it misses.
     static bool SegmentHitsBox(const float start[3], const float end[3], const float min[3], const float max[3],
                                float& t);
+    // The segment against the sphere: the first t in [0, 1] (0 from inside).
+    static bool SegmentHitsSphere(const float start[3], const float end[3], const float centre[3], float radius,
+                                  float& t);
     // The squared distance from the point to the box (0 inside).
     static float PointBoxDistanceSquared(const float point[3], const float min[3], const float max[3]);
 
@@ -273,6 +414,25 @@ private:
     void ReadConfiguration();
     bool AreMeshesResident(cPropertyList* description) const;
 
+    // Drawing.
+    class cLayer;
+    static void DeleteLayer(cLayer* layer);
+    // A new animation state (one reference) for the mesh, as the model's own are made.
+    static cModelAnimationState* NewAnimationState(cModelInstance* mesh, uint32_t creationFlags);
+    void GatherModels(uint32_t flags, cViewer* viewer, int32_t pass);
+    void DispatchModels(int32_t listIndex, uint32_t flags, void* drawArgument, cViewer* viewer);
+    void BuildOccluderCones(const float camera[3]);
+    // Queries.
+    template <typename Visit>
+    void ForEachCandidate(int32_t kind, const float* a, const float* b, float radius, const cFrustum* frustum,
+                          Visit&& visit);
+    bool SegmentTest(ModelRecord& record, const float start[3], const float end[3], const ModelFilter& filter,
+                     float thickness, float& t, float* point, float* normal, int32_t* primitive, int32_t* part);
+    bool SphereTest(ModelRecord& record, const float centre[3], float radius, const ModelFilter& filter);
+    bool BoxTest(ModelRecord& record, const float box[6], const ModelFilter& filter);
+    bool SegmentsAll(const float start[3], const float end[3], std::vector<ModelHit>& out, size_t capacity,
+                     const ModelFilter& filter, float thickness);
+
     // Loading.
     void QueueLoad(const ModelLoadRequest& request);
     void CancelLoad(ModelHandle handle);
@@ -312,6 +472,15 @@ private:
     std::vector<float> mPulseCurve;
     float mPulsePeriod = 2.0f;
     std::vector<std::array<float, 4>> mKindColours;
-    int32_t mStatistics[7] = {};
+    int32_t mStatistics[7] = {}; // candidates, (unused), updated models, drawn results
     std::unique_ptr<cHandler> mHandler;
+    cLayer* mLayer = nullptr; // made on first use, deleted with the world
+    std::vector<OccluderSphere> mOccluders;
+    uint32_t mOccluderFirst = 0x3FFFFFFF;
+    uint32_t mOccluderFree = 0x3FFFFFFF;
+    std::vector<OccluderCone> mCones;
+    std::vector<uint32_t> mCandidates;
+    std::vector<ModelRecord*> mCandidateRecords;
+    std::vector<ModelDrawEntry> mDrawLists[2];
+    int32_t mDrawn[2] = {};
 };

@@ -106,6 +106,11 @@ cModelAnimationState* CreateStaticAnimationState()
 
 } // namespace
 
+cModelAnimationState* cModelWorld::NewAnimationState(cModelInstance* mesh, uint32_t creationFlags)
+{
+    return CreateAnimationState(mesh, creationFlags);
+}
+
 void cModelWorld::Unlink(ModelRecord* record)
 {
     if (!record->next)
@@ -365,6 +370,7 @@ void cModelWorld::AttachDescriptionExtras(ModelRecord* record)
             if ((record->state & kModelVisible) == 0)
                 effect->SetHidden(true);
             slot.id = keys[i].mInstance;
+            slot.tag = 0;
         }
         record->effects = records;
     }
@@ -383,12 +389,13 @@ void cModelWorld::AttachDescriptionExtras(ModelRecord* record)
         lights->intensities.assign(intensities, intensities + count);
         uint32_t n = 0;
         const float* data = nullptr;
-        if (cPropertyList::GetArrayVector3(description, 0x049FC838, n, data))
-            lights->colours.assign(data, data + 3 * std::min(n, count));
-        if (cPropertyList::GetArrayFloat(description, 0x049FC839, n, data))
-            lights->radii.assign(data, data + std::min(n, count));
-        if (cPropertyList::GetArrayVector3(description, 0x049FC83A, n, data))
-            lights->offsets.assign(data, data + 3 * std::min(n, count));
+        // An array of another length than the intensities is not used.
+        if (cPropertyList::GetArrayVector3(description, 0x049FC838, n, data) && n == count)
+            lights->colours.assign(data, data + 3 * n);
+        if (cPropertyList::GetArrayFloat(description, 0x049FC839, n, data) && n == count)
+            lights->radii.assign(data, data + n);
+        if (cPropertyList::GetArrayVector3(description, 0x049FC83A, n, data) && n == count)
+            lights->offsets.assign(data, data + 3 * n);
         record->lights = lights;
     }
     if (mManager) {
@@ -396,38 +403,6 @@ void cModelWorld::AttachDescriptionExtras(ModelRecord* record)
         const std::vector<IModelListener*> listeners = mManager->GetListeners();
         for (IModelListener* listener : listeners)
             listener->ModelAdded(handle);
-    }
-}
-
-void cModelWorld::UpdateLights(ModelRecord* record)
-{
-    ILightingEnvironment* lighting = mPasses[0].object;
-    ModelLights& lights = *record->lights;
-    if (!lighting || lights.ids.empty())
-        return;
-    const bool registering = lights.ids[0] == -1;
-    if (!registering && record->seenChange == record->transform.mChangeCount)
-        return;
-    const Transform& t = record->transform;
-    for (size_t l = 0; l < lights.ids.size(); ++l) {
-        float position[3] = {t.mPosition[0], t.mPosition[1], t.mPosition[2]};
-        if (3 * l + 2 < lights.offsets.size()) {
-            const float* o = &lights.offsets[3 * l];
-            float r[3] = {o[0], o[1], o[2]};
-            if ((t.mFlags & Transform::kFlagRotation) != 0)
-                for (int j = 0; j < 3; ++j)
-                    r[j] = o[0] * t.mRotation.m[j] + o[1] * t.mRotation.m[3 + j] + o[2] * t.mRotation.m[6 + j];
-            for (int j = 0; j < 3; ++j)
-                position[j] += t.mScale * r[j];
-        }
-        if (registering) {
-            static const float kWhite[3] = {1, 1, 1};
-            const float* colour = 3 * l + 2 < lights.colours.size() ? &lights.colours[3 * l] : kWhite;
-            const float radius = (l < lights.radii.size() ? lights.radii[l] : 1.0f) * t.mScale;
-            lights.ids[l] = lighting->AddLight(position, colour, lights.intensities[l], radius);
-        } else {
-            lighting->MoveLight(lights.ids[l], position);
-        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "GraphicsWorldFixture.h"
+#include "HeadlessDevice.h"
 
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/Texture.h"
@@ -26,17 +27,7 @@ protected:
     void SetUp() override
     {
         GraphicsWorldFixture::SetUp();
-        IDirect3DSurface9* back = nullptr;
-        ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
-        Raster& b = Driver().backBuffer;
-        b.flags = tz::graphics::kRasterWindow;
-        b.format = D3DFMT_X8R8G8B8;
-        b.AttachSurface(back);
-        back->Release();
-        b.width = 640;
-        b.height = 480;
-        b.bitsPerPixel = 32;
-        b.levelCount = 1;
+        AttachBackBuffer({mD3D, mDevice});
     }
     // A render-target texture larger than the back buffer, for viewports that need room.
     Raster* BigTarget(uint32_t width, uint32_t height)
@@ -47,9 +38,8 @@ protected:
     void TearDown() override
     {
         mViewer.Shutdown();
-        tz::graphics::ReleaseTargets(); // the target cache holds surface references
+        DetachBackBuffer();
         DestroyRaster(mTarget);
-        Driver().backBuffer.DropResource();
         GraphicsWorldFixture::TearDown();
     }
 

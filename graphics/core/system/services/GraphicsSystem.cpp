@@ -83,6 +83,7 @@ void PublishLighting(void* service) { SetLightingManager(service); }
 void PublishModels(void* service) { SetModelManager(service); }
 void PublishBake(void* service) { SetThumbnailRenderer(service); }
 void PublishEffectsRenderer(void* service) { SetEffectsRenderer(service); }
+void PublishPlexaHost(void* service) { SetPlexaGraphicsHost(static_cast<Plexa::IGraphicsHost*>(service)); }
 
 } // namespace
 
@@ -308,7 +309,7 @@ bool cGraphicsSystem::Initialize()
     }
 
     StartManager(eGraphicsManager::kBake, PublishBake);
-    StartManager(eGraphicsManager::kEffectsGraphics, nullptr);
+    StartManager(eGraphicsManager::kEffectsGraphics, PublishPlexaHost);
     StartManager(eGraphicsManager::kEffectsRendererSystem, nullptr);
     StartManager(eGraphicsManager::kEffectsRenderer, PublishEffectsRenderer);
 
@@ -403,7 +404,7 @@ bool cGraphicsSystem::Shutdown()
         StopManager(eGraphicsManager::kModelWorld, PublishModels);
         StopManager(eGraphicsManager::kEffectsRenderer, PublishEffectsRenderer);
         StopManager(eGraphicsManager::kEffectsRendererSystem, nullptr);
-        StopManager(eGraphicsManager::kEffectsGraphics, nullptr);
+        StopManager(eGraphicsManager::kEffectsGraphics, PublishPlexaHost);
         StopManager(eGraphicsManager::kLighting, PublishLighting);
         if (mMaterials) {
             if (::GetMaterialManager() == mMaterials)

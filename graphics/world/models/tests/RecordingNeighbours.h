@@ -83,8 +83,9 @@ class RecordingLighting final : public ILightingEnvironment
 public:
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override { return --mRefs; }
-    int32_t AddLight(const float position[3], const float*, float intensity, float radius) override
+    int32_t AddLight(const float position[3], const float* colour, float intensity, float radius) override
     {
+        colours.push_back({colour[0], colour[1], colour[2]});
         log.push_back("add " + std::to_string(int(position[0])) + " " + std::to_string(int(intensity)) + " " +
                       std::to_string(int(radius)));
         return mNext++;
@@ -94,15 +95,27 @@ public:
         log.push_back("move " + std::to_string(light) + " " + std::to_string(int(position[0])));
     }
     void RemoveLight(int32_t light) override { log.push_back("remove " + std::to_string(light)); }
-    void* AcquireModelLighting(float, const float*, const void*) override { return nullptr; }
-    void MoveModelLighting(float, const float*, void*) override {}
-    void ReleaseModelLighting(void*) override {}
+    // Records of the models' lighting: acquired, moved and released, by x of the centre.
+    void* AcquireModelLighting(float, const float* centre, const void*) override
+    {
+        records.push_back("acquire " + std::to_string(int(centre[0])));
+        return giveRecords ? &mRecord : nullptr;
+    }
+    void MoveModelLighting(float, const float* centre, void*) override
+    {
+        records.push_back("move " + std::to_string(int(centre[0])));
+    }
+    void ReleaseModelLighting(void*) override { records.push_back("release"); }
+    std::vector<std::string> records;
+    bool giveRecords = false;
     void Prepare(IViewer*) override {}
     std::vector<std::string> log;
+    std::vector<std::vector<float>> colours; // of each added light
 
 private:
     int32_t mRefs = 0;
     int32_t mNext = 10;
+    void* mRecord[2] = {};
 };
 
 } // namespace ModelWorldTest

@@ -1,0 +1,2 @@
+qm_add_bench(model_world_drawing ${CMAKE_CURRENT_SOURCE_DIR}/ModelWorldDrawingBench.cpp GraphicsModelWorld GraphicsMeshUpload compat_d3d9)
+target_sources(bench_model_world_drawing PRIVATE ${PROJECT_SOURCE_DIR}/graphics/world/tests/HeadlessDevice.cpp)

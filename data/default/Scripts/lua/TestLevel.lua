@@ -1,0 +1,64 @@
+-- The sample level's script, run as a level thread (TestLevel.Run): it places a guard and a
+-- trigger beside the heroes, waits for time and for a player to come near, orders the guard a
+-- step, fires a straight shot and a lob that the level ends early (a false collision), and
+-- reports each step through MatchLog when the host gives it.
+
+TestLevel = {}
+
+local function Log(text)
+    if MatchLog then
+        MatchLog(text)
+    end
+end
+
+local function Point(x, y, z)
+    return string.format("%.2f %.2f %.2f", x, y, z)
+end
+
+function TestLevel.OnEnter(volume, object)
+    Log("trigger enter " .. Point(nGameObject.GetPosition(object)))
+    return true
+end
+
+-- Waits on a shot in the shot's own thread and reports how it ended.
+function TestLevel.Shot(caster, shot)
+    local hit, hitSomething, x, y, z, left =
+        nThread.WaitForProjectile(caster, shot, {mRange = 3, mSpeed = 6, mDirection = {0, 1, 0}})
+    Log("shot " .. tostring(hitSomething) .. " " .. Point(x, y, z) .. string.format(" left %.2f", left))
+end
+
+function TestLevel.Lob(caster, shot, x, y)
+    local lx, ly, lz = nThread.WaitForLobbedProjectile(caster, shot, x, y, 0, 2, 1)
+    Log("lob landed " .. Point(lx, ly, lz))
+end
+
+function TestLevel.Run()
+    local guard = nObjectManager.CreateCreature(nUtil.GetAsset("TestCreature.Noun"), nil, 9, 3, 0, 1, -1, 0, 0, 80)
+    Log("guard " .. Point(nGameObject.GetPosition(guard)) .. " facing " .. Point(nGameObject.GetFacing(guard)))
+    -- Around the second hero's feet: it is inside from the first step.
+    TestLevel.trigger = nObjectManager.CreateTriggerVolume(4, 2, 0, 1, TestLevel.OnEnter)
+
+    nThread.WaitForXSeconds(0.5)
+    Log(string.format("waited %.3f", nThread.GetDurationElapsed()))
+
+    nThread.WaitForPlayerInRadius(guard, 5.5)
+    local rows = nThread.CheckForPlayersNear(nGameObject.GetPosition(guard))
+    Log(string.format("players near %d, nearest %.2f", #rows, rows[1][2]))
+
+    local moved = nThread.MoveTowardPoint(guard, 9.5, 3, 0, 1)
+    Log("guard order done " .. tostring(moved))
+
+    local x, y, z = nGameObject.GetPosition(guard)
+    local bolt = nUtil.GetAsset("TestBolt.Noun")
+    local shot = nObjectManager.CreateObject(bolt, x, y + 1, 1)
+    nThread.CreateThreadForObject(shot, TestLevel.Shot, guard, shot)
+    local lob = nObjectManager.CreateObject(bolt, x, y, 1)
+    nThread.CreateThreadForObject(lob, TestLevel.Lob, guard, lob, 6, 3)
+    nThread.WaitForXSeconds(0.2)
+    nGameObject.TriggerFalseCollision(shot)
+    nGameObject.TriggerFalseCollision(lob)
+    nThread.WaitForXSeconds(0.1)
+
+    nObjectManager.DestroyTriggerVolume(TestLevel.trigger)
+    Log("done " .. nObjectManager.GetNumGameObjects())
+end

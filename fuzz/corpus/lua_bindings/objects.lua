@@ -1,0 +1,13 @@
+local i = nObjectManager.GetFirstObjectIndex()
+while i ~= -1 do nObjectManager.GetObjectIdByIndex(i); i = nObjectManager.GetNextObjectIndex(i) end
+nObjectManager.GetNextObjectIndex(-2147483648); nObjectManager.RemoveObjectByIndex(-1)
+nObjectManager.CreateObject(nUtil.OVID("x.Noun"), 0, 0, 0, 1, 0, 0, 0, 2, nil, "99999999999999999999999")
+nObjectManager.CreateCreature(nil, "-12", 1, 2, 3, 0, 0, 0, 0, 5)
+nObjectManager.CreateTriggerVolume(0, 0, 0, 5, function() return true end, 3, {})
+nObjectManager.CreateTriggerVolumeBox(0, 0, 0, 1, 1, 1, 0, 0, 1, print)
+nObjectManager.GetObjectsInRadius(0, 0, 0, 1e9, {1, "a", {}, nil})
+nObjectManager.GetObjectsAlongLine(0, 0, 0, 1, 1, 1, 0, 0)
+nObjectManager.GetInteractableObjects({1, 2}); nObjectManager.GetNumInteractableObjects(7)
+pcall(nGameObject.GetPosition, 5); nGameObject.GetScale(nil); pcall(nGameObject.GetBaseOrientation, 1)
+nGameObject.SetOrientation(1, 2, 3, 4, 5); nGameObject.GetSharedAbilityOffset()
+nObjectManager.GetNextObjectIndex(2147483647); nObjectManager.GetObjectIdByIndex(1e12); nObjectManager.RemoveObjectByIndex(99999)

@@ -1,0 +1,84 @@
+#include "graphics/world/tests/HeadlessDevice.h"
+
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/world/ShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+bool StartHeadlessDevice(HeadlessDevice& out)
+{
+    compat::d3d9::ResetConfig();
+    tz::graphics::ResetDriverState();
+    out.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!out.d3d)
+        return false;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.Windowed = 1;
+    if (out.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &out.device) !=
+        D3D_OK) {
+        out.d3d->Release();
+        out.d3d = nullptr;
+        return false;
+    }
+    tz::graphics::Driver().device = out.device;
+    tz::graphics::Driver().d3d = out.d3d;
+    tz::graphics::RefreshDeviceInfo();
+    tz::graphics::InitStateCache();
+    const bool pools = tz::graphics::InitIndexRangePool() == 1 && tz::graphics::InitVertexRangePool() == 1 &&
+                       tz::graphics::InitDynamicIndexBuffers() == 1 && tz::graphics::InitDynamicVertexBuffers() == 1;
+    tz::graphics::InitPipelineRegistry();
+    tz::graphics::InitShaderData();
+    ResetShaderDataState();
+    compat::d3d9::ClearCallLog();
+    return pools;
+}
+
+void StopHeadlessDevice(HeadlessDevice& device)
+{
+    ResetShaderDataState();
+    tz::graphics::DestroyDynamicVertexBuffers();
+    tz::graphics::DestroyDynamicIndexBuffers();
+    tz::graphics::DestroyVertexRangePool();
+    tz::graphics::DestroyIndexRangePool();
+    tz::graphics::Driver().device = nullptr;
+    tz::graphics::Driver().d3d = nullptr;
+    tz::graphics::ResetDriverState();
+    if (device.device)
+        device.device->Release();
+    if (device.d3d)
+        device.d3d->Release();
+    device = HeadlessDevice();
+}
+
+void AttachBackBuffer(const HeadlessDevice& device)
+{
+    IDirect3DSurface9* back = nullptr;
+    if (!device.device || device.device->GetRenderTarget(0, &back) != D3D_OK)
+        return;
+    tz::graphics::Raster& b = tz::graphics::Driver().backBuffer;
+    b.flags = tz::graphics::kRasterWindow;
+    b.format = D3DFMT_X8R8G8B8;
+    b.AttachSurface(back);
+    back->Release();
+    b.width = 640;
+    b.height = 480;
+    b.bitsPerPixel = 32;
+    b.levelCount = 1;
+}
+
+void DetachBackBuffer()
+{
+    tz::graphics::ReleaseTargets(); // the target cache holds surface references
+    tz::graphics::Driver().backBuffer.DropResource();
+}

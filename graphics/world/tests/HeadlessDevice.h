@@ -1,0 +1,21 @@
+#pragma once
+// The headless Direct3D 9 device installed as the graphics core's device, with the core's
+// shader-data table and the engine's shader-data state fresh, for tests and benchmarks (no
+// test framework needed).
+
+class IDirect3D9;
+class IDirect3DDevice9;
+
+struct HeadlessDevice
+{
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+};
+
+// A 640 x 480 windowed device; false (and nothing installed) when it cannot be made.
+bool StartHeadlessDevice(HeadlessDevice& out);
+void StopHeadlessDevice(HeadlessDevice& device);
+// The device's back buffer as the core's back-buffer raster (640 x 480, 32 bits), so that
+// viewers can begin an update on it; DetachBackBuffer lets it go with the core's targets.
+void AttachBackBuffer(const HeadlessDevice& device);
+void DetachBackBuffer();
