@@ -1,6 +1,7 @@
 # make run  : install what is missing, build the release client and its default data folder
 #             and run it headless (Ctrl-C stops it; ARGS adds switches)
 # make test : install what is missing, build with AddressSanitizer and UBSan, run CTest
+# make tsan : build the tests labelled "tsan" with ThreadSanitizer in build/tsan and run them
 # make bench: build the benchmarks in release and run them
 # make fuzz : build every library for libFuzzer with clang (ASan, UBSan) and run each fuzz
 #             target for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default JOBS)
@@ -15,12 +16,13 @@ export CCACHE_NOHASHDIR ?= 1
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 20G
 TEST_DIR  := build/test
+TSAN_DIR  := build/tsan
 REL_DIR   := build/release
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: setup run test bench fuzz clean
+.PHONY: setup run test tsan bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -34,6 +36,13 @@ test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# Only the test executables that carry CTest's label "tsan" are built (qm_tsan_tests), and
+# only the tests with that label run.
+tsan: setup
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE_THREAD=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=OFF
+	cmake --build $(TSAN_DIR) --target qm_tsan_tests -j $(JOBS)
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '^tsan$$'
 
 bench: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -113,3 +113,43 @@ function(qm_add_bench name source)
   target_compile_options(bench_${name} PRIVATE ${QM_WARNINGS})
   target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark)
 endfunction()
+
+# qm_tsan_test(<test executable> [NAME <name> FILTER <GoogleTest filter>])
+# Gives a test executable of qm_add_tests (called after it, in the same folder) the CTest label
+# "tsan" that make tsan builds and runs under ThreadSanitizer. Without FILTER the executable's
+# own entry takes the label. With FILTER, a ThreadSanitizer build (QM_SANITIZE_THREAD) adds an
+# entry <executable>.<name> that runs only the matching tests, labelled; other builds add
+# nothing, since the executable's own entry runs those tests already. Labels change nothing for
+# a plain ctest run: make test runs what it ran before.
+function(qm_tsan_test target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME;FILTER" "" ${ARGN})
+  if(ARG_FILTER AND NOT ARG_NAME)
+    message(FATAL_ERROR "qm_tsan_test(${target}): FILTER needs a NAME")
+  endif()
+  if(NOT TARGET qm_tsan_tests)
+    # The executables that carry the label: make tsan builds this target and nothing else.
+    add_custom_target(qm_tsan_tests)
+  endif()
+  add_dependencies(qm_tsan_tests ${target})
+  if(ARG_FILTER)
+    if(NOT QM_SANITIZE_THREAD)
+      return()
+    endif()
+    set(_test ${target}.${ARG_NAME})
+    add_test(NAME ${_test} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${ARG_FILTER}")
+    get_test_property(${target} ENVIRONMENT _env)
+    if(NOT _env)
+      set(_env "")
+    endif()
+    set_tests_properties(${_test} PROPERTIES TIMEOUT 900 ENVIRONMENT "${_env}")
+  else()
+    set(_test ${target})
+  endif()
+  set_property(TEST ${_test} APPEND PROPERTY LABELS tsan)
+  if(QM_SANITIZE_THREAD)
+    set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT "${QM_TSAN_OPTIONS}")
+  endif()
+endfunction()

@@ -1,5 +1,7 @@
 #include "lua/LuaScriptSystem.h"
 
+#include "simulator/core/TrundleSystems.h"
+
 #include "lua/LuaThread.h"
 
 #include <vector>
@@ -84,4 +86,11 @@ bool cLuaScriptSystem::CallTableFunction(const char* table, const char* function
     if (!mSystem.GetState())
         return false;
     return mSystem.CallFunction(table, function, 0, arguments, argumentCount, results, resultCount);
+}
+
+cLuaSystem* CurrentLuaSystem()
+{
+    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
+    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
+    return scripts ? &scripts->GetLuaSystem() : nullptr;
 }

@@ -36,3 +36,7 @@ public:
 private:
     mutable cLuaSystem mSystem;
 };
+
+// The Lua system of the calling thread's current simulator; null when its script system is not
+// a Lua script system (or there is none).
+cLuaSystem* CurrentLuaSystem();

@@ -312,7 +312,7 @@ int32_t cLuaThreadBase::CallFunctionFromState(lua_State* source, int32_t resultC
     if (PCallWithTraceback(moved - 1, mState, resultCount < 0 ? LUA_MULTRET : resultCount))
     {
         const int available = lua_gettop(mState) - top;
-        n = resultCount < available ? resultCount : available;
+        n = resultCount >= 0 && resultCount < available ? resultCount : available;
         if (n > 0 && lua_checkstack(source, n))
             lua_xmove(mState, source, n);
         else if (n > 0)

@@ -105,7 +105,8 @@ public:
     bool CallFunctionByRef(int32_t reference, uint32_t context, const cLuaValue* arguments,
                            uint32_t argumentCount, cLuaValue* results, uint32_t resultCount);
     // Calls the function at the bottom of source's stack with every value above it; moves at
-    // most resultCount results back and returns how many (0 on failure or without room).
+    // most resultCount results (every result when it is negative) back and returns how many (0
+    // on failure or without room).
     int32_t CallFunctionFromState(lua_State* source, int32_t resultCount);
     // Whether namespace[name] (or namespace[number]) is a function; the stack is restored.
     bool HasFunction(const char* nameSpace, const char* name);

@@ -2,6 +2,7 @@
 
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
+#include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
@@ -15,6 +16,7 @@
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/Targeting.h"
 #include "lua/LuaScriptSystem.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -51,9 +53,7 @@ uint64_t Now()
 
 cLuaSystem* Lua()
 {
-    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    return scripts ? &scripts->GetLuaSystem() : nullptr;
+    return CurrentLuaSystem();
 }
 
 float Attribute(const cGameObject& object, uint32_t k)
@@ -444,6 +444,13 @@ uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, 
     instance->mCallerOption = callerOption;
     instance->mHoldsAI = ability->mRequiresAgent ? 1 : 0;
     instance->mStartFrame = simulator->GetFrameCount64();
+    // The caster's brain's current reference (definition, node, entry), which the ability's
+    // script reads its properties through.
+    if (const cAgentBrain* brain = cAgentBrain::Of(*caster)) {
+        instance->mBrainRequest[0] = OV::AssetCatalog::SlotOf(brain->mDefinitionRef);
+        instance->mBrainRequest[1] = uint32_t(brain->mCurrentNode);
+        instance->mBrainRequest[2] = uint32_t(brain->mSecondNode);
+    }
 
     int32_t next = -1;
     ChooseAbilityAnimation(*caster, *ability, instance->mAnimationIndex, next);

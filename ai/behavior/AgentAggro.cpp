@@ -85,10 +85,13 @@ int32_t GetAggroType(const cGameObject& agent)
     return gAggroType(agent);
 }
 
-void AddAggro(cAgentBlackboard& blackboard, uint32_t attacker, float amount, uint32_t reactionFlags)
+void AddAggro(cAgentBlackboard& blackboard, uint32_t attacker, float amount, uint32_t reactionFlags,
+              const char* source)
 {
     if (blackboard.mOwner && GetAggroType(*blackboard.mOwner) == 2)
         return;
+    if (source && blackboard.mLists)
+        blackboard.mLists->mLastAggroSource = source;
     cGameObject* attackerObject = cGameSimulator::FindCurrentObject(attacker);
     if (attackerObject && attackerObject->mAttributeData) {
         const cAttributeData& attributes = *attackerObject->mAttributeData;

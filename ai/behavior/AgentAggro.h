@@ -35,8 +35,10 @@ int32_t GetAggroTypeFromBrain(const cGameObject& agent);
 std::string GetBehaviorName(const cAgentBlackboard& blackboard);
 
 // amount x (1 + AggroIncrease) - AggroDecrease x that, at least 0.01, onto the attacker's entry;
-// the first entry of an agent not yet alerted posts its reaction stimulus.
-void AddAggro(cAgentBlackboard& blackboard, uint32_t attacker, float amount, uint32_t reactionFlags);
+// the first entry of an agent not yet alerted posts its reaction stimulus. The source text
+// (what caused it) is kept as the blackboard's last aggro source when given.
+void AddAggro(cAgentBlackboard& blackboard, uint32_t attacker, float amount, uint32_t reactionFlags,
+              const char* source = nullptr);
 // Aggro type 0 only: an entry of 5.0 for a new attacker; the first alerts the agent.
 void AlertAgent(cAgentBlackboard& blackboard, uint32_t attacker);
 // The attacker's aggro, 0 without an entry.

@@ -179,7 +179,7 @@ bool AggroTrigger(cTriggerVolume* volume, cGameObject* object)
         return false;
     if (!Gameplay::IsValidHostileTarget(agent->mTeam, object, false, false))
         return false;
-    AddAggro(*agent->mAgentBlackboard, object->mHandle, kTriggerAggro, kAggroTriggerReaction);
+    AddAggro(*agent->mAgentBlackboard, object->mHandle, kTriggerAggro, kAggroTriggerReaction, "Trigger Volume");
     return true;
 }
 

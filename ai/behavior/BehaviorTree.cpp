@@ -292,7 +292,7 @@ bool RunBehaviorTree(float dt, double now, cBehaviorTreeNode& root, cGameObject*
     if (!gRandomSeeded)
         SeedBehaviorTreeRandom(Zo::StdC::Random::kSeedFromCounter);
 
-    uint8_t contexts[2][kBehaviorContextBytes];
+    alignas(8) uint8_t contexts[2][kBehaviorContextBytes];
     cBehaviorSelection s;
     s.mAgent = agent;
     s.mNow = now;

@@ -24,7 +24,8 @@ struct cBehaviorTreeNode;
 
 inline constexpr uint32_t kBehaviorLevelCount = 6;
 inline constexpr uint32_t kBehaviorShuffleLimit = 16;
-inline constexpr uint32_t kBehaviorContextBytes = 128;
+// Room for the largest record an action keeps in a level (a behaviour call with its inline name).
+inline constexpr uint32_t kBehaviorContextBytes = 192;
 inline constexpr uint32_t kBehaviorNone = 0xFFFFFFFFu;
 
 enum : int32_t

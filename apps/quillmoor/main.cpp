@@ -1,6 +1,7 @@
 // The client's entry: builds the command line from the arguments (UTF-8), runs the
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
+#include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
+    // The creature and agent behaviour trees server-mode simulators give their agents.
+    InstallBuiltInBehaviorTrees();
     // The script tables every simulator's Lua state gets.
     AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.

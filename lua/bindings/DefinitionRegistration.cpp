@@ -37,7 +37,7 @@ private:
 
 int RegisterDefinitionFromLua(lua_State* L, DefinitionRegisterFn registerDefinition)
 {
-    if (!lua_isstring(L, 1))
+    if (lua_type(L, 1) != LUA_TSTRING)
         return 0;
     const std::string name = lua_tostring(L, 1);
     registerDefinition(cCallerDefinitions(GetLuaThreadBase(L)), name.c_str(), ReadScriptValue(L, 2));

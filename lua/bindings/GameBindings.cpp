@@ -1,10 +1,13 @@
 #include "lua/bindings/GameBindings.h"
 
+#include "lua/bindings/AIScriptBindings.h"
 #include "lua/bindings/AffixBindings.h"
 #include "lua/bindings/AttributeBindings.h"
+#include "lua/bindings/BehaviorTreeBindings.h"
 #include "lua/bindings/BitBindings.h"
 #include "lua/bindings/EventBindings.h"
 #include "lua/bindings/GameDirectorBindings.h"
+#include "lua/bindings/GameObjectAIBindings.h"
 #include "lua/bindings/GameObjectAnimationBindings.h"
 #include "lua/bindings/GameObjectHealthBindings.h"
 #include "lua/bindings/GameObjectIdentityBindings.h"
@@ -36,6 +39,8 @@ void AddGameBindingNamespaces()
     AddGameObjectAnimationNamespace();
     AddGameObjectHealthNamespace();
     AddLocomotionNamespace();
+    AddGameObjectAINamespace();
+    AddAIScriptNamespaces();
     AddObjectManagerNamespace();
     AddMathUtilNamespace();
     AddTuningNamespace();
@@ -49,6 +54,7 @@ void AddGameBindingNamespaces()
     AddObjectiveNamespace();
     AddAffixNamespace();
     AddSimulatorSmallTables();
+    AddBehaviorTreeNamespace();
     // Server-mode simulators send their objective events to the instances' script threads.
     InstallObjectiveScripts();
 }

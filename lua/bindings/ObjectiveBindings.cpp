@@ -243,11 +243,7 @@ void InstallObjectiveScripts()
 
 cLuaSystem* cLuaObjectiveScripts::System() const
 {
-    if (mSystem)
-        return mSystem;
-    cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    return scripts ? &scripts->GetLuaSystem() : nullptr;
+    return mSystem ? mSystem : CurrentLuaSystem();
 }
 
 bool cLuaObjectiveScripts::ThreadExists(uint32_t thread)

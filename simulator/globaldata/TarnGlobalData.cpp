@@ -89,10 +89,19 @@ void RegisterAbilityLike(const IDefinitionScriptSystem& system, const char* name
     SetCompactText(node.mRecord.mNameText, name);
 }
 
+void (*gBehaviorTreeNumbering)() = nullptr;
+
 } // namespace
+
+void TarnGlobalData::SetBehaviorTreeNumbering(void (*numbering)())
+{
+    gBehaviorTreeNumbering = numbering;
+}
 
 void TarnGlobalData::Init(bool loadServerPackages, const DefinitionScriptSystemFactory& scripts)
 {
+    if (gBehaviorTreeNumbering)
+        gBehaviorTreeNumbering();
     GlobalDataPackages::OpenPackages(loadServerPackages);
     RunDefinitionScripts(scripts);
     Gameplay::LoadGameplayTuning();

@@ -24,6 +24,9 @@ public:
     // files only with loadServerPackages), the definition scripts in a temporary script
     // system from the factory, then the default fingerprints of the replicated types.
     static void Init(bool loadServerPackages, const DefinitionScriptSystemFactory& scripts);
+    // What Init runs as its second step: the numbering of the built-in behaviour trees (the AI
+    // library installs it; nothing runs without one).
+    static void SetBehaviorTreeNumbering(void (*numbering)());
 
     static ability* FindAbility(uint32_t id);
     static cAICondition* FindCondition(uint32_t id);

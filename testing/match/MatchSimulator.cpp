@@ -13,6 +13,7 @@
 #include "ai/behavior/AgentBrain.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
+#include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/behavior/Healing.h"
 #include "ai/behavior/Modifiers.h"
 #include "ai/behavior/SimulatorMessages.h"
@@ -421,6 +422,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     mSim->GetRandomGenerator()->Seed(options.mSeed);
     InstallAbilityContainerSteps(*s.mManager);
     InstallBehaviorTreeSteps(*s.mManager);
+    InstallBuiltInBehaviorTrees();
     InstallAgentBrainSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);

@@ -7,6 +7,7 @@
 #include "data/descriptors/level/AttributeVocabulary.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class cGameObject;
@@ -80,6 +81,7 @@ struct cAgentLists
     std::vector<cAggroEntry> mAggro;
     std::vector<uint32_t> mHatedBy; // the agents whose aggro table holds this one
     std::vector<uint8_t> mAIList;   // the AI behaviours' own
+    std::string mLastAggroSource;   // what the last aggro added named as its cause
 };
 
 // The combat and targeting flags of an agent.
@@ -102,6 +104,7 @@ struct cAgentBlackboard
     bool mbAlerted = false;     // the first aggro has been handled
     bool mbAlternateBehavior = false;
     uint32_t mAggroDelegate = 0; // takes this creature's aggro and credit; 0 none
+    uint32_t mFirstAggroOverride = 0; // the object a script names in place of the first aggro; 0 none
     struct cAgentLists* mLists = nullptr;
     uint8_t mBehaviorBlock[32] = {}; // the AI behaviours' own, copied from the program's default
 

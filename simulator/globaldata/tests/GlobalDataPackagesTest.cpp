@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -195,10 +196,19 @@ TEST_F(GlobalDataPackagesTest, UnknownOrUnreadablePaths)
     EXPECT_EQ(DatabaseCount(), 0u);
 }
 
-TEST_F(GlobalDataPackagesTest, InitOpensThePackagesThenRunsTheScripts)
+std::function<void()> gTreeNumbering;
+
+TEST_F(GlobalDataPackagesTest, InitNumbersTheTreesOpensThePackagesThenRunsTheScripts)
 {
     TarnGlobalData::Clear();
     MakePackage(mScratch / "Data/Levels/a.package", {{1, "a"}});
+    int numberings = 0;
+    size_t databasesWhenNumbered = 99;
+    gTreeNumbering = [&] {
+        ++numberings;
+        databasesWhenNumbered = DatabaseCount();
+    };
+    TarnGlobalData::SetBehaviorTreeNumbering([] { gTreeNumbering(); });
     std::vector<std::string> log;
     size_t databasesWhileScriptsRan = 0;
     TarnGlobalData::Init(false, [&] {
@@ -211,6 +221,9 @@ TEST_F(GlobalDataPackagesTest, InitOpensThePackagesThenRunsTheScripts)
         });
         return std::unique_ptr<IDefinitionScriptSystem>(std::move(system));
     });
+    TarnGlobalData::SetBehaviorTreeNumbering(nullptr);
+    EXPECT_EQ(numberings, 1);
+    EXPECT_EQ(databasesWhenNumbered, 0u) << "the trees are numbered before the packages open";
     EXPECT_EQ(databasesWhileScriptsRan, 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"Init 0 60 0", "RegisterSimulatorBindings", "Shutdown"}));
     const ability* fireball = TarnGlobalData::FindAbility(0xe4f4133au);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstring>
 #include <thread>
 
@@ -134,21 +135,29 @@ TEST_F(PatchBundles, WithTheAudioSystemGoneALoadFailsAtOnce)
 
 // The test thread plays the audio thread: passes of queued work, then an engine update. A job
 // thread asks for a load meanwhile; the load must run on the audio thread, outside an update.
+// A barrier lets the job ask just as the first update starts, so a load that ran on the job
+// thread would overlap it (and ThreadSanitizer, make tsan, would report the engine's state).
 TEST_F(PatchBundles, ALoadFromAJobThreadRunsAtTheStartOfAnAudioPass)
 {
     gSampleRecords = 0;
     gLoadedDuringUpdate = false;
     cBundleRecord sample("thunder_sample.bundle");
     std::atomic<bool> done{false};
+    std::barrier start(2);
     cPatchBundleResource* bundle = nullptr;
     std::thread job([&] {
+        start.arrive_and_wait();
         bundle = Create(sample);
         done = true;
     });
+    bool first = true;
     while (!done)
     {
         mQueue->RunQueued();
         gInUpdate = true;
+        if (first)
+            start.arrive_and_wait();
+        first = false;
         mSystem->Update();
         std::this_thread::yield();
         gInUpdate = false;

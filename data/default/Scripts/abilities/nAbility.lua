@@ -1,6 +1,7 @@
 -- The hooks the ability rules call by name. Each finds the ability's own table by its
 -- namespace and asks it; an ability without the function gives the rules' default.
-nAbility = {}
+-- The table may already hold the functions the simulator binds under this name.
+nAbility = nAbility or {}
 
 local function Ask(namespace, name, ...)
     local abilityTable = _G[namespace]
