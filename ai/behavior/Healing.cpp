@@ -15,12 +15,14 @@
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/LootCurves.h"
 #include "simulator/assets/AssetReader.h"
+#include "simulator/components/ObjectiveManager.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/IStatsReporter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Gameplay {
 namespace {
@@ -235,6 +237,9 @@ cHealResult Heal(cGameObject& target, const cAttributeSnapshot* snapshot, const 
     if (t > 0.0f) {
         ReportHeal(target, snapshot, t, result.mCritical, request.mOverTime,
                    int32_t(std::trunc(h)) - int32_t(std::trunc(now)), result.mApplied);
+        uint32_t healed[4] = {0, target.mHandle, snapshot ? snapshot->mSource : 0, 0};
+        std::memcpy(&healed[3], &t, sizeof t);
+        OV::PostObjectiveEvent(OV::kObjectiveEventHealDone, healed, 4);
         if (dead) {
             ReportRevive(target, snapshot, t);
             RunReviveHook(target);

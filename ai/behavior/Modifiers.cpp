@@ -11,6 +11,7 @@
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/Attributes.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/components/ObjectiveManager.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 
@@ -111,6 +112,8 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
                                       uint32_t(instance->mStartTime), uint32_t(instance->mStartTime >> 32),
                                       uint32_t(rank), 1, callerAsset, instance->mHoldsAI != 0);
     StartInstanceThread(*instance);
+    const uint32_t applied[4] = {target.mHandle, sourceHandle, ability.mDescriptors, ability.mDebuffDescriptors};
+    OV::PostObjectiveEvent(OV::kObjectiveEventModifierApplied, applied, 4);
     if (ability.mRequiresAgent && container && container->mAIModifierHolder) {
         uint32_t best = 0;
         int32_t priority = 0;

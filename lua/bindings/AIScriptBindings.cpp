@@ -1,4 +1,5 @@
 #include "lua/bindings/AIScriptBindings.h"
+#include "lua/bindings/DefinitionRegistration.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
@@ -159,33 +160,10 @@ int GetTargetID(lua_State* L)
     return PushHandle(L, context ? context->mOther : 0);
 }
 
-// Stands for the caller's definition system: redefinition follows the calling base.
-class cCallerDefinitions final : public OV::IDefinitionScriptSystem
-{
-public:
-    explicit cCallerDefinitions(const cLuaThreadBase* base) : mBase(base) {}
-    void Init(uint32_t, uint32_t, uint32_t) override {}
-    void RegisterSimulatorBindings() override {}
-    void Shutdown() override {}
-    bool HasFunction(const char*, const char*) const override { return false; }
-    bool HasFunction(const char*, int32_t) const override { return false; }
-    uint32_t RedefinitionCount() const override
-    {
-        return mBase && mBase->mRedefinitionCounter > 0 ? uint32_t(mBase->mRedefinitionCounter) : 0;
-    }
-
-private:
-    const cLuaThreadBase* mBase;
-};
-
 template <void (*Register)(const OV::IDefinitionScriptSystem&, const char*, const OV::cScriptValue&)>
 int RegisterDefinition(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TSTRING)
-        return 0;
-    const std::string name = lua_tostring(L, 1);
-    Register(cCallerDefinitions(Base(L)), name.c_str(), ReadScriptValue(L, 2));
-    return 0;
+    return RegisterDefinitionFromLua(L, Register);
 }
 
 int MarkForDelete(lua_State* L)

@@ -4,6 +4,7 @@
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/components/ObjectiveInstances.h"
 #include "simulator/core/ComponentPool.h"
+#include "simulator/core/GameSimulator.h"
 
 #include <cstring>
 
@@ -56,6 +57,13 @@ bool ObjectiveManager::RaiseEvent(uint32_t kind, const uint32_t* parameters, uin
     SendEvent(*event);
     cObjectiveEvent::Free(mStorage, event->mHandle);
     return true;
+}
+
+void PostObjectiveEvent(uint32_t kind, const uint32_t* parameters, uint32_t count)
+{
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    if (ObjectiveManager* manager = simulator ? simulator->GetObjectiveManager() : nullptr)
+        manager->RaiseEvent(kind, parameters, count);
 }
 
 bool ObjectiveManager::AreRequiredObjectivesComplete()

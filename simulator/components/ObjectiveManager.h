@@ -20,6 +20,12 @@ struct cScriptArgument
     uint32_t mValue;
 };
 
+// The kinds the game rules post themselves: a modifier was applied (data: target, source,
+// descriptors, debuff descriptors) and a heal was done (data 1 target, 2 the healer, 3 the
+// amount as float bits).
+inline constexpr uint32_t kObjectiveEventModifierApplied = 16;
+inline constexpr uint32_t kObjectiveEventHealDone = 64;
+
 inline constexpr uint32_t kScriptArgInteger = 2;
 inline constexpr uint32_t kScriptArgNumber = 3;
 inline constexpr uint32_t kScriptArgLightUserData = 6;
@@ -36,6 +42,10 @@ public:
                                    const cScriptArgument* arguments, uint32_t argumentCount,
                                    cScriptArgument* results, uint32_t resultCount) = 0;
 };
+
+// Raises an event of the kind with the parameters on the current simulator's objective
+// manager; nothing where objectives do not run (client mode, no simulator).
+void PostObjectiveEvent(uint32_t kind, const uint32_t* parameters, uint32_t count);
 
 class ObjectiveManager
 {

@@ -6,7 +6,12 @@
 
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "gameplay/rules/AttributeSnapshot.h"
+#include "ai/behavior/tests/ObjectiveEventLog.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
+
+#include <cstring>
 #include "src/tests/support/RecordingStatsReporter.h"
 
 using namespace Gameplay;
@@ -158,4 +163,33 @@ TEST_F(HealingTest, EstimatesFollowTheAttributes)
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 22.5f) << "10 x (1 + 1 + 0.25)";
     a.mDescriptors = kAbilityHealOverTime;
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 27.5f);
+}
+
+namespace {
+
+class HealingObjectiveTest : public HealingTest
+{
+protected:
+    HealingObjectiveTest() { OV::SetServerObjectiveScripts(&mLog); }
+    ~HealingObjectiveTest() override { OV::SetServerObjectiveScripts(nullptr); }
+    cObjectiveEventLog mLog;
+};
+
+} // namespace
+
+TEST_F(HealingObjectiveTest, AHealTellsTheObjectivesThatHandleHeals)
+{
+    OV::objective heals{};
+    std::strcpy(heals.mNamespace, "nHeals");
+    heals.mHandledEvents = OV::kObjectiveEventHealDone;
+    ASSERT_NE(OV::cObjectiveInstanceData::Create(mSim->GetComponentStorage(), heals, 1), nullptr);
+    mTarget->mCombatantData->mHitPoints = 40.0f;
+    Heal(*mTarget, &mSnapshot, Fixed(30.0f));
+    Raise(*mTarget, kAttribute_HealingReduction, 1.0f);
+    Heal(*mTarget, &mSnapshot, Fixed(30.0f)); // nothing healed: no event
+    ASSERT_EQ(mLog.mEvents.size(), 1u);
+    EXPECT_EQ(mLog.mEvents[0][0], 64u);
+    EXPECT_EQ(mLog.mEvents[0][1], mTarget->mHandle);
+    EXPECT_EQ(mLog.mEvents[0][2], mHeroObject->mHandle);
+    EXPECT_EQ(mLog.mEvents[0][3], 0x41F00000u); // 30.0
 }

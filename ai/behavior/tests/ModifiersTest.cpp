@@ -6,6 +6,9 @@
 
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/tests/AbilityScriptFixture.h"
+#include "ai/behavior/tests/ObjectiveEventLog.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/components/ServerParts.h"
 #include "data/descriptors/AssetRef.h"
 
 #include <algorithm>
@@ -311,4 +314,31 @@ TEST_F(ModifiersTest, InsideAWindowARunningDebuffOfTypeFourIsAdmittedAndOfTypeSi
     EndAbilityInstance(running);
     stun.mActivationType = 4;
     EXPECT_FALSE(IsDebuffAdmitted(stun, stun.mId, *mTarget)) << "none runs: the window decides";
+}
+
+namespace {
+
+class ModifierObjectiveTest : public ModifiersTest
+{
+protected:
+    ModifierObjectiveTest() { OV::SetServerObjectiveScripts(&mLog); }
+    ~ModifierObjectiveTest() override { OV::SetServerObjectiveScripts(nullptr); }
+    cObjectiveEventLog mLog;
+};
+
+} // namespace
+
+TEST_F(ModifierObjectiveTest, AnAppliedModifierTellsTheObjectivesThatHandleModifiers)
+{
+    OV::objective modifiers{};
+    modifiers.mHandledEvents = OV::kObjectiveEventModifierApplied;
+    ASSERT_NE(OV::cObjectiveInstanceData::Create(mSim->GetComponentStorage(), modifiers, 1), nullptr);
+    OV::ability& stun = Ability("nStun", kAbilityDebuff);
+    stun.mDebuffDescriptors = 0x2;
+    ASSERT_NE(Apply(stun, 0x00030004u), 0u);
+    ASSERT_EQ(mLog.mEvents.size(), 1u);
+    EXPECT_EQ(mLog.mEvents[0][0], 16u);
+    EXPECT_EQ(mLog.mEvents[0][1], 0x00030004u); // the source
+    EXPECT_EQ(mLog.mEvents[0][2], uint32_t(kAbilityDebuff));
+    EXPECT_EQ(mLog.mEvents[0][3], 0x2u);
 }
