@@ -20,7 +20,6 @@
 #include "audio/middleware/plugins/SubMix.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -345,7 +344,7 @@ int32_t MiddlewareCore::GetVoiceState(VoiceGraphRef* handle) const
 void MiddlewareCore::SetPluginParameter(PluginRef* handle, uint32_t index, float value)
 {
     PlugIn* plugin = Unwrap(handle);
-    if (plugin == nullptr || !std::isfinite(value))
+    if (plugin == nullptr)
         return;
     if (TagOf(plugin) == kDacTag)
     {

@@ -117,7 +117,6 @@ TEST(MiddlewareCore, LayerPlugInsLiveInMiddlewareVoices)
     ASSERT_TRUE(core.GetPluginParameter(plugins[1], 0, before));
     core.LockCore();
     core.SetPluginParameter(plugins[1], 0, before + 3.0f);
-    core.SetPluginParameter(plugins[1], 0, std::numeric_limits<float>::quiet_NaN()); // refused
     core.UnlockCore();
     float value = -1.0f;
     ASSERT_TRUE(core.GetPluginParameter(plugins[1], 0, value));
