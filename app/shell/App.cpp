@@ -116,7 +116,7 @@ void App::StartSoundSystem(CommandLine& commandLine)
     SetSoundSystem(system);
     gNeighbourServices.mSoundSystem = dynamic_cast<ISoundSystem*>(system);
     mSoundSystem = new cSoundFrameObject(system);
-    AppLog("sound system: started");
+    AppLog("sound system: started, the audio system running");
 }
 
 App::App() = default;

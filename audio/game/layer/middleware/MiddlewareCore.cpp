@@ -157,6 +157,8 @@ struct MiddlewareCore::WrappedType
 
 MiddlewareCore* MiddlewareCore::Create(uint32_t commandBytes, bool mixingThread)
 {
+    if (System::Get() != nullptr)
+        return nullptr; // one System per process: a second would take the first one's place
     auto* core = new MiddlewareCore;
     core->mSystem = System::Create(&core->mAllocator, commandBytes);
     if (core->mSystem == nullptr)

@@ -43,8 +43,9 @@ class AudioSystem;
 class MiddlewareCore final : public tz::audio::core::IAudioCore
 {
 public:
-    // The core over a new middleware System; null when the System cannot be made (one exists
-    // already, or its memory cannot be had).
+    // The core over a new middleware System; null when the System cannot be made (one runs
+    // already, or its memory cannot be had). Without the mixing thread nothing mixes until
+    // MixBlock.
     static MiddlewareCore* Create(uint32_t commandBytes, bool mixingThread = true);
     // Releases the System (running what is still queued) and everything kept for it.
     ~MiddlewareCore() override;

@@ -133,3 +133,24 @@ TEST(MiddlewareCore, LayerPlugInsLiveInMiddlewareVoices)
     ASSERT_TRUE(core.MixBlock());
     f.system.Shutdown();
 }
+
+// When the middleware cannot start (here: another System runs), the audio system stays off:
+// its start fails and nobody finds it.
+TEST(MiddlewareCore, WithoutAMiddlewareTheAudioSystemStaysOff)
+{
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(nullptr);
+    MiddlewareCore* first = MiddlewareCore::Create(4096, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(MiddlewareCore::Create(4096, false), nullptr);
+    auto* system = new AudioSystem; // held as the program holds it
+    system->AddRef();
+    UseMiddlewareCore(*system);
+    EXPECT_FALSE(system->Start());
+    EXPECT_EQ(AudioSystem::Get(), nullptr);
+    EXPECT_EQ(tz::audio::core::System::Get(), first->GetSystem()) << "the running System is left alone";
+    system->Release();
+    delete first;
+    EXPECT_EQ(tz::audio::core::System::Get(), nullptr);
+    SetResourceManager(previous);
+}
