@@ -154,3 +154,40 @@ TEST(MiddlewareCore, WithoutAMiddlewareTheAudioSystemStaysOff)
     EXPECT_EQ(tz::audio::core::System::Get(), nullptr);
     SetResourceManager(previous);
 }
+
+// Muting stops the output stage at the next pass and unmuting starts it again; block callbacks
+// run once a block until removed, and a queued function runs once, before the next block.
+TEST(MiddlewareCore, MuteStopsTheOutputAndMixingThreadWorkRunsBeforeEachBlock)
+{
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    MiddlewareCore& core = f.Core();
+    ASSERT_TRUE(core.MixBlock());
+    ASSERT_EQ(Dac::GetState(), Dac::kRealtime);
+    f.system.SetSystemProperty(0x899EB157, 0.5f); // mute all
+    f.system.UpdateAudioThread(0.02, 0.02);
+    ASSERT_TRUE(core.MixBlock());
+    EXPECT_EQ(Dac::GetState(), Dac::kStopped);
+    f.system.SetSystemProperty(0x899EB157, 0.0f);
+    f.system.UpdateAudioThread(0.04, 0.02);
+    ASSERT_TRUE(core.MixBlock());
+    EXPECT_EQ(Dac::GetState(), Dac::kRealtime);
+
+    static int blocks = 0, queued = 0;
+    blocks = queued = 0;
+    const tz::audio::core::BlockCallback callback{[](void*) { ++blocks; }, nullptr, "count", 0};
+    ASSERT_EQ(core.AddBlockCallback(callback), 0);
+    core.QueueCommand([](void* data) { *static_cast<int*>(data) += 1; }, &queued);
+    EXPECT_EQ(queued, 0) << "not before the next block";
+    const uint64_t stamp = core.IssuedCommands();
+    EXPECT_LT(core.ExecutedCommands(), stamp);
+    ASSERT_TRUE(core.MixBlock());
+    ASSERT_TRUE(core.MixBlock());
+    EXPECT_EQ(queued, 1);
+    EXPECT_GE(core.ExecutedCommands(), stamp);
+    EXPECT_EQ(blocks, 2);
+    core.RemoveBlockCallback(callback);
+    ASSERT_TRUE(core.MixBlock());
+    EXPECT_EQ(blocks, 2);
+    f.system.Shutdown();
+}
