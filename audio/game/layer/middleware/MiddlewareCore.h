@@ -56,6 +56,8 @@ public:
     // One block through the output stage's offline frame (the mixing thread off): the queued
     // commands, the voices, then the clocks. False without an output stage.
     bool MixBlock();
+    // The output stage ("Dac0") of the master submix, or null (for tools and tests).
+    tz::audio::core::PlugIn* Output() const { return mOutput; }
     // The middleware plug-in behind a plug-in of the layer (for tools and tests).
     static tz::audio::core::PlugIn* Unwrap(tz::audio::core::PluginRef* plugin)
     {

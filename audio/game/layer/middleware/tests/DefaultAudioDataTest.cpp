@@ -10,6 +10,8 @@
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/Submix.h"
 
+#include "audio/middleware/core/BlockRenderer.h"
+#include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/PlugIn.h"
 #include "audio/middleware/core/StreamPool.h"
 #include "audio/middleware/core/System.h"
@@ -147,8 +149,16 @@ struct Fixture
         system.Update(0.02f);
         system.UpdateAudioThread(mTime, 0.02);
         system.PostUpdate();
+        mPeak = 0.0f;
         for (int i = 0; i < 4; ++i)
+        {
             Core().MixBlock();
+            // What the last block left for the output stage: the master mix.
+            auto* output = static_cast<tz::audio::core::Dac*>(Core().Output());
+            const tz::audio::core::ChannelBuffer& mix = output->GetRenderer()->Current();
+            for (uint32_t k = 0; k < tz::audio::core::BlockRenderer::kBlockFrames; ++k)
+                mPeak = std::max(mPeak, std::fabs(mix.Channel(0)[k]));
+        }
         mTime += 0.02;
     }
     // Every attribute of every plug-in of every voice the middleware renders.
@@ -184,6 +194,7 @@ struct Fixture
     AudioSystem system;
     ResourceConfigurationFactory* mFactory = new ResourceConfigurationFactory(&system);
     double mTime = 0.0;
+    float mPeak = 0.0f; // of the master mix's first channel over the last frame
 };
 
 } // namespace
@@ -214,6 +225,8 @@ TEST(DefaultAudioData, AToneStartedByTheGamePlaysToItsEndAndComesBack)
     Fixture f;
     ASSERT_TRUE(f.system.Initialize());
     const uint32_t free = f.system.Handles().VoiceRing().Count();
+    f.Frame();
+    EXPECT_EQ(f.mPeak, 0.0f) << "silence before the start";
     const uint32_t handle = f.system.AllocateVoiceHandle();
     f.system.BeginEvent(kStartSound);
     f.system.AddInt(kSoundIdRecord, int32_t(kTone));
@@ -225,11 +238,16 @@ TEST(DefaultAudioData, AToneStartedByTheGamePlaysToItsEndAndComesBack)
 
     // 0.25 s of tone at 44,100 Hz: a little over twelve frames of 20 ms.
     int frames = 1;
+    float loudest = f.mPeak;
     while (f.system.FindSound(handle) != nullptr && frames < 100)
     {
         f.Frame();
+        loudest = std::max(loudest, f.mPeak);
         ++frames;
     }
+    // The tone's 0.5 at the sound's gain of 0.5 reaches the master mix, panned to the front.
+    EXPECT_GT(loudest, 0.1f);
+    EXPECT_LT(loudest, 0.5f);
     EXPECT_GE(frames, 12) << "the sound lasted its sample";
     EXPECT_LT(frames, 40) << "the player's end ended the sound";
     f.system.Update(0.02f); // the game reads what the pass sent
