@@ -299,7 +299,10 @@ VoiceGraphRef* MiddlewareCore::CreateVoiceGraph(uint8_t userValue, uint32_t coun
             return nullptr;
         records[i].mpDescriptor = entry->mMiddleware;
         records[i].mpParameters = nullptr;
-        records[i].mOutputChannels = uint8_t(std::clamp<uint32_t>(entries[i].mChannels, 1, 8));
+        // A count of 0 keeps the channels of the plug-in before (the output stage's entry).
+        const uint32_t channels = entries[i].mChannels != 0 ? entries[i].mChannels
+                                                             : (i > 0 ? records[i - 1].mOutputChannels : 1u);
+        records[i].mOutputChannels = uint8_t(std::min<uint32_t>(channels, BlockRenderer::kMaxChannels));
     }
     PlugIn** plugins = nullptr;
     Voice* voice = Voice::Create(userValue, count, records.data(), &plugins, mSystem);
