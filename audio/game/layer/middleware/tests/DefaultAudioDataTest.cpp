@@ -318,3 +318,18 @@ TEST(DefaultAudioData, ANaNPositionOfAStartNeverReachesTheMiddleware)
     EXPECT_GE(playing, 10) << "the tone's voice played in the middleware";
     list->Release();
 }
+
+// A master submix without an output stage fails the start-up after the middleware was made:
+// the failed start releases it again, and nobody finds an audio system.
+TEST(DefaultAudioData, AFailedStartUpReleasesTheMiddlewareItMade)
+{
+    Fixture f;
+    const char master[] = "1\r\nSub0\r\n";
+    ASSERT_TRUE(WriteRecordData(f.mData, {0x699C3E03, 0x029E333B, AudioSystem::kAudioGroup}, master,
+                                uint32_t(sizeof master - 1)));
+    f.system.AddRef(); // the fixture's hold, past the failed start
+    EXPECT_FALSE(f.system.Start());
+    EXPECT_EQ(AudioSystem::Get(), nullptr);
+    EXPECT_EQ(f.system.GetCore(), nullptr);
+    EXPECT_EQ(tz::audio::core::System::Get(), nullptr) << "the middleware made for the start is gone";
+}
