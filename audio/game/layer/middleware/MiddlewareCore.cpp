@@ -194,10 +194,12 @@ void MiddlewareCore::OnBlock(void* user, float)
 {
     auto* core = static_cast<MiddlewareCore*>(user);
     core->mFrames.fetch_add(BlockRenderer::kBlockFrames, std::memory_order_acq_rel);
-    const std::vector<BlockCallback> callbacks = core->mCallbacks; // a callback may remove itself
-    for (const BlockCallback& callback : callbacks)
-        if (callback.mFunction != nullptr)
-            callback.mFunction(callback.mUser);
+    // Nothing is allocated here; a callback that removes itself lets the next one wait a block.
+    for (size_t i = 0; i < core->mCallbacks.size(); ++i)
+    {
+        const BlockCallback callback = core->mCallbacks[i];
+        callback.mFunction(callback.mUser);
+    }
 }
 
 bool MiddlewareCore::MixBlock()
