@@ -96,7 +96,7 @@ void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
     gSoundSystemFactory = factory;
 }
 
-void App::StartSoundSystem(CommandLine& commandLine)
+void App::PreInitSoundSystem(CommandLine& commandLine)
 {
     Sound::ISystem* system = gSoundSystemFactory ? gSoundSystemFactory() : nullptr;
     if (system == nullptr) {
@@ -108,6 +108,15 @@ void App::StartSoundSystem(CommandLine& commandLine)
         system->Release();
         return;
     }
+    mPendingSound = system;
+}
+
+void App::StartSoundSystem(CommandLine& commandLine)
+{
+    Sound::ISystem* system = mPendingSound;
+    mPendingSound = nullptr;
+    if (system == nullptr)
+        return;
     if (!system->Init(commandLine)) {
         AppLog("sound system: the audio system did not start; running without sound");
         system->Release();
@@ -116,7 +125,7 @@ void App::StartSoundSystem(CommandLine& commandLine)
     SetSoundSystem(system);
     gNeighbourServices.mSoundSystem = dynamic_cast<ISoundSystem*>(system);
     mSoundSystem = new cSoundFrameObject(system);
-    AppLog("sound system: started");
+    AppLog("sound system: started, the audio system running");
 }
 
 App::App() = default;
@@ -170,7 +179,7 @@ bool App::Init(CommandLine& commandLine)
         return false;
     }
     mMessageServer = mFramework->GetMessageServer();
-    StartSoundSystem(commandLine);
+    PreInitSoundSystem(commandLine);
     AppLog("editor host: absent, skipped");
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {
@@ -209,6 +218,7 @@ bool App::Init(CommandLine& commandLine)
         Shutdown();
         return false;
     }
+    StartSoundSystem(commandLine);
     AppLog("movie object, UI root: absent, skipped");
     StartSeedvaultClient();
     if (CanvasWindow* window = mFramework->GetMainWindow())
@@ -312,6 +322,10 @@ bool App::Shutdown()
     ReleaseFrameObject(mMovieObject);
     ReleaseFrameObject(mUIRoot);
     ReleaseFrameObject(mSoundSystem);
+    if (mPendingSound) { // a start-up that stopped between the two start steps
+        mPendingSound->Release();
+        mPendingSound = nullptr;
+    }
     // The posts still in flight get their time, then the telemetry's HTTP client goes.
     if (telemetry != nullptr)
         telemetry->Shutdown();

@@ -69,7 +69,11 @@ private:
     // "OrvelAppStates.txt" of the config folder, when there is one.
     void LoadAppStates(CommandLine& commandLine);
     void RemoveHandlers();
-    // Creates, starts and publishes the sound system; without one the game has no sound.
+    // Creates the sound system and runs its first start step (it is held until the second);
+    // without one the game has no sound.
+    void PreInitSoundSystem(CommandLine& commandLine);
+    // The held sound system's second start step, once the services, the preferences and the
+    // configuration manager exist; on success it is published.
     void StartSoundSystem(CommandLine& commandLine);
     void StartSeedvaultClient();
     void StopSeedvaultClient();
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<cModeInputBridge> mModeInput;
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
+    Sound::ISystem* mPendingSound = nullptr; // between the two start steps
     IFrameObject* mMovieObject = nullptr;
     IFrameObject* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;

@@ -247,6 +247,10 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
     if (!StartCheatManager())
         return false;
+    // The data folder's packages, before anything that start-up reads from them (the sound
+    // system's audio data among them).
+    if (mResourceManager && mDataPackages.empty())
+        OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
 
     // The image codecs, in an order that lists GIF, PNG, JPEG and TGA in both registries.
     Pixor::RegisterBuiltInCodecs();

@@ -10,6 +10,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/GameClientStart.h"
 #include "client/ModeCameras.h"
@@ -67,8 +68,14 @@ int main(int argc, char** argv)
     AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
-    // The game sound system: the App creates and starts it when the audio data allows.
-    App::SetSoundSystemFactory(&Sound::CreateSoundSystem);
+    // The game sound system: the App creates and starts it when the audio data allows; its
+    // audio thread makes the audio middleware's core.
+    App::SetSoundSystemFactory([]() -> Sound::ISystem* {
+        Sound::ISystem* system = Sound::CreateSoundSystem();
+        if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))
+            Audio::UseMiddlewareCore(*audio);
+        return system;
+    });
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

@@ -2,8 +2,9 @@
 // the App property list, the default preferences, the camera settings and the camera lists
 // made from their property text, the gameplay tuning list's package in the levels folder, and
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
-// as group and the file name's, without ".lua", as instance), and the default material set in
-// "Materials.package".
+// as group and the file name's, without ".lua", as instance), the default material set in
+// "Materials.package", and the audio data of Audio/ in "Audio.package" (each file of
+// "Audio.manifest" under the key it names).
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,6 +78,26 @@ int main(int argc, char** argv)
                                Zo::StdC::FNV1HashString8NoCase("lua"), Zo::StdC::FNV1HashString8NoCase(folder)});
     }
     if (!BuildFilePackage(scripts, (output / "Scripts.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The audio data: "<file> <instance> <type> <group>" lines (hexadecimal), '#' comments.
+    std::vector<cPackedFile> audio;
+    std::ifstream manifest(source / "Audio" / "Audio.manifest");
+    for (std::string line; std::getline(manifest, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        uint32_t instance = 0, type = 0, group = 0;
+        if (!(fields >> name >> std::hex >> instance >> type >> group) ||
+            name.find_first_of("/\\") != std::string::npos) {
+            std::fprintf(stderr, "make_default_data: bad line in Audio.manifest: %s\n", line.c_str());
+            return 1;
+        }
+        audio.push_back({(source / "Audio" / name).string(), instance, type, group});
+    }
+    if (!audio.empty() && !BuildFilePackage(audio, (output / "Audio.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Runs the real client: a second instance returns -1 (255) while the first runs,
+# Runs the real client: it starts its audio system on the default audio data and mixes into
+# the headless sound device; a second instance returns -1 (255) while the first runs,
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
 # "quit N" in localCheats.txt or piped to the standard input ends it with N, and a start
 # without its data folder ends with 1.
@@ -24,9 +25,12 @@ wait_started() {
   return 1
 }
 
-"$exe" "${args[@]}" 2>"$work/first.log" &
+QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+# The default audio data starts the audio system on the audio middleware.
+grep -q "sound system: started, the audio system running" "$work/first.log" ||
+  fail "the audio system did not start: $(cat "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break
@@ -50,6 +54,8 @@ kill -INT "$first"
 wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
+# Its mix went to the headless sound device, which wrote what it played.
+[ "$(head -c 4 "$work/first.wav" 2>/dev/null)" = "RIFF" ] || fail "the mix was not written to the sound device's WAV sink"
 
 # quit 7 from localCheats.txt, in a copy of the data folder.
 cp -r "$data" "$work/Data"

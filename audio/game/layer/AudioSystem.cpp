@@ -190,6 +190,8 @@ uint32_t AudioSystem::ThreadProcedure(void* context)
     if (Get() != self)
         return 0;
     const bool initialized = self->Initialize();
+    if (!initialized)
+        self->Shutdown(); // what the failed start-up made (a middleware core among it) goes now
     self->Lock();
     self->mStartStatus.store(initialized ? 1 : 2);
     self->Unlock();

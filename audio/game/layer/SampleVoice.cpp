@@ -640,6 +640,8 @@ bool SampleVoice::Play(double startTime)
     mPlayRecord.mStreamName = mStreamed ? mStreamName : nullptr;
     mPlayRecord.mHeader = mHeader ? mHeader->Data() : nullptr;
     mPlayRecord.mSeekTable = mSeekTable ? mSeekTable->Data() : nullptr;
+    mPlayRecord.mHeaderBytes = mHeader ? mHeader->Size() : 0;
+    mPlayRecord.mSeekTableBytes = mSeekTable ? mSeekTable->Size() : 0;
     mPlayRecord.mStreamPool = mStreamPool;
     if (!wasPlaying)
     {

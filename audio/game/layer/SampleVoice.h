@@ -67,6 +67,9 @@ public:
         const uint8_t* mSeekTable = nullptr;
         uint32_t mStreamPool = 0;
         uint32_t mZero2 = 0;
+        // The bytes of the header data and of the seek table (0: none).
+        uint32_t mHeaderBytes = 0;
+        uint32_t mSeekTableBytes = 0;
     };
     // What the player writes back to the query command.
     struct QueryRecord

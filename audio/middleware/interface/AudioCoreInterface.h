@@ -53,8 +53,9 @@ struct BlockContext;
 struct PluginDescriptor;
 class IAudioCore;
 
-// A parameter of an instance: an 8-byte slot whose first 4 bytes hold the value.
-struct PluginParameterSlot
+// A parameter of an instance: an 8-byte slot whose first 4 bytes hold the value (aligned as
+// the middleware's attribute slots, which it is on the real middleware).
+struct alignas(8) PluginParameterSlot
 {
     float mValue = 0.0f;
     uint32_t mUnused = 0;

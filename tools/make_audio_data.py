@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the default audio data into data/default/Audio/: the "system" configuration, two
+sounds with their samples (a 440 Hz tone and a short click, mono "Xas0" 4-bit ADPCM, the
+codec of the sounds the game's voice limits count),
+the tone's voice template and sample map, and the "master" and "reverb" submixes with their
+voice templates. "Audio.manifest" lists each file with its resource key (instance, type,
+group, in hexadecimal); make_default_data packs them into Audio.package, and the audio tests
+read the same files.
+
+  make_audio_data.py <output folder>
+"""
+import math
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "audio", "middleware", "codecs", "tests", "data"))
+from sample_asset import chunk, header  # noqa: E402
+
+GROUP = 0x021407EE
+CONFIGURATION = 0x02B9F662
+SAMPLE = 0x01A527DB
+VOICE_TEMPLATE = 0x029E333B
+SAMPLE_MAP = 0x03055F61
+SUBMIX = 0x02C9EFF2
+
+BOOL, INT32, UINT32, FLOAT, STRING8, KEY = 1, 9, 10, 13, 18, 32
+
+
+def fnv(text):
+    """FNV-1 of the lower-cased text, as the audio ids are made."""
+    h = 0x811C9DC5
+    for c in text.lower().encode():
+        h = (h * 16777619) & 0xFFFFFFFF
+        h ^= c
+    return h
+
+
+def value(kind, v):
+    """One stored value: type and flags (16 bits each, big-endian), then the value."""
+    head = struct.pack(">HH", kind, 0)
+    if kind == BOOL:
+        return head + bytes([1 if v else 0])
+    if kind in (INT32, UINT32):
+        return head + struct.pack(">i" if kind == INT32 else ">I", v)
+    if kind == FLOAT:
+        return head + struct.pack(">f", v)
+    if kind == STRING8:
+        return head + struct.pack(">I", len(v)) + v.encode()
+    if kind == KEY:  # the 16-byte payload: instance, type, group, little-endian, and a spare word
+        return head + struct.pack("<IIII", v[0], v[1], v[2], 0)
+    raise ValueError(kind)
+
+
+def configuration(records):
+    """The binary form: a record count (no parent), then {id, value} records."""
+    out = struct.pack(">I", len(records))
+    for key, kind, v in records:
+        out += struct.pack(">I", fnv(key) if isinstance(key, str) else key) + value(kind, v)
+    return out
+
+
+PAIRS = [(0.0, 0.0), (0.9375, 0.0), (1.796875, -0.8125), (1.53125, -0.859375)]
+
+
+def header_sample(value):
+    """A sample as a block header stores it (the top 12 bits of 16): its two bytes and value."""
+    q = max(-32768, min(32767, round(value * 32768))) & 0xFFF0
+    signed = q - 0x10000 if q >= 0x8000 else q
+    return q & 0xF0, q >> 8, signed / 32768.0
+
+
+def xas0_block(samples):
+    """One mono "Xas0" block of 32 frames: the predictor and shift that follow the samples best."""
+    low0, high0, x0 = header_sample(samples[0])
+    low1, high1, x1 = header_sample(samples[1])
+    best = None
+    for predictor, (c0, c1) in enumerate(PAIRS):
+        for shift in range(13):
+            scale = 2.0 ** -(3 + shift)
+            history, codes, error = [x0, x1], [], 0.0
+            for target in samples[2:]:
+                guess = c0 * history[-1] + c1 * history[-2]
+                n = max(-8, min(7, round((target - guess) / scale)))
+                history.append(n * scale + guess)
+                codes.append(n)
+                error += (history[-1] - target) ** 2
+            if best is None or error < best[0]:
+                best = (error, predictor, shift, codes)
+    _, predictor, shift, codes = best
+    block = bytes([low0 | predictor, high0, low1 | shift, high1])
+    return block + bytes(((codes[2 * r] & 15) << 4) | (codes[2 * r + 1] & 15) for r in range(15))
+
+
+def xas0_sample(rate, frames, amplitude_at, chunk_frames=1024):
+    """A mono sample of "Xas0" blocks (codec 0) in chunks of chunk_frames (a multiple of 32): a
+    gigastream whose frames all lie in its RAM part, as the game's sample voices play them."""
+    out = header(0, 1, rate, 2, frames, -1, frames)
+    values = [amplitude_at(k) for k in range(frames)]
+    values += [0.0] * (-frames % 32)
+    for first in range(0, frames, chunk_frames):
+        n = min(chunk_frames, frames - first)
+        payload = b"".join(xas0_block(values[k:k + 32]) for k in range(first, first + n, 32))
+        out += chunk(n, payload, first + n >= frames)
+    return out
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    rate = 22050
+    tone_frames = rate // 4  # 0.25 s
+    click_frames = rate // 20  # 0.05 s
+    files = [
+        ("system.cfg", ("system", CONFIGURATION), configuration([
+            ("dacoutputmode", STRING8, "stereo"),
+            (0x06A371E0, FLOAT, 44100.0),  # output sample rate
+            ("streampoolnumstreams", UINT32, 4),
+            ("streampoolbuffersize", UINT32, 65536),
+            ("streampoolmaxrequests", UINT32, 2),
+        ])),
+        ("tone.cfg", ("tone", CONFIGURATION), configuration([
+            (0x6610C2BD, UINT32, SAMPLE),  # the sample voice
+            ("samples", KEY, (fnv("tone"), SAMPLE, GROUP)),
+            ("voicetemplate", KEY, (fnv("voice"), VOICE_TEMPLATE, GROUP)),
+            (0x25DF0108, FLOAT, 0.5),  # gain
+        ])),
+        ("click.cfg", ("click", CONFIGURATION), configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("click"), SAMPLE, GROUP)),
+        ])),
+        ("tone.sample", ("tone", SAMPLE),
+         xas0_sample(rate, tone_frames, lambda k: 0.5 * math.sin(2 * math.pi * 440 * k / rate))),
+        ("click.sample", ("click", SAMPLE),
+         xas0_sample(rate, click_frames, lambda k: 0.8 * math.exp(-k / 60.0) * (1 if (k // 11) % 2 == 0 else -1))),
+        ("voice.tpl", ("voice", VOICE_TEMPLATE),
+         b"1\r\nSnP1 Rsp0 Pau0 Pn21 Sen0(reverb) Sen0\r\npan=Pn21:0\r\nwetlevel=Sen0(reverb):0,0.2\r\n"),
+        ("tone.map", ("tone", SAMPLE_MAP),
+         b"1\r\n# the tone over the whole keyboard, at its own pitch on A4\r\n"
+         b"0 0 0 0 0 69 7F00 7F00 %X 0 0 0\r\n" % fnv("tone")),
+        ("master.tpl", ("mastervoice", VOICE_TEMPLATE), b"1\r\nSub0 Dac0\r\n"),
+        ("reverb.tpl", ("reverbvoice", VOICE_TEMPLATE),
+         b"1\r\nSub0 RM10 Sen0\r\nreverbtime=RM10:0,2.5\r\nreverbsize=RM10:1,30\r\n"),
+        ("master.sub", ("master", SUBMIX), configuration([
+            ("voicetemplate", KEY, (fnv("mastervoice"), VOICE_TEMPLATE, GROUP)),
+            ("name", STRING8, "master"),
+        ])),
+        ("reverb.sub", ("reverb", SUBMIX), configuration([
+            ("voicetemplate", KEY, (fnv("reverbvoice"), VOICE_TEMPLATE, GROUP)),
+            ("name", STRING8, "reverb"),
+            ("numchannels", INT32, 1),
+            ("send", STRING8, "master"),
+        ])),
+    ]
+    manifest = "# file instance type group (hexadecimal): the default audio data\n"
+    for name, (instance, kind), data in files:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        manifest += "%s %08X %08X %08X\n" % (name, fnv(instance), kind, GROUP)
+    with open(os.path.join(folder, "Audio.manifest"), "w") as f:
+        f.write(manifest)
+
+
+if __name__ == "__main__":
+    main()
