@@ -13,7 +13,7 @@
 
 namespace instance_test {
 
-struct SkinPartSpec
+struct SkinPartShape
 {
     std::vector<uint32_t> animationIds;      // the animation's channel ids (one per bone)
     std::vector<uint32_t> codes;             // hierarchy words
@@ -41,39 +41,39 @@ inline tz::anim::Matrix4 TranslationMatrix(float x, float y, float z)
     return m;
 }
 
-inline SkinPart MakeSkinPart(TestArena& memory, const SkinPartSpec& spec)
+inline SkinPart MakeSkinPart(TestArena& memory, const SkinPartShape& shape)
 {
     using namespace tz::anim;
     SkinPart out;
-    const auto n = uint32_t(spec.codes.size());
+    const auto n = uint32_t(shape.codes.size());
     std::vector<std::vector<TestKey>> keys;
-    for (TestKey key : spec.pose) {
+    for (TestKey key : shape.pose) {
         TestKey late = key;
         key.time = 0;
         late.time = 1;
         keys.push_back({key, late});
     }
-    out.animation = memory.MakeAnimation(spec.animationIds, keys, 1);
+    out.animation = memory.MakeAnimation(shape.animationIds, keys, 1);
     const uint32_t layout = MakeLayout(1, 3);
-    const bool withMap = !spec.channelSet.empty();
+    const bool withMap = !shape.channelSet.empty();
     Interpolator* interpolator =
         Interpolator::Init(memory.Take(Interpolator::GetStorageSize(n, layout, withMap, false)), n, layout, withMap, false);
     EXPECT_EQ(interpolator->SetScheme(kGenericScheme), 1);
     uint32_t* set = nullptr;
     if (withMap) {
-        set = static_cast<uint32_t*>(memory.Take(8 + 4 * spec.channelSet.size()));
+        set = static_cast<uint32_t*>(memory.Take(8 + 4 * shape.channelSet.size()));
         set[0] = 0;
-        set[1] = uint32_t(spec.channelSet.size());
-        std::copy(spec.channelSet.begin(), spec.channelSet.end(), set + 2);
+        set[1] = uint32_t(shape.channelSet.size());
+        std::copy(shape.channelSet.begin(), shape.channelSet.end(), set + 2);
         EXPECT_TRUE(interpolator->SetChannelSet(set));
     }
-    if (spec.bind) {
+    if (shape.bind) {
         EXPECT_EQ(interpolator->Bind(out.animation), 1);
     }
     auto* flagWords = static_cast<uint32_t*>(memory.Take(4 * n));
-    std::copy(spec.codes.begin(), spec.codes.end(), flagWords);
+    std::copy(shape.codes.begin(), shape.codes.end(), flagWords);
     auto* offsets = static_cast<tz::anim::Matrix4*>(memory.Take(n * sizeof(tz::anim::Matrix4)));
-    std::copy(spec.inverseBind.begin(), spec.inverseBind.end(), offsets);
+    std::copy(shape.inverseBind.begin(), shape.inverseBind.end(), offsets);
     auto* palette = static_cast<float*>(memory.Take(48 * n));
     auto* flagRecord = static_cast<PointerRecord*>(memory.Take(4));
     auto* offsetRecord = static_cast<PointerRecord*>(memory.Take(4));
@@ -87,9 +87,9 @@ inline SkinPart MakeSkinPart(TestArena& memory, const SkinPartSpec& spec)
     // In writing order: what a record links to comes before it.
     out.objects = {{kAnimationTypeId, out.animation, out.animation->size}};
     if (set)
-        out.objects.push_back({kRawArrayType, set, uint32_t(8 + 4 * spec.channelSet.size())});
+        out.objects.push_back({kRawArrayType, set, uint32_t(8 + 4 * shape.channelSet.size())});
     out.objects.push_back({kRawArrayType, palette, 48 * n});
-    if (spec.arraysInArena) {
+    if (shape.arraysInArena) {
         out.objects.push_back({kRawArrayType, flagWords, 4 * n});
         out.objects.push_back({kRawArrayType, offsets, uint32_t(n * sizeof(tz::anim::Matrix4))});
     }

@@ -20,7 +20,7 @@ protected:
         RegisterBuiltInSchemes();
     }
 
-    SkinPartSpec Spec() const
+    SkinPartShape Shape() const
     {
         const TestKey rest{0, {0, 0, 0, 1}, {0, 0, 0}};
         return {{1, 2, 3},
@@ -54,11 +54,11 @@ TEST_F(SkinHierarchyTest, BoneIdsComeFromTheChannelSetElseTheAnimation)
         {"arrays outside the arena", {7, 8, 9}, true, false, {}},
     };
     for (const Case& c : cases) {
-        SkinPartSpec spec = Spec();
-        spec.channelSet = c.channelSet;
-        spec.bind = c.bind;
-        spec.arraysInArena = c.arraysInArena;
-        SkinPart part = MakeSkinPart(mMemory, spec);
+        SkinPartShape shape = Shape();
+        shape.channelSet = c.channelSet;
+        shape.bind = c.bind;
+        shape.arraysInArena = c.arraysInArena;
+        SkinPart part = MakeSkinPart(mMemory, shape);
         // Another object before the record: the first record of the type is found.
         uint32_t other[4] = {};
         std::vector<ArenaObject> objects{{0x2001A, other, sizeof other}};
@@ -83,9 +83,9 @@ TEST_F(SkinHierarchyTest, BoneIdsComeFromTheChannelSetElseTheAnimation)
 
 TEST_F(SkinHierarchyTest, TheSkeletonSurvivesTheArenaImage)
 {
-    SkinPartSpec spec = Spec();
-    spec.channelSet = {7, 8, 9};
-    SkinPart part = MakeSkinPart(mMemory, spec);
+    SkinPartShape shape = Shape();
+    shape.channelSet = {7, 8, 9};
+    SkinPart part = MakeSkinPart(mMemory, shape);
     // Animation records keep their 16-byte alignment in an image.
     std::vector<uint32_t> types;
     for (const ArenaObject& o : part.objects) {
