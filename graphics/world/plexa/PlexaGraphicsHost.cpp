@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kBlendingState = 0x100000;
-constexpr uint32_t kTextureSetId = 525;
 constexpr uint32_t kFiveFloatsId = 517;
 
 // Whether every float the parameter's use reads lies in its array.
