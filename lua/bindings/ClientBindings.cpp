@@ -4,9 +4,12 @@
 #include "lua/LuaThread.h"
 
 #include "app/shell/states/NeighbourServices.h"
+#include "ai/physics/IPhysicsWorld.h"
 #include "client/IGameClient.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -14,6 +17,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -101,18 +105,119 @@ enum : int
     kParameterSecond = 3,
 };
 
+// What every reticle needs: the drawer, the local player and its creature; false (the wait
+// ends) when one is missing.
+struct cReticleContext
+{
+    IGameClient* mClient = nullptr;
+    IReticleDrawer* mDrawer = nullptr;
+    const cSimPlayer* mPlayer = nullptr;
+    cGameObject* mObject = nullptr;
+    float mPosition[3] = {};
+    float mUp[3] = {};
+};
+
+bool GetReticleContext(cReticleContext& context)
+{
+    context.mClient = Client();
+    context.mDrawer = Drawer();
+    context.mPlayer = context.mClient ? context.mClient->GetLocalPlayer() : nullptr;
+    context.mObject = context.mPlayer ? context.mClient->GetLocalPlayerObject() : nullptr;
+    if (!context.mDrawer || !context.mObject)
+        return false;
+    const cGameObject& object = *context.mObject;
+    context.mPosition[0] = object.mPosition.x;
+    context.mPosition[1] = object.mPosition.y;
+    context.mPosition[2] = object.mPosition.z;
+    const OV::cOVVector3 up = cGameObject::GetUpVector(&object);
+    context.mUp[0] = up.x;
+    context.mUp[1] = up.y;
+    context.mUp[2] = up.z;
+    return true;
+}
+
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+constexpr float kReticleAlpha = 0.2f;
+constexpr float kReticleRayLength = 1000.0f;
+
+// The admission check for the ability at the point sets the colour; false when the code is
+// neither usable (blue) nor out of range (red): the wait ends.
+bool CheckReticlePoint(const cReticleContext& context, uint32_t ability, const float point[3])
+{
+    const int32_t code = context.mClient->CheckAbilityUse(ability, context.mObject, nullptr, point,
+                                                          context.mPlayer->GetAbilityRankById(ability, -1), 1);
+    if (code == -9996)
+        context.mDrawer->SetColour(1.0f, 0.0f, 0.0f, kReticleAlpha);
+    else if (code == 1)
+        context.mDrawer->SetColour(0.0f, 0.0f, 1.0f, kReticleAlpha);
+    else
+        return false;
+    return true;
+}
+
 bool PointBlankPredicate(cLuaThread& thread)
 {
-    IGameClient* client = Client();
-    IReticleDrawer* drawer = Drawer();
-    const cGameObject* object = client && client->GetLocalPlayer() ? client->GetLocalPlayerObject() : nullptr;
-    if (!drawer || !object)
+    cReticleContext context;
+    if (!GetReticleContext(context))
         return true;
-    drawer->SetColour(0.0f, 0.0f, 1.0f, 0.2f);
-    const float centre[3] = {object->mPosition.x, object->mPosition.y, object->mPosition.z};
-    const OV::cOVVector3 axis = cGameObject::GetUpVector(object);
-    const float up[3] = {axis.x, axis.y, axis.z};
-    drawer->DrawCircle(centre, ParameterFloat(thread, kParameterFirst), up);
+    context.mDrawer->SetColour(0.0f, 0.0f, 1.0f, kReticleAlpha);
+    context.mDrawer->DrawCircle(context.mPosition, ParameterFloat(thread, kParameterFirst), context.mUp);
+    return false;
+}
+
+bool CirclePredicate(cLuaThread& thread)
+{
+    cReticleContext context;
+    if (!GetReticleContext(context))
+        return true;
+    float origin[3], direction[3], point[3], normal[3];
+    const IPhysicsWorld* physics = cGameSimulator::GetPhysXWorld(cGameSimulator::GetCurrent());
+    if (!context.mClient->GetCameraMouseRay(origin, direction) || !physics ||
+        !physics->RaycastStatic(origin, direction, kReticleRayLength, point, normal, nullptr))
+        return false;
+    const float offset[3] = {point[0] - context.mPosition[0], point[1] - context.mPosition[1],
+                             point[2] - context.mPosition[2]};
+    if (Dot(offset, offset) >= kReticleMaxDistance * kReticleMaxDistance)
+        return false;
+    if (!CheckReticlePoint(context, thread.GetParameters()[kParameterAbility], point))
+        return true;
+    // Drawn only on ground no steeper than the largest slope.
+    const float length = std::sqrt(Dot(normal, normal));
+    const float worldUp[3] = {0.0f, 0.0f, 1.0f};
+    const float limit = std::cos(kReticleMaxSlopeDegrees * 3.14159265f / 180.0f);
+    if (length > 0.0f && Dot(normal, worldUp) >= limit * length)
+        context.mDrawer->DrawCircle(point, ParameterFloat(thread, kParameterFirst), normal);
+    return false;
+}
+
+bool ConePredicate(cLuaThread& thread)
+{
+    cReticleContext context;
+    if (!GetReticleContext(context))
+        return true;
+    float origin[3], direction[3];
+    if (!context.mClient->GetCameraMouseRay(origin, direction))
+        return false;
+    // The ray meets the plane through the creature across its up direction, in front of the camera.
+    const float across = Dot(direction, context.mUp);
+    if (across == 0.0f)
+        return false;
+    const float toPlane[3] = {context.mPosition[0] - origin[0], context.mPosition[1] - origin[1],
+                              context.mPosition[2] - origin[2]};
+    const float t = Dot(toPlane, context.mUp) / across;
+    if (!(t > 0.0f))
+        return false;
+    const float point[3] = {origin[0] + t * direction[0], origin[1] + t * direction[1], origin[2] + t * direction[2]};
+    if (!CheckReticlePoint(context, thread.GetParameters()[kParameterAbility], point))
+        return true;
+    float axis[3] = {point[0] - context.mPosition[0], point[1] - context.mPosition[1], point[2] - context.mPosition[2]};
+    const float length = std::sqrt(Dot(axis, axis));
+    if (length > 0.0f)
+        for (float& component : axis)
+            component /= length;
+    context.mDrawer->DrawCone(context.mPosition, axis, context.mUp, ParameterFloat(thread, kParameterFirst),
+                              ParameterFloat(thread, kParameterSecond));
     return false;
 }
 
@@ -133,15 +238,36 @@ int Wait(lua_State* L, cLuaThread::Predicate predicate, uint32_t ability, uint32
     return lua_yield(L, 0);
 }
 
+uint32_t StoredArgument(lua_State* L, int index)
+{
+    const float value = float(lua_tonumber(L, index));
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+int DrawReticleCircle(lua_State* L)
+{
+    return Wait(L, &CirclePredicate, GetHandleFromArgument(L, 1), StoredArgument(L, 2), float(lua_tonumber(L, 3)), 0.0f);
+}
+
 int DrawReticlePointBlankCircle(lua_State* L)
 {
     return Wait(L, &PointBlankPredicate, 0, 0, float(lua_tonumber(L, 3)), 0.0f);
 }
 
+int DrawReticleCone(lua_State* L)
+{
+    return Wait(L, &ConePredicate, GetHandleFromArgument(L, 1), StoredArgument(L, 2), float(lua_tonumber(L, 3)),
+                float(lua_tonumber(L, 4)));
+}
+
 const cLuaNamespaceEntry kEntries[] = {
     {"GetMyPlayerObjectId", &GetMyPlayerObjectId},
     {"GetMyPlayerIndex", &GetMyPlayerIndex},
+    {"DrawReticle_Circle", &DrawReticleCircle},
     {"DrawReticle_PointBlankCircle", &DrawReticlePointBlankCircle},
+    {"DrawReticle_Cone", &DrawReticleCone},
     {"GetStackCount", &GetStackCount},
     {"GetWeaponDamage", &GetWeaponDamage},
 };

@@ -583,4 +583,106 @@ TEST_F(ClientBindings, SampleClientScriptsRegisterTheirTipAndReactToTheHud)
     EXPECT_EQ(mUI.mBlinks.mHealthBlink, 1);
 }
 
+
+
+// The circle follows the mouse ray onto the level within 30 units of the player's creature; the
+// check's answer sets the colour (or ends the wait), and the circle is drawn on ground no
+// steeper than the largest slope (45 degrees).
+TEST_F(ClientBindings, CircleReticleFollowsTheMouseRayOntoTheLevel)
+{
+    ASSERT_TRUE(Run("function Aim() nClient.DrawReticle_Circle(0x55, 7, 2) aimed = true end"));
+    cRecordingDrawer drawer;
+    SetReticleDrawer(&drawer);
+    LocalPlayer({"", "", "", "", ""});
+    mClient.mpLocalObject = Create("me", 0, 0, 0);
+    mPhysics.mStaticRays = true;
+    StartThread("Aim");
+    Tick(10);
+    const struct
+    {
+        float x, y;        // where the ray comes down
+        float normal[3];   // the level's normal there
+        int32_t code;      // the check's answer
+        const char* check; // "" when no check runs
+        std::vector<std::string> drawn;
+    } steps[] = {
+        {3, 4, {0, 0, 1}, 1, "3 4 0", {"colour 0 0 1 0.2", "circle 3 4 0 2 0 0 1"}},
+        {3, 4, {0, 0, 1}, -9996, "3 4 0", {"colour 1 0 0 0.2", "circle 3 4 0 2 0 0 1"}},
+        {30, 0, {0, 0, 1}, 1, "", {}},
+        {-20, 22, {0, 0, 1}, 1, "-20 22 0", {"colour 0 0 1 0.2", "circle -20 22 0 2 0 0 1"}},
+        {3, 4, {0, 0.8f, 0.6f}, 1, "3 4 0", {"colour 0 0 1 0.2"}},
+        {3, 4, {0, 0.6f, 0.8f}, 1, "3 4 0", {"colour 0 0 1 0.2", "circle 3 4 0 2 0 0.6 0.8"}},
+    };
+    mClient.mHasMouseRay = true;
+    for (const auto& step : steps)
+    {
+        mLog.Clear();
+        drawer.mLines.clear();
+        mClient.mRayOrigin[0] = step.x;
+        mClient.mRayOrigin[1] = step.y;
+        mClient.mRayOrigin[2] = 50.0f;
+        std::copy(step.normal, step.normal + 3, mPhysics.mStaticNormal);
+        mClient.mAbilityCheckCode = step.code;
+        Tick(10);
+        EXPECT_EQ(drawer.mLines, step.drawn) << step.x << " " << step.y;
+        const std::string check = *step.check ? std::string("client.checkAbility 00000055 none ") + step.check + " 0 1" : "";
+        EXPECT_EQ(mLog.Lines(), check.empty() ? std::vector<std::string>{} : std::vector<std::string>{check});
+    }
+    // Nothing hit, or no ray: it keeps waiting; an answer that is neither ends it.
+    mClient.mRayOrigin[2] = -5.0f;
+    mClient.mRayDirection[2] = 1.0f;
+    Tick(10);
+    mClient.mHasMouseRay = false;
+    Tick(10);
+    EXPECT_EQ(Eval("aimed"), "nil");
+    mClient.mHasMouseRay = true;
+    mClient.mRayOrigin[2] = 50.0f;
+    mClient.mRayDirection[2] = -1.0f;
+    mClient.mAbilityCheckCode = 4;
+    Tick(10);
+    EXPECT_EQ(Eval("aimed"), "true");
+}
+
+// The cone points from the creature towards where the mouse ray meets the plane through the
+// creature across its up direction.
+TEST_F(ClientBindings, ConeReticlePointsWhereTheMouseRayMeetsTheCreaturesPlane)
+{
+    ASSERT_TRUE(Run("function Aim() nClient.DrawReticle_Cone(0x66, 1, 4, 1.5) aimed = true end"));
+    cRecordingDrawer drawer;
+    SetReticleDrawer(&drawer);
+    LocalPlayer({"", "", "", "", ""});
+    mClient.mpLocalObject = Create("me", 0, 0, 0);
+    mClient.mHasMouseRay = true;
+    StartThread("Aim");
+    Tick(10);
+    const struct
+    {
+        float origin[3];
+        float direction[3];
+        std::vector<std::string> log;
+        std::vector<std::string> drawn;
+    } steps[] = {
+        // t = 12.5: the point (7.5, 0, 0).
+        {{0, 0, 10}, {0.6f, 0, -0.8f}, {"client.checkAbility 00000066 none 7.5 0 0 0 1"},
+         {"colour 0 0 1 0.2", "cone 0 0 0 1 0 0 0 0 1 4 1.5"}},
+        {{0, 0, 10}, {0, 0, 1}, {}, {}},     // behind the camera
+        {{0, 0, 10}, {1, 0, 0}, {}, {}},     // along the plane
+    };
+    for (const auto& step : steps)
+    {
+        mLog.Clear();
+        drawer.mLines.clear();
+        std::copy(step.origin, step.origin + 3, mClient.mRayOrigin);
+        std::copy(step.direction, step.direction + 3, mClient.mRayDirection);
+        Tick(10);
+        EXPECT_EQ(mLog.Lines(), step.log);
+        EXPECT_EQ(drawer.mLines, step.drawn);
+    }
+    EXPECT_EQ(Eval("aimed"), "nil");
+    mClient.mAbilityCheckCode = -9995;
+    std::copy(steps[0].direction, steps[0].direction + 3, mClient.mRayDirection);
+    Tick(10);
+    EXPECT_EQ(Eval("aimed"), "true");
+}
+
 } // namespace
