@@ -37,7 +37,7 @@ public:
 
     // What the client scripts ask of it. Follows the object (applied again, even when it
     // already follows it, when force is set).
-    virtual void FollowObject(uint32_t handle, bool force)
+    virtual void SetFollowObject(uint32_t handle, bool force)
     {
         (void)force;
         SetFollowTarget(handle);

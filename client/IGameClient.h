@@ -181,8 +181,8 @@ public:
 
     // What the client simulator's scripts reach. The local player's record and creature object
     // in the client simulator; null without them.
-    virtual cSimPlayer* GetLocalPlayer() { return nullptr; }
-    virtual cGameObject* GetLocalPlayerObject() { return nullptr; }
+    virtual cSimPlayer* GetLocalPlayer() const { return nullptr; }
+    virtual cGameObject* GetLocalPlayerObject() const { return nullptr; }
     // The client's admission check of an ability use by the caster on the target at the point,
     // with the rank and the check flag: the ability rules' result codes (1 usable now, 3 out of
     // range and pursued, -9996 out of range, -9984 no such ability).

@@ -9,10 +9,12 @@
 //
 // The reticles wait (yield) and draw every tick through the calling thread's debug renderer
 // (SetReticleDrawer) until the wait ends; they end at once without a drawer, a local player or
-// its creature. The point-blank circle is drawn around the creature and never ends by itself;
-// the circle and the cone follow the mouse ray (onto the level, or onto the creature's ground
-// plane) and end when the client's admission check answers neither usable (drawn blue) nor
-// out of range (drawn red).
+// its creature. The point-blank circle is drawn around the creature and never ends by itself.
+// The circle follows the mouse ray onto the level (a hit within 30 units of the creature; drawn
+// only where the ground is no steeper than the largest slope), the cone the ray's meeting with
+// the plane through the creature across its up direction; the client's admission check of the
+// ability at that point (the player's rank, flag 1) colours them blue when usable and red when
+// out of range, and any other answer ends the wait.
 
 #include "lua/LuaBindings.h"
 

@@ -28,7 +28,7 @@ int SetFollowCameraOnObject(lua_State* L)
     IGameCameraController* camera = Camera();
     if (camera && handle != 0)
     {
-        camera->FollowObject(handle, Flag(L, 2));
+        camera->SetFollowObject(handle, Flag(L, 2));
         camera->SetCameraMode(kCameraModeFollow);
     }
     return 0;

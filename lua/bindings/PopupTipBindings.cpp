@@ -85,7 +85,8 @@ int HasPlayerBeenResisted(lua_State* L)
     bool learned;
     uint64_t lastResist;
     const cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    const bool known = FeedbackLearning(learned, lastResist) && simulator;
+    // A player never resisted (time 0) has not been resisted in the first 2000 ms either.
+    const bool known = FeedbackLearning(learned, lastResist) && simulator && lastResist != 0;
     lua_pushboolean(L, known && simulator->GetTimeMs64() < lastResist + kResistedRecentlyMs);
     return 1;
 }

@@ -412,6 +412,10 @@ TEST_F(ClientBindings, TextAlertsAndWhatTheFeedbackKnows)
         {false, true, 4000, "false,false"}, {true, false, 0, "false,false"}, {true, true, 0, "true,false"},
         {true, false, 3001, "true,true"},   {true, false, 3000, "true,false"},
     };
+    // Early in the match a player never resisted has not been resisted.
+    mClient.mLastResistMs = 0;
+    EXPECT_LT(mSim->GetTimeMs64(), 2000u);
+    EXPECT_EQ(Eval("nPopupTip.HasPlayerBeenResisted()"), "false");
     while (mSim->GetTimeMs64() < 5000)
         Tick(100);
     const uint64_t now = mSim->GetTimeMs64();

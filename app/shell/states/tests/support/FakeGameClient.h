@@ -60,7 +60,7 @@ public:
     bool mFollowActive = true;
 
     // What the client scripts ask: recorded, with the view values kept as set.
-    void FollowObject(uint32_t handle, bool force) override
+    void SetFollowObject(uint32_t handle, bool force) override
     {
         mLog.Add("camera.followObject " + std::to_string(handle) + (force ? " force" : ""));
     }
@@ -296,8 +296,8 @@ public:
     // What the client simulator's scripts reach: the local player and its object as the test
     // sets them, admission checks recorded and answered with mAbilityCheckCode, agent summaries,
     // the displayed creature, the catalog's weapon damage, the mouse ray and the feedback.
-    cSimPlayer* GetLocalPlayer() override { return mpLocalPlayer; }
-    cGameObject* GetLocalPlayerObject() override { return mpLocalObject; }
+    cSimPlayer* GetLocalPlayer() const override { return mpLocalPlayer; }
+    cGameObject* GetLocalPlayerObject() const override { return mpLocalObject; }
     int32_t CheckAbilityUse(uint32_t abilityId, cGameObject*, cGameObject* target, const float point[3], uint32_t rank,
                             uint32_t flag) override
     {
