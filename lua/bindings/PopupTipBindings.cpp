@@ -20,6 +20,7 @@ extern "C" {
 namespace {
 
 constexpr int32_t kTextAlertKind = 0;
+constexpr const char16_t* kUnknownText = u"Unknown Text String";
 
 int RegisterPopupTip(lua_State* L)
 {
@@ -57,9 +58,10 @@ int DisplayText(lua_State* L)
 int DisplayTextGUID(lua_State* L)
 {
     cLocalizedAssetString text;
-    text.Set(GetHandleFromArgument(L, 2), GetHandleFromArgument(L, 1), u"Unknown Text String");
-    const char16_t* shown = text.GetText();
-    ShowAlert(shown ? std::u16string(shown) : std::u16string());
+    const char16_t* shown = nullptr;
+    if (text.Set(GetHandleFromArgument(L, 2), GetHandleFromArgument(L, 1), kUnknownText))
+        shown = text.GetText();
+    ShowAlert(shown ? std::u16string(shown) : std::u16string(kUnknownText));
     return 0;
 }
 

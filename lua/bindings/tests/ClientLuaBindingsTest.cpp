@@ -401,6 +401,10 @@ TEST_F(ClientBindings, TextAlertsAndWhatTheFeedbackKnows)
     ASSERT_EQ(mUI.mAlerts.size(), 1u);
     EXPECT_EQ(mUI.mAlerts[0].first, u"caf\u00e9 \u20ac");
     EXPECT_EQ(mUI.mAlerts[0].second, 0);
+    // A string no table holds shows the fallback text.
+    ASSERT_TRUE(Run("nPopupTip.DisplayTextGUID(0x1234, 0x5678)"));
+    ASSERT_EQ(mUI.mAlerts.size(), 2u);
+    EXPECT_EQ(mUI.mAlerts[1].first, u"Unknown Text String");
 
     const struct
     {
@@ -582,9 +586,17 @@ TEST_F(ClientBindings, SampleClientScriptsRegisterTheirTipAndReactToTheHud)
     player->mCurrentDeckIndex = 1;
     EXPECT_EQ(Eval("nClientHud.CheckHealth()"), "false"); // no maximum: no creature
     EXPECT_EQ(mUI.mBlinks.mHealthBlink, 0);
+    // The tip, run as the front end runs tips, waits for that moment and then speaks.
+    GetPopupTipRegistry().StartAll(mLua, 0);
+    GetPopupTipRegistry().Update(mLua, 10, 0);
+    GetPopupTipRegistry().Update(mLua, 20, 0);
+    EXPECT_TRUE(mUI.mAlerts.empty());
     player->mCharacters[1].mMaxHealthPoints = 200.0f;
     EXPECT_EQ(Eval("nClientHud.CheckHealth()"), "true");
     EXPECT_EQ(mUI.mBlinks.mHealthBlink, 1);
+    GetPopupTipRegistry().Update(mLua, 30, 0);
+    ASSERT_EQ(mUI.mAlerts.size(), 1u);
+    EXPECT_EQ(mUI.mAlerts[0].first, u"Your creature is badly hurt: swap to another one!");
 }
 
 
