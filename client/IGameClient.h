@@ -199,9 +199,13 @@ public:
         (void)object, (void)modifierId, (void)stackCount;
         return false;
     }
-    // The attribute data of the creature the active application mode 0x00DBDBA1 (the creature
-    // editor) shows; null in any other mode.
-    virtual const cAttributeData* GetDisplayedCreatureAttributes() { return nullptr; }
+    // True while the active application mode is 0x00DBDBA1 (the creature editor), with the
+    // attribute data of the creature it shows (null when that creature has none).
+    virtual bool GetDisplayedCreatureAttributes(const cAttributeData*& attributes)
+    {
+        attributes = nullptr;
+        return false;
+    }
     // The weapon damage bounds of the class record of the creature catalog's creature with the
     // asset id; false when the catalog lacks it.
     virtual bool GetCatalogWeaponDamage(uint32_t assetId, float& minimum, float& maximum)

@@ -55,8 +55,8 @@ int GetWeaponDamage(lua_State* L)
 {
     IGameClient* client = Client();
     float minimum = 0.0f, maximum = 0.0f;
-    const cAttributeData* attributes = client ? client->GetDisplayedCreatureAttributes() : nullptr;
-    if (!attributes && client)
+    const cAttributeData* attributes = nullptr;
+    if (client && !client->GetDisplayedCreatureAttributes(attributes))
         if (const cGameObject* object = client->GetLocalPlayerObject())
             attributes = object->mAttributeData;
     if (attributes)

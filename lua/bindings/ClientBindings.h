@@ -3,9 +3,9 @@
 // modifier in an object's agent summary, the weapon damage of the creature shown or played,
 // and the ground reticles of targeted abilities, which replace the simulator's placeholders.
 //
-// "GetWeaponDamage" ([name]) gives {minimum, maximum}: of the creature the creature editor
-// shows, else of the local player's creature, else of the catalog's creature of that name,
-// else {0, 0}.
+// "GetWeaponDamage" ([name]) gives {minimum, maximum}: in the creature editor of the creature
+// it shows, elsewhere of the local player's creature; without their attributes of the catalog's
+// creature of that name, else {0, 0}.
 //
 // The reticles wait (yield) and draw every tick through the calling thread's debug renderer
 // (SetReticleDrawer) until the wait ends; they end at once without a drawer, a local player or

@@ -470,6 +470,9 @@ TEST_F(ClientBindings, ClientEntriesReadTheLocalPlayerAgentSummariesAndWeaponDam
     own.mCachedWeaponMaxDamage = 20.0f;
     me->mAttributeData = &own;
     EXPECT_EQ(Eval("unpack(nClient.GetWeaponDamage('Gruntling'))"), "10,20");
+    // In the creature editor: its creature, and without its attributes the catalog.
+    mClient.mEditorModeActive = true;
+    EXPECT_EQ(Eval("unpack(nClient.GetWeaponDamage('Gruntling'))"), "3.5,7");
     cAttributeData shown{};
     shown.mCachedWeaponMinDamage = 1.0f;
     shown.mCachedWeaponMaxDamage = 2.0f;

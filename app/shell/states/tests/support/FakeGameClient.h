@@ -317,7 +317,11 @@ public:
             }
         return false;
     }
-    const cAttributeData* GetDisplayedCreatureAttributes() override { return mpDisplayedAttributes; }
+    bool GetDisplayedCreatureAttributes(const cAttributeData*& attributes) override
+    {
+        attributes = mpDisplayedAttributes;
+        return mEditorModeActive;
+    }
     bool GetCatalogWeaponDamage(uint32_t assetId, float& minimum, float& maximum) override
     {
         auto found = mCatalogDamage.find(assetId);
@@ -351,6 +355,7 @@ public:
         int32_t mStackCount;
     };
     std::vector<AgentModifier> mAgentModifiers;
+    bool mEditorModeActive = false;
     const cAttributeData* mpDisplayedAttributes = nullptr;
     std::map<uint32_t, std::pair<float, float>> mCatalogDamage;
     bool mHasMouseRay = false;
