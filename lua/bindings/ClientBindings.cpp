@@ -248,7 +248,8 @@ uint32_t StoredArgument(lua_State* L, int index)
 
 int DrawReticleCircle(lua_State* L)
 {
-    return Wait(L, &CirclePredicate, GetHandleFromArgument(L, 1), StoredArgument(L, 2), float(lua_tonumber(L, 3)), 0.0f);
+    return Wait(L, &CirclePredicate, GetHandleFromArgument(L, 1), StoredArgument(L, 2), float(lua_tonumber(L, 3)),
+                0.0f);
 }
 
 int DrawReticlePointBlankCircle(lua_State* L)

@@ -49,7 +49,8 @@ int AgentHasModifierMatchingGUID(lua_State* L)
     IGameClient* client = gNeighbourServices.mGameClient;
     const cGameObject* object = GetObjectFromArgument(L, 1);
     int32_t stackCount = 0;
-    lua_pushboolean(L, client && object && client->FindAgentModifier(object->mHandle, GetHandleFromArgument(L, 2), stackCount));
+    const uint32_t modifier = GetHandleFromArgument(L, 2);
+    lua_pushboolean(L, client && object && client->FindAgentModifier(object->mHandle, modifier, stackCount));
     return 1;
 }
 
