@@ -15,6 +15,8 @@
 #include "client/audio/SoundTriggers.h"
 #include "client/feedback/ClientFeedback.h"
 #include "client/feedback/GameClientFeedbackWorld.h"
+#include "lua/LuaScriptSystem.h"
+#include "lua/bindings/ClientLuaBindings.h"
 #include "simulator/components/NamedHandlers.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -136,6 +138,14 @@ bool cGameClient::CreateGameSystems()
     }
     cGameSimulator::SetCurrent(mSimulator);
     mSimulatorFace = std::make_unique<cClientSimulatorFace>(*mSimulator);
+    // The client's script tables join the simulator's in its Lua state, then the client scripts run.
+    if (auto* scripts = dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()))
+    {
+        RegisterClientLuaBindings(scripts->GetLuaSystem());
+        RunClientScripts(scripts->GetLuaSystem());
+    }
+    else
+        AppLog("GameClient: the client simulator has no Lua system; the client scripts are skipped");
 
     mStateMachine = new (std::nothrow) cStateMachine();
     mAnimationStateMachine = new (std::nothrow) AnimationStateMachine();

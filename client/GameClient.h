@@ -98,9 +98,9 @@ public:
     cActionRequests* GetActionRequests() const { return mActionRequests.get(); }
     cLocalAbilityState* GetLocalAbilityState() const { return mLocalAbilityState.get(); }
     uint8_t GetLocalPlayerIndex() const;
-    cSimPlayer* GetLocalPlayer() const;
+    cSimPlayer* GetLocalPlayer() const override;
     uint32_t GetLocalPlayerObjectId() const;
-    cGameObject* GetLocalPlayerObject() const;
+    cGameObject* GetLocalPlayerObject() const override;
     bool IsLocalPlayerObject(uint32_t handle) const;
     int32_t GetMatchJoinState() const { return mMatchJoinState; }
     void SetMatchJoinState(int32_t state);

@@ -35,6 +35,40 @@ public:
     virtual bool IsFollowActive() = 0;
     virtual void SetActive(bool active) = 0;
 
+    // What the client scripts ask of it. Follows the object (applied again, even when it
+    // already follows it, when force is set).
+    virtual void SetFollowObject(uint32_t handle, bool force)
+    {
+        (void)force;
+        SetFollowTarget(handle);
+    }
+    // The view values: a goal limited to the camera's range, taken at once when immediate; the
+    // current value.
+    enum ViewValue : int32_t
+    {
+        kViewDistance = 0,
+        kViewPitch = 1,
+        kViewYaw = 2,
+        kViewFieldOfView = 3,
+    };
+    virtual void SetViewValue(ViewValue which, float goal, bool immediate)
+    {
+        (void)immediate;
+        if (which == kViewDistance)
+            SetDistance(goal);
+        else if (which == kViewPitch)
+            SetPitch(goal);
+        else if (which == kViewYaw)
+            SetYaw(goal);
+    }
+    virtual float GetViewValue(ViewValue which) { return (void)which, 0.0f; }
+    // The target point and the look-at point both at the point.
+    virtual void SetTargetPoint(const float point[3], bool immediate)
+    {
+        (void)immediate;
+        SetFocusPoint(point);
+    }
+
 protected:
     ~IGameCameraController() = default;
 };

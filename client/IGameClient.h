@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class cGameObject;
+class cSimPlayer;
+class cAttributeData;
 class cStateMachine;
 class ITriggerSets;
 class IGameCameraController;
@@ -176,6 +178,54 @@ public:
     // (after its components) and destroyed (before they go).
     virtual void OnGameObjectCreated(cGameObject& object) { (void)object; }
     virtual void OnGameObjectDestroyed(cGameObject& object) { (void)object; }
+
+    // What the client simulator's scripts reach. The local player's record and creature object
+    // in the client simulator; null without them.
+    virtual cSimPlayer* GetLocalPlayer() const { return nullptr; }
+    virtual cGameObject* GetLocalPlayerObject() const { return nullptr; }
+    // The client's admission check of an ability use by the caster on the target at the point,
+    // with the rank and the check flag: the ability rules' result codes (1 usable now, 3 out of
+    // range and pursued, -9996 out of range, -9984 no such ability).
+    virtual int32_t CheckAbilityUse(uint32_t abilityId, cGameObject* caster, cGameObject* target, const float point[3],
+                                    uint32_t rank, uint32_t flag)
+    {
+        (void)abilityId, (void)caster, (void)target, (void)point, (void)rank, (void)flag;
+        return -9984;
+    }
+    // The stack count of the first modifier entry of the object's agent summary with the
+    // modifier id; false when the object has no such entry.
+    virtual bool FindAgentModifier(uint32_t object, uint32_t modifierId, int32_t& stackCount)
+    {
+        (void)object, (void)modifierId, (void)stackCount;
+        return false;
+    }
+    // True while the active application mode is 0x00DBDBA1 (the creature editor), with the
+    // attribute data of the creature it shows (null when that creature has none).
+    virtual bool GetDisplayedCreatureAttributes(const cAttributeData*& attributes)
+    {
+        attributes = nullptr;
+        return false;
+    }
+    // The weapon damage bounds of the class record of the creature catalog's creature with the
+    // asset id; false when the catalog lacks it.
+    virtual bool GetCatalogWeaponDamage(uint32_t assetId, float& minimum, float& maximum)
+    {
+        (void)assetId, (void)minimum, (void)maximum;
+        return false;
+    }
+    // The mouse ray of the active mode's camera (a unit direction); false without a camera.
+    virtual bool GetCameraMouseRay(float origin[3], float direction[3])
+    {
+        (void)origin, (void)direction;
+        return false;
+    }
+    // The client feedback's learned flag and last-resist time (simulator ms); false without
+    // the feedback.
+    virtual bool GetFeedbackLearning(bool& learned, uint64_t& lastResistMs)
+    {
+        (void)learned, (void)lastResistMs;
+        return false;
+    }
 
 protected:
     ~IGameClient() = default;

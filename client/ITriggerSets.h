@@ -28,6 +28,8 @@ public:
     // Whether the key or the mouse button (1000 left, 1001 middle, 1002 right) is down.
     virtual bool IsKeyDown(uint32_t keyCode) = 0;
     virtual bool IsButtonDown(uint32_t buttonId) = 0;
+    // The mouse wheel's movement summed over this frame.
+    virtual float GetMouseWheelDelta() const { return 0.0f; }
 
 protected:
     ~ITriggerSets() = default;

@@ -83,7 +83,7 @@ public:
     // 13. mask is 1023 or equals the modifiers of the last key event.
     virtual bool ModifiersMatch(uint32_t mask) const;
     // 14-16. The wheel sum of the frame, the cursor at the last update, previous minus current.
-    virtual float GetMouseWheelDelta() const { return mWheelDelta; }
+    float GetMouseWheelDelta() const override { return mWheelDelta; }
     virtual void GetMousePosition(float& x, float& y) const;
     virtual void GetMouseDelta(float& x, float& y) const;
     // 17. The cursor in UI coordinates (the window layer's, else the main window's client

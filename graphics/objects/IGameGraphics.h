@@ -92,6 +92,13 @@ public:
     virtual void SetLowHealthStrength(float strength) { (void)strength; }
     virtual void SetPersistentEffect(uint32_t handle, bool on) { (void)handle, (void)on; }
     virtual void ReplayModelAnimations(uint32_t handle) { (void)handle; }
+    // Plays the animation (id) on every model of the object with the mode and speed; false for
+    // a missing object or one without models.
+    virtual bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed)
+    {
+        (void)handle, (void)animationId, (void)mode, (void)speed;
+        return false;
+    }
 
 protected:
     ~IGameGraphics() = default;

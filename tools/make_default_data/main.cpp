@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<cPackedFile> scripts;
-    for (const char* folder : {"lua", "abilities", "modifiers", "behaviors"}) {
+    for (const char* folder : {"lua", "abilities", "modifiers", "behaviors", "luaclient", "popuptip"}) {
         const fs::path dir = source / "Scripts" / folder;
         if (!fs::is_directory(dir, error))
             continue;

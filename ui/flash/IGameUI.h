@@ -79,6 +79,20 @@ protected:
     ~IChatUI() = default;
 };
 
+// The blink flags of the UI state block: one byte each for health, mana and overdrive, then
+// one byte per ability slot for blink and blink-stop, and one per creature slot.
+struct cUIBlinkFlags
+{
+    static constexpr int32_t kAbilitySlots = 9;
+    static constexpr int32_t kCreatureSlots = 3;
+    uint8_t mHealthBlink = 0;
+    uint8_t mManaBlink = 0;
+    uint8_t mOverdriveBlink = 0;
+    uint8_t mAbilityBlink[kAbilitySlots] = {};
+    uint8_t mAbilityBlinkStop[kAbilitySlots] = {};
+    uint8_t mCreatureBlink[kCreatureSlots] = {};
+};
+
 class IGameUI
 {
 public:
@@ -151,6 +165,8 @@ public:
     // Frees the HUD's entry of a combatant (the handle kept in its combat data) when the
     // combatant goes before the HUD released it.
     virtual void ReleaseHudEntry(uint32_t entry) { (void)entry; }
+    // The UI state block's blink flags the HUD plays and clears; null before they exist.
+    virtual cUIBlinkFlags* GetBlinkFlags() { return nullptr; }
 
     // The web browser panels' show, hide and close, and the game UI's web window factory;
     // null before they exist.

@@ -60,11 +60,32 @@ protected:
     ~IUILayout() = default;
 };
 
+// The string table of message-box texts.
+inline constexpr uint32_t kMessageBoxStringTable = 0x07298841;
+
+// Told, with the context it was given, when its message box opens and when it closes.
+class IMessageBoxHandler
+{
+public:
+    virtual void OnMessageBoxOpened(void* context) = 0;
+    virtual void OnMessageBoxClosed(void* context) = 0;
+
+protected:
+    ~IMessageBoxHandler() = default;
+};
+
 class IUILayouts
 {
 public:
     // A new layout object (one reference, the caller's); null when it could not be made.
     virtual IUILayout* CreateLayout(const char* allocationTag) = 0;
+    // Shows a message box (tag "OV_UI/cOVUIMessageBox") with the localized text of the string
+    // id in the table; the handler (none when null) is told with the context when it opens and
+    // when it closes. False when no box could be shown (the handler is then never told).
+    virtual bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
+    {
+        return (void)handler, (void)context, (void)stringId, (void)stringTable, false;
+    }
 
 protected:
     ~IUILayouts() = default;

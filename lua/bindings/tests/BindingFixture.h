@@ -64,8 +64,30 @@ public:
         SimTest::cRecordingPhysicsWorld::CheckBoxOverlap(centre, halfExtents, rotation);
         return int(mBoxes.size()) <= mBlockedBoxes;
     }
+    // With mStaticRays, rays going down meet the level's ground at the ground height (within
+    // the length), where its normal is mStaticNormal.
+    bool RaycastStatic(const float origin[3], const float direction[3], float length, float point[3], float normal[3],
+                       float* distance) const override
+    {
+        if (!mStaticRays || direction[2] >= 0.0f)
+            return false;
+        const float t = (mGroundHeight - origin[2]) / direction[2];
+        if (t < 0.0f || t > length)
+            return false;
+        for (int i = 0; i < 3; ++i)
+        {
+            point[i] = origin[i] + t * direction[i];
+            if (normal)
+                normal[i] = mStaticNormal[i];
+        }
+        if (distance)
+            *distance = t;
+        return true;
+    }
     int mBlockedBoxes = 0;
     float mGroundHeight = 0.0f;
+    bool mStaticRays = false;
+    float mStaticNormal[3] = {0.0f, 0.0f, 1.0f};
 };
 
 class Fixture : public ::testing::Test

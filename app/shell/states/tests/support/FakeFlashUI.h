@@ -133,6 +133,8 @@ public:
     bool TriggerHeld(uint32_t triggerId) override { return mHeld.count(triggerId) != 0; }
     bool IsKeyDown(uint32_t keyCode) override { return mKeysHeld.count(keyCode) != 0; }
     bool IsButtonDown(uint32_t buttonId) override { return mButtonsHeld.count(buttonId) != 0; }
+    float GetMouseWheelDelta() const override { return mWheelDelta; }
+    float mWheelDelta = 0.0f;
 
     std::set<uint32_t> mFired;
     std::set<uint32_t> mHeld;
@@ -236,6 +238,10 @@ public:
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
     void ReleaseHudEntry(uint32_t entry) override { mLog.Add("ui.releaseHudEntry " + std::to_string(entry)); }
+    // The blink flags, until a test takes them away.
+    cUIBlinkFlags* GetBlinkFlags() override { return mHasBlinkFlags ? &mBlinks : nullptr; }
+    cUIBlinkFlags mBlinks;
+    bool mHasBlinkFlags = true;
     // The web browser panels' screens and the web window factory, as a test sets them.
     IWebBrowserScreens* GetWebBrowserScreens() override { return mpWebBrowserScreens; }
     cUIWebWindowFactory* GetWebWindowFactory() override { return mpWebWindowFactory; }

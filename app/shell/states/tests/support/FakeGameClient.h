@@ -59,6 +59,32 @@ public:
 
     bool mFollowActive = true;
 
+    // What the client scripts ask: recorded, with the view values kept as set.
+    void SetFollowObject(uint32_t handle, bool force) override
+    {
+        mLog.Add("camera.followObject " + std::to_string(handle) + (force ? " force" : ""));
+    }
+    void SetViewValue(ViewValue which, float goal, bool immediate) override
+    {
+        mViewValues[which] = goal;
+        char text[64];
+        std::snprintf(text, sizeof text, "camera.view %d %g%s", int(which), double(goal), immediate ? " now" : "");
+        mLog.Add(text);
+    }
+    float GetViewValue(ViewValue which) override
+    {
+        auto found = mViewValues.find(which);
+        return found == mViewValues.end() ? 0.0f : found->second;
+    }
+    void SetTargetPoint(const float point[3], bool immediate) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "camera.target %g %g %g%s", double(point[0]), double(point[1]),
+                      double(point[2]), immediate ? " now" : "");
+        mLog.Add(text);
+    }
+    std::map<int32_t, float> mViewValues;
+
 private:
     cCallLog& mLog;
 };
@@ -266,6 +292,78 @@ public:
     }
     std::map<uint64_t, Zo::ResourceKey> mSharedKeys;
     std::map<uint64_t, int32_t> mCreatureLevels;
+
+    // What the client simulator's scripts reach: the local player and its object as the test
+    // sets them, admission checks recorded and answered with mAbilityCheckCode, agent summaries,
+    // the displayed creature, the catalog's weapon damage, the mouse ray and the feedback.
+    cSimPlayer* GetLocalPlayer() const override { return mpLocalPlayer; }
+    cGameObject* GetLocalPlayerObject() const override { return mpLocalObject; }
+    int32_t CheckAbilityUse(uint32_t abilityId, cGameObject*, cGameObject* target, const float point[3], uint32_t rank,
+                            uint32_t flag) override
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "client.checkAbility %08x %s %g %g %g %u %u", abilityId,
+                      target ? "target" : "none", double(point[0]), double(point[1]), double(point[2]), rank, flag);
+        mLog.Add(text);
+        return mAbilityCheckCode;
+    }
+    bool FindAgentModifier(uint32_t object, uint32_t modifierId, int32_t& stackCount) override
+    {
+        for (const auto& [owner, id, count] : mAgentModifiers)
+            if (owner == object && id == modifierId)
+            {
+                stackCount = count;
+                return true;
+            }
+        return false;
+    }
+    bool GetDisplayedCreatureAttributes(const cAttributeData*& attributes) override
+    {
+        attributes = mpDisplayedAttributes;
+        return mEditorModeActive;
+    }
+    bool GetCatalogWeaponDamage(uint32_t assetId, float& minimum, float& maximum) override
+    {
+        auto found = mCatalogDamage.find(assetId);
+        if (found == mCatalogDamage.end())
+            return false;
+        minimum = found->second.first;
+        maximum = found->second.second;
+        return true;
+    }
+    bool GetCameraMouseRay(float origin[3], float direction[3]) override
+    {
+        if (!mHasMouseRay)
+            return false;
+        std::copy(mRayOrigin, mRayOrigin + 3, origin);
+        std::copy(mRayDirection, mRayDirection + 3, direction);
+        return true;
+    }
+    bool GetFeedbackLearning(bool& learned, uint64_t& lastResistMs) override
+    {
+        learned = mLearnedToAttack;
+        lastResistMs = mLastResistMs;
+        return mHasFeedback;
+    }
+    cSimPlayer* mpLocalPlayer = nullptr;
+    cGameObject* mpLocalObject = nullptr;
+    int32_t mAbilityCheckCode = 1;
+    struct AgentModifier
+    {
+        uint32_t mObject;
+        uint32_t mModifier;
+        int32_t mStackCount;
+    };
+    std::vector<AgentModifier> mAgentModifiers;
+    bool mEditorModeActive = false;
+    const cAttributeData* mpDisplayedAttributes = nullptr;
+    std::map<uint32_t, std::pair<float, float>> mCatalogDamage;
+    bool mHasMouseRay = false;
+    float mRayOrigin[3] = {};
+    float mRayDirection[3] = {0.0f, 0.0f, -1.0f};
+    bool mHasFeedback = true;
+    bool mLearnedToAttack = false;
+    uint64_t mLastResistMs = 0;
 };
 
 // The spaceship level as a fake client simulator: named spline cameras that, once played and

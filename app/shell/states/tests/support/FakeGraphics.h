@@ -74,6 +74,17 @@ public:
         std::snprintf(text, sizeof text, "graphics.persistentEffect %x %s", handle, on ? "on" : "off");
         mLog.Add(text);
     }
+    // Animations played on the models of the objects the test gave models.
+    bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override
+    {
+        if (mObjectsWithModels.count(handle) == 0)
+            return false;
+        char text[80];
+        std::snprintf(text, sizeof text, "graphics.animate %u %08x %d %.2f", handle, animationId, mode, double(speed));
+        mLog.Add(text);
+        return true;
+    }
+    std::set<uint32_t> mObjectsWithModels;
     void ReplayModelAnimations(uint32_t handle) override
     {
         char text[48];

@@ -212,6 +212,40 @@ public:
     std::vector<std::unique_ptr<cFakeUILayout>> mLayouts;
     bool mLoads = true;
 
+    // Message boxes open as soon as they are shown and stay open until the test closes them.
+    struct MessageBox
+    {
+        IMessageBoxHandler* mHandler = nullptr;
+        void* mContext = nullptr;
+        uint32_t mStringId = 0;
+        bool mOpen = true;
+    };
+    bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "messagebox.show %08x %08x%s", stringId, stringTable, handler ? "" : " nohandler");
+        mLog.Add(text);
+        if (!mShowsBoxes)
+            return false;
+        mBoxes.push_back({handler, context, stringId, true});
+        if (handler)
+            handler->OnMessageBoxOpened(context);
+        return true;
+    }
+    // Closes the box shown index-th (from 0); false when it is not open.
+    bool CloseMessageBox(size_t index)
+    {
+        if (index >= mBoxes.size() || !mBoxes[index].mOpen)
+            return false;
+        mBoxes[index].mOpen = false;
+        mLog.Add("messagebox.close " + std::to_string(index));
+        if (mBoxes[index].mHandler)
+            mBoxes[index].mHandler->OnMessageBoxClosed(mBoxes[index].mContext);
+        return true;
+    }
+    std::vector<MessageBox> mBoxes;
+    bool mShowsBoxes = true;
+
 private:
     cCallLog& mLog;
 };

@@ -1,0 +1,105 @@
+#include "lua/bindings/ClientAudioBindings.h"
+
+#include "lua/LuaThreadBase.h"
+
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <iterator>
+
+namespace {
+
+float Number(lua_State* L, int index) { return float(lua_tonumber(L, index)); }
+uint32_t Flag(lua_State* L, int index) { return lua_gettop(L) >= index && lua_toboolean(L, index) ? 1u : 0u; }
+
+template <size_t N> void Send(uint32_t command, const cSoundParameter (&parameters)[N])
+{
+    if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
+        sound->SendCommand(command, parameters, N);
+}
+
+int StartSound(lua_State* L)
+{
+    ISoundSystem* sound = gNeighbourServices.mSoundSystem;
+    uint32_t voice = 0;
+    if (sound)
+    {
+        voice = sound->NewVoice();
+        const uint32_t id = GetHandleFromArgument(L, 1);
+        if (lua_gettop(L) >= 4)
+            Send(kSoundCommandStart,
+                 {cSoundParameter::Int(kSoundParameterSound, id), cSoundParameter::Int(kSoundParameterVoice, voice),
+                  cSoundParameter::Float(kSoundParameterX, Number(L, 2)),
+                  cSoundParameter::Float(kSoundParameterY, Number(L, 3)),
+                  cSoundParameter::Float(kSoundParameterZ, Number(L, 4))});
+        else
+            Send(kSoundCommandStart,
+                 {cSoundParameter::Int(kSoundParameterSound, id), cSoundParameter::Int(kSoundParameterVoice, voice)});
+    }
+    lua_pushlightuserdata(L, HandleToLua(voice));
+    return 1;
+}
+
+int StopSound(lua_State* L)
+{
+    const uint32_t voice = GetHandleFromArgument(L, 1);
+    if (voice != 0)
+        Send(kSoundCommandStop, {cSoundParameter::Int(kSoundParameterVoice, voice),
+                                 cSoundParameter::Int(kSoundParameterStopFlag, Flag(L, 2))});
+    return 0;
+}
+
+int SetSoundGain(lua_State* L)
+{
+    Send(kSoundCommandGain, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
+                             cSoundParameter::Float(kSoundParameterGain, Number(L, 2))});
+    return 0;
+}
+
+int SetSoundPosition(lua_State* L)
+{
+    Send(kSoundCommandPosition, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
+                                 cSoundParameter::Float(kSoundParameterX, Number(L, 2)),
+                                 cSoundParameter::Float(kSoundParameterY, Number(L, 3)),
+                                 cSoundParameter::Float(kSoundParameterZ, Number(L, 4))});
+    return 0;
+}
+
+int SetSoundProperty(lua_State* L)
+{
+    Send(kSoundCommandProperty, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
+                                 cSoundParameter::Int(kSoundParameterProperty, GetHandleFromArgument(L, 2)),
+                                 cSoundParameter::Float(kSoundParameterValue, Number(L, 3)),
+                                 cSoundParameter::Int(kSoundParameterPropertyFlag, Flag(L, 4))});
+    return 0;
+}
+
+int SetGlobalProperty(lua_State* L)
+{
+    Send(kSoundCommandGlobalProperty, {cSoundParameter::Int(kSoundParameterProperty, GetHandleFromArgument(L, 1)),
+                                       cSoundParameter::Float(kSoundParameterValue, Number(L, 2))});
+    return 0;
+}
+
+const cLuaNamespaceEntry kEntries[] = {
+    {"StartSound", &StartSound},
+    {"StartSoundAtPosition", &StartSound},
+    {"StopSound", &StopSound},
+    {"SetSoundGain", &SetSoundGain},
+    {"SetSoundPosition", &SetSoundPosition},
+    {"SetSoundProperty", &SetSoundProperty},
+    {"SetGlobalProperty", &SetGlobalProperty},
+};
+
+} // namespace
+
+const cLuaNamespaceEntry* ClientAudioEntries(uint32_t* count)
+{
+    if (count)
+        *count = uint32_t(std::size(kEntries));
+    return kEntries;
+}
