@@ -99,6 +99,7 @@ public:
     void RegisterSimulatorBindings() override { mInner.RegisterSimulatorBindings(); }
     void Shutdown() override { mInner.Shutdown(); }
     void CollectGarbage() override { mInner.CollectGarbage(); }
+    cLuaSystem* FindLuaSystem() override { return mInner.FindLuaSystem(); }
     void RunScheduler() override
     {
         mInner.RunScheduler();
@@ -417,8 +418,6 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     InstallLevelDirectors();
     mSim = cGameSimulator::Create(s.mManager, 0, false, neighbours);
     cGameSimulator::SetCurrent(mSim);
-    // Ability code reaches the Lua system itself; the simulator ticks through the wrapper.
-    cTrundleSystems::GetCurrent()->mLuaSystem = &s.mScripts;
     mSim->GetRandomGenerator()->Seed(options.mSeed);
     InstallAbilityContainerSteps(*s.mManager);
     InstallBehaviorTreeSteps(*s.mManager);
