@@ -167,6 +167,34 @@ private:
     const uint32_t& mTick;
 };
 
+// The players' ability notices as log lines: "<tick> <player> started <ability> <start ms> <release
+// ms> <cooldown end ms> <global cooldown end ms> <animation> <next animation>" and "<tick>
+// <player> ended <ability>" (ability ids in hexadecimal).
+class cLogNotices final : public Gameplay::IAbilityNotices
+{
+public:
+    cLogNotices(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    void AbilityStarted(const Gameplay::cAbilityStartedNotice& n) override
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, " %u started %x %llu %llu %llu %llu %d %d", unsigned(n.mPlayerIndex),
+                      n.mAbilityId, static_cast<unsigned long long>(n.mStart),
+                      static_cast<unsigned long long>(n.mRelease), static_cast<unsigned long long>(n.mCooldownEnd),
+                      static_cast<unsigned long long>(n.mGlobalCooldownEnd), n.mAnimation, n.mNextAnimation);
+        mLog.push_back(std::to_string(mTick) + text);
+    }
+    void AbilityEnded(uint8_t player, uint8_t, uint32_t ability) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, " %u ended %x", unsigned(player), ability);
+        mLog.push_back(std::to_string(mTick) + text);
+    }
+
+private:
+    std::vector<std::string>& mLog;
+    const uint32_t& mTick;
+};
+
 class cHookReader final : public OV::IDefinitionScriptSystem
 {
 public:
@@ -330,6 +358,7 @@ struct cMatchSimulator::cState
     std::unique_ptr<cLogTransmitter> mTransmitter;
     std::unique_ptr<cLogSender> mSender;
     std::unique_ptr<cLoggedObjectiveScripts> mObjectiveScripts;
+    std::unique_ptr<cLogNotices> mNotices;
     OV::cObjectiveInstanceData* mObjective = nullptr;
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
@@ -469,6 +498,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     InstallAgentBrainSteps(*s.mManager);
     InstallObjectThreadSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
+    s.mNotices = std::make_unique<cLogNotices>(mLog, mTick);
+    Gameplay::SetAbilityNotices(s.mNotices.get());
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
@@ -582,6 +613,7 @@ cMatchSimulator::~cMatchSimulator()
     if (mSim) {
         SetAbilityInstanceAccess({});
         OV::SetServerObjectiveScripts(nullptr);
+        Gameplay::SetAbilityNotices(nullptr);
         mSim->SetOutgoingTransmitter(nullptr);
         SetGameMessageSender(nullptr);
         cGameSimulator::Destroy(mSim);
