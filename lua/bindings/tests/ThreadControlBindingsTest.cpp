@@ -490,3 +490,37 @@ TEST_F(ThreadControl, AgentsGetTheirOwnThreadWhenCreatedAndLoseItWhenDestroyed)
     mManager->DestroyObject(grunt->mHandle);
     EXPECT_EQ(Lua().FindThread(handle), nullptr);
 }
+
+namespace {
+
+// A client-mode simulator with the rules' object manager and a Lua script system.
+class ClientObjectThreads : public AttributeFixture
+{
+protected:
+    void SetUp() override
+    {
+        AttributeFixture::SetUp();
+        mScripts.Init(8, 0x3C, 0);
+        mPrevious = cTrundleSystems::GetCurrent()->mLuaSystem;
+        cTrundleSystems::GetCurrent()->mLuaSystem = &mScripts;
+    }
+    void TearDown() override
+    {
+        cTrundleSystems::GetCurrent()->mLuaSystem = mPrevious;
+        mScripts.Shutdown();
+        AttributeFixture::TearDown();
+    }
+    cLuaScriptSystem mScripts;
+    IScriptSystem* mPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClientObjectThreads, AClientsAgentsGetNoThreadOfTheirOwn)
+{
+    InstallObjectThreadSteps(*mManager);
+    cGameObject* grunt = SpawnGrunt();
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_EQ(grunt->mScriptThread, 0u);
+    EXPECT_EQ(mScripts.GetFirstThread(), 0u);
+}
