@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class cLuaSystem;
 struct cLuaValue;
 
 class IScriptSystem
@@ -22,6 +23,9 @@ public:
     virtual void CollectGarbage() = 0;
     // Runs the script threads that are due.
     virtual void RunScheduler() = 0;
+    // The Lua system the scripts run on, through any wrapper; null for a script system that runs
+    // on none (test doubles).
+    virtual cLuaSystem* FindLuaSystem() { return nullptr; }
 
     // Script functions held by native code. A registry reference of the function a
     // dot-separated path names from the main state's globals through nested tables; 0 when the

@@ -13,8 +13,8 @@ void cLuaScriptSystem::Init(uint32_t threadSlots, uint32_t creationValue, uint32
 
 void cLuaScriptSystem::InitShared(uint32_t threadSlots, uint32_t creationValue, IScriptSystem& master)
 {
-    if (auto* lua = dynamic_cast<cLuaScriptSystem*>(&master))
-        mSystem.InitShared(threadSlots, creationValue, lua->mSystem);
+    if (cLuaSystem* lua = master.FindLuaSystem())
+        mSystem.InitShared(threadSlots, creationValue, *lua);
 }
 
 void cLuaScriptSystem::RegisterSimulatorBindings()
@@ -91,6 +91,5 @@ bool cLuaScriptSystem::CallTableFunction(const char* table, const char* function
 cLuaSystem* CurrentLuaSystem()
 {
     cTrundleSystems* systems = cTrundleSystems::GetCurrent();
-    auto* scripts = systems ? dynamic_cast<cLuaScriptSystem*>(systems->mLuaSystem) : nullptr;
-    return scripts ? &scripts->GetLuaSystem() : nullptr;
+    return systems && systems->mLuaSystem ? systems->mLuaSystem->FindLuaSystem() : nullptr;
 }

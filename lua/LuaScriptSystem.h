@@ -13,12 +13,13 @@ public:
     ~cLuaScriptSystem() override = default;
 
     void Init(uint32_t threadSlots, uint32_t creationValue, uint32_t heapBytes) override;
-    // A master that is not a Lua script system leaves this one without a state.
+    // A master that runs on no Lua system leaves this one without a state.
     void InitShared(uint32_t threadSlots, uint32_t creationValue, IScriptSystem& master) override;
     void RegisterSimulatorBindings() override;
     void Shutdown() override;
     void CollectGarbage() override;
     void RunScheduler() override;
+    cLuaSystem* FindLuaSystem() override { return &mSystem; }
 
     uint32_t ReferenceFunction(const char* path) override;
     uint32_t GetFirstThread() const override;
@@ -37,6 +38,6 @@ private:
     mutable cLuaSystem mSystem;
 };
 
-// The Lua system of the calling thread's current simulator; null when its script system is not
-// a Lua script system (or there is none).
+// The Lua system of the calling thread's current simulator's script system (through any wrapper);
+// null when that runs on no Lua system (or there is none).
 cLuaSystem* CurrentLuaSystem();

@@ -3,6 +3,7 @@
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AgentBrain.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
@@ -82,6 +83,10 @@ cSimPlayer* PlayerOf(const cGameObject& object)
 
 Gameplay::IAbilityNotices* gNotices = nullptr;
 
+// The interactable data's event slots: an ability was used on it, such an instance ended.
+constexpr uint32_t kInteractableStartEvent = 0;
+constexpr uint32_t kInteractableEndEvent = 1;
+
 bool IsBasicAttack(const OV::ability& ability)
 {
     return Gameplay::HasAnyFlag(ability.mDescriptors, Gameplay::kAbilityBasicAttack);
@@ -138,7 +143,18 @@ void Unlist(const cAbilityInstanceData& instance)
         SendAbilityEventWithValues(kAbilityEventLastOfAbility, instance.mOwner, id, 0, 0);
 }
 
-// Handler 3, the cooldown of cooldownType 1, the thread and the snapshot.
+// Fires the event the object's interactable data names in the slot (none for id 0) with the
+// object and the other object.
+void FireInteractableEvent(const cGameObject& object, uint32_t slot, const cGameObject& other)
+{
+    const auto* data = static_cast<const OV::cInteractableData*>(object.mInteractableData);
+    cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    if (data && simulator && data->mEventIds[slot] != 0)
+        simulator->DispatchEvent(data->mEventIds[slot], object.mHandle, other.mHandle);
+}
+
+// Handler 3, the cooldown of cooldownType 1, the interactable's end-of-use event, the thread and
+// the snapshot.
 void EndInstance(cAbilityInstanceData& instance)
 {
     const OV::ability& ability = *instance.mAbility;
@@ -150,6 +166,9 @@ void EndInstance(cAbilityInstanceData& instance)
                 container->StartCooldown(ability, Gameplay::FindAttributeSnapshot(instance.mSnapshot), instance.mRank,
                                          0);
     }
+    if (const cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner))
+        if (const cGameObject* other = cGameSimulator::FindCurrentObject(instance.mOther))
+            FireInteractableEvent(*other, kInteractableEndEvent, *owner);
     if (cLuaSystem* lua = Lua())
         lua->DestroyThread(instance.mThread);
     instance.mThread = 0;
@@ -483,6 +502,9 @@ uint32_t UseAbility(uint32_t abilityId, uint32_t casterHandle, uint32_t target, 
     if (gNotices && PlayerOf(*caster))
         SendStartedNotice(*instance, *caster, snapshot, container, next);
     StartInstanceThread(*instance);
+    // Used on an interactable: its start-of-use event.
+    if (const cGameObject* used = cGameSimulator::FindCurrentObject(instance->mOther))
+        FireInteractableEvent(*used, kInteractableStartEvent, *caster);
     RunInstanceStartHandler(*instance);
     return instance->mHandle;
 }

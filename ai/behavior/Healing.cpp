@@ -14,6 +14,7 @@
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/LootCurves.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/ObjectiveManager.h"
 #include "simulator/core/GameObject.h"
@@ -302,16 +303,23 @@ void FullHealObject(cGameObject& target)
 
 void RunReviveHook(cGameObject& object)
 {
-    if (!object.IsPlayerControlled())
-        return;
-    OV::tAssetReader<OV::PlayerClass> playerClass(object.mPlayerClass);
-    const OV::PlayerClass* record = playerClass.Get();
-    const uint32_t passive = record ? record->mPassiveAbilityKey.mInstance : 0;
-    if (passive == 0)
-        return;
-    const cSimPlayer* player = Player(object.mPlayerIdx);
-    const int32_t rank = player ? int32_t(player->GetAbilityRank(1, -1)) : 1;
-    ApplyModifier(passive, object.mHandle, object.mHandle, 0, rank, 0);
+    uint32_t passive = 0;
+    int32_t rank = 1;
+    if (object.IsPlayerControlled()) {
+        OV::tAssetReader<OV::PlayerClass> playerClass(object.mPlayerClass);
+        const OV::PlayerClass* record = playerClass.Get();
+        passive = record ? record->mPassiveAbilityKey.mInstance : 0;
+        if (const cSimPlayer* player = Player(object.mPlayerIdx); passive != 0 && player)
+            rank = int32_t(player->GetAbilityRank(1, -1));
+    } else if (object.mNoun) {
+        // An agent: the passive its AI definition names, at rank 1.
+        OV::tAssetReader<OV::Noun> noun(object.mNoun);
+        const OV::AssetSlot definition = noun.Get() ? noun.Get()->mAiDefinition : OV::AssetSlot();
+        OV::tAssetReader<OV::AIDefinition> ai(definition ? OV::AssetCatalog::AssetAt(definition.Offset()) : nullptr);
+        passive = ai.Get() ? ai.Get()->mPassiveAbilityKey.mInstance : 0;
+    }
+    if (passive != 0)
+        ApplyModifier(passive, object.mHandle, object.mHandle, 0, rank, 0);
 }
 
 float DamageEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)

@@ -50,7 +50,8 @@ float CreatureDifficultyMultiplier(const cAttributeSnapshot* snapshot);
 void SpreadOverflowToDeck(cGameObject& target, float overflow);
 void KillObject(cGameObject& target);
 void FullHealObject(cGameObject& target);
-// Re-applies the player creature's class passive, at the rank of its ability slot 1.
+// Re-applies the creature's passive: a player creature's class passive at the rank of its ability
+// slot 1, an agent's the passive its AI definition names at rank 1.
 void RunReviveHook(cGameObject& object);
 
 // The estimates; v when attributes or ability are missing.

@@ -3,6 +3,8 @@
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
+#include "ai/behavior/BehaviorTree.h"
+#include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/DefinitionRecords.h"
@@ -114,10 +116,16 @@ uint32_t StartModifierInstance(const OV::ability& ability, cGameObject& target, 
     StartInstanceThread(*instance);
     const uint32_t applied[4] = {target.mHandle, sourceHandle, ability.mDescriptors, ability.mDebuffDescriptors};
     OV::PostObjectiveEvent(OV::kObjectiveEventModifierApplied, applied, 4);
-    if (ability.mRequiresAgent && container && container->mAIModifierHolder) {
-        uint32_t best = 0;
-        int32_t priority = 0;
-        container->mAIModifierHolder = FindBestAIHolder(*container, best, priority) ? best : 0;
+    if (ability.mRequiresAgent) {
+        if (container && container->mAIModifierHolder) {
+            uint32_t best = 0;
+            int32_t priority = 0;
+            container->mAIModifierHolder = FindBestAIHolder(*container, best, priority) ? best : 0;
+        } else if (cBehaviorTreeData* data = cBehaviorTreeData::Of(target); data && data->mTree) {
+            // No holder yet: the tree re-evaluates from its root at the next update, where the
+            // new modifier takes the agent.
+            ResetBehaviorTree(double(Now()) * 0.001, *data->mTree, &target, data->mRunState, data->mTimers, 0);
+        }
     }
     const uint32_t handle = instance->mHandle;
     if (callback)

@@ -2,6 +2,7 @@
 
 #include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
+#include "lua/LuaScriptSystem.h"
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
 #include "lua/bindings/AgentControl.h"
@@ -20,6 +21,8 @@
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/ObjectKinds.h"
+#include "gameplay/rules/ObjectManager.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "gameplay/rules/Projectiles.h"
 #include "gameplay/rules/Targeting.h"
 #include "graphics/core/maths/Vector.h"
@@ -873,6 +876,31 @@ cLuaThread* CreateObjectThread(cLuaSystem& system, cGameObject& object)
     thread->mStartTime = simulator ? int64_t(simulator->GetTimeMs64()) : 0;
     object.mScriptThread = thread->GetHandle();
     return thread;
+}
+
+void InstallObjectThreadSteps(Gameplay::cObjectManager& manager)
+{
+    using Gameplay::cObjectManager;
+    using Gameplay::cObjectStepContext;
+    cObjectManager::SetStep(manager.CreatedSteps(), Gameplay::ObjectStep::kLuaThread, [](cObjectStepContext& c) {
+        const OV::Noun* noun = c.mNoun;
+        cGameSimulator* simulator = c.mManager.GetSimulator();
+        if (!noun || !(noun->mPlayerClassData || noun->mNpcClassData || noun->mAiDefinition) || !simulator ||
+            simulator->IsClientMode())
+            return;
+        cLuaSystem* lua = CurrentLuaSystem();
+        if (!lua)
+            return;
+        if (cLuaThread* thread = CreateObjectThread(*lua, c.mObject))
+            lua->ScheduleThread(thread->GetHandle());
+    });
+    cObjectManager::SetStep(manager.DestroyedSteps(), Gameplay::ObjectStep::kLuaThread, [](cObjectStepContext& c) {
+        if (c.mObject.mScriptThread == 0)
+            return;
+        if (cLuaSystem* lua = CurrentLuaSystem())
+            lua->DestroyThread(c.mObject.mScriptThread);
+        c.mObject.mScriptThread = 0;
+    });
 }
 
 float ScaleWaitBySnapshot(float seconds, uint32_t snapshotHandle, bool channelled)

@@ -15,6 +15,9 @@
 class cGameObject;
 class cLuaSystem;
 class cLuaThread;
+namespace Gameplay {
+class cObjectManager;
+}
 
 // The object's own script thread: a new thread of the system stamped with the simulator clock,
 // its handle kept in the object. Null when the object already has one or the pool is full.
@@ -23,6 +26,11 @@ cLuaThread* CreateObjectThread(cLuaSystem& system, cGameObject& object);
 // A time in seconds as a snapshot scales it: an ability of the snapshot with the basic-attack
 // bit (0x2) takes (1 - AttackSpeedScale) of it; a channelled one (0x400, channelled true) above
 // 0.05 s takes (1 - ChannelTimeDecrease) of it, not less than 0.05 s.
+// Fills the manager's thread steps. On creation, a server-mode agent (an object whose noun names a
+// player class, an NPC class or an AI definition) gets its own thread, scheduled in the current
+// simulator's Lua system; on destruction an object's thread is destroyed and its id cleared.
+void InstallObjectThreadSteps(Gameplay::cObjectManager& manager);
+
 float ScaleWaitBySnapshot(float seconds, uint32_t snapshotHandle, bool channelled);
 
 void AddThreadControlNamespace();

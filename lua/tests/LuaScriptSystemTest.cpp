@@ -2,6 +2,7 @@
 
 #include "lua/LuaScriptSystem.h"
 #include "lua/bindings/ThreadDataBindings.h"
+#include "simulator/core/TrundleSystems.h"
 
 using namespace LuaTest;
 
@@ -18,7 +19,65 @@ protected:
     cLuaScriptSystem mScripts;
 };
 
+// A script system that wraps another one and adds nothing (a simulator's per-tick wrapper).
+class cWrapper final : public IScriptSystem
+{
+public:
+    explicit cWrapper(IScriptSystem* inner) : mInner(inner) {}
+    void Init(uint32_t, uint32_t, uint32_t) override {}
+    void InitShared(uint32_t, uint32_t, IScriptSystem&) override {}
+    void RegisterSimulatorBindings() override {}
+    void Shutdown() override {}
+    void CollectGarbage() override {}
+    void RunScheduler() override {}
+    cLuaSystem* FindLuaSystem() override { return mInner ? mInner->FindLuaSystem() : nullptr; }
+    uint32_t ReferenceFunction(const char*) override { return 0; }
+    uint32_t GetFirstThread() const override { return 0; }
+    bool ThreadExists(uint32_t) const override { return false; }
+    bool CallFunction(uint32_t, uint32_t, const uint32_t*, uint32_t) override { return false; }
+    void ReleaseReference(uint32_t, uint32_t) override {}
+
+private:
+    IScriptSystem* mInner;
+};
+
 } // namespace
+
+TEST_F(ScriptSystem, TheLuaSystemIsFoundThroughWrappers)
+{
+    cLuaScriptSystem master;
+    master.Init(4, 60, 0);
+    cWrapper wrapped(&master);
+    cWrapper twice(&wrapped);
+    cWrapper none(nullptr); // runs on no Lua system
+    mScripts.InitShared(2, 60, twice);
+    EXPECT_EQ(mScripts.GetLuaSystem().GetMaster(), &master.GetLuaSystem());
+
+    cTrundleSystems systems;
+    cTrundleSystems* previous = cTrundleSystems::GetCurrent();
+    cTrundleSystems::SetCurrent(&systems);
+    const struct
+    {
+        IScriptSystem* mInstalled;
+        cLuaSystem* mFound;
+    } cases[] = {
+        {nullptr, nullptr},
+        {&master, &master.GetLuaSystem()},
+        {&twice, &master.GetLuaSystem()},
+        {&none, nullptr},
+    };
+    for (const auto& c : cases) {
+        systems.mLuaSystem = c.mInstalled;
+        EXPECT_EQ(CurrentLuaSystem(), c.mFound);
+    }
+    cTrundleSystems::SetCurrent(previous);
+
+    cLuaScriptSystem orphan;
+    orphan.InitShared(2, 60, none);
+    EXPECT_EQ(orphan.GetLuaSystem().GetState(), nullptr);
+    mScripts.Shutdown();
+    master.Shutdown();
+}
 
 TEST_F(ScriptSystem, StartsAsASimulatorDoesAndCallsReferencedCallbacks)
 {

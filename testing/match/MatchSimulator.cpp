@@ -54,6 +54,11 @@
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
 #include "lua/bindings/GameBindings.h"
+#include "lua/bindings/ObjectiveBindings.h"
+#include "lua/bindings/ThreadControlBindings.h"
+#include "simulator/components/ObjectiveInstances.h"
+#include "simulator/components/ObjectiveManager.h"
+#include "simulator/components/ServerParts.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/IGameMessageSender.h"
@@ -99,6 +104,7 @@ public:
     void RegisterSimulatorBindings() override { mInner.RegisterSimulatorBindings(); }
     void Shutdown() override { mInner.Shutdown(); }
     void CollectGarbage() override { mInner.CollectGarbage(); }
+    cLuaSystem* FindLuaSystem() override { return mInner.FindLuaSystem(); }
     void RunScheduler() override
     {
         mInner.RunScheduler();
@@ -125,6 +131,68 @@ public:
 private:
     IScriptSystem& mInner;
     Gameplay::cObjectManager& mObjects;
+};
+
+// The objective and affix instances' script calls over the match's Lua system, each event call
+// logged first: "<tick> objective <namespace> <kind> <data 0> <data 1> <data 2> <data 3>" (the
+// event's words in hexadecimal).
+class cLoggedObjectiveScripts final : public OV::IObjectiveScripts
+{
+public:
+    cLoggedObjectiveScripts(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    bool ThreadExists(uint32_t thread) override { return mInner.ThreadExists(thread); }
+    bool CallTableFunction(uint32_t thread, const char* table, int32_t key, void* instance,
+                           const OV::cScriptArgument* arguments, uint32_t argumentCount, OV::cScriptArgument* results,
+                           uint32_t resultCount) override
+    {
+        cGameSimulator* simulator = cGameSimulator::GetCurrent();
+        if (key == OV::ObjectiveManager::kEventFunctionKey && argumentCount == 2 && simulator) {
+            std::string line = std::to_string(mTick) + " objective " + table + ' ' + std::to_string(arguments[0].mValue);
+            if (const OV::cObjectiveEvent* event =
+                    OV::cObjectiveEvent::Find(simulator->GetComponentStorage(), arguments[1].mValue)) {
+                char word[16];
+                for (uint32_t i = 0; i < 4; ++i) {
+                    std::snprintf(word, sizeof word, " %x", i < event->mParameterCapacity ? event->mParameters[i] : 0u);
+                    line += word;
+                }
+            }
+            mLog.push_back(std::move(line));
+        }
+        return mInner.CallTableFunction(thread, table, key, instance, arguments, argumentCount, results, resultCount);
+    }
+
+private:
+    cLuaObjectiveScripts mInner;
+    std::vector<std::string>& mLog;
+    const uint32_t& mTick;
+};
+
+// The players' ability notices as log lines: "<tick> <player> started <ability> <start ms> <release
+// ms> <cooldown end ms> <global cooldown end ms> <animation> <next animation>" and "<tick>
+// <player> ended <ability>" (ability ids in hexadecimal).
+class cLogNotices final : public Gameplay::IAbilityNotices
+{
+public:
+    cLogNotices(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    void AbilityStarted(const Gameplay::cAbilityStartedNotice& n) override
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, " %u started %x %llu %llu %llu %llu %d %d", unsigned(n.mPlayerIndex),
+                      n.mAbilityId, static_cast<unsigned long long>(n.mStart),
+                      static_cast<unsigned long long>(n.mRelease), static_cast<unsigned long long>(n.mCooldownEnd),
+                      static_cast<unsigned long long>(n.mGlobalCooldownEnd), n.mAnimation, n.mNextAnimation);
+        mLog.push_back(std::to_string(mTick) + text);
+    }
+    void AbilityEnded(uint8_t player, uint8_t, uint32_t ability) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, " %u ended %x", unsigned(player), ability);
+        mLog.push_back(std::to_string(mTick) + text);
+    }
+
+private:
+    std::vector<std::string>& mLog;
+    const uint32_t& mTick;
 };
 
 class cHookReader final : public OV::IDefinitionScriptSystem
@@ -289,6 +357,9 @@ struct cMatchSimulator::cState
     std::unique_ptr<cHookReader> mHooks;
     std::unique_ptr<cLogTransmitter> mTransmitter;
     std::unique_ptr<cLogSender> mSender;
+    std::unique_ptr<cLoggedObjectiveScripts> mObjectiveScripts;
+    std::unique_ptr<cLogNotices> mNotices;
+    OV::cObjectiveInstanceData* mObjective = nullptr;
     std::vector<std::unique_ptr<void, void (*)(void*)>> mRecords;
     std::vector<OV::cAsset*> mAssets;
     OV::cAsset* mHeroNoun = nullptr;
@@ -400,8 +471,9 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &cMatchSimulator::LogFromLua, 1);
     lua_setglobal(L, "MatchLog");
-    if (!RunScript(L, fs::path(options.mScriptDir) / "lua/TestLevel.lua", mError))
-        return false;
+    for (const char* script : {"lua/Traceback.lua", "lua/nBehaviorSupport.lua", "lua/TestLevel.lua", "lua/DebuffAndHealObjective.lua", "lua/EnragedAffix.lua"})
+        if (!RunScript(L, fs::path(options.mScriptDir) / script, mError))
+            return false;
 
     s.mManager = new Gameplay::cObjectManager();
     s.mStep = std::make_unique<cAgentStepScripts>(s.mScripts, *s.mManager);
@@ -413,18 +485,21 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     neighbours.mGameWorld = s.mWorld.get();
     neighbours.mScriptSystem = s.mStep.get();
     neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
-    // The real level director, made with the simulator.
+    // The real level director, made with the simulator, and its objective manager.
     InstallLevelDirectors();
+    s.mObjectiveScripts = std::make_unique<cLoggedObjectiveScripts>(mLog, mTick);
+    OV::SetServerObjectiveScripts(s.mObjectiveScripts.get());
     mSim = cGameSimulator::Create(s.mManager, 0, false, neighbours);
     cGameSimulator::SetCurrent(mSim);
-    // Ability code reaches the Lua system itself; the simulator ticks through the wrapper.
-    cTrundleSystems::GetCurrent()->mLuaSystem = &s.mScripts;
     mSim->GetRandomGenerator()->Seed(options.mSeed);
     InstallAbilityContainerSteps(*s.mManager);
     InstallBehaviorTreeSteps(*s.mManager);
     InstallBuiltInBehaviorTrees();
     InstallAgentBrainSteps(*s.mManager);
+    InstallObjectThreadSteps(*s.mManager);
     Gameplay::InstallAbilityInstanceAccess();
+    s.mNotices = std::make_unique<cLogNotices>(mLog, mTick);
+    Gameplay::SetAbilityNotices(s.mNotices.get());
     s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
@@ -493,7 +568,43 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         director->StartLevel(level, true);
     s.mLevel = level;
     mSim->BeginPlay(nullptr, 0, 0);
+
+    // The level's objective and affix, each on a script thread of its own; the objective starts.
+    const OV::objective* objective = OV::TarnGlobalData::FindObjective(AbilityId("DebuffAndHeal"));
+    const OV::affix* affix = OV::TarnGlobalData::FindAffix(AbilityId("Enraged"));
+    OV::ObjectiveManager* objectives = mSim->GetObjectiveManager();
+    cLuaSystem& lua = s.mScripts.GetLuaSystem();
+    cLuaThread* objectiveThread = lua.CreateThread(false);
+    cLuaThread* affixThread = lua.CreateThread(false);
+    if (!objective || !affix || !objectives || !objectiveThread || !affixThread) {
+        mError = "no DebuffAndHeal objective or Enraged affix";
+        return false;
+    }
+    s.mObjective =
+        OV::cObjectiveInstanceData::Create(mSim->GetComponentStorage(), *objective, objectiveThread->GetHandle());
+    if (!s.mObjective ||
+        !OV::cAffixInstanceData::Create(mSim->GetComponentStorage(), *affix, affixThread->GetHandle())) {
+        mError = "no objective or affix instance";
+        return false;
+    }
+    char table[sizeof objective->mNamespace + 1] = {};
+    std::memcpy(table, objective->mNamespace, sizeof objective->mNamespace);
+    s.mObjectiveScripts->CallTableFunction(s.mObjective->mThread, table, 1, s.mObjective, nullptr, 0, nullptr, 0);
+    objectives->SetEnabled(true);
     return true;
+}
+
+void cMatchSimulator::LogObjective()
+{
+    OV::ObjectiveManager* objectives = mSim->GetObjectiveManager();
+    const OV::cObjectiveInstanceData* objective = mState->mObjective;
+    if (!objectives || !objective)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof text, " match objective %d %d %.2f", objectives->AreRequiredObjectivesComplete() ? 1 : 0,
+                  OV::cObjectiveInstanceData::GetIntData(*objective, 0, 0),
+                  double(OV::cObjectiveInstanceData::GetFloatData(*objective, 0, 1)));
+    mLog.push_back(std::to_string(mTick) + text);
 }
 
 cMatchSimulator::~cMatchSimulator()
@@ -501,6 +612,8 @@ cMatchSimulator::~cMatchSimulator()
     cState& s = *mState;
     if (mSim) {
         SetAbilityInstanceAccess({});
+        OV::SetServerObjectiveScripts(nullptr);
+        Gameplay::SetAbilityNotices(nullptr);
         mSim->SetOutgoingTransmitter(nullptr);
         SetGameMessageSender(nullptr);
         cGameSimulator::Destroy(mSim);
@@ -798,6 +911,7 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
             Gameplay::CollectDNA(dna, heroes[0]);
     });
     match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
+    match.At(299, [&](cMatchSimulator& m) { m.LogObjective(); });
     match.Run(300);
     return match.LogText();
 }

@@ -92,6 +92,10 @@ public:
     // <other> <value>"); nothing without an agent.
     void LogAggro(const cGameObject* agent, const cGameObject* other);
 
+    // Logs the level objective ("DebuffAndHeal", party group): "<tick> match objective <1 when
+    // every required objective is complete, else 0> <debuffs landed> <health healed>".
+    void LogObjective();
+
     // Runs the action at the start of the tick (before the simulator ticks).
     void At(uint32_t tick, std::function<void(cMatchSimulator&)> action);
     // One frame: the due actions, then the simulator's tick and the drain into the log.
@@ -123,8 +127,9 @@ private:
 // The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
 // poison, a heal over time and basic attacks; a director spawn with spawn aggro, a boss's drop
 // of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
-// a crystal drop, then the sample level's script (a guard, a trigger, waits and two shots); 300
-// ticks. Returns its event log with objects.
+// a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits and
+// two shots); the level's objective and affix take every debuff and heal. The agents run their
+// behaviour trees on their own script threads. 300 ticks. Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 
 } // namespace Match

@@ -6,10 +6,14 @@
 #include "ai/behavior/AbilityInstances.h"
 
 #include "ai/behavior/tests/AbilityScriptFixture.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/Targeting.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/tests/support/LoopbackSession.h"
+
+#include <string>
+#include <vector>
 
 using namespace Gameplay;
 
@@ -415,4 +419,47 @@ TEST_F(AbilityInstancesTest, APlayersCreatureGetsStartedAndEndedNotices)
     SetAbilityNotices(nullptr);
     mManager->DestroyObject(hero->mHandle);
     EXPECT_EQ(notices.mEnded.size(), 1u) << "no sender, no notice";
+}
+
+namespace {
+
+std::vector<std::string> gInteractions;
+
+void RecordInteraction(void*, uint32_t entry, uint32_t a, uint32_t b)
+{
+    gInteractions.push_back(std::to_string(entry) + ' ' + std::to_string(a) + ' ' + std::to_string(b));
+}
+
+} // namespace
+
+TEST_F(AbilityInstancesTest, AnAbilityUsedOnAnInteractableFiresItsStartAndEndEvents)
+{
+    OV::cInteractableData interactable{};
+    interactable.mEventIds[0] = 0x5101; // used on it
+    interactable.mEventIds[1] = 0x5102; // such a use ended
+    interactable.mEventIds[2] = 0x5103; // optional: not fired here
+    void* previous = mTarget->mInteractableData;
+    mTarget->mInteractableData = &interactable;
+    const uint32_t events[3] = {0x5101, 0x5102, 0x5103};
+    int listener = 0;
+    mSim->AddEventListener(&listener, events, 3, &RecordInteraction);
+    gInteractions.clear();
+
+    OV::ability& bolt = Ability("nBolt");
+    const uint32_t used = UseAbility(bolt.mId, mCaster->mHandle, mTarget->mHandle, kOrigin, 1, 0, 0);
+    ASSERT_NE(used, 0u);
+    const std::string onTarget = std::to_string(mTarget->mHandle) + ' ' + std::to_string(mCaster->mHandle);
+    EXPECT_EQ(gInteractions, (std::vector<std::string>{"0 " + onTarget}));
+    EndAbilityInstance(used);
+    EXPECT_EQ(gInteractions, (std::vector<std::string>{"0 " + onTarget, "1 " + onTarget}));
+
+    // Without a target, or on an object with no event ids, nothing fires.
+    gInteractions.clear();
+    EndAbilityInstance(UseAbility(bolt.mId, mCaster->mHandle, 0, kOrigin, 1, 0, 0));
+    interactable.mEventIds[0] = interactable.mEventIds[1] = 0;
+    EndAbilityInstance(UseAbility(bolt.mId, mCaster->mHandle, mTarget->mHandle, kOrigin, 1, 0, 0));
+    EXPECT_TRUE(gInteractions.empty());
+
+    mSim->RemoveEventListener(&listener, events, 3);
+    mTarget->mInteractableData = previous;
 }

@@ -227,6 +227,26 @@ TEST_F(BuiltInBehaviorTreesTest, AnAIHoldingModifierRunsBeforeAPendingRequest)
     EXPECT_TRUE(container->mAbilities.empty()) << "the requested ability did not start";
 }
 
+TEST_F(BuiltInBehaviorTreesTest, AnAIHoldingModifierWithoutAHolderMakesTheTreeReEvaluate)
+{
+    OV::ability& fear = Ability("nFear");
+    fear.mRequiresAgent = true;
+    cGameObject* agent = Agent();
+    Update(agent);
+    ASSERT_EQ(RunningAction(agent), kWanderActionId);
+    Log();
+    const uint32_t held = Gameplay::ApplyModifier(fear.mId, agent->mHandle, agent->mHandle, 0, 1, 0);
+    ASSERT_NE(held, 0u);
+    // At once: the running branch stops (before the modifier's start handler); the holder is
+    // taken at the next update.
+    EXPECT_EQ(Log(), "Wander.3 nFear.1 ");
+    EXPECT_NE(RunningAction(agent), kWanderActionId);
+    EXPECT_FALSE(IsBehaviorThreadRunning(*agent));
+    UpdateAgentBehavior(*agent, 0.1f);
+    EXPECT_EQ(RunningAction(agent), kAIHolderActionId);
+    EXPECT_EQ(cAbilityDataContainer::Of(*agent)->mAIModifierHolder, held);
+}
+
 TEST_F(BuiltInBehaviorTreesTest, ARequestInterruptsWanderAndItsAbilityStartsInTheSameRun)
 {
     OV::ability& swing = Ability("nAgent");

@@ -7,7 +7,10 @@
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "ai/behavior/tests/ObjectiveEventLog.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
 
@@ -116,6 +119,30 @@ TEST_F(HealingTest, HealingTheDeadRevivesAndReappliesThePassive)
     ASSERT_EQ(container->mModifiers.size(), 1u);
     EXPECT_EQ(cAbilityInstanceData::Find(container->mModifiers[0])->mAbility, &passive);
     EXPECT_EQ(mStats.GetStat(77, "healingReceived"), 60.0f) << "counted for the heal and the revive";
+}
+
+TEST_F(HealingTest, HealingADeadAgentReappliesThePassiveOfItsAIDefinition)
+{
+    OV::ability& passive = Ability("nHide", kAbilityBuff);
+    OV::AIDefinition* definition = nullptr;
+    OV::cAsset* definitionAsset = MakeAsset<OV::AIDefinition>("Reviving.AIDefinition", &definition);
+    ASSERT_NE(definitionAsset, nullptr);
+    definition->mPassiveAbilityKey.mInstance = passive.mId;
+    static_cast<OV::Noun*>(mGruntNoun->mData)->mAiDefinition.SetOffset(OV::AssetCatalog::SlotOf(definitionAsset));
+    // Alive: only healed.
+    mTarget->mCombatantData->mHitPoints = 10.0f;
+    Heal(*mTarget, nullptr, Fixed(5.0f));
+    const cAbilityDataContainer* container = cAbilityDataContainer::Of(*mTarget);
+    const size_t before = container ? container->mModifiers.size() : 0;
+    mTarget->mCombatantData->mHitPoints = 0.0f;
+    Heal(*mTarget, nullptr, Fixed(5.0f));
+    container = cAbilityDataContainer::Of(*mTarget);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->mModifiers.size(), before + 1);
+    const cAbilityInstanceData* applied = cAbilityInstanceData::Find(container->mModifiers.back());
+    EXPECT_EQ(applied->mAbility, &passive);
+    EXPECT_EQ(applied->mRank, 1);
+    static_cast<OV::Noun*>(mGruntNoun->mData)->mAiDefinition = OV::AssetSlot();
 }
 
 TEST_F(HealingTest, AutoCritAlwaysCritsAndHealingMaxOnlyGrows)

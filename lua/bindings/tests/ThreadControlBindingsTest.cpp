@@ -465,3 +465,62 @@ TEST_F(ThreadControl, WaitsOutsideAThreadRaiseAnErrorAndMissingObjectsYieldOnce)
 }
 
 } // namespace
+
+TEST_F(ThreadControl, AgentsGetTheirOwnThreadWhenCreatedAndLoseItWhenDestroyed)
+{
+    InstallObjectThreadSteps(*mManager);
+    Tick(250);
+    cGameObject* grunt = SpawnGrunt();
+    ASSERT_NE(grunt, nullptr);
+    const uint32_t handle = grunt->mScriptThread;
+    cLuaThread* thread = Lua().FindThread(handle);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(Lua().IsWaiting(handle));
+    EXPECT_EQ(thread->mStartTime, int64_t(mSim->GetTimeMs64()));
+    // A behaviour started on it runs at the next tick.
+    ASSERT_EQ(Run("function nOwnThreadBody() ranOnOwnThread = true end"), "");
+    ASSERT_TRUE(thread->StartFunction("", "nOwnThreadBody", 0, nullptr, 0));
+    Tick(100);
+    EXPECT_EQ(Text("ranOnOwnThread"), "true");
+
+    cGameObject* prop = Spawn(); // no class, no AI definition
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->mScriptThread, 0u);
+
+    mManager->DestroyObject(grunt->mHandle);
+    EXPECT_EQ(Lua().FindThread(handle), nullptr);
+}
+
+namespace {
+
+// A client-mode simulator with the rules' object manager and a Lua script system.
+class ClientObjectThreads : public AttributeFixture
+{
+protected:
+    void SetUp() override
+    {
+        AttributeFixture::SetUp();
+        mScripts.Init(8, 0x3C, 0);
+        mPrevious = cTrundleSystems::GetCurrent()->mLuaSystem;
+        cTrundleSystems::GetCurrent()->mLuaSystem = &mScripts;
+    }
+    void TearDown() override
+    {
+        cTrundleSystems::GetCurrent()->mLuaSystem = mPrevious;
+        mScripts.Shutdown();
+        AttributeFixture::TearDown();
+    }
+    cLuaScriptSystem mScripts;
+    IScriptSystem* mPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClientObjectThreads, AClientsAgentsGetNoThreadOfTheirOwn)
+{
+    InstallObjectThreadSteps(*mManager);
+    cGameObject* grunt = SpawnGrunt();
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_EQ(grunt->mScriptThread, 0u);
+    EXPECT_EQ(mScripts.GetFirstThread(), 0u);
+}

@@ -2,6 +2,7 @@
 // navigation and game world (physics can be left out), the agent update once a tick after the
 // scripts, and log lines of tick, target, message id and payload.
 
+#include "ai/behavior/BehaviorCall.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/physics/IPhysicsWorld.h"
@@ -79,7 +80,12 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     match.At(3, [&](Match::cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunt, hero); });
     match.Run(4);
     // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
-    ASSERT_EQ(match.Log().size(), 2u) << match.LogText();
+    // Each application also reaches the level's objective and affix (their own lines).
+    std::vector<std::string> sent;
+    for (const std::string& line : match.Log())
+        if (line.find(" objective ") == std::string::npos)
+            sent.push_back(line);
+    ASSERT_EQ(sent.size(), 2u) << match.LogText();
     const struct
     {
         const char* mPrefix;
@@ -91,7 +97,7 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
         {"3 255 35 ", "StunDebuff", 4000, 99}, // the stun script's 4 s, three 33 ms frames in
     };
     for (size_t i = 0; i < 2; ++i) {
-        const std::string& line = match.Log()[i];
+        const std::string& line = sent[i];
         ASSERT_EQ(line.rfind(cases[i].mPrefix, 0), 0u) << line;
         const std::string hex = line.substr(std::strlen(cases[i].mPrefix));
         ASSERT_EQ(hex.size(), 74u) << "37 bytes";
@@ -100,7 +106,42 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
         EXPECT_EQ(Word(hex, 3), cases[i].mDurationMs) << line;
         EXPECT_EQ(Word(hex, 6), cases[i].mStartMs) << line;
     }
-    EXPECT_EQ(match.LogText(), match.Log()[0] + "\n" + match.Log()[1] + "\n");
+    std::string text;
+    for (const std::string& line : match.Log())
+        text += line + "\n";
+    EXPECT_EQ(match.LogText(), text);
+    EXPECT_EQ(match.Log().size(), 6u) << "passive and stun, each to the objective and the affix";
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchSimulator, AgentsRunBehavioursOnTheirOwnThreadsAndTheObjectiveCountsDebuffsAndHealing)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    cGameObject* hero = nullptr;
+    cGameObject* grunt = nullptr;
+    match.At(0, [&](Match::cMatchSimulator& m) {
+        hero = m.Spawn("Hero", 2.0f, 2.0f, 0);
+        grunt = m.Spawn("Grunt", 2.0f, 9.0f, 255);
+    });
+    // Three debuffs (the passive at spawn has no debuff descriptors), then 100 points of healing.
+    for (uint32_t t : {2u, 3u, 4u})
+        match.At(t, [&](Match::cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunt, hero); });
+    match.At(5, [&](Match::cMatchSimulator& m) { m.LogObjective(); });
+    match.At(6, [&](Match::cMatchSimulator& m) { m.Heal(hero, 60.0f); });
+    match.At(7, [&](Match::cMatchSimulator& m) { m.Heal(hero, 40.0f); });
+    match.At(8, [&](Match::cMatchSimulator& m) { m.LogObjective(); });
+    match.Run(9);
+    ASSERT_NE(grunt->mScriptThread, 0u);
+    EXPECT_TRUE(IsBehaviorThreadRunning(*grunt)) << "the grunt's tree runs a behaviour script";
+    const std::string log = match.LogText();
+    EXPECT_NE(log.find("5 match objective 0 3 0.00\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("6 objective nDebuffAndHealObjective 64 0 "), std::string::npos) << log;
+    EXPECT_NE(log.find("8 match objective 1 3 100.00\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("objective nEnragedAffix 64"), std::string::npos) << "the affix handles kind 16 only";
 }
 
 } // namespace

@@ -70,9 +70,9 @@ TEST_F(SampleData, TheConditionScriptPassesWithNoPositionAndNoPlayer)
 {
     const uint32_t id = mMatch.AbilityId("TargetIsNear");
     ASSERT_NE(OV::TarnGlobalData::FindCondition(id), nullptr);
-    auto* scripts = dynamic_cast<cLuaScriptSystem*>(cTrundleSystems::GetCurrent()->mLuaSystem);
-    ASSERT_NE(scripts, nullptr);
-    cLuaConditionScripts conditions(scripts->GetLuaSystem());
+    cLuaSystem* lua = CurrentLuaSystem();
+    ASSERT_NE(lua, nullptr);
+    cLuaConditionScripts conditions(*lua);
     OV::cConditionResult result;
     result.mPosition[0] = 9.0f;
     result.mByte = 7;

@@ -1,5 +1,5 @@
--- The sample level's script, run as a level thread (TestLevel.Run): it places a guard and a
--- trigger beside the heroes, waits for time and for a player to come near, orders the guard a
+-- The sample level's script, run as a level thread (TestLevel.Run): it places a guard, has the
+-- director spawn a minion at it and names that the boss, places a trigger beside the heroes, waits for time and for a player to come near, orders the guard a
 -- step, fires a straight shot and a lob that the level ends early (a false collision), and
 -- reports each step through MatchLog when the host gives it.
 
@@ -35,6 +35,12 @@ end
 function TestLevel.Run()
     local guard = nObjectManager.CreateCreature(nUtil.GetAsset("TestCreature.Noun"), nil, 9, 3, 0, 1, -1, 0, 0, 80)
     Log("guard " .. Point(nGameObject.GetPosition(guard)) .. " facing " .. Point(nGameObject.GetFacing(guard)))
+    -- The director: a minion of the level's configuration at the guard, with spawn aggro, and
+    -- the level's boss from now on.
+    local minion = nGameDirector.ActivateMinionSpawn(guard, nUtil.GetAsset("Generic.LevelConfig"), true)
+    Log("director minion " .. Point(nGameObject.GetPosition(minion)))
+    nGameDirector.SetBossId(minion)
+    Log(string.format("boss dead %s, kills %.2f", tostring(nGameDirector.IsBossDead()), nGameDirector.GetKillPercent()))
     -- Around the second hero's feet: it is inside from the first step.
     TestLevel.trigger = nObjectManager.CreateTriggerVolume(4, 2, 0, 1, TestLevel.OnEnter)
 
