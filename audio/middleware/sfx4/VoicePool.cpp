@@ -236,7 +236,7 @@ void VoicePool::ReleaseMember(uint32_t index)
 }
 
 int32_t VoicePool::StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, const SourceDescriptor* descriptors,
-                              uint16_t dataRate)
+                              uint16_t dataRate, int32_t stretch)
 {
     const int32_t leader = ValidateHandle(handle);
     if (leader < 0)
@@ -254,6 +254,7 @@ int32_t VoicePool::StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, 
             StopGroup(handle);
             return kNoSuchObject;
         }
+        mpMixer->SetTimeStretch(v, stretch);
         voice.azimuth = uint16_t(DefaultMemberAzimuth(lead.groupSize, i) * 256);
         Pan(v);
         voice.cachedRatio = 0;
@@ -366,6 +367,14 @@ int32_t VoicePool::SetPitch(int32_t handle, int32_t cents)
         mpVoices[v].cachedRatio = 0;
         RecomputePitch(v);
     });
+}
+
+int32_t VoicePool::SetTimeStretch(int32_t handle, int32_t value4096)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    return ForGroup(*this, mpVoices, leader, [&](uint32_t v) { mpMixer->SetTimeStretch(v, value4096); });
 }
 
 int32_t VoicePool::SetVolume(int32_t handle, float volume)

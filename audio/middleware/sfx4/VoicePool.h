@@ -105,9 +105,12 @@ public:
     int32_t ValidateHandle(int32_t handle) const;
     int32_t StopGroup(int32_t handle);
     // Starts every member on its descriptor (mode 0 one-shot, 1 looped, 2 stream queue) with
-    // the data rate; kBadHandle, or kNoSuchObject when a member gets no decoder.
+    // the data rate and every member's time stretch at stretch (1/4096 units); kBadHandle, or
+    // kNoSuchObject when a member gets no decoder.
     int32_t StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, const SourceDescriptor* descriptors,
-                       uint16_t dataRate);
+                       uint16_t dataRate, int32_t stretch = 4096);
+    // The time-stretch ratio (value / 4096) of every member that has a time-stretch node.
+    int32_t SetTimeStretch(int32_t handle, int32_t value4096);
     int32_t SetPitchMultiplier(int32_t handle, uint32_t multiplier);
     int32_t SetPitch(int32_t handle, int32_t cents);
     int32_t SetVolume(int32_t handle, float volume);

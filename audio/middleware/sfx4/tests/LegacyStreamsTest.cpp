@@ -6,9 +6,11 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
+#include "audio/middleware/sfx4/TimeStretchNode.h"
 #include "audio/middleware/sfx4/VoicePool.h"
 #include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
@@ -354,6 +356,59 @@ TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
     for (size_t i = 0; i < frames; ++i) {
         ASSERT_NEAR(left[offset + i], a[i] * 3.05e-5f, 1e-6f) << i;
         ASSERT_NEAR(right[offset + i], b[i] * 3.05e-5f, 1e-6f) << i;
+    }
+}
+
+TEST_F(LegacyStreamsTest, AStreamWithTimeStretchDataPlaysStretchedWithinItsLimits)
+{
+    // 768 frames of 1000 with splice data of L = 200 (H = 100), every offset 100. At 2.0:
+    // repeat (300), repeat (300), keep (200, fewer than 2L left), 168 straight: 968 frames.
+    // At 0.5: keeping and dropping both miss by 100, so drop (300 from 400), keep (200), 168
+    // straight: 668 frames.
+    struct Case
+    {
+        int32_t stretch;
+        float ratio;
+        uint32_t heard;
+    };
+    const Case cases[] = {{10000, 2.0f, 968}, {1000, 0.5f, 668}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> memory(StreamMemoryNeeded(4, 8) + 64 * 1024, 0);
+        PlayParameters play;
+        play.stretch = c.stretch;
+        const int32_t stream = OpenStream(play, 4, 8, memory.data(), memory.size());
+        ASSERT_GE(stream, 0);
+        std::vector<uint8_t> header = Header(1, 48000, 8, 768);
+        header.pop_back();
+        header.insert(header.end(), {152, 9, 0, 100, 0, 0, 768 >> 8, 768 & 0xFF, 0, 0, 0, 255});
+        std::vector<uint8_t> file;
+        PutChunk(file, "SCHl", header);
+        for (int i = 0; i < 3; ++i)
+            PutChunk(file, "SCDl", MonoPcmData(1000, 256));
+        PutChunk(file, "SCEl", {});
+        const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+        ASSERT_GE(request, 0);
+        std::vector<float> heard;
+        RequestStatusInfo status;
+        for (int i = 0; i < 400; ++i) {
+            for (float v : Update())
+                if (v != 0.0f)
+                    heard.push_back(v);
+            GetRequestStatus(request, status);
+            if (status.state == RequestState::Unknown && heard.size() >= c.heard)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const int32_t group = StreamVoiceGroup(stream);
+        ASSERT_GE(Voices().ValidateHandle(group), 0);
+        const auto* node = static_cast<const TimeStretchNode*>(Mixer().Voice(uint32_t(group & 0xFF))->timeStretch);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ratio, c.ratio);
+        EXPECT_EQ(heard.size(), c.heard) << c.stretch;
+        for (float v : heard)
+            EXPECT_NEAR(v, 1000.0f * 3.05e-5f, 1e-6f);
+        EXPECT_EQ(CloseStream(stream), 0);
+        Update(); // the closed voice's carry
     }
 }
 
