@@ -13,6 +13,7 @@
 #include "audio/middleware/sfx4/TimeStretchNode.h"
 #include "audio/middleware/sfx4/VoicePool.h"
 #include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
+#include "audio/middleware/sfx4/tests/support/ModelFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "platform/src/core/FileSystem.h"
 
@@ -488,6 +489,100 @@ TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
         ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n;
         ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n;
     }
+}
+
+TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
+{
+    // Both streams from the chunked-stream generator: 4,000 stereo PCM frames and a stereo
+    // layer-3 sweep at the System's 48,000 Hz. The model hears the PCM samples and the packet
+    // decoder's own decode of the layer-3 packets (its match with mpg123 is checked above),
+    // panned, mixed, faded and scaled as the bridge must; the PCM stream drops to half volume
+    // at block 12.
+    test::ModelFolder folder;
+    const std::string pcm = folder.Path("pcm.stream"), pcmSamples = folder.Path("pcm.samples");
+    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' '" +
+                                               pcm + "' '" + pcmSamples + "' 2 48000 1000 4 2>&1"),
+              "");
+    const char* synth = "0.3 sine 300-5000 vol 0.5";
+    const layer3test::Layer3Stream l3 = layer3test::MakeLayer3Stream(synth, 48000, 2, "j", 192);
+    ASSERT_GE(l3.granuleAt.size(), 24u);
+    const std::string wav = folder.Path("s.wav"), mp3 = folder.Path("s.mp3"), l3Stream = folder.Path("l3.stream");
+    ASSERT_EQ(compat::dsound::test::RunCommand("sox -D -n -r 48000 -c 2 -b 16 '" + wav + "' synth " + synth +
+                                               " 2>&1 && lame --quiet --nores -t -m j -b 192 '" + wav + "' '" + mp3 +
+                                               "' 2>&1 && /usr/bin/python3 '" + test::ModelScript("chunked_stream.py") +
+                                               "' layer3 '" + l3Stream + "' '" + mp3 + "' 4 2>&1"),
+              "");
+
+    // The model's inputs: the PCM samples and the packet decoder's frames, as float32.
+    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(pcmSamples);
+    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
+    std::vector<float> pcmFloats(raw.size() / 2);
+    for (size_t i = 0; i < pcmFloats.size(); ++i) {
+        int16_t v;
+        std::memcpy(&v, raw.data() + i * 2, 2);
+        pcmFloats[i] = float(v);
+    }
+    test::WriteBytes(folder.Path("pcm.f32"), pcmFloats.data(), pcmFloats.size() * 4);
+    codecs::ZoLayer3PacketDecoder direct(2);
+    ASSERT_EQ(direct.SetPacket(l3.packets.data(), int32_t(l3.packets.size()), -1), 0);
+    const size_t l3Frames = l3.granuleAt.size() * 576 - 1105;
+    std::vector<float> a(l3Frames + 2000), b(l3Frames + 2000), l3Floats;
+    float* out[2] = {a.data(), b.data()};
+    size_t got = 0;
+    for (uint32_t n; (n = direct.Read(out, 1000)) > 0;) {
+        got += n;
+        out[0] += n;
+        out[1] += n;
+    }
+    ASSERT_EQ(got, l3Frames);
+    for (size_t i = 0; i < l3Frames; ++i) {
+        l3Floats.push_back(a[i]);
+        l3Floats.push_back(b[i]);
+    }
+    test::WriteBytes(folder.Path("l3.f32"), l3Floats.data(), l3Floats.size() * 4);
+
+    RegisterLayer3Decoders();
+    std::vector<uint8_t> memoryA, memoryB;
+    const int32_t pcmStream = Open(memoryA);
+    const int32_t l3StreamIndex = Open(memoryB);
+    ASSERT_GE(pcmStream, 0);
+    ASSERT_GE(l3StreamIndex, 0);
+    ASSERT_GE(QueueRequest(pcmStream, 0, pcm.c_str(), 0, 0), 0);
+    ASSERT_GE(QueueRequest(l3StreamIndex, 0, l3Stream.c_str(), 0, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both files read ahead
+
+    constexpr uint32_t kBlocks = 72, kChange = 12;
+    std::vector<float> recording;
+    int32_t starts[2] = {-1, -1}, groups[2] = {-1, -1};
+    for (uint32_t u = 0; u < kBlocks; ++u) {
+        if (u == kChange) {
+            ASSERT_EQ(SetStreamVolume(pcmStream, -1, 0.5f), 0);
+        }
+        Update();
+        recording.insert(recording.end(), mService->mpMix, mService->mpMix + 6 * 256);
+        const int32_t streams[2] = {pcmStream, l3StreamIndex};
+        for (int k = 0; k < 2; ++k)
+            if (starts[k] < 0 && Voices().ValidateHandle(StreamVoiceGroup(streams[k])) >= 0) {
+                starts[k] = int32_t(u * 256);
+                groups[k] = StreamVoiceGroup(streams[k]);
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(CloseStream(pcmStream), 0);
+    ASSERT_EQ(CloseStream(l3StreamIndex), 0);
+    ASSERT_GE(starts[0], 0);
+    ASSERT_GE(starts[1], 0);
+    ASSERT_LT(uint32_t(starts[0]), kChange * 256);
+    ASSERT_LT(starts[1] + l3Frames, kBlocks * 256u);
+    // The PCM stream's voices were allocated first.
+    ASSERT_LT(groups[0] & 0xFF, groups[1] & 0xFF);
+    test::WriteBytes(folder.Path("recording.f32"), recording.data(), recording.size() * 4);
+    const std::string reply = test::RunModel(
+        "mix_model.py", "'" + folder.Path("recording.f32") + "' " + std::to_string(kBlocks * 256) + " '" +
+                            folder.Path("pcm.f32") + "',2," + std::to_string(starts[0]) + "," +
+                            std::to_string(kChange * 256) + ",0.5 '" + folder.Path("l3.f32") + "',2," +
+                            std::to_string(starts[1]) + ",-1,1.0");
+    EXPECT_EQ(reply, "same " + std::to_string(kBlocks * 256) + "\n");
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
