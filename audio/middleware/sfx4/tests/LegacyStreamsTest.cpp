@@ -450,44 +450,64 @@ TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
 
 TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
 {
-    char pattern[] = "/tmp/qm_sfx4_stream_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern, path = folder + "/s.stream", samples = folder + "/s.samples";
-    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + std::string(QM_SFX4_TEST_SUPPORT) +
-                                               "/chunked_stream.py' '" + path + "' '" + samples + "' 2 48000 1000 4 2>&1"),
-              "");
-    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
-    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
-    std::vector<int16_t> expected(raw.size() / 2);
-    std::memcpy(expected.data(), raw.data(), raw.size());
+    // From the generator: 16-bit PCM (its samples as int16) and 4-bit ADPCM (its decode as
+    // float32), both 4,000-odd stereo frames in four or three chunks.
+    struct Case
+    {
+        const char* arguments;
+        bool floats;
+        size_t frames;
+    };
+    const Case cases[] = {{"'2' 48000 1000 4", false, 4000}, {"'2' 48000 1008 3", true, 3024}};
+    for (const Case& c : cases) {
+        test::ModelFolder folder;
+        const std::string path = folder.Path("s.stream"), samples = folder.Path("s.samples");
+        ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' " +
+                                                   (c.floats ? "adpcm " : "") + "'" + path + "' '" + samples + "' " +
+                                                   c.arguments + " 2>&1"),
+                  "");
+        const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
+        ASSERT_EQ(raw.size(), c.frames * 2 * (c.floats ? 4 : 2));
+        std::vector<float> expected(c.frames * 2);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (c.floats) {
+                std::memcpy(&expected[i], raw.data() + i * 4, 4);
+            } else {
+                int16_t v;
+                std::memcpy(&v, raw.data() + i * 2, 2);
+                expected[i] = float(v);
+            }
+        }
 
-    std::vector<uint8_t> memory;
-    const int32_t stream = Open(memory);
-    ASSERT_GE(stream, 0);
-    const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
-    ASSERT_GE(request, 0);
-    std::vector<float> left, right;
-    RequestStatusInfo status;
-    for (int i = 0; i < 400; ++i) {
-        Update();
-        // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
-        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
-        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
-        GetRequestStatus(request, status);
-        if (status.state == RequestState::Unknown && left.size() > 20 * 256)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(status.state, RequestState::Unknown); // completed
-    EXPECT_EQ(CloseStream(stream), 0);
-    std::filesystem::remove_all(folder);
+        std::vector<uint8_t> memory;
+        const int32_t stream = Open(memory);
+        ASSERT_GE(stream, 0);
+        const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
+        ASSERT_GE(request, 0);
+        std::vector<float> left, right;
+        RequestStatusInfo status;
+        for (int i = 0; i < 400; ++i) {
+            Update();
+            // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
+            left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+            right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+            GetRequestStatus(request, status);
+            if (status.state == RequestState::Unknown && left.size() > 20 * 256)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(status.state, RequestState::Unknown) << c.arguments; // completed
+        EXPECT_EQ(CloseStream(stream), 0);
+        Update(); // the closed voices' carry
 
-    // Sample n of channel c comes out as its 16-bit value x 3.05e-5, gap-free from the start.
-    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
-    ASSERT_LE(start + 4000, left.size());
-    for (size_t n = 0; n < 4000; ++n) {
-        ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n;
-        ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n;
+        // Frame n of channel k comes out as its 16-bit-scale value x 3.05e-5, gap-free from the start.
+        const size_t start =
+            size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+        ASSERT_LE(start + c.frames, left.size());
+        for (size_t n = 0; n < c.frames; ++n) {
+            ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n << c.arguments;
+            ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n << c.arguments;
+        }
     }
 }
 
