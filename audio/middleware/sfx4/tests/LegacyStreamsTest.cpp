@@ -3,9 +3,12 @@
 // header, three data chunks and an end chunk comes out of the bridge's mix buffer value for
 // value (16-bit PCM x 3.05e-5) and completes once its chunks are consumed.
 #include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
+#include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/plugins/SubMix.h"
 #include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
@@ -15,6 +18,7 @@
 #include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
 #include "audio/middleware/sfx4/tests/support/ModelFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "compat/dsound/DSoundControl.h"
 #include "platform/src/core/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +92,11 @@ protected:
         ASSERT_NE(mSystem, nullptr);
         mSystem->SetSampleRate(48000.0f);
         GetConfiguration() = Configuration{};
+        StartLibrary();
+    }
+    // Starts the library with its output sent to subMix (the master SubMix when none).
+    void StartLibrary(void* subMix = nullptr)
+    {
         std::atomic<bool> done{false};
         std::thread pump([&] {
             while (!done.load()) {
@@ -95,11 +104,12 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        const int32_t started = Start(*mSystem);
+        const int32_t started = Start(*mSystem, subMix);
         done = true;
         pump.join();
         ASSERT_EQ(started, 0);
         mSystem->ExecuteCommandBuffer();
+        mService = nullptr;
         for (uint16_t i = 0; i < mSystem->GetVoiceCount(); ++i)
             if (std::string("Sfx4 Service") == mSystem->GetVoiceList()[i].mpVoice->mpName)
                 mService = static_cast<plugins::Sfx4Service*>(mSystem->GetVoiceList()[i].mpVoice->PlugIns()[0]);
@@ -516,8 +526,8 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     // Both streams from the chunked-stream generator: 4,000 stereo PCM frames and a stereo
     // layer-3 sweep at the System's 48,000 Hz. The model hears the PCM samples and the packet
     // decoder's own decode of the layer-3 packets (its match with mpg123 is checked above),
-    // panned, mixed, faded and scaled as the bridge must; the PCM stream drops to half volume
-    // at block 12.
+    // panned, mixed, faded and scaled as the bridge must, then written at 16 bits by the
+    // recorder; the PCM stream drops to half volume at block 12.
     test::ModelFolder folder;
     const std::string pcm = folder.Path("pcm.stream"), pcmSamples = folder.Path("pcm.samples");
     ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' '" +
@@ -561,6 +571,36 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     }
     test::WriteBytes(folder.Path("l3.f32"), l3Floats.data(), l3Floats.size() * 4);
 
+    // Offline: the library's Send feeds a six-channel master SubMix recorded by an AIFF
+    // writer, and the Dac, last in the voice list, runs one update and one block per frame.
+    StopBridge();
+    mSystem->ExecuteCommandBuffer();
+    plugins::SubMixParams masterName{"Master"};
+    const VoiceCreationRecord masterRecords[] = {{&masterName, &plugins::SubMix::Descriptor(), 6},
+                                                 {nullptr, &plugins::AiffWriter::Descriptor(), 6}};
+    PlugIn** masterPlugIns = nullptr;
+    mSystem->Lock();
+    ASSERT_NE(Voice::Create(3, 2, masterRecords, &masterPlugIns, mSystem), nullptr);
+    mSystem->Unlock();
+    mSystem->ExecuteCommandBuffer();
+    mSystem->SetMasterSubMix(masterPlugIns[0]);
+    StartLibrary();
+    compat::dsound::ResetConfig();
+    const VoiceCreationRecord dacRecord{nullptr, &Dac::Descriptor(), 0};
+    PlugIn** dacPlugIns = nullptr;
+    mSystem->Lock();
+    ASSERT_NE(Voice::Create(200, 1, &dacRecord, &dacPlugIns, mSystem), nullptr);
+    mSystem->Unlock();
+    mSystem->ExecuteCommandBuffer();
+    auto* dac = static_cast<Dac*>(dacPlugIns[0]);
+    ASSERT_TRUE(dac->StartAndWait(Dac::kStartOffline));
+    mSystem->SetSampleRate(48000.0f);
+    const std::string aiff = folder.Path("mix.aiff");
+    plugins::AiffWriter::StartParams record{aiff.c_str()};
+    mSystem->Lock();
+    masterPlugIns[1]->HandleEvent(plugins::AiffWriter::EVENT_START, &record);
+    mSystem->Unlock();
+
     RegisterLayer3Decoders();
     std::vector<uint8_t> memoryA, memoryB;
     const int32_t pcmStream = Open(memoryA);
@@ -572,14 +612,12 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both files read ahead
 
     constexpr uint32_t kBlocks = 72, kChange = 12;
-    std::vector<float> recording;
     int32_t starts[2] = {-1, -1}, groups[2] = {-1, -1};
     for (uint32_t u = 0; u < kBlocks; ++u) {
         if (u == kChange) {
             ASSERT_EQ(SetStreamVolume(pcmStream, -1, 0.5f), 0);
         }
-        Update();
-        recording.insert(recording.end(), mService->mpMix, mService->mpMix + 6 * 256);
+        dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
         const int32_t streams[2] = {pcmStream, l3StreamIndex};
         for (int k = 0; k < 2; ++k)
             if (starts[k] < 0 && Voices().ValidateHandle(StreamVoiceGroup(streams[k])) >= 0) {
@@ -588,6 +626,12 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
             }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The next frame's update writes the last block, then the stop writes the header.
+    mSystem->Lock();
+    masterPlugIns[1]->HandleEvent(plugins::AiffWriter::EVENT_STOP, nullptr);
+    mSystem->Unlock();
+    dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
+    dac->StopAndWait();
     ASSERT_EQ(CloseStream(pcmStream), 0);
     ASSERT_EQ(CloseStream(l3StreamIndex), 0);
     ASSERT_GE(starts[0], 0);
@@ -596,9 +640,9 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     ASSERT_LT(starts[1] + l3Frames, kBlocks * 256u);
     // The PCM stream's voices were allocated first.
     ASSERT_LT(groups[0] & 0xFF, groups[1] & 0xFF);
-    test::WriteBytes(folder.Path("recording.f32"), recording.data(), recording.size() * 4);
+    ASSERT_EQ(compat::dsound::test::ReadWholeFile(aiff).size(), plugins::AiffWriter::kHeaderBytes + kBlocks * 256 * 6 * 2);
     const std::string reply = test::RunModel(
-        "mix_model.py", "'" + folder.Path("recording.f32") + "' " + std::to_string(kBlocks * 256) + " '" +
+        "mix_model.py", "'" + aiff + "' " + std::to_string(kBlocks * 256) + " '" +
                             folder.Path("pcm.f32") + "',2," + std::to_string(starts[0]) + "," +
                             std::to_string(kChange * 256) + ",0.5 '" + folder.Path("l3.f32") + "',2," +
                             std::to_string(starts[1]) + ",-1,1.0");

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Model, in float32, of legacy streams heard through the bridge, written from the
-descriptions of the legacy voices, the legacy mixer and the bridge, and a comparison with a
-recording of the bridge's mix buffer at 16 bits.
+descriptions of the legacy voices, the legacy mixer and the bridge, and a comparison with an
+offline recording of the bridge's six channels.
 
 Usage: mix_model.py RECORDING FRAMES STREAM...
-RECORDING: the bridge's mix buffer, block after block (6 x 256 little-endian float32 each).
+RECORDING: an AIFF file of the six channels (output channel k = block k of the bridge's mix
+buffer), 16-bit big-endian after an 82-byte header: trunc(clip(x, -1, 1) x 32767).
 STREAM: SAMPLES,CHANNELS,START,CHANGE,VOLUME: SAMPLES holds the stream's decoded frames
 (interleaved float32 at 16-bit scale), heard from frame START of the recording; at frame CHANGE
 (a block start; -1 for none) the float volume of every member becomes VOLUME. Streams are
@@ -55,12 +56,15 @@ def main_gains(out, volume):
     return [F(127) * effective / F(127) * g for g in out]
 
 
+HEADER = 82
+
+
 def to16(x):
-    return np.clip(np.floor(x.astype(np.float64) * 32768.0 + 0.5), -32768, 32767).astype(np.int32)
+    return np.trunc(np.clip(x, F(-1), F(1)) * F(32767)).astype(np.int32)
 
 
 def main():
-    recording = np.fromfile(sys.argv[1], dtype='<f4')
+    recording = np.frombuffer(open(sys.argv[1], 'rb').read()[HEADER:], dtype='>i2').astype(np.int32)
     frames = int(sys.argv[2])
     table = speaker_table()
     mix = [np.zeros(frames, dtype=F) for _ in range(6)]
@@ -88,8 +92,9 @@ def main():
     for c in range(6):
         scaled = mix[c] * F(3.05e-5)
         expected[:, BLOCK_OF_CHANNEL[c], :] = scaled[:frames // BLOCK * BLOCK].reshape(-1, BLOCK)
-    got = recording[:expected.size].reshape(expected.shape)
-    a, b = to16(expected), to16(got)
+    # The file interleaves the six channels frame by frame.
+    b = recording[:expected.size].reshape(-1, BLOCK, 6).transpose(0, 2, 1)
+    a = to16(expected)
     diff = np.argwhere(a != b)
     if len(diff):
         blk, ch, i = diff[0]
