@@ -5,6 +5,7 @@
 #include "audio/middleware/sfx4/Layer3Sources.h"
 #include "audio/middleware/sfx4/ResamplerNode.h"
 #include "audio/middleware/sfx4/SampleSources.h"
+#include "audio/middleware/sfx4/TimeStretchNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +138,29 @@ bool LegacyMixer::SetUpVoice(uint32_t index, uint8_t codecKind, uint32_t mode, c
     *voice = MixerVoice{};
     voice->decoder = decoder;
     voice->head = decoder;
+    if (descriptor.timeStretch) {
+        void* memory = mpAllocator->Alloc(sizeof(TimeStretchNode), "Mixer Time Stretch Instance Data", 1, 16, 0);
+        auto* node = memory ? new (memory) TimeStretchNode : nullptr;
+        const bool stream = mode == 2 && descriptor.streams;
+        if (node && CreateTimeStretch(*node, descriptor.timeStretch, descriptor.timeStretchBytes,
+                                      stream ? descriptor.stream : -1, stream ? descriptor.streams : nullptr,
+                                      *mpAllocator)) {
+            node->bus = uint8_t(descriptor.channel);
+            voice->timeStretch = node;
+            Insert(*voice, node);
+        } else if (memory) {
+            mpAllocator->Free(memory, 0);
+        }
+    }
     voice->state = MixerVoiceState::SetUp;
     return true;
+}
+
+void LegacyMixer::SetTimeStretch(uint32_t index, int32_t value4096)
+{
+    MixerVoice* voice = Voice(index);
+    if (voice && voice->timeStretch)
+        SetTimeStretchRatio(*static_cast<TimeStretchNode*>(voice->timeStretch), value4096);
 }
 
 void LegacyMixer::ActivateVoice(uint32_t index)
@@ -232,6 +254,8 @@ bool LegacyMixer::RemoveNode(uint32_t index, uint16_t priority)
         *link = node->source;
         if (node == voice->resampler)
             voice->resampler = nullptr;
+        if (node == voice->timeStretch)
+            voice->timeStretch = nullptr;
         if (node->destroy)
             node->destroy(node);
         mpAllocator->Free(node, 0);

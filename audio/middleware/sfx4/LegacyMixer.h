@@ -1,6 +1,7 @@
 #pragma once
 // The legacy mixer: turns the mixer voices into the output channels in pieces of at most 256
-// frames. Each mixer voice pulls its processing chain (decoder, optional resampler) into a
+// frames. Each mixer voice pulls its processing chain (decoder, optional time stretch and
+// resampler, filter nodes) into a
 // temporary buffer and adds it to every output with a non-zero gain. Gain changes fade over
 // the first 16 frames of the next piece (frame k takes current + (k + 1) x delta / 17); a
 // freed voice hands last sample x gain to a per-channel carry that fades out over 16 frames
@@ -48,6 +49,7 @@ struct MixerVoice
     FilterNode* head = nullptr;    // the chain the mixer pulls
     FilterNode* decoder = nullptr; // ends the chain
     FilterNode* resampler = nullptr;
+    FilterNode* timeStretch = nullptr;
 };
 
 using VoiceFinished = void (*)(uint32_t voice);
@@ -66,8 +68,13 @@ public:
     // queue); false when the kind has no decoder or the node cannot be made. State 1.
     // Layer-3 (kind 23) samples of one or two channels decode once layer-3 decoding is
     // registered; a stereo pair's second channel passes the first's voice as partner.
+    // With time-stretch data in the descriptor the decoder feeds a time-stretch node (order
+    // 200, ratio 1.0, the descriptor's stream queue for mode 2); data the node refuses plays
+    // unstretched.
     bool SetUpVoice(uint32_t voice, uint8_t codecKind, uint32_t mode, const SourceDescriptor& descriptor,
                     uint32_t channels = 1, int32_t partner = -1);
+    // The ratio (value / 4096) of the voice's time-stretch node; nothing without one.
+    void SetTimeStretch(uint32_t voice, int32_t value4096);
     void EnableLayer3(bool enabled) { mLayer3 = enabled; }
     // State 2 with the last sample cleared and current gains = targets.
     void ActivateVoice(uint32_t voice);

@@ -9,6 +9,7 @@
 #include "audio/middleware/sfx4/Sfx4Library.h"
 #include "audio/middleware/sfx4/SpeakerTable.h"
 #include "audio/middleware/sfx4/StreamQueue.h"
+#include "audio/middleware/sfx4/TimeStretchNode.h"
 #include "audio/middleware/sfx4/VoicePool.h"
 
 #include "platform/src/core/StreamBuffer.h"
@@ -182,8 +183,10 @@ void StartGroup(Stream& s)
         d[c].streams = &Queues();
         d[c].stream = s.queue;
         d[c].channel = c;
+        d[c].timeStretch = s.current.record.timeStretch[c];
+        d[c].timeStretchBytes = s.current.record.timeStretchBytes[c];
     }
-    if (Voices().StartGroup(handle, codec.codecKind, 2, d, codec.sampleRate) < 0) {
+    if (Voices().StartGroup(handle, codec.codecKind, 2, d, codec.sampleRate, LimitStreamStretch(s.play.stretch)) < 0) {
         s.playback = 0;
         return;
     }

@@ -55,6 +55,9 @@ struct SourceDescriptor
     uint32_t channel = 0;
     uint32_t revision = 0;
     SourcePositionQuery* position = nullptr; // out: the frames-played query
+    // The channel's time-stretch data, or none; kept by the caller while the voice plays.
+    const uint8_t* timeStretch = nullptr;
+    size_t timeStretchBytes = 0;
 };
 
 // A source for codec and mode (null for a failed allocation or bad descriptor), allocated

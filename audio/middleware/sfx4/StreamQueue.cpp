@@ -3,6 +3,7 @@
 #include "audio/middleware/sfx4/Sfx4Errors.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tz::audio::sfx4 {
 
@@ -119,6 +120,7 @@ bool StreamQueues::NextStreamBlock(int32_t stream, uint32_t channel, StreamBlock
     block.frames = entry.frames & ~kContinuationBit;
     block.continued = (entry.frames & kContinuationBit) != 0;
     ++q->read[channel];
+    q->held[channel] += block.frames;
     Retire(*q);
     return true;
 }
@@ -126,7 +128,10 @@ bool StreamQueues::NextStreamBlock(int32_t stream, uint32_t channel, StreamBlock
 void StreamQueues::ReleaseStreamFrames(int32_t stream, uint32_t channel, uint32_t frames)
 {
     Queue* q = Get(stream);
-    if (!q || channel + 1 != q->channels)
+    if (!q || channel >= q->channels)
+        return;
+    q->held[channel] -= std::min(frames, q->held[channel]);
+    if (channel + 1 != q->channels)
         return;
     const uint32_t taken = std::min(frames, q->inDecoders);
     q->inDecoders -= taken;
@@ -141,7 +146,7 @@ uint32_t StreamQueues::FramesAvailable(int32_t stream, uint32_t channel)
     uint32_t frames = 0;
     for (uint32_t e = q->read[channel]; e != q->write; ++e)
         frames += q->ring[e % q->depth].frames & ~kContinuationBit;
-    return frames;
+    return frames + q->held[channel];
 }
 
 void StreamQueues::Stop(int32_t queue)
@@ -151,6 +156,7 @@ void StreamQueues::Stop(int32_t queue)
         return;
     for (uint32_t c = 0; c < 6; ++c)
         q->read[c] = q->write;
+    std::fill(std::begin(q->held), std::end(q->held), 0u);
     q->released = q->write;
     q->queuedFrames = 0;
     q->inDecoders = 0;

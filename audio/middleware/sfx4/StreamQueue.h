@@ -68,6 +68,7 @@ private:
         uint32_t channels = 1;
         uint32_t write = 0;
         uint32_t read[6] = {};
+        uint32_t held[6] = {}; // frames of blocks a channel took and has not released yet
         uint32_t released = 0; // entries whose release notice is queued
         uint32_t queuedFrames = 0;
         uint32_t inDecoders = 0;

@@ -174,9 +174,13 @@ int32_t ProcessTimeStretch(FilterNode* base, int32_t frames, float* scratch, flo
         return node->source ? node->source->process(node->source, frames, scratch, out, bus) : -1;
     const uint32_t n = uint32_t(frames);
     const uint32_t need = InputNeeded(*node, n);
-    if (node->streamQueue >= 0 &&
-        (!node->streams || node->streams->FramesAvailable(node->streamQueue, node->bus) < need))
-        return 0;
+    if (node->streamQueue >= 0) {
+        // A streamed source reports what it delivered at its next call: those frames still
+        // count as not released.
+        const uint32_t available = node->streams ? node->streams->FramesAvailable(node->streamQueue, node->bus) : 0;
+        if (!node->streams || available - std::min(available, node->unreported) < need)
+            return 0;
+    }
     const float* input = scratch;
     if (need > 0) {
         float* area = scratch;
@@ -188,6 +192,7 @@ int32_t ProcessTimeStretch(FilterNode* base, int32_t frames, float* scratch, flo
         if (!node->source)
             return -1;
         const int32_t result = node->source->process(node->source, int32_t(need), out, area, node->bus);
+        node->unreported = result > 0 ? uint32_t(result) : 0;
         if (result <= 0)
             return result;
         input = area;
@@ -264,6 +269,7 @@ bool CreateTimeStretch(TimeStretchNode& node, const uint8_t* data, size_t bytes,
     node.readyFrames = 0;
     node.readPosition = 0;
     node.allocator = &allocator;
+    node.unreported = 0;
     node.ownInput = nullptr;
     node.ownCapacity = 0;
     return true;

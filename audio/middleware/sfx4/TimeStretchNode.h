@@ -44,6 +44,7 @@ struct TimeStretchNode : FilterNode
     float held[kMaxSegment] = {};
     float output[2 * kMaxSegment] = {};
     core::AudioAllocator* allocator = nullptr;
+    uint32_t unreported = 0; // frames the source delivered in its last call, released at its next
     float* ownInput = nullptr;
     uint32_t ownCapacity = 0; // frames
 };

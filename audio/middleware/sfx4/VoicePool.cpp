@@ -236,7 +236,7 @@ void VoicePool::ReleaseMember(uint32_t index)
 }
 
 int32_t VoicePool::StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, const SourceDescriptor* descriptors,
-                              uint16_t dataRate)
+                              uint16_t dataRate, int32_t stretch)
 {
     const int32_t leader = ValidateHandle(handle);
     if (leader < 0)
@@ -254,6 +254,7 @@ int32_t VoicePool::StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, 
             StopGroup(handle);
             return kNoSuchObject;
         }
+        mpMixer->SetTimeStretch(v, stretch);
         voice.azimuth = uint16_t(DefaultMemberAzimuth(lead.groupSize, i) * 256);
         Pan(v);
         voice.cachedRatio = 0;
@@ -280,8 +281,12 @@ void VoicePool::Pan(uint32_t index)
 void VoicePool::RecomputePitch(uint32_t index)
 {
     LegacyVoice& voice = mpVoices[index];
-    if (voice.cachedRatio == 0)
-        voice.cachedRatio = PitchRatio(voice.baseCents);
+    if (voice.cachedRatio == 0) {
+        int32_t cents = voice.baseCents;
+        if (voice.vibratoTable)
+            cents += int32_t(voice.vibratoDepth) * (int32_t(voice.vibratoTable[voice.vibratoTableIndex]) - 64) / 64;
+        voice.cachedRatio = PitchRatio(cents);
+    }
     voice.effectivePitch = uint32_t(uint64_t(voice.multiplier) * voice.cachedRatio / 4096);
     if (voice.dataRate == 0 || mOutputRate == 0)
         return;
@@ -300,7 +305,12 @@ void VoicePool::Recompute(uint32_t index)
 {
     LegacyVoice& voice = mpVoices[index];
     const int32_t level = std::clamp(voice.envelopeLevel >> 16, 0, 127);
-    voice.effectiveVolume = float(level) * float(voice.volumeByte) * voice.volume / 16129.0f;
+    float volume = float(level) * float(voice.volumeByte) * voice.volume / 16129.0f;
+    if (voice.volumeTable)
+        volume *= float(voice.volumeTable[voice.volumeTableIndex]) / 127.0f;
+    if (voice.volumeCurve)
+        volume = voice.volumeCurve[std::clamp(std::lround(volume * 127.0f), 0L, 127L)];
+    voice.effectiveVolume = volume;
     const float* outputs = mpOutputGains + index * 6;
     for (uint32_t c = 0; c < 6; ++c)
         mpMixer->SetTargetGain(index, c, float(voice.sendLevel) * voice.effectiveVolume / 127.0f * outputs[c]);
@@ -357,6 +367,14 @@ int32_t VoicePool::SetPitch(int32_t handle, int32_t cents)
         mpVoices[v].cachedRatio = 0;
         RecomputePitch(v);
     });
+}
+
+int32_t VoicePool::SetTimeStretch(int32_t handle, int32_t value4096)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    return ForGroup(*this, mpVoices, leader, [&](uint32_t v) { mpMixer->SetTimeStretch(v, value4096); });
 }
 
 int32_t VoicePool::SetVolume(int32_t handle, float volume)
@@ -423,6 +441,47 @@ int32_t VoicePool::SetEnvelope(int32_t handle, const EnvelopeSegment* segments, 
     });
 }
 
+int32_t VoicePool::SetVolumeTable(int32_t handle, const uint8_t* table, uint8_t length)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    return ForGroup(*this, mpVoices, leader, [&](uint32_t v) {
+        LegacyVoice& voice = mpVoices[v];
+        voice.volumeTable = table && length ? table : nullptr;
+        voice.volumeTableLength = voice.volumeTable ? length : 0;
+        voice.volumeTableIndex = 0;
+        Recompute(v);
+    });
+}
+
+int32_t VoicePool::SetVolumeCurve(int32_t handle, const float* curve)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    return ForGroup(*this, mpVoices, leader, [&](uint32_t v) {
+        mpVoices[v].volumeCurve = curve;
+        Recompute(v);
+    });
+}
+
+int32_t VoicePool::SetVibrato(int32_t handle, const uint8_t* table, uint8_t length, uint8_t depth)
+{
+    const int32_t leader = ValidateHandle(handle);
+    if (leader < 0)
+        return leader;
+    return ForGroup(*this, mpVoices, leader, [&](uint32_t v) {
+        LegacyVoice& voice = mpVoices[v];
+        voice.vibratoTable = table && length ? table : nullptr;
+        voice.vibratoTableLength = voice.vibratoTable ? length : 0;
+        voice.vibratoTableIndex = 0;
+        voice.vibratoDepth = depth;
+        voice.cachedRatio = 0;
+        RecomputePitch(v);
+    });
+}
+
 int32_t VoicePool::SetAzimuth(int32_t handle, int32_t member, uint16_t azimuth)
 {
     const int32_t leader = ValidateHandle(handle);
@@ -446,6 +505,16 @@ bool VoicePool::TickVoice(uint32_t index)
 {
     LegacyVoice& voice = mpVoices[index];
     bool changed = false;
+    const int32_t leader = voice.leader < 0 ? int32_t(index) : voice.leader;
+    if (voice.vibratoTable && ValidateHandle(mpVoices[leader].handle) >= 0) {
+        voice.vibratoTableIndex = uint8_t((voice.vibratoTableIndex + 1) % voice.vibratoTableLength);
+        voice.cachedRatio = 0;
+        RecomputePitch(index);
+    }
+    if (voice.volumeTable) {
+        voice.volumeTableIndex = uint8_t((voice.volumeTableIndex + 1) % voice.volumeTableLength);
+        changed = true;
+    }
     if (voice.rampStep != 0.0f) {
         voice.volume += voice.rampStep;
         const bool reached = voice.rampStep > 0.0f ? voice.volume >= voice.rampTarget : voice.volume <= voice.rampTarget;
@@ -455,7 +524,6 @@ bool VoicePool::TickVoice(uint32_t index)
         }
         changed = true;
         if (voice.volume < 0.0f) {
-            const int32_t leader = voice.leader < 0 ? int32_t(index) : voice.leader;
             StopGroup(mpVoices[leader].handle);
             return false;
         }
@@ -467,7 +535,6 @@ bool VoicePool::TickVoice(uint32_t index)
         changed = true;
         if (voice.envelopeTicksLeft <= 0) {
             if (voice.envelopeIndex >= voice.envelopeCount) {
-                const int32_t leader = voice.leader < 0 ? int32_t(index) : voice.leader;
                 StopGroup(mpVoices[leader].handle);
                 return false;
             }

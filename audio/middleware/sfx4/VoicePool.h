@@ -5,9 +5,12 @@
 // priority or equal to it when stealing is on). A group handle is the leader's index in the
 // low 8 bits | a serial advancing by 256; a handle is valid while its leader is active and
 // still holds it. Each voice has an envelope, a volume byte, a float volume with an optional
-// linear ramp, a pitch in cents with a multiplier, and an azimuth; every change becomes
-// target gains and a resampling step of the voice's mixer voice. A 100 Hz tick advances
-// ramps and envelopes.
+// linear ramp, an optional volume table (one byte of 0-127 per tick) and volume curve (128
+// floats mapping the volume), a pitch in cents with a multiplier and an optional vibrato
+// table (one byte per tick, 64 = centre, scaled by the depth in cents), and an azimuth; every
+// change becomes target gains and a resampling step of the voice's mixer voice. A 100 Hz tick
+// advances the tables, ramps and envelopes. Tables and curves stay owned by the caller and must
+// outlive their use.
 
 #include "audio/middleware/sfx4/Sfx4Errors.h"
 
@@ -53,11 +56,19 @@ struct LegacyVoice
     int32_t envelopeLevel = 127 << 16;  // 16.16
     int32_t envelopeTicksLeft = 0;
     float effectiveVolume = 1.0f;
+    uint8_t volumeTableLength = 0;
+    uint8_t vibratoTableLength = 0;
+    uint8_t volumeTableIndex = 0;
     uint8_t envelopeCount = 0;
     uint8_t envelopeIndex = 0;
     uint8_t volumeByte = 127;
+    uint8_t vibratoTableIndex = 0;
+    uint8_t vibratoDepth = 0; // cents at a table value of 0 or 128
     bool active = false;
     const EnvelopeSegment* envelope = nullptr;
+    const uint8_t* volumeTable = nullptr;
+    const uint8_t* vibratoTable = nullptr;
+    const float* volumeCurve = nullptr; // 128 entries
     float sendGains[2] = {1.0f, 1.0f}; // per effect send (kEffectSends)
     int32_t baseCents = 0;
     uint32_t cachedRatio = 0; // 1/4096 units, 0 = recompute
@@ -94,9 +105,12 @@ public:
     int32_t ValidateHandle(int32_t handle) const;
     int32_t StopGroup(int32_t handle);
     // Starts every member on its descriptor (mode 0 one-shot, 1 looped, 2 stream queue) with
-    // the data rate; kBadHandle, or kNoSuchObject when a member gets no decoder.
+    // the data rate and every member's time stretch at stretch (1/4096 units); kBadHandle, or
+    // kNoSuchObject when a member gets no decoder.
     int32_t StartGroup(int32_t handle, uint8_t codecKind, uint32_t mode, const SourceDescriptor* descriptors,
-                       uint16_t dataRate);
+                       uint16_t dataRate, int32_t stretch = 4096);
+    // The time-stretch ratio (value / 4096) of every member that has a time-stretch node.
+    int32_t SetTimeStretch(int32_t handle, int32_t value4096);
     int32_t SetPitchMultiplier(int32_t handle, uint32_t multiplier);
     int32_t SetPitch(int32_t handle, int32_t cents);
     int32_t SetVolume(int32_t handle, float volume);
@@ -106,6 +120,13 @@ public:
     // A linear ramp of step per tick towards target.
     int32_t SetVolumeRamp(int32_t handle, float target, float step);
     int32_t SetEnvelope(int32_t handle, const EnvelopeSegment* segments, uint8_t count);
+    // A volume table of length bytes (0-127) stepped once per tick; null or 0 removes it.
+    int32_t SetVolumeTable(int32_t handle, const uint8_t* table, uint8_t length);
+    // A curve of 128 floats the effective volume is looked up in; null removes it.
+    int32_t SetVolumeCurve(int32_t handle, const float* curve);
+    // A vibrato table of length bytes stepped once per tick: the pitch moves by
+    // depth x (value - 64) / 64 cents. Null or 0 removes it.
+    int32_t SetVibrato(int32_t handle, const uint8_t* table, uint8_t length, uint8_t depth);
     int32_t SetSendGain(int32_t handle, uint32_t send, float gain);
     // One member (0 to size - 1) or all (-1).
     int32_t SetAzimuth(int32_t handle, int32_t member, uint16_t azimuth);

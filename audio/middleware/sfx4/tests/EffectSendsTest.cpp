@@ -3,6 +3,7 @@
 #include "audio/middleware/sfx4/EffectSends.h"
 
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "support/ModelFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,55 @@ TEST_F(EffectSendsTest, AThreeChannelConfigurationOnFourOutputsDropsRoutingTwo)
     EXPECT_EQ(mOut[1][5], 8.0f); // a copy of channel 0
     EXPECT_EQ(mOut[2][5], 2.0f);
     EXPECT_EQ(mOut[3][5], 2.0f); // a copy of channel 2
+}
+
+TEST_F(EffectSendsTest, GeneratedDataPicksTheLargestConfigurationTheOutputsAllow)
+{
+    // The generator's configuration c plays routing k at gain 2^-(k - 1) through a chain of
+    // splitters. With all six, o outputs take configuration o; with only 2 and 5, four
+    // outputs take 2 (routings at 1 and 3, copies 0 -> 1 and 2 -> 3) and one output none.
+    test::ModelFolder folder;
+    const auto make = [&](const std::string& configurations) {
+        const std::string path = folder.Path("fx" + std::to_string(configurations.size()) + ".bin");
+        EXPECT_EQ(test::RunModel("effect_data.py", "'" + path + "' " + configurations), "");
+        return compat::dsound::test::ReadWholeFile(path);
+    };
+    const std::vector<uint8_t> all = make("1 2 3 4 5 6"), some = make("2 5");
+    ASSERT_FALSE(all.empty());
+    ASSERT_FALSE(some.empty());
+    struct Case
+    {
+        const std::vector<uint8_t>* data;
+        uint32_t outputs;
+        uint32_t configuration; // 0: refused
+        float heard[6];
+    };
+    const Case cases[] = {
+        {&all, 1, 1, {256}},
+        {&all, 2, 2, {256, 128}},
+        {&all, 3, 3, {256, 128, 64}},
+        {&all, 4, 4, {256, 128, 64, 32}},
+        {&all, 5, 5, {256, 128, 64, 32, 16}},
+        {&all, 6, 6, {256, 128, 64, 32, 16, 8}},
+        {&some, 4, 2, {256, 256, 128, 128}},
+        {&some, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Make(c.outputs);
+        Effect* effect = mSends.AddEffect(0, c.data->data(), c.data->size());
+        if (c.configuration == 0) {
+            EXPECT_EQ(effect, nullptr) << c.outputs;
+            continue;
+        }
+        ASSERT_NE(effect, nullptr) << c.outputs;
+        EXPECT_EQ(effect->configuration, c.configuration);
+        mSends.NoteInput();
+        for (int block = 1; block <= 2; ++block) { // the splitters serve every block afresh
+            Render(256.0f * float(block));
+            for (uint32_t k = 0; k < 6; ++k)
+                EXPECT_EQ(mOut[k][100], c.heard[k] * float(block)) << c.outputs << " " << k;
+        }
+    }
 }
 
 TEST_F(EffectSendsTest, TwoEffectsOnASendAndTheirRemoval)

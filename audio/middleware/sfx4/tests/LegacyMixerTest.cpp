@@ -222,5 +222,41 @@ TEST_F(LegacyMixerTest, TheLowPassDampsAnAlternatingSignal)
     EXPECT_NEAR(peak, 256.4f, 3.0f);
 }
 
+TEST_F(LegacyMixerTest, TimeStretchDataPutsAStretchNodeBeforeTheDecoder)
+{
+    // 400 frames of 1000 with splice data of L = 200 (H = 100) and offsets s + H = 100. At
+    // 1.0 both segments are kept: 400 frames. At 2.0 the first segment is repeated by 100
+    // (300 frames) and the second, with fewer than 2L left, kept: 500 frames. H = 0 is refused
+    // and the voice plays unstretched.
+    struct Case
+    {
+        uint8_t half;
+        int32_t value;
+        bool node;
+        uint32_t heard;
+    };
+    const Case cases[] = {{100, 4096, true, 400}, {100, 8192, true, 500}, {0, 8192, false, 400}};
+    for (const Case& c : cases) {
+        const uint8_t stretch[] = {0, c.half, 0, 0, 400 >> 8, 400 & 0xFF, 0, 0};
+        SourceDescriptor d = Pcm(1000, 400);
+        d.timeStretch = stretch;
+        d.timeStretchBytes = sizeof(stretch);
+        ASSERT_TRUE(mMixer.SetUpVoice(0, 8, 0, d));
+        EXPECT_EQ(mMixer.Voice(0)->timeStretch != nullptr, c.node) << c.value;
+        mMixer.SetTimeStretch(0, c.value);
+        mMixer.SetTargetGain(0, 0, 1.0f);
+        mMixer.ActivateVoice(0);
+        MixBlock(768);
+        uint32_t heard = 0;
+        for (float v : mOut[0])
+            if (v != 0.0f) {
+                ++heard;
+                ASSERT_NEAR(v, 1000.0f * 3.05e-5f, 1e-6f);
+            }
+        EXPECT_EQ(heard, c.heard) << c.value;
+        EXPECT_EQ(mMixer.Voice(0)->state, MixerVoiceState::Free) << c.value;
+    }
+}
+
 } // namespace
 } // namespace tz::audio::sfx4

@@ -3,15 +3,22 @@
 // header, three data chunks and an end chunk comes out of the bridge's mix buffer value for
 // value (16-bit PCM x 3.05e-5) and completes once its chunks are consumed.
 #include "audio/middleware/codecs/ZoLayer3PacketDecoder.h"
+#include "audio/middleware/core/Dac.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/core/Voice.h"
+#include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/plugins/Sfx4Service.h"
+#include "audio/middleware/plugins/SubMix.h"
+#include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
+#include "audio/middleware/sfx4/TimeStretchNode.h"
 #include "audio/middleware/sfx4/VoicePool.h"
 #include "audio/middleware/sfx4/tests/support/Layer3Packets.h"
+#include "audio/middleware/sfx4/tests/support/ModelFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "compat/dsound/DSoundControl.h"
 #include "platform/src/core/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +92,11 @@ protected:
         ASSERT_NE(mSystem, nullptr);
         mSystem->SetSampleRate(48000.0f);
         GetConfiguration() = Configuration{};
+        StartLibrary();
+    }
+    // Starts the library with its output sent to subMix (the master SubMix when none).
+    void StartLibrary(void* subMix = nullptr)
+    {
         std::atomic<bool> done{false};
         std::thread pump([&] {
             while (!done.load()) {
@@ -92,11 +104,12 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        const int32_t started = Start(*mSystem);
+        const int32_t started = Start(*mSystem, subMix);
         done = true;
         pump.join();
         ASSERT_EQ(started, 0);
         mSystem->ExecuteCommandBuffer();
+        mService = nullptr;
         for (uint16_t i = 0; i < mSystem->GetVoiceCount(); ++i)
             if (std::string("Sfx4 Service") == mSystem->GetVoiceList()[i].mpVoice->mpName)
                 mService = static_cast<plugins::Sfx4Service*>(mSystem->GetVoiceList()[i].mpVoice->PlugIns()[0]);
@@ -357,6 +370,59 @@ TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
     }
 }
 
+TEST_F(LegacyStreamsTest, AStreamWithTimeStretchDataPlaysStretchedWithinItsLimits)
+{
+    // 768 frames of 1000 with splice data of L = 200 (H = 100), every offset 100. At 2.0:
+    // repeat (300), repeat (300), keep (200, fewer than 2L left), 168 straight: 968 frames.
+    // At 0.5: keeping and dropping both miss by 100, so drop (300 from 400), keep (200), 168
+    // straight: 668 frames.
+    struct Case
+    {
+        int32_t stretch;
+        float ratio;
+        uint32_t heard;
+    };
+    const Case cases[] = {{10000, 2.0f, 968}, {1000, 0.5f, 668}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> memory(StreamMemoryNeeded(4, 8) + 64 * 1024, 0);
+        PlayParameters play;
+        play.stretch = c.stretch;
+        const int32_t stream = OpenStream(play, 4, 8, memory.data(), memory.size());
+        ASSERT_GE(stream, 0);
+        std::vector<uint8_t> header = Header(1, 48000, 8, 768);
+        header.pop_back();
+        header.insert(header.end(), {152, 9, 0, 100, 0, 0, 768 >> 8, 768 & 0xFF, 0, 0, 0, 255});
+        std::vector<uint8_t> file;
+        PutChunk(file, "SCHl", header);
+        for (int i = 0; i < 3; ++i)
+            PutChunk(file, "SCDl", MonoPcmData(1000, 256));
+        PutChunk(file, "SCEl", {});
+        const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
+        ASSERT_GE(request, 0);
+        std::vector<float> heard;
+        RequestStatusInfo status;
+        for (int i = 0; i < 400; ++i) {
+            for (float v : Update())
+                if (v != 0.0f)
+                    heard.push_back(v);
+            GetRequestStatus(request, status);
+            if (status.state == RequestState::Unknown && heard.size() >= c.heard)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const int32_t group = StreamVoiceGroup(stream);
+        ASSERT_GE(Voices().ValidateHandle(group), 0);
+        const auto* node = static_cast<const TimeStretchNode*>(Mixer().Voice(uint32_t(group & 0xFF))->timeStretch);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ratio, c.ratio);
+        EXPECT_EQ(heard.size(), c.heard) << c.stretch;
+        for (float v : heard)
+            EXPECT_NEAR(v, 1000.0f * 3.05e-5f, 1e-6f);
+        EXPECT_EQ(CloseStream(stream), 0);
+        Update(); // the closed voice's carry
+    }
+}
+
 TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
 {
     std::vector<uint8_t> memory;
@@ -394,45 +460,193 @@ TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
 
 TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
 {
-    char pattern[] = "/tmp/qm_sfx4_stream_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern, path = folder + "/s.stream", samples = folder + "/s.samples";
-    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + std::string(QM_SFX4_TEST_SUPPORT) +
-                                               "/chunked_stream.py' '" + path + "' '" + samples + "' 2 48000 1000 4 2>&1"),
-              "");
-    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
-    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
-    std::vector<int16_t> expected(raw.size() / 2);
-    std::memcpy(expected.data(), raw.data(), raw.size());
+    // From the generator: 16-bit PCM (its samples as int16) and 4-bit ADPCM (its decode as
+    // float32), both 4,000-odd stereo frames in four or three chunks.
+    struct Case
+    {
+        const char* arguments;
+        bool floats;
+        size_t frames;
+    };
+    const Case cases[] = {{"'2' 48000 1000 4", false, 4000}, {"'2' 48000 1008 3", true, 3024}};
+    for (const Case& c : cases) {
+        test::ModelFolder folder;
+        const std::string path = folder.Path("s.stream"), samples = folder.Path("s.samples");
+        ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' " +
+                                                   (c.floats ? "adpcm " : "") + "'" + path + "' '" + samples + "' " +
+                                                   c.arguments + " 2>&1"),
+                  "");
+        const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(samples);
+        ASSERT_EQ(raw.size(), c.frames * 2 * (c.floats ? 4 : 2));
+        std::vector<float> expected(c.frames * 2);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (c.floats) {
+                std::memcpy(&expected[i], raw.data() + i * 4, 4);
+            } else {
+                int16_t v;
+                std::memcpy(&v, raw.data() + i * 2, 2);
+                expected[i] = float(v);
+            }
+        }
 
-    std::vector<uint8_t> memory;
-    const int32_t stream = Open(memory);
-    ASSERT_GE(stream, 0);
-    const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
-    ASSERT_GE(request, 0);
-    std::vector<float> left, right;
-    RequestStatusInfo status;
-    for (int i = 0; i < 400; ++i) {
-        Update();
-        // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
-        left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
-        right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
-        GetRequestStatus(request, status);
-        if (status.state == RequestState::Unknown && left.size() > 20 * 256)
-            break;
+        std::vector<uint8_t> memory;
+        const int32_t stream = Open(memory);
+        ASSERT_GE(stream, 0);
+        const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
+        ASSERT_GE(request, 0);
+        std::vector<float> left, right;
+        RequestStatusInfo status;
+        for (int i = 0; i < 400; ++i) {
+            Update();
+            // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
+            left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
+            right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
+            GetRequestStatus(request, status);
+            if (status.state == RequestState::Unknown && left.size() > 20 * 256)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(status.state, RequestState::Unknown) << c.arguments; // completed
+        EXPECT_EQ(CloseStream(stream), 0);
+        Update(); // the closed voices' carry
+
+        // Frame n of channel k comes out as its 16-bit-scale value x 3.05e-5, gap-free from the start.
+        const size_t start =
+            size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+        ASSERT_LE(start + c.frames, left.size());
+        for (size_t n = 0; n < c.frames; ++n) {
+            ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n << c.arguments;
+            ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n << c.arguments;
+        }
+    }
+}
+
+TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
+{
+    // Both streams from the chunked-stream generator: 4,000 stereo PCM frames and a stereo
+    // layer-3 sweep at the System's 48,000 Hz. The model hears the PCM samples and the packet
+    // decoder's own decode of the layer-3 packets (its match with mpg123 is checked above),
+    // panned, mixed, faded and scaled as the bridge must, then written at 16 bits by the
+    // recorder; the PCM stream drops to half volume at block 12.
+    test::ModelFolder folder;
+    const std::string pcm = folder.Path("pcm.stream"), pcmSamples = folder.Path("pcm.samples");
+    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' '" +
+                                               pcm + "' '" + pcmSamples + "' 2 48000 1000 4 2>&1"),
+              "");
+    const char* synth = "0.3 sine 300-5000 vol 0.5";
+    const layer3test::Layer3Stream l3 = layer3test::MakeLayer3Stream(synth, 48000, 2, "j", 192);
+    ASSERT_GE(l3.granuleAt.size(), 24u);
+    const std::string wav = folder.Path("s.wav"), mp3 = folder.Path("s.mp3"), l3Stream = folder.Path("l3.stream");
+    ASSERT_EQ(compat::dsound::test::RunCommand("sox -D -n -r 48000 -c 2 -b 16 '" + wav + "' synth " + synth +
+                                               " 2>&1 && lame --quiet --nores -t -m j -b 192 '" + wav + "' '" + mp3 +
+                                               "' 2>&1 && /usr/bin/python3 '" + test::ModelScript("chunked_stream.py") +
+                                               "' layer3 '" + l3Stream + "' '" + mp3 + "' 4 2>&1"),
+              "");
+
+    // The model's inputs: the PCM samples and the packet decoder's frames, as float32.
+    const std::vector<uint8_t> raw = compat::dsound::test::ReadWholeFile(pcmSamples);
+    ASSERT_EQ(raw.size(), 4000u * 2 * 2);
+    std::vector<float> pcmFloats(raw.size() / 2);
+    for (size_t i = 0; i < pcmFloats.size(); ++i) {
+        int16_t v;
+        std::memcpy(&v, raw.data() + i * 2, 2);
+        pcmFloats[i] = float(v);
+    }
+    test::WriteBytes(folder.Path("pcm.f32"), pcmFloats.data(), pcmFloats.size() * 4);
+    codecs::ZoLayer3PacketDecoder direct(2);
+    ASSERT_EQ(direct.SetPacket(l3.packets.data(), int32_t(l3.packets.size()), -1), 0);
+    const size_t l3Frames = l3.granuleAt.size() * 576 - 1105;
+    std::vector<float> a(l3Frames + 2000), b(l3Frames + 2000), l3Floats;
+    float* out[2] = {a.data(), b.data()};
+    size_t got = 0;
+    for (uint32_t n; (n = direct.Read(out, 1000)) > 0;) {
+        got += n;
+        out[0] += n;
+        out[1] += n;
+    }
+    ASSERT_EQ(got, l3Frames);
+    for (size_t i = 0; i < l3Frames; ++i) {
+        l3Floats.push_back(a[i]);
+        l3Floats.push_back(b[i]);
+    }
+    test::WriteBytes(folder.Path("l3.f32"), l3Floats.data(), l3Floats.size() * 4);
+
+    // Offline: the library's Send feeds a six-channel master SubMix recorded by an AIFF
+    // writer, and the Dac, last in the voice list, runs one update and one block per frame.
+    StopBridge();
+    mSystem->ExecuteCommandBuffer();
+    plugins::SubMixParams masterName{"Master"};
+    const VoiceCreationRecord masterRecords[] = {{&masterName, &plugins::SubMix::Descriptor(), 6},
+                                                 {nullptr, &plugins::AiffWriter::Descriptor(), 6}};
+    PlugIn** masterPlugIns = nullptr;
+    mSystem->Lock();
+    ASSERT_NE(Voice::Create(3, 2, masterRecords, &masterPlugIns, mSystem), nullptr);
+    mSystem->Unlock();
+    mSystem->ExecuteCommandBuffer();
+    mSystem->SetMasterSubMix(masterPlugIns[0]);
+    StartLibrary();
+    compat::dsound::ResetConfig();
+    const VoiceCreationRecord dacRecord{nullptr, &Dac::Descriptor(), 0};
+    PlugIn** dacPlugIns = nullptr;
+    mSystem->Lock();
+    ASSERT_NE(Voice::Create(200, 1, &dacRecord, &dacPlugIns, mSystem), nullptr);
+    mSystem->Unlock();
+    mSystem->ExecuteCommandBuffer();
+    auto* dac = static_cast<Dac*>(dacPlugIns[0]);
+    ASSERT_TRUE(dac->StartAndWait(Dac::kStartOffline));
+    mSystem->SetSampleRate(48000.0f);
+    const std::string aiff = folder.Path("mix.aiff");
+    plugins::AiffWriter::StartParams record{aiff.c_str()};
+    mSystem->Lock();
+    masterPlugIns[1]->HandleEvent(plugins::AiffWriter::EVENT_START, &record);
+    mSystem->Unlock();
+
+    RegisterLayer3Decoders();
+    std::vector<uint8_t> memoryA, memoryB;
+    const int32_t pcmStream = Open(memoryA);
+    const int32_t l3StreamIndex = Open(memoryB);
+    ASSERT_GE(pcmStream, 0);
+    ASSERT_GE(l3StreamIndex, 0);
+    ASSERT_GE(QueueRequest(pcmStream, 0, pcm.c_str(), 0, 0), 0);
+    ASSERT_GE(QueueRequest(l3StreamIndex, 0, l3Stream.c_str(), 0, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both files read ahead
+
+    constexpr uint32_t kBlocks = 72, kChange = 12;
+    int32_t starts[2] = {-1, -1}, groups[2] = {-1, -1};
+    for (uint32_t u = 0; u < kBlocks; ++u) {
+        if (u == kChange) {
+            ASSERT_EQ(SetStreamVolume(pcmStream, -1, 0.5f), 0);
+        }
+        dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
+        const int32_t streams[2] = {pcmStream, l3StreamIndex};
+        for (int k = 0; k < 2; ++k)
+            if (starts[k] < 0 && Voices().ValidateHandle(StreamVoiceGroup(streams[k])) >= 0) {
+                starts[k] = int32_t(u * 256);
+                groups[k] = StreamVoiceGroup(streams[k]);
+            }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(status.state, RequestState::Unknown); // completed
-    EXPECT_EQ(CloseStream(stream), 0);
-    std::filesystem::remove_all(folder);
-
-    // Sample n of channel c comes out as its 16-bit value x 3.05e-5, gap-free from the start.
-    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
-    ASSERT_LE(start + 4000, left.size());
-    for (size_t n = 0; n < 4000; ++n) {
-        ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n;
-        ASSERT_NEAR(right[start + n], expected[n * 2 + 1] * 3.05e-5f, 1e-6f) << n;
-    }
+    // The next frame's update writes the last block, then the stop writes the header.
+    mSystem->Lock();
+    masterPlugIns[1]->HandleEvent(plugins::AiffWriter::EVENT_STOP, nullptr);
+    mSystem->Unlock();
+    dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
+    dac->StopAndWait();
+    ASSERT_EQ(CloseStream(pcmStream), 0);
+    ASSERT_EQ(CloseStream(l3StreamIndex), 0);
+    ASSERT_GE(starts[0], 0);
+    ASSERT_GE(starts[1], 0);
+    ASSERT_LT(uint32_t(starts[0]), kChange * 256);
+    ASSERT_LT(starts[1] + l3Frames, kBlocks * 256u);
+    // The PCM stream's voices were allocated first.
+    ASSERT_LT(groups[0] & 0xFF, groups[1] & 0xFF);
+    ASSERT_EQ(compat::dsound::test::ReadWholeFile(aiff).size(), plugins::AiffWriter::kHeaderBytes + kBlocks * 256 * 6 * 2);
+    const std::string reply = test::RunModel(
+        "mix_model.py", "'" + aiff + "' " + std::to_string(kBlocks * 256) + " '" +
+                            folder.Path("pcm.f32") + "',2," + std::to_string(starts[0]) + "," +
+                            std::to_string(kChange * 256) + ",0.5 '" + folder.Path("l3.f32") + "',2," +
+                            std::to_string(starts[1]) + ",-1,1.0");
+    EXPECT_EQ(reply, "same " + std::to_string(kBlocks * 256) + "\n");
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)

@@ -75,6 +75,12 @@ TEST_F(StreamQueueTest, EntriesMoveToTheDecodersOnceEveryChannelHasReadThem)
     mQueues.ReleaseStreamFrames(mQueue, 0, 60);
     mQueues.ReleaseStreamFrames(mQueue, 1, 60);
     EXPECT_EQ(mQueues.InDecoderFrames(mQueue), 40u);
+    // A channel's taken blocks stay available until it releases their frames: channel 0 took
+    // 150 and released 60, channel 1 holds 40 of its first block and 50 still queued.
+    EXPECT_EQ(mQueues.FramesAvailable(mQueue, 0), 90u);
+    EXPECT_EQ(mQueues.FramesAvailable(mQueue, 1), 90u);
+    mQueues.ReleaseStreamFrames(mQueue, 0, 500);
+    EXPECT_EQ(mQueues.FramesAvailable(mQueue, 0), 0u);
     EXPECT_TRUE(mLog.released.empty());
     mQueues.DeliverNotices();
     ASSERT_EQ(mLog.released.size(), 1u);

@@ -171,6 +171,59 @@ TEST_F(VoicePoolTest, AnEnvelopePastItsLastSegmentStopsTheGroup)
     EXPECT_EQ(mPool.ValidateHandle(handle), kBadHandle);
 }
 
+TEST_F(VoicePoolTest, AVolumeTableStepsEachTickAndACurveMapsTheResult)
+{
+    const int32_t handle = StartMono();
+    const uint8_t table[] = {127, 0, 64};
+    float curve[128];
+    for (int i = 0; i < 128; ++i)
+        curve[i] = float(i) * 0.001f;
+    ASSERT_EQ(mPool.SetVolumeTable(handle, table, 3), 0);
+    // Table value / 127 per tick, wrapping; the voice sits on speaker 0 at gain 1.
+    const float plain[] = {1.0f, 0.0f, 64.0f / 127.0f, 1.0f};
+    for (float expected : plain) {
+        EXPECT_NEAR(mMixer.Voice(0)->target[0], expected, 1e-6f);
+        mPool.Tick();
+    }
+    // With the curve, from index 0 again: entries at round(volume x 127) = 127, 0, 64.
+    ASSERT_EQ(mPool.SetVolumeCurve(handle, curve), 0);
+    const float curved[] = {0.127f, 0.0f, 0.064f, 0.127f};
+    ASSERT_EQ(mPool.SetVolumeTable(handle, table, 3), 0);
+    for (float expected : curved) {
+        EXPECT_NEAR(mPool.Voice(0)->effectiveVolume, expected, 1e-6f);
+        EXPECT_NEAR(mMixer.Voice(0)->target[0], expected, 1e-6f);
+        mPool.Tick();
+    }
+    ASSERT_EQ(mPool.SetVolumeTable(handle, nullptr, 0), 0);
+    ASSERT_EQ(mPool.SetVolume(handle, 0.5f), 0); // round(63.5) = 64
+    EXPECT_NEAR(mPool.Voice(0)->effectiveVolume, 0.064f, 1e-6f);
+    ASSERT_EQ(mPool.SetVolumeCurve(handle, nullptr), 0);
+    EXPECT_NEAR(mPool.Voice(0)->effectiveVolume, 0.5f, 1e-6f);
+    EXPECT_EQ(mPool.SetVolumeCurve(handle + 256, curve), kBadHandle);
+}
+
+TEST_F(VoicePoolTest, AVibratoTableMovesThePitchEachTick)
+{
+    const int32_t handle = StartMono();
+    const uint8_t table[] = {64, 128, 0, 96};
+    ASSERT_EQ(mPool.SetPitch(handle, 300), 0);
+    ASSERT_EQ(mPool.SetVibrato(handle, table, 4, 100), 0);
+    // 300 cents plus 100 x (value - 64) / 64: 300, 400, 200, 350, then 300 again; the ratios
+    // from the fractional-octave table by hand.
+    const uint32_t ratios[] = {4864, 5168, 4592, 5008, 4864};
+    for (uint32_t expected : ratios) {
+        EXPECT_EQ(mPool.Voice(0)->effectivePitch, expected);
+        mPool.Tick();
+    }
+    // Index 1 now (400 cents) on 48000 Hz data at 48000 Hz: step 65536 x 5168 / 4096.
+    ASSERT_NE(mMixer.Voice(0)->resampler, nullptr);
+    EXPECT_EQ(static_cast<ResamplerNode*>(mMixer.Voice(0)->resampler)->step, 82688u);
+    ASSERT_EQ(mPool.SetVibrato(handle, nullptr, 0, 0), 0);
+    EXPECT_EQ(mPool.Voice(0)->effectivePitch, 4864u);
+    mPool.Tick();
+    EXPECT_EQ(mPool.Voice(0)->effectivePitch, 4864u);
+}
+
 TEST(ChannelTables, ChannelsAndMembers)
 {
     struct Case

@@ -33,8 +33,7 @@ def generate(seed, count):
     return bytes(out)
 
 
-def decode(data):
-    h1 = h2 = F(0)
+def decode(data, h1=F(0), h2=F(0)):
     out = []
     pos = 0
     while pos < len(data):
@@ -78,4 +77,5 @@ def main():
     print('made')
 
 
-main()
+if __name__ == '__main__':
+    main()
