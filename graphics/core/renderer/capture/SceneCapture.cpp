@@ -1,0 +1,284 @@
+#include "graphics/core/renderer/capture/SceneCapture.h"
+
+#include "graphics/world/PngSaving.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace OV::Graphics {
+
+namespace {
+
+constexpr int32_t kSnapshotSwitch = 1;
+constexpr int32_t kCubeSwitch = 0;
+
+// Look directions and up vectors of cube faces 0..5 in a z-up world: +x, -x, +z, -z, +y, -y,
+// the order of the cube texture's faces (+X, -X, +Y, -Y, +Z, -Z with the world's z as the
+// texture's Y).
+constexpr float kFaceLook[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}};
+constexpr float kFaceUp[6][3] = {{0, 0, 1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}};
+
+} // namespace
+
+struct SceneCapture::SnapshotRequest
+{
+    CaptureLayerLists mLayers;
+    CaptureTarget mTarget;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mTiles = 1;
+    std::string mBaseName;
+    uint32_t mCompletion = 0;
+    bool mKeep = false;
+    bool mTargetHeld = false;
+    // Set by the save job when it has finished; none while no job runs.
+    std::shared_ptr<std::atomic<bool>> mSaveDone;
+};
+
+SceneCapture::SceneCapture(ICaptureServices* services) : mServices(services) {}
+
+SceneCapture::~SceneCapture()
+{
+    if (mSnapshot && mSnapshot->mTargetHeld)
+        mServices->ReleaseTarget(mSnapshot->mTarget);
+    if (mCubeRunning)
+        mServices->ReleaseTarget(mCubeTarget);
+}
+
+SnapshotPlan SceneCapture::PlanSnapshot(int32_t requestedWidth, int32_t backWidth, int32_t backHeight)
+{
+    SnapshotPlan plan;
+    if (backWidth <= 0 || backHeight <= 0)
+        return plan;
+    const double aspect = double(backWidth) / double(backHeight);
+    int64_t width = std::max<int64_t>(requestedWidth, backWidth);
+    int32_t tiles = 1;
+    if (backWidth < width)
+        tiles = int32_t(std::min<int64_t>((width + backWidth - 1) / backWidth, kMaxSnapshotTiles));
+    // The image stays within kMaxSnapshotSide per side.
+    while (tiles > 1 && (int64_t(backWidth) * tiles > kMaxSnapshotSide || int64_t(backHeight) * tiles > kMaxSnapshotSide))
+        --tiles;
+    width = std::min<int64_t>(width, int64_t(backWidth) * tiles);
+    plan.mTiles = tiles;
+    plan.mHeight = int32_t(std::rint(double(width) / aspect));
+    plan.mWidth = backWidth * tiles;
+    return plan;
+}
+
+CaptureLayerLists SceneCapture::SortLayers(const std::vector<CaptureLayer>& layers, bool includeOverlay)
+{
+    CaptureLayerLists lists;
+    const uint32_t lastOverlay = includeOverlay ? 35 : 29;
+    for (const CaptureLayer& layer : layers)
+    {
+        if (layer.mOrder == 3)
+            continue;
+        if (layer.mOrder <= 9)
+            lists.mScene.push_back(layer.mLayer);
+        else if (layer.mOrder == 10)
+            lists.mOrder10.push_back(layer.mLayer);
+        else if (layer.mOrder <= lastOverlay)
+            lists.mOverlay.push_back(layer.mLayer);
+    }
+    return lists;
+}
+
+bool SceneCapture::TakeSnapshot(const SnapshotParams& given)
+{
+    if (mServices->GetSwitch(kSnapshotSwitch))
+        return false;
+    int32_t backWidth = 0;
+    int32_t backHeight = 0;
+    if (!mServices->GetBackBufferSize(backWidth, backHeight) || backWidth <= 0 || backHeight <= 0)
+        return false;
+    const SnapshotParams params = given.mBaseName ? given : SnapshotParams{};
+    const SnapshotPlan plan = PlanSnapshot(params.mWidth, backWidth, backHeight);
+
+    auto request = std::make_unique<SnapshotRequest>();
+    request->mWidth = plan.mWidth;
+    request->mHeight = plan.mHeight;
+    request->mTiles = plan.mTiles;
+    if (params.mBaseName)
+        request->mBaseName.assign(params.mBaseName, strnlen(params.mBaseName, kMaxBaseName));
+    request->mCompletion = params.mCompletionMessage;
+    request->mKeep = params.mKeep;
+    request->mTarget = mServices->AcquireTarget(plan.mWidth / plan.mTiles, plan.mHeight / plan.mTiles, kTargetFormat,
+                                                "TempSnapshot");
+    request->mTargetHeld = request->mTarget.IsValid();
+    mServices->PrepareSnapshotViewer(float(backWidth) / float(backHeight));
+    request->mLayers = SortLayers(mServices->GetLayers(), params.mIncludeOverlayLayers);
+
+    if (mSnapshot && mSnapshot->mTargetHeld)
+        mServices->ReleaseTarget(mSnapshot->mTarget);
+    mSnapshot = std::move(request);
+    mServices->QueueDrawRequest(kMsgSnapshotDrawn, 0);
+    mServices->SetSwitch(kSnapshotSwitch, true);
+    return true;
+}
+
+void SceneCapture::Draw(uint32_t messageId, int32_t value)
+{
+    if (messageId == kMsgSnapshotDrawn)
+    {
+        DrawSnapshot();
+        return;
+    }
+    if (messageId == kMsgCubeFaceDrawn && mCubeRunning && value >= 0 && value < 6)
+    {
+        CapturePass pass;
+        pass.mTarget = mCubeTarget;
+        pass.mWidth = mCubeSize;
+        pass.mHeight = mCubeSize;
+        pass.mFace = value;
+        std::copy(std::begin(kFaceLook[value]), std::end(kFaceLook[value]), pass.mLook);
+        std::copy(std::begin(kFaceUp[value]), std::end(kFaceUp[value]), pass.mUp);
+        std::copy(std::begin(mCubePosition), std::end(mCubePosition), pass.mPosition);
+        pass.mLayers = &mCubeLayers;
+        mServices->DrawPass(pass);
+    }
+}
+
+void SceneCapture::DrawSnapshot()
+{
+    if (!mSnapshot)
+        return;
+    SnapshotRequest& request = *mSnapshot;
+    int32_t w = 0;
+    int32_t h = 0;
+    const CaptureTarget target = mServices->GetCameraSnapshotTarget(w, h);
+    if (!target.IsValid() || w <= 0 || h <= 0)
+        return;
+    int32_t n = request.mTiles;
+    while (n > 1 && (int64_t(w) * n > kMaxSnapshotSide || int64_t(h) * n > kMaxSnapshotSide))
+        --n;
+    if (int64_t(w) > kMaxSnapshotSide || int64_t(h) > kMaxSnapshotSide)
+        return;
+
+    const int32_t width = w * n;
+    const int32_t height = h * n;
+    auto image = std::make_shared<std::vector<uint32_t>>(size_t(width) * size_t(height), 0u);
+    std::vector<uint32_t> pass(size_t(w) * size_t(h));
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < n; ++i)
+        {
+            CapturePass drawn;
+            drawn.mTarget = target;
+            drawn.mWidth = w;
+            drawn.mHeight = h;
+            drawn.mShiftX = float(i) / float(n);
+            drawn.mShiftY = float(j) / float(n);
+            drawn.mLayers = &request.mLayers;
+            mServices->DrawPass(drawn);
+            if (!mServices->ReadTargetPixels(target, pass.data()))
+                continue;
+            for (int32_t y = 0; y < h; ++y)
+            {
+                uint32_t* row = image->data() + size_t(y * n + j) * size_t(width) + size_t(i);
+                const uint32_t* from = pass.data() + size_t(y) * size_t(w);
+                for (int32_t x = 0; x < w; ++x)
+                    row[size_t(x) * size_t(n)] = from[x];
+            }
+        }
+    mImageWidth = width;
+    mImageHeight = height;
+
+    if (!request.mBaseName.empty())
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        request.mSaveDone = done;
+        std::string path = request.mBaseName + ".png";
+        std::shared_ptr<const std::vector<uint32_t>> pixels = image;
+        mServices->RunJob([path = std::move(path), pixels, width, height, done] {
+            SaveImageAsPng(path.c_str(), uint32_t(width), uint32_t(height), pixels->data(), 32, 0);
+            done->store(true, std::memory_order_release);
+        });
+    }
+    // The job reads the pixels; they are never written again.
+    mImage = std::move(image);
+}
+
+void SceneCapture::OnSnapshotDrawn(bool startEffect)
+{
+    if (!mSnapshot)
+        return;
+    if (mSnapshot->mTargetHeld)
+        mServices->ReleaseTarget(mSnapshot->mTarget);
+    mSnapshot->mTargetHeld = false;
+    if (startEffect)
+    {
+        if (mEffectStarted)
+            mServices->StopEffect(kSnapshotEffect);
+        mServices->StartEffect(kSnapshotEffect);
+        mEffectStarted = true;
+    }
+    if (!mSnapshot->mKeep)
+        EndSnapshot();
+}
+
+void SceneCapture::Update()
+{
+    if (!mSnapshot || !mSnapshot->mKeep || mSnapshot->mTargetHeld)
+        return;
+    if (!mSnapshot->mSaveDone || mSnapshot->mSaveDone->load(std::memory_order_acquire))
+        EndSnapshot();
+}
+
+void SceneCapture::EndSnapshot()
+{
+    const uint32_t completion = mSnapshot->mCompletion;
+    mSnapshot.reset();
+    mServices->SetSwitch(kSnapshotSwitch, false);
+    if (completion)
+        mServices->SendMessage(completion);
+}
+
+bool SceneCapture::CaptureCubeMap(const CubeCaptureParams& params)
+{
+    if (mCubeRunning || params.mFaceSize <= 0 || params.mFaceSize > kMaxSnapshotSide)
+        return false;
+    float position[3] = {params.mPosition[0], params.mPosition[1], params.mPosition[2]};
+    if (params.mUseCamera && !mServices->GetCameraPosition(position))
+        return false;
+    const CaptureTarget target = mServices->AcquireTarget(params.mFaceSize, params.mFaceSize, kCubeTargetFormat,
+                                                          "CubemapCapture");
+    if (!target.IsValid())
+        return false;
+    mServices->SetSwitch(kCubeSwitch, true);
+    mCubeRunning = true;
+    mCubeSize = params.mFaceSize;
+    mCubeTarget = target;
+    mCubeTexture = nullptr;
+    mCubeCompletion = params.mCompletionMessage;
+    std::copy(std::begin(position), std::end(position), mCubePosition);
+    mCubeLayers = SortLayers(mServices->GetLayers(), false);
+    for (int32_t face = 0; face < 6; ++face)
+        mServices->QueueDrawRequest(kMsgCubeFaceDrawn, face);
+    return true;
+}
+
+void SceneCapture::OnCubeFaceDrawn(int32_t face)
+{
+    if (!mCubeRunning || face < 0 || face > 5)
+        return;
+    if (face == 0)
+        mCubeTexture = mServices->CreateCubeTexture(mCubeSize);
+    if (mCubeTexture)
+    {
+        std::vector<uint32_t> pixels(size_t(mCubeSize) * size_t(mCubeSize));
+        if (mServices->ReadTargetPixels(mCubeTarget, pixels.data()))
+            mServices->WriteCubeFace(mCubeTexture, face, pixels.data());
+    }
+    if (face != 5)
+        return;
+    if (mCubeTexture)
+        mServices->SetCubeTexture(mCubeTexture);
+    mCubeTexture = nullptr;
+    mServices->ReleaseTarget(mCubeTarget);
+    mCubeRunning = false;
+    if (mCubeCompletion)
+        mServices->SendMessage(mCubeCompletion);
+    mServices->SetSwitch(kCubeSwitch, false);
+}
+
+} // namespace OV::Graphics
