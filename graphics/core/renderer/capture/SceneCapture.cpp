@@ -18,6 +18,19 @@ constexpr int32_t kCubeSwitch = 0;
 // texture's Y).
 constexpr float kFaceLook[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}};
 constexpr float kFaceUp[6][3] = {{0, 0, 1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}};
+// Queued captures: +x, -x, -z, +z, +y, -y.
+constexpr float kQueuedFaceLook[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
+constexpr float kQueuedFaceUp[6][3] = {{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1}};
+constexpr int32_t kDepthFormat = 75;
+
+void PointPass(CapturePass& pass, int32_t face, const float (&look)[6][3], const float (&up)[6][3],
+               const float (&position)[3])
+{
+    pass.mFace = face;
+    std::copy(std::begin(look[face]), std::end(look[face]), pass.mLook);
+    std::copy(std::begin(up[face]), std::end(up[face]), pass.mUp);
+    std::copy(std::begin(position), std::end(position), pass.mPosition);
+}
 
 } // namespace
 
@@ -44,6 +57,11 @@ SceneCapture::~SceneCapture()
         mServices->ReleaseTarget(mSnapshot->mTarget);
     if (mCubeRunning)
         mServices->ReleaseTarget(mCubeTarget);
+    for (const CaptureTarget& target : mQueuedTargets)
+        if (target.IsValid())
+            mServices->ReleaseTarget(target);
+    if (mQueuedDepth.IsValid())
+        mServices->ReleaseTarget(mQueuedDepth);
 }
 
 SnapshotPlan SceneCapture::PlanSnapshot(int32_t requestedWidth, int32_t backWidth, int32_t backHeight)
@@ -130,11 +148,21 @@ void SceneCapture::Draw(uint32_t messageId, int32_t value)
         pass.mTarget = mCubeTarget;
         pass.mWidth = mCubeSize;
         pass.mHeight = mCubeSize;
-        pass.mFace = value;
-        std::copy(std::begin(kFaceLook[value]), std::end(kFaceLook[value]), pass.mLook);
-        std::copy(std::begin(kFaceUp[value]), std::end(kFaceUp[value]), pass.mUp);
-        std::copy(std::begin(mCubePosition), std::end(mCubePosition), pass.mPosition);
+        PointPass(pass, value, kFaceLook, kFaceUp, mCubePosition);
         pass.mLayers = &mCubeLayers;
+        mServices->DrawPass(pass);
+    }
+    if (messageId == kMsgQueuedCubeFaceDrawn && mQueuedRunning && value >= 0 && value < 6)
+    {
+        const QueuedCubeCapture& request = mQueued.front();
+        CapturePass pass;
+        pass.mTarget = mQueuedTargets[value];
+        pass.mWidth = request.mFaceSize;
+        pass.mHeight = request.mFaceSize;
+        PointPass(pass, value, kQueuedFaceLook, kQueuedFaceUp, request.mPosition);
+        pass.mFar = 2.0f * request.mDistance;
+        pass.mDepth = mQueuedDepth;
+        pass.mLayers = &mQueuedLayers;
         mServices->DrawPass(pass);
     }
 }
@@ -218,10 +246,80 @@ void SceneCapture::OnSnapshotDrawn(bool startEffect)
 
 void SceneCapture::Update()
 {
+    if (!mCubeRunning && !mQueuedRunning && !mQueued.empty())
+        StartQueuedCube();
     if (!mSnapshot || !mSnapshot->mKeep || mSnapshot->mTargetHeld)
         return;
     if (!mSnapshot->mSaveDone || mSnapshot->mSaveDone->load(std::memory_order_acquire))
         EndSnapshot();
+}
+
+CaptureLayerLists SceneCapture::SortQueuedLayers(const std::vector<CaptureLayer>& layers)
+{
+    CaptureLayerLists lists;
+    for (const CaptureLayer& layer : layers)
+    {
+        const uint32_t o = layer.mOrder;
+        if (o == 0 || o == 3 || o == 4 || o == 8 || o == 9)
+            lists.mScene.push_back(layer.mLayer);
+        else if (o == 10)
+            lists.mOrder10.push_back(layer.mLayer);
+        else if ((o >= 11 && o <= 19) || o == 23 || o == 24 || (o >= 26 && o <= 28))
+            lists.mOverlay.push_back(layer.mLayer);
+    }
+    return lists;
+}
+
+void SceneCapture::QueueCubeCapture(const QueuedCubeCapture& request)
+{
+    if (request.mFaceSize > 0 && request.mFaceSize <= kMaxSnapshotSide)
+        mQueued.push_back(request);
+}
+
+void SceneCapture::StartQueuedCube()
+{
+    const QueuedCubeCapture& request = mQueued.front();
+    const int32_t size = request.mFaceSize;
+    mQueuedDepth = mServices->AcquireTarget(size, size, kDepthFormat, "CubemapCaptureDepth");
+    mQueuedLayers = SortQueuedLayers(mServices->GetLayers());
+    mQueuedCube = nullptr;
+    mQueuedRunning = true;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        mQueuedTargets[face] = mServices->AcquireTarget(size, size, kCubeTargetFormat, "CubemapCapture");
+        mServices->QueueDrawRequest(kMsgQueuedCubeFaceDrawn, face);
+    }
+}
+
+void SceneCapture::OnQueuedCubeFaceDrawn(int32_t face)
+{
+    if (!mQueuedRunning || face < 0 || face > 5)
+        return;
+    const QueuedCubeCapture request = mQueued.front();
+    if (face == 0)
+        mQueuedCube = mServices->CreateCubeTexture(request.mFaceSize);
+    CaptureTarget& target = mQueuedTargets[face];
+    if (mQueuedCube && target.IsValid())
+    {
+        std::vector<uint32_t> pixels(size_t(request.mFaceSize) * size_t(request.mFaceSize));
+        if (mServices->ReadTargetPixels(target, pixels.data()))
+            mServices->WriteCubeFace(mQueuedCube, face, pixels.data());
+    }
+    if (target.IsValid())
+        mServices->ReleaseTarget(target);
+    target = CaptureTarget{};
+    if (face != 5)
+        return;
+    if (mQueuedCube)
+        mServices->StoreCubeTexture(request.mHolder, mQueuedCube);
+    mQueuedCube = nullptr;
+    if (request.mCompletionMessage)
+        mServices->SendMessage(request.mCompletionMessage);
+    if (mQueuedDepth.IsValid())
+        mServices->ReleaseTarget(mQueuedDepth);
+    mQueuedDepth = CaptureTarget{};
+    mQueuedRunning = false;
+    mQueued.pop_front();
 }
 
 void SceneCapture::EndSnapshot()

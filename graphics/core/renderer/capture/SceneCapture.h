@@ -14,6 +14,7 @@
 // manager are reached through ICaptureServices.
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ struct CapturePass
     float mLook[3] = {0, 0, 0};
     float mUp[3] = {0, 0, 0};
     float mPosition[3] = {0, 0, 0};
+    float mNear = 0.1f;
+    float mFar = 10000.0f;
+    CaptureTarget mDepth; // invalid: the target's own depth
     const CaptureLayerLists* mLayers = nullptr;
 };
 
@@ -107,6 +111,8 @@ public:
     virtual void* CreateCubeTexture(int32_t size) = 0;
     virtual bool WriteCubeFace(void* cube, int32_t face, const void* pixels) = 0;
     virtual void SetCubeTexture(void* cube) = 0;
+    // A queued capture's cube texture goes to the holder its request named.
+    virtual void StoreCubeTexture(void* holder, void* cube) = 0;
 };
 
 struct SnapshotParams
@@ -123,6 +129,17 @@ struct CubeCaptureParams
     int32_t mFaceSize = 0;
     float mPosition[3] = {0, 0, 0};
     bool mUseCamera = false;
+    uint32_t mCompletionMessage = 0;
+};
+
+// A cube capture the effects renderer queues: drawn with a depth raster of its own and a far
+// clip of twice the distance.
+struct QueuedCubeCapture
+{
+    int32_t mFaceSize = 0;
+    float mPosition[3] = {0, 0, 0};
+    float mDistance = 0.0f;
+    void* mHolder = nullptr;
     uint32_t mCompletionMessage = 0;
 };
 
@@ -157,13 +174,20 @@ public:
     bool TakeSnapshot(const SnapshotParams& params);
     // Message 0x1C7F90A.
     bool CaptureCubeMap(const CubeCaptureParams& params);
+    // Waits until the update finds no capture running.
+    void QueueCubeCapture(const QueuedCubeCapture& request);
+    // The layer lists of queued captures: orders 0, 3, 4, 8, 9; 10; 11..19, 23, 24, 26..28.
+    static CaptureLayerLists SortQueuedLayers(const std::vector<CaptureLayer>& layers);
     // The renderer runs a queued draw request.
     void Draw(uint32_t messageId, int32_t value);
     // Message 0x1C91267.
     void OnSnapshotDrawn(bool startEffect);
     // Message 0x1C91276.
     void OnCubeFaceDrawn(int32_t face);
-    // Ends a kept snapshot once its save job has finished.
+    // Message 0x1C9127B.
+    void OnQueuedCubeFaceDrawn(int32_t face);
+    // Ends a kept snapshot once its save job has finished; starts the first queued cube capture
+    // when no capture runs.
     void Update();
 
     // The assembled snapshot image of the last drawing (32-bit pixels) and its size.
@@ -176,6 +200,7 @@ private:
     struct SnapshotRequest;
     void DrawSnapshot();
     void EndSnapshot();
+    void StartQueuedCube();
 
     ICaptureServices* mServices;
     std::unique_ptr<SnapshotRequest> mSnapshot;
@@ -191,6 +216,13 @@ private:
     uint32_t mCubeCompletion = 0;
     float mCubePosition[3] = {0, 0, 0};
     CaptureLayerLists mCubeLayers;
+    // Queued cube captures; the front one runs while mQueuedRunning.
+    std::deque<QueuedCubeCapture> mQueued;
+    bool mQueuedRunning = false;
+    CaptureTarget mQueuedTargets[6];
+    CaptureTarget mQueuedDepth;
+    void* mQueuedCube = nullptr;
+    CaptureLayerLists mQueuedLayers;
 };
 
 } // namespace OV::Graphics

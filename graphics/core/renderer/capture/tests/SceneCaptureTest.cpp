@@ -84,6 +84,7 @@ public:
         return true;
     }
     void SetCubeTexture(void* cube) override { mHandedOver = cube; }
+    void StoreCubeTexture(void* holder, void* cube) override { mStored.push_back({holder, cube}); }
 
     // Runs the queued draw requests as the renderer does: draw, then the message.
     void RunRequests(SceneCapture& capture)
@@ -93,8 +94,10 @@ public:
             capture.Draw(id, value);
             if (id == kMsgSnapshotDrawn)
                 capture.OnSnapshotDrawn(false);
-            else
+            else if (id == kMsgCubeFaceDrawn)
                 capture.OnCubeFaceDrawn(value);
+            else
+                capture.OnQueuedCubeFaceDrawn(value);
         }
         mRequests.clear();
     }
@@ -126,6 +129,7 @@ public:
     int32_t mCubeSize = 0;
     std::vector<std::pair<int32_t, uint32_t>> mFaces;
     void* mHandedOver = nullptr;
+    std::vector<std::pair<void*, void*>> mStored;
 };
 
 class SceneCaptureTest : public ::testing::Test
@@ -196,6 +200,14 @@ TEST(SceneCaptureLayers, SortedByOrder)
     EXPECT_EQ(plain.mOrder10, (std::vector<IRenderLayer*>{l[3]}));
     EXPECT_EQ(plain.mOverlay, (std::vector<IRenderLayer*>{l[4], l[5]}));
     EXPECT_EQ(SceneCapture::SortLayers(layers, true).mOverlay, (std::vector<IRenderLayer*>{l[4], l[5], l[6]}));
+
+    // Queued cube captures: 0, 3, 4, 8, 9; 10; 11..19, 23, 24, 26..28.
+    const std::vector<CaptureLayer> queued = {{l[0], 3}, {l[1], 5}, {l[2], 10}, {l[3], 19},
+                                              {l[4], 20}, {l[5], 24}, {l[6], 25}, {l[7], 28}};
+    const CaptureLayerLists lists = SceneCapture::SortQueuedLayers(queued);
+    EXPECT_EQ(lists.mScene, (std::vector<IRenderLayer*>{l[0]}));
+    EXPECT_EQ(lists.mOrder10, (std::vector<IRenderLayer*>{l[2]}));
+    EXPECT_EQ(lists.mOverlay, (std::vector<IRenderLayer*>{l[3], l[5], l[7]}));
 }
 
 TEST_F(SceneCaptureTest, LargeSnapshotInterleavesNinePassesIntoThePng)
@@ -344,6 +356,46 @@ TEST_F(SceneCaptureTest, CubeCaptureFillsSixFacesInOrder)
     EXPECT_EQ(mServices.mHeld, 0);
     EXPECT_FALSE(mServices.mSwitches[0]);
     EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x77}));
+}
+
+TEST_F(SceneCaptureTest, QueuedCubeCapturesRunOneAfterAnother)
+{
+    SceneCapture capture(&mServices);
+    int holders[2] = {};
+    capture.QueueCubeCapture({32, {4, 5, 6}, 50.0f, &holders[0], 0x81});
+    capture.QueueCubeCapture({16, {0, 0, 0}, 10.0f, &holders[1], 0x82});
+    EXPECT_TRUE(mServices.mRequests.empty()) << "the update starts them";
+    capture.Update();
+    ASSERT_EQ(mServices.mRequests.size(), 6u);
+    EXPECT_EQ(mServices.mRequests[0].first, kMsgQueuedCubeFaceDrawn);
+    EXPECT_EQ(mServices.mAcquired[0].mFormat, 75) << "a depth raster of its own";
+    EXPECT_EQ(mServices.mAcquired[0].mWidth, 32);
+    capture.Update();
+    EXPECT_EQ(mServices.mRequests.size(), 6u) << "one queued capture at a time";
+
+    mServices.RunRequests(capture);
+    const float looks[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
+    ASSERT_EQ(mServices.mPasses.size(), 6u);
+    for (int face = 0; face < 6; ++face)
+    {
+        const CapturePass& pass = mServices.mPasses[size_t(face)];
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(pass.mLook[a], looks[face][a]) << face;
+        EXPECT_EQ(pass.mFar, 100.0f);
+        EXPECT_EQ(pass.mPosition[2], 6.0f);
+        EXPECT_TRUE(pass.mDepth.IsValid());
+        EXPECT_EQ(mServices.mFaces[size_t(face)].first, face);
+    }
+    EXPECT_EQ(mServices.mStored, (std::vector<std::pair<void*, void*>>{{&holders[0], &mServices.mCube}}));
+    EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x81}));
+    EXPECT_EQ(mServices.mHeld, 0) << "face targets and the depth raster are released";
+
+    capture.Update();
+    ASSERT_EQ(mServices.mRequests.size(), 6u);
+    mServices.RunRequests(capture);
+    EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x81, 0x82}));
+    EXPECT_EQ(mServices.mCubeSize, 16);
+    EXPECT_EQ(mServices.mHeld, 0);
 }
 
 } // namespace
