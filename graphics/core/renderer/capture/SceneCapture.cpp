@@ -1,5 +1,6 @@
 #include "graphics/core/renderer/capture/SceneCapture.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "graphics/world/PngSaving.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 namespace OV::Graphics {
 
 namespace {
+
+constexpr uint32_t kHandledMessages[] = {kMsgTakeSnapshot,    kMsgCaptureCubeMap,         kMsgSnapshotDrawn,
+                                         kMsgCubeFaceDrawn,   kMsgQueuedCubeFaceDrawn,    kMsgSceneCaptureFinished,
+                                         0x01C7FD85,          0x0202CE02,                 0x01FB2458};
 
 constexpr int32_t kSnapshotSwitch = 1;
 constexpr int32_t kCubeSwitch = 0;
@@ -53,6 +58,7 @@ SceneCapture::SceneCapture(ICaptureServices* services) : mServices(services) {}
 
 SceneCapture::~SceneCapture()
 {
+    Shutdown();
     if (mSnapshot && mSnapshot->mTargetHeld)
         mServices->ReleaseTarget(mSnapshot->mTarget);
     if (mCubeRunning)
@@ -62,6 +68,66 @@ SceneCapture::~SceneCapture()
             mServices->ReleaseTarget(target);
     if (mQueuedDepth.IsValid())
         mServices->ReleaseTarget(mQueuedDepth);
+}
+
+void SceneCapture::Start(Zo::Messaging::MessageServer* messages)
+{
+    if (mMessages || !messages)
+        return;
+    mMessages = messages;
+    for (uint32_t id : kHandledMessages)
+        mMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
+}
+
+void SceneCapture::Shutdown()
+{
+    if (!mMessages)
+        return;
+    for (uint32_t id : kHandledMessages)
+        mMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
+    mMessages = nullptr;
+}
+
+bool SceneCapture::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    const auto* m = static_cast<const OV::MessageBasicRC*>(message);
+    auto word = [m](uint32_t slot) { return m ? m->GetUInt32(slot) : 0u; };
+    switch (messageId)
+    {
+    case kMsgTakeSnapshot: {
+        SnapshotParams params;
+        params.mBaseName = m ? m->GetStringParam(0) : nullptr;
+        params.mWidth = int32_t(word(1));
+        params.mCompletionMessage = word(2);
+        params.mKeep = word(3) != 0;
+        params.mIncludeOverlayLayers = word(4) == 1;
+        return TakeSnapshot(params);
+    }
+    case kMsgCaptureCubeMap: {
+        CubeCaptureParams params;
+        params.mFaceSize = int32_t(word(0));
+        for (uint32_t a = 0; a < 3; ++a)
+            params.mPosition[a] = m ? m->GetFloat(1 + a) : 0.0f;
+        params.mUseCamera = word(4) != 0;
+        params.mCompletionMessage = word(5);
+        return CaptureCubeMap(params);
+    }
+    case kMsgSnapshotDrawn:
+        OnSnapshotDrawn(word(0) != 0);
+        return true;
+    case kMsgCubeFaceDrawn:
+        OnCubeFaceDrawn(int32_t(word(0)));
+        return true;
+    case kMsgQueuedCubeFaceDrawn:
+        OnQueuedCubeFaceDrawn(int32_t(word(0)));
+        return true;
+    case kMsgSceneCaptureFinished:
+        if (word(0))
+            mServices->SendMessage(word(0));
+        return true;
+    default:
+        return false;
+    }
 }
 
 SnapshotPlan SceneCapture::PlanSnapshot(int32_t requestedWidth, int32_t backWidth, int32_t backHeight)

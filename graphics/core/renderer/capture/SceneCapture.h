@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 class IRenderLayer;
 
 namespace OV::Graphics {
@@ -151,7 +153,11 @@ struct SnapshotPlan
     int32_t mTiles = 1;  // n
 };
 
-class SceneCapture
+// Messages: 0x1C7F3DB (name, width, completion id, keep, include-overlay flag = 1),
+// 0x1C7F90A (face size, position x, y, z, camera flag, completion id), 0x1C91267 (start the
+// snapshot effect), 0x1C91276 and 0x1C9127B (face), 0x3EA7E1B (completion id to send on);
+// 0x1C7FD85, 0x202CE02 and 0x1FB2458 are registered and pass unhandled.
+class SceneCapture : public Zo::Messaging::IHandler
 {
 public:
     static constexpr int32_t kMaxSnapshotTiles = 4;
@@ -161,9 +167,14 @@ public:
     static constexpr int32_t kCubeTargetFormat = 22;
 
     explicit SceneCapture(ICaptureServices* services);
-    ~SceneCapture();
+    ~SceneCapture() override;
     SceneCapture(const SceneCapture&) = delete;
     SceneCapture& operator=(const SceneCapture&) = delete;
+
+    // Registers the message handler; Shutdown unregisters it.
+    void Start(Zo::Messaging::MessageServer* messages);
+    void Shutdown();
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     static SnapshotPlan PlanSnapshot(int32_t requestedWidth, int32_t backWidth, int32_t backHeight);
     // Sorts layers into the three lists: order 3 skipped, up to 9 the scene, 10 its own, 11 up to
@@ -203,6 +214,7 @@ private:
     void StartQueuedCube();
 
     ICaptureServices* mServices;
+    Zo::Messaging::MessageServer* mMessages = nullptr;
     std::unique_ptr<SnapshotRequest> mSnapshot;
     std::shared_ptr<const std::vector<uint32_t>> mImage;
     int32_t mImageWidth = 0;

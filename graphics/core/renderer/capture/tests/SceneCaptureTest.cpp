@@ -1,5 +1,7 @@
 #include "graphics/core/renderer/capture/SceneCapture.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -396,6 +398,59 @@ TEST_F(SceneCaptureTest, QueuedCubeCapturesRunOneAfterAnother)
     EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x81, 0x82}));
     EXPECT_EQ(mServices.mCubeSize, 16);
     EXPECT_EQ(mServices.mHeld, 0);
+}
+
+TEST_F(SceneCaptureTest, MessagesDriveCapturesUntilShutdown)
+{
+    Zo::Messaging::MessageServer server;
+    ASSERT_TRUE(server.Init());
+    SceneCapture capture(&mServices);
+    capture.Start(&server);
+    auto send = [&server](uint32_t id, auto&& fill) {
+        auto* message = new OV::MessageBasicRC(id, 6);
+        message->AddRef();
+        fill(*message);
+        server.Send(id, message);
+        message->Release();
+    };
+    const std::string base = (mFolder / "sent").string();
+    send(kMsgTakeSnapshot, [&](OV::MessageBasicRC& m) {
+        m.SetStringParam(0, base.c_str());
+        m.SetInt32(1, 2000);
+        m.SetUInt32(2, 0x66);
+    });
+    ASSERT_EQ(mServices.mRequests.size(), 1u);
+    capture.Draw(kMsgSnapshotDrawn, 0);
+    EXPECT_EQ(mServices.mPasses.size(), 4u) << "2000 on 1280 takes two tiles";
+    send(kMsgSnapshotDrawn, [](OV::MessageBasicRC& m) { m.SetUInt32(0, 1); });
+    EXPECT_EQ(mServices.mEffects, (std::vector<int64_t>{0x044ED103}));
+    EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x66}));
+
+    send(kMsgCaptureCubeMap, [](OV::MessageBasicRC& m) {
+        m.SetInt32(0, 8);
+        m.SetFloat(1, 7.0f);
+        m.SetFloat(2, 8.0f);
+        m.SetFloat(3, 9.0f);
+        m.SetUInt32(5, 0x67);
+    });
+    ASSERT_EQ(mServices.mRequests.size(), 7u);
+    mServices.mPasses.clear();
+    for (int face = 0; face < 6; ++face)
+    {
+        capture.Draw(kMsgCubeFaceDrawn, face);
+        send(kMsgCubeFaceDrawn, [face](OV::MessageBasicRC& m) { m.SetInt32(0, face); });
+    }
+    ASSERT_EQ(mServices.mPasses.size(), 6u);
+    EXPECT_EQ(mServices.mPasses[0].mPosition[0], 7.0f);
+    EXPECT_EQ(mServices.mSent, (std::vector<uint32_t>{0x66, 0x67}));
+    send(kMsgSceneCaptureFinished, [](OV::MessageBasicRC& m) { m.SetUInt32(0, 0x68); });
+    EXPECT_EQ(mServices.mSent.back(), 0x68u);
+
+    capture.Shutdown();
+    send(kMsgTakeSnapshot, [](OV::MessageBasicRC&) {});
+    EXPECT_EQ(mServices.mRequests.size(), 7u) << "unregistered";
+    mServices.RunJobs();
+    server.Shutdown();
 }
 
 } // namespace
