@@ -80,7 +80,10 @@ public:
     std::vector<uint32_t> mTarget = std::vector<uint32_t>(size_t(kPassWidth) * kPassHeight);
 };
 
-std::string Base() { return (std::filesystem::temp_directory_path() / ("qm-bench-snapshot-" + std::to_string(getpid()))).string(); }
+std::string Base()
+{
+    return (std::filesystem::temp_directory_path() / ("qm-bench-snapshot-" + std::to_string(getpid()))).string();
+}
 
 void BM_SnapshotFile(benchmark::State& state)
 {

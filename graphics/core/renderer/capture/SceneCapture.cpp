@@ -141,7 +141,8 @@ SnapshotPlan SceneCapture::PlanSnapshot(int32_t requestedWidth, int32_t backWidt
     if (backWidth < width)
         tiles = int32_t(std::min<int64_t>((width + backWidth - 1) / backWidth, kMaxSnapshotTiles));
     // The image stays within kMaxSnapshotSide per side.
-    while (tiles > 1 && (int64_t(backWidth) * tiles > kMaxSnapshotSide || int64_t(backHeight) * tiles > kMaxSnapshotSide))
+    while (tiles > 1 &&
+           (int64_t(backWidth) * tiles > kMaxSnapshotSide || int64_t(backHeight) * tiles > kMaxSnapshotSide))
         --tiles;
     width = std::min<int64_t>(width, int64_t(backWidth) * tiles);
     plan.mTiles = tiles;

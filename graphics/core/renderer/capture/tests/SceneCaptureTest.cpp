@@ -252,7 +252,8 @@ TEST_F(SceneCaptureTest, LargeSnapshotInterleavesNinePassesIntoThePng)
     EXPECT_NE(check.find("3840x2160, 24-bit RGB"), std::string::npos) << check;
 
     // Image pixel (X, Y) is pixel (X / 3, Y / 3) of pass (Y % 3) x 3 + X % 3.
-    const std::array<std::array<int, 2>, 7> points{{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1000, 1001}, {3839, 2159}}};
+    const std::array<std::array<int, 2>, 7> points{
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1000, 1001}, {3839, 2159}}};
     std::string script = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.mode";
     std::string expected = "RGB";
     for (const auto& [x, y] : points)
