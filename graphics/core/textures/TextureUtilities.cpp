@@ -2,6 +2,7 @@
 
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "app/resources/ResourceManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 
@@ -47,8 +48,12 @@ cTexture* GetOrCreateRenderTexture(cTextureManager* manager, uint32_t instance, 
             found->ReleaseUse();
         }
     }
-    return manager->CreateTexture(instance, kRenderTextureGroup, width, height, 1, IsDepthFormat(format) ? 10 : 9,
-                                  format, 8);
+    cTexture* created = manager->CreateTexture(instance, kRenderTextureGroup, width, height, 1,
+                                               IsDepthFormat(format) ? 10 : 9, format, 8);
+    if (created)
+        if (ResourceManager* resources = ResourceManager::Get())
+            resources->CacheResource(manager->GetTextureResource(created), true);
+    return created;
 }
 
 bool CopyAlphaToA8(cTextureManager* manager, cTexture* a8, cTexture* argb)

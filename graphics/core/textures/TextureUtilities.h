@@ -16,7 +16,8 @@ inline constexpr uint32_t kMatchSize = 2;
 
 // The loaded texture of the instance in the render-texture group when its raster is usable and
 // matches as the flags ask; otherwise a new render texture (depth formats 71, 75, 77, 80, 82
-// as depth textures) of that size and format. One use held; null when none can be made.
+// as depth textures) of that size and format, whose resource the resource manager's caches
+// then track. One use held; null when none can be made.
 cTexture* GetOrCreateRenderTexture(cTextureManager* manager, uint32_t instance, uint32_t width, uint32_t height,
                                    uint32_t format, uint32_t matchFlags);
 

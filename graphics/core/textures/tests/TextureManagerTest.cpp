@@ -422,9 +422,16 @@ TEST_F(TextureManagerTest, TexturesFromMipChainsHoldTheChainsLevels)
 TEST_F(TextureManagerTest, RenderTexturesAreKeptWhenTheyMatch)
 {
     using namespace OV::Graphics;
+    KeepingCache cache;
+    mResources.RegisterCache(true, &cache, 0);
     cTexture* first = GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(Loaded(first));
+    // A new render texture's resource is tracked by the resource manager's caches.
+    IResourceObject* tracked = nullptr;
+    ASSERT_TRUE(mResources.FindCachedResource({0x77, kRasterResourceType, kRenderTextureGroup}, &tracked));
+    EXPECT_EQ(tracked, mManager.GetTextureResource(first));
+    tracked->Release();
     EXPECT_EQ(first->GetRaster()->flags & 0x0F, 9u); // a render texture
     EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 64, 32, 21, kMatchSize), first);
     EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 16, 16, 21, 0), first); // size not asked for
@@ -434,6 +441,7 @@ TEST_F(TextureManagerTest, RenderTexturesAreKeptWhenTheyMatch)
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->GetRaster()->width, 128u);
     EXPECT_EQ(GetOrCreateRenderTexture(&mManager, 0x77, 128, 32, 21, kMatchSize | kMatchFormat), other);
+    mResources.RegisterCache(false, &cache, 0);
 }
 
 TEST_F(TextureManagerTest, AlphaCopiesIntoAn8BitTexture)

@@ -1,0 +1,6 @@
+find_package(PNG QUIET)
+if(PNG_FOUND)
+  qm_add_bench(snapshot ${CMAKE_CURRENT_SOURCE_DIR}/SnapshotBench.cpp GraphicsCapture PNG::PNG)
+else()
+  message(STATUS "libpng not found: bench_snapshot skipped")
+endif()
