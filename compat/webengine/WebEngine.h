@@ -186,6 +186,9 @@ public:
     virtual void LoadState(IWebEngineView& view, int32_t state) = 0;
     // A navigation starts; the job's request headers may still be changed.
     virtual void Navigation(IWebEngineView& view, WebTransportJob& job) = 0;
+    // The request's headers are about to be sent (after the navigation notice); they may still
+    // be changed. True when the game changed them.
+    virtual bool RequestHeaders(IWebEngineView&, WebTransportJob&) { return false; }
     // The page calls a bound name.
     virtual void ScriptCall(IWebEngineView& view, const std::string& name, const std::vector<WebJSValue>& arguments,
                             WebJSValue& result) = 0;

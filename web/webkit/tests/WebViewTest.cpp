@@ -37,6 +37,15 @@ struct Listener : Zo::Messaging::IHandler
             mLoaded.push_back(static_cast<cWebViewLoadedMessage*>(message)->mView);
         if (id == kMsgWebViewNavigate)
             static_cast<cWebViewNavigateMessage*>(message)->mJob->requestHeaders.Set("X-Session", "s");
+        if (id == kMsgWebViewRequestHeaders)
+        {
+            auto* request = static_cast<cWebViewNavigateMessage*>(message);
+            EXPECT_FALSE(request->mResult) << "preset to false";
+            // The navigation's handler ran first.
+            if (request->mJob->requestHeaders.Get("X-Session"))
+                request->mJob->requestHeaders.Set("X-Token", "t");
+            request->mResult = true;
+        }
         return true;
     }
     std::vector<cWebView*> mLoaded;
@@ -65,6 +74,7 @@ protected:
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);
         mServer.AddHandler(&mListener, kMsgWebViewLoadFinished);
         mServer.AddHandler(&mListener, kMsgWebViewNavigate);
+        mServer.AddHandler(&mListener, kMsgWebViewRequestHeaders);
         mView.SetPosition(10, 20);
         ASSERT_TRUE(mView.Init(true));
     }
@@ -156,6 +166,8 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
     // The navigation message's handler added a request header before the fetch.
     ASSERT_FALSE(Engine().Requests().empty());
     EXPECT_NE(Engine().Requests().back().Get("X-Session"), nullptr);
+    // Then the request-headers message's handler, after it.
+    EXPECT_NE(Engine().Requests().back().Get("X-Token"), nullptr);
     EXPECT_EQ(mView.ChangedRect(), (WebViewRect{0, 0, 800, 600}));
     EXPECT_TRUE(mView.Tick());
 }
