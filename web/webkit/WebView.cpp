@@ -6,6 +6,10 @@
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebJSValueNode.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "graphics/core/maths/Vector.h"
+#include "graphics/world/IViewer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -49,6 +53,29 @@ WebModifiers ToModifiers(uint32_t bits)
 
 } // namespace
 
+class cWebView::ClockHandler final : public Zo::Messaging::IHandler
+{
+public:
+    ClockHandler(cWebView& view, Zo::Messaging::MessageServer* server) : mView(view), mServer(server) {}
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*) override
+    {
+        if (messageId == kMsgWebViewClockAdvance)
+            mView.ClearChangedRect();
+        return false;
+    }
+    cWebView& mView;
+    Zo::Messaging::MessageServer* mServer; // the one it was added to
+};
+
+namespace {
+IViewer* gPickViewer = nullptr;
+} // namespace
+
+void SetWebViewPickViewer(IViewer* viewer)
+{
+    gPickViewer = viewer;
+}
+
 cWebView::cWebView(int32_t width, int32_t height, bool transparent)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mTransparent(transparent)
 {
@@ -80,6 +107,7 @@ void cWebView::ForgetEngineViews()
         view->mEngineView = nullptr;
         view->mCallbacks.clear();
         view->mChanged = {};
+        view->StopClockHandler();
     }
     ViewMap().clear();
 }
@@ -88,6 +116,8 @@ bool cWebView::Init(bool show)
 {
     if (mEngineView)
         return true;
+    mPlacement = Transform();
+    mOffset = Transform();
     bool loadedNow = false;
     if (!IsWebEngineLoaded())
     {
@@ -109,6 +139,11 @@ bool cWebView::Init(bool show)
     }
     mEngineView->SetClientText("Client");
     ViewMap()[mEngineView] = this;
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+    {
+        mClockHandler = new ClockHandler(*this, server);
+        server->AddHandler(mClockHandler, kMsgWebViewClockAdvance);
+    }
     WebViewStarted(loadedNow);
     if (show)
         Show();
@@ -120,6 +155,7 @@ bool cWebView::Shutdown()
     Hide();
     if (mEngineView == nullptr)
         return true;
+    StopClockHandler();
     ViewMap().erase(mEngineView);
     GetWebKitHost().DestroyView(mEngineView);
     mEngineView = nullptr;
@@ -127,6 +163,15 @@ bool cWebView::Shutdown()
     mChanged = {};
     WebViewStopped();
     return true;
+}
+
+void cWebView::StopClockHandler()
+{
+    if (mClockHandler == nullptr)
+        return;
+    mClockHandler->mServer->RemoveHandler(mClockHandler, kMsgWebViewClockAdvance, Zo::Messaging::kPriorityAny);
+    delete mClockHandler;
+    mClockHandler = nullptr;
 }
 
 void SetWebViewTextureManager(cTextureManager* manager)
@@ -355,10 +400,44 @@ bool cWebView::UnbindScriptFunction(const char* name)
 
 bool cWebView::Pick(float x, float y, int32_t& pageX, int32_t& pageY) const
 {
+    if (m3D)
+        return Pick3D(x, y, pageX, pageY);
     if (!(mX <= x && x < mX + float(mWidth) && mY <= y && y < mY + float(mHeight)))
         return false;
     pageX = int32_t(x - mX);
     pageY = int32_t(y - mY);
+    return true;
+}
+
+bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const
+{
+    IViewer* viewer = gPickViewer;
+    if (viewer == nullptr)
+        if (auto* modes = static_cast<AppModeManager*>(GetModeManager()))
+            viewer = modes->GetViewer();
+    float p0[3], p1[3];
+    if (viewer == nullptr || !(mWidth3D > 0.0f && mHeight3D > 0.0f) || !viewer->GetSegmentUnderPoint(x, y, p0, p1))
+        return false;
+    Transform frame;
+    frame.Copy(mOffset);
+    frame.ConcatParent(mPlacement);
+    const float* normal = frame.mRotation.Row(1);
+    const float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float toPlane[3] = {frame.mPosition[0] - p0[0], frame.mPosition[1] - p0[1], frame.mPosition[2] - p0[2]};
+    const float denominator = Vector3Dot(normal, d);
+    if (denominator == 0.0f)
+        return false; // parallel
+    const float t = Vector3Dot(normal, toPlane) / denominator;
+    if (!(t >= 0.0f && t <= 1.0f))
+        return false;
+    float hit[3] = {p0[0] + t * d[0], p0[1] + t * d[1], p0[2] + t * d[2]};
+    frame.InverseTransformPoint(hit);
+    const float u = -hit[0];
+    const float v = -hit[2];
+    if (!(u >= 0.0f && u <= mWidth3D && v >= 0.0f && v <= mHeight3D))
+        return false;
+    pageX = int32_t(float(mWidth) * u / mWidth3D);
+    pageY = int32_t(float(mHeight) * v / mHeight3D);
     return true;
 }
 

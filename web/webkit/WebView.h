@@ -9,6 +9,8 @@
 // Main thread only. Every operation that needs the engine view does nothing and returns
 // false (or null) without one.
 
+#include "graphics/core/maths/Transform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,10 +57,13 @@ struct WebViewMouseEvent
 
 class cTexture;
 class cTextureManager;
+class IViewer;
 
 // The texture manager web views make their page textures with: the one set here, else the
 // graphics system's.
 void SetWebViewTextureManager(cTextureManager* manager);
+// The viewer 3-D views pick through: the one set here, else the mode manager's.
+void SetWebViewPickViewer(IViewer* viewer);
 
 class cWebView
 {
@@ -120,9 +125,19 @@ public:
     bool MouseMove(const WebViewMouseEvent& event);
     bool MouseWheel(const WebViewMouseEvent& event);
 
-    // The 2-D quad's place; a page position for a screen point, or false.
+    // The 2-D quad's place; a page position for a screen point, or false. On a 3-D view the
+    // point's view segment (through the viewer) meets the quad's plane: the plane through the
+    // frame's position (placement applied after offset) with the frame's local y axis as its
+    // normal; the quad spans local x from 0 to -width3D and z from 0 to -height3D, page (0, 0)
+    // at the frame's origin.
     void SetPosition(float x, float y) { mX = x, mY = y; }
     bool Pick(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    // Draw and pick in the world instead of on the screen (Init resets both transforms).
+    void Set3D(bool on) { m3D = on; }
+    bool Is3D() const { return m3D; }
+    Transform& Placement() { return mPlacement; }
+    Transform& Offset() { return mOffset; }
+    void Set3DSize(float width, float height) { mWidth3D = width, mHeight3D = height; }
     void SetName(const char* name) { mName = name; }
     const char* GetName() const { return mName; }
     int32_t Width() const { return mWidth; }
@@ -147,6 +162,9 @@ public:
     static void ForgetEngineViews();
 
 private:
+    class ClockHandler;
+    bool Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    void StopClockHandler();
     void SendMove(int32_t x, int32_t y);
     void SendButton(int32_t button, bool down, int32_t x, int32_t y);
     bool SendKey(uint32_t code, bool isCharacter, bool down);
@@ -170,6 +188,12 @@ private:
     bool mDynamicTexture = false;
     std::string mURL;
     std::unordered_map<std::string, IWebJavaScriptCallback*> mCallbacks;
+    bool m3D = false;
+    Transform mPlacement;
+    Transform mOffset;
+    float mWidth3D = 0.0f, mHeight3D = 0.0f;
+    // Clears the changed rectangle on each App clock advance while the view is initialised.
+    ClockHandler* mClockHandler = nullptr;
 };
 
 // The system's wheel-scroll line count (1 when the query fails) and the lines of a delta:
