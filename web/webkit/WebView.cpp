@@ -9,6 +9,10 @@
 #include "app/script/modes/AppModeManager.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "graphics/core/maths/Vector.h"
+#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "graphics/world/IViewer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
@@ -407,6 +411,94 @@ bool cWebView::Pick(float x, float y, int32_t& pageX, int32_t& pageY) const
     pageX = int32_t(x - mX);
     pageY = int32_t(y - mY);
     return true;
+}
+
+void cWebView::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    IViewer* viewer = viewers ? viewers[0] : nullptr;
+    if (viewer == nullptr || !viewer->BeginUpdate())
+        return;
+    DrawQuad(nullptr, mX, mY);
+    viewer->EndUpdate();
+}
+
+namespace {
+
+Materials::cMaterial* WebViewMaterial(const char* name)
+{
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    Materials::cMaterialManager* materials = graphics ? graphics->GetMaterialManager() : nullptr;
+    return materials ? materials->FindMaterial(Zo::StdC::FNV1HashString8NoCase(name), 0) : nullptr;
+}
+
+} // namespace
+
+void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
+{
+    Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+    if (draw == nullptr)
+        return;
+    if (m3D)
+    {
+        if (mMaterial3D == nullptr)
+            mMaterial3D = WebViewMaterial("WebView3D");
+        // Position, normal, colour, texture coordinates.
+        struct Vertex
+        {
+            float position[3];
+            float normal[3];
+            uint32_t colour;
+            float uv[2];
+        };
+        static_assert(sizeof(Vertex) == 36);
+        Transform frame;
+        frame.Copy(mPlacement);
+        frame.ConcatChild(mOffset);
+        const float w = mWidth3D, h = mHeight3D;
+        Vertex quad[4] = {{{0, 0, -h}, {}, 0xFFFFFFFFu, {0, 1}},
+                          {{-w, 0, -h}, {}, 0xFFFFFFFFu, {1, 1}},
+                          {{-w, 0, 0}, {}, 0xFFFFFFFFu, {1, 0}},
+                          {{0, 0, 0}, {}, 0xFFFFFFFFu, {0, 0}}};
+        for (Vertex& v : quad)
+            std::copy(frame.mRotation.Row(1), frame.mRotation.Row(1) + 3, v.normal);
+        Transform::TransformPoints(frame, 4, quad, sizeof(Vertex));
+        void* data = nullptr;
+        uint32_t stride = 0;
+        if (!draw->LockVertices(4, 4, &data, &stride))
+            return;
+        if (stride != sizeof(Vertex))
+        {
+            draw->Unlock();
+            return;
+        }
+        std::memcpy(data, quad, sizeof quad);
+        draw->Draw(Materials::kDrawQuads, mMaterial3D, mShownTexture, statistics);
+        return;
+    }
+    if (!AppPropertyList().GetBool(kWebViewDraw2DProperty))
+        return;
+    if (mMaterial2D == nullptr)
+        mMaterial2D = WebViewMaterial("WebView");
+    struct Vertex
+    {
+        float position[3];
+        float uv[2];
+    };
+    static_assert(sizeof(Vertex) == 20);
+    const float w = float(mWidth), h = float(mHeight);
+    const Vertex quad[4] = {{{x, y, 0}, {0, 0}}, {{x, y + h, 0}, {0, 1}}, {{x + w, y + h, 0}, {1, 1}},
+                            {{x + w, y, 0}, {1, 0}}};
+    void* data = nullptr;
+    uint32_t stride = 0;
+    if (!draw->LockVertices(1, 4, &data, &stride))
+        return;
+    if (stride != sizeof(Vertex))
+    {
+        draw->Unlock();
+        return;
+    }
+    std::memcpy(data, quad, sizeof quad);
+    draw->Draw(Materials::kDrawQuads, mMaterial2D, mShownTexture, statistics);
 }
 
 bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const

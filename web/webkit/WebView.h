@@ -10,6 +10,7 @@
 // false (or null) without one.
 
 #include "graphics/core/maths/Transform.h"
+#include "graphics/core/renderer/RenderLayer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct WebModifiers;
 // Messages the views send.
 inline constexpr uint32_t kMsgWebViewLoadFinished = 0x95452D3u; // message object: the cWebView
 inline constexpr uint32_t kMsgWebViewClockAdvance = 0x44EDD9Cu;
+// The App property switch that lets 2-D views draw their own quads.
+inline constexpr uint32_t kWebViewDraw2DProperty = 2;
 
 // The target of a page's call of a bound name.
 struct WebJSValueNode;
@@ -58,6 +61,10 @@ struct WebViewMouseEvent
 class cTexture;
 class cTextureManager;
 class IViewer;
+class cDrawStatistics;
+namespace Materials {
+struct cMaterial;
+}
 
 // The texture manager web views make their page textures with: the one set here, else the
 // graphics system's.
@@ -65,7 +72,8 @@ void SetWebViewTextureManager(cTextureManager* manager);
 // The viewer 3-D views pick through: the one set here, else the mode manager's.
 void SetWebViewPickViewer(IViewer* viewer);
 
-class cWebView
+// A view is also a render layer: Render draws its quad through the frame's first viewer.
+class cWebView : public IRenderLayer
 {
 public:
     // Script-call events carry at most this many arguments; more are refused.
@@ -76,8 +84,16 @@ public:
     cWebView(const cWebView&) = delete;
     cWebView& operator=(const cWebView&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    // When the first viewer's BeginUpdate succeeds: DrawQuad at the position, then EndUpdate.
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
+    // Draws the shown texture through the immediate-draw object. A 3-D view: the quad of the
+    // frame (placement after offset) with the "WebView3D" material, local corners (0, 0, -h),
+    // (-w, 0, -h), (-w, 0, 0), (0, 0, 0) with texture coordinates (0, 1), (1, 1), (1, 0),
+    // (0, 0). Otherwise, only while the App property switch kWebViewDraw2DProperty is set:
+    // the screen quad (x, y) to (x + width, y + height) with the "WebView" material.
+    void DrawQuad(cDrawStatistics* statistics, float x, float y);
 
     bool Init(bool show);
     bool Shutdown();
@@ -192,6 +208,8 @@ private:
     Transform mPlacement;
     Transform mOffset;
     float mWidth3D = 0.0f, mHeight3D = 0.0f;
+    Materials::cMaterial* mMaterial2D = nullptr; // looked up on first draw
+    Materials::cMaterial* mMaterial3D = nullptr;
     // Clears the changed rectangle on each App clock advance while the view is initialised.
     ClockHandler* mClockHandler = nullptr;
 };
