@@ -207,6 +207,8 @@ TEST_F(HttpTransportHandlerTest, RequestHeadersAndRedirectsAreTheTransportsOwn)
     EXPECT_EQ(Run(base + "/form", posted, WebMethod::kPost), WebTransferState::kDone);
     WebTransportJob getJob;
     getJob.requestHeaders.Set("Content-Type", "text/plain");
+    getJob.requestHeaders.Set("User-Agent", "E");
+    mEngine.StartupParameters().acceptLanguage = "de-DE, en;q=0.5";
     EXPECT_EQ(Run(base + "/form", got, WebMethod::kGet, 20.0, &getJob), WebTransferState::kDone);
 
     const auto requests = server.Requests();
@@ -221,7 +223,11 @@ TEST_F(HttpTransportHandlerTest, RequestHeadersAndRedirectsAreTheTransportsOwn)
     const std::string& get = requests[3].mHead;
     EXPECT_EQ(get.find("Content-Length"), std::string::npos) << get;
     EXPECT_EQ(get.find("Content-Type"), std::string::npos) << get;
-    EXPECT_EQ(get.find("Accept-Encoding: identity\r\n") == std::string::npos, false) << get;
+    EXPECT_NE(get.find("Accept-Encoding: identity\r\n"), std::string::npos) << get;
+    EXPECT_NE(get.find("Accept-Language: de-DE, en;q=0.5\r\n"), std::string::npos) << get;
+    // The engine's agent, then the client's.
+    EXPECT_NE(get.find("User-Agent: E Zo/2.0 (compatible)\r\n"), std::string::npos) << get;
+    EXPECT_NE(post.find("User-Agent: Zo/2.0 (compatible)\r\n"), std::string::npos) << post;
 }
 
 TEST_F(HttpTransportHandlerTest, HandlesRunOutAtTheStartupCountAndComeBack)
