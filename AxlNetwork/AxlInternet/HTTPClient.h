@@ -2,8 +2,8 @@
 // The framework's asynchronous HTTP/1.1 client. Submit queues a request and returns its id
 // at once; one worker thread per client takes the queued requests in order, keeps one plain
 // or TLS connection and reuses it for the next queued request to the same host, port and
-// kind, follows up to five redirects (http and https only, never from https to http),
-// reports progress and ends every job with a kHTTPEventRequestDone call of the listener.
+// kind, follows up to five redirects (http and https only, never from https to http;
+// SetFollowRedirects(false) leaves them to the caller), reports progress and ends every job with a kHTTPEventRequestDone call of the listener.
 // TLS sockets come from the process's ISSLSocketSource, plain ones from the network service
 // (or a fresh StreamSocket when there is none).
 
@@ -45,6 +45,9 @@ public:
     bool SetBufferSize(int32_t n);
     void SetTimeout(int32_t seconds) { mTimeout = seconds; }
     int32_t GetTimeout() const { return mTimeout; }
+    // Off: a 3xx answer ends its job (kHTTPResultHTTPError) with its head and body read.
+    void SetFollowRedirects(bool follow) { mFollowRedirects = follow; }
+    bool GetFollowRedirects() const { return mFollowRedirects; }
     void SetUserAgent(const char* text) { mUserAgent = text ? text : ""; }
     const std::string& GetUserAgent() const { return mUserAgent; }
     void SetListener(HTTPListenerFn fn, void* context);
@@ -109,6 +112,7 @@ private:
     std::list<HTTPJob> mQueue;
     HostAddressCache mAddressCache;
     int32_t mTimeout = 15;
+    std::atomic<bool> mFollowRedirects{true};
     std::atomic<uint64_t> mBytesSent{0};
     std::atomic<uint64_t> mBytesReceived{0};
     std::atomic<uint32_t> mConnectCount{0};

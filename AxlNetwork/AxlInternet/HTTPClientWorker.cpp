@@ -261,6 +261,7 @@ bool HTTPClient::Connect(WorkerThreadInfo& worker, HTTPJob& job, bool& reused)
                       mTimeout > 0 ? mTimeout * 1000 : -1);
     if (!success)
     {
+        job.mVerifyResult = ssl ? ssl->GetVerifyResult() : 0;
         base->Close();
         job.mResult = kHTTPResultConnectFailed;
         return false;
@@ -359,7 +360,7 @@ void HTTPClient::EvaluateStatus(HTTPJob& job, bool& redirected)
     case kHTTPMethodGet:
     case kHTTPMethodHead:
     case kHTTPMethodPost:
-        if (status >= 300 && status <= 303)
+        if (status >= 300 && status <= 303 && mFollowRedirects)
             redirected = FollowRedirect(job);
         else
             job.mResult = status == 401 ? kHTTPResultUnauthorized : kHTTPResultHTTPError;

@@ -58,6 +58,8 @@ struct HTTPJob
     void* mContext = nullptr;
     uint64_t mBytesRead = 0;
     uint64_t mBytesWritten = 0;
+    // Of a TLS connection that could not be made: the certificate verdict (0 none or good).
+    int32_t mVerifyResult = 0;
 };
 
 class HTTPClient;

@@ -286,7 +286,10 @@ bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std:
     if (!mStartup.userAgent.empty())
         job.requestHeaders.Set("User-Agent", mStartup.userAgent);
     if (mNotification)
+    {
         mNotification->Navigation(view, job);
+        mNotification->RequestHeaders(view, job);
+    }
 
     const std::string scheme = LowerScheme(url);
     IWebTransportHandler* handler = HandlerFor(scheme);
@@ -301,6 +304,7 @@ bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std:
             ReportError("Cannot read " + url, 3, 404);
             return false;
         }
+        mRequests.push_back(job.requestHeaders);
         ReportError("No transport for " + url, 3, 0);
         return false;
     }

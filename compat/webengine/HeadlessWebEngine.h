@@ -123,7 +123,8 @@ public:
     const std::deque<std::string>& CallLog() const { return mCallLog; }
     void ClearCallLog() { mCallLog.clear(); }
     const std::vector<std::string>& Errors() const { return mErrors; }
-    // The request header maps of every fetch, in order, as the handler saw them.
+    // The request header maps of every fetch, in order, as the handler saw them (as they were
+    // when no handler serves the scheme).
     const std::vector<WebHeaderMap>& Requests() const { return mRequests; }
     // Evaluating exactly text gives value.
     void AnswerEvaluation(const std::u16string& text, const WebJSValue& value) { mAnswers[text] = value; }

@@ -75,7 +75,8 @@ public:
     virtual void HeadersReady(WebTransportJob& job) = 0;
     // Body bytes arrive.
     virtual void Data(WebTransportJob& job, const void* bytes, size_t length) = 0;
-    // The transfer failed: text is the reason, kind 1 time-out, 2 certificate, 3 other.
+    // The transfer failed: text is the reason, kind 1 time-out, 2 certificate, 0 another
+    // network failure, 3 other.
     virtual void Error(WebTransportJob& job, const std::string& text, int32_t kind) = 0;
     // The response announces its body length / a location / a redirect to an absolute address.
     virtual void Length(WebTransportJob&, int64_t) {}
@@ -185,6 +186,9 @@ public:
     virtual void LoadState(IWebEngineView& view, int32_t state) = 0;
     // A navigation starts; the job's request headers may still be changed.
     virtual void Navigation(IWebEngineView& view, WebTransportJob& job) = 0;
+    // The request's headers are about to be sent (after the navigation notice); they may still
+    // be changed. True when the game changed them.
+    virtual bool RequestHeaders(IWebEngineView&, WebTransportJob&) { return false; }
     // The page calls a bound name.
     virtual void ScriptCall(IWebEngineView& view, const std::string& name, const std::vector<WebJSValue>& arguments,
                             WebJSValue& result) = 0;
@@ -297,6 +301,10 @@ struct WebStartupParameters
     bool flags[8] = {};
     float scale = 1.0f;
     uint32_t maxBytes = 0;
+    // The HTTP transport's connections (each at most 64) and its time-out.
+    uint32_t connections = 8;
+    uint32_t secondaryConnections = 4;
+    uint32_t timeoutSeconds = 30;
 };
 struct WebCookieParameters
 {

@@ -33,6 +33,10 @@ public:
     // The four view distances (10000 each until set).
     virtual void SetViewDistances(const float distances[4]) = 0;
 
+    // Brackets the draws of one render through the viewer: false draws nothing through it.
+    virtual bool BeginUpdate() { return true; }
+    virtual void EndUpdate() {}
+
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.
     virtual bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) = 0;

@@ -48,10 +48,10 @@ public:
     // Frees the pass record and the camera; whether a camera existed.
     bool Shutdown();
 
-    bool BeginUpdate();
+    bool BeginUpdate() override;
     // Bit 0 colour, bit 1 depth, bit 2 stencil (each only when its target can take it).
     bool ClearTargets(uint32_t flags);
-    void EndUpdate();
+    void EndUpdate() override;
 
     void SetCameraMatrix(const Matrix4& matrix);
     void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const;

@@ -1,4 +1,5 @@
 #include "web/webkit/WebKitHost.h"
+#include "web/webkit/HttpTransportHandler.h"
 #include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitFileSystem.h"
 #include "web/webkit/WebKitViewNotification.h"
@@ -190,9 +191,10 @@ bool cWebKitHost::Configure(const WebStartupParameters* startup, const WebCookie
     if (diskCache)
         mEngine->SetDiskCache(*diskCache);
     HostModule& m = Module();
-    if (m.services.makeHttpHandler)
+    if (!mHttpHandler)
     {
-        mHttpHandler = m.services.makeHttpHandler();
+        mHttpHandler = m.services.makeHttpHandler ? m.services.makeHttpHandler()
+                                                  : std::make_unique<cHttpTransportHandler>(*mEngine);
         if (mHttpHandler)
         {
             mEngine->AddTransportHandler(mHttpHandler.get(), u"http");

@@ -56,8 +56,9 @@ inline constexpr uint32_t kPropWebMaxKilobytes = 0x7F59BFC3u;
 inline constexpr uint32_t kPropWebScale = 0x1F65892Eu;
 
 // What the later web layers give the host: the engine's file system and notification object,
-// and makers of the transports for "http"/"https" and for the resource scheme. A missing
-// maker installs no handler.
+// and makers of the transports for "http"/"https" and for the resource scheme. Without a
+// maker the host installs its own (cHttpTransportHandler, cResourceTransportHandler); a maker
+// that gives null installs none.
 struct WebKitHostServices
 {
     ZoWebKit::IWebFileSystem* fileSystem = nullptr;

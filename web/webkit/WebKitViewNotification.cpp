@@ -40,6 +40,20 @@ void cWebKitViewNotification::Navigation(IWebEngineView& view, WebTransportJob& 
     SendNow(kMsgWebViewNavigate, new cWebViewNavigateMessage(web, &job));
 }
 
+bool cWebKitViewNotification::RequestHeaders(IWebEngineView& view, WebTransportJob& job)
+{
+    cWebView* web = cWebView::FromEngineView(&view);
+    if (web == nullptr)
+        return false;
+    auto* message = new cWebViewNavigateMessage(web, &job);
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+        server->Send(kMsgWebViewRequestHeaders, message);
+    const bool result = message->mResult;
+    message->Release();
+    return result;
+}
+
 void cWebKitViewNotification::ScriptCall(IWebEngineView& view, const std::string& name,
                                          const std::vector<WebJSValue>& arguments, WebJSValue& result)
 {

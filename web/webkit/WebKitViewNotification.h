@@ -5,6 +5,7 @@
 // - load state 5 sends kMsgWebViewLoadFinished at once, the view as message object;
 // - a navigation sends kMsgWebViewNavigate at once with a cWebViewNavigateMessage, whose
 //   handlers may change the request headers before the fetch;
+// - the request's headers, just before they go, send kMsgWebViewRequestHeaders the same way;
 // - a page call of a bound name goes to the view's callback.
 
 #include "compat/webengine/WebEngine.h"
@@ -13,8 +14,8 @@
 class cWebView;
 
 inline constexpr uint32_t kMsgWebViewNavigate = 0x9EFFA92u;
-// The request headers of a view's request, still open (the HTTP transport sends it before it
-// writes them); its message object is a cWebViewNavigateMessage of the request's job.
+// The request headers of a view's request, still open (sent after kMsgWebViewNavigate, before
+// the transport writes them); its message object is a cWebViewNavigateMessage of the job.
 inline constexpr uint32_t kMsgWebViewRequestHeaders = 0x9F15A31u;
 
 class cWebViewNavigateMessage : public Zo::Messaging::MessageRC
@@ -41,6 +42,8 @@ public:
                       int32_t kind) override;
     void LoadState(ZoWebKit::IWebEngineView& view, int32_t state) override;
     void Navigation(ZoWebKit::IWebEngineView& view, ZoWebKit::WebTransportJob& job) override;
+    // kMsgWebViewRequestHeaders at once, its result preset to false; the handlers' answer.
+    bool RequestHeaders(ZoWebKit::IWebEngineView& view, ZoWebKit::WebTransportJob& job) override;
     void ScriptCall(ZoWebKit::IWebEngineView& view, const std::string& name,
                     const std::vector<ZoWebKit::WebJSValue>& arguments, ZoWebKit::WebJSValue& result) override;
 };

@@ -6,6 +6,14 @@
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebJSValueNode.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "graphics/core/maths/Vector.h"
+#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "graphics/world/IViewer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -49,6 +57,29 @@ WebModifiers ToModifiers(uint32_t bits)
 
 } // namespace
 
+class cWebView::ClockHandler final : public Zo::Messaging::IHandler
+{
+public:
+    ClockHandler(cWebView& view, Zo::Messaging::MessageServer* server) : mView(view), mServer(server) {}
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*) override
+    {
+        if (messageId == kMsgWebViewClockAdvance)
+            mView.ClearChangedRect();
+        return false;
+    }
+    cWebView& mView;
+    Zo::Messaging::MessageServer* mServer; // the one it was added to
+};
+
+namespace {
+IViewer* gPickViewer = nullptr;
+} // namespace
+
+void SetWebViewPickViewer(IViewer* viewer)
+{
+    gPickViewer = viewer;
+}
+
 cWebView::cWebView(int32_t width, int32_t height, bool transparent)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mTransparent(transparent)
 {
@@ -80,6 +111,7 @@ void cWebView::ForgetEngineViews()
         view->mEngineView = nullptr;
         view->mCallbacks.clear();
         view->mChanged = {};
+        view->StopClockHandler();
     }
     ViewMap().clear();
 }
@@ -88,6 +120,8 @@ bool cWebView::Init(bool show)
 {
     if (mEngineView)
         return true;
+    mPlacement = Transform();
+    mOffset = Transform();
     bool loadedNow = false;
     if (!IsWebEngineLoaded())
     {
@@ -109,6 +143,11 @@ bool cWebView::Init(bool show)
     }
     mEngineView->SetClientText("Client");
     ViewMap()[mEngineView] = this;
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+    {
+        mClockHandler = new ClockHandler(*this, server);
+        server->AddHandler(mClockHandler, kMsgWebViewClockAdvance);
+    }
     WebViewStarted(loadedNow);
     if (show)
         Show();
@@ -120,6 +159,7 @@ bool cWebView::Shutdown()
     Hide();
     if (mEngineView == nullptr)
         return true;
+    StopClockHandler();
     ViewMap().erase(mEngineView);
     GetWebKitHost().DestroyView(mEngineView);
     mEngineView = nullptr;
@@ -127,6 +167,15 @@ bool cWebView::Shutdown()
     mChanged = {};
     WebViewStopped();
     return true;
+}
+
+void cWebView::StopClockHandler()
+{
+    if (mClockHandler == nullptr)
+        return;
+    mClockHandler->mServer->RemoveHandler(mClockHandler, kMsgWebViewClockAdvance, Zo::Messaging::kPriorityAny);
+    delete mClockHandler;
+    mClockHandler = nullptr;
 }
 
 void SetWebViewTextureManager(cTextureManager* manager)
@@ -355,10 +404,132 @@ bool cWebView::UnbindScriptFunction(const char* name)
 
 bool cWebView::Pick(float x, float y, int32_t& pageX, int32_t& pageY) const
 {
+    if (m3D)
+        return Pick3D(x, y, pageX, pageY);
     if (!(mX <= x && x < mX + float(mWidth) && mY <= y && y < mY + float(mHeight)))
         return false;
     pageX = int32_t(x - mX);
     pageY = int32_t(y - mY);
+    return true;
+}
+
+void cWebView::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    IViewer* viewer = viewers ? viewers[0] : nullptr;
+    if (viewer == nullptr || !viewer->BeginUpdate())
+        return;
+    DrawQuad(nullptr, mX, mY);
+    viewer->EndUpdate();
+}
+
+namespace {
+
+Materials::cMaterial* WebViewMaterial(const char* name)
+{
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    Materials::cMaterialManager* materials = graphics ? graphics->GetMaterialManager() : nullptr;
+    return materials ? materials->FindMaterial(Zo::StdC::FNV1HashString8NoCase(name), 0) : nullptr;
+}
+
+} // namespace
+
+void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
+{
+    Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+    if (draw == nullptr)
+        return;
+    if (m3D)
+    {
+        if (mMaterial3D == nullptr)
+            mMaterial3D = WebViewMaterial("WebView3D");
+        // Position, normal, colour, texture coordinates.
+        struct Vertex
+        {
+            float position[3];
+            float normal[3];
+            uint32_t colour;
+            float uv[2];
+        };
+        static_assert(sizeof(Vertex) == 36);
+        Transform frame;
+        frame.Copy(mPlacement);
+        frame.ConcatChild(mOffset);
+        const float w = mWidth3D, h = mHeight3D;
+        Vertex quad[4] = {{{0, 0, -h}, {}, 0xFFFFFFFFu, {0, 1}},
+                          {{-w, 0, -h}, {}, 0xFFFFFFFFu, {1, 1}},
+                          {{-w, 0, 0}, {}, 0xFFFFFFFFu, {1, 0}},
+                          {{0, 0, 0}, {}, 0xFFFFFFFFu, {0, 0}}};
+        for (Vertex& v : quad)
+            std::copy(frame.mRotation.Row(1), frame.mRotation.Row(1) + 3, v.normal);
+        Transform::TransformPoints(frame, 4, quad, sizeof(Vertex));
+        void* data = nullptr;
+        uint32_t stride = 0;
+        if (!draw->LockVertices(4, 4, &data, &stride))
+            return;
+        if (stride != sizeof(Vertex))
+        {
+            draw->Unlock();
+            return;
+        }
+        std::memcpy(data, quad, sizeof quad);
+        draw->Draw(Materials::kDrawQuads, mMaterial3D, mShownTexture, statistics);
+        return;
+    }
+    if (!AppPropertyList().GetBool(kWebViewDraw2DProperty))
+        return;
+    if (mMaterial2D == nullptr)
+        mMaterial2D = WebViewMaterial("WebView");
+    struct Vertex
+    {
+        float position[3];
+        float uv[2];
+    };
+    static_assert(sizeof(Vertex) == 20);
+    const float w = float(mWidth), h = float(mHeight);
+    const Vertex quad[4] = {{{x, y, 0}, {0, 0}}, {{x, y + h, 0}, {0, 1}}, {{x + w, y + h, 0}, {1, 1}},
+                            {{x + w, y, 0}, {1, 0}}};
+    void* data = nullptr;
+    uint32_t stride = 0;
+    if (!draw->LockVertices(1, 4, &data, &stride))
+        return;
+    if (stride != sizeof(Vertex))
+    {
+        draw->Unlock();
+        return;
+    }
+    std::memcpy(data, quad, sizeof quad);
+    draw->Draw(Materials::kDrawQuads, mMaterial2D, mShownTexture, statistics);
+}
+
+bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const
+{
+    IViewer* viewer = gPickViewer;
+    if (viewer == nullptr)
+        if (auto* modes = static_cast<AppModeManager*>(GetModeManager()))
+            viewer = modes->GetViewer();
+    float p0[3], p1[3];
+    if (viewer == nullptr || !(mWidth3D > 0.0f && mHeight3D > 0.0f) || !viewer->GetSegmentUnderPoint(x, y, p0, p1))
+        return false;
+    Transform frame;
+    frame.Copy(mOffset);
+    frame.ConcatParent(mPlacement);
+    const float* normal = frame.mRotation.Row(1);
+    const float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float toPlane[3] = {frame.mPosition[0] - p0[0], frame.mPosition[1] - p0[1], frame.mPosition[2] - p0[2]};
+    const float denominator = Vector3Dot(normal, d);
+    if (denominator == 0.0f)
+        return false; // parallel
+    const float t = Vector3Dot(normal, toPlane) / denominator;
+    if (!(t >= 0.0f && t <= 1.0f))
+        return false;
+    float hit[3] = {p0[0] + t * d[0], p0[1] + t * d[1], p0[2] + t * d[2]};
+    frame.InverseTransformPoint(hit);
+    const float u = -hit[0];
+    const float v = -hit[2];
+    if (!(u >= 0.0f && u <= mWidth3D && v >= 0.0f && v <= mHeight3D))
+        return false;
+    pageX = int32_t(float(mWidth) * u / mWidth3D);
+    pageY = int32_t(float(mHeight) * v / mHeight3D);
     return true;
 }
 

@@ -9,6 +9,9 @@
 // Main thread only. Every operation that needs the engine view does nothing and returns
 // false (or null) without one.
 
+#include "graphics/core/maths/Transform.h"
+#include "graphics/core/renderer/RenderLayer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +27,8 @@ struct WebModifiers;
 // Messages the views send.
 inline constexpr uint32_t kMsgWebViewLoadFinished = 0x95452D3u; // message object: the cWebView
 inline constexpr uint32_t kMsgWebViewClockAdvance = 0x44EDD9Cu;
+// The App property switch that lets 2-D views draw their own quads.
+inline constexpr uint32_t kWebViewDraw2DProperty = 2;
 
 // The target of a page's call of a bound name.
 struct WebJSValueNode;
@@ -55,12 +60,20 @@ struct WebViewMouseEvent
 
 class cTexture;
 class cTextureManager;
+class IViewer;
+class cDrawStatistics;
+namespace Materials {
+struct cMaterial;
+}
 
 // The texture manager web views make their page textures with: the one set here, else the
 // graphics system's.
 void SetWebViewTextureManager(cTextureManager* manager);
+// The viewer 3-D views pick through: the one set here, else the mode manager's.
+void SetWebViewPickViewer(IViewer* viewer);
 
-class cWebView
+// A view is also a render layer: Render draws its quad through the frame's first viewer.
+class cWebView : public IRenderLayer
 {
 public:
     // Script-call events carry at most this many arguments; more are refused.
@@ -71,8 +84,16 @@ public:
     cWebView(const cWebView&) = delete;
     cWebView& operator=(const cWebView&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    // When the first viewer's BeginUpdate succeeds: DrawQuad at the position, then EndUpdate.
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
+    // Draws the shown texture through the immediate-draw object. A 3-D view: the quad of the
+    // frame (placement after offset) with the "WebView3D" material, local corners (0, 0, -h),
+    // (-w, 0, -h), (-w, 0, 0), (0, 0, 0) with texture coordinates (0, 1), (1, 1), (1, 0),
+    // (0, 0). Otherwise, only while the App property switch kWebViewDraw2DProperty is set:
+    // the screen quad (x, y) to (x + width, y + height) with the "WebView" material.
+    void DrawQuad(cDrawStatistics* statistics, float x, float y);
 
     bool Init(bool show);
     bool Shutdown();
@@ -120,9 +141,19 @@ public:
     bool MouseMove(const WebViewMouseEvent& event);
     bool MouseWheel(const WebViewMouseEvent& event);
 
-    // The 2-D quad's place; a page position for a screen point, or false.
+    // The 2-D quad's place; a page position for a screen point, or false. On a 3-D view the
+    // point's view segment (through the viewer) meets the quad's plane: the plane through the
+    // frame's position (placement applied after offset) with the frame's local y axis as its
+    // normal; the quad spans local x from 0 to -width3D and z from 0 to -height3D, page (0, 0)
+    // at the frame's origin.
     void SetPosition(float x, float y) { mX = x, mY = y; }
     bool Pick(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    // Draw and pick in the world instead of on the screen (Init resets both transforms).
+    void Set3D(bool on) { m3D = on; }
+    bool Is3D() const { return m3D; }
+    Transform& Placement() { return mPlacement; }
+    Transform& Offset() { return mOffset; }
+    void Set3DSize(float width, float height) { mWidth3D = width, mHeight3D = height; }
     void SetName(const char* name) { mName = name; }
     const char* GetName() const { return mName; }
     int32_t Width() const { return mWidth; }
@@ -147,6 +178,9 @@ public:
     static void ForgetEngineViews();
 
 private:
+    class ClockHandler;
+    bool Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    void StopClockHandler();
     void SendMove(int32_t x, int32_t y);
     void SendButton(int32_t button, bool down, int32_t x, int32_t y);
     bool SendKey(uint32_t code, bool isCharacter, bool down);
@@ -170,6 +204,14 @@ private:
     bool mDynamicTexture = false;
     std::string mURL;
     std::unordered_map<std::string, IWebJavaScriptCallback*> mCallbacks;
+    bool m3D = false;
+    Transform mPlacement;
+    Transform mOffset;
+    float mWidth3D = 0.0f, mHeight3D = 0.0f;
+    Materials::cMaterial* mMaterial2D = nullptr; // looked up on first draw
+    Materials::cMaterial* mMaterial3D = nullptr;
+    // Clears the changed rectangle on each App clock advance while the view is initialised.
+    ClockHandler* mClockHandler = nullptr;
 };
 
 // The system's wheel-scroll line count (1 when the query fails) and the lines of a delta:

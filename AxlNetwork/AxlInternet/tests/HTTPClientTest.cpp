@@ -249,6 +249,25 @@ TEST(HTTPClient, RedirectsAreFollowedUpToFive)
     EXPECT_EQ(c.mRecorder.Last().mResult, kHTTPResultHTTPError);
 }
 
+TEST(HTTPClient, RedirectsCanBeLeftToTheCaller)
+{
+    cDocTestServer server;
+    ASSERT_NE(server.Start(), 0);
+    server.Route("/moved", Literal(Respond(302, "Found", "gone", "Location: /target\r\n")));
+    server.Route("/target", Literal(Respond(200, "OK", "arrived")));
+    tClient c;
+    c.mClient->SetFollowRedirects(false);
+    cStringStream body;
+    c.Get(server.Base() + "/moved", &body);
+    ASSERT_TRUE(c.Wait(1));
+    const tDone done = c.mRecorder.Last();
+    EXPECT_EQ(done.mResult, kHTTPResultHTTPError);
+    EXPECT_EQ(done.mStatus, 302);
+    EXPECT_EQ(done.mRedirects, 0);
+    EXPECT_EQ(body.mData, "gone") << "the answer's own body";
+    EXPECT_EQ(server.Requests().size(), 1u) << "the target is not fetched";
+}
+
 TEST(HTTPClient, RedirectsToOtherSchemesAreRefused)
 {
     cDocTestServer server;

@@ -81,7 +81,9 @@ TEST_F(UIWebWindowTest, TheRequestAfterTheTokenCarriesBothHeadersOnce)
         << "the token's arrival reloads the page";
     EXPECT_EQ(mServer.GetHandlerCount(0x08AEA025), 0u) << "the window stops listening for tokens";
 
-    ZoWebKit::WebHeaderMap first = Request(*mWindow, u"https://webapi.test/page.php");
+    // The reload's own request carries them.
+    ASSERT_FALSE(Engine().Requests().empty());
+    ZoWebKit::WebHeaderMap first = Engine().Requests().back();
     ASSERT_NE(first.Get("X-Pellwin-Auth-Token"), nullptr);
     EXPECT_EQ(*first.Get("X-Pellwin-Auth-Token"), "tok-123");
     ASSERT_NE(first.Get("X-Varda-Session-Key"), nullptr);
@@ -97,7 +99,8 @@ TEST_F(UIWebWindowTest, WithoutASessionKeyOnlyTheTokenIsSent)
     mPlatform.mSessionKey.clear();
     mWindow->LoadPage("https://webapi.test/page.php");
     SendToken("tok");
-    ZoWebKit::WebHeaderMap headers = Request(*mWindow, u"https://webapi.test/page.php");
+    ASSERT_FALSE(Engine().Requests().empty());
+    ZoWebKit::WebHeaderMap headers = Engine().Requests().back();
     EXPECT_NE(headers.Get("X-Pellwin-Auth-Token"), nullptr);
     EXPECT_EQ(headers.Get("X-Varda-Session-Key"), nullptr);
 }
@@ -105,7 +108,7 @@ TEST_F(UIWebWindowTest, WithoutASessionKeyOnlyTheTokenIsSent)
 TEST_F(UIWebWindowTest, ATokenIsNeverPutIntoARequestToAnotherHost)
 {
     mWindow->LoadPage("https://webapi.test/page.php");
-    SendToken("tok");
+    mWindow->SetAuthToken("tok"); // held, without the reload that would take it at once
     for (const char16_t* url : {u"https://tracker.example/pixel.gif", u"http://webapi.test/page.php"})
     {
         ZoWebKit::WebHeaderMap headers = Request(*mWindow, url);

@@ -227,6 +227,8 @@ protected:
         SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
         WebKitHostServices services;
         services.notification = &GetWebKitViewNotification();
+        // Pages of the test hosts are never fetched from the network.
+        services.makeHttpHandler = [] { return std::unique_ptr<ZoWebKit::IWebTransportHandler>(); };
         SetWebKitHostServices(services);
         mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
         ASSERT_TRUE(SetWebHost(kWebApiHost, "webapi.test"));

@@ -6,6 +6,7 @@
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitViewNotification.h"
+#include "graphics/world/IViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,15 @@ struct Listener : Zo::Messaging::IHandler
             mLoaded.push_back(static_cast<cWebViewLoadedMessage*>(message)->mView);
         if (id == kMsgWebViewNavigate)
             static_cast<cWebViewNavigateMessage*>(message)->mJob->requestHeaders.Set("X-Session", "s");
+        if (id == kMsgWebViewRequestHeaders)
+        {
+            auto* request = static_cast<cWebViewNavigateMessage*>(message);
+            EXPECT_FALSE(request->mResult) << "preset to false";
+            // The navigation's handler ran first.
+            if (request->mJob->requestHeaders.Get("X-Session"))
+                request->mJob->requestHeaders.Set("X-Token", "t");
+            request->mResult = true;
+        }
         return true;
     }
     std::vector<cWebView*> mLoaded;
@@ -65,6 +75,7 @@ protected:
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);
         mServer.AddHandler(&mListener, kMsgWebViewLoadFinished);
         mServer.AddHandler(&mListener, kMsgWebViewNavigate);
+        mServer.AddHandler(&mListener, kMsgWebViewRequestHeaders);
         mView.SetPosition(10, 20);
         ASSERT_TRUE(mView.Init(true));
     }
@@ -156,6 +167,8 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
     // The navigation message's handler added a request header before the fetch.
     ASSERT_FALSE(Engine().Requests().empty());
     EXPECT_NE(Engine().Requests().back().Get("X-Session"), nullptr);
+    // Then the request-headers message's handler, after it.
+    EXPECT_NE(Engine().Requests().back().Get("X-Token"), nullptr);
     EXPECT_EQ(mView.ChangedRect(), (WebViewRect{0, 0, 800, 600}));
     EXPECT_TRUE(mView.Tick());
 }
@@ -180,6 +193,92 @@ TEST_F(WebViewTest, ChangedRectangleGrowsAndClips)
     cWebView small(100, 50, false);
     small.ImageUpdated(90, 40, 20, 20, 2);
     EXPECT_EQ(small.ChangedRect(), (WebViewRect{0, 0, 100, 50}));
+}
+
+TEST_F(WebViewTest, TheAppClockAdvanceClearsTheChangedRectangleWhileInitialised)
+{
+    mView.ImageUpdated(10, 10, 20, 20, 2);
+    ASSERT_FALSE(mView.ChangedRect().IsEmpty());
+    mServer.Send(kMsgWebViewClockAdvance, nullptr);
+    EXPECT_TRUE(mView.ChangedRect().IsEmpty());
+    mView.Shutdown();
+    EXPECT_EQ(mServer.GetHandlerCount(kMsgWebViewClockAdvance), 0u);
+    mView.ImageUpdated(10, 10, 20, 20, 2);
+    mServer.Send(kMsgWebViewClockAdvance, nullptr);
+    EXPECT_FALSE(mView.ChangedRect().IsEmpty()) << "no handler after shutdown";
+}
+
+// A viewer whose view segment under every point is the one set.
+struct SegmentViewer final : IViewer
+{
+    void Clear(uint32_t) override {}
+    void SetNearClip(float) override {}
+    void SetFarClip(float) override {}
+    void SetFieldOfView(float) override {}
+    void SetCameraTransform(const Transform&) override {}
+    void GetCameraTransform(Transform&) override {}
+    void SetClearColor(const float*) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float*) override {}
+    bool GetSegmentUnderPoint(float, float, float nearPoint[3], float farPoint[3]) override
+    {
+        std::copy(p0, p0 + 3, nearPoint);
+        std::copy(p1, p1 + 3, farPoint);
+        return true;
+    }
+    bool SegmentIntersectsBox(const float*, const float*, const float*, float&) override { return false; }
+    float p0[3] = {}, p1[3] = {};
+};
+
+TEST_F(WebViewTest, AWorldViewIsPickedWhereTheViewSegmentMeetsItsQuad)
+{
+    // The quad is 4 × 2 world units for the 800 × 600 page: local x from 0 to -4, z from 0 to
+    // -2, in the plane of the frame's local y axis.
+    SegmentViewer viewer;
+    SetWebViewPickViewer(&viewer);
+    mView.Set3D(true);
+    mView.Set3DSize(4.0f, 2.0f);
+    Transform standing; // local y becomes world z: rows x (1, 0, 0), y (0, 0, 1), z (0, -1, 0)
+    Matrix3 rows;
+    rows.m[0] = 1, rows.m[1] = 0, rows.m[2] = 0;
+    rows.m[3] = 0, rows.m[4] = 0, rows.m[5] = 1;
+    rows.m[6] = 0, rows.m[7] = -1, rows.m[8] = 0;
+    standing.SetRotation(rows);
+    const float at10[3] = {10, 0, 0};
+    struct Case
+    {
+        const char* name;
+        bool standing, moved;
+        float p0[3], p1[3];
+        bool hit;
+        int32_t x, y;
+    } cases[] = {
+        {"through the middle", false, false, {-2, 5, -1}, {-2, -5, -1}, true, 400, 300},
+        {"the page origin", false, false, {0, 1, 0}, {0, -1, 0}, true, 0, 0},
+        {"a quarter in", false, false, {-1, 1, -0.5f}, {-1, -3, -0.5f}, true, 200, 150},
+        {"beside the quad", false, false, {1, 1, -1}, {1, -1, -1}, false, 0, 0},
+        {"beyond the far point", false, false, {-2, 5, -1}, {-2, 1, -1}, false, 0, 0},
+        {"parallel to the plane", false, false, {-2, 1, -1}, {-2, 1, -5}, false, 0, 0},
+        {"placed 10 along x", false, true, {8, 5, -1}, {8, -5, -1}, true, 400, 300},
+        {"offset standing up", true, false, {-2, 1, 5}, {-2, 1, -5}, true, 400, 300},
+    };
+    for (const Case& c : cases)
+    {
+        mView.Offset() = c.standing ? standing : Transform();
+        mView.Placement() = Transform();
+        if (c.moved)
+            mView.Placement().SetPosition(at10);
+        std::copy(c.p0, c.p0 + 3, viewer.p0);
+        std::copy(c.p1, c.p1 + 3, viewer.p1);
+        int32_t x = -1, y = -1;
+        EXPECT_EQ(mView.Pick(100, 100, x, y), c.hit) << c.name;
+        if (c.hit)
+        {
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.x, c.y)) << c.name;
+        }
+    }
+    mView.Set3D(false);
+    SetWebViewPickViewer(nullptr);
 }
 
 TEST_F(WebViewTest, CopyChangedRectStaysInsideTheCallersBuffer)
