@@ -8,6 +8,7 @@
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobLock.h"
+#include "app/kernel/ResourceCache.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -36,6 +37,25 @@ constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, k
 constexpr uint32_t kArenaCacheClass = 2;
 constexpr uint32_t kPngRasterFlags = 8;
 constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
+
+// The factory that hears of arenas entering and leaving the resource cache.
+std::atomic<cGraphicsFactory*> gArenaListener{nullptr};
+
+void OnArenaCached(bool added, IResourceObject* object)
+{
+    cGraphicsFactory* factory = gArenaListener.load();
+    auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+    if (!factory || !arena)
+        return;
+    const GameModelContext context = factory->GetModelContext();
+    if (added) {
+        arena->RegisterWith(context.textures);
+        return;
+    }
+    arena->UnregisterFromTextures();
+    if (context.materials)
+        context.materials->ReleaseArenaContainer(arena);
+}
 
 // One asynchronous game-model load: the steps of its job share it.
 class cGraphicsLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
@@ -245,6 +265,7 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
 }
 cGraphicsFactory::~cGraphicsFactory()
 {
+    Shutdown();
     mReadLock->Release();
 }
 
@@ -264,12 +285,18 @@ bool cGraphicsFactory::Initialize()
     Pixor::RegisterPNGWriter();
     if (ResourceManager* resources = ResourceManager::Get())
         resources->SetTypeAliases(kRasterResourceType, kRasterSources, 3);
+    cGraphicsFactory* none = nullptr;
+    if (gArenaListener.compare_exchange_strong(none, this))
+        AddCacheListener(kObjectArenaType, &OnArenaCached);
     mInitialized = true;
     return true;
 }
 
 bool cGraphicsFactory::Shutdown()
 {
+    cGraphicsFactory* self = this;
+    if (gArenaListener.compare_exchange_strong(self, nullptr))
+        RemoveCacheListener(kObjectArenaType, &OnArenaCached);
     mInitialized = false;
     return true;
 }

@@ -73,7 +73,9 @@ public:
     int32_t Release() override;
     int32_t GetRefCount() override { return mRefCount; }
     // Registers the raster object type with the platform core and the three source types of
-    // rasters with the resource manager.
+    // rasters with the resource manager, and listens to the resource cache for arenas: one
+    // entered is registered with the model context's texture manager; one that leaves is
+    // unregistered and the context's materials let go of its container.
     bool Initialize() override;
     bool Shutdown() override;
     uint32_t GetFactoryType() const { return kGraphicsFactoryType; }

@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/resources/IDatabase.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/textures/ImageDataFactory.h"
@@ -380,6 +381,56 @@ TEST_F(GraphicsFactoryTest, ArenaRecordsAreConsumedExactlyAndWrittenAgain)
     }
     // An arena without a raster serves no raster.
     EXPECT_EQ(Load(image, kObjectArenaType), nullptr);
+}
+
+// Materials that note the arenas whose containers they let go.
+class cRecordingMaterials final : public IGameModelMaterials
+{
+public:
+    int32_t ReadMaterialReferences(Zo::IO::IStream*, uint32_t, uint32_t*, std::vector<Materials::IMaterialContainer*>*,
+                                   const Zo::ResourceKey*) override
+    {
+        return 0;
+    }
+    int32_t WriteMaterialReferences(uint32_t, uint32_t*, Zo::IO::IStream*, const Zo::ResourceKey*) override { return 0; }
+    void GetMaterials(uint32_t, const uint32_t*, Materials::cMaterial**) override {}
+    void GetMaterialIds(uint32_t, Materials::cMaterial* const*, uint32_t*) const override {}
+    int32_t CollectMaterialDependencies(uint32_t, uint32_t*, std::vector<Zo::ResourceKey>&,
+                                        const Zo::ResourceKey*) override
+    {
+        return 0;
+    }
+    void ReleaseArenaContainer(const cObjectArenaResource* arena) override { mReleased.push_back(arena); }
+    std::vector<const cObjectArenaResource*> mReleased;
+};
+
+TEST_F(GraphicsFactoryTest, AnArenaLeavingTheCacheLetsGoOfItsMaterialContainer)
+{
+    // The factory listens from its start-up: start it again with a cache in place.
+    mFactory->Shutdown();
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    ASSERT_TRUE(mFactory->Initialize());
+    cRecordingMaterials materials;
+    GameModelContext context;
+    context.materials = &materials;
+    mFactory->SetModelContext(context);
+
+    cBytesRecord record({7, kObjectArenaType, 8}, EmptyArenaImage());
+    IResourceObject* arena = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&record, &arena, nullptr, kObjectArenaType));
+    cBytesRecord rasterRecord({9, kRasterResourceType, 8}, RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {64}, 1));
+    IResourceObject* raster = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&rasterRecord, &raster, nullptr, kRasterResourceType));
+    for (IResourceObject* object : {arena, raster})
+        ASSERT_TRUE(RegisterResource(object));
+    EXPECT_TRUE(materials.mReleased.empty()); // entering lets go of nothing
+    for (IResourceObject* object : {raster, arena})
+        ASSERT_TRUE(UnregisterResource(object));
+    EXPECT_EQ(materials.mReleased, (std::vector<const cObjectArenaResource*>{
+                                       dynamic_cast<cObjectArenaResource*>(arena)}));
+    arena->Release();
+    raster->Release();
+    ShutdownResourceCache(nullptr);
 }
 
 TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
