@@ -21,8 +21,14 @@
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
 #include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/core/ArenaContext.h"
+#include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,6 +61,92 @@ void OnArenaCached(bool added, IResourceObject* object)
     arena->UnregisterFromTextures();
     if (context.materials)
         context.materials->ReleaseArenaContainer(arena);
+}
+
+// The placeholder callbacks of arena loads: the platform core's own fix-ups they wrap, and
+// per thread the rasters the current load's blocks let go of. A load is told apart by its
+// context and arena, and by its entries being fixed up in rising order: an entry at or
+// before the last one seen starts a new list.
+tz::core::TypeRecord::FixupFn gBlockFixup = nullptr;
+tz::core::TypeRecord::FixupFn gRasterFixup = nullptr;
+struct ReplacedRasters
+{
+    const tz::core::ArenaContext* context = nullptr;
+    const void* arena = nullptr;
+    uint32_t entry = 0;
+    std::vector<tz::graphics::Raster*> rasters;
+};
+thread_local ReplacedRasters tReplaced;
+
+std::vector<tz::graphics::Raster*>& ReplacedFor(const tz::core::ArenaContext* context)
+{
+    if (tReplaced.context != context || tReplaced.arena != context->arena || context->nextEntry <= tReplaced.entry) {
+        tReplaced.context = context;
+        tReplaced.arena = context->arena;
+        tReplaced.rasters.clear();
+    }
+    tReplaced.entry = context->nextEntry;
+    return tReplaced.rasters;
+}
+
+bool PlaceholdersOn(cTextureManager** textures)
+{
+    cGraphicsFactory* factory = gArenaListener.load();
+    if (!factory)
+        return false;
+    const GameModelContext context = factory->GetModelContext();
+    *textures = context.textures;
+    return context.placeholders && context.textures;
+}
+
+tz::graphics::Raster* PlaceholderRaster(cTextureManager* textures, uint32_t index)
+{
+    cTexture* texture = textures->GetPlaceholder(index);
+    return texture ? texture->GetRaster() : nullptr;
+}
+
+int PlaceholderBlockFixup(void* object, tz::core::ArenaContext* context)
+{
+    const int loaded = gBlockFixup ? gBlockFixup(object, context) : 1;
+    cTextureManager* textures = nullptr;
+    if (!loaded || !object || !context || !PlaceholdersOn(&textures))
+        return loaded;
+    cGraphicsFactory::BindStagePlaceholders(static_cast<tz::graphics::RenderStateBlock*>(object),
+                                            PlaceholderRaster(textures, 0), PlaceholderRaster(textures, 1),
+                                            ReplacedFor(context));
+    return loaded;
+}
+
+int PlaceholderRasterFixup(void* object, tz::core::ArenaContext* context)
+{
+    cTextureManager* textures = nullptr;
+    if (object && context && PlaceholdersOn(&textures)) {
+        const std::vector<tz::graphics::Raster*>& replaced = ReplacedFor(context);
+        auto* raster = static_cast<tz::graphics::Raster*>(object);
+        if (std::find(replaced.begin(), replaced.end(), raster) != replaced.end()) {
+            // No device texture for a raster no stage shows.
+            raster->pixels = 0;
+            raster->next = 0;
+            raster->resource = 0;
+            raster->swapChain = 0;
+            return 1;
+        }
+    }
+    return gRasterFixup ? gRasterFixup(object, context) : 0;
+}
+
+void InstallPlaceholderCallbacks()
+{
+    if (tz::core::TypeRecord* blocks = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRenderStateBlockType))
+        if (blocks->Fixup != &PlaceholderBlockFixup) {
+            gBlockFixup = blocks->Fixup;
+            blocks->Fixup = &PlaceholderBlockFixup;
+        }
+    if (tz::core::TypeRecord* rasters = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRasterType))
+        if (rasters->Fixup != &PlaceholderRasterFixup) {
+            gRasterFixup = rasters->Fixup;
+            rasters->Fixup = &PlaceholderRasterFixup;
+        }
 }
 
 // One asynchronous game-model load: the steps of its job share it.
@@ -279,8 +371,10 @@ int32_t cGraphicsFactory::Release()
 
 bool cGraphicsFactory::Initialize()
 {
-    if (EnsureArenaCoreStarted())
+    if (EnsureArenaCoreStarted()) {
         tz::graphics::RegisterRasterType();
+        InstallPlaceholderCallbacks();
+    }
     Pixor::RegisterPNGReader();
     Pixor::RegisterPNGWriter();
     if (ResourceManager* resources = ResourceManager::Get())
@@ -470,6 +564,21 @@ tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
     reader.FreeInfo(info);
     reader.Close();
     return raster;
+}
+
+void cGraphicsFactory::BindStagePlaceholders(tz::graphics::RenderStateBlock* block, tz::graphics::Raster* normal,
+                                             tz::graphics::Raster* specular,
+                                             std::vector<tz::graphics::Raster*>& replaced)
+{
+    constexpr size_t kMostReplaced = 16;
+    tz::graphics::Raster* const bound[4] = {nullptr, normal, specular, nullptr};
+    for (uint32_t stage = 1; stage <= 3 && (block->stateFlags >> stage & 1); ++stage) {
+        tz::graphics::Raster* held = block->GetTexture(stage);
+        if (held && held != bound[stage] && replaced.size() < kMostReplaced &&
+            std::find(replaced.begin(), replaced.end(), held) == replaced.end())
+            replaced.push_back(held);
+        block->SetTexture(stage, bound[stage]);
+    }
 }
 
 tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record, IResourceObject** owner)

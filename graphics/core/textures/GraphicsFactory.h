@@ -25,7 +25,10 @@
 class cJobSerializer;
 namespace tz::graphics {
 struct Raster;
+struct RenderStateBlock;
 }
+
+#include <vector>
 
 #include <atomic>
 #include <cstdint>
@@ -107,6 +110,14 @@ public:
     // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
     // kMsgImageExportWritten.
     static bool WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // The normal and specular placeholders in a live render-state block: for stages 1, 2
+    // and 3, while the block's texture bit of each is set in order, the stage's raster is
+    // added to replaced (at most 16 entries, none twice) and the stage is bound to normal,
+    // specular and none. While an arena loads with the placeholders on (App property 76),
+    // the factory's callback for render-state blocks does this after the block's own load,
+    // and its callback for rasters makes no device texture for a raster already replaced.
+    static void BindStagePlaceholders(tz::graphics::RenderStateBlock* block, tz::graphics::Raster* normal,
+                                      tz::graphics::Raster* specular, std::vector<tz::graphics::Raster*>& replaced);
     // The first raster of the arena record (the arena fetched through the resource manager,
     // cache class 2, or read from the record when there is none); owner gets the arena
     // resource with one reference.

@@ -18,6 +18,8 @@
 #include "platform/src/core/ArenaWriter.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +433,58 @@ TEST_F(GraphicsFactoryTest, AnArenaLeavingTheCacheLetsGoOfItsMaterialContainer)
     arena->Release();
     raster->Release();
     ShutdownResourceCache(nullptr);
+}
+
+TEST_F(GraphicsFactoryTest, PlaceholdersTakeStagesOneToThreeWhileTheirBitsRunInOrder)
+{
+    using tz::graphics::Raster;
+    Raster* r[4] = {};
+    for (Raster*& raster : r)
+        ASSERT_NE(raster = CreateRaster(4, 4, 1, 8, kA8R8G8B8), nullptr);
+    Raster* normal = CreateRaster(1, 1, 1, 8, kA8R8G8B8);
+    Raster* specular = CreateRaster(1, 1, 1, 8, kA8R8G8B8);
+    auto* const full = reinterpret_cast<Raster*>(uintptr_t(0x1000)); // stands in for listed rasters
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, Raster*>> stages; // stage -> raster bound
+        std::vector<Raster*> listedBefore;
+        std::vector<Raster*> expectedStages; // stages 0 to 3 afterwards
+        std::vector<Raster*> expectedListed;
+    };
+    const Case cases[] = {
+        {"stages 0 to 3", {{0, r[0]}, {1, r[1]}, {2, r[2]}, {3, r[3]}}, {}, {r[0], normal, specular, nullptr},
+         {r[1], r[2], r[3]}},
+        {"a gap at stage 2 ends the run", {{1, r[1]}, {3, r[3]}}, {}, {nullptr, normal, nullptr, r[3]}, {r[1]}},
+        {"no stage 1, nothing", {{2, r[2]}}, {}, {nullptr, nullptr, r[2], nullptr}, {}},
+        {"one raster on two stages is listed once", {{1, r[1]}, {2, r[1]}}, {}, {nullptr, normal, specular, nullptr},
+         {r[1]}},
+        {"a full list takes no more", {{1, r[1]}}, std::vector<Raster*>(16, full), {nullptr, normal, nullptr, nullptr},
+         std::vector<Raster*>(16, full)},
+    };
+    struct alignas(16) Chunk
+    {
+        uint8_t bytes[16];
+    };
+    for (const Case& c : cases) {
+        std::vector<Chunk> description(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
+        auto* d = tz::graphics::RenderStateDescription::Init(description.data(), 0, 1);
+        for (const auto& [stage, raster] : c.stages)
+            d->SetTexture(stage, raster);
+        std::vector<Chunk> storage(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+        tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+        ASSERT_NE(block, nullptr) << c.what;
+        std::vector<Raster*> listed = c.listedBefore;
+        cGraphicsFactory::BindStagePlaceholders(block, normal, specular, listed);
+        for (uint32_t stage = 0; stage < 4; ++stage)
+            EXPECT_EQ(block->GetTexture(stage), c.expectedStages[stage]) << c.what << ", stage " << stage;
+        EXPECT_EQ(listed, c.expectedListed) << c.what;
+        tz::graphics::RenderStateBlock::Release(block);
+    }
+    for (Raster* raster : r)
+        DestroyRaster(raster);
+    DestroyRaster(normal);
+    DestroyRaster(specular);
 }
 
 TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
