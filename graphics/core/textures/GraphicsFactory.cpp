@@ -149,6 +149,73 @@ void InstallPlaceholderCallbacks()
         }
 }
 
+// One image export written on the job threads: the image and the record (reopened, so that
+// it stays open after the write call returns) are held until the job has run.
+class cImageExportOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cImageExportOp(cImageExport* image, IDatabaseRecord* record, uint32_t type)
+        : tCounted(1), mImage(image), mRecord(record), mType(type)
+    {
+        mImage->AddRef();
+        mRecord->AddRef();
+    }
+
+    cImageExport* mImage;
+    IDatabaseRecord* mRecord;
+    uint32_t mType;
+
+private:
+    ~cImageExportOp() override
+    {
+        mImage->Release();
+        mRecord->Release();
+    }
+};
+
+void PostExportWritten()
+{
+    if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+        messages->Post(kMsgImageExportWritten, nullptr, 0);
+}
+
+bool WriteExportStep(cJob*, void* data)
+{
+    auto& op = *static_cast<cImageExportOp*>(data);
+    const bool written = cGraphicsFactory::EncodePngExport(*op.mImage, op.mRecord->GetStream(), op.mType);
+    op.mRecord->Close();
+    if (written)
+        PostExportWritten();
+    return true;
+}
+
+// Starts the export's job; false (nothing started) without a job manager.
+bool StartExportJob(cImageExport* image, IDatabaseRecord* record, uint32_t type)
+{
+    IJobManager* jobs = GetJobManager();
+    if (!jobs || !record->Reopen())
+        return false;
+    auto* op = new cImageExportOp(image, record, type);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        record->Close();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op;
+    job->mUserData = op;
+    job->mFunction = &WriteExportStep;
+    job->mClassMask = kJobClassGeneral;
+    job->mName = "GraphicsFactory/ImageExport";
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    return true;
+}
+
 // One asynchronous game-model load: the steps of its job share it.
 class cGraphicsLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
 {
@@ -527,8 +594,11 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
     }
     case kPngImageExportType:
     case kPngImageExportNoAlphaType: {
+        // Written by a job when there is a job manager, else here.
         auto* image = dynamic_cast<cImageExport*>(object);
-        return image && WritePngExport(*image, stream, type);
+        if (!image || !ExportFits(*image))
+            return false;
+        return StartExportJob(image, record, type) || WritePngExport(*image, stream, type);
     }
     case kGameModelType: {
         auto* model = dynamic_cast<cGameModel*>(object);
@@ -611,11 +681,24 @@ tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record,
     return raster;
 }
 
-bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+bool cGraphicsFactory::ExportFits(const cImageExport& image)
 {
     const uint64_t bytes = uint64_t(image.mWidth) * image.mHeight * 4;
-    if (!stream || image.mWidth == 0 || image.mHeight == 0 || image.mPixels.size() < bytes ||
-        image.mWidth > 0x7FFFFFFF / 4 || image.mHeight > 0x7FFFFFFF)
+    return image.mWidth != 0 && image.mHeight != 0 && image.mPixels.size() >= bytes && image.mWidth <= 0x7FFFFFFF / 4 &&
+           image.mHeight <= 0x7FFFFFFF;
+}
+
+bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    const bool ok = EncodePngExport(image, stream, type);
+    if (ok)
+        PostExportWritten();
+    return ok;
+}
+
+bool cGraphicsFactory::EncodePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    if (!stream || !ExportFits(image))
         return false;
     Pixor::ImageWriter writer;
     if (!writer.AttachStream(stream) || !writer.Open(Pixor::kPixorCodecPNG, 1))
@@ -635,8 +718,5 @@ bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream
                       image.mKeyWords[1]);
     const bool ok = writer.WriteImage(info.get(), image.mPixels.data(), int32_t(image.mWidth * 4));
     writer.Close();
-    if (ok)
-        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
-            messages->Post(kMsgImageExportWritten, nullptr, 0);
     return ok;
 }

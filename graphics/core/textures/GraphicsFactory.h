@@ -108,8 +108,14 @@ public:
     // reads: the stream must be reference counted (not on the stack).
     static tz::graphics::Raster* ReadPngRaster(Zo::IO::IStream* stream);
     // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
-    // kMsgImageExportWritten.
+    // kMsgImageExportWritten. Writing an export resource does the same on the job threads
+    // (class kJobClassGeneral) when there is a job manager, holding the record open until the
+    // job has written it and closed it; the message follows the close.
     static bool WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // The same without the message.
+    static bool EncodePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // Whether the image has a size and all of its pixels.
+    static bool ExportFits(const cImageExport& image);
     // The normal and specular placeholders in a live render-state block: for stages 1, 2
     // and 3, while the block's texture bit of each is set in order, the stage's raster is
     // added to replaced (at most 16 entries, none twice) and the stage is bound to normal,

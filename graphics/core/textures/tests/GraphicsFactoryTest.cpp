@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/IDatabase.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -56,8 +57,16 @@ public:
     void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return mStream; }
     IDatabase* GetDatabase() override { return nullptr; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
+    bool Reopen() override
+    {
+        ++mOpenCount;
+        return true;
+    }
+    bool Close() override
+    {
+        --mOpenCount;
+        return true;
+    }
     void Detach() override {}
     Bytes Written() const
     {
@@ -69,6 +78,9 @@ private:
     Zo::ResourceKey mKey;
     Zo::IO::MemoryStream* mStream;
     int32_t mRefs = 1;
+
+public:
+    int32_t mOpenCount = 1; // the opener's
 };
 
 void PutLE(Bytes& out, uint32_t value)
@@ -504,13 +516,22 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         },
         &written, kMsgImageExportWritten, false, 0);
 
+    // Jobs that run when the test says so.
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+
     struct Case
     {
         uint32_t type;
         const char* colour;
+        bool onAJob;
     };
-    const Case cases[] = {{kPngImageExportType, "RGB+alpha"}, {kPngImageExportNoAlphaType, "24-bit RGB"}};
+    const Case cases[] = {{kPngImageExportType, "RGB+alpha", false},
+                          {kPngImageExportNoAlphaType, "24-bit RGB", false},
+                          {kPngImageExportType, "RGB+alpha", true}};
     for (const Case& c : cases) {
+        IJobManager* previousJobs = SetJobManager(c.onAJob ? &jobs : nullptr);
         auto* image = new cImageExport;
         image->AddRef();
         image->SetResourceKey({1, c.type, 2});
@@ -521,9 +542,21 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         image->mKeyWords[1] = 0xFFFFFFFF;
         image->mMark = true;
         cBytesRecord out({1, c.type, 2}, {});
+        const int before = written;
         ASSERT_TRUE(mFactory->WriteResource(image, &out, nullptr, c.type));
         image->Release();
+        if (c.onAJob) {
+            // Nothing written yet; the job keeps the record open and the image alive.
+            server.ProcessQueue();
+            EXPECT_EQ(written, before);
+            EXPECT_TRUE(out.Written().empty());
+            EXPECT_EQ(out.mOpenCount, 2);
+            jobs.RunJobs(main, nullptr, true);
+        }
+        EXPECT_EQ(out.mOpenCount, 1);
         server.ProcessQueue();
+        EXPECT_EQ(written, before + 1);
+        SetJobManager(previousJobs);
 
         char path[] = "/tmp/qm_exportXXXXXX";
         const int fd = mkstemp(path);
@@ -543,7 +576,7 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         EXPECT_NE(report.find("0x000012ab:0xffffffff"), std::string::npos) << report;
         EXPECT_NE(report.find(c.colour), std::string::npos) << report;
     }
-    EXPECT_EQ(written, 2);
+    jobs.Shutdown();
 }
 
 // The image-data reader and writers, recorded.
