@@ -383,6 +383,202 @@ bool ReadModelDependenciesStep(cJob* job, void* data)
     return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
 }
 
+// One asynchronous arena or raster load: the bytes read off the main thread, the object
+// made on the main thread.
+class cRecordLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cRecordLoadOp(cGraphicsFactory* factory, IDatabaseRecord* record, const Zo::ResourceKey& key)
+        : tCounted(1), mFactory(factory), mRecord(record), mKey(key), mStoredType(record->GetKey().mType)
+    {
+        mFactory->AddRef();
+        mRecord->AddRef();
+    }
+
+    cGraphicsFactory* mFactory;
+    IDatabaseRecord* mRecord; // open (one open count of ours) until the last step
+    bool mRecordOpen = true;
+    Zo::ResourceKey mKey;
+    uint32_t mStoredType;
+    std::vector<uint8_t> mBytes; // an arena image, or decoded PNG pixels
+    uint32_t mWidth = 0, mHeight = 0;
+    RasterRecord mLevels;
+    cAsyncRequest* mPending = nullptr;
+    IResourceObject* mResult = nullptr;
+    bool mOk = true;
+
+    void CloseRecord()
+    {
+        if (mRecordOpen)
+            mRecord->Close();
+        mRecordOpen = false;
+    }
+
+private:
+    ~cRecordLoadOp() override
+    {
+        CloseRecord();
+        if (mPending)
+            mPending->Release();
+        if (mResult)
+            mResult->Release();
+        mRecord->Release();
+        mFactory->Release();
+    }
+};
+
+// The last step: the record closed and the request completed with the object, or none.
+bool FinishRecordLoad(cJob* job, cRecordLoadOp& op)
+{
+    op.CloseRecord();
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IResourceObject* result = op.mOk ? op.mResult : nullptr;
+    if (requests)
+        requests->RemoveRequest(op.mKey, result, job);
+    if (result) {
+        result->AddRef();
+        job->SetResultWith(result, &ReleaseResourceObject); // the job takes that reference
+    }
+    return true;
+}
+
+bool MakeRecordObject(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    if (op.mOk) {
+        if (op.mKey.mType == kObjectArenaType) {
+            auto* arena = new cObjectArenaResource;
+            arena->AddRef();
+            arena->SetResourceKey(op.mKey);
+            op.mResult = arena;
+            op.mOk = arena->ReadImage(op.mBytes.data(), op.mBytes.size());
+            if (op.mOk)
+                arena->RegisterWith(op.mFactory->GetModelContext().textures);
+        } else {
+            tz::graphics::Raster* raster = op.mStoredType == kRasterResourceType
+                                               ? CreateRasterFromRecord(op.mLevels)
+                                               : cGraphicsFactory::CreatePngRaster(op.mWidth, op.mHeight, op.mBytes);
+            op.mOk = raster != nullptr;
+            if (raster) {
+                auto* resource = new cRasterResource(raster);
+                resource->AddRef();
+                resource->SetResourceKey(op.mKey);
+                op.mResult = resource;
+            }
+        }
+    }
+    op.mBytes = {};
+    op.mLevels = {};
+    return FinishRecordLoad(job, op);
+}
+
+bool ReadRecordBytes(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    op.mOk = stream && stream->SetPosition(0);
+    if (op.mOk) {
+        if (op.mKey.mType == kObjectArenaType) {
+            uint32_t left = 0;
+            op.mOk = Zo::IO::GetBytesLeft(stream, left);
+            if (op.mOk) {
+                op.mBytes.resize(left);
+                op.mOk = left == 0 || Zo::IO::ReadBytes(stream, op.mBytes.data(), left);
+            }
+        } else if (op.mStoredType == kRasterResourceType) {
+            op.mOk = ReadRasterRecord(stream, op.mLevels);
+        } else {
+            op.mOk = cGraphicsFactory::DecodePng(stream, op.mWidth, op.mHeight, op.mBytes);
+        }
+    }
+    return Continue(job, kJobClassMain, &MakeRecordObject, data);
+}
+
+bool FindArenaRaster(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    IResourceObject* owner = nullptr;
+    if (op.mPending) {
+        if (!op.mPending->GetResult(&owner))
+            owner = nullptr;
+        op.mPending->Release();
+        op.mPending = nullptr;
+    } else {
+        owner = op.mResult; // found at once
+        op.mResult = nullptr;
+    }
+    auto* arena = dynamic_cast<cObjectArenaResource*>(owner);
+    auto* raster =
+        arena ? static_cast<tz::graphics::Raster*>(arena->FindFirstObject(tz::graphics::kRasterType)) : nullptr;
+    op.mOk = raster != nullptr;
+    if (raster) {
+        arena->SetCacheClass(kArenaCacheClass);
+        auto* resource = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr));
+        resource->AddRef();
+        resource->SetResourceKey(op.mKey);
+        resource->Replace(raster, owner);
+        op.mResult = resource;
+    }
+    if (owner)
+        owner->Release();
+    return FinishRecordLoad(job, op);
+}
+
+bool RequestArena(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::ResourceKey arenaKey = op.mRecord->GetKey();
+    arenaKey.mType = kObjectArenaType;
+    ResourceManager* resources = ResourceManager::Get();
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    if (resources && resources->GetResourceAsync(arenaKey, &request, &object)) {
+        if (object) {
+            op.mResult = object;
+            if (request)
+                request->Release();
+        } else if (request) {
+            // The raster is looked for once the arena's request has finished.
+            op.mPending = request;
+            job->AddDependency(request->GetJob());
+        }
+    }
+    return Continue(job, kJobClassMain, &FindArenaRaster, data);
+}
+
+bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
+{
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IJobManager* jobs = GetJobManager();
+    if (!requests || !jobs || !record->Reopen())
+        return false;
+    auto* op = new cRecordLoadOp(factory, record, key);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op; // keeps the operation while the job lives
+    job->mUserData = op;
+    const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
+    job->mFunction = fromArena ? &RequestArena : &ReadRecordBytes;
+    job->mClassMask = fromArena ? kJobClassGeneral : kJobClassWorker;
+    job->mName = fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record";
+    cAsyncRequest* made = nullptr;
+    requests->FindOrAddRequest(key, &made, job);
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    if (request)
+        *reinterpret_cast<cAsyncRequest**>(request) = made;
+    else if (made)
+        made->Release();
+    return true;
+}
+
 } // namespace
 
 cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer) {}
@@ -392,7 +588,12 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
 {
     auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
     IJobManager* jobs = GetJobManager();
-    if (type != kGameModelType || !record || !requests || !jobs)
+    if (!record || !requests || !jobs)
+        return false;
+    if (type == kObjectArenaType ||
+        (type == kRasterResourceType && CanConvert(record->GetKey().mType, kRasterResourceType)))
+        return StartRecordLoad(this, request, record, key ? *key : record->GetKey());
+    if (type != kGameModelType)
         return false;
     if (!record->Reopen())
         return false;
@@ -609,31 +810,46 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
     }
 }
 
-tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+bool cGraphicsFactory::DecodePng(Zo::IO::IStream* stream, uint32_t& width, uint32_t& height,
+                                 std::vector<uint8_t>& pixels)
 {
     Pixor::ImageReader reader;
     int32_t images = 0;
     if (!reader.AttachStream(stream) || !reader.Open(Pixor::kPixorCodecPNG, &images) || images < 1)
-        return nullptr;
+        return false;
     Pixor::ImageInfo* info = reader.ReadInfo(0);
     if (!info)
-        return nullptr;
-    tz::graphics::Raster* raster = nullptr;
+        return false;
+    bool ok = false;
     if (info->mBitsPerPixel == 32 && info->mWidth > 0 && info->mHeight > 0 && info->mWidth <= 65535 &&
         info->mHeight <= 65535) {
-        const uint32_t width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
-        std::vector<uint8_t> pixels(size_t(width) * height * 4);
-        if (reader.ReadImage(info, pixels.data(), int32_t(width * 4))) {
-            raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
-            if (raster && !raster->SetPixels(pixels.data(), 0)) {
-                DestroyRaster(raster);
-                raster = nullptr;
-            }
-        }
+        width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
+        pixels.assign(size_t(width) * height * 4, 0);
+        ok = reader.ReadImage(info, pixels.data(), int32_t(width * 4));
     }
     reader.FreeInfo(info);
     reader.Close();
+    return ok;
+}
+
+tz::graphics::Raster* cGraphicsFactory::CreatePngRaster(uint32_t width, uint32_t height,
+                                                        const std::vector<uint8_t>& pixels)
+{
+    if (width == 0 || height == 0 || pixels.size() < size_t(width) * height * 4)
+        return nullptr;
+    tz::graphics::Raster* raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
+    if (raster && !raster->SetPixels(pixels.data(), 0)) {
+        DestroyRaster(raster);
+        raster = nullptr;
+    }
     return raster;
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    return DecodePng(stream, width, height, pixels) ? CreatePngRaster(width, height, pixels) : nullptr;
 }
 
 void cGraphicsFactory::BindStagePlaceholders(tz::graphics::RenderStateBlock* block, tz::graphics::Raster* normal,

@@ -107,6 +107,10 @@ public:
     // another depth or a bad file. The image reader holds a reference to the stream while it
     // reads: the stream must be reference counted (not on the stack).
     static tz::graphics::Raster* ReadPngRaster(Zo::IO::IStream* stream);
+    // Its two halves: the pixels decoded (rows of width x 4 bytes; any thread), and the
+    // raster made of them (the main thread).
+    static bool DecodePng(Zo::IO::IStream* stream, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels);
+    static tz::graphics::Raster* CreatePngRaster(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
     // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
     // kMsgImageExportWritten. Writing an export resource does the same on the job threads
     // (class kJobClassGeneral) when there is a job manager, holding the record open until the

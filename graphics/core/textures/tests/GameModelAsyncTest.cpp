@@ -1,6 +1,9 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
+#include "graphics/core/textures/tests/support/ArenaImages.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/kernel/AppServiceTables.h"
@@ -13,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -212,3 +218,99 @@ TEST_F(GameModelAsyncTest, ABrokenRecordCompletesWithoutAModel)
 }
 
 } // namespace
+
+namespace {
+
+using RecordAsyncTest = GameModelAsyncTest;
+
+Bytes ReadDataFile(const char* name)
+{
+    const char* folder = std::getenv("QM_TEST_DATA");
+    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// A 4 x 4 A8R8G8B8 raster record of one level; a level size of size.
+Bytes RasterRecordOfOneLevel(uint32_t size)
+{
+    Bytes out;
+    for (uint32_t w : {1u, 4u, 4u, 1u, 8u, 21u, size})
+        LE(out, w);
+    out.insert(out.end(), 64, 0x5A);
+    return out;
+}
+
+} // namespace
+
+TEST_F(RecordAsyncTest, ReadsRunOnTheLoadingThreadAndObjectsAreMadeOnTheMainThread)
+{
+    struct Case
+    {
+        const char* what;
+        Zo::ResourceKey stored;
+        Bytes bytes;
+        uint32_t requestedType;
+        bool made;
+    };
+    const Case cases[] = {
+        {"raster record", {1, kRasterResourceType, 2}, RasterRecordOfOneLevel(64), kRasterResourceType, true},
+        {"level larger than the bytes left", {2, kRasterResourceType, 2}, RasterRecordOfOneLevel(65),
+         kRasterResourceType, false},
+        {"RGB PNG", {3, kPngImageFileType, 2}, ReadDataFile("rgb.png"), kRasterResourceType, true},
+        {"palette PNG", {4, kPngImageFileType, 2}, ReadDataFile("palette.png"), kRasterResourceType, false},
+        {"arena", {5, kObjectArenaType, 2}, EmptyArenaImage(), kObjectArenaType, true},
+        {"arena with a byte too many", {6, kObjectArenaType, 2}, [] {
+             Bytes b = EmptyArenaImage();
+             b.push_back(0);
+             return b;
+         }(), kObjectArenaType, false},
+    };
+    cJobThread* loading = mJobs.CreateThread(kJobClassWorker, false, -1);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    for (const Case& c : cases) {
+        mDatabase.Put(c.stored, c.bytes);
+        const Zo::ResourceKey wanted{c.stored.mInstance, c.requestedType, c.stored.mGroup};
+        cAsyncRequest* request = nullptr;
+        IResourceObject* object = nullptr;
+        ASSERT_TRUE(mResources.GetResourceAsync(wanted, &request, &object)) << c.what;
+        ASSERT_NE(request, nullptr) << c.what;
+        mJobs.RunJobs(main, nullptr, true);
+        EXPECT_FALSE(request->IsDone()) << c.what << ": nothing for the main thread before the read";
+        mJobs.RunJobs(loading, nullptr, true);
+        EXPECT_FALSE(request->IsDone()) << c.what << ": the loading thread makes no object";
+        mJobs.RunJobs(main, nullptr, true);
+        ASSERT_TRUE(request->IsDone()) << c.what;
+        EXPECT_EQ(request->GetResult(&object), c.made) << c.what;
+        if (object) {
+            EXPECT_EQ(object->GetResourceKey(), wanted) << c.what;
+            if (c.requestedType == kRasterResourceType) {
+                cRasterResource* raster = cRasterResource::From(object);
+                ASSERT_NE(raster, nullptr) << c.what;
+                EXPECT_NE(raster->GetRaster(), nullptr) << c.what;
+            } else {
+                auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+                ASSERT_NE(arena, nullptr) << c.what;
+                EXPECT_NE(arena->GetArena(), nullptr) << c.what;
+            }
+            object->Release();
+        }
+        request->Release();
+    }
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+TEST_F(RecordAsyncTest, ARasterFromAnArenaWaitsForTheArenasRequest)
+{
+    // The arena is read through its own request; an arena without a raster serves none.
+    mDatabase.Put({7, kObjectArenaType, 2}, EmptyArenaImage());
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync({7, kRasterResourceType, 2}, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(mDatabase.mOpened[kObjectArenaType], 2) << "the raster's record and the arena's";
+    EXPECT_FALSE(request->GetResult(&object));
+    request->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
