@@ -546,6 +546,43 @@ bool RequestArena(cJob* job, void* data)
     return Continue(job, kJobClassMain, &FindArenaRaster, data);
 }
 
+// A description list: read from its copy in memory with the factory's reader, on the main
+// thread.
+bool ReadDescriptionListCopy(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    const DescriptionListHooks& hooks = op.mFactory->GetDescriptionListHooks();
+    if (op.mOk && hooks.create && hooks.read) {
+        op.mResult = hooks.create(op.mKey.mType);
+        op.mOk = op.mResult != nullptr;
+        if (op.mOk) {
+            op.mResult->SetResourceKey(op.mKey);
+            auto* memory = new Zo::IO::MemoryStream(op.mBytes.data(), uint32_t(op.mBytes.size()), true, false);
+            memory->AddRef();
+            op.mOk = hooks.read(memory, op.mResult, op.mKey.mType);
+            memory->Release();
+        }
+    } else {
+        op.mOk = false;
+    }
+    op.mBytes = {};
+    return FinishRecordLoad(job, op);
+}
+
+// Copies the rest of the record into memory (the factory's read lock held).
+bool CopyDescriptionList(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    uint32_t left = 0;
+    op.mOk = stream && Zo::IO::GetBytesLeft(stream, left);
+    if (op.mOk) {
+        op.mBytes.resize(left);
+        op.mOk = left == 0 || Zo::IO::ReadBytes(stream, op.mBytes.data(), left);
+    }
+    return Continue(job, kJobClassMain, &ReadDescriptionListCopy, data);
+}
+
 bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
 {
     auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
@@ -563,9 +600,23 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
     job->mAttachment = op; // keeps the operation while the job lives
     job->mUserData = op;
     const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
-    job->mFunction = fromArena ? &RequestArena : &ReadRecordBytes;
+    const bool descriptions = key.mType == kDescriptionListType;
+    job->mFunction = fromArena ? &RequestArena : descriptions ? &CopyDescriptionList : &ReadRecordBytes;
     job->mClassMask = fromArena ? kJobClassGeneral : kJobClassWorker;
     job->mName = fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record";
+    if (descriptions) {
+        // One description list (or game model) reads its record at a time.
+        cJob* acquire = nullptr;
+        cJob* release = nullptr;
+        if (CreateJobLock(factory->GetReadLock(), &acquire, &release)) {
+            job->AddDependency(acquire);
+            release->AddDependency(job);
+            acquire->Submit();
+            release->Submit();
+            acquire->Release();
+            release->Release();
+        }
+    }
     cAsyncRequest* made = nullptr;
     requests->FindOrAddRequest(key, &made, job);
     job->Submit();
@@ -591,7 +642,8 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
     if (!record || !requests || !jobs)
         return false;
     if (type == kObjectArenaType ||
-        (type == kRasterResourceType && CanConvert(record->GetKey().mType, kRasterResourceType)))
+        (type == kRasterResourceType && CanConvert(record->GetKey().mType, kRasterResourceType)) ||
+        (type == kDescriptionListType && mDescriptionHooks.create && mDescriptionHooks.read))
         return StartRecordLoad(this, request, record, key ? *key : record->GetKey());
     if (type != kGameModelType)
         return false;

@@ -15,8 +15,11 @@
 // Asynchronous loads of game models run as one job in steps: the version and dependency list
 // read on the loading runner, every dependency requested (waiting for requests in flight) on
 // the job threads, the rest of the record copied into memory on the loading runner, the body
-// read on the main thread. Other types take the request manager's path: the record is copied
-// into memory off the main thread and the object is made on the main thread.
+// read on the main thread. Raster records, PNG files and arena images are read on the loading
+// runner and made on the main thread; a raster from an arena waits for the arena's own
+// request; a description list is copied into memory on the loading runner under the
+// factory's read lock (shared with game models) and read on the main thread. The table
+// record takes the request manager's path.
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
@@ -87,8 +90,9 @@ public:
     bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void* parameters,
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
-    // Game models only (the request, tied to the load's job, in request); false for other
-    // types, or without a job manager or request manager.
+    // The load as a chain of jobs (the request, tied to its last job, in request); false for
+    // the table record and unknown types, description lists without a reader, or without a
+    // job manager or request manager.
     bool StartAsyncCreate(void** request, void* hint, IDatabaseRecord* record, void* parameters, uint32_t type,
                           const Zo::ResourceKey* key) override;
     // 8 without an array; the eight types with room for them; 0 with less room.
@@ -99,6 +103,7 @@ public:
     // The job lock that lets one game model read its record at a time.
     cJobSerializer* GetReadLock() const { return mReadLock; }
     void SetDescriptionListHooks(const DescriptionListHooks& hooks) { mDescriptionHooks = hooks; }
+    const DescriptionListHooks& GetDescriptionListHooks() const { return mDescriptionHooks; }
     void SetModelContext(const GameModelContext& context) { mModelContext = context; }
     const GameModelContext& GetModelContext() const { return mModelContext; }
 

@@ -1,5 +1,6 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
+#include "graphics/core/textures/GraphicsResource.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
@@ -8,7 +9,9 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/JobLock.h"
 #include "app/kernel/JobManager.h"
+#include "Core/AxlKernel/io/EndianStream.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -312,5 +316,79 @@ TEST_F(RecordAsyncTest, ARasterFromAnArenaWaitsForTheArenasRequest)
     EXPECT_EQ(mDatabase.mOpened[kObjectArenaType], 2) << "the raster's record and the arena's";
     EXPECT_FALSE(request->GetResult(&object));
     request->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+namespace {
+
+// A description list that keeps the bytes its reader was given.
+class cRecordedList final : public cGraphicsResource
+{
+public:
+    Bytes mRead;
+
+private:
+    ~cRecordedList() override = default;
+};
+
+IResourceObject* CreateRecordedList(uint32_t)
+{
+    auto* list = new cRecordedList;
+    list->AddRef();
+    return list;
+}
+
+bool ReadRecordedList(Zo::IO::IStream* stream, IResourceObject* object, uint32_t)
+{
+    uint32_t left = 0;
+    if (!Zo::IO::GetBytesLeft(stream, left))
+        return false;
+    auto* list = static_cast<cRecordedList*>(object);
+    list->mRead.resize(left);
+    return left == 0 || Zo::IO::ReadBytes(stream, list->mRead.data(), left);
+}
+
+} // namespace
+
+TEST_F(RecordAsyncTest, DescriptionListsCopyUnderTheReadLockAndAreReadOnTheMainThread)
+{
+    DescriptionListHooks hooks;
+    hooks.create = &CreateRecordedList;
+    hooks.read = &ReadRecordedList;
+    mFactory->SetDescriptionListHooks(hooks);
+    const Zo::ResourceKey key{8, kDescriptionListType, 2};
+    const Bytes bytes = {0, 0, 0, 1, 0, 0, 0, 0, 0xAB};
+    mDatabase.Put(key, bytes);
+
+    // Something else holds the factory's read lock.
+    cJob* acquire = nullptr;
+    cJob* release = nullptr;
+    ASSERT_TRUE(CreateJobLock(mFactory->GetReadLock(), &acquire, &release));
+    acquire->Submit();
+    RunJobs();
+
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync(key, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    EXPECT_FALSE(request->IsDone()) << "waits for the read lock";
+
+    release->Submit();
+    cJobThread* loading = mJobs.CreateThread(kJobClassWorker, false, -1);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    mJobs.RunJobs(loading, nullptr, true);
+    mJobs.RunJobs(loading, nullptr, true);
+    EXPECT_FALSE(request->IsDone()) << "read on the main thread";
+    mJobs.RunJobs(main, nullptr, true);
+    RunJobs(); // the lock's release
+    ASSERT_TRUE(request->IsDone());
+    ASSERT_TRUE(request->GetResult(&object));
+    EXPECT_EQ(static_cast<cRecordedList*>(object)->mRead, bytes);
+    EXPECT_EQ(object->GetResourceKey(), key);
+    object->Release();
+    request->Release();
+    acquire->Release();
+    release->Release();
     EXPECT_EQ(mRequests->GetRequestCount(), 0u);
 }
