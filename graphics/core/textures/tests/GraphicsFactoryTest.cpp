@@ -12,6 +12,9 @@
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/core/TypeRegistry.h"
 #include "graphics/core/textures/tests/support/ArenaImages.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "platform/src/core/Arena.h"
@@ -462,6 +465,76 @@ TEST_F(GraphicsFactoryTest, PlaceholdersTakeStagesOneToThreeWhileTheirBitsRunInO
         DestroyRaster(raster);
     DestroyRaster(normal);
     DestroyRaster(specular);
+}
+
+int gOwnBlockLoads = 0;
+int CountingBlockLoad(void*, tz::core::ArenaContext*)
+{
+    ++gOwnBlockLoads;
+    return 1;
+}
+
+TEST_F(GraphicsFactoryTest, ArenaLoadsWithPlaceholdersOnSwapStagesAndSkipTheReplacedRasters)
+{
+    using tz::graphics::Raster;
+    // The block type's own load is a counter here, so that live blocks can go through the
+    // installed callback; the factory wraps what it finds at its start-up.
+    tz::core::TypeRecord* blocks = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRenderStateBlockType);
+    ASSERT_NE(blocks, nullptr);
+    blocks->Fixup = &CountingBlockLoad;
+    ASSERT_TRUE(mFactory->Initialize());
+    tz::core::TypeRecord* rasters = tz::core::TypeRegistry::Find(tz::graphics::kRasterType);
+    ASSERT_NE(rasters, nullptr);
+
+    auto* textures = new cTextureManager;
+    textures->AddRef();
+    ASSERT_TRUE(textures->Initialize());
+    Raster* normal = textures->GetPlaceholder(0)->GetRaster();
+    Raster* held = CreateRaster(4, 4, 1, 8, kA8R8G8B8);
+
+    struct alignas(16) Chunk
+    {
+        uint8_t bytes[16];
+    };
+    std::vector<Chunk> description(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
+    auto* d = tz::graphics::RenderStateDescription::Init(description.data(), 0, 1);
+    d->SetTexture(1, held);
+    std::vector<Chunk> storage(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+    tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    ASSERT_NE(block, nullptr);
+
+    int arenaStandIn = 0;
+    tz::core::ArenaContext context;
+    context.arena = reinterpret_cast<tz::core::Arena*>(&arenaStandIn);
+    for (bool on : {false, true}) {
+        GameModelContext models;
+        models.textures = textures;
+        models.placeholders = on;
+        mFactory->SetModelContext(models);
+        gOwnBlockLoads = 0;
+        context.nextEntry = 1;
+        EXPECT_EQ(blocks->Fixup(block, &context), 1);
+        EXPECT_EQ(gOwnBlockLoads, 1) << "its own load first";
+        EXPECT_EQ(block->GetTexture(1), on ? normal : held);
+    }
+    // The raster the block let go of, met later in the same load, gets no device texture.
+    // (held stands for that loaded raster: its device slot is put back afterwards.)
+    context.nextEntry = 2;
+    std::vector<uint8_t> saved(sizeof(Raster));
+    std::memcpy(saved.data(), held, sizeof(Raster));
+    held->resource = 77;
+    EXPECT_EQ(rasters->Fixup(held, &context), 1);
+    EXPECT_EQ(held->resource, 0u);
+    std::memcpy(held, saved.data(), sizeof(Raster));
+
+    tz::graphics::RenderStateBlock::Release(block);
+    DestroyRaster(held);
+    mFactory->SetModelContext({});
+    textures->Shutdown();
+    textures->Release();
+    // The platform core's own block load again, wrapped as before.
+    blocks->Fixup = &tz::graphics::RenderStateBlock::Load;
+    ASSERT_TRUE(mFactory->Initialize());
 }
 
 TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
