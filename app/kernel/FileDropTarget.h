@@ -5,7 +5,7 @@
 // the same steps a desktop drag would: enter, then drop.
 //
 // A drag offers data (DropData); the target accepts it only when it offers file paths. Paths
-// are kept to 519 characters (the platform's path buffer of 520 with its terminator).
+// are kept to 259 characters (a path buffer of 260 with its terminator).
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
@@ -16,7 +16,7 @@
 #include <vector>
 
 constexpr uint32_t kMsgFilesDropped = 0x024CE123u;
-constexpr size_t kDropPathCapacity = 520;
+constexpr size_t kDropPathCapacity = 260;
 
 // Drop effects.
 enum : uint32_t
@@ -85,5 +85,5 @@ void RevokeFileDropTarget(IFileDropWindow* window, FileDropTarget* target);
 // The drop hook of the window layer: a drag of these paths enters the window at (x, y) and is
 // dropped there. False when the window has no target or the drop was not accepted.
 bool InjectFileDrop(IFileDropWindow* window, const std::vector<std::u16string>& paths, int32_t x = 0, int32_t y = 0);
-// Builds the message from paths (each cut to 519 characters) and sends it at once.
+// Builds the message from paths (each cut to 259 characters) and sends it at once.
 bool SendFilesDroppedMessage(const std::vector<std::u16string>& paths);

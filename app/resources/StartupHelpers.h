@@ -46,6 +46,6 @@ void NormaliseCommandLinePunctuation(CommandLine& commandLine);
 // Lower-cases the text for the current locale (Latin, Greek and Cyrillic letters).
 void LowerCaseForLocale(std::u16string& text);
 
-// Sends the drop's paths (each at most 519 characters, in drop order) as one files-dropped
+// Sends the drop's paths (each at most 259 characters, in drop order) as one files-dropped
 // message. False when the drop offers no files or there is no message manager.
 bool SendDroppedFiles(const DropData& drop);

@@ -93,11 +93,12 @@ TEST_F(FileDropTargetTest, EnterAndLeaveReleasesTheData)
 
 TEST_F(FileDropTargetTest, LongPathsArriveCutToTheBuffer)
 {
-    const std::u16string longest(600, u'p');
-    ASSERT_TRUE(SendFilesDroppedMessage({longest, std::u16string(519, u'q')}));
+    // A buffer of 260 characters holds 259 and the terminator.
+    ASSERT_TRUE(SendFilesDroppedMessage(
+        {std::u16string(600, u'p'), std::u16string(260, u'q'), std::u16string(259, u'r'), u"/short"}));
     ASSERT_EQ(mDrops.size(), 1u);
-    EXPECT_EQ(mDrops[0][0], std::u16string(519, u'p'));
-    EXPECT_EQ(mDrops[0][1].size(), 519u);
+    EXPECT_EQ(mDrops[0], (std::vector<std::u16string>{std::u16string(259, u'p'), std::u16string(259, u'q'),
+                                                      std::u16string(259, u'r'), u"/short"}));
     SetMessageManager(nullptr);
     EXPECT_FALSE(SendFilesDroppedMessage({u"/x"}));
 }

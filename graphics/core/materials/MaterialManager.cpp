@@ -613,6 +613,14 @@ void cMaterialManager::ReleaseContainer(IMaterialContainer* container)
         }
 }
 
+void cMaterialManager::ReleaseArenaContainer(const cObjectArenaResource* arena)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    auto found = mResourceContainers.find(arena);
+    if (found != mResourceContainers.end())
+        ReleaseContainer(found->second);
+}
+
 bool cMaterialManager::LoadShaders(IDatabase* package)
 {
     cOpenRecord record(package, mMaterialSet, kGroupShaders, kAccessRead);

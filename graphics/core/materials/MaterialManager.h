@@ -133,6 +133,8 @@ public:
 
     // Unloads the dynamic materials of the container and forgets the ids of its states.
     void ReleaseContainer(IMaterialContainer* container);
+    // ReleaseContainer of the arena resource's container, when it has one.
+    void ReleaseArenaContainer(const cObjectArenaResource* arena) override;
 
     bool SaveMaterials(IDatabase* package);
     bool SaveShaderFragments(IDatabase* package);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class cObjectArenaResource;
 namespace Zo::IO {
 class IStream;
 }
@@ -61,6 +62,9 @@ public:
     virtual void GetMaterialIds(uint32_t count, Materials::cMaterial* const* materials, uint32_t* out) const = 0;
     virtual int32_t CollectMaterialDependencies(uint32_t count, uint32_t* ids, std::vector<Zo::ResourceKey>& out,
                                                 const Zo::ResourceKey* defaultKey) = 0;
+    // The arena resource leaves the resource cache: the materials made from its compiled
+    // states are unloaded and its container let go.
+    virtual void ReleaseArenaContainer(const cObjectArenaResource* arena) { (void)arena; }
 
 protected:
     ~IGameModelMaterials() = default;

@@ -8,6 +8,7 @@
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobLock.h"
+#include "app/kernel/ResourceCache.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -20,8 +21,14 @@
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
 #include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/core/ArenaContext.h"
+#include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +43,178 @@ constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, k
 constexpr uint32_t kArenaCacheClass = 2;
 constexpr uint32_t kPngRasterFlags = 8;
 constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
+
+// The factory that hears of arenas entering and leaving the resource cache.
+std::atomic<cGraphicsFactory*> gArenaListener{nullptr};
+
+void OnArenaCached(bool added, IResourceObject* object)
+{
+    cGraphicsFactory* factory = gArenaListener.load();
+    auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+    if (!factory || !arena)
+        return;
+    const GameModelContext context = factory->GetModelContext();
+    if (added) {
+        arena->RegisterWith(context.textures);
+        return;
+    }
+    arena->UnregisterFromTextures();
+    if (context.materials)
+        context.materials->ReleaseArenaContainer(arena);
+}
+
+// The placeholder callbacks of arena loads: the platform core's own fix-ups they wrap, and
+// per thread the rasters the current load's blocks let go of. A load is told apart by its
+// context and arena, and by its entries being fixed up in rising order: an entry at or
+// before the last one seen starts a new list.
+tz::core::TypeRecord::FixupFn gBlockFixup = nullptr;
+tz::core::TypeRecord::FixupFn gRasterFixup = nullptr;
+struct ReplacedRasters
+{
+    const tz::core::ArenaContext* context = nullptr;
+    const void* arena = nullptr;
+    uint32_t entry = 0;
+    std::vector<tz::graphics::Raster*> rasters;
+};
+thread_local ReplacedRasters tReplaced;
+
+std::vector<tz::graphics::Raster*>& ReplacedFor(const tz::core::ArenaContext* context)
+{
+    if (tReplaced.context != context || tReplaced.arena != context->arena || context->nextEntry <= tReplaced.entry) {
+        tReplaced.context = context;
+        tReplaced.arena = context->arena;
+        tReplaced.rasters.clear();
+    }
+    tReplaced.entry = context->nextEntry;
+    return tReplaced.rasters;
+}
+
+bool PlaceholdersOn(cTextureManager** textures)
+{
+    cGraphicsFactory* factory = gArenaListener.load();
+    if (!factory)
+        return false;
+    const GameModelContext context = factory->GetModelContext();
+    *textures = context.textures;
+    return context.placeholders && context.textures;
+}
+
+tz::graphics::Raster* PlaceholderRaster(cTextureManager* textures, uint32_t index)
+{
+    cTexture* texture = textures->GetPlaceholder(index);
+    return texture ? texture->GetRaster() : nullptr;
+}
+
+int PlaceholderBlockFixup(void* object, tz::core::ArenaContext* context)
+{
+    const int loaded = gBlockFixup ? gBlockFixup(object, context) : 1;
+    cTextureManager* textures = nullptr;
+    if (!loaded || !object || !context || !PlaceholdersOn(&textures))
+        return loaded;
+    cGraphicsFactory::BindStagePlaceholders(static_cast<tz::graphics::RenderStateBlock*>(object),
+                                            PlaceholderRaster(textures, 0), PlaceholderRaster(textures, 1),
+                                            ReplacedFor(context));
+    return loaded;
+}
+
+int PlaceholderRasterFixup(void* object, tz::core::ArenaContext* context)
+{
+    cTextureManager* textures = nullptr;
+    if (object && context && PlaceholdersOn(&textures)) {
+        const std::vector<tz::graphics::Raster*>& replaced = ReplacedFor(context);
+        auto* raster = static_cast<tz::graphics::Raster*>(object);
+        if (std::find(replaced.begin(), replaced.end(), raster) != replaced.end()) {
+            // No device texture for a raster no stage shows.
+            raster->pixels = 0;
+            raster->next = 0;
+            raster->resource = 0;
+            raster->swapChain = 0;
+            return 1;
+        }
+    }
+    return gRasterFixup ? gRasterFixup(object, context) : 0;
+}
+
+void InstallPlaceholderCallbacks()
+{
+    if (tz::core::TypeRecord* blocks = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRenderStateBlockType))
+        if (blocks->Fixup != &PlaceholderBlockFixup) {
+            gBlockFixup = blocks->Fixup;
+            blocks->Fixup = &PlaceholderBlockFixup;
+        }
+    if (tz::core::TypeRecord* rasters = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRasterType))
+        if (rasters->Fixup != &PlaceholderRasterFixup) {
+            gRasterFixup = rasters->Fixup;
+            rasters->Fixup = &PlaceholderRasterFixup;
+        }
+}
+
+// One image export written on the job threads: the image and the record (reopened, so that
+// it stays open after the write call returns) are held until the job has run.
+class cImageExportOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cImageExportOp(cImageExport* image, IDatabaseRecord* record, uint32_t type)
+        : tCounted(1), mImage(image), mRecord(record), mType(type)
+    {
+        mImage->AddRef();
+        mRecord->AddRef();
+    }
+
+    cImageExport* mImage;
+    IDatabaseRecord* mRecord;
+    uint32_t mType;
+
+private:
+    ~cImageExportOp() override
+    {
+        mImage->Release();
+        mRecord->Release();
+    }
+};
+
+void PostExportWritten()
+{
+    if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+        messages->Post(kMsgImageExportWritten, nullptr, 0);
+}
+
+bool WriteExportStep(cJob*, void* data)
+{
+    auto& op = *static_cast<cImageExportOp*>(data);
+    const bool written = cGraphicsFactory::EncodePngExport(*op.mImage, op.mRecord->GetStream(), op.mType);
+    op.mRecord->Close();
+    if (written)
+        PostExportWritten();
+    return true;
+}
+
+// Starts the export's job; false (nothing started) without a job manager.
+bool StartExportJob(cImageExport* image, IDatabaseRecord* record, uint32_t type)
+{
+    IJobManager* jobs = GetJobManager();
+    if (!jobs || !record->Reopen())
+        return false;
+    auto* op = new cImageExportOp(image, record, type);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        record->Close();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op;
+    job->mUserData = op;
+    job->mFunction = &WriteExportStep;
+    job->mClassMask = kJobClassGeneral;
+    job->mName = "GraphicsFactory/ImageExport";
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    return true;
+}
 
 // One asynchronous game-model load: the steps of its job share it.
 class cGraphicsLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
@@ -204,6 +383,253 @@ bool ReadModelDependenciesStep(cJob* job, void* data)
     return Continue(job, kJobClassGeneral, &RequestModelDependencies, data);
 }
 
+// One asynchronous arena or raster load: the bytes read off the main thread, the object
+// made on the main thread.
+class cRecordLoadOp final : public Zo::tCounted<Zo::COM::IRefCount>
+{
+public:
+    cRecordLoadOp(cGraphicsFactory* factory, IDatabaseRecord* record, const Zo::ResourceKey& key)
+        : tCounted(1), mFactory(factory), mRecord(record), mKey(key), mStoredType(record->GetKey().mType)
+    {
+        mFactory->AddRef();
+        mRecord->AddRef();
+    }
+
+    cGraphicsFactory* mFactory;
+    IDatabaseRecord* mRecord; // open (one open count of ours) until the last step
+    bool mRecordOpen = true;
+    Zo::ResourceKey mKey;
+    uint32_t mStoredType;
+    std::vector<uint8_t> mBytes; // an arena image, or decoded PNG pixels
+    uint32_t mWidth = 0, mHeight = 0;
+    RasterRecord mLevels;
+    cAsyncRequest* mPending = nullptr;
+    IResourceObject* mResult = nullptr;
+    bool mOk = true;
+
+    void CloseRecord()
+    {
+        if (mRecordOpen)
+            mRecord->Close();
+        mRecordOpen = false;
+    }
+
+private:
+    ~cRecordLoadOp() override
+    {
+        CloseRecord();
+        if (mPending)
+            mPending->Release();
+        if (mResult)
+            mResult->Release();
+        mRecord->Release();
+        mFactory->Release();
+    }
+};
+
+// The last step: the record closed and the request completed with the object, or none.
+bool FinishRecordLoad(cJob* job, cRecordLoadOp& op)
+{
+    op.CloseRecord();
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IResourceObject* result = op.mOk ? op.mResult : nullptr;
+    if (requests)
+        requests->RemoveRequest(op.mKey, result, job);
+    if (result) {
+        result->AddRef();
+        job->SetResultWith(result, &ReleaseResourceObject); // the job takes that reference
+    }
+    return true;
+}
+
+bool MakeRecordObject(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    if (op.mOk) {
+        if (op.mKey.mType == kObjectArenaType) {
+            auto* arena = new cObjectArenaResource;
+            arena->AddRef();
+            arena->SetResourceKey(op.mKey);
+            op.mResult = arena;
+            op.mOk = arena->ReadImage(op.mBytes.data(), op.mBytes.size());
+            if (op.mOk)
+                arena->RegisterWith(op.mFactory->GetModelContext().textures);
+        } else {
+            tz::graphics::Raster* raster = op.mStoredType == kRasterResourceType
+                                               ? CreateRasterFromRecord(op.mLevels)
+                                               : cGraphicsFactory::CreatePngRaster(op.mWidth, op.mHeight, op.mBytes);
+            op.mOk = raster != nullptr;
+            if (raster) {
+                auto* resource = new cRasterResource(raster);
+                resource->AddRef();
+                resource->SetResourceKey(op.mKey);
+                op.mResult = resource;
+            }
+        }
+    }
+    op.mBytes = {};
+    op.mLevels = {};
+    return FinishRecordLoad(job, op);
+}
+
+bool ReadRecordBytes(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    op.mOk = stream && stream->SetPosition(0);
+    if (op.mOk) {
+        if (op.mKey.mType == kObjectArenaType) {
+            uint32_t left = 0;
+            op.mOk = Zo::IO::GetBytesLeft(stream, left);
+            if (op.mOk) {
+                op.mBytes.resize(left);
+                op.mOk = left == 0 || Zo::IO::ReadBytes(stream, op.mBytes.data(), left);
+            }
+        } else if (op.mStoredType == kRasterResourceType) {
+            op.mOk = ReadRasterRecord(stream, op.mLevels);
+        } else {
+            op.mOk = cGraphicsFactory::DecodePng(stream, op.mWidth, op.mHeight, op.mBytes);
+        }
+    }
+    return Continue(job, kJobClassMain, &MakeRecordObject, data);
+}
+
+bool FindArenaRaster(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    IResourceObject* owner = nullptr;
+    if (op.mPending) {
+        if (!op.mPending->GetResult(&owner))
+            owner = nullptr;
+        op.mPending->Release();
+        op.mPending = nullptr;
+    } else {
+        owner = op.mResult; // found at once
+        op.mResult = nullptr;
+    }
+    auto* arena = dynamic_cast<cObjectArenaResource*>(owner);
+    auto* raster =
+        arena ? static_cast<tz::graphics::Raster*>(arena->FindFirstObject(tz::graphics::kRasterType)) : nullptr;
+    op.mOk = raster != nullptr;
+    if (raster) {
+        arena->SetCacheClass(kArenaCacheClass);
+        auto* resource = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr));
+        resource->AddRef();
+        resource->SetResourceKey(op.mKey);
+        resource->Replace(raster, owner);
+        op.mResult = resource;
+    }
+    if (owner)
+        owner->Release();
+    return FinishRecordLoad(job, op);
+}
+
+bool RequestArena(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::ResourceKey arenaKey = op.mRecord->GetKey();
+    arenaKey.mType = kObjectArenaType;
+    ResourceManager* resources = ResourceManager::Get();
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    if (resources && resources->GetResourceAsync(arenaKey, &request, &object)) {
+        if (object) {
+            op.mResult = object;
+            if (request)
+                request->Release();
+        } else if (request) {
+            // The raster is looked for once the arena's request has finished.
+            op.mPending = request;
+            job->AddDependency(request->GetJob());
+        }
+    }
+    return Continue(job, kJobClassMain, &FindArenaRaster, data);
+}
+
+// A description list: read from its copy in memory with the factory's reader, on the main
+// thread.
+bool ReadDescriptionListCopy(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    const DescriptionListHooks& hooks = op.mFactory->GetDescriptionListHooks();
+    if (op.mOk && hooks.create && hooks.read) {
+        op.mResult = hooks.create(op.mKey.mType);
+        op.mOk = op.mResult != nullptr;
+        if (op.mOk) {
+            op.mResult->SetResourceKey(op.mKey);
+            auto* memory = new Zo::IO::MemoryStream(op.mBytes.data(), uint32_t(op.mBytes.size()), true, false);
+            memory->AddRef();
+            op.mOk = hooks.read(memory, op.mResult, op.mKey.mType);
+            memory->Release();
+        }
+    } else {
+        op.mOk = false;
+    }
+    op.mBytes = {};
+    return FinishRecordLoad(job, op);
+}
+
+// Copies the rest of the record into memory (the factory's read lock held).
+bool CopyDescriptionList(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    Zo::IO::IStream* stream = op.mRecord->GetStream();
+    uint32_t left = 0;
+    op.mOk = stream && Zo::IO::GetBytesLeft(stream, left);
+    if (op.mOk) {
+        op.mBytes.resize(left);
+        op.mOk = left == 0 || Zo::IO::ReadBytes(stream, op.mBytes.data(), left);
+    }
+    return Continue(job, kJobClassMain, &ReadDescriptionListCopy, data);
+}
+
+bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
+{
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IJobManager* jobs = GetJobManager();
+    if (!requests || !jobs || !record->Reopen())
+        return false;
+    auto* op = new cRecordLoadOp(factory, record, key);
+    jobs->Lock();
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job)) {
+        jobs->Unlock();
+        op->Release();
+        return false;
+    }
+    job->mAttachment = op; // keeps the operation while the job lives
+    job->mUserData = op;
+    const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
+    const bool descriptions = key.mType == kDescriptionListType;
+    job->mFunction = fromArena ? &RequestArena : descriptions ? &CopyDescriptionList : &ReadRecordBytes;
+    job->mClassMask = fromArena ? kJobClassGeneral : kJobClassWorker;
+    job->mName = fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record";
+    if (descriptions) {
+        // One description list (or game model) reads its record at a time.
+        cJob* acquire = nullptr;
+        cJob* release = nullptr;
+        if (CreateJobLock(factory->GetReadLock(), &acquire, &release)) {
+            job->AddDependency(acquire);
+            release->AddDependency(job);
+            acquire->Submit();
+            release->Submit();
+            acquire->Release();
+            release->Release();
+        }
+    }
+    cAsyncRequest* made = nullptr;
+    requests->FindOrAddRequest(key, &made, job);
+    job->Submit();
+    jobs->Unlock();
+    job->Release();
+    op->Release();
+    if (request)
+        *reinterpret_cast<cAsyncRequest**>(request) = made;
+    else if (made)
+        made->Release();
+    return true;
+}
+
 } // namespace
 
 cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer) {}
@@ -213,7 +639,13 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
 {
     auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
     IJobManager* jobs = GetJobManager();
-    if (type != kGameModelType || !record || !requests || !jobs)
+    if (!record || !requests || !jobs)
+        return false;
+    if (type == kObjectArenaType ||
+        (type == kRasterResourceType && CanConvert(record->GetKey().mType, kRasterResourceType)) ||
+        (type == kDescriptionListType && mDescriptionHooks.create && mDescriptionHooks.read))
+        return StartRecordLoad(this, request, record, key ? *key : record->GetKey());
+    if (type != kGameModelType)
         return false;
     if (!record->Reopen())
         return false;
@@ -245,6 +677,7 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
 }
 cGraphicsFactory::~cGraphicsFactory()
 {
+    Shutdown();
     mReadLock->Release();
 }
 
@@ -258,18 +691,26 @@ int32_t cGraphicsFactory::Release()
 
 bool cGraphicsFactory::Initialize()
 {
-    if (EnsureArenaCoreStarted())
+    if (EnsureArenaCoreStarted()) {
         tz::graphics::RegisterRasterType();
+        InstallPlaceholderCallbacks();
+    }
     Pixor::RegisterPNGReader();
     Pixor::RegisterPNGWriter();
     if (ResourceManager* resources = ResourceManager::Get())
         resources->SetTypeAliases(kRasterResourceType, kRasterSources, 3);
+    cGraphicsFactory* none = nullptr;
+    if (gArenaListener.compare_exchange_strong(none, this))
+        AddCacheListener(kObjectArenaType, &OnArenaCached);
     mInitialized = true;
     return true;
 }
 
 bool cGraphicsFactory::Shutdown()
 {
+    cGraphicsFactory* self = this;
+    if (gArenaListener.compare_exchange_strong(self, nullptr))
+        RemoveCacheListener(kObjectArenaType, &OnArenaCached);
     mInitialized = false;
     return true;
 }
@@ -406,8 +847,11 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
     }
     case kPngImageExportType:
     case kPngImageExportNoAlphaType: {
+        // Written by a job when there is a job manager, else here.
         auto* image = dynamic_cast<cImageExport*>(object);
-        return image && WritePngExport(*image, stream, type);
+        if (!image || !ExportFits(*image))
+            return false;
+        return StartExportJob(image, record, type) || WritePngExport(*image, stream, type);
     }
     case kGameModelType: {
         auto* model = dynamic_cast<cGameModel*>(object);
@@ -418,31 +862,61 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
     }
 }
 
-tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+bool cGraphicsFactory::DecodePng(Zo::IO::IStream* stream, uint32_t& width, uint32_t& height,
+                                 std::vector<uint8_t>& pixels)
 {
     Pixor::ImageReader reader;
     int32_t images = 0;
     if (!reader.AttachStream(stream) || !reader.Open(Pixor::kPixorCodecPNG, &images) || images < 1)
-        return nullptr;
+        return false;
     Pixor::ImageInfo* info = reader.ReadInfo(0);
     if (!info)
-        return nullptr;
-    tz::graphics::Raster* raster = nullptr;
+        return false;
+    bool ok = false;
     if (info->mBitsPerPixel == 32 && info->mWidth > 0 && info->mHeight > 0 && info->mWidth <= 65535 &&
         info->mHeight <= 65535) {
-        const uint32_t width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
-        std::vector<uint8_t> pixels(size_t(width) * height * 4);
-        if (reader.ReadImage(info, pixels.data(), int32_t(width * 4))) {
-            raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
-            if (raster && !raster->SetPixels(pixels.data(), 0)) {
-                DestroyRaster(raster);
-                raster = nullptr;
-            }
-        }
+        width = uint32_t(info->mWidth), height = uint32_t(info->mHeight);
+        pixels.assign(size_t(width) * height * 4, 0);
+        ok = reader.ReadImage(info, pixels.data(), int32_t(width * 4));
     }
     reader.FreeInfo(info);
     reader.Close();
+    return ok;
+}
+
+tz::graphics::Raster* cGraphicsFactory::CreatePngRaster(uint32_t width, uint32_t height,
+                                                        const std::vector<uint8_t>& pixels)
+{
+    if (width == 0 || height == 0 || pixels.size() < size_t(width) * height * 4)
+        return nullptr;
+    tz::graphics::Raster* raster = CreateRaster(width, height, 1, kPngRasterFlags, kPngRasterFormat);
+    if (raster && !raster->SetPixels(pixels.data(), 0)) {
+        DestroyRaster(raster);
+        raster = nullptr;
+    }
     return raster;
+}
+
+tz::graphics::Raster* cGraphicsFactory::ReadPngRaster(Zo::IO::IStream* stream)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    return DecodePng(stream, width, height, pixels) ? CreatePngRaster(width, height, pixels) : nullptr;
+}
+
+void cGraphicsFactory::BindStagePlaceholders(tz::graphics::RenderStateBlock* block, tz::graphics::Raster* normal,
+                                             tz::graphics::Raster* specular,
+                                             std::vector<tz::graphics::Raster*>& replaced)
+{
+    constexpr size_t kMostReplaced = 16;
+    tz::graphics::Raster* const bound[4] = {nullptr, normal, specular, nullptr};
+    for (uint32_t stage = 1; stage <= 3 && (block->stateFlags >> stage & 1); ++stage) {
+        tz::graphics::Raster* held = block->GetTexture(stage);
+        if (held && held != bound[stage] && replaced.size() < kMostReplaced &&
+            std::find(replaced.begin(), replaced.end(), held) == replaced.end())
+            replaced.push_back(held);
+        block->SetTexture(stage, bound[stage]);
+    }
 }
 
 tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record, IResourceObject** owner)
@@ -475,11 +949,24 @@ tz::graphics::Raster* cGraphicsFactory::ReadArenaRaster(IDatabaseRecord* record,
     return raster;
 }
 
-bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+bool cGraphicsFactory::ExportFits(const cImageExport& image)
 {
     const uint64_t bytes = uint64_t(image.mWidth) * image.mHeight * 4;
-    if (!stream || image.mWidth == 0 || image.mHeight == 0 || image.mPixels.size() < bytes ||
-        image.mWidth > 0x7FFFFFFF / 4 || image.mHeight > 0x7FFFFFFF)
+    return image.mWidth != 0 && image.mHeight != 0 && image.mPixels.size() >= bytes && image.mWidth <= 0x7FFFFFFF / 4 &&
+           image.mHeight <= 0x7FFFFFFF;
+}
+
+bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    const bool ok = EncodePngExport(image, stream, type);
+    if (ok)
+        PostExportWritten();
+    return ok;
+}
+
+bool cGraphicsFactory::EncodePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type)
+{
+    if (!stream || !ExportFits(image))
         return false;
     Pixor::ImageWriter writer;
     if (!writer.AttachStream(stream) || !writer.Open(Pixor::kPixorCodecPNG, 1))
@@ -499,8 +986,5 @@ bool cGraphicsFactory::WritePngExport(const cImageExport& image, Zo::IO::IStream
                       image.mKeyWords[1]);
     const bool ok = writer.WriteImage(info.get(), image.mPixels.data(), int32_t(image.mWidth * 4));
     writer.Close();
-    if (ok)
-        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
-            messages->Post(kMsgImageExportWritten, nullptr, 0);
     return ok;
 }

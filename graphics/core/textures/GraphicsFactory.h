@@ -15,8 +15,11 @@
 // Asynchronous loads of game models run as one job in steps: the version and dependency list
 // read on the loading runner, every dependency requested (waiting for requests in flight) on
 // the job threads, the rest of the record copied into memory on the loading runner, the body
-// read on the main thread. Other types take the request manager's path: the record is copied
-// into memory off the main thread and the object is made on the main thread.
+// read on the main thread. Raster records, PNG files and arena images are read on the loading
+// runner and made on the main thread; a raster from an arena waits for the arena's own
+// request; a description list is copied into memory on the loading runner under the
+// factory's read lock (shared with game models) and read on the main thread. The table
+// record takes the request manager's path.
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
@@ -25,7 +28,10 @@
 class cJobSerializer;
 namespace tz::graphics {
 struct Raster;
+struct RenderStateBlock;
 }
+
+#include <vector>
 
 #include <atomic>
 #include <cstdint>
@@ -73,7 +79,9 @@ public:
     int32_t Release() override;
     int32_t GetRefCount() override { return mRefCount; }
     // Registers the raster object type with the platform core and the three source types of
-    // rasters with the resource manager.
+    // rasters with the resource manager, and listens to the resource cache for arenas: one
+    // entered is registered with the model context's texture manager; one that leaves is
+    // unregistered and the context's materials let go of its container.
     bool Initialize() override;
     bool Shutdown() override;
     uint32_t GetFactoryType() const { return kGraphicsFactoryType; }
@@ -82,8 +90,9 @@ public:
     bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void* parameters,
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
-    // Game models only (the request, tied to the load's job, in request); false for other
-    // types, or without a job manager or request manager.
+    // The load as a chain of jobs (the request, tied to its last job, in request); false for
+    // the table record and unknown types, description lists without a reader, or without a
+    // job manager or request manager.
     bool StartAsyncCreate(void** request, void* hint, IDatabaseRecord* record, void* parameters, uint32_t type,
                           const Zo::ResourceKey* key) override;
     // 8 without an array; the eight types with room for them; 0 with less room.
@@ -94,6 +103,7 @@ public:
     // The job lock that lets one game model read its record at a time.
     cJobSerializer* GetReadLock() const { return mReadLock; }
     void SetDescriptionListHooks(const DescriptionListHooks& hooks) { mDescriptionHooks = hooks; }
+    const DescriptionListHooks& GetDescriptionListHooks() const { return mDescriptionHooks; }
     void SetModelContext(const GameModelContext& context) { mModelContext = context; }
     const GameModelContext& GetModelContext() const { return mModelContext; }
 
@@ -102,9 +112,27 @@ public:
     // another depth or a bad file. The image reader holds a reference to the stream while it
     // reads: the stream must be reference counted (not on the stack).
     static tz::graphics::Raster* ReadPngRaster(Zo::IO::IStream* stream);
+    // Its two halves: the pixels decoded (rows of width x 4 bytes; any thread), and the
+    // raster made of them (the main thread).
+    static bool DecodePng(Zo::IO::IStream* stream, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels);
+    static tz::graphics::Raster* CreatePngRaster(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
     // Writes the image as PNG (alpha bits 8 for kPngImageExportType, else 0) and posts
-    // kMsgImageExportWritten.
+    // kMsgImageExportWritten. Writing an export resource does the same on the job threads
+    // (class kJobClassGeneral) when there is a job manager, holding the record open until the
+    // job has written it and closed it; the message follows the close.
     static bool WritePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // The same without the message.
+    static bool EncodePngExport(const cImageExport& image, Zo::IO::IStream* stream, uint32_t type);
+    // Whether the image has a size and all of its pixels.
+    static bool ExportFits(const cImageExport& image);
+    // The normal and specular placeholders in a live render-state block: for stages 1, 2
+    // and 3, while the block's texture bit of each is set in order, the stage's raster is
+    // added to replaced (at most 16 entries, none twice) and the stage is bound to normal,
+    // specular and none. While an arena loads with the placeholders on (App property 76),
+    // the factory's callback for render-state blocks does this after the block's own load,
+    // and its callback for rasters makes no device texture for a raster already replaced.
+    static void BindStagePlaceholders(tz::graphics::RenderStateBlock* block, tz::graphics::Raster* normal,
+                                      tz::graphics::Raster* specular, std::vector<tz::graphics::Raster*>& replaced);
     // The first raster of the arena record (the arena fetched through the resource manager,
     // cache class 2, or read from the record when there is none); owner gets the arena
     // resource with one reference.

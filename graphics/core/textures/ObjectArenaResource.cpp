@@ -58,11 +58,16 @@ void cObjectArenaResource::RegisterWith(cTextureManager* textures)
     mTextures->RegisterArena(mArena);
 }
 
-void cObjectArenaResource::Reset()
+void cObjectArenaResource::UnregisterFromTextures()
 {
     if (mArena && mTextures)
         mTextures->UnregisterArena(mArena);
     mTextures = nullptr;
+}
+
+void cObjectArenaResource::Reset()
+{
+    UnregisterFromTextures();
     if (mArena)
         tz::core::Arena::Destroy(mArena);
     mArena = nullptr;

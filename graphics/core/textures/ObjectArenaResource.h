@@ -59,6 +59,8 @@ public:
     // Registers the arena with the texture manager (its rasters follow the detail level)
     // until the arena goes.
     void RegisterWith(cTextureManager* textures);
+    // Ends that registration (the arena stays).
+    void UnregisterFromTextures();
 
 private:
     ~cObjectArenaResource() override;

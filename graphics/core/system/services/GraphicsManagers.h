@@ -34,6 +34,15 @@ public:
         (void)gameSeconds, (void)realSeconds, (void)realMilliseconds;
     }
     virtual void UpdateInput(uint32_t value) { (void)value; }
+    // The effects renderer's screen filters (other kinds have none): the handle of its filter
+    // chain's source target, false (page and slot untouched) without a filter chain; whether
+    // its filter chain holds at least one filter.
+    virtual bool GetFilterSourceHandle(int32_t& page, int32_t& slot)
+    {
+        (void)page, (void)slot;
+        return false;
+    }
+    virtual bool HasActiveFilters() { return false; }
     // What the App service entry holds (the object itself by default).
     virtual void* GetService() { return this; }
 

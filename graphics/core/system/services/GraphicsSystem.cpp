@@ -9,6 +9,7 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/services/DebugModels.h"
@@ -393,6 +394,27 @@ void cGraphicsSystem::UpdateInput(uint32_t value)
         effects->UpdateInput(value);
 }
 
+bool cGraphicsSystem::GetFilterSourceHandle(RenderTargetHandle& out) const
+{
+    IGraphicsManager* effects = GetManager(eGraphicsManager::kEffectsRenderer);
+    int32_t page = out.mPage, slot = out.mSlot;
+    if (!effects || !effects->GetFilterSourceHandle(page, slot))
+        return false;
+    out = {page, slot};
+    return true;
+}
+
+bool cGraphicsSystem::HasActiveFilters() const
+{
+    IGraphicsManager* effects = GetManager(eGraphicsManager::kEffectsRenderer);
+    return effects && effects->HasActiveFilters();
+}
+
+void cGraphicsSystem::SetFilterChains(std::unique_ptr<OV::Graphics::FilterChainStack> chains)
+{
+    mFilterChains = std::move(chains);
+}
+
 bool cGraphicsSystem::Shutdown()
 {
     if (mStarted) {
@@ -402,6 +424,11 @@ bool cGraphicsSystem::Shutdown()
         mBuiltInModels.clear();
         StopManager(eGraphicsManager::kBake, PublishBake);
         StopManager(eGraphicsManager::kModelWorld, PublishModels);
+        if (mFilterChains) {
+            mFilterChains->ShutdownFilterChains();
+            mFilterChains.reset();
+            Log("filter chains: shut down");
+        }
         StopManager(eGraphicsManager::kEffectsRenderer, PublishEffectsRenderer);
         StopManager(eGraphicsManager::kEffectsRendererSystem, nullptr);
         StopManager(eGraphicsManager::kEffectsGraphics, PublishPlexaHost);

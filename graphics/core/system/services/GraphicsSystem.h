@@ -44,6 +44,9 @@ class IContainerSource;
 namespace Zo::Messaging {
 class MessageServer;
 }
+namespace OV::Graphics {
+class FilterChainStack;
+}
 namespace tz::graphics {
 struct Raster;
 }
@@ -122,6 +125,16 @@ public:
     tz::graphics::Raster* GetTargetRaster(eTarget target);
     cTexture* GetTargetTexture(eTarget target);
     RenderTargetHandle GetTargetHandle(eTarget target);
+    // Through the effects renderer: the handle of its filter chain's source target (out
+    // untouched, false, when it has no filter chain or there is no effects renderer), and
+    // whether its filter chain holds a filter.
+    bool GetFilterSourceHandle(RenderTargetHandle& out) const;
+    bool HasActiveFilters() const;
+    // The screen filter chains, placed here by their owner; the graphics system shuts them
+    // down and deletes them at shutdown, after the model manager and before the effects
+    // renderer. Placing another deletes the one held.
+    void SetFilterChains(std::unique_ptr<OV::Graphics::FilterChainStack> chains);
+    OV::Graphics::FilterChainStack* GetFilterChains() const { return mFilterChains.get(); }
     void SetBakeSize(uint32_t side) { mBakeSize = uint16_t(side); }
     uint32_t GetBakeSize() const { return mBakeSize; }
 
@@ -183,6 +196,7 @@ private:
     Materials::cShaderCallbackRegistry* mShaderCallbacks = nullptr;
     cTextureManager* mTextures = nullptr;
     std::unique_ptr<cTextSystem> mText;
+    std::unique_ptr<OV::Graphics::FilterChainStack> mFilterChains;
     cRenderTargetManager* mTargets = nullptr;
     Materials::cMaterialManager* mMaterials = nullptr;
     std::array<IGraphicsManager*, size_t(eGraphicsManager::kCount)> mManagers{};

@@ -1,11 +1,17 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
+#include "graphics/core/textures/GraphicsResource.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
+#include "graphics/core/textures/tests/support/ArenaImages.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/JobLock.h"
 #include "app/kernel/JobManager.h"
+#include "Core/AxlKernel/io/EndianStream.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -13,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -212,3 +222,173 @@ TEST_F(GameModelAsyncTest, ABrokenRecordCompletesWithoutAModel)
 }
 
 } // namespace
+
+namespace {
+
+using RecordAsyncTest = GameModelAsyncTest;
+
+Bytes ReadDataFile(const char* name)
+{
+    const char* folder = std::getenv("QM_TEST_DATA");
+    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// A 4 x 4 A8R8G8B8 raster record of one level; a level size of size.
+Bytes RasterRecordOfOneLevel(uint32_t size)
+{
+    Bytes out;
+    for (uint32_t w : {1u, 4u, 4u, 1u, 8u, 21u, size})
+        LE(out, w);
+    out.insert(out.end(), 64, 0x5A);
+    return out;
+}
+
+} // namespace
+
+TEST_F(RecordAsyncTest, ReadsRunOnTheLoadingThreadAndObjectsAreMadeOnTheMainThread)
+{
+    struct Case
+    {
+        const char* what;
+        Zo::ResourceKey stored;
+        Bytes bytes;
+        uint32_t requestedType;
+        bool made;
+    };
+    const Case cases[] = {
+        {"raster record", {1, kRasterResourceType, 2}, RasterRecordOfOneLevel(64), kRasterResourceType, true},
+        {"level larger than the bytes left", {2, kRasterResourceType, 2}, RasterRecordOfOneLevel(65),
+         kRasterResourceType, false},
+        {"RGB PNG", {3, kPngImageFileType, 2}, ReadDataFile("rgb.png"), kRasterResourceType, true},
+        {"palette PNG", {4, kPngImageFileType, 2}, ReadDataFile("palette.png"), kRasterResourceType, false},
+        {"arena", {5, kObjectArenaType, 2}, EmptyArenaImage(), kObjectArenaType, true},
+        {"arena with a byte too many", {6, kObjectArenaType, 2}, [] {
+             Bytes b = EmptyArenaImage();
+             b.push_back(0);
+             return b;
+         }(), kObjectArenaType, false},
+    };
+    cJobThread* loading = mJobs.CreateThread(kJobClassWorker, false, -1);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    for (const Case& c : cases) {
+        mDatabase.Put(c.stored, c.bytes);
+        const Zo::ResourceKey wanted{c.stored.mInstance, c.requestedType, c.stored.mGroup};
+        cAsyncRequest* request = nullptr;
+        IResourceObject* object = nullptr;
+        ASSERT_TRUE(mResources.GetResourceAsync(wanted, &request, &object)) << c.what;
+        ASSERT_NE(request, nullptr) << c.what;
+        mJobs.RunJobs(main, nullptr, true);
+        EXPECT_FALSE(request->IsDone()) << c.what << ": nothing for the main thread before the read";
+        mJobs.RunJobs(loading, nullptr, true);
+        EXPECT_FALSE(request->IsDone()) << c.what << ": the loading thread makes no object";
+        mJobs.RunJobs(main, nullptr, true);
+        ASSERT_TRUE(request->IsDone()) << c.what;
+        EXPECT_EQ(request->GetResult(&object), c.made) << c.what;
+        if (object) {
+            EXPECT_EQ(object->GetResourceKey(), wanted) << c.what;
+            if (c.requestedType == kRasterResourceType) {
+                cRasterResource* raster = cRasterResource::From(object);
+                ASSERT_NE(raster, nullptr) << c.what;
+                EXPECT_NE(raster->GetRaster(), nullptr) << c.what;
+            } else {
+                auto* arena = dynamic_cast<cObjectArenaResource*>(object);
+                ASSERT_NE(arena, nullptr) << c.what;
+                EXPECT_NE(arena->GetArena(), nullptr) << c.what;
+            }
+            object->Release();
+        }
+        request->Release();
+    }
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+TEST_F(RecordAsyncTest, ARasterFromAnArenaWaitsForTheArenasRequest)
+{
+    // The arena is read through its own request; an arena without a raster serves none.
+    mDatabase.Put({7, kObjectArenaType, 2}, EmptyArenaImage());
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync({7, kRasterResourceType, 2}, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(mDatabase.mOpened[kObjectArenaType], 2) << "the raster's record and the arena's";
+    EXPECT_FALSE(request->GetResult(&object));
+    request->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}
+
+namespace {
+
+// A description list that keeps the bytes its reader was given.
+class cRecordedList final : public cGraphicsResource
+{
+public:
+    Bytes mRead;
+
+private:
+    ~cRecordedList() override = default;
+};
+
+IResourceObject* CreateRecordedList(uint32_t)
+{
+    auto* list = new cRecordedList;
+    list->AddRef();
+    return list;
+}
+
+bool ReadRecordedList(Zo::IO::IStream* stream, IResourceObject* object, uint32_t)
+{
+    uint32_t left = 0;
+    if (!Zo::IO::GetBytesLeft(stream, left))
+        return false;
+    auto* list = static_cast<cRecordedList*>(object);
+    list->mRead.resize(left);
+    return left == 0 || Zo::IO::ReadBytes(stream, list->mRead.data(), left);
+}
+
+} // namespace
+
+TEST_F(RecordAsyncTest, DescriptionListsCopyUnderTheReadLockAndAreReadOnTheMainThread)
+{
+    DescriptionListHooks hooks;
+    hooks.create = &CreateRecordedList;
+    hooks.read = &ReadRecordedList;
+    mFactory->SetDescriptionListHooks(hooks);
+    const Zo::ResourceKey key{8, kDescriptionListType, 2};
+    const Bytes bytes = {0, 0, 0, 1, 0, 0, 0, 0, 0xAB};
+    mDatabase.Put(key, bytes);
+
+    // Something else holds the factory's read lock.
+    cJob* acquire = nullptr;
+    cJob* release = nullptr;
+    ASSERT_TRUE(CreateJobLock(mFactory->GetReadLock(), &acquire, &release));
+    acquire->Submit();
+    RunJobs();
+
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync(key, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    EXPECT_FALSE(request->IsDone()) << "waits for the read lock";
+
+    release->Submit();
+    cJobThread* loading = mJobs.CreateThread(kJobClassWorker, false, -1);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    mJobs.RunJobs(loading, nullptr, true);
+    mJobs.RunJobs(loading, nullptr, true);
+    EXPECT_FALSE(request->IsDone()) << "read on the main thread";
+    mJobs.RunJobs(main, nullptr, true);
+    RunJobs(); // the lock's release
+    ASSERT_TRUE(request->IsDone());
+    ASSERT_TRUE(request->GetResult(&object));
+    EXPECT_EQ(static_cast<cRecordedList*>(object)->mRead, bytes);
+    EXPECT_EQ(object->GetResourceKey(), key);
+    object->Release();
+    request->Release();
+    acquire->Release();
+    release->Release();
+    EXPECT_EQ(mRequests->GetRequestCount(), 0u);
+}

@@ -3,6 +3,8 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/resources/IDatabase.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/textures/ImageDataFactory.h"
@@ -10,6 +12,10 @@
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/core/TypeRegistry.h"
+#include "graphics/core/textures/tests/support/ArenaImages.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
@@ -17,6 +23,8 @@
 #include "platform/src/core/ArenaWriter.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +61,16 @@ public:
     void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
     Zo::IO::IStream* GetStream() override { return mStream; }
     IDatabase* GetDatabase() override { return nullptr; }
-    bool Reopen() override { return true; }
-    bool Close() override { return true; }
+    bool Reopen() override
+    {
+        ++mOpenCount;
+        return true;
+    }
+    bool Close() override
+    {
+        --mOpenCount;
+        return true;
+    }
     void Detach() override {}
     Bytes Written() const
     {
@@ -66,6 +82,9 @@ private:
     Zo::ResourceKey mKey;
     Zo::IO::MemoryStream* mStream;
     int32_t mRefs = 1;
+
+public:
+    int32_t mOpenCount = 1; // the opener's
 };
 
 void PutLE(Bytes& out, uint32_t value)
@@ -318,42 +337,6 @@ TEST_F(GraphicsFactoryTest, TypeListAndConversions)
     EXPECT_EQ(object, nullptr);
 }
 
-// An arena image with no objects, written by the platform core's writer.
-Bytes EmptyArenaImage()
-{
-    EXPECT_TRUE(EnsureArenaCoreStarted());
-    const uint32_t manifestSize = tz::core::Arena::ManifestSize(tz::core::kBuiltInTypes, tz::core::kBuiltInArenas);
-    std::vector<uint32_t> storage((tz::core::kArenaHeaderSize + manifestSize) / 4 + 16);
-    uint8_t* manifest = reinterpret_cast<uint8_t*>(storage.data()) + tz::core::kArenaHeaderSize;
-    EXPECT_TRUE(tz::core::Arena::BuildManifest(manifest, 0, nullptr, 0, nullptr));
-    tz::core::MemoryBlocks blocks;
-    blocks.blocks[0] = storage.data();
-    tz::core::ArenaIdTable::Slot slots[4];
-    tz::core::ArenaIdTable table;
-    table.Init(slots, 4);
-    tz::core::Arena* arena = tz::core::Arena::Create(blocks, 0, false, 0x40212002u, manifest, {}, &table);
-    Bytes image;
-    if (!arena)
-        return image;
-    tz::core::ArenaContext context;
-    tz::core::ArenaContext::Init(&context);
-    if (tz::core::ArenaWriter::Begin(&context, arena, 0)) {
-        while (tz::core::ArenaWriter::LayoutStep(&context))
-            ;
-        auto sink = [](const void* data, uint32_t length, uint32_t filler, void* user) {
-            auto* out = static_cast<Bytes*>(user);
-            out->insert(out->end(), filler, uint8_t(0));
-            out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-        };
-        if (tz::core::ArenaWriter::SetSinkWithUserData(&context, sink, &image) == 1)
-            while (tz::core::ArenaWriter::WriteStep(&context))
-                ;
-    }
-    tz::core::ArenaContext::Finish(&context);
-    tz::core::Arena::Destroy(arena);
-    return image;
-}
-
 TEST_F(GraphicsFactoryTest, ArenaRecordsAreConsumedExactlyAndWrittenAgain)
 {
     const Bytes image = EmptyArenaImage();
@@ -382,6 +365,178 @@ TEST_F(GraphicsFactoryTest, ArenaRecordsAreConsumedExactlyAndWrittenAgain)
     EXPECT_EQ(Load(image, kObjectArenaType), nullptr);
 }
 
+// Materials that note the arenas whose containers they let go.
+class cRecordingMaterials final : public IGameModelMaterials
+{
+public:
+    int32_t ReadMaterialReferences(Zo::IO::IStream*, uint32_t, uint32_t*, std::vector<Materials::IMaterialContainer*>*,
+                                   const Zo::ResourceKey*) override
+    {
+        return 0;
+    }
+    int32_t WriteMaterialReferences(uint32_t, uint32_t*, Zo::IO::IStream*, const Zo::ResourceKey*) override { return 0; }
+    void GetMaterials(uint32_t, const uint32_t*, Materials::cMaterial**) override {}
+    void GetMaterialIds(uint32_t, Materials::cMaterial* const*, uint32_t*) const override {}
+    int32_t CollectMaterialDependencies(uint32_t, uint32_t*, std::vector<Zo::ResourceKey>&,
+                                        const Zo::ResourceKey*) override
+    {
+        return 0;
+    }
+    void ReleaseArenaContainer(const cObjectArenaResource* arena) override { mReleased.push_back(arena); }
+    std::vector<const cObjectArenaResource*> mReleased;
+};
+
+TEST_F(GraphicsFactoryTest, AnArenaLeavingTheCacheLetsGoOfItsMaterialContainer)
+{
+    // The factory listens from its start-up: start it again with a cache in place.
+    mFactory->Shutdown();
+    ASSERT_NE(CreateResourceCache(nullptr), nullptr);
+    ASSERT_TRUE(mFactory->Initialize());
+    cRecordingMaterials materials;
+    GameModelContext context;
+    context.materials = &materials;
+    mFactory->SetModelContext(context);
+
+    cBytesRecord record({7, kObjectArenaType, 8}, EmptyArenaImage());
+    IResourceObject* arena = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&record, &arena, nullptr, kObjectArenaType));
+    cBytesRecord rasterRecord({9, kRasterResourceType, 8}, RasterRecordBytes(1, 4, 4, 8, kA8R8G8B8, {64}, 1));
+    IResourceObject* raster = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&rasterRecord, &raster, nullptr, kRasterResourceType));
+    for (IResourceObject* object : {arena, raster})
+        ASSERT_TRUE(RegisterResource(object));
+    EXPECT_TRUE(materials.mReleased.empty()); // entering lets go of nothing
+    for (IResourceObject* object : {raster, arena})
+        ASSERT_TRUE(UnregisterResource(object));
+    EXPECT_EQ(materials.mReleased, (std::vector<const cObjectArenaResource*>{
+                                       dynamic_cast<cObjectArenaResource*>(arena)}));
+    arena->Release();
+    raster->Release();
+    ShutdownResourceCache(nullptr);
+}
+
+TEST_F(GraphicsFactoryTest, PlaceholdersTakeStagesOneToThreeWhileTheirBitsRunInOrder)
+{
+    using tz::graphics::Raster;
+    Raster* r[4] = {};
+    for (Raster*& raster : r)
+        ASSERT_NE(raster = CreateRaster(4, 4, 1, 8, kA8R8G8B8), nullptr);
+    Raster* normal = CreateRaster(1, 1, 1, 8, kA8R8G8B8);
+    Raster* specular = CreateRaster(1, 1, 1, 8, kA8R8G8B8);
+    auto* const full = reinterpret_cast<Raster*>(uintptr_t(0x1000)); // stands in for listed rasters
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, Raster*>> stages; // stage -> raster bound
+        std::vector<Raster*> listedBefore;
+        std::vector<Raster*> expectedStages; // stages 0 to 3 afterwards
+        std::vector<Raster*> expectedListed;
+    };
+    const Case cases[] = {
+        {"stages 0 to 3", {{0, r[0]}, {1, r[1]}, {2, r[2]}, {3, r[3]}}, {}, {r[0], normal, specular, nullptr},
+         {r[1], r[2], r[3]}},
+        {"a gap at stage 2 ends the run", {{1, r[1]}, {3, r[3]}}, {}, {nullptr, normal, nullptr, r[3]}, {r[1]}},
+        {"no stage 1, nothing", {{2, r[2]}}, {}, {nullptr, nullptr, r[2], nullptr}, {}},
+        {"one raster on two stages is listed once", {{1, r[1]}, {2, r[1]}}, {}, {nullptr, normal, specular, nullptr},
+         {r[1]}},
+        {"a full list takes no more", {{1, r[1]}}, std::vector<Raster*>(16, full), {nullptr, normal, nullptr, nullptr},
+         std::vector<Raster*>(16, full)},
+    };
+    struct alignas(16) Chunk
+    {
+        uint8_t bytes[16];
+    };
+    for (const Case& c : cases) {
+        std::vector<Chunk> description(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
+        auto* d = tz::graphics::RenderStateDescription::Init(description.data(), 0, 1);
+        for (const auto& [stage, raster] : c.stages)
+            d->SetTexture(stage, raster);
+        std::vector<Chunk> storage(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+        tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+        ASSERT_NE(block, nullptr) << c.what;
+        std::vector<Raster*> listed = c.listedBefore;
+        cGraphicsFactory::BindStagePlaceholders(block, normal, specular, listed);
+        for (uint32_t stage = 0; stage < 4; ++stage)
+            EXPECT_EQ(block->GetTexture(stage), c.expectedStages[stage]) << c.what << ", stage " << stage;
+        EXPECT_EQ(listed, c.expectedListed) << c.what;
+        tz::graphics::RenderStateBlock::Release(block);
+    }
+    for (Raster* raster : r)
+        DestroyRaster(raster);
+    DestroyRaster(normal);
+    DestroyRaster(specular);
+}
+
+int gOwnBlockLoads = 0;
+int CountingBlockLoad(void*, tz::core::ArenaContext*)
+{
+    ++gOwnBlockLoads;
+    return 1;
+}
+
+TEST_F(GraphicsFactoryTest, ArenaLoadsWithPlaceholdersOnSwapStagesAndSkipTheReplacedRasters)
+{
+    using tz::graphics::Raster;
+    // The block type's own load is a counter here, so that live blocks can go through the
+    // installed callback; the factory wraps what it finds at its start-up.
+    tz::core::TypeRecord* blocks = tz::core::TypeRegistry::FindOrAdd(tz::graphics::kRenderStateBlockType);
+    ASSERT_NE(blocks, nullptr);
+    blocks->Fixup = &CountingBlockLoad;
+    ASSERT_TRUE(mFactory->Initialize());
+    tz::core::TypeRecord* rasters = tz::core::TypeRegistry::Find(tz::graphics::kRasterType);
+    ASSERT_NE(rasters, nullptr);
+
+    auto* textures = new cTextureManager;
+    textures->AddRef();
+    ASSERT_TRUE(textures->Initialize());
+    Raster* normal = textures->GetPlaceholder(0)->GetRaster();
+    Raster* held = CreateRaster(4, 4, 1, 8, kA8R8G8B8);
+
+    struct alignas(16) Chunk
+    {
+        uint8_t bytes[16];
+    };
+    std::vector<Chunk> description(tz::graphics::RenderStateDescription::GetSizeRequirements(1).kinds[0].size / 16 + 1);
+    auto* d = tz::graphics::RenderStateDescription::Init(description.data(), 0, 1);
+    d->SetTexture(1, held);
+    std::vector<Chunk> storage(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+    tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    ASSERT_NE(block, nullptr);
+
+    int arenaStandIn = 0;
+    tz::core::ArenaContext context;
+    context.arena = reinterpret_cast<tz::core::Arena*>(&arenaStandIn);
+    for (bool on : {false, true}) {
+        GameModelContext models;
+        models.textures = textures;
+        models.placeholders = on;
+        mFactory->SetModelContext(models);
+        gOwnBlockLoads = 0;
+        context.nextEntry = 1;
+        EXPECT_EQ(blocks->Fixup(block, &context), 1);
+        EXPECT_EQ(gOwnBlockLoads, 1) << "its own load first";
+        EXPECT_EQ(block->GetTexture(1), on ? normal : held);
+    }
+    // The raster the block let go of, met later in the same load, gets no device texture.
+    // (held stands for that loaded raster: its device slot is put back afterwards.)
+    context.nextEntry = 2;
+    std::vector<uint8_t> saved(sizeof(Raster));
+    std::memcpy(saved.data(), held, sizeof(Raster));
+    held->resource = 77;
+    EXPECT_EQ(rasters->Fixup(held, &context), 1);
+    EXPECT_EQ(held->resource, 0u);
+    std::memcpy(held, saved.data(), sizeof(Raster));
+
+    tz::graphics::RenderStateBlock::Release(block);
+    DestroyRaster(held);
+    mFactory->SetModelContext({});
+    textures->Shutdown();
+    textures->Release();
+    // The platform core's own block load again, wrapped as before.
+    blocks->Fixup = &tz::graphics::RenderStateBlock::Load;
+    ASSERT_TRUE(mFactory->Initialize());
+}
+
 TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
 {
     Zo::Messaging::MessageServer server;
@@ -399,13 +554,22 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         },
         &written, kMsgImageExportWritten, false, 0);
 
+    // Jobs that run when the test says so.
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+
     struct Case
     {
         uint32_t type;
         const char* colour;
+        bool onAJob;
     };
-    const Case cases[] = {{kPngImageExportType, "RGB+alpha"}, {kPngImageExportNoAlphaType, "24-bit RGB"}};
+    const Case cases[] = {{kPngImageExportType, "RGB+alpha", false},
+                          {kPngImageExportNoAlphaType, "24-bit RGB", false},
+                          {kPngImageExportType, "RGB+alpha", true}};
     for (const Case& c : cases) {
+        IJobManager* previousJobs = SetJobManager(c.onAJob ? &jobs : nullptr);
         auto* image = new cImageExport;
         image->AddRef();
         image->SetResourceKey({1, c.type, 2});
@@ -416,9 +580,21 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         image->mKeyWords[1] = 0xFFFFFFFF;
         image->mMark = true;
         cBytesRecord out({1, c.type, 2}, {});
+        const int before = written;
         ASSERT_TRUE(mFactory->WriteResource(image, &out, nullptr, c.type));
         image->Release();
+        if (c.onAJob) {
+            // Nothing written yet; the job keeps the record open and the image alive.
+            server.ProcessQueue();
+            EXPECT_EQ(written, before);
+            EXPECT_TRUE(out.Written().empty());
+            EXPECT_EQ(out.mOpenCount, 2);
+            jobs.RunJobs(main, nullptr, true);
+        }
+        EXPECT_EQ(out.mOpenCount, 1);
         server.ProcessQueue();
+        EXPECT_EQ(written, before + 1);
+        SetJobManager(previousJobs);
 
         char path[] = "/tmp/qm_exportXXXXXX";
         const int fd = mkstemp(path);
@@ -438,7 +614,7 @@ TEST_F(GraphicsFactoryTest, PngExportsCarryTheirKeyCommentAndPassPngcheck)
         EXPECT_NE(report.find("0x000012ab:0xffffffff"), std::string::npos) << report;
         EXPECT_NE(report.find(c.colour), std::string::npos) << report;
     }
-    EXPECT_EQ(written, 2);
+    jobs.Shutdown();
 }
 
 // The image-data reader and writers, recorded.

@@ -6,6 +6,7 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/materials/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/world/PoseMaths.h"
 #include "platform/src/animation/KeyframeScheme.h"
@@ -18,6 +19,8 @@
 namespace {
 
 std::vector<std::string> gEvents;
+// What the recording effects renderer says of its filter chain: its source handle, or none.
+bool gHasFilterChain = false;
 
 // A manager that notes its steps by kind name.
 template <eGraphicsManager Kind>
@@ -46,6 +49,14 @@ public:
     {
         gEvents.push_back(std::string("update ") + GraphicsManagerName(Kind) + " " + std::to_string(milliseconds));
     }
+    bool GetFilterSourceHandle(int32_t& page, int32_t& slot) override
+    {
+        if (Kind != eGraphicsManager::kEffectsRenderer || !gHasFilterChain)
+            return false;
+        page = 3, slot = 4;
+        return true;
+    }
+    bool HasActiveFilters() override { return Kind == eGraphicsManager::kEffectsRenderer && gHasFilterChain; }
     static IGraphicsManager* Create()
     {
         auto* manager = new cRecordingManager;
@@ -79,6 +90,7 @@ protected:
     {
         compat::d3d9::ResetConfig();
         gEvents.clear();
+        gHasFilterChain = false;
     }
     void Start(bool managers = false)
     {
@@ -148,6 +160,63 @@ TEST_F(GraphicsSystemTest, ManagersStartInOrderArePublishedAndStopInReverse)
                         GetLightingManager(), GetModelManager(), GetThumbnailRenderer(), GetEffectsRenderer(),
                         GetShaderDataRegistry()})
         EXPECT_EQ(entry, nullptr);
+}
+
+// Filter-chain services that note the source target's release among the managers' steps.
+class cFilterServices final : public OV::Graphics::IFilterChainServices
+{
+public:
+    bool GetBackBufferSize(int32_t& width, int32_t& height) override
+    {
+        width = 640, height = 480;
+        return true;
+    }
+    OV::Graphics::FilterTargetHandle CreateTarget(int32_t, int32_t, int32_t, const char*) override { return {0, 7}; }
+    void ReleaseTarget(const OV::Graphics::FilterTargetHandle& target) override
+    {
+        gEvents.push_back("release filter target " + std::to_string(target.mSlot));
+    }
+    cTexture* LoadTexture(uint32_t, uint32_t) override { return nullptr; }
+    cTexture* GetSystemTexture(const char*) override { return nullptr; }
+    void ReleaseTexture(cTexture*) override {}
+};
+
+TEST_F(GraphicsSystemTest, FilterChainsShutDownAfterTheModelManagerAndBeforeTheEffectsRenderer)
+{
+    cFilterServices services;
+    Start(true);
+    auto chains = std::make_unique<OV::Graphics::FilterChainStack>(&services);
+    int32_t handle = 0;
+    chains->PushFilterChain({}, handle);
+    mSystem->SetFilterChains(std::move(chains));
+    ASSERT_NE(mSystem->GetFilterChains(), nullptr);
+    gEvents.clear();
+    mSystem->Shutdown();
+    ASSERT_GE(gEvents.size(), 4u);
+    EXPECT_EQ(gEvents[1], "shutdown model manager");
+    EXPECT_EQ(gEvents[2], "release filter target 7");
+    EXPECT_EQ(gEvents[3], "shutdown effects renderer");
+    EXPECT_EQ(mSystem->GetFilterChains(), nullptr);
+}
+
+TEST_F(GraphicsSystemTest, FilterQueriesGoToTheEffectsRenderer)
+{
+    Start(false); // no effects renderer
+    RenderTargetHandle handle{9, 9};
+    EXPECT_FALSE(mSystem->GetFilterSourceHandle(handle));
+    EXPECT_EQ(handle, (RenderTargetHandle{9, 9}));
+    EXPECT_FALSE(mSystem->HasActiveFilters());
+    mSystem->Shutdown();
+    mSystem->Release();
+
+    Start(true);
+    EXPECT_FALSE(mSystem->GetFilterSourceHandle(handle)); // an effects renderer without a filter chain
+    EXPECT_EQ(handle, (RenderTargetHandle{9, 9}));
+    EXPECT_FALSE(mSystem->HasActiveFilters());
+    gHasFilterChain = true;
+    EXPECT_TRUE(mSystem->GetFilterSourceHandle(handle));
+    EXPECT_EQ(handle, (RenderTargetHandle{3, 4}));
+    EXPECT_TRUE(mSystem->HasActiveFilters());
 }
 
 TEST_F(GraphicsSystemTest, AbsentManagersLeaveTheirEntriesEmpty)
