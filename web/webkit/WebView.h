@@ -61,7 +61,7 @@ struct WebViewMouseEvent
 class cTexture;
 class cTextureManager;
 class IViewer;
-class cDrawStatistics;
+struct cDrawStatistics;
 namespace Materials {
 struct cMaterial;
 }
