@@ -257,6 +257,12 @@ void RegisterSimulatorNamespaces(lua_State* L)
                 RegisterLuaNamespace(L, name, registration.mEntries, registration.mCount);
 }
 
+int PushHandle(lua_State* L, uint32_t handle)
+{
+    lua_pushlightuserdata(L, HandleToLua(handle));
+    return 1;
+}
+
 uint32_t GetHandleFromArgument(lua_State* L, int index)
 {
     if (lua_type(L, index) == LUA_TNUMBER)

@@ -37,6 +37,8 @@ const std::vector<const char*>& SimulatorNamespaceOrder();
 
 // A handle argument: a number truncated, a light userdata's 32 bits, anything else 0.
 uint32_t GetHandleFromArgument(lua_State* L, int index);
+// Pushes a handle as the light userdata scripts carry handles and ids in; returns 1.
+int PushHandle(lua_State* L, uint32_t handle);
 // Appends each value of the table at index (numbers truncated, others as userdata bits).
 void ReadHandleList(lua_State* L, int index, std::vector<uint32_t>& list);
 

@@ -52,11 +52,6 @@ uint64_t Now()
     return simulator ? simulator->GetTimeMs64() : 0;
 }
 
-cLuaSystem* Lua()
-{
-    return CurrentLuaSystem();
-}
-
 float Attribute(const cGameObject& object, uint32_t k)
 {
     return object.mAttributeData ? Gameplay::GetAttributeValue(*object.mAttributeData, k) : 0.0f;
@@ -110,7 +105,7 @@ cLuaValue InstanceArgument(const cAbilityInstanceData& instance)
 void CallHandler(cAbilityInstanceData& instance, int32_t key, const cLuaValue* extra, uint32_t extraCount,
                  cLuaValue* result)
 {
-    cLuaSystem* lua = Lua();
+    cLuaSystem* lua = CurrentLuaSystem();
     cLuaThread* thread = lua ? lua->FindThread(instance.mThread) : nullptr;
     if (!thread)
         return;
@@ -169,7 +164,7 @@ void EndInstance(cAbilityInstanceData& instance)
     if (const cGameObject* owner = cGameSimulator::FindCurrentObject(instance.mOwner))
         if (const cGameObject* other = cGameSimulator::FindCurrentObject(instance.mOther))
             FireInteractableEvent(*other, kInteractableEndEvent, *owner);
-    if (cLuaSystem* lua = Lua())
+    if (cLuaSystem* lua = CurrentLuaSystem())
         lua->DestroyThread(instance.mThread);
     instance.mThread = 0;
     Gameplay::RemoveAttributeSnapshot(instance.mSnapshot);
@@ -214,7 +209,7 @@ const OV::ability* AccessAbility(uint32_t handle)
 bool AccessHasThread(uint32_t handle)
 {
     const cAbilityInstanceData* instance = cAbilityInstanceData::Find(handle);
-    cLuaSystem* lua = Lua();
+    cLuaSystem* lua = CurrentLuaSystem();
     return instance && lua && lua->FindThread(instance->mThread);
 }
 bool AccessCallHandler(uint32_t handle, const OV::ability&, uint32_t eventHandle)
@@ -388,7 +383,7 @@ void ChooseAbilityAnimation(cGameObject& caster, const OV::ability& ability, int
 
 bool StartInstanceThread(cAbilityInstanceData& instance)
 {
-    cLuaSystem* lua = Lua();
+    cLuaSystem* lua = CurrentLuaSystem();
     cLuaThread* thread = lua ? lua->CreateThread(false) : nullptr;
     if (!thread)
         return false;

@@ -18,6 +18,7 @@
 #include "gameplay/rules/AttributeSnapshot.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/Targeting.h"
+#include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaScriptValue.h"
 #include "lua/LuaSystem.h"
@@ -46,12 +47,6 @@ constexpr int32_t kModifierMatchLimit = 32;
 constexpr const char* kRequestParamsGlobal = "RequestModifierParams";
 
 // ---- arguments and results ----
-
-int PushHandle(lua_State* L, uint32_t handle)
-{
-    lua_pushlightuserdata(L, HandleToLua(handle));
-    return 1;
-}
 
 int PushBool(lua_State* L, bool value)
 {

@@ -10,6 +10,7 @@
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/Targeting.h"
+#include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
@@ -38,12 +39,6 @@ cAgentBlackboard* Blackboard(lua_State* L, int index)
 uint8_t TeamArgument(lua_State* L, int index)
 {
     return uint8_t(uint32_t(LuaToInt32(L, index)) & 0xFFu);
-}
-
-int PushHandle(lua_State* L, uint32_t handle)
-{
-    lua_pushlightuserdata(L, HandleToLua(handle));
-    return 1;
 }
 
 void UpdateMover(cGameObject& object)

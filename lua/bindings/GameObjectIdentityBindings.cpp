@@ -1,5 +1,6 @@
 #include "lua/bindings/GameObjectIdentityBindings.h"
 
+#include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
 
@@ -30,12 +31,6 @@ constexpr uint32_t kNoType = 0xFFFFFFFFu;
 int PushBoolean(lua_State* L, bool value)
 {
     lua_pushboolean(L, value ? 1 : 0);
-    return 1;
-}
-
-int PushHandle(lua_State* L, uint32_t handle)
-{
-    lua_pushlightuserdata(L, HandleToLua(handle));
     return 1;
 }
 

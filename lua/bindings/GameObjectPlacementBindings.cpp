@@ -2,6 +2,8 @@
 
 #include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
+#include "lua/bindings/LuaVectorArguments.h"
+#include "lua/bindings/ObjectFootprint.h"
 
 #include "ai/navigation/IObjectNavigation.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
@@ -52,34 +54,14 @@ float Num(lua_State* L, int index)
     return float(lua_tonumber(L, index));
 }
 
-OV::cOVVector3 ReadVector(lua_State* L, int first)
-{
-    return {Num(L, first), Num(L, first + 1), Num(L, first + 2)};
-}
-
-int PushVector(lua_State* L, const OV::cOVVector3& v)
-{
-    lua_pushnumber(L, v.x);
-    lua_pushnumber(L, v.y);
-    lua_pushnumber(L, v.z);
-    return 3;
-}
-
-int PushQuaternion(lua_State* L, const float q[4])
-{
-    for (int i = 0; i < 4; ++i)
-        lua_pushnumber(L, q[i]);
-    return 4;
-}
-
 int GetCenterPoint(lua_State* L)
 {
-    return PushVector(L, Gameplay::GetObjectCentrePoint(Required(L)));
+    return PushVector3(L, Gameplay::GetObjectCentrePoint(Required(L)));
 }
 
 int GetPosition(lua_State* L)
 {
-    return PushVector(L, Required(L).mPosition);
+    return PushVector3(L, Required(L).mPosition);
 }
 
 int GetGroundPosition(lua_State* L)
@@ -98,14 +80,14 @@ int GetGroundPosition(lua_State* L)
             navigation->FindClosestNavPosition(*object, object->mLocomotionData->mJumpStartPosition, found, 0.0f, -1))
             ground = found;
     }
-    return PushVector(L, ground);
+    return PushVector3(L, ground);
 }
 
 int SetPosition(lua_State* L)
 {
     if (cGameObject* object = GetObjectFromArgument(L, 1))
     {
-        object->mPosition = ReadVector(L, 2);
+        object->mPosition = ReadVector3Arguments(L, 2);
         object->mTransformChanged = true;
     }
     return 0;
@@ -113,14 +95,12 @@ int SetPosition(lua_State* L)
 
 int GetOverheadPosition(lua_State* L)
 {
-    return PushVector(L, Gameplay::GetObjectTopPoint(Required(L)));
+    return PushVector3(L, Gameplay::GetObjectTopPoint(Required(L)));
 }
 
 int GetOrientation(lua_State* L)
 {
-    const OV::cOVQuaternion& q = Required(L).mOrientation;
-    const float values[4] = {q.x, q.y, q.z, q.w};
-    return PushQuaternion(L, values);
+    return PushQuaternion(L, Required(L).mOrientation);
 }
 
 int SetOrientation(lua_State* L)
@@ -160,13 +140,12 @@ int GetBaseOrientation(lua_State* L)
     }
     // The position only chooses the up vector, which is the world's everywhere.
     const float half = (n == 4 ? Num(L, 4) : 0.0f) * 0.5f;
-    const float q[4] = {0.0f, 0.0f, std::sin(half), std::cos(half)};
-    return PushQuaternion(L, q);
+    return PushQuaternion(L, OV::cOVQuaternion{0.0f, 0.0f, std::sin(half), std::cos(half)});
 }
 
 int GetLinearVelocity(lua_State* L)
 {
-    return PushVector(L, Required(L).mLinearVelocity);
+    return PushVector3(L, Required(L).mLinearVelocity);
 }
 
 int SetInitialDirection(lua_State* L)
@@ -175,25 +154,25 @@ int SetInitialDirection(lua_State* L)
     cLocomotionData* locomotion = object.mLocomotionData;
     if (!locomotion)
         RaiseNotFound(L);
-    locomotion->mInitialDirection = ReadVector(L, 2);
+    locomotion->mInitialDirection = ReadVector3Arguments(L, 2);
     locomotion->reflectedLastUpdate += 1;
     return 0;
 }
 
 int SetLinearVelocity(lua_State* L)
 {
-    Required(L).mLinearVelocity = ReadVector(L, 2);
+    Required(L).mLinearVelocity = ReadVector3Arguments(L, 2);
     return 0;
 }
 
 int GetAngularVelocity(lua_State* L)
 {
-    return PushVector(L, Required(L).mAngularVelocity);
+    return PushVector3(L, Required(L).mAngularVelocity);
 }
 
 int SetAngularVelocity(lua_State* L)
 {
-    Required(L).mAngularVelocity = ReadVector(L, 2);
+    Required(L).mAngularVelocity = ReadVector3Arguments(L, 2);
     return 0;
 }
 
@@ -222,33 +201,30 @@ int GetModifiedMoveSpeed(lua_State* L)
 
 int GetFacing(lua_State* L)
 {
-    return PushVector(L, cGameObject::GetFacing(&Required(L)));
+    return PushVector3(L, cGameObject::GetFacing(&Required(L)));
 }
 
 int SetTargetPosition(lua_State* L)
 {
     cGameObject& object = Required(L);
     if (object.mLocomotionData)
-        object.mLocomotionData->mTargetPosition = ReadVector(L, 2);
+        object.mLocomotionData->mTargetPosition = ReadVector3Arguments(L, 2);
     return 0;
 }
 
 int GetRightDirection(lua_State* L)
 {
-    return PushVector(L, cGameObject::GetRightVector(&Required(L)));
+    return PushVector3(L, cGameObject::GetRightVector(&Required(L)));
 }
 
 int GetUpDirection(lua_State* L)
 {
-    return PushVector(L, cGameObject::GetUpVector(&Required(L)));
+    return PushVector3(L, cGameObject::GetUpVector(&Required(L)));
 }
 
 int GetFootprintRadius(lua_State* L)
 {
-    const cGameObject* object = GetObjectFromArgument(L, 1);
-    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
-    Gameplay::IObjectManager* manager = simulator ? simulator->GetOwner() : nullptr;
-    lua_pushnumber(L, object && manager ? manager->GetFootprintRadius(*object) : 0.0f);
+    lua_pushnumber(L, ObjectFootprintRadius(GetObjectFromArgument(L, 1)));
     return 1;
 }
 
@@ -338,7 +314,7 @@ int GetTeleporterDestination(lua_State* L)
         if (target)
             destination = target->mPos;
     }
-    return PushVector(L, destination);
+    return PushVector3(L, destination);
 }
 
 int GetSharedAbilityOffset(lua_State* L)
@@ -352,7 +328,7 @@ int GetSharedAbilityOffset(lua_State* L)
         if (record.Get())
             offset = record.Get()->mSharedAbilityOffset;
     }
-    return PushVector(L, offset);
+    return PushVector3(L, offset);
 }
 
 const cLuaNamespaceEntry kEntries[] = {

@@ -3,6 +3,7 @@
 #include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
+#include "lua/bindings/LuaVectorArguments.h"
 
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/rules/GameWorld.h"
@@ -47,20 +48,9 @@ float Num(lua_State* L, int index)
     return float(lua_tonumber(L, index));
 }
 
-OV::cOVVector3 ReadVector(lua_State* L, int first)
-{
-    return {Num(L, first), Num(L, first + 1), Num(L, first + 2)};
-}
-
 uint32_t AssetIdOf(const cGameObject& object)
 {
     return object.mNoun ? object.mNoun->mId : 0u;
-}
-
-int PushId(lua_State* L, uint32_t id)
-{
-    lua_pushlightuserdata(L, HandleToLua(id));
-    return 1;
 }
 
 int PushIds(lua_State* L, const std::vector<uint32_t>& ids)
@@ -161,7 +151,7 @@ int GetObjectIdByIndex(lua_State* L)
     int32_t index = LuaToInt32(L, 1);
     Gameplay::IObjectManager* manager = Manager();
     const cGameObject* object = manager ? ObjectAtOrAfter(*manager, index) : nullptr;
-    return PushId(L, object ? object->mHandle : 0u);
+    return PushHandle(L, object ? object->mHandle : 0u);
 }
 
 cGameObject* Spawn(uint32_t assetId, uint64_t objectId, float scale, const OV::cOVVector3& position,
@@ -181,7 +171,7 @@ int CreateObject(lua_State* L)
     const int n = lua_gettop(L);
     // The asset only as a light userdata: a number names no asset here.
     const uint32_t assetId = lua_type(L, 1) == LUA_TLIGHTUSERDATA ? HandleFromLua(lua_touserdata(L, 1)) : 0u;
-    const OV::cOVVector3 position = ReadVector(L, 2);
+    const OV::cOVVector3 position = ReadVector3Arguments(L, 2);
     float orientation[4];
     float scale;
     uint64_t objectId = 0;
@@ -201,7 +191,7 @@ int CreateObject(lua_State* L)
         objectId = ReadObjectId(L, 11);
     }
     const cGameObject* object = assetId != 0 ? Spawn(assetId, objectId, scale, position, orientation) : nullptr;
-    return PushId(L, object ? object->mHandle : 0u);
+    return PushHandle(L, object ? object->mHandle : 0u);
 }
 
 // The rotation that looks along facing with the world up; no turn for a facing without a
@@ -224,7 +214,7 @@ int CreateCreature(lua_State* L)
     const int n = lua_gettop(L);
     const uint32_t assetId = lua_type(L, 1) == LUA_TLIGHTUSERDATA ? HandleFromLua(lua_touserdata(L, 1)) : 0u;
     const uint64_t objectId = ReadObjectId(L, 2);
-    const OV::cOVVector3 position = ReadVector(L, 3);
+    const OV::cOVVector3 position = ReadVector3Arguments(L, 3);
     const float scale = n > 5 ? Num(L, 6) : 0.0f;
     const float facing[3] = {n > 6 ? Num(L, 7) : 1.0f, n > 6 ? Num(L, 8) : 0.0f, n > 6 ? Num(L, 9) : 0.0f};
     float orientation[4];
@@ -232,7 +222,7 @@ int CreateCreature(lua_State* L)
     cGameObject* object = assetId != 0 ? Spawn(assetId, objectId, scale, position, orientation) : nullptr;
     if (object && n > 9 && object->mCombatantData)
         object->mCombatantData->mHitPoints = Num(L, 10);
-    return PushId(L, object ? object->mHandle : 0u);
+    return PushHandle(L, object ? object->mHandle : 0u);
 }
 
 // Registry references of the handler arguments that are functions (0 for anything else).
@@ -262,7 +252,7 @@ int AttachTriggerVolume(lua_State* L)
 {
     cGameObject* object = GetObjectFromArgument(L, 1);
     if (!object)
-        return PushId(L, 0);
+        return PushHandle(L, 0);
     cHandlers handlers(L, 3);
     cTriggerVolume* volume =
         CreateTriggerVolumeSphere(object->mPosition, Num(L, 2), true, uint32_t(handlers.mRefs[0]),
@@ -270,12 +260,12 @@ int AttachTriggerVolume(lua_State* L)
     if (!volume)
     {
         handlers.Release(L);
-        return PushId(L, 0);
+        return PushHandle(L, 0);
     }
     const uint32_t attachment = CreateAttachment(object->mHandle, kAttachmentTriggerVolume, volume->mHandle, Transform());
     if (attachment == 0)
         DestroyTriggerVolume(volume->mHandle); // releases the references too
-    return PushId(L, attachment);
+    return PushHandle(L, attachment);
 }
 
 int DetachTriggerVolume(lua_State* L)
@@ -293,26 +283,26 @@ int CreateTriggerVolumeLua(lua_State* L)
 {
     cHandlers handlers(L, 5);
     cTriggerVolume* volume =
-        CreateTriggerVolumeSphere(ReadVector(L, 1), Num(L, 4), false, uint32_t(handlers.mRefs[0]),
+        CreateTriggerVolumeSphere(ReadVector3Arguments(L, 1), Num(L, 4), false, uint32_t(handlers.mRefs[0]),
                                   uint32_t(handlers.mRefs[1]), uint32_t(handlers.mRefs[2]), CallingThread(L));
     if (!volume)
         handlers.Release(L);
-    return PushId(L, volume ? volume->mHandle : 0u);
+    return PushHandle(L, volume ? volume->mHandle : 0u);
 }
 
 int CreateTriggerVolumeBoxLua(lua_State* L)
 {
-    const OV::cOVVector3 extents = lua_gettop(L) >= 4 ? ReadVector(L, 4) : OV::cOVVector3{0.0f, 0.0f, 0.0f};
+    const OV::cOVVector3 extents = lua_gettop(L) >= 4 ? ReadVector3Arguments(L, 4) : OV::cOVVector3{0.0f, 0.0f, 0.0f};
     const float facing[3] = {Num(L, 7), Num(L, 8), Num(L, 9)};
     float q[4];
     LookAlong(facing, q);
     cHandlers handlers(L, 10);
     cTriggerVolume* volume =
-        ::CreateTriggerVolumeBox(ReadVector(L, 1), {q[0], q[1], q[2], q[3]}, extents, uint32_t(handlers.mRefs[0]),
+        ::CreateTriggerVolumeBox(ReadVector3Arguments(L, 1), {q[0], q[1], q[2], q[3]}, extents, uint32_t(handlers.mRefs[0]),
                                uint32_t(handlers.mRefs[1]), uint32_t(handlers.mRefs[2]), CallingThread(L));
     if (!volume)
         handlers.Release(L);
-    return PushId(L, volume ? volume->mHandle : 0u);
+    return PushHandle(L, volume ? volume->mHandle : 0u);
 }
 
 int DestroyTriggerVolumeLua(lua_State* L)

@@ -1,5 +1,6 @@
 #include "lua/bindings/PlayerBindings.h"
 
+#include "lua/LuaBindings.h"
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
 
@@ -70,12 +71,6 @@ uint32_t CurrentPlayers(uint8_t (&indices)[256])
 int PushBoolean(lua_State* L, bool value)
 {
     lua_pushboolean(L, value ? 1 : 0);
-    return 1;
-}
-
-int PushHandle(lua_State* L, uint32_t handle)
-{
-    lua_pushlightuserdata(L, HandleToLua(handle));
     return 1;
 }
 

@@ -15,16 +15,10 @@ extern "C" {
 
 namespace {
 
-int PushId(lua_State* L, uint32_t id)
-{
-    lua_pushlightuserdata(L, HandleToLua(id));
-    return 1;
-}
-
 int Ovid(lua_State* L)
 {
     const char* text = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    return PushId(L, text ? Zo::StdC::FNV1HashString8NoCase(text) : 0u);
+    return PushHandle(L, text ? Zo::StdC::FNV1HashString8NoCase(text) : 0u);
 }
 
 // Unsigned hexadecimal: spaces, an optional "0x", then hex digits up to the first other
@@ -57,7 +51,7 @@ uint32_t ParseHex(const char* text)
 int ToGuid(lua_State* L)
 {
     const char* text = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    return PushId(L, text ? ParseHex(text) : 0u);
+    return PushHandle(L, text ? ParseHex(text) : 0u);
 }
 
 int GetBoolProperty(lua_State* L)
@@ -97,7 +91,7 @@ int GetAsset(lua_State* L)
 {
     const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
     const OV::cAsset* asset = name && OV::AssetCatalog::IsRunning() ? OV::AssetCatalog::BindAssetName(name) : nullptr;
-    return PushId(L, asset ? asset->mId : 0u);
+    return PushHandle(L, asset ? asset->mId : 0u);
 }
 
 const cLuaNamespaceEntry kEntries[] = {

@@ -6,6 +6,7 @@
 #include "graphics/mesh/MeshTopology.h"
 #include "graphics/mesh/MeshWelding.h"
 #include "graphics/mesh/upload/MeshUpload.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ struct MeshRef
     }
 };
 
-} // namespace
-
+// The Direct3D declaration usage of a mesh usage, -1 for a usage that is not carried.
 int32_t MeshUsageToD3DUsage(int32_t usage)
 {
     switch (usage) {
@@ -49,19 +49,7 @@ int32_t MeshUsageToD3DUsage(int32_t usage)
     }
 }
 
-uint32_t D3DDeclTypeSize(int32_t declType)
-{
-    switch (declType) {
-    case D3DDECLTYPE_FLOAT2:
-    case D3DDECLTYPE_SHORT4:
-    case D3DDECLTYPE_SHORT4N:
-    case D3DDECLTYPE_USHORT4N:
-    case D3DDECLTYPE_FLOAT16_4: return 8;
-    case D3DDECLTYPE_FLOAT3: return 12;
-    case D3DDECLTYPE_FLOAT4: return 16;
-    default: return declType >= 0 && declType < D3DDECLTYPE_UNUSED ? 4 : 0;
-    }
-}
+} // namespace
 
 bool MeshToD3DXMesh(cMeshData& mesh, ID3DXMesh** out, D3DXCopyList& copyList)
 {
@@ -85,7 +73,7 @@ bool MeshToD3DXMesh(cMeshData& mesh, ID3DXMesh** out, D3DXCopyList& copyList)
         const RefSlot32& stream = mesh.mStreams[part.mStreamRefs[r].mStream];
         const int32_t usage = MeshUsageToD3DUsage(stream.mUsage);
         const int32_t type = OV::MeshTypeToDeclType(stream.mType);
-        if (usage < 0 || type < 0 || stream.mData.mItemSize != D3DDeclTypeSize(type))
+        if (usage < 0 || type < 0 || stream.mData.mItemSize != tz::graphics::DeclarationTypeSize(uint32_t(type)))
             continue;
         layout.push_back({0, uint16_t(vertexSize), uint8_t(type), D3DDECLMETHOD_DEFAULT, uint8_t(usage),
                           uint8_t(stream.mUsageIndex & 0xFF)});

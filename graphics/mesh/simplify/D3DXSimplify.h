@@ -19,11 +19,6 @@ struct D3DXCopyEntry
 };
 using D3DXCopyList = std::vector<D3DXCopyEntry>;
 
-// The Direct3D declaration usage of a mesh usage, -1 for a usage that is not carried.
-int32_t MeshUsageToD3DUsage(int32_t usage);
-// Bytes of a Direct3D declaration type (0 for UNUSED and past it).
-uint32_t D3DDeclTypeSize(int32_t declType);
-
 // Removes the share r (0..1) of the faces: true when the mesh was replaced by its
 // simplified form; false, with the mesh as it was and every D3DX object released, when the
 // mesh has not exactly one part, its part cannot be drawn as triangle lists, or a D3DX call
