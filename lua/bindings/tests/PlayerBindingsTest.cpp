@@ -103,10 +103,12 @@ TEST_F(PlayerBindings, PlayersTheirObjectsAndIds)
         const char* expression;
         std::string expected;
     };
-    EXPECT_EQ(Eval("type(nPlayer.GetPlayerIdForObject(first)), nPlayer.GetPlayerIdForObject(rock)"), "string,0");
+    // Without combat data: the text "0", whatever the object's player index.
+    EXPECT_EQ(Eval("nPlayer.GetPlayerIdForObject(first) == '0', nPlayer.GetPlayerIdForObject(rock) == '0'"),
+              "true,true");
     creature->mCombatantData = &combat;
     const Case cases[] = {
-        {"nPlayer.GetPlayerIdForObject(first)", "4"},
+        {"type(nPlayer.GetPlayerIdForObject(first)), nPlayer.GetPlayerIdForObject(first)", "number,4"},
         {"unpack(nPlayer.GetPlayerIds())", "0,5"},
         {"#nPlayer.GetPlayerControlledObjects(), nPlayer.GetPlayerControlledObjects()[1]",
          "1,h" + std::to_string(first->mCurrentCreatureId)},
