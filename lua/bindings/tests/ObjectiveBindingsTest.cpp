@@ -89,6 +89,8 @@ TEST_F(ObjectiveBindings, TheValueGridOfTheRunningInstance)
          " nObjective.SetObjectiveIntData(-1, 0, 1) nObjective.SetObjectiveIntData(0, -1, 1)",
          "nObjective.GetObjectiveIntData(4, 0), nObjective.GetObjectiveIntData(0, 3)", "0,0"},
         {"", "nObjective.GetObjectiveGUIDData(0, 5)", "h0"},
+        // Group 255 reads group 0 only: slot 2 differs in groups 1 and 3.
+        {"nObjective.SetObjectiveIntData(3, 2, 9)", "nObjective.GetObjectiveIntData(255, 2)", "0"},
     };
     for (const Case& c : cases)
     {
@@ -97,7 +99,7 @@ TEST_F(ObjectiveBindings, TheValueGridOfTheRunningInstance)
     }
     // Group 255 wrote slot 1 of all four groups; slot 0 only in group 0; nothing else moved.
     const uint32_t half = 0x3F000000u; // 0.5
-    const uint32_t expected[4][3] = {{0x3F800000u, half, 0}, {0, half, 0x1234}, {0, half, 0}, {0, half, 0}};
+    const uint32_t expected[4][3] = {{0x3F800000u, half, 0}, {0, half, 0x1234}, {0, half, 0}, {0, half, 9}};
     for (int g = 0; g < 4; ++g)
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(instance->mData[g][s], expected[g][s]) << g << "," << s;

@@ -103,10 +103,12 @@ TEST_F(PlayerBindings, PlayersTheirObjectsAndIds)
         const char* expression;
         std::string expected;
     };
-    EXPECT_EQ(Eval("type(nPlayer.GetPlayerIdForObject(first)), nPlayer.GetPlayerIdForObject(rock)"), "string,0");
+    // Without combat data: the text "0", whatever the object's player index.
+    EXPECT_EQ(Eval("nPlayer.GetPlayerIdForObject(first) == '0', nPlayer.GetPlayerIdForObject(rock) == '0'"),
+              "true,true");
     creature->mCombatantData = &combat;
     const Case cases[] = {
-        {"nPlayer.GetPlayerIdForObject(first)", "4"},
+        {"type(nPlayer.GetPlayerIdForObject(first)), nPlayer.GetPlayerIdForObject(first)", "number,4"},
         {"unpack(nPlayer.GetPlayerIds())", "0,5"},
         {"#nPlayer.GetPlayerControlledObjects(), nPlayer.GetPlayerControlledObjects()[1]",
          "1,h" + std::to_string(first->mCurrentCreatureId)},
@@ -174,13 +176,13 @@ TEST_F(PlayerBindings, ALootRollAnnouncesEveryRollAndTheWinner)
 TEST_F(PlayerBindings, ACrystalWithoutAFreeSlotIsLobbedBackAndAnnouncedToTheOthers)
 {
     cSimPlayer* two = AddPlayer(2);
-    cSimPlayer* forty = AddPlayer(40); // past the bits of a byte and of a word
-    for (cSimPlayer* player : {two, forty})
+    cSimPlayer* late = AddPlayer(33); // past a byte; a shift masked to 5 bits would give 0xFD
+    for (cSimPlayer* player : {two, late})
         for (int slot = 0; slot < 3; ++slot)
             reinterpret_cast<OV::tarnCrystal*>(player->mCrystals)[slot].mTarnCrystal_crystalNoun.SetOffset(8);
     Create("crystal", 1, 1, 0);
     EXPECT_EQ(Eval("nPlayer.IsCrystalSlotAvailable(2), nPlayer.IsCrystalSlotAvailable(4)"), "false,false");
-    ASSERT_TRUE(Run("nPlayer.PickupCrystal(2, crystal) nPlayer.PickupCrystal(40, crystal)"
+    ASSERT_TRUE(Run("nPlayer.PickupCrystal(2, crystal) nPlayer.PickupCrystal(33, crystal)"
                     " nPlayer.PickupCrystal(4, crystal)"));
     const std::vector<OV::ServerEvent> events = Events();
     ASSERT_EQ(events.size(), 2u);
