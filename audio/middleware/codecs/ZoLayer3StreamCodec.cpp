@@ -36,6 +36,7 @@ struct StreamState
     uint32_t mPairs;
     uint32_t mMode;
     StreamSkips mSkips;
+    bool mStarted; // a chunk was taken
     const uint8_t* mpChunkEnd; // null when the chunk's bytes are not known
     alignas(16) float mGranule[2][576];
 };
@@ -62,6 +63,7 @@ bool StreamInit(DecoderInstance* instance, uint32_t mode)
     for (uint32_t p = 0; p < state->mPairs; ++p)
         new (&state->mpCores[p]) layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Float, false, true});
     state->mSkips = StartSkips(mode);
+    state->mStarted = false;
     return true;
 }
 
@@ -95,7 +97,11 @@ bool StartChunk(StreamState* state)
         for (uint32_t p = 0; p < state->mPairs; ++p)
             state->mpCores[p].Reset();
         state->mSkips = StartSkips(state->mMode);
+    } else if (!state->mStarted) {
+        // A first chunk that continues a stream (a seek into its middle) has no lead-in.
+        state->mSkips = {0, 0};
     }
+    state->mStarted = true;
     if (chunk->mStartSkip > 0) {
         const SeekPlan plan = PlanSeek(uint32_t(chunk->mStartSkip), streamStart, state->mMode);
         const uint8_t* table = chunk->mpSeekTable;

@@ -756,11 +756,14 @@ bool SndPlayer1::Submit(uint32_t index, const uint8_t* chunk, uint32_t bytes, in
     codecs::ChunkEntry& e = x.mRing[x.mRingWrite];
     if (e.mFrames != 0)
         return false; // the decoder still holds this entry
-    const bool start = x.mFirstChunk && x.mSeek && !x.mLastEntry;
+    // A seek into an entry after the first continues the stream there: the entry's frames
+    // count from its first step, so a lead-in that only the stream's start carries is not
+    // dropped again (the position counts from the entry start plus the skip).
+    const bool midStream = x.mFirstChunk && x.mSeek && r.mSeekEntryStart > 0;
     e.mpData = c.mpData;
     e.mpSeekTable = x.mFirstChunk && x.mSeek ? x.mpExtra : nullptr;
     e.mStartSkip = skip;
-    e.mContinues = start ? 0 : (x.mFirstChunk ? 0 : 1);
+    e.mContinues = x.mFirstChunk && !midStream ? 0 : 1;
     e.mBytes = c.mSize - 8;
     e.mFrames = frames;
     s.mpChunk = chunk;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,7 +28,7 @@ using compat::dsound::test::RunCommand;
 
 class SamplePlayersRecordingTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qm_players_XXXXXX").string();
@@ -144,6 +146,66 @@ TEST_F(SamplePlayersRecordingTest, ASeekIntoAnXas0SampleStartsAtItsFrame)
     ASSERT_EQ(recorded.size(), expected.size());
     for (size_t i = 0; i < expected.size(); i += 2)
         ASSERT_TRUE(recorded[i] == expected[i] && recorded[i + 1] == expected[i + 1]) << "frame " << i / 2;
+}
+
+// A stereo "ZL31" sample in chunks of 8 granule steps (the fourth entry starts at frame
+// 3 x 4,608 - 1,105 = 12,719), its table of one entry a chunk with each chunk's step sizes as
+// extra data and a pre-roll of 1,728 frames, sought to target: the recording starts at the
+// entry start plus the skip, 1,728 frames before the target, and crosses into the fifth chunk.
+// The decoder starts from empty histories: its first granule lacks the overlap of the one
+// before it (and a second granule of a frame lacks the scale factors it reuses), whose output
+// feeds the next granule and the synthesis window of the one after. Three granules (1,728
+// frames) settle them all, so from the target on the samples are mpg123's to the stream
+// core's precision (about 80 dB: a few steps of 16 bits).
+void ExpectZL31Seek(SamplePlayersRecordingTest& test, int32_t target)
+{
+    constexpr int32_t kPreRoll = 1728, kFrames = 4096;
+    ASSERT_EQ(test.Model("zl31 '" + test.mFolder + "' 8 " + std::to_string(kPreRoll) + " " + std::to_string(target) +
+                         " " + std::to_string(kFrames)),
+              "");
+    const std::vector<uint8_t> asset = ReadWholeFile(test.mFolder + "/asset.bin");
+    const std::vector<uint8_t> table = ReadWholeFile(test.mFolder + "/table.sek");
+    const std::vector<uint8_t> expected = ReadWholeFile(test.mFolder + "/expected.bin");
+    ASSERT_EQ(expected.size(), size_t(kFrames) * 2 * 2);
+    SndPlayer1::CreateParams create;
+    test.Start(SndPlayer1::Descriptor(), &create, 2);
+    SndPlayer1::PlayParams1 play;
+    play.seekTime = target / 48000.0;
+    play.pRamData = asset.data();
+    play.ramDataBytes = uint32_t(asset.size());
+    play.pSeekTable = table.data();
+    play.seekTableBytes = uint32_t(table.size());
+    test.Event(test.mSource, SndPlayer1::EVENT_PLAY1, &play);
+    const std::vector<uint8_t> recorded = test.Record(kFrames / 256);
+    ASSERT_EQ(recorded.size(), expected.size());
+    auto sample = [](const std::vector<uint8_t>& data, int32_t i) {
+        return int32_t(int16_t(uint16_t(data[2 * size_t(i)] << 8 | data[2 * size_t(i) + 1])));
+    };
+    // The largest difference from the target on, with the recording moved by shift frames.
+    auto largest = [&](int32_t shift) {
+        int32_t worst = 0;
+        for (int32_t f = kPreRoll + 1; f < kFrames - 1; ++f)
+            for (int32_t c = 0; c < 2; ++c)
+                worst = std::max(worst, std::abs(sample(recorded, 2 * (f + shift) + c) - sample(expected, 2 * f + c)));
+        return worst;
+    };
+    constexpr int32_t kTolerance = 8;
+    EXPECT_LE(largest(0), kTolerance);
+    // A seek one frame off is seen.
+    EXPECT_GT(largest(-1), 20 * kTolerance);
+    EXPECT_GT(largest(1), 20 * kTolerance);
+}
+
+TEST_F(SamplePlayersRecordingTest, ASeekIntoAZL31SampleStartsAtItsEntryAndSkip)
+{
+    // 15,147 - 1,728 is 700 frames into the fourth entry.
+    ExpectZL31Seek(*this, 15147);
+}
+
+TEST_F(SamplePlayersRecordingTest, ASeekToTheStartOfALaterZL31EntryDropsNoLeadIn)
+{
+    // 14,447 - 1,728 is the fourth entry's first frame: nothing to skip.
+    ExpectZL31Seek(*this, 14447);
 }
 
 TEST_F(SamplePlayersRecordingTest, PacketPlayerRecordsItsPacketsAsTheModelPlaysThem)
