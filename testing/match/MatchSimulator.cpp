@@ -872,7 +872,8 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
-    // The level's script: a guard, a trigger at the second hero, waits, an order and two shots;
+    // The level's script: a guard, a trigger at the second hero, waits, an order, two shots, then
+    // heals, a kill and revivals of the guard with its animation states;
     // it starts after the scripted loot so that its objects and draws leave those lines as they were.
     match.At(262, [&](cMatchSimulator& m) { m.StartScript("TestLevel", "Run"); });
     // Loot and the director: a director spawn at the first grunt with spawn aggro, a boss that

@@ -127,8 +127,9 @@ private:
 // The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
 // poison, a heal over time and basic attacks; a director spawn with spawn aggro, a boss's drop
 // of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
-// a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits and
-// two shots); the level's objective and affix take every debuff and heal. The agents run their
+// a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits,
+// two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
+// level's objective and affix take every debuff and heal. The agents run their
 // behaviour trees on their own script threads. 300 ticks. Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 
