@@ -40,6 +40,12 @@ class IEffectsWorld;
 class cJob;
 class cModelKDTree;
 class TriangleInfo;
+class cBoneOffsetHolder;
+class cGameModel;
+class IResourceObject;
+namespace Zo {
+struct ResourceKey;
+}
 namespace Zo::Messaging {
 class IMessageRC;
 }
@@ -288,6 +294,15 @@ public:
     bool GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out);
     bool GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
     bool GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
+    // The first mesh's pose transferred onto the resource its model shows under the posed
+    // group (after finishing the model's load): the posed copies, the resource and the offset
+    // holder as the transfer gives them; false without a first mesh or when it fails.
+    bool TransferPose(ModelHandle handle, std::vector<cMeshData*>& outMeshes, IResourceObject*& outResource,
+                      cBoneOffsetHolder*& outHolder, const Transform& root);
+    // A compiled model (one reference, in out) of the first mesh's pose transferred onto the
+    // resource of key (instance 0xFFFFFFFF: the first mesh's own key under the posed group),
+    // rooted at the identity; the transfer's result code, 3 without a first mesh.
+    int32_t BuildPosedModel(ModelHandle handle, cGameModel*& out, const Zo::ResourceKey& key);
     // The world-space corners of a triangle of the model.
     bool GetTriangleCorners(ModelHandle handle, int32_t primitive, float a[3], float b[3], float c[3]);
 
