@@ -38,6 +38,7 @@ class ILightingEnvironment;
 class cMaterialInfo;
 class IEffectsWorld;
 class cJob;
+class cTextureManager;
 class cModelKDTree;
 class TriangleInfo;
 class cBoneOffsetHolder;
@@ -398,6 +399,8 @@ private:
         // In step order: levels 0-3, alternative mesh, secondary mesh (one reference each).
         cModelInstance* loaded[6] = {};
         uint32_t descriptionGroup = 0;
+        // Where the step job asks for the loaded meshes' textures (taken at the start).
+        cTextureManager* textures = nullptr;
     };
     class cHandler;
     friend class cModelWorldTestAccess;
@@ -457,6 +460,7 @@ private:
     void ClearRequest(ModelLoadRequest& request);
     LoadSlot* SlotOf(ModelHandle handle);
     static bool StepJob(cJob* job, void* context);
+    static void RequestTextures(LoadSlot& slot, const cModelInstance* mesh);
     void UpdatePreloadSets();
     void ShutdownLoads();
 
