@@ -726,6 +726,12 @@ void cJobManager::WaitJob(cJob* job)
         job->mHasWaiters = true;
         if (record && RunJobs(record, nullptr, true))
             continue;
+        // RunJobs may have let go of the lock (deferred releases that wait themselves), and
+        // a job that ended meanwhile woke nobody: look again before parking.
+        if (job->mState == kJobFree || job->mState == kJobCreated || job->mState == kJobDone ||
+            job->mState == kJobCancelled)
+            break;
+        job->mHasWaiters = true;
         if (!node)
         {
             // No wait node could be had: let the others run and look again.

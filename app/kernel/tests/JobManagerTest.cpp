@@ -319,3 +319,64 @@ TEST_F(JobManagerTest, DeadlineEndsTheLoopAfterTheJobThatPassedIt)
 }
 
 } // namespace
+
+namespace {
+
+// An attachment whose last release lets a running job end and waits until it has.
+class EndsTheJobOnRelease final : public Zo::COM::IRefCount
+{
+public:
+    EndsTheJobOnRelease(std::atomic<bool>* go, cJob* job) : mGo(go), mJob(job) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0) {
+            mGo->store(true);
+            while (mJob->GetState() != kJobDone)
+                std::this_thread::yield();
+        }
+        return left;
+    }
+
+private:
+    std::atomic<bool>* mGo;
+    cJob* mJob;
+    int32_t mRefs = 0;
+};
+
+// The main thread's wait runs the deferred releases first, which let go of the lock while an
+// attachment is released; a job that ends just then must still wake the wait.
+TEST(JobManagerWaitTest, AJobEndingDuringADeferredReleaseStillEndsTheWait)
+{
+    cJobManager manager;
+    ASSERT_TRUE(manager.Init(0, nullptr));
+    ASSERT_NE(manager.CreateThread(0x80000003u, false, -1), nullptr); // this thread's record
+    ASSERT_NE(manager.CreateThread(kJobClassGeneral, true, 0), nullptr);
+    static std::atomic<bool> sGo;
+    sGo = false;
+    cJob* running = nullptr;
+    ASSERT_TRUE(manager.CreateJob(&running));
+    running->mClassMask = kJobClassGeneral;
+    running->mFunction = [](cJob*, void*) {
+        while (!sGo.load())
+            std::this_thread::yield();
+        return true;
+    };
+    running->Submit();
+    while (running->GetState() != kJobRunning)
+        std::this_thread::yield();
+    cJob* released = nullptr;
+    ASSERT_TRUE(manager.CreateJob(&released));
+    auto* attachment = new EndsTheJobOnRelease(&sGo, running);
+    released->mAttachment = attachment;
+    // Its last reference goes on another thread, so the main thread recycles it later.
+    std::thread([released] { released->Release(); }).join();
+    running->Wait(); // hangs when the end of the job is missed
+    EXPECT_EQ(running->GetState(), kJobDone);
+    running->Release();
+    manager.Shutdown();
+    delete attachment;
+}
+
+} // namespace

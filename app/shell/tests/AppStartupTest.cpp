@@ -9,6 +9,8 @@
 #include "app/shell/DefaultData.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Splash.h"
@@ -980,8 +982,16 @@ TEST_F(AppStartupTest, TheModelManagerIsPublishedWhileTheGraphicsSystemRuns)
     EXPECT_EQ(gAppServiceTable.mModelManager, GetModelManager());
     EXPECT_TRUE(Logged("model manager: started"));
     EXPECT_FALSE(Logged("model manager: absent, skipped"));
+    // Its worlds load textures through the graphics system's texture manager.
+    auto* models = static_cast<cModelWorldManager*>(GetModelManager());
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->GetTextureManager(), GetGraphicsSystem()->GetTextureManager());
+    EXPECT_NE(models->GetTextureManager(), nullptr);
+    // The Plexa graphics host is published beside it.
+    EXPECT_NE(GetPlexaGraphicsHost(), nullptr);
     app.Shutdown();
     EXPECT_EQ(GetModelManager(), nullptr);
+    EXPECT_EQ(GetPlexaGraphicsHost(), nullptr);
 }
 
 namespace {

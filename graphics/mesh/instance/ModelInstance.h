@@ -136,6 +136,10 @@ public:
     // materials (through the App's material manager), that pass filter (all when null),
     // each with one use added.
     void CollectTextures(std::vector<cTexture*>& out, bool (*filter)(const cTexture*)) const;
+    // The same for any holder of material infos and compiled materials (a compiled model).
+    static void CollectMaterialTextures(const std::vector<cMaterialInfo*>& infos,
+                                        const std::vector<Materials::cMaterial*>& materials,
+                                        std::vector<cTexture*>& out, bool (*filter)(const cTexture*));
     // The KD-tree's records (16-byte vertices and triangles); false without a tree.
     bool GetCollisionGeometry(CollisionGeometry& out) const;
 

@@ -106,7 +106,14 @@ bool cModelInstance::GetCollisionGeometry(CollisionGeometry& out) const
 
 void cModelInstance::CollectTextures(std::vector<cTexture*>& out, bool (*filter)(const cTexture*)) const
 {
-    for (const cMaterialInfo* info : materialInfos) {
+    CollectMaterialTextures(materialInfos, materials, out, filter);
+}
+
+void cModelInstance::CollectMaterialTextures(const std::vector<cMaterialInfo*>& infos,
+                                             const std::vector<Materials::cMaterial*>& materials,
+                                             std::vector<cTexture*>& out, bool (*filter)(const cTexture*))
+{
+    for (const cMaterialInfo* info : infos) {
         if (!info)
             continue;
         for (const cMaterialInfoData* entry : info->GetEntries()) {

@@ -38,8 +38,15 @@ class ILightingEnvironment;
 class cMaterialInfo;
 class IEffectsWorld;
 class cJob;
+class cTextureManager;
 class cModelKDTree;
 class TriangleInfo;
+class cBoneOffsetHolder;
+class cGameModel;
+class IResourceObject;
+namespace Zo {
+struct ResourceKey;
+}
 namespace Zo::Messaging {
 class IMessageRC;
 }
@@ -288,6 +295,15 @@ public:
     bool GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out);
     bool GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
     bool GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
+    // The first mesh's pose transferred onto the resource its model shows under the posed
+    // group (after finishing the model's load): the posed copies, the resource and the offset
+    // holder as the transfer gives them; false without a first mesh or when it fails.
+    bool TransferPose(ModelHandle handle, std::vector<cMeshData*>& outMeshes, IResourceObject*& outResource,
+                      cBoneOffsetHolder*& outHolder, const Transform& root);
+    // A compiled model (one reference, in out) of the first mesh's pose transferred onto the
+    // resource of key (instance 0xFFFFFFFF: the first mesh's own key under the posed group),
+    // rooted at the identity; the transfer's result code, 3 without a first mesh.
+    int32_t BuildPosedModel(ModelHandle handle, cGameModel*& out, const Zo::ResourceKey& key);
     // The world-space corners of a triangle of the model.
     bool GetTriangleCorners(ModelHandle handle, int32_t primitive, float a[3], float b[3], float c[3]);
 
@@ -383,6 +399,8 @@ private:
         // In step order: levels 0-3, alternative mesh, secondary mesh (one reference each).
         cModelInstance* loaded[6] = {};
         uint32_t descriptionGroup = 0;
+        // Where the step job asks for the loaded meshes' textures (taken at the start).
+        cTextureManager* textures = nullptr;
     };
     class cHandler;
     friend class cModelWorldTestAccess;
@@ -442,6 +460,7 @@ private:
     void ClearRequest(ModelLoadRequest& request);
     LoadSlot* SlotOf(ModelHandle handle);
     static bool StepJob(cJob* job, void* context);
+    static void RequestTextures(LoadSlot& slot, const cModelInstance* mesh);
     void UpdatePreloadSets();
     void ShutdownLoads();
 

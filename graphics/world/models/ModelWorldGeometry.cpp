@@ -1,13 +1,16 @@
 // A model's geometry for the world's callers: collision triangles (in model space or moved to
-// world space), bounds from the current pose, posed and source meshes, triangle corners.
+// world space), bounds from the current pose, posed and source meshes, triangle corners, and
+// the pose of its first mesh transferred onto a second resource.
 
 #include "graphics/world/models/ModelWorld.h"
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/PropertyList.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/mesh/instance/TriangleInfo.h"
+#include "graphics/world/transfer/PoseTransferModel.h"
 
 #include <cmath>
 #include <cstring>
@@ -233,4 +236,23 @@ bool cModelWorld::GetTriangleCorners(ModelHandle handle, int32_t primitive, floa
     std::copy(corners + 3, corners + 6, b);
     std::copy(corners + 6, corners + 9, c);
     return true;
+}
+
+bool cModelWorld::TransferPose(ModelHandle handle, std::vector<cMeshData*>& outMeshes, IResourceObject*& outResource,
+                               cBoneOffsetHolder*& outHolder, const Transform& root)
+{
+    FinishModelLoad(handle);
+    ModelRecord* r = GetModel(handle);
+    if (!r || !r->meshes[0])
+        return false;
+    return TransferPoseSucceeded(r->meshes[0], outMeshes, outResource, outHolder, root);
+}
+
+int32_t cModelWorld::BuildPosedModel(ModelHandle handle, cGameModel*& out, const Zo::ResourceKey& key)
+{
+    out = nullptr;
+    ModelRecord* r = GetModel(handle);
+    if (!r || !r->meshes[0])
+        return 3;
+    return ::BuildPosedModel(r->meshes[0], out, key.mInstance, key.mType, key.mGroup, Transform());
 }

@@ -1,8 +1,12 @@
-// Background loading of model meshes through eight load slots, and preload sets.
+// Background loading of model meshes and their textures through eight load slots, and
+// preload sets.
 //
 // A slot's step job runs on a job thread and touches only the slot's request copy and its
-// loaded meshes (through the thread-safe key loader); the main thread reads the slot only
-// after the job has ended (PumpLoads) or after waiting for it (WaitForSlot).
+// loaded meshes (through the thread-safe key loader), and the texture manager: each loaded
+// mesh's textures become prerequisites of the slot's completion job, so a slot completes
+// once its meshes and their textures are in. The main thread reads the slot only after the
+// completion job has ended (PumpLoads) or after waiting for the step job and loading the
+// textures at once (WaitForSlot).
 
 #include "graphics/world/models/ModelWorld.h"
 
@@ -11,7 +15,10 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include <algorithm>
 
@@ -22,6 +29,32 @@ constexpr uint32_t kSecondaryKey = 0x00F9EFC0;
 constexpr uint32_t kAlternativeKey = 0x00F9EFC1;
 constexpr uint32_t kResidencyTest = 0x069089A6;
 constexpr uint32_t kPreloadKeys = 0x049B48EE;
+
+bool NotLoaded(const cTexture* texture)
+{
+    return (texture->GetState() & cTexture::kStateLoaded) == 0;
+}
+
+void DropUses(std::vector<cTexture*>& textures)
+{
+    for (cTexture* texture : textures)
+        texture->DropUse();
+    textures.clear();
+}
+
+// Whether a compiled model's materials name a texture that is not loaded yet.
+bool HasTexturesToLoad(IResourceObject* object)
+{
+    auto* resource = dynamic_cast<cGraphicsResource*>(object);
+    auto* model = resource ? static_cast<cGameModel*>(resource->QueryInterface(kGameModelResourceType)) : nullptr;
+    if (!model)
+        return false;
+    std::vector<cTexture*> pending;
+    cModelInstance::CollectMaterialTextures(model->mMaterialInfo, model->mMaterials, pending, &NotLoaded);
+    const bool any = !pending.empty();
+    DropUses(pending);
+    return any;
+}
 
 } // namespace
 
@@ -40,12 +73,14 @@ bool cModelWorld::AreMeshesResident(cPropertyList* description) const
     ResourceManager* resources = GetResourceManager();
     if (!description || !resources || !cPropertyList::GetBool(&AppPropertyList(), kResidencyTest, allowed) || !allowed)
         return false;
-    // In memory: found in a cache. Missing: in no database either.
+    // In memory: found in a cache (a compiled model only with all its textures loaded).
+    // Missing: in no database either.
     const auto state = [resources](const Zo::ResourceKey& key) {
         IResourceObject* object = nullptr;
         if (resources->FindCachedResource(key, &object) && object) {
+            const bool textures = HasTexturesToLoad(object);
             object->Release();
-            return 1;
+            return textures ? 0 : 1;
         }
         return resources->FindRecordKey(key, nullptr, nullptr) ? 0 : -1;
     };
@@ -97,6 +132,18 @@ void cModelWorld::CancelLoad(ModelHandle handle)
             ClearRequest(queued);
 }
 
+// Makes the slot's completion job wait for every texture of a loaded mesh.
+void cModelWorld::RequestTextures(LoadSlot& slot, const cModelInstance* mesh)
+{
+    if (!mesh || !slot.textures || !slot.doneJob)
+        return;
+    std::vector<cTexture*> textures;
+    mesh->CollectTextures(textures, &NotLoaded);
+    for (cTexture* texture : textures)
+        slot.textures->AddLoadDependency(texture, slot.doneJob);
+    DropUses(textures);
+}
+
 // The step function: each run requests one mesh through the key loader, one after another.
 bool cModelWorld::StepJob(cJob*, void* context)
 {
@@ -113,12 +160,18 @@ bool cModelWorld::StepJob(cJob*, void* context)
         const uint32_t group =
             key.mGroup != 0xFFFFFFFFu ? key.mGroup : (step == 0 ? slot->request.group : slot->descriptionGroup);
         load(key.mInstance, group, slot->loaded[step], flags);
+        RequestTextures(*slot, slot->loaded[step]);
     }
     Zo::ResourceKey key;
     if ((flags & kCreateAlternativeMesh) != 0 && cPropertyList::GetKey(description, kAlternativeKey, key))
+    {
         load(key.mInstance, key.mGroup == 0xFFFFFFFFu ? slot->descriptionGroup : key.mGroup, slot->loaded[4], flags);
-    if (cPropertyList::GetKey(description, kSecondaryKey, key))
+        RequestTextures(*slot, slot->loaded[4]);
+    }
+    if (cPropertyList::GetKey(description, kSecondaryKey, key)) {
         load(key.mInstance, key.mGroup == 0xFFFFFFFFu ? 0 : key.mGroup, slot->loaded[5], 0);
+        RequestTextures(*slot, slot->loaded[5]);
+    }
     return true;
 }
 
@@ -132,6 +185,7 @@ bool cModelWorld::StartLoad(LoadSlot& slot, const ModelLoadRequest& request)
         slot.request.description->AddRef();
     slot.descriptionGroup = request.description ? request.description->GetResourceKey().mGroup : 0;
     slot.handle = request.handle;
+    slot.textures = mManager ? mManager->GetTextureManager() : nullptr;
     ++record->extraRefs;
     slot.busy = true;
     IJobManager* jobs = GetJobManager();
@@ -230,13 +284,28 @@ void cModelWorld::CompleteLoad(LoadSlot& slot)
 void cModelWorld::WaitForSlot(LoadSlot& slot)
 {
     // The job manager's wait ends for a finished, failed or cancelled job alike, so a slot
-    // whose job never runs to its end is still freed.
-    if (slot.stepJob)
-        slot.stepJob->Wait();
-    if (slot.doneJob)
-        slot.doneJob->Wait();
+    // whose job never runs to its end is still freed. The completion job is not waited for:
+    // its textures finish on this thread, so they are loaded here at once instead.
+    cJob* step = slot.stepJob;
+    if (step) {
+        step->AddRef();
+        step->Wait();
+    }
+    if (slot.busy && slot.stepJob == step && slot.textures) {
+        std::vector<cTexture*> textures;
+        for (int32_t i = 0; i < 5 && slot.busy; ++i) {
+            if (!slot.loaded[i])
+                continue;
+            slot.loaded[i]->CollectTextures(textures, &NotLoaded);
+            for (cTexture* texture : textures)
+                slot.textures->LoadTexture(texture);
+            DropUses(textures);
+        }
+    }
     if (slot.busy)
         CompleteLoad(slot);
+    if (step)
+        step->Release();
 }
 
 void cModelWorld::PumpLoads()

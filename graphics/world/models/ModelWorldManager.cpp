@@ -1,5 +1,7 @@
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelWorld.h"
 
@@ -23,6 +25,14 @@ int32_t cModelWorldManager::Release()
     if (count == 0)
         delete this;
     return count;
+}
+
+bool cModelWorldManager::Initialize()
+{
+    if (!mTextures)
+        if (cGraphicsSystem* system = GetGraphicsSystem())
+            mTextures = system->GetTextureManager();
+    return true;
 }
 
 bool cModelWorldManager::Shutdown()

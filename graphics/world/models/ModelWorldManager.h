@@ -14,6 +14,7 @@
 #include <vector>
 
 class cModelWorld;
+class cTextureManager;
 class cViewer;
 
 // Told when models come, go, move or change visibility. The manager does not own listeners.
@@ -41,7 +42,11 @@ public:
 
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
-    bool Initialize() override { return true; }
+    // Takes the graphics system's texture manager unless one was given.
+    bool Initialize() override;
+    // The texture manager through which the worlds load their models' textures (null: none).
+    void SetTextureManager(cTextureManager* textures) { mTextures = textures; }
+    cTextureManager* GetTextureManager() const { return mTextures; }
     // Releases the active world, shuts every world down in id order and empties the map;
     // tag bits and listeners stay.
     bool Shutdown() override;
@@ -82,6 +87,7 @@ private:
     int32_t mTagCount = 0;
     cModelWorld* mActiveWorld = nullptr;
     std::vector<IModelListener*> mListeners;
+    cTextureManager* mTextures = nullptr; // not owned: the graphics system's
 };
 
 // Registers the manager's creator with the graphics system.

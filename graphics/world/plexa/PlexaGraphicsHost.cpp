@@ -115,7 +115,7 @@ int32_t cPlexaGraphicsHost::Release()
 bool cPlexaGraphicsHost::Init()
 {
     mResources = GetResourceManager();
-    mTextures = static_cast<cTextureManager*>(GetTextureManager());
+    mTextures = static_cast<ITextureManager*>(GetTextureManager());
     mMaterials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
     const Plexa::CollectionFactoryMaker maker = Plexa::CollectionFactoryMakerSlot();
     if (mResources && maker && !mResources->FindFactory(Plexa::kCollectionType, Plexa::kCollectionType))
@@ -261,8 +261,12 @@ bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, cons
             if (!textures || !mTextures)
                 continue;
             const uint32_t sampler = p.id <= 1 ? low : low - 2;
-            if (cTexture* texture = mTextures->GetTexture(uint32_t(p.value.key), uint32_t(p.value.key >> 32), 0))
-                textures->mSet.SetTexture(sampler, texture);
+            // Every texture the App's texture manager hands out is one of its own; the set
+            // takes a use of its own and the manager's goes back.
+            if (ITexture* texture = mTextures->GetTexture({uint32_t(p.value.key), 0, uint32_t(p.value.key >> 32)}, 0)) {
+                textures->mSet.SetTexture(sampler, static_cast<cTexture*>(texture));
+                texture->ReleaseUse();
+            }
         } else if (p.id == 8) {
             writeConstants(0, p.value.array, p.count);
         } else if (p.id == 9) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 class ResourceManager;
-class cTextureManager;
+class ITextureManager;
 class cMaterialInfo;
 class IEffectsModel;
 namespace Materials {
@@ -85,7 +85,7 @@ private:
 
     std::atomic<int32_t> mRefCount{1};
     ResourceManager* mResources = nullptr;
-    cTextureManager* mTextures = nullptr;
+    ITextureManager* mTextures = nullptr; // the App entry: the texture manager's kernel view
     Materials::cMaterialManager* mMaterials = nullptr;
     Zo::COM::IRefCount* mEffectsContext = nullptr;
     std::vector<Plexa::IEffectResource*> mHandles;

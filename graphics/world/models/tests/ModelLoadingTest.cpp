@@ -5,6 +5,8 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/world/MaterialInfo.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 // Reaches the step job of a world's load slot.
@@ -151,8 +153,25 @@ TEST_F(ModelLoadingTest, ResidentMeshesAreBuiltAtOnce)
     AppPropertyList().SetProperty(0x069089A6, ZoVariant(false));
     const ModelHandle queued = world->CreateModel(100, kModels, 0);
     EXPECT_EQ(world->GetModel(queued)->state & kModelLoaded, 0u);
+    // A cached compiled model whose material shows a texture not loaded yet is not resident
+    // until the texture is in.
+    AppPropertyList().SetProperty(0x069089A6, ZoVariant(true));
+    cTextureEntry texture;
+    texture.mUseCount = 1;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    auto* set = new cMITextureSetData;
+    set->mSet.SetTexture(0, &texture);
+    info->AddData(set);
+    model->mMaterialInfo.push_back(info);
+    const ModelHandle waiting = world->CreateModel(100, kModels, 0);
+    EXPECT_EQ(world->GetModel(waiting)->state & kModelLoaded, 0u);
+    texture.mState = cTexture::kStateLoaded;
+    const ModelHandle ready = world->CreateModel(100, kModels, 0);
+    EXPECT_NE(world->GetModel(ready)->state & kModelLoaded, 0u);
+    EXPECT_EQ(texture.GetUseCount(), 2); // the material's use only
     AppPropertyList().RemoveProperty(0x069089A6);
-    for (ModelHandle h : {cached, missing, gap, queued})
+    for (ModelHandle h : {cached, missing, gap, queued, waiting, ready})
         world->DestroyModel(h, false);
     UnregisterKey({10, kGameModelResourceType, kModels});
     model->Release();

@@ -1,6 +1,7 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 #include "graphics/world/models/tests/RecordingNeighbours.h"
 #include "graphics/world/MaterialInfo.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 namespace {
 
@@ -341,6 +342,14 @@ TEST_F(ModelsTest, KeyAndPassThroughWithoutStates)
     std::vector<const void*> keys;
     world->GetModelMaterialKeys(handle, keys);
     EXPECT_TRUE(keys.empty());
+    // No first mesh: nothing to pose.
+    std::vector<cMeshData*> meshes;
+    IResourceObject* resource = nullptr;
+    cBoneOffsetHolder* holder = nullptr;
+    EXPECT_FALSE(world->TransferPose(handle, meshes, resource, holder, Transform{}));
+    cGameModel* model = nullptr;
+    EXPECT_EQ(world->BuildPosedModel(handle, model, {0xFFFFFFFFu, 0, 0}), 3);
+    EXPECT_EQ(model, nullptr);
     world->DestroyModel(handle, false);
 }
 

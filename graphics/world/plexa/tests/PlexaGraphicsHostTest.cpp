@@ -3,6 +3,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "graphics/objects/IEffectsModel.h"
 #include "graphics/world/GraphicsObjects.h"
 #include "graphics/world/MaterialInfo.h"
@@ -134,6 +135,23 @@ private:
     int32_t mRefs = 0;
 };
 
+// The App's texture-manager entry: hands out its one texture for key (7, 0x70) with a use
+// added, as the texture manager's kernel view does.
+class RecordingTextures final : public ITextureManager
+{
+public:
+    ITexture* GetTexture(Zo::ResourceKey key, uint32_t) override
+    {
+        mAsked.push_back(key);
+        if (key.mInstance != 7 || key.mGroup != 0x70)
+            return nullptr;
+        mTexture.AddUse();
+        return &mTexture;
+    }
+    std::vector<Zo::ResourceKey> mAsked;
+    cTextureEntry mTexture;
+};
+
 class PlexaGraphicsHostTest : public GraphicsWorldFixture
 {
 protected:
@@ -143,6 +161,8 @@ protected:
         SetResourceManager(&mResources);
         mMaterials = new Materials::cMaterialManager();
         SetMaterialManager(mMaterials);
+        mTextures.mTexture.mUseCount = 1; // the manager's own
+        SetTextureManager(static_cast<ITextureManager*>(&mTextures));
         mHost = new cPlexaGraphicsHost;
         ASSERT_TRUE(mHost->Init());
     }
@@ -152,6 +172,7 @@ protected:
         mHost->Release();
         SetResourceManager(nullptr);
         SetMaterialManager(nullptr);
+        SetTextureManager(nullptr);
         mMaterials->Shutdown();
         mMaterials->Release();
         for (g::RenderStateBlock* block : mBlocks)
@@ -214,6 +235,7 @@ protected:
     }
 
     FakeResources mResources;
+    RecordingTextures mTextures;
     Materials::cMaterialManager* mMaterials = nullptr;
     cPlexaGraphicsHost* mHost = nullptr;
     std::vector<void*> mDescriptions;
@@ -316,6 +338,35 @@ TEST_F(PlexaGraphicsHostTest, BuildingTwiceKeepsOneRecordWithTheSecondInfo)
     EXPECT_EQ(mHost->FindEffectMaterial(0x77)->material, mMaterials->GetMaterial(0x55));
     EXPECT_EQ(Constants(0x77)[0], 2.0f);
     EXPECT_EQ(mHost->FindEffectMaterial(0x77)->info->GetRefCount(), 1) << "the first info was let go";
+}
+
+TEST_F(PlexaGraphicsHostTest, TextureParametersComeFromTheAppsTextureManager)
+{
+    Plexa::MaterialDescription description;
+    description.instance = 0x55;
+    description.group = 0;
+    Plexa::MaterialParameter texture;
+    texture.id = 1; // sampler 1
+    texture.type = Plexa::MaterialParameter::kTypeTexture;
+    texture.value.key = (uint64_t(0x70) << 32) | 7;
+    Plexa::MaterialParameter unknown = texture;
+    unknown.id = 0;
+    unknown.value.key = (uint64_t(0x70) << 32) | 8;
+    description.parameters = {unknown, texture};
+    ASSERT_TRUE(mHost->BuildEffectMaterial(0x77, 0, description));
+    ASSERT_EQ(mTextures.mAsked.size(), 2u);
+    EXPECT_EQ(mTextures.mAsked[1], (Zo::ResourceKey{7, 0, 0x70}));
+    const cMaterialInfo* info = mHost->FindEffectMaterial(0x77)->info;
+    const int32_t index = info->FindData(525);
+    ASSERT_GE(index, 0);
+    const cMITextureSet& set = static_cast<const cMITextureSetData*>(info->GetEntries()[size_t(index)])->mSet;
+    ASSERT_EQ(set.mCount, 1u);
+    EXPECT_EQ(set.mSlots[0].mSampler, 1u);
+    EXPECT_EQ(set.mSlots[0].mTexture, &mTextures.mTexture);
+    // The set holds one use beside the manager's; the use handed out went back.
+    EXPECT_EQ(mTextures.mTexture.GetUseCount(), 2);
+    mHost->Reset();
+    EXPECT_EQ(mTextures.mTexture.GetUseCount(), 1);
 }
 
 TEST_F(PlexaGraphicsHostTest, BlendModeFollowsTheShaderDataOfTheBlendingPass)

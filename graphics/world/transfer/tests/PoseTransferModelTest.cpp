@@ -15,6 +15,8 @@
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/BoneOffsetHolder.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "graphics/world/transfer/PoseTransferModel.h"
 #include "platform/src/animation/TzWareModules.h"
 
@@ -144,10 +146,15 @@ protected:
     // posed copies, the holder and the palette.
     void ExpectTransfer()
     {
+        ExpectTransferThrough([this](const Transform& root) { return Run(root); });
+    }
+    template <typename Transfer>
+    void ExpectTransferThrough(Transfer transfer)
+    {
         Transform root;
         const float at[3] = {1, 0, 0};
         root.SetPosition(at);
-        ASSERT_EQ(Run(root), 0);
+        ASSERT_EQ(transfer(root), 0);
         EXPECT_EQ(mLoaded, mResource);
         EXPECT_EQ(mLoaded->GetResourceKey(), (Zo::ResourceKey{kModel, kObjectArenaType, kPosedGroup}));
         ASSERT_NE(mHolder, nullptr);
@@ -228,6 +235,70 @@ TEST_F(PoseTransferModelTest, APosedModelComesFromTheResourceUnderThePosedGroup)
         EXPECT_NE(records.mCalls[0].holder, nullptr);
         EXPECT_EQ(model->mAttachments.size(), 1u);
         model->Release();
+    }
+    tz::graphics::Shutdown();
+}
+
+// The instance the model world's key loader hands out.
+cModelInstance* gWorldMesh = nullptr;
+bool LoadWorldMesh(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
+{
+    out = gWorldMesh;
+    if (out)
+        out->AddRef();
+    return out != nullptr;
+}
+
+TEST_F(PoseTransferModelTest, AModelWorldTransfersThePoseOfItsModelsFirstMesh)
+{
+    compat::d3d9::ResetConfig();
+    ASSERT_EQ(tz::graphics::Initialize(), 1);
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
+    {
+        FakeCreaturePartRecords records;
+        MakeModels(false);
+        gWorldMesh = mInstance;
+        const ModelInstanceLoaders previous = SetModelInstanceLoaders({&LoadWorldMesh, nullptr});
+        auto* manager = new cModelWorldManager;
+        manager->AddRef();
+        // Raw meshes: the key names no description, so the model shows the loaded instance.
+        cModelWorld* world = manager->CreateWorld(1, "transfer", true);
+        ASSERT_NE(world, nullptr);
+        const ModelHandle handle = world->CreateModel(kModel, kGroup, 0);
+        ASSERT_NE(handle, kNoModel);
+        ASSERT_EQ(world->GetModel(handle)->meshes[0], mInstance);
+        ExpectTransferThrough(
+            [&](const Transform& root) { return world->TransferPose(handle, mOut, mLoaded, mHolder, root) ? 0 : -1; });
+
+        cGameModel* model = nullptr;
+        EXPECT_EQ(world->BuildPosedModel(handle, model, {kInstanceModelKey, 0, 0}), 0);
+        ASSERT_NE(model, nullptr);
+        EXPECT_NEAR(model->mScale, std::sqrt(5.0f), 1e-5f); // rooted at the identity
+        ASSERT_EQ(records.mCalls.size(), 1u);
+        EXPECT_EQ(records.mCalls[0].resource, mResource);
+        model->Release();
+        // The key given is the resource posed onto: a name without a resource fails as the
+        // transfer does.
+        model = reinterpret_cast<cGameModel*>(uintptr_t(0x10));
+        EXPECT_EQ(world->BuildPosedModel(handle, model, {0x99, 0, kGroup}), 1);
+        EXPECT_EQ(model, nullptr);
+
+        // Through a destroyed handle nothing is transferred.
+        world->DestroyModel(handle, false);
+        std::vector<cMeshData*> meshes;
+        IResourceObject* resource = nullptr;
+        cBoneOffsetHolder* holder = nullptr;
+        EXPECT_FALSE(world->TransferPose(handle, meshes, resource, holder, Transform{}));
+        EXPECT_EQ(world->BuildPosedModel(handle, model, {kInstanceModelKey, 0, 0}), 3);
+        EXPECT_TRUE(meshes.empty());
+        EXPECT_EQ(model, nullptr);
+
+        manager->Shutdown();
+        manager->Release();
+        SetModelInstanceLoaders(previous);
+        gWorldMesh = nullptr;
     }
     tz::graphics::Shutdown();
 }
