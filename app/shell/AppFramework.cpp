@@ -12,6 +12,7 @@
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
@@ -251,6 +252,13 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     // system's audio data among them).
     if (mResourceManager && mDataPackages.empty())
         OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
+    // The resource object cache, once the databases are registered and before the property
+    // manager and the graphics system register objects in it and listen to it.
+    if (!GetResourceCache()) {
+        CreateResourceCache(mResourceManager);
+        mOwnsResourceCache = true;
+        AppLog("resource cache: started");
+    }
 
     // The image codecs, in an order that lists GIF, PNG, JPEG and TGA in both registries.
     Pixor::RegisterBuiltInCodecs();
@@ -737,6 +745,12 @@ bool cAppFramework::EndShutdown()
         }
         mLocaleManager = nullptr;
         mOwnsLocaleManager = false;
+    }
+    // After everything that keeps objects in it, before the resource manager.
+    if (mOwnsResourceCache) {
+        ShutdownResourceCache(mResourceManager);
+        mOwnsResourceCache = false;
+        AppLog("resource cache: shut down");
     }
     StopCheatManager();
     if (mResourceManager) {

@@ -162,6 +162,7 @@ protected:
     ResourceManager* mResourceManager = nullptr;
     bool mOwnsResourceManager = false;
     std::vector<IDatabase*> mDataPackages;
+    bool mOwnsResourceCache = false; // created here and registered with mResourceManager
     bool mOpenedAppDatabases = false;
     cPropertyList* mPreferences = nullptr;
     cJobThread* mMainThreadQueue = nullptr;

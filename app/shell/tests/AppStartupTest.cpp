@@ -49,6 +49,11 @@
 #include "Core/VardaSDK/tests/support/RpcTestServer.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/tests/support/ArenaImages.h"
 #include "compat/win32/Win32Layer.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -571,6 +576,39 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
     app.Shutdown();
     EXPECT_EQ(GetMaterialManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheResourceCacheLivesFromStartUpToShutdownAndTheArenaHookHearsIt)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetResourceCache(), nullptr);
+    ASSERT_NE(GetTextureManager(), nullptr); // the texture manager's kernel interface
+
+    const std::vector<uint8_t> image = EmptyArenaImage();
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
+    const Zo::ResourceKey key{0x11u, kObjectArenaType, 0x22u};
+    ASSERT_TRUE(RegisterWithKey(key, arena));
+    // The resource manager asks the cache first.
+    IResourceObject* found = nullptr;
+    ASSERT_NE(ResourceManager::Get(), nullptr);
+    ASSERT_TRUE(ResourceManager::Get()->FindCachedResource(key, &found));
+    EXPECT_EQ(found, arena);
+    found->Release();
+    // The graphics factory's hook: entering registers the arena with the texture manager,
+    // leaving ends it.
+    ASSERT_NE(arena->GetTextures(), nullptr);
+    EXPECT_EQ(static_cast<void*>(arena->GetTextures()->GetKernelInterface()), GetTextureManager());
+    ASSERT_TRUE(UnregisterKey(key));
+    EXPECT_EQ(arena->GetTextures(), nullptr);
+    arena->Release();
+
+    app.Shutdown();
+    EXPECT_EQ(GetResourceCache(), nullptr);
+    EXPECT_TRUE(Logged("resource cache: shut down"));
 }
 
 TEST_F(AppStartupTest, AMissingMaterialPackageStopsWithAlert1004)
