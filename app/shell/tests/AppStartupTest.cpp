@@ -50,6 +50,7 @@
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/ResourceCache.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -609,6 +610,43 @@ TEST_F(AppStartupTest, TheResourceCacheLivesFromStartUpToShutdownAndTheArenaHook
     app.Shutdown();
     EXPECT_EQ(GetResourceCache(), nullptr);
     EXPECT_TRUE(Logged("resource cache: shut down"));
+}
+
+// An object that only the cache keeps once its maker lets go.
+class RetainedObject : public cCachedObject
+{
+public:
+    explicit RetainedObject(const Zo::ResourceKey& key) { SetResourceKey(key); }
+};
+
+TEST_F(AppStartupTest, TogglingTheOptionalFeatureFlushesTheRetainedObjects)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    ASSERT_NE(graphics, nullptr);
+    const bool feature = AppPropertyList().GetBool(76);
+    // One object on each retention list the toggle flushes (4, 5, 9, 10) and one on list 3.
+    const int32_t kinds[] = {3, 4, 5, 9, 10};
+    ASSERT_TRUE(SetRetentionCapacity(9, 4));
+    ASSERT_TRUE(SetRetentionCapacity(10, 4));
+    for (int32_t kind : kinds) {
+        auto* object = new RetainedObject({uint32_t(kind), 0x77u, 0x5u});
+        ASSERT_TRUE(RegisterResource(object));
+        ASSERT_TRUE(SetCachePolicy(kind, object));
+        object->Release(); // the kind's list keeps it
+    }
+    graphics->Update(0.0f, 0.0f);
+    for (int32_t kind : kinds)
+        EXPECT_TRUE(GetResourceCache()->FindResource({uint32_t(kind), 0x77u, 0x5u}, nullptr)) << kind;
+
+    AppPropertyList().SetBool(76, !feature);
+    graphics->Update(0.0f, 0.0f);
+    AppPropertyList().SetBool(76, feature);
+    for (int32_t kind : kinds)
+        EXPECT_EQ(GetResourceCache()->FindResource({uint32_t(kind), 0x77u, 0x5u}, nullptr), kind == 3) << kind;
+    app.Shutdown();
 }
 
 TEST_F(AppStartupTest, AMissingMaterialPackageStopsWithAlert1004)
