@@ -5,6 +5,7 @@
 #include "app/shell/AppPreferences.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
@@ -233,6 +234,11 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         ResourceManager::Set(mResourceManager);
         SetResourceManager(mResourceManager);
         AppLog("resource manager: started");
+    }
+    if (!GetAsyncRequestManager()) {
+        mAsyncRequests = new cAsyncRequestManager(); // starts with one reference
+        SetAsyncRequestManager(mAsyncRequests);
+        AppLog("asynchronous request manager: started");
     }
 
     mModeManager = new AppModeManager(); // starts with one reference
@@ -691,6 +697,15 @@ bool cAppFramework::BeginShutdown()
 bool cAppFramework::EndShutdown()
 {
     ShutdownAppHTTPServer();
+    // The job threads have stopped: the requests still in flight are cancelled.
+    if (mAsyncRequests) {
+        if (GetAsyncRequestManager() == mAsyncRequests)
+            SetAsyncRequestManager(nullptr);
+        mAsyncRequests->CancelAll();
+        mAsyncRequests->Release();
+        mAsyncRequests = nullptr;
+        AppLog("asynchronous request manager: shut down");
+    }
     mGraphics.reset();
     if (mDropTarget) {
         RevokeFileDropTarget(mDropWindow.get(), mDropTarget);

@@ -579,12 +579,13 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     EXPECT_EQ(GetMaterialManager(), nullptr);
 }
 
-TEST_F(AppStartupTest, TheResourceCacheLivesFromStartUpToShutdownAndTheArenaHookHearsIt)
+TEST_F(AppStartupTest, TheResourceCacheAndRequestsLiveFromStartUpToShutdownAndTheArenaHookHearsTheCache)
 {
     CommandLine commandLine = Arguments();
     App app;
     ASSERT_TRUE(app.Init(commandLine));
     ASSERT_NE(GetResourceCache(), nullptr);
+    EXPECT_NE(GetAsyncRequestManager(), nullptr);
     ASSERT_NE(GetTextureManager(), nullptr); // the texture manager's kernel interface
 
     const std::vector<uint8_t> image = EmptyArenaImage();
@@ -609,6 +610,7 @@ TEST_F(AppStartupTest, TheResourceCacheLivesFromStartUpToShutdownAndTheArenaHook
 
     app.Shutdown();
     EXPECT_EQ(GetResourceCache(), nullptr);
+    EXPECT_EQ(GetAsyncRequestManager(), nullptr);
     EXPECT_TRUE(Logged("resource cache: shut down"));
 }
 
