@@ -5,6 +5,7 @@
 #include "app/shell/AppPreferences.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
@@ -12,6 +13,7 @@
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
@@ -233,6 +235,11 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         SetResourceManager(mResourceManager);
         AppLog("resource manager: started");
     }
+    if (!GetAsyncRequestManager()) {
+        mAsyncRequests = new cAsyncRequestManager(); // starts with one reference
+        SetAsyncRequestManager(mAsyncRequests);
+        AppLog("asynchronous request manager: started");
+    }
 
     mModeManager = new AppModeManager(); // starts with one reference
     SetModeManager(mModeManager);
@@ -251,6 +258,13 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     // system's audio data among them).
     if (mResourceManager && mDataPackages.empty())
         OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
+    // The resource object cache, once the databases are registered and before the property
+    // manager and the graphics system register objects in it and listen to it.
+    if (!GetResourceCache()) {
+        CreateResourceCache(mResourceManager);
+        mOwnsResourceCache = true;
+        AppLog("resource cache: started");
+    }
 
     // The image codecs, in an order that lists GIF, PNG, JPEG and TGA in both registries.
     Pixor::RegisterBuiltInCodecs();
@@ -683,6 +697,15 @@ bool cAppFramework::BeginShutdown()
 bool cAppFramework::EndShutdown()
 {
     ShutdownAppHTTPServer();
+    // The job threads have stopped: the requests still in flight are cancelled.
+    if (mAsyncRequests) {
+        if (GetAsyncRequestManager() == mAsyncRequests)
+            SetAsyncRequestManager(nullptr);
+        mAsyncRequests->CancelAll();
+        mAsyncRequests->Release();
+        mAsyncRequests = nullptr;
+        AppLog("asynchronous request manager: shut down");
+    }
     mGraphics.reset();
     if (mDropTarget) {
         RevokeFileDropTarget(mDropWindow.get(), mDropTarget);
@@ -737,6 +760,12 @@ bool cAppFramework::EndShutdown()
         }
         mLocaleManager = nullptr;
         mOwnsLocaleManager = false;
+    }
+    // After everything that keeps objects in it, before the resource manager.
+    if (mOwnsResourceCache) {
+        ShutdownResourceCache(mResourceManager);
+        mOwnsResourceCache = false;
+        AppLog("resource cache: shut down");
     }
     StopCheatManager();
     if (mResourceManager) {

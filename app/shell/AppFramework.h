@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class cAsyncRequestManager;
 class AppModeManager;
 class AppStateManager;
 class CanvasWindow;
@@ -162,6 +163,8 @@ protected:
     ResourceManager* mResourceManager = nullptr;
     bool mOwnsResourceManager = false;
     std::vector<IDatabase*> mDataPackages;
+    cAsyncRequestManager* mAsyncRequests = nullptr; // created and published here
+    bool mOwnsResourceCache = false; // created here and registered with mResourceManager
     bool mOpenedAppDatabases = false;
     cPropertyList* mPreferences = nullptr;
     cJobThread* mMainThreadQueue = nullptr;

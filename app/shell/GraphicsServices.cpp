@@ -1,6 +1,7 @@
 #include "app/shell/GraphicsServices.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -113,6 +114,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     settings.containers = mContainers.get();
     settings.imageDataCodec = &cImageDataCodec::Get();
     settings.log = [](const char* line) { AppLog("%s", line); };
+    settings.flushCache = [](uint32_t kind) { FlushPolicy(int32_t(kind)); };
     settings.fontTable = (std::filesystem::path(ToUtf8(mFramework->GetFolders().mConfig)) / "SystemFonts.txt").string();
     mSystem = new cGraphicsSystem(settings);
     mSystem->AddRef();

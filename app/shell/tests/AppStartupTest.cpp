@@ -51,6 +51,12 @@
 #include "Core/VardaSDK/tests/support/RpcTestServer.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/ResourceCache.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/tests/support/ArenaImages.h"
 #include "compat/win32/Win32Layer.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -573,6 +579,78 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
     app.Shutdown();
     EXPECT_EQ(GetMaterialManager(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheResourceCacheAndRequestsLiveFromStartUpToShutdownAndTheArenaHookHearsTheCache)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    ASSERT_NE(GetResourceCache(), nullptr);
+    EXPECT_NE(GetAsyncRequestManager(), nullptr);
+    ASSERT_NE(GetTextureManager(), nullptr); // the texture manager's kernel interface
+
+    const std::vector<uint8_t> image = EmptyArenaImage();
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
+    const Zo::ResourceKey key{0x11u, kObjectArenaType, 0x22u};
+    ASSERT_TRUE(RegisterWithKey(key, arena));
+    // The resource manager asks the cache first.
+    IResourceObject* found = nullptr;
+    ASSERT_NE(ResourceManager::Get(), nullptr);
+    ASSERT_TRUE(ResourceManager::Get()->FindCachedResource(key, &found));
+    EXPECT_EQ(found, arena);
+    found->Release();
+    // The graphics factory's hook: entering registers the arena with the texture manager,
+    // leaving ends it.
+    ASSERT_NE(arena->GetTextures(), nullptr);
+    EXPECT_EQ(static_cast<void*>(arena->GetTextures()->GetKernelInterface()), GetTextureManager());
+    ASSERT_TRUE(UnregisterKey(key));
+    EXPECT_EQ(arena->GetTextures(), nullptr);
+    arena->Release();
+
+    app.Shutdown();
+    EXPECT_EQ(GetResourceCache(), nullptr);
+    EXPECT_EQ(GetAsyncRequestManager(), nullptr);
+    EXPECT_TRUE(Logged("resource cache: shut down"));
+}
+
+// An object that only the cache keeps once its maker lets go.
+class RetainedObject : public cCachedObject
+{
+public:
+    explicit RetainedObject(const Zo::ResourceKey& key) { SetResourceKey(key); }
+};
+
+TEST_F(AppStartupTest, TogglingTheOptionalFeatureFlushesTheRetainedObjects)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    ASSERT_NE(graphics, nullptr);
+    const bool feature = AppPropertyList().GetBool(76);
+    // One object on each retention list the toggle flushes (4, 5, 9, 10) and one on list 3.
+    const int32_t kinds[] = {3, 4, 5, 9, 10};
+    ASSERT_TRUE(SetRetentionCapacity(9, 4));
+    ASSERT_TRUE(SetRetentionCapacity(10, 4));
+    for (int32_t kind : kinds) {
+        auto* object = new RetainedObject({uint32_t(kind), 0x77u, 0x5u});
+        ASSERT_TRUE(RegisterResource(object));
+        ASSERT_TRUE(SetCachePolicy(kind, object));
+        object->Release(); // the kind's list keeps it
+    }
+    graphics->Update(0.0f, 0.0f);
+    for (int32_t kind : kinds)
+        EXPECT_TRUE(GetResourceCache()->FindResource({uint32_t(kind), 0x77u, 0x5u}, nullptr)) << kind;
+
+    AppPropertyList().SetBool(76, !feature);
+    graphics->Update(0.0f, 0.0f);
+    AppPropertyList().SetBool(76, feature);
+    for (int32_t kind : kinds)
+        EXPECT_EQ(GetResourceCache()->FindResource({uint32_t(kind), 0x77u, 0x5u}, nullptr), kind == 3) << kind;
+    app.Shutdown();
 }
 
 TEST_F(AppStartupTest, AMissingMaterialPackageStopsWithAlert1004)

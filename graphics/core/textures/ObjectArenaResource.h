@@ -61,6 +61,8 @@ public:
     void RegisterWith(cTextureManager* textures);
     // Ends that registration (the arena stays).
     void UnregisterFromTextures();
+    // The texture manager the arena is registered with, or null.
+    cTextureManager* GetTextures() const { return mTextures; }
 
 private:
     ~cObjectArenaResource() override;
