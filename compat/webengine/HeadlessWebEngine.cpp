@@ -149,6 +149,23 @@ void HeadlessWebEngine::SetFileSystem(IWebFileSystem* fileSystem)
     Record("SetFileSystem");
 }
 
+void HeadlessWebEngine::SetFontServer(IWebFontServer* fontServer)
+{
+    mFontServer = fontServer;
+    Record("SetFontServer");
+}
+
+std::vector<int32_t> HeadlessWebEngine::TextBoundaries(int32_t kind, const std::u16string& text)
+{
+    std::vector<int32_t> found;
+    WebTextIterator* it = mFontServer ? mFontServer->StartIterator(kind, text.data(), uint32_t(text.size())) : nullptr;
+    if (it == nullptr)
+        return found;
+    for (int32_t at = mFontServer->IteratorFirst(it); at >= 0 && found.size() <= text.size(); at = mFontServer->IteratorNext(it))
+        found.push_back(at);
+    return found;
+}
+
 void HeadlessWebEngine::SetNotification(IWebViewNotification* notification)
 {
     mNotification = notification;

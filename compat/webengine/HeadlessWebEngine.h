@@ -100,6 +100,7 @@ public:
     IWebEngineAllocator& Allocator() override;
     void SetFileSystem(IWebFileSystem* fileSystem) override;
     void SetNotification(IWebViewNotification* notification) override;
+    void SetFontServer(IWebFontServer* fontServer) override;
     void ReportError(const std::string& text, int32_t kind, int32_t code) override;
     void SetTimeSource(WebTimeSource source) override;
     void SetThreadIdentity(WebThreadIdentity source) override;
@@ -132,6 +133,10 @@ public:
     IWebAllocator* GetAllocator() const { return mAllocator; }
     IWebFileSystem* GetFileSystem() const { return mFileSystem; }
     IWebViewNotification* GetNotification() const { return mNotification; }
+    IWebFontServer* GetFontServer() const { return mFontServer; }
+    // The boundaries of text by the installed font server's iterator of kind, as the engine
+    // walks them (from the start, to -1); empty without a font server.
+    std::vector<int32_t> TextBoundaries(int32_t kind, const std::u16string& text);
     const WebCookieParameters& Cookies() const { return mCookies; }
     const WebDiskCacheParameters& DiskCache() const { return mDiskCache; }
     const WebRamCacheParameters& RamCache() const { return mRamCache; }
@@ -153,6 +158,7 @@ private:
     IWebAllocator* mAllocator = nullptr;
     IWebFileSystem* mFileSystem = nullptr;
     IWebViewNotification* mNotification = nullptr;
+    IWebFontServer* mFontServer = nullptr;
     WebTimeSource mTimeSource = nullptr;
     WebThreadIdentity mThreadIdentity = nullptr;
     WebStartupParameters mStartup;

@@ -290,6 +290,49 @@ public:
     virtual void Resize(int32_t width, int32_t height) = 0;
 };
 
+// Text services the engine asks of the program's text library: character properties, the
+// four text-boundary iterators and text-effect ids. Positions count 16-bit code units.
+struct WebTextIterator;
+
+struct WebTextEffectDescription
+{
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    int32_t sizeStep = 0;
+    uint32_t firstColour = 0;
+    uint32_t secondColour = 0;
+};
+
+class IWebFontServer
+{
+public:
+    virtual ~IWebFontServer() = default;
+    // The combining class of a mark (0 outside U+0300-U+2FFF); the mirrored character (c when
+    // none); the general category (1-29, else 0); the bidi class (1-18, else 0).
+    virtual uint32_t MarkClass(char16_t c) = 0;
+    virtual char16_t MapCharacter(char16_t c) = 0;
+    virtual uint32_t Category(char16_t c) = 0;
+    virtual uint32_t DirectionClass(char16_t c) = 0;
+    // Kind 1 characters, 2 words, 3 line-break opportunities, 4 sentences: one iterator per kind,
+    // which a new start re-initialises at 0 over the new text (which stays the engine's). Null
+    // for another kind.
+    virtual WebTextIterator* StartIterator(int32_t kind, const char16_t* text, uint32_t length) = 0;
+    virtual int32_t IteratorFirst(WebTextIterator* it) = 0;
+    // The next boundary; -1 when the iterator stands at its end and did not move.
+    virtual int32_t IteratorNext(WebTextIterator* it) = 0;
+    virtual int32_t IteratorCurrent(WebTextIterator* it) = 0;
+    // The first boundary after position (as IteratorNext) / the last one before it (0 when none).
+    virtual int32_t IteratorFollowing(WebTextIterator* it, int32_t position) = 0;
+    virtual int32_t IteratorPreceding(WebTextIterator* it, int32_t position) = 0;
+    virtual bool IteratorIsBoundary(WebTextIterator* it, int32_t position) = 0;
+    // One word step from position, forward or backward.
+    virtual int32_t WordBoundary(const char16_t* text, uint32_t length, int32_t position, bool forward) = 0;
+    // The word boundary before position as start, the next one after it minus 1 as end.
+    virtual void WordRange(const char16_t* text, uint32_t length, int32_t position, int32_t& start, int32_t& end) = 0;
+    // One id per distinct effect, registered once with the font server.
+    virtual uint32_t EffectId(const WebTextEffectDescription& effect) = 0;
+};
+
 // The engine's time source (seconds since 1970) and thread identity.
 using WebTimeSource = double (*)();
 using WebThreadIdentity = uint64_t (*)();
@@ -338,6 +381,8 @@ public:
     virtual IWebEngineAllocator& Allocator() = 0;
     virtual void SetFileSystem(IWebFileSystem* fileSystem) = 0;
     virtual void SetNotification(IWebViewNotification* notification) = 0;
+    // The text services the engine draws and measures its text with (null: none).
+    virtual void SetFontServer(IWebFontServer*) {}
     virtual void ReportError(const std::string& text, int32_t kind, int32_t code) = 0;
     virtual void SetTimeSource(WebTimeSource source) = 0;
     virtual void SetThreadIdentity(WebThreadIdentity source) = 0;

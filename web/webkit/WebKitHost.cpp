@@ -1,4 +1,6 @@
 #include "web/webkit/WebKitHost.h"
+
+#include "web/webkit/WebKitFontServerProxy.h"
 #include "web/webkit/HttpTransportHandler.h"
 #include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitFileSystem.h"
@@ -173,6 +175,9 @@ bool cWebKitHost::Initialise(IWebAllocator* allocator, IWebFileSystem* fileSyste
     mEngine->SetAllocator(allocator);
     mEngine->SetFileSystem(fileSystem);
     mEngine->SetNotification(notification);
+    if (!mFontServer)
+        mFontServer = std::make_unique<cWebKitFontServerProxy>();
+    mEngine->SetFontServer(mFontServer.get());
     mInitialised = true;
     return true;
 }
@@ -389,6 +394,7 @@ void UnloadWebEngine()
         host.mEngine->DestroyView(view);
     host.mViews.clear();
     FreeWebEngineLibrary(host.mEngine);
+    host.mFontServer.reset();
     if (m.switches.programAllocator && !m.switches.generalHeap)
         m.adaptor.ReleasePrivate();
     m.loadedOnDemand = false;

@@ -25,6 +25,7 @@ class IWebEngineView;
 class IWebFileSystem;
 class IWebViewNotification;
 class IWebTransportHandler;
+class IWebFontServer;
 class IWebAllocator;
 class WebHeaderMap;
 struct WebViewParameters;
@@ -92,6 +93,8 @@ public:
     bool IsConfigured() const { return mConfigured; }
     const std::vector<ZoWebKit::IWebEngineView*>& Views() const { return mViews; }
     ZoWebKit::IWebTransportHandler* HttpHandler() const { return mHttpHandler.get(); }
+    // The text services handed to the engine, or null before Initialise.
+    ZoWebKit::IWebFontServer* FontServer() const { return mFontServer.get(); }
 
 private:
     friend bool LoadWebEngine();
@@ -99,6 +102,7 @@ private:
 
     ZoWebKit::IWebEngine* mEngine = nullptr;
     std::unique_ptr<ZoWebKit::IWebTransportHandler> mHttpHandler;
+    std::unique_ptr<ZoWebKit::IWebFontServer> mFontServer;
     std::vector<ZoWebKit::IWebEngineView*> mViews;
     bool mInitialised = false;
     bool mConfigured = false;

@@ -433,6 +433,12 @@ Materials::cMaterial* WebViewMaterial(const char* name)
 
 } // namespace
 
+namespace {
+WebViewUIDrawing gUIDrawing;
+}
+
+void SetWebViewUIDrawing(const WebViewUIDrawing& drawing) { gUIDrawing = drawing; }
+
 void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
 {
     Materials::cBufferDraw* draw = Materials::GetBufferDraw();
@@ -485,6 +491,11 @@ void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
         float uv[2];
     };
     static_assert(sizeof(Vertex) == 20);
+    float offsetX = 0.0f, offsetY = 0.0f;
+    if (gUIDrawing.screenOffset)
+        gUIDrawing.screenOffset(offsetX, offsetY);
+    x += offsetX;
+    y += offsetY;
     const float w = float(mWidth), h = float(mHeight);
     const Vertex quad[4] = {{{x, y, 0}, {0, 0}}, {{x, y + h, 0}, {0, 1}}, {{x + w, y + h, 0}, {1, 1}},
                             {{x + w, y, 0}, {1, 0}}};
@@ -498,7 +509,10 @@ void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
         return;
     }
     std::memcpy(data, quad, sizeof quad);
+    const int32_t previousMode = gUIDrawing.set2DMode ? gUIDrawing.set2DMode(3) : 0;
     draw->Draw(Materials::kDrawQuads, mMaterial2D, mShownTexture, statistics);
+    if (gUIDrawing.set2DMode)
+        gUIDrawing.set2DMode(previousMode);
 }
 
 bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const

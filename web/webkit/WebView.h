@@ -30,6 +30,17 @@ inline constexpr uint32_t kMsgWebViewClockAdvance = 0x44EDD9Cu;
 // The App property switch that lets 2-D views draw their own quads.
 inline constexpr uint32_t kWebViewDraw2DProperty = 2;
 
+// The UI drawing code's share of a 2-D view's screen quad: its 2-D drawing mode, set to 3 for
+// the draw and restored after it (set2DMode sets a mode and returns the one it replaced), and
+// its screen offset, added to the quad's corners. The game UI installs them; until it does (or
+// with empty functions) the mode is left alone and the offset is (0, 0).
+struct WebViewUIDrawing
+{
+    int32_t (*set2DMode)(int32_t mode) = nullptr;
+    void (*screenOffset)(float& x, float& y) = nullptr;
+};
+void SetWebViewUIDrawing(const WebViewUIDrawing& drawing);
+
 // The target of a page's call of a bound name.
 struct WebJSValueNode;
 
@@ -92,7 +103,8 @@ public:
     // frame (placement after offset) with the "WebView3D" material, local corners (0, 0, -h),
     // (-w, 0, -h), (-w, 0, 0), (0, 0, 0) with texture coordinates (0, 1), (1, 1), (1, 0),
     // (0, 0). Otherwise, only while the App property switch kWebViewDraw2DProperty is set:
-    // the screen quad (x, y) to (x + width, y + height) with the "WebView" material.
+    // the screen quad (x, y) to (x + width, y + height) plus the UI's screen offset with the
+    // "WebView" material, in the UI's 2-D drawing mode 3 (WebViewUIDrawing).
     void DrawQuad(cDrawStatistics* statistics, float x, float y);
 
     bool Init(bool show);

@@ -123,6 +123,17 @@ TEST_F(WebKitHostTest, LoadConfiguresTheEngineFromProperties)
     EXPECT_EQ(engine.GetAllocator(), nullptr);
 }
 
+TEST_F(WebKitHostTest, TheEngineMeasuresTextWithTheHostsFontServer)
+{
+    ASSERT_TRUE(LoadWebEngine());
+    auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
+    ASSERT_NE(engine.GetFontServer(), nullptr);
+    EXPECT_EQ(engine.GetFontServer(), GetWebKitHost().FontServer());
+    const std::u16string text = u"\u00C7a va? Oui.";
+    EXPECT_EQ(engine.TextBoundaries(3, text), (std::vector<int32_t>{0, 3, 7, 11}));
+    EXPECT_EQ(engine.TextBoundaries(2, text), (std::vector<int32_t>{0, 2, 3, 5, 6, 7, 10, 11}));
+}
+
 TEST_F(WebKitHostTest, ResourceHandlerOnlyWithItsSchemeProperty)
 {
     int made = 0;

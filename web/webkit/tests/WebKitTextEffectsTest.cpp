@@ -1,5 +1,7 @@
 #include "web/webkit/WebKitTextEffects.h"
 
+#include "web/webkit/WebKitFontServerProxy.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,23 @@ TEST(WebKitTextEffectsTest, OneDescriptionOneIdAndOneRegistration)
     EXPECT_EQ(other, first + 1);
     EXPECT_EQ(registered, (std::vector<uint32_t>{first, other}));
     EXPECT_EQ(removed.size(), 2u);
+}
+
+// After the test above: the first id of the process is that test's.
+TEST(WebKitTextEffectsTest, TheEnginesFontServerGivesIdsTheSameWay)
+{
+    std::vector<uint32_t> registered;
+    cWebKitFontServerProxy proxy([&](uint32_t id, const std::vector<uint32_t>& program) {
+        registered.push_back(id);
+        EXPECT_EQ(program.size(), 22u);
+        return true;
+    });
+    ZoWebKit::IWebFontServer& server = proxy;
+    const ZoWebKit::WebTextEffectDescription glow{0, 0, 15, 0xFF00FF00u, 0xFFFFFFFFu};
+    const uint32_t id = server.EffectId(glow);
+    EXPECT_GT(id, 0x76543211u);
+    EXPECT_EQ(server.EffectId(glow), id);
+    EXPECT_EQ(registered, std::vector<uint32_t>{id});
 }
 
 } // namespace

@@ -99,6 +99,32 @@ TEST_F(WebViewDrawTest, AScreenQuadOnlyWhileTheAppSwitchIsSet)
                                                810, 20, 0, 1, 0}));
 }
 
+// The UI's mode calls, with the number of draws issued when each came.
+std::vector<std::pair<int32_t, size_t>> gModeCalls;
+
+TEST_F(WebViewDrawTest, TheScreenQuadIsDrawnInTheUIsModeAndOffset)
+{
+    gModeCalls.clear();
+    WebViewUIDrawing drawing;
+    drawing.set2DMode = [](int32_t mode) {
+        gModeCalls.emplace_back(mode, compat::d3d9::CallsNamed("DrawIndexedPrimitive").size());
+        return int32_t(7);
+    };
+    drawing.screenOffset = [](float& x, float& y) {
+        x = 5.0f;
+        y = -4.0f;
+    };
+    SetWebViewUIDrawing(drawing);
+    AppPropertyList().SetBool(kWebViewDraw2DProperty, true);
+    cWebView view(800, 600, false);
+    view.DrawQuad(nullptr, 10, 20);
+    SetWebViewUIDrawing({});
+    // Mode 3 before the one draw, then the mode it replaced (7) after it.
+    EXPECT_EQ(gModeCalls, (std::vector<std::pair<int32_t, size_t>>{{3, 0}, {7, 1}}));
+    EXPECT_EQ(LastQuad(1), (std::vector<float>{15, 16, 0, 0, 0, 15, 616, 0, 0, 1, 815, 616, 0, 1, 1,
+                                               815, 16, 0, 1, 0}));
+}
+
 TEST_F(WebViewDrawTest, AWorldQuadSpansTheFrameFromItsOriginToMinusWidthAndHeight)
 {
     cWebView view(800, 600, false);

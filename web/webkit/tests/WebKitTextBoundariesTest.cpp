@@ -1,0 +1,182 @@
+#include "web/webkit/WebKitTextBoundaries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ZoWebText;
+
+namespace {
+
+using Finder = uint32_t (*)(BreakIterator&);
+
+std::vector<uint32_t> All(const std::u16string& text, Finder next)
+{
+    BreakIterator it(text.data(), uint32_t(text.size()));
+    std::vector<uint32_t> found;
+    while (it.Position() < it.End())
+        found.push_back(next(it));
+    return found;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Lines(const std::u16string& text, uint32_t flags)
+{
+    BreakIterator it(text.data(), uint32_t(text.size()));
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    while (it.Position() < it.End())
+    {
+        const uint32_t at = it.NextLineBreak(flags);
+        found.emplace_back(at, it.LastBreakType());
+    }
+    return found;
+}
+
+TEST(WebKitTextBoundariesTest, WordBoundaries)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::vector<uint32_t> boundaries;
+    } cases[] = {
+        {u"can't stop", {5, 6, 10}},
+        {u"3.14", {4}},
+        {u"ab_cd", {5}},
+        {u"\u30AB\u30BF\u30AB\u30CA", {4}},                   // one Katakana word
+        {u"abc\u6F22\u5B57", {3, 4, 5}},                     // ideographs break each
+        {u"Gr\u00FC\u00DFe, Welt", {5, 6, 7, 11}},           // Latin-1 letters join; the comma stands alone
+        {u"e\u0301t\u00E9", {4}},                            // a combining acute stays in the word
+        {u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440", {6, 7, 10}},
+        {u"ab\u00ADcd", {5}},                                // a soft hyphen (format) joins
+        {u"\u0661\u066B\u0662 x", {3, 4, 5}},                // Arabic-Indic digits with their decimal point
+        {u"\u05E9\u05DC\u05D5\u05DD!", {4, 5}},              // Hebrew letters, then the mark
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(All(c.text, [](BreakIterator& it) { return it.NextWord(); }), c.boundaries)
+            << std::string(c.text.begin(), c.text.end());
+}
+
+TEST(WebKitTextBoundariesTest, LineBreakOpportunities)
+{
+    constexpr uint32_t L = BreakIterator::kBreakLine, M = BreakIterator::kBreakMandatory,
+                       C = BreakIterator::kBreakCharacter;
+    struct Case
+    {
+        std::u16string text;
+        uint32_t flags;
+        std::vector<std::pair<uint32_t, uint32_t>> breaks;
+    } cases[] = {
+        {u"a b", 4, {{2, L}, {3, M}}},
+        {u"a-b", 4, {{2, L}, {3, M}}},
+        {u"a\nb", 4, {{2, M}, {3, M}}},
+        {u"a\nb", 0, {{2, M}, {3, M}}},
+        {u"a\r\nb", 4, {{3, M}, {4, M}}},
+        {u"a\rb", 4, {{2, M}, {3, M}}},
+        {u"ab", 5, {{1, C}, {2, M}}},
+        {u"a\u00A0b c", 4, {{4, L}, {5, M}}},              // no opportunity at the no-break space
+        {u"a (b) c", 4, {{2, L}, {6, L}, {7, M}}},         // none after "(" nor before ")"
+        {u"a b\nc", 0, {{4, M}, {5, M}}},                  // without opportunities only mandatory ones
+        {u"\u65E5\u672C\u8A9E\u3067\u3059\u3002", 0xC, {{1, L}, {2, L}, {3, L}, {4, L}, {6, M}}},
+        {u"\u0434\u0430, \u043D\u0435\u0442", 0xC, {{4, L}, {7, M}}},
+        {u"x \u0E01\u0E32\u0E23 y", 0xC, {{2, L}, {6, L}, {7, M}}}, // a Thai run stays whole
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Lines(c.text, c.flags), c.breaks) << std::string(c.text.begin(), c.text.end()) << " " << c.flags;
+}
+
+TEST(WebKitTextBoundariesTest, ClustersSentencesAndPrevious)
+{
+    const auto characters = [](BreakIterator& it) { return it.NextCharacter(); };
+    EXPECT_EQ(All(u"a\r\nb", characters), (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(All(u"e\u0301x", characters), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(All(u"\u1100\u1161\uAC00\u1100", characters), (std::vector<uint32_t>{2, 3, 4}));
+    const auto sentences = [](BreakIterator& it) { return it.NextSentence(); };
+    EXPECT_EQ(All(u"Hi. Bye", sentences), (std::vector<uint32_t>{3, 7}));
+    EXPECT_EQ(All(u"U.S.A", sentences), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(All(u"\u00BFQu\u00E9? S\u00ED.", sentences), (std::vector<uint32_t>{5, 9}));
+
+    const std::u16string text = u"can't stop";
+    BreakIterator it(text.data(), uint32_t(text.size()), 7);
+    EXPECT_EQ(it.PrevWord(), 6u);
+    EXPECT_EQ(it.PrevWord(), 5u);
+    EXPECT_EQ(it.PrevWord(), 0u);
+    EXPECT_EQ(it.PrevCharacter(), 0u);
+    it.SetPosition(10);
+    const uint32_t type = it.LastBreakType();
+    EXPECT_EQ(it.NextWord(), 10u);
+    EXPECT_EQ(it.LastBreakType(), type);
+}
+
+TEST(WebKitTextBoundariesTest, EngineIterators)
+{
+    const std::u16string words = u"can't stop";
+    TextIterator* first = StartTextIterator(2, words.data(), uint32_t(words.size()));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Next(first), 5);
+    EXPECT_EQ(Next(first), 6);
+    EXPECT_EQ(Next(first), 10);
+    EXPECT_EQ(Next(first), -1);
+    EXPECT_TRUE(IsBoundary(first, 6));
+    EXPECT_FALSE(IsBoundary(first, 7));
+    EXPECT_EQ(Following(first, 6), 10);
+    EXPECT_EQ(Preceding(first, 7), 6);
+
+    // A second word iterator resets the first.
+    const std::u16string other = u"\u00E9t\u00E9 d\u00E9j\u00E0";
+    EXPECT_EQ(StartTextIterator(2, other.data(), uint32_t(other.size())), first);
+    EXPECT_EQ(Current(first), 0);
+    EXPECT_EQ(Next(first), 3);
+    EXPECT_EQ(First(first), 0);
+
+    const std::u16string line = u"a b";
+    TextIterator* lines = StartTextIterator(3, line.data(), uint32_t(line.size()));
+    EXPECT_EQ(Next(lines), 2);
+    EXPECT_EQ(Next(lines), 3);
+    EXPECT_EQ(Next(lines), -1);
+    const std::u16string crlf = u"a\r\nb";
+    TextIterator* chars = StartTextIterator(1, crlf.data(), uint32_t(crlf.size()));
+    EXPECT_EQ(Next(chars), 1);
+    EXPECT_EQ(Next(chars), 3);
+    EXPECT_EQ(StartTextIterator(5, crlf.data(), 4), nullptr);
+
+    EXPECT_EQ(WordBoundaryNextTo(words.data(), uint32_t(words.size()), 2, true), 5);
+    EXPECT_EQ(WordBoundaryNextTo(words.data(), uint32_t(words.size()), 7, false), 6);
+    int32_t start = -1, end = -1;
+    WordRange(words.data(), uint32_t(words.size()), 7, start, end);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 9);
+}
+
+TEST(WebKitTextBoundariesTest, CharacterProperties)
+{
+    EXPECT_EQ(CharCategory(0x0378), 0u);
+    EXPECT_EQ(CharCategory(0x00AD), 2u);
+    EXPECT_EQ(CharCategory(u'A'), 5u);
+    EXPECT_EQ(CharCategory(u'a'), 6u);
+    EXPECT_EQ(CharCategory(0x0301), 10u);
+    EXPECT_EQ(CharCategory(0x2029), 18u);
+    EXPECT_EQ(CharCategory(u'('), 20u);
+    EXPECT_EQ(CharCategory(0x00AB), 24u);
+    EXPECT_EQ(LineBreakClassOf(0xAC00), uint32_t(kLbH2));
+    EXPECT_EQ(LineBreakClassOf(0xAC01), uint32_t(kLbH3));
+    EXPECT_EQ(ResolveLineBreakClass(0x2029), uint32_t(kLbBK));
+    EXPECT_EQ(HangulType(0xAC00), 4u);
+    EXPECT_EQ(HangulType(0xAC01), 5u);
+    EXPECT_EQ(MirrorChar(u'('), u')');
+    EXPECT_EQ(MirrorChar(u'A'), u'A');
+    EXPECT_EQ(CombiningClass(0x0301), 230u);
+    EXPECT_EQ(CombiningClass(0x05B0), 10u);
+    EXPECT_EQ(CombiningClass(0x3099), 8u);
+    EXPECT_EQ(CombiningClass(0x3100), 0u);
+    EXPECT_EQ(BidiClass(u'A'), 1u);
+    EXPECT_EQ(BidiClass(0x05D0), 2u);
+    EXPECT_EQ(BidiClass(0x0627), 5u);
+    EXPECT_EQ(BidiClass(u'1'), 4u);
+    EXPECT_TRUE(IsWordLetter(0x00A0));
+    EXPECT_TRUE(IsWordLetter(0x05F3));
+    EXPECT_FALSE(IsWordLetter(0x30A2));
+    EXPECT_FALSE(IsWordLetter(0x0E01));
+}
+
+} // namespace
