@@ -690,11 +690,20 @@ void cJobManager::Lower(cJob* job, int32_t priority)
     }
 }
 
+namespace {
+
+// A job a wait is over for: never queued, done or cancelled.
+bool Settled(int32_t state)
+{
+    return state == kJobFree || state == kJobCreated || state == kJobDone || state == kJobCancelled;
+}
+
+} // namespace
+
 void cJobManager::WaitJob(cJob* job)
 {
     Zo::Thread::AutoMutex lock(mMutex);
-    const int32_t state = job->mState;
-    if (state == kJobFree || state == kJobCreated || state == kJobDone || state == kJobCancelled)
+    if (Settled(job->mState))
         return;
     BoostThreadPriorities(Zo::Thread::GetCurrentThreadPriority());
     cJobThread* record = FindCurrentRecord();
@@ -719,19 +728,15 @@ void cJobManager::WaitJob(cJob* job)
     else if (priority < job->mPriority)
         Lower(job, priority);
 
-    while (job->mState != kJobCancelled)
+    while (!Settled(job->mState))
     {
-        if (job->mState == kJobFree || job->mState == kJobCreated || job->mState == kJobDone)
-            break;
         job->mHasWaiters = true;
         if (record && RunJobs(record, nullptr, true))
             continue;
         // RunJobs may have let go of the lock (deferred releases that wait themselves), and
         // a job that ended meanwhile woke nobody: look again before parking.
-        if (job->mState == kJobFree || job->mState == kJobCreated || job->mState == kJobDone ||
-            job->mState == kJobCancelled)
+        if (Settled(job->mState))
             break;
-        job->mHasWaiters = true;
         if (!node)
         {
             // No wait node could be had: let the others run and look again.

@@ -17,7 +17,6 @@ namespace {
 
 uint64_t AssetKey(uint32_t instance, uint32_t groupClass) { return (uint64_t(groupClass) << 32) | instance; }
 
-uint64_t ReadU64(const uint8_t* p) { return uint64_t(Zo::IO::LoadBig32(p)) << 32 | Zo::IO::LoadBig32(p + 4); }
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
     out.push_back(uint8_t(v >> 24));
@@ -110,14 +109,14 @@ bool LRUCache::ParseState(const uint8_t* data, size_t size, std::list<Bucket>& b
         if (remaining < 8)
             return fail();
         Bucket bucket;
-        uint64_t assetKey = ReadU64(p);
+        uint64_t assetKey = Zo::IO::LoadBig64(p);
         bucket.mGroupClass = uint32_t(assetKey >> 32);
         bucket.mInstance = uint32_t(assetKey);
         p += 8;
         remaining -= 8;
         if (remaining < 12)
             return fail();
-        bucket.mTotal = ReadU64(p);
+        bucket.mTotal = Zo::IO::LoadBig64(p);
         uint32_t count = Zo::IO::LoadBig32(p + 8);
         p += 12;
         remaining -= 12;

@@ -256,8 +256,10 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         return false;
     // The data folder's packages, before anything that start-up reads from them (the sound
     // system's audio data among them).
-    if (mResourceManager && mDataPackages.empty())
+    if (mResourceManager && !mOpenedDataPackages) {
         OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
+        mOpenedDataPackages = true;
+    }
     // The resource object cache, once the databases are registered and before the property
     // manager and the graphics system register objects in it and listen to it.
     if (!GetResourceCache()) {
@@ -559,8 +561,10 @@ bool cAppFramework::StartPreferences(CommandLine& commandLine)
 {
     // The data folder's packages (the default preferences among their lists) and the
     // user's databases, once.
-    if (mResourceManager && mDataPackages.empty())
+    if (mResourceManager && !mOpenedDataPackages) {
         OpenPackagesInFolder(mResourceManager, mFolders.mData, nullptr, nullptr, 0, &mDataPackages);
+        mOpenedDataPackages = true;
+    }
     if (!mOpenedAppDatabases) {
         AppLog("user databases: %d opened", OpenAppDatabases());
         mOpenedAppDatabases = true;
@@ -750,6 +754,7 @@ bool cAppFramework::EndShutdown()
         package->Release();
     }
     mDataPackages.clear();
+    mOpenedDataPackages = false;
     if (mLocaleManager) {
         if (GetLocaleManager() == mLocaleManager)
             SetLocaleManager(nullptr);

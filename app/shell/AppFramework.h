@@ -166,6 +166,7 @@ protected:
     cAsyncRequestManager* mAsyncRequests = nullptr; // created and published here
     bool mOwnsResourceCache = false; // created here and registered with mResourceManager
     bool mOpenedAppDatabases = false;
+    bool mOpenedDataPackages = false; // the data folder scanned (it may hold no package)
     cPropertyList* mPreferences = nullptr;
     cJobThread* mMainThreadQueue = nullptr;
     HTTPServer* mHTTPServer = nullptr;

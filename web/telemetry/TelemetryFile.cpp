@@ -12,7 +12,7 @@ bool ReadTelemetryFile(const uint8_t* data, size_t size, const cTelemetryFileLay
         if (size - at < 16)
             return false;
         cTelemetryFileRecord record;
-        record.mSeconds = int64_t(uint64_t(Zo::IO::LoadBig32(data + at)) << 32 | Zo::IO::LoadBig32(data + at + 4));
+        record.mSeconds = int64_t(Zo::IO::LoadBig64(data + at));
         record.mCategory = Zo::IO::LoadBig32(data + at + 8);
         record.mValue = Zo::IO::LoadBig32(data + at + 12);
         if (record.mCategory > 6)

@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/text/CString.h"
 
 #include <algorithm>
 #include <atomic>
@@ -301,7 +302,7 @@ WebTransferState cHttpTransportHandler::Transfer(WebTransportJob& job)
     case kHTTPResultTimeout:
         return Fail(job, "Timeout on %s", state->mURL, 1);
     default:
-        if (verify != 0 && state->mURL.find("https") != std::string::npos)
+        if (verify != 0 && Zo::StdC::Strnicmp(state->mURL.c_str(), "https:", 6) == 0)
             return Fail(job, "SSL certificate processing error on %s", state->mURL, 2);
         return Fail(job, "Unknown network error on %s", state->mURL, 0);
     }

@@ -13,6 +13,8 @@ inline uint32_t LoadBig32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+inline uint64_t LoadBig64(const uint8_t* p) { return uint64_t(LoadBig32(p)) << 32 | LoadBig32(p + 4); }
+
 inline uint16_t LoadLittle16(const uint8_t* p) { return uint16_t(p[0] | uint32_t(p[1]) << 8); }
 
 inline uint32_t LoadLittle32(const uint8_t* p)
