@@ -68,8 +68,8 @@ def main():
     frames = int(sys.argv[2])
     table = speaker_table()
     mix = [np.zeros(frames, dtype=F) for _ in range(6)]
-    for spec in sys.argv[3:]:
-        path, channels, start, change, volume = spec.split(',')
+    for stream in sys.argv[3:]:
+        path, channels, start, change, volume = stream.split(',')
         channels, start, change, volume = int(channels), int(start), int(change), F(volume)
         data = np.fromfile(path, dtype='<f4').reshape(-1, channels)
         for m in range(channels):
