@@ -52,9 +52,11 @@ SharedPointer* SharedPointer::CreateWrapping(void* data, bool ownsData, ICoreAll
 
 void SharedPointer::Release()
 {
-    if (mRefCount > 1) {
-        --mRefCount;
-        return;
+    // Above 1 one count goes; the release that finds 1 (or 0) is the last.
+    int32_t count = mRefCount.load(std::memory_order_acquire);
+    while (count > 1) {
+        if (mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel))
+            return;
     }
     if (mOwnsData && mData)
         mAllocator->Free(mData, 0);

@@ -1,8 +1,10 @@
 #pragma once
 // A reference-counted memory block shared between memory streams. Made with
 // AllocWithAllocatorPrefix (Create), so that whoever drops the last count needs to know
-// nothing about how it was made.
+// nothing about how it was made. Streams sharing a block may live on different threads (a
+// record's stream and a loading job's copy), so the count is atomic.
 
+#include <atomic>
 #include <cstdint>
 
 namespace Zo {
@@ -25,7 +27,7 @@ public:
     static SharedPointer* CreateWrapping(void* data, bool ownsData, ICoreAllocator* allocator,
                                          const char* objectName);
 
-    void AddRef() { ++mRefCount; }
+    void AddRef() { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     // Above 1 the count drops; otherwise owned data is freed and the object deletes itself.
     void Release();
 
@@ -34,7 +36,7 @@ public:
 
     void* GetPointer() const { return mData; }
     ICoreAllocator* GetAllocator() const { return mAllocator; }
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
     bool OwnsData() const { return mOwnsData; }
 
 private:
@@ -49,7 +51,7 @@ private:
 
     ICoreAllocator* mAllocator;
     void* mData;
-    int32_t mRefCount = 0;
+    std::atomic<int32_t> mRefCount{0};
     bool mOwnsData;
 };
 
