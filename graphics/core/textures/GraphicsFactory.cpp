@@ -583,13 +583,14 @@ bool CopyDescriptionList(cJob* job, void* data)
     return Continue(job, kJobClassMain, &ReadDescriptionListCopy, data);
 }
 
-bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
+// Runs `function` as a new job holding `op` (the caller's reference, given up here), files the job as the
+// request for `key` and hands the request to `request` (or drops it). With `readLock`, the job runs while
+// holding that lock. False (nothing started) when no job can be made.
+template <class tOp>
+bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, const Zo::ResourceKey& key,
+                   JobFunction function, uint32_t classMask, const char* name, cJobSerializer* readLock,
+                   void** request)
 {
-    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
-    IJobManager* jobs = GetJobManager();
-    if (!requests || !jobs || !record->Reopen())
-        return false;
-    auto* op = new cRecordLoadOp(factory, record, key);
     jobs->Lock();
     cJob* job = nullptr;
     if (!jobs->CreateJob(&job)) {
@@ -599,23 +600,18 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
     }
     job->mAttachment = op; // keeps the operation while the job lives
     job->mUserData = op;
-    const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
-    const bool descriptions = key.mType == kDescriptionListType;
-    job->mFunction = fromArena ? &RequestArena : descriptions ? &CopyDescriptionList : &ReadRecordBytes;
-    job->mClassMask = fromArena ? kJobClassGeneral : kJobClassWorker;
-    job->mName = fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record";
-    if (descriptions) {
-        // One description list (or game model) reads its record at a time.
-        cJob* acquire = nullptr;
-        cJob* release = nullptr;
-        if (CreateJobLock(factory->GetReadLock(), &acquire, &release)) {
-            job->AddDependency(acquire);
-            release->AddDependency(job);
-            acquire->Submit();
-            release->Submit();
-            acquire->Release();
-            release->Release();
-        }
+    job->mFunction = function;
+    job->mClassMask = classMask;
+    job->mName = name;
+    cJob* acquire = nullptr;
+    cJob* release = nullptr;
+    if (readLock && CreateJobLock(readLock, &acquire, &release)) {
+        job->AddDependency(acquire);
+        release->AddDependency(job);
+        acquire->Submit();
+        release->Submit();
+        acquire->Release();
+        release->Release();
     }
     cAsyncRequest* made = nullptr;
     requests->FindOrAddRequest(key, &made, job);
@@ -628,6 +624,24 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
     else if (made)
         made->Release();
     return true;
+}
+
+bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
+{
+    auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IJobManager* jobs = GetJobManager();
+    if (!requests || !jobs || !record->Reopen())
+        return false;
+    auto* op = new cRecordLoadOp(factory, record, key);
+    const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
+    const bool descriptions = key.mType == kDescriptionListType;
+    // A description list reads its record holding the factory's read lock: one description list (or game
+    // model) reads at a time.
+    return SubmitLoadJob(jobs, requests, op, key,
+                         fromArena ? &RequestArena : descriptions ? &CopyDescriptionList : &ReadRecordBytes,
+                         fromArena ? kJobClassGeneral : kJobClassWorker,
+                         fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record",
+                         descriptions ? factory->GetReadLock() : nullptr, request);
 }
 
 } // namespace
@@ -651,30 +665,10 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
         return false;
     const Zo::ResourceKey wanted = key ? *key : record->GetKey();
     auto* op = new cGraphicsLoadOp(this, record, wanted);
-    jobs->Lock();
-    cJob* job = nullptr;
-    if (!jobs->CreateJob(&job)) {
-        jobs->Unlock();
-        op->Release();
-        return false;
-    }
-    job->mAttachment = op; // keeps the operation while the job lives
-    job->mUserData = op;
-    job->mFunction = &ReadModelDependenciesStep;
-    job->mClassMask = kJobClassWorker;
-    job->mName = "GraphicsFactory/GameModel";
-    cAsyncRequest* made = nullptr;
-    requests->FindOrAddRequest(wanted, &made, job);
-    job->Submit();
-    jobs->Unlock();
-    job->Release();
-    op->Release();
-    if (request)
-        *reinterpret_cast<cAsyncRequest**>(request) = made;
-    else if (made)
-        made->Release();
-    return true;
+    return SubmitLoadJob(jobs, requests, op, wanted, &ReadModelDependenciesStep, kJobClassWorker,
+                         "GraphicsFactory/GameModel", nullptr, request);
 }
+
 cGraphicsFactory::~cGraphicsFactory()
 {
     Shutdown();
