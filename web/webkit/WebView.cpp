@@ -431,6 +431,29 @@ Materials::cMaterial* WebViewMaterial(const char* name)
     return materials ? materials->FindMaterial(Zo::StdC::FNV1HashString8NoCase(name), 0) : nullptr;
 }
 
+// Locks four vertices of the format, copies the quad in, calls beforeDraw and draws it;
+// nothing is called or drawn when the lock fails or its stride is not the vertex size (the
+// lock is then released). True when drawn.
+template <typename Vertex, typename BeforeDraw>
+bool SubmitQuad(Materials::cBufferDraw* draw, uint32_t format, const Vertex (&quad)[4],
+                Materials::cMaterial* material, cTexture* texture, cDrawStatistics* statistics,
+                BeforeDraw&& beforeDraw)
+{
+    void* data = nullptr;
+    uint32_t stride = 0;
+    if (!draw->LockVertices(format, 4, &data, &stride))
+        return false;
+    if (stride != sizeof(Vertex))
+    {
+        draw->Unlock();
+        return false;
+    }
+    std::memcpy(data, quad, sizeof quad);
+    beforeDraw();
+    draw->Draw(Materials::kDrawQuads, material, texture, statistics);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -457,9 +480,7 @@ void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
             float uv[2];
         };
         static_assert(sizeof(Vertex) == 36);
-        Transform frame;
-        frame.Copy(mPlacement);
-        frame.ConcatChild(mOffset);
+        const Transform frame = Frame();
         const float w = mWidth3D, h = mHeight3D;
         Vertex quad[4] = {{{0, 0, -h}, {}, 0xFFFFFFFFu, {0, 1}},
                           {{-w, 0, -h}, {}, 0xFFFFFFFFu, {1, 1}},
@@ -468,17 +489,7 @@ void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
         for (Vertex& v : quad)
             std::copy(frame.mRotation.Row(1), frame.mRotation.Row(1) + 3, v.normal);
         Transform::TransformPoints(frame, 4, quad, sizeof(Vertex));
-        void* data = nullptr;
-        uint32_t stride = 0;
-        if (!draw->LockVertices(4, 4, &data, &stride))
-            return;
-        if (stride != sizeof(Vertex))
-        {
-            draw->Unlock();
-            return;
-        }
-        std::memcpy(data, quad, sizeof quad);
-        draw->Draw(Materials::kDrawQuads, mMaterial3D, mShownTexture, statistics);
+        SubmitQuad(draw, 4, quad, mMaterial3D, mShownTexture, statistics, [] {});
         return;
     }
     if (!AppPropertyList().GetBool(kWebViewDraw2DProperty))
@@ -499,20 +510,20 @@ void cWebView::DrawQuad(cDrawStatistics* statistics, float x, float y)
     const float w = float(mWidth), h = float(mHeight);
     const Vertex quad[4] = {{{x, y, 0}, {0, 0}}, {{x, y + h, 0}, {0, 1}}, {{x + w, y + h, 0}, {1, 1}},
                             {{x + w, y, 0}, {1, 0}}};
-    void* data = nullptr;
-    uint32_t stride = 0;
-    if (!draw->LockVertices(1, 4, &data, &stride))
-        return;
-    if (stride != sizeof(Vertex))
-    {
-        draw->Unlock();
-        return;
-    }
-    std::memcpy(data, quad, sizeof quad);
-    const int32_t previousMode = gUIDrawing.set2DMode ? gUIDrawing.set2DMode(3) : 0;
-    draw->Draw(Materials::kDrawQuads, mMaterial2D, mShownTexture, statistics);
-    if (gUIDrawing.set2DMode)
+    int32_t previousMode = 0;
+    const bool drawn = SubmitQuad(draw, 1, quad, mMaterial2D, mShownTexture, statistics, [&previousMode] {
+        previousMode = gUIDrawing.set2DMode ? gUIDrawing.set2DMode(3) : 0;
+    });
+    if (drawn && gUIDrawing.set2DMode)
         gUIDrawing.set2DMode(previousMode);
+}
+
+Transform cWebView::Frame() const
+{
+    Transform frame;
+    frame.Copy(mPlacement);
+    frame.ConcatChild(mOffset);
+    return frame;
 }
 
 bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const
@@ -524,9 +535,7 @@ bool cWebView::Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const
     float p0[3], p1[3];
     if (viewer == nullptr || !(mWidth3D > 0.0f && mHeight3D > 0.0f) || !viewer->GetSegmentUnderPoint(x, y, p0, p1))
         return false;
-    Transform frame;
-    frame.Copy(mOffset);
-    frame.ConcatParent(mPlacement);
+    const Transform frame = Frame();
     const float* normal = frame.mRotation.Row(1);
     const float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float toPlane[3] = {frame.mPosition[0] - p0[0], frame.mPosition[1] - p0[1], frame.mPosition[2] - p0[2]};

@@ -192,6 +192,9 @@ public:
 private:
     class ClockHandler;
     bool Pick3D(float x, float y, int32_t& pageX, int32_t& pageY) const;
+    // The 3-D page's frame: the offset followed by the placement (the quad is drawn and
+    // picked in it).
+    Transform Frame() const;
     void StopClockHandler();
     void SendMove(int32_t x, int32_t y);
     void SendButton(int32_t button, bool down, int32_t x, int32_t y);
