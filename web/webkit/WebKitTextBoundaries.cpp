@@ -106,12 +106,6 @@ bool IsUpper(char16_t c)
     return cat == 5 || cat == 7;
 }
 
-bool IsDigit(char16_t c)
-{
-    return InRange(c, 0x30, 0x39) || InRange(c, 0x660, 0x669) || c == 0x66B || c == 0x66C || InRange(c, 0x6F0, 0x6F9) ||
-           InRange(c, 0x966, 0x96F) || InRange(c, 0xE50, 0xE59);
-}
-
 bool IsIdeographic(char16_t c)
 {
     return InRange(c, 0x3006, 0x3007) || InRange(c, 0x3021, 0x3029) || InRange(c, 0x3038, 0x303A) ||
@@ -290,7 +284,11 @@ bool IsWordLetter(char16_t c)
     return !IsIdeographic(c) && !IsGraphemeExtend(c) && !IsKatakana(c) && !IsHiragana(c) && !IsThai(c);
 }
 
-bool IsNumeric(char16_t c) { return IsDigit(c); }
+bool IsNumeric(char16_t c)
+{
+    return InRange(c, 0x30, 0x39) || InRange(c, 0x660, 0x669) || c == 0x66B || c == 0x66C || InRange(c, 0x6F0, 0x6F9) ||
+           InRange(c, 0x966, 0x96F) || InRange(c, 0xE50, 0xE59);
+}
 
 bool IsMidNum(char16_t c)
 {
@@ -350,25 +348,43 @@ char16_t BreakIterator::CharAfterCluster(uint32_t pos) const
     return CharAt(copy.NextCharacter());
 }
 
-char16_t BreakIterator::CharBeforeCluster(uint32_t pos) const
+uint32_t BreakIterator::ClusterBefore(uint32_t pos) const
 {
+    // Whether a cluster starts at p depends only on the code units at p - 1 and p, so the start
+    // before pos is found by stepping back over the cluster, as a walk from 0 would find it.
     if (pos == 0)
-        return kEnd;
-    BreakIterator copy(*this);
-    copy.SetPosition(pos);
-    return CharAt(copy.PrevCharacter());
+        return 0;
+    uint32_t p = pos - 1;
+    while (p > 0 && !GraphemeBoundary(CharAt(p - 1), CharAt(p)))
+        --p;
+    return p;
 }
 
-bool BreakIterator::WordBoundary(char16_t prev, uint32_t prevPos, char16_t cur, uint32_t curPos) const
+BreakIterator::Context BreakIterator::ContextAt(uint32_t pos) const
 {
-    // A format character before the position stands for the nearest one before it that is not.
-    while (IsFormat(prev) && prevPos > 0)
-    {
-        BreakIterator copy(*this);
-        copy.SetPosition(prevPos);
-        prevPos = copy.PrevCharacter();
-        prev = CharAt(prevPos);
-    }
+    // A format character stands for the nearest cluster before it that is not one (or the
+    // text's first cluster).
+    while (IsFormat(CharAt(pos)) && pos > 0)
+        pos = ClusterBefore(pos);
+    return {CharAt(pos), pos == 0 ? kEnd : CharAt(ClusterBefore(pos))};
+}
+
+void BreakIterator::Advance(Context& context, bool& aligned, char16_t& lastStart, uint32_t curPos) const
+{
+    // The walk visits every cluster start after the first, so the cluster before the one at
+    // curPos is the one it just left, unless the walk began inside a cluster.
+    const char16_t cur = CharAt(curPos);
+    if (!aligned)
+        context = ContextAt(curPos);
+    else if (!IsFormat(cur))
+        context = {cur, lastStart};
+    aligned = true;
+    lastStart = cur;
+}
+
+bool BreakIterator::WordBoundary(const Context& before, char16_t cur, uint32_t curPos) const
+{
+    const char16_t prev = before.cur;
     if (IsFormat(cur))
         return false;
     const bool prevLetter = IsWordLetter(prev), curLetter = IsWordLetter(cur);
@@ -376,14 +392,14 @@ bool BreakIterator::WordBoundary(char16_t prev, uint32_t prevPos, char16_t cur, 
         return false;
     if (prevLetter && IsMidLetter(cur) && IsWordLetter(CharAfterCluster(curPos)))
         return false;
-    if (IsMidLetter(prev) && curLetter && IsWordLetter(CharBeforeCluster(prevPos)))
+    if (IsMidLetter(prev) && curLetter && IsWordLetter(before.prev))
         return false;
     const bool prevNumeric = IsNumeric(prev), curNumeric = IsNumeric(cur);
     if ((prevLetter && curNumeric) || (prevNumeric && (curNumeric || curLetter)))
         return false;
     if (prevNumeric && IsMidNum(cur) && IsNumeric(CharAfterCluster(curPos)))
         return false;
-    if (IsMidNum(prev) && curNumeric && IsNumeric(CharBeforeCluster(prevPos)))
+    if (IsMidNum(prev) && curNumeric && IsNumeric(before.prev))
         return false;
     if (IsKatakana(prev) && IsKatakana(cur))
         return false;
@@ -398,54 +414,45 @@ uint32_t BreakIterator::NextWord(uint32_t /*flags*/)
 {
     if (mPosition >= mLength)
         return mLength;
-    uint32_t prevPos = mPosition;
-    char16_t prev = CharAt(prevPos);
+    Context context = ContextAt(mPosition);
+    bool aligned = mPosition == 0 || GraphemeBoundary(CharAt(mPosition - 1), CharAt(mPosition));
+    char16_t lastStart = CharAt(mPosition);
     NextCharacter();
     while (mPosition < mLength)
     {
-        const char16_t cur = CharAt(mPosition);
-        if (WordBoundary(prev, prevPos, cur, mPosition))
+        if (WordBoundary(context, CharAt(mPosition), mPosition))
         {
             mBreakType = kBreakWord;
             return mPosition;
         }
-        prev = cur;
-        prevPos = mPosition;
+        Advance(context, aligned, lastStart, mPosition);
         NextCharacter();
     }
     return mLength;
 }
 
-bool BreakIterator::SentenceBoundary(char16_t prev, uint32_t prevPos, char16_t cur) const
+bool BreakIterator::SentenceBoundary(const Context& before, char16_t cur) const
 {
-    while (IsFormat(prev) && prevPos > 0)
-    {
-        BreakIterator copy(*this);
-        copy.SetPosition(prevPos);
-        prevPos = copy.PrevCharacter();
-        prev = CharAt(prevPos);
-    }
     if (IsFormat(cur))
         return false;
-    if (prev == 0x002E)
-        return !(IsDigit(cur) || (IsUpper(cur) && IsUpper(CharBeforeCluster(prevPos))));
-    return IsSentenceTerminal(prev);
+    if (before.cur == 0x002E)
+        return !(IsNumeric(cur) || (IsUpper(cur) && IsUpper(before.prev)));
+    return IsSentenceTerminal(before.cur);
 }
 
 uint32_t BreakIterator::NextSentence()
 {
     if (mPosition >= mLength)
         return mLength;
-    uint32_t prevPos = mPosition;
-    char16_t prev = CharAt(prevPos);
+    Context context = ContextAt(mPosition);
+    bool aligned = mPosition == 0 || GraphemeBoundary(CharAt(mPosition - 1), CharAt(mPosition));
+    char16_t lastStart = CharAt(mPosition);
     NextCharacter();
     while (mPosition < mLength)
     {
-        const char16_t cur = CharAt(mPosition);
-        if (SentenceBoundary(prev, prevPos, cur))
+        if (SentenceBoundary(context, CharAt(mPosition)))
             return mPosition;
-        prev = cur;
-        prevPos = mPosition;
+        Advance(context, aligned, lastStart, mPosition);
         NextCharacter();
     }
     return mLength;
@@ -603,7 +610,8 @@ template <typename NextFinder> uint32_t BreakIterator::Previous(NextFinder next)
 
 uint32_t BreakIterator::PrevCharacter()
 {
-    return Previous([this] { return NextCharacter(); });
+    mPosition = ClusterBefore(mPosition);
+    return mPosition;
 }
 uint32_t BreakIterator::PrevWord(uint32_t flags)
 {

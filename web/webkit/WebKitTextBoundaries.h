@@ -78,11 +78,25 @@ public:
     uint32_t PrevLineBreak(uint32_t flags);
 
 private:
-    bool WordBoundary(char16_t prev, uint32_t prevPos, char16_t cur, uint32_t curPos) const;
-    bool SentenceBoundary(char16_t prev, uint32_t prevPos, char16_t cur) const;
-    // The first character of the cluster after the one at pos / before the one at pos.
+    // What the word and sentence rules see before a position: the first character of the last
+    // cluster that is not a format character (cur) and of the cluster before that one (prev,
+    // 0xFFFF at the text's start). The forward finders carry it along as they walk.
+    struct Context
+    {
+        char16_t cur;
+        char16_t prev;
+    };
+    // The start of the cluster before the one at pos (0 at 0), found without a walk from 0.
+    uint32_t ClusterBefore(uint32_t pos) const;
+    // The context of the cluster at pos, found by stepping back.
+    Context ContextAt(uint32_t pos) const;
+    // Moves the context on to the cluster at curPos; lastStart is the first character of the
+    // cluster just left, aligned whether that cluster began at a cluster boundary.
+    void Advance(Context& context, bool& aligned, char16_t& lastStart, uint32_t curPos) const;
+    bool WordBoundary(const Context& before, char16_t cur, uint32_t curPos) const;
+    bool SentenceBoundary(const Context& before, char16_t cur) const;
+    // The first character of the cluster after the one at pos.
     char16_t CharAfterCluster(uint32_t pos) const;
-    char16_t CharBeforeCluster(uint32_t pos) const;
     // The complex-script breaker at an SA character: true when it reports a break at the
     // position it reached.
     bool ComplexBreak();

@@ -108,6 +108,35 @@ TEST(WebKitTextBoundariesTest, ClustersSentencesAndPrevious)
     EXPECT_EQ(it.LastBreakType(), type);
 }
 
+TEST(WebKitTextBoundariesTest, LongTextWalksAsItsPieces)
+{
+    // "a" | "'<soft hyphen>b" (the apostrophe joins across the format character to the "a"
+    // before it) | "." | "X" | "." | "Y" | " "; one sentence ends after "b." and none after
+    // "X." before the capital Y.
+    const std::u16string piece = u"a'\u00ADb.X.Y ";
+    const std::vector<uint32_t> words = {1, 4, 5, 6, 7, 8, 9}, sentences = {5, 9};
+    const auto nextWord = [](BreakIterator& it) { return it.NextWord(); };
+    const auto nextSentence = [](BreakIterator& it) { return it.NextSentence(); };
+    ASSERT_EQ(All(piece, nextWord), words);
+    ASSERT_EQ(All(piece, nextSentence), sentences);
+
+    constexpr uint32_t kPieces = 22222; // 199,998 code units
+    std::u16string text;
+    std::vector<uint32_t> expectedWords, expectedSentences;
+    for (uint32_t i = 0; i < kPieces; ++i)
+    {
+        text += piece;
+        for (uint32_t w : words)
+            expectedWords.push_back(i * 9 + w);
+        expectedSentences.push_back(i * 9 + 5);
+    }
+    expectedSentences.push_back(kPieces * 9);
+    EXPECT_EQ(All(text, nextWord), expectedWords);
+    EXPECT_EQ(All(text, nextSentence), expectedSentences);
+    BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
+    EXPECT_EQ(it.PrevWord(), kPieces * 9 - 1);
+}
+
 TEST(WebKitTextBoundariesTest, EngineIterators)
 {
     const std::u16string words = u"can't stop";

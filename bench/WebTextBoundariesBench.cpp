@@ -1,0 +1,90 @@
+// Walking a 200,000-unit page text by words and by sentences against ICU's own word and
+// sentence break iterators over the same text, and a plain loop asking each code unit whether
+// it is a word letter (the floor any walk pays).
+#include "web/webkit/WebKitTextBoundaries.h"
+
+#include <benchmark/benchmark.h>
+#include <unicode/ubrk.h>
+
+#include <string>
+
+namespace {
+
+const std::u16string& Text()
+{
+    static const std::u16string text = [] {
+        std::u16string t;
+        while (t.size() < 200000)
+            t += u"a'\u00ADb.X.Y can't 3.14 ";
+        return t;
+    }();
+    return text;
+}
+
+void Walk(benchmark::State& state, uint32_t (*next)(ZoWebText::BreakIterator&))
+{
+    const std::u16string& text = Text();
+    for (auto _ : state)
+    {
+        ZoWebText::BreakIterator it(text.data(), uint32_t(text.size()));
+        uint32_t count = 0;
+        while (it.Position() < it.End())
+            next(it), ++count;
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_Words(benchmark::State& state)
+{
+    Walk(state, [](ZoWebText::BreakIterator& it) { return it.NextWord(); });
+}
+void BM_Sentences(benchmark::State& state)
+{
+    Walk(state, [](ZoWebText::BreakIterator& it) { return it.NextSentence(); });
+}
+
+void IcuWalk(benchmark::State& state, UBreakIteratorType type)
+{
+    const std::u16string& text = Text();
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(type, "en", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+    {
+        state.SkipWithError("ICU break iterator unavailable");
+        return;
+    }
+    for (auto _ : state)
+    {
+        // Setting the text again empties the iterator's cache of boundaries found before.
+        ubrk_setText(it, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+        uint32_t count = 0;
+        while (ubrk_next(it) != UBRK_DONE)
+            ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    ubrk_close(it);
+}
+
+void BM_IcuWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD); }
+void BM_IcuSentences(benchmark::State& state) { IcuWalk(state, UBRK_SENTENCE); }
+
+void BM_PlainLetterLoop(benchmark::State& state)
+{
+    const std::u16string& text = Text();
+    for (auto _ : state)
+    {
+        uint32_t letters = 0;
+        for (char16_t c : text)
+            letters += ZoWebText::IsWordLetter(c);
+        benchmark::DoNotOptimize(letters);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Words)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sentences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuSentences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLetterLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
