@@ -79,13 +79,6 @@ IObjectNavigation* Navigation()
     return simulator ? simulator->GetNavigation() : nullptr;
 }
 
-cGameObject* FindObject(uint32_t handle)
-{
-    cGameSimulator* simulator = Simulator();
-    IObjectManager* objects = simulator ? simulator->GetOwner() : nullptr;
-    return objects && handle ? objects->FindObject(handle) : nullptr;
-}
-
 cGameObject* Spawn(OV::cAsset* noun, const OV::cOVVector3& position)
 {
     cGameSimulator* simulator = Simulator();
@@ -264,7 +257,7 @@ void DropStuff(cGameObject& object, uint32_t killerHandle, uint32_t flags, bool 
     const int32_t players = int32_t(cGameSimulator::CountCurrentPlayers(true));
     const float radius = GetObjectFootprintRadius(object);
     const uint32_t handle = object.mHandle;
-    cGameObject* killer = FindObject(killerHandle);
+    cGameObject* killer = cGameSimulator::FindCurrentObject(killerHandle);
 
     if (flags & kDropOrbs)
         DropOrbs(value, level, at, killer, radius);
@@ -274,7 +267,8 @@ void DropStuff(cGameObject& object, uint32_t killerHandle, uint32_t flags, bool 
             OV::DropCrystalForEachPlayer(level, value, handle, killerHandle);
     }
     if (flags & kDropDNA) {
-        killer = FindObject(killerHandle);
+        // Objects spawned by the drops above may have moved or ended the killer: look again.
+        killer = cGameSimulator::FindCurrentObject(killerHandle);
         if (cGameObject* dna = DropDNA(level, value, players, Attribute(killer, kAttribute_DNADropped), at)) {
             OV::cOVVector3 landing = at;
             if (IObjectNavigation* navigation = Navigation())
@@ -283,9 +277,9 @@ void DropStuff(cGameObject& object, uint32_t killerHandle, uint32_t flags, bool 
         }
     }
     if (flags & kDropLoot) {
-        cGameObject* self = FindObject(handle);
+        cGameObject* self = cGameSimulator::FindCurrentObject(handle);
         if (self)
-            DropItems(*self, kind, value, level, players, at, FindObject(killerHandle));
+            DropItems(*self, kind, value, level, players, at, cGameSimulator::FindCurrentObject(killerHandle));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/src/animation/ParentStack.h"
 #include "platform/src/animation/PoseBlend.h"
 #include "platform/src/core/MemoryRequirement.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cstring>
 #include <new>
@@ -525,8 +526,8 @@ void AnimationBlender::Blend()
             }
             const float conj[4] = {-s[0], -s[1], -s[2], s[3]};
             float delta[4];
-            QuatMultiply(delta, conj, entry);
-            QuatMultiply(out, out, delta);
+            QuaternionMultiply(delta, conj, entry);
+            QuaternionMultiply(out, out, delta);
             for (uint32_t k = 0; k < 3 && k < plain; ++k)
                 out[4 * quats + k] += entry[4 * quats + k] - s[4 * quats + k];
             if (scaled)

@@ -26,15 +26,6 @@ uint32_t PoseEntryStride(uint32_t layout)
     return (bytes + align - 1) / align * align;
 }
 
-void QuatMultiply(float out[4], const float a[4], const float b[4])
-{
-    const float r[4] = {a[3] * b[0] + b[3] * a[0] + (a[1] * b[2] - a[2] * b[1]),
-                        a[3] * b[1] + b[3] * a[1] + (a[2] * b[0] - a[0] * b[2]),
-                        a[3] * b[2] + b[3] * a[2] + (a[0] * b[1] - a[1] * b[0]),
-                        a[3] * b[3] - (a[0] * b[0] + a[1] * b[1] + a[2] * b[2])};
-    std::memcpy(out, r, sizeof r);
-}
-
 void QuaternionToRotationRows(float rows[12], const float q[4])
 {
     const float x = q[0] * kSqrt2, y = q[1] * kSqrt2, z = q[2] * kSqrt2, w = q[3] * kSqrt2;

@@ -35,8 +35,6 @@ uint32_t PoseEntryStride(uint32_t layout);
 // the fourth float of each row is set to 0).
 void QuaternionToRotationRows(float rows[12], const float q[4]);
 
-// a (x) b, the Hamilton product of (x, y, z, w) quaternions; out may be a or b.
-void QuatMultiply(float out[4], const float a[4], const float b[4]);
 
 // The quaternion of the upper 3x3 of m (written to out and returned). threshold[0] is the
 // trace above which the trace branch is taken.

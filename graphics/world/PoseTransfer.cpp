@@ -2,6 +2,7 @@
 
 #include "graphics/world/PoseMaths.h"
 #include "platform/src/animation/ParentStack.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -187,7 +188,7 @@ int ComputePoseTransfer(PoseTransferState& state, const PoseBuffer& pose, const 
             Matrix3ToQuaternionSimd(qb, localBind, threshold);
             const float conjugate[4] = {-qb[0], -qb[1], -qb[2], qb[3]};
             PoseTransferEntry& out = state.resourcePose[size_t(j)];
-            QuatMultiply(out.rotation, conjugate, q);
+            QuaternionMultiply(out.rotation, conjugate, q);
             PoseTransferRecord record;
             if (parent.chainEmpty) {
                 for (int k = 0; k < 3; ++k) {

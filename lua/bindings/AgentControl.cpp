@@ -46,7 +46,9 @@ bool AgentAtPoint(cLuaThread& thread)
         return true;
     if (HasLostControl(thread, *object))
     {
-        lua_pushboolean(thread.GetState(), 0);
+        lua_State* T = thread.GetState();
+        if (T && lua_checkstack(T, 1))
+            lua_pushboolean(T, 0);
         return true;
     }
     const cLocomotionData* locomotion = object->mLocomotionData;

@@ -3,6 +3,7 @@
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThread.h"
 #include "lua/LuaThreadBase.h"
+#include "lua/bindings/AgentControl.h"
 
 #include "ai/behavior/AbilityInstances.h"
 #include "data/descriptors/level/AttributeRecords.h"
@@ -24,8 +25,7 @@ constexpr uint32_t kModifierThreadMode = 2;
 // The ability or modifier instance the calling thread runs, or null.
 cAbilityInstanceData* CallingInstance(lua_State* L)
 {
-    cLuaThreadBase* base = GetLuaThreadBase(L);
-    const cLuaThread* thread = base ? base->AsThread() : nullptr;
+    const cLuaThread* thread = CallingLuaThread(L);
     if (!thread || (thread->mControlMode != kAbilityThreadMode && thread->mControlMode != kModifierThreadMode))
         return nullptr;
     return cAbilityInstanceData::Find(thread->GetContext());

@@ -2,6 +2,7 @@
 
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThread.h"
+#include "lua/bindings/AgentControl.h"
 
 #include "app/shell/states/NeighbourServices.h"
 #include "ai/physics/IPhysicsWorld.h"
@@ -12,6 +13,7 @@
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "graphics/core/maths/Vector.h"
 
 extern "C" {
 #include <lua.h>
@@ -136,8 +138,6 @@ bool GetReticleContext(cReticleContext& context)
     return true;
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 constexpr float kReticleAlpha = 0.2f;
 constexpr float kReticleRayLength = 1000.0f;
 
@@ -178,15 +178,15 @@ bool CirclePredicate(cLuaThread& thread)
         return false;
     const float offset[3] = {point[0] - context.mPosition[0], point[1] - context.mPosition[1],
                              point[2] - context.mPosition[2]};
-    if (Dot(offset, offset) >= kReticleMaxDistance * kReticleMaxDistance)
+    if (Vector3Dot(offset, offset) >= kReticleMaxDistance * kReticleMaxDistance)
         return false;
     if (!CheckReticlePoint(context, thread.GetParameters()[kParameterAbility], point))
         return true;
     // Drawn only on ground no steeper than the largest slope.
-    const float length = std::sqrt(Dot(normal, normal));
+    const float length = std::sqrt(Vector3Dot(normal, normal));
     const float worldUp[3] = {0.0f, 0.0f, 1.0f};
     const float limit = std::cos(kReticleMaxSlopeDegrees * 3.14159265f / 180.0f);
-    if (length > 0.0f && Dot(normal, worldUp) >= limit * length)
+    if (length > 0.0f && Vector3Dot(normal, worldUp) >= limit * length)
         context.mDrawer->DrawCircle(point, ParameterFloat(thread, kParameterFirst), normal);
     return false;
 }
@@ -200,19 +200,19 @@ bool ConePredicate(cLuaThread& thread)
     if (!context.mClient->GetCameraMouseRay(origin, direction))
         return false;
     // The ray meets the plane through the creature across its up direction, in front of the camera.
-    const float across = Dot(direction, context.mUp);
+    const float across = Vector3Dot(direction, context.mUp);
     if (across == 0.0f)
         return false;
     const float toPlane[3] = {context.mPosition[0] - origin[0], context.mPosition[1] - origin[1],
                               context.mPosition[2] - origin[2]};
-    const float t = Dot(toPlane, context.mUp) / across;
+    const float t = Vector3Dot(toPlane, context.mUp) / across;
     if (!(t > 0.0f))
         return false;
     const float point[3] = {origin[0] + t * direction[0], origin[1] + t * direction[1], origin[2] + t * direction[2]};
     if (!CheckReticlePoint(context, thread.GetParameters()[kParameterAbility], point))
         return true;
     float axis[3] = {point[0] - context.mPosition[0], point[1] - context.mPosition[1], point[2] - context.mPosition[2]};
-    const float length = std::sqrt(Dot(axis, axis));
+    const float length = std::sqrt(Vector3Dot(axis, axis));
     if (length > 0.0f)
         for (float& component : axis)
             component /= length;
@@ -223,8 +223,7 @@ bool ConePredicate(cLuaThread& thread)
 
 int Wait(lua_State* L, cLuaThread::Predicate predicate, uint32_t ability, uint32_t stored, float first, float second)
 {
-    cLuaThreadBase* base = GetLuaThreadBase(L);
-    cLuaThread* thread = base ? base->AsThread() : nullptr;
+    cLuaThread* thread = CallingLuaThread(L);
     if (!thread)
     {
         lua_pushstring(L, cLuaThreadBase::kNoBaseError);

@@ -2,6 +2,7 @@
 
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThread.h"
+#include "lua/bindings/AgentControl.h"
 
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentBrain.h"
@@ -63,8 +64,7 @@ template <typename Choose> auto WithAnimationRecord(const cGameObject& object, C
 // plays it, else 1.
 float AnimationSpeed(lua_State* L)
 {
-    cLuaThreadBase* base = GetLuaThreadBase(L);
-    cLuaThread* thread = base ? base->AsThread() : nullptr;
+    cLuaThread* thread = CallingLuaThread(L);
     if (!thread || thread->mControlMode != kAbilityControlMode)
         return 1.0f;
     const cAbilityInstanceData* instance = cAbilityInstanceData::Find(thread->GetContext());

@@ -87,8 +87,7 @@ bool Optional(lua_State* L, int index)
 
 cLuaThread& CallingThread(lua_State* L)
 {
-    cLuaThreadBase* base = GetLuaThreadBase(L);
-    cLuaThread* thread = base ? base->AsThread() : nullptr;
+    cLuaThread* thread = CallingLuaThread(L);
     if (!thread)
     {
         lua_pushstring(L, kNoThreadError);
@@ -266,19 +265,6 @@ bool PredicateNearGoal(cLuaThread& thread) // 0 object, 1 tolerance, 2 facing do
         return ResumeWith(thread, false);
     w.Set(5, d);
     return false;
-}
-
-bool PredicatePoint(cLuaThread& thread) // 0 object, 1-3 point, 4 tolerance
-{
-    cWords w = Words(thread);
-    cGameObject* object = Resolve(w.U(0));
-    if (!object)
-        return true;
-    if (!IsInControlOfAgent(&thread, *object))
-        return ResumeWith(thread, false);
-    if (!object->mLocomotionData || object->mLocomotionData->mArrived)
-        return true;
-    return Distance(object->mPosition, w.V(1)) < ObjectFootprintRadius(object) + w.F(4);
 }
 
 bool PredicateObject(cLuaThread& thread) // 0 mover, 1 target, 2 tolerance, 3 face, 4 seconds, 5 stall, 6 counter
@@ -547,11 +533,7 @@ int MoveTowardPoint(lua_State* L)
     const OV::cOVVector3 point{Num(L, 2), Num(L, 3), Num(L, 4)};
     cLocomotionData::MoveToPoint(object, point);
     nSimMessages::SendObjectPlayerMove(object->mHandle);
-    cWords w = Words(thread);
-    w.Set(0, object->mHandle);
-    w.Set(1, point);
-    w.Set(4, Optional(L, 5) ? Num(L, 5) : kDefaultTolerance);
-    return YieldWith(L, thread, &PredicatePoint);
+    return WaitForAgentAtPoint(L, thread, *object, point, Optional(L, 5) ? Num(L, 5) : kDefaultTolerance);
 }
 
 int MoveTowardObject(lua_State* L)

@@ -52,12 +52,9 @@ SharedPointer* SharedPointer::CreateWrapping(void* data, bool ownsData, ICoreAll
 
 void SharedPointer::Release()
 {
-    // Above 1 one count goes; the release that finds 1 (or 0) is the last.
-    int32_t count = mRefCount.load(std::memory_order_acquire);
-    while (count > 1) {
-        if (mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel))
-            return;
-    }
+    // The release that finds 1 (or 0) is the last.
+    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) > 1)
+        return;
     if (mOwnsData && mData)
         mAllocator->Free(mData, 0);
     this->~SharedPointer();

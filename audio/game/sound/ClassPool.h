@@ -41,6 +41,10 @@ private:
 
 // The class-specific allocation of a pooled class `T`, whose pool is `T::Pool()`.
 #define QM_SOUND_POOLED(T)                                                                                     \
-    static ::Sound::cClassPool& Pool();                                                                        \
+    static ::Sound::cClassPool& Pool()                                                                         \
+    {                                                                                                          \
+        static auto* pool = new ::Sound::cClassPool(sizeof(T), alignof(T)); /* lives to the end */            \
+        return *pool;                                                                                          \
+    }                                                                                                          \
     static void* operator new(size_t size) noexcept { return Pool().Allocate(size); }                        \
     static void operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }

@@ -8,12 +8,6 @@
 namespace Sound
 {
 
-cClassPool& cSampleVoice::Pool()
-{
-    static cClassPool* pool = new cClassPool(sizeof(cSampleVoice), alignof(cSampleVoice)); // lives to the end
-    return *pool;
-}
-
 namespace
 {
 constexpr uint32_t kMeterTag = tz::audio::core::MakeTag("VuM1");

@@ -6,12 +6,6 @@
 namespace Sound
 {
 
-cClassPool& cGameSound::Pool()
-{
-    static cClassPool* pool = new cClassPool(sizeof(cGameSound), alignof(cGameSound)); // lives to the end
-    return *pool;
-}
-
 bool cGameSound::Acquire()
 {
     Pauses().SetCount(kContextPause + 1);

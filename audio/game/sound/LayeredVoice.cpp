@@ -10,12 +10,6 @@
 namespace Sound
 {
 
-cClassPool& cLayeredVoice::Pool()
-{
-    static cClassPool* pool = new cClassPool(sizeof(cLayeredVoice), alignof(cLayeredVoice)); // lives to the end
-    return *pool;
-}
-
 cLayeredVoice::~cLayeredVoice()
 {
     ReleaseLayers();

@@ -13,12 +13,6 @@
 namespace Sound
 {
 
-cClassPool& cPatchVoice::Pool()
-{
-    static cClassPool* pool = new cClassPool(sizeof(cPatchVoice), alignof(cPatchVoice)); // lives to the end
-    return *pool;
-}
-
 cPatchVoice::cPatchVoice(Audio::AudioSystem& system, cZoPDVoiceManager* manager) : mSystem(system), mManager(manager)
 {
     if (mManager)
