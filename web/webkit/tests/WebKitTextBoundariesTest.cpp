@@ -90,6 +90,7 @@ TEST(WebKitTextBoundariesTest, ComplexScriptLinesBreakBetweenWords)
     // Thai, Lao and the like write no spaces between words: a line may wrap between the words
     // of a run, never inside one.
     constexpr uint32_t L = BreakIterator::kBreakLine, M = BreakIterator::kBreakMandatory;
+    const std::u16string mixed = u"Hello \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A world";
     struct Case
     {
         const char* words;
@@ -104,10 +105,10 @@ TEST(WebKitTextBoundariesTest, ComplexScriptLinesBreakBetweenWords)
         {"phasa|lao", u"\u0E9E\u0EB2\u0EAA\u0EB2\u0EA5\u0EB2\u0EA7", {{4, L}, {7, M}}},
         // Lao pathet (5) | lao (3)
         {"pathet|lao", u"\u0E9B\u0EB0\u0EC0\u0E97\u0E94\u0EA5\u0EB2\u0EA7", {{5, L}, {8, M}}},
+        // Myanmar myanma (6) | sa ("writing", 2)
+        {"myanma|sa", u"\u1019\u103C\u1014\u103A\u1019\u102C\u1005\u102C", {{6, L}, {8, M}}},
         // "Hello " (6) | sawatdi (6) | khrap (4) and a space | "world" (5)
-        {"Hello sawatdi|khrap world",
-         u"Hello \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A world",
-         {{6, L}, {12, L}, {17, L}, {22, M}}},
+        {"Hello sawatdi|khrap world", mixed, {{6, L}, {12, L}, {17, L}, {22, M}}},
         // the one-letter word na ("at"), a space, thi (3): the space is an opportunity
         {"na thi", u"\u0E13 \u0E17\u0E35\u0E48", {{2, L}, {5, M}}},
     };
@@ -115,7 +116,6 @@ TEST(WebKitTextBoundariesTest, ComplexScriptLinesBreakBetweenWords)
         EXPECT_EQ(Lines(c.text, BreakIterator::kLineBreakOpportunities), c.breaks) << c.words;
 
     // The engine's line iterator landing inside a run.
-    const std::u16string& mixed = cases[4].text;
     TextIterator* lines = StartTextIterator(3, mixed.data(), uint32_t(mixed.size()));
     EXPECT_EQ(Following(lines, 8), 12);
     EXPECT_EQ(Next(lines), 17);
