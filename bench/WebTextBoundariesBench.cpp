@@ -1,6 +1,8 @@
 // Walking a 200,000-unit page text by words and by sentences against ICU's own word and
 // sentence break iterators over the same text, and a plain loop asking each code unit whether
-// it is a word letter (the floor any walk pays).
+// it is a word letter (the floor any walk pays); and a 200,000-unit Thai line, phrases of
+// words with no spaces between them, by line-break opportunities against ICU's Thai line
+// break iterator, which finds the same dictionary words.
 #include "web/webkit/WebKitTextBoundaries.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +23,21 @@ const std::u16string& Text()
     return text;
 }
 
-void Walk(benchmark::State& state, uint32_t (*next)(ZoWebText::BreakIterator&))
+// "sawatdi khrap, kin khao laeo rue yang" as one phrase per run, then a space.
+const std::u16string& ThaiText()
 {
-    const std::u16string& text = Text();
+    static const std::u16string text = [] {
+        std::u16string t;
+        while (t.size() < 200000)
+            t += u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A\u0E01\u0E34\u0E19\u0E02\u0E49\u0E32\u0E27"
+                 u"\u0E41\u0E25\u0E49\u0E27\u0E2B\u0E23\u0E37\u0E2D\u0E22\u0E31\u0E07 ";
+        return t;
+    }();
+    return text;
+}
+
+void Walk(benchmark::State& state, uint32_t (*next)(ZoWebText::BreakIterator&), const std::u16string& text = Text())
+{
     for (auto _ : state)
     {
         ZoWebText::BreakIterator it(text.data(), uint32_t(text.size()));
@@ -43,11 +57,16 @@ void BM_Sentences(benchmark::State& state)
     Walk(state, [](ZoWebText::BreakIterator& it) { return it.NextSentence(); });
 }
 
-void IcuWalk(benchmark::State& state, UBreakIteratorType type)
+void BM_ThaiLines(benchmark::State& state)
 {
-    const std::u16string& text = Text();
+    Walk(state, [](ZoWebText::BreakIterator& it) { return it.NextLineBreak(ZoWebText::BreakIterator::kLineBreakOpportunities); },
+         ThaiText());
+}
+
+void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* locale = "en", const std::u16string& text = Text())
+{
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(type, "en", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+    UBreakIterator* it = ubrk_open(type, locale, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
     if (U_FAILURE(status))
     {
         state.SkipWithError("ICU break iterator unavailable");
@@ -67,6 +86,7 @@ void IcuWalk(benchmark::State& state, UBreakIteratorType type)
 
 void BM_IcuWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD); }
 void BM_IcuSentences(benchmark::State& state) { IcuWalk(state, UBRK_SENTENCE); }
+void BM_IcuThaiLines(benchmark::State& state) { IcuWalk(state, UBRK_LINE, "th", ThaiText()); }
 
 void BM_PlainLetterLoop(benchmark::State& state)
 {
@@ -86,5 +106,7 @@ BENCHMARK(BM_Words)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sentences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuSentences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThaiLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuThaiLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLetterLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,8 +1,14 @@
 #include "web/webkit/WebKitTextBoundaries.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace ZoWebText {
 
@@ -317,6 +323,8 @@ void BreakIterator::Init(const char16_t* text, uint32_t length, uint32_t positio
     mText = text;
     mLength = text ? length : 0;
     mPosition = std::min(position, mLength);
+    mRunStart = mRunEnd = 0;
+    mRunBreaks.clear();
 }
 
 uint32_t BreakIterator::SetPosition(uint32_t position)
@@ -343,9 +351,8 @@ uint32_t BreakIterator::NextCharacter()
 
 char16_t BreakIterator::CharAfterCluster(uint32_t pos) const
 {
-    BreakIterator copy(*this);
-    copy.SetPosition(pos);
-    return CharAt(copy.NextCharacter());
+    BreakIterator after(mText, mLength, pos);
+    return CharAt(after.NextCharacter());
 }
 
 uint32_t BreakIterator::ClusterBefore(uint32_t pos) const
@@ -458,18 +465,97 @@ uint32_t BreakIterator::NextSentence()
     return mLength;
 }
 
+namespace {
+
+// Where ICU cannot break a run (no dictionary data), a run is cut every this many code units so
+// that a line of it can still wrap.
+constexpr uint32_t kComplexCut = 512;
+
+bool IsComplex(char16_t c) { return ResolveLineBreakClass(c) == kLbSA; }
+
+// ICU's line breakers, one per script with a dictionary (Thai, Lao, Khmer, Myanmar) and one for
+// the rest, made on first use by each thread and kept: making one costs far more than a run.
+icu::BreakIterator* ComplexBreaker(const char16_t* run, uint32_t length)
+{
+    static constexpr const char* kLocales[] = {"th", "lo", "km", "my", ""};
+    thread_local std::unique_ptr<icu::BreakIterator> breakers[std::size(kLocales)];
+    thread_local bool failed[std::size(kLocales)] = {};
+    size_t which = std::size(kLocales) - 1;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(run[i], &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+            continue;
+        which = script == USCRIPT_THAI      ? 0
+                : script == USCRIPT_LAO     ? 1
+                : script == USCRIPT_KHMER   ? 2
+                : script == USCRIPT_MYANMAR ? 3
+                                            : which;
+        break;
+    }
+    if (!breakers[which] && !failed[which])
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        breakers[which].reset(icu::BreakIterator::createLineInstance(icu::Locale(kLocales[which]), status));
+        if (U_FAILURE(status))
+            breakers[which].reset();
+        failed[which] = !breakers[which];
+    }
+    return breakers[which].get();
+}
+
+} // namespace
+
+void BreakIterator::FindComplexRun(uint32_t index)
+{
+    mRunStart = mRunEnd = index;
+    while (mRunStart > 0 && IsComplex(CharAt(mRunStart - 1)))
+        --mRunStart;
+    while (mRunEnd < mLength && IsComplex(CharAt(mRunEnd)))
+        ++mRunEnd;
+    mRunBreaks.clear();
+    const uint32_t length = mRunEnd - mRunStart;
+    const char16_t* run = mText + mRunStart;
+    if (icu::BreakIterator* breaker = ComplexBreaker(run, length))
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UText* text = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(run), int64_t(length), &status);
+        breaker->setText(text, status);
+        if (U_SUCCESS(status))
+        {
+            // The breaker only looks at the run; what lies around it is the pair table's.
+            for (int32_t at = breaker->next(); at != icu::BreakIterator::DONE && uint32_t(at) < length; at = breaker->next())
+                mRunBreaks.push_back(mRunStart + uint32_t(at));
+            // It keeps a shallow copy of the text: leave it nothing that points into ours.
+            breaker->setText(icu::UnicodeString());
+            utext_close(text);
+            return;
+        }
+        utext_close(text);
+        mRunBreaks.clear();
+    }
+    for (uint32_t at = mRunStart + kComplexCut; at < mRunEnd; at += kComplexCut)
+        mRunBreaks.push_back(at);
+}
+
 bool BreakIterator::ComplexBreak()
 {
-    // No dictionary breaker here: a run of complex-context characters is kept whole. When the
-    // run ends inside the text and within 512 code units (counted from the character before the
-    // position) nothing is reported and the pair table goes on after it; otherwise the
-    // opportunity lies where the run was cut.
-    uint32_t collected = 1;
-    while (mPosition < mLength && collected < 512 && ResolveLineBreakClass(CharAt(mPosition)) == kLbSA)
-        ++mPosition, ++collected;
-    if (mPosition < mLength && collected < 512)
+    // The walk stands just after an SA character.
+    const uint32_t before = mPosition - 1;
+    if (before < mRunStart || before >= mRunEnd)
+        FindComplexRun(before);
+    const auto found = std::lower_bound(mRunBreaks.begin(), mRunBreaks.end(), mPosition);
+    if (found != mRunBreaks.end())
+    {
+        mPosition = *found;
+        mBreakType = kBreakLine;
+        return true;
+    }
+    mPosition = mRunEnd;
+    if (mPosition < mLength)
         return false;
-    mBreakType = mPosition >= mLength ? uint32_t(kBreakMandatory) : uint32_t(kBreakLine);
+    mBreakType = kBreakMandatory;
     return true;
 }
 
@@ -512,6 +598,9 @@ uint32_t BreakIterator::NextLineBreak(uint32_t flags)
         {
             bool useTable = true;
             bool prohibited = false; // step 7
+            // An SA run followed by spaces is over: after the spaces it counts as a letter.
+            if (opportunities && cls == kLbSA && ResolveLineBreakClass(CharAt(mPosition - 1)) != kLbSA)
+                cls = kLbAL;
             if (cls == kLbSA || next == kLbSA)
             {
                 if (!opportunities)

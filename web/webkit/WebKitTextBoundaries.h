@@ -9,6 +9,7 @@
 // library's numbering.
 
 #include <cstdint>
+#include <vector>
 
 namespace ZoWebText {
 
@@ -97,15 +98,22 @@ private:
     bool SentenceBoundary(const Context& before, char16_t cur) const;
     // The first character of the cluster after the one at pos.
     char16_t CharAfterCluster(uint32_t pos) const;
-    // The complex-script breaker at an SA character: true when it reports a break at the
-    // position it reached.
+    // The complex-script breaker after an SA character: true when it reports a break at the
+    // position it reached. A run of SA characters breaks between the words ICU's dictionary
+    // finds in it; the run's word starts are worked out once and kept while the walk is in it.
     bool ComplexBreak();
+    // Fills mRunStart, mRunEnd and mRunBreaks for the SA run holding the character at index.
+    void FindComplexRun(uint32_t index);
     template <typename Next> uint32_t Previous(Next next);
 
     const char16_t* mText = nullptr;
     uint32_t mLength = 0;
     uint32_t mPosition = 0;
     uint32_t mBreakType = 0;
+    // The last SA run looked at ([start, end), empty at first) and the breaks inside it.
+    uint32_t mRunStart = 0;
+    uint32_t mRunEnd = 0;
+    std::vector<uint32_t> mRunBreaks;
 };
 
 // The engine's text-boundary iterators: one per kind (1 characters, 2 words, 3 line-break

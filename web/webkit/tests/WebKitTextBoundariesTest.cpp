@@ -85,6 +85,61 @@ TEST(WebKitTextBoundariesTest, LineBreakOpportunities)
         EXPECT_EQ(Lines(c.text, c.flags), c.breaks) << std::string(c.text.begin(), c.text.end()) << " " << c.flags;
 }
 
+TEST(WebKitTextBoundariesTest, ComplexScriptLinesBreakBetweenWords)
+{
+    // Thai, Lao and the like write no spaces between words: a line may wrap between the words
+    // of a run, never inside one.
+    constexpr uint32_t L = BreakIterator::kBreakLine, M = BreakIterator::kBreakMandatory;
+    const std::u16string mixed = u"Hello \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A world";
+    struct Case
+    {
+        const char* words;
+        std::u16string text;
+        std::vector<std::pair<uint32_t, uint32_t>> breaks;
+    } cases[] = {
+        // sawatdi (6 units) | khrap (4)
+        {"sawatdi|khrap", u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A", {{6, L}, {10, M}}},
+        // kin (3) | khao (4, with its tone mark)
+        {"kin|khao", u"\u0E01\u0E34\u0E19\u0E02\u0E49\u0E32\u0E27", {{3, L}, {7, M}}},
+        // Lao phasa (4) | lao (3)
+        {"phasa|lao", u"\u0E9E\u0EB2\u0EAA\u0EB2\u0EA5\u0EB2\u0EA7", {{4, L}, {7, M}}},
+        // Lao pathet (5) | lao (3)
+        {"pathet|lao", u"\u0E9B\u0EB0\u0EC0\u0E97\u0E94\u0EA5\u0EB2\u0EA7", {{5, L}, {8, M}}},
+        // Myanmar myanma (6) | sa ("writing", 2)
+        {"myanma|sa", u"\u1019\u103C\u1014\u103A\u1019\u102C\u1005\u102C", {{6, L}, {8, M}}},
+        // "Hello " (6) | sawatdi (6) | khrap (4) and a space | "world" (5)
+        {"Hello sawatdi|khrap world", mixed, {{6, L}, {12, L}, {17, L}, {22, M}}},
+        // the one-letter word na ("at"), a space, thi (3): the space is an opportunity
+        {"na thi", u"\u0E13 \u0E17\u0E35\u0E48", {{2, L}, {5, M}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Lines(c.text, BreakIterator::kLineBreakOpportunities), c.breaks) << c.words;
+
+    // The engine's line iterator landing inside a run.
+    TextIterator* lines = StartTextIterator(3, mixed.data(), uint32_t(mixed.size()));
+    EXPECT_EQ(Following(lines, 8), 12);
+    EXPECT_EQ(Next(lines), 17);
+    EXPECT_EQ(Preceding(lines, 14), 12);
+    EXPECT_TRUE(IsBoundary(lines, 12));
+    EXPECT_FALSE(IsBoundary(lines, 9));
+}
+
+TEST(WebKitTextBoundariesTest, LongThaiLineWalksAsItsPieces)
+{
+    // kin|khao and a space, 25,000 times: 200,000 code units.
+    const std::u16string piece = u"\u0E01\u0E34\u0E19\u0E02\u0E49\u0E32\u0E27 ";
+    constexpr uint32_t kPieces = 25000;
+    std::u16string text;
+    std::vector<std::pair<uint32_t, uint32_t>> expected;
+    for (uint32_t i = 0; i < kPieces; ++i)
+    {
+        text += piece;
+        expected.emplace_back(i * 8 + 3, BreakIterator::kBreakLine);
+        expected.emplace_back(i * 8 + 8, i + 1 < kPieces ? BreakIterator::kBreakLine : BreakIterator::kBreakMandatory);
+    }
+    EXPECT_EQ(Lines(text, BreakIterator::kLineBreakOpportunities), expected);
+}
+
 TEST(WebKitTextBoundariesTest, ClustersSentencesAndPrevious)
 {
     const auto characters = [](BreakIterator& it) { return it.NextCharacter(); };
