@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -34,9 +35,12 @@ void ReleaseAll(std::vector<cPropertyDescription*>& descriptions)
 bool SkipReferences(Zo::IO::IStream* stream)
 {
     uint32_t count = 0;
-    if (!Zo::IO::ReadUint32(stream, count, kEndianBig) || count * kReferenceBytes > stream->GetAvailable())
+    if (!Zo::IO::ReadUint32(stream, count, kEndianBig))
         return false;
-    return count == 0 || stream->SetPosition(int32_t(count * kReferenceBytes), Zo::IO::kPositionTypeCurrent);
+    const uint64_t bytes = count * kReferenceBytes;
+    if (bytes > stream->GetAvailable() || bytes > uint64_t(INT32_MAX))
+        return false;
+    return count == 0 || stream->SetPosition(int32_t(bytes), Zo::IO::kPositionTypeCurrent);
 }
 
 // Renumbers the entry's ids through the reference list that follows; the containers loaded
