@@ -53,12 +53,15 @@ bool ReadReferences(Zo::IO::IStream* stream, cPropertyDescription::Entry& entry,
     std::vector<Materials::IMaterialContainer*> loaded;
     const int32_t replaced = materials->ReadMaterialReferences(stream, uint32_t(entry.mMaterialIds.size()),
                                                                entry.mMaterialIds.data(), &loaded, &key);
-    cMaterialContainerRefs* refs = loaded.empty() ? nullptr : new cMaterialContainerRefs;
-    for (Materials::IMaterialContainer* container : loaded) {
-        refs->AddUnique(container);
-        container->Release();
+    entry.mContainer = nullptr; // stays null when nothing loaded
+    if (!loaded.empty()) {
+        auto* refs = new cMaterialContainerRefs;
+        entry.mContainer = refs;
+        for (Materials::IMaterialContainer* container : loaded) {
+            refs->AddUnique(container);
+            container->Release();
+        }
     }
-    entry.mContainer = refs; // null when nothing loaded
     return replaced >= 0;
 }
 
