@@ -3,10 +3,16 @@
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/tests/support/BytesRecord.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyDescription.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -141,4 +147,79 @@ TEST_F(DescriptionListTest, AnEmptyListIsVersionAndCount)
     ASSERT_TRUE(mFactory->WriteResource(list, &out, nullptr, kDescriptionListType));
     EXPECT_EQ(out.Bytes(), empty);
     list->Release();
+}
+
+namespace {
+
+// A database of one record, kept by the test.
+class cOneRecordDatabase final : public FakeDatabase
+{
+public:
+    cOneRecordDatabase(const Zo::ResourceKey& key, const Bytes& bytes)
+        : FakeDatabase(1), mRecord(std::make_unique<cMemoryRecord>(key, bytes))
+    {
+        Add(key);
+    }
+    bool OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord** record, int32_t, int32_t, bool,
+                    RecordInfo*) override
+    {
+        if (!(key == mRecord->GetKey()))
+            return false;
+        if (record) {
+            mRecord->AddRef();
+            *record = mRecord.get();
+        }
+        return true;
+    }
+    std::unique_ptr<cMemoryRecord> mRecord;
+};
+
+} // namespace
+
+TEST(DescriptionListAsyncTest, AsynchronousLoadsReadThroughTheInstalledReader)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1); // jobs run when the test says so
+    IJobManager* previousJobs = SetJobManager(&jobs);
+    auto* requests = new cAsyncRequestManager;
+    void* previousRequests = GetAsyncRequestManager();
+    SetAsyncRequestManager(requests);
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    cOneRecordDatabase database(kListKey, kOneDescription);
+    resources.RegisterDatabase(true, &database, 0);
+    auto* factory = new cGraphicsFactory;
+    factory->AddRef();
+    resources.RegisterFactory(true, factory, 0);
+    InstallDescriptionListHooks(*factory, nullptr);
+
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.GetResourceAsync(kListKey, &request, &object));
+    ASSERT_NE(request, nullptr);
+    for (int i = 0; i < 4 && !request->IsDone(); ++i)
+        jobs.RunJobs(main, nullptr, true);
+    ASSERT_TRUE(request->IsDone());
+    ASSERT_TRUE(request->GetResult(&object));
+    auto* list = dynamic_cast<cDescriptionList*>(object);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->mDescriptions.size(), 1u);
+    EXPECT_EQ(list->mDescriptions[0]->mEntries[0].mMaterialIds, (std::vector<uint32_t>{0x10}));
+    EXPECT_EQ(list->GetResourceKey(), kListKey);
+    object->Release();
+    request->Release();
+    jobs.RunJobs(main, nullptr, true); // the read lock's release
+
+    requests->CancelAll();
+    resources.RegisterFactory(false, factory, 0);
+    factory->Release();
+    resources.RegisterDatabase(false, &database, 0);
+    resources.Shutdown();
+    ResourceManager::Set(previousResources);
+    SetAsyncRequestManager(previousRequests);
+    requests->Release();
+    SetJobManager(previousJobs);
+    jobs.Shutdown();
 }
