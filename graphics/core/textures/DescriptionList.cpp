@@ -79,7 +79,7 @@ bool WriteHook(IResourceObject* object, Zo::IO::IStream* stream, uint32_t)
 
 IResourceObject* CreateHook(uint32_t type)
 {
-    if (type != kDescriptionListResourceType)
+    if (type != kDescriptionListType)
         return nullptr;
     auto* list = new cDescriptionList;
     list->AddRef();
@@ -91,6 +91,11 @@ IResourceObject* CreateHook(uint32_t type)
 cDescriptionList::cDescriptionList()
 {
     SetCacheClass(kCacheClass);
+}
+
+void* cDescriptionList::QueryInterface(uint32_t type)
+{
+    return type == kDescriptionListType ? this : nullptr;
 }
 
 cDescriptionList::~cDescriptionList()

@@ -28,7 +28,6 @@ namespace Zo::IO {
 class IStream;
 }
 
-inline constexpr uint32_t kDescriptionListResourceType = 0x01C135DA;
 inline constexpr uint32_t kDescriptionListVersion = 1;
 
 class cDescriptionList final : public cGraphicsResource
@@ -37,8 +36,8 @@ public:
     static constexpr uint32_t kCacheClass = 4;
 
     cDescriptionList();
-    // This list for kDescriptionListResourceType, else null.
-    void* QueryInterface(uint32_t type) override { return type == kDescriptionListResourceType ? this : nullptr; }
+    // This list for its resource type (kDescriptionListType), else null.
+    void* QueryInterface(uint32_t type) override;
 
     // Replaces the descriptions with what the stream holds. False, with the list unchanged, on
     // another version, a count that the bytes left cannot hold, a bad description, or a

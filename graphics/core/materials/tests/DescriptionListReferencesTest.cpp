@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr Zo::ResourceKey kListKey{0x51, kDescriptionListResourceType, 0x9000};
+constexpr Zo::ResourceKey kListKey{0x51, kDescriptionListType, 0x9000};
 
 // An arena container (same instance and group as the list) whose element 1 is a compiled state.
 class cContainer final : public IMaterialContainer

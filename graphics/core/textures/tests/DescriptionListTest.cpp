@@ -20,7 +20,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using TextureTest::cMemoryRecord;
 
-constexpr Zo::ResourceKey kListKey{0x51, kDescriptionListResourceType, 0x9000};
+constexpr Zo::ResourceKey kListKey{0x51, kDescriptionListType, 0x9000};
 
 // One description: kind 21 with the material id 0x10, kind 7 with the bool true; no manager
 // wrote the reference list, so it is empty.
