@@ -10,7 +10,6 @@
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -21,8 +20,6 @@ using Zo::IO::kEndianBig;
 constexpr uint64_t kLeastDescriptionBytes = 4;
 // One stored material reference: id, element index (u16), container group and instance.
 constexpr uint64_t kReferenceBytes = 14;
-
-std::atomic<IGameModelMaterials*> gMaterials{nullptr};
 
 void ReleaseAll(std::vector<cPropertyDescription*>& descriptions)
 {
@@ -65,16 +62,16 @@ bool ReadReferences(Zo::IO::IStream* stream, cPropertyDescription::Entry& entry,
     return replaced >= 0;
 }
 
-bool ReadHook(Zo::IO::IStream* stream, IResourceObject* object, uint32_t)
+bool ReadHook(Zo::IO::IStream* stream, IResourceObject* object, uint32_t, IGameModelMaterials* materials)
 {
     auto* list = dynamic_cast<cDescriptionList*>(object);
-    return list && list->Read(stream, gMaterials.load());
+    return list && list->Read(stream, materials);
 }
 
-bool WriteHook(IResourceObject* object, Zo::IO::IStream* stream, uint32_t)
+bool WriteHook(IResourceObject* object, Zo::IO::IStream* stream, uint32_t, IGameModelMaterials* materials)
 {
     auto* list = dynamic_cast<cDescriptionList*>(object);
-    return list && list->Write(stream, gMaterials.load());
+    return list && list->Write(stream, materials);
 }
 
 IResourceObject* CreateHook(uint32_t type)
@@ -173,17 +170,11 @@ cMaterialContainerRefs::~cMaterialContainerRefs()
         container->Release();
 }
 
-void InstallDescriptionListHooks(cGraphicsFactory& factory, IGameModelMaterials* materials)
+void InstallDescriptionListHooks(cGraphicsFactory& factory)
 {
-    gMaterials.store(materials);
     DescriptionListHooks hooks;
     hooks.create = &CreateHook;
     hooks.read = &ReadHook;
     hooks.write = &WriteHook;
     factory.SetDescriptionListHooks(hooks);
-}
-
-void ForgetDescriptionListMaterials(IGameModelMaterials* materials)
-{
-    gMaterials.compare_exchange_strong(materials, nullptr);
 }

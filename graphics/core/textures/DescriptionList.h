@@ -67,7 +67,5 @@ private:
 };
 
 // Installs the reader and writer of description lists in the factory. They resolve material
-// references through materials (null: none); every factory shares the last one installed.
-void InstallDescriptionListHooks(cGraphicsFactory& factory, IGameModelMaterials* materials);
-// The hooks go on without a manager from here on, when materials is the one installed.
-void ForgetDescriptionListMaterials(IGameModelMaterials* materials);
+// references through the materials of the factory's model context (none: passed over).
+void InstallDescriptionListHooks(cGraphicsFactory& factory);

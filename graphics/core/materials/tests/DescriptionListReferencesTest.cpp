@@ -89,10 +89,18 @@ protected:
     }
     void TearDown() override
     {
-        ForgetDescriptionListMaterials(mManager);
         mFactory->Release();
         mManager->Shutdown();
         mManager->Release();
+    }
+
+    // The hooks, resolving references through materials as the factory's model context.
+    void Install(IGameModelMaterials* materials)
+    {
+        InstallDescriptionListHooks(*mFactory);
+        GameModelContext context;
+        context.materials = materials;
+        mFactory->SetModelContext(context);
     }
 
     cMaterialManager* NewManager()
@@ -128,7 +136,7 @@ protected:
 
 TEST_F(DescriptionListReferencesTest, WritesTheReferenceListAfterTheDescriptions)
 {
-    InstallDescriptionListHooks(*mFactory, mManager);
+    Install(mManager);
     // The list built in memory: the hooks make the empty object.
     auto* list = dynamic_cast<cDescriptionList*>(mFactory->GetDescriptionListHooks().create(kDescriptionListType));
     ASSERT_NE(list, nullptr);
@@ -159,7 +167,7 @@ TEST_F(DescriptionListReferencesTest, ReadingRenumbersTheIdsAndKeepsTheirContain
     cContainer taken{Zo::ResourceKey{0x77, Materials::kContainerType, 0x1}};
     taken.mElements = {{Materials::kCompiledStateType, gStates[1]}};
     ASSERT_EQ(other->GetDynamicMaterialId(gStates[1], &taken), 512u);
-    InstallDescriptionListHooks(*mFactory, other);
+    Install(other);
 
     cDescriptionList* list = Read(kStored);
     ASSERT_NE(list, nullptr);
@@ -175,14 +183,13 @@ TEST_F(DescriptionListReferencesTest, ReadingRenumbersTheIdsAndKeepsTheirContain
     const int32_t held = mArena.mRefs;
     list->Release();
     EXPECT_EQ(mArena.mRefs, held - 1) << "the entry's container let go of the arena";
-    ForgetDescriptionListMaterials(other);
     other->Shutdown();
     other->Release();
 }
 
 TEST_F(DescriptionListReferencesTest, RoundTripsByteForByteThroughTheManagerThatNumberedThem)
 {
-    InstallDescriptionListHooks(*mFactory, mManager);
+    Install(mManager);
     cDescriptionList* list = Read(kStored);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->mDescriptions[0]->mEntries[1].mMaterialIds, (std::vector<uint32_t>{512, 44}));
@@ -192,7 +199,7 @@ TEST_F(DescriptionListReferencesTest, RoundTripsByteForByteThroughTheManagerThat
 
 TEST_F(DescriptionListReferencesTest, AReferenceListTheManagerRefusesFailsTheRead)
 {
-    InstallDescriptionListHooks(*mFactory, mManager);
+    Install(mManager);
     Bytes stored(kStored.begin(), kStored.end() - 18);
     for (uint8_t b : {0, 0, 0, 200}) // 200 references: more than a list may hold
         stored.push_back(b);

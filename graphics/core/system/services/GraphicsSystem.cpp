@@ -298,7 +298,7 @@ bool cGraphicsSystem::Initialize()
     context.resources = resources;
     context.placeholders = mOptionalFeature;
     mFactory->SetModelContext(context);
-    InstallDescriptionListHooks(*mFactory, mMaterials);
+    InstallDescriptionListHooks(*mFactory);
 
     StartManager(eGraphicsManager::kLighting, PublishLighting);
     StartManager(eGraphicsManager::kModelWorld, PublishModels);
@@ -436,7 +436,6 @@ bool cGraphicsSystem::Shutdown()
         StopManager(eGraphicsManager::kEffectsGraphics, PublishPlexaHost);
         StopManager(eGraphicsManager::kLighting, PublishLighting);
         if (mMaterials) {
-            ForgetDescriptionListMaterials(mMaterials);
             if (::GetMaterialManager() == mMaterials)
                 SetMaterialManager(nullptr);
             mMaterials->Shutdown();

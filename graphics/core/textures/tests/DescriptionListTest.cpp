@@ -52,7 +52,7 @@ protected:
     {
         mFactory = new cGraphicsFactory;
         mFactory->AddRef();
-        InstallDescriptionListHooks(*mFactory, nullptr);
+        InstallDescriptionListHooks(*mFactory);
     }
     void TearDown() override { mFactory->Release(); }
 
@@ -193,7 +193,7 @@ TEST(DescriptionListAsyncTest, AsynchronousLoadsReadThroughTheInstalledReader)
     auto* factory = new cGraphicsFactory;
     factory->AddRef();
     resources.RegisterFactory(true, factory, 0);
-    InstallDescriptionListHooks(*factory, nullptr);
+    InstallDescriptionListHooks(*factory);
 
     cAsyncRequest* request = nullptr;
     IResourceObject* object = nullptr;
