@@ -559,7 +559,7 @@ bool ReadDescriptionListCopy(cJob* job, void* data)
             op.mResult->SetResourceKey(op.mKey);
             auto* memory = new Zo::IO::MemoryStream(op.mBytes.data(), uint32_t(op.mBytes.size()), true, false);
             memory->AddRef();
-            op.mOk = hooks.read(memory, op.mResult, op.mKey.mType);
+            op.mOk = hooks.read(memory, op.mResult, op.mKey.mType, op.mFactory->GetModelContext().materials);
             memory->Release();
         }
     } else {
@@ -800,7 +800,7 @@ bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object
         auto* model = dynamic_cast<cGameModel*>(object);
         return model && ReadGameModelRecord(stream, *model, mModelContext);
     }
-    case kDescriptionListType: return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type);
+    case kDescriptionListType: return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type, mModelContext.materials);
     case kRasterResourceType: {
         cRasterResource* into = cRasterResource::From(object);
         if (!into)
@@ -851,7 +851,7 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
         auto* model = dynamic_cast<cGameModel*>(object);
         return model && WriteGameModel(*model, stream, mModelContext);
     }
-    case kDescriptionListType: return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type);
+    case kDescriptionListType: return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type, mModelContext.materials);
     default: return false;
     }
 }

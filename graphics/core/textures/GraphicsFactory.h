@@ -9,8 +9,8 @@
 //   0x2F7D0004 PNG image file (a source type only)
 //   0x00E6BCE5 game model (GameModel.h), read and written with the neighbours of
 //              SetModelContext
-//   0x01C135DA description list: through the reader and writer installed with
-//              SetDescriptionListHooks (the property descriptions' owner)
+//   0x01C135DA description list (DescriptionList.h): through the reader and writer
+//              installed with SetDescriptionListHooks
 //   0x02CB4F2F table record (TableRecord.h), read only
 // Asynchronous loads of game models run as one job in steps: the version and dependency list
 // read on the loading runner, every dependency requested (waiting for requests in flight) on
@@ -58,13 +58,16 @@ private:
     ~cImageExport() override = default;
 };
 
-// The reader and writer of description lists.
+// The reader and writer of description lists. They resolve material references through the
+// materials of the factory's model context (null: none).
 struct DescriptionListHooks
 {
     // The empty object for the type, one reference; null when the type is not served.
     IResourceObject* (*create)(uint32_t type) = nullptr;
-    bool (*read)(Zo::IO::IStream* stream, IResourceObject* object, uint32_t type) = nullptr;
-    bool (*write)(IResourceObject* object, Zo::IO::IStream* stream, uint32_t type) = nullptr;
+    bool (*read)(Zo::IO::IStream* stream, IResourceObject* object, uint32_t type,
+                 IGameModelMaterials* materials) = nullptr;
+    bool (*write)(IResourceObject* object, Zo::IO::IStream* stream, uint32_t type,
+                  IGameModelMaterials* materials) = nullptr;
 };
 
 class cGraphicsFactory final : public IResourceFactory

@@ -338,7 +338,7 @@ IResourceObject* CreateRecordedList(uint32_t)
     return list;
 }
 
-bool ReadRecordedList(Zo::IO::IStream* stream, IResourceObject* object, uint32_t)
+bool ReadRecordedList(Zo::IO::IStream* stream, IResourceObject* object, uint32_t, IGameModelMaterials*)
 {
     uint32_t left = 0;
     if (!Zo::IO::GetBytesLeft(stream, left))
