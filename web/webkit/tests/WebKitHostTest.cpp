@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace ZoWebKit;
@@ -174,6 +176,18 @@ TEST_F(WebKitHostTest, TheEngineGetsBothTextProxiesAndDrawsThroughThem)
     // Every font handed out was released again.
     for (const WebTextTest::FakeFont* font : text.engine.mServer.mFonts)
         EXPECT_EQ(font->mCount, 0);
+
+    // A loaded page draws its address as its text.
+    const std::string page = kRoot + "/User/t.html";
+    std::filesystem::create_directories(kRoot + "/User");
+    { std::ofstream(page) << "<p>"; }
+    IWebEngineView* view = GetWebKitHost().CreateView({8, 8, false});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->LoadURL(("file://" + page).c_str()));
+    EXPECT_NE(std::find(engine.CallLog().begin(), engine.CallLog().end(),
+                        "DrawText(" + std::to_string(page.size() + 7) + ")"),
+              engine.CallLog().end());
+    GetWebKitHost().DestroyView(view);
 
     calls.lines.clear();
     UnloadWebEngine();
