@@ -236,15 +236,16 @@ void cWebKitHost::EndTextProxies()
     if (mEngine == nullptr)
         return;
     IWebEngineAllocator& memory = mEngine->Allocator();
+    // The engine lets go of each proxy before it ends.
     if (mFontServer)
     {
-        DeleteFromEngine(memory, mFontServer);
         mEngine->SetFontServer(nullptr);
+        DeleteFromEngine(memory, mFontServer);
     }
     if (mGlyphCache)
     {
-        DeleteFromEngine(memory, mGlyphCache);
         mEngine->SetGlyphCache(nullptr);
+        DeleteFromEngine(memory, mGlyphCache);
     }
 }
 
