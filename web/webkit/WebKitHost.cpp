@@ -220,7 +220,8 @@ bool cWebKitHost::Initialise(IWebAllocator* allocator, IWebFileSystem* fileSyste
             return false;
         mEngine->SetGlyphCache(mGlyphCache);
     }
-    if (fontServer && !mFontServer)
+    // The font-server proxy always: its character properties and boundaries need no fonts.
+    if (!mFontServer)
     {
         if ((mFontServer = NewFromEngine<cWebKitFontServerProxy>(memory, fontServer)) == nullptr)
             return false;

@@ -196,13 +196,16 @@ TEST_F(WebKitHostTest, TheEngineGetsBothTextProxiesAndDrawsThroughThem)
     EXPECT_FALSE(calls.Has("Server.Release")); // the text library's server is not the host's
 }
 
-TEST_F(WebKitHostTest, WithoutTheTextLibraryTheEngineHasNoTextProxies)
+TEST_F(WebKitHostTest, WithoutTheTextLibraryTheEngineHasCharacterServicesButNoFonts)
 {
     ASSERT_TRUE(LoadWebEngine());
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
-    EXPECT_EQ(engine.GetFontServer(), nullptr);
     EXPECT_EQ(engine.GetGlyphCache(), nullptr);
     EXPECT_TRUE(engine.DrawText(u"A").empty());
+    // Character services need no fonts: the engine still gets them.
+    ASSERT_NE(engine.GetFontServer(), nullptr);
+    EXPECT_EQ(GetWebKitHost().FontServer()->CreateFont(1), nullptr);
+    EXPECT_EQ(engine.TextBoundaries(3, u"Oui. Non."), (std::vector<int32_t>{0, 5, 9}));
 }
 
 TEST_F(WebKitHostTest, ResourceHandlerOnlyWithItsSchemeProperty)
