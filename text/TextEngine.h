@@ -4,23 +4,43 @@
 // renderer provides (IGlyphPageOwner), and text layout into glyph records. The text engine
 // installs its implementation with SetTextEngine; until then the renderer's text system
 // does not start.
+//
+// The web views reach further: fonts (IFont) made and matched by the font server, face
+// descriptions, glyph effect programs, and glyph caches that keep their textures in memory
+// (IGlyphTexture, CachedGlyph). The text library's current font server and allocator are
+// module state (GetFontServer, SetFontServer, GetAllocator, SetAllocator).
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 
 #include <cstddef>
 #include <cstdint>
 
+namespace Zo::IO {
+class IStream;
+}
+
 namespace ZoText {
 
 // A text style: eight family names of up to 31 characters, the size in points and three
-// words the engine interprets (a style option, the following word, the colour).
+// words the engine interprets (a style option, the following word, the colour). The style
+// option is the style kind of a font request (0 normal, 1 oblique, 2 italic); weight, small
+// capitals, fixed pitch and smoothing complete the request.
 struct TextStyle
 {
-    char16_t mFamilies[8][32] = {};
+    static constexpr uint32_t kFamilyCount = 8;
+    static constexpr uint32_t kFamilyLength = 32;
+
+    char16_t mFamilies[kFamilyCount][kFamilyLength] = {};
     float mSize = 12.0f;
     uint32_t mOption = 0;
     uint32_t mFollowing = 1;
     int32_t mColour = -1;
+    float mWeight = 400.0f;
+    int32_t mVariant = 0; // 1 small capitals
+    int32_t mPitch = 0;   // 1 fixed pitch
+    int32_t mSmooth = 0;  // 1 anti-aliased
 
     void SetFamily(const char* name)
     {
@@ -58,14 +78,135 @@ protected:
     ~IGlyphPageOwner() = default;
 };
 
+// A face as the font server knows it.
+struct FontDescription
+{
+    char16_t mFamily[32] = {};
+    float mSize = 0.0f; // pixels; 0 scales to any size
+    int32_t mStyle = 0; // 0 normal, 1 oblique, 2 italic
+    float mWeight = 400.0f;
+    float mStretch = 1.0f;
+    int32_t mFixedPitch = 0;
+    int32_t mSmallCaps = 0;
+    int32_t mSmooth = 0;
+    uint32_t mEffect = 0; // 0 none, 1-4 built in, else a registered effect id
+    float mEffectParam1 = 1.0f;
+    float mEffectParam2 = 1.0f;
+    uint32_t mEffectColour1 = 0xFFFFFFFFu;
+    uint32_t mEffectColour2 = 0xFF000000u;
+    uint32_t mEffectColour3 = 0xFFFFFFFFu;
+};
+
+// Metrics of an opened font, in pixels.
+struct FontMetrics
+{
+    float mSize = 0.0f;
+    int32_t mFixedPitch = 0;
+    float mMaxHorizontalAdvance = 0.0f, mMaxVerticalAdvance = 0.0f;
+    float mAscent = 0.0f, mDescent = 0.0f, mLeading = 0.0f, mBaseline = 0.0f, mLineHeight = 0.0f;
+    float mXHeight = 0.0f, mCapsHeight = 0.0f;
+    float mUnderlinePosition = 0.0f, mUnderlineThickness = 0.0f;
+    float mLineThroughPosition = 0.0f, mLineThroughThickness = 0.0f;
+    float mOverlinePosition = 0.0f, mOverlineThickness = 0.0f;
+};
+
+struct GlyphMetrics
+{
+    float mWidth = 0.0f, mHeight = 0.0f, mBearingX = 0.0f, mBearingY = 0.0f, mAdvance = 0.0f;
+};
+
+// A rendered glyph image, owned by its font until UnlockGlyph.
+struct GlyphImage
+{
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    GlyphMetrics mMetrics;
+    const void* mPixels = nullptr;
+    int32_t mFormat = 0; // bits per pixel: 1, 8 or 32
+    int32_t mStride = 0;
+};
+
+// One opened face at one size. The creator holds the first reference.
+class IFont
+{
+public:
+    virtual int32_t AddRef() = 0;
+    // The new count; at 0 the font ends itself.
+    virtual int32_t Release() = 0;
+    virtual bool GetDescription(FontDescription& out) = 0;
+    virtual bool GetFontMetrics(FontMetrics& out) = 0;
+    // False for an unknown glyph.
+    virtual bool GetGlyphMetrics(uint16_t glyph, GlyphMetrics& out) = 0;
+    // Glyph ids of count code units into out (null: only counted), out advancing by outStride
+    // bytes; unmapped units give the default glyph, 0xFFFF or nothing. The number of ids.
+    virtual uint32_t GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault,
+                                 int32_t outStride, bool markMissing) = 0;
+    // Whether the font draws character in script (-1 any, 0 none in particular).
+    virtual bool HasGlyph(char16_t character, int32_t script) = 0;
+    // The pair's offset (x, y); false and (0, 0) without one.
+    virtual bool GetKerning(uint16_t first, uint16_t second, float out[2]) = 0;
+    virtual float GetSize() = 0;
+    // Scalable fonts only.
+    virtual bool SetSize(float size, uint32_t unused1, uint32_t unused2) = 0;
+    virtual int32_t GetGlyphImageFormat() = 0;
+    // The glyph's image, valid until UnlockGlyph; false when it cannot be rendered.
+    virtual bool LockGlyph(const GlyphImage*& out, uint16_t glyph, float xOffset, float yOffset) = 0;
+    virtual void UnlockGlyph() = 0;
+
+protected:
+    ~IFont() = default;
+};
+
+// A square texture of a glyph cache, reference counted. Format 8 is 8-bit alpha, 32 and 33
+// are 32-bit pixels, 3 DXT3 blocks.
+class IGlyphTexture
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual uint32_t Size() const = 0;
+    virtual uint32_t Format() const = 0;
+    virtual uint32_t Stride() const = 0;
+    virtual const uint8_t* Data() const = 0;
+
+protected:
+    ~IGlyphTexture() = default;
+};
+
+// A cached glyph: its texture and its rectangle there in texture coordinates.
+struct CachedGlyph
+{
+    IGlyphTexture* mTexture = nullptr;
+    float mUMin = 0.0f, mVMin = 0.0f, mUMax = 0.0f, mVMax = 0.0f;
+};
+
 class IGlyphCache
 {
 public:
+    // Glyph-cache options: default texture size, default format, automatic growth.
+    static constexpr uint32_t kOptionTextureSize = 0;
+    static constexpr uint32_t kOptionTextureFormat = 1;
+    static constexpr uint32_t kOptionAutoGrow = 2;
+
     // Finds the glyph on its page, rasterising and placing it when missing; fills the
     // record's page and texture coordinates. False when it cannot be placed.
     virtual bool PlaceGlyph(GlyphRecord& glyph) = 0;
     virtual void Shutdown() = 0;
     virtual void Release() = 0;
+
+    virtual void SetOption(uint32_t /*option*/, int32_t /*value*/) {}
+    // The glyph of (font, glyph) when cached.
+    virtual bool GetGlyph(uintptr_t /*fontId*/, uint16_t /*glyph*/, CachedGlyph& /*out*/) { return false; }
+    // Places a glyph image (format 1, 8 or 32 bits per pixel) and caches it; false when it
+    // fits nowhere.
+    virtual bool AddGlyph(uintptr_t /*fontId*/, uint16_t /*glyph*/, const void* /*pixels*/, uint32_t /*width*/,
+                          uint32_t /*height*/, uint32_t /*stride*/, uint32_t /*format*/, CachedGlyph& /*out*/)
+    {
+        return false;
+    }
+    virtual IGlyphTexture* GetTexture(uint32_t /*index*/) { return nullptr; }
+    // Ends the writing of a texture before it is drawn.
+    virtual bool EndUpdate(IGlyphTexture* /*texture*/) { return false; }
 
 protected:
     ~IGlyphCache() = default;
@@ -79,8 +220,30 @@ public:
     // Adds a font from the resource packages; false when the record cannot be read.
     virtual bool AddFontResource(const Zo::ResourceKey& key) = 0;
     virtual void SetGlyphCache(IGlyphCache* cache) = 0;
+    // Empties the server (faces and effects).
     virtual void Shutdown() = 0;
     virtual void Release() = 0;
+
+    // A new unopened font of kind (1 bitmap, 2 outline, 4 polygon) holding one reference;
+    // null for another kind.
+    virtual IFont* CreateFont(int32_t /*kind*/) { return nullptr; }
+    // The best font for request (null: the server's default) that draws character in script
+    // (0xFFFF, -1: any); the caller holds one reference. out (capacity entries) receives the
+    // fitting fonts when given; keep lets the server reuse the font.
+    virtual IFont* GetFont(const TextStyle* /*request*/, IFont** /*out*/, uint32_t /*capacity*/, char16_t /*character*/,
+                           int32_t /*script*/, bool /*keep*/)
+    {
+        return nullptr;
+    }
+    // Copies up to capacity face descriptions; the number of faces.
+    virtual uint32_t EnumerateFaces(FontDescription* /*out*/, uint32_t /*capacity*/) { return 0; }
+    // Faces registered from a stream of kind (0: from its name), a folder's files, an alias.
+    virtual uint32_t AddFontStream(Zo::IO::IStream* /*stream*/, int32_t /*kind*/) { return 0; }
+    virtual uint32_t AddFontDirectory(const char16_t* /*folder*/, const char16_t* /*patterns*/) { return 0; }
+    virtual bool AddFamilyAlias(const char16_t* /*alias*/, const char16_t* /*family*/) { return false; }
+    // A glyph effect program (count 32-bit words) under id, replacing one of that id.
+    virtual void AddEffect(uint32_t /*id*/, const uint32_t* /*words*/, uint32_t /*count*/) {}
+    virtual void RemoveEffect(uint32_t /*id*/) {}
 
 protected:
     ~IFontServer() = default;
@@ -119,6 +282,9 @@ public:
     // The cache of glyphs on the owner's pages (options as the engine expects them).
     virtual IGlyphCache* CreateGlyphCache(IGlyphPageOwner* owner, uint32_t maxGlyphs, uint32_t pagesPerSize) = 0;
     virtual ITextLayout* CreateLayout() = 0;
+    // A glyph cache keeping its textures in memory, over allocator; null when the engine
+    // offers none.
+    virtual IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* /*allocator*/) { return nullptr; }
 
 protected:
     ~ITextEngine() = default;
@@ -135,6 +301,55 @@ inline ITextEngine* SetTextEngine(ITextEngine* engine)
     ITextEngine* previous = TextEngineSlot();
     TextEngineSlot() = engine;
     return previous;
+}
+
+// The text library's allocator: the one set, else the default core allocator.
+inline Zo::ICoreAllocator*& TextAllocatorSlot()
+{
+    static Zo::ICoreAllocator* allocator = nullptr;
+    return allocator;
+}
+inline Zo::ICoreAllocator* GetAllocator()
+{
+    return TextAllocatorSlot() ? TextAllocatorSlot() : Zo::GetDefaultCoreAllocator();
+}
+inline void SetAllocator(Zo::ICoreAllocator* allocator) { TextAllocatorSlot() = allocator; }
+
+// The text library's font server: [0] current, [1] the one the library made itself.
+inline IFontServer** FontServerSlots()
+{
+    static IFontServer* slots[2] = {nullptr, nullptr};
+    return slots;
+}
+// Makes server current and returns the previous one; a previous server the library made is
+// ended.
+inline IFontServer* SetFontServer(IFontServer* server)
+{
+    IFontServer** slots = FontServerSlots();
+    IFontServer* previous = slots[0];
+    if (previous == server)
+        return previous;
+    slots[0] = server;
+    if (previous && previous == slots[1])
+    {
+        slots[1] = nullptr;
+        previous->Shutdown();
+        previous->Release();
+    }
+    return previous;
+}
+// The current server; with create and none, the text engine's new server becomes current
+// (null without a text engine).
+inline IFontServer* GetFontServer(bool create)
+{
+    IFontServer** slots = FontServerSlots();
+    if (slots[0] == nullptr && create && GetTextEngine())
+    {
+        if (slots[1] == nullptr)
+            slots[1] = GetTextEngine()->CreateFontServer();
+        slots[0] = slots[1];
+    }
+    return slots[0];
 }
 
 } // namespace ZoText

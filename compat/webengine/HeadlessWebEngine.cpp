@@ -155,6 +155,63 @@ void HeadlessWebEngine::SetFontServer(IWebFontServer* fontServer)
     Record("SetFontServer");
 }
 
+void HeadlessWebEngine::SetGlyphCache(IWebGlyphCache* glyphCache)
+{
+    mGlyphCache = glyphCache;
+    Record("SetGlyphCache");
+}
+
+std::vector<HeadlessDrawnGlyph> HeadlessWebEngine::DrawText(const std::u16string& text, float size)
+{
+    std::vector<HeadlessDrawnGlyph> drawn;
+    if (mFontServer == nullptr || mGlyphCache == nullptr)
+        return drawn;
+    IWebFont* font = nullptr;
+    if (IWebFontStyle* style = mFontServer->CreateFontStyle())
+    {
+        style->SetSize(size);
+        font = mFontServer->GetFont(style, 1, nullptr, text.empty() ? char16_t(0xFFFF) : text[0], -1, true);
+        style->Destroy();
+    }
+    if (font == nullptr)
+    {
+        Record("DrawText(no font)");
+        return drawn;
+    }
+    std::vector<uint16_t> ids(text.size());
+    const uint32_t count = text.empty() ? 0
+                                        : font->GetGlyphIds(text.data(), uint32_t(text.size()), ids.data(), true,
+                                                            int32_t(sizeof(uint16_t)), false);
+    // One record for the whole text: each glyph's texture replaces the last in its info object.
+    WebCachedGlyph place;
+    float pen = 0.0f;
+    for (uint32_t i = 0; i < count && i < ids.size(); ++i)
+    {
+        HeadlessDrawnGlyph glyph;
+        glyph.glyph = ids[i];
+        glyph.x = pen;
+        WebGlyphMetrics metrics;
+        if (font->GetGlyphMetrics(ids[i], metrics))
+            glyph.advance = metrics.advance;
+        if (mGlyphCache->FindGlyph(font, ids[i], place) || font->RenderGlyph(ids[i], place))
+        {
+            mGlyphCache->EndUpdate(place.texture);
+            glyph.texture = place.texture ? place.texture->Data() : nullptr;
+            glyph.uMin = place.uMin;
+            glyph.vMin = place.vMin;
+            glyph.uMax = place.uMax;
+            glyph.vMax = place.vMax;
+        }
+        pen += glyph.advance;
+        drawn.push_back(glyph);
+    }
+    if (place.texture)
+        place.texture->Destroy();
+    font->Release();
+    Record("DrawText(" + std::to_string(drawn.size()) + ")");
+    return drawn;
+}
+
 std::vector<int32_t> HeadlessWebEngine::TextBoundaries(int32_t kind, const std::u16string& text)
 {
     std::vector<int32_t> found;
@@ -402,6 +459,8 @@ void HeadlessWebView::Paint(const std::string& url)
         }
     }
     mChanged = true;
+    if (mEngine.GetFontServer() && mEngine.GetGlyphCache())
+        mEngine.DrawText(Detail::ToUtf16(url.data(), url.size()));
     if (IWebViewNotification* n = mEngine.GetNotification())
     {
         n->ImageUpdated(*this, 0, 0, mSurface.Width(), mSurface.Height(), 2);

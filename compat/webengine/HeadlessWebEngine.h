@@ -9,6 +9,10 @@
 //   pixel(x, y) = 0xFF000000 | ((FNV-1(address) ^ FNV-1(bytes)) + y × width + x) & 0xFFFFFF
 // then the view reports an image update of the whole page and load state 5.
 //
+// With a font server and a glyph cache installed, each painted page also draws its address as
+// a test text through them: a style and a font for it, glyph ids and metrics, and each glyph
+// found in the glyph cache or rendered into it (DrawText, "DrawText(n)" in the call log).
+//
 // Everything the game does to the engine is recorded as a line of a bounded call log
 // ("LoadURL(game:///x.html)", "Evaluate(f())", "Bind(name)", "Key(65,c0,d1)", ...); failures
 // go to the error log as "text|kind|code". Tests answer evaluations by their text and fire
@@ -83,6 +87,17 @@ private:
     bool mChanged = false;
 };
 
+// A glyph of a drawn text: its id, pen position, advance and where its image lies (texture
+// pixels and rectangle; no texture when it could not be placed).
+struct HeadlessDrawnGlyph
+{
+    uint16_t glyph = 0;
+    float x = 0.0f;
+    float advance = 0.0f;
+    const uint8_t* texture = nullptr;
+    float uMin = 0.0f, vMin = 0.0f, uMax = 0.0f, vMax = 0.0f;
+};
+
 class HeadlessWebEngine final : public IWebEngine
 {
 public:
@@ -101,6 +116,7 @@ public:
     void SetFileSystem(IWebFileSystem* fileSystem) override;
     void SetNotification(IWebViewNotification* notification) override;
     void SetFontServer(IWebFontServer* fontServer) override;
+    void SetGlyphCache(IWebGlyphCache* glyphCache) override;
     void ReportError(const std::string& text, int32_t kind, int32_t code) override;
     void SetTimeSource(WebTimeSource source) override;
     void SetThreadIdentity(WebThreadIdentity source) override;
@@ -134,6 +150,10 @@ public:
     IWebFileSystem* GetFileSystem() const { return mFileSystem; }
     IWebViewNotification* GetNotification() const { return mNotification; }
     IWebFontServer* GetFontServer() const { return mFontServer; }
+    IWebGlyphCache* GetGlyphCache() const { return mGlyphCache; }
+    // Draws text at size through the font server and glyph cache; empty without either, or
+    // without a font.
+    std::vector<HeadlessDrawnGlyph> DrawText(const std::u16string& text, float size = 16.0f);
     // The boundaries of text by the installed font server's iterator of kind, as the engine
     // walks them (from the start, to -1); empty without a font server.
     std::vector<int32_t> TextBoundaries(int32_t kind, const std::u16string& text);
@@ -159,6 +179,7 @@ private:
     IWebFileSystem* mFileSystem = nullptr;
     IWebViewNotification* mNotification = nullptr;
     IWebFontServer* mFontServer = nullptr;
+    IWebGlyphCache* mGlyphCache = nullptr;
     WebTimeSource mTimeSource = nullptr;
     WebThreadIdentity mThreadIdentity = nullptr;
     WebStartupParameters mStartup;

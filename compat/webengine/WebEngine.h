@@ -290,9 +290,132 @@ public:
     virtual void Resize(int32_t width, int32_t height) = 0;
 };
 
-// Text services the engine asks of the program's text library: character properties, the
-// four text-boundary iterators and text-effect ids. Positions count 16-bit code units.
+// Text services the engine asks of the program's text library: fonts and text styles,
+// glyph images in cached textures, character properties, the four text-boundary iterators
+// and text-effect ids. Positions count 16-bit code units.
 struct WebTextIterator;
+
+// A face the font server knows.
+struct WebFontDescription
+{
+    char16_t family[32] = {};
+    float size = 0.0f;
+    int32_t style = 0; // 0 normal, 1 oblique, 2 italic
+    float weight = 400.0f;
+    float stretch = 1.0f;
+    bool fixedPitch = false, smallCaps = false, smooth = false;
+    uint32_t effect = 0;
+    float effectParam1 = 1.0f, effectParam2 = 1.0f;
+    uint32_t effectColour1 = 0, effectColour2 = 0, effectColour3 = 0;
+};
+
+// Metrics of a font, in pixels.
+struct WebFontMetrics
+{
+    float size = 0.0f;
+    bool fixedPitch = false;
+    float maxHorizontalAdvance = 0.0f, maxVerticalAdvance = 0.0f;
+    float ascent = 0.0f, descent = 0.0f, leading = 0.0f, baseline = 0.0f, lineHeight = 0.0f;
+    float xHeight = 0.0f, capsHeight = 0.0f;
+    float underlinePosition = 0.0f, underlineThickness = 0.0f;
+    float lineThroughPosition = 0.0f, lineThroughThickness = 0.0f;
+    float overlinePosition = 0.0f, overlineThickness = 0.0f;
+};
+
+struct WebGlyphMetrics
+{
+    float width = 0.0f, height = 0.0f, bearingX = 0.0f, bearingY = 0.0f, advance = 0.0f;
+};
+
+// A texture of glyph images. Destroy ends this object only; AddRef and Release count uses of
+// the texture itself, which the glyph cache owns.
+class IWebTextureInfo
+{
+public:
+    virtual void Destroy() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual uint32_t Size() const = 0;   // width = height in pixels
+    virtual uint32_t Format() const = 0; // 8 alpha, 32 and 33 32-bit pixels, 3 DXT3 blocks
+    virtual uint32_t Stride() const = 0;
+    virtual const uint8_t* Data() const = 0;
+
+protected:
+    ~IWebTextureInfo() = default;
+};
+
+// A glyph image in a texture: the texture's info object (the engine's to destroy) and the
+// image's rectangle there in texture coordinates.
+struct WebCachedGlyph
+{
+    IWebTextureInfo* texture = nullptr;
+    float uMin = 0.0f, vMin = 0.0f, uMax = 0.0f, vMax = 0.0f;
+};
+
+// A font, reference counted; the maker's reference is the first.
+class IWebFont
+{
+public:
+    virtual bool GetDescription(WebFontDescription& out) = 0;
+    virtual int32_t AddRef() = 0;
+    // The new count; the font object ends at 0.
+    virtual int32_t Release() = 0;
+    virtual bool GetMetrics(WebFontMetrics& out) = 0;
+    virtual bool GetGlyphMetrics(uint16_t glyph, WebGlyphMetrics& out) = 0;
+    // Glyph ids of count code units into out (null: counted only), advancing outStride bytes.
+    virtual uint32_t GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault,
+                                 int32_t outStride, bool markMissing) = 0;
+    // Script codes 0-53; any other asks for any script.
+    virtual bool HasGlyph(char16_t character, int32_t script) = 0;
+    virtual float Size() = 0;
+    virtual bool GetKerning(uint16_t first, uint16_t second, float out[2]) = 0;
+    virtual int32_t GlyphImageFormat() = 0;
+    // Renders the glyph into the glyph cache; out receives its texture and rectangle. On
+    // failure false, with out's u range cleared.
+    virtual bool RenderGlyph(uint16_t glyph, WebCachedGlyph& out) = 0;
+
+protected:
+    ~IWebFont() = default;
+};
+
+// A font request the engine fills before asking for a font.
+class IWebFontStyle
+{
+public:
+    static constexpr uint32_t kFamilyCount = 8;
+    static constexpr uint32_t kFamilyLength = 32;
+
+    // Family slot index (kFamilyLength units, NUL-terminated); null past the last slot.
+    virtual char16_t* Family(uint32_t index) = 0;
+    virtual void SetSize(float size) = 0;
+    // 1 oblique, 2 italic; anything else normal.
+    virtual void SetStyle(int32_t style) = 0;
+    virtual void SetWeight(float weight) = 0;
+    // On only for the value 1.
+    virtual void SetSmallCaps(int32_t value) = 0;
+    virtual void SetFixedPitch(int32_t value) = 0;
+    virtual void Destroy() = 0;
+
+protected:
+    ~IWebFontStyle() = default;
+};
+
+// The glyph textures the engine draws its text from.
+class IWebGlyphCache
+{
+public:
+    virtual ~IWebGlyphCache() = default;
+    // A new info object for texture index, or null.
+    virtual IWebTextureInfo* GlyphTexture(uint32_t index) = 0;
+    // The cached glyph of font; its texture goes into out's info object (a new one when out
+    // has none). False when not cached.
+    virtual bool FindGlyph(IWebFont* font, uint16_t glyph, WebCachedGlyph& out) = 0;
+    // Places an image (format 1, 8 or 32 bits per pixel) as that glyph, as FindGlyph fills out.
+    virtual bool AddGlyph(IWebFont* font, uint16_t glyph, const void* pixels, uint32_t width, uint32_t height,
+                          uint32_t stride, uint32_t format, WebCachedGlyph& out) = 0;
+    // The texture's writing ends before it is drawn.
+    virtual bool EndUpdate(IWebTextureInfo* texture) = 0;
+};
 
 struct WebTextEffectDescription
 {
@@ -307,6 +430,24 @@ class IWebFontServer
 {
 public:
     virtual ~IWebFontServer() = default;
+    // A new font of kind (1 bitmap, 2 outline, 4 polygon; any other asks for none), or null.
+    virtual IWebFont* CreateFont(int32_t kind) = 0;
+    // The best font for style drawing character (0xFFFF: any) in script (0-53; any other
+    // value: any script), or null. The effect is not part of the request.
+    virtual IWebFont* GetFont(IWebFontStyle* style, uint32_t capacity, const WebTextEffectDescription* effect,
+                              char16_t character, int32_t script, bool keep) = 0;
+    // Copies up to count face descriptions into out and returns the number of faces; count 0
+    // only asks for that number.
+    virtual uint32_t FontDescriptions(WebFontDescription* out, uint32_t count) = 0;
+    virtual uint32_t AddFontDirectory(const char16_t* folder, const char16_t* patterns) = 0;
+    virtual bool AddFamilyAlias(const char16_t* alias, const char16_t* family) = 0;
+    // Faces read from a font file's bytes (copied); kind as CreateFont, 0 from the data.
+    virtual uint32_t AddFontData(const void* bytes, size_t length, int32_t kind) = 0;
+    // A style's family slots and their length in units.
+    virtual uint32_t FamilyCount() const = 0;
+    virtual uint32_t FamilyLength() const = 0;
+    // A new default style, or null.
+    virtual IWebFontStyle* CreateFontStyle() = 0;
     // The combining class of a mark (0 outside U+0300-U+2FFF); the mirrored character (c when
     // none); the general category (1-29, else 0); the bidi class (1-18, else 0).
     virtual uint32_t MarkClass(char16_t c) = 0;
@@ -381,8 +522,10 @@ public:
     virtual IWebEngineAllocator& Allocator() = 0;
     virtual void SetFileSystem(IWebFileSystem* fileSystem) = 0;
     virtual void SetNotification(IWebViewNotification* notification) = 0;
-    // The text services the engine draws and measures its text with (null: none).
+    // The text services the engine draws and measures its text with (null: none), and the
+    // glyph textures it draws from.
     virtual void SetFontServer(IWebFontServer*) {}
+    virtual void SetGlyphCache(IWebGlyphCache*) {}
     virtual void ReportError(const std::string& text, int32_t kind, int32_t code) = 0;
     virtual void SetTimeSource(WebTimeSource source) = 0;
     virtual void SetThreadIdentity(WebThreadIdentity source) = 0;

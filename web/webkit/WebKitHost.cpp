@@ -1,6 +1,7 @@
 #include "web/webkit/WebKitHost.h"
 
 #include "web/webkit/WebKitFontServerProxy.h"
+#include "web/webkit/WebKitGlyphCacheProxy.h"
 #include "web/webkit/HttpTransportHandler.h"
 #include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitFileSystem.h"
@@ -17,6 +18,7 @@
 #include "Core/AxlKernel/memory/GlobalNew.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "text/TextEngine.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -25,7 +27,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
+#include <utility>
 
 using namespace ZoWebKit;
 
@@ -86,9 +90,38 @@ struct HostModule
     std::u16string resourceScheme;
     WebKitSwitches switches;
     cWebKitAllocatorAdaptor adaptor;
+    ZoText::IGlyphCache* glyphCache = nullptr; // made for the engine at load
     int32_t liveViews = 0;
     bool loadedOnDemand = false;
 };
+
+constexpr const char* kTextProxyName = "Util: Font Server Wrapper Interface";
+
+template <class T, class... Args>
+T* NewFromEngine(IWebEngineAllocator& allocator, Args&&... args)
+{
+    void* block = allocator.Allocate(sizeof(T), 0, kTextProxyName);
+    return block ? ::new (block) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template <class T>
+void DeleteFromEngine(IWebEngineAllocator& allocator, T*& object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    allocator.Free(object, sizeof(T));
+    object = nullptr;
+}
+
+void EndGlyphCache(ZoText::IGlyphCache*& cache)
+{
+    if (cache == nullptr)
+        return;
+    cache->Shutdown();
+    cache->Release();
+    cache = nullptr;
+}
 
 HostModule& Module()
 {
@@ -168,18 +201,53 @@ cWebKitHost::cWebKitHost() = default;
 
 cWebKitHost::~cWebKitHost() = default;
 
-bool cWebKitHost::Initialise(IWebAllocator* allocator, IWebFileSystem* fileSystem, IWebViewNotification* notification)
+IWebFontServer* cWebKitHost::FontServer() const { return mFontServer; }
+
+IWebGlyphCache* cWebKitHost::GlyphCache() const { return mGlyphCache; }
+
+bool cWebKitHost::Initialise(IWebAllocator* allocator, IWebFileSystem* fileSystem, ZoText::IGlyphCache* glyphCache,
+                             ZoText::IFontServer* fontServer, IWebViewNotification* notification)
 {
     if (mEngine == nullptr)
         return false;
     mEngine->SetAllocator(allocator);
     mEngine->SetFileSystem(fileSystem);
     mEngine->SetNotification(notification);
+    IWebEngineAllocator& memory = mEngine->Allocator();
+    if (glyphCache && !mGlyphCache)
+    {
+        if ((mGlyphCache = NewFromEngine<cWebKitGlyphCacheProxy>(memory, glyphCache)) == nullptr)
+            return false;
+        mEngine->SetGlyphCache(mGlyphCache);
+    }
+    // The font-server proxy always: its character properties and boundaries need no fonts.
     if (!mFontServer)
-        mFontServer = std::make_unique<cWebKitFontServerProxy>();
-    mEngine->SetFontServer(mFontServer.get());
+    {
+        if ((mFontServer = NewFromEngine<cWebKitFontServerProxy>(memory, fontServer)) == nullptr)
+            return false;
+        mFontServer->SetEngineAllocator(&memory);
+        mEngine->SetFontServer(mFontServer);
+    }
     mInitialised = true;
     return true;
+}
+
+void cWebKitHost::EndTextProxies()
+{
+    if (mEngine == nullptr)
+        return;
+    IWebEngineAllocator& memory = mEngine->Allocator();
+    // The engine lets go of each proxy before it ends.
+    if (mFontServer)
+    {
+        mEngine->SetFontServer(nullptr);
+        DeleteFromEngine(memory, mFontServer);
+    }
+    if (mGlyphCache)
+    {
+        mEngine->SetGlyphCache(nullptr);
+        DeleteFromEngine(memory, mGlyphCache);
+    }
 }
 
 bool cWebKitHost::Configure(const WebStartupParameters* startup, const WebCookieParameters* cookies,
@@ -321,10 +389,22 @@ bool LoadWebEngine()
         GetWebKitFileSystem().SetRootsFromAppFolders();
         fileSystem = &GetWebKitFileSystem();
     }
-    if (!host.Initialise(allocator, fileSystem, notification))
+    // The engine's text: an in-memory glyph cache of its own and the text library's fonts.
+    if (ZoText::ITextEngine* text = ZoText::GetTextEngine())
+        m.glyphCache = text->CreateMemoryGlyphCache(Zo::GetDefaultCoreAllocator());
+    if (m.glyphCache)
+    {
+        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionTextureSize, 1024);
+        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionTextureFormat, 8);
+        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionAutoGrow, 1);
+    }
+    if (!host.Initialise(allocator, fileSystem, m.glyphCache, ZoText::GetFontServer(false), notification))
     {
         if (list)
             list->Release();
+        host.EndTextProxies();
+        EndGlyphCache(m.glyphCache);
+        host.mInitialised = false;
         FreeWebEngineLibrary(host.mEngine);
         return false;
     }
@@ -383,8 +463,10 @@ void UnloadWebEngine()
         }
         if (m.resourceHandler)
             host.mEngine->RemoveTransportHandler(m.resourceHandler.get(), m.resourceScheme.c_str());
-        host.mEngine->Shutdown();
     }
+    host.EndTextProxies();
+    if (host.mEngine && host.mConfigured)
+        host.mEngine->Shutdown();
     host.mHttpHandler.reset();
     host.mInitialised = host.mConfigured = false;
     cWebView::ForgetEngineViews();
@@ -393,8 +475,8 @@ void UnloadWebEngine()
     for (IWebEngineView* view : host.mViews)
         host.mEngine->DestroyView(view);
     host.mViews.clear();
+    EndGlyphCache(m.glyphCache);
     FreeWebEngineLibrary(host.mEngine);
-    host.mFontServer.reset();
     if (m.switches.programAllocator && !m.switches.generalHeap)
         m.adaptor.ReleasePrivate();
     m.loadedOnDemand = false;

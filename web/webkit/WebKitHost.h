@@ -8,6 +8,11 @@
 // one entry symbol gives the engine; a missing library, symbol or engine makes
 // LoadWebEngine false.
 //
+// The engine draws its text with the text library: when the library has a font server, the
+// host hands the engine a font-server proxy, and a glyph-cache proxy over an in-memory glyph
+// cache made for the engine (both from the engine's allocator, "Util: Font Server Wrapper
+// Interface").
+//
 // MapWebPath turns "appData:/", "user:/" and "data:/" paths of web pages into paths under the
 // App folders. The rest of the path must stay inside its folder: "..", "\", and a rest
 // starting with '/' are refused, and so is a result that does not fit the buffer.
@@ -26,6 +31,7 @@ class IWebFileSystem;
 class IWebViewNotification;
 class IWebTransportHandler;
 class IWebFontServer;
+class IWebGlyphCache;
 class IWebAllocator;
 class WebHeaderMap;
 struct WebViewParameters;
@@ -36,6 +42,13 @@ struct WebDiskCacheParameters;
 } // namespace ZoWebKit
 
 class GeneralAllocator;
+class cWebKitFontServerProxy;
+class cWebKitGlyphCacheProxy;
+
+namespace ZoText {
+class IFontServer;
+class IGlyphCache;
+} // namespace ZoText
 
 // Property list of the web engine and its properties.
 inline constexpr uint32_t kWebEnginePropertyList = 0x9DD4AB9Bu;
@@ -76,8 +89,11 @@ public:
     cWebKitHost(const cWebKitHost&) = delete;
     cWebKitHost& operator=(const cWebKitHost&) = delete;
 
-    // Engine set-up: allocator (may be null), file system, notifications; false without an engine.
+    // Engine set-up: allocator (may be null), file system, notifications, and a proxy for
+    // each text-library object given (glyph cache, font server); false without an engine or
+    // when a proxy cannot be allocated.
     bool Initialise(ZoWebKit::IWebAllocator* allocator, ZoWebKit::IWebFileSystem* fileSystem,
+                    ZoText::IGlyphCache* glyphCache, ZoText::IFontServer* fontServer,
                     ZoWebKit::IWebViewNotification* notification);
     // Each record is optional.
     bool Configure(const ZoWebKit::WebStartupParameters* startup, const ZoWebKit::WebCookieParameters* cookies,
@@ -93,16 +109,21 @@ public:
     bool IsConfigured() const { return mConfigured; }
     const std::vector<ZoWebKit::IWebEngineView*>& Views() const { return mViews; }
     ZoWebKit::IWebTransportHandler* HttpHandler() const { return mHttpHandler.get(); }
-    // The text services handed to the engine, or null before Initialise.
-    ZoWebKit::IWebFontServer* FontServer() const { return mFontServer.get(); }
+    // The text proxies handed to the engine, or null.
+    ZoWebKit::IWebFontServer* FontServer() const;
+    ZoWebKit::IWebGlyphCache* GlyphCache() const;
 
 private:
     friend bool LoadWebEngine();
     friend void UnloadWebEngine();
 
+    // Destroys the text proxies and takes them back from the engine.
+    void EndTextProxies();
+
     ZoWebKit::IWebEngine* mEngine = nullptr;
     std::unique_ptr<ZoWebKit::IWebTransportHandler> mHttpHandler;
-    std::unique_ptr<ZoWebKit::IWebFontServer> mFontServer;
+    cWebKitFontServerProxy* mFontServer = nullptr;
+    cWebKitGlyphCacheProxy* mGlyphCache = nullptr;
     std::vector<ZoWebKit::IWebEngineView*> mViews;
     bool mInitialised = false;
     bool mConfigured = false;

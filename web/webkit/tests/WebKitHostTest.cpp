@@ -3,10 +3,13 @@
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/webengine/HeadlessWebEngine.h"
+#include "web/webkit/tests/support/FakeTextEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace ZoWebKit;
@@ -125,13 +128,84 @@ TEST_F(WebKitHostTest, LoadConfiguresTheEngineFromProperties)
 
 TEST_F(WebKitHostTest, TheEngineMeasuresTextWithTheHostsFontServer)
 {
+    WebTextTest::InstalledTextEngine text;
+    ZoText::SetFontServer(&text.engine.mServer);
     ASSERT_TRUE(LoadWebEngine());
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
     ASSERT_NE(engine.GetFontServer(), nullptr);
     EXPECT_EQ(engine.GetFontServer(), GetWebKitHost().FontServer());
-    const std::u16string text = u"\u00C7a va? Oui.";
-    EXPECT_EQ(engine.TextBoundaries(3, text), (std::vector<int32_t>{0, 3, 7, 11}));
-    EXPECT_EQ(engine.TextBoundaries(2, text), (std::vector<int32_t>{0, 2, 3, 5, 6, 7, 10, 11}));
+    const std::u16string text16 = u"\u00C7a va? Oui.";
+    EXPECT_EQ(engine.TextBoundaries(3, text16), (std::vector<int32_t>{0, 3, 7, 11}));
+    EXPECT_EQ(engine.TextBoundaries(2, text16), (std::vector<int32_t>{0, 2, 3, 5, 6, 7, 10, 11}));
+    UnloadWebEngine(); // before the text library's fakes end
+}
+
+TEST_F(WebKitHostTest, TheEngineGetsBothTextProxiesAndDrawsThroughThem)
+{
+    WebTextTest::InstalledTextEngine text;
+    WebTextTest::Log& calls = text.engine.mLog;
+    ZoText::SetFontServer(&text.engine.mServer);
+    ASSERT_TRUE(LoadWebEngine());
+    auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
+    ASSERT_NE(GetWebKitHost().GlyphCache(), nullptr);
+    EXPECT_EQ(engine.GetGlyphCache(), GetWebKitHost().GlyphCache());
+    EXPECT_EQ(engine.GetFontServer(), GetWebKitHost().FontServer());
+    // The engine's own glyph cache: 1024-pixel 8-bit textures, growing.
+    EXPECT_TRUE(calls.Has("Cache.SetOption(0,1024)"));
+    EXPECT_TRUE(calls.Has("Cache.SetOption(1,8)"));
+    EXPECT_TRUE(calls.Has("Cache.SetOption(2,1)"));
+
+    // A and B: glyphs 165 and 166 (the fake maps c to c + 100), advances 165 % 7 + 2 = 6 and
+    // 166 % 7 + 2 = 7.
+    const std::vector<HeadlessDrawnGlyph> drawn = engine.DrawText(u"ABA", 20.0f);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].glyph, 165);
+    EXPECT_EQ(drawn[1].glyph, 166);
+    EXPECT_EQ(drawn[1].x, 6.0f);
+    EXPECT_EQ(drawn[2].x, 13.0f);
+    EXPECT_EQ(drawn[0].texture, text.engine.mCache.mTextures[0].Data());
+    EXPECT_EQ(drawn[0].texture[0], 165);
+    EXPECT_EQ(drawn[1].uMin, 4.0f / 64.0f);
+    EXPECT_EQ(drawn[2].uMin, drawn[0].uMin);
+    EXPECT_EQ(text.engine.mServer.mLastRequest.mSize, 20.0f);
+    int added = 0;
+    for (const std::string& line : calls.lines)
+        added += line.rfind("Cache.AddGlyph(", 0) == 0;
+    EXPECT_EQ(added, 2); // the second A comes from the cache
+    EXPECT_EQ(engine.CallLog().back(), "DrawText(3)");
+    // Every font handed out was released again.
+    for (const WebTextTest::FakeFont* font : text.engine.mServer.mFonts)
+        EXPECT_EQ(font->mCount, 0);
+
+    // A loaded page draws its address as its text.
+    const std::string page = kRoot + "/User/t.html";
+    std::filesystem::create_directories(kRoot + "/User");
+    { std::ofstream(page) << "<p>"; }
+    IWebEngineView* view = GetWebKitHost().CreateView({8, 8, false});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->LoadURL(("file://" + page).c_str()));
+    EXPECT_NE(std::find(engine.CallLog().begin(), engine.CallLog().end(),
+                        "DrawText(" + std::to_string(page.size() + 7) + ")"),
+              engine.CallLog().end());
+    GetWebKitHost().DestroyView(view);
+
+    calls.lines.clear();
+    UnloadWebEngine();
+    EXPECT_TRUE(calls.Has("Cache.Shutdown"));
+    EXPECT_TRUE(calls.Has("Cache.Release"));
+    EXPECT_FALSE(calls.Has("Server.Release")); // the text library's server is not the host's
+}
+
+TEST_F(WebKitHostTest, WithoutTheTextLibraryTheEngineHasCharacterServicesButNoFonts)
+{
+    ASSERT_TRUE(LoadWebEngine());
+    auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
+    EXPECT_EQ(engine.GetGlyphCache(), nullptr);
+    EXPECT_TRUE(engine.DrawText(u"A").empty());
+    // Character services need no fonts: the engine still gets them.
+    ASSERT_NE(engine.GetFontServer(), nullptr);
+    EXPECT_EQ(GetWebKitHost().FontServer()->CreateFont(1), nullptr);
+    EXPECT_EQ(engine.TextBoundaries(3, u"Oui. Non."), (std::vector<int32_t>{0, 5, 9}));
 }
 
 TEST_F(WebKitHostTest, ResourceHandlerOnlyWithItsSchemeProperty)

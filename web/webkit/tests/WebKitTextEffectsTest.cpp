@@ -1,6 +1,7 @@
 #include "web/webkit/WebKitTextEffects.h"
 
 #include "web/webkit/WebKitFontServerProxy.h"
+#include "web/webkit/tests/support/FakeTextEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,23 @@ TEST(WebKitTextEffectsTest, OneDescriptionOneIdAndOneRegistration)
 // After the test above: the first id of the process is that test's.
 TEST(WebKitTextEffectsTest, TheEnginesFontServerGivesIdsTheSameWay)
 {
-    std::vector<uint32_t> registered;
-    cWebKitFontServerProxy proxy([&](uint32_t id, const std::vector<uint32_t>& program) {
-        registered.push_back(id);
-        EXPECT_EQ(program.size(), 22u);
-        return true;
-    });
-    ZoWebKit::IWebFontServer& server = proxy;
-    const ZoWebKit::WebTextEffectDescription glow{0, 0, 15, 0xFF00FF00u, 0xFFFFFFFFu};
-    const uint32_t id = server.EffectId(glow);
-    EXPECT_GT(id, 0x76543211u);
-    EXPECT_EQ(server.EffectId(glow), id);
-    EXPECT_EQ(registered, std::vector<uint32_t>{id});
+    WebTextTest::Log log;
+    WebTextTest::FakeFontServer fonts(log);
+    uint32_t id = 0;
+    {
+        cWebKitFontServerProxy proxy(&fonts);
+        ZoWebKit::IWebFontServer& server = proxy;
+        const ZoWebKit::WebTextEffectDescription glow{0, 0, 15, 0xFF00FF00u, 0xFFFFFFFFu};
+        id = server.EffectId(glow);
+        EXPECT_GT(id, 0x76543211u);
+        EXPECT_EQ(server.EffectId(glow), id);
+        ASSERT_EQ(fonts.mEffects.count(id), 1u);
+        EXPECT_EQ(fonts.mEffects[id].size(), 22u);
+    }
+    // The proxy's end takes its effects back from the server.
+    EXPECT_TRUE(fonts.mEffects.empty());
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"AddEffect(" + std::to_string(id) + ",22)",
+                                                   "RemoveEffect(" + std::to_string(id) + ")"}));
 }
 
 } // namespace
