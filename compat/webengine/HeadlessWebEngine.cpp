@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace ZoWebKit {
@@ -106,6 +107,8 @@ HeadlessWebEngine::~HeadlessWebEngine()
 {
     for (HeadlessWebView* view : mViews)
         delete view;
+    for (const ValueBlock& block : mValueBlocks)
+        delete[] block.values;
 }
 
 int32_t HeadlessWebEngine::ReleasedCount()
@@ -349,6 +352,58 @@ const WebJSValue* HeadlessWebEngine::Answer(const std::u16string& text) const
     return it == mAnswers.end() ? nullptr : &it->second;
 }
 
+WebJSValue* HeadlessWebEngine::AllocateValues(size_t count)
+{
+    WebJSValue* values = count == 0 || mFailValueAllocations ? nullptr : new (std::nothrow) WebJSValue[count];
+    if (values == nullptr)
+    {
+        Record("AllocateValues(" + std::to_string(count) + ")=null");
+        return nullptr;
+    }
+    mValueBlocks.push_back({++mValueBlocksMade, values, count});
+    Record("AllocateValues(" + std::to_string(count) + ")=#" + std::to_string(mValueBlocksMade));
+    return values;
+}
+
+void HeadlessWebEngine::FreeValues(WebJSValue* values, size_t count)
+{
+    if (values == nullptr)
+        return;
+    auto it = std::find_if(mValueBlocks.begin(), mValueBlocks.end(),
+                           [values](const ValueBlock& block) { return block.values == values; });
+    if (it == mValueBlocks.end() || it->count != count)
+    {
+        ReportError("Bad free", 3, 0);
+        return;
+    }
+    Record("FreeValues(#" + std::to_string(it->number) + ")");
+    delete[] it->values;
+    mValueBlocks.erase(it);
+}
+
+void HeadlessWebEngine::MakeArray(WebJSValue& target, const WebJSValue* values, size_t count)
+{
+    Record("MakeArray(" + (count ? DescribeValue(values) : std::string("none")) + "," + std::to_string(count) + ")");
+    // Copy first: the target may be one of the values.
+    std::vector<WebJSValue> elements;
+    if (values != nullptr)
+        elements.assign(values, values + count);
+    target = WebJSValue{};
+    target.type = WebJSType::kArray;
+    target.elements = std::move(elements);
+}
+
+std::string HeadlessWebEngine::DescribeValue(const WebJSValue* value) const
+{
+    if (value == nullptr)
+        return "null";
+    for (const ValueBlock& block : mValueBlocks)
+        if (!std::less<const WebJSValue*>()(value, block.values) &&
+            std::less<const WebJSValue*>()(value, block.values + block.count))
+            return "#" + std::to_string(block.number) + "[" + std::to_string(value - block.values) + "]";
+    return "caller";
+}
+
 bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std::string& body)
 {
     WebTransportJob job;
@@ -528,6 +583,7 @@ bool HeadlessWebView::Evaluate(const char16_t* text, size_t length, WebJSValue* 
     mEngine.Record((result ? "Evaluate(" : "Execute(") + Narrow(text, length) + ")");
     if (result != nullptr)
     {
+        mLastEvaluationTarget = result;
         const WebJSValue* answer = mEngine.Answer(script);
         *result = answer ? *answer : WebJSValue{};
     }

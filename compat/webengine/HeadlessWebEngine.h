@@ -59,6 +59,8 @@ public:
     const std::string& Document() const { return mDocument; }
     const std::string& ClientText() const { return mClientText; }
     bool IsBound(const std::string& name) const;
+    // Where the last evaluation with a result wrote it (null before one).
+    const WebJSValue* LastEvaluationTarget() const { return mLastEvaluationTarget; }
 
 private:
     class PageSurface final : public IWebEngineSurface
@@ -83,6 +85,7 @@ private:
     std::string mClientText;
     std::string mDocument;
     std::vector<std::string> mBound;
+    const WebJSValue* mLastEvaluationTarget = nullptr;
     bool mInitialised = false;
     bool mChanged = false;
 };
@@ -130,6 +133,9 @@ public:
     void Purge(int32_t a, int32_t b, int32_t c) override;
     bool AddTransportHandler(IWebTransportHandler* handler, const char16_t* scheme) override;
     bool RemoveTransportHandler(IWebTransportHandler* handler, const char16_t* scheme) override;
+    WebJSValue* AllocateValues(size_t count) override;
+    void FreeValues(WebJSValue* values, size_t count) override;
+    void MakeArray(WebJSValue& target, const WebJSValue* values, size_t count) override;
     double Now() const override;
     void RebuildRequestHeaders(WebTransportJob& job) override;
     void ResponseHeadersReady(WebTransportJob& job) override;
@@ -171,6 +177,22 @@ public:
     void Record(std::string line);
     const WebJSValue* Answer(const std::u16string& text) const;
 
+    // Script values handed out and not yet taken back, in order of allocation; blocks are
+    // numbered from 1 over the engine's life. The call log names a value by its block and index:
+    // "AllocateValues(20)=#1", "MakeArray(#1[3],5)" (values not the engine's read "caller"),
+    // "FreeValues(#1)".
+    struct ValueBlock
+    {
+        int32_t number = 0;
+        WebJSValue* values = nullptr;
+        size_t count = 0;
+    };
+    const std::vector<ValueBlock>& LiveValueBlocks() const { return mValueBlocks; }
+    // "#<block>[<index>]" for an engine value, "caller" for any other, "null" for null.
+    std::string DescribeValue(const WebJSValue* value) const;
+    // While set, every value allocation fails.
+    void FailValueAllocations(bool fail) { mFailValueAllocations = fail; }
+
 private:
     class Memory;
 
@@ -192,6 +214,9 @@ private:
     std::vector<std::string> mErrors;
     std::vector<WebHeaderMap> mRequests;
     std::map<std::u16string, WebJSValue> mAnswers;
+    std::vector<ValueBlock> mValueBlocks;
+    int32_t mValueBlocksMade = 0;
+    bool mFailValueAllocations = false;
     int32_t mRowPadding = 0;
     bool mShutDown = false;
 };

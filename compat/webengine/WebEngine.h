@@ -29,7 +29,8 @@ struct WebString
     std::u16string text;
 };
 
-// A script value: undefined, number, string, bool or array of values.
+// A script value: undefined, number, string, bool or array of values. An array holds its own
+// elements (IWebEngine::MakeArray copies them in).
 enum class WebJSType : uint32_t { kUndefined = 0, kNumber = 1, kString = 2, kBool = 3, kArray = 4 };
 
 struct WebJSValue
@@ -540,6 +541,13 @@ public:
     // The handler serves scheme (lower-case ASCII) until removed; false when the scheme has one.
     virtual bool AddTransportHandler(IWebTransportHandler* handler, const char16_t* scheme) = 0;
     virtual bool RemoveTransportHandler(IWebTransportHandler* handler, const char16_t* scheme) = 0;
+    // Script values in the engine's memory: count undefined values, null when count is 0 or
+    // memory runs out; FreeValues takes back exactly what one AllocateValues gave (same count).
+    virtual WebJSValue* AllocateValues(size_t count) = 0;
+    virtual void FreeValues(WebJSValue* values, size_t count) = 0;
+    // target becomes an array of copies of the count values, which stay the caller's to reuse
+    // or free.
+    virtual void MakeArray(WebJSValue& target, const WebJSValue* values, size_t count) = 0;
     // Seconds by the installed time source (0 without one).
     virtual double Now() const = 0;
     // The job's request headers are to be built again / its response headers are ready.

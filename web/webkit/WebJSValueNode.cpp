@@ -25,6 +25,43 @@ void SetNumber(WebJSValue& to, double number)
     to.elements.clear();
 }
 
+// One node-to-engine conversion: its pool and the first pool value not yet taken.
+struct Conversion
+{
+    WebJSValuePool pool;
+    size_t next = 0;
+};
+
+void Convert(const WebJSValueNode& from, WebJSValue& to, Conversion& conversion);
+
+void ConvertArray(const WebJSValueNode& from, WebJSValue& to, Conversion& conversion)
+{
+    IWebEngine* engine = conversion.pool.engine;
+    const size_t count = from.children.size();
+    WebJSValue* values = nullptr;
+    const bool fromPool = count <= conversion.pool.count - conversion.next;
+    if (fromPool)
+    {
+        values = conversion.pool.values + conversion.next;
+        conversion.next += count;
+    }
+    else if (engine != nullptr)
+        values = engine->AllocateValues(count);
+    if (engine == nullptr || (values == nullptr && count != 0))
+    {
+        to = WebJSValue{};
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        values[i] = WebJSValue{};
+        Convert(from.children[i], values[i], conversion);
+    }
+    engine->MakeArray(to, values, count);
+    if (!fromPool)
+        engine->FreeValues(values, count);
+}
+
 } // namespace
 
 void EngineValueToNode(const WebJSValue& from, WebJSValueNode& to)
@@ -62,15 +99,21 @@ void EngineValueToNode(const WebJSValue& from, WebJSValueNode& to)
     to.value.MakeOwned();
 }
 
-void NodeToEngineValue(const WebJSValueNode& from, WebJSValue& to)
+void NodeToEngineValue(const WebJSValueNode& from, WebJSValue& to, const WebJSValuePool& pool)
+{
+    Conversion conversion{pool};
+    if (pool.values == nullptr)
+        conversion.pool.count = 0;
+    Convert(from, to, conversion);
+}
+
+namespace {
+
+void Convert(const WebJSValueNode& from, WebJSValue& to, Conversion& conversion)
 {
     if (from.array)
     {
-        std::vector<WebJSValue> elements(from.children.size());
-        for (size_t i = 0; i < from.children.size(); ++i)
-            NodeToEngineValue(from.children[i], elements[i]);
-        to.type = WebJSType::kArray;
-        to.elements = std::move(elements);
+        ConvertArray(from, to, conversion);
         return;
     }
     const cVariant& v = from.value;
@@ -136,3 +179,5 @@ void NodeToEngineValue(const WebJSValueNode& from, WebJSValue& to)
         break; // left unchanged
     }
 }
+
+} // namespace

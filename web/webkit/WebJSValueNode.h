@@ -7,15 +7,18 @@
 // element.
 // Node → engine: bool, the integer types (signed or unsigned as their type says, 64-bit
 // unsigned as the nearest double), float and double, 8-bit strings (UTF-8) and wide strings;
-// a node of another type leaves the target unchanged.
+// a node of another type leaves the target unchanged. The values of arrays come from a pool
+// (WebJSValuePool) and the engine builds the arrays.
 
 #include "app/kernel/Variant.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ZoWebKit {
+class IWebEngine;
 struct WebJSValue;
-}
+} // namespace ZoWebKit
 
 struct WebJSValueNode
 {
@@ -25,4 +28,18 @@ struct WebJSValueNode
 };
 
 void EngineValueToNode(const ZoWebKit::WebJSValue& from, WebJSValueNode& to);
-void NodeToEngineValue(const WebJSValueNode& from, ZoWebKit::WebJSValue& to);
+
+// Engine values a conversion to the engine builds its arrays in: count values the owner took
+// once from the engine. Each conversion uses them from the first again: an array of n
+// children takes the next n while they last, else n values from the engine that are freed as
+// soon as the array is made. A value is emptied before it is filled, so nothing of an earlier
+// conversion shows through. Without an engine an array cannot be made and arrives undefined,
+// as it does when the engine has no values to give.
+struct WebJSValuePool
+{
+    ZoWebKit::IWebEngine* engine = nullptr;
+    ZoWebKit::WebJSValue* values = nullptr;
+    size_t count = 0;
+};
+
+void NodeToEngineValue(const WebJSValueNode& from, ZoWebKit::WebJSValue& to, const WebJSValuePool& pool);

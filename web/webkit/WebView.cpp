@@ -108,6 +108,7 @@ void cWebView::ForgetEngineViews()
 {
     for (auto& [engineView, view] : ViewMap())
     {
+        view->FreeValuePool();
         view->mEngineView = nullptr;
         view->mCallbacks.clear();
         view->mChanged = {};
@@ -141,6 +142,8 @@ bool cWebView::Init(bool show)
             UnloadWebEngine();
         return false;
     }
+    if (IWebEngine* engine = GetWebKitHost().Engine())
+        mValuePool = engine->AllocateValues(kValuePoolSize);
     mEngineView->SetClientText("Client");
     ViewMap()[mEngineView] = this;
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
@@ -160,6 +163,7 @@ bool cWebView::Shutdown()
     if (mEngineView == nullptr)
         return true;
     StopClockHandler();
+    FreeValuePool();
     ViewMap().erase(mEngineView);
     GetWebKitHost().DestroyView(mEngineView);
     mEngineView = nullptr;
@@ -167,6 +171,19 @@ bool cWebView::Shutdown()
     mChanged = {};
     WebViewStopped();
     return true;
+}
+
+WebJSValuePool cWebView::ValuePool() const
+{
+    return {GetWebKitHost().Engine(), mValuePool, mValuePool ? kValuePoolSize : 0};
+}
+
+void cWebView::FreeValuePool()
+{
+    IWebEngine* engine = GetWebKitHost().Engine();
+    if (engine && mValuePool)
+        engine->FreeValues(mValuePool, kValuePoolSize);
+    mValuePool = nullptr;
 }
 
 void cWebView::StopClockHandler()
@@ -368,22 +385,33 @@ bool cWebView::EvaluateScript(const char* text, WebJSValue& result)
     return mEngineView->Evaluate(text, std::strlen(text), &result);
 }
 
-bool cWebView::EvaluateScript(const char16_t* text, WebJSValueNode& result)
+namespace {
+
+// The script's value arrives in the first pool value (or, without a pool, a value of our own).
+template <typename Char>
+bool EvaluateToNode(IWebEngineView* view, WebJSValue* pool, const Char* text, WebJSValueNode& result)
 {
-    WebJSValue value;
-    if (!EvaluateScript(text, value))
+    if (view == nullptr || text == nullptr)
+        return false;
+    WebJSValue own;
+    WebJSValue& value = pool ? pool[0] : own;
+    value = WebJSValue{};
+    if (!view->Evaluate(text, std::char_traits<Char>::length(text), &value))
         return false;
     EngineValueToNode(value, result);
     return true;
 }
 
+} // namespace
+
+bool cWebView::EvaluateScript(const char16_t* text, WebJSValueNode& result)
+{
+    return EvaluateToNode(mEngineView, mValuePool, text, result);
+}
+
 bool cWebView::EvaluateScript(const char* text, WebJSValueNode& result)
 {
-    WebJSValue value;
-    if (!EvaluateScript(text, value))
-        return false;
-    EngineValueToNode(value, result);
-    return true;
+    return EvaluateToNode(mEngineView, mValuePool, text, result);
 }
 
 bool cWebView::BindScriptFunction(const char* name, IWebJavaScriptCallback* callback)
@@ -716,6 +744,6 @@ bool cWebView::ScriptCall(const std::string& name, const std::vector<WebJSValue>
         EngineValueToNode(arguments[i], nodes[i]);
     WebJSValueNode answer;
     it->second->Call(name, nodes, answer);
-    NodeToEngineValue(answer, result);
+    NodeToEngineValue(answer, result, ValuePool());
     return true;
 }

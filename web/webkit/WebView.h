@@ -43,6 +43,7 @@ void SetWebViewUIDrawing(const WebViewUIDrawing& drawing);
 
 // The target of a page's call of a bound name.
 struct WebJSValueNode;
+struct WebJSValuePool;
 
 class IWebJavaScriptCallback
 {
@@ -89,6 +90,9 @@ class cWebView : public IRenderLayer
 public:
     // Script-call events carry at most this many arguments; more are refused.
     static constexpr size_t kMaxScriptArguments = 10;
+    // Engine values taken at Init for building script results; arrays beyond them take engine
+    // values for the one conversion.
+    static constexpr size_t kValuePoolSize = 20;
 
     cWebView(int32_t width, int32_t height, bool transparent);
     virtual ~cWebView();
@@ -138,7 +142,8 @@ public:
     bool ExecuteScript(const char* text);
     bool EvaluateScript(const char16_t* text, ZoWebKit::WebJSValue& result);
     bool EvaluateScript(const char* text, ZoWebKit::WebJSValue& result);
-    // The script's value as a node (the node keeps its own copies).
+    // The script's value, received in the first pool value, as a node (the node keeps its own
+    // copies).
     bool EvaluateScript(const char16_t* text, WebJSValueNode& result);
     bool EvaluateScript(const char* text, WebJSValueNode& result);
     bool BindScriptFunction(const char* name, IWebJavaScriptCallback* callback);
@@ -196,6 +201,8 @@ private:
     // picked in it).
     Transform Frame() const;
     void StopClockHandler();
+    WebJSValuePool ValuePool() const;
+    void FreeValuePool();
     void SendMove(int32_t x, int32_t y);
     void SendButton(int32_t button, bool down, int32_t x, int32_t y);
     bool SendKey(uint32_t code, bool isCharacter, bool down);
@@ -219,6 +226,7 @@ private:
     bool mDynamicTexture = false;
     std::string mURL;
     std::unordered_map<std::string, IWebJavaScriptCallback*> mCallbacks;
+    ZoWebKit::WebJSValue* mValuePool = nullptr; // kValuePoolSize values of the engine's
     bool m3D = false;
     Transform mPlacement;
     Transform mOffset;

@@ -1,6 +1,6 @@
 #include "web/webkit/WebJSValueNode.h"
 
-#include "compat/webengine/WebEngine.h"
+#include "compat/webengine/HeadlessWebEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(WebJSValueNodeTest, ScalarsArriveAsTheirNumbers)
     for (const Case& c : cases)
     {
         WebJSValue value;
-        NodeToEngineValue(c.node, value);
+        NodeToEngineValue(c.node, value, {});
         EXPECT_EQ(value.type, WebJSType::kNumber) << c.node.value.GetType();
         EXPECT_EQ(value.number, c.expected) << c.node.value.GetType();
     }
@@ -66,8 +66,11 @@ TEST(WebJSValueNodeTest, StringsBoolsAndArraysRoundTrip)
     EXPECT_EQ(node.children[1].value.GetType(), 1);
     EXPECT_EQ(node.children[2].children[1].value.GetType(), 14);
 
+    // Without a pool every array takes its values from the engine.
+    HeadlessWebEngine engine;
     WebJSValue back;
-    NodeToEngineValue(node, back);
+    NodeToEngineValue(node, back, {&engine, nullptr, 0});
+    EXPECT_TRUE(engine.LiveValueBlocks().empty());
     ASSERT_EQ(back.type, WebJSType::kArray);
     EXPECT_EQ(back.elements[0].string.text, u"a string longer than twelve bytes");
     EXPECT_TRUE(back.elements[1].boolean);
@@ -76,7 +79,7 @@ TEST(WebJSValueNodeTest, StringsBoolsAndArraysRoundTrip)
 
     const char utf8[] = "caf\xC3\xA9";
     WebJSValue text;
-    NodeToEngineValue(Scalar(cVariant::kTypeString | 2, 1, utf8), text);
+    NodeToEngineValue(Scalar(cVariant::kTypeString | 2, 1, utf8), text, {});
     EXPECT_EQ(text.string.text, u"caf\u00E9");
 }
 
