@@ -1,6 +1,7 @@
 #include "graphics/core/textures/DescriptionList.h"
 
 #include "graphics/core/materials/IMaterialContainer.h"
+#include "graphics/core/materials/MaterialRecords.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 
@@ -18,7 +19,8 @@ using Zo::IO::kEndianBig;
 
 // The fewest bytes a description takes: its entry count.
 constexpr uint64_t kLeastDescriptionBytes = 4;
-// One stored material reference: id, element index (u16), container group and instance.
+// One stored material reference: id, element index (u16), container group and instance (the
+// layout Materials::ReadMaterialReferences reads).
 constexpr uint64_t kReferenceBytes = 14;
 
 void ReleaseAll(std::vector<cPropertyDescription*>& descriptions)
@@ -32,7 +34,7 @@ void ReleaseAll(std::vector<cPropertyDescription*>& descriptions)
 bool SkipReferences(Zo::IO::IStream* stream)
 {
     uint32_t count = 0;
-    if (!Zo::IO::ReadUint32(stream, count, kEndianBig))
+    if (!Zo::IO::ReadUint32(stream, count, kEndianBig) || count >= Materials::kMaxMaterialReferences)
         return false;
     const uint64_t bytes = count * kReferenceBytes;
     if (bytes > stream->GetAvailable() || bytes > uint64_t(INT32_MAX))
@@ -170,11 +172,11 @@ cMaterialContainerRefs::~cMaterialContainerRefs()
         container->Release();
 }
 
-void InstallDescriptionListHooks(cGraphicsFactory& factory)
+DescriptionListHooks DefaultDescriptionListHooks()
 {
     DescriptionListHooks hooks;
     hooks.create = &CreateHook;
     hooks.read = &ReadHook;
     hooks.write = &WriteHook;
-    factory.SetDescriptionListHooks(hooks);
+    return hooks;
 }

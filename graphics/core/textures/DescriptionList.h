@@ -19,6 +19,7 @@
 #include <vector>
 
 class cGraphicsFactory;
+struct DescriptionListHooks;
 class cPropertyDescription;
 class IGameModelMaterials;
 namespace Materials {
@@ -66,6 +67,6 @@ private:
     std::vector<Materials::IMaterialContainer*> mItems;
 };
 
-// Installs the reader and writer of description lists in the factory. They resolve material
+// The reader and writer of description lists every factory starts with. They resolve material
 // references through the materials of the factory's model context (none: passed over).
-void InstallDescriptionListHooks(cGraphicsFactory& factory);
+DescriptionListHooks DefaultDescriptionListHooks();

@@ -1,5 +1,7 @@
 #include "graphics/core/textures/GraphicsFactory.h"
 
+#include "graphics/core/textures/DescriptionList.h"
+
 #include "Core/AxlKernel/io/EndianStream.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -646,7 +648,7 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
 
 } // namespace
 
-cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer) {}
+cGraphicsFactory::cGraphicsFactory() : mReadLock(new cJobSerializer), mDescriptionHooks(DefaultDescriptionListHooks()) {}
 
 bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* record, void*, uint32_t type,
                                         const Zo::ResourceKey* key)

@@ -97,7 +97,6 @@ protected:
     // The hooks, resolving references through materials as the factory's model context.
     void Install(IGameModelMaterials* materials)
     {
-        InstallDescriptionListHooks(*mFactory);
         GameModelContext context;
         context.materials = materials;
         mFactory->SetModelContext(context);

@@ -14,7 +14,6 @@
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/services/DebugModels.h"
 #include "graphics/core/text/TextSystem.h"
-#include "graphics/core/textures/DescriptionList.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/ImageDataFactory.h"
@@ -298,7 +297,6 @@ bool cGraphicsSystem::Initialize()
     context.resources = resources;
     context.placeholders = mOptionalFeature;
     mFactory->SetModelContext(context);
-    InstallDescriptionListHooks(*mFactory);
 
     StartManager(eGraphicsManager::kLighting, PublishLighting);
     StartManager(eGraphicsManager::kModelWorld, PublishModels);

@@ -52,7 +52,6 @@ protected:
     {
         mFactory = new cGraphicsFactory;
         mFactory->AddRef();
-        InstallDescriptionListHooks(*mFactory);
     }
     void TearDown() override { mFactory->Release(); }
 
@@ -108,6 +107,15 @@ TEST_F(DescriptionListTest, WithoutAManagerReferenceListsArePassedOver)
     object->Release();
 }
 
+// The one description with a reference list of 200 (zeroed) references: more than a list
+// may hold, though the bytes are there.
+Bytes TwoHundredReferences()
+{
+    Bytes bytes = With(Without(kOneDescription, kOneDescription.size() - 4), {0, 0, 0, 200});
+    bytes.resize(bytes.size() + 200 * 14, 0);
+    return bytes;
+}
+
 TEST_F(DescriptionListTest, BrokenListsAreRefusedAndLeaveTheListAsItWas)
 {
     const struct
@@ -123,6 +131,7 @@ TEST_F(DescriptionListTest, BrokenListsAreRefusedAndLeaveTheListAsItWas)
         {"the reference list missing", Without(kOneDescription, kOneDescription.size() - 4)},
         {"a reference list beyond the bytes left",
          With(Without(kOneDescription, kOneDescription.size() - 4), {0, 0, 0, 2, 0, 0, 0, 0x10})},
+        {"200 references, more than a list may hold", TwoHundredReferences()},
     };
     cDescriptionList* list = Make(kOneDescription);
     ASSERT_NE(list, nullptr);
@@ -193,7 +202,6 @@ TEST(DescriptionListAsyncTest, AsynchronousLoadsReadThroughTheInstalledReader)
     auto* factory = new cGraphicsFactory;
     factory->AddRef();
     resources.RegisterFactory(true, factory, 0);
-    InstallDescriptionListHooks(*factory);
 
     cAsyncRequest* request = nullptr;
     IResourceObject* object = nullptr;
