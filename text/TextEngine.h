@@ -315,41 +315,19 @@ inline Zo::ICoreAllocator* GetAllocator()
 }
 inline void SetAllocator(Zo::ICoreAllocator* allocator) { TextAllocatorSlot() = allocator; }
 
-// The text library's font server: [0] current, [1] the one the library made itself.
-inline IFontServer** FontServerSlots()
+// The text library's font server (null when none is set); whoever sets one ends it.
+inline IFontServer*& FontServerSlot()
 {
-    static IFontServer* slots[2] = {nullptr, nullptr};
-    return slots;
+    static IFontServer* server = nullptr;
+    return server;
 }
-// Makes server current and returns the previous one; a previous server the library made is
-// ended.
+// Makes server current and returns the previous one.
 inline IFontServer* SetFontServer(IFontServer* server)
 {
-    IFontServer** slots = FontServerSlots();
-    IFontServer* previous = slots[0];
-    if (previous == server)
-        return previous;
-    slots[0] = server;
-    if (previous && previous == slots[1])
-    {
-        slots[1] = nullptr;
-        previous->Shutdown();
-        previous->Release();
-    }
+    IFontServer* previous = FontServerSlot();
+    FontServerSlot() = server;
     return previous;
 }
-// The current server; with create and none, the text engine's new server becomes current
-// (null without a text engine).
-inline IFontServer* GetFontServer(bool create)
-{
-    IFontServer** slots = FontServerSlots();
-    if (slots[0] == nullptr && create && GetTextEngine())
-    {
-        if (slots[1] == nullptr)
-            slots[1] = GetTextEngine()->CreateFontServer();
-        slots[0] = slots[1];
-    }
-    return slots[0];
-}
+inline IFontServer* GetFontServer() { return FontServerSlot(); }
 
 } // namespace ZoText

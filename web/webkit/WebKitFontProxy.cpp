@@ -10,13 +10,6 @@
 
 using namespace ZoWebKit;
 
-namespace {
-
-// The script codes the text library knows; anything else asks for any script.
-int32_t ScriptCode(int32_t script) { return script >= 0 && script <= 53 ? script : -1; }
-
-} // namespace
-
 WebFontDescription ToWebFontDescription(const ZoText::FontDescription& d)
 {
     WebFontDescription out;
@@ -148,27 +141,17 @@ int32_t cWebKitFontProxy::GlyphImageFormat() { return mFont ? mFont->GetGlyphIma
 bool cWebKitFontProxy::RenderGlyph(uint16_t glyph, WebCachedGlyph& out)
 {
     cWebKitGlyphCacheProxy* cacheProxy = cWebKitGlyphCacheProxy::Current();
-    ZoText::IGlyphCache* cache = cacheProxy ? cacheProxy->Cache() : nullptr;
     const ZoText::GlyphImage* image = nullptr;
     bool placed = false;
-    ZoText::CachedGlyph cached;
-    if (mFont && cache && mFont->LockGlyph(image, glyph, 0.0f, 0.0f))
+    if (mFont && cacheProxy && cacheProxy->Cache() && mFont->LockGlyph(image, glyph, 0.0f, 0.0f))
     {
         if (image)
-            placed = cache->AddGlyph(reinterpret_cast<uintptr_t>(mFont), glyph, image->mPixels, uint32_t(image->mWidth),
-                                     uint32_t(image->mHeight), uint32_t(image->mStride), uint32_t(image->mFormat),
-                                     cached);
+            placed = cacheProxy->AddGlyph(this, glyph, image->mPixels, uint32_t(image->mWidth),
+                                          uint32_t(image->mHeight), uint32_t(image->mStride),
+                                          uint32_t(image->mFormat), out);
         mFont->UnlockGlyph();
     }
     if (!placed)
-    {
         out.uMin = out.uMax = 0.0f;
-        return false;
-    }
-    cWebKitTextureInfoProxy::Assign(out, cached.mTexture);
-    out.uMin = cached.mUMin;
-    out.vMin = cached.mVMin;
-    out.uMax = cached.mUMax;
-    out.vMax = cached.mVMax;
-    return true;
+    return placed;
 }

@@ -54,3 +54,6 @@ private:
 // A face description in the engine's form: style kinds other than 1 and 2 read as 0, the
 // switches are on only for the value 1.
 ZoWebKit::WebFontDescription ToWebFontDescription(const ZoText::FontDescription& description);
+
+// The script codes the text library knows (0 to 53); anything else asks for any script (-1).
+inline int32_t ScriptCode(int32_t script) { return script >= 0 && script <= 53 ? script : -1; }

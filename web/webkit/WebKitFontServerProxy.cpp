@@ -56,7 +56,7 @@ cWebKitFontServerProxy::~cWebKitFontServerProxy()
     if (mOwnsServer)
     {
         mServer->Shutdown();
-        if (ZoText::GetFontServer(false) == mServer)
+        if (ZoText::GetFontServer() == mServer)
             ZoText::SetFontServer(nullptr);
         mServer->Release();
     }
@@ -67,14 +67,18 @@ IWebFont* cWebKitFontServerProxy::CreateFont(int32_t kind)
     return mServer ? cWebKitFontProxy::Create(mServer->CreateFont(FontKind(kind))) : nullptr;
 }
 
+uint32_t cWebKitFontServerProxy::FamilyCount() const { return ZoText::TextStyle::kFamilyCount; }
+
+uint32_t cWebKitFontServerProxy::FamilyLength() const { return ZoText::TextStyle::kFamilyLength; }
+
 IWebFont* cWebKitFontServerProxy::GetFont(IWebFontStyle* style, uint32_t capacity, const WebTextEffectDescription*,
                                           char16_t character, int32_t script, bool keep)
 {
     auto* request = dynamic_cast<cWebKitFontStyleProxy*>(style);
     if (mServer == nullptr || request == nullptr)
         return nullptr;
-    const int32_t code = script >= 0 && script <= 53 ? script : -1;
-    return cWebKitFontProxy::Create(mServer->GetFont(&request->Style(), nullptr, capacity, character, code, keep));
+    return cWebKitFontProxy::Create(
+        mServer->GetFont(&request->Style(), nullptr, capacity, character, ScriptCode(script), keep));
 }
 
 uint32_t cWebKitFontServerProxy::FontDescriptions(WebFontDescription* out, uint32_t count)

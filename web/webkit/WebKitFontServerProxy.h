@@ -34,8 +34,8 @@ public:
     uint32_t AddFontDirectory(const char16_t* folder, const char16_t* patterns) override;
     bool AddFamilyAlias(const char16_t* alias, const char16_t* family) override;
     uint32_t AddFontData(const void* bytes, size_t length, int32_t kind) override;
-    uint32_t FamilyCount() const override { return 8; }
-    uint32_t FamilyLength() const override { return 32; }
+    uint32_t FamilyCount() const override;
+    uint32_t FamilyLength() const override;
     ZoWebKit::IWebFontStyle* CreateFontStyle() override;
 
     uint32_t MarkClass(char16_t c) override;

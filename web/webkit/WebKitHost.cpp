@@ -90,7 +90,6 @@ struct HostModule
     std::u16string resourceScheme;
     WebKitSwitches switches;
     cWebKitAllocatorAdaptor adaptor;
-    ZoText::IGlyphCache* glyphCache = nullptr; // made for the engine at load
     int32_t liveViews = 0;
     bool loadedOnDemand = false;
 };
@@ -112,15 +111,6 @@ void DeleteFromEngine(IWebEngineAllocator& allocator, T*& object)
     object->~T();
     allocator.Free(object, sizeof(T));
     object = nullptr;
-}
-
-void EndGlyphCache(ZoText::IGlyphCache*& cache)
-{
-    if (cache == nullptr)
-        return;
-    cache->Shutdown();
-    cache->Release();
-    cache = nullptr;
 }
 
 HostModule& Module()
@@ -214,11 +204,16 @@ bool cWebKitHost::Initialise(IWebAllocator* allocator, IWebFileSystem* fileSyste
     mEngine->SetFileSystem(fileSystem);
     mEngine->SetNotification(notification);
     IWebEngineAllocator& memory = mEngine->Allocator();
-    if (glyphCache && !mGlyphCache)
+    // The glyph-cache proxy, over the cache given or one of its own; without the text library
+    // there is no cache and the engine gets none.
+    if (!mGlyphCache)
     {
         if ((mGlyphCache = NewFromEngine<cWebKitGlyphCacheProxy>(memory, glyphCache)) == nullptr)
             return false;
-        mEngine->SetGlyphCache(mGlyphCache);
+        if (mGlyphCache->Cache() == nullptr)
+            DeleteFromEngine(memory, mGlyphCache);
+        else
+            mEngine->SetGlyphCache(mGlyphCache);
     }
     // The font-server proxy always: its character properties and boundaries need no fonts.
     if (!mFontServer)
@@ -389,21 +384,12 @@ bool LoadWebEngine()
         GetWebKitFileSystem().SetRootsFromAppFolders();
         fileSystem = &GetWebKitFileSystem();
     }
-    // The engine's text: an in-memory glyph cache of its own and the text library's fonts.
-    if (ZoText::ITextEngine* text = ZoText::GetTextEngine())
-        m.glyphCache = text->CreateMemoryGlyphCache(Zo::GetDefaultCoreAllocator());
-    if (m.glyphCache)
-    {
-        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionTextureSize, 1024);
-        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionTextureFormat, 8);
-        m.glyphCache->SetOption(ZoText::IGlyphCache::kOptionAutoGrow, 1);
-    }
-    if (!host.Initialise(allocator, fileSystem, m.glyphCache, ZoText::GetFontServer(false), notification))
+    // The engine's text: a glyph cache of its own and the text library's fonts.
+    if (!host.Initialise(allocator, fileSystem, nullptr, ZoText::GetFontServer(), notification))
     {
         if (list)
             list->Release();
         host.EndTextProxies();
-        EndGlyphCache(m.glyphCache);
         host.mInitialised = false;
         FreeWebEngineLibrary(host.mEngine);
         return false;
@@ -475,7 +461,6 @@ void UnloadWebEngine()
     for (IWebEngineView* view : host.mViews)
         host.mEngine->DestroyView(view);
     host.mViews.clear();
-    EndGlyphCache(m.glyphCache);
     FreeWebEngineLibrary(host.mEngine);
     if (m.switches.programAllocator && !m.switches.generalHeap)
         m.adaptor.ReleasePrivate();
