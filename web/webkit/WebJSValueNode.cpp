@@ -109,6 +109,36 @@ void NodeToEngineValue(const WebJSValueNode& from, WebJSValue& to, const WebJSVa
 
 namespace {
 
+// The characters of a value that points at 8-bit (UTF-8) or wide text; false when its elements
+// are not characters of that width.
+bool PointedText(const cVariant& v, bool wide, std::u16string& out)
+{
+    const uint32_t width = wide ? 2 : 1;
+    const uint32_t stride = v.GetSourceStride() ? v.GetSourceStride() : width;
+    const auto* bytes = static_cast<const uint8_t*>(v.GetData());
+    if (v.GetElementSize() != width || stride < width)
+        return false;
+    std::string narrow;
+    for (uint32_t i = 0; bytes && i < v.GetSize(); ++i)
+    {
+        const uint8_t* at = bytes + size_t(i) * stride;
+        char16_t c = 0;
+        if (wide)
+            std::memcpy(&c, at, 2);
+        else
+            c = *at;
+        if (c == 0)
+            break;
+        if (wide)
+            out += c;
+        else
+            narrow += char(c);
+    }
+    if (!wide)
+        out = ConvertToString16FromString8(narrow);
+    return true;
+}
+
 void Convert(const WebJSValueNode& from, WebJSValue& to, Conversion& conversion)
 {
     if (from.array)
@@ -173,6 +203,20 @@ void Convert(const WebJSValueNode& from, WebJSValue& to, Conversion& conversion)
         to = WebJSValue{};
         to.type = WebJSType::kString;
         to.string.text = text ? text : u"";
+        break;
+    }
+    case cVariant::kTypeArray | 2:
+    case cVariant::kTypeArray | 3:
+    {
+        // Text by pointer: the characters the value points at, up to its count or a terminator.
+        const bool wide = (v.GetType() & 0xFF) == 3;
+        std::u16string text;
+        if (PointedText(v, wide, text))
+        {
+            to = WebJSValue{};
+            to.type = WebJSType::kString;
+            to.string.text = std::move(text);
+        }
         break;
     }
     default:

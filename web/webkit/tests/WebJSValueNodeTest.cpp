@@ -83,4 +83,31 @@ TEST(WebJSValueNodeTest, StringsBoolsAndArraysRoundTrip)
     EXPECT_EQ(text.string.text, u"caf\u00E9");
 }
 
+TEST(WebJSValueNodeTest, TextByPointerArrivesAsAString)
+{
+    const char utf8[] = "caf\xC3\xA9 au lait"; // the first 5 bytes: "café"
+    const char16_t wide[] = {u'w', u'i', u'd', u'e', 0, u'x'};
+    const uint32_t words[] = {65, 66};
+    struct Case
+    {
+        cVariant value;
+        WebJSType type;
+        std::u16string text;
+    } cases[] = {
+        {cVariant::ReferenceArray(2, utf8, 5, 1, 1), WebJSType::kString, u"caf\u00E9"},
+        {cVariant::ReferenceArray(3, wide, 6, 2, 2), WebJSType::kString, u"wide"}, // up to the terminator
+        {cVariant::ReferenceArray(2, words, 2, 4, 4), WebJSType::kNumber, u""}, // not characters: unchanged
+    };
+    for (const Case& c : cases)
+    {
+        WebJSValueNode node;
+        node.value = c.value;
+        WebJSValue value;
+        value.type = WebJSType::kNumber;
+        NodeToEngineValue(node, value, {});
+        EXPECT_EQ(value.type, c.type) << c.value.GetType();
+        EXPECT_EQ(value.string.text, c.text) << c.value.GetType();
+    }
+}
+
 } // namespace
