@@ -24,7 +24,6 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 
