@@ -4,6 +4,8 @@
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "compat/win32/Win32Layer.h"
@@ -19,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -74,6 +79,36 @@ std::u16string Texts(uint32_t id)
     if (id == PatcherTexts::kNoPatches)
         return gNoPatchesText;
     return u"";
+}
+
+// Sleeps pass virtual time; the third one is interrupted by SIGTERM, as from a terminal. A
+// loop that misses the signal is ended by a quit message a little later.
+class SignallingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return mClock.TickCount(); }
+    uint64_t PerformanceCounter() override { return mClock.PerformanceCounter(); }
+    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
+    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override
+    {
+        mClock.Sleep(milliseconds);
+        if (++mSleeps == 3)
+            std::raise(SIGTERM);
+        else if (mSleeps == 50)
+            PostQuitMessage(0);
+    }
+
+private:
+    Zo::Time::cManualClock mClock;
+    int mSleeps = 0;
+};
+
+volatile std::sig_atomic_t gOuterHandlerCalls = 0;
+void OuterHandler(int)
+{
+    gOuterHandlerCalls = gOuterHandlerCalls + 1;
 }
 
 struct LauncherTest : ::testing::Test
@@ -469,6 +504,47 @@ TEST_F(LauncherTest, WithoutABootstrapReplyTheBuiltInPageShowsAfterAWait)
         mLauncher->Step();
     EXPECT_TRUE(IsWindowVisible(mLauncher->GetWindow()));
     EXPECT_FALSE(mLauncher->IsPlayEnabled());
+}
+
+TEST_F(LauncherTest, ASignalDuringRunLauncherClosesItAndTheHandlerBeforeComesBack)
+{
+    // A program folder beside its data, the user's folders in the scratch folder.
+    std::filesystem::create_directories(mScratch.Path() / "Game/Bin");
+    std::filesystem::create_directories(mScratch.Path() / "Game/Data");
+    std::optional<std::string> dataHome;
+    if (const char* home = std::getenv("XDG_DATA_HOME"))
+        dataHome = home;
+    ::setenv("XDG_DATA_HOME", (mScratch.Path() / "share").c_str(), 1);
+    SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mFake));
+    PatchWebRequestsSlot() = &mFake;
+    struct sigaction outer = {}, before = {}, after = {};
+    outer.sa_handler = &OuterHandler;
+    sigemptyset(&outer.sa_mask);
+    sigaction(SIGTERM, &outer, &before);
+    gOuterHandlerCalls = 0;
+
+    eLauncherResult result = eLauncherResult::kPlay;
+    {
+        SignallingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        const CommandLine commandLine = MakeCommandLine(
+            {(mScratch.Path() / "Game/Bin/quillmoor").string(), "-userDataDir:" + mScratch.Str() + "/User"});
+        result = RunLauncher(commandLine);
+    }
+    sigaction(SIGTERM, nullptr, &after);
+    sigaction(SIGTERM, &before, nullptr);
+    PatchWebRequestsSlot() = nullptr;
+    SetSeedvaultClient(nullptr);
+    ClearAppDirectories();
+    if (dataHome)
+        ::setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(result, eLauncherResult::kClose);
+    EXPECT_EQ(gOuterHandlerCalls, 0); // the launcher took the signal
+    EXPECT_EQ(after.sa_handler, &OuterHandler);
+    EXPECT_EQ(cLauncher::GetCurrent(), nullptr);
 }
 
 } // namespace
