@@ -7,6 +7,10 @@
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/LoadingMode.h"
+#include "compat/webengine/WebEngine.h"
+#include "web/webkit/WebJSValueNode.h"
+#include "web/webkit/WebKitViewNotification.h"
+#include "web/webkit/WebView.h"
 
 #include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
@@ -20,6 +24,7 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -27,14 +32,60 @@ namespace {
 constexpr uint32_t kAppPropertyWebApiHost = 0x0AB1C3E8u;
 constexpr const char* kVersionText = kAppVersionText;
 constexpr int32_t kAnyPriority = -9999;
-constexpr uint32_t kHandledIds[] = {kMsgWebPageLoaded, kMsgLauncherPump, kMsgLauncherInfo};
+constexpr uint32_t kHandledIds[] = {kMsgWebViewLoadFinished, kMsgLauncherPump, kMsgLauncherInfo};
+// The web view's button ids.
+constexpr int32_t kButtonLeft = 1000;
+constexpr int32_t kButtonMiddle = 1001;
+constexpr int32_t kButtonRight = 1002;
 
 cLauncher* gCurrent = nullptr;
 bool gStickyShown = false; // once per process
+volatile std::sig_atomic_t gQuitSignalled = 0;
+
+void OnQuitSignal(int)
+{
+    cLauncher::RequestQuitFromSignal();
+}
+
+// SIGINT and SIGTERM end the launcher while it runs; the handlers before it come back after.
+class cQuitSignalScope
+{
+public:
+    cQuitSignalScope()
+    {
+        gQuitSignalled = 0;
+        struct sigaction action = {};
+        action.sa_handler = &OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &mPreviousInterrupt);
+        sigaction(SIGTERM, &action, &mPreviousTerminate);
+    }
+    ~cQuitSignalScope()
+    {
+        sigaction(SIGINT, &mPreviousInterrupt, nullptr);
+        sigaction(SIGTERM, &mPreviousTerminate, nullptr);
+    }
+    cQuitSignalScope(const cQuitSignalScope&) = delete;
+    cQuitSignalScope& operator=(const cQuitSignalScope&) = delete;
+
+private:
+    struct sigaction mPreviousInterrupt = {};
+    struct sigaction mPreviousTerminate = {};
+};
 
 uint32_t Modifiers(WPARAM keys)
 {
     return ((keys & MK_SHIFT) != 0 ? 1u : 0u) | ((keys & MK_CONTROL) != 0 ? 2u : 0u);
+}
+
+WebViewMouseEvent MouseEvent(int32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    WebViewMouseEvent event;
+    event.button = button;
+    event.x = float(x);
+    event.y = float(y);
+    event.modifiers = modifiers;
+    return event;
 }
 
 // The screen point of a message, in the window's client coordinates.
@@ -68,11 +119,52 @@ std::string Utf8(const std::u16string& text)
     return ConvertToString8FromString16(text);
 }
 
+// The text of a script value: a string as it is, anything else empty.
+std::u16string NodeText(const WebJSValueNode& node)
+{
+    const void* data = node.value.GetData();
+    if (node.array || data == nullptr)
+        return {};
+    if (node.value.GetType() == (cVariant::kTypeString | 3))
+        return static_cast<const char16_t*>(data);
+    if (node.value.GetType() == (cVariant::kTypeString | 2))
+        return ConvertToString16FromString8(static_cast<const char*>(data));
+    return {};
+}
+
 } // namespace
 
-cLauncher::cLauncher(Patcher::Setup patcherSetup) : mPatcherSetup(std::move(patcherSetup))
+// The page's calls of the seven callbacks, from the web view's script values to texts and back.
+class cLauncher::ScriptBridge final : public IWebJavaScriptCallback
+{
+public:
+    explicit ScriptBridge(cLauncher& launcher) : mLauncher(launcher) {}
+    void Call(const std::string& name, const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result) override
+    {
+        std::vector<std::u16string> texts;
+        texts.reserve(arguments.size());
+        for (const WebJSValueNode& argument : arguments)
+            texts.push_back(NodeText(argument));
+        std::u16string answer;
+        if (!mLauncher.OnScriptCall(name, texts, answer))
+            return;
+        result.value = cVariant(cVariant::kTypeString | 3, 2, answer.c_str());
+        result.value.MakeOwned();
+    }
+
+private:
+    cLauncher& mLauncher;
+};
+
+cLauncher::cLauncher(Patcher::Setup patcherSetup)
+    : mPatcherSetup(std::move(patcherSetup)), mScriptBridge(std::make_unique<ScriptBridge>(*this))
 {
     gCurrent = this;
+}
+
+void cLauncher::RequestQuitFromSignal()
+{
+    gQuitSignalled = 1;
 }
 
 cLauncher::~cLauncher()
@@ -133,9 +225,15 @@ bool cLauncher::Open()
     mPatcher = std::make_unique<Patcher>(mPatcherSetup);
     if (!mPatcher->Init())
         AppLog("launcher: patching is not available (no web service or content-sharing client)");
-    mWebView = new WebView(kWidth, kHeight, false, 1);
+    mWebView = new cWebView(kWidth, kHeight, false);
     mWebView->AddRef();
-    mWebView->Start(0);
+    if (!mWebView->Init(false)) {
+        AppLog("launcher: the web engine (%s beside the program) could not be started; no launcher",
+               ZoWebKit::kWebEngineLibraryName);
+        mWebEngineMissing = true;
+        Close();
+        return false;
+    }
     mWebView->SetName("Launcher");
     for (uint32_t id : kHandledIds)
         mServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
@@ -175,7 +273,7 @@ void cLauncher::Close()
 void cLauncher::CallPage(const std::string& text)
 {
     if (mWebView != nullptr)
-        mWebView->EvaluatePageCall(std::string_view(text));
+        mWebView->ExecuteScript(text.c_str());
 }
 
 void cLauncher::ShowPage()
@@ -190,10 +288,11 @@ void cLauncher::ShowPage()
                mBootstrapText.c_str());
         address = false;
     }
-    mWebView->Navigate(address ? mBootstrapText.c_str() : kBuiltInPage);
+    // The engine may finish the load inside the navigation call, so the callbacks, the window
+    // and the surface that the loaded page needs come first.
     for (const char* name : {"closeCurrentApp", "minCurrentApp", "playCurrentApp", "openBrowser", "getLocaleId",
                              "getOnApiHost", "retrieveLocaleString"})
-        mWebView->RegisterScriptCallback(name, this);
+        mWebView->BindScriptFunction(name, mScriptBridge.get());
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS;
@@ -211,6 +310,9 @@ void cLauncher::ShowPage()
     if (mWindow != nullptr)
         SetWindowLongPtrW(mWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
     mSurface.assign(size_t(kWidth) * size_t(kHeight), 0xFF000000u);
+    const char* page = address ? mBootstrapText.c_str() : kBuiltInPage;
+    if (!mWebView->LoadURL(page))
+        AppLog("launcher: the page '%s' could not be loaded", page);
 }
 
 bool cLauncher::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -237,7 +339,9 @@ bool cLauncher::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* mes
                 PagePass(stop);
             return true;
         }
-    case kMsgWebPageLoaded:
+    case kMsgWebViewLoadFinished:
+        if (auto* loaded = dynamic_cast<cWebViewLoadedMessage*>(message); loaded == nullptr || loaded->mView != mWebView)
+            return false; // another view's page
         if (mPagePending) {
             mPagePending = false;
             if (mWindow != nullptr) {
@@ -269,12 +373,12 @@ bool cLauncher::Step()
         ShowPage();
     }
     if (mWebView != nullptr) {
-        mWebView->Update();
-        if (!mSurface.empty()) {
-            WebRect changed;
-            mWebView->Render(mSurface.data(), 0, 0, kWidth, kHeight, 0, changed);
-            if (mWindow != nullptr && !changed.IsEmpty())
-                InvalidateRect(mWindow, nullptr, 0);
+        mWebView->Tick();
+        WebViewRect changed;
+        if (!mSurface.empty() &&
+            mWebView->CopyChangedRect(mSurface.data(), 0, 0, kWidth, kHeight, false, &changed) && mWindow != nullptr) {
+            const RECT area{changed.left, changed.top, changed.right, changed.bottom};
+            InvalidateRect(mWindow, &area, 0);
         }
     }
     if (mPagePending)
@@ -318,6 +422,11 @@ bool cLauncher::Step()
 
 void cLauncher::PagePass(bool& stop)
 {
+    if (gQuitSignalled != 0) {
+        mPlayResult = 0;
+        stop = true;
+        return;
+    }
     Zo::Time::Sleep(10);
     if (!Step()) {
         stop = true;
@@ -339,6 +448,7 @@ bool cLauncher::RunLoop()
     bool stop = false;
     while (!stop)
         PagePass(stop);
+    gQuitSignalled = 0;
     Close();
     return mPlayResult == 1;
 }
@@ -356,7 +466,7 @@ std::u16string cLauncher::LocaleString(const std::u16string& key) const
     return found != nullptr ? std::u16string(found) : std::u16string();
 }
 
-void cLauncher::OnScriptCall(const std::string& name, const std::vector<std::u16string>& arguments,
+bool cLauncher::OnScriptCall(const std::string& name, const std::vector<std::u16string>& arguments,
                              std::u16string& result)
 {
     if (SameNoCase(name, "closeCurrentApp") || SameNoCase(name, "playCurrentApp")) {
@@ -367,29 +477,32 @@ void cLauncher::OnScriptCall(const std::string& name, const std::vector<std::u16
             ShowWindow(mWindow, SW_MINIMIZE);
     } else if (SameNoCase(name, "openBrowser")) {
         if (arguments.empty())
-            return;
+            return false;
         const std::string address = Utf8(arguments[0]);
         if (!IsWebAddress(address) || !Zo::IO::ShellOpenUrl(address.c_str()))
             AppLog("launcher: the page asked to open '%s', which is not an http or https address; refused",
                    address.c_str());
     } else if (SameNoCase(name, "getLocaleId")) {
         result = ConvertToString16FromString8(mPatcherSetup.mLocale);
+        return true;
     } else if (SameNoCase(name, "getOnApiHost")) {
         ZoVariant* host = nullptr;
         const std::string* text = AppPropertyList().GetProperty(kAppPropertyWebApiHost, host) && host != nullptr
                                       ? host->GetString8Ptr()
                                       : nullptr;
         result = text != nullptr ? ConvertToString16FromString8(*text) : std::u16string();
+        return true;
     } else if (SameNoCase(name, "retrieveLocaleString")) {
-        if (!arguments.empty())
-            result = LocaleString(arguments[0]);
+        result = arguments.empty() ? std::u16string() : LocaleString(arguments[0]);
+        return true;
     }
+    return false;
 }
 
 LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* launcher = reinterpret_cast<cLauncher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    WebView* view = launcher != nullptr ? launcher->mWebView : nullptr;
+    cWebView* view = launcher != nullptr ? launcher->mWebView : nullptr;
     switch (message) {
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -429,12 +542,12 @@ LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
             else if (message == WM_KEYUP)
                 view->KeyUp(uint32_t(wParam), 0);
             else
-                view->Character(uint32_t(wParam), 0);
+                view->Char(uint32_t(wParam));
         }
         return 0;
     case WM_MOUSEMOVE:
         if (view != nullptr)
-            view->MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
+            view->MouseMove(MouseEvent(kButtonLeft, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam)));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -444,19 +557,22 @@ LRESULT cLauncher::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_MBUTTONUP:
         if (view != nullptr) {
             const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-            const int32_t button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP     ? kWebButtonLeft
-                                   : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? kWebButtonRight
-                                                                                          : kWebButtonMiddle;
+            const int32_t button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP     ? kButtonLeft
+                                   : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? kButtonRight
+                                                                                          : kButtonMiddle;
+            const WebViewMouseEvent event = MouseEvent(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
             if (down)
-                view->ButtonDown(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
+                view->MouseDown(event);
             else
-                view->ButtonUp(button, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Modifiers(wParam));
+                view->MouseUp(event);
         }
         return 0;
     case WM_MOUSEWHEEL:
         if (view != nullptr) {
             const POINT point = ClientPoint(window, lParam);
-            view->Wheel(GET_WHEEL_DELTA_WPARAM(wParam), point.x, point.y);
+            WebViewMouseEvent event = MouseEvent(kButtonLeft, point.x, point.y, 0);
+            event.wheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
+            view->MouseWheel(event);
         }
         return 0;
     default:
@@ -486,6 +602,7 @@ eLauncherResult RunLauncher(const CommandLine& commandLine)
         setup.mArguments.push_back(ConvertToString8FromString16(commandLine.GetArgument(int32_t(i))));
     cLauncher launcher(setup);
     if (!launcher.Open())
-        return eLauncherResult::kClose;
+        return launcher.IsWebEngineMissing() ? eLauncherResult::kUnavailable : eLauncherResult::kClose;
+    const cQuitSignalScope signals;
     return launcher.RunLoop() ? eLauncherResult::kPlay : eLauncherResult::kClose;
 }

@@ -9,10 +9,14 @@
 // One launcher is current at a time. RunLoop answers whether the player chose to play.
 // Without a bootstrap reply the page would never show: after kBootstrapWaitMs the built-in
 // page is shown anyway, with play disabled.
+//
+// The page is a cWebView of its own (800 x 600, not shown as a texture): each pass ticks it
+// and copies the rectangle that changed into the surface, rows bottom-up. Without the web
+// engine library the launcher does not open (IsWebEngineMissing) and the game starts
+// without it. SIGINT and SIGTERM during RunLauncher end the launcher as a close does.
 
 #include "app/shell/patch/Patcher.h"
 
-#include "compat/webengine/WebView.h"
 #include "compat/win32/windows.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -23,6 +27,7 @@
 #include <vector>
 
 class CommandLine;
+class cWebView;
 
 // Pumps a few launcher passes from inside a long operation.
 inline constexpr uint32_t kMsgLauncherPump = 0x977FF66Du;
@@ -38,7 +43,7 @@ enum class eLauncherResult
 // client (App service table) and a message server exist.
 eLauncherResult RunLauncher(const CommandLine& commandLine);
 
-class cLauncher : public Zo::Messaging::IHandler, public IWebScriptCallback
+class cLauncher : public Zo::Messaging::IHandler
 {
 public:
     static constexpr int32_t kWidth = 800;
@@ -63,7 +68,8 @@ public:
 
     static cLauncher* GetCurrent();
 
-    // Creates the patcher and the web view and registers for the three messages.
+    // Creates the patcher and the web view and registers for the three messages; false when
+    // there is no message server or the web view cannot start (IsWebEngineMissing).
     bool Open();
     // true when the player chose to play.
     bool RunLoop();
@@ -73,12 +79,16 @@ public:
     bool Step();
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
-    void OnScriptCall(const std::string& name, const std::vector<std::u16string>& arguments,
-                      std::u16string& result) override;
+    // A page call of one of the seven callbacks (texts of its arguments); true when the call
+    // answers, with its answer in result.
+    bool OnScriptCall(const std::string& name, const std::vector<std::u16string>& arguments, std::u16string& result);
     static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Ends the running loop as a close does (safe inside a signal handler).
+    static void RequestQuitFromSignal();
 
     Patcher* GetPatcher() const { return mPatcher.get(); }
-    WebView* GetWebView() const { return mWebView; }
+    cWebView* GetWebView() const { return mWebView; }
+    bool IsWebEngineMissing() const { return mWebEngineMissing; }
     HWND GetWindow() const { return mWindow; }
     int32_t GetPlayResult() const { return mPlayResult; }
     bool IsPagePending() const { return mPagePending; }
@@ -90,6 +100,8 @@ public:
     static std::string ScriptString(const std::string& utf8);
 
 private:
+    class ScriptBridge;
+
     void ShowPage();
     void CallPage(const std::string& text);
     void PagePass(bool& stop);
@@ -97,7 +109,9 @@ private:
 
     Patcher::Setup mPatcherSetup;
     std::unique_ptr<Patcher> mPatcher;
-    WebView* mWebView = nullptr;
+    cWebView* mWebView = nullptr;
+    std::unique_ptr<ScriptBridge> mScriptBridge;
+    bool mWebEngineMissing = false;
     HWND mWindow = nullptr;
     std::vector<uint32_t> mSurface;
     Zo::Messaging::MessageServer* mServer = nullptr;

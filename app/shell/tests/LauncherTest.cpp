@@ -4,7 +4,13 @@
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "compat/webengine/HeadlessWebEngine.h"
 #include "compat/win32/Win32Layer.h"
+#include "web/webkit/WebKitHost.h"
+#include "web/webkit/WebView.h"
 
 #include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
@@ -15,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -47,11 +57,58 @@ std::string DecodeScriptString(const std::string& literal)
 
 std::u16string gNoPatchesText = u"Up to date";
 
+// Every page the launcher asks for, whatever its scheme, is this document.
+constexpr const char* kPage = "<html>launcher</html>";
+
+class PageTransport final : public ZoWebKit::IWebTransportHandler
+{
+public:
+    bool Init(ZoWebKit::WebTransportJob&) override { return true; }
+    bool Connect(ZoWebKit::WebTransportJob&) override { return true; }
+    ZoWebKit::WebTransferState Transfer(ZoWebKit::WebTransportJob& job) override
+    {
+        job.status = 200;
+        job.sink->Data(job, kPage, std::strlen(kPage));
+        return ZoWebKit::WebTransferState::kDone;
+    }
+    void Shutdown(ZoWebKit::WebTransportJob&) override {}
+};
+
 std::u16string Texts(uint32_t id)
 {
     if (id == PatcherTexts::kNoPatches)
         return gNoPatchesText;
     return u"";
+}
+
+// Sleeps pass virtual time; the third one is interrupted by SIGTERM, as from a terminal. A
+// loop that misses the signal is ended by a quit message a little later.
+class SignallingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return mClock.TickCount(); }
+    uint64_t PerformanceCounter() override { return mClock.PerformanceCounter(); }
+    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
+    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override
+    {
+        mClock.Sleep(milliseconds);
+        if (++mSleeps == 3)
+            std::raise(SIGTERM);
+        else if (mSleeps == 50)
+            PostQuitMessage(0);
+    }
+
+private:
+    Zo::Time::cManualClock mClock;
+    int mSleeps = 0;
+};
+
+volatile std::sig_atomic_t gOuterHandlerCalls = 0;
+void OuterHandler(int)
+{
+    gOuterHandlerCalls = gOuterHandlerCalls + 1;
 }
 
 struct LauncherTest : ::testing::Test
@@ -64,18 +121,41 @@ struct LauncherTest : ::testing::Test
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);
         gNoPatchesText = u"Up to date";
         mFake.mReply.mValid = true;
+        // The engine library as the build makes it; the built-in page's "game" scheme and the
+        // web's schemes all serve kPage.
+        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        const std::u16string scheme = u"game";
+        mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
+        mList->SetProperty(kPropWebResourceScheme, ZoVariant().SetString16(&scheme));
+        mProperties.Add(mList.get());
+        SetTransports(true);
     }
 
     void TearDown() override
     {
         mLauncher.reset();
+        UnloadWebEngine();
+        SetWebKitHostServices({});
+        SetWebEngineLibraryPath("");
         Zo::Messaging::SetMessageServer(mPrevious);
         Zo::IO::SetShellLauncher(nullptr);
         AppLogCapture(false);
     }
 
+    static void SetTransports(bool withResourceScheme)
+    {
+        WebKitHostServices services;
+        services.makeHttpHandler = [] { return std::make_unique<PageTransport>(); };
+        services.makeResourceHandler = [withResourceScheme]() -> std::unique_ptr<ZoWebKit::IWebTransportHandler> {
+            return withResourceScheme ? std::make_unique<PageTransport>() : nullptr;
+        };
+        SetWebKitHostServices(services);
+    }
+
     cLauncher& Open()
     {
+        // One launcher at a time: the last one's view goes (and the engine with it) first.
+        mLauncher.reset();
         Patcher::Setup setup;
         setup.mClient = &mFake;
         setup.mWeb = &mFake;
@@ -88,19 +168,37 @@ struct LauncherTest : ::testing::Test
         return *mLauncher;
     }
 
-    // The bootstrap reply arrives and the page loads.
-    void ReplyAndLoad()
+    // The bootstrap reply arrives; the page it names loads through the engine.
+    void ReplyAndLoad() { mFake.RunJobs(); }
+
+    static ZoWebKit::HeadlessWebEngine& Engine()
     {
-        mFake.RunJobs();
-        mLauncher->GetWebView()->FirePageLoaded();
+        return static_cast<ZoWebKit::HeadlessWebEngine&>(*GetWebKitHost().Engine());
+    }
+
+    // The page calls name with texts; result receives its answer ("<none>" without one).
+    bool FireScriptCall(const std::string& name, const std::vector<std::u16string>& arguments,
+                        std::u16string* result = nullptr)
+    {
+        std::vector<ZoWebKit::WebJSValue> values(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            values[i].type = ZoWebKit::WebJSType::kString;
+            values[i].string.text = arguments[i];
+        }
+        ZoWebKit::WebJSValue answer;
+        auto* page = static_cast<ZoWebKit::HeadlessWebView*>(mLauncher->GetWebView()->EngineView());
+        const bool bound = page->FireScriptCall(name, values, answer);
+        if (result != nullptr)
+            *result = answer.type == ZoWebKit::WebJSType::kString ? answer.string.text : u"<none>";
+        return bound;
     }
 
     std::vector<std::string> PageCalls() const
     {
         std::vector<std::string> calls;
-        for (const std::string& line : mLauncher->GetWebView()->CallLog())
-            if (line.rfind("Evaluate(", 0) == 0)
-                calls.push_back(line.substr(9, line.size() - 10));
+        for (const std::string& line : Engine().CallLog())
+            if (line.rfind("Execute(", 0) == 0)
+                calls.push_back(line.substr(8, line.size() - 9));
         return calls;
     }
 
@@ -119,6 +217,8 @@ struct LauncherTest : ::testing::Test
     Zo::Messaging::MessageServer mServer;
     Zo::Messaging::MessageServer* mPrevious = nullptr;
     FakePatchServices mFake{&mServer};
+    KernelTest::FakePropertyManager mProperties;
+    KernelTest::Held<cPropertyList> mList;
     std::unique_ptr<cLauncher> mLauncher;
 };
 
@@ -151,10 +251,77 @@ TEST_F(LauncherTest, ShowsTheBuiltInPageWithTheVersionAndNotes)
     mFake.mReply.mText = "Patch notes";
     Open();
     ReplyAndLoad();
-    EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), cLauncher::kBuiltInPage);
+    EXPECT_EQ(mLauncher->GetWebView()->GetURL(), cLauncher::kBuiltInPage);
     EXPECT_TRUE(IsWindowVisible(mLauncher->GetWindow()));
     EXPECT_EQ(PageCalls(), (std::vector<std::string>{"updateBottomrightProgressComment( \"Version: 5.2.0.44\" )",
                                                      "setPatchNotes( \"Patch notes\" )"}));
+}
+
+TEST_F(LauncherTest, ThePageImageReachesTheSurfaceBottomUp)
+{
+    Open();
+    ReplyAndLoad();
+    mLauncher->Step();
+    // The engine paints pixel (x, y) as 0xFF000000 | ((FNV-1(address) ^ FNV-1(document)) +
+    // y * 800 + x) & 0xFFFFFF; the surface keeps page row y in its row 599 - y.
+    const std::vector<uint32_t>& surface = mLauncher->GetSurface();
+    ASSERT_EQ(surface.size(), 800u * 600u);
+    const auto at = [&](size_t x, size_t y) { return surface[(599 - y) * 800 + x]; };
+    EXPECT_EQ(at(0, 0), 0xFFE35091u);
+    EXPECT_EQ(at(799, 0), 0xFFE353B0u);
+    EXPECT_EQ(at(0, 599), 0xFFEAA071u);
+    EXPECT_EQ(at(799, 599), 0xFFEAA390u);
+}
+
+TEST_F(LauncherTest, AnotherViewsPageDoesNotCountAsTheLaunchers)
+{
+    Open();
+    cWebView other(100, 100, false);
+    ASSERT_TRUE(other.Init(false));
+    ASSERT_TRUE(other.LoadURL("https://example.org/other.html"));
+    EXPECT_TRUE(mLauncher->IsPagePending());
+    other.Shutdown();
+    ReplyAndLoad();
+    EXPECT_FALSE(mLauncher->IsPagePending());
+}
+
+TEST_F(LauncherTest, APageThatCannotLoadLeavesTheWindowHidden)
+{
+    SetTransports(false); // nothing serves the built-in page's scheme
+    Open();
+    ReplyAndLoad();
+    for (int i = 0; i < 3; ++i)
+        mLauncher->Step();
+    ASSERT_NE(mLauncher->GetWindow(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(mLauncher->GetWindow()));
+    EXPECT_TRUE(mLauncher->IsPagePending());
+    EXPECT_TRUE(PageCalls().empty());
+    const auto& lines = AppLogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        std::string("launcher: the page '") + cLauncher::kBuiltInPage + "' could not be loaded"),
+              lines.end());
+}
+
+TEST_F(LauncherTest, WithoutTheWebEngineTheLauncherDoesNotOpen)
+{
+    SetWebEngineLibraryPath(mScratch.Str() + "/missing/libZoWebKit.so");
+    Patcher::Setup setup;
+    setup.mClient = &mFake;
+    setup.mWeb = &mFake;
+    setup.mLogToFile = false;
+    setup.mTexts = &Texts;
+    mLauncher = std::make_unique<cLauncher>(setup);
+    EXPECT_FALSE(mLauncher->Open());
+    EXPECT_TRUE(mLauncher->IsWebEngineMissing());
+    EXPECT_EQ(mLauncher->GetWebView(), nullptr);
+    EXPECT_EQ(mLauncher->GetPatcher(), nullptr);
+    const auto& lines = AppLogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "launcher: the web engine (libZoWebKit.so beside the program) could not be started; no launcher"),
+              lines.end());
+    // Nothing listens any more: the reply that follows finds no launcher.
+    mFake.RunJobs();
+    EXPECT_EQ(mLauncher->GetWindow(), nullptr);
 }
 
 TEST_F(LauncherTest, Flag2ShowsTheGivenPageWithoutNotes)
@@ -163,7 +330,7 @@ TEST_F(LauncherTest, Flag2ShowsTheGivenPageWithoutNotes)
     mFake.mReply.mText = "https://example.org/launcher.html";
     Open();
     ReplyAndLoad();
-    EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), "https://example.org/launcher.html");
+    EXPECT_EQ(mLauncher->GetWebView()->GetURL(), "https://example.org/launcher.html");
     EXPECT_EQ(CountCalls("setPatchNotes"), 0u);
     EXPECT_EQ(CountCalls("setStickyMessage"), 0u);
 }
@@ -175,7 +342,7 @@ TEST_F(LauncherTest, Flag2WithAnAddressThatIsNotAWebPageShowsTheBuiltInPage)
         mFake.mReply.mText = address;
         Open();
         ReplyAndLoad();
-        EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), cLauncher::kBuiltInPage) << address;
+        EXPECT_EQ(mLauncher->GetWebView()->GetURL(), cLauncher::kBuiltInPage) << address;
         EXPECT_EQ(CountCalls("setPatchNotes"), 0u) << address;
         mLauncher.reset();
     }
@@ -246,32 +413,49 @@ TEST_F(LauncherTest, InputGoesToThePage)
     Open();
     ReplyAndLoad();
     HWND window = mLauncher->GetWindow();
-    mLauncher->GetWebView()->ClearCallLog();
+    Engine().ClearCallLog();
     SendMessageW(window, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(10, 20));
     SendMessageW(window, WM_RBUTTONUP, MK_CONTROL, MAKELPARAM(10, 20));
     SendMessageW(window, WM_MOUSEMOVE, MK_SHIFT | MK_CONTROL, MAKELPARAM(7, 5));
     SendMessageW(window, WM_KEYDOWN, 65, 0);
+    SendMessageW(window, WM_CHAR, 'a', 0);
     RECT rect{};
     GetWindowRect(window, &rect);
     SendMessageW(window, WM_MOUSEWHEEL, WPARAM(uint16_t(-120)) << 16, MAKELPARAM(rect.left + 3, rect.top + 4));
-    EXPECT_EQ(mLauncher->GetWebView()->CallLog(),
-              (std::vector<std::string>{"ButtonDown(1000,10,20,1)", "ButtonUp(1002,10,20,2)", "MouseMove(7,5,3)",
-                                        "KeyDown(65,0)", "Wheel(-120,3,4)"}));
+    // Buttons count from 0 (left) and 2 (right); a move carries its step from the last point;
+    // keys go with modifiers 0; -120 with 3 system lines is -3 lines, halved toward zero: -1.
+    EXPECT_EQ(std::vector<std::string>(Engine().CallLog().begin(), Engine().CallLog().end()),
+              (std::vector<std::string>{"MouseButton(0,down,10,20,s)", "MouseButton(2,up,10,20,c)",
+                                        "MouseMove(7,5,-3,-15,sc)", "Key(65,key,down,)", "Key(97,char,down,)",
+                                        "Wheel(-120,-1,3,4)"}));
 }
 
 TEST_F(LauncherTest, PlayAndCloseEndTheLoop)
 {
     Open();
     ReplyAndLoad();
-    std::u16string result;
-    ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("playCurrentApp", {}, result));
+    ASSERT_TRUE(FireScriptCall("playCurrentApp", {}));
     EXPECT_TRUE(mLauncher->RunLoop());
     // Nothing is left that would end the game's own loop.
     EXPECT_EQ(Win32Layer::QueuedCount(), 0u);
     Open();
     ReplyAndLoad();
-    ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("closeCurrentApp", {}, result));
+    ASSERT_TRUE(FireScriptCall("closeCurrentApp", {}));
     EXPECT_FALSE(mLauncher->RunLoop());
+}
+
+TEST_F(LauncherTest, AQuitSignalEndsTheLoopAsACloseDoes)
+{
+    Open();
+    ReplyAndLoad();
+    cLauncher::RequestQuitFromSignal();
+    EXPECT_FALSE(mLauncher->RunLoop());
+    EXPECT_EQ(mLauncher->GetWebView(), nullptr);
+    // The signal is spent: the next launcher runs until the page says play.
+    Open();
+    ReplyAndLoad();
+    ASSERT_TRUE(FireScriptCall("playCurrentApp", {}));
+    EXPECT_TRUE(mLauncher->RunLoop());
 }
 
 TEST_F(LauncherTest, OpenBrowserOpensWebAddressesOnly)
@@ -286,12 +470,13 @@ TEST_F(LauncherTest, OpenBrowserOpensWebAddressesOnly)
     std::u16string result;
     for (const char16_t* address : {u"https://example.org/news", u"file:///etc/passwd", u"javascript:alert(1)",
                                     u"/usr/bin/xterm", u"HTTP://example.org/"})
-        mLauncher->GetWebView()->FireScriptCall("openBrowser", {address}, result);
-    mLauncher->GetWebView()->FireScriptCall("openBrowser", {}, result);
+        FireScriptCall("openBrowser", {address}, &result);
+    EXPECT_EQ(result, u"<none>");
+    FireScriptCall("openBrowser", {});
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].back(), "https://example.org/news");
     EXPECT_EQ(opened[1].back(), "HTTP://example.org/");
-    ASSERT_TRUE(mLauncher->GetWebView()->FireScriptCall("getLocaleId", {}, result));
+    ASSERT_TRUE(FireScriptCall("getLocaleId", {}, &result));
     EXPECT_EQ(result, u"en-us");
 }
 
@@ -314,12 +499,52 @@ TEST_F(LauncherTest, WithoutABootstrapReplyTheBuiltInPageShowsAfterAWait)
     mClock.AdvanceMilliseconds(cLauncher::kBootstrapWaitMs);
     mLauncher->Step();
     ASSERT_NE(mLauncher->GetWindow(), nullptr);
-    EXPECT_EQ(mLauncher->GetWebView()->GetAddress(), cLauncher::kBuiltInPage);
-    mLauncher->GetWebView()->FirePageLoaded();
+    EXPECT_EQ(mLauncher->GetWebView()->GetURL(), cLauncher::kBuiltInPage);
     for (int i = 0; i < 3; ++i)
         mLauncher->Step();
     EXPECT_TRUE(IsWindowVisible(mLauncher->GetWindow()));
     EXPECT_FALSE(mLauncher->IsPlayEnabled());
+}
+
+TEST_F(LauncherTest, ASignalDuringRunLauncherClosesItAndTheHandlerBeforeComesBack)
+{
+    // A program folder beside its data, the user's folders in the scratch folder.
+    std::filesystem::create_directories(mScratch.Path() / "Game/Bin");
+    std::filesystem::create_directories(mScratch.Path() / "Game/Data");
+    std::optional<std::string> dataHome;
+    if (const char* home = std::getenv("XDG_DATA_HOME"))
+        dataHome = home;
+    ::setenv("XDG_DATA_HOME", (mScratch.Path() / "share").c_str(), 1);
+    SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mFake));
+    PatchWebRequestsSlot() = &mFake;
+    struct sigaction outer = {}, before = {}, after = {};
+    outer.sa_handler = &OuterHandler;
+    sigemptyset(&outer.sa_mask);
+    sigaction(SIGTERM, &outer, &before);
+    gOuterHandlerCalls = 0;
+
+    eLauncherResult result = eLauncherResult::kPlay;
+    {
+        SignallingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        const CommandLine commandLine = MakeCommandLine(
+            {(mScratch.Path() / "Game/Bin/quillmoor").string(), "-userDataDir:" + mScratch.Str() + "/User"});
+        result = RunLauncher(commandLine);
+    }
+    sigaction(SIGTERM, nullptr, &after);
+    sigaction(SIGTERM, &before, nullptr);
+    PatchWebRequestsSlot() = nullptr;
+    SetSeedvaultClient(nullptr);
+    ClearAppDirectories();
+    if (dataHome)
+        ::setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(result, eLauncherResult::kClose);
+    EXPECT_EQ(gOuterHandlerCalls, 0); // the launcher took the signal
+    EXPECT_EQ(after.sa_handler, &OuterHandler);
+    EXPECT_EQ(cLauncher::GetCurrent(), nullptr);
 }
 
 } // namespace
