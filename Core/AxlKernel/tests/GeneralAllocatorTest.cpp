@@ -683,6 +683,55 @@ TEST(GeneralAllocatorThreadCache, BatchesDrainedByOneThreadServeAnotherAndFlushG
     heap.Free(anchor);
 }
 
+TEST(GeneralAllocatorThreadCache, AListThatKeepsOverflowingKeepsMoreBeforeItGivesBack)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    std::vector<void*> handed;
+    InFreshThread([&] {
+        for (int i = 0; i < 200; ++i)
+            handed.push_back(heap.Malloc(150));   // chunk 160: a list keeps 32 at first
+    });
+    // A second thread frees all 200 and stays alive, its lists untouched. Its list overflows
+    // at 33 (17 leave, 16 stay, the limit becomes 64), at 65 (33 leave, the limit becomes
+    // 128, its most) and at 129 (65 leave): 115 chunks in three batches are left with the
+    // heap and 85 stay. A fixed limit of 32 would have left 170, 17 at a time.
+    std::mutex lock;
+    std::condition_variable changed;
+    int stage = 0;
+    std::thread freer([&] {
+        for (void* p : handed)
+            heap.Free(p);
+        std::unique_lock<std::mutex> guard(lock);
+        stage = 1;
+        changed.notify_all();
+        changed.wait(guard, [&] { return stage == 2; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return stage == 1; });
+    }
+    InFreshThread([&] {
+        std::vector<void*> taken;
+        for (int i = 0; i < 116; ++i)
+            taken.push_back(heap.Malloc(150));
+        for (int i = 0; i < 115; ++i)
+            EXPECT_NE(std::find(handed.begin(), handed.end(), taken[i]), handed.end()) << i;
+        EXPECT_EQ(std::find(handed.begin(), handed.end(), taken[115]), handed.end());
+        for (void* p : taken)
+            heap.Free(p);
+    });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stage = 2;
+        changed.notify_all();
+    }
+    freer.join();
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, st.freeCount);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
 TEST(GeneralAllocatorThreadCache, AThreadOutlivingItsHeapLeavesItAlone)
 {
     auto heap = std::make_unique<GeneralAllocator>();
