@@ -221,7 +221,9 @@ inline void Bump(std::atomic<uint64_t>& counter)
 
 } // namespace
 
-struct GeneralAllocator::ThreadCache
+// On cache lines of its own: its owner writes it on every call, and another thread's cache
+// beside it would share those lines.
+struct alignas(64) GeneralAllocator::ThreadCache
 {
     GeneralAllocator* heap = nullptr;   // null while it serves no heap
     ThreadCache* next = nullptr;        // the heap's list of caches
@@ -1332,6 +1334,18 @@ void* GeneralAllocator::ReallocCore(void* p, size_t n, int flags)
 // ---------------------------------------------------------------------------------------
 // Public entry points
 
+// The calling thread's cache of this heap, or null: the common case inline, the rest in
+// AttachThreadCache.
+inline GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
+{
+    if (!std::atomic_ref<bool>(mThreadCacheOn).load(std::memory_order_relaxed))
+        return nullptr;
+    ThreadCache* cache = tCache;
+    if (cache && cache->heap == this) [[likely]]
+        return cache;
+    return AttachThreadCache();
+}
+
 void* GeneralAllocator::Malloc(size_t size, int flags)
 {
     if (flags == 0 && size <= kCacheMax - kWord)
@@ -1605,13 +1619,9 @@ void GeneralAllocator::DestroyCustomHeap(GeneralAllocator* heap)
 // ---------------------------------------------------------------------------------------
 // Thread caches
 
-GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
+GeneralAllocator::ThreadCache* GeneralAllocator::AttachThreadCache()
 {
-    if (!std::atomic_ref<bool>(mThreadCacheOn).load(std::memory_order_relaxed))
-        return nullptr;
     ThreadCache* cache = tCache;
-    if (cache && cache->heap == this)
-        return cache;
     if (cache ? cache->heap != nullptr : tCacheReleased)
         return nullptr;   // the thread's cache serves another heap, or the thread is ending
     if (!cache)
@@ -1619,7 +1629,7 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
         // From the C library's heap: the cache outlives any one heap of ours. The thread's
         // owner record releases it at thread exit (a C++ thread-exit destructor, which also
         // keeps a plug-in that holds this code loaded until then).
-        void* memory = std::calloc(1, sizeof(ThreadCache));
+        void* memory = std::aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
         if (!memory)
             return nullptr;
         cache = new (memory) ThreadCache();

@@ -169,6 +169,7 @@ private:
     Chunk* Bin(unsigned index);
     bool IsTopEmpty() const;
     ThreadCache* CacheOfThisThread();
+    ThreadCache* AttachThreadCache();   // binds the thread's cache to this heap when it can
     void* CacheMalloc(ThreadCache* cache, unsigned cls);
     Chunk* CarveFromSlab(ThreadCache* cache, size_t size);           // under the lock
     void* CacheMallocFromHeap(ThreadCache* cache, size_t size);      // under the lock
