@@ -84,19 +84,28 @@ const std::vector<uint32_t>& MixedSizes()
     return sizes;
 }
 
-// One producer and one consumer: thread t pushes into ring t and pops from ring t - 1.
+// One producer and one consumer: thread t pushes into ring t and pops from ring t - 1. Each
+// side keeps its own copy of the other side's index and reads the shared one only when that
+// copy says full (or empty), so that the hand-off itself moves few cache lines and the
+// figures are mostly the heaps'.
 struct alignas(64) HandOffRing
 {
     static constexpr size_t kCapacity = 1024;
     alignas(64) std::atomic<size_t> head{0};   // next slot to write
+    size_t tailSeen = 0;                       // the producer's copy of tail
     alignas(64) std::atomic<size_t> tail{0};   // next slot to read
+    size_t headSeen = 0;                       // the consumer's copy of head
     alignas(64) void* slots[kCapacity] = {};
 
     bool Push(void* p)
     {
         const size_t h = head.load(std::memory_order_relaxed);
-        if (h - tail.load(std::memory_order_acquire) == kCapacity)
-            return false;
+        if (h - tailSeen == kCapacity)
+        {
+            tailSeen = tail.load(std::memory_order_acquire);
+            if (h - tailSeen == kCapacity)
+                return false;
+        }
         slots[h % kCapacity] = p;
         head.store(h + 1, std::memory_order_release);
         return true;
@@ -104,8 +113,12 @@ struct alignas(64) HandOffRing
     void* Pop()
     {
         const size_t t = tail.load(std::memory_order_relaxed);
-        if (t == head.load(std::memory_order_acquire))
-            return nullptr;
+        if (t == headSeen)
+        {
+            headSeen = head.load(std::memory_order_acquire);
+            if (t == headSeen)
+                return nullptr;
+        }
         void* p = slots[t % kCapacity];
         tail.store(t + 1, std::memory_order_release);
         return p;

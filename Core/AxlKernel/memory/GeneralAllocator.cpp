@@ -164,7 +164,7 @@ constexpr unsigned kCacheSmallClasses = unsigned(kCacheSmallMax / kAlign) - 1;  
 constexpr unsigned kCacheStepsPerDoubling = 4;
 constexpr unsigned kCacheClasses =
     kCacheSmallClasses + kCacheStepsPerDoubling * unsigned(std::bit_width(kCacheMax / kCacheSmallMax) - 1);
-constexpr size_t kCacheBudget = size_t(1) << 20;   // bytes one thread keeps before it gives half back
+constexpr size_t kCacheBudget = size_t(4) << 20;   // bytes one thread keeps before it gives half back
 static_assert(kMinChunk == 2 * kAlign, "the small classes start at the smallest chunk");
 
 // The class of a chunk size (a multiple of the granularity, at most kCacheMax).
@@ -188,8 +188,17 @@ inline size_t CacheClassSize(unsigned cls)
     return base + (m % kCacheStepsPerDoubling + 1) * (base / kCacheStepsPerDoubling);
 }
 
-// Chunks of one class a thread keeps: 32 up to 4 KB, fewer of the larger, at least 8.
+// Chunks of one class a thread keeps at first: 32 up to 4 KB, fewer of the larger, at least 8.
 inline uint32_t CacheLimit(size_t size) { return uint32_t(std::clamp<size_t>(4 * kCacheMax / size, 8, 32)); }
+
+// A class's limit doubles each time its list overflows, up to 128 chunks or 256 KB: a class
+// a thread keeps freeing and allocating then goes to the heap far less often (a list that
+// wanders at random between empty and full meets an end about a quarter as often for each
+// doubling), and its chunks stay with the thread instead of going round the others.
+inline uint32_t CacheMaxLimit(size_t size)
+{
+    return std::max(CacheLimit(size), uint32_t(std::min<size_t>((size_t(256) << 10) / size, 128)));
+}
 
 // A thread's run: one in-use chunk of the heap that its cache cuts new chunks from (twice
 // the largest cached chunk, well below the large-block threshold).
@@ -212,7 +221,9 @@ inline void Bump(std::atomic<uint64_t>& counter)
 
 } // namespace
 
-struct GeneralAllocator::ThreadCache
+// On cache lines of its own: its owner writes it on every call, and another thread's cache
+// beside it would share those lines.
+struct alignas(64) GeneralAllocator::ThreadCache
 {
     GeneralAllocator* heap = nullptr;   // null while it serves no heap
     ThreadCache* next = nullptr;        // the heap's list of caches
@@ -223,6 +234,7 @@ struct GeneralAllocator::ThreadCache
     Chunk* slab = nullptr;              // the rest of the run, in use to the heap; or null
     Chunk* head[kCacheClasses] = {};    // linked through fd
     uint32_t count[kCacheClasses] = {};
+    uint16_t limit[kCacheClasses] = {};  // chunks a list keeps before half leaves
 };
 
 namespace {
@@ -1322,6 +1334,18 @@ void* GeneralAllocator::ReallocCore(void* p, size_t n, int flags)
 // ---------------------------------------------------------------------------------------
 // Public entry points
 
+// The calling thread's cache of this heap, or null: the common case inline, the rest in
+// AttachThreadCache.
+inline GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
+{
+    if (!std::atomic_ref<bool>(mThreadCacheOn).load(std::memory_order_relaxed))
+        return nullptr;
+    ThreadCache* cache = tCache;
+    if (cache && cache->heap == this) [[likely]]
+        return cache;
+    return AttachThreadCache();
+}
+
 void* GeneralAllocator::Malloc(size_t size, int flags)
 {
     if (flags == 0 && size <= kCacheMax - kWord)
@@ -1394,17 +1418,26 @@ void GeneralAllocator::Free(void* p)
                 cache->head[cls] = c;
                 cache->bytes += size;
                 Bump(cache->freeCount);
-                const uint32_t limit = CacheLimit(size);
+                const uint32_t limit = cache->limit[cls];
                 if (++cache->count[cls] > limit || cache->bytes > kCacheBudget)
                 {
                     cLockGuard guard(*this);
                     if (cache->heap != this)
                         return;
                     if (cache->bytes > kCacheBudget)
+                    {
+                        // Over budget: half of every list goes, and the limits start again.
                         for (unsigned k = 0; k < kCacheClasses; ++k)
+                        {
                             CacheDrain(cache, k, cache->count[k] / 2, true);
+                            cache->limit[k] = uint16_t(CacheLimit(CacheClassSize(k)));
+                        }
+                    }
                     else
+                    {
                         CacheDrain(cache, cls, limit / 2, true);
+                        cache->limit[cls] = uint16_t(std::min(2 * limit, CacheMaxLimit(size)));
+                    }
                 }
                 return;
             }
@@ -1586,13 +1619,9 @@ void GeneralAllocator::DestroyCustomHeap(GeneralAllocator* heap)
 // ---------------------------------------------------------------------------------------
 // Thread caches
 
-GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
+GeneralAllocator::ThreadCache* GeneralAllocator::AttachThreadCache()
 {
-    if (!std::atomic_ref<bool>(mThreadCacheOn).load(std::memory_order_relaxed))
-        return nullptr;
     ThreadCache* cache = tCache;
-    if (cache && cache->heap == this)
-        return cache;
     if (cache ? cache->heap != nullptr : tCacheReleased)
         return nullptr;   // the thread's cache serves another heap, or the thread is ending
     if (!cache)
@@ -1600,7 +1629,7 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
         // From the C library's heap: the cache outlives any one heap of ours. The thread's
         // owner record releases it at thread exit (a C++ thread-exit destructor, which also
         // keeps a plug-in that holds this code loaded until then).
-        void* memory = std::calloc(1, sizeof(ThreadCache));
+        void* memory = std::aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
         if (!memory)
             return nullptr;
         cache = new (memory) ThreadCache();
@@ -1612,6 +1641,8 @@ GeneralAllocator::ThreadCache* GeneralAllocator::CacheOfThisThread()
         return nullptr;
     cache->~ThreadCache();
     new (cache) ThreadCache();
+    for (unsigned k = 0; k < kCacheClasses; ++k)
+        cache->limit[k] = uint16_t(CacheLimit(CacheClassSize(k)));
     cache->heap = this;
     cache->next = mCaches;
     if (mCaches)
@@ -1655,7 +1686,7 @@ void* GeneralAllocator::CacheMalloc(ThreadCache* cache, unsigned cls)
             return CacheMallocFromHeap(cache, size);   // no run to be had: chunk by chunk
     }
     // Half a list more from the same run, next to each other and to no other thread's.
-    for (uint32_t i = 1; i < CacheLimit(size) / 2; ++i)
+    for (uint32_t i = 1; i < cache->limit[cls] / 2u; ++i)
     {
         Chunk* c = CarveFromSlab(cache, size);
         if (!c)

@@ -20,12 +20,15 @@
 // any request of their class. An empty list is refilled with half a list at once, in one
 // short turn of the lock: a batch another thread left with the heap if there is one, else
 // chunks cut from the thread's run, one in-use chunk of 64 KB it takes from the heap, so
-// that a thread's chunks lie beside each other and not beside other threads'. A list grown past its limit leaves half as one batch with the heap (up to 4 MB
-// of batches in all, then chunk by chunk into the heap). A cached chunk, a batch and a
-// run are in use as far as the heap is concerned (layout and tags untouched); a thread's
-// lists and run go back to the heap at thread exit and on FlushThreadCache, which also
-// gives back the batches left with the heap. Statistics count the cached allocations and
-// frees too.
+// that a thread's chunks lie beside each other and not beside other threads'. A list grown
+// past its limit leaves half as one batch with the heap (up to 4 MB of batches in all, then
+// chunk by chunk into the heap), and its limit doubles (from 8-32 chunks up to 128 chunks or
+// 256 KB), so that a class a thread keeps using seldom goes to the heap and its chunks stay
+// with that thread; a thread holding more than 4 MB gives half of every list back and its
+// limits start again. A cached chunk, a batch and a run are in use as far as the heap is
+// concerned (layout and tags untouched); a thread's lists and run go back to the heap at
+// thread exit and on FlushThreadCache, which also gives back the batches left with the
+// heap. Statistics count the cached allocations and frees too.
 
 #include <cstddef>
 #include <cstdint>
@@ -166,6 +169,7 @@ private:
     Chunk* Bin(unsigned index);
     bool IsTopEmpty() const;
     ThreadCache* CacheOfThisThread();
+    ThreadCache* AttachThreadCache();   // binds the thread's cache to this heap when it can
     void* CacheMalloc(ThreadCache* cache, unsigned cls);
     Chunk* CarveFromSlab(ThreadCache* cache, size_t size);           // under the lock
     void* CacheMallocFromHeap(ThreadCache* cache, size_t size);      // under the lock

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -677,6 +678,113 @@ TEST(GeneralAllocatorThreadCache, BatchesDrainedByOneThreadServeAnotherAndFlushG
         heap.FlushThreadCache();   // its own chunks and the batches left with the heap
         EXPECT_EQ(heap.GetStats().topSize, topBefore);
     });
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, st.freeCount + 1);   // the anchor
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(anchor);
+}
+
+TEST(GeneralAllocatorThreadCache, AListThatKeepsOverflowingKeepsMoreBeforeItGivesBack)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    std::vector<void*> handed;
+    InFreshThread([&] {
+        for (int i = 0; i < 200; ++i)
+            handed.push_back(heap.Malloc(150));   // chunk 160: a list keeps 32 at first
+    });
+    // A second thread frees all 200 and stays alive, its lists untouched. Its list overflows
+    // at 33 (17 leave, 16 stay, the limit becomes 64), at 65 (33 leave, the limit becomes
+    // 128, its most) and at 129 (65 leave): 115 chunks in three batches are left with the
+    // heap and 85 stay. A fixed limit of 32 would have left 170, 17 at a time.
+    std::mutex lock;
+    std::condition_variable changed;
+    int stage = 0;
+    std::thread freer([&] {
+        for (void* p : handed)
+            heap.Free(p);
+        std::unique_lock<std::mutex> guard(lock);
+        stage = 1;
+        changed.notify_all();
+        changed.wait(guard, [&] { return stage == 2; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return stage == 1; });
+    }
+    InFreshThread([&] {
+        std::vector<void*> taken;
+        for (int i = 0; i < 116; ++i)
+            taken.push_back(heap.Malloc(150));
+        for (int i = 0; i < 115; ++i)
+            EXPECT_NE(std::find(handed.begin(), handed.end(), taken[i]), handed.end()) << i;
+        EXPECT_EQ(std::find(handed.begin(), handed.end(), taken[115]), handed.end());
+        for (void* p : taken)
+            heap.Free(p);
+    });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stage = 2;
+        changed.notify_all();
+    }
+    freer.join();
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.mallocCount, st.freeCount);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocatorThreadCache, AThreadOverItsBudgetGivesHalfBackAndLosesNothing)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionThreadCache, 1));
+    void* anchor = heap.Malloc(100000);   // makes the top; not cached (above 32 KB)
+    // Fifty chunks of each cached size from 160 bytes (above the fast limit, so that freed
+    // chunks merge) to 32 KB, one of each in turn: 55 sizes up to 1 KB, 20 above, about
+    // 11.7 MB, more than a thread's lists (4 MB) and the heap's batches (4 MB) keep together.
+    std::vector<size_t> sizes;
+    for (int round = 0; round < 50; ++round)
+    {
+        for (size_t chunk = 160; chunk <= 1024; chunk += 16)
+            sizes.push_back(chunk - 8);
+        for (size_t chunk = 1024; chunk < 32768;)
+        {
+            chunk += size_t(1) << (std::bit_width(chunk) - 3);   // four sizes per doubling
+            sizes.push_back(chunk - 8);
+        }
+    }
+    auto allocateAll = [&heap, &sizes](std::vector<void*>& blocks) {
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            blocks.push_back(heap.Malloc(sizes[i]));
+            ASSERT_NE(blocks.back(), nullptr);
+            Fill(blocks.back(), sizes[i], uint8_t(i));
+        }
+    };
+    // Once through first, so that the top has grown to hold it all.
+    InFreshThread([&] {
+        std::vector<void*> blocks;
+        allocateAll(blocks);
+        for (void* p : blocks)
+            heap.Free(p);
+        heap.FlushThreadCache();
+    });
+    const size_t topBefore = heap.GetStats().topSize;
+    std::vector<void*> handed;
+    InFreshThread([&] { allocateAll(handed); });
+    InFreshThread([&] {
+        for (size_t i = 0; i < handed.size(); ++i)
+        {
+            ASSERT_TRUE(Check(handed[i], sizes[i], uint8_t(i))) << i;
+            heap.Free(handed[i]);
+        }
+        EXPECT_TRUE(heap.CheckConsistency());
+    });
+    EXPECT_LT(heap.GetStats().topSize, topBefore);   // batches are still left with the heap
+    InFreshThread([&] {
+        heap.Free(heap.Malloc(150));   // above the fast limit: merges back into the top
+        heap.FlushThreadCache();
+    });
+    EXPECT_EQ(heap.GetStats().topSize, topBefore);
     const auto st = heap.GetStats();
     EXPECT_EQ(st.mallocCount, st.freeCount + 1);   // the anchor
     EXPECT_TRUE(heap.CheckConsistency());
