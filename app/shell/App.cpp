@@ -91,6 +91,11 @@ void App::RequestQuitFromSignal()
     gQuitSignalled.store(1);
 }
 
+bool App::TakeQuitSignal()
+{
+    return gQuitSignalled.exchange(0) != 0;
+}
+
 void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 {
     gSoundSystemFactory = factory;
@@ -439,7 +444,7 @@ void App::Tick()
 void App::Run()
 {
     while (mRunning) {
-        if (gQuitSignalled.exchange(0) && mMessageServer) {
+        if (TakeQuitSignal() && mMessageServer) {
             AppLog("quit requested by a signal");
             auto* quit = new OV::MessageBasicRC(kMsgAppQuit);
             quit->AddRef();

@@ -59,6 +59,8 @@ public:
     void SetTicking(bool ticking) { mTicking = ticking; }
     // Safe in a signal handler: the next pass of Run posts the quit message with code 0.
     static void RequestQuitFromSignal();
+    // Whether a signal asked to quit since the last call; the request is used up.
+    static bool TakeQuitSignal();
     // What Init makes the game sound system with (none: the game runs without sound).
     static void SetSoundSystemFactory(Sound::ISystem* (*factory)());
     // The seconds the splash stays up at least.

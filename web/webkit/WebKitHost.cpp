@@ -390,7 +390,6 @@ bool LoadWebEngine()
         if (list)
             list->Release();
         host.EndTextProxies();
-        host.mInitialised = false;
         FreeWebEngineLibrary(host.mEngine);
         return false;
     }
@@ -440,6 +439,7 @@ void UnloadWebEngine()
     if (!m.host)
         return;
     cWebKitHost& host = *m.host;
+    host.EndTextProxies();
     if (host.mEngine && host.mConfigured)
     {
         if (host.mHttpHandler)
@@ -449,10 +449,8 @@ void UnloadWebEngine()
         }
         if (m.resourceHandler)
             host.mEngine->RemoveTransportHandler(m.resourceHandler.get(), m.resourceScheme.c_str());
-    }
-    host.EndTextProxies();
-    if (host.mEngine && host.mConfigured)
         host.mEngine->Shutdown();
+    }
     host.mHttpHandler.reset();
     host.mInitialised = host.mConfigured = false;
     cWebView::ForgetEngineViews();

@@ -3,6 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/LocalizedAssetString.h"
+#include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
@@ -24,7 +25,6 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -40,39 +40,6 @@ constexpr int32_t kButtonRight = 1002;
 
 cLauncher* gCurrent = nullptr;
 bool gStickyShown = false; // once per process
-volatile std::sig_atomic_t gQuitSignalled = 0;
-
-void OnQuitSignal(int)
-{
-    cLauncher::RequestQuitFromSignal();
-}
-
-// SIGINT and SIGTERM end the launcher while it runs; the handlers before it come back after.
-class cQuitSignalScope
-{
-public:
-    cQuitSignalScope()
-    {
-        gQuitSignalled = 0;
-        struct sigaction action = {};
-        action.sa_handler = &OnQuitSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &mPreviousInterrupt);
-        sigaction(SIGTERM, &action, &mPreviousTerminate);
-    }
-    ~cQuitSignalScope()
-    {
-        sigaction(SIGINT, &mPreviousInterrupt, nullptr);
-        sigaction(SIGTERM, &mPreviousTerminate, nullptr);
-    }
-    cQuitSignalScope(const cQuitSignalScope&) = delete;
-    cQuitSignalScope& operator=(const cQuitSignalScope&) = delete;
-
-private:
-    struct sigaction mPreviousInterrupt = {};
-    struct sigaction mPreviousTerminate = {};
-};
-
 uint32_t Modifiers(WPARAM keys)
 {
     return ((keys & MK_SHIFT) != 0 ? 1u : 0u) | ((keys & MK_CONTROL) != 0 ? 2u : 0u);
@@ -127,8 +94,6 @@ std::u16string NodeText(const WebJSValueNode& node)
         return {};
     if (node.value.GetType() == (cVariant::kTypeString | 3))
         return static_cast<const char16_t*>(data);
-    if (node.value.GetType() == (cVariant::kTypeString | 2))
-        return ConvertToString16FromString8(static_cast<const char*>(data));
     return {};
 }
 
@@ -160,11 +125,6 @@ cLauncher::cLauncher(Patcher::Setup patcherSetup)
     : mPatcherSetup(std::move(patcherSetup)), mScriptBridge(std::make_unique<ScriptBridge>(*this))
 {
     gCurrent = this;
-}
-
-void cLauncher::RequestQuitFromSignal()
-{
-    gQuitSignalled = 1;
 }
 
 cLauncher::~cLauncher()
@@ -422,7 +382,8 @@ bool cLauncher::Step()
 
 void cLauncher::PagePass(bool& stop)
 {
-    if (gQuitSignalled != 0) {
+    // The program's quit signal (SIGINT, SIGTERM) ends the launcher as a close does.
+    if (App::TakeQuitSignal()) {
         mPlayResult = 0;
         stop = true;
         return;
@@ -448,7 +409,6 @@ bool cLauncher::RunLoop()
     bool stop = false;
     while (!stop)
         PagePass(stop);
-    gQuitSignalled = 0;
     Close();
     return mPlayResult == 1;
 }
@@ -603,6 +563,5 @@ eLauncherResult RunLauncher(const CommandLine& commandLine)
     cLauncher launcher(setup);
     if (!launcher.Open())
         return launcher.IsWebEngineMissing() ? eLauncherResult::kUnavailable : eLauncherResult::kClose;
-    const cQuitSignalScope signals;
     return launcher.RunLoop() ? eLauncherResult::kPlay : eLauncherResult::kClose;
 }

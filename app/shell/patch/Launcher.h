@@ -83,8 +83,6 @@ public:
     // answers, with its answer in result.
     bool OnScriptCall(const std::string& name, const std::vector<std::u16string>& arguments, std::u16string& result);
     static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // Ends the running loop as a close does (safe inside a signal handler).
-    static void RequestQuitFromSignal();
 
     Patcher* GetPatcher() const { return mPatcher.get(); }
     cWebView* GetWebView() const { return mWebView; }

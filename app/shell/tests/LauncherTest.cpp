@@ -1,4 +1,5 @@
 #include "app/shell/patch/Launcher.h"
+#include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/LoadingMode.h"
 #include "app/shell/tests/PatchTestSupport.h"
@@ -105,10 +106,12 @@ private:
     int mSleeps = 0;
 };
 
-volatile std::sig_atomic_t gOuterHandlerCalls = 0;
-void OuterHandler(int)
+// The program's own handler, as main installs it.
+volatile std::sig_atomic_t gProgramHandlerCalls = 0;
+void ProgramHandler(int)
 {
-    gOuterHandlerCalls = gOuterHandlerCalls + 1;
+    gProgramHandlerCalls = gProgramHandlerCalls + 1;
+    App::RequestQuitFromSignal();
 }
 
 struct LauncherTest : ::testing::Test
@@ -448,7 +451,7 @@ TEST_F(LauncherTest, AQuitSignalEndsTheLoopAsACloseDoes)
 {
     Open();
     ReplyAndLoad();
-    cLauncher::RequestQuitFromSignal();
+    App::RequestQuitFromSignal();
     EXPECT_FALSE(mLauncher->RunLoop());
     EXPECT_EQ(mLauncher->GetWebView(), nullptr);
     // The signal is spent: the next launcher runs until the page says play.
@@ -506,7 +509,7 @@ TEST_F(LauncherTest, WithoutABootstrapReplyTheBuiltInPageShowsAfterAWait)
     EXPECT_FALSE(mLauncher->IsPlayEnabled());
 }
 
-TEST_F(LauncherTest, ASignalDuringRunLauncherClosesItAndTheHandlerBeforeComesBack)
+TEST_F(LauncherTest, ASignalDuringRunLauncherReachesTheProgramsHandlerAndClosesIt)
 {
     // A program folder beside its data, the user's folders in the scratch folder.
     std::filesystem::create_directories(mScratch.Path() / "Game/Bin");
@@ -518,10 +521,10 @@ TEST_F(LauncherTest, ASignalDuringRunLauncherClosesItAndTheHandlerBeforeComesBac
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(&mFake));
     PatchWebRequestsSlot() = &mFake;
     struct sigaction outer = {}, before = {}, after = {};
-    outer.sa_handler = &OuterHandler;
+    outer.sa_handler = &ProgramHandler;
     sigemptyset(&outer.sa_mask);
     sigaction(SIGTERM, &outer, &before);
-    gOuterHandlerCalls = 0;
+    gProgramHandlerCalls = 0;
 
     eLauncherResult result = eLauncherResult::kPlay;
     {
@@ -542,8 +545,8 @@ TEST_F(LauncherTest, ASignalDuringRunLauncherClosesItAndTheHandlerBeforeComesBac
         ::unsetenv("XDG_DATA_HOME");
 
     EXPECT_EQ(result, eLauncherResult::kClose);
-    EXPECT_EQ(gOuterHandlerCalls, 0); // the launcher took the signal
-    EXPECT_EQ(after.sa_handler, &OuterHandler);
+    EXPECT_EQ(gProgramHandlerCalls, 1);
+    EXPECT_EQ(after.sa_handler, &ProgramHandler); // the launcher leaves the program's handlers alone
     EXPECT_EQ(cLauncher::GetCurrent(), nullptr);
 }
 
