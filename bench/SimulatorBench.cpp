@@ -1,8 +1,9 @@
 // The simulator's object passes: one client tick over 8,192 live objects (activation and
-// expiry, nothing changing) beside a plain loop over the same records, and creating then
-// destroying 8,192 objects in the object pool beside a std::vector free list. A server tick
-// over 1,024 objects in which 8 players each send one action command through a loopback
-// session (read, queued and drained) beside the client tick of the same world.
+// expiry, nothing changing) beside a plain loop over the same records (without and with the
+// noun the tick reads for each object), and creating then destroying 8,192 objects in the
+// object pool beside a std::vector free list. A server tick over 1,024 objects in which 8
+// players each send one action command through a loopback session (read, queued and
+// drained) beside the client tick of the same world.
 
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "gameplay/SimClock.h"
@@ -89,6 +90,37 @@ void BM_PlainLoop8192Records(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_PlainLoop8192Records);
+
+// The same, reading too what the tick must read for each object: its noun, on another line of
+// the record than the rest (no record here has one; a noun would stand for a door here).
+void BM_PlainLoopWithNoun8192Records(benchmark::State& state)
+{
+    std::vector<cGameObject> objects(kObjects);
+    std::memset(static_cast<void*>(objects.data()), 0, objects.size() * sizeof(cGameObject));
+    for (cGameObject& object : objects) {
+        object.mbHasCollision = true;
+        object.mActivationState = 1;
+    }
+    uint64_t now = 0;
+    for (auto _ : state) {
+        now += 16;
+        uint32_t changed = 0;
+        for (cGameObject& object : objects) {
+            const bool door = object.mNoun != nullptr;
+            const uint32_t wanted = (door ? object.mInteractableState > 1 : object.mbHasCollision) ? 1 : 0;
+            if (wanted != object.mActivationState) {
+                object.mActivationState = wanted;
+                ++changed;
+            }
+        }
+        for (cGameObject& object : objects)
+            if ((object.mExpiryTimeMs != 0 && object.mExpiryTimeMs <= now) || object.mPendingDestroy)
+                ++changed;
+        benchmark::DoNotOptimize(changed);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+BENCHMARK(BM_PlainLoopWithNoun8192Records);
 
 void BM_CreateDestroy8192Objects(benchmark::State& state)
 {

@@ -51,6 +51,7 @@ void cObjectPoolT::Release()
         Zo::TaggedFree(mBase);
     mBase = kReleasedBase;
     mLive = nullptr;
+    ++mChanges;
     mCapacity = 0;
     mUsedCount = 0;
     mHighWater = 0;
@@ -61,6 +62,7 @@ void cObjectPoolT::Clear()
 {
     if (mLive)
         std::memset(mLive, 0, (size_t(mCapacity) + 63u) / 64u * sizeof(uint64_t));
+    ++mChanges;
     mUsedCount = 0;
     mHighWater = 0;
     mFreeHead = -1;
@@ -81,6 +83,7 @@ void cObjectPoolT::AdvanceSerial()
 uint32_t cObjectPoolT::Claim(uint32_t slot, uint32_t handle)
 {
     ++mUsedCount;
+    ++mChanges;
     std::memset(mBase + size_t(slot) * mRecordSize, 0, mRecordSize);
     FirstWord(slot) = handle;
     mLive[slot / 64] |= uint64_t(1) << (slot % 64);
@@ -140,6 +143,7 @@ void cObjectPoolT::Free(uint32_t handle)
     mLive[slot / 64] &= ~(uint64_t(1) << (slot % 64));
     mFreeHead = int32_t(slot);
     --mUsedCount;
+    ++mChanges;
 }
 
 void cObjectPoolT::SkipFreeSlots(int32_t& index) const

@@ -61,6 +61,25 @@ public:
         ++index;
         return record;
     }
+    // Calls visit(record) for every used record in ascending slot order, as a walk with Next
+    // does: a record freed by visit is not met again, one made by visit is met when its slot
+    // lies ahead. Free slots are passed a word at a time, and the word is read again only
+    // when visit made or freed a record (or cleared or released the pool).
+    template <class Visit>
+    void ForEachUsed(Visit&& visit) const
+    {
+        for (uint32_t word = 0; word < (mHighWater + 63u) / 64u; ++word) {
+            uint64_t bits = mLive[word];
+            while (bits != 0) {
+                const uint32_t bit = uint32_t(__builtin_ctzll(bits));
+                const uint32_t changes = mChanges;
+                visit(static_cast<void*>(mBase + size_t(word * 64 + bit) * mRecordSize));
+                bits &= bits - 1;
+                if (mChanges != changes)
+                    bits = word < (mHighWater + 63u) / 64u ? mLive[word] & (~uint64_t(1) << bit) : 0;
+            }
+        }
+    }
     // Takes slot off the free list; false when it is not on it.
     bool UnlinkFree(uint32_t slot);
 
@@ -84,4 +103,5 @@ private:
     uint32_t mHighWater = 0;
     uint32_t mRecordSize = 0;
     uint32_t mCapacity = 0;
+    uint32_t mChanges = 0; // counts every claim, free, clear and release
 };

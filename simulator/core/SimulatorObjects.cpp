@@ -49,8 +49,9 @@ InteractableKind KindOf(const OV::Noun* noun)
 }
 
 // The pool keeps its records side by side: while the walks below look at one object, the
-// lines they read of the record a few slots on are fetched (a hint only; free slots too).
-constexpr size_t kLookAhead = 4;
+// lines they read of the record 16 slots on are fetched (a hint only; free slots too), far
+// enough ahead for the fetch to land before the walk gets there.
+constexpr size_t kLookAhead = 16;
 
 template <class... Fields>
 inline void FetchAhead(const cGameObject* object, const Fields cGameObject::*... fields)
@@ -104,38 +105,49 @@ cGameObject* cGameSimulator::FindCurrentObject(uint32_t handle)
     return simulator && handle ? simulator->FindObject(handle) : nullptr;
 }
 
+// Both walks go over the simulator's own pool: the owner keeps every object in the pool it was
+// given, and its walk is that pool's (live slots in ascending order; an object destroyed on the
+// way is not met again, one made on the way is met when its slot lies ahead).
 void cGameSimulator::UpdateObjectActivation()
 {
     if (!mOwner)
         return;
-    int32_t index = mOwner->FirstIndex();
-    while (cGameObject* object = mOwner->NextObject(index)) {
-        FetchAhead(object, &cGameObject::mNoun, &cGameObject::mbHasCollision, &cGameObject::mActivationState,
-                   &cGameObject::mInteractableState);
+    // Stores the new state and moves the object into or out of physics and navigation.
+    const auto change = [this](cGameObject& object, bool wanted, const OV::Noun* record) {
+        object.mActivationState = wanted ? 1 : 0;
+        if (!wanted) {
+            if (mNeighbours.mPhysicsWorld)
+                mNeighbours.mPhysicsWorld->RemoveObject(object);
+            if (cTarnAStarSystem* astar = GetAStarSystem())
+                astar->NotifyCollisionRemoved(object);
+            return;
+        }
+        if (!record || record->mPhysicsType == 0)
+            return;
+        if (mNeighbours.mPhysicsWorld) {
+            mNeighbours.mPhysicsWorld->AddObject(object, record->mPhysicsType, record->mPhysicsKeyKey,
+                                                 record->mDensity);
+            mNeighbours.mPhysicsWorld->ActivateObject(object);
+        }
+        if (cTarnAStarSystem* astar = GetAStarSystem())
+            astar->NotifyCollisionAdded(object);
+    };
+    mObjectPool.ForEachUsed([&](void* record) {
+        auto* object = static_cast<cGameObject*>(record);
+        FetchAhead(object, &cGameObject::mNoun, &cGameObject::mbHasCollision, &cGameObject::mActivationState);
+        if (!object->mNoun) {
+            // No noun: an ordinary object, and nothing to lock.
+            const bool wanted = object->mbHasCollision;
+            if (uint32_t(wanted) != object->mActivationState)
+                change(*object, wanted, nullptr);
+            return;
+        }
         OV::tAssetReader<OV::Noun> noun(object->mNoun);
         const bool door = KindOf(noun.Get()) == InteractableKind::Door;
         const bool wanted = door ? object->mInteractableState > 1 : object->mbHasCollision;
-        if (uint32_t(wanted) == object->mActivationState)
-            continue;
-        object->mActivationState = wanted ? 1 : 0;
-        if (!wanted) {
-            if (mNeighbours.mPhysicsWorld)
-                mNeighbours.mPhysicsWorld->RemoveObject(*object);
-            if (cTarnAStarSystem* astar = GetAStarSystem())
-                astar->NotifyCollisionRemoved(*object);
-            continue;
-        }
-        const OV::Noun* record = noun.Get();
-        if (!record || record->mPhysicsType == 0)
-            continue;
-        if (mNeighbours.mPhysicsWorld) {
-            mNeighbours.mPhysicsWorld->AddObject(*object, record->mPhysicsType, record->mPhysicsKeyKey,
-                                                 record->mDensity);
-            mNeighbours.mPhysicsWorld->ActivateObject(*object);
-        }
-        if (cTarnAStarSystem* astar = GetAStarSystem())
-            astar->NotifyCollisionAdded(*object);
-    }
+        if (uint32_t(wanted) != object->mActivationState)
+            change(*object, wanted, noun.Get());
+    });
 }
 
 void cGameSimulator::ExpireObjects()
@@ -143,9 +155,9 @@ void cGameSimulator::ExpireObjects()
     if (!mOwner)
         return;
     const uint64_t now = GetTimeMs64();
-    int32_t index = mOwner->FirstIndex();
-    while (cGameObject* object = mOwner->NextObject(index)) {
-        FetchAhead(object, &cGameObject::mExpiryTimeMs, &cGameObject::mPendingDestroy);
+    mObjectPool.ForEachUsed([&](void* record) {
+        auto* object = static_cast<cGameObject*>(record);
+        FetchAhead(object, &cGameObject::mExpiryTimeMs);
         // The network component only for an object whose time is up (a line of its own).
         if (object->mExpiryTimeMs != 0 && object->mExpiryTimeMs <= now && !(mClient && object->mNetworkComponent)) {
             object->mPendingDestroy = true;
@@ -153,7 +165,7 @@ void cGameSimulator::ExpireObjects()
         } else if (object->mPendingDestroy) {
             mOwner->DestroyObject(object->mHandle);
         }
-    }
+    });
 }
 
 void cGameSimulator::GravityStep(float dt, uint8_t localPlayerIndex)

@@ -90,6 +90,25 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
     return len;
 }
 
+// The first of the bytes equal to in[at] that lead up to at, looking back no more than limit
+// bytes.
+inline uint32_t RunStart(const uint8_t* in, uint32_t at, uint32_t limit)
+{
+    const uint32_t floor = at > limit ? at - limit : 0;
+    const uint64_t same = 0x0101010101010101ull * in[at];
+    uint32_t start = at;
+    while (start >= floor + 8) {
+        uint64_t word;
+        std::memcpy(&word, in + start - 8, 8);
+        if (word != same)
+            break;
+        start -= 8;
+    }
+    while (start > floor && in[start - 1] == in[at])
+        --start;
+    return start;
+}
+
 // Writes the pending literals in literal-only commands of 4 to 112 bytes while more than
 // 3 remain; returns where the remaining 0-3 start.
 const uint8_t* FlushLiteralBlocks(cOutput& out, const uint8_t* literals, uint32_t& count)
@@ -237,7 +256,9 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
         bool found = false;
         // Inside a run of one byte value, a candidate inside an older run matches only as far
         // as that run goes: the walk moves on to the position as far from the end of that run
-        // as this one is from the end of its own.
+        // as this one is from the end of its own, or, when the older run is shorter than that,
+        // to its first byte (the most it offers), whose link leads on to the next older run.
+        // Each older run counts as one candidate.
         uint32_t run = 0;
         if (n - pos >= kLongHashBytes && cur[kLongHashBytes - 1] == cur[0] && cur[1] == cur[0])
             run = MatchLength(cur, cur + 1, maxLen - 1) + 1;
@@ -255,9 +276,13 @@ int64_t CompressBlock(const uint8_t* in, uint32_t n, uint8_t* dest, uint32_t cap
                 stamp = longLink[cand & mask];
                 if (run >= kLongHashBytes && !found) {
                     const uint32_t candRun = MatchLength(in + cand, cur, run);
-                    const uint32_t back = run - candRun;
-                    if (candRun < run && cand >= back && base + (cand - back) >= oldest)
-                        stamp = base + (cand - back);
+                    if (candRun >= kLongHashBytes && candRun < run) {
+                        const uint32_t start = RunStart(in, cand, run - candRun);
+                        if (start < cand && base + start >= oldest) {
+                            stamp = base + start;
+                            budget += budget != UINT32_MAX; // one older run, one candidate
+                        }
+                    }
                 }
             }
         }

@@ -167,6 +167,67 @@ TEST(TampakTest, RunsWithEditsRoundTripWithBothSearches)
     }
 }
 
+// A run of 200 bytes after a dozen shorter runs of the same byte, 400 bytes apart: its best
+// source is the older run of 300 (any of its first 101 positions gives all 200 bytes, and
+// nothing more, as the bytes after the two runs differ). The search steps from run to run
+// instead of through each run's positions, so it reaches that run and copies in one command.
+TEST(TampakTest, ALongRunIsCopiedFromAnOlderRunPastShorterOnes)
+{
+    std::mt19937 rng(5);
+    Bytes in(300, 'x');
+    for (int k = 0; k < 12; ++k) {
+        for (int i = 0; i < 397; ++i) // between the runs, anything but 'x'
+            in.push_back(uint8_t('a' + rng() % 16));
+        in.insert(in.end(), 20, 'x');
+    }
+    in.push_back(0x01);
+    const size_t runStart = in.size();
+    in.insert(in.end(), 200, 'x');
+    in.insert(in.end(), {0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
+    const Bytes out = Compress(in);
+    ASSERT_EQ(Decompress(out), in);
+
+    // Walk the commands (after the 5-byte header) to the one whose copy starts at the run.
+    size_t at = 5, produced = 0;
+    bool seen = false;
+    while (at < out.size() && !seen) {
+        const uint32_t b0 = out[at];
+        uint32_t lit = 0, len = 0, off = 0;
+        const uint8_t* c = &out[at];
+        if (b0 < 0x80) {
+            lit = b0 & 3;
+            len = ((b0 >> 2) & 7) + 3;
+            off = ((b0 & 0x60) << 3) + c[1] + 1u;
+            at += 2;
+        } else if (b0 < 0xC0) {
+            lit = c[1] >> 6;
+            len = (b0 & 0x3F) + 4;
+            off = ((c[1] & 0x3Fu) << 8) + c[2] + 1u;
+            at += 3;
+        } else if (b0 < 0xE0) {
+            lit = b0 & 3;
+            len = ((b0 & 0x0C) << 6) + c[3] + 5u;
+            off = ((b0 & 0x10) << 12) + (uint32_t(c[1]) << 8) + c[2] + 1u;
+            at += 4;
+        } else { // literals only, or the end
+            lit = b0 >= 0xFC ? (b0 & 3) : ((b0 & 0x1F) + 1) * 4;
+            at += 1 + lit;
+            produced += lit;
+            continue;
+        }
+        at += lit;
+        produced += lit;
+        if (produced == runStart) {
+            seen = true;
+            EXPECT_EQ(len, 200u);
+            ASSERT_GE(produced, off);
+            EXPECT_LE(produced - off, 100u) << "the copy's source lies outside the run of 300";
+        }
+        produced += len;
+    }
+    EXPECT_TRUE(seen) << "no copy starts where the run of 200 does";
+}
+
 // The match finder keeps its tables from call to call on a thread: what an earlier block
 // left in them must never reach a later one. The same block compressed after others (which
 // share its content, so stale entries would match) equals the block compressed on a thread

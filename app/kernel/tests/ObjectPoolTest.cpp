@@ -163,6 +163,52 @@ TEST(ObjectPoolWalk, SkipsRunsOfFreeSlotsAcrossWholeWordsOfSlots)
     EXPECT_EQ(pool.Next(index), nullptr);
 }
 
+// The visiting walk meets what a Next walk meets, with the pool changing under it.
+TEST(ObjectPoolWalk, VisitingWalkSkipsFreeWordsAndSeesChangesAhead)
+{
+    cObjectPoolT pool;
+    ASSERT_TRUE(pool.Init(sizeof(Record), 300, "Test/cObjectPoolT/Record"));
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < 300; ++i)
+        handles.push_back(pool.Alloc());
+    const std::vector<uint32_t> kept = {0, 5, 63, 64, 70, 200, 299};
+    for (uint32_t slot = 0; slot < 300; ++slot)
+        if (std::find(kept.begin(), kept.end(), slot) == kept.end())
+            pool.Free(handles[slot]);
+    std::vector<uint32_t> seen;
+    uint32_t behind = 0;
+    pool.ForEachUsed([&](void* record) {
+        const uint32_t handle = static_cast<Record*>(record)->mHandle;
+        const uint32_t slot = handle & 0xFFFF;
+        seen.push_back(slot);
+        if (slot == 0) {
+            pool.Free(handles[5]); // ahead, same word: not met
+            const uint32_t ahead = (handles[40] & 0xFFFF0000u) + 0x10000u + 40;
+            ASSERT_EQ(pool.Alloc(&ahead), ahead); // ahead, same word: met
+        }
+        if (slot == 63) {
+            pool.Free(handle); // the visited record itself
+            pool.Free(handles[70]); // ahead, next word: not met
+            const uint32_t nextWord = (handles[100] & 0xFFFF0000u) + 0x10000u + 100;
+            ASSERT_EQ(pool.Alloc(&nextWord), nextWord); // a word that was empty: met
+        }
+        if (slot == 100) {
+            behind = (handles[10] & 0xFFFF0000u) + 0x10000u + 10;
+            ASSERT_EQ(pool.Alloc(&behind), behind); // behind: not met
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0, 40, 63, 64, 100, 200, 299}));
+    EXPECT_NE(pool.Find(behind), nullptr);
+
+    // Releasing the pool from inside ends the walk.
+    seen.clear();
+    pool.ForEachUsed([&](void* record) {
+        seen.push_back(static_cast<Record*>(record)->mHandle & 0xFFFF);
+        pool.Release();
+    });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0}));
+}
+
 TEST_F(ObjectPool, ClearKeepsTheSerialCounting)
 {
     const uint32_t before = mPool.Alloc();
