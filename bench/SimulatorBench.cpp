@@ -62,8 +62,11 @@ void BM_ClientTick8192Objects(benchmark::State& state)
 }
 BENCHMARK(BM_ClientTick8192Objects);
 
-// The same two decisions per record over a plain array.
-void BM_PlainLoop8192Records(benchmark::State& state)
+// The same two decisions per record over a plain array; with kReadNoun it also reads what the
+// tick must read for each object: its noun, on another line of the record than the rest (no
+// record here has one; a noun would stand for a door here).
+template <bool kReadNoun>
+void PlainLoop8192Records(benchmark::State& state)
 {
     std::vector<cGameObject> objects(kObjects);
     std::memset(static_cast<void*>(objects.data()), 0, objects.size() * sizeof(cGameObject));
@@ -76,37 +79,7 @@ void BM_PlainLoop8192Records(benchmark::State& state)
         now += 16;
         uint32_t changed = 0;
         for (cGameObject& object : objects) {
-            const uint32_t wanted = object.mbHasCollision ? 1 : 0;
-            if (wanted != object.mActivationState) {
-                object.mActivationState = wanted;
-                ++changed;
-            }
-        }
-        for (cGameObject& object : objects)
-            if ((object.mExpiryTimeMs != 0 && object.mExpiryTimeMs <= now) || object.mPendingDestroy)
-                ++changed;
-        benchmark::DoNotOptimize(changed);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
-}
-BENCHMARK(BM_PlainLoop8192Records);
-
-// The same, reading too what the tick must read for each object: its noun, on another line of
-// the record than the rest (no record here has one; a noun would stand for a door here).
-void BM_PlainLoopWithNoun8192Records(benchmark::State& state)
-{
-    std::vector<cGameObject> objects(kObjects);
-    std::memset(static_cast<void*>(objects.data()), 0, objects.size() * sizeof(cGameObject));
-    for (cGameObject& object : objects) {
-        object.mbHasCollision = true;
-        object.mActivationState = 1;
-    }
-    uint64_t now = 0;
-    for (auto _ : state) {
-        now += 16;
-        uint32_t changed = 0;
-        for (cGameObject& object : objects) {
-            const bool door = object.mNoun != nullptr;
+            const bool door = kReadNoun && object.mNoun != nullptr;
             const uint32_t wanted = (door ? object.mInteractableState > 1 : object.mbHasCollision) ? 1 : 0;
             if (wanted != object.mActivationState) {
                 object.mActivationState = wanted;
@@ -120,6 +93,9 @@ void BM_PlainLoopWithNoun8192Records(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
+void BM_PlainLoop8192Records(benchmark::State& state) { PlainLoop8192Records<false>(state); }
+BENCHMARK(BM_PlainLoop8192Records);
+void BM_PlainLoopWithNoun8192Records(benchmark::State& state) { PlainLoop8192Records<true>(state); }
 BENCHMARK(BM_PlainLoopWithNoun8192Records);
 
 void BM_CreateDestroy8192Objects(benchmark::State& state)

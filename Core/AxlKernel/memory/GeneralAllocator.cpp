@@ -1725,7 +1725,7 @@ void* GeneralAllocator::CacheMallocFromHeap(ThreadCache* cache, size_t size)
     if (!first)
         return nullptr;
     // Half a list more, taken under the same lock.
-    for (uint32_t i = 1; i < CacheLimit(size) / 2; ++i)
+    for (uint32_t i = 1; i < cache->limit[CacheClass(size)] / 2u; ++i)
     {
         void* p = MallocCore(size - kWord, 0);
         if (!p)
