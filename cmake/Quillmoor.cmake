@@ -21,11 +21,24 @@ set(QM_TEST_CODE_OPTIONS -O0)
 # batched only with sources of the same settings, which the batch then takes.
 option(QM_UNITY_TESTS "Compile test code in unity batches" ON)
 set(QM_UNITY_BATCH 8 CACHE STRING "Test sources in one unity batch")
-# The test targets built in batches: each was built and measured so (sources clashing in one
-# translation unit stay out through QM_UNITY_SKIP), and kept where batches cost less CPU.
+# The test targets built in batches: each was built, run and measured both ways with the
+# compiler cache off, and kept where its sources took at least 5 % and 2 CPU-s less in batches
+# (49 targets: 2,164 CPU-s single, 1,340 in batches). The others gained too little (one
+# source or two, or shared test support), or were slower (FrontEndFakes).
 set(QM_UNITY_TARGETS
-    GraphicsWorldTests)
-# Test sources (from the source root) that stay single, each with its reason.
+    AIBehaviorTests AIDirectorTests AINavigationTests AIPhysicsTests AppKernelTests
+    AppResourcesTests AppScriptTests AppShellTests AudioCodecsTests AudioDspTests
+    AudioLayerTests AudioMiddlewareTests AudioPlugInsTests AudioSfx4Tests AxlHTTPServerTests
+    AxlInternetTests AxlKernelTests DataDescriptorsTests FrontEndStateTests GameClientTests
+    GameSoundTests GameplayRulesTests GraphicsMaterialsTests GraphicsMeshCutTests
+    GraphicsMeshTests GraphicsMeshUploadTests GraphicsModelBuildTests GraphicsModelInstanceTests
+    GraphicsModelWorldTests GraphicsTexturesTests GraphicsWorldTests KeldSDKTests
+    KeldTestSupport LuaGameBindingsTests LuaScriptingTests MatchTestingTests PatchEngineTests
+    PixorTests SimAssetsTests SimComponentsTests SimGlobalDataTests SimulatorCoreTests
+    TzWareTests VardaSDKTests WebApiTests WebCrashTests WebKitTests WebTelemetryTests WebUITests)
+# Test sources (from the source root) that stay single, each with its reason. A source that
+# stops compiling in its batch (a name clashing with another source's) goes here, or loses
+# the clash. Try the targets not in the list with -DQM_UNITY_TRY=ON.
 set(QM_UNITY_SKIP
     # Its RowMatrix and ToEigen clash with the matrix tests' helpers of the same names.
     graphics/world/tests/SkinPaletteTest.cpp
