@@ -206,7 +206,9 @@ function(qm_unity_sources target)
       endforeach()
       # GCC takes the included sources for headers and warns that their fixtures, kept in
       # anonymous namespaces, give the tests a base that only this translation unit sees.
-      set_property(SOURCE "${_file}" APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_property(SOURCE "${_file}" APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
+      endif()
       list(APPEND _unity "${_file}")
       math(EXPR _n "${_n} + 1")
     endforeach()
