@@ -12,6 +12,222 @@ endif()
 # time. The options come last on the command line, so -O0 wins over the configuration's -O.
 set(QM_TEST_CODE_OPTIONS -O0)
 
+# Unity builds of test code: the sources of a test executable or test-support library are
+# compiled in batches, each batch one generated source that includes them, so the headers
+# they share are parsed and their inline code emitted once a batch instead of once a source.
+# The generated sources name the sources relative to the source root (found through its
+# include folder), so they read the same in every clone and the compiler cache still hits
+# for a fresh clone in another folder. Sources with compile settings of their own are
+# batched only with sources of the same settings, which the batch then takes.
+option(QM_UNITY_TESTS "Compile test code in unity batches" ON)
+set(QM_UNITY_BATCH 8 CACHE STRING "Test sources in one unity batch")
+# The test targets built in batches: each was built, run and measured both ways with the
+# compiler cache off, and kept where its sources took at least 5 % and 2 CPU-s less in batches
+# (49 targets: 2,164 CPU-s single, 1,340 in batches). The others gained too little (one
+# source or two, or shared test support), or were slower (FrontEndFakes).
+set(QM_UNITY_TARGETS
+    AIBehaviorTests AIDirectorTests AINavigationTests AIPhysicsTests AppKernelTests
+    AppResourcesTests AppScriptTests AppShellTests AudioCodecsTests AudioDspTests
+    AudioLayerTests AudioMiddlewareTests AudioPlugInsTests AudioSfx4Tests AxlHTTPServerTests
+    AxlInternetTests AxlKernelTests DataDescriptorsTests FrontEndStateTests GameClientTests
+    GameSoundTests GameplayRulesTests GraphicsMaterialsTests GraphicsMeshCutTests
+    GraphicsMeshTests GraphicsMeshUploadTests GraphicsModelBuildTests GraphicsModelInstanceTests
+    GraphicsModelWorldTests GraphicsTexturesTests GraphicsWorldTests KeldSDKTests
+    KeldTestSupport LuaGameBindingsTests LuaScriptingTests MatchTestingTests PatchEngineTests
+    PixorTests SimAssetsTests SimComponentsTests SimGlobalDataTests SimulatorCoreTests
+    TzWareTests VardaSDKTests WebApiTests WebCrashTests WebKitTests WebTelemetryTests WebUITests)
+# Test sources (from the source root) that stay single, each with its reason. A source that
+# stops compiling in its batch (a name clashing with another source's) goes here, or loses
+# the clash. Try the targets not in the list with -DQM_UNITY_TRY=ON.
+set(QM_UNITY_SKIP
+    # Its RowMatrix and ToEigen clash with the matrix tests' helpers of the same names.
+    graphics/world/tests/SkinPaletteTest.cpp
+    # Fixtures, helpers or using-declarations in anonymous namespaces that clash with those of
+    # another source of their batch, or a source that declares the shared Win32 records again.
+    AxlNetwork/KeldSDK/tests/KeldUdpQueueTest.cpp
+    Core/AxlKernel/tests/GlobalNewTest.cpp
+    Core/AxlKernel/tests/InputSystemTest.cpp
+    Core/AxlKernel/tests/LogFormatterFancyTest.cpp
+    Core/AxlKernel/tests/LogReporterFileTest.cpp
+    Core/AxlKernel/tests/TraceServerTest.cpp
+    Core/VardaSDK/tests/OnlineComponentsLoopbackTest.cpp
+    Core/VardaSDK/tests/UserManagerTest.cpp
+    ai/behavior/tests/BehaviorTreeTest.cpp
+    ai/physics/tests/PhysXWorldQueriesTest.cpp
+    app/kernel/tests/PropertiesScriptTest.cpp
+    app/kernel/tests/PropertyFunctionsTest.cpp
+    app/kernel/tests/PropertyListTest.cpp
+    app/kernel/tests/PropertyTextReaderTest.cpp
+    app/kernel/tests/VariantBinaryFormTest.cpp
+    app/resources/tests/LRUCacheTest.cpp
+    app/resources/tests/PackageCompactionTest.cpp
+    app/resources/tests/PackageDiscoveryTest.cpp
+    app/resources/tests/PackagePatchTest.cpp
+    app/resources/tests/PatchArchiveTest.cpp
+    app/resources/tests/ScriptRecordTest.cpp
+    app/shell/states/tests/MovieNumberTest.cpp
+    app/shell/states/tests/NewPlayerFlowTest.cpp
+    app/shell/states/tests/ObjectiveTrackerTest.cpp
+    app/shell/states/tests/PartyManagerTest.cpp
+    app/shell/states/tests/PlanetScreenTest.cpp
+    app/shell/states/tests/PopupTipRegistryTest.cpp
+    app/shell/states/tests/PreDungeonStateTest.cpp
+    app/shell/tests/AppStartupTest.cpp
+    app/shell/tests/PatcherTest.cpp
+    audio/game/layer/middleware/tests/MiddlewareCoreTest.cpp
+    audio/game/layer/tests/AudioUpdateTest.cpp
+    audio/game/layer/tests/EventHandOverTest.cpp
+    audio/game/layer/tests/GroupTest.cpp
+    audio/game/layer/tests/PlayRequestTest.cpp
+    audio/game/layer/tests/PropertyTargetsTest.cpp
+    audio/game/layer/tests/SoundLinksTest.cpp
+    audio/game/layer/tests/SoundListTest.cpp
+    audio/game/layer/tests/SoundStartTest.cpp
+    audio/game/layer/tests/SoundTest.cpp
+    audio/game/layer/tests/SubmixTest.cpp
+    audio/game/sound/tests/GameSoundTest.cpp
+    audio/game/sound/tests/LayeredVoiceTest.cpp
+    audio/game/sound/tests/PatchVoiceTest.cpp
+    audio/middleware/dsp/tests/DynamicsCoreTest.cpp
+    audio/middleware/plugins/tests/ReverbIR1Test.cpp
+    audio/middleware/plugins/tests/SubMixSendTest.cpp
+    audio/middleware/sfx4/tests/EffectSendsTest.cpp
+    audio/middleware/sfx4/tests/LegacyStreamsTest.cpp
+    audio/middleware/sfx4/tests/ResamplerNodeTest.cpp
+    audio/middleware/sfx4/tests/SpeakerTableTest.cpp
+    audio/patches/tests/objects/GuiObjectsTest.cpp
+    audio/patches/tests/objects/ListObjectsTest.cpp
+    audio/patches/tests/objects/NoteObjectsTest.cpp
+    audio/patches/tests/objects/SelectionObjectsTest.cpp
+    audio/patches/tests/objects/TableObjectsTest.cpp
+    client/tests/AnimationStateUpdateTest.cpp
+    client/tests/OverviewCameraTest.cpp
+    compat/physx/tests/TriggerReportTest.cpp
+    data/descriptors/tests/GameplayTablesTest.cpp
+    data/descriptors/tests/LevelMarkerTablesTest.cpp
+    data/descriptors/tests/TypeRegistryTest.cpp
+    graphics/core/materials/tests/ArenaMaterialIdTest.cpp
+    graphics/core/renderer/device/tests/MonitorControl.cpp
+    graphics/core/renderer/tests/RendererTimerTest.cpp
+    graphics/core/textures/tests/GameModelTest.cpp
+    graphics/core/textures/tests/GraphicsFactoryTest.cpp
+    graphics/mesh/build/tests/ModelSaveTest.cpp
+    graphics/mesh/instance/tests/ModelAnimationStateTest.cpp
+    graphics/mesh/instance/tests/SkinHierarchyTest.cpp
+    graphics/mesh/tests/MeshWeldingTest.cpp
+    platform/tests/CollisionLineTest.cpp
+    platform/tests/CollisionVolumeTest.cpp
+    platform/tests/DeviceLifetimeTest.cpp
+    platform/tests/DriverImageLoadTest.cpp
+    platform/tests/KdTreeQueryTest.cpp
+    simulator/assets/tests/LevelObjectRecordsTest.cpp
+    simulator/assets/tests/PresentationRecordsRoundTripTest.cpp
+    simulator/assets/tests/RecordStorageTest.cpp
+    simulator/replication/tests/ObjectDeltaReadersTest.cpp
+    simulator/replication/tests/RecordDeltaTest.cpp
+    web/ui/tests/SurveySystemTest.cpp
+    web/webkit/tests/WebViewTest.cpp
+    web/webkit/tests/WebViewTextureTest.cpp)
+
+# QM_UNITY_TRY=ON batches every test target, to try targets not yet in the list.
+option(QM_UNITY_TRY "Compile every test target in unity batches (to try them)" OFF)
+
+function(qm_unity_sources target)
+  if(NOT QM_UNITY_TESTS OR QM_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  if(NOT target IN_LIST QM_UNITY_TARGETS AND NOT QM_UNITY_TRY)
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_props COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+  set(_kept)
+  set(_keys)
+  foreach(_s IN LISTS _srcs)
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY "${_dir}" NORMALIZE OUTPUT_VARIABLE _abs)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${_abs}" NORMALIZE _inside)
+    get_source_file_property(_skip "${_abs}" SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(_header "${_abs}" HEADER_FILE_ONLY)
+    cmake_path(RELATIVE_PATH _abs BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE _rel)
+    if(_rel IN_LIST QM_UNITY_SKIP)
+      set(_skip ON)
+    endif()
+    if(NOT _s MATCHES "\\.cpp$" OR NOT _inside OR _skip OR _header OR _s MATCHES "^\\$<")
+      list(APPEND _kept "${_s}")
+      continue()
+    endif()
+    # The sources' own settings make the key of their group.
+    set(_key "")
+    foreach(_p IN LISTS _props)
+      get_source_file_property(_v_${_p} "${_abs}" ${_p})
+      if(_v_${_p})
+        string(APPEND _key "${_p}=${_v_${_p}}|")
+      endif()
+    endforeach()
+    string(MD5 _id "${_key}")
+    if(NOT _id IN_LIST _keys)
+      list(APPEND _keys ${_id})
+      set(_group_${_id})
+      foreach(_p IN LISTS _props)
+        set(_val_${_id}_${_p} "${_v_${_p}}")
+      endforeach()
+    endif()
+    list(APPEND _group_${_id} "${_rel}")
+  endforeach()
+
+  set(_unity)
+  set(_n 0)
+  foreach(_id IN LISTS _keys)
+    list(LENGTH _group_${_id} _count)
+    if(_count LESS 2)
+      list(TRANSFORM _group_${_id} PREPEND "${PROJECT_SOURCE_DIR}/")
+      list(APPEND _kept ${_group_${_id}})
+      continue()
+    endif()
+    # Batches of even size, none larger than QM_UNITY_BATCH.
+    math(EXPR _batches "(${_count} + ${QM_UNITY_BATCH} - 1) / ${QM_UNITY_BATCH}")
+    set(_i 0)
+    foreach(_b RANGE 1 ${_batches})
+      math(EXPR _end "${_count} * ${_b} / ${_batches}")
+      set(_text "/* Generated by qm_unity_sources: one unity batch of ${target}. */\n")
+      while(_i LESS _end)
+        list(GET _group_${_id} ${_i} _rel)
+        string(APPEND _text "#include \"${_rel}\"\n")
+        math(EXPR _i "${_i} + 1")
+      endwhile()
+      set(_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.unity/unity_${_n}.cpp")
+      # Written only when it changes, so a new configure rebuilds nothing.
+      file(CONFIGURE OUTPUT "${_file}" CONTENT "${_text}" @ONLY)
+      foreach(_p IN LISTS _props)
+        if(_val_${_id}_${_p})
+          set_property(SOURCE "${_file}" PROPERTY ${_p} "${_val_${_id}_${_p}}")
+        endif()
+      endforeach()
+      # GCC takes the included sources for headers and warns that their fixtures, kept in
+      # anonymous namespaces, give the tests a base that only this translation unit sees.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_property(SOURCE "${_file}" APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
+      endif()
+      list(APPEND _unity "${_file}")
+      math(EXPR _n "${_n} + 1")
+    endforeach()
+  endforeach()
+  if(_unity)
+    set_property(TARGET ${target} PROPERTY SOURCES ${_kept} ${_unity})
+    # The batches find their sources through the source root.
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# qm_unity_tests(<target>...)
+# Batches the targets' sources once their folder's CMakeLists has given them all.
+function(qm_unity_tests)
+  foreach(_t ${ARGN})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qm_unity_sources [[${_t}]])")
+  endforeach()
+endfunction()
+
 # qm_as_test_code(<target>...)
 # Test executables and test-support libraries made by hand take the test-code options and the
 # shared precompiled header, as qm_add_tests' executables do.
@@ -25,6 +241,7 @@ function(qm_as_test_code)
     # The header brings GoogleTest's include folder and definitions with it.
     target_link_libraries(${_t} PRIVATE GTest::gtest)
   endforeach()
+  qm_unity_tests(${ARGN})
 endfunction()
 
 # qm_add_library(<target> [EXCLUDE <regex>] [DEPS <targets>...])

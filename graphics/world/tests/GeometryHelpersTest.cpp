@@ -58,10 +58,12 @@ TEST(GeometryHelpersTest, QuaternionOfOppositeVectorsIsAHalfTurnAboutZ)
     EXPECT_EQ(std::fabs(q[1]), 0.0f);
     EXPECT_FLOAT_EQ(q[2], 1.0f);
     EXPECT_EQ(std::fabs(q[3]), 0.0f);
-    // A quarter turn agrees with Eigen's FromTwoVectors.
+    // A quarter turn agrees with Eigen's quarter turn about z, the axis x cross y. (Eigen's
+    // FromTwoVectors gives the same quaternion, but its instantiation alone costs a test
+    // source ten seconds of compiling.)
     const float py[3] = {0, 2, 0};
     QuaternionFromTo(px, py, q);
-    const Eigen::Quaternionf e = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f(1, 0, 0), Eigen::Vector3f(0, 1, 0));
+    const Eigen::Quaternionf e(Eigen::AngleAxisf(static_cast<float>(M_PI / 2), Eigen::Vector3f::UnitZ()));
     EXPECT_NEAR(q[0], e.x(), 1e-6f);
     EXPECT_NEAR(q[1], e.y(), 1e-6f);
     EXPECT_NEAR(q[2], e.z(), 1e-6f);
