@@ -36,100 +36,14 @@ set(QM_UNITY_TARGETS
     KeldTestSupport LuaGameBindingsTests LuaScriptingTests MatchTestingTests PatchEngineTests
     PixorTests SimAssetsTests SimComponentsTests SimGlobalDataTests SimulatorCoreTests
     TzWareTests VardaSDKTests WebApiTests WebCrashTests WebKitTests WebTelemetryTests WebUITests)
-# Test sources (from the source root) that stay single, each with its reason. A source that
-# stops compiling in its batch (a name clashing with another source's) goes here, or loses
-# the clash. Try the targets not in the list with -DQM_UNITY_TRY=ON.
-set(QM_UNITY_SKIP
-    # Its RowMatrix and ToEigen clash with the matrix tests' helpers of the same names.
-    graphics/world/tests/SkinPaletteTest.cpp
-    # Fixtures, helpers or using-declarations in anonymous namespaces that clash with those of
-    # another source of their batch, or a source that declares the shared Win32 records again.
-    AxlNetwork/KeldSDK/tests/KeldUdpQueueTest.cpp
-    Core/AxlKernel/tests/GlobalNewTest.cpp
-    Core/AxlKernel/tests/InputSystemTest.cpp
-    Core/AxlKernel/tests/LogFormatterFancyTest.cpp
-    Core/AxlKernel/tests/LogReporterFileTest.cpp
-    Core/AxlKernel/tests/TraceServerTest.cpp
-    Core/VardaSDK/tests/OnlineComponentsLoopbackTest.cpp
-    Core/VardaSDK/tests/UserManagerTest.cpp
-    ai/behavior/tests/BehaviorTreeTest.cpp
-    ai/physics/tests/PhysXWorldQueriesTest.cpp
-    app/kernel/tests/PropertiesScriptTest.cpp
-    app/kernel/tests/PropertyFunctionsTest.cpp
-    app/kernel/tests/PropertyListTest.cpp
-    app/kernel/tests/PropertyTextReaderTest.cpp
-    app/kernel/tests/VariantBinaryFormTest.cpp
-    app/resources/tests/LRUCacheTest.cpp
-    app/resources/tests/PackageCompactionTest.cpp
-    app/resources/tests/PackageDiscoveryTest.cpp
-    app/resources/tests/PackagePatchTest.cpp
-    app/resources/tests/PatchArchiveTest.cpp
-    app/resources/tests/ScriptRecordTest.cpp
-    app/shell/states/tests/MovieNumberTest.cpp
-    app/shell/states/tests/NewPlayerFlowTest.cpp
-    app/shell/states/tests/ObjectiveTrackerTest.cpp
-    app/shell/states/tests/PartyManagerTest.cpp
-    app/shell/states/tests/PlanetScreenTest.cpp
-    app/shell/states/tests/PopupTipRegistryTest.cpp
-    app/shell/states/tests/PreDungeonStateTest.cpp
-    app/shell/tests/AppStartupTest.cpp
-    app/shell/tests/PatcherTest.cpp
-    audio/game/layer/middleware/tests/MiddlewareCoreTest.cpp
-    audio/game/layer/tests/AudioUpdateTest.cpp
-    audio/game/layer/tests/EventHandOverTest.cpp
-    audio/game/layer/tests/GroupTest.cpp
-    audio/game/layer/tests/PlayRequestTest.cpp
-    audio/game/layer/tests/PropertyTargetsTest.cpp
-    audio/game/layer/tests/SoundLinksTest.cpp
-    audio/game/layer/tests/SoundListTest.cpp
-    audio/game/layer/tests/SoundStartTest.cpp
-    audio/game/layer/tests/SoundTest.cpp
-    audio/game/layer/tests/SubmixTest.cpp
-    audio/game/sound/tests/GameSoundTest.cpp
-    audio/game/sound/tests/LayeredVoiceTest.cpp
-    audio/game/sound/tests/PatchVoiceTest.cpp
-    audio/middleware/dsp/tests/DynamicsCoreTest.cpp
-    audio/middleware/plugins/tests/ReverbIR1Test.cpp
-    audio/middleware/plugins/tests/SubMixSendTest.cpp
-    audio/middleware/sfx4/tests/EffectSendsTest.cpp
-    audio/middleware/sfx4/tests/LegacyStreamsTest.cpp
-    audio/middleware/sfx4/tests/ResamplerNodeTest.cpp
-    audio/middleware/sfx4/tests/SpeakerTableTest.cpp
-    audio/patches/tests/objects/GuiObjectsTest.cpp
-    audio/patches/tests/objects/ListObjectsTest.cpp
-    audio/patches/tests/objects/NoteObjectsTest.cpp
-    audio/patches/tests/objects/SelectionObjectsTest.cpp
-    audio/patches/tests/objects/TableObjectsTest.cpp
-    client/tests/AnimationStateUpdateTest.cpp
-    client/tests/OverviewCameraTest.cpp
-    compat/physx/tests/TriggerReportTest.cpp
-    data/descriptors/tests/GameplayTablesTest.cpp
-    data/descriptors/tests/LevelMarkerTablesTest.cpp
-    data/descriptors/tests/TypeRegistryTest.cpp
-    graphics/core/materials/tests/ArenaMaterialIdTest.cpp
-    graphics/core/renderer/device/tests/MonitorControl.cpp
-    graphics/core/renderer/tests/RendererTimerTest.cpp
-    graphics/core/textures/tests/GameModelTest.cpp
-    graphics/core/textures/tests/GraphicsFactoryTest.cpp
-    graphics/mesh/build/tests/ModelSaveTest.cpp
-    graphics/mesh/instance/tests/ModelAnimationStateTest.cpp
-    graphics/mesh/instance/tests/SkinHierarchyTest.cpp
-    graphics/mesh/tests/MeshWeldingTest.cpp
-    platform/tests/CollisionLineTest.cpp
-    platform/tests/CollisionVolumeTest.cpp
-    platform/tests/DeviceLifetimeTest.cpp
-    platform/tests/DriverImageLoadTest.cpp
-    platform/tests/KdTreeQueryTest.cpp
-    simulator/assets/tests/LevelObjectRecordsTest.cpp
-    simulator/assets/tests/PresentationRecordsRoundTripTest.cpp
-    simulator/assets/tests/RecordStorageTest.cpp
-    simulator/replication/tests/ObjectDeltaReadersTest.cpp
-    simulator/replication/tests/RecordDeltaTest.cpp
-    web/ui/tests/SurveySystemTest.cpp
-    web/webkit/tests/WebViewTest.cpp
-    web/webkit/tests/WebViewTextureTest.cpp)
+# The test sources known to compile and pass in their batches (cmake/UnityTestSources.txt).
+# Only these are batched, in the order of their target's sources, so a new source, or one that
+# would clash with another's names, compiles on its own and leaves the batches as they were.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/UnityTestSources.txt" QM_UNITY_SOURCES REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/UnityTestSources.txt")
 
-# QM_UNITY_TRY=ON batches every test target, to try targets not yet in the list.
+# QM_UNITY_TRY=ON batches every source of every test target, to try sources and targets not
+# yet in the lists.
 option(QM_UNITY_TRY "Compile every test target in unity batches (to try them)" OFF)
 
 function(qm_unity_sources target)
@@ -150,7 +64,7 @@ function(qm_unity_sources target)
     get_source_file_property(_skip "${_abs}" SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(_header "${_abs}" HEADER_FILE_ONLY)
     cmake_path(RELATIVE_PATH _abs BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE _rel)
-    if(_rel IN_LIST QM_UNITY_SKIP)
+    if(NOT QM_UNITY_TRY AND NOT _rel IN_LIST QM_UNITY_SOURCES)
       set(_skip ON)
     endif()
     if(NOT _s MATCHES "\\.cpp$" OR NOT _inside OR _skip OR _header OR _s MATCHES "^\\$<")

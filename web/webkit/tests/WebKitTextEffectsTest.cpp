@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(WebKitTextEffectsTest, SpreadOfLargeSteps)
@@ -41,15 +43,27 @@ TEST(WebKitTextEffectsTest, OneDescriptionOneIdAndOneRegistration)
         again = effects.EffectId(shadow);
         other = effects.EffectId({1, 2, 21, 0xFF000000u, 0xFFFFFFFFu});
     }
-    // Ids count process-wide from 0x76543211; this is the suite's only source of them.
-    EXPECT_EQ(first, 0x76543211u);
+    // Ids count process-wide (from 0x76543211: the test below); other tests may have taken some.
+    EXPECT_GE(first, 0x76543211u);
     EXPECT_EQ(again, first);
     EXPECT_EQ(other, first + 1);
     EXPECT_EQ(registered, (std::vector<uint32_t>{first, other}));
     EXPECT_EQ(removed.size(), 2u);
 }
 
-// After the test above: the first id of the process is that test's.
+// The ids are the process's: a fresh one (the test binary run again for this test alone) gives
+// 0x76543211 first.
+TEST(WebKitTextEffectsTest, TheFirstIdOfAProcessIs0x76543211)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cWebKitTextEffects effects([](uint32_t, const std::vector<uint32_t>&) { return true; }, [](uint32_t) {});
+            std::_Exit(effects.EffectId({1, 2, 15, 0xFF000000u, 0xFFFFFFFFu}) == 0x76543211u ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(WebKitTextEffectsTest, TheEnginesFontServerGivesIdsTheSameWay)
 {
     WebTextTest::Log log;
