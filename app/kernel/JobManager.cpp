@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,7 +84,7 @@ int32_t cJob::Release()
 
 int32_t cJob::GetState()
 {
-    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    cJobManager::Locked lock(*mManager);
     return mState;
 }
 
@@ -129,7 +130,7 @@ void cJob::SetResultWith(void* result, JobResultRelease release)
 
 void* cJob::GetResult()
 {
-    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    cJobManager::Locked lock(*mManager);
     return mResult;
 }
 
@@ -159,9 +160,58 @@ cJobManager::Held cJobManager::LeaveLock()
 {
     const Held held{mLockDepth, mMutex.GetLockCount()};
     mLockDepth = 0;
-    for (int32_t i = 0; i < held.mCount; ++i)
+    for (int32_t i = 1; i < held.mCount; ++i)
         mMutex.Unlock();
+    UnlockAndWake();
     return held;
+}
+
+void cJobManager::NoteWake(WaitNode* node)
+{
+    if (mNotedWakeCount < kNotedWakes)
+        mNotedWakes[mNotedWakeCount++] = &node->mSemaphore;
+    else
+        node->mSemaphore.Post(1);
+}
+
+void cJobManager::UnlockAndWake()
+{
+    if (mNotedWakeCount == 0 || mMutex.GetLockCount() != 1 || !mMutex.HasLock())
+    {
+        mMutex.Unlock();
+        return;
+    }
+    // A woken thread wants the mutex first thing: it is let go before the wake-ups. The
+    // nodes are unlinked already, so no one else releases these semaphores; the count in
+    // flight keeps the records that hold them alive meanwhile.
+    Zo::Thread::Semaphore* wakes[kNotedWakes];
+    const int32_t count = mNotedWakeCount;
+    std::copy(mNotedWakes, mNotedWakes + count, wakes);
+    mNotedWakeCount = 0;
+    mWakesInFlight.fetch_add(1, std::memory_order_relaxed);
+    mMutex.Unlock();
+    for (int32_t i = 0; i < count; ++i)
+        wakes[i]->Post(1);
+    mWakesInFlight.fetch_sub(1, std::memory_order_release);
+}
+
+void cJobManager::WaitForWakes() const
+{
+    while (mWakesInFlight.load(std::memory_order_acquire) != 0)
+        Zo::Thread::SpinPause();
+}
+
+void cJobManager::LockFreeJobs()
+{
+    int spins = 0;
+    while (mFreeJobsLock.exchange(true, std::memory_order_acquire))
+        while (mFreeJobsLock.load(std::memory_order_relaxed))
+        {
+            if (++spins < 1000)
+                Zo::Thread::SpinPause();
+            else
+                std::this_thread::yield();
+        }
 }
 
 void cJobManager::EnterLock(const Held& held)
@@ -180,22 +230,36 @@ int32_t cJobManager::Lock()
 int32_t cJobManager::Unlock()
 {
     --mLockDepth;
-    return mMutex.Unlock();
+    if (!mMutex.HasLock())
+        return mMutex.Unlock();
+    const int32_t count = mMutex.GetLockCount() - 1;
+    UnlockAndWake();
+    return count;
 }
 
 bool cJobManager::CreateJob(cJob** out)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    // A record taken from the free list is the caller's alone: it is set up without the mutex.
+    LockFreeJobs();
     cJob* job = JobOf(mFreeJobs.Front());
+    if (job)
+        job->mStateNode.Unlink();
+    UnlockFreeJobs();
     if (!job)
     {
-        job = Allocate<cJob>("OV_App/cJobManager/cJob");
+        {
+            Locked lock(*this);
+            job = Allocate<cJob>("OV_App/cJobManager/cJob");
+        }
         if (!job)
         {
             *out = nullptr;
             return false;
         }
         job->mStateNode.mOwner = job;
+        LockFreeJobs();
+        mAllJobs.push_back(job);
+        UnlockFreeJobs();
     }
     job->mRefCount.fetch_add(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
@@ -212,7 +276,6 @@ bool cJobManager::CreateJob(cJob** out)
     job->mManager = this;
     job->mHasWaiters = false;
     job->mPriority = 0;
-    mCreatedJobs.PushBack(&job->mStateNode);
     *out = job;
     return true;
 }
@@ -222,9 +285,15 @@ void cJobManager::MoveJob(cJob* job, JobList& list)
     list.PushBack(&job->mStateNode);
 }
 
+void cJobManager::Settle(cJob* job, int32_t state)
+{
+    job->mState = state;
+    job->mStateNode.Unlink();
+}
+
 void cJobManager::SubmitJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (job->mState != kJobCreated)
         return;
     job->AddRef(); // the scheduler's reference
@@ -240,7 +309,7 @@ void cJobManager::WakeOne(JobList& list)
     if (!node)
         return;
     node->Unlink();
-    static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+    NoteWake(static_cast<WaitNode*>(node->mOwner));
 }
 
 void cJobManager::WakeWaiters()
@@ -248,7 +317,7 @@ void cJobManager::WakeWaiters()
     while (JobListNode* node = mWaiters.Front())
     {
         node->Unlink();
-        static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+        NoteWake(static_cast<WaitNode*>(node->mOwner));
     }
 }
 
@@ -275,7 +344,7 @@ void cJobManager::Enqueue(cJob* job)
         if (record->mHandle && (record->mClassMask & job->mClassMask) && record->mWaitNode.mNode.IsLinked())
         {
             record->mWaitNode.mNode.Unlink();
-            record->mWaitNode.mSemaphore.Post(1);
+            NoteWake(&record->mWaitNode);
         }
     }
 }
@@ -379,8 +448,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         Enqueue(job);
         return;
     }
-    job->mState = kJobDone;
-    MoveJob(job, mDoneJobs);
+    Settle(job, kJobDone);
     while (cJobLink* link = LinkOf(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
@@ -402,7 +470,8 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mInPrerequisite.Unlink();
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
-    mFreeLinks.PushBack(&link->mInDependent);
+    // Last in, first out: the link taken next is the one still in this core's cache.
+    mFreeLinks.PushFront(&link->mInDependent);
 }
 
 cJobLink* cJobManager::TakeLink()
@@ -475,8 +544,7 @@ void cJobManager::CancelLocked(cJob* job)
         }
     }
     ReleaseDependents(job, false);
-    job->mState = kJobCancelled;
-    MoveJob(job, mCancelledJobs);
+    Settle(job, kJobCancelled);
     if (job->mHasWaiters)
     {
         job->mHasWaiters = false;
@@ -494,7 +562,7 @@ void cJobManager::DropReference(cJob* job)
 
 void cJobManager::ReleaseJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     Recycle(job);
 }
 
@@ -505,13 +573,13 @@ void cJobManager::ReleaseLastReference(cJob* job)
         ReleaseJob(job);
         return;
     }
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     mDeferredReleases.push_back(job);
 }
 
 void cJobManager::RunDeferredReleases()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     while (!mDeferredReleases.empty())
     {
         std::vector<cJob*> jobs;
@@ -523,13 +591,15 @@ void cJobManager::RunDeferredReleases()
 
 size_t cJobManager::GetDeferredReleaseCount()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     return mDeferredReleases.size();
 }
 
 void cJobManager::Recycle(cJob* job)
 {
-    if (job->mState != kJobCancelled)
+    // A done job has no links and nobody waiting for it any more: it goes straight to the
+    // free list.
+    if (job->mState != kJobCancelled && job->mState != kJobDone)
         CancelLocked(job);
     const JobResultRelease release = job->mResultRelease;
     void* result = job->mResult;
@@ -537,7 +607,11 @@ void cJobManager::Recycle(cJob* job)
     job->mResultRelease = nullptr;
     job->mResult = nullptr;
     job->mState = kJobFree;
-    MoveJob(job, mFreeJobs);
+    job->mStateNode.Unlink();
+    // Last in, first out, as the links.
+    LockFreeJobs();
+    mFreeJobs.PushFront(&job->mStateNode);
+    UnlockFreeJobs();
     if (!release && !attachment)
         return;
     const Held held = LeaveLock();
@@ -550,7 +624,7 @@ void cJobManager::Recycle(cJob* job)
 
 bool cJobManager::CancelJob(cJob* job, bool wait)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     switch (job->mState)
     {
     case kJobCreated:
@@ -580,7 +654,7 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
 {
     if (!prerequisite)
         return;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     const int32_t state = job->mState;
     if (state != kJobCreated && state != kJobWaiting && state != kJobRunning && state != kJobRunAgain)
         return;
@@ -612,7 +686,7 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
 
 bool cJobManager::SetJobContinuation(cJob* job, JobFunction function, void* userData)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (job->mState == kJobRunning || job->mState == kJobRunAgain)
     {
         job->mFunction = function;
@@ -634,7 +708,7 @@ void cJobManager::SetJobResultWith(cJob* job, void* result, JobResultRelease rel
     JobResultRelease oldRelease;
     void* oldResult;
     {
-        Zo::Thread::AutoMutex lock(mMutex);
+        Locked lock(*this);
         oldRelease = job->mResultRelease;
         oldResult = job->mResult;
         job->mResult = result;
@@ -702,7 +776,7 @@ bool Settled(int32_t state)
 
 void cJobManager::WaitJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (Settled(job->mState))
         return;
     BoostThreadPriorities(Zo::Thread::GetCurrentThreadPriority());
@@ -758,7 +832,7 @@ void cJobManager::WaitJob(cJob* job)
 
 bool cJobManager::IsBusy(uint32_t classMask)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (classMask == kJobClassAny && !mRunningJobs.IsEmpty())
         return true;
     for (int bit = 0; bit < 32; ++bit)
@@ -772,7 +846,7 @@ bool cJobManager::IsBusy(uint32_t classMask)
 
 bool cJobManager::WouldCreateCycle(cJob* job, cJob* prerequisite)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     std::vector<cJob*> stackA{job};
     std::vector<cJob*> stackB{prerequisite};
     std::unordered_set<cJob*> visitedA{job};

@@ -3,6 +3,10 @@
 // node and thread record; job functions, result releases and attachment releases always run
 // with the mutex released completely. Records are recycled, never freed, while the manager
 // lives: once warmed up, creating, running and finishing jobs allocates nothing.
+//
+// Kept short under the mutex: the free job records have a small lock of their own (a new job
+// is handed out without the mutex), only waiting, queued and running jobs sit in lists, and
+// parked threads are woken once the mutex is let go, not while it is held.
 
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobList.h"
@@ -18,6 +22,9 @@
 
 namespace Zo {
 class ICoreAllocator;
+namespace Thread {
+class Semaphore;
+}
 }
 
 struct WaitNode;
@@ -65,6 +72,20 @@ private:
     };
     Held LeaveLock();
     void EnterLock(const Held& held);
+    // Holds mMutex for a scope; the wake-ups noted meanwhile are sent after the last unlock.
+    class Locked;
+    // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
+    void UnlockAndWake();
+    // Sends the noted wake-ups; the mutex is held on entry and let go by `unlock`.
+    template <class Unlock>
+    void WakeNoted(Unlock unlock);
+    // Notes a wake-up of a parked thread whose node has just been unlinked.
+    void NoteWake(WaitNode* node);
+    // Waits until no wake-up is being sent (before a wait node is freed).
+    void WaitForWakes() const;
+    // The small lock of mFreeJobs and mAllJobs.
+    void LockFreeJobs();
+    void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
 
     // cJob operations (lock taken by these).
     void ReleaseJob(cJob* job);
@@ -80,6 +101,8 @@ private:
 
     // Internal, lock held.
     void MoveJob(cJob* job, JobList& list);
+    // Done and cancelled jobs are in no list.
+    static void Settle(cJob* job, int32_t state);
     void Enqueue(cJob* job);
     // hint: the job queued last in that queue (checked before use; may be stale).
     void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
@@ -128,13 +151,9 @@ private:
     int32_t mLockDepth = 0;
     JobList mIdleThreads;
     JobList mWaiters;
-    JobList mFreeJobs;
-    JobList mCreatedJobs;
     JobList mWaitingJobs;
     JobList mAnyQueue;
     JobList mRunningJobs;
-    JobList mDoneJobs;
-    JobList mCancelledJobs;
     JobList mClassQueues[32];
     std::atomic<uint32_t> mEnqueueCount{0};   // written under the lock; idle threads read it without
     cJob* mAnyQueueHint = nullptr;
@@ -150,4 +169,25 @@ private:
     void (*mThreadStartHook)(cJobThread* record) = nullptr;
     std::thread::id mMainThread = std::this_thread::get_id();
     std::vector<cJob*> mDeferredReleases;
+    // Semaphores of parked threads to release once the mutex is let go.
+    static constexpr int kNotedWakes = 16;
+    Zo::Thread::Semaphore* mNotedWakes[kNotedWakes] = {};
+    int32_t mNotedWakeCount = 0;
+    std::atomic<int32_t> mWakesInFlight{0};
+    // Under mFreeJobsLock: the free records (last in, first out) and every record made.
+    alignas(64) std::atomic<bool> mFreeJobsLock{false};
+    JobList mFreeJobs;
+    std::vector<cJob*> mAllJobs;
+};
+
+class cJobManager::Locked
+{
+public:
+    explicit Locked(cJobManager& manager) : mManager(manager) { mManager.mMutex.Lock(); }
+    ~Locked() { mManager.UnlockAndWake(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    cJobManager& mManager;
 };

@@ -30,7 +30,7 @@ cJobThread* RecordOf(JobListNode* node)
 bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* record))
 {
     {
-        Zo::Thread::AutoMutex lock(mMutex);
+        Locked lock(*this);
         mThreadStartHook = threadStartHook;
         mLockDepth = 0;
         mMainThread = std::this_thread::get_id();
@@ -40,7 +40,7 @@ bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* 
         mSpareThread = CreateThread(kJobClassGeneral, false, -1);
         if (mSpareThread)
         {
-            Zo::Thread::AutoMutex lock(mMutex);
+            Locked lock(*this);
             mSpareThread->mHandle = 0;
             RecomputeThreadClasses();
         }
@@ -48,7 +48,7 @@ bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* 
     for (int bit = 0; bit < 32; ++bit)
         if (threadBits & (1u << bit))
             CreateThread(kJobClassGeneral, true, bit);
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     RecomputeThreadClasses();
     return true;
 }
@@ -70,7 +70,7 @@ cJobThread* cJobManager::CreateThread(uint32_t classMask, bool startThread, int3
         return nullptr;
     record->mManager = this;
     record->mClassMask = classMask;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     mThreads.PushBack(&record->mNode);
     if (startThread)
     {
@@ -111,7 +111,7 @@ void cJobManager::RecomputeThreadClasses()
 
 uint32_t cJobManager::GetThreadClasses()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     return mThreadClasses;
 }
 
@@ -135,7 +135,7 @@ constexpr int kIdleSpins = 500;
 
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (std::this_thread::get_id() == mMainThread)
         RunDeferredReleases();
     bool ran = false;
@@ -182,7 +182,7 @@ void cJobManager::DestroyThread(cJobThread* record)
 {
     if (!record)
         return;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (record->mThread.GetId() && record->mThread.GetStatus() == Zo::Thread::kThreadStatusRunning)
     {
         for (;;)
@@ -232,6 +232,7 @@ void cJobManager::DestroyThread(cJobThread* record)
 
 void cJobManager::FreeRecord(cJobThread* record)
 {
+    WaitForWakes();
     for (size_t i = 0; i < mBoostedThreads.size();)
     {
         if (mBoostedThreads[i] == record)
@@ -249,7 +250,7 @@ void cJobManager::FreeRecord(cJobThread* record)
 
 void cJobManager::StopThreads()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     for (;;)
     {
         cJobThread* victim = nullptr;
@@ -271,20 +272,16 @@ void cJobManager::StopThreads()
 
 void cJobManager::Shutdown()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     StopThreads();
     RunDeferredReleases();
     if (mSpareThread)
         DestroyThread(mSpareThread);
-    JobList* lists[] = {&mFreeJobs, &mCreatedJobs, &mWaitingJobs, &mAnyQueue, &mRunningJobs, &mDoneJobs,
-                        &mCancelledJobs};
+    WaitForWakes();
     std::vector<cJob*> jobs;
-    for (JobList* list : lists)
-        for (JobListNode* node = list->Front(); node; node = list->Next(node))
-            jobs.push_back(JobOf(node));
-    for (JobList& queue : mClassQueues)
-        for (JobListNode* node = queue.Front(); node; node = queue.Next(node))
-            jobs.push_back(JobOf(node));
+    LockFreeJobs();
+    jobs.swap(mAllJobs);
+    UnlockFreeJobs();
     for (cJob* job : jobs)
     {
         while (JobListNode* node = job->mPrerequisites.Front())
@@ -319,7 +316,7 @@ void cJobManager::Shutdown()
 
 void cJobManager::BoostThreadPriorities(int32_t priority)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     ++mBoostDepth;
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
@@ -335,7 +332,7 @@ void cJobManager::BoostThreadPriorities(int32_t priority)
 
 void cJobManager::RestoreThreadPriorities()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (mBoostDepth <= 0)
         return;
     if (--mBoostDepth > 0)
