@@ -39,6 +39,15 @@ int HighestBit(uint32_t mask)
     return 31 - __builtin_clz(mask);
 }
 
+// Asks for a record's cache lines ahead of use, for writing.
+template <class T>
+void Prefetch(const T* record)
+{
+    const char* bytes = reinterpret_cast<const char*>(record);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+}
+
 } // namespace
 
 IJobManager* GetJobManager()
@@ -243,7 +252,12 @@ bool cJobManager::CreateJob(cJob** out)
     LockFreeJobs();
     cJob* job = JobOf(mFreeJobs.Front());
     if (job)
+    {
         job->mStateNode.Unlink();
+        // Jobs are made in runs: the next record is fetched while this one is filled in.
+        if (cJob* next = JobOf(mFreeJobs.Front()))
+            Prefetch(next);
+    }
     UnlockFreeJobs();
     if (!job)
     {
@@ -452,6 +466,14 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     while (cJobLink* link = LinkOf(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
+        // Many dependents: the next link and its job are fetched while this one is handled.
+        if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
+        {
+            const cJobLink* nextLink = LinkOf(next);
+            Prefetch(nextLink->mDependent);
+            if (JobListNode* after = job->mDependents.Prev(next))
+                Prefetch(LinkOf(after));
+        }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
             Enqueue(dependent);
@@ -479,6 +501,8 @@ cJobLink* cJobManager::TakeLink()
     if (JobListNode* node = mFreeLinks.Front())
     {
         node->Unlink();
+        if (JobListNode* next = mFreeLinks.Front())
+            Prefetch(LinkOf(next));
         return LinkOf(node);
     }
     return Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
