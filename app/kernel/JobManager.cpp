@@ -352,6 +352,8 @@ void cJobManager::Enqueue(cJob* job)
     }
     const int bit = HighestBit(job->mClassMask);
     InsertByPriority(mClassQueues[bit], mClassQueueHints[bit], job);
+    // One parked thread that serves the class is woken for each job queued (waking them all
+    // for every job sent all but one back to sleep at once).
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
         cJobThread* record = static_cast<cJobThread*>(node->mOwner);
@@ -359,6 +361,7 @@ void cJobManager::Enqueue(cJob* job)
         {
             record->mWaitNode.mNode.Unlink();
             NoteWake(&record->mWaitNode);
+            return;
         }
     }
 }
