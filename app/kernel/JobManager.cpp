@@ -406,11 +406,9 @@ cJob* cJobManager::PickClassJob(uint32_t classMask, int32_t minimumPriority) con
 {
     cJob* best = nullptr;
     int32_t bestPriority = minimumPriority;
-    for (int bit = 31; bit >= 0; --bit)
+    for (uint32_t bits = classMask; bits; bits &= ~(1u << HighestBit(bits)))
     {
-        if (!(classMask & (1u << bit)))
-            continue;
-        cJob* head = JobOf(mClassQueues[bit].Front());
+        cJob* head = JobOf(mClassQueues[HighestBit(bits)].Front());
         if (head && head->mPriority >= bestPriority)
         {
             best = head;
@@ -431,6 +429,19 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
+    // What the end of this job and the next pick touch is fetched while the job runs: the
+    // job queued after it, and the link to its last dependent with that link's neighbours.
+    if (cJob* next = JobOf(job->mStateNode.mNext))
+        Prefetch(next);
+    if (JobListNode* node = job->mDependents.Back())
+    {
+        const cJobLink* link = LinkOf(node);
+        Prefetch(link);
+        if (const cJobLink* before = LinkOf(link->mInDependent.mPrev))
+            Prefetch(before);
+        if (const cJobLink* after = LinkOf(link->mInDependent.mNext))
+            Prefetch(after);
+    }
     MoveJob(job, mRunningJobs);
     if (job->mFunction)
     {
