@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <new>
 #include <unordered_set>
@@ -39,13 +40,24 @@ int HighestBit(uint32_t mask)
     return 31 - __builtin_clz(mask);
 }
 
-// Asks for a record's cache lines ahead of use, for writing.
+// Asks for the cache lines of size bytes from address ahead of use, for writing. Only the
+// address is needed, not a load: a record is fetched from the address of a node inside it.
+void PrefetchBytes(uintptr_t address, size_t size)
+{
+    for (uintptr_t line = address & ~uintptr_t{63}; line < address + size; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
 template <class T>
 void Prefetch(const T* record)
 {
-    const char* bytes = reinterpret_cast<const char*>(record);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
+    PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
+}
+
+// The link around a node, fetched: the node is one of its two, at that offset.
+void PrefetchLinkAt(const JobListNode* node, size_t nodeOffset)
+{
+    PrefetchBytes(reinterpret_cast<uintptr_t>(node) - nodeOffset, sizeof(cJobLink));
 }
 
 } // namespace
@@ -255,8 +267,8 @@ bool cJobManager::CreateJob(cJob** out)
     {
         job->mStateNode.Unlink();
         // Jobs are made in runs: the next record is fetched while this one is filled in.
-        if (cJob* next = JobOf(mFreeJobs.Front()))
-            Prefetch(next);
+        if (const JobListNode* next = mFreeJobs.Front())
+            PrefetchJobAt(next);
     }
     UnlockFreeJobs();
     if (!job)
@@ -297,6 +309,15 @@ bool cJobManager::CreateJob(cJob** out)
 void cJobManager::MoveJob(cJob* job, JobList& list)
 {
     list.PushBack(&job->mStateNode);
+}
+
+void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t kNodeOffset = offsetof(cJob, mStateNode);
+#pragma GCC diagnostic pop
+    PrefetchBytes(reinterpret_cast<uintptr_t>(stateNode) - kNodeOffset, sizeof(cJob));
 }
 
 void cJobManager::Settle(cJob* job, int32_t state)
@@ -430,18 +451,11 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
     // What the end of this job and the next pick touch is fetched while the job runs: the
-    // job queued after it, and the link to its last dependent with that link's neighbours.
-    if (cJob* next = JobOf(job->mStateNode.mNext))
-        Prefetch(next);
-    if (JobListNode* node = job->mDependents.Back())
-    {
-        const cJobLink* link = LinkOf(node);
-        Prefetch(link);
-        if (const cJobLink* before = LinkOf(link->mInDependent.mPrev))
-            Prefetch(before);
-        if (const cJobLink* after = LinkOf(link->mInDependent.mNext))
-            Prefetch(after);
-    }
+    // job queued after it and the link to its last dependent.
+    if (const JobListNode* next = job->mStateNode.mNext)
+        PrefetchJobAt(next);
+    if (const JobListNode* node = job->mDependents.Back())
+        PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
     MoveJob(job, mRunningJobs);
     if (job->mFunction)
     {
@@ -480,13 +494,13 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     while (cJobLink* link = LinkOf(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        // Many dependents: the next link and its job are fetched while this one is handled.
+        // Many dependents: the job of the next link (fetched one round ago) and the link after
+        // it are fetched while this one is handled.
         if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
         {
-            const cJobLink* nextLink = LinkOf(next);
-            Prefetch(nextLink->mDependent);
-            if (JobListNode* after = job->mDependents.Prev(next))
-                Prefetch(LinkOf(after));
+            Prefetch(LinkOf(next)->mDependent);
+            if (const JobListNode* after = job->mDependents.Prev(next))
+                PrefetchLinkAt(after, offsetof(cJobLink, mInPrerequisite));
         }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
@@ -515,8 +529,8 @@ cJobLink* cJobManager::TakeLink()
     if (JobListNode* node = mFreeLinks.Front())
     {
         node->Unlink();
-        if (JobListNode* next = mFreeLinks.Front())
-            Prefetch(LinkOf(next));
+        if (const JobListNode* next = mFreeLinks.Front())
+            PrefetchLinkAt(next, offsetof(cJobLink, mInDependent));
         return LinkOf(node);
     }
     return Allocate<cJobLink>("OV_App/cJobManager/cJobLink");

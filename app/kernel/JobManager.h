@@ -103,6 +103,8 @@ private:
     void MoveJob(cJob* job, JobList& list);
     // Done and cancelled jobs are in no list.
     static void Settle(cJob* job, int32_t state);
+    // Fetches the job a state node belongs to (a list head fetches harmless bytes).
+    static void PrefetchJobAt(const JobListNode* stateNode);
     void Enqueue(cJob* job);
     // hint: the job queued last in that queue (checked before use; may be stale).
     void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
