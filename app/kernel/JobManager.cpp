@@ -187,6 +187,52 @@ cJobManager::Held cJobManager::LeaveLock()
     return held;
 }
 
+namespace {
+
+// Pauses (some tens of nanoseconds each) a thread spends waiting for the manager's mutex to
+// come free before it asks the mutex itself.
+constexpr int kLockSpins = 400;
+
+} // namespace
+
+// The mutex sleeps after a short spin, and every unlock must then wake a sleeper through the
+// system: with several job threads taking it for every job, that became a convoy. So the
+// first lock of a thread passes a gate first, which spins longer, sleeps only after that
+// (0 open, 1 held, 2 held with sleepers) and wakes a sleeper only when there is one. Behind
+// the gate the mutex is never contended; it keeps the recursive count.
+void cJobManager::LockMutex()
+{
+    if (!mMutex.HasLock())
+    {
+        int32_t state = 0;
+        if (!mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            EnterGate();
+    }
+    mMutex.Lock();
+}
+
+void cJobManager::EnterGate()
+{
+    for (int i = 0; i < kLockSpins; ++i)
+    {
+        Zo::Thread::SpinPause();
+        int32_t state = 0;
+        if (mGate.load(std::memory_order_relaxed) == 0 &&
+            mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+    }
+    while (mGate.exchange(2, std::memory_order_acquire) != 0)
+        mGate.wait(2, std::memory_order_relaxed);
+}
+
+void cJobManager::UnlockMutex()
+{
+    const bool last = mMutex.HasLock() && mMutex.GetLockCount() == 1;
+    mMutex.Unlock();
+    if (last && mGate.exchange(0, std::memory_order_release) == 2)
+        mGate.notify_one();
+}
+
 void cJobManager::NoteWake(WaitNode* node)
 {
     if (mNotedWakeCount < kNotedWakes)
@@ -197,9 +243,9 @@ void cJobManager::NoteWake(WaitNode* node)
 
 void cJobManager::UnlockAndWake()
 {
-    if (mNotedWakeCount == 0 || mMutex.GetLockCount() != 1 || !mMutex.HasLock())
+    if (mNotedWakeCount == 0 || !mMutex.HasLock() || mMutex.GetLockCount() != 1)
     {
-        mMutex.Unlock();
+        UnlockMutex();
         return;
     }
     // A woken thread wants the mutex first thing: it is let go before the wake-ups. The
@@ -210,7 +256,7 @@ void cJobManager::UnlockAndWake()
     std::copy(mNotedWakes, mNotedWakes + count, wakes);
     mNotedWakeCount = 0;
     mWakesInFlight.fetch_add(1, std::memory_order_relaxed);
-    mMutex.Unlock();
+    UnlockMutex();
     for (int32_t i = 0; i < count; ++i)
         wakes[i]->Post(1);
     mWakesInFlight.fetch_sub(1, std::memory_order_release);
@@ -238,13 +284,13 @@ void cJobManager::LockFreeJobs()
 void cJobManager::EnterLock(const Held& held)
 {
     for (int32_t i = 0; i < held.mCount; ++i)
-        mMutex.Lock();
+        LockMutex();
     mLockDepth = held.mDepth;
 }
 
 int32_t cJobManager::Lock()
 {
-    mMutex.Lock();
+    LockMutex();
     return ++mLockDepth;
 }
 
@@ -333,9 +379,10 @@ void cJobManager::SubmitJob(cJob* job)
         return;
     job->AddRef(); // the scheduler's reference
     job->mState = kJobWaiting;
-    MoveJob(job, mWaitingJobs);
     if (job->mPrerequisites.IsEmpty())
-        Enqueue(job);
+        Enqueue(job); // straight to its queue
+    else
+        MoveJob(job, mWaitingJobs);
 }
 
 void cJobManager::WakeOne(JobList& list)

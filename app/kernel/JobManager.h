@@ -74,6 +74,10 @@ private:
     void EnterLock(const Held& held);
     // Holds mMutex for a scope; the wake-ups noted meanwhile are sent after the last unlock.
     class Locked;
+    // Locks and unlocks mMutex once, keeping mMutexHeld.
+    void LockMutex();
+    void UnlockMutex();
+    void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
     // Sends the noted wake-ups; the mutex is held on entry and let go by `unlock`.
@@ -151,6 +155,7 @@ private:
     Zo::ICoreAllocator* mAllocator;
     Zo::Thread::Mutex mMutex;
     int32_t mLockDepth = 0;
+    std::atomic<int32_t> mGate{0}; // passed before mMutex (see LockMutex)
     JobList mIdleThreads;
     JobList mWaiters;
     JobList mWaitingJobs;
@@ -185,7 +190,7 @@ private:
 class cJobManager::Locked
 {
 public:
-    explicit Locked(cJobManager& manager) : mManager(manager) { mManager.mMutex.Lock(); }
+    explicit Locked(cJobManager& manager) : mManager(manager) { mManager.LockMutex(); }
     ~Locked() { mManager.UnlockAndWake(); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
