@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/thread/KernelObject.h"
 #include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
@@ -179,10 +180,10 @@ void cJobManager::FreeBlock(void* block, size_t size)
 
 cJobManager::Held cJobManager::LeaveLock()
 {
-    const Held held{mLockDepth, mMutex.GetLockCount()};
+    const Held held{mLockDepth, mHolderCount};
     mLockDepth = 0;
     for (int32_t i = 1; i < held.mCount; ++i)
-        mMutex.Unlock();
+        UnlockMutex();
     UnlockAndWake();
     return held;
 }
@@ -190,25 +191,33 @@ cJobManager::Held cJobManager::LeaveLock()
 namespace {
 
 // Pauses (some tens of nanoseconds each) a thread spends waiting for the manager's mutex to
-// come free before it asks the mutex itself.
+// come free before it sleeps.
 constexpr int kLockSpins = 400;
 
 } // namespace
 
-// The mutex sleeps after a short spin, and every unlock must then wake a sleeper through the
-// system: with several job threads taking it for every job, that became a convoy. So the
-// first lock of a thread passes a gate first, which spins longer, sleeps only after that
-// (0 open, 1 held, 2 held with sleepers) and wakes a sleeper only when there is one. Behind
-// the gate the mutex is never contended; it keeps the recursive count.
+// The manager's recursive mutex. The core lock sleeps after a short spin, and every unlock
+// must then wake a sleeper through the system: with several job threads taking it for every
+// job, that became a convoy. This one spins longer, sleeps only after that (mGate: 0 open,
+// 1 held, 2 held with sleepers) and wakes a sleeper only when there is one; taken again by
+// its holder, it only counts.
+bool cJobManager::HoldsMutex() const
+{
+    return mHolder.load(std::memory_order_relaxed) == Zo::Thread::GetCurrentThreadKey();
+}
+
 void cJobManager::LockMutex()
 {
-    if (!mMutex.HasLock())
+    if (HoldsMutex())
     {
-        int32_t state = 0;
-        if (!mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            EnterGate();
+        ++mHolderCount;
+        return;
     }
-    mMutex.Lock();
+    int32_t state = 0;
+    if (!mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        EnterGate();
+    mHolder.store(Zo::Thread::GetCurrentThreadKey(), std::memory_order_relaxed);
+    mHolderCount = 1;
 }
 
 void cJobManager::EnterGate()
@@ -225,12 +234,16 @@ void cJobManager::EnterGate()
         mGate.wait(2, std::memory_order_relaxed);
 }
 
-void cJobManager::UnlockMutex()
+bool cJobManager::UnlockMutex()
 {
-    const bool last = mMutex.HasLock() && mMutex.GetLockCount() == 1;
-    mMutex.Unlock();
-    if (last && mGate.exchange(0, std::memory_order_release) == 2)
+    if (!HoldsMutex())
+        return false;
+    if (--mHolderCount > 0)
+        return true;
+    mHolder.store(0, std::memory_order_relaxed);
+    if (mGate.exchange(0, std::memory_order_release) == 2)
         mGate.notify_one();
+    return true;
 }
 
 void cJobManager::NoteWake(WaitNode* node)
@@ -243,7 +256,7 @@ void cJobManager::NoteWake(WaitNode* node)
 
 void cJobManager::UnlockAndWake()
 {
-    if (mNotedWakeCount == 0 || !mMutex.HasLock() || mMutex.GetLockCount() != 1)
+    if (!HoldsMutex() || mHolderCount != 1 || mNotedWakeCount == 0)
     {
         UnlockMutex();
         return;
@@ -297,9 +310,9 @@ int32_t cJobManager::Lock()
 int32_t cJobManager::Unlock()
 {
     --mLockDepth;
-    if (!mMutex.HasLock())
-        return mMutex.Unlock();
-    const int32_t count = mMutex.GetLockCount() - 1;
+    if (!HoldsMutex())
+        return -1;
+    const int32_t count = mHolderCount - 1;
     UnlockAndWake();
     return count;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// cJobManager: the program's job manager. One recursive mutex guards every job, link, wait
-// node and thread record; job functions, result releases and attachment releases always run
-// with the mutex released completely. Records are recycled, never freed, while the manager
-// lives: once warmed up, creating, running and finishing jobs allocates nothing.
+// cJobManager: the program's job manager. One recursive mutex, the manager's own (it spins
+// before it sleeps), guards every job, link, wait node and thread record; job functions,
+// result releases and attachment releases always run with the mutex released completely.
+// Records are recycled, never freed, while the manager lives: once warmed up, creating,
+// running and finishing jobs allocates nothing.
 //
 // Kept short under the mutex: the free job records have a small lock of their own (a new job
 // is handed out without the mutex), only waiting, queued and running jobs sit in lists, and
@@ -72,11 +73,12 @@ private:
     };
     Held LeaveLock();
     void EnterLock(const Held& held);
-    // Holds mMutex for a scope; the wake-ups noted meanwhile are sent after the last unlock.
+    // Holds the mutex for a scope; the wake-ups noted meanwhile are sent after the last unlock.
     class Locked;
-    // Locks and unlocks mMutex once, keeping mMutexHeld.
+    // The mutex, locked and unlocked once (false: the calling thread does not hold it).
     void LockMutex();
-    void UnlockMutex();
+    bool UnlockMutex();
+    bool HoldsMutex() const;
     void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
@@ -153,9 +155,11 @@ private:
     }
 
     Zo::ICoreAllocator* mAllocator;
-    Zo::Thread::Mutex mMutex;
+    // The recursive mutex (see LockMutex): its state, the holder's thread key, its count.
+    std::atomic<int32_t> mGate{0};
+    std::atomic<uint64_t> mHolder{0};
+    int32_t mHolderCount = 0;
     int32_t mLockDepth = 0;
-    std::atomic<int32_t> mGate{0}; // passed before mMutex (see LockMutex)
     JobList mIdleThreads;
     JobList mWaiters;
     JobList mWaitingJobs;
