@@ -842,9 +842,8 @@ void cJobManager::Requeue(cJob* job)
 {
     if (job->mState != kJobQueued)
         return;
-    MoveJob(job, mWaitingJobs);
     job->mState = kJobWaiting;
-    Enqueue(job);
+    Enqueue(job); // takes it out of its queue and puts it back in its new place
 }
 
 void cJobManager::Raise(cJob* job, int32_t priority)
