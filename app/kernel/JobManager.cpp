@@ -510,12 +510,22 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
-    // What the end of this job and the next pick touch is fetched while the job runs: the
-    // job queued after it and the link to its last dependent.
-    if (const JobListNode* next = job->mStateNode.mNext)
-        PrefetchJobAt(next);
+    // What the end of this job and the next picks touch is fetched while the job runs: the
+    // link to its last dependent, and the two jobs queued after it with the next one's link
+    // (that job was asked for one job ago, so reading it costs little).
     if (const JobListNode* node = job->mDependents.Back())
         PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+    if (JobListNode* next = job->mStateNode.mNext)
+    {
+        PrefetchJobAt(next);
+        if (const cJob* following = JobOf(next))
+        {
+            if (const JobListNode* after = following->mStateNode.mNext)
+                PrefetchJobAt(after);
+            if (const JobListNode* node = following->mDependents.Back())
+                PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+        }
+    }
     MoveJob(job, mRunningJobs);
     if (job->mFunction)
     {
