@@ -423,7 +423,6 @@ void cJobManager::Enqueue(cJob* job)
         CancelLocked(job);
         return;
     }
-    mEnqueueCount.store(mEnqueueCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (job->mClassMask == kJobClassAny)
     {
         InsertByPriority(mAnyQueue, mAnyQueueHint, job);

@@ -166,7 +166,6 @@ private:
     JobList mAnyQueue;
     JobList mRunningJobs;
     JobList mClassQueues[32];
-    std::atomic<uint32_t> mEnqueueCount{0};   // written under the lock; idle threads read it without
     cJob* mAnyQueueHint = nullptr;
     cJob* mClassQueueHints[32] = {};
     uint32_t mThreadClasses = 0;

@@ -7,7 +7,6 @@
 #include "app/kernel/JobManager.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
-#include "Core/AxlKernel/thread/SpinPause.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
@@ -126,20 +125,12 @@ cJobThread* cJobManager::FindCurrentRecord()
     return nullptr;
 }
 
-namespace {
-
-// Pauses of a job thread's look for new work before it parks: some microseconds.
-constexpr int kIdleSpins = 500;
-
-} // namespace
-
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
     Locked lock(*this);
     if (std::this_thread::get_id() == mMainThread)
         RunDeferredReleases();
     bool ran = false;
-    bool spun = false;
     while (!record->mStop)
     {
         cJob* job = PickJob(record);
@@ -150,26 +141,16 @@ bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noW
             RunOne(record, job);
             record->mCurrentPriority = saved;
             ran = true;
-            spun = false;
             if (deadline && Zo::Time::GetPerformanceCounter() > *deadline)
                 return true;
             continue;
         }
         if (noWait)
             return ran;
-        if (!spun)
-        {
-            // A short look, without the lock, for a job queued meanwhile: a thread that feeds
-            // jobs one after another then wakes nobody. Then one more pick under the lock.
-            spun = true;
-            const uint32_t seen = mEnqueueCount.load(std::memory_order_relaxed);
-            const Held held = LeaveLock();
-            for (int i = 0; i < kIdleSpins && mEnqueueCount.load(std::memory_order_relaxed) == seen; ++i)
-                Zo::Thread::SpinPause();
-            EnterLock(held);
-            continue;
-        }
-        spun = false;
+        // Parked at once, not after a spin: a thread that spun for the next job took each
+        // job as it was queued, so it and the thread feeding it took turns at the mutex for
+        // every job; parked, it finds a run of jobs queued when it wakes (the wake-up is sent
+        // after the feeder lets go of the mutex, and only to a parked thread).
         mIdleThreads.PushBack(&record->mWaitNode.mNode);
         const Held held = LeaveLock();
         record->mWaitNode.mSemaphore.Wait();
