@@ -82,9 +82,6 @@ private:
     void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
-    // Sends the noted wake-ups; the mutex is held on entry and let go by `unlock`.
-    template <class Unlock>
-    void WakeNoted(Unlock unlock);
     // Notes a wake-up of a parked thread whose node has just been unlinked.
     void NoteWake(WaitNode* node);
     // Waits until no wake-up is being sent (before a wait node is freed).
