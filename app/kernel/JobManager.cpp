@@ -55,6 +55,9 @@ void Prefetch(const T* record)
     PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
 }
 
+// How far down a stack of free records the one fetched ahead lies.
+constexpr size_t kFetchAhead = 3;
+
 // The link around a node, fetched: the node is one of its two, at that offset.
 void PrefetchLinkAt(const JobListNode* node, size_t nodeOffset)
 {
@@ -321,13 +324,15 @@ bool cJobManager::CreateJob(cJob** out)
 {
     // A record taken from the free list is the caller's alone: it is set up without the mutex.
     LockFreeJobs();
-    cJob* job = JobOf(mFreeJobs.Front());
-    if (job)
+    cJob* job = nullptr;
+    if (!mFreeJobs.empty())
     {
-        job->mStateNode.Unlink();
-        // Jobs are made in runs: the next record is fetched while this one is filled in.
-        if (const JobListNode* next = mFreeJobs.Front())
-            PrefetchJobAt(next);
+        job = mFreeJobs.back();
+        mFreeJobs.pop_back();
+        // Jobs are made in runs: a record a few places down is fetched while this one is
+        // filled in, so that it has come by the time it is handed out.
+        if (mFreeJobs.size() >= kFetchAhead)
+            Prefetch(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
     }
     UnlockFreeJobs();
     if (!job)
@@ -344,6 +349,8 @@ bool cJobManager::CreateJob(cJob** out)
         job->mStateNode.mOwner = job;
         LockFreeJobs();
         mAllJobs.push_back(job);
+        // Room for every record: giving one back never allocates.
+        mFreeJobs.reserve(mAllJobs.capacity());
         UnlockFreeJobs();
     }
     job->mRefCount.fetch_add(1, std::memory_order_relaxed);
@@ -590,19 +597,26 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.
-    mFreeLinks.PushFront(&link->mInDependent);
+    mFreeLinks.push_back(link);
 }
 
 cJobLink* cJobManager::TakeLink()
 {
-    if (JobListNode* node = mFreeLinks.Front())
+    if (!mFreeLinks.empty())
     {
-        node->Unlink();
-        if (const JobListNode* next = mFreeLinks.Front())
-            PrefetchLinkAt(next, offsetof(cJobLink, mInDependent));
-        return LinkOf(node);
+        cJobLink* link = mFreeLinks.back();
+        mFreeLinks.pop_back();
+        if (mFreeLinks.size() >= kFetchAhead)
+            Prefetch(mFreeLinks[mFreeLinks.size() - kFetchAhead]);
+        return link;
     }
-    return Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
+    cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
+    if (link)
+    {
+        mAllLinks.push_back(link);
+        mFreeLinks.reserve(mAllLinks.capacity());
+    }
+    return link;
 }
 
 void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
@@ -731,7 +745,7 @@ void cJobManager::Recycle(cJob* job)
     job->mStateNode.Unlink();
     // Last in, first out, as the links.
     LockFreeJobs();
-    mFreeJobs.PushFront(&job->mStateNode);
+    mFreeJobs.push_back(job);
     UnlockFreeJobs();
     if (!release && !attachment)
         return;

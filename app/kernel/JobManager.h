@@ -171,7 +171,8 @@ private:
     std::vector<int32_t> mSavedPriorities;
     std::vector<cJobThread*> mBoostedThreads;
     cJobThread* mSpareThread = nullptr;
-    JobList mFreeLinks;
+    std::vector<cJobLink*> mFreeLinks; // last in, first out; room for every link made
+    std::vector<cJobLink*> mAllLinks;
     JobList mFreeWaitNodes;
     void (*mThreadStartHook)(cJobThread* record) = nullptr;
     std::thread::id mMainThread = std::this_thread::get_id();
@@ -181,9 +182,10 @@ private:
     Zo::Thread::Semaphore* mNotedWakes[kNotedWakes] = {};
     int32_t mNotedWakeCount = 0;
     std::atomic<int32_t> mWakesInFlight{0};
-    // Under mFreeJobsLock: the free records (last in, first out) and every record made.
+    // Under mFreeJobsLock: the free records (last in, first out; room for every record) and
+    // every record made.
     alignas(64) std::atomic<bool> mFreeJobsLock{false};
-    JobList mFreeJobs;
+    std::vector<cJob*> mFreeJobs;
     std::vector<cJob*> mAllJobs;
 };
 

@@ -262,6 +262,7 @@ void cJobManager::Shutdown()
     std::vector<cJob*> jobs;
     LockFreeJobs();
     jobs.swap(mAllJobs);
+    mFreeJobs.clear();
     UnlockFreeJobs();
     for (cJob* job : jobs)
     {
@@ -281,11 +282,11 @@ void cJobManager::Shutdown()
         }
         Free(job);
     }
-    while (JobListNode* node = mFreeLinks.Front())
-    {
-        node->Unlink();
-        Free(static_cast<cJobLink*>(node->mOwner));
-    }
+    // Every link: the jobs' lists no longer hold any.
+    for (cJobLink* link : mAllLinks)
+        Free(link);
+    mAllLinks.clear();
+    mFreeLinks.clear();
     while (JobListNode* node = mFreeWaitNodes.Front())
     {
         node->Unlink();
