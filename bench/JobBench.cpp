@@ -1,4 +1,4 @@
-// Job throughput: empty jobs, and jobs that depend on other jobs, on 1, 2 and 4 job threads,
+// Job throughput: empty jobs, and jobs that depend on other jobs, on 1, 2, 4 and 8 job threads,
 // next to a plain std::thread pool doing the same work in the same run.
 
 #include "app/kernel/JobManager.h"
@@ -159,10 +159,10 @@ void BM_JobManagerDependencies(benchmark::State& state) { RunJobManager(state, t
 void BM_PlainPoolEmpty(benchmark::State& state) { RunPlainPool(state, false); }
 void BM_PlainPoolDependencies(benchmark::State& state) { RunPlainPool(state, true); }
 
-BENCHMARK(BM_JobManagerEmpty)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
-BENCHMARK(BM_PlainPoolEmpty)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
-BENCHMARK(BM_JobManagerDependencies)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
-BENCHMARK(BM_PlainPoolDependencies)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_JobManagerEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_PlainPoolEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_JobManagerDependencies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_PlainPoolDependencies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
 } // namespace
 

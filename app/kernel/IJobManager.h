@@ -66,7 +66,7 @@ private:
     Zo::COM::IRefCount* mObject = nullptr;
 };
 
-class cJob
+class alignas(64) cJob
 {
 public:
     // Set by the caller before Submit.

@@ -8,8 +8,11 @@
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/thread/KernelObject.h"
+#include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <new>
 #include <unordered_set>
@@ -36,6 +39,29 @@ void ReleaseRefCountObject(void* object)
 int HighestBit(uint32_t mask)
 {
     return 31 - __builtin_clz(mask);
+}
+
+// Asks for the cache lines of size bytes from address ahead of use, for writing. Only the
+// address is needed, not a load: a record is fetched from the address of a node inside it.
+void PrefetchBytes(uintptr_t address, size_t size)
+{
+    for (uintptr_t line = address & ~uintptr_t{63}; line < address + size; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
+template <class T>
+void Prefetch(const T* record)
+{
+    PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
+}
+
+// How far down a stack of free records the one fetched ahead lies.
+constexpr size_t kFetchAhead = 3;
+
+// The link around a node, fetched: the node is one of its two, at that offset.
+void PrefetchLinkAt(const JobListNode* node, size_t nodeOffset)
+{
+    PrefetchBytes(reinterpret_cast<uintptr_t>(node) - nodeOffset, sizeof(cJobLink));
 }
 
 } // namespace
@@ -83,7 +109,7 @@ int32_t cJob::Release()
 
 int32_t cJob::GetState()
 {
-    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    cJobManager::Locked lock(*mManager);
     return mState;
 }
 
@@ -129,7 +155,7 @@ void cJob::SetResultWith(void* result, JobResultRelease release)
 
 void* cJob::GetResult()
 {
-    Zo::Thread::AutoMutex lock(mManager->mMutex);
+    cJobManager::Locked lock(*mManager);
     return mResult;
 }
 
@@ -157,45 +183,175 @@ void cJobManager::FreeBlock(void* block, size_t size)
 
 cJobManager::Held cJobManager::LeaveLock()
 {
-    const Held held{mLockDepth, mMutex.GetLockCount()};
+    const Held held{mLockDepth, mHolderCount};
     mLockDepth = 0;
-    for (int32_t i = 0; i < held.mCount; ++i)
-        mMutex.Unlock();
+    for (int32_t i = 1; i < held.mCount; ++i)
+        UnlockMutex();
+    UnlockAndWake();
     return held;
+}
+
+namespace {
+
+// Pauses (some tens of nanoseconds each) a thread spends waiting for the manager's mutex to
+// come free before it sleeps.
+constexpr int kLockSpins = 400;
+
+} // namespace
+
+// The manager's recursive mutex. The core lock sleeps after a short spin, and every unlock
+// must then wake a sleeper through the system: with several job threads taking it for every
+// job, that became a convoy. This one spins longer, sleeps only after that (mGate: 0 open,
+// 1 held, 2 held with sleepers) and wakes a sleeper only when there is one; taken again by
+// its holder, it only counts.
+bool cJobManager::HoldsMutex() const
+{
+    return mHolder.load(std::memory_order_relaxed) == Zo::Thread::GetCurrentThreadKey();
+}
+
+void cJobManager::LockMutex()
+{
+    if (HoldsMutex())
+    {
+        ++mHolderCount;
+        return;
+    }
+    int32_t state = 0;
+    if (!mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        EnterGate();
+    mHolder.store(Zo::Thread::GetCurrentThreadKey(), std::memory_order_relaxed);
+    mHolderCount = 1;
+}
+
+void cJobManager::EnterGate()
+{
+    for (int i = 0; i < kLockSpins; ++i)
+    {
+        Zo::Thread::SpinPause();
+        int32_t state = 0;
+        if (mGate.load(std::memory_order_relaxed) == 0 &&
+            mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+    }
+    while (mGate.exchange(2, std::memory_order_acquire) != 0)
+        mGate.wait(2, std::memory_order_relaxed);
+}
+
+bool cJobManager::UnlockMutex()
+{
+    if (!HoldsMutex())
+        return false;
+    if (--mHolderCount > 0)
+        return true;
+    mHolder.store(0, std::memory_order_relaxed);
+    if (mGate.exchange(0, std::memory_order_release) == 2)
+        mGate.notify_one();
+    return true;
+}
+
+void cJobManager::NoteWake(WaitNode* node)
+{
+    if (mNotedWakeCount < kNotedWakes)
+        mNotedWakes[mNotedWakeCount++] = &node->mSemaphore;
+    else
+        node->mSemaphore.Post(1);
+}
+
+void cJobManager::UnlockAndWake()
+{
+    if (!HoldsMutex() || mHolderCount != 1 || mNotedWakeCount == 0)
+    {
+        UnlockMutex();
+        return;
+    }
+    // A woken thread wants the mutex first thing: it is let go before the wake-ups. The
+    // nodes are unlinked already, so no one else releases these semaphores; the count in
+    // flight keeps the records that hold them alive meanwhile.
+    Zo::Thread::Semaphore* wakes[kNotedWakes];
+    const int32_t count = mNotedWakeCount;
+    std::copy(mNotedWakes, mNotedWakes + count, wakes);
+    mNotedWakeCount = 0;
+    mWakesInFlight.fetch_add(1, std::memory_order_relaxed);
+    UnlockMutex();
+    for (int32_t i = 0; i < count; ++i)
+        wakes[i]->Post(1);
+    mWakesInFlight.fetch_sub(1, std::memory_order_release);
+}
+
+void cJobManager::WaitForWakes() const
+{
+    while (mWakesInFlight.load(std::memory_order_acquire) != 0)
+        Zo::Thread::SpinPause();
+}
+
+void cJobManager::LockFreeJobs()
+{
+    int spins = 0;
+    while (mFreeJobsLock.exchange(true, std::memory_order_acquire))
+        while (mFreeJobsLock.load(std::memory_order_relaxed))
+        {
+            if (++spins < 1000)
+                Zo::Thread::SpinPause();
+            else
+                std::this_thread::yield();
+        }
 }
 
 void cJobManager::EnterLock(const Held& held)
 {
     for (int32_t i = 0; i < held.mCount; ++i)
-        mMutex.Lock();
+        LockMutex();
     mLockDepth = held.mDepth;
 }
 
 int32_t cJobManager::Lock()
 {
-    mMutex.Lock();
+    LockMutex();
     return ++mLockDepth;
 }
 
 int32_t cJobManager::Unlock()
 {
     --mLockDepth;
-    return mMutex.Unlock();
+    if (!HoldsMutex())
+        return -1;
+    const int32_t count = mHolderCount - 1;
+    UnlockAndWake();
+    return count;
 }
 
 bool cJobManager::CreateJob(cJob** out)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
-    cJob* job = JobOf(mFreeJobs.Front());
+    // A record taken from the free list is the caller's alone: it is set up without the mutex.
+    LockFreeJobs();
+    cJob* job = nullptr;
+    if (!mFreeJobs.empty())
+    {
+        job = mFreeJobs.back();
+        mFreeJobs.pop_back();
+        // Jobs are made in runs: a record a few places down is fetched while this one is
+        // filled in, so that it has come by the time it is handed out.
+        if (mFreeJobs.size() >= kFetchAhead)
+            Prefetch(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
+    }
+    UnlockFreeJobs();
     if (!job)
     {
-        job = Allocate<cJob>("OV_App/cJobManager/cJob");
+        {
+            Locked lock(*this);
+            job = Allocate<cJob>("OV_App/cJobManager/cJob");
+        }
         if (!job)
         {
             *out = nullptr;
             return false;
         }
         job->mStateNode.mOwner = job;
+        LockFreeJobs();
+        mAllJobs.push_back(job);
+        // Room for every record: giving one back never allocates.
+        mFreeJobs.reserve(mAllJobs.capacity());
+        UnlockFreeJobs();
     }
     job->mRefCount.fetch_add(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
@@ -212,7 +368,6 @@ bool cJobManager::CreateJob(cJob** out)
     job->mManager = this;
     job->mHasWaiters = false;
     job->mPriority = 0;
-    mCreatedJobs.PushBack(&job->mStateNode);
     *out = job;
     return true;
 }
@@ -222,16 +377,32 @@ void cJobManager::MoveJob(cJob* job, JobList& list)
     list.PushBack(&job->mStateNode);
 }
 
+void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t kNodeOffset = offsetof(cJob, mStateNode);
+#pragma GCC diagnostic pop
+    PrefetchBytes(reinterpret_cast<uintptr_t>(stateNode) - kNodeOffset, sizeof(cJob));
+}
+
+void cJobManager::Settle(cJob* job, int32_t state)
+{
+    job->mState = state;
+    job->mStateNode.Unlink();
+}
+
 void cJobManager::SubmitJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (job->mState != kJobCreated)
         return;
     job->AddRef(); // the scheduler's reference
     job->mState = kJobWaiting;
-    MoveJob(job, mWaitingJobs);
     if (job->mPrerequisites.IsEmpty())
-        Enqueue(job);
+        Enqueue(job); // straight to its queue
+    else
+        MoveJob(job, mWaitingJobs);
 }
 
 void cJobManager::WakeOne(JobList& list)
@@ -240,7 +411,7 @@ void cJobManager::WakeOne(JobList& list)
     if (!node)
         return;
     node->Unlink();
-    static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+    NoteWake(static_cast<WaitNode*>(node->mOwner));
 }
 
 void cJobManager::WakeWaiters()
@@ -248,7 +419,7 @@ void cJobManager::WakeWaiters()
     while (JobListNode* node = mWaiters.Front())
     {
         node->Unlink();
-        static_cast<WaitNode*>(node->mOwner)->mSemaphore.Post(1);
+        NoteWake(static_cast<WaitNode*>(node->mOwner));
     }
 }
 
@@ -259,7 +430,6 @@ void cJobManager::Enqueue(cJob* job)
         CancelLocked(job);
         return;
     }
-    mEnqueueCount.store(mEnqueueCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (job->mClassMask == kJobClassAny)
     {
         InsertByPriority(mAnyQueue, mAnyQueueHint, job);
@@ -269,13 +439,16 @@ void cJobManager::Enqueue(cJob* job)
     }
     const int bit = HighestBit(job->mClassMask);
     InsertByPriority(mClassQueues[bit], mClassQueueHints[bit], job);
+    // One parked thread that serves the class is woken for each job queued (waking them all
+    // for every job sent all but one back to sleep at once).
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
         cJobThread* record = static_cast<cJobThread*>(node->mOwner);
         if (record->mHandle && (record->mClassMask & job->mClassMask) && record->mWaitNode.mNode.IsLinked())
         {
             record->mWaitNode.mNode.Unlink();
-            record->mWaitNode.mSemaphore.Post(1);
+            NoteWake(&record->mWaitNode);
+            return;
         }
     }
 }
@@ -320,11 +493,9 @@ cJob* cJobManager::PickClassJob(uint32_t classMask, int32_t minimumPriority) con
 {
     cJob* best = nullptr;
     int32_t bestPriority = minimumPriority;
-    for (int bit = 31; bit >= 0; --bit)
+    for (uint32_t bits = classMask; bits; bits &= ~(1u << HighestBit(bits)))
     {
-        if (!(classMask & (1u << bit)))
-            continue;
-        cJob* head = JobOf(mClassQueues[bit].Front());
+        cJob* head = JobOf(mClassQueues[HighestBit(bits)].Front());
         if (head && head->mPriority >= bestPriority)
         {
             best = head;
@@ -345,6 +516,22 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
+    // What the end of this job and the next picks touch is fetched while the job runs: the
+    // link to its last dependent, and the two jobs queued after it with the next one's link
+    // (that job was asked for one job ago, so reading it costs little).
+    if (const JobListNode* node = job->mDependents.Back())
+        PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+    if (JobListNode* next = job->mStateNode.mNext)
+    {
+        PrefetchJobAt(next);
+        if (const cJob* following = JobOf(next))
+        {
+            if (const JobListNode* after = following->mStateNode.mNext)
+                PrefetchJobAt(after);
+            if (const JobListNode* node = following->mDependents.Back())
+                PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+        }
+    }
     MoveJob(job, mRunningJobs);
     if (job->mFunction)
     {
@@ -379,11 +566,18 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         Enqueue(job);
         return;
     }
-    job->mState = kJobDone;
-    MoveJob(job, mDoneJobs);
+    Settle(job, kJobDone);
     while (cJobLink* link = LinkOf(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
+        // Many dependents: the job of the next link (fetched one round ago) and the link after
+        // it are fetched while this one is handled.
+        if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
+        {
+            Prefetch(LinkOf(next)->mDependent);
+            if (const JobListNode* after = job->mDependents.Prev(next))
+                PrefetchLinkAt(after, offsetof(cJobLink, mInPrerequisite));
+        }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
             Enqueue(dependent);
@@ -402,17 +596,27 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mInPrerequisite.Unlink();
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
-    mFreeLinks.PushBack(&link->mInDependent);
+    // Last in, first out: the link taken next is the one still in this core's cache.
+    mFreeLinks.push_back(link);
 }
 
 cJobLink* cJobManager::TakeLink()
 {
-    if (JobListNode* node = mFreeLinks.Front())
+    if (!mFreeLinks.empty())
     {
-        node->Unlink();
-        return LinkOf(node);
+        cJobLink* link = mFreeLinks.back();
+        mFreeLinks.pop_back();
+        if (mFreeLinks.size() >= kFetchAhead)
+            Prefetch(mFreeLinks[mFreeLinks.size() - kFetchAhead]);
+        return link;
     }
-    return Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
+    cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
+    if (link)
+    {
+        mAllLinks.push_back(link);
+        mFreeLinks.reserve(mAllLinks.capacity());
+    }
+    return link;
 }
 
 void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
@@ -475,8 +679,7 @@ void cJobManager::CancelLocked(cJob* job)
         }
     }
     ReleaseDependents(job, false);
-    job->mState = kJobCancelled;
-    MoveJob(job, mCancelledJobs);
+    Settle(job, kJobCancelled);
     if (job->mHasWaiters)
     {
         job->mHasWaiters = false;
@@ -494,7 +697,7 @@ void cJobManager::DropReference(cJob* job)
 
 void cJobManager::ReleaseJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     Recycle(job);
 }
 
@@ -505,13 +708,13 @@ void cJobManager::ReleaseLastReference(cJob* job)
         ReleaseJob(job);
         return;
     }
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     mDeferredReleases.push_back(job);
 }
 
 void cJobManager::RunDeferredReleases()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     while (!mDeferredReleases.empty())
     {
         std::vector<cJob*> jobs;
@@ -523,13 +726,15 @@ void cJobManager::RunDeferredReleases()
 
 size_t cJobManager::GetDeferredReleaseCount()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     return mDeferredReleases.size();
 }
 
 void cJobManager::Recycle(cJob* job)
 {
-    if (job->mState != kJobCancelled)
+    // A done job has no links and nobody waiting for it any more: it goes straight to the
+    // free list.
+    if (job->mState != kJobCancelled && job->mState != kJobDone)
         CancelLocked(job);
     const JobResultRelease release = job->mResultRelease;
     void* result = job->mResult;
@@ -537,7 +742,11 @@ void cJobManager::Recycle(cJob* job)
     job->mResultRelease = nullptr;
     job->mResult = nullptr;
     job->mState = kJobFree;
-    MoveJob(job, mFreeJobs);
+    job->mStateNode.Unlink();
+    // Last in, first out, as the links.
+    LockFreeJobs();
+    mFreeJobs.push_back(job);
+    UnlockFreeJobs();
     if (!release && !attachment)
         return;
     const Held held = LeaveLock();
@@ -550,7 +759,7 @@ void cJobManager::Recycle(cJob* job)
 
 bool cJobManager::CancelJob(cJob* job, bool wait)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     switch (job->mState)
     {
     case kJobCreated:
@@ -580,7 +789,7 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
 {
     if (!prerequisite)
         return;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     const int32_t state = job->mState;
     if (state != kJobCreated && state != kJobWaiting && state != kJobRunning && state != kJobRunAgain)
         return;
@@ -612,7 +821,7 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
 
 bool cJobManager::SetJobContinuation(cJob* job, JobFunction function, void* userData)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (job->mState == kJobRunning || job->mState == kJobRunAgain)
     {
         job->mFunction = function;
@@ -634,7 +843,7 @@ void cJobManager::SetJobResultWith(cJob* job, void* result, JobResultRelease rel
     JobResultRelease oldRelease;
     void* oldResult;
     {
-        Zo::Thread::AutoMutex lock(mMutex);
+        Locked lock(*this);
         oldRelease = job->mResultRelease;
         oldResult = job->mResult;
         job->mResult = result;
@@ -656,9 +865,8 @@ void cJobManager::Requeue(cJob* job)
 {
     if (job->mState != kJobQueued)
         return;
-    MoveJob(job, mWaitingJobs);
     job->mState = kJobWaiting;
-    Enqueue(job);
+    Enqueue(job); // takes it out of its queue and puts it back in its new place
 }
 
 void cJobManager::Raise(cJob* job, int32_t priority)
@@ -702,7 +910,7 @@ bool Settled(int32_t state)
 
 void cJobManager::WaitJob(cJob* job)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (Settled(job->mState))
         return;
     BoostThreadPriorities(Zo::Thread::GetCurrentThreadPriority());
@@ -758,7 +966,7 @@ void cJobManager::WaitJob(cJob* job)
 
 bool cJobManager::IsBusy(uint32_t classMask)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (classMask == kJobClassAny && !mRunningJobs.IsEmpty())
         return true;
     for (int bit = 0; bit < 32; ++bit)
@@ -772,7 +980,7 @@ bool cJobManager::IsBusy(uint32_t classMask)
 
 bool cJobManager::WouldCreateCycle(cJob* job, cJob* prerequisite)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     std::vector<cJob*> stackA{job};
     std::vector<cJob*> stackB{prerequisite};
     std::unordered_set<cJob*> visitedA{job};

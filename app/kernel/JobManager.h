@@ -1,8 +1,13 @@
 #pragma once
-// cJobManager: the program's job manager. One recursive mutex guards every job, link, wait
-// node and thread record; job functions, result releases and attachment releases always run
-// with the mutex released completely. Records are recycled, never freed, while the manager
-// lives: once warmed up, creating, running and finishing jobs allocates nothing.
+// cJobManager: the program's job manager. One recursive mutex, the manager's own (it spins
+// before it sleeps), guards every job, link, wait node and thread record; job functions,
+// result releases and attachment releases always run with the mutex released completely.
+// Records are recycled, never freed, while the manager lives: once warmed up, creating,
+// running and finishing jobs allocates nothing.
+//
+// Kept short under the mutex: the free job records have a small lock of their own (a new job
+// is handed out without the mutex), only waiting, queued and running jobs sit in lists, and
+// parked threads are woken once the mutex is let go, not while it is held.
 
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobList.h"
@@ -18,6 +23,9 @@
 
 namespace Zo {
 class ICoreAllocator;
+namespace Thread {
+class Semaphore;
+}
 }
 
 struct WaitNode;
@@ -65,6 +73,22 @@ private:
     };
     Held LeaveLock();
     void EnterLock(const Held& held);
+    // Holds the mutex for a scope; the wake-ups noted meanwhile are sent after the last unlock.
+    class Locked;
+    // The mutex, locked and unlocked once (false: the calling thread does not hold it).
+    void LockMutex();
+    bool UnlockMutex();
+    bool HoldsMutex() const;
+    void EnterGate();
+    // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
+    void UnlockAndWake();
+    // Notes a wake-up of a parked thread whose node has just been unlinked.
+    void NoteWake(WaitNode* node);
+    // Waits until no wake-up is being sent (before a wait node is freed).
+    void WaitForWakes() const;
+    // The small lock of mFreeJobs and mAllJobs.
+    void LockFreeJobs();
+    void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
 
     // cJob operations (lock taken by these).
     void ReleaseJob(cJob* job);
@@ -80,6 +104,10 @@ private:
 
     // Internal, lock held.
     void MoveJob(cJob* job, JobList& list);
+    // Done and cancelled jobs are in no list.
+    static void Settle(cJob* job, int32_t state);
+    // Fetches the job a state node belongs to (a list head fetches harmless bytes).
+    static void PrefetchJobAt(const JobListNode* stateNode);
     void Enqueue(cJob* job);
     // hint: the job queued last in that queue (checked before use; may be stale).
     void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
@@ -124,19 +152,17 @@ private:
     }
 
     Zo::ICoreAllocator* mAllocator;
-    Zo::Thread::Mutex mMutex;
+    // The recursive mutex (see LockMutex): its state, the holder's thread key, its count.
+    std::atomic<int32_t> mGate{0};
+    std::atomic<uint64_t> mHolder{0};
+    int32_t mHolderCount = 0;
     int32_t mLockDepth = 0;
     JobList mIdleThreads;
     JobList mWaiters;
-    JobList mFreeJobs;
-    JobList mCreatedJobs;
     JobList mWaitingJobs;
     JobList mAnyQueue;
     JobList mRunningJobs;
-    JobList mDoneJobs;
-    JobList mCancelledJobs;
     JobList mClassQueues[32];
-    std::atomic<uint32_t> mEnqueueCount{0};   // written under the lock; idle threads read it without
     cJob* mAnyQueueHint = nullptr;
     cJob* mClassQueueHints[32] = {};
     uint32_t mThreadClasses = 0;
@@ -145,9 +171,32 @@ private:
     std::vector<int32_t> mSavedPriorities;
     std::vector<cJobThread*> mBoostedThreads;
     cJobThread* mSpareThread = nullptr;
-    JobList mFreeLinks;
+    std::vector<cJobLink*> mFreeLinks; // last in, first out; room for every link made
+    std::vector<cJobLink*> mAllLinks;
     JobList mFreeWaitNodes;
     void (*mThreadStartHook)(cJobThread* record) = nullptr;
     std::thread::id mMainThread = std::this_thread::get_id();
     std::vector<cJob*> mDeferredReleases;
+    // Semaphores of parked threads to release once the mutex is let go.
+    static constexpr int kNotedWakes = 16;
+    Zo::Thread::Semaphore* mNotedWakes[kNotedWakes] = {};
+    int32_t mNotedWakeCount = 0;
+    std::atomic<int32_t> mWakesInFlight{0};
+    // Under mFreeJobsLock: the free records (last in, first out; room for every record) and
+    // every record made.
+    alignas(64) std::atomic<bool> mFreeJobsLock{false};
+    std::vector<cJob*> mFreeJobs;
+    std::vector<cJob*> mAllJobs;
+};
+
+class cJobManager::Locked
+{
+public:
+    explicit Locked(cJobManager& manager) : mManager(manager) { mManager.LockMutex(); }
+    ~Locked() { mManager.UnlockAndWake(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    cJobManager& mManager;
 };

@@ -7,7 +7,6 @@
 #include "app/kernel/JobManager.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
-#include "Core/AxlKernel/thread/SpinPause.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ cJobThread* RecordOf(JobListNode* node)
 bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* record))
 {
     {
-        Zo::Thread::AutoMutex lock(mMutex);
+        Locked lock(*this);
         mThreadStartHook = threadStartHook;
         mLockDepth = 0;
         mMainThread = std::this_thread::get_id();
@@ -40,7 +39,7 @@ bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* 
         mSpareThread = CreateThread(kJobClassGeneral, false, -1);
         if (mSpareThread)
         {
-            Zo::Thread::AutoMutex lock(mMutex);
+            Locked lock(*this);
             mSpareThread->mHandle = 0;
             RecomputeThreadClasses();
         }
@@ -48,7 +47,7 @@ bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* 
     for (int bit = 0; bit < 32; ++bit)
         if (threadBits & (1u << bit))
             CreateThread(kJobClassGeneral, true, bit);
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     RecomputeThreadClasses();
     return true;
 }
@@ -70,7 +69,7 @@ cJobThread* cJobManager::CreateThread(uint32_t classMask, bool startThread, int3
         return nullptr;
     record->mManager = this;
     record->mClassMask = classMask;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     mThreads.PushBack(&record->mNode);
     if (startThread)
     {
@@ -111,7 +110,7 @@ void cJobManager::RecomputeThreadClasses()
 
 uint32_t cJobManager::GetThreadClasses()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     return mThreadClasses;
 }
 
@@ -126,20 +125,12 @@ cJobThread* cJobManager::FindCurrentRecord()
     return nullptr;
 }
 
-namespace {
-
-// Pauses of a job thread's look for new work before it parks: some microseconds.
-constexpr int kIdleSpins = 500;
-
-} // namespace
-
 bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noWait)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (std::this_thread::get_id() == mMainThread)
         RunDeferredReleases();
     bool ran = false;
-    bool spun = false;
     while (!record->mStop)
     {
         cJob* job = PickJob(record);
@@ -150,26 +141,16 @@ bool cJobManager::RunJobs(cJobThread* record, const uint64_t* deadline, bool noW
             RunOne(record, job);
             record->mCurrentPriority = saved;
             ran = true;
-            spun = false;
             if (deadline && Zo::Time::GetPerformanceCounter() > *deadline)
                 return true;
             continue;
         }
         if (noWait)
             return ran;
-        if (!spun)
-        {
-            // A short look, without the lock, for a job queued meanwhile: a thread that feeds
-            // jobs one after another then wakes nobody. Then one more pick under the lock.
-            spun = true;
-            const uint32_t seen = mEnqueueCount.load(std::memory_order_relaxed);
-            const Held held = LeaveLock();
-            for (int i = 0; i < kIdleSpins && mEnqueueCount.load(std::memory_order_relaxed) == seen; ++i)
-                Zo::Thread::SpinPause();
-            EnterLock(held);
-            continue;
-        }
-        spun = false;
+        // Parked at once, not after a spin: a thread that spun for the next job took each
+        // job as it was queued, so it and the thread feeding it took turns at the mutex for
+        // every job; parked, it finds a run of jobs queued when it wakes (the wake-up is sent
+        // after the feeder lets go of the mutex, and only to a parked thread).
         mIdleThreads.PushBack(&record->mWaitNode.mNode);
         const Held held = LeaveLock();
         record->mWaitNode.mSemaphore.Wait();
@@ -182,7 +163,7 @@ void cJobManager::DestroyThread(cJobThread* record)
 {
     if (!record)
         return;
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (record->mThread.GetId() && record->mThread.GetStatus() == Zo::Thread::kThreadStatusRunning)
     {
         for (;;)
@@ -232,6 +213,7 @@ void cJobManager::DestroyThread(cJobThread* record)
 
 void cJobManager::FreeRecord(cJobThread* record)
 {
+    WaitForWakes();
     for (size_t i = 0; i < mBoostedThreads.size();)
     {
         if (mBoostedThreads[i] == record)
@@ -249,7 +231,7 @@ void cJobManager::FreeRecord(cJobThread* record)
 
 void cJobManager::StopThreads()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     for (;;)
     {
         cJobThread* victim = nullptr;
@@ -271,20 +253,17 @@ void cJobManager::StopThreads()
 
 void cJobManager::Shutdown()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     StopThreads();
     RunDeferredReleases();
     if (mSpareThread)
         DestroyThread(mSpareThread);
-    JobList* lists[] = {&mFreeJobs, &mCreatedJobs, &mWaitingJobs, &mAnyQueue, &mRunningJobs, &mDoneJobs,
-                        &mCancelledJobs};
+    WaitForWakes();
     std::vector<cJob*> jobs;
-    for (JobList* list : lists)
-        for (JobListNode* node = list->Front(); node; node = list->Next(node))
-            jobs.push_back(JobOf(node));
-    for (JobList& queue : mClassQueues)
-        for (JobListNode* node = queue.Front(); node; node = queue.Next(node))
-            jobs.push_back(JobOf(node));
+    LockFreeJobs();
+    jobs.swap(mAllJobs);
+    mFreeJobs.clear();
+    UnlockFreeJobs();
     for (cJob* job : jobs)
     {
         while (JobListNode* node = job->mPrerequisites.Front())
@@ -303,11 +282,11 @@ void cJobManager::Shutdown()
         }
         Free(job);
     }
-    while (JobListNode* node = mFreeLinks.Front())
-    {
-        node->Unlink();
-        Free(static_cast<cJobLink*>(node->mOwner));
-    }
+    // Every link: the jobs' lists no longer hold any.
+    for (cJobLink* link : mAllLinks)
+        Free(link);
+    mAllLinks.clear();
+    mFreeLinks.clear();
     while (JobListNode* node = mFreeWaitNodes.Front())
     {
         node->Unlink();
@@ -319,7 +298,7 @@ void cJobManager::Shutdown()
 
 void cJobManager::BoostThreadPriorities(int32_t priority)
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     ++mBoostDepth;
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
@@ -335,7 +314,7 @@ void cJobManager::BoostThreadPriorities(int32_t priority)
 
 void cJobManager::RestoreThreadPriorities()
 {
-    Zo::Thread::AutoMutex lock(mMutex);
+    Locked lock(*this);
     if (mBoostDepth <= 0)
         return;
     if (--mBoostDepth > 0)
