@@ -272,6 +272,22 @@ TEST_F(JobManagerTest, ShutdownFinishesDeferredReleases)
     mMain = mManager.CreateThread(0x80000003u, false, -1);
 }
 
+TEST_F(JobManagerTest, ShutdownFreesTheLinksOfJobsStillWaiting)
+{
+    cJob* never = Make('n'); // never submitted
+    cJob* waiting = Make('w');
+    waiting->AddDependency(never);
+    waiting->Submit();
+    EXPECT_EQ(waiting->GetState(), kJobWaiting);
+    ASSERT_GT(mAllocator.Live("OV_App/cJobManager/cJobLink"), 0);
+    mJobs.clear(); // still held: the manager's shutdown ends them
+    mManager.Shutdown();
+    EXPECT_EQ(mAllocator.Live("OV_App/cJobManager/cJobLink"), 0);
+    EXPECT_EQ(mAllocator.Live("OV_App/cJobManager/cJob"), 0);
+    ASSERT_TRUE(mManager.Init(0, nullptr));
+    mMain = mManager.CreateThread(0x80000003u, false, -1);
+}
+
 TEST_F(JobManagerTest, AllocationFailuresAreReported)
 {
     mAllocator.Refuse("OV_App/cJobManager/cJob");

@@ -35,19 +35,42 @@ public:
                 return nullptr;
             ++mCounts[name ? name : ""];
         }
-        return Zo::GetDefaultCoreAllocator()->Alloc(size, name, flags, alignment, offset);
+        void* block = Zo::GetDefaultCoreAllocator()->Alloc(size, name, flags, alignment, offset);
+        if (block)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLive[block] = name ? name : "";
+        }
+        return block;
     }
     void* Alloc(size_t size, const char* name, int flags) override { return Alloc(size, name, flags, 16); }
-    void Free(void* block, size_t size = 0) override { Zo::GetDefaultCoreAllocator()->Free(block, size); }
+    void Free(void* block, size_t size = 0) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLive.erase(block);
+        }
+        Zo::GetDefaultCoreAllocator()->Free(block, size);
+    }
 
     void Refuse(const char* tag) { std::lock_guard<std::mutex> lock(mMutex); mRefused.insert(tag); }
     void Allow(const char* tag) { std::lock_guard<std::mutex> lock(mMutex); mRefused.erase(tag); }
     int Count(const char* tag) { std::lock_guard<std::mutex> lock(mMutex); return mCounts[tag]; }
+    // Blocks of the tag allocated and not yet freed.
+    int Live(const char* tag)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        int live = 0;
+        for (const auto& [block, name] : mLive)
+            live += name == tag ? 1 : 0;
+        return live;
+    }
 
 private:
     std::mutex mMutex;
     std::set<std::string> mRefused;
     std::map<std::string, int> mCounts;
+    std::map<void*, std::string> mLive;
 };
 
 // A job whose function appends its tag to a shared trace.
