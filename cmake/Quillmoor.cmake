@@ -152,6 +152,8 @@ function(qm_as_test_code)
   foreach(_t ${ARGN})
     target_compile_options(${_t} PRIVATE ${QM_TEST_CODE_OPTIONS})
     target_precompile_headers(${_t} REUSE_FROM qm_test_pch)
+    # QmTestPaths.h (see the root CMakeLists).
+    target_include_directories(${_t} PRIVATE "${CMAKE_BINARY_DIR}/generated")
     # The header brings GoogleTest's include folder and definitions with it.
     target_link_libraries(${_t} PRIVATE GTest::gtest)
   endforeach()

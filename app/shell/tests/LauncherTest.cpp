@@ -18,6 +18,7 @@
 #include "Core/AxlKernel/system/ShellOpen.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -26,6 +26,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "web/webkit/tests/support/FakeTextEngine.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitHost.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

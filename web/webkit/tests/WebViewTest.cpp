@@ -7,6 +7,7 @@
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitViewNotification.h"
 #include "graphics/world/IViewer.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

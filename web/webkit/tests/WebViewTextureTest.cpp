@@ -9,6 +9,7 @@
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "web/webkit/WebKitHost.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

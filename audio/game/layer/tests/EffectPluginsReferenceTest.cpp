@@ -12,6 +12,7 @@
 #include "audio/game/layer/plugins/StereoDelay.h"
 
 #include "audio/game/tests/support/FakeAudioCore.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

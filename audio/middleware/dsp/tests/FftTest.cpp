@@ -2,6 +2,7 @@
 #include "audio/middleware/dsp/Fft.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "audio/middleware/dsp/Fir64.h"
 #include "audio/middleware/tests/support/IrFiles.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

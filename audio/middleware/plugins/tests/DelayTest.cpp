@@ -2,6 +2,7 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

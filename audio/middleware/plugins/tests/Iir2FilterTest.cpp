@@ -6,6 +6,7 @@
 #include "audio/middleware/tests/support/IrFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/src/core/FileDriver.h"
 #include "platform/src/core/FileSystem.h"
 #include "platform/src/core/StreamBuffer.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

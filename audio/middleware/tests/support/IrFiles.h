@@ -3,6 +3,7 @@
 // its head for the arguments), loaded 16-byte aligned as the client hands them over.
 
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <cstdint>
 #include <cstring>

@@ -25,6 +25,7 @@
 #include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <gtest/gtest.h>
 

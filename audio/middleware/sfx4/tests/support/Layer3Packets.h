@@ -5,6 +5,7 @@
 
 #include "audio/middleware/codecs/ZoLayer3Format.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,10 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#ifndef QM_SFX4_CODECS_DATA
-#define QM_SFX4_CODECS_DATA ""
-#endif
 
 namespace tz::audio::sfx4::layer3test {
 

@@ -3,6 +3,7 @@
 // temporary folder: little-endian float32 samples in, float32 samples or bytes out.
 
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "QmTestPaths.h" // paths of the source tree this test reads
 
 #include <cstdint>
 #include <cstdlib>
