@@ -1,6 +1,7 @@
 // Description lists whose kind-21 entries go through the material manager's reference lists.
 #include "graphics/core/materials/IMaterialContainer.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/tests/FakeContainer.h"
 #include "graphics/core/textures/DescriptionList.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 #include "graphics/core/textures/tests/support/BytesRecord.h"
@@ -21,27 +22,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr Zo::ResourceKey kListKey{0x51, kDescriptionListType, 0x9000};
 
-// An arena container (same instance and group as the list) whose element 1 is a compiled state.
-class cContainer final : public IMaterialContainer
-{
-public:
-    explicit cContainer(Zo::ResourceKey key) : mKey(key) {}
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override { return --mRefs; } // lives in the test
-    Zo::ResourceKey GetKey() const override { return mKey; }
-    uint32_t GetElementCount() const override { return uint32_t(mElements.size()); }
-    bool GetElement(uint32_t index, uint32_t& type, void*& object) const override
-    {
-        if (index >= mElements.size())
-            return false;
-        type = mElements[index].first;
-        object = mElements[index].second;
-        return true;
-    }
-    Zo::ResourceKey mKey;
-    std::vector<std::pair<uint32_t, void*>> mElements;
-    int32_t mRefs = 1;
-};
+// Arena containers (same instance and group as the list) whose element 1 is a compiled state.
+using cContainer = MaterialTest::cFakeContainer;
 
 class cContainers final : public Materials::IContainerSource
 {

@@ -5,6 +5,7 @@
 #include "graphics/core/materials/PipelineRecord.h"
 #include "graphics/core/materials/ResourceRefList.h"
 #include "graphics/core/materials/ShaderLibrary.h"
+#include "graphics/core/materials/tests/FakeContainer.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "graphics/core/materials/tests/MemoryPackage.h"
 #include "graphics/core/textures/Texture.h"
@@ -22,33 +23,13 @@
 using namespace Materials;
 using MaterialTest::cByteStream;
 using MaterialTest::cBytes;
+using MaterialTest::cFakeContainer;
 using MaterialTest::cMemoryPackage;
 
 namespace {
 
 constexpr uint32_t kInvalidMaterialId = 0xAFB5C529u; // FNV-1 of "invalidmaterial", worked out in Python
 
-// A container whose table the test fills.
-class cFakeContainer : public IMaterialContainer
-{
-public:
-    explicit cFakeContainer(Zo::ResourceKey key) : mKey(key) {}
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override { return --mRefs; } // lives in the test
-    Zo::ResourceKey GetKey() const override { return mKey; }
-    uint32_t GetElementCount() const override { return uint32_t(mElements.size()); }
-    bool GetElement(uint32_t index, uint32_t& type, void*& object) const override
-    {
-        if (index >= mElements.size())
-            return false;
-        type = mElements[index].first;
-        object = mElements[index].second;
-        return true;
-    }
-    Zo::ResourceKey mKey;
-    std::vector<std::pair<uint32_t, void*>> mElements;
-    int32_t mRefs = 1;
-};
 
 class cFakeContainers : public IContainerSource
 {
