@@ -74,7 +74,7 @@ TEST_F(ResourceManagerTest, AliasOrderBeatsDatabasePriority)
     IResourceObject* object = nullptr;
     ASSERT_TRUE(mManager.LoadResource({7, kRequested, 0}, &object));
     EXPECT_EQ(object->GetResourceKey().mType, kRequested) << "the object carries the requested key";
-    EXPECT_EQ(factory.mLastRequestedType, kRequested);
+    EXPECT_EQ(factory.mLastRequestedType.load(), kRequested);
     object->Release();
     mManager.RegisterFactory(false, &factory, 0);
     mManager.Shutdown(); // before the fakes above go

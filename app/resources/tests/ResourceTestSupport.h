@@ -158,7 +158,7 @@ public:
     bool mConverts = false;
     std::atomic<int32_t> mRefCount{1};
     std::atomic<int32_t> mCreated{0};
-    uint32_t mLastRequestedType = 0;
+    std::atomic<uint32_t> mLastRequestedType{0}; // two threads may create at once
 };
 
 class KeepingCache : public IResourceCache
