@@ -493,9 +493,11 @@ cJob* cJobManager::PickClassJob(uint32_t classMask, int32_t minimumPriority) con
 {
     cJob* best = nullptr;
     int32_t bestPriority = minimumPriority;
-    for (uint32_t bits = classMask; bits; bits &= ~(1u << HighestBit(bits)))
+    for (uint32_t bits = classMask; bits;)
     {
-        cJob* head = JobOf(mClassQueues[HighestBit(bits)].Front());
+        const int bit = HighestBit(bits);
+        bits &= ~(1u << bit);
+        cJob* head = JobOf(mClassQueues[bit].Front());
         if (head && head->mPriority >= bestPriority)
         {
             best = head;
@@ -743,6 +745,13 @@ void cJobManager::Recycle(cJob* job)
     job->mResult = nullptr;
     job->mState = kJobFree;
     job->mStateNode.Unlink();
+    // A queue's insertion hint never names a free record, which CreateJob fills without the
+    // mutex.
+    if (mAnyQueueHint == job)
+        mAnyQueueHint = nullptr;
+    for (cJob*& hint : mClassQueueHints)
+        if (hint == job)
+            hint = nullptr;
     // Last in, first out, as the links.
     LockFreeJobs();
     mFreeJobs.push_back(job);
