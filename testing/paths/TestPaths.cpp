@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,22 @@ std::string TestPath(std::string_view name)
                   << ", or keep the test executable in its build folder, whose " << kPathsFile << " names it (looked up from "
                   << (folder.empty() ? std::string("an unknown folder") : folder.string()) << ")";
     return {};
+}
+
+const char* TestPathText(std::string_view name)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string, std::less<>> found; // nodes stay where they are
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (const auto it = found.find(name); it != found.end())
+            return it->second.c_str();
+    }
+    std::string path = TestPath(name);
+    if (path.empty())
+        return "";
+    std::lock_guard<std::mutex> guard(lock);
+    return found.try_emplace(std::string(name), std::move(path)).first->second.c_str();
 }
 
 } // namespace QmTest

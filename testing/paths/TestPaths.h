@@ -18,6 +18,10 @@ namespace QmTest {
 // message saying what is missing, and gives an empty path.
 std::string TestPath(std::string_view name);
 
+// The same path as a C string that lives as long as the process, for the C interfaces a test
+// calls (exec, dlopen). A name found nowhere fails the running test and gives "".
+const char* TestPathText(std::string_view name);
+
 // Looks name up in the first QmTestPaths.txt found in folder or a folder above it. Returns false
 // when no such file names it (the first file found is the only one read).
 bool FindTestPath(const std::string& folder, std::string_view name, std::string& path);

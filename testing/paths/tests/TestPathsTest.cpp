@@ -78,11 +78,22 @@ TEST(TestPaths, TheBuildFolderNamesTheSourceTree)
     EXPECT_TRUE(fs::is_regular_file(fs::path(source) / "testing/paths/TestPaths.h")) << source;
 }
 
+TEST(TestPaths, TheTextFormStaysAndMatches)
+{
+    ::unsetenv("QM_SOURCE_DIR");
+    const char* first = QmTest::TestPathText("QM_SOURCE_DIR");
+    EXPECT_EQ(std::string(first), QmTest::TestPath("QM_SOURCE_DIR"));
+    EXPECT_EQ(QmTest::TestPathText("QM_SOURCE_DIR"), first); // the same text, kept
+}
+
 TEST(TestPaths, AnUnknownNameFailsTheTestWithItsName)
 {
     std::string path = "unchanged";
     EXPECT_NONFATAL_FAILURE(path = QmTest::TestPath("QM_NO_SUCH_TEST_PATH"), "QM_NO_SUCH_TEST_PATH");
     EXPECT_EQ(path, "");
+    const char* text = nullptr;
+    EXPECT_NONFATAL_FAILURE(text = QmTest::TestPathText("QM_NO_SUCH_TEST_PATH"), "QM_NO_SUCH_TEST_PATH");
+    EXPECT_STREQ(text, "");
 }
 
 } // namespace
