@@ -152,8 +152,10 @@ function(qm_as_test_code)
   foreach(_t ${ARGN})
     target_compile_options(${_t} PRIVATE ${QM_TEST_CODE_OPTIONS})
     target_precompile_headers(${_t} REUSE_FROM qm_test_pch)
-    # QmTestPaths.h (see the root CMakeLists).
-    target_include_directories(${_t} PRIVATE "${CMAKE_BINARY_DIR}/generated")
+    # The paths of the tree and build folder, looked up at run time (testing/paths/TestPaths.h).
+    if(TARGET QmTestPaths)
+      target_link_libraries(${_t} PRIVATE QmTestPaths)
+    endif()
     # The header brings GoogleTest's include folder and definitions with it.
     target_link_libraries(${_t} PRIVATE GTest::gtest)
   endforeach()

@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/memory/GeneralAllocator.h"
 #include "Core/AxlKernel/memory/GlobalNew.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(AnimStateDefinitions, AnErrorAbortsItsBlockAndItsFileOnly)
     };
     for (const Case& c : cases)
     {
-        const std::string text = ReadFile(std::string(QM_SOURCE_DIR) + "/client/tests/data/animation/" + c.file);
+        const std::string text = ReadFile(QmTest::TestPath("QM_SOURCE_DIR") + "/client/tests/data/animation/" + c.file);
         ASSERT_FALSE(text.empty()) << c.file;
         AnimationStateMachine machine;
         ASSERT_TRUE(Load(machine, "animState walk\n anim 1\nend\n"));
@@ -314,7 +315,7 @@ TEST_F(AnimStateLoading, InitReadsEveryFileOfTheTypeAndAReloadForgetsRemovedStat
 
 TEST_F(AnimStateLoading, SampleDefinitions)
 {
-    const std::string folder = std::string(QM_SOURCE_DIR) + "/data/default/Animation";
+    const std::string folder = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Animation";
     auto* loose = new DatabaseDirectoryFiles(std::u16string(folder.begin(), folder.end()).c_str());
     ASSERT_TRUE(loose->Init());
     ASSERT_TRUE(loose->Open(1, 6, false));

@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F(GameplaySettings, SampleCameraListIsPackedAtTheDefaults)
 {
     // The default data folder's build step, then the list read back from the package.
     Zo::Test::ScratchDirectory scratch;
-    const std::string source = std::string(QM_SOURCE_DIR) + "/data/default/Properties/";
+    const std::string source = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/";
     std::string error;
     ASSERT_TRUE(BuildAppPropertiesPackage(source + "AppProperties.txt", source + "Preferences.txt",
                                           scratch / "Settings.package", error,

@@ -11,6 +11,7 @@
 #include "app/kernel/PropertyManager.h"
 #include "app/shell/DefaultData.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(ModeCameras, TheDefaultDataMakesTheGameCameraCurrent)
     cPropertyManager properties;
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&properties);
-    ASSERT_TRUE(LoadAppProperties(std::string(QM_DEFAULT_DATA_DIR) + "/" + kAppPropertiesPackageName));
+    ASSERT_TRUE(LoadAppProperties(QmTest::TestPath("QM_BUILD_DATA_DIR") + "/" + kAppPropertiesPackageName));
 
     cCameraManager* manager = CreateModeCameraManager();
     ASSERT_NE(manager, nullptr);

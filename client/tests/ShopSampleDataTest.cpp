@@ -7,6 +7,7 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class ShopSampleDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
         ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
         std::filesystem::copy(from, mRoot.Path() + "AssetData",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

@@ -11,6 +11,7 @@
 #include "simulator/components/NamedHandlers.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class SoundTriggerSampleDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
         ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
         std::filesystem::copy(from, mRoot.Path() + "AssetData",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

@@ -7,6 +7,7 @@
 
 #include "Core/AxlKernel/input/BindingTable.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "testing/paths/TestPaths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,7 +120,7 @@ TEST_F(TriggerSetLoading, SampleSetBindsKeysButtonsAndControllerOfTheWindowsSect
 {
     // The sample as the data folder holds it: a loose file whose name gives group and instance,
     // its extension the "txt" type.
-    const std::string folder = std::string(QM_SOURCE_DIR) + "/data/default/Config";
+    const std::string folder = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config";
     auto* loose = new DatabaseDirectoryFiles(std::u16string(folder.begin(), folder.end()).c_str());
     ASSERT_TRUE(loose->Init());
     ASSERT_TRUE(loose->Open(1, 6, false));

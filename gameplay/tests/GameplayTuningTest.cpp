@@ -4,6 +4,7 @@
 #include "app/kernel/PropertyTextReader.h"
 #include "app/script/linescript/Parser.h"
 #include "gameplay/GameplayTuning.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ Parser* CreateParser();
 
 TEST_F(GameplayTuningTest, TheSampleListHoldsEveryValueAtItsDefault)
 {
-    std::ifstream file(std::string(QM_SOURCE_DIR) + "data/default/Properties/GameplayTuning.txt");
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/GameplayTuning.txt");
     ASSERT_TRUE(file) << "the sample tuning list";
     std::ostringstream text;
     text << file.rdbuf();

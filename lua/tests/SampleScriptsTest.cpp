@@ -1,6 +1,7 @@
 #include "lua/tests/LuaTestSupport.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ std::string ReadText(const std::filesystem::path& path)
 // start; the error handler they define shapes the reports.
 TEST_F(LuaFixture, SampleScriptsRunAtStartAndDefineTheErrorHandler)
 {
-    const std::filesystem::path root = std::filesystem::path(QM_SOURCE_DIR) / "data/default/Scripts";
+    const std::filesystem::path root = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Scripts";
     for (const char* folder : {"lua", "abilities"})
         for (const auto& entry : std::filesystem::directory_iterator(root / folder))
             Put({Zo::StdC::FNV1HashString8NoCase(entry.path().stem().string().c_str()), cLuaSystem::kLuaTypeId,

@@ -1,6 +1,7 @@
 #include "Core/AxlKernel/memory/OSGlobal.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
+#include "testing/paths/TestPaths.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(OSGlobal, APlugInThatLinksTheLibrarySharesTheRecords)
     const uint32_t id = 0x7E570020;
     OSGlobal* mine = GetOSGlobal(id, CreateWord);
     ASSERT_NE(mine, nullptr);
-    void* plugin = dlopen(QM_TEST_LINKED_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    void* plugin = dlopen(QmTest::TestPathText("QM_TEST_LINKED_PLUGIN"), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(plugin, nullptr) << dlerror();
     using FindFunction = OSGlobal* (*)(uint32_t);
     using ReleaseFunction = bool (*)(OSGlobal*);

@@ -1,5 +1,7 @@
 #include "Core/AxlKernel/system/AppPluginServices.h"
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,9 @@ using namespace Axl;
 
 namespace {
 
-const std::u16string kPluginDir = u"" QM_TEST_PLUGIN_DIR;
-const std::u16string kOutsideDir = u"" QM_TEST_PLUGIN_OUTSIDE_DIR;
+// The plug-in folder of the build, and the folder beside it.
+std::u16string PluginDir() { return ConvertToString16FromString8(QmTest::TestPath("QM_TEST_PLUGIN_DIR")); }
+std::u16string OutsideDir() { return ConvertToString16FromString8(QmTest::TestPath("QM_TEST_PLUGIN_OUTSIDE_DIR")); }
 
 struct HostLog
 {
@@ -35,7 +38,7 @@ protected:
     void SetUp() override
     {
         gHost = HostLog{};
-        SetPluginDirectory(kPluginDir.c_str());
+        SetPluginDirectory(PluginDir().c_str());
         mPrevious = SetSharedLibraryRegistry(&mRegistry);
         mRegistry.Init(&HostQuery, nullptr);
     }
@@ -48,7 +51,7 @@ protected:
 
     static std::u16string Plugin(const char* mode)
     {
-        std::u16string path = kPluginDir + u"/test_plugin_";
+        std::u16string path = PluginDir() + u"/test_plugin_";
         for (const char* p = mode; *p; ++p)
             path += char16_t(*p);
         return path + u".so";
@@ -129,13 +132,13 @@ TEST_F(SharedLibraryRegistryTest, PluginWithoutUnloadHandlerNeedsForce)
 
 TEST_F(SharedLibraryRegistryTest, PathsOutsideThePluginFolderAreRefused)
 {
-    const std::u16string outside = kOutsideDir + u"/test_plugin_good.so";
+    const std::u16string outside = OutsideDir() + u"/test_plugin_good.so";
     SharedLibrary library;
     library.AddRef();
     EXPECT_FALSE(library.SetPath(outside.c_str(), false));
     EXPECT_EQ(gHost.mLoaded, 0);
     // A path that climbs out of the folder is caught by the real path.
-    const std::u16string climbing = kPluginDir + u"/../outside/test_plugin_good.so";
+    const std::u16string climbing = PluginDir() + u"/../outside/test_plugin_good.so";
     EXPECT_FALSE(library.SetPath(climbing.c_str(), false));
     EXPECT_EQ(mRegistry.LoadLibrary(outside.c_str(), false), nullptr);
     EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);

@@ -9,6 +9,7 @@
 #include "ai/behavior/tests/AbilityScriptFixture.h"
 #include "lua/bindings/ThreadDataBindings.h"
 #include "lua/LuaBindings.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -296,7 +297,7 @@ TEST_F(BuiltInBehaviorTreesTest, AnAgentWithoutAThreadCannotStartALuaBehaviour)
 
 TEST_F(BuiltInBehaviorTreesTest, TheSampleBehaviourScriptsKeepTheirThreadsRunning)
 {
-    const std::filesystem::path root = std::filesystem::path(QM_SOURCE_DIR) / "data/default/Scripts";
+    const std::filesystem::path root = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Scripts";
     lua_State* L = mScripts.GetLuaSystem().GetState();
     std::vector<std::filesystem::path> files = {root / "lua/nBehaviorSupport.lua"};
     for (const char* name : {"Death", "Wander", "Follow", "MoveToRange", "CombatIdle"})

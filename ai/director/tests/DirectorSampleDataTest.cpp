@@ -6,6 +6,7 @@
 #include "ai/director/WavePicker.h"
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 #include <set>
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         RulesFixture::SetUp();
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
         ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
         std::filesystem::copy(from, mRoot.Path() + "AssetData",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

@@ -10,6 +10,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/components/Interactable.h"
+#include "testing/paths/TestPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ protected:
         SimulatorNavigation::SetUp();
         // The catalog over the build's sample asset sources.
         OV::AssetCatalog::Shutdown();
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData/Xml";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData/Xml";
         ASSERT_TRUE(std::filesystem::exists(from / "Test.Level.xml"));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
         {
@@ -43,7 +44,7 @@ protected:
         mPackage = new DatabasePackedFile();
         mPackage->AddRef();
         mPackage->Init();
-        const std::string path = std::string(QM_BUILD_DATA_DIR) + "Levels/Test.NavMesh.package";
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Levels/Test.NavMesh.package";
         mPackage->SetPath(ConvertToString16FromString8(path).c_str());
         ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
         mLevel = OV::AssetCatalog::BindAssetName("Test.Level");

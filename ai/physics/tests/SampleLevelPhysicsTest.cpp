@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "gameplay/rules/Targeting.h"
+#include "testing/paths/TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -26,11 +27,11 @@ protected:
         mPackage = new DatabasePackedFile();
         mPackage->AddRef();
         mPackage->Init();
-        const std::string path = std::string(QM_BUILD_DATA_DIR) + "Levels/Test.Physics.package";
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Levels/Test.Physics.package";
         mPackage->SetPath(ConvertToString16FromString8(path).c_str());
         ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
         // The key the level's source names.
-        std::ifstream xml(std::string(QM_BUILD_DATA_DIR) + "AssetData/Xml/Test.Level.xml");
+        std::ifstream xml(QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData/Xml/Test.Level.xml");
         std::stringstream text;
         text << xml.rdbuf();
         const std::string source = text.str();

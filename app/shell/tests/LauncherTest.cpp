@@ -18,7 +18,7 @@
 #include "Core/AxlKernel/system/ShellOpen.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ClockSource.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ struct LauncherTest : ::testing::Test
         mFake.mReply.mValid = true;
         // The engine library as the build makes it; the built-in page's "game" scheme and the
         // web's schemes all serve kPage.
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         const std::u16string scheme = u"game";
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
         mList->SetProperty(kPropWebResourceScheme, ZoVariant().SetString16(&scheme));

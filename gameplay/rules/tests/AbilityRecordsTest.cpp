@@ -13,6 +13,7 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "testing/paths/TestPaths.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -49,7 +50,7 @@ protected:
         ServerAttributeFixture::SetUp();
         OV::TarnGlobalData::Clear();
         mScripts.Init(1, 0x3C, 0);
-        const std::filesystem::path folder = std::filesystem::path(QM_SOURCE_DIR) / "data/default/Scripts/abilities";
+        const std::filesystem::path folder = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Scripts/abilities";
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             Run(ReadText(entry.path()));
         cTrundleSystems* systems = cTrundleSystems::GetCurrent();

@@ -19,6 +19,7 @@
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -567,7 +568,7 @@ TEST_F(ClientBindings, ClientScriptsRunGroupByGroupInTheirOrder)
 // build packs them (the folder name's id is the group).
 TEST_F(ClientBindings, SampleClientScriptsRegisterTheirTipAndReactToTheHud)
 {
-    const std::filesystem::path root = std::filesystem::path(QM_SOURCE_DIR) / "data/default/Scripts";
+    const std::filesystem::path root = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Scripts";
     for (const char* folder : {"luaclient", "popuptip"})
         for (const auto& entry : std::filesystem::directory_iterator(root / folder))
         {

@@ -15,6 +15,7 @@
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "gameplay/rules/Attributes.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "testing/paths/TestPaths.h"
 
 #include <cstring>
 #include <fstream>
@@ -241,7 +242,7 @@ namespace {
 
 std::string SampleScript(const char* name)
 {
-    std::ifstream file(std::string(QM_SOURCE_DIR) + "data/default/Scripts/lua/" + name);
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Scripts/lua/" + name);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

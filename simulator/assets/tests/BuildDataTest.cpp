@@ -11,6 +11,7 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     {
         // A copy with the same modification times, so that the build's own folder stays as
         // the build made it.
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
         ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
         {

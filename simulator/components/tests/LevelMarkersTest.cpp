@@ -15,6 +15,7 @@
 #include "simulator/components/Animators.h"
 #include "simulator/components/GraphicsControl.h"
 #include "simulator/components/tests/LevelTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 
@@ -136,7 +137,7 @@ protected:
     // The build's compiled sample data, or only its XML sources.
     void CopyBuildData(bool withImages)
     {
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
         ASSERT_TRUE(std::filesystem::exists(from / "Xml/Test.Level.xml"));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
         {

@@ -12,6 +12,7 @@
 #include "simulator/components/Interactable.h"
 #include "simulator/components/LevelMarkers.h"
 #include "simulator/components/tests/LevelTestSupport.h"
+#include "testing/paths/TestPaths.h"
 
 #include <filesystem>
 
@@ -29,7 +30,7 @@ protected:
             mMarkers.LoadLevel(level, seedLow, 0, 0, *mSim);
         };
         ASSERT_TRUE(AnimatorSystem::Create());
-        const std::filesystem::path from = std::string(QM_BUILD_DATA_DIR) + "AssetData/Xml";
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData/Xml";
         ASSERT_TRUE(std::filesystem::exists(from / "Test.Level.xml"));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
             const std::string to = mRoot.Path() + "AssetData/Xml/" +

@@ -3,6 +3,7 @@
 // give the same log.
 
 #include "testing/match/tests/MatchFixture.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(FirstMatch, GivesItsGoldenLogTwiceInARow)
 {
-    std::ifstream file(std::string(QM_SOURCE_DIR) + "testing/match/golden/FirstMatch.log", std::ios::binary);
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/testing/match/golden/FirstMatch.log", std::ios::binary);
     ASSERT_TRUE(file) << "no golden log: run make_match_log";
     std::stringstream golden;
     golden << file.rdbuf();

@@ -1,6 +1,7 @@
 // Runs the crash probe in processes of its own and reads the reports it leaves.
 
 #include "web/crash/tests/CrashTestTools.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,11 @@ sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgra
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string actionText = std::to_string(action), folderText = folder.string();
-    char* argv[] = {const_cast<char*>(QM_CRASH_PROBE), const_cast<char*>(mode.c_str()), folderText.data(),
+    char* argv[] = {const_cast<char*>(QmTest::TestPathText("QM_CRASH_PROBE")), const_cast<char*>(mode.c_str()), folderText.data(),
                     actionText.data(), const_cast<char*>(reportProgram), nullptr};
     sProbeRun run;
     pid_t pid = 0;
-    if (posix_spawn(&pid, QM_CRASH_PROBE, nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, QmTest::TestPathText("QM_CRASH_PROBE"), nullptr, nullptr, argv, envp.data()) != 0)
         return run;
     waitpid(pid, &run.mStatus, 0);
     std::error_code error;
@@ -182,7 +183,7 @@ TEST(CrashHandler, Listeners)
 TEST(CrashHandler, ReportProgramAddsSourcesAndDisassembly)
 {
     // The crash line of the probe, found in its source.
-    std::ifstream source(QM_CRASH_PROBE_SOURCE);
+    std::ifstream source(QmTest::TestPathText("QM_CRASH_PROBE_SOURCE"));
     std::string row, crashLine;
     int number = 0, crashNumber = 0;
     while (std::getline(source, row)) {
@@ -193,7 +194,7 @@ TEST(CrashHandler, ReportProgramAddsSourcesAndDisassembly)
         }
     }
     ASSERT_NE(crashNumber, 0);
-    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    sProbeRun run = RunProbe("write0", 0, QmTest::TestPathText("QM_CRASH_REPORT_PROGRAM"));
     std::string stack = Section(run.mReport, "Call stack");
     EXPECT_NE(stack.find("probe/CrashProbe.cc: " + std::to_string(crashNumber) + "\r\n"), std::string::npos) << stack;
     EXPECT_NE(stack.find("(anonymous namespace)::ProbeCrashThree() + "), std::string::npos) << stack;
@@ -209,7 +210,7 @@ TEST(CrashHandler, XmlReportBesideTheText)
 {
     if (!crashtest::HaveProgram("xmllint"))
         GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
-    sProbeRun run = RunProbe("xml", 0, QM_CRASH_REPORT_PROGRAM, true);
+    sProbeRun run = RunProbe("xml", 0, QmTest::TestPathText("QM_CRASH_REPORT_PROGRAM"), true);
     ASSERT_FALSE(run.mReportName.empty());
     std::string xmlName = run.mReportName.substr(0, run.mReportName.size() - 4) + ".xml";
     ASSERT_EQ(run.mFiles.count(xmlName), 1u) << run.mReportName;
@@ -243,7 +244,7 @@ TEST(CrashHandler, CoreFileForGdb)
         std::string coreName = run.mReportName.substr(0, run.mReportName.size() - std::string("exception.txt").size()) +
                                "minidump.core";
         ASSERT_EQ(run.mFiles.count(coreName), 1u) << mode << ": " << run.mReportName;
-        std::string bt = crashtest::RunCommand("gdb -batch -nx -ex bt '" + std::string(QM_CRASH_PROBE) + "' '" +
+        std::string bt = crashtest::RunCommand("gdb -batch -nx -ex bt '" + QmTest::TestPath("QM_CRASH_PROBE") + "' '" +
                                                run.mFolder + "/" + coreName + "' 2>&1");
         size_t three = bt.find("::ProbeCrashThree ("), two = bt.find("::ProbeCrashTwo ("), one = bt.find("::ProbeCrashOne (");
         EXPECT_NE(three, std::string::npos) << mode << "\n" << bt;
@@ -272,7 +273,7 @@ TEST(CrashHandler, ReportsOffLeavesTheCoreOnly)
 
 TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
 {
-    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    sProbeRun run = RunProbe("write0", 0, QmTest::TestPathText("QM_CRASH_REPORT_PROGRAM"));
     std::string code = Section(run.mReport, "Instruction data");
     size_t mark = code.find(" => ");
     ASSERT_NE(mark, std::string::npos) << code;
@@ -289,7 +290,7 @@ TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
     std::snprintf(range, sizeof range, "--start-address=0x%llx --stop-address=0x%llx",
                   static_cast<unsigned long long>(image), static_cast<unsigned long long>(image + 15));
     std::string listing = crashtest::RunCommand("objdump -d -M intel --no-show-raw-insn " + std::string(range) + " '" +
-                                                QM_CRASH_PROBE + "'");
+                                                QmTest::TestPathText("QM_CRASH_PROBE") + "'");
     char label[32];
     std::snprintf(label, sizeof label, "%llx:", static_cast<unsigned long long>(image));
     size_t at = listing.find(label);
@@ -301,7 +302,7 @@ TEST(CrashHandler, MarkedInstructionAsObjdumpReadsIt)
 
 TEST(CrashHandler, CallStackAgreesWithAddr2line)
 {
-    sProbeRun run = RunProbe("write0", 0, QM_CRASH_REPORT_PROGRAM);
+    sProbeRun run = RunProbe("write0", 0, QmTest::TestPathText("QM_CRASH_REPORT_PROGRAM"));
     std::string modules = Section(run.mReport, "Modules");
     size_t probe = modules.find("\"CrashProbe\"");
     ASSERT_NE(probe, std::string::npos) << modules;
@@ -324,7 +325,7 @@ TEST(CrashHandler, CallStackAgreesWithAddr2line)
         // Return addresses (every frame but the crash's) point after their call.
         char hex[24];
         std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(address - base - (frame ? 1 : 0)));
-        std::string expected = crashtest::RunCommand("addr2line -f -C -e '" + std::string(QM_CRASH_PROBE) + "' " + hex);
+        std::string expected = crashtest::RunCommand("addr2line -f -C -e '" + QmTest::TestPath("QM_CRASH_PROBE") + "' " + hex);
         std::string function = expected.substr(0, expected.find('\n'));
         std::string line = expected.substr(expected.find('\n') + 1);
         line = line.substr(0, line.find_first_of(" \n"));

@@ -1,6 +1,7 @@
 #include "web/crash/ElfImage.h"
 #include "web/crash/SymbolEngine.h"
 #include "web/crash/tests/CrashTestTools.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using crashtest::RunCommand;
 // The image address of a probe function, from nm.
 uint64_t ProbeSymbol(const std::string& name)
 {
-    std::string line = RunCommand("nm -C " + std::string(QM_CRASH_PROBE) + " | grep -E '[ :]" + name + "(\\(\\))?$'");
+    std::string line = RunCommand("nm -C " + QmTest::TestPath("QM_CRASH_PROBE") + " | grep -E '[ :]" + name + "(\\(\\))?$'");
     return std::stoull(line.substr(0, line.find(' ')), nullptr, 16);
 }
 
@@ -39,13 +40,13 @@ TEST(SymbolEngine, AgreesWithAddr2line)
         char hex[24];
         std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(address));
         // "<function>\n<file>:<line>\n" (addr2line may add " (discriminator n)").
-        std::string expected = RunCommand("addr2line -f -C -e " + std::string(QM_CRASH_PROBE) + " " + hex);
+        std::string expected = RunCommand("addr2line -f -C -e " + QmTest::TestPath("QM_CRASH_PROBE") + " " + hex);
         std::string expectedFunction = expected.substr(0, expected.find('\n'));
         std::string position = expected.substr(expected.find('\n') + 1);
         position = position.substr(0, position.find_first_of(" \n"));
         cSymbolEngine engine;
         sSymbolLookup result;
-        uint32_t answered = engine.Lookup(sSymbolLookup::kAll, QM_CRASH_PROBE, address, result);
+        uint32_t answered = engine.Lookup(sSymbolLookup::kAll, QmTest::TestPathText("QM_CRASH_PROBE"), address, result);
         EXPECT_EQ(answered, sSymbolLookup::kAll) << function;
         EXPECT_EQ(result.mFunction, expectedFunction);
         EXPECT_EQ(result.mOffset, 4u);
@@ -62,8 +63,8 @@ TEST(SymbolEngine, SameAddressReadsTheSourcesOnce)
     cSymbolEngine engine;
     sSymbolLookup first, second;
     uint64_t address = ProbeSymbol("ProbeCrashOne") + 4;
-    engine.Lookup(sSymbolLookup::kAll, QM_CRASH_PROBE, address, first);
-    engine.Lookup(sSymbolLookup::kAll, QM_CRASH_PROBE, address, second);
+    engine.Lookup(sSymbolLookup::kAll, QmTest::TestPathText("QM_CRASH_PROBE"), address, first);
+    engine.Lookup(sSymbolLookup::kAll, QmTest::TestPathText("QM_CRASH_PROBE"), address, second);
     EXPECT_EQ(engine.SourceFilesRead(), 1);
     EXPECT_EQ(first.mSourceText, second.mSourceText);
     EXPECT_FALSE(second.mSourceText.empty());
@@ -100,7 +101,7 @@ TEST(SymbolEngine, SearchFoldersAndTheFailureLimit)
 
 TEST(SymbolEngine, DamagedImagesAnswerNothing)
 {
-    std::ifstream file(QM_CRASH_PROBE, std::ios::binary);
+    std::ifstream file(QmTest::TestPathText("QM_CRASH_PROBE"), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     uint64_t address = ProbeSymbol("ProbeCrashThree") + 4;
     cElfImage truncated;
@@ -122,7 +123,7 @@ TEST(SymbolEngine, SymbolFilesBesideTheModule)
     std::filesystem::create_directories(folder);
     const std::string module = (folder / "CrashProbe").string();
     std::ofstream(module) << "not an image";
-    const std::string gnuMap = crashtest::ReadFile(std::string(QM_CRASH_PROBE) + ".map");
+    const std::string gnuMap = crashtest::ReadFile(QmTest::TestPath("QM_CRASH_PROBE") + ".map");
     ASSERT_FALSE(gnuMap.empty());
     uint64_t address = ProbeSymbol("main") + 4;
     struct Case { const char* file; std::string text; uint32_t answered; };
@@ -151,7 +152,7 @@ TEST(SymbolEngine, DebugFileByBuildId)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("buildid-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string probe = QM_CRASH_PROBE, stripped = (folder / "CrashProbe").string();
+    const std::string probe = QmTest::TestPathText("QM_CRASH_PROBE"), stripped = (folder / "CrashProbe").string();
     // The build-id as readelf reads it; the debug file and the stripped program made by objcopy.
     std::string notes = RunCommand("readelf -n '" + probe + "'");
     size_t at = notes.find("Build ID: ");

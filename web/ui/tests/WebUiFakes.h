@@ -26,7 +26,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +225,7 @@ protected:
     void SetUp() override
     {
         SetAppDirectory(kAppDirUserData, std::u16string(kWebUiRoot.begin(), kWebUiRoot.end()).append(u"/User/").c_str());
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         services.notification = &GetWebKitViewNotification();
         // Pages of the test hosts are never fetched from the network.

@@ -4,7 +4,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "web/webkit/tests/support/FakeTextEngine.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
         SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
         SetAppDirectory(kAppDirUserAppData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/AppData/").c_str());
         SetAppDirectory(kAppDirData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/Data/").c_str());
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
         mProperties.Add(mList.get());
     }

@@ -6,7 +6,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitHost.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ class WebViewScriptValuesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         SetWebKitHostServices({});
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);
         ASSERT_TRUE(mView.Init(false));

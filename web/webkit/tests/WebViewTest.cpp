@@ -7,7 +7,7 @@
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitViewNotification.h"
 #include "graphics/world/IViewer.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         SetWebKitHostServices(services);
         mPrevious = Zo::Messaging::SetMessageServer(&mServer);

@@ -9,7 +9,7 @@
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "web/webkit/WebKitHost.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(mManager.Initialize());
         SetWebViewTextureManager(&mManager);
         SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
-        SetWebEngineLibraryPath(QM_WEB_ENGINE_LIBRARY);
+        SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         SetWebKitHostServices(services);
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});

@@ -12,7 +12,7 @@
 #include "audio/game/layer/plugins/StereoDelay.h"
 
 #include "audio/game/tests/support/FakeAudioCore.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ using Signal = std::vector<std::vector<float>>; // per channel, whole blocks
 
 constexpr float kRate = 48000.0f;
 
-const fs::path kRef = QM_AUDIO_LAYER_REF;
+// The folder of the reference scripts and patches.
+fs::path RefFolder() { return QmTest::TestPath("QM_AUDIO_LAYER_REF"); }
 
 struct Folder
 {
@@ -151,7 +152,7 @@ Signal RunModel(const std::string& kind, const Signal& input, const std::vector<
     std::string list;
     for (float p : parameters)
         list += (list.empty() ? "" : ",") + std::to_string(p);
-    const std::string command = "/usr/bin/python3 '" + (kRef / "effect_plugins.py").string() + "' " + kind + " 48000 1 '" +
+    const std::string command = "/usr/bin/python3 '" + (RefFolder() / "effect_plugins.py").string() + "' " + kind + " 48000 1 '" +
                                 list + "' '" + (folder.mPath / "in").string() + "' '" + (folder.mPath / "out").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadChannels(folder.mPath / "out");
@@ -219,7 +220,7 @@ std::vector<float> RunPureData(const std::string& patch, const std::vector<float
 {
     Folder folder;
     WriteWav(folder.mPath / "in.wav", input);
-    fs::copy_file(kRef / patch, folder.mPath / "render.pd");
+    fs::copy_file(RefFolder() / patch, folder.mPath / "render.pd");
     const double milliseconds = double(input.size()) / double(kRate) * 1000.0 + 50.0;
     const std::string command = "cd '" + folder.mPath.string() +
                                 "' && timeout 60 pd -batch -nosound -nomidi -noprefs -r 48000 -open render.pd -send "

@@ -1,6 +1,6 @@
 #include "audio/middleware/dsp/Butterworth.h"
 #include "audio/middleware/tests/support/IrFiles.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(ButterworthTest, OrdersOneToFourMatchTheBilinearReference)
         frequencies.push_back(f);
         list += " " + std::to_string(f);
     }
-    const std::string script = std::string(QM_DSP_TEST_DATA) + "/butterworth_reference.py";
+    const std::string script = QmTest::TestPath("QM_DSP_TEST_DATA") + "/butterworth_reference.py";
     for (const bool highPass : {false, true})
         for (const float cutoff : {100.0f, 1000.0f, 10000.0f})
             for (int order = 1; order <= 4; ++order) {

@@ -1,6 +1,6 @@
 #include "audio/middleware/dsp/DynamicsCore.h"
 #include "audio/middleware/tests/support/IrFiles.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ template <class T> void WriteArray(const std::string& path, const std::vector<T>
 
 std::string Model(const std::string& arguments)
 {
-    const std::string script = std::string(QM_DSP_TEST_DATA) + "/dynamics_model.py";
+    const std::string script = QmTest::TestPath("QM_DSP_TEST_DATA") + "/dynamics_model.py";
     return compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' " + arguments + " 2>&1");
 }
 

@@ -2,7 +2,7 @@
 #include "audio/middleware/dsp/Fft.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::filesystem::path DataFolder()
 {
     if (const char* folder = std::getenv("QM_TEST_DATA"))
         return folder;
-    return QM_DSP_TEST_DATA;
+    return QmTest::TestPath("QM_DSP_TEST_DATA");
 }
 
 // An instance made and initialised from a recording allocator, freed at the end.

@@ -1,6 +1,6 @@
 #include "audio/middleware/dsp/Fir64.h"
 #include "audio/middleware/tests/support/IrFiles.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ const Design kDesigns[] = {
 std::vector<double> Reference(const test::TemporaryFolder& folder, const std::string& arguments,
                               const std::string& extra = "")
 {
-    const std::string script = std::string(QM_DSP_TEST_DATA) + "/fir_reference.py";
+    const std::string script = QmTest::TestPath("QM_DSP_TEST_DATA") + "/fir_reference.py";
     EXPECT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + (folder / "taps.f64") + "' " +
                                                arguments + extra + " 2>&1"),
               "");

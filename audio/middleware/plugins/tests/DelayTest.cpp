@@ -2,7 +2,7 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST_F(DelayTest, WithFeedbackTheOutputIsTheCombSampleForSample)
     Set(Delay::ATTRIBUTE_SETFEEDBACK, -0.6f);
     const std::vector<float> out = Step(1, 8);
     const std::vector<float> expected =
-        Reference(noise, "/usr/bin/python3 '" + std::string(QM_AUDIO_TEST_SUPPORT) + "/comb_model.py' IN OUT 144 -0.6");
+        Reference(noise, "/usr/bin/python3 '" + QmTest::TestPath("QM_AUDIO_TEST_SUPPORT") + "/comb_model.py' IN OUT 144 -0.6");
     ASSERT_EQ(expected.size(), out.size());
     for (size_t k = 0; k < out.size(); ++k)
         ASSERT_EQ(out[k], expected[k]) << k;

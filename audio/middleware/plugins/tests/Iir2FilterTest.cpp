@@ -6,7 +6,7 @@
 #include "audio/middleware/tests/support/IrFiles.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +235,7 @@ TEST_F(Iir2FilterTest, MatchesSoxAndTheTextbookResponses)
         EXPECT_LT(worst, 1e-4);
 
         const std::string responses = mFolder / "response.f64";
-        const std::string script = std::string(QM_PLUGINS_TEST_DATA) + "/biquad_response.py";
+        const std::string script = QmTest::TestPath("QM_PLUGINS_TEST_DATA") + "/biquad_response.py";
         char arguments[160];
         std::snprintf(arguments, sizeof arguments, " %s 48000 %.9g %.9g %.9g %.9g '", c.kind, double(c.frequency),
                       double(c.gain), double(c.q), double(c.bandwidth));

@@ -9,7 +9,7 @@
 #include "audio/middleware/plugins/Rechannel.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(PanGainsTest, BothPannersEqualTheModelOverAGrid)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_pan_model";
     std::filesystem::create_directories(folder);
-    const std::string script = std::string(QM_AUDIO_TEST_SUPPORT) + "/pan_model.py";
+    const std::string script = QmTest::TestPath("QM_AUDIO_TEST_SUPPORT") + "/pan_model.py";
     ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + (folder / "p2d.f32").string() +
                                                "' '" + (folder / "p2d1.f32").string() + "' 2>&1"),
               "");

@@ -2,7 +2,7 @@
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
         std::FILE* file = std::fopen(in.c_str(), "wb");
         std::fwrite(input.data(), sizeof(float), input.size(), file);
         std::fclose(file);
-        const std::string command = "/usr/bin/python3 '" + std::string(QM_AUDIO_TEST_SUPPORT) +
+        const std::string command = "/usr/bin/python3 '" + QmTest::TestPath("QM_AUDIO_TEST_SUPPORT") +
                                     "/reverb_model.py' '" + in + "' '" + out + "' " + std::to_string(channels) +
                                     " 48000 " + std::to_string(time) + " " + std::to_string(size) + " 2>&1";
         EXPECT_EQ(compat::dsound::test::RunCommand(command), "");

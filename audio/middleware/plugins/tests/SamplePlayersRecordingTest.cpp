@@ -8,7 +8,7 @@
 #include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ public:
     }
     std::string Model(const std::string& arguments)
     {
-        return RunCommand("/usr/bin/python3 '" QM_PLUGINS_TEST_DATA "/sample_players_model.py' " + arguments + " 2>&1");
+        return RunCommand("/usr/bin/python3 '" + QmTest::TestPath("QM_PLUGINS_TEST_DATA") + "/sample_players_model.py' " + arguments + " 2>&1");
     }
 
     test::RecordingAllocator mAllocator;

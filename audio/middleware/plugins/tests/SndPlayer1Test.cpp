@@ -9,7 +9,7 @@
 #include "platform/src/core/FileDriver.h"
 #include "platform/src/core/FileSystem.h"
 #include "platform/src/core/StreamBuffer.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ protected:
     Asset Make(int type, int channels, int rate, int count, int loop, int ramFrames, int chunkFrames)
     {
         const std::string name = mFolder + "/a" + std::to_string(mAssets++);
-        const std::string command = "/usr/bin/python3 '" QM_CODECS_TEST_DATA "/sample_asset.py' pcm '" + name + ".ram' '" + name +
+        const std::string command = "/usr/bin/python3 '" + QmTest::TestPath("QM_CODECS_TEST_DATA") + "/sample_asset.py' pcm '" + name + ".ram' '" + name +
                                     ".sns' " + std::to_string(type) + " " + std::to_string(channels) + " " +
                                     std::to_string(rate) + " " + std::to_string(count) + " " + std::to_string(loop) +
                                     " " + std::to_string(ramFrames) + " " + std::to_string(chunkFrames);

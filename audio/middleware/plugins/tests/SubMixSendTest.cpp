@@ -9,7 +9,7 @@
 #include "audio/middleware/tests/support/TestPlugIns.h"
 #include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -309,7 +309,7 @@ std::filesystem::path DataFolder()
 {
     if (const char* folder = std::getenv("QM_TEST_DATA"))
         return folder;
-    return QM_PLUGINS_TEST_DATA;
+    return QmTest::TestPath("QM_PLUGINS_TEST_DATA");
 }
 
 TEST_F(SubMixSendTest, AnOfflineMixOfThreeVoicesEqualsTheModelSampleForSample)

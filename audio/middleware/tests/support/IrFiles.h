@@ -3,7 +3,7 @@
 // its head for the arguments), loaded 16-byte aligned as the client hands them over.
 
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,7 +46,7 @@ inline IrFile MakeAligned(const std::vector<uint8_t>& bytes)
 // Runs the tool with arguments; its error output when it fails (empty when it worked).
 inline std::string RunIrTool(const std::string& arguments)
 {
-    const std::string tool = std::string(QM_AUDIO_TEST_SUPPORT) + "/ir_files.py";
+    const std::string tool = QmTest::TestPath("QM_AUDIO_TEST_SUPPORT") + "/ir_files.py";
     return compat::dsound::test::RunCommand("/usr/bin/python3 '" + tool + "' " + arguments + " 2>&1");
 }
 

@@ -25,7 +25,7 @@
 #include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ struct Fixture
     // Every file of the manifest as a record of the database; the number of records.
     static size_t LoadDefaultAudioData(IDatabase* database)
     {
-        const std::string folder = QM_DEFAULT_AUDIO_DATA;
+        const std::string folder = QmTest::TestPath("QM_DEFAULT_AUDIO_DATA");
         std::ifstream manifest(folder + "/Audio.manifest");
         std::string line;
         size_t count = 0;

@@ -5,7 +5,7 @@
 
 #include "audio/middleware/codecs/ZoLayer3Format.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +42,7 @@ inline Layer3Stream MakeLayer3Stream(const std::string& synth, uint32_t rate, ui
                    "' '" + mp3 + "' 2>&1") == "";
     if (made) {
         // The converter prints the granule count.
-        RunCommand("/usr/bin/python3 '" + std::string(QM_CODECS_TEST_DATA) + "/zolayer3_convert.py' '" + mp3 + "' '" +
+        RunCommand("/usr/bin/python3 '" + QmTest::TestPath("QM_CODECS_TEST_DATA") + "/zolayer3_convert.py' '" + mp3 + "' '" +
                    bin + "' records 2>&1");
         RunCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + raw + "' 2>/dev/null");
         const std::vector<uint8_t> records = ReadWholeFile(bin);

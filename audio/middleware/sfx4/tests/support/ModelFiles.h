@@ -3,7 +3,7 @@
 // temporary folder: little-endian float32 samples in, float32 samples or bytes out.
 
 #include "compat/dsound/tests/support/ReferenceTools.h"
-#include "QmTestPaths.h" // paths of the source tree this test reads
+#include "testing/paths/TestPaths.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +38,7 @@ private:
 
 inline std::string ModelScript(const std::string& name)
 {
-    return std::string(QM_SFX4_TEST_SUPPORT) + "/" + name;
+    return QmTest::TestPath("QM_SFX4_TEST_SUPPORT") + "/" + name;
 }
 
 // The model's standard output (and error) for the given arguments.
