@@ -350,7 +350,8 @@ bool cJobManager::CreateJob(cJob** out)
         mFreeJobs.reserve(mAllJobs.capacity());
         UnlockFreeJobs();
     }
-    job->mRefCount.fetch_add(1, std::memory_order_relaxed);
+    // A free record has no references left: the creator's is its first.
+    job->mRefCount.store(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
     job->mUserData = nullptr;
     if (Zo::COM::IRefCount* old = job->mAttachment.Take())
@@ -374,9 +375,22 @@ void cJobManager::MoveJob(cJob* job, JobList& list)
     list.PushBack(&job->mStateNode);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void cJobManager::PrefetchJobRun(const cJob* job)
+{
+    // The first two lines; the third is its maker's and stays in that core's cache.
+    constexpr size_t kRunBytes = 128;
+    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
+                      offsetof(cJob, mHasWaiters) < kRunBytes,
+                  "a job's lines hold its fields grouped by use");
+    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
+}
+#pragma GCC diagnostic pop
+
 void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
 {
-    Prefetch(JobOf(stateNode));
+    PrefetchJobRun(JobOf(stateNode));
 }
 
 namespace {
@@ -472,7 +486,10 @@ void cJobManager::Enqueue(cJob* job)
     InsertByPriority(mClassQueues[bit], mClassQueueHints[bit], job);
     mHintedClasses |= 1u << bit;
     // One parked thread that serves the class is woken for each job queued (waking them all
-    // for every job sent all but one back to sleep at once).
+    // for every job sent all but one back to sleep at once). A parked job thread's node is in
+    // the idle threads or the waiters.
+    if (mIdleThreads.IsEmpty() && mWaiters.IsEmpty())
+        return;
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
         cJobThread* record = RecordOf(node);
@@ -555,17 +572,30 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     // (that job was asked for one job ago, so reading it costs little).
     if (const JobListNode* node = job->mDependents.Back())
         PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
-    // The job was picked at the front of its queue; the list head ends the walk.
+    // The job was picked at the front of its queue; the list head ends the walk. A pipeline
+    // three jobs deep, each step reading only what an earlier one asked for: the third job
+    // queued after this one is asked for; the second one's link to its last dependent; and
+    // the next one's link (asked for one job ago) is read for the places its end unlinks it
+    // from (its neighbours in its dependent's prerequisites, made in another order than the
+    // jobs run).
     const JobList* queue = QueueOf(job);
     if (queue && queue->Front() == &job->mStateNode)
     {
         if (const JobListNode* next = queue->Next(&job->mStateNode))
         {
-            PrefetchJobAt(next);
-            if (const JobListNode* after = queue->Next(next))
-                PrefetchJobAt(after);
+            if (const JobListNode* second = queue->Next(next))
+            {
+                if (const JobListNode* third = queue->Next(second))
+                    PrefetchJobAt(third);
+                if (const JobListNode* node = JobOf(second)->mDependents.Back())
+                    PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+            }
             if (const JobListNode* node = JobOf(next)->mDependents.Back())
-                PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+            {
+                const cJobLink* link = LinkInDependents(node);
+                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mPrev), sizeof(JobListNode));
+                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mNext), sizeof(JobListNode));
+            }
         }
     }
     MoveJob(job, mRunningJobs);
@@ -610,7 +640,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         // it are fetched while this one is handled.
         if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
         {
-            Prefetch(LinkInDependents(next)->mDependent);
+            PrefetchJobRun(LinkInDependents(next)->mDependent);
             if (const JobListNode* after = job->mDependents.Prev(next))
                 PrefetchLinkAt(after, offsetof(cJobLink, mInPrerequisite));
         }
@@ -772,8 +802,7 @@ void cJobManager::Recycle(cJob* job)
     // free list.
     if (job->mState != kJobCancelled && job->mState != kJobDone)
         CancelLocked(job);
-    // Only what is set is read and cleared: a job without a result or attachment leaves its
-    // maker's line alone (CreateJob clears the rest).
+    // Only what is set is read and cleared (CreateJob clears the rest).
     const JobResultRelease release = job->mResultRelease;
     void* result = nullptr;
     if (release)
@@ -930,6 +959,13 @@ void cJobManager::Raise(cJob* job, int32_t priority)
     Requeue(job);
     for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
     {
+        // A wait raises long chains of jobs: the next link's job and the link after it are
+        // fetched while this one is raised.
+        if (const JobListNode* next = job->mPrerequisites.Next(node))
+        {
+            PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(next)->mPrerequisite), 64);
+            PrefetchBytes(reinterpret_cast<uintptr_t>(next->mNext), sizeof(JobListNode));
+        }
         cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;
         if (prerequisite->mPriority < priority)
             Raise(prerequisite, priority);

@@ -117,6 +117,8 @@ private:
     static void Settle(cJob* job, int32_t state);
     // Fetches the job a state node belongs to.
     static void PrefetchJobAt(const JobListNode* stateNode);
+    // Fetches what queueing, running and ending a job touch.
+    static void PrefetchJobRun(const cJob* job);
     void Enqueue(cJob* job);
     // hint: the job queued last in that queue (checked before use; may be stale).
     void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
