@@ -66,26 +66,34 @@ private:
     Zo::COM::IRefCount* mObject = nullptr;
 };
 
+// The fields are grouped by who touches them: the first cache line holds what queueing a job
+// and raising its priority use, the second what running and ending it use, the third what
+// only its maker and waits use. A job made on one thread and run on another moves two lines
+// between the cores, not three.
 class alignas(64) cJob
 {
+private:
+    friend class cJobManager;
+    JobListNode mStateNode; // membership of the list of its state
+
 public:
     // Set by the caller before Submit.
     JobFunction mFunction = nullptr; // null counts as success
     void* mUserData = nullptr;
-    JobAttachment mAttachment;       // kept alive while the record is in use
-    const char* mName = nullptr;     // for diagnostics only
-    int32_t mBasePriority = 0;
     int32_t mState = kJobCreated;
     uint32_t mClassMask = kJobClassAny;
-    int32_t mTag = -1;               // the caller's own
-    void* mResult = nullptr;
-    JobResultRelease mResultRelease = nullptr;
-    cJobManager* mManager = nullptr;
-    bool mHasWaiters = false;
-    JobList mPrerequisites; // links to the jobs this job still waits for
-    JobList mDependents;    // links to the jobs that still wait for this job
     int32_t mPriority = 0;  // effective priority: the greatest of the base and the dependents'
     std::atomic<int32_t> mRefCount{0};
+    JobList mPrerequisites; // links to the jobs this job still waits for
+    JobList mDependents;    // links to the jobs that still wait for this job
+    JobResultRelease mResultRelease = nullptr;
+    JobAttachment mAttachment;       // kept alive while the record is in use
+    void* mResult = nullptr;
+    const char* mName = nullptr;     // for diagnostics only
+    cJobManager* mManager = nullptr;
+    bool mHasWaiters = false;
+    int32_t mBasePriority = 0;
+    int32_t mTag = -1;               // the caller's own
 
     int32_t AddRef();
     // At zero the record is recycled (a job never submitted ends as cancelled first).
@@ -111,9 +119,6 @@ public:
     // The result object under the manager's lock (no reference added).
     void* GetResult();
 
-private:
-    friend class cJobManager;
-    JobListNode mStateNode; // membership of the list of its state
 };
 
 // Objects run by RunObjectJob: Run is the operation after the destructor.

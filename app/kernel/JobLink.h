@@ -7,13 +7,10 @@
 
 class cJob;
 
-struct cJobLink
+// A link fills one cache line of its own: whoever ends or cancels a job touches one line per
+// link, not two.
+struct alignas(64) cJobLink
 {
-    cJobLink()
-    {
-        mInDependent.mOwner = this;
-        mInPrerequisite.mOwner = this;
-    }
     JobListNode mInDependent;    // in mDependent->mPrerequisites
     JobListNode mInPrerequisite; // in mPrerequisite->mDependents
     cJob* mPrerequisite = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // JobListNode / JobList: the circular, doubly linked lists the job manager keeps its jobs,
-// links, wait nodes and thread records in. A node knows its owner and whether it is linked;
-// a list has a sentinel head, so linking and unlinking never allocate.
+// links, wait nodes and thread records in. A node is two pointers and knows whether it is
+// linked; the record around it is found from the node's place in that record (the manager's
+// JobOf and the like). A list has a sentinel head, so linking and unlinking never allocate.
 
 #include <cstdint>
 
@@ -9,7 +10,6 @@ struct JobListNode
 {
     JobListNode* mPrev = nullptr;
     JobListNode* mNext = nullptr;
-    void* mOwner = nullptr;
 
     bool IsLinked() const { return mNext != nullptr; }
     void Unlink()
@@ -46,19 +46,6 @@ public:
         node->mNext = next;
         next->mPrev = node;
         position->mNext = node;
-    }
-
-    template <class T>
-    T* FrontOwner() const
-    {
-        JobListNode* node = Front();
-        return node ? static_cast<T*>(node->mOwner) : nullptr;
-    }
-    template <class T>
-    T* BackOwner() const
-    {
-        JobListNode* node = Back();
-        return node ? static_cast<T*>(node->mOwner) : nullptr;
     }
 
 private:

@@ -21,16 +21,6 @@ namespace {
 
 std::atomic<IJobManager*> gJobManager{nullptr};
 
-cJob* JobOf(JobListNode* node)
-{
-    return node ? static_cast<cJob*>(node->mOwner) : nullptr;
-}
-
-cJobLink* LinkOf(JobListNode* node)
-{
-    return node ? static_cast<cJobLink*>(node->mOwner) : nullptr;
-}
-
 void ReleaseRefCountObject(void* object)
 {
     static_cast<Zo::COM::IRefCount*>(object)->Release();
@@ -43,10 +33,18 @@ int HighestBit(uint32_t mask)
 
 // Asks for the cache lines of size bytes from address ahead of use, for writing. Only the
 // address is needed, not a load: a record is fetched from the address of a node inside it.
+// The lines are asked for to be owned (prefetchw, a no-op where unknown), not shared: a record
+// the other thread wrote last is then written without a second round trip between the cores.
 void PrefetchBytes(uintptr_t address, size_t size)
 {
     for (uintptr_t line = address & ~uintptr_t{63}; line < address + size; line += 64)
+    {
+#if defined(__x86_64__)
+        asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(line)));
+#else
         __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+#endif
+    }
 }
 
 template <class T>
@@ -346,14 +344,14 @@ bool cJobManager::CreateJob(cJob** out)
             *out = nullptr;
             return false;
         }
-        job->mStateNode.mOwner = job;
         LockFreeJobs();
         mAllJobs.push_back(job);
         // Room for every record: giving one back never allocates.
         mFreeJobs.reserve(mAllJobs.capacity());
         UnlockFreeJobs();
     }
-    job->mRefCount.fetch_add(1, std::memory_order_relaxed);
+    // A free record has no references left: the creator's is its first.
+    job->mRefCount.store(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
     job->mUserData = nullptr;
     if (Zo::COM::IRefCount* old = job->mAttachment.Take())
@@ -377,14 +375,61 @@ void cJobManager::MoveJob(cJob* job, JobList& list)
     list.PushBack(&job->mStateNode);
 }
 
-void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
-{
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    constexpr size_t kNodeOffset = offsetof(cJob, mStateNode);
-#pragma GCC diagnostic pop
-    PrefetchBytes(reinterpret_cast<uintptr_t>(stateNode) - kNodeOffset, sizeof(cJob));
+void cJobManager::PrefetchJobRun(const cJob* job)
+{
+    // The first two lines; the third is its maker's and stays in that core's cache.
+    constexpr size_t kRunBytes = 128;
+    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
+                      offsetof(cJob, mHasWaiters) < kRunBytes,
+                  "a job's lines hold its fields grouped by use");
+    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
 }
+#pragma GCC diagnostic pop
+
+void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
+{
+    PrefetchJobRun(JobOf(stateNode));
+}
+
+namespace {
+
+template <class T>
+T* RecordAt(const JobListNode* node, size_t offset)
+{
+    return node ? reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(node) - offset) : nullptr;
+}
+
+} // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+cJob* cJobManager::JobOf(const JobListNode* stateNode)
+{
+    return RecordAt<cJob>(stateNode, offsetof(cJob, mStateNode));
+}
+
+cJobLink* cJobManager::LinkInPrerequisites(const JobListNode* node)
+{
+    return RecordAt<cJobLink>(node, offsetof(cJobLink, mInDependent));
+}
+
+cJobLink* cJobManager::LinkInDependents(const JobListNode* node)
+{
+    return RecordAt<cJobLink>(node, offsetof(cJobLink, mInPrerequisite));
+}
+
+WaitNode* cJobManager::WaitNodeOf(const JobListNode* node)
+{
+    return RecordAt<WaitNode>(node, offsetof(WaitNode, mNode));
+}
+
+cJobThread* cJobManager::RecordOf(const JobListNode* node)
+{
+    return RecordAt<cJobThread>(node, offsetof(cJobThread, mNode));
+}
+#pragma GCC diagnostic pop
 
 void cJobManager::Settle(cJob* job, int32_t state)
 {
@@ -411,7 +456,7 @@ void cJobManager::WakeOne(JobList& list)
     if (!node)
         return;
     node->Unlink();
-    NoteWake(static_cast<WaitNode*>(node->mOwner));
+    NoteWake(WaitNodeOf(node));
 }
 
 void cJobManager::WakeWaiters()
@@ -419,7 +464,7 @@ void cJobManager::WakeWaiters()
     while (JobListNode* node = mWaiters.Front())
     {
         node->Unlink();
-        NoteWake(static_cast<WaitNode*>(node->mOwner));
+        NoteWake(WaitNodeOf(node));
     }
 }
 
@@ -439,11 +484,15 @@ void cJobManager::Enqueue(cJob* job)
     }
     const int bit = HighestBit(job->mClassMask);
     InsertByPriority(mClassQueues[bit], mClassQueueHints[bit], job);
+    mHintedClasses |= 1u << bit;
     // One parked thread that serves the class is woken for each job queued (waking them all
-    // for every job sent all but one back to sleep at once).
+    // for every job sent all but one back to sleep at once). A parked job thread's node is in
+    // the idle threads or the waiters.
+    if (mIdleThreads.IsEmpty() && mWaiters.IsEmpty())
+        return;
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
-        cJobThread* record = static_cast<cJobThread*>(node->mOwner);
+        cJobThread* record = RecordOf(node);
         if (record->mHandle && (record->mClassMask & job->mClassMask) && record->mWaitNode.mNode.IsLinked())
         {
             record->mWaitNode.mNode.Unlink();
@@ -523,15 +572,30 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     // (that job was asked for one job ago, so reading it costs little).
     if (const JobListNode* node = job->mDependents.Back())
         PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
-    if (JobListNode* next = job->mStateNode.mNext)
+    // The job was picked at the front of its queue; the list head ends the walk. A pipeline
+    // three jobs deep, each step reading only what an earlier one asked for: the third job
+    // queued after this one is asked for; the second one's link to its last dependent; and
+    // the next one's link (asked for one job ago) is read for the places its end unlinks it
+    // from (its neighbours in its dependent's prerequisites, made in another order than the
+    // jobs run).
+    const JobList* queue = QueueOf(job);
+    if (queue && queue->Front() == &job->mStateNode)
     {
-        PrefetchJobAt(next);
-        if (const cJob* following = JobOf(next))
+        if (const JobListNode* next = queue->Next(&job->mStateNode))
         {
-            if (const JobListNode* after = following->mStateNode.mNext)
-                PrefetchJobAt(after);
-            if (const JobListNode* node = following->mDependents.Back())
-                PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+            if (const JobListNode* second = queue->Next(next))
+            {
+                if (const JobListNode* third = queue->Next(second))
+                    PrefetchJobAt(third);
+                if (const JobListNode* node = JobOf(second)->mDependents.Back())
+                    PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+            }
+            if (const JobListNode* node = JobOf(next)->mDependents.Back())
+            {
+                const cJobLink* link = LinkInDependents(node);
+                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mPrev), sizeof(JobListNode));
+                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mNext), sizeof(JobListNode));
+            }
         }
     }
     MoveJob(job, mRunningJobs);
@@ -569,14 +633,14 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         return;
     }
     Settle(job, kJobDone);
-    while (cJobLink* link = LinkOf(job->mDependents.Back()))
+    while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
         // Many dependents: the job of the next link (fetched one round ago) and the link after
         // it are fetched while this one is handled.
         if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
         {
-            Prefetch(LinkOf(next)->mDependent);
+            PrefetchJobRun(LinkInDependents(next)->mDependent);
             if (const JobListNode* after = job->mDependents.Prev(next))
                 PrefetchLinkAt(after, offsetof(cJobLink, mInPrerequisite));
         }
@@ -628,9 +692,9 @@ void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
         cJobLink* link = nullptr;
         for (JobListNode* node = job->mDependents.Back(); node; node = job->mDependents.Prev(node))
         {
-            if (!keepSoft || !LinkOf(node)->mSoft)
+            if (!keepSoft || !LinkInDependents(node)->mSoft)
             {
-                link = LinkOf(node);
+                link = LinkInDependents(node);
                 break;
             }
         }
@@ -669,7 +733,7 @@ void cJobManager::CancelAnyState(cJob* job)
 void cJobManager::CancelLocked(cJob* job)
 {
     const int32_t previous = job->mState;
-    while (cJobLink* link = LinkOf(job->mPrerequisites.Back()))
+    while (cJobLink* link = LinkInPrerequisites(job->mPrerequisites.Back()))
     {
         cJob* prerequisite = link->mPrerequisite;
         RecycleLink(link);
@@ -738,20 +802,31 @@ void cJobManager::Recycle(cJob* job)
     // free list.
     if (job->mState != kJobCancelled && job->mState != kJobDone)
         CancelLocked(job);
+    // Only what is set is read and cleared (CreateJob clears the rest).
     const JobResultRelease release = job->mResultRelease;
-    void* result = job->mResult;
-    Zo::COM::IRefCount* attachment = job->mAttachment.Take();
-    job->mResultRelease = nullptr;
-    job->mResult = nullptr;
+    void* result = nullptr;
+    if (release)
+    {
+        result = job->mResult;
+        job->mResult = nullptr;
+        job->mResultRelease = nullptr;
+    }
+    Zo::COM::IRefCount* attachment = job->mAttachment.Get() ? job->mAttachment.Take() : nullptr;
     job->mState = kJobFree;
     job->mStateNode.Unlink();
     // A queue's insertion hint never names a free record, which CreateJob fills without the
     // mutex.
     if (mAnyQueueHint == job)
         mAnyQueueHint = nullptr;
-    for (cJob*& hint : mClassQueueHints)
-        if (hint == job)
-            hint = nullptr;
+    for (uint32_t bits = mHintedClasses; bits; bits &= bits - 1)
+    {
+        const int bit = __builtin_ctz(bits);
+        if (mClassQueueHints[bit] == job)
+        {
+            mClassQueueHints[bit] = nullptr;
+            mHintedClasses &= ~(1u << bit);
+        }
+    }
     // Last in, first out, as the links.
     LockFreeJobs();
     mFreeJobs.push_back(job);
@@ -866,7 +941,7 @@ int32_t cJobManager::ComputePriority(const cJob* job) const
 {
     int32_t priority = job->mBasePriority;
     for (JobListNode* node = job->mDependents.Front(); node; node = job->mDependents.Next(node))
-        priority = std::max(priority, LinkOf(node)->mDependent->mPriority);
+        priority = std::max(priority, LinkInDependents(node)->mDependent->mPriority);
     return priority;
 }
 
@@ -884,7 +959,14 @@ void cJobManager::Raise(cJob* job, int32_t priority)
     Requeue(job);
     for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
     {
-        cJob* prerequisite = LinkOf(node)->mPrerequisite;
+        // A wait raises long chains of jobs: the next link's job and the link after it are
+        // fetched while this one is raised.
+        if (const JobListNode* next = job->mPrerequisites.Next(node))
+        {
+            PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(next)->mPrerequisite), 64);
+            PrefetchBytes(reinterpret_cast<uintptr_t>(next->mNext), sizeof(JobListNode));
+        }
+        cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;
         if (prerequisite->mPriority < priority)
             Raise(prerequisite, priority);
     }
@@ -897,7 +979,7 @@ void cJobManager::Lower(cJob* job, int32_t priority)
     Requeue(job);
     for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
     {
-        cJob* prerequisite = LinkOf(node)->mPrerequisite;
+        cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;
         if (prerequisite->mPriority == old)
         {
             const int32_t recomputed = ComputePriority(prerequisite);
@@ -930,7 +1012,7 @@ void cJobManager::WaitJob(cJob* job)
         if (JobListNode* free = mFreeWaitNodes.Front())
         {
             free->Unlink();
-            node = static_cast<WaitNode*>(free->mOwner);
+            node = WaitNodeOf(free);
         }
         else
             node = Allocate<WaitNode>("OV_App/cJobManager/WaitNode");
@@ -1002,7 +1084,7 @@ bool cJobManager::WouldCreateCycle(cJob* job, cJob* prerequisite)
             return true;
         for (JobListNode* node = b->mPrerequisites.Front(); node; node = b->mPrerequisites.Next(node))
         {
-            cJob* next = LinkOf(node)->mPrerequisite;
+            cJob* next = LinkInPrerequisites(node)->mPrerequisite;
             if (visitedB.insert(next).second)
                 stackB.push_back(next);
         }
@@ -1012,7 +1094,7 @@ bool cJobManager::WouldCreateCycle(cJob* job, cJob* prerequisite)
             return true;
         for (JobListNode* node = a->mDependents.Front(); node; node = a->mDependents.Next(node))
         {
-            cJob* next = LinkOf(node)->mDependent;
+            cJob* next = LinkInDependents(node)->mDependent;
             if (visitedA.insert(next).second)
                 stackA.push_back(next);
         }

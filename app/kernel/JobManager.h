@@ -102,12 +102,23 @@ private:
     void SetJobResult(cJob* job, Zo::COM::IRefCount* object);
     void SetJobResultWith(cJob* job, void* result, JobResultRelease release);
 
+    // The records around list nodes (null for null): a job's state node, a link's node in its
+    // dependent's prerequisites or in its prerequisite's dependents, a wait node, a thread
+    // record's node in the thread list.
+    static cJob* JobOf(const JobListNode* stateNode);
+    static cJobLink* LinkInPrerequisites(const JobListNode* node);
+    static cJobLink* LinkInDependents(const JobListNode* node);
+    static WaitNode* WaitNodeOf(const JobListNode* node);
+    static cJobThread* RecordOf(const JobListNode* node);
+
     // Internal, lock held.
     void MoveJob(cJob* job, JobList& list);
     // Done and cancelled jobs are in no list.
     static void Settle(cJob* job, int32_t state);
-    // Fetches the job a state node belongs to (a list head fetches harmless bytes).
+    // Fetches the job a state node belongs to.
     static void PrefetchJobAt(const JobListNode* stateNode);
+    // Fetches what queueing, running and ending a job touch.
+    static void PrefetchJobRun(const cJob* job);
     void Enqueue(cJob* job);
     // hint: the job queued last in that queue (checked before use; may be stale).
     void InsertByPriority(JobList& queue, cJob*& hint, cJob* job);
@@ -165,6 +176,7 @@ private:
     JobList mClassQueues[32];
     cJob* mAnyQueueHint = nullptr;
     cJob* mClassQueueHints[32] = {};
+    uint32_t mHintedClasses = 0; // the bits whose hint is set
     uint32_t mThreadClasses = 0;
     JobList mThreads;
     int32_t mBoostDepth = 0;

@@ -12,20 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-cJob* JobOf(JobListNode* node)
-{
-    return node ? static_cast<cJob*>(node->mOwner) : nullptr;
-}
-
-cJobThread* RecordOf(JobListNode* node)
-{
-    return node ? static_cast<cJobThread*>(node->mOwner) : nullptr;
-}
-
-} // namespace
-
 bool cJobManager::Init(uint32_t threadBits, void (*threadStartHook)(cJobThread* record))
 {
     {
@@ -290,10 +276,11 @@ void cJobManager::Shutdown()
     while (JobListNode* node = mFreeWaitNodes.Front())
     {
         node->Unlink();
-        Free(static_cast<WaitNode*>(node->mOwner));
+        Free(WaitNodeOf(node));
     }
     mAnyQueueHint = nullptr;
     std::fill(std::begin(mClassQueueHints), std::end(mClassQueueHints), nullptr);
+    mHintedClasses = 0;
 }
 
 void cJobManager::BoostThreadPriorities(int32_t priority)

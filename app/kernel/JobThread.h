@@ -19,7 +19,7 @@ class cJobManager;
 // always unlinked before its semaphore is released, so each release wakes one parked thread.
 struct WaitNode
 {
-    WaitNode() : mSemaphore(0) { mNode.mOwner = this; }
+    WaitNode() : mSemaphore(0) {}
     JobListNode mNode;
     Zo::Thread::Semaphore mSemaphore;
 };
@@ -27,7 +27,7 @@ struct WaitNode
 class cJobThread
 {
 public:
-    cJobThread() { mNode.mOwner = this; }
+    cJobThread() = default;
 
     uint32_t GetClassMask() const { return mClassMask; }
     Zo::Thread::ThreadHandle GetHandle() const { return mHandle; }
