@@ -9,7 +9,17 @@
 # Batches are runs of listed sources in their library's order. QM_UNITY_LIBRARIES_TRY=ON
 # batches every source, to try sources before listing them. Editing a batched source recompiles
 # its batch.
-option(QM_UNITY_LIBRARIES "Compile the listed library sources in unity batches" ON)
+#
+# Optimised builds (release, bench, fuzz) compile library sources one by one: there GCC 12's
+# warnings on inlined string copies (stringop-overflow, use-after-free) fire in some batches
+# whose sources compile cleanly on their own, and the batches serve the checked build most.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(_qm_unity_libraries_default OFF)
+else()
+  set(_qm_unity_libraries_default ON)
+endif()
+option(QM_UNITY_LIBRARIES "Compile the listed library sources in unity batches"
+       ${_qm_unity_libraries_default})
 option(QM_UNITY_LIBRARIES_TRY "Compile every library source in unity batches (to try them)" OFF)
 set(QM_UNITY_LIBRARY_BATCH 8 CACHE STRING "Library sources in one unity batch")
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/UnityLibrarySources.txt" QM_UNITY_LIBRARY_SOURCES
