@@ -10,9 +10,9 @@
 # batches every source, to try sources before listing them. Editing a batched source recompiles
 # its batch.
 #
-# Optimised builds (release, bench, fuzz) compile library sources one by one: there GCC 12's
-# warnings on inlined string copies (stringop-overflow, use-after-free) fire in some batches
-# whose sources compile cleanly on their own, and the batches serve the checked build most.
+# Optimised builds (release, bench, fuzz) compile library sources one by one: the list was
+# checked in unoptimised builds only (the checked build and clang's syntax check), and the
+# batches serve the checked build most.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   set(_qm_unity_libraries_default OFF)
 else()
