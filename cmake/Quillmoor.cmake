@@ -184,6 +184,13 @@ function(qm_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${QM_WARNINGS})
   target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_DEPS})
+  # The shared precompiled header of standard headers (cmake/LibraryPrecompiled.cmake), then
+  # the unity batches (cmake/LibraryUnity.cmake), once every folder has given the library its
+  # settings.
+  cmake_language(EVAL CODE
+                 "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qm_library_pch [[${target}]])")
+  cmake_language(EVAL CODE
+                 "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qm_library_unity [[${target}]])")
 endfunction()
 
 # qm_add_tests(<target> <library> [DEPS <targets>...])

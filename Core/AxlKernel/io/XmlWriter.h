@@ -92,7 +92,7 @@ private:
     int32_t mState = kStateContent;
     int32_t mDepth = 0;
     int32_t mIndentSpaces = 2;
-    int32_t mLineEnd = kLineEndCRLF;
+    [[maybe_unused]] int32_t mLineEnd = kLineEndCRLF;
     int32_t mCdataBrackets = 0; // ']' just written in the open CDATA section (at most 2 counted)
     IO::IStream* mStream = nullptr;
 };

@@ -1,0 +1,1 @@
+// An empty source: the target only carries the precompiled header the libraries reuse.
