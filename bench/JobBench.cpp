@@ -1,5 +1,6 @@
 // Job throughput: empty jobs, and jobs that depend on other jobs, on 1, 2, 4 and 8 job threads,
-// next to a plain std::thread pool doing the same work in the same run.
+// next to a plain std::thread pool doing the same work in the same run (and, for dependencies,
+// the same pool running a graph built the job manager's way).
 
 #include "app/kernel/JobManager.h"
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -154,15 +156,76 @@ void RunPlainPool(benchmark::State& state, bool withDependencies)
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 
+// A second reference for jobs with dependencies, in the job manager's shape: the calling thread
+// builds the whole graph (each task with a count of what it waits for and a list of what waits
+// for it, made with new), posts the roots and waits for the last task; the pool's threads post
+// a task once its count reaches zero. The pool above does less: its roots post their dependents
+// themselves, so on one thread nothing crosses between threads and nothing is counted.
+struct GraphTask
+{
+    std::atomic<int> mWaiting{0};
+    std::vector<GraphTask*> mDependents;
+};
+
+void RunPlainGraph(benchmark::State& state)
+{
+    PlainPool pool(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<GraphTask>> tasks;
+        tasks.reserve(kJobs + kRoots + 1);
+        auto make = [&tasks] {
+            tasks.push_back(std::make_unique<GraphTask>());
+            return tasks.back().get();
+        };
+        GraphTask* last = make();
+        GraphTask* roots[kRoots];
+        for (GraphTask*& root : roots)
+            root = make();
+        auto depend = [](GraphTask* dependent, GraphTask* prerequisite) {
+            prerequisite->mDependents.push_back(dependent);
+            dependent->mWaiting.fetch_add(1, std::memory_order_relaxed);
+        };
+        for (int i = 0; i < kJobs; ++i)
+        {
+            GraphTask* task = make();
+            depend(task, roots[i % kRoots]);
+            depend(last, task);
+        }
+        std::mutex doneMutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::function<void(GraphTask*)> run = [&](GraphTask* task) {
+            if (task == last)
+            {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                finished = true;
+                done.notify_one();
+                return;
+            }
+            for (GraphTask* dependent : task->mDependents)
+                if (dependent->mWaiting.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    pool.Post([&run, dependent] { run(dependent); });
+        };
+        for (GraphTask* root : roots)
+            pool.Post([&run, root] { run(root); });
+        std::unique_lock<std::mutex> lock(doneMutex);
+        done.wait(lock, [&] { return finished; });
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+
 void BM_JobManagerEmpty(benchmark::State& state) { RunJobManager(state, false); }
 void BM_JobManagerDependencies(benchmark::State& state) { RunJobManager(state, true); }
 void BM_PlainPoolEmpty(benchmark::State& state) { RunPlainPool(state, false); }
 void BM_PlainPoolDependencies(benchmark::State& state) { RunPlainPool(state, true); }
+void BM_PlainGraphDependencies(benchmark::State& state) { RunPlainGraph(state); }
 
 BENCHMARK(BM_JobManagerEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_PlainPoolEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_JobManagerDependencies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_PlainPoolDependencies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_PlainGraphDependencies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
 } // namespace
 
