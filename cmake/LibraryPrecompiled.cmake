@@ -26,8 +26,7 @@ set(QM_LIBRARY_PCH_HEADERS
 # headers in as text would keep every build alike but made a release source cost about 1.8
 # times as much, for every cold `make run`; a source that leans on the header without
 # including what it uses fails there instead, loudly.
-if(QM_LIBRARY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(QM_LIBRARY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QM_OPTIMISED_BUILD)
   # Nothing to set up: qm_library_pch finds no header target.
 elseif(QM_LIBRARY_PCH)
   foreach(_pic OFF ON)
@@ -35,7 +34,7 @@ elseif(QM_LIBRARY_PCH)
     if(_pic)
       set(_target qm_lib_pch_pic)
     endif()
-    add_library(${_target} STATIC ${PROJECT_SOURCE_DIR}/cmake/LibraryPrecompiled.cpp)
+    add_library(${_target} STATIC ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaderCarrier.cpp)
     set_target_properties(${_target} PROPERTIES POSITION_INDEPENDENT_CODE ${_pic})
     target_compile_options(${_target} PRIVATE ${QM_WARNINGS})
     target_link_libraries(${_target} PRIVATE Threads::Threads)

@@ -67,9 +67,9 @@ private:
 };
 
 // The fields are grouped by who touches them: the first cache line holds what queueing a job
-// and raising its priority use, the second what running and ending it use, the third what
-// only its maker and waits use. A job made on one thread and run on another moves two lines
-// between the cores, not three.
+// and raising its priority use, the second what running and ending it use (and a wait's base
+// priority), the third only the caller's tag. A job made on one thread and run on another
+// moves two lines between the cores, not three.
 class alignas(64) cJob
 {
 private:

@@ -56,12 +56,6 @@ void Prefetch(const T* record)
 // How far down a stack of free records the one fetched ahead lies.
 constexpr size_t kFetchAhead = 3;
 
-// The link around a node, fetched: the node is one of its two, at that offset.
-void PrefetchLinkAt(const JobListNode* node, size_t nodeOffset)
-{
-    PrefetchBytes(reinterpret_cast<uintptr_t>(node) - nodeOffset, sizeof(cJobLink));
-}
-
 } // namespace
 
 IJobManager* GetJobManager()
@@ -388,11 +382,6 @@ void cJobManager::PrefetchJobRun(const cJob* job)
 }
 #pragma GCC diagnostic pop
 
-void cJobManager::PrefetchJobAt(const JobListNode* stateNode)
-{
-    PrefetchJobRun(JobOf(stateNode));
-}
-
 namespace {
 
 template <class T>
@@ -571,7 +560,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     // link to its last dependent, and the two jobs queued after it with the next one's link
     // (that job was asked for one job ago, so reading it costs little).
     if (const JobListNode* node = job->mDependents.Back())
-        PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+        Prefetch(LinkInDependents(node));
     // The job was picked at the front of its queue; the list head ends the walk. A pipeline
     // three jobs deep, each step reading only what an earlier one asked for: the third job
     // queued after this one is asked for; the second one's link to its last dependent; and
@@ -586,9 +575,9 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
             if (const JobListNode* second = queue->Next(next))
             {
                 if (const JobListNode* third = queue->Next(second))
-                    PrefetchJobAt(third);
+                    PrefetchJobRun(JobOf(third));
                 if (const JobListNode* node = JobOf(second)->mDependents.Back())
-                    PrefetchLinkAt(node, offsetof(cJobLink, mInPrerequisite));
+                    Prefetch(LinkInDependents(node));
             }
             if (const JobListNode* node = JobOf(next)->mDependents.Back())
             {
@@ -642,7 +631,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         {
             PrefetchJobRun(LinkInDependents(next)->mDependent);
             if (const JobListNode* after = job->mDependents.Prev(next))
-                PrefetchLinkAt(after, offsetof(cJobLink, mInPrerequisite));
+                Prefetch(LinkInDependents(after));
         }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)

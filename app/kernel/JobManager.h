@@ -116,7 +116,6 @@ private:
     // Done and cancelled jobs are in no list.
     static void Settle(cJob* job, int32_t state);
     // Fetches the job a state node belongs to.
-    static void PrefetchJobAt(const JobListNode* stateNode);
     // Fetches what queueing, running and ending a job touch.
     static void PrefetchJobRun(const cJob* job);
     void Enqueue(cJob* job);

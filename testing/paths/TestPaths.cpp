@@ -23,11 +23,13 @@ std::filesystem::path ExecutableFolder()
     return error ? std::filesystem::path() : exe.parent_path();
 }
 
-} // namespace
+using PathTable = std::map<std::string, std::string, std::less<>>;
 
-bool FindTestPath(const std::string& folder, std::string_view name, std::string& path)
+// Reads the first QmTestPaths.txt found in folder or a folder above it into table. False when
+// there is none.
+bool ReadPathsFile(const std::string& folder, PathTable& table)
 {
-    if (folder.empty() || name.empty())
+    if (folder.empty())
         return false;
     std::error_code error;
     std::filesystem::path dir = std::filesystem::absolute(folder, error);
@@ -42,12 +44,10 @@ bool FindTestPath(const std::string& folder, std::string_view name, std::string&
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
                 const std::string::size_type equals = line.find('=');
-                if (equals != std::string::npos && std::string_view(line).substr(0, equals) == name) {
-                    path = line.substr(equals + 1);
-                    return true;
-                }
+                if (equals != std::string::npos)
+                    table.try_emplace(line.substr(0, equals), line.substr(equals + 1));
             }
-            return false;
+            return true;
         }
         if (!dir.has_relative_path())
             return false; // the root, with no file on the way
@@ -55,15 +55,40 @@ bool FindTestPath(const std::string& folder, std::string_view name, std::string&
     }
 }
 
+// The build folder's paths, read once, from the file found above the running executable.
+const PathTable& BuildPaths()
+{
+    static const PathTable table = [] {
+        PathTable paths;
+        ReadPathsFile(ExecutableFolder().string(), paths);
+        return paths;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool FindTestPath(const std::string& folder, std::string_view name, std::string& path)
+{
+    PathTable table;
+    if (name.empty() || !ReadPathsFile(folder, table))
+        return false;
+    const auto it = table.find(name);
+    if (it == table.end())
+        return false;
+    path = it->second;
+    return true;
+}
+
 std::string TestPath(std::string_view name)
 {
     const std::string key(name);
     if (const char* value = std::getenv(key.c_str()); value && *value)
         return value;
-    std::string path;
+    const PathTable& paths = BuildPaths();
+    if (const auto it = paths.find(name); it != paths.end())
+        return it->second;
     const std::filesystem::path folder = ExecutableFolder();
-    if (FindTestPath(folder.string(), name, path))
-        return path;
     ADD_FAILURE() << "The test path " << key << " is not known: set the environment variable " << key
                   << ", or keep the test executable in its build folder, whose " << kPathsFile << " names it (looked up from "
                   << (folder.empty() ? std::string("an unknown folder") : folder.string()) << ")";

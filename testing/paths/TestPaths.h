@@ -14,8 +14,8 @@
 
 namespace QmTest {
 
-// The path named name (no trailing slash). A name found nowhere fails the running test with a
-// message saying what is missing, and gives an empty path.
+// The path named name (no trailing slash); the file is read once a run. A name found nowhere
+// fails the running test with a message saying what is missing, and gives an empty path.
 std::string TestPath(std::string_view name);
 
 // The same path as a C string that lives as long as the process, for the C interfaces a test
