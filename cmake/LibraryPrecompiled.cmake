@@ -1,6 +1,6 @@
 # The precompiled header of library code: the standard headers most library sources include,
-# parsed once a build instead of once a source, in the checked configurations (test, tsan) and
-# the clang fuzz build; optimised GCC builds go without it (see below).
+# parsed once a build instead of once a source, in GCC's checked configurations (test, tsan);
+# optimised and clang builds go without it (see below).
 #
 # Two targets carry it, one for position-dependent and one for position-independent code (the
 # compilers refuse a header precompiled with the other setting); every library of
@@ -19,14 +19,15 @@ set(QM_LIBRARY_PCH_HEADERS
     <unordered_map> <algorithm> <map> <array> <condition_variable> <cmath> <deque>
     <functional>)
 
-# GCC drops the system-header mark of code it reads from a precompiled header, so its
-# optimiser's warnings then fire inside libstdc++ (at -O3, stringop-overflow and use-after-free
-# on inlined string copies that compile cleanly without the header). Optimised GCC builds
-# (release, bench) therefore compile library sources as they are written. Forcing the same
-# headers in as text would keep every build alike but made a release source cost about 1.8
-# times as much, for every cold `make run`; a source that leans on the header without
-# including what it uses fails there instead, loudly.
-if(QM_LIBRARY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QM_OPTIMISED_BUILD)
+# Only GCC's checked builds (test, tsan) take it. GCC drops the system-header mark of code it
+# reads from a precompiled header, so at -O3 its optimiser's warnings fire inside libstdc++
+# (stringop-overflow and use-after-free on inlined string copies that compile cleanly without
+# the header); forcing the same headers in as text instead made a release source cost about
+# 1.8 times as much, for every cold `make run`. Clang, with the header, reports private fields
+# unused that it lets pass without it (the fuzz build). Those builds compile library sources as
+# written; a source that leans on the header without including what it uses fails there,
+# loudly.
+if(QM_LIBRARY_PCH AND (QM_OPTIMISED_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
   # Nothing to set up: qm_library_pch finds no header target.
 elseif(QM_LIBRARY_PCH)
   foreach(_pic OFF ON)
