@@ -369,19 +369,6 @@ void cJobManager::MoveJob(cJob* job, JobList& list)
     list.PushBack(&job->mStateNode);
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-void cJobManager::PrefetchJobRun(const cJob* job)
-{
-    // The first two lines; the third is its maker's and stays in that core's cache.
-    constexpr size_t kRunBytes = 128;
-    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
-                      offsetof(cJob, mHasWaiters) < kRunBytes,
-                  "a job's lines hold its fields grouped by use");
-    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
-}
-#pragma GCC diagnostic pop
-
 namespace {
 
 template <class T>
@@ -394,6 +381,16 @@ T* RecordAt(const JobListNode* node, size_t offset)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void cJobManager::PrefetchJobRun(const cJob* job)
+{
+    // The first two lines; the third holds only the caller's tag, which the running side never reads.
+    constexpr size_t kRunBytes = 128;
+    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
+                      offsetof(cJob, mHasWaiters) < kRunBytes,
+                  "a job's lines hold its fields grouped by use");
+    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
+}
+
 cJob* cJobManager::JobOf(const JobListNode* stateNode)
 {
     return RecordAt<cJob>(stateNode, offsetof(cJob, mStateNode));

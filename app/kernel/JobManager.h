@@ -115,7 +115,6 @@ private:
     void MoveJob(cJob* job, JobList& list);
     // Done and cancelled jobs are in no list.
     static void Settle(cJob* job, int32_t state);
-    // Fetches the job a state node belongs to.
     // Fetches what queueing, running and ending a job touch.
     static void PrefetchJobRun(const cJob* job);
     void Enqueue(cJob* job);
