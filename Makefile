@@ -1,6 +1,6 @@
 # make run  : install what is missing, build the release client and its default data folder
 #             and run it headless (Ctrl-C stops it; ARGS adds switches)
-# make test : install what is missing, build with AddressSanitizer and UBSan, run CTest
+# make test : install what is missing, build with clang, AddressSanitizer and UBSan, run CTest
 # make tsan : build the tests labelled "tsan" with ThreadSanitizer in build/tsan and run them
 # make bench: build the benchmarks in release and run them
 # make fuzz : build every library for libFuzzer with clang (ASan, UBSan) and run each fuzz
@@ -16,13 +16,17 @@ export CCACHE_NOHASHDIR ?= 1
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 20G
 TEST_DIR  := build/test
+# The checked build compiles with clang: unoptimised, with the sanitizers, it compiles test code
+# in less than half GCC's time (the release build stays with GCC). scripts/buildtime builds the
+# same configuration.
+TEST_COMPILERS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 TSAN_DIR  := build/tsan
 REL_DIR   := build/release
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: setup run test tsan bench fuzz clean
+.PHONY: setup run test tsan bench fuzz clean print-test-compilers
 
 setup:
 	@scripts/setup
@@ -33,7 +37,7 @@ run: setup
 	$(REL_DIR)/apps/quillmoor/quillmoor -headless -nolauncher $(ARGS)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja $(TEST_COMPILERS) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
@@ -57,3 +61,6 @@ fuzz: setup
 
 clean:
 	rm -rf build
+
+print-test-compilers:
+	@echo $(TEST_COMPILERS)

@@ -16,7 +16,7 @@ using namespace Audio;
 namespace
 {
 
-constexpr uint32_t kIs3d = 0x12D2A4D4, kIsLooped = 0x6DD08218, kIsVirtual = 0xBA134192;
+constexpr uint32_t kIs3d = 0x12D2A4D4, kIsLooped = 0x6DD08218;
 constexpr uint32_t kMaxDistance = 0x03593710, kMinDistance = 0x0F616B72, kGain = 0x25DF0108;
 constexpr uint32_t kPolyphony = 0xBAF7F4F9, kPolyphonyMode = 0x07F28ACC, kPriority = 0x393F7F7D;
 constexpr uint32_t kSamples = 0x701ED91E;

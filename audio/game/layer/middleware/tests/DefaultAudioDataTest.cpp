@@ -46,7 +46,7 @@ namespace
 
 constexpr uint32_t kTone = 0xBF45A859;  // "tone"
 constexpr uint32_t kClick = 0x5E71AB9B; // "click"
-constexpr uint32_t kStartSound = 0x03475365, kStopSound = 0x0347536B;
+constexpr uint32_t kStartSound = 0x03475365;
 constexpr uint32_t kSoundIdRecord = 0x03475381, kHandleRecord = 0x03475385, kListRecord = 0x0347539C;
 constexpr uint32_t kX = 0x03475391, kY = 0x03475395, kZ = 0x03475398;
 
