@@ -15,6 +15,9 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 20G
+# Clang's precompiled test header comes with a checksum of its inputs, which the cache hashes
+# in place of the header (see cmake/PrecompiledHeaderSum.sh).
+export CCACHE_PCH_EXTSUM ?= 1
 TEST_DIR  := build/test
 # The checked build compiles with clang: unoptimised, with the sanitizers, it compiles test code
 # in less than half GCC's time (the release build stays with GCC). scripts/buildtime builds the
