@@ -12,7 +12,6 @@
 set -euo pipefail
 root=$1
 shift
-"$@"
 
 out=
 depfile=
@@ -25,22 +24,25 @@ for arg in "$@"; do
   previous=$arg
 done
 case "$out" in
-  *.pch) ;;
-  *) exit 0 ;;
+  *.pch) rm -f "$out.sum" ;;
+  *) exec "$@" ;;
 esac
+"$@"
+# Without the list of inputs the checksum could miss a changed header: the cache then hashes
+# the header itself.
+[ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
 
 compiler=$1
 [ "$(basename "$compiler")" = ccache ] && compiler=$2
+pattern=$(printf '%s' "$root" | sed 's/[][\.*^$|]/\\&/g')
 {
   "$compiler" --version
-  printf '%s\n' "$@" | sed "s|$root||g"
-  if [ -n "$depfile" ]; then
-    # The dependency file: "target: input input \" lines; each input by name and content.
-    sed -e 's/^[^:]*://' -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v '^$' | sort -u |
-      while read -r input; do
-        printf '%s ' "${input#"$root"}"
-        sha256sum < "$input"
-      done
-  fi
+  printf '%s\n' "$@" | sed "s|$pattern||g"
+  # The dependency file: "target: input input \" lines; each input by name and content.
+  sed -e 's/^[^:]*://' -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v '^$' | sort -u |
+    while read -r input; do
+      printf '%s ' "${input#"$root"}"
+      sha256sum < "$input"
+    done
 } | sha256sum | cut -d' ' -f1 > "$out.sum.tmp"
 mv "$out.sum.tmp" "$out.sum"
