@@ -4,11 +4,11 @@
 #   PrecompiledHeaderSum.sh <source root> <compile command...>
 #
 # Runs the compile; when it writes a precompiled header (-o *.pch), it also writes <header>.sum:
-# a checksum of everything the header was built from (the compiler's version, the command with
-# the source root taken out, and the content of every file the header read, from its dependency
-# file). The compiler cache hashes that file in place of the header itself (CCACHE_PCH_EXTSUM,
-# set by the Makefile): clang records absolute paths inside the header, so a clone in another
-# folder would otherwise miss the cache for every source that uses it.
+# a checksum of everything the header was built from: the command with the source root taken
+# out, and the content of every file the header read, from its dependency file. The compiler
+# cache hashes that file in place of the header itself (CCACHE_PCH_EXTSUM, set by the
+# Makefile): clang records absolute paths inside the header, so a clone in another folder would
+# otherwise miss the cache for every source that uses it.
 set -euo pipefail
 root=$1
 shift
@@ -32,17 +32,20 @@ esac
 # the header itself.
 [ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
 
-compiler=$1
-[ "$(basename "$compiler")" = ccache ] && compiler=$2
+# Best effort: should an input not be read (a path the dependency file escapes), there is no
+# checksum, and the cache hashes the header itself.
 pattern=$(printf '%s' "$root" | sed 's/[][\.*^$|]/\\&/g')
-{
-  "$compiler" --version
+if ! {
   printf '%s\n' "$@" | sed "s|$pattern||g"
   # The dependency file: "target: input input \" lines; each input by name and content.
   sed -e 's/^[^:]*://' -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v '^$' | sort -u |
     while read -r input; do
+      [ -r "$input" ] || exit 1
       printf '%s ' "${input#"$root"}"
       sha256sum < "$input"
     done
-} | sha256sum | cut -d' ' -f1 > "$out.sum.tmp"
+} | sha256sum | cut -d' ' -f1 > "$out.sum.tmp"; then
+  rm -f "$out.sum.tmp"
+  exit 0
+fi
 mv "$out.sum.tmp" "$out.sum"
