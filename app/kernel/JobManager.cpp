@@ -53,8 +53,16 @@ void Prefetch(const T* record)
     PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
 }
 
+// Stores value unless the field holds it already (a read leaves a shared line where it is).
+template <class T>
+void ResetField(T& field, T value)
+{
+    if (field != value)
+        field = value;
+}
+
 // How far down a stack of free records the one fetched ahead lies.
-constexpr size_t kFetchAhead = 3;
+constexpr size_t kFetchAhead = 8;
 
 } // namespace
 
@@ -312,9 +320,8 @@ int32_t cJobManager::Unlock()
     return count;
 }
 
-bool cJobManager::CreateJob(cJob** out)
+cJob* cJobManager::PopFreeJob()
 {
-    // A record taken from the free list is the caller's alone: it is set up without the mutex.
     LockFreeJobs();
     cJob* job = nullptr;
     if (!mFreeJobs.empty())
@@ -322,27 +329,59 @@ bool cJobManager::CreateJob(cJob** out)
         job = mFreeJobs.back();
         mFreeJobs.pop_back();
         // Jobs are made in runs: a record a few places down is fetched while this one is
-        // filled in, so that it has come by the time it is handed out.
+        // filled in, so that it has come by the time it is handed out. Its first line is
+        // asked for to be written; the second only to be read, as CreateJob leaves it alone
+        // when it holds the values already.
         if (mFreeJobs.size() >= kFetchAhead)
-            Prefetch(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
+        {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
+            PrefetchBytes(ahead, 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
     }
     UnlockFreeJobs();
+    return job;
+}
+
+void cJobManager::AdoptRecycledJobs()
+{
+    Locked lock(*this);
+    if (mRecycledJobs.empty())
+        return;
+    // Appended in the order they were recycled: the last one is handed out first.
+    LockFreeJobs();
+    mFreeJobs.insert(mFreeJobs.end(), mRecycledJobs.begin(), mRecycledJobs.end());
+    UnlockFreeJobs();
+    mRecycledJobs.clear();
+    mHasRecycledJobs.store(false, std::memory_order_relaxed);
+}
+
+bool cJobManager::CreateJob(cJob** out)
+{
+    // A record taken from the free list is the caller's alone: it is set up without the mutex.
+    if (mHasRecycledJobs.load(std::memory_order_relaxed))
+        AdoptRecycledJobs();
+    cJob* job = PopFreeJob();
     if (!job)
     {
-        {
-            Locked lock(*this);
-            job = Allocate<cJob>("OV_App/cJobManager/cJob");
-        }
+        Locked lock(*this);
+        AdoptRecycledJobs();
+        job = PopFreeJob();
         if (!job)
         {
-            *out = nullptr;
-            return false;
+            job = Allocate<cJob>("OV_App/cJobManager/cJob");
+            if (!job)
+            {
+                *out = nullptr;
+                return false;
+            }
+            LockFreeJobs();
+            mAllJobs.push_back(job);
+            // Room for every record: giving one back never allocates.
+            mFreeJobs.reserve(mAllJobs.capacity());
+            UnlockFreeJobs();
+            mRecycledJobs.reserve(mAllJobs.capacity());
         }
-        LockFreeJobs();
-        mAllJobs.push_back(job);
-        // Room for every record: giving one back never allocates.
-        mFreeJobs.reserve(mAllJobs.capacity());
-        UnlockFreeJobs();
     }
     // A free record has no references left: the creator's is its first.
     job->mRefCount.store(1, std::memory_order_relaxed);
@@ -350,16 +389,18 @@ bool cJobManager::CreateJob(cJob** out)
     job->mUserData = nullptr;
     if (Zo::COM::IRefCount* old = job->mAttachment.Take())
         old->Release();
-    job->mName = nullptr;
-    job->mBasePriority = 0;
     job->mState = kJobCreated;
     job->mClassMask = kJobClassAny;
-    job->mTag = -1;
-    job->mResult = nullptr;
-    job->mResultRelease = nullptr;
-    job->mManager = this;
-    job->mHasWaiters = false;
     job->mPriority = 0;
+    // The other lines are written only where a value differs: a record the job thread last
+    // read stays shared with it, and is not moved back and forth for every job.
+    ResetField(job->mName, static_cast<const char*>(nullptr));
+    ResetField(job->mBasePriority, 0);
+    ResetField(job->mTag, -1);
+    ResetField(job->mResult, static_cast<void*>(nullptr));
+    ResetField(job->mResultRelease, static_cast<JobResultRelease>(nullptr));
+    ResetField(job->mManager, this);
+    ResetField(job->mHasWaiters, false);
     *out = job;
     return true;
 }
@@ -428,7 +469,12 @@ void cJobManager::SubmitJob(cJob* job)
     Locked lock(*this);
     if (job->mState != kJobCreated)
         return;
-    job->AddRef(); // the scheduler's reference
+    // The scheduler's reference. The caller holds one: when it is the only one, nobody else
+    // may change the count meanwhile.
+    if (job->mRefCount.load(std::memory_order_relaxed) == 1)
+        job->mRefCount.store(2, std::memory_order_relaxed);
+    else
+        job->AddRef();
     job->mState = kJobWaiting;
     if (job->mPrerequisites.IsEmpty())
         Enqueue(job); // straight to its queue
@@ -743,6 +789,13 @@ void cJobManager::CancelLocked(cJob* job)
 
 void cJobManager::DropReference(cJob* job)
 {
+    // The scheduler's reference alone is left: nobody else may change the count any more.
+    if (job->mRefCount.load(std::memory_order_acquire) == 1)
+    {
+        job->mRefCount.store(0, std::memory_order_relaxed);
+        Recycle(job);
+        return;
+    }
     if (job->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         Recycle(job);
 }
@@ -813,10 +866,11 @@ void cJobManager::Recycle(cJob* job)
             mHintedClasses &= ~(1u << bit);
         }
     }
-    // Last in, first out, as the links.
-    LockFreeJobs();
-    mFreeJobs.push_back(job);
-    UnlockFreeJobs();
+    // Last in, first out, as the links. The mutex is held: the record joins those recycled
+    // since CreateJob last took them over, which it does in one pass of the free list's lock.
+    if (mRecycledJobs.empty())
+        mHasRecycledJobs.store(true, std::memory_order_relaxed);
+    mRecycledJobs.push_back(job);
     if (!release && !attachment)
         return;
     const Held held = LeaveLock();

@@ -89,6 +89,9 @@ private:
     // The small lock of mFreeJobs and mAllJobs.
     void LockFreeJobs();
     void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
+    cJob* PopFreeJob();
+    // Moves the records recycled under the mutex to the free list.
+    void AdoptRecycledJobs();
 
     // cJob operations (lock taken by these).
     void ReleaseJob(cJob* job);
@@ -192,6 +195,10 @@ private:
     Zo::Thread::Semaphore* mNotedWakes[kNotedWakes] = {};
     int32_t mNotedWakeCount = 0;
     std::atomic<int32_t> mWakesInFlight{0};
+    // Records recycled under the mutex since CreateJob last took them over (room for every
+    // record), and whether there are any (read without the mutex).
+    std::vector<cJob*> mRecycledJobs;
+    std::atomic<bool> mHasRecycledJobs{false};
     // Under mFreeJobsLock: the free records (last in, first out; room for every record) and
     // every record made.
     alignas(64) std::atomic<bool> mFreeJobsLock{false};

@@ -250,6 +250,8 @@ void cJobManager::Shutdown()
     jobs.swap(mAllJobs);
     mFreeJobs.clear();
     UnlockFreeJobs();
+    mRecycledJobs.clear();
+    mHasRecycledJobs.store(false, std::memory_order_relaxed);
     for (cJob* job : jobs)
     {
         while (JobListNode* node = job->mPrerequisites.Front())
