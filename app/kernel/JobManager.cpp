@@ -424,12 +424,12 @@ T* RecordAt(const JobListNode* node, size_t offset)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void cJobManager::PrefetchJobRun(const cJob* job)
 {
-    // The first two lines; the third holds only the caller's tag, which the running side never reads.
-    constexpr size_t kRunBytes = 128;
-    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
-                      offsetof(cJob, mHasWaiters) < kRunBytes,
+    // The first line to be written; the second is only read on the running side.
+    static_assert(offsetof(cJob, mDependents) + sizeof(JobRing) == 64 && offsetof(cJob, mResultRelease) == 64 &&
+                      sizeof(cJob) == 128,
                   "a job's lines hold its fields grouped by use");
-    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
+    PrefetchBytes(reinterpret_cast<uintptr_t>(job), 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(job) + 64);
 }
 
 cJob* cJobManager::JobOf(const JobListNode* stateNode)
@@ -690,8 +690,8 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
 
 void cJobManager::RecycleLink(cJobLink* link)
 {
-    link->mInDependent.Unlink();
-    link->mInPrerequisite.Unlink();
+    link->mDependent->mPrerequisites.Remove(&link->mInDependent);
+    link->mPrerequisite->mDependents.Remove(&link->mInPrerequisite);
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.

@@ -255,9 +255,9 @@ void cJobManager::Shutdown()
     for (cJob* job : jobs)
     {
         while (JobListNode* node = job->mPrerequisites.Front())
-            node->Unlink();
+            job->mPrerequisites.Remove(node);
         while (JobListNode* node = job->mDependents.Front())
-            node->Unlink();
+            job->mDependents.Remove(node);
         job->mStateNode.Unlink();
     }
     for (cJob* job : jobs)
