@@ -387,13 +387,14 @@ bool cJobManager::CreateJob(cJob** out)
     job->mRefCount.store(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
     job->mUserData = nullptr;
-    if (Zo::COM::IRefCount* old = job->mAttachment.Take())
-        old->Release();
     job->mState = kJobCreated;
     job->mClassMask = kJobClassAny;
     job->mPriority = 0;
-    // The other lines are written only where a value differs: a record the job thread last
-    // read stays shared with it, and is not moved back and forth for every job.
+    // The second line is written only where a value differs: the job thread last read it, and
+    // a line both sides only read stays with both instead of moving back and forth.
+    if (job->mAttachment.Get())
+        if (Zo::COM::IRefCount* old = job->mAttachment.Take())
+            old->Release();
     ResetField(job->mName, static_cast<const char*>(nullptr));
     ResetField(job->mBasePriority, 0);
     ResetField(job->mTag, -1);
