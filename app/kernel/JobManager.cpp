@@ -16,6 +16,7 @@
 #include <atomic>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,8 @@ void PrefetchBytes(uintptr_t address, size_t size)
 template <class T>
 void Prefetch(const T* record)
 {
+    if (!record)
+        return;
     PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
 }
 
@@ -61,8 +64,29 @@ void ResetField(T& field, T value)
         field = value;
 }
 
+// A stack of free records is filled on one thread and emptied on another, so its own lines
+// move between the cores too: the line a push reaches next is fetched to be written, and the
+// line below the slot a pop reads ahead is fetched to be read.
+template <class T>
+void PrefetchSlotToWrite(const std::vector<T*>& stack)
+{
+    const size_t slot = stack.size() + 64 / sizeof(T*);
+    if (slot < stack.capacity())
+        PrefetchBytes(reinterpret_cast<uintptr_t>(stack.data() + slot), sizeof(T*));
+}
+
+template <class T>
+void PrefetchSlotToRead(const std::vector<T*>& stack, size_t slot)
+{
+    if (slot >= 64 / sizeof(T*))
+        __builtin_prefetch(stack.data() + slot - 64 / sizeof(T*));
+}
+
+// How far back in its prerequisite's dependents the link a link hints at lies.
+constexpr int kFetchHint = 6;
+
 // How far down a stack of free records the one fetched ahead lies.
-constexpr size_t kFetchAhead = 8;
+constexpr size_t kFetchAhead = 16;
 
 } // namespace
 
@@ -328,12 +352,16 @@ cJob* cJobManager::PopFreeJob()
     {
         job = mFreeJobs.back();
         mFreeJobs.pop_back();
+        // Under this lock, so that a look over every record (see DestroyThread) reads the
+        // state of a record being handed out in one piece.
+        job->mState = kJobCreated;
         // Jobs are made in runs: a record a few places down is fetched while this one is
         // filled in, so that it has come by the time it is handed out. Its first line is
         // asked for to be written; the second only to be read, as CreateJob leaves it alone
         // when it holds the values already.
         if (mFreeJobs.size() >= kFetchAhead)
         {
+            PrefetchSlotToRead(mFreeJobs, mFreeJobs.size() - kFetchAhead);
             const uintptr_t ahead = reinterpret_cast<uintptr_t>(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
             PrefetchBytes(ahead, 64);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
@@ -387,7 +415,6 @@ bool cJobManager::CreateJob(cJob** out)
     job->mRefCount.store(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
     job->mUserData = nullptr;
-    job->mState = kJobCreated;
     job->mClassMask = kJobClassAny;
     job->mPriority = 0;
     // The second line is written only where a value differs: the job thread last read it, and
@@ -477,10 +504,9 @@ void cJobManager::SubmitJob(cJob* job)
     else
         job->AddRef();
     job->mState = kJobWaiting;
+    // A waiting job sits in no list: the job that ends its wait finds it through the link.
     if (job->mPrerequisites.IsEmpty())
         Enqueue(job); // straight to its queue
-    else
-        MoveJob(job, mWaitingJobs);
 }
 
 void cJobManager::WakeOne(JobList& list)
@@ -656,8 +682,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     }
     if (!job->mPrerequisites.IsEmpty())
     {
-        job->mState = kJobWaiting;
-        MoveJob(job, mWaitingJobs);
+        Settle(job, kJobWaiting);
         return;
     }
     if (job->mState == kJobRunAgain)
@@ -669,13 +694,20 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        // Many dependents: the job of the next link (fetched one round ago) and the link after
-        // it are fetched while this one is handled.
-        if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
+        // Many dependents: the links were written on another thread, and each is found only
+        // from the one before. The link kFetchHint places on is fetched through the hint this
+        // one was given, and the job of the third link on (its link fetched rounds ago) while
+        // this one is handled: several fetches are in flight at once, not one after another.
+        Prefetch(link->mFetchHint);
+        if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
         {
             PrefetchJobRun(LinkInDependents(next)->mDependent);
-            if (const JobListNode* after = job->mDependents.Prev(next))
-                Prefetch(LinkInDependents(after));
+            if (const JobListNode* second = job->mDependents.Prev(next))
+            {
+                Prefetch(LinkInDependents(second));
+                if (const JobListNode* third = job->mDependents.Prev(second))
+                    PrefetchJobRun(LinkInDependents(third)->mDependent);
+            }
         }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
@@ -696,6 +728,7 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.
+    PrefetchSlotToWrite(mFreeLinks);
     mFreeLinks.push_back(link);
 }
 
@@ -706,7 +739,10 @@ cJobLink* cJobManager::TakeLink()
         cJobLink* link = mFreeLinks.back();
         mFreeLinks.pop_back();
         if (mFreeLinks.size() >= kFetchAhead)
+        {
             Prefetch(mFreeLinks[mFreeLinks.size() - kFetchAhead]);
+            PrefetchSlotToRead(mFreeLinks, mFreeLinks.size() - kFetchAhead);
+        }
         return link;
     }
     cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
@@ -871,6 +907,7 @@ void cJobManager::Recycle(cJob* job)
     // since CreateJob last took them over, which it does in one pass of the free list's lock.
     if (mRecycledJobs.empty())
         mHasRecycledJobs.store(true, std::memory_order_relaxed);
+    PrefetchSlotToWrite(mRecycledJobs);
     mRecycledJobs.push_back(job);
     if (!release && !attachment)
         return;
@@ -937,6 +974,24 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
         link->mSoft = soft;
         job->mPrerequisites.PushBack(&link->mInDependent);
         prerequisite->mDependents.PushBack(&link->mInPrerequisite);
+        // The link kFetchHint places back in the dependents (those are handled last to first):
+        // the one after the hint of the link before, while that is still in the list, else
+        // found by walking back.
+        const JobListNode* tail = prerequisite->mDependents.Prev(&link->mInPrerequisite);
+        const JobListNode* back = nullptr;
+        if (tail && LinkInDependents(tail)->mFetchHint)
+        {
+            const cJobLink* hinted = LinkInDependents(tail)->mFetchHint;
+            if (hinted->mPrerequisite == prerequisite)
+                back = hinted->mInPrerequisite.mNext;
+        }
+        if (!back)
+        {
+            back = &link->mInPrerequisite;
+            for (int i = 0; back && i < kFetchHint; ++i)
+                back = prerequisite->mDependents.Prev(back);
+        }
+        link->mFetchHint = LinkInDependents(back);
         if (prerequisite->mPriority < job->mPriority)
             Raise(prerequisite, job->mPriority);
     }

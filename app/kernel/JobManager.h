@@ -6,7 +6,7 @@
 // running and finishing jobs allocates nothing.
 //
 // Kept short under the mutex: the free job records have a small lock of their own (a new job
-// is handed out without the mutex), only waiting, queued and running jobs sit in lists, and
+// is handed out without the mutex), only queued and running jobs sit in lists, and
 // parked threads are woken once the mutex is let go, not while it is held.
 
 #include "app/kernel/IJobManager.h"
@@ -171,7 +171,6 @@ private:
     int32_t mLockDepth = 0;
     JobList mIdleThreads;
     JobList mWaiters;
-    JobList mWaitingJobs;
     JobList mAnyQueue;
     JobList mRunningJobs;
     JobList mClassQueues[32];
