@@ -12,9 +12,11 @@
 #include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <atomic>
 #include <new>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -83,7 +85,9 @@ void PrefetchSlotToRead(const std::vector<T*>& stack, size_t slot)
 }
 
 // How far back in its prerequisite's dependents the link a link hints at lies.
-constexpr int kFetchHint = 6;
+constexpr int kFetchHint = 8;
+// How many rounds after a hinted link is asked for its job is.
+constexpr size_t kHintedJobDelay = 3;
 
 // How far down a stack of free records the one fetched ahead lies.
 constexpr size_t kFetchAhead = 16;
@@ -217,17 +221,21 @@ cJobManager::Held cJobManager::LeaveLock()
 
 namespace {
 
-// Pauses (some tens of nanoseconds each) a thread spends waiting for the manager's mutex to
-// come free before it sleeps.
+// A thread waiting for the manager's mutex pauses (some tens of nanoseconds each) this many
+// times, then yields its core this many times, then sleeps kLockNap at a time.
 constexpr int kLockSpins = 400;
+constexpr int kLockYields = 200;
+constexpr auto kLockNap = std::chrono::microseconds(50);
 
 } // namespace
 
 // The manager's recursive mutex. The core lock sleeps after a short spin, and every unlock
 // must then wake a sleeper through the system: with several job threads taking it for every
-// job, that became a convoy. This one spins longer, sleeps only after that (mGate: 0 open,
-// 1 held, 2 held with sleepers) and wakes a sleeper only when there is one; taken again by
-// its holder, it only counts.
+// job, that became a convoy. Here nobody sleeps on the mutex itself (mGate: 0 open, 1 held):
+// a waiter spins, then yields, then naps, so that letting go of it is a plain store, with
+// no locked instruction and nobody to wake. It is held for bookkeeping only (job functions,
+// releases and waits run with it let go), so a waiter seldom gets past the spin; taken again
+// by its holder, it only counts.
 bool cJobManager::HoldsMutex() const
 {
     return mHolder.load(std::memory_order_relaxed) == Zo::Thread::GetCurrentThreadKey();
@@ -257,8 +265,17 @@ void cJobManager::EnterGate()
             mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return;
     }
-    while (mGate.exchange(2, std::memory_order_acquire) != 0)
-        mGate.wait(2, std::memory_order_relaxed);
+    for (int i = 0;; ++i)
+    {
+        if (i < kLockYields)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(kLockNap);
+        int32_t state = 0;
+        if (mGate.load(std::memory_order_relaxed) == 0 &&
+            mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+    }
 }
 
 bool cJobManager::UnlockMutex()
@@ -268,8 +285,7 @@ bool cJobManager::UnlockMutex()
     if (--mHolderCount > 0)
         return true;
     mHolder.store(0, std::memory_order_relaxed);
-    if (mGate.exchange(0, std::memory_order_release) == 2)
-        mGate.notify_one();
+    mGate.store(0, std::memory_order_release);
     return true;
 }
 
@@ -452,6 +468,8 @@ T* RecordAt(const JobListNode* node, size_t offset)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void cJobManager::PrefetchJobRun(const cJob* job)
 {
+    if (!job)
+        return;
     // The first line to be written; the second is only read on the running side.
     static_assert(offsetof(cJob, mDependents) + sizeof(JobRing) == 64 && offsetof(cJob, mResultRelease) == 64 &&
                       sizeof(cJob) == 128,
@@ -627,13 +645,13 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
     // What the end of this job and the next picks touch is fetched while the job runs: the
-    // link to its last dependent, and the two jobs queued after it with the next one's link
-    // (that job was asked for one job ago, so reading it costs little).
-    if (const JobListNode* node = job->mDependents.Back())
-        Prefetch(LinkInDependents(node));
+    // link to its first dependent (its address is on the job's own line; the last one's is on
+    // that link, and with one dependent they are the same), and the two jobs queued after it
+    // with the next one's link (that job was asked for one job ago, so reading it costs little).
+    Prefetch(LinkInDependents(job->mDependents.Front()));
     // The job was picked at the front of its queue; the list head ends the walk. A pipeline
     // three jobs deep, each step reading only what an earlier one asked for: the third job
-    // queued after this one is asked for; the second one's link to its last dependent; and
+    // queued after this one is asked for; the second one's link to its first dependent; and
     // the next one's link (asked for one job ago) is read for the places its end unlinks it
     // from (its neighbours in its dependent's prerequisites, made in another order than the
     // jobs run).
@@ -646,8 +664,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
             {
                 if (const JobListNode* third = queue->Next(second))
                     PrefetchJobRun(JobOf(third));
-                if (const JobListNode* node = JobOf(second)->mDependents.Back())
-                    Prefetch(LinkInDependents(node));
+                Prefetch(LinkInDependents(JobOf(second)->mDependents.Front()));
             }
             if (const JobListNode* node = JobOf(next)->mDependents.Back())
             {
@@ -691,24 +708,23 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         return;
     }
     Settle(job, kJobDone);
+    // Many dependents: the links and their jobs were written on another thread, and each link
+    // is found only from the one before. Each link's hint asks for the link kFetchHint places
+    // on; that link's job is asked for kHintedJobDelay rounds later, when the link has come,
+    // still some rounds before it is handled: several fetches are in flight at once, not one
+    // after another. (The next link's job is asked for too, for the first rounds.)
+    const cJobLink* hinted[kHintedJobDelay] = {};
+    size_t round = 0;
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        // Many dependents: the links were written on another thread, and each is found only
-        // from the one before. The link kFetchHint places on is fetched through the hint this
-        // one was given, and the job of the third link on (its link fetched rounds ago) while
-        // this one is handled: several fetches are in flight at once, not one after another.
-        Prefetch(link->mFetchHint);
+        const cJobLink*& slot = hinted[round++ % kHintedJobDelay];
+        if (slot)
+            PrefetchJobRun(slot->mDependent);
+        slot = link->mFetchHint;
+        Prefetch(slot);
         if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
-        {
             PrefetchJobRun(LinkInDependents(next)->mDependent);
-            if (const JobListNode* second = job->mDependents.Prev(next))
-            {
-                Prefetch(LinkInDependents(second));
-                if (const JobListNode* third = job->mDependents.Prev(second))
-                    PrefetchJobRun(LinkInDependents(third)->mDependent);
-            }
-        }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
             Enqueue(dependent);

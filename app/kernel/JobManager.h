@@ -1,6 +1,7 @@
 #pragma once
-// cJobManager: the program's job manager. One recursive mutex, the manager's own (it spins
-// before it sleeps), guards every job, link, wait node and thread record; job functions,
+// cJobManager: the program's job manager. One recursive mutex, the manager's own (a waiter
+// spins, yields, then naps; letting go is a plain store), guards every job, link, wait node
+// and thread record; job functions,
 // result releases and attachment releases always run with the mutex released completely.
 // Records are recycled, never freed, while the manager lives: once warmed up, creating,
 // running and finishing jobs allocates nothing.
