@@ -85,9 +85,9 @@ void PrefetchSlotToRead(const std::vector<T*>& stack, size_t slot)
 }
 
 // How far back in its prerequisite's dependents the link a link hints at lies.
-constexpr int kFetchHint = 8;
-// How many rounds after a hinted link is asked for its job is.
-constexpr size_t kHintedJobDelay = 3;
+constexpr int kFetchHint = 4;
+// How many rounds after a hinted link is asked for its job is (a power of two).
+constexpr size_t kHintedJobDelay = 2;
 
 // How far down a stack of free records the one fetched ahead lies.
 constexpr size_t kFetchAhead = 16;
@@ -718,7 +718,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        const cJobLink*& slot = hinted[round++ % kHintedJobDelay];
+        const cJobLink*& slot = hinted[round++ & (kHintedJobDelay - 1)];
         if (slot)
             PrefetchJobRun(slot->mDependent);
         slot = link->mFetchHint;
@@ -1071,12 +1071,19 @@ void cJobManager::Raise(cJob* job, int32_t priority)
     Requeue(job);
     for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
     {
-        // A wait raises long chains of jobs: the next link's job and the link after it are
-        // fetched while this one is raised.
+        // A wait raises long lists of jobs, found one link after another: while this link's
+        // job is raised, a pipeline fetches the next job's own first prerequisite link (that
+        // job was asked for a round ago), the job of the link after it, and the link after
+        // that one.
         if (const JobListNode* next = job->mPrerequisites.Next(node))
         {
-            PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(next)->mPrerequisite), 64);
-            PrefetchBytes(reinterpret_cast<uintptr_t>(next->mNext), sizeof(JobListNode));
+            if (const JobListNode* first = LinkInPrerequisites(next)->mPrerequisite->mPrerequisites.Front())
+                PrefetchBytes(reinterpret_cast<uintptr_t>(first), sizeof(JobListNode));
+            if (const JobListNode* second = job->mPrerequisites.Next(next))
+            {
+                PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(second)->mPrerequisite), 64);
+                PrefetchBytes(reinterpret_cast<uintptr_t>(second->mNext), sizeof(JobListNode));
+            }
         }
         cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;
         if (prerequisite->mPriority < priority)
