@@ -18,7 +18,6 @@
 #include <new>
 #include <thread>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -66,31 +65,13 @@ void ResetField(T& field, T value)
         field = value;
 }
 
-// A stack of free records is filled on one thread and emptied on another, so its own lines
-// move between the cores too: the line a push reaches next is fetched to be written, and the
-// line below the slot a pop reads ahead is fetched to be read.
-template <class T>
-void PrefetchSlotToWrite(const std::vector<T*>& stack)
-{
-    const size_t slot = stack.size() + 64 / sizeof(T*);
-    if (slot < stack.capacity())
-        PrefetchBytes(reinterpret_cast<uintptr_t>(stack.data() + slot), sizeof(T*));
-}
-
-template <class T>
-void PrefetchSlotToRead(const std::vector<T*>& stack, size_t slot)
-{
-    if (slot >= 64 / sizeof(T*))
-        __builtin_prefetch(stack.data() + slot - 64 / sizeof(T*));
-}
-
 // How far back in its prerequisite's dependents the link a link hints at lies.
 constexpr int kFetchHint = 4;
 // How many rounds after a hinted link is asked for its job is (a power of two).
 constexpr size_t kHintedJobDelay = 2;
 
 // How far down a stack of free records the one fetched ahead lies.
-constexpr size_t kFetchAhead = 16;
+constexpr size_t kFetchAhead = 3;
 
 } // namespace
 
@@ -377,7 +358,6 @@ cJob* cJobManager::PopFreeJob()
         // when it holds the values already.
         if (mFreeJobs.size() >= kFetchAhead)
         {
-            PrefetchSlotToRead(mFreeJobs, mFreeJobs.size() - kFetchAhead);
             const uintptr_t ahead = reinterpret_cast<uintptr_t>(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
             PrefetchBytes(ahead, 64);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
@@ -744,7 +724,6 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.
-    PrefetchSlotToWrite(mFreeLinks);
     mFreeLinks.push_back(link);
 }
 
@@ -755,10 +734,7 @@ cJobLink* cJobManager::TakeLink()
         cJobLink* link = mFreeLinks.back();
         mFreeLinks.pop_back();
         if (mFreeLinks.size() >= kFetchAhead)
-        {
             Prefetch(mFreeLinks[mFreeLinks.size() - kFetchAhead]);
-            PrefetchSlotToRead(mFreeLinks, mFreeLinks.size() - kFetchAhead);
-        }
         return link;
     }
     cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
@@ -923,7 +899,6 @@ void cJobManager::Recycle(cJob* job)
     // since CreateJob last took them over, which it does in one pass of the free list's lock.
     if (mRecycledJobs.empty())
         mHasRecycledJobs.store(true, std::memory_order_relaxed);
-    PrefetchSlotToWrite(mRecycledJobs);
     mRecycledJobs.push_back(job);
     if (!release && !attachment)
         return;
