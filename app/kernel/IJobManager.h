@@ -66,10 +66,11 @@ private:
     Zo::COM::IRefCount* mObject = nullptr;
 };
 
-// The fields are grouped by who touches them: the first cache line holds what queueing a job
-// and raising its priority use, the second what running and ending it use (and a wait's base
-// priority), the third only the caller's tag. A job made on one thread and run on another
-// moves two lines between the cores, not three.
+// The fields are grouped by who touches them: the first cache line holds everything that
+// queueing, running and ending a job write, the second what the caller sets more rarely
+// (results, attachment, names, a wait's base priority, the caller's tag), which the running
+// side only reads. A job made on one thread and run on another moves one line between the
+// cores, and back when the record is made again.
 class alignas(64) cJob
 {
 private:
@@ -84,8 +85,8 @@ public:
     uint32_t mClassMask = kJobClassAny;
     int32_t mPriority = 0;  // effective priority: the greatest of the base and the dependents'
     std::atomic<int32_t> mRefCount{0};
-    JobList mPrerequisites; // links to the jobs this job still waits for
-    JobList mDependents;    // links to the jobs that still wait for this job
+    JobRing mPrerequisites; // links to the jobs this job still waits for
+    JobRing mDependents;    // links to the jobs that still wait for this job
     JobResultRelease mResultRelease = nullptr;
     JobAttachment mAttachment;       // kept alive while the record is in use
     void* mResult = nullptr;

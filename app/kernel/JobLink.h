@@ -16,4 +16,9 @@ struct alignas(64) cJobLink
     cJob* mPrerequisite = nullptr;
     cJob* mDependent = nullptr;
     bool mSoft = false;
+    // A link added to the same prerequisite's dependents a few places before this one, when
+    // this one was added: only ever fetched ahead (it may be stale), never followed.
+    const cJobLink* mFetchHint = nullptr;
 };
+
+static_assert(sizeof(cJobLink) == 64, "a link fills one cache line");

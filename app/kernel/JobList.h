@@ -1,6 +1,6 @@
 #pragma once
-// JobListNode / JobList: the circular, doubly linked lists the job manager keeps its jobs,
-// links, wait nodes and thread records in. A node is two pointers and knows whether it is
+// JobListNode / JobList / JobRing: the circular, doubly linked lists the job manager keeps its
+// jobs, links, wait nodes and thread records in. A node is two pointers and knows whether it is
 // linked; the record around it is found from the node's place in that record (the manager's
 // JobOf and the like). A list has a sentinel head, so linking and unlinking never allocate.
 
@@ -50,4 +50,50 @@ public:
 
 private:
     JobListNode mHead;
+};
+
+// A list in one word: a pointer to its first node, the nodes linked in a ring with no head
+// among them. A job holds its two link lists so, which keeps every field the running side
+// touches on the record's first cache line. Nodes leave it through Remove, which moves the
+// first-node pointer on when needed.
+class JobRing
+{
+public:
+    JobRing() = default;
+    JobRing(const JobRing&) = delete;
+    JobRing& operator=(const JobRing&) = delete;
+
+    bool IsEmpty() const { return mFirst == nullptr; }
+    JobListNode* Front() const { return mFirst; }
+    JobListNode* Back() const { return mFirst ? mFirst->mPrev : nullptr; }
+    JobListNode* Next(const JobListNode* node) const { return node->mNext == mFirst ? nullptr : node->mNext; }
+    JobListNode* Prev(const JobListNode* node) const { return node == mFirst ? nullptr : node->mPrev; }
+
+    // The node is in no list.
+    void PushBack(JobListNode* node)
+    {
+        if (!mFirst)
+        {
+            node->mPrev = node->mNext = node;
+            mFirst = node;
+            return;
+        }
+        JobListNode* last = mFirst->mPrev;
+        node->mPrev = last;
+        node->mNext = mFirst;
+        last->mNext = node;
+        mFirst->mPrev = node;
+    }
+    // The node is in this list.
+    void Remove(JobListNode* node)
+    {
+        if (node->mNext == node)
+            mFirst = nullptr;
+        else if (node == mFirst)
+            mFirst = node->mNext;
+        node->Unlink();
+    }
+
+private:
+    JobListNode* mFirst = nullptr;
 };

@@ -12,9 +12,11 @@
 #include "Core/AxlKernel/thread/SpinPause.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <atomic>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -50,8 +52,23 @@ void PrefetchBytes(uintptr_t address, size_t size)
 template <class T>
 void Prefetch(const T* record)
 {
+    if (!record)
+        return;
     PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
 }
+
+// Stores value unless the field holds it already (a read leaves a shared line where it is).
+template <class T>
+void ResetField(T& field, T value)
+{
+    if (field != value)
+        field = value;
+}
+
+// How far back in its prerequisite's dependents the link a link hints at lies.
+constexpr int kFetchHint = 4;
+// How many rounds after a hinted link is asked for its job is (a power of two).
+constexpr size_t kHintedJobDelay = 2;
 
 // How far down a stack of free records the one fetched ahead lies.
 constexpr size_t kFetchAhead = 3;
@@ -185,17 +202,21 @@ cJobManager::Held cJobManager::LeaveLock()
 
 namespace {
 
-// Pauses (some tens of nanoseconds each) a thread spends waiting for the manager's mutex to
-// come free before it sleeps.
+// A thread waiting for the manager's mutex pauses (some tens of nanoseconds each) this many
+// times, then yields its core this many times, then sleeps kLockNap at a time.
 constexpr int kLockSpins = 400;
+constexpr int kLockYields = 200;
+constexpr auto kLockNap = std::chrono::microseconds(50);
 
 } // namespace
 
 // The manager's recursive mutex. The core lock sleeps after a short spin, and every unlock
 // must then wake a sleeper through the system: with several job threads taking it for every
-// job, that became a convoy. This one spins longer, sleeps only after that (mGate: 0 open,
-// 1 held, 2 held with sleepers) and wakes a sleeper only when there is one; taken again by
-// its holder, it only counts.
+// job, that became a convoy. Here nobody sleeps on the mutex itself (mGate: 0 open, 1 held):
+// a waiter spins, then yields, then naps, so that letting go of it is a plain store, with
+// no locked instruction and nobody to wake. It is held for bookkeeping only (job functions,
+// releases and waits run with it let go), so a waiter seldom gets past the spin; taken again
+// by its holder, it only counts.
 bool cJobManager::HoldsMutex() const
 {
     return mHolder.load(std::memory_order_relaxed) == Zo::Thread::GetCurrentThreadKey();
@@ -225,8 +246,17 @@ void cJobManager::EnterGate()
             mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return;
     }
-    while (mGate.exchange(2, std::memory_order_acquire) != 0)
-        mGate.wait(2, std::memory_order_relaxed);
+    for (int i = 0;; ++i)
+    {
+        if (i < kLockYields)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(kLockNap);
+        int32_t state = 0;
+        if (mGate.load(std::memory_order_relaxed) == 0 &&
+            mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+    }
 }
 
 bool cJobManager::UnlockMutex()
@@ -236,8 +266,7 @@ bool cJobManager::UnlockMutex()
     if (--mHolderCount > 0)
         return true;
     mHolder.store(0, std::memory_order_relaxed);
-    if (mGate.exchange(0, std::memory_order_release) == 2)
-        mGate.notify_one();
+    mGate.store(0, std::memory_order_release);
     return true;
 }
 
@@ -312,54 +341,90 @@ int32_t cJobManager::Unlock()
     return count;
 }
 
-bool cJobManager::CreateJob(cJob** out)
+cJob* cJobManager::PopFreeJob()
 {
-    // A record taken from the free list is the caller's alone: it is set up without the mutex.
     LockFreeJobs();
     cJob* job = nullptr;
     if (!mFreeJobs.empty())
     {
         job = mFreeJobs.back();
         mFreeJobs.pop_back();
+        // Under this lock, so that a look over every record (see DestroyThread) reads the
+        // state of a record being handed out in one piece.
+        job->mState = kJobCreated;
         // Jobs are made in runs: a record a few places down is fetched while this one is
-        // filled in, so that it has come by the time it is handed out.
+        // filled in, so that it has come by the time it is handed out. Its first line is
+        // asked for to be written; the second only to be read, as CreateJob leaves it alone
+        // when it holds the values already.
         if (mFreeJobs.size() >= kFetchAhead)
-            Prefetch(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
+        {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
+            PrefetchBytes(ahead, 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
     }
     UnlockFreeJobs();
+    return job;
+}
+
+void cJobManager::AdoptRecycledJobs()
+{
+    Locked lock(*this);
+    if (mRecycledJobs.empty())
+        return;
+    // Appended in the order they were recycled: the last one is handed out first.
+    LockFreeJobs();
+    mFreeJobs.insert(mFreeJobs.end(), mRecycledJobs.begin(), mRecycledJobs.end());
+    UnlockFreeJobs();
+    mRecycledJobs.clear();
+    mHasRecycledJobs.store(false, std::memory_order_relaxed);
+}
+
+bool cJobManager::CreateJob(cJob** out)
+{
+    // A record taken from the free list is the caller's alone: it is set up without the mutex.
+    if (mHasRecycledJobs.load(std::memory_order_relaxed))
+        AdoptRecycledJobs();
+    cJob* job = PopFreeJob();
     if (!job)
     {
-        {
-            Locked lock(*this);
-            job = Allocate<cJob>("OV_App/cJobManager/cJob");
-        }
+        Locked lock(*this);
+        AdoptRecycledJobs();
+        job = PopFreeJob();
         if (!job)
         {
-            *out = nullptr;
-            return false;
+            job = Allocate<cJob>("OV_App/cJobManager/cJob");
+            if (!job)
+            {
+                *out = nullptr;
+                return false;
+            }
+            LockFreeJobs();
+            mAllJobs.push_back(job);
+            // Room for every record: giving one back never allocates.
+            mFreeJobs.reserve(mAllJobs.capacity());
+            UnlockFreeJobs();
+            mRecycledJobs.reserve(mAllJobs.capacity());
         }
-        LockFreeJobs();
-        mAllJobs.push_back(job);
-        // Room for every record: giving one back never allocates.
-        mFreeJobs.reserve(mAllJobs.capacity());
-        UnlockFreeJobs();
     }
     // A free record has no references left: the creator's is its first.
     job->mRefCount.store(1, std::memory_order_relaxed);
     job->mFunction = nullptr;
     job->mUserData = nullptr;
-    if (Zo::COM::IRefCount* old = job->mAttachment.Take())
-        old->Release();
-    job->mName = nullptr;
-    job->mBasePriority = 0;
-    job->mState = kJobCreated;
     job->mClassMask = kJobClassAny;
-    job->mTag = -1;
-    job->mResult = nullptr;
-    job->mResultRelease = nullptr;
-    job->mManager = this;
-    job->mHasWaiters = false;
     job->mPriority = 0;
+    // The second line is written only where a value differs: the job thread last read it, and
+    // a line both sides only read stays with both instead of moving back and forth.
+    if (job->mAttachment.Get())
+        if (Zo::COM::IRefCount* old = job->mAttachment.Take())
+            old->Release();
+    ResetField(job->mName, static_cast<const char*>(nullptr));
+    ResetField(job->mBasePriority, 0);
+    ResetField(job->mTag, -1);
+    ResetField(job->mResult, static_cast<void*>(nullptr));
+    ResetField(job->mResultRelease, static_cast<JobResultRelease>(nullptr));
+    ResetField(job->mManager, this);
+    ResetField(job->mHasWaiters, false);
     *out = job;
     return true;
 }
@@ -383,12 +448,14 @@ T* RecordAt(const JobListNode* node, size_t offset)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void cJobManager::PrefetchJobRun(const cJob* job)
 {
-    // The first two lines; the third holds only the caller's tag, which the running side never reads.
-    constexpr size_t kRunBytes = 128;
-    static_assert(offsetof(cJob, mPrerequisites) + sizeof(JobList) == 64 && offsetof(cJob, mDependents) == 64 &&
-                      offsetof(cJob, mHasWaiters) < kRunBytes,
+    if (!job)
+        return;
+    // The first line to be written; the second is only read on the running side.
+    static_assert(offsetof(cJob, mDependents) + sizeof(JobRing) == 64 && offsetof(cJob, mResultRelease) == 64 &&
+                      sizeof(cJob) == 128,
                   "a job's lines hold its fields grouped by use");
-    PrefetchBytes(reinterpret_cast<uintptr_t>(job), kRunBytes);
+    PrefetchBytes(reinterpret_cast<uintptr_t>(job), 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(job) + 64);
 }
 
 cJob* cJobManager::JobOf(const JobListNode* stateNode)
@@ -428,12 +495,16 @@ void cJobManager::SubmitJob(cJob* job)
     Locked lock(*this);
     if (job->mState != kJobCreated)
         return;
-    job->AddRef(); // the scheduler's reference
+    // The scheduler's reference. The caller holds one: when it is the only one, nobody else
+    // may change the count meanwhile.
+    if (job->mRefCount.load(std::memory_order_relaxed) == 1)
+        job->mRefCount.store(2, std::memory_order_relaxed);
+    else
+        job->AddRef();
     job->mState = kJobWaiting;
+    // A waiting job sits in no list: the job that ends its wait finds it through the link.
     if (job->mPrerequisites.IsEmpty())
         Enqueue(job); // straight to its queue
-    else
-        MoveJob(job, mWaitingJobs);
 }
 
 void cJobManager::WakeOne(JobList& list)
@@ -554,13 +625,13 @@ cJob* cJobManager::PickJob(const cJobThread* record) const
 void cJobManager::RunOne(cJobThread* record, cJob* job)
 {
     // What the end of this job and the next picks touch is fetched while the job runs: the
-    // link to its last dependent, and the two jobs queued after it with the next one's link
-    // (that job was asked for one job ago, so reading it costs little).
-    if (const JobListNode* node = job->mDependents.Back())
-        Prefetch(LinkInDependents(node));
+    // link to its first dependent (its address is on the job's own line; the last one's is on
+    // that link, and with one dependent they are the same), and the two jobs queued after it
+    // with the next one's link (that job was asked for one job ago, so reading it costs little).
+    Prefetch(LinkInDependents(job->mDependents.Front()));
     // The job was picked at the front of its queue; the list head ends the walk. A pipeline
     // three jobs deep, each step reading only what an earlier one asked for: the third job
-    // queued after this one is asked for; the second one's link to its last dependent; and
+    // queued after this one is asked for; the second one's link to its first dependent; and
     // the next one's link (asked for one job ago) is read for the places its end unlinks it
     // from (its neighbours in its dependent's prerequisites, made in another order than the
     // jobs run).
@@ -573,8 +644,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
             {
                 if (const JobListNode* third = queue->Next(second))
                     PrefetchJobRun(JobOf(third));
-                if (const JobListNode* node = JobOf(second)->mDependents.Back())
-                    Prefetch(LinkInDependents(node));
+                Prefetch(LinkInDependents(JobOf(second)->mDependents.Front()));
             }
             if (const JobListNode* node = JobOf(next)->mDependents.Back())
             {
@@ -609,8 +679,7 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     }
     if (!job->mPrerequisites.IsEmpty())
     {
-        job->mState = kJobWaiting;
-        MoveJob(job, mWaitingJobs);
+        Settle(job, kJobWaiting);
         return;
     }
     if (job->mState == kJobRunAgain)
@@ -619,17 +688,23 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         return;
     }
     Settle(job, kJobDone);
+    // Many dependents: the links and their jobs were written on another thread, and each link
+    // is found only from the one before. Each link's hint asks for the link kFetchHint places
+    // on; that link's job is asked for kHintedJobDelay rounds later, when the link has come,
+    // still some rounds before it is handled: several fetches are in flight at once, not one
+    // after another. (The next link's job is asked for too, for the first rounds.)
+    const cJobLink* hinted[kHintedJobDelay] = {};
+    size_t round = 0;
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        // Many dependents: the job of the next link (fetched one round ago) and the link after
-        // it are fetched while this one is handled.
-        if (JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
-        {
+        const cJobLink*& slot = hinted[round++ & (kHintedJobDelay - 1)];
+        if (slot)
+            PrefetchJobRun(slot->mDependent);
+        slot = link->mFetchHint;
+        Prefetch(slot);
+        if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
             PrefetchJobRun(LinkInDependents(next)->mDependent);
-            if (const JobListNode* after = job->mDependents.Prev(next))
-                Prefetch(LinkInDependents(after));
-        }
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
             Enqueue(dependent);
@@ -644,8 +719,8 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
 
 void cJobManager::RecycleLink(cJobLink* link)
 {
-    link->mInDependent.Unlink();
-    link->mInPrerequisite.Unlink();
+    link->mDependent->mPrerequisites.Remove(&link->mInDependent);
+    link->mPrerequisite->mDependents.Remove(&link->mInPrerequisite);
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.
@@ -743,6 +818,13 @@ void cJobManager::CancelLocked(cJob* job)
 
 void cJobManager::DropReference(cJob* job)
 {
+    // The scheduler's reference alone is left: nobody else may change the count any more.
+    if (job->mRefCount.load(std::memory_order_acquire) == 1)
+    {
+        job->mRefCount.store(0, std::memory_order_relaxed);
+        Recycle(job);
+        return;
+    }
     if (job->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         Recycle(job);
 }
@@ -813,10 +895,11 @@ void cJobManager::Recycle(cJob* job)
             mHintedClasses &= ~(1u << bit);
         }
     }
-    // Last in, first out, as the links.
-    LockFreeJobs();
-    mFreeJobs.push_back(job);
-    UnlockFreeJobs();
+    // Last in, first out, as the links. The mutex is held: the record joins those recycled
+    // since CreateJob last took them over, which it does in one pass of the free list's lock.
+    if (mRecycledJobs.empty())
+        mHasRecycledJobs.store(true, std::memory_order_relaxed);
+    mRecycledJobs.push_back(job);
     if (!release && !attachment)
         return;
     const Held held = LeaveLock();
@@ -882,6 +965,24 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
         link->mSoft = soft;
         job->mPrerequisites.PushBack(&link->mInDependent);
         prerequisite->mDependents.PushBack(&link->mInPrerequisite);
+        // The link kFetchHint places back in the dependents (those are handled last to first):
+        // the one after the hint of the link before, while that is still in the list, else
+        // found by walking back.
+        const JobListNode* tail = prerequisite->mDependents.Prev(&link->mInPrerequisite);
+        const JobListNode* back = nullptr;
+        if (tail && LinkInDependents(tail)->mFetchHint)
+        {
+            const cJobLink* hinted = LinkInDependents(tail)->mFetchHint;
+            if (hinted->mPrerequisite == prerequisite)
+                back = hinted->mInPrerequisite.mNext;
+        }
+        if (!back)
+        {
+            back = &link->mInPrerequisite;
+            for (int i = 0; back && i < kFetchHint; ++i)
+                back = prerequisite->mDependents.Prev(back);
+        }
+        link->mFetchHint = LinkInDependents(back);
         if (prerequisite->mPriority < job->mPriority)
             Raise(prerequisite, job->mPriority);
     }
@@ -945,12 +1046,19 @@ void cJobManager::Raise(cJob* job, int32_t priority)
     Requeue(job);
     for (JobListNode* node = job->mPrerequisites.Front(); node; node = job->mPrerequisites.Next(node))
     {
-        // A wait raises long chains of jobs: the next link's job and the link after it are
-        // fetched while this one is raised.
+        // A wait raises long lists of jobs, found one link after another: while this link's
+        // job is raised, a pipeline fetches the next job's own first prerequisite link (that
+        // job was asked for a round ago), the job of the link after it, and the link after
+        // that one.
         if (const JobListNode* next = job->mPrerequisites.Next(node))
         {
-            PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(next)->mPrerequisite), 64);
-            PrefetchBytes(reinterpret_cast<uintptr_t>(next->mNext), sizeof(JobListNode));
+            if (const JobListNode* first = LinkInPrerequisites(next)->mPrerequisite->mPrerequisites.Front())
+                PrefetchBytes(reinterpret_cast<uintptr_t>(first), sizeof(JobListNode));
+            if (const JobListNode* second = job->mPrerequisites.Next(next))
+            {
+                PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(second)->mPrerequisite), 64);
+                PrefetchBytes(reinterpret_cast<uintptr_t>(second->mNext), sizeof(JobListNode));
+            }
         }
         cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;
         if (prerequisite->mPriority < priority)

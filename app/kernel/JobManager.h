@@ -1,12 +1,13 @@
 #pragma once
-// cJobManager: the program's job manager. One recursive mutex, the manager's own (it spins
-// before it sleeps), guards every job, link, wait node and thread record; job functions,
+// cJobManager: the program's job manager. One recursive mutex, the manager's own (a waiter
+// spins, yields, then naps; letting go is a plain store), guards every job, link, wait node
+// and thread record; job functions,
 // result releases and attachment releases always run with the mutex released completely.
 // Records are recycled, never freed, while the manager lives: once warmed up, creating,
 // running and finishing jobs allocates nothing.
 //
 // Kept short under the mutex: the free job records have a small lock of their own (a new job
-// is handed out without the mutex), only waiting, queued and running jobs sit in lists, and
+// is handed out without the mutex), only queued and running jobs sit in lists, and
 // parked threads are woken once the mutex is let go, not while it is held.
 
 #include "app/kernel/IJobManager.h"
@@ -89,6 +90,9 @@ private:
     // The small lock of mFreeJobs and mAllJobs.
     void LockFreeJobs();
     void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
+    cJob* PopFreeJob();
+    // Moves the records recycled under the mutex to the free list.
+    void AdoptRecycledJobs();
 
     // cJob operations (lock taken by these).
     void ReleaseJob(cJob* job);
@@ -168,7 +172,6 @@ private:
     int32_t mLockDepth = 0;
     JobList mIdleThreads;
     JobList mWaiters;
-    JobList mWaitingJobs;
     JobList mAnyQueue;
     JobList mRunningJobs;
     JobList mClassQueues[32];
@@ -192,6 +195,10 @@ private:
     Zo::Thread::Semaphore* mNotedWakes[kNotedWakes] = {};
     int32_t mNotedWakeCount = 0;
     std::atomic<int32_t> mWakesInFlight{0};
+    // Records recycled under the mutex since CreateJob last took them over (room for every
+    // record), and whether there are any (read without the mutex).
+    std::vector<cJob*> mRecycledJobs;
+    std::atomic<bool> mHasRecycledJobs{false};
     // Under mFreeJobsLock: the free records (last in, first out; room for every record) and
     // every record made.
     alignas(64) std::atomic<bool> mFreeJobsLock{false};

@@ -175,10 +175,14 @@ void cJobManager::DestroyThread(cJobThread* record)
     RecomputeThreadClasses();
 
     // Cancel what nobody can run any more; the references keep the records alive meanwhile.
+    // Waiting jobs sit in no list: every record is looked at (the free list's lock keeps the
+    // states of records being handed out meanwhile whole).
     std::vector<cJob*> orphans;
-    for (JobListNode* node = mWaitingJobs.Front(); node; node = mWaitingJobs.Next(node))
-        if ((JobOf(node)->mClassMask & mThreadClasses) == 0)
-            orphans.push_back(JobOf(node));
+    LockFreeJobs();
+    for (cJob* job : mAllJobs)
+        if (job->mState == kJobWaiting && (job->mClassMask & mThreadClasses) == 0)
+            orphans.push_back(job);
+    UnlockFreeJobs();
     if (mThreadClasses == 0)
         for (JobListNode* node = mAnyQueue.Front(); node; node = mAnyQueue.Next(node))
             orphans.push_back(JobOf(node));
@@ -250,12 +254,14 @@ void cJobManager::Shutdown()
     jobs.swap(mAllJobs);
     mFreeJobs.clear();
     UnlockFreeJobs();
+    mRecycledJobs.clear();
+    mHasRecycledJobs.store(false, std::memory_order_relaxed);
     for (cJob* job : jobs)
     {
         while (JobListNode* node = job->mPrerequisites.Front())
-            node->Unlink();
+            job->mPrerequisites.Remove(node);
         while (JobListNode* node = job->mDependents.Front())
-            node->Unlink();
+            job->mDependents.Remove(node);
         job->mStateNode.Unlink();
     }
     for (cJob* job : jobs)

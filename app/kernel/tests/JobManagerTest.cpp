@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -393,6 +394,40 @@ TEST(JobManagerWaitTest, AJobEndingDuringADeferredReleaseStillEndsTheWait)
     running->Release();
     manager.Shutdown();
     delete attachment;
+}
+
+// A job thread that ends its job while the caller holds the manager's lock waits for it past
+// its spins (into naps, after 20 ms), and goes on once the lock is let go.
+TEST(JobManagerWaitTest, AThreadWaitingLongForTheLockGoesOnOnceItIsLetGo)
+{
+    cJobManager manager;
+    ASSERT_TRUE(manager.Init(0, nullptr));
+    ASSERT_NE(manager.CreateThread(kJobClassGeneral, true, 0), nullptr);
+    static std::atomic<bool> sStarted;
+    static std::atomic<bool> sGo;
+    sStarted = false;
+    sGo = false;
+    cJob* job = nullptr;
+    ASSERT_TRUE(manager.CreateJob(&job));
+    job->mClassMask = kJobClassGeneral;
+    job->mFunction = [](cJob*, void*) {
+        sStarted = true;
+        while (!sGo.load())
+            std::this_thread::yield();
+        return true;
+    };
+    job->Submit();
+    while (!sStarted.load())
+        std::this_thread::yield();
+    manager.Lock();
+    sGo = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(job->mState, kJobRunning) << "the job thread cannot end the job while the lock is held";
+    manager.Unlock();
+    job->Wait(); // hangs when the waiting thread never gets the lock
+    EXPECT_EQ(job->GetState(), kJobDone);
+    job->Release();
+    manager.Shutdown();
 }
 
 } // namespace
