@@ -1,6 +1,7 @@
 # The precompiled header of library code: the standard headers most library sources include,
-# parsed once a build instead of once a source, in GCC's checked configurations (test, tsan);
-# optimised and clang builds go without it (see below).
+# parsed once a build instead of once a source, in GCC's checked configurations (make tsan, or
+# a test folder configured with GCC); optimised and clang builds (make test's among them) go
+# without it (see below).
 #
 # Two targets carry it, one for position-dependent and one for position-independent code (the
 # compilers refuse a header precompiled with the other setting); every library of
@@ -19,12 +20,12 @@ set(QM_LIBRARY_PCH_HEADERS
     <unordered_map> <algorithm> <map> <array> <condition_variable> <cmath> <deque>
     <functional>)
 
-# Only GCC's checked builds (test, tsan) take it. GCC drops the system-header mark of code it
+# Only GCC's checked builds take it. GCC drops the system-header mark of code it
 # reads from a precompiled header, so at -O3 its optimiser's warnings fire inside libstdc++
 # (stringop-overflow and use-after-free on inlined string copies that compile cleanly without
 # the header); forcing the same headers in as text instead made a release source cost about
 # 1.8 times as much, for every cold `make run`. Clang, with the header, reports private fields
-# unused that it lets pass without it (the fuzz build). Those builds compile library sources as
+# unused that it lets pass without it (the test and fuzz builds). Those builds compile library sources as
 # written; a source that leans on the header without including what it uses fails there,
 # loudly.
 if(QM_LIBRARY_PCH AND (QM_OPTIMISED_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))

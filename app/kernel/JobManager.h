@@ -1,14 +1,14 @@
 #pragma once
 // cJobManager: the program's job manager. One recursive mutex, the manager's own (a waiter
 // spins, yields, then naps; letting go is a plain store), guards every job, link, wait node
-// and thread record; job functions,
-// result releases and attachment releases always run with the mutex released completely.
+// and thread record; job functions, result releases and attachment releases always run with
+// the mutex released completely.
 // Records are recycled, never freed, while the manager lives: once warmed up, creating,
 // running and finishing jobs allocates nothing.
 //
 // Kept short under the mutex: the free job records have a small lock of their own (a new job
-// is handed out without the mutex), only queued and running jobs sit in lists, and
-// parked threads are woken once the mutex is let go, not while it is held.
+// is handed out without the mutex), only queued and running jobs sit in lists, and parked
+// threads are woken once the mutex is let go, not while it is held.
 
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobList.h"
