@@ -70,8 +70,12 @@ constexpr int kFetchHint = 4;
 // How many rounds after a hinted link is asked for its job is (a power of two).
 constexpr size_t kHintedJobDelay = 2;
 
-// How far down a stack of free records the one fetched ahead lies.
-constexpr size_t kFetchAhead = 3;
+// How far down a stack of free records the one fetched ahead lies. A free record was written
+// last by the job thread that ended it, often on a core far from the caller's: it takes some
+// jobs' time to come over, and a fetch that arrives late stalls the next locked instruction.
+constexpr size_t kFetchAhead = 8;
+// The same for free links (a job takes two, or more).
+constexpr size_t kLinkFetchAhead = 16;
 
 } // namespace
 
@@ -352,7 +356,7 @@ cJob* cJobManager::PopFreeJob()
         // Under this lock, so that a look over every record (see DestroyThread) reads the
         // state of a record being handed out in one piece.
         job->mState = kJobCreated;
-        // Jobs are made in runs: a record a few places down is fetched while this one is
+        // Jobs are made in runs: a record some places down is fetched while this one is
         // filled in, so that it has come by the time it is handed out. Its first line is
         // asked for to be written; the second only to be read, as CreateJob leaves it alone
         // when it holds the values already.
@@ -733,8 +737,8 @@ cJobLink* cJobManager::TakeLink()
     {
         cJobLink* link = mFreeLinks.back();
         mFreeLinks.pop_back();
-        if (mFreeLinks.size() >= kFetchAhead)
-            Prefetch(mFreeLinks[mFreeLinks.size() - kFetchAhead]);
+        if (mFreeLinks.size() >= kLinkFetchAhead)
+            Prefetch(mFreeLinks[mFreeLinks.size() - kLinkFetchAhead]);
         return link;
     }
     cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
