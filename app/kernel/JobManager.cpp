@@ -65,10 +65,23 @@ void ResetField(T& field, T value)
         field = value;
 }
 
+// Appends to a stack that has room reserved for every record, and asks for the slots some
+// places on to be owned: the thread that takes records from the stack read them last, often
+// on another core, and the next locked instruction would otherwise wait for each such line as
+// the stack reaches it.
+template <class T>
+void PushReserved(std::vector<T*>& stack, T* record)
+{
+    stack.push_back(record);
+    constexpr size_t kSlotsAhead = 16;
+    if (stack.size() + kSlotsAhead < stack.capacity())
+        PrefetchBytes(reinterpret_cast<uintptr_t>(stack.data() + stack.size() + kSlotsAhead), sizeof(T*));
+}
+
 // How far back in its prerequisite's dependents the link a link hints at lies.
-constexpr int kFetchHint = 4;
+constexpr int kFetchHint = 8;
 // How many rounds after a hinted link is asked for its job is (a power of two).
-constexpr size_t kHintedJobDelay = 2;
+constexpr size_t kHintedJobDelay = 4;
 
 // How far down a stack of free records the one fetched ahead lies. A free record was written
 // last by the job thread that ended it, often on a core far from the caller's: it takes some
@@ -711,7 +724,12 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
             PrefetchJobRun(LinkInDependents(next)->mDependent);
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
+        {
             Enqueue(dependent);
+            // Its link to its first dependent, made on the caller's core, comes over while the
+            // jobs queued before it run: ending it then finds the link here.
+            Prefetch(LinkInDependents(dependent->mDependents.Front()));
+        }
     }
     if (job->mHasWaiters)
     {
@@ -728,7 +746,7 @@ void cJobManager::RecycleLink(cJobLink* link)
     link->mPrerequisite = nullptr;
     link->mDependent = nullptr;
     // Last in, first out: the link taken next is the one still in this core's cache.
-    mFreeLinks.push_back(link);
+    PushReserved(mFreeLinks, link);
 }
 
 cJobLink* cJobManager::TakeLink()
@@ -903,7 +921,7 @@ void cJobManager::Recycle(cJob* job)
     // since CreateJob last took them over, which it does in one pass of the free list's lock.
     if (mRecycledJobs.empty())
         mHasRecycledJobs.store(true, std::memory_order_relaxed);
-    mRecycledJobs.push_back(job);
+    PushReserved(mRecycledJobs, job);
     if (!release && !attachment)
         return;
     const Held held = LeaveLock();
