@@ -74,8 +74,12 @@ void PushReserved(std::vector<T*>& stack, T* record)
 {
     stack.push_back(record);
     constexpr size_t kSlotsAhead = 16;
-    if (stack.size() + kSlotsAhead < stack.capacity())
-        PrefetchBytes(reinterpret_cast<uintptr_t>(stack.data() + stack.size() + kSlotsAhead), sizeof(T*));
+    if (stack.size() + kSlotsAhead >= stack.capacity())
+        return;
+    // Once per line: when the slot that far on is the first of its line.
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(stack.data() + stack.size() + kSlotsAhead);
+    if ((slot & 63) < sizeof(T*))
+        PrefetchBytes(slot, sizeof(T*));
 }
 
 // How far back in its prerequisite's dependents the link a link hints at lies.
@@ -86,9 +90,11 @@ constexpr size_t kHintedJobDelay = 4;
 // How far down a stack of free records the one fetched ahead lies. A free record was written
 // last by the job thread that ended it, often on a core far from the caller's: it takes some
 // jobs' time to come over, and a fetch that arrives late stalls the next locked instruction.
-constexpr size_t kFetchAhead = 8;
+// Not further: while jobs run as they are made, recycled records keep landing on the stack's
+// top, and a record far down waits long for its turn (8 and 16 cost such callers a sixth).
+constexpr size_t kFetchAhead = 5;
 // The same for free links (a job takes two, or more).
-constexpr size_t kLinkFetchAhead = 16;
+constexpr size_t kLinkFetchAhead = 8;
 
 } // namespace
 
@@ -374,11 +380,7 @@ cJob* cJobManager::PopFreeJob()
         // asked for to be written; the second only to be read, as CreateJob leaves it alone
         // when it holds the values already.
         if (mFreeJobs.size() >= kFetchAhead)
-        {
-            const uintptr_t ahead = reinterpret_cast<uintptr_t>(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
-            PrefetchBytes(ahead, 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-        }
+            PrefetchJobRun(mFreeJobs[mFreeJobs.size() - kFetchAhead]);
     }
     UnlockFreeJobs();
     return job;
@@ -725,10 +727,11 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
         {
-            Enqueue(dependent);
             // Its link to its first dependent, made on the caller's core, comes over while the
-            // jobs queued before it run: ending it then finds the link here.
+            // jobs queued before it run: ending it then finds the link here. (Asked for before
+            // it is queued, which may cancel it and let go of the record.)
             Prefetch(LinkInDependents(dependent->mDependents.Front()));
+            Enqueue(dependent);
         }
     }
     if (job->mHasWaiters)
