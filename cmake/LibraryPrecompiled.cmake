@@ -20,14 +20,13 @@ set(QM_LIBRARY_PCH_HEADERS
     <unordered_map> <algorithm> <map> <array> <condition_variable> <cmath> <deque>
     <functional>)
 
-# Only GCC's checked builds take it. GCC drops the system-header mark of code it
-# reads from a precompiled header, so at -O3 its optimiser's warnings fire inside libstdc++
-# (stringop-overflow and use-after-free on inlined string copies that compile cleanly without
-# the header); forcing the same headers in as text instead made a release source cost about
-# 1.8 times as much, for every cold `make run`. Clang, with the header, reports private fields
-# unused that it lets pass without it (the test and fuzz builds). Those builds compile library sources as
-# written; a source that leans on the header without including what it uses fails there,
-# loudly.
+# Only GCC's checked builds take it. GCC drops the system-header mark of code it reads from a
+# precompiled header, so at -O3 its optimiser's warnings fire inside libstdc++ (stringop-overflow
+# and use-after-free on inlined string copies that compile cleanly without the header); forcing
+# the same headers in as text instead made a release source cost about 1.8 times as much, for
+# every cold `make run`. Clang, with the header, reports private fields unused that it lets pass
+# without it (the test and fuzz builds). Those builds compile library sources as written; a
+# source that leans on the header without including what it uses fails there, loudly.
 if(QM_LIBRARY_PCH AND (QM_OPTIMISED_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
   # Nothing to set up: qm_library_pch finds no header target.
 elseif(QM_LIBRARY_PCH)

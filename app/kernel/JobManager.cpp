@@ -435,8 +435,7 @@ bool cJobManager::CreateJob(cJob** out)
     // The second line is written only where a value differs: the job thread last read it, and
     // a line both sides only read stays with both instead of moving back and forth.
     if (job->mAttachment.Get())
-        if (Zo::COM::IRefCount* old = job->mAttachment.Take())
-            old->Release();
+        job->mAttachment.Take()->Release();
     ResetField(job->mName, static_cast<const char*>(nullptr));
     ResetField(job->mBasePriority, 0);
     ResetField(job->mTag, -1);
