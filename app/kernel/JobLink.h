@@ -5,6 +5,8 @@
 
 #include "app/kernel/JobList.h"
 
+#include <cstdint>
+
 class cJob;
 
 // A link fills one cache line of its own: whoever ends or cancels a job touches one line per
@@ -15,10 +17,23 @@ struct alignas(64) cJobLink
     JobListNode mInPrerequisite; // in mPrerequisite->mDependents
     cJob* mPrerequisite = nullptr;
     cJob* mDependent = nullptr;
-    bool mSoft = false;
     // A link added to the same prerequisite's dependents a few places before this one, when
     // this one was added: only ever fetched ahead (it may be stale), never followed.
     const cJobLink* mFetchHint = nullptr;
+
+    bool IsSoft() const { return (mHintedJobAndSoft & 1) != 0; }
+    // The hinted link's dependent when the hint was taken: fetched ahead with it, so that
+    // neither waits for the other to come.
+    const cJob* GetHintedJob() const { return reinterpret_cast<const cJob*>(mHintedJobAndSoft & ~uintptr_t{1}); }
+    void SetHint(const cJobLink* hint, bool soft)
+    {
+        mFetchHint = hint;
+        mHintedJobAndSoft = reinterpret_cast<uintptr_t>(hint ? hint->mDependent : nullptr) | (soft ? 1 : 0);
+    }
+
+private:
+    // Job records are aligned to a cache line: bit 0 holds whether the link is soft.
+    uintptr_t mHintedJobAndSoft = 0;
 };
 
 static_assert(sizeof(cJobLink) == 64, "a link fills one cache line");

@@ -84,8 +84,8 @@ void PushReserved(std::vector<T*>& stack, T* record)
 
 // How far back in its prerequisite's dependents the link a link hints at lies.
 constexpr int kFetchHint = 8;
-// How many rounds after a hinted link is asked for its job is (a power of two).
-constexpr size_t kHintedJobDelay = 4;
+
+static_assert(alignof(cJob) >= 2, "a link keeps its soft flag in bit 0 of a job's address");
 
 // How far down a stack of free records the one fetched ahead lies. A free record was written
 // last by the job thread that ended it, often on a core far from the caller's: it takes some
@@ -708,21 +708,18 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     Settle(job, kJobDone);
     // Many dependents: the links and their jobs were written on another thread, and each link
     // is found only from the one before. Each link's hint asks for the link kFetchHint places
-    // on; that link's job is asked for kHintedJobDelay rounds later, when the link has come,
-    // still some rounds before it is handled: several fetches are in flight at once, not one
-    // after another. (The next link's job is asked for too, for the first rounds.)
-    const cJobLink* hinted[kHintedJobDelay] = {};
+    // on and for that link's job, both read from this link: several fetches are in flight at
+    // once, not one after another. The links before the first hinted one have the next link's
+    // job asked for instead.
     size_t round = 0;
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        const cJobLink*& slot = hinted[round++ & (kHintedJobDelay - 1)];
-        if (slot)
-            PrefetchJobRun(slot->mDependent);
-        slot = link->mFetchHint;
-        Prefetch(slot);
-        if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
-            PrefetchJobRun(LinkInDependents(next)->mDependent);
+        Prefetch(link->mFetchHint);
+        PrefetchJobRun(link->GetHintedJob());
+        if (round++ < kFetchHint)
+            if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
+                PrefetchJobRun(LinkInDependents(next)->mDependent);
         RecycleLink(link);
         if (dependent->mPrerequisites.IsEmpty() && dependent->mState == kJobWaiting)
         {
@@ -777,7 +774,7 @@ void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
         cJobLink* link = nullptr;
         for (JobListNode* node = job->mDependents.Back(); node; node = job->mDependents.Prev(node))
         {
-            if (!keepSoft || !LinkInDependents(node)->mSoft)
+            if (!keepSoft || !LinkInDependents(node)->IsSoft())
             {
                 link = LinkInDependents(node);
                 break;
@@ -786,7 +783,7 @@ void cJobManager::ReleaseDependents(cJob* job, bool keepSoft)
         if (!link)
             return;
         cJob* dependent = link->mDependent;
-        const bool soft = link->mSoft;
+        const bool soft = link->IsSoft();
         RecycleLink(link);
         if (!soft)
             CancelAnyState(dependent);
@@ -986,7 +983,6 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
         }
         link->mPrerequisite = prerequisite;
         link->mDependent = job;
-        link->mSoft = soft;
         job->mPrerequisites.PushBack(&link->mInDependent);
         prerequisite->mDependents.PushBack(&link->mInPrerequisite);
         // The link kFetchHint places back in the dependents (those are handled last to first):
@@ -1006,7 +1002,7 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
             for (int i = 0; back && i < kFetchHint; ++i)
                 back = prerequisite->mDependents.Prev(back);
         }
-        link->mFetchHint = LinkInDependents(back);
+        link->SetHint(LinkInDependents(back), soft);
         if (prerequisite->mPriority < job->mPriority)
             Raise(prerequisite, job->mPriority);
     }

@@ -182,6 +182,31 @@ TEST_F(JobManagerTest, CancelPropagatesToHardDependentsAndFreesSoftOnes)
     EXPECT_EQ(mTrace.Get(), "s");
 }
 
+TEST_F(JobManagerTest, LinksKeepTheirKindBehindLongListsOfDependents)
+{
+    // Twenty dependents, soft and hard in turn: the later links carry fetch hints beside
+    // their kind.
+    cJob* first = Make('f');
+    std::vector<cJob*> dependents;
+    for (int i = 0; i < 20; ++i)
+    {
+        cJob* dependent = Make(static_cast<char>('a' + i));
+        if (i % 2 == 0)
+            dependent->AddSoftDependency(first);
+        else
+            dependent->AddDependency(first);
+        dependent->Submit();
+        dependents.push_back(dependent);
+    }
+    first->Submit();
+    EXPECT_TRUE(first->Cancel(false));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(dependents[i]->GetState(), i % 2 == 0 ? kJobQueued : kJobCancelled) << i;
+    RunAll();
+    // Released from the last link to the first.
+    EXPECT_EQ(mTrace.Get(), "sqomkigeca");
+}
+
 TEST_F(JobManagerTest, CancelOfDoneJobChangesNothing)
 {
     cJob* job = Make('d');
