@@ -17,11 +17,11 @@ struct alignas(64) cJobLink
     JobListNode mInPrerequisite; // in mPrerequisite->mDependents
     cJob* mPrerequisite = nullptr;
     cJob* mDependent = nullptr;
-    // A link added to the same prerequisite's dependents a few places before this one, when
-    // this one was added: only ever fetched ahead (it may be stale), never followed.
-    const cJobLink* mFetchHint = nullptr;
 
     bool IsSoft() const { return (mHintedJobAndSoft & 1) != 0; }
+    // A link added to the same prerequisite's dependents a few places before this one, when
+    // this one was added: only ever fetched ahead (it may be stale), never followed.
+    const cJobLink* GetFetchHint() const { return mFetchHint; }
     // The hinted link's dependent when the hint was taken: fetched ahead with it, so that
     // neither waits for the other to come.
     const cJob* GetHintedJob() const { return reinterpret_cast<const cJob*>(mHintedJobAndSoft & ~uintptr_t{1}); }
@@ -32,6 +32,7 @@ struct alignas(64) cJobLink
     }
 
 private:
+    const cJobLink* mFetchHint = nullptr;
     // Job records are aligned to a cache line: bit 0 holds whether the link is soft.
     uintptr_t mHintedJobAndSoft = 0;
 };

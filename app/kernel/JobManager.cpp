@@ -709,15 +709,15 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
     // Many dependents: the links and their jobs were written on another thread, and each link
     // is found only from the one before. Each link's hint asks for the link kFetchHint places
     // on and for that link's job, both read from this link: several fetches are in flight at
-    // once, not one after another. The links before the first hinted one have the next link's
-    // job asked for instead.
+    // once, not one after another. The links before the first hinted one (the first handled
+    // hints the ninth) have the next link's job asked for instead.
     size_t round = 0;
     while (cJobLink* link = LinkInDependents(job->mDependents.Back()))
     {
         cJob* dependent = link->mDependent;
-        Prefetch(link->mFetchHint);
+        Prefetch(link->GetFetchHint());
         PrefetchJobRun(link->GetHintedJob());
-        if (round++ < kFetchHint)
+        if (round++ < kFetchHint - 1)
             if (const JobListNode* next = job->mDependents.Prev(&link->mInPrerequisite))
                 PrefetchJobRun(LinkInDependents(next)->mDependent);
         RecycleLink(link);
@@ -990,9 +990,9 @@ void cJobManager::AddJobDependency(cJob* job, cJob* prerequisite, bool soft)
         // found by walking back.
         const JobListNode* tail = prerequisite->mDependents.Prev(&link->mInPrerequisite);
         const JobListNode* back = nullptr;
-        if (tail && LinkInDependents(tail)->mFetchHint)
+        if (tail && LinkInDependents(tail)->GetFetchHint())
         {
-            const cJobLink* hinted = LinkInDependents(tail)->mFetchHint;
+            const cJobLink* hinted = LinkInDependents(tail)->GetFetchHint();
             if (hinted->mPrerequisite == prerequisite)
                 back = hinted->mInPrerequisite.mNext;
         }
