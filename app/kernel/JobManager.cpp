@@ -33,28 +33,27 @@ int HighestBit(uint32_t mask)
     return 31 - __builtin_clz(mask);
 }
 
-// Asks for the cache lines of size bytes from address ahead of use, for writing. Only the
-// address is needed, not a load: a record is fetched from the address of a node inside it.
-// The lines are asked for to be owned (prefetchw, a no-op where unknown), not shared: a record
-// the other thread wrote last is then written without a second round trip between the cores.
-void PrefetchBytes(uintptr_t address, size_t size)
+// Asks for the cache line that holds address ahead of use, for writing. Only the address is
+// needed, not a load: a record is fetched from the address of a node inside it. The line is
+// asked for to be owned (prefetchw, a no-op where unknown), not shared: a record the other
+// thread wrote last is then written without a second round trip between the cores. What is
+// fetched so always lies within one line: a link, a job's first line, a list node inside a link
+// or a job (at a multiple of its size from the record's start), a stack slot.
+inline void PrefetchLine(const void* address)
 {
-    for (uintptr_t line = address & ~uintptr_t{63}; line < address + size; line += 64)
-    {
 #if defined(__x86_64__)
-        asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(line)));
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
 #else
-        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+    __builtin_prefetch(address, 1);
 #endif
-    }
 }
 
-template <class T>
-void Prefetch(const T* record)
+static_assert(sizeof(JobListNode) == 16 && alignof(cJobLink) == 64, "a node never straddles two lines");
+
+void Prefetch(const cJobLink* link)
 {
-    if (!record)
-        return;
-    PrefetchBytes(reinterpret_cast<uintptr_t>(record), sizeof(T));
+    if (link)
+        PrefetchLine(link);
 }
 
 // Stores value unless the field holds it already (a read leaves a shared line where it is).
@@ -70,8 +69,19 @@ void ResetField(T& field, T value)
 // on another core, and the next locked instruction would otherwise wait for each such line as
 // the stack reaches it.
 template <class T>
+[[gnu::noinline, gnu::cold]] void PushGrowing(std::vector<T*>& stack, T* record)
+{
+    stack.push_back(record);
+}
+
+template <class T>
 void PushReserved(std::vector<T*>& stack, T* record)
 {
+    if (stack.size() == stack.capacity())
+    {
+        PushGrowing(stack, record); // only if the room were not reserved
+        return;
+    }
     stack.push_back(record);
     constexpr size_t kSlotsAhead = 16;
     if (stack.size() + kSlotsAhead >= stack.capacity())
@@ -79,7 +89,7 @@ void PushReserved(std::vector<T*>& stack, T* record)
     // Once per line: when the slot that far on is the first of its line.
     const uintptr_t slot = reinterpret_cast<uintptr_t>(stack.data() + stack.size() + kSlotsAhead);
     if ((slot & 63) < sizeof(T*))
-        PrefetchBytes(slot, sizeof(T*));
+        PrefetchLine(reinterpret_cast<const void*>(slot));
 }
 
 // How far back in its prerequisite's dependents the link a link hints at lies.
@@ -217,8 +227,9 @@ cJobManager::Held cJobManager::LeaveLock()
 {
     const Held held{mLockDepth, mHolderCount};
     mLockDepth = 0;
-    for (int32_t i = 1; i < held.mCount; ++i)
-        UnlockMutex();
+    // Taken again by its holder, the mutex only counts: let go of all but the last count at once.
+    if (held.mCount > 1 && HoldsMutex())
+        mHolderCount = 1;
     UnlockAndWake();
     return held;
 }
@@ -303,11 +314,24 @@ void cJobManager::NoteWake(WaitNode* node)
 
 void cJobManager::UnlockAndWake()
 {
-    if (!HoldsMutex() || mHolderCount != 1 || mNotedWakeCount == 0)
+    if (!HoldsMutex())
+        return;
+    if (mHolderCount != 1)
     {
-        UnlockMutex();
+        --mHolderCount;
         return;
     }
+    if (mNotedWakeCount != 0)
+    {
+        UnlockAndSendWakes();
+        return;
+    }
+    mHolder.store(0, std::memory_order_relaxed);
+    mGate.store(0, std::memory_order_release);
+}
+
+void cJobManager::UnlockAndSendWakes()
+{
     // A woken thread wants the mutex first thing: it is let go before the wake-ups. The
     // nodes are unlinked already, so no one else releases these semaphores; the count in
     // flight keeps the records that hold them alive meanwhile.
@@ -343,8 +367,12 @@ void cJobManager::LockFreeJobs()
 
 void cJobManager::EnterLock(const Held& held)
 {
-    for (int32_t i = 0; i < held.mCount; ++i)
+    if (held.mCount > 0)
+    {
+        // Taken once; the other counts are added at once.
         LockMutex();
+        mHolderCount += held.mCount - 1;
+    }
     mLockDepth = held.mDepth;
 }
 
@@ -472,7 +500,7 @@ void cJobManager::PrefetchJobRun(const cJob* job)
     static_assert(offsetof(cJob, mDependents) + sizeof(JobRing) == 64 && offsetof(cJob, mResultRelease) == 64 &&
                       sizeof(cJob) == 128,
                   "a job's lines hold its fields grouped by use");
-    PrefetchBytes(reinterpret_cast<uintptr_t>(job), 64);
+    PrefetchLine(job);
     __builtin_prefetch(reinterpret_cast<const char*>(job) + 64);
 }
 
@@ -589,9 +617,10 @@ void cJobManager::InsertByPriority(JobList& queue, cJob*& hint, cJob* job)
     job->mStateNode.Unlink();
     job->mState = kJobQueued;
     // The place is after the last job of at least the same priority. The job queued last
-    // here is often just that (jobs raised one after another, or a run of equal ones).
+    // here is often just that (jobs raised one after another, or a run of equal ones); with the
+    // same class mask it is in the same queue.
     if (hint && hint != job && hint->mState == kJobQueued && hint->mStateNode.IsLinked() &&
-        QueueOf(hint) == &queue && hint->mPriority >= job->mPriority)
+        hint->mClassMask == job->mClassMask && hint->mPriority >= job->mPriority)
     {
         JobListNode* next = queue.Next(&hint->mStateNode);
         if (!next || JobOf(next)->mPriority < job->mPriority)
@@ -667,8 +696,8 @@ void cJobManager::RunOne(cJobThread* record, cJob* job)
             if (const JobListNode* node = JobOf(next)->mDependents.Back())
             {
                 const cJobLink* link = LinkInDependents(node);
-                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mPrev), sizeof(JobListNode));
-                PrefetchBytes(reinterpret_cast<uintptr_t>(link->mInDependent.mNext), sizeof(JobListNode));
+                PrefetchLine(link->mInDependent.mPrev);
+                PrefetchLine(link->mInDependent.mNext);
             }
         }
     }
@@ -750,14 +779,17 @@ void cJobManager::RecycleLink(cJobLink* link)
 
 cJobLink* cJobManager::TakeLink()
 {
-    if (!mFreeLinks.empty())
-    {
-        cJobLink* link = mFreeLinks.back();
-        mFreeLinks.pop_back();
-        if (mFreeLinks.size() >= kLinkFetchAhead)
-            Prefetch(mFreeLinks[mFreeLinks.size() - kLinkFetchAhead]);
-        return link;
-    }
+    if (mFreeLinks.empty())
+        return AllocateLink();
+    cJobLink* link = mFreeLinks.back();
+    mFreeLinks.pop_back();
+    if (mFreeLinks.size() >= kLinkFetchAhead)
+        PrefetchLine(mFreeLinks[mFreeLinks.size() - kLinkFetchAhead]);
+    return link;
+}
+
+cJobLink* cJobManager::AllocateLink()
+{
     cJobLink* link = Allocate<cJobLink>("OV_App/cJobManager/cJobLink");
     if (link)
     {
@@ -1073,11 +1105,11 @@ void cJobManager::Raise(cJob* job, int32_t priority)
         if (const JobListNode* next = job->mPrerequisites.Next(node))
         {
             if (const JobListNode* first = LinkInPrerequisites(next)->mPrerequisite->mPrerequisites.Front())
-                PrefetchBytes(reinterpret_cast<uintptr_t>(first), sizeof(JobListNode));
+                PrefetchLine(first);
             if (const JobListNode* second = job->mPrerequisites.Next(next))
             {
-                PrefetchBytes(reinterpret_cast<uintptr_t>(LinkInPrerequisites(second)->mPrerequisite), 64);
-                PrefetchBytes(reinterpret_cast<uintptr_t>(second->mNext), sizeof(JobListNode));
+                PrefetchLine(LinkInPrerequisites(second)->mPrerequisite);
+                PrefetchLine(second->mNext);
             }
         }
         cJob* prerequisite = LinkInPrerequisites(node)->mPrerequisite;

@@ -83,6 +83,7 @@ private:
     void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
+    [[gnu::noinline, gnu::cold]] void UnlockAndSendWakes();
     // Notes a wake-up of a parked thread whose node has just been unlinked.
     void NoteWake(WaitNode* node);
     // Waits until no wake-up is being sent (before a wait node is freed).
@@ -141,6 +142,7 @@ private:
     void Lower(cJob* job, int32_t priority);
     void Requeue(cJob* job);
     cJobLink* TakeLink();
+    [[gnu::noinline, gnu::cold]] cJobLink* AllocateLink();
     void RecycleLink(cJobLink* link);
     void RecomputeThreadClasses();
     cJobThread* FindCurrentRecord();
