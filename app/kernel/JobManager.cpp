@@ -258,7 +258,8 @@ bool cJobManager::HoldsMutex() const
 
 void cJobManager::LockMutex()
 {
-    if (HoldsMutex())
+    const uint64_t self = Zo::Thread::GetCurrentThreadKey();
+    if (mHolder.load(std::memory_order_relaxed) == self)
     {
         ++mHolderCount;
         return;
@@ -266,7 +267,7 @@ void cJobManager::LockMutex()
     int32_t state = 0;
     if (!mGate.compare_exchange_strong(state, 1, std::memory_order_acquire, std::memory_order_relaxed))
         EnterGate();
-    mHolder.store(Zo::Thread::GetCurrentThreadKey(), std::memory_order_relaxed);
+    mHolder.store(self, std::memory_order_relaxed);
     mHolderCount = 1;
 }
 
@@ -354,6 +355,13 @@ void cJobManager::WaitForWakes() const
 
 void cJobManager::LockFreeJobs()
 {
+    if (!mFreeJobsLock.exchange(true, std::memory_order_acquire))
+        return;
+    WaitForFreeJobs();
+}
+
+void cJobManager::WaitForFreeJobs()
+{
     int spins = 0;
     while (mFreeJobsLock.exchange(true, std::memory_order_acquire))
         while (mFreeJobsLock.load(std::memory_order_relaxed))
@@ -427,31 +435,45 @@ void cJobManager::AdoptRecycledJobs()
     mHasRecycledJobs.store(false, std::memory_order_relaxed);
 }
 
+cJob* cJobManager::TakeRecord()
+{
+    if (mHasRecycledJobs.load(std::memory_order_relaxed))
+        AdoptRecycledJobs();
+    if (cJob* job = PopFreeJob())
+        return job;
+    Locked lock(*this);
+    AdoptRecycledJobs();
+    if (cJob* job = PopFreeJob())
+        return job;
+    cJob* job = Allocate<cJob>("OV_App/cJobManager/cJob");
+    if (!job)
+        return nullptr;
+    LockFreeJobs();
+    mAllJobs.push_back(job);
+    // Room for every record: giving one back never allocates.
+    mFreeJobs.reserve(mAllJobs.capacity());
+    UnlockFreeJobs();
+    mRecycledJobs.reserve(mAllJobs.capacity());
+    return job;
+}
+
+void cJobManager::ReleaseLeftover(cJob* job)
+{
+    job->mAttachment.Take()->Release();
+}
+
 bool cJobManager::CreateJob(cJob** out)
 {
     // A record taken from the free list is the caller's alone: it is set up without the mutex.
-    if (mHasRecycledJobs.load(std::memory_order_relaxed))
-        AdoptRecycledJobs();
-    cJob* job = PopFreeJob();
+    // Records recycled since the last call are taken over first (TakeRecord).
+    cJob* job = mHasRecycledJobs.load(std::memory_order_relaxed) ? nullptr : PopFreeJob();
     if (!job)
     {
-        Locked lock(*this);
-        AdoptRecycledJobs();
-        job = PopFreeJob();
+        job = TakeRecord();
         if (!job)
         {
-            job = Allocate<cJob>("OV_App/cJobManager/cJob");
-            if (!job)
-            {
-                *out = nullptr;
-                return false;
-            }
-            LockFreeJobs();
-            mAllJobs.push_back(job);
-            // Room for every record: giving one back never allocates.
-            mFreeJobs.reserve(mAllJobs.capacity());
-            UnlockFreeJobs();
-            mRecycledJobs.reserve(mAllJobs.capacity());
+            *out = nullptr;
+            return false;
         }
     }
     // A free record has no references left: the creator's is its first.
@@ -463,7 +485,7 @@ bool cJobManager::CreateJob(cJob** out)
     // The second line is written only where a value differs: the job thread last read it, and
     // a line both sides only read stays with both instead of moving back and forth.
     if (job->mAttachment.Get())
-        job->mAttachment.Take()->Release();
+        ReleaseLeftover(job);
     ResetField(job->mName, static_cast<const char*>(nullptr));
     ResetField(job->mBasePriority, 0);
     ResetField(job->mTag, -1);
@@ -644,6 +666,12 @@ void cJobManager::InsertByPriority(JobList& queue, cJob*& hint, cJob* job)
 
 cJob* cJobManager::PickClassJob(uint32_t classMask, int32_t minimumPriority) const
 {
+    if ((classMask & (classMask - 1)) == 0)
+    {
+        // One class (a general job thread's): its queue's head.
+        cJob* head = classMask ? JobOf(mClassQueues[HighestBit(classMask)].Front()) : nullptr;
+        return head && head->mPriority >= minimumPriority ? head : nullptr;
+    }
     cJob* best = nullptr;
     int32_t bestPriority = minimumPriority;
     for (uint32_t bits = classMask; bits;)
@@ -923,6 +951,14 @@ void cJobManager::Recycle(cJob* job)
     // free list.
     if (job->mState != kJobCancelled && job->mState != kJobDone)
         CancelLocked(job);
+    if (job->mResultRelease || job->mAttachment.Get())
+        RecycleAndRelease(job);
+    else
+        Shelve(job);
+}
+
+void cJobManager::RecycleAndRelease(cJob* job)
+{
     // Only what is set is read and cleared (CreateJob clears the rest).
     const JobResultRelease release = job->mResultRelease;
     void* result = nullptr;
@@ -933,6 +969,17 @@ void cJobManager::Recycle(cJob* job)
         job->mResultRelease = nullptr;
     }
     Zo::COM::IRefCount* attachment = job->mAttachment.Get() ? job->mAttachment.Take() : nullptr;
+    Shelve(job);
+    const Held held = LeaveLock();
+    if (release && result)
+        release(result);
+    if (attachment)
+        attachment->Release();
+    EnterLock(held);
+}
+
+void cJobManager::Shelve(cJob* job)
+{
     job->mState = kJobFree;
     job->mStateNode.Unlink();
     // A queue's insertion hint never names a free record, which CreateJob fills without the
@@ -953,14 +1000,6 @@ void cJobManager::Recycle(cJob* job)
     if (mRecycledJobs.empty())
         mHasRecycledJobs.store(true, std::memory_order_relaxed);
     PushReserved(mRecycledJobs, job);
-    if (!release && !attachment)
-        return;
-    const Held held = LeaveLock();
-    if (release && result)
-        release(result);
-    if (attachment)
-        attachment->Release();
-    EnterLock(held);
 }
 
 bool cJobManager::CancelJob(cJob* job, bool wait)

@@ -80,7 +80,7 @@ private:
     void LockMutex();
     bool UnlockMutex();
     bool HoldsMutex() const;
-    void EnterGate();
+    [[gnu::noinline, gnu::cold]] void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
     [[gnu::noinline, gnu::cold]] void UnlockAndSendWakes();
@@ -90,8 +90,13 @@ private:
     void WaitForWakes() const;
     // The small lock of mFreeJobs and mAllJobs.
     void LockFreeJobs();
+    [[gnu::noinline, gnu::cold]] void WaitForFreeJobs();
     void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
     cJob* PopFreeJob();
+    // A record when the free list has none at hand: the recycled ones taken over, else a new one.
+    [[gnu::noinline]] cJob* TakeRecord();
+    // Releases an attachment a record kept from before (its owner never cleared it).
+    [[gnu::noinline, gnu::cold]] static void ReleaseLeftover(cJob* job);
     // Moves the records recycled under the mutex to the free list.
     void AdoptRecycledJobs();
 
@@ -135,6 +140,10 @@ private:
     void ReleaseDependents(cJob* job, bool keepSoft);
     void DropReference(cJob* job);
     void Recycle(cJob* job);
+    // Recycle for a record with a result or an attachment to release (the mutex let go meanwhile).
+    [[gnu::noinline]] void RecycleAndRelease(cJob* job);
+    // Puts a record, done with, among the recycled ones.
+    void Shelve(cJob* job);
     void WakeWaiters();
     void WakeOne(JobList& list);
     int32_t ComputePriority(const cJob* job) const;
