@@ -64,16 +64,16 @@ void ResetField(T& field, T value)
         field = value;
 }
 
-// Appends to a stack that has room reserved for every record, and asks for the slots some
-// places on to be owned: the thread that takes records from the stack read them last, often
-// on another core, and the next locked instruction would otherwise wait for each such line as
-// the stack reaches it.
 template <class T>
 [[gnu::noinline, gnu::cold]] void PushGrowing(std::vector<T*>& stack, T* record)
 {
     stack.push_back(record);
 }
 
+// Appends to a stack that has room reserved for every record, and asks for the slots some
+// places on to be owned: the thread that takes records from the stack read them last, often
+// on another core, and the next locked instruction would otherwise wait for each such line as
+// the stack reaches it. (The room checked first keeps the growing path out of the callers.)
 template <class T>
 void PushReserved(std::vector<T*>& stack, T* record)
 {

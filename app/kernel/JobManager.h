@@ -83,6 +83,7 @@ private:
     [[gnu::noinline, gnu::cold]] void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
+    // The same with wake-ups noted: lets go of the mutex, then sends them.
     [[gnu::noinline, gnu::cold]] void UnlockAndSendWakes();
     // Notes a wake-up of a parked thread whose node has just been unlinked.
     void NoteWake(WaitNode* node);
@@ -90,6 +91,7 @@ private:
     void WaitForWakes() const;
     // The small lock of mFreeJobs and mAllJobs.
     void LockFreeJobs();
+    // LockFreeJobs when another thread holds that lock: spins, then yields.
     [[gnu::noinline, gnu::cold]] void WaitForFreeJobs();
     void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
     cJob* PopFreeJob();
@@ -151,6 +153,7 @@ private:
     void Lower(cJob* job, int32_t priority);
     void Requeue(cJob* job);
     cJobLink* TakeLink();
+    // TakeLink with no free link left: a new one (kept in mAllLinks).
     [[gnu::noinline, gnu::cold]] cJobLink* AllocateLink();
     void RecycleLink(cJobLink* link);
     void RecomputeThreadClasses();
