@@ -612,8 +612,9 @@ void cJobManager::Enqueue(cJob* job)
     mHintedClasses |= 1u << bit;
     // One parked thread that serves the class is woken for each job queued (waking them all
     // for every job sent all but one back to sleep at once). A parked job thread's node is in
-    // the idle threads or the waiters.
-    if (mIdleThreads.IsEmpty() && mWaiters.IsEmpty())
+    // the idle threads or, while it waits for a job, the waiters (where most nodes are other
+    // threads'; the records among them are counted).
+    if (mIdleThreads.IsEmpty() && mRecordsWaiting == 0)
         return;
     for (JobListNode* node = mThreads.Front(); node; node = mThreads.Next(node))
     {
@@ -1230,10 +1231,14 @@ void cJobManager::WaitJob(cJob* job)
             continue;
         }
         mWaiters.PushBack(&node->mNode);
+        if (record)
+            ++mRecordsWaiting;
         const Held held = LeaveLock();
         node->mSemaphore.Wait();
         EnterLock(held);
         node->mNode.Unlink();
+        if (record)
+            --mRecordsWaiting;
     }
     if (!record && node)
         mFreeWaitNodes.PushBack(&node->mNode);

@@ -186,6 +186,8 @@ private:
     int32_t mLockDepth = 0;
     JobList mIdleThreads;
     JobList mWaiters;
+    // Thread records parked in WaitJob: their nodes may be among the waiters.
+    int32_t mRecordsWaiting = 0;
     JobList mAnyQueue;
     JobList mRunningJobs;
     JobList mClassQueues[32];

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +73,68 @@ TEST(JobThreadTest, ParkedThreadWakesForItsClass)
     EXPECT_EQ(job->GetState(), kJobDone);
     EXPECT_EQ(counter.load(), 1);
     job->Release();
+    manager.Shutdown();
+}
+
+// The outer job waits, on its worker, for a job whose prerequisite is queued only once the
+// worker has parked in that wait: queueing it must wake the worker, the only thread of its class.
+struct NestedWait
+{
+    cJob* mWaitedFor = nullptr;
+    std::atomic<bool> mWaiting{false};
+};
+
+bool WaitInsideAJob(cJob*, void* data)
+{
+    NestedWait* wait = static_cast<NestedWait*>(data);
+    wait->mWaiting = true;
+    wait->mWaitedFor->Wait();
+    return true;
+}
+
+TEST(JobThreadTest, ThreadWaitingInsideAJobWakesForItsClass)
+{
+    cJobManager manager;
+    ASSERT_TRUE(manager.Init(0, nullptr));
+    ASSERT_NE(manager.CreateThread(4, true, -1), nullptr);
+    cJob* outer = nullptr;
+    cJob* inner = nullptr;
+    cJob* late = nullptr;
+    ASSERT_TRUE(manager.CreateJob(&outer));
+    ASSERT_TRUE(manager.CreateJob(&inner));
+    ASSERT_TRUE(manager.CreateJob(&late));
+    std::atomic<int> counter{0};
+    NestedWait wait;
+    wait.mWaitedFor = inner;
+    outer->mFunction = &WaitInsideAJob;
+    outer->mUserData = &wait;
+    inner->mFunction = late->mFunction = &CountUp;
+    inner->mUserData = late->mUserData = &counter;
+    outer->mClassMask = inner->mClassMask = late->mClassMask = 4;
+    inner->AddDependency(late);
+    inner->Submit();
+    outer->Submit();
+    while (!wait.mWaiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker parks meanwhile
+    late->Submit();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (outer->GetState() != kJobDone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool woken = outer->GetState() == kJobDone;
+    EXPECT_TRUE(woken) << "the worker was left parked";
+    cJob* nudge = nullptr;
+    if (!woken && manager.CreateJob(&nudge))
+    {
+        // A job any thread may run wakes the first waiter: the test ends instead of hanging.
+        nudge->Submit();
+        outer->Wait();
+        nudge->Release();
+    }
+    EXPECT_EQ(counter.load(), 2);
+    outer->Release();
+    inner->Release();
+    late->Release();
     manager.Shutdown();
 }
 
