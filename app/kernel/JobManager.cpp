@@ -300,9 +300,15 @@ bool cJobManager::UnlockMutex()
         return false;
     if (--mHolderCount > 0)
         return true;
+    ReleaseMutex();
+    return true;
+}
+
+void cJobManager::ReleaseMutex()
+{
+    mHolderCount = 0;
     mHolder.store(0, std::memory_order_relaxed);
     mGate.store(0, std::memory_order_release);
-    return true;
 }
 
 void cJobManager::NoteWake(WaitNode* node)
@@ -327,8 +333,7 @@ void cJobManager::UnlockAndWake()
         UnlockAndSendWakes();
         return;
     }
-    mHolder.store(0, std::memory_order_relaxed);
-    mGate.store(0, std::memory_order_release);
+    ReleaseMutex();
 }
 
 void cJobManager::UnlockAndSendWakes()
@@ -438,9 +443,11 @@ void cJobManager::AdoptRecycledJobs()
 cJob* cJobManager::TakeRecord()
 {
     if (mHasRecycledJobs.load(std::memory_order_relaxed))
+    {
         AdoptRecycledJobs();
-    if (cJob* job = PopFreeJob())
-        return job;
+        if (cJob* job = PopFreeJob())
+            return job;
+    }
     Locked lock(*this);
     AdoptRecycledJobs();
     if (cJob* job = PopFreeJob())

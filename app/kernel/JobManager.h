@@ -79,6 +79,8 @@ private:
     // The mutex, locked and unlocked once (false: the calling thread does not hold it).
     void LockMutex();
     bool UnlockMutex();
+    // Lets go of the mutex the calling thread holds once.
+    void ReleaseMutex();
     bool HoldsMutex() const;
     [[gnu::noinline, gnu::cold]] void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
@@ -95,7 +97,8 @@ private:
     [[gnu::noinline, gnu::cold]] void WaitForFreeJobs();
     void UnlockFreeJobs() { mFreeJobsLock.store(false, std::memory_order_release); }
     cJob* PopFreeJob();
-    // A record when the free list has none at hand: the recycled ones taken over, else a new one.
+    // A record when the free list had none at hand or records were recycled since: the recycled
+    // ones taken over, else a new one.
     [[gnu::noinline]] cJob* TakeRecord();
     // Releases an attachment a record kept from before (its owner never cleared it).
     [[gnu::noinline, gnu::cold]] static void ReleaseLeftover(cJob* job);
