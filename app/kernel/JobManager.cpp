@@ -227,10 +227,9 @@ cJobManager::Held cJobManager::LeaveLock()
 {
     const Held held{mLockDepth, mHolderCount};
     mLockDepth = 0;
-    // Taken again by its holder, the mutex only counts: let go of all but the last count at once.
-    if (held.mCount > 1 && HoldsMutex())
-        mHolderCount = 1;
-    UnlockAndWake();
+    // Taken again by its holder, the mutex only counts: all the counts are let go at once.
+    if (HoldsMutex())
+        ReleaseMutexAndWake();
     return held;
 }
 
@@ -328,12 +327,15 @@ void cJobManager::UnlockAndWake()
         --mHolderCount;
         return;
     }
+    ReleaseMutexAndWake();
+}
+
+void cJobManager::ReleaseMutexAndWake()
+{
     if (mNotedWakeCount != 0)
-    {
         UnlockAndSendWakes();
-        return;
-    }
-    ReleaseMutex();
+    else
+        ReleaseMutex();
 }
 
 void cJobManager::UnlockAndSendWakes()
@@ -346,7 +348,7 @@ void cJobManager::UnlockAndSendWakes()
     std::copy(mNotedWakes, mNotedWakes + count, wakes);
     mNotedWakeCount = 0;
     mWakesInFlight.fetch_add(1, std::memory_order_relaxed);
-    UnlockMutex();
+    ReleaseMutex();
     for (int32_t i = 0; i < count; ++i)
         wakes[i]->Post(1);
     mWakesInFlight.fetch_sub(1, std::memory_order_release);

@@ -79,12 +79,15 @@ private:
     // The mutex, locked and unlocked once (false: the calling thread does not hold it).
     void LockMutex();
     bool UnlockMutex();
-    // Lets go of the mutex the calling thread holds once.
+    // Lets go of the mutex the calling thread holds, whatever its count.
     void ReleaseMutex();
     bool HoldsMutex() const;
     [[gnu::noinline, gnu::cold]] void EnterGate();
     // Unlocks once; when that lets go of the mutex, sends the wake-ups noted under it.
     void UnlockAndWake();
+    // Lets go of the mutex whatever its count (the calling thread holds it) and sends the
+    // wake-ups noted under it.
+    void ReleaseMutexAndWake();
     // The same with wake-ups noted: lets go of the mutex, then sends them.
     [[gnu::noinline, gnu::cold]] void UnlockAndSendWakes();
     // Notes a wake-up of a parked thread whose node has just been unlinked.

@@ -421,6 +421,52 @@ TEST(JobManagerWaitTest, AJobEndingDuringADeferredReleaseStillEndsTheWait)
     delete attachment;
 }
 
+// A job run while its caller holds the manager's lock runs with that lock let go completely,
+// and the wake-ups noted under the lock are sent first: a parked worker takes the lock and runs
+// its own job meanwhile.
+TEST(JobManagerWaitTest, AJobRunUnderTheCallersLockRunsWithTheLockLetGo)
+{
+    cJobManager manager;
+    ASSERT_TRUE(manager.Init(0, nullptr));
+    cJobThread* main = manager.CreateThread(1, false, -1);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(manager.CreateThread(4, true, -1), nullptr);
+    static std::atomic<bool> sWorkerRan;
+    static std::atomic<bool> sSeenFromMain;
+    sWorkerRan = false;
+    sSeenFromMain = false;
+    cJob* workerJob = nullptr;
+    cJob* mainJob = nullptr;
+    ASSERT_TRUE(manager.CreateJob(&workerJob));
+    ASSERT_TRUE(manager.CreateJob(&mainJob));
+    workerJob->mClassMask = 4;
+    workerJob->mFunction = [](cJob*, void*) {
+        sWorkerRan = true;
+        return true;
+    };
+    mainJob->mClassMask = 1;
+    mainJob->mFunction = [](cJob*, void*) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!sWorkerRan.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sSeenFromMain = sWorkerRan.load();
+        return true;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker parks meanwhile
+    manager.Lock();
+    workerJob->Submit(); // the worker's wake-up is noted under the lock
+    mainJob->Submit();
+    manager.RunJobs(main, nullptr, true);
+    manager.Unlock();
+    EXPECT_TRUE(sSeenFromMain) << "the worker could not run while the main thread's job ran";
+    workerJob->Wait();
+    EXPECT_EQ(mainJob->GetState(), kJobDone);
+    EXPECT_EQ(workerJob->GetState(), kJobDone);
+    mainJob->Release();
+    workerJob->Release();
+    manager.Shutdown();
+}
+
 // A job thread that ends its job while the caller holds the manager's lock waits for it past
 // its spins (into naps, after 20 ms), and goes on once the lock is let go.
 TEST(JobManagerWaitTest, AThreadWaitingLongForTheLockGoesOnOnceItIsLetGo)
