@@ -63,8 +63,8 @@ void BM_ClientTick8192Objects(benchmark::State& state)
 BENCHMARK(BM_ClientTick8192Objects);
 
 // The same two decisions per record over a plain array; with kReadNoun it also reads what the
-// tick must read for each object: its noun, on another line of the record than the rest (no
-// record here has one; a noun would stand for a door here).
+// tick must read for each object: its noun (no record here has one; a noun would stand for a
+// door here).
 template <bool kReadNoun>
 void PlainLoop8192Records(benchmark::State& state)
 {

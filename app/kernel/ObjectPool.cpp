@@ -29,7 +29,9 @@ bool cObjectPoolT::Init(uint32_t recordSize, uint32_t capacity, const char* tag)
     recordSize = (recordSize + 3u) & ~3u;
     const size_t records = (size_t(recordSize) * capacity + 7u) & ~size_t(7);
     const size_t liveBytes = (size_t(capacity) + 63u) / 64u * sizeof(uint64_t);
-    void* block = Zo::TaggedAlloc(records + liveBytes, tag, 0);
+    // The block starts on a cache line: records whose size is a whole number of lines keep
+    // their fields on the same lines from record to record.
+    void* block = Zo::TaggedAllocAligned(records + liveBytes, 64, 0, tag, 0);
     if (!block)
         return false;
     Release();

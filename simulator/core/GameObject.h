@@ -46,11 +46,19 @@ struct cEffectSlot
     OV::cOVVector3 mVector;
 };
 
-class cGameObject
+// Records start on a cache line (the pool's block does, and the size is a whole number of lines).
+class alignas(64) cGameObject
 {
 public:
     uint32_t mHandle; // first word: the pool's
+    // What every tick's activation and expiry walks read of each object: together on the
+    // record's first line.
     OV::cAsset* mNoun;
+    uint64_t mExpiryTimeMs; // 0 = never
+    uint32_t mActivationState; // 0 inactive, 1 active
+    uint32_t mInteractableState;
+    bool mPendingDestroy;
+    bool mbHasCollision;
     float mScale;
     OV::cOVVector3 mPosition;
     OV::cOVQuaternion mOrientation;
@@ -61,11 +69,8 @@ public:
     uint8_t mPlayerIdx;
     uint32_t mInputSyncStamp;
     bool mbPlayerControlled;
-    bool mPendingDestroy;
     bool mVisible;
-    bool mbHasCollision;
     uint8_t mMovementType;
-    uint64_t mExpiryTimeMs; // 0 = never
     uint32_t mSourceMarkerId; // sourceMarkerKey.markerId
     uint32_t mCurrentActionCommand;
     uint32_t mLastAnimationState;
@@ -74,9 +79,7 @@ public:
     uint32_t mGraphicsState;
     uint64_t mGraphicsStateStartTimeMs;
     uint64_t mNewGraphicsStateStartTimeMs;
-    uint32_t mActivationState; // 0 inactive, 1 active
     bool mDisableRepulsion;
-    uint32_t mInteractableState;
     void* mPhysXObjectData;
     void* mBehaviorTreeData;
     class cLocomotionData* mLocomotionData;

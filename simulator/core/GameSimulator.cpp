@@ -431,8 +431,10 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEvent
         mNeighbours.mPhysicsWorld->Update();
     if (mTriggerVolumeHooks && mTriggerVolumeGlobals)
         mTriggerVolumeHooks->mUpdate(*this);
-    UpdateObjectActivation();
-    ExpireObjects();
+    // A tick in which no object's time is up, none waits to be destroyed and none changes its
+    // activation walks the objects once.
+    if (UpdateObjectActivation())
+        ExpireObjects();
 }
 
 void cGameSimulator::ReportActionEvent(uint32_t actionType, const void* payload, size_t length)

@@ -188,7 +188,8 @@ public:
     void CreateGameObjectPool();
     static uint32_t AllocGameObject(cObjectPoolT& pool, uint32_t wantedHandle);
     static void FreeGameObject(cObjectPoolT& pool, uint32_t handle);
-    void UpdateObjectActivation();
+    // False when the expiry walk would find nothing to do (see ExpireObjects).
+    bool UpdateObjectActivation();
     void ExpireObjects();
     // The live object of a handle through the owner, or null.
     cGameObject* FindObject(uint32_t handle) const;

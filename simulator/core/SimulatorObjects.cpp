@@ -108,12 +108,18 @@ cGameObject* cGameSimulator::FindCurrentObject(uint32_t handle)
 // Both walks go over the simulator's own pool: the owner keeps every object in the pool it was
 // given, and its walk is that pool's (live slots in ascending order; an object destroyed on the
 // way is not met again, one made on the way is met when its slot lies ahead).
-void cGameSimulator::UpdateObjectActivation()
+bool cGameSimulator::UpdateObjectActivation()
 {
     if (!mOwner)
-        return;
+        return false;
+    // Whether the expiry walk can have anything to do: an object seen here whose time is up or
+    // that waits to be destroyed (read off the line the walk reads anyway, at the time the
+    // expiry walk goes by), or a change of activation, which calls out and may change anything.
+    const uint64_t now = GetTimeMs64();
+    bool expiring = false;
     // Stores the new state and moves the object into or out of physics and navigation.
-    const auto change = [this](cGameObject& object, bool wanted, const OV::Noun* record) {
+    const auto change = [this, &expiring](cGameObject& object, bool wanted, const OV::Noun* record) {
+        expiring = true;
         object.mActivationState = wanted ? 1 : 0;
         if (!wanted) {
             if (mNeighbours.mPhysicsWorld)
@@ -134,7 +140,9 @@ void cGameSimulator::UpdateObjectActivation()
     };
     mObjectPool.ForEachUsed([&](void* record) {
         auto* object = static_cast<cGameObject*>(record);
-        FetchAhead(object, &cGameObject::mNoun, &cGameObject::mbHasCollision, &cGameObject::mActivationState);
+        FetchAhead(object, &cGameObject::mNoun); // the line of every field read here
+        // As the expiry walk decides, without a branch: a time of 0 never comes.
+        expiring |= (object->mExpiryTimeMs - 1 < now) | object->mPendingDestroy;
         if (!object->mNoun) {
             // No noun: an ordinary object, and nothing to lock.
             const bool wanted = object->mbHasCollision;
@@ -148,6 +156,7 @@ void cGameSimulator::UpdateObjectActivation()
         if (uint32_t(wanted) != object->mActivationState)
             change(*object, wanted, noun.Get());
     });
+    return expiring;
 }
 
 void cGameSimulator::ExpireObjects()

@@ -144,6 +144,56 @@ TEST_F(ObjectPassesTest, ExpiryByClockTime)
         EXPECT_EQ(mOwner->FindObject(handles[i]) == nullptr, cases[i].mDestroyed) << cases[i].mName;
 }
 
+// The tick's expiry walk, after its activation walk: whatever is due by the tick's clock time
+// goes.
+TEST_F(ObjectPassesTest, TheTickDestroysWhatIsDue)
+{
+    struct Case
+    {
+        const char* mName;
+        uint64_t mExpiry; // after the clock before the tick; ~0 for 0 (never)
+        bool mPendingDestroy;
+        bool mDestroyed;
+    };
+    const Case cases[] = {
+        {"nothing due", ~0ull, false, false},
+        {"due at the tick's time", 16, false, true},
+        {"one ms after the tick", 17, false, false},
+        {"waiting to be destroyed", ~0ull, true, true},
+    };
+    Tick(100);
+    for (const Case& c : cases) {
+        cGameObject* object = mOwner->Create();
+        const uint32_t handle = object->mHandle;
+        Tick(16); // it becomes active; the next tick changes nothing else
+        ASSERT_EQ(object->mActivationState, 1u);
+        const uint64_t now = mSim->GetTimeMs64();
+        object->mExpiryTimeMs = c.mExpiry == ~0ull ? 0 : now + c.mExpiry;
+        object->mPendingDestroy = c.mPendingDestroy;
+        Tick(16);
+        EXPECT_EQ(mOwner->FindObject(handle) == nullptr, c.mDestroyed) << c.mName;
+        if (!c.mDestroyed)
+            mOwner->DestroyObject(handle);
+    }
+}
+
+// A call made by the activation walk marks an object the walk has passed: the expiry walk of
+// the same tick destroys it.
+TEST_F(ObjectPassesTest, AnObjectMarkedByAnActivationCallGoesInTheSameTick)
+{
+    static cGameObject* sMarked = nullptr;
+    cGameObject* first = mOwner->Create();
+    sMarked = first;
+    const uint32_t handle = first->mHandle;
+    mSim->GetAStarSystem()->Callbacks().mCollisionAdded = [](cGameObject&) { sMarked->mPendingDestroy = true; };
+    cGameObject* crate = CreateWith(PhysicalNoun(false)); // joins physics: the call
+    ASSERT_GT(crate->mHandle & 0xFFFF, handle & 0xFFFF);
+    Tick(16);
+    EXPECT_EQ(crate->mActivationState, 1u);
+    EXPECT_EQ(mOwner->FindObject(handle), nullptr);
+    EXPECT_EQ(mOwner->mDestroyed, std::vector<uint32_t>{handle});
+}
+
 TEST_F(ObjectPassesTest, ANetworkedClientObjectWaitsForPendingDestroy)
 {
     int networkMarker = 0;
