@@ -112,6 +112,25 @@ private:
 
 static_assert(std::is_trivially_copyable_v<Snapshot::Item>, "snapshot items are copied bytewise");
 
+// What a thread-safe send copied last for a few ids on the calling thread: the records of the
+// catch-all list and then of the id's own list, kept only when there are few of them and none
+// is reference counted (a send takes a reference on those under the lock).
+constexpr size_t kSendCacheEntries = 8; // by id
+constexpr size_t kSendCacheRecords = 16;
+
+struct SendCacheEntry
+{
+    uint64_t mServerId; // 0: empty
+    uint64_t mVersion;
+    uint32_t mMessageId;
+    uint32_t mCount;
+    HandlerRecord mRecords[kSendCacheRecords];
+};
+
+constinit thread_local SendCacheEntry tSendCache[kSendCacheEntries] = {};
+
+std::atomic<uint64_t> gNextServerId{1};
+
 } // namespace
 
 struct MessageServer::HandlerNode
@@ -144,7 +163,9 @@ namespace {
 void* gEmptyBucket[1] = {nullptr};
 } // namespace
 
-MessageServer::MessageServer() : mpBuckets(reinterpret_cast<TableEntry**>(gEmptyBucket))
+MessageServer::MessageServer()
+    : mpBuckets(reinterpret_cast<TableEntry**>(gEmptyBucket)),
+      mServerId(gNextServerId.fetch_add(1, std::memory_order_relaxed))
 {
     for (auto& option : mOptions)
         option.store(true, std::memory_order_relaxed);
@@ -167,6 +188,7 @@ bool MessageServer::Shutdown()
         ScopedLock lock(mTableMutex, ThreadSafe());
         ForgetList(nullptr); // a send in progress stops at once
         ForgetFound();
+        mVersion.fetch_add(1, std::memory_order_release);
         for (uint32_t b = 0; b < mBucketCount; ++b)
         {
             TableEntry* entry = mpBuckets[b];
@@ -335,15 +357,42 @@ void MessageServer::Send(uint32_t messageId, IMessageRC* message, IHandler* hand
         return;
     }
 
+    // Thread-safe: when no list changed since this thread last copied the id's lists, the
+    // copy it kept is what the lock would give now (a change made meanwhile on another thread
+    // comes after this send, as it would had the send taken the lock first). Copied out before
+    // the calls, which may send again and replace it.
+    SendCacheEntry& cached = tSendCache[messageId % kSendCacheEntries];
+    if (threadSafe)
+    {
+        const uint64_t version = mVersion.load(std::memory_order_acquire);
+        if (cached.mServerId == mServerId && cached.mVersion == version && cached.mMessageId == messageId)
+        {
+            // Bytes, not records: nothing to fill in before the copy.
+            unsigned char copies[sizeof(HandlerRecord) * kSendCacheRecords];
+            const uint32_t count = cached.mCount;
+            for (uint32_t i = 0; i < count; ++i)
+                std::memcpy(copies + i * sizeof(HandlerRecord), &cached.mRecords[i], sizeof(HandlerRecord));
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                HandlerRecord record;
+                std::memcpy(static_cast<void*>(&record), copies + i * sizeof(HandlerRecord), sizeof(HandlerRecord));
+                CallRecord(record, messageId, message);
+            }
+            return;
+        }
+    }
+
     Snapshot snapshot;
     {
         ScopedLock lock(mTableMutex, threadSafe);
         const bool refCounting = RefCounting();
+        bool counted = false; // a record is reference counted (whatever option 5 says)
         auto copy = [&](const HandlerList* list) {
             if (!list)
                 return;
             for (const HandlerNode* node = list->mHead.mpNext; node != &list->mHead; node = node->mpNext)
             {
+                counted |= node->mRecord.mbRefCounted;
                 const bool hold = refCounting && node->mRecord.mbRefCounted;
                 if (hold)
                     AddRefRecord(node->mRecord);
@@ -353,6 +402,15 @@ void MessageServer::Send(uint32_t messageId, IMessageRC* message, IHandler* hand
         copy(FindList(kMessageIdAll));
         if (messageId != kMessageIdAll)
             copy(FindList(messageId));
+        if (threadSafe && !counted && snapshot.Count() <= kSendCacheRecords)
+        {
+            cached.mServerId = mServerId;
+            cached.mVersion = mVersion.load(std::memory_order_relaxed); // changed only under the lock
+            cached.mMessageId = messageId;
+            cached.mCount = uint32_t(snapshot.Count());
+            for (size_t i = 0; i < snapshot.Count(); ++i)
+                cached.mRecords[i] = snapshot[i].mRecord;
+        }
     }
     for (size_t i = 0; i < snapshot.Count(); ++i)
     {
@@ -522,6 +580,7 @@ bool MessageServer::AddHandlerRecord(const HandlerRecord& record, uint32_t messa
             position->mpPrev->mpNext = node;
             position->mpPrev = node;
             ++list->mCount;
+            mVersion.fetch_add(1, std::memory_order_release);
             added = true;
         }
     }
@@ -563,6 +622,7 @@ bool MessageServer::RemoveHandlerRecord(const void* handlerOrFunction, uint32_t 
                 node->mpPrev->mpNext = node->mpNext;
                 node->mpNext->mpPrev = node->mpPrev;
                 --list->mCount;
+                mVersion.fetch_add(1, std::memory_order_release);
                 for (SendCursor* cursor = mpCursors; cursor; cursor = cursor->mpOuter)
                     if (cursor->mpNext == node)
                         cursor->mpNext = node->mpNext;

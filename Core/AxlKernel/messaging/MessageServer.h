@@ -175,6 +175,11 @@ private:
     };
     mutable FoundList mFound[2];
     std::atomic<bool> mOptions[kOptionCount];
+    // A thread-safe send copies no list when the calling thread already copied the lists of
+    // its id from this server (its id, unique in the process) at this version, which every
+    // change of a handler list advances. See Send.
+    const uint64_t mServerId;
+    std::atomic<uint64_t> mVersion{0};
 };
 
 MessageServer* GetMessageServer();

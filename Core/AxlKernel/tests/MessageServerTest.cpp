@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +412,133 @@ TEST(MessageServerTest, DirectModeSurvivesRemovalsOfOtherHandlersDuringSend)
         server.Send(4, nullptr);
         EXPECT_EQ(log, c.secondSend) << int(c.action);
     }
+}
+
+// Sends of one id repeated between changes: each reaches the handlers registered at the time.
+TEST(MessageServerTest, RepeatedSendsFollowEveryChangeOfTheLists)
+{
+    MessageServer server;
+    std::vector<std::string> log;
+    RecordingHandler a("a", log), b("b", log), all("all", log);
+    CountedHandler counted;
+    struct Step
+    {
+        const char* mName;
+        std::function<void()> mChange;
+        std::vector<std::string> mExpected;
+    };
+    const Step steps[] = {
+        {"a alone", [&] { server.AddHandler(&a, 5); }, {"a:5"}},
+        {"again, no change", [] {}, {"a:5"}},
+        {"b added", [&] { server.AddHandler(&b, 5); }, {"b:5", "a:5"}},
+        {"a removed", [&] { server.RemoveHandler(&a, 5, 0); }, {"b:5"}},
+        {"a catch-all added", [&] { server.AddHandler(&all, kMessageIdAll); }, {"all:5", "b:5"}},
+        {"a catch-all removed on another thread",
+         [&] { std::thread([&] { server.RemoveHandler(&all, kMessageIdAll, 0); }).join(); },
+         {"b:5"}},
+        {"a removal that finds nothing", [&] { server.RemoveHandler(&a, 5, 0); }, {"b:5"}},
+        {"every handler removed", [&] { server.RemoveHandler(&b, 5, 0); }, {}},
+        {"added back", [&] { server.AddHandler(&b, 5); }, {"b:5"}},
+        {"shut down", [&] { server.Shutdown(); }, {}},
+    };
+    for (const Step& step : steps)
+    {
+        step.mChange();
+        log.clear();
+        server.Send(5, nullptr);
+        EXPECT_EQ(log, step.mExpected) << step.mName;
+    }
+
+    // A reference-counted handler is counted on every send, even one registered while
+    // counting was off and sent to again once it is back on.
+    server.SetOption(MessageServer::kOptionReferenceCounting, false);
+    server.AddHandler(&counted, 6);
+    server.Send(6, nullptr);
+    EXPECT_EQ(counted.mCountDuringCall, 0);
+    server.SetOption(MessageServer::kOptionReferenceCounting, true);
+    server.Send(6, nullptr);
+    EXPECT_EQ(counted.mCountDuringCall, 1);
+    EXPECT_EQ(counted.mCount, 0);
+    server.RemoveHandler(&counted, 6, 0);
+}
+
+// A handler that sends another id (which may share what the first send kept) before the next
+// handler of the first id runs.
+TEST(MessageServerTest, ASendInsideAHandlerLeavesTheOuterSendItsHandlers)
+{
+    MessageServer server;
+    std::vector<std::string> log;
+    RecordingHandler first("first", log), second("second", log), inner("inner", log), later("later", log);
+    server.AddHandler(&second, 1);
+    server.AddHandler(&first, 1);
+    for (uint32_t id = 2; id <= 17; ++id)
+    {
+        server.AddHandler(&inner, id);
+        server.AddHandler(&later, id);
+    }
+    uint32_t innerId = 2;
+    first.mAction = [&] { server.Send(innerId, nullptr); };
+    std::vector<std::string> expected;
+    for (; innerId <= 17; ++innerId)
+    {
+        server.Send(1, nullptr);
+        server.Send(1, nullptr);
+        const std::string id = std::to_string(innerId);
+        for (int send = 0; send < 2; ++send)
+            expected.insert(expected.end(), {"first:1", "later:" + id, "inner:" + id, "second:1"});
+    }
+    EXPECT_EQ(log, expected);
+}
+
+// Servers made one after the other in the same place send to their own handlers only.
+TEST(MessageServerTest, AServerMadeWhereAnotherWasReachesOnlyItsOwnHandlers)
+{
+    std::vector<std::string> log;
+    RecordingHandler old("old", log), current("current", log);
+    alignas(MessageServer) unsigned char place[sizeof(MessageServer)];
+    auto* first = new (place) MessageServer();
+    first->AddHandler(&old, 3);
+    first->Send(3, nullptr);
+    first->~MessageServer();
+    auto* second = new (place) MessageServer();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    second->AddHandler(&current, 4); // as many changes as the first had when it sent
+    second->Send(3, nullptr);
+    second->Send(4, nullptr);
+    second->~MessageServer();
+    EXPECT_EQ(log, (std::vector<std::string>{"old:3", "current:4"}));
+}
+
+// One thread sends while another adds and removes a handler of the same id.
+TEST(MessageServerTest, SendsWhileAnotherThreadChangesTheList)
+{
+    MessageServer server;
+    struct Counter : IHandler
+    {
+        std::atomic<uint32_t> mCalls{0};
+        bool HandleMessage(uint32_t, IMessageRC*) override
+        {
+            ++mCalls;
+            return true;
+        }
+    } stays, comesAndGoes;
+    server.AddHandler(&stays, 8);
+    constexpr uint32_t kSends = 2000;
+    std::thread changer([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            server.AddHandler(&comesAndGoes, 8);
+            server.RemoveHandler(&comesAndGoes, 8, 0);
+        }
+    });
+    for (uint32_t i = 0; i < kSends; ++i)
+        server.Send(8, nullptr);
+    changer.join();
+    const uint32_t callsWhileChanging = comesAndGoes.mCalls.load();
+    server.Send(8, nullptr);
+    EXPECT_EQ(stays.mCalls.load(), kSends + 1);
+    EXPECT_LE(callsWhileChanging, kSends);
+    EXPECT_EQ(comesAndGoes.mCalls.load(), callsWhileChanging); // removed for good by then
 }
 
 TEST(MessageServerTest, PostingFromSeveralThreads)
