@@ -15,12 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tz::audio::core;
@@ -455,6 +457,19 @@ size_t ThreadCount()
     return count;
 }
 
+// The count once it is back to expected, else after 5 s: a thread that has ended and was waited
+// for can stay listed for a moment, until the kernel has let go of it.
+size_t ThreadCountSettlingAt(size_t expected)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    size_t count = ThreadCount();
+    while (count != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
+    return count;
+}
+
 TEST(DacThreadTest, ARealMixingThreadStartedAndReleasedAHundredTimesLeavesNothing)
 {
     compat::dsound::ResetConfig();
@@ -478,7 +493,7 @@ TEST(DacThreadTest, ARealMixingThreadStartedAndReleasedAHundredTimesLeavesNothin
         EXPECT_FALSE(Dac::HasMixingThread());
         ASSERT_EQ(allocator.LiveCount(), 0u) << round;
     }
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(ThreadCountSettlingAt(threads), threads);
     EXPECT_EQ(compat::dsound::LiveObjects(), 0u);
     EXPECT_EQ(allocator.BadFrees(), 0u);
 }
@@ -507,7 +522,7 @@ TEST(DacThreadTest, ReleaseInOfflineModeEndsTheIdleThread)
     system->Release(); // the release runs here, and the idle thread must leave its loop
     EXPECT_FALSE(Dac::HasMixingThread());
     EXPECT_EQ(allocator.LiveCount(), 0u);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(ThreadCountSettlingAt(threads), threads);
 }
 
 } // namespace
