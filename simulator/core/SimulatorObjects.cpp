@@ -63,6 +63,12 @@ inline void FetchAhead(const cGameObject* object, const Fields cGameObject::*...
      ...);
 }
 
+// An expiry time of 0 never comes; without a branch.
+inline bool TimeIsUp(const cGameObject& object, uint64_t now)
+{
+    return object.mExpiryTimeMs - 1 < now;
+}
+
 } // namespace
 
 void cGameSimulator::CreateGameObjectPool()
@@ -141,8 +147,7 @@ bool cGameSimulator::UpdateObjectActivation()
     mObjectPool.ForEachUsed([&](void* record) {
         auto* object = static_cast<cGameObject*>(record);
         FetchAhead(object, &cGameObject::mNoun); // the line of every field read here
-        // As the expiry walk decides, without a branch: a time of 0 never comes.
-        expiring |= (object->mExpiryTimeMs - 1 < now) | object->mPendingDestroy;
+        expiring |= TimeIsUp(*object, now) | object->mPendingDestroy; // as the expiry walk decides
         if (!object->mNoun) {
             // No noun: an ordinary object, and nothing to lock.
             const bool wanted = object->mbHasCollision;
@@ -168,7 +173,7 @@ void cGameSimulator::ExpireObjects()
         auto* object = static_cast<cGameObject*>(record);
         FetchAhead(object, &cGameObject::mExpiryTimeMs);
         // The network component only for an object whose time is up (a line of its own).
-        if (object->mExpiryTimeMs != 0 && object->mExpiryTimeMs <= now && !(mClient && object->mNetworkComponent)) {
+        if (TimeIsUp(*object, now) && !(mClient && object->mNetworkComponent)) {
             object->mPendingDestroy = true;
             mOwner->DestroyObject(object->mHandle);
         } else if (object->mPendingDestroy) {
