@@ -16,6 +16,7 @@
 #include "client/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
+#include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -29,6 +30,13 @@ namespace {
 void OnQuitSignal(int)
 {
     App::RequestQuitFromSignal();
+}
+
+// The client simulator's script system: each client-mode simulator gets its own Lua system.
+void InstallClientScriptSystems()
+{
+    InstallScriptSystems();
+    AppLog("script systems: one Lua system per client simulator");
 }
 
 } // namespace
@@ -62,6 +70,7 @@ int main(int argc, char** argv)
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
     AppLog("navigation: path-finding kit over Recast and Detour");
+    InstallClientScriptSystems();
     // The creature and agent behaviour trees server-mode simulators give their agents.
     InstallBuiltInBehaviorTrees();
     // The script tables every simulator's Lua state gets.

@@ -33,6 +33,7 @@ cGameSimulator::PhysicsWorldMaker gPhysicsWorldMaker = nullptr;
 cGameSimulator::GameWorldMaker gGameWorldMaker = nullptr;
 const cServerComponentHooks* gServerHooks = nullptr;
 cGameSimulator::LevelDirectorMaker gLevelDirectorMaker = nullptr;
+cGameSimulator::ScriptSystemMaker gScriptSystemMaker = nullptr;
 
 constexpr uint32_t kScriptThreadSlots = 1024;
 constexpr uint32_t kScriptCreationValue = 60;
@@ -77,10 +78,14 @@ cGameSimulator* cGameSimulator::Create(Gameplay::IObjectManager* owner, uint32_t
     ILevelDirector* madeDirector = nullptr;
     if (!neighbours.mLevelDirector && gLevelDirectorMaker)
         neighbours.mLevelDirector = madeDirector = gLevelDirectorMaker();
+    IScriptSystem* madeScripts = nullptr;
+    if (!neighbours.mScriptSystem && client && gScriptSystemMaker)
+        neighbours.mScriptSystem = madeScripts = gScriptSystemMaker();
     auto* sim = new cGameSimulator(owner, id, client, neighbours);
     sim->mOwnedPhysicsWorld.reset(made);
     sim->mOwnedGameWorld.reset(madeWorld);
     sim->mOwnedLevelDirector.reset(madeDirector);
+    sim->mOwnedScriptSystem.reset(madeScripts);
     if (neighbours.mGameWorld)
         neighbours.mGameWorld->SetSimulator(sim);
     ReportAbsentNeighbours(neighbours);
@@ -147,6 +152,11 @@ void cGameSimulator::SetGameWorldMaker(GameWorldMaker maker)
 void cGameSimulator::SetLevelDirectorMaker(LevelDirectorMaker maker)
 {
     gLevelDirectorMaker = maker;
+}
+
+void cGameSimulator::SetScriptSystemMaker(ScriptSystemMaker maker)
+{
+    gScriptSystemMaker = maker;
 }
 
 namespace {

@@ -144,6 +144,10 @@ public:
     // The same for the level director.
     using LevelDirectorMaker = ILevelDirector* (*)();
     static void SetLevelDirectorMaker(LevelDirectorMaker maker);
+    // The same for the script system of client-mode simulators (a server-mode one shares the
+    // master's, which its maker supplies).
+    using ScriptSystemMaker = IScriptSystem* (*)();
+    static void SetScriptSystemMaker(ScriptSystemMaker maker);
     static void Destroy(cGameSimulator* simulator);
     void Shutdown();
 
@@ -401,6 +405,7 @@ private:
     std::unique_ptr<IPhysicsWorld> mOwnedPhysicsWorld; // made by the installed maker
     std::unique_ptr<Gameplay::IGameWorld> mOwnedGameWorld; // made by the installed maker
     std::unique_ptr<ILevelDirector> mOwnedLevelDirector;   // made by the installed maker
+    std::unique_ptr<IScriptSystem> mOwnedScriptSystem;     // made by the installed maker
     Gameplay::IAbilityEvents* mAbilityEvents = nullptr;
     cComponentDataStorage mComponentStorage;
     cRecentDamageLog mRecentDamage;

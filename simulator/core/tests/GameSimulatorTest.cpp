@@ -497,3 +497,50 @@ TEST_F(SimFixture, MessagesQueuedWhileTheObjectsEndAreReleasedWithThem)
     EXPECT_EQ(message->GetRefCount(), 1) << "the queue let its reference go";
     message->Release();
 }
+
+namespace {
+
+int gScriptSystemsMade = 0;
+int gScriptSystemsDeleted = 0;
+
+class cCountedScriptSystem final : public SimTest::cRecordingScriptSystem
+{
+public:
+    ~cCountedScriptSystem() override { ++gScriptSystemsDeleted; }
+};
+
+IScriptSystem* MakeCountedScriptSystem()
+{
+    ++gScriptSystemsMade;
+    return new cCountedScriptSystem;
+}
+
+TEST(GameSimulatorScriptSystemMaker, EachClientSimulatorWithoutOneGetsItsOwnMadeAndDeletedWithIt)
+{
+    gScriptSystemsMade = gScriptSystemsDeleted = 0;
+    cGameSimulator::SetScriptSystemMaker(&MakeCountedScriptSystem);
+    cGameSimulator* client = cGameSimulator::Create(nullptr, 0, true, cSimulatorNeighbours{});
+    auto* scripts = dynamic_cast<cCountedScriptSystem*>(client->GetLuaSystem());
+    ASSERT_NE(scripts, nullptr);
+    // The client simulator starts it as its own: a state of its own, then its bindings.
+    ASSERT_GE(scripts->mLog.size(), 2u);
+    EXPECT_EQ(scripts->mLog[0].rfind("Init ", 0), 0u) << scripts->mLog[0];
+    EXPECT_EQ(scripts->mLog[1], "RegisterSimulatorBindings");
+    // A given script system is kept; a server-mode simulator shares the master's and gets none.
+    SimTest::cRecordingScriptSystem given;
+    cSimulatorNeighbours withScripts;
+    withScripts.mScriptSystem = &given;
+    cGameSimulator* other = cGameSimulator::Create(nullptr, 1, true, withScripts);
+    EXPECT_EQ(other->GetLuaSystem(), &given);
+    cGameSimulator* server = cGameSimulator::Create(nullptr, 2, false, cSimulatorNeighbours{});
+    EXPECT_EQ(server->GetLuaSystem(), nullptr);
+    EXPECT_EQ(gScriptSystemsMade, 1);
+    cGameSimulator::Destroy(server);
+    cGameSimulator::Destroy(other);
+    EXPECT_EQ(gScriptSystemsDeleted, 0);
+    cGameSimulator::Destroy(client);
+    EXPECT_EQ(gScriptSystemsDeleted, 1);
+    cGameSimulator::SetScriptSystemMaker(nullptr);
+}
+
+} // namespace
