@@ -95,6 +95,11 @@ void ToLocal(const cPickPlacement& placement, const float world[3], float local[
 
 } // namespace
 
+bool GetCursorSegment(float nearPoint[3], float farPoint[3])
+{
+    return CursorSegment(nearPoint, farPoint, false);
+}
+
 uint32_t PickObjectUnderCursor(float* hitPoint, bool allowBoundsHit)
 {
     IPickWorld* world = gClientNeighbours.mPickWorld;

@@ -17,6 +17,9 @@ inline constexpr float kPickPriorityNone = 1000.0f;
 // cursor ray meets the physics world, when it does. A cursor outside the main window area
 // (left and top inclusive, right and bottom exclusive) picks nothing and writes nothing.
 uint32_t PickObjectUnderCursor(float* hitPoint, bool allowBoundsHit);
+// The near and far points of the view under the cursor, wherever the cursor lies; false
+// without the window layer or the viewer.
+bool GetCursorSegment(float nearPoint[3], float farPoint[3]);
 // Where the cursor ray meets the physics world; false (out untouched) when it meets nothing.
 bool GetGroundUnderCursor(float out[3]);
 // The nearest model surface along the probe axis from half a unit above the point to five below:

@@ -622,6 +622,7 @@ void cGameCamera::UpdateView(uint32_t elapsedMs, IViewer* viewer)
     if (!mActive)
         return;
     const float dt = float(elapsedMs) * 0.001f;
+    AddArrowInput(dt);
     ApplyInput();
     Smooth(dt);
     BuildTransform();
@@ -630,6 +631,39 @@ void cGameCamera::UpdateView(uint32_t elapsedMs, IViewer* viewer)
         mFarClip = levelFar;
     PassToViewer(viewer);
     mFollowLag = std::max(0.0f, mFollowLag - dt);
+}
+
+namespace {
+
+constexpr uint32_t kArrowKeyLeft = 37;
+constexpr uint32_t kArrowKeyDown = 40;
+
+} // namespace
+
+bool cGameCamera::OnKeyDown(uint32_t key, uint32_t)
+{
+    if (key < kArrowKeyLeft || key > kArrowKeyDown)
+        return false;
+    mHeldArrows |= 1u << (key - kArrowKeyLeft);
+    return true;
+}
+
+bool cGameCamera::OnKeyUp(uint32_t key, uint32_t)
+{
+    if (key < kArrowKeyLeft || key > kArrowKeyDown)
+        return false;
+    mHeldArrows &= ~(1u << (key - kArrowKeyLeft));
+    return true;
+}
+
+void cGameCamera::AddArrowInput(float dt)
+{
+    if (!mHeldArrows)
+        return;
+    const float step = GetCameraSettings().mTarnTranslateSensitivity * dt;
+    const float right = float((mHeldArrows >> 2) & 1) - float(mHeldArrows & 1);
+    const float forward = float((mHeldArrows >> 1) & 1) - float((mHeldArrows >> 3) & 1);
+    AddMoveInput(right * step, forward * step, 0.0f);
 }
 
 void cGameCamera::Advance(uint64_t milliseconds)

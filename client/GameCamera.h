@@ -13,9 +13,10 @@
 // below 1.
 //
 // Cast answers 0x029DA727 and the reference count's id with the ICameraController face, and
-// 0x06DE3415 with the IGameCameraController face. The camera manager's
-// per-frame Update does nothing: the game client advances it (Update with a viewer, or
-// Advance through IGameCameraController with the mode's viewer). Main thread only.
+// 0x06DE3415 with the IGameCameraController face. The camera manager's per-frame Update is
+// the camera's step (the game client runs the manager once a frame). The arrow keys the UI
+// declines (key slots of the manager's input) pan the focus while held, at the camera
+// settings' translation sensitivity per second. Main thread only.
 
 #include "client/CameraManager.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
@@ -68,8 +69,9 @@ public:
 
     // ICameraController.
     void Snap(uint32_t) override {}
-    bool OnKeyDown(uint32_t, uint32_t) override { return false; }
-    bool OnKeyUp(uint32_t, uint32_t) override { return false; }
+    // Arrow keys (37 left, 38 up, 39 right, 40 down): held or released; other keys are not taken.
+    bool OnKeyDown(uint32_t key, uint32_t modifiers) override;
+    bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
     bool OnMouseDown(uint32_t, float, float, uint32_t) override { return false; }
     bool OnMouseUp(uint32_t, float, float, uint32_t) override { return false; }
     bool OnMouseMove(float, float, uint32_t) override { return false; }
@@ -77,10 +79,14 @@ public:
     bool Initialize(cCameraManager*) override { return false; }
     bool Shutdown() override { return false; }
     void Activate() override { mActive = true; }
-    void Deactivate() override { mActive = false; }
+    void Deactivate() override
+    {
+        mActive = false;
+        mHeldArrows = 0;
+    }
     void SetHold(bool hold) override { mHold = hold; }
-    // The manager's step: nothing (the game client advances this camera itself).
-    void Update(uint32_t, IViewer*) override {}
+    // The manager's step: UpdateView.
+    void Update(uint32_t elapsedMs, IViewer* viewer) override { UpdateView(elapsedMs, viewer); }
     // Focus, pitch, roll, yaw, distance, screen offsets, fov, near and far clip (current
     // values, big-endian floats).
     bool Save(Zo::IO::IStream* stream) override;
@@ -172,6 +178,8 @@ private:
     void PassToViewer(IViewer* viewer);
     void FollowObject();
     void ApplyZoomPresets(float f);
+    // The held arrow keys' move input for dt seconds.
+    void AddArrowInput(float dt);
 
     cPropertyList* mPropertyList = nullptr;
     bool mActive = false;
@@ -200,6 +208,7 @@ private:
     float mZoomedStartDistance = 0;
     float mFollowLag = 0;
     ICameraWorld* mpWorld = nullptr;
+    uint32_t mHeldArrows = 0; // bit 0 left, 1 up, 2 right, 3 down
 };
 
 // The factory registered under camera-type 0x06FC9F95: a new camera for the list, or null.

@@ -1,6 +1,9 @@
 #include "client/GameClient.h"
 
 #include "client/CameraManager.h"
+#include "client/ClientWorld.h"
+#include "client/GameCamera.h"
+#include "client/HotKeys.h"
 #include "client/ClientSimulatorFace.h"
 #include "client/LevelClientFace.h"
 #include "client/ReplayClientFace.h"
@@ -138,11 +141,17 @@ bool cGameClient::CreateGameSystems()
     }
     cGameSimulator::SetCurrent(mSimulator);
     mSimulatorFace = std::make_unique<cClientSimulatorFace>(*mSimulator);
+    // Picking and the game camera ask the simulator's game world and physics.
+    mClientWorld = std::make_unique<cClientWorld>(*mSimulator);
+    gClientNeighbours.mPickWorld = mClientWorld.get();
+    HandCameraTheWorld(true);
     // The client's script tables join the simulator's in its Lua state, then the client scripts run.
     if (auto* scripts = dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()))
     {
         RegisterClientLuaBindings(scripts->GetLuaSystem());
         RunClientScripts(scripts->GetLuaSystem());
+        gClientNeighbours.mLuaSystem = &scripts->GetLuaSystem();
+        AppLog("GameClient: the client scripts ran in the client simulator's Lua system");
     }
     else
         AppLog("GameClient: the client simulator has no Lua system; the client scripts are skipped");
@@ -260,6 +269,14 @@ void cGameClient::ShutdownGameSystems()
         mReplay = nullptr;
     }
     mSimulatorFace.reset();
+    if (gClientNeighbours.mPickWorld == mClientWorld.get())
+        gClientNeighbours.mPickWorld = nullptr;
+    if (mClientWorld)
+        HandCameraTheWorld(false);
+    mClientWorld.reset();
+    if (auto* scripts = mSimulator ? dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()) : nullptr;
+        scripts && gClientNeighbours.mLuaSystem == &scripts->GetLuaSystem())
+        gClientNeighbours.mLuaSystem = nullptr;
     if (mSimulator)
     {
         if (cGameSimulator::GetCurrent() == mSimulator)
@@ -420,13 +437,13 @@ bool cGameClient::HasPendingEdit(uint64_t& contentId) const
     return true;
 }
 
-// Operations that other parts of the game client answer.
-
-void cGameClient::NotYetAnswered(const char* operation)
+void cGameClient::HandCameraTheWorld(bool give)
 {
-    static std::set<std::string> logged;
-    if (logged.insert(operation).second)
-        AppLog("GameClient: not answered yet, nothing done: %s", operation);
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    auto* manager = modes ? dynamic_cast<cCameraManager*>(modes->GetCameraManager()) : nullptr;
+    ICameraController* controller = manager ? manager->GetControllerById(kGameCameraId) : nullptr;
+    if (auto* camera = dynamic_cast<cGameCamera*>(controller))
+        camera->SetWorld(give ? mClientWorld.get() : nullptr);
 }
 
 void cGameClient::SetConnectionWatchMode(int32_t mode)
@@ -482,12 +499,13 @@ void cGameClient::OnGameObjectDestroyed(cGameObject& object)
 
 void cGameClient::PollChatTriggers()
 {
-    NotYetAnswered("the chat triggers");
+    HandleChatKeys();
 }
 
-void cGameClient::ApplyGameCameraSettings(IGameCameraController*)
+void cGameClient::ApplyGameCameraSettings(IGameCameraController* camera)
 {
-    NotYetAnswered("the game camera settings");
+    // The HUD's camera controls take the camera settings' sensitivities while a game camera exists.
+    ApplyCameraSensitivities(camera != nullptr);
 }
 
 void cGameClient::SignOut()
@@ -518,7 +536,11 @@ bool cGameClient::IsEndOfGame()
 
 int32_t cGameClient::GetCreatureLevel(uint64_t)
 {
-    NotYetAnswered("the creature levels");
+    // A creature's level comes from its item points through the gameplay data's rating table.
+    static bool logged = false;
+    if (!logged)
+        AppLog("GameClient: creature levels: absent, skipped (the gameplay data's rating table is not built yet)");
+    logged = true;
     return 0;
 }
 

@@ -46,6 +46,8 @@ class cGameClientFeedbackWorld;
 class cGameClientActionWorld;
 class cActionRequests;
 class cLocalAbilityState;
+class cClientWorld;
+class cCameraManager;
 namespace Zo::IO {
 class IStream;
 }
@@ -97,6 +99,8 @@ public:
     // The player's action requests and local cast state (made with the systems).
     cActionRequests* GetActionRequests() const { return mActionRequests.get(); }
     cLocalAbilityState* GetLocalAbilityState() const { return mLocalAbilityState.get(); }
+    // The match as picking and the game camera ask it (made with the simulator).
+    cClientWorld* GetClientWorld() const { return mClientWorld.get(); }
     uint8_t GetLocalPlayerIndex() const;
     cSimPlayer* GetLocalPlayer() const override;
     uint32_t GetLocalPlayerObjectId() const;
@@ -236,8 +240,11 @@ private:
 
     bool CreateGameSystems();
     void ShutdownGameSystems();
-    // One log line per operation that another part of the game client will answer.
-    static void NotYetAnswered(const char* operation);
+    // The game camera of the mode's camera manager gets the client world (null: none).
+    void HandCameraTheWorld(bool give);
+    // The game world's per-frame passes: moved objects re-fitted, then the activation of what
+    // the game camera's view volume and a sphere around the local creature reach.
+    void UpdateWorldActivation(cCameraManager* cameras);
 
     // Message cases.
     void OnAccountReply(Zo::Messaging::IMessageRC* message);
@@ -253,6 +260,7 @@ private:
     cGameSimulator* mSimulator = nullptr;
     bool mNavigationStarted = false; // this client started the path-finding kit
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
+    std::unique_ptr<cClientWorld> mClientWorld;
     std::unique_ptr<cReplayClientFace> mReplayFace;
     // Published from LevelReady to the level's end.
     std::unique_ptr<cLevelClientFace> mLevelFace;

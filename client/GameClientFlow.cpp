@@ -9,6 +9,10 @@
 #include "client/actions/LocalAbilityState.h"
 
 #include "client/CameraManager.h"
+#include "client/GameCamera.h"
+#include "client/ViewVolume.h"
+#include "gameplay/rules/GameWorld.h"
+#include "gameplay/rules/SphereTree.h"
 #include "client/ClientNeighbours.h"
 #include "client/EditorSetup.h"
 #include "client/GameTelemetry.h"
@@ -51,16 +55,17 @@
 
 namespace {
 
-ICameraController* GameCameraOfMode(IViewer*& viewer)
+cCameraManager* ModeCameraManager()
 {
-    viewer = nullptr;
     auto* modes = static_cast<AppModeManager*>(GetModeManager());
-    auto* manager = modes ? dynamic_cast<cCameraManager*>(modes->GetCameraManager()) : nullptr;
-    if (!manager)
-        return nullptr;
-    viewer = manager->GetViewer();
-    return manager->GetControllerById(cGameClient::kGameCameraId);
+    return modes ? dynamic_cast<cCameraManager*>(modes->GetCameraManager()) : nullptr;
 }
+
+// Without a field of view of its own the view volume takes a wide one, so that the activation
+// reaches at least what any viewer shows.
+constexpr float kActivationFieldOfView = 90.0f;
+constexpr float kActivationAspect = 2.0f;
+constexpr float kLocalCreatureSphereRadius = 20.0f;
 
 bool HasSuffix(const OV::cAsset* asset, const char* suffix)
 {
@@ -130,12 +135,36 @@ void cGameClient::UpdateFrame(uint8_t)
 
 void cGameClient::UpdateCamera()
 {
-    IViewer* viewer = nullptr;
-    ICameraController* camera = GameCameraOfMode(viewer);
-    if (!camera)
+    // One camera update a frame, through the mode's camera manager (its current controller is
+    // the game camera while a level plays), with the frame's global time step in whole
+    // milliseconds.
+    cCameraManager* cameras = ModeCameraManager();
+    if (cameras)
+        cameras->Update(uint32_t(Gameplay::GetGlobalTimeSeconds() * 1000.0f));
+    UpdateWorldActivation(cameras);
+}
+
+void cGameClient::UpdateWorldActivation(cCameraManager* cameras)
+{
+    auto* world = mSimulator ? dynamic_cast<Gameplay::cGameWorld*>(mSimulator->GetGameWorld()) : nullptr;
+    if (!world)
         return;
-    // The frame's global time step in whole milliseconds.
-    camera->Update(uint32_t(Gameplay::GetGlobalTimeSeconds() * 1000.0f), viewer);
+    world->UpdateMovedObjects();
+    auto* camera = cameras ? dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraId)) : nullptr;
+    if (!camera)
+        return; // no view, no activation pass
+    const float fov = camera->GetCameraFOV() > 0.0f ? camera->GetCameraFOV() : kActivationFieldOfView;
+    Gameplay::SphereTreePlane planes[6];
+    BuildViewVolume(camera->GetTransform(), fov, kActivationAspect, camera->NearClip().mCurrent,
+                    camera->GetFarClip(), planes);
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    if (const cGameObject* creature = GetLocalPlayerObject())
+    {
+        centre[0] = creature->mPosition.x, centre[1] = creature->mPosition.y, centre[2] = creature->mPosition.z;
+        radius = kLocalCreatureSphereRadius;
+    }
+    world->UpdateActivation(planes, centre, radius);
 }
 
 int32_t cGameClient::ComputePresenceStatus() const
@@ -384,7 +413,11 @@ void cGameClient::LeaveAndQuit()
 void cGameClient::RequestQuit()
 {
     mQuitPending = true;
-    NotYetAnswered("the quit confirmation screen");
+    // The game UI's quit confirmation screen (its screen 5) confirms.
+    static bool logged = false;
+    if (!logged)
+        AppLog("GameClient: the quit confirmation screen: absent, skipped (the game UI's screens are not built yet)");
+    logged = true;
 }
 
 // The creature editor.

@@ -4,10 +4,19 @@
 #include "client/actions/ActionRequests.h"
 #include "client/feedback/ClientFeedback.h"
 
+#include "client/ClientWorld.h"
+#include "client/CursorPicking.h"
 #include "client/GameClient.h"
 #include "client/GameTelemetry.h"
+#include "client/HotKeys.h"
+#include "client/actions/IActionWorld.h"
 
-#include "app/shell/AppLog.h"
+#include "ai/navigation/IObjectNavigation.h"
+#include "ai/physics/IPhysicsWorld.h"
+#include "audio/game/ISoundSystem.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "gameplay/GameplayTuning.h"
+#include "simulator/assets/Asset.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameObject.h"
@@ -17,18 +26,11 @@
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 
-#include <set>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <iterator>
 
-namespace {
-
-void NotYet(const char* operation)
-{
-    static std::set<std::string> logged;
-    if (logged.insert(operation).second)
-        AppLog("GameClient: not answered yet, nothing done: %s", operation);
-}
-
-} // namespace
 
 uint64_t cLevelClientFace::GetSimTimeMs()
 {
@@ -105,46 +107,110 @@ bool cLevelClientFace::GetObjectInfo(uint32_t handle, cLevelObjectInfo& out)
     return true;
 }
 
-std::vector<uint32_t> cLevelClientFace::GetObjectsAlongLine(const cPoint3&, const cPoint3&, uint32_t)
+std::vector<uint32_t> cLevelClientFace::GetObjectsAlongLine(const cPoint3& start, const cPoint3& end,
+                                                           uint32_t maxCount)
 {
-    NotYet("the game world's line query");
-    return {};
+    cClientWorld* world = mClient.GetClientWorld();
+    if (!world || maxCount == 0)
+        return {};
+    const float a[3] = {start.x, start.y, start.z};
+    const float b[3] = {end.x, end.y, end.z};
+    std::vector<uint32_t> handles(maxCount);
+    handles.resize(world->GetObjectsAlongLine(a, b, handles.data(), maxCount));
+    return handles;
 }
 
-bool cLevelClientFace::RayHitsObjectShape(uint32_t, const cPoint3&, const cPoint3&, float&)
+bool cLevelClientFace::RayHitsObjectShape(uint32_t handle, const cPoint3& start, const cPoint3& end, float& distance)
 {
-    NotYet("the objects' collision shapes");
-    return false;
+    cGameSimulator* simulator = mClient.GetSimulator();
+    const IPhysicsWorld* physics = simulator ? cGameSimulator::GetPhysXWorld(simulator) : nullptr;
+    const cGameObject* object = simulator && handle ? simulator->FindObject(handle) : nullptr;
+    float direction[3] = {end.x - start.x, end.y - start.y, end.z - start.z};
+    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (!physics || !object || !(length > 0.0f))
+        return false;
+    for (float& d : direction)
+        d /= length;
+    const float origin[3] = {start.x, start.y, start.z};
+    float along = 0.0f;
+    if (!physics->RaycastObject(*object, origin, direction, along) || along > length)
+        return false;
+    distance = along;
+    return true;
 }
 
-bool cLevelClientFace::RaycastPhysics(const cPoint3&, const cPoint3&, cPoint3&)
+bool cLevelClientFace::RaycastPhysics(const cPoint3& start, const cPoint3& direction, cPoint3& hit)
 {
-    NotYet("the physics ray cast");
-    return false;
+    cGameSimulator* simulator = mClient.GetSimulator();
+    const IPhysicsWorld* physics = simulator ? cGameSimulator::GetPhysXWorld(simulator) : nullptr;
+    const float origin[3] = {start.x, start.y, start.z};
+    const float along[3] = {direction.x, direction.y, direction.z};
+    float point[3];
+    if (!physics || !physics->RaycastClosest(origin, along, point))
+        return false;
+    hit = {point[0], point[1], point[2]};
+    return true;
 }
 
-float cLevelClientFace::GetPathDistance(uint32_t, const cPoint3&, int32_t)
+namespace {
+
+// The simulator's path-finding glue and the live object of the handle; false when either is missing.
+bool NavigationOf(cGameClient& client, uint32_t handle, IObjectNavigation*& navigation, const cGameObject*& object)
 {
-    NotYet("the navigation");
-    return -1.0f;
+    cGameSimulator* simulator = client.GetSimulator();
+    navigation = simulator ? simulator->GetNavigation() : nullptr;
+    object = simulator && handle ? simulator->FindObject(handle) : nullptr;
+    return navigation && object;
 }
 
-bool cLevelClientFace::FindClosestNavPosition(uint32_t, const cPoint3&, cPoint3&)
+constexpr float kClosestNavSearchRadius = 10.0f;
+
+} // namespace
+
+float cLevelClientFace::GetPathDistance(uint32_t handle, const cPoint3& point, int32_t budget)
 {
-    NotYet("the navigation");
-    return false;
+    IObjectNavigation* navigation = nullptr;
+    const cGameObject* object = nullptr;
+    if (!NavigationOf(mClient, handle, navigation, object))
+        return -1.0f;
+    return navigation->GetWalkingDistance(*object, {point.x, point.y, point.z}, float(std::max(budget, 0)));
 }
 
-bool cLevelClientFace::FindPathPoints(uint32_t, const cPoint3&, std::vector<cPoint3>&)
+bool cLevelClientFace::FindClosestNavPosition(uint32_t handle, const cPoint3& point, cPoint3& out)
 {
-    NotYet("the navigation");
-    return false;
+    IObjectNavigation* navigation = nullptr;
+    const cGameObject* object = nullptr;
+    OV::cOVVector3 found{};
+    if (!NavigationOf(mClient, handle, navigation, object) ||
+        !navigation->FindClosestNavPosition(*object, {point.x, point.y, point.z}, found, kClosestNavSearchRadius, -1))
+        return false;
+    out = {found.x, found.y, found.z};
+    return true;
 }
 
-bool cLevelClientFace::GetPointerRay(cPoint3&, cPoint3&)
+bool cLevelClientFace::FindPathPoints(uint32_t handle, const cPoint3& target, std::vector<cPoint3>& out)
 {
-    NotYet("the pointer ray");
-    return false;
+    IObjectNavigation* navigation = nullptr;
+    const cGameObject* object = nullptr;
+    std::vector<OV::cOVVector3> points;
+    if (!NavigationOf(mClient, handle, navigation, object) ||
+        !navigation->GetWalkingPath(*object, {target.x, target.y, target.z}, points))
+        return false;
+    out.clear();
+    for (const OV::cOVVector3& p : points)
+        out.push_back({p.x, p.y, p.z});
+    return true;
+}
+
+bool cLevelClientFace::GetPointerRay(cPoint3& start, cPoint3& end)
+{
+    float nearPoint[3];
+    float farPoint[3];
+    if (!GetCursorSegment(nearPoint, farPoint))
+        return false;
+    start = {nearPoint[0], nearPoint[1], nearPoint[2]};
+    end = {farPoint[0], farPoint[1], farPoint[2]};
+    return true;
 }
 
 bool cLevelClientFace::IsPointerInEdgeMargin()
@@ -153,16 +219,33 @@ bool cLevelClientFace::IsPointerInEdgeMargin()
     return requests && requests->IsPointerInBorderBand();
 }
 
-bool cLevelClientFace::GetDefinitionFilePath(uint32_t, std::string&)
+bool cLevelClientFace::GetDefinitionFilePath(uint32_t handle, std::string& path)
 {
-    NotYet("the objects' definition files");
-    return false;
+    // The asset source of the object's noun, under the data folder.
+    cGameSimulator* simulator = mClient.GetSimulator();
+    const cGameObject* object = simulator && handle ? simulator->FindObject(handle) : nullptr;
+    const OV::cAsset* noun = object ? object->mNoun : nullptr;
+    const char* name = noun ? noun->mName.c_str() : nullptr;
+    if (!name || !*name)
+        return false;
+    path = std::string("AssetData/Xml/") + name + ".xml";
+    return true;
 }
 
-bool cLevelClientFace::GetSlotAbility(int32_t, cSlotAbility&)
+bool cLevelClientFace::GetSlotAbility(int32_t slot, cSlotAbility& out)
 {
-    NotYet("the local cast state");
-    return false;
+    // The slot's ability of the local player's active creature, as the local cast state sees it.
+    IActionWorld* world = mClient.GetLocalAbilityState() ? GetActionWorld() : nullptr;
+    const OV::ability* ability = world ? world->FindAbility(world->GetSlotAbilityId(slot)) : nullptr;
+    if (!ability)
+        return false;
+    out = cSlotAbility();
+    out.mId = ability->mId;
+    out.mDefinition = ability;
+    out.mRank = int32_t(world->GetSlotRank(slot));
+    out.mRanges.assign(std::begin(ability->mRange), std::end(ability->mRange));
+    out.mTargetingKind = ability->mTargetType;
+    return true;
 }
 
 bool cLevelClientFace::IsAbilitySlotUsable(int32_t slot)
@@ -199,9 +282,11 @@ void cLevelClientFace::StopAbility()
         requests->CancelAbility();
 }
 
-void cLevelClientFace::PickUp(uint32_t, const cPoint3&, uint8_t)
+void cLevelClientFace::PickUp(uint32_t handle, const cPoint3&, uint8_t)
 {
-    NotYet("the client action requests");
+    // Picking up is the object action on the loot.
+    if (cActionRequests* requests = mClient.GetActionRequests())
+        requests->RequestObjectAction(handle);
 }
 
 void cLevelClientFace::Interact(uint32_t handle)
@@ -212,9 +297,10 @@ void cLevelClientFace::Interact(uint32_t handle)
         requests->RequestAction(ActionRecord::kInteract, payload, sizeof payload);
 }
 
-void cLevelClientFace::HandleClientEvent(uint32_t)
+void cLevelClientFace::HandleClientEvent(uint32_t eventId)
 {
-    NotYet("the client action requests");
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->HandleFeedbackEvent(eventId, nullptr);
 }
 
 void cLevelClientFace::RequestOverdrive()
@@ -245,12 +331,12 @@ void cLevelClientFace::Update(int32_t)
 
 void cLevelClientFace::ApplyCameraHudValues()
 {
-    NotYet("the camera HUD values");
+    ApplyCameraSensitivities(true);
 }
 
 void cLevelClientFace::ToggleGameMenuOnEscape()
 {
-    NotYet("the game menu on Escape");
+    HandleMenuKey();
 }
 
 void cLevelClientFace::PollChatTriggers()
@@ -274,15 +360,29 @@ void cLevelClientFace::EndLevel()
     mClient.EndLevel();
 }
 
-void cLevelClientFace::SelectListener(uint32_t)
+void cLevelClientFace::SelectListener(uint32_t listenerId)
 {
-    NotYet("the game audio");
+    if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
+        sound->SelectListener(listenerId);
 }
 
-bool cLevelClientFace::FindMarkerObject(uint32_t, cPoint3&)
+bool cLevelClientFace::FindMarkerObject(uint32_t type, cPoint3& out)
 {
-    NotYet("the level's marker lists");
-    return false;
+    // The first live object, in slot order, placed from the level's markers whose noun asset is
+    // of the type.
+    cGameSimulator* simulator = mClient.GetSimulator();
+    if (!simulator)
+        return false;
+    const cGameObject* found = nullptr;
+    simulator->GetObjectPool().ForEachUsed([&](void* record) {
+        const auto* object = static_cast<const cGameObject*>(record);
+        if (!found && object->mNoun && object->mSourceMarkerId != 0 && object->mNoun->mType == type)
+            found = object;
+    });
+    if (!found)
+        return false;
+    out = {found->mPosition.x, found->mPosition.y, found->mPosition.z};
+    return true;
 }
 
 void cLevelClientFace::GetLevelCameraValues(float out[3])
@@ -295,7 +395,19 @@ std::string cLevelClientFace::GetLocaleName()
     return "";
 }
 
-void cLevelClientFace::CompleteTutorial(uint32_t)
+void cLevelClientFace::CompleteTutorial(uint32_t experience)
 {
-    NotYet("the tutorial's end");
+    // The progress record takes the experience and the level the experience table gives for it:
+    // the first level whose threshold is at least the value, 1 when there is none.
+    const std::vector<float>& table = Gameplay::GetGameplayTuning().mAvatarLevelXp;
+    int32_t level = 1;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i] >= float(experience))
+        {
+            level = int32_t(i) + 1;
+            break;
+        }
+    cAccountRecord& account = mClient.Catalogs().mAccount;
+    account.mXp = int32_t(std::min<uint32_t>(experience, INT32_MAX));
+    account.mLevel = level;
 }

@@ -2,8 +2,10 @@
 // The game client as the level states see it while a level is loaded (published from
 // LevelReady to the level's end): the simulator's clock, the local player, the players and
 // the objects, the spawn point, and the level's own steps. The player commands go to the
-// client action requests; the navigation, physics and pointer queries belong to subsystems
-// not built yet: until they exist each answers "nothing" with one log line.
+// client action requests, the slot abilities come from the action world the local cast state
+// reads, the line and ray queries from the client world (game world and physics), the
+// navigation queries from the simulator's path-finding glue, the pointer ray from the viewer
+// under the cursor, the hot keys from the current trigger sets.
 
 #include "client/ILevelClient.h"
 

@@ -1,8 +1,12 @@
 #include "client/ReplayClientFace.h"
 
+#include "client/ClientWorld.h"
+#include "client/CursorPicking.h"
 #include "client/GameClient.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/NamedObjects.h"
+#include "app/script/modes/AppModeManager.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -11,19 +15,6 @@
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 
-#include <set>
-#include <string>
-
-namespace {
-
-void NotYet(const char* operation)
-{
-    static std::set<std::string> logged;
-    if (logged.insert(operation).second)
-        AppLog("GameClient: not answered yet, nothing done: %s", operation);
-}
-
-} // namespace
 
 bool cReplayClientFace::IsReplaying()
 {
@@ -99,7 +90,7 @@ bool cReplayClientFace::LocalPlayerHasCreature()
 
 void cReplayClientFace::PickUnderCursor()
 {
-    NotYet("picking under the cursor");
+    PickObjectUnderCursor(nullptr, true);
 }
 
 bool cReplayClientFace::IsSimulationPaused()
@@ -120,10 +111,12 @@ void cReplayClientFace::GetLevelCameraOverrides(float out[3])
     out[0] = out[1] = out[2] = -1.0f;
 }
 
-bool cReplayClientFace::CastViewCentreRay(float[3])
+bool cReplayClientFace::CastViewCentreRay(float hit[3])
 {
-    NotYet("the view's centre ray");
-    return false;
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    IViewer* viewer = modes ? modes->GetViewer() : nullptr;
+    cClientWorld* world = mClient.GetClientWorld();
+    return viewer && world && world->CastViewCentreRay(*viewer, hit);
 }
 
 void cReplayClientFace::Update(const float*)
@@ -138,5 +131,5 @@ void cReplayClientFace::EndLevel()
 
 void cReplayClientFace::NotifyNamedObjects()
 {
-    NotYet("the named objects");
+    ::NotifyNamedObjects();
 }

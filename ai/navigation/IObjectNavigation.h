@@ -7,6 +7,7 @@
 #include "data/descriptors/RecordTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class cGameObject;
 namespace OV {
@@ -81,5 +82,12 @@ public:
     virtual float GetWalkingDistance(const cGameObject&, const OV::cOVVector3& /*goal*/, float /*maxSearch*/)
     {
         return -1.0f;
+    }
+    // The corner points of the walk from the object's position to the goal (the position first,
+    // the goal last); false, points untouched, when there is none.
+    virtual bool GetWalkingPath(const cGameObject&, const OV::cOVVector3& /*goal*/,
+                                std::vector<OV::cOVVector3>& /*points*/)
+    {
+        return false;
     }
 };

@@ -176,17 +176,43 @@ PointResult ResolvePlayerGoal(const cNavigationSpace& space, const Vec3& positio
     return FindReachablePointTowards(space, clamped.point, area, layer, position);
 }
 
-float GetWalkingDistance(const cNavigationSpace& space, const Vec3& position, const np::AreaHandle& area,
-                         int32_t layer, const Vec3& goal, float maxSearchDistance)
+namespace {
+
+// The planned walk from position to goal on the layer (not valid when the goal cannot be reached).
+np::PolylinePath PlanWalk(const cNavigationSpace& space, const Vec3& position, const np::AreaHandle& area,
+                          int32_t layer, const Vec3& goal, float maxSearchDistance)
 {
     const np::AreaHandle goalArea = ClosestArea(space, goal, layer, AreaRequest());
     if (!np::IsAreaReachableFromArea(area, goalArea))
-        return -1.0f;
+        return {};
     np::PathSpec spec;
     spec.m_maxSearchDist = maxSearchDistance;
     const float from[3] = {position.x, position.y, position.z}, to[3] = {goal.x, goal.y, goal.z};
-    const np::PolylinePath path = np::CreatePolylinePath(area, from, goalArea, to, spec);
+    return np::CreatePolylinePath(area, from, goalArea, to, spec);
+}
+
+} // namespace
+
+float GetWalkingDistance(const cNavigationSpace& space, const Vec3& position, const np::AreaHandle& area,
+                         int32_t layer, const Vec3& goal, float maxSearchDistance)
+{
+    const np::PolylinePath path = PlanWalk(space, position, area, layer, goal, maxSearchDistance);
     return path.valid ? path.length : -1.0f;
+}
+
+bool GetWalkingPath(const cNavigationSpace& space, const Vec3& position, const np::AreaHandle& area, int32_t layer,
+                    const Vec3& goal, float maxSearchDistance, std::vector<Vec3>& points)
+{
+    const np::PolylinePath path = PlanWalk(space, position, area, layer, goal, maxSearchDistance);
+    if (!path.valid)
+        return false;
+    points.clear();
+    points.push_back(position);
+    for (const np::PathElement& element : path.elements)
+        points.push_back({element.end[0], element.end[1], element.end[2]});
+    if (path.elements.empty())
+        points.push_back(goal);
+    return true;
 }
 
 } // namespace Navigation

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Navigation {
 
@@ -61,5 +62,9 @@ PointResult ResolvePlayerGoal(const cNavigationSpace& space, const Vec3& positio
 float GetWalkingDistance(const cNavigationSpace& space, const Vec3& position,
                          const compat::navpower::AreaHandle& area, int32_t layer, const Vec3& goal,
                          float maxSearchDistance);
+// The corner points of that walk: position first, then the end of each stretch; false, points
+// untouched, when there is none.
+bool GetWalkingPath(const cNavigationSpace& space, const Vec3& position, const compat::navpower::AreaHandle& area,
+                    int32_t layer, const Vec3& goal, float maxSearchDistance, std::vector<Vec3>& points);
 
 } // namespace Navigation

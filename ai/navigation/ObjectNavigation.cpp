@@ -33,6 +33,9 @@ Vec3 V(const OV::cOVVector3& v)
     return {v.x, v.y, v.z};
 }
 
+// A path's search distance: 0 leaves it to the kit.
+constexpr float kWalkingPathSearch = 0.0f;
+
 OV::cOVVector3 O(const Vec3& v)
 {
     return {v.x, v.y, v.z};
@@ -211,6 +214,19 @@ float cObjectNavigation::GetWalkingDistance(const cGameObject& object, const OV:
 {
     cNavigationSpace* space = CurrentSpace();
     return space ? GetObjectWalkingDistance(*space, object, V(goal), maxSearch) : -1.0f;
+}
+
+bool cObjectNavigation::GetWalkingPath(const cGameObject& object, const OV::cOVVector3& goal,
+                                       std::vector<OV::cOVVector3>& points)
+{
+    cNavigationSpace* space = CurrentSpace();
+    std::vector<Vec3> corners;
+    if (!space || !GetObjectWalkingPath(*space, object, V(goal), kWalkingPathSearch, corners))
+        return false;
+    points.clear();
+    for (const Vec3& corner : corners)
+        points.push_back(O(corner));
+    return true;
 }
 
 cObjectNavigation& cObjectNavigation::Instance()

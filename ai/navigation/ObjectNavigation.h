@@ -38,6 +38,8 @@ public:
     bool ProbeFromObject(const cGameObject& object, const OV::cOVVector3& direction, float distance,
                          OV::cOVVector3& end) override;
     float GetWalkingDistance(const cGameObject& object, const OV::cOVVector3& goal, float maxSearch) override;
+    bool GetWalkingPath(const cGameObject& object, const OV::cOVVector3& goal,
+                        std::vector<OV::cOVVector3>& points) override;
 
     static cObjectNavigation& Instance();
 };

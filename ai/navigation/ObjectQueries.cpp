@@ -140,6 +140,16 @@ float GetObjectWalkingDistance(const cNavigationSpace& space, const cGameObject&
                               goal, maxSearchDistance);
 }
 
+bool GetObjectWalkingPath(const cNavigationSpace& space, const cGameObject& object, const Vec3& goal,
+                          float maxSearchDistance, std::vector<Vec3>& points)
+{
+    np::MoverTune tune;
+    if (!space.HasData() || !MoverTune(object, tune))
+        return false;
+    return GetWalkingPath(space, PositionOf(object), np::MoverCurrentArea(ObjectMover(object)), tune.m_planLayer, goal,
+                          maxSearchDistance, points);
+}
+
 Vec3 DistanceToObstacle(const cNavigationSpace& space, const cGameObject& object, const Vec3& direction,
                         float distance)
 {

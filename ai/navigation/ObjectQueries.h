@@ -49,6 +49,9 @@ PointResult FindBallRollPosition(const cNavigationSpace& space, const cGameObjec
 // The walk from the object's mover to the goal, -1 when there is none or no mover.
 float GetObjectWalkingDistance(const cNavigationSpace& space, const cGameObject& object, const Vec3& goal,
                                float maxSearchDistance);
+// Its corner points (GetWalkingPath); false without a mover or a walk.
+bool GetObjectWalkingPath(const cNavigationSpace& space, const cGameObject& object, const Vec3& goal,
+                          float maxSearchDistance, std::vector<Vec3>& points);
 // The end of a probe from the object along the direction over the distance.
 Vec3 DistanceToObstacle(const cNavigationSpace& space, const cGameObject& object, const Vec3& direction,
                         float distance);

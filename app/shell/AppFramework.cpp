@@ -632,7 +632,12 @@ bool cAppFramework::StartGraphics(CommandLine&)
         mModeManagerStarted = mModeManager->Init();
         AppLog("mode manager: started");
     }
-    AppLog("effects manager, mode viewer: absent, skipped");
+    // The mode's cameras write the main viewer.
+    if (mModeManager && mGraphics && mGraphics->GetViewer()) {
+        mModeManager->SetViewer(mGraphics->GetViewer());
+        AppLog("mode manager: the main viewer is the mode's viewer");
+    }
+    AppLog("effects manager: absent, skipped");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
     return true;

@@ -106,6 +106,11 @@ Materials::cMaterialManager* cGraphicsServices::GetMaterialManager() const
     return mSystem ? mSystem->GetMaterialManager() : nullptr;
 }
 
+IViewer* cGraphicsServices::GetViewer() const
+{
+    return mViewer.get();
+}
+
 bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
 {
     cGraphicsSystem::Settings settings;

@@ -14,6 +14,7 @@ class cGraphicsSystem;
 class cRenderer;
 class cTextureManager;
 class cViewer;
+class IViewer;
 
 namespace Materials {
 class cArenaContainerSource;
@@ -41,6 +42,8 @@ public:
     cRenderer* GetRenderer() const;
     cTextureManager* GetTextureManager() const;
     Materials::cMaterialManager* GetMaterialManager() const;
+    // The renderer's main viewer, null before Start or when it could not be made.
+    IViewer* GetViewer() const;
 
 private:
     class cHost;

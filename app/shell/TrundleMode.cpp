@@ -245,19 +245,16 @@ void cTrundleMode::Update(float gameSeconds, float realSeconds)
         machine->Update();
     }
 
+    // The game camera is not stepped here: the game client updates it once a frame through the
+    // mode's camera manager, with the level's step.
     IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
-    IGameCameraController* camera = GameCamera();
     if (graphics)
         graphics->PreFrame();
-    if (camera)
-        camera->Advance(0);
     if (machine)
         machine->PostUpdate();
 
     if (graphics)
         graphics->FrameStep(1);
-    if (camera)
-        camera->Advance(uint64_t(double(realSeconds) * 1000.0));
     IGameClient* client = gNeighbourServices.mGameClient;
     if (client)
         client->LateUpdate();

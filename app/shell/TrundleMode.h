@@ -5,7 +5,8 @@
 // the script UI layer still reach the Flash UI); what none of them takes goes to the current
 // camera controller of the owner's camera manager (ICameraInput), mouse events with the held
 // buttons' bits in their state word. Each frame it runs the game's globals, the
-// state machine and the game client around the graphics' frame steps. Every neighbour it
+// state machine and the game client around the graphics' frame steps; the game camera is
+// updated by the game client (once a frame, through the camera manager), not here. Every neighbour it
 // drives may be absent: then its step is skipped (the game module's absence is logged once).
 // The global wall time and the asset catalog's deferred save run every frame in any case.
 

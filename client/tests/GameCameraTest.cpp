@@ -90,12 +90,10 @@ TEST(GameCamera, Defaults)
     EXPECT_EQ(camera->Cast(0x06DE3415), static_cast<IGameCameraController*>(camera.mCamera));
     EXPECT_EQ(camera->Cast(0x088ACA0A), nullptr);
 
-    // fov -1 leaves the viewer's field of view alone, and the manager's Update does nothing.
+    // fov -1 leaves the viewer's field of view alone; the manager's Update is the camera's step.
     cRecordingViewer viewer;
     camera->Activate();
     camera->Update(16, &viewer);
-    EXPECT_TRUE(viewer.mLog.empty());
-    camera->UpdateView(16, &viewer);
     EXPECT_EQ(viewer.mLog, (std::vector<std::string>{"near 1.000000", "far 10000.000000", "transform"}));
 }
 
@@ -414,6 +412,40 @@ TEST(GameCameraEuler, SetFromTransformRebuildsTheSameView)
     EXPECT_EQ(copy->GetFarClip(), 300.0f);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(copy->GetTransform().mRotation[i], t.mRotation[i], 1e-5f) << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameCamera, HeldArrowKeysPanTheFocusAtTheTranslationSensitivity)
+{
+    Held camera;
+    camera->Activate();
+    camera->SetMode(cGameCamera::kModeOrbit); // free movement; yaw 0: right is +x, forward +y
+    EXPECT_FALSE(camera->OnKeyDown('W', 0)) << "only the arrow keys are taken";
+    EXPECT_TRUE(camera->OnKeyDown(37, 0)); // left
+    // One second: 6 (the default sensitivity) x 1 s of input moves the target 0.25 x 6 = 1.5
+    // to the left; the focus rate 2.5 x 1 s snaps the current value to it.
+    camera->Update(1000, nullptr);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[0], -1.5f);
+    EXPECT_FLOAT_EQ(camera->Focus().mCurrent[0], -1.5f);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[1], 0.0f);
+    // Up and left together: 0.25 x 6 x 0.5 s = 0.75 along each axis.
+    EXPECT_TRUE(camera->OnKeyDown(38, 0));
+    camera->Update(500, nullptr);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[0], -2.25f);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[1], 0.75f);
+    // Released keys stop it; deactivation forgets keys still held.
+    EXPECT_TRUE(camera->OnKeyUp(37, 0));
+    EXPECT_TRUE(camera->OnKeyUp(38, 0));
+    camera->Update(500, nullptr);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[0], -2.25f);
+    EXPECT_TRUE(camera->OnKeyDown(39, 0));
+    camera->Deactivate();
+    camera->Activate();
+    camera->Update(500, nullptr);
+    EXPECT_FLOAT_EQ(camera->Focus().mTarget[0], -2.25f);
 }
 
 } // namespace

@@ -138,6 +138,32 @@ TEST_F(NavigationQueries, WalkingDistance)
     EXPECT_EQ(Navigation::GetWalkingDistance(*mSpace, {-5, 0, 0}, AreaAt({-5, 0, 0}), 0, {22, 0, 5}, 0), -1.0f);
 }
 
+TEST_F(NavigationQueries, WalkingPathPointsRunFromThePositionToTheGoalAndMeasureTheWalk)
+{
+    std::vector<Vec3> points;
+    // A clear line: the position and the goal.
+    ASSERT_TRUE(Navigation::GetWalkingPath(*mSpace, {-5, -5, 0}, AreaAt({-5, -5, 0}), 0, {-5, 5, 0}, 0, points));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points.front().y, -5.0f, 1e-3);
+    EXPECT_NEAR(points.back().y, 5.0f, 1e-3);
+    // Round the wall: corners between, and the corners' lengths add up to the walking distance.
+    const Vec3 from{-5, 0, 0}, to{5, 0, 0};
+    ASSERT_TRUE(Navigation::GetWalkingPath(*mSpace, from, AreaAt(from), 0, to, 0, points));
+    ASSERT_GT(points.size(), 2u);
+    EXPECT_NEAR(points.front().x, -5.0f, 1e-3);
+    EXPECT_NEAR(points.back().x, 5.0f, 1e-3);
+    float length = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+        length += std::sqrt((points[i].x - points[i - 1].x) * (points[i].x - points[i - 1].x) +
+                            (points[i].y - points[i - 1].y) * (points[i].y - points[i - 1].y) +
+                            (points[i].z - points[i - 1].z) * (points[i].z - points[i - 1].z));
+    EXPECT_NEAR(length, Navigation::GetWalkingDistance(*mSpace, from, AreaAt(from), 0, to, 0), 1e-2);
+    // No walk: the points stay as they were.
+    const std::vector<Vec3> before = points;
+    EXPECT_FALSE(Navigation::GetWalkingPath(*mSpace, from, AreaAt(from), 0, {22, 0, 5}, 0, points));
+    EXPECT_EQ(points.size(), before.size());
+}
+
 TEST_F(NavigationQueries, RandomPositionWithAnInvertedRingUsesTheInnerRadius)
 {
     float values[] = {0.999f, 0.0f}; // r fraction, then angle 0

@@ -393,9 +393,10 @@ TEST_F(AppModesTest, TheGameFrameInOrder)
     Gameplay::ResetWallTime();
     Trundle()->Update(0.016f, 0.05f);
     EXPECT_EQ(mFakes.mLog.Lines(),
-              (std::vector<std::string>{"nav.update 16", "machine.update", "graphics.preframe",
-                                        "camera.advance 0", "machine.post", "graphics.frame 1", "camera.advance 50",
-                                        "client.late", "ui.update", "client.feedback 50", "triggers.update"}));
+              (std::vector<std::string>{"nav.update 16", "machine.update", "graphics.preframe", "machine.post",
+                                        "graphics.frame 1", "client.late", "ui.update", "client.feedback 50",
+                                        "triggers.update"}));
+    // The game mode steps no camera: the game client updates it through the camera manager.
     clock.AdvanceMilliseconds(20);
     Trundle()->Update(0.016f, 0.02f);
     EXPECT_EQ(Gameplay::GetWallTimeMs(), 20u); // the global clock ticks with the frame
