@@ -1,0 +1,301 @@
+// The real App on a copy of the build's default data folder, headless: it reaches the game mode,
+// the game client plays the sample level Test.Level in the in-level state, and what the level
+// needs of the program is there: the client simulator's physics holds the level's floor, the
+// client scripts ran in its Lua system, a key of the game's trigger file reaches its trigger,
+// an arrow key moves the game camera, and the pick ray from the viewer's centre meets the
+// level.
+
+#include "ai/behavior/BuiltInBehaviorTrees.h"
+#include "ai/behavior/SimulatorMessages.h"
+#include "ai/director/DirectorInstall.h"
+#include "ai/navigation/NavigationInstall.h"
+#include "ai/physics/PhysicsInstall.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/shell/App.h"
+#include "app/shell/AppLog.h"
+#include "app/shell/GameAppMode.h"
+#include "app/shell/TrundleMode.h"
+#include "app/shell/tests/ShellTestSupport.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "client/CameraManager.h"
+#include "client/ClientNeighbours.h"
+#include "client/ClientWorld.h"
+#include "client/GameCamera.h"
+#include "client/GameClient.h"
+#include "client/GameClientStart.h"
+#include "client/ILevelClient.h"
+#include "client/ModeCameras.h"
+#include "client/TriggerSetManager.h"
+#include "gameplay/rules/GameWorld.h"
+#include "lua/LuaScriptSystem.h"
+#include "lua/ScriptSystemInstall.h"
+#include "lua/bindings/GameBindings.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameSimulator.h"
+#include "testing/paths/TestPaths.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/input/InputSource.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kMoveForwardTrigger = 0x10000001; // "w = kMoveForward" in the trigger file
+constexpr uint32_t kKeyW = 'W';
+constexpr uint32_t kKeyLeft = 37;
+constexpr int kFrameLimit = 600;
+
+// The program's neighbours as its entry installs them (sound aside: the test runs silent).
+void InstallProgramNeighbours()
+{
+    static const bool sInstalled = [] {
+        InstallModeCameras();
+        InstallPhysicsWorlds();
+        Gameplay::InstallGameWorlds();
+        InstallLevelDirectors();
+        nSimMessages::InstallSimulatorMessages();
+        InstallNavigation();
+        InstallScriptSystems();
+        InstallBuiltInBehaviorTrees();
+        AddGameBindingNamespaces();
+        InstallGameClientStart();
+        return true;
+    }();
+    (void)sInstalled;
+}
+
+cCameraManager* ModeCameras()
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    return modes ? dynamic_cast<cCameraManager*>(modes->GetCameraManager()) : nullptr;
+}
+
+class GameModeOnTheSampleLevel : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallProgramNeighbours();
+        sScratch = fs::temp_directory_path() / ("qm_game_mode_" + std::to_string(::getpid()));
+        fs::remove_all(sScratch);
+        fs::create_directories(sScratch / "share");
+        // The catalog and the user data write beside the data: a copy of the build's folder.
+        fs::copy(QmTest::TestPath("QM_BUILD_DATA_DIR"), sScratch / "Data", fs::copy_options::recursive);
+        if (const char* home = std::getenv("XDG_DATA_HOME"))
+            sDataHome = home;
+        ::setenv("XDG_DATA_HOME", (sScratch / "share").c_str(), 1);
+        ClearAppDirectories();
+        AppLogCapture(true);
+
+        CommandLine commandLine = MakeCommandLine({(sScratch / "quillmoor").string(), "-headless", "-nolauncher",
+                                             "-noBackground", "-multipleInstances",
+                                             "-userDataDir:" + (sScratch / "User").string(),
+                                             "-dataDir:" + (sScratch / "Data").string()});
+        sApp = new App();
+        sApp->AddRef();
+        sStarted = sApp->Init(commandLine);
+        if (!sStarted)
+            return;
+        // The Loading mode hands over to the game mode, which starts the game client.
+        auto* modes = static_cast<AppModeManager*>(GetModeManager());
+        for (int frame = 0; frame < kFrameLimit && !(modes && modes->GetCurrentModeId() == kTrundleModeId); ++frame)
+            sApp->Tick();
+        cGameClient* client = cGameClient::Get();
+        sInGame = modes && modes->GetCurrentModeId() == kTrundleModeId && client;
+        if (!sInGame)
+            return;
+        // The sample level, started as the loading state starts a level, then played in the
+        // in-level state.
+        OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+        if (!level)
+            return;
+        client->StartLevelFromLoading(level);
+        // From the boot state through sign-in, as a signed-in player enters a level.
+        cStateMachine* machine = client->GetStateMachine();
+        if (machine && machine->GetCurrentId() != kStateLogin && machine->SetNextState(kStateLogin))
+            Frames(1);
+        if (machine && machine->SetNextState(kStateInLevel))
+            Frames(3);
+        sOnLevel = client->GetStateMachine() && client->GetStateMachine()->GetCurrentId() == kStateInLevel &&
+                   gNeighbourServices.mLevelClient;
+    }
+    static void TearDownTestSuite()
+    {
+        if (sApp)
+        {
+            if (sStarted)
+                sApp->Shutdown();
+            sApp->Release();
+            sApp = nullptr;
+        }
+        AppLogCapture(false);
+        ClearAppDirectories();
+        if (sDataHome)
+            ::setenv("XDG_DATA_HOME", sDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(sScratch);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sStarted) << "the App did not start";
+        ASSERT_TRUE(sInGame) << "the game mode with its game client was not reached";
+        ASSERT_TRUE(sOnLevel) << "the sample level is not played in the in-level state";
+    }
+
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            sApp->Tick();
+    }
+    static IGameAppMode* GameMode()
+    {
+        auto* modes = static_cast<AppModeManager*>(GetModeManager());
+        return modes ? dynamic_cast<IGameAppMode*>(modes->GetCurrentMode()) : nullptr;
+    }
+    static bool Logged(const std::string& text)
+    {
+        const auto& lines = AppLogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    static inline fs::path sScratch;
+    static inline std::optional<std::string> sDataHome;
+    static inline App* sApp = nullptr;
+    static inline bool sStarted = false;
+    static inline bool sInGame = false;
+    static inline bool sOnLevel = false;
+};
+
+TEST_F(GameModeOnTheSampleLevel, TheStartUpLeavesNoStandInLines)
+{
+    EXPECT_FALSE(Logged("not answered yet"));
+    EXPECT_FALSE(Logged("created without"));
+    EXPECT_FALSE(Logged("has no Lua system"));
+    EXPECT_TRUE(Logged("global game data: started"));
+}
+
+TEST_F(GameModeOnTheSampleLevel, TheClientSimulatorsPhysicsRayHitsTheLevelsFloor)
+{
+    // Test.Level's floor is the quad z = 0 over x, y in -20..20; (2, -5) lies clear of its
+    // boxes, ramp and wall.
+    ILevelClient* level = gNeighbourServices.mLevelClient;
+    cPoint3 hit;
+    ASSERT_TRUE(level->RaycastPhysics({2.0f, -5.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, hit));
+    EXPECT_NEAR(hit.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, -5.0f, 1e-3f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+    // Over the box at (-10, -10) (half height 0.5 about z 0.5) the ray stops on its top.
+    ASSERT_TRUE(level->RaycastPhysics({-10.0f, -10.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, hit));
+    EXPECT_NEAR(hit.z, 1.0f, 1e-3f);
+}
+
+TEST_F(GameModeOnTheSampleLevel, TheClientScriptsRanInTheClientSimulatorsLuaSystem)
+{
+    auto* scripts = dynamic_cast<cLuaScriptSystem*>(cGameClient::Get()->GetSimulator()->GetLuaSystem());
+    ASSERT_NE(scripts, nullptr);
+    lua_State* L = scripts->GetLuaSystem().GetState();
+    ASSERT_NE(L, nullptr);
+    // Scripts/luaclient/ClientHud.lua defines nClientHud with kLowHealthPercent = 25.
+    lua_getglobal(L, "nClientHud");
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "kLowHealthPercent");
+    EXPECT_EQ(lua_tonumber(L, -1), 25.0);
+    lua_pop(L, 2);
+}
+
+TEST_F(GameModeOnTheSampleLevel, AKeyOfTheTriggerFileReachesItsTrigger)
+{
+    cTriggerSetManager* triggers = cTriggerSetManager::GetCurrent();
+    ASSERT_NE(triggers, nullptr);
+    IGameAppMode* mode = GameMode();
+    ASSERT_NE(mode, nullptr);
+    const auto held = [&] {
+        const std::vector<uint32_t>& list = triggers->GetHeldTriggers();
+        return std::find(list.begin(), list.end(), kMoveForwardTrigger) != list.end();
+    };
+    EXPECT_FALSE(held());
+    // The key goes down on the keyboard the input system reads, then its event reaches the game
+    // mode.
+    Zo::Input::cManualInputSource keyboard;
+    Zo::Input::cScopedInputSource scopedKeyboard(keyboard);
+    keyboard.SetKeyDown(int32_t(kKeyW), true);
+    EXPECT_TRUE(mode->OnKeyDown(kKeyW, 0)) << "the trigger sets take the bound key";
+    EXPECT_TRUE(held());
+    Frames(1);
+    EXPECT_TRUE(held()) << "held while the key is down";
+    keyboard.SetKeyDown(int32_t(kKeyW), false);
+    mode->OnKeyUp(kKeyW, 0);
+    Frames(1);
+    EXPECT_FALSE(held());
+}
+
+TEST_F(GameModeOnTheSampleLevel, TheGameCameraMovesAfterAnArrowKey)
+{
+    cCameraManager* cameras = ModeCameras();
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraControllerId));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(cameras->GetCurrentController(), static_cast<ICameraController*>(camera));
+    // A free camera, as a level script sets it (nCameraManager.SetMode 1): the in-level state
+    // leaves it alone, and panning moves its focus (the fixed camera of a level without a local
+    // creature does not pan).
+    cGameClient::Get()->GetGameCameraController()->SetCameraMode(cGameCamera::kModeOrbit);
+    Frames(2);
+    const float before[3] = {camera->Focus().mTarget[0], camera->Focus().mTarget[1], camera->Focus().mTarget[2]};
+    IGameAppMode* mode = GameMode();
+    ASSERT_NE(mode, nullptr);
+    // The left arrow is bound to no trigger: the game mode hands it to the camera.
+    EXPECT_TRUE(mode->OnKeyDown(kKeyLeft, 0));
+    Frames(10);
+    mode->OnKeyUp(kKeyLeft, 0);
+    const float* after = camera->Focus().mTarget;
+    const float moved = std::abs(after[0] - before[0]) + std::abs(after[1] - before[1]) + std::abs(after[2] - before[2]);
+    EXPECT_GT(moved, 0.0f);
+    // Released, it stays.
+    const float rest[3] = {after[0], after[1], after[2]};
+    Frames(3);
+    EXPECT_EQ(camera->Focus().mTarget[0], rest[0]);
+    EXPECT_EQ(camera->Focus().mTarget[1], rest[1]);
+}
+
+// The pick ray from the viewer's centre, as the replay state and picking cast it: over the
+// game world and the client simulator's physics. The model world's share of picking (the level's
+// objects as models under the same ray) is a test of its own beside this one.
+TEST_F(GameModeOnTheSampleLevel, ThePickRayFromTheViewersCentreMeetsTheLevel)
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    IViewer* viewer = modes ? modes->GetViewer() : nullptr;
+    ASSERT_NE(viewer, nullptr) << "the mode manager has the main viewer";
+    cClientWorld* world = cGameClient::Get()->GetClientWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(gClientNeighbours.mPickWorld, static_cast<IPickWorld*>(world));
+    // The game camera looks down at the level (pitch 45): its centre ray meets the level's
+    // collision within the floor's square.
+    float hit[3];
+    ASSERT_TRUE(world->CastViewCentreRay(*viewer, hit));
+    EXPECT_LE(std::abs(hit[0]), 20.0f);
+    EXPECT_LE(std::abs(hit[1]), 20.0f);
+    EXPECT_GE(hit[2], -1e-3f);
+    EXPECT_LE(hit[2], 3.0f + 1e-3f); // the level's highest collision (the wall's top)
+}
+
+} // namespace
