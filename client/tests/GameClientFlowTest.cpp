@@ -2,6 +2,7 @@
 // timed entries, the idle time-out, leaving, the editor launch and attaching a replay.
 
 #include "client/tests/support/GameClientFixture.h"
+#include "client/tests/support/FakeActionWorld.h"
 
 #include "client/EditorSetup.h"
 #include "client/GameClientMessages.h"
@@ -351,6 +352,34 @@ TEST_F(GameClientFlowTest, TheLevelFaceIsPublishedWhileALevelRuns)
     EXPECT_NE(gNeighbourServices.mLevelClient, nullptr);
     mClient->StopLevelSimulation();
     EXPECT_EQ(gNeighbourServices.mLevelClient, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheLevelFaceTakesSlotAbilitiesFromTheActionWorld)
+{
+    OV::cAsset level("Forest_01.Level", 0x10, 0, 0);
+    mClient->StartLevel(&level, 1, 0);
+    ILevelClient* face = gNeighbourServices.mLevelClient;
+    ASSERT_NE(face, nullptr);
+    FakeActionWorld world; // slot n holds ability 0x1000 + n at rank 1
+    OV::ability& bolt = world.Ability(0x1002);
+    for (int32_t rank = 0; rank < 8; ++rank)
+        bolt.mRange[rank] = 5.0f + float(rank);
+    bolt.mTargetType = 4;
+    cSlotAbility slot;
+    ASSERT_TRUE(face->GetSlotAbility(2, slot));
+    EXPECT_EQ(slot.mId, 0x1002u);
+    EXPECT_EQ(slot.mDefinition, &bolt);
+    EXPECT_EQ(slot.mRank, 1);
+    ASSERT_EQ(slot.mRanges.size(), 8u);
+    EXPECT_EQ(slot.mRanges[1], 6.0f);
+    EXPECT_EQ(slot.mTargetingKind, 4);
+    // A slot whose ability has no definition has none.
+    EXPECT_FALSE(face->GetSlotAbility(3, slot));
+    mClient->EndLevel();
 }
 
 } // namespace
