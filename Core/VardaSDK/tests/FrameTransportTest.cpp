@@ -64,7 +64,7 @@ protected:
     void makeConnected(FrameTransport::Settings settings = {})
     {
         make(settings);
-        ASSERT_TRUE(transport->connect(true, "blaze.example", 10041));
+        ASSERT_TRUE(transport->connect(true, "varda.example", 10041));
         transport->pump();
         ASSERT_EQ(transport->getState(), FrameTransport::STATE_CONNECTED);
         connected.clear();

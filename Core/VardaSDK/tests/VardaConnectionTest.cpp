@@ -98,7 +98,7 @@ protected:
     }
     JobId connect()
     {
-        return mConnection->connect("blaze.example", 10041, true,
+        return mConnection->connect("varda.example", 10041, true,
                                     VardaConnection::Callback::make(this, &VardaConnectionTest::onConnected),
                                     VardaConnection::Callback::make(this, &VardaConnectionTest::onDisconnected));
     }
@@ -155,7 +155,7 @@ TEST_F(VardaConnectionTest, ConnectsFromAJobAndReportsSuccess)
     mHub->pass();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"connected 0"}));
     EXPECT_EQ(mConnection->getState(), VardaConnection::STATE_CONNECTED);
-    EXPECT_STREQ(mConnection->getHost(), "blaze.example");
+    EXPECT_STREQ(mConnection->getHost(), "varda.example");
     EXPECT_EQ(mConnection->getPort(), 10041);
 }
 
