@@ -158,24 +158,33 @@ void ShutdownNoBreakWords()
     gNoBreakWords = nullptr;
 }
 
-uint32_t BreakIterator::NextCharacter()
+template <typename Advance, typename Boundary>
+uint32_t BreakIterator::Scan(Advance advance, Boundary boundary, bool* found)
 {
+    // prev is read at the position, cur after each advance; the end ends the scan.
     if (AtEnd())
         return End();
     char16_t prev = Current();
-    Next();
+    advance();
     if (AtEnd())
         return End();
     char16_t cur = Current();
-    while (!GraphemeBoundary(prev, cur))
+    while (!boundary(prev, cur))
     {
         prev = cur;
-        Next();
+        advance();
         if (AtEnd())
             return End();
         cur = Current();
     }
+    if (found != nullptr)
+        *found = true;
     return Position();
+}
+
+uint32_t BreakIterator::NextCharacter()
+{
+    return Scan([this] { Next(); }, [](char16_t prev, char16_t cur) { return GraphemeBoundary(prev, cur); });
 }
 
 uint32_t BreakIterator::PrevCharacter()
@@ -268,63 +277,23 @@ bool BreakIterator::SentenceBoundary(char16_t prev, char16_t cur) const
 
 uint32_t BreakIterator::NextWord(uint32_t /*flags*/)
 {
-    if (AtEnd())
-        return End();
-    char16_t prev = Current();
-    NextCharacter();
-    if (AtEnd())
-        return End();
-    char16_t cur = Current();
-    while (!WordBoundary(prev, cur))
-    {
-        prev = cur;
-        NextCharacter();
-        if (AtEnd())
-            return End();
-        cur = Current();
-    }
-    mBreakType = kBreakWord;
-    return Position();
+    bool found = false;
+    const uint32_t at = Scan([this] { NextCharacter(); },
+                             [this](char16_t prev, char16_t cur) { return WordBoundary(prev, cur); }, &found);
+    if (found)
+        mBreakType = kBreakWord;
+    return at;
 }
 
 uint32_t BreakIterator::NextSentence()
 {
-    if (AtEnd())
-        return End();
-    char16_t prev = Current();
-    NextCharacter();
-    if (AtEnd())
-        return End();
-    char16_t cur = Current();
-    while (!SentenceBoundary(prev, cur))
-    {
-        prev = cur;
-        NextCharacter();
-        if (AtEnd())
-            return End();
-        cur = Current();
-    }
-    return Position();
+    return Scan([this] { NextCharacter(); }, [this](char16_t prev, char16_t cur) { return SentenceBoundary(prev, cur); });
 }
 
 uint32_t BreakIterator::NextParagraph()
 {
-    if (AtEnd())
-        return End();
-    char16_t prev = Current();
-    Next();
-    if (AtEnd())
-        return End();
-    char16_t cur = Current();
-    while (!((prev == kCR && cur != kLF) || prev == 0x2029))
-    {
-        prev = cur;
-        Next();
-        if (AtEnd())
-            return End();
-        cur = Current();
-    }
-    return Position();
+    return Scan([this] { Next(); },
+                [](char16_t prev, char16_t cur) { return (prev == kCR && cur != kLF) || prev == 0x2029; });
 }
 
 template <typename Finder>

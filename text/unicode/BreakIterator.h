@@ -47,6 +47,9 @@ public:
     uint32_t mBreakType = 0;
 
 private:
+    // The frame of the next finders: advance until boundary(prev, cur) holds or the end.
+    template <typename Advance, typename Boundary>
+    uint32_t Scan(Advance advance, Boundary boundary, bool* found = nullptr);
     template <typename Finder>
     uint32_t Previous(Finder next);
     bool WordBoundary(char16_t prev, char16_t cur) const;

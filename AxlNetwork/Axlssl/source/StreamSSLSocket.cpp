@@ -163,7 +163,7 @@ bool StreamSSLSocket::AcceptInto(IStreamSocket* target, bool& success)
     if (!StreamSocket::AcceptInto(target, success) || !success)
         return false;
     auto* settings = static_cast<ISSLSettings*>(target->AsInterface(kIIDSSLSettings));
-    if (settings && !static_cast<StreamSSLSocket*>(settings)->AcceptHandshake())
+    if (settings && !FromSettings(settings)->AcceptHandshake())
     {
         success = false;
         return false;

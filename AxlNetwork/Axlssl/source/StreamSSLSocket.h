@@ -21,6 +21,9 @@ class StreamSSLSocket final : public StreamSocket, public ISSLSettings
 public:
     explicit StreamSSLSocket(SSLManager* manager) : mManager(manager) {}
 
+    // The socket behind its TLS settings interface (null stays null).
+    static StreamSSLSocket* FromSettings(ISSLSettings* settings) { return static_cast<StreamSSLSocket*>(settings); }
+
     int32_t Release() override;
     void* AsInterface(uint32_t id) override;
     // False when the plain socket cannot be made or the manager has no context (reads and

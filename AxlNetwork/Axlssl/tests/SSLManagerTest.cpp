@@ -474,7 +474,7 @@ namespace {
 StreamSSLSocket* NewSocket(SSLManager& manager)
 {
     IStreamSocket* socket = manager.CreateSSLSocket();
-    return static_cast<StreamSSLSocket*>(static_cast<ISSLSettings*>(socket->AsInterface(kIIDSSLSettings)));
+    return StreamSSLSocket::FromSettings(static_cast<ISSLSettings*>(socket->AsInterface(kIIDSSLSettings)));
 }
 
 // A TLS client on a thread of its own, over plain OpenSSL: it connects to 127.0.0.1:port,
@@ -604,6 +604,7 @@ TEST_F(SSLManagerTest, RefusedReceivesAndSendsTouchNoTLS)
     EXPECT_EQ(socket->GetLastFailure(), 0);
     EXPECT_EQ(ERR_peek_error(), 0u);
     EXPECT_EQ(socket->AsInterface(0x0164C507u), static_cast<ISSLSettings*>(socket));
+    EXPECT_EQ(StreamSSLSocket::FromSettings(nullptr), nullptr);
     socket->Close();
     socket->Release();
     // A manager without a context makes no socket that could read or write.
