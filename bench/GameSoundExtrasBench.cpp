@@ -13,7 +13,7 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/SymbolTable.h"
-#include "text/tests/support/ExpatXmlReader.h"
+#include "text/XmlReaderAdapter.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -174,7 +174,7 @@ void TrackDocumentByStore(benchmark::State& state)
     for (auto _ : state)
     {
         Zo::IO::MemoryStream stream(text.data(), uint32_t(text.size()), true, false);
-        ZoText::IXmlReader* reader = ZoText::Testing::CreateExpatXmlReader();
+        ZoText::IXmlReader* reader = ZoText::CreateTokenXmlReader();
         reader->Attach(&stream);
         std::vector<Sound::Track> tracks;
         if (reader->Start())

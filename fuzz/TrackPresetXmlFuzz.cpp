@@ -6,7 +6,7 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/SymbolTable.h"
-#include "text/tests/support/ExpatXmlReader.h"
+#include "text/XmlReaderAdapter.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -19,7 +19,7 @@ namespace
 template <class Read> void ReadWith(std::vector<uint8_t>& bytes, Read read)
 {
     Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
-    ZoText::IXmlReader* reader = ZoText::Testing::CreateExpatXmlReader();
+    ZoText::IXmlReader* reader = ZoText::CreateTokenXmlReader();
     reader->Attach(&stream);
     if (reader->Start())
         read(*reader);

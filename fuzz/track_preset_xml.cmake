@@ -1,1 +1,1 @@
-qm_add_fuzz(track_preset_xml ${PROJECT_SOURCE_DIR}/fuzz/TrackPresetXmlFuzz.cpp GameSound XmlReaderTestSupport)
+qm_add_fuzz(track_preset_xml ${PROJECT_SOURCE_DIR}/fuzz/TrackPresetXmlFuzz.cpp GameSound TextEngine)

@@ -18,6 +18,7 @@
 #include "lua/LuaCrashSection.h"
 #include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
+#include "text/XmlReaderAdapter.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
     AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
     InstallGameClientStart();
+    // The XML reader of the game's document readers (the sound system's track and patch lists).
+    ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
+    AppLog("XML reader: started");
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {

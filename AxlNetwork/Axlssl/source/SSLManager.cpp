@@ -93,6 +93,7 @@ bool SSLManager::Init()
         mOwnedFileSystem = std::make_unique<DiskSSLFileSystem>();
         mFileSystem = mOwnedFileSystem.get();
     }
+    // OpenSSL 3 takes its own locks: no thread-id or dynamic-lock callbacks are registered.
     if (!OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr))
         return true; // no context: every TLS connect fails
     // A peer that closes during a TLS write must not end the process.

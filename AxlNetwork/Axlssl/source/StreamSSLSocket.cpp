@@ -1,6 +1,7 @@
 #include "AxlNetwork/Axlssl/source/StreamSSLSocket.h"
 
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
+#include "AxlNetwork/Axlssl/source/SSLSocketBIO.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -12,6 +13,20 @@
 StreamSSLSocket::~StreamSSLSocket()
 {
     FreeTLS();
+}
+
+int32_t StreamSSLSocket::Release()
+{
+    // The last reference: the connection is shut down in both directions before the object goes.
+    if (mRefCount.load(std::memory_order_acquire) <= 1 && mHandle != -1 && mState == kSocketStateConnected)
+        ShutdownConnection(SHUT_RDWR);
+    return StreamSocket::Release();
+}
+
+void StreamSSLSocket::PlainShutdownBoth(StreamSSLSocket& socket)
+{
+    if (socket.mHandle != -1 && socket.mState == kSocketStateConnected)
+        socket.ShutdownConnection(SHUT_RDWR);
 }
 
 void* StreamSSLSocket::AsInterface(uint32_t id)
@@ -27,7 +42,17 @@ bool StreamSSLSocket::NewTLS()
     if (!mManager || !mManager->GetContext())
         return false;
     mSSL = SSL_new(mManager->GetContext());
-    return mSSL != nullptr;
+    if (!mSSL)
+        return false;
+    mBIO = NewSSLSocketBIO(this);
+    if (!mBIO)
+    {
+        FreeTLS();
+        return false;
+    }
+    SSL_set_bio(mSSL, mBIO, mBIO); // the SSL object owns the BIO from here
+    SSL_set_mode(mSSL, SSL_MODE_AUTO_RETRY);
+    return true;
 }
 
 void StreamSSLSocket::FreeTLS()
@@ -35,6 +60,7 @@ void StreamSSLSocket::FreeTLS()
     if (mSSL)
         SSL_free(mSSL);
     mSSL = nullptr;
+    mBIO = nullptr;
     mHandshakeDone = false;
     mShutdownHow = -1;
     mWant = 0;
@@ -73,7 +99,7 @@ bool StreamSSLSocket::Connect(bool& success, int32_t timeoutMs)
         return FailHandshake(-1);
     if (mHost.empty())
         return FailHandshake(SSLManager::kVerifyApplication);
-    SSL_set_fd(mSSL, mHandle);
+    BIO_set_fd(mBIO, mHandle, BIO_CLOSE);
     if (SSLManager::IsAddressLiteral(mHost.c_str()))
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(mSSL), mHost.c_str());
     else if (!SSL_set_tlsext_host_name(mSSL, mHost.c_str()) || !SSL_set1_host(mSSL, mHost.c_str()))
@@ -106,14 +132,30 @@ bool StreamSSLSocket::AcceptHandshake()
 {
     if (!mSSL && !NewTLS())
         return false;
-    SSL_set_fd(mSSL, mHandle);
-    if (SSL_accept(mSSL) != 1)
+    BIO_set_fd(mBIO, mHandle, BIO_CLOSE);
+    if (SSL_accept(mSSL) > 0)
     {
-        FailHandshake(static_cast<int32_t>(SSL_get_verify_result(mSSL)));
-        return false;
+        mHandshakeDone = true;
+        const int32_t verdict = mManager->VerifyPeerHost(mSSL, mHost.c_str());
+        if (verdict == X509_V_OK)
+        {
+            mVerifyResult = X509_V_OK;
+            return true;
+        }
+        mVerifyResult = verdict;
+        SSL_shutdown(mSSL);
     }
-    mHandshakeDone = true;
-    return true;
+    else
+    {
+        const long verdict = SSL_get_verify_result(mSSL);
+        mVerifyResult = verdict == X509_V_OK ? -1 : static_cast<int32_t>(verdict);
+    }
+    // The client is shut out: the connection is shut down both ways and closed.
+    ERR_clear_error();
+    FreeTLS();
+    ShutdownConnection(SHUT_RDWR);
+    StreamSocket::Close();
+    return false;
 }
 
 bool StreamSSLSocket::AcceptInto(IStreamSocket* target, bool& success)
@@ -121,7 +163,7 @@ bool StreamSSLSocket::AcceptInto(IStreamSocket* target, bool& success)
     if (!StreamSocket::AcceptInto(target, success) || !success)
         return false;
     auto* settings = static_cast<ISSLSettings*>(target->AsInterface(kIIDSSLSettings));
-    if (settings && !static_cast<StreamSSLSocket*>(settings)->AcceptHandshake())
+    if (settings && !FromSettings(settings)->AcceptHandshake())
     {
         success = false;
         return false;
@@ -131,9 +173,21 @@ bool StreamSSLSocket::AcceptInto(IStreamSocket* target, bool& success)
 
 bool StreamSSLSocket::Shutdown(int how)
 {
-    // Recorded for the TLS close; the connection stays open until Close.
+    // Recorded once; the connection stays open until Close.
+    if (mShutdownHow != -1)
+        return false;
     mShutdownHow = how;
     return true;
+}
+
+void StreamSSLSocket::RecordFailure(int result)
+{
+    const int error = SSL_get_error(mSSL, result);
+    ERR_clear_error();
+    mWant = error == SSL_ERROR_WANT_READ ? 1 : (error == SSL_ERROR_WANT_WRITE ? 2 : 0);
+    mLastFailure = mWant != 0 ? 2 : 1;
+    if (error == SSL_ERROR_ZERO_RETURN)
+        mLastFailure = 1;
 }
 
 bool StreamSSLSocket::Close()
@@ -172,7 +226,7 @@ int32_t StreamSSLSocket::Pending()
 
 int32_t StreamSSLSocket::Recv(void* buffer, int32_t size, int flags)
 {
-    if (flags & (MSG_PEEK | MSG_OOB))
+    if ((flags & (MSG_PEEK | MSG_OOB)) || mShutdownHow == SHUT_RD || mShutdownHow == SHUT_RDWR)
         return -1;
     if (size <= 0)
         return 0;
@@ -182,19 +236,16 @@ int32_t StreamSSLSocket::Recv(void* buffer, int32_t size, int flags)
     const int result = SSL_read(mSSL, buffer, size);
     if (result > 0)
         return result;
-    const int error = SSL_get_error(mSSL, result);
-    ERR_clear_error();
-    if (error == SSL_ERROR_ZERO_RETURN)
-        return 0;
-    if (error == SSL_ERROR_WANT_READ)
-        mWant = 1;
-    else if (error == SSL_ERROR_WANT_WRITE)
-        mWant = 2;
-    return -1;
+    const bool closed = SSL_get_error(mSSL, result) == SSL_ERROR_ZERO_RETURN;
+    RecordFailure(result);
+    // The peer's close (its close-notify) reads as the end of the stream.
+    return closed ? 0 : -1;
 }
 
-int32_t StreamSSLSocket::Send(const void* data, int32_t length, int)
+int32_t StreamSSLSocket::Send(const void* data, int32_t length, int flags)
 {
+    if ((flags & MSG_OOB) || mShutdownHow == SHUT_WR || mShutdownHow == SHUT_RDWR)
+        return -1;
     if (length <= 0)
         return 0;
     if (!mSSL || !mHandshakeDone)
@@ -203,11 +254,6 @@ int32_t StreamSSLSocket::Send(const void* data, int32_t length, int)
     const int result = SSL_write(mSSL, data, length);
     if (result > 0)
         return result;
-    const int error = SSL_get_error(mSSL, result);
-    ERR_clear_error();
-    if (error == SSL_ERROR_WANT_READ)
-        mWant = 1;
-    else if (error == SSL_ERROR_WANT_WRITE)
-        mWant = 2;
+    RecordFailure(result);
     return -1;
 }

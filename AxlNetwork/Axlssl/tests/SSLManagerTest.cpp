@@ -1,7 +1,9 @@
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/ISSLFileSystem.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
+#include "AxlNetwork/Axlssl/source/SSLSocketBIO.h"
 #include "AxlNetwork/Axlssl/source/SSLStreamBIO.h"
+#include "AxlNetwork/Axlssl/source/StreamSSLSocket.h"
 
 #include "AxlNetwork/AxlInternet/HTTPClient.h"
 #include "AxlNetwork/AxlInternet/HTTPMultipartBody.h"
@@ -22,8 +24,13 @@
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -461,3 +468,257 @@ TEST_F(SSLManagerTest, FormPostsOverTLSAreNotTakenForEarlyAnswersBySessionTicket
 }
 
 } // namespace
+
+namespace {
+
+StreamSSLSocket* NewSocket(SSLManager& manager)
+{
+    IStreamSocket* socket = manager.CreateSSLSocket();
+    return StreamSSLSocket::FromSettings(static_cast<ISSLSettings*>(socket->AsInterface(kIIDSSLSettings)));
+}
+
+// A TLS client on a thread of its own, over plain OpenSSL: it connects to 127.0.0.1:port,
+// offers the certificate named (none: ""), sends "ping" and reads the answer.
+struct tOpensslClient
+{
+    explicit tOpensslClient(uint16_t port, std::string certificate)
+    {
+        mThread = std::thread([this, port, certificate] { Run(port, certificate); });
+    }
+    ~tOpensslClient()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    void Run(uint16_t port, const std::string& certificate)
+    {
+        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_load_verify_locations(context, TlsPki().Pem("ca").c_str(), nullptr);
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        if (!certificate.empty())
+        {
+            SSL_CTX_use_certificate_file(context, TlsPki().Pem(certificate).c_str(), SSL_FILETYPE_PEM);
+            SSL_CTX_use_PrivateKey_file(context, TlsPki().Key().c_str(), SSL_FILETYPE_PEM);
+        }
+        const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval limit{10, 0};
+        setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        {
+            SSL* ssl = SSL_new(context);
+            SSL_set_fd(ssl, handle);
+            SSL_set_tlsext_host_name(ssl, "localhost");
+            if (SSL_connect(ssl) == 1)
+            {
+                mConnected = true;
+                SSL_write(ssl, "ping", 4);
+                char buffer[64];
+                const int got = SSL_read(ssl, buffer, sizeof buffer);
+                if (got > 0)
+                    mAnswer.assign(buffer, size_t(got));
+                SSL_shutdown(ssl);
+            }
+            SSL_free(ssl);
+        }
+        ::close(handle);
+        SSL_CTX_free(context);
+    }
+    std::thread mThread;
+    bool mConnected = false;
+    std::string mAnswer;
+};
+
+// A manager that serves the "good" certificate (localhost) and trusts the test authority.
+struct tServerManager
+{
+    tFakeFileSystem mFiles;
+    SSLManager mManager;
+    bool mReady = false;
+    tServerManager()
+    {
+        mFiles.mFiles["trust.pem"] = TlsPki().Text("ca");
+        mFiles.mFiles["good.pem"] = TlsPki().Text("good");
+        std::ifstream key(TlsPki().Key());
+        mFiles.mFiles["leaf.key"] = std::string(std::istreambuf_iterator<char>(key), {});
+        mManager.SetFileSystem(&mFiles, true);
+        mManager.SetMode(SSLManager::kModeClientServer);
+        mManager.Init();
+        mReady = mManager.LoadVerifyLocations("trust.pem") && mManager.UseCertificateFiles("good.pem", "leaf.key");
+    }
+};
+
+// Accepts one client of the given certificate on a server socket whose host name is
+// localhost; the accepted socket's answer to "ping" is "pong".
+bool AcceptOne(SSLManager& manager, const std::string& clientCertificate, bool& clientConnected,
+               std::string& clientAnswer, int& acceptedHandle)
+{
+    StreamSSLSocket* listener = NewSocket(manager);
+    EXPECT_TRUE(listener->GetSocket()->Create());
+    EXPECT_TRUE(listener->GetSocket()->Bind(SocketAddress::IPv4(htonl(INADDR_LOOPBACK), 0)));
+    EXPECT_TRUE(listener->Listen(1));
+    SocketAddress local;
+    EXPECT_TRUE(listener->GetSocket()->GetLocalAddress(local, listener->GetSocket()->GetHandle()));
+    StreamSSLSocket* target = NewSocket(manager);
+    target->SetHostName("localhost");
+    bool accepted = false;
+    {
+        tOpensslClient client(local.GetPort(), clientCertificate);
+        bool success = false;
+        accepted = listener->AcceptInto(target, success) && success;
+        acceptedHandle = target->GetSocket()->GetHandle();
+        if (accepted)
+        {
+            char buffer[16];
+            const int32_t got = target->Recv(buffer, sizeof buffer, 0);
+            EXPECT_EQ(std::string(buffer, size_t(std::max(got, 0))), "ping");
+            EXPECT_EQ(target->Send("pong", 4, 0), 4);
+        }
+        client.mThread.join();
+        clientConnected = client.mConnected;
+        clientAnswer = client.mAnswer;
+    }
+    target->Close();
+    target->Release();
+    listener->Close();
+    listener->Release();
+    return accepted;
+}
+
+} // namespace
+
+TEST_F(SSLManagerTest, RefusedReceivesAndSendsTouchNoTLS)
+{
+    tTestManager t;
+    StreamSSLSocket* socket = NewSocket(t.mManager);
+    ASSERT_TRUE(socket->Create());
+    char buffer[8];
+    EXPECT_EQ(socket->Recv(buffer, sizeof buffer, MSG_PEEK), -1);
+    EXPECT_EQ(socket->Recv(buffer, sizeof buffer, MSG_OOB), -1);
+    EXPECT_EQ(socket->Send("x", 1, MSG_OOB), -1);
+    EXPECT_EQ(socket->Recv(buffer, 0, 0), 0);
+    EXPECT_EQ(socket->Send("x", -3, 0), 0);
+    EXPECT_EQ(socket->GetLastFailure(), 0);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    EXPECT_EQ(socket->AsInterface(0x0164C507u), static_cast<ISSLSettings*>(socket));
+    EXPECT_EQ(StreamSSLSocket::FromSettings(nullptr), nullptr);
+    socket->Close();
+    socket->Release();
+    // A manager without a context makes no socket that could read or write.
+    SSLManager bare;
+    StreamSSLSocket* orphan = NewSocket(bare);
+    EXPECT_FALSE(orphan->Create());
+    orphan->Release();
+}
+
+TEST_F(SSLManagerTest, ShutdownIsTakenOnceAndRefusesItsDirection)
+{
+    tTestManager t;
+    ASSERT_TRUE(t.mLoaded);
+    AxlTest::cPeerProcess server;
+    ASSERT_TRUE(server.StartSServer(TlsPki().Pem("good"), TlsPki().Key(), {}));
+    StreamSSLSocket* socket = NewSocket(t.mManager);
+    socket->SetHostName("localhost");
+    ASSERT_TRUE(socket->Create());
+    socket->GetSocket()->SetReceiveTimeout(10000);
+    bool success = false;
+    ASSERT_TRUE(socket->ConnectTo(SocketAddress::IPv4(htonl(INADDR_LOOPBACK), server.Port()), success, 5000));
+    ASSERT_TRUE(success);
+    const char request[] = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(socket->Send(request, sizeof(request) - 1, 0), int32_t(sizeof(request) - 1));
+    EXPECT_TRUE(socket->Shutdown(SHUT_WR));
+    EXPECT_FALSE(socket->Shutdown(SHUT_RD));
+    EXPECT_EQ(socket->GetShutdownMode(), SHUT_WR);
+    EXPECT_EQ(socket->Send("x", 1, 0), -1);
+    std::string answer;
+    char buffer[512];
+    for (int32_t got; (got = socket->Recv(buffer, sizeof buffer, 0)) > 0 && answer.size() < 4096;)
+        answer.append(buffer, size_t(got));
+    EXPECT_EQ(answer.rfind("HTTP/1.0 200 ok", 0), 0u) << answer.substr(0, 40);
+    socket->Close();
+    socket->Release();
+}
+
+TEST_F(SSLManagerTest, AReceiveThatMustWaitRecordsATryAgain)
+{
+    tTestManager t;
+    AxlTest::cPeerProcess server;
+    ASSERT_TRUE(server.StartSServer(TlsPki().Pem("good"), TlsPki().Key(), {}));
+    StreamSSLSocket* socket = NewSocket(t.mManager);
+    socket->SetHostName("localhost");
+    ASSERT_TRUE(socket->Create());
+    bool success = false;
+    ASSERT_TRUE(socket->ConnectTo(SocketAddress::IPv4(htonl(INADDR_LOOPBACK), server.Port()), success, 5000));
+    ASSERT_TRUE(success);
+    // The server answers nothing before a request: the receive runs into its time-out.
+    socket->GetSocket()->SetReceiveTimeout(100);
+    char buffer[16];
+    int32_t got = 0;
+    for (int i = 0; i < 4 && (got = socket->Recv(buffer, sizeof buffer, 0)) > 0; ++i)
+    {
+    }
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(socket->GetLastFailure(), 2);
+    EXPECT_TRUE(socket->WouldBlock());
+    socket->Close();
+    socket->Release();
+}
+
+TEST_F(SSLManagerTest, TheSocketBIO)
+{
+    const BIO_METHOD* method = SSLSocketBIOMethod();
+    ASSERT_NE(method, nullptr);
+    BIO* bio = NewSSLSocketBIO(nullptr);
+    ASSERT_NE(bio, nullptr);
+    EXPECT_EQ(BIO_method_type(bio), 0x0505);
+    EXPECT_STREQ(BIO_method_name(bio), "Socket");
+    int descriptor = 77;
+    EXPECT_EQ(BIO_ctrl(bio, BIO_C_GET_FD, 0, &descriptor), -1); // never given one
+    EXPECT_EQ(descriptor, 77);
+    EXPECT_EQ(BIO_get_close(bio), 1);
+    EXPECT_EQ(BIO_set_close(bio, BIO_NOCLOSE), 1);
+    EXPECT_EQ(BIO_get_close(bio), 0);
+    EXPECT_EQ(BIO_set_fd(bio, 5, BIO_CLOSE), 1);
+    EXPECT_EQ(BIO_get_close(bio), 1);
+    EXPECT_EQ(BIO_ctrl(bio, BIO_C_GET_FD, 0, &descriptor), 5);
+    EXPECT_EQ(descriptor, 5);
+    EXPECT_EQ(BIO_flush(bio), 1);
+    EXPECT_EQ(BIO_ctrl(bio, BIO_CTRL_DUP, 0, nullptr), 1);
+    EXPECT_EQ(BIO_ctrl(bio, BIO_CTRL_PENDING, 0, nullptr), 0);
+    EXPECT_EQ(BIO_write(bio, nullptr, 3), 0);
+    EXPECT_EQ(BIO_read(bio, nullptr, 3), 0);
+    EXPECT_EQ(BIO_ctrl(bio, BIO_CTRL_RESET, 0, nullptr), 0);
+    EXPECT_EQ(BIO_ctrl(bio, BIO_C_GET_FD, 0, nullptr), -1); // reset: no longer initialised
+    BIO_free(bio);
+    // A connected socket's BIO carries the socket and its descriptor.
+    tTestManager t;
+    StreamSSLSocket* socket = NewSocket(t.mManager);
+    ASSERT_TRUE(socket->Create());
+    ASSERT_NE(socket->GetBIO(), nullptr);
+    EXPECT_EQ(SSLSocketBIOSocket(socket->GetBIO()), socket);
+    socket->Close();
+    socket->Release();
+}
+
+TEST_F(SSLManagerTest, TheServerSideChecksTheClient)
+{
+    tServerManager s;
+    ASSERT_TRUE(s.mReady);
+    bool connected = false;
+    std::string answer;
+    int handle = -1;
+    // A client with a certificate for the socket's host name is served through the Socket BIO.
+    EXPECT_TRUE(AcceptOne(s.mManager, "good", connected, answer, handle));
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(answer, "pong");
+    // Without a certificate, or with another host's, the client is shut out and the socket closed.
+    for (const char* certificate : {"", "other"})
+    {
+        EXPECT_FALSE(AcceptOne(s.mManager, certificate, connected, answer, handle)) << certificate;
+        EXPECT_EQ(handle, -1) << certificate;
+        EXPECT_TRUE(answer.empty()) << certificate;
+    }
+}

@@ -1,15 +1,13 @@
 #include "app/script/xml/TokenStream.h"
 
-#include <expat.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/AxlKernel/io/EndianStream.h"
+#include "Core/AxlKernel/io/ExpatTokenReader.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/trace/DebugOutput.h"
 #include "app/script/xml/TokenIOContext.h"
 
@@ -131,8 +129,9 @@ bool IsBlankTextToken(const cXmlToken& token)
     return token.mnKind == kTokenCharacterData && IsBlankText(token.mpName) && IsBlankText(token.mpValue);
 }
 
-// Turns the events of Expat (UTF-8) into tokens, each written to a scratch stream and read
-// back so that its strings land in the context.
+// Turns the nodes of the XML token reader into tokens, each written to a scratch stream and
+// read back so that its strings land in the context. Text that the reader delivers in pieces
+// becomes one token.
 struct cXmlTextReader
 {
     cXmlTextReader(cTokenIOContext& context, uint32_t flags) : mContext(context), mnFlags(flags) {}
@@ -142,19 +141,9 @@ struct cXmlTextReader
     IO::MemoryStream* mpScratch = nullptr;
     cXmlToken* mpFirst = nullptr;
     cXmlToken* mpLast = nullptr;
-    uint32_t mnDepth = 0;
-    std::string mText; // character data not yet reported
+    uint32_t mnTextDepth = 0;
+    std::u16string mText; // character data not yet reported
     bool mbFailed = false;
-
-    std::u16string mStrings[6]; // the strings of the token being built
-
-    const char16_t* Text(int slot, const char* utf8)
-    {
-        if (!utf8)
-            return nullptr;
-        mStrings[slot] = ConvertToString16(utf8);
-        return mStrings[slot].c_str();
-    }
 
     void Add(const cXmlToken& token)
     {
@@ -178,116 +167,68 @@ struct cXmlTextReader
             return;
         cXmlToken token{};
         token.mnKind = kTokenCharacterData;
-        token.mpValue = Text(0, mText.c_str());
-        token.mnTextLength = uint32_t(mStrings[0].size());
-        token.mnDepth = mnDepth;
-        mText.clear();
+        token.mpValue = mText.c_str();
+        token.mnTextLength = uint32_t(mText.size());
+        token.mnDepth = mnTextDepth;
         Add(token);
+        mText.clear();
     }
 
-    static void OnStart(void* user, const XML_Char* name, const XML_Char** attributes)
+    // One node of the reader.
+    void Take(const IO::ExpatTokenReader& xml)
     {
-        auto& self = *static_cast<cXmlTextReader*>(user);
-        self.FlushText();
-        std::vector<std::u16string> texts;
-        for (const XML_Char** a = attributes; a && *a; ++a)
-            texts.push_back(ConvertToString16(*a));
-        std::vector<const char16_t*> pointers;
-        for (const auto& text : texts)
-            pointers.push_back(text.c_str());
+        const IO::TokenNode& node = *xml.GetCurrentNode();
+        if (node.mType == IO::kTokenText) {
+            if (mText.empty())
+                mnTextDepth = uint32_t(node.mDepth);
+            mText.append(node.mValue ? node.mValue : u"", size_t(node.mLength));
+            return;
+        }
+        FlushText();
         cXmlToken token{};
-        token.mnKind = kTokenElementStart;
-        token.mpName = self.Text(0, name);
-        token.mnDepth = self.mnDepth++;
-        token.mpAttributes = pointers.empty() ? nullptr : pointers.data();
-        token.mnAttributeCount = uint32_t(pointers.size() / 2);
-        self.Add(token);
-    }
-
-    static void OnEnd(void* user, const XML_Char* name)
-    {
-        auto& self = *static_cast<cXmlTextReader*>(user);
-        self.FlushText();
-        cXmlToken token{};
-        token.mnKind = kTokenElementEnd;
-        token.mpName = self.Text(0, name);
-        token.mnDepth = self.mnDepth ? --self.mnDepth : 0;
-        self.Add(token);
-    }
-
-    static void OnText(void* user, const XML_Char* text, int length)
-    {
-        static_cast<cXmlTextReader*>(user)->mText.append(text, size_t(length));
-    }
-
-    static void OnComment(void* user, const XML_Char* text)
-    {
-        auto& self = *static_cast<cXmlTextReader*>(user);
-        self.FlushText();
-        cXmlToken token{};
-        token.mnKind = kTokenComment;
-        token.mpValue = self.Text(0, text);
-        token.mnDepth = self.mnDepth;
-        self.Add(token);
-    }
-
-    static void OnInstruction(void* user, const XML_Char* target, const XML_Char* data)
-    {
-        auto& self = *static_cast<cXmlTextReader*>(user);
-        self.FlushText();
-        cXmlToken token{};
-        token.mnKind = kTokenProcessingInstruction;
-        token.mpName = self.Text(0, target);
-        token.mpValue = self.Text(1, data);
-        token.mnDepth = self.mnDepth;
-        self.Add(token);
-    }
-
-    static void OnDoctype(void* user, const XML_Char* name, const XML_Char* systemId, const XML_Char* publicId, int)
-    {
-        auto& self = *static_cast<cXmlTextReader*>(user);
-        self.FlushText();
-        cXmlToken token{};
-        token.mnKind = kTokenDocumentType;
-        token.mpName = self.Text(0, name);
-        token.mpSystemId = self.Text(1, systemId);
-        token.mpPublicId = self.Text(2, publicId);
-        token.mnDepth = self.mnDepth;
-        self.Add(token);
+        token.mpName = node.mName;
+        token.mpValue = node.mValue;
+        token.mnDepth = uint32_t(node.mDepth);
+        switch (node.mType) {
+        case IO::kTokenStartElement:
+            token.mnKind = kTokenElementStart;
+            token.mpAttributes = node.mAttributeCount ? node.mAttributes : nullptr;
+            token.mnAttributeCount = uint32_t(node.mAttributeCount);
+            break;
+        case IO::kTokenEndElement: token.mnKind = kTokenElementEnd; break;
+        case IO::kTokenComment: token.mnKind = kTokenComment; break;
+        case IO::kTokenProcessingInstruction: token.mnKind = kTokenProcessingInstruction; break;
+        case IO::kTokenDocumentType:
+            token.mnKind = kTokenDocumentType;
+            token.mpSystemId = node.mSystemId;
+            token.mpPublicId = node.mPublicId;
+            break;
+        default: return;
+        }
+        Add(token);
     }
 };
 
 bool ReadXmlText(IO::IStream* stream, cXmlToken*& list, uint32_t flags, cTokenIOContext& context)
 {
-    std::vector<char> bytes;
-    char chunk[4096];
-    for (;;) {
-        const uint32_t got = stream->Read(chunk, sizeof chunk);
-        if (got == IO::kSizeTypeError)
-            return false;
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser)
+    IO::ExpatTokenReader xml;
+    xml.SetOptions(IO::ExpatTokenReader::kKeepComments | IO::ExpatTokenReader::kKeepProcessingInstructions |
+                   IO::ExpatTokenReader::kKeepDocumentType);
+    if (!xml.OpenStream(stream, nullptr)) {
+        Report("XML token stream: the XML text cannot be read\n");
         return false;
+    }
     cXmlTextReader reader(context, flags);
     reader.mpScratch = new IO::MemoryStream(nullptr, 0, false, true, nullptr, "XML/TokenReader");
     reader.mpScratch->AddRef();
     reader.mpScratch->SetOption(IO::MemoryStream::kOptionResizable, 1.0f);
     reader.mpScratch->SetSize(128); // room to start with
-    XML_SetUserData(parser, &reader);
-    XML_SetElementHandler(parser, &cXmlTextReader::OnStart, &cXmlTextReader::OnEnd);
-    XML_SetCharacterDataHandler(parser, &cXmlTextReader::OnText);
-    XML_SetCommentHandler(parser, &cXmlTextReader::OnComment);
-    XML_SetProcessingInstructionHandler(parser, &cXmlTextReader::OnInstruction);
-    XML_SetStartDoctypeDeclHandler(parser, &cXmlTextReader::OnDoctype);
-    const bool parsed = XML_Parse(parser, bytes.data(), int(bytes.size()), 1) == XML_STATUS_OK;
+    while (xml.Next())
+        reader.Take(xml);
+    const bool parsed = xml.GetError() == IO::kTokenErrorEndOfInput;
     if (!parsed)
         Report("XML token stream: the XML text is not well formed\n");
     reader.FlushText();
-    XML_ParserFree(parser);
     reader.mpScratch->Release();
     if (!parsed || reader.mbFailed)
         return false;

@@ -56,8 +56,8 @@ protected:
         mCanvas.SetListener(&mServer);
         ASSERT_TRUE(mCanvas.Create());
         mWindow = mCanvas.GetHandle();
-        mIme.SetCanvas(&mCanvas);
-        mIme.SetInputDevice(&mSink);
+        mIme.SetWindowInterface(&mCanvas);
+        mIme.SetListener(&mSink);
         mIme.SetMessageServer(&mServer);
         mIme.SetEnabled(true);
         mIme.Init();
@@ -181,7 +181,7 @@ TEST_F(InputMethodTest, TheInputDeviceDefaultsToTheCurrentOne)
     ICanvasInputSink* previous = SetCurrentInputDevice(&current);
     {
         InputMethodWin32 ime;
-        ime.SetCanvas(&mCanvas);
+        ime.SetWindowInterface(&mCanvas);
         ime.SetMessageServer(&mServer);
         ime.Init();
         ime.SetEnabled(true);
@@ -317,6 +317,101 @@ TEST(InputMethodBaseTest, TheBaseOnlyKeepsWhatItIsGiven)
     EXPECT_TRUE(ime.IsEnabled());
     EXPECT_TRUE(ime.Shutdown());
     EXPECT_FALSE(ime.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputMethodTest, ASwitchedOnObjectRegistersOnceAndActivatesOnce)
+{
+    InputMethodWin32 ime;
+    EXPECT_TRUE(ime.IsEnabled()); // switched on for the window from the start
+    ime.SetWindowInterface(&mCanvas);
+    ime.SetMessageServer(&mServer);
+    mIme.SetEnabled(false); // one handler at a time
+    EXPECT_TRUE(ime.Init());
+    EXPECT_EQ(ime.GetWindow(), mWindow);
+    EXPECT_TRUE(ime.Init()); // again: nothing
+    ime.SetEnabled(true);
+    Win32Layer::SetImeResult(mWindow, u"q");
+    CharacterSink sink;
+    ime.SetListener(&sink);
+    Send(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+    EXPECT_EQ(sink.events.size(), 1u); // handled once: one registration
+    ime.Shutdown();
+    EXPECT_EQ(ime.GetWindow(), nullptr);
+    ime.SetEnabled(false); // already off: nothing
+    EXPECT_FALSE(ime.IsEnabled());
+}
+
+TEST_F(InputMethodTest, ComposingStateChangesAskTheInputMethodOnlyToCancel)
+{
+    EXPECT_TRUE(mIme.SetComposing(true));
+    EXPECT_TRUE(mIme.SetComposing(false)); // not composing: nothing to cancel
+    EXPECT_TRUE(Win32Layer::ImeNotifications().empty());
+    Send(WM_IME_STARTCOMPOSITION);
+    Win32Layer::SetImeContextAvailable(mWindow, false);
+    EXPECT_TRUE(mIme.SetComposing(false)); // no context: nothing to cancel
+    EXPECT_TRUE(Win32Layer::ImeNotifications().empty());
+}
+
+TEST_F(InputMethodTest, CandidatesOutsideTheListAreRefused)
+{
+    Win32Layer::SetImeCandidates(mWindow, 0, {IME_CAND_READ, {u"one", u"two"}, 0});
+    Send(WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
+    ASSERT_EQ(mIme.GetCandidateList().mTexts.size(), 2u);
+    const size_t before = Win32Layer::ImeNotifications().size();
+    EXPECT_FALSE(mIme.SelectCandidate(2));
+    EXPECT_FALSE(mIme.SelectCandidate(uint32_t(-1)));
+    EXPECT_EQ(Win32Layer::ImeNotifications().size(), before);
+    EXPECT_TRUE(mIme.SelectCandidate(1));
+    EXPECT_EQ(Win32Layer::ImeNotifications().size(), before + 1);
+}
+
+TEST_F(InputMethodTest, ListenerEventsAreKeyboardCharacters)
+{
+    mIme.SendListenerEvent(0x4E00, 2);
+    ASSERT_EQ(mSink.events.size(), 1u);
+    const CanvasInputEvent& event = mSink.events[0];
+    EXPECT_EQ(event.device, 4u);
+    EXPECT_EQ(event.reserved, 0u);
+    EXPECT_EQ(event.kind, 2u);
+    EXPECT_EQ(event.character.unit, 0x4E00u);
+    EXPECT_EQ(event.character.modifiers, 0);
+    EXPECT_EQ(event.character.repeat, 2);
+    InputMethod alone;
+    alone.SendListenerEvent(u'a', 1); // no listener: nothing
+}
+
+TEST(ImeCompositionTest, ResetKeepsTheResultCursorAndComposingFlag)
+{
+    ImeComposition composition;
+    composition.Reset();
+    EXPECT_EQ(composition.mpText, nullptr);
+    EXPECT_EQ(composition.mpAttributes, nullptr);
+    EXPECT_EQ(composition.mLength, 0u);
+    composition.mText = u"\u304B\u306A";
+    composition.mAttributes = {1, 2};
+    composition.mResult = u"\u4EEE";
+    composition.mCursor = 1;
+    composition.mComposing = true;
+    composition.mResultPending = true;
+    composition.RebuildView();
+    ASSERT_EQ(composition.mLength, 2u);
+    composition.Reset();
+    EXPECT_TRUE(composition.mText.empty());
+    EXPECT_TRUE(composition.mAttributes.empty());
+    EXPECT_FALSE(composition.mResultPending);
+    EXPECT_EQ(composition.mpText, nullptr);
+    EXPECT_EQ(composition.mpAttributes, nullptr);
+    EXPECT_EQ(composition.mLength, 0u);
+    EXPECT_EQ(composition.mResult, u"\u4EEE");
+    EXPECT_EQ(composition.mCursor, 1);
+    EXPECT_TRUE(composition.mComposing);
+    composition.Reset(); // on an empty composition
+    EXPECT_EQ(composition.mResult, u"\u4EEE");
+    EXPECT_EQ(composition.mpText, nullptr);
 }
 
 } // namespace

@@ -10,6 +10,17 @@ void ImeComposition::Clear()
     RebuildView();
 }
 
+void ImeComposition::Reset()
+{
+    if (!mText.empty()) {
+        mText[0] = 0;
+        mText.clear();
+    }
+    mAttributes.clear();
+    mResultPending = false;
+    RebuildView();
+}
+
 void ImeComposition::PadAttributes()
 {
     if (mAttributes.size() < mText.size())

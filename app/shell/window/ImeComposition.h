@@ -32,6 +32,9 @@ struct ImeComposition
 
     // Empties texts, attributes, cursor, view and the pending result.
     void Clear();
+    // Empties the composition text and its attributes, drops the pending result and empties the
+    // view; the last result, the cursor and the composing flag stay.
+    void Reset();
     // Pads the attributes with 0 to the text's length.
     void PadAttributes();
     void RebuildView();

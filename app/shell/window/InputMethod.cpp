@@ -1,5 +1,7 @@
 #include "app/shell/window/InputMethod.h"
 
+#include "app/shell/window/CanvasMessage.h"
+
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 bool InputMethod::Init()
@@ -24,6 +26,20 @@ bool InputMethod::Shutdown()
     mpServer = nullptr;
     SetEnabled(false);
     return true;
+}
+
+void InputMethod::SendListenerEvent(uint16_t code, uint16_t value)
+{
+    if (!mpListener)
+        return;
+    CanvasInputEvent event;
+    event.device = CanvasInputEvent::kDeviceKeyboard;
+    event.reserved = 0;
+    event.kind = CanvasInputEvent::kKindCharacter;
+    event.character.unit = code;
+    event.character.modifiers = 0;
+    event.character.repeat = value;
+    mpListener->HandleInput(event);
 }
 
 bool InputMethod::SetCompositionString(const char16_t* text, int32_t length)

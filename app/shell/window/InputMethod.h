@@ -11,6 +11,9 @@ namespace Zo::Messaging {
 class MessageServer;
 }
 
+class CanvasWindow;
+class ICanvasInputSink;
+
 class InputMethod
 {
 public:
@@ -41,9 +44,23 @@ public:
     bool IsInitialised() const { return mInitialised; }
     Zo::Messaging::MessageServer* GetMessageServer() const { return mpServer; }
 
+    // The main window: its handle is the one whose input context is used, its listener the
+    // message server its window messages come through.
+    void SetWindowInterface(CanvasWindow* window) { mpWindowInterface = window; }
+    CanvasWindow* GetWindowInterface() const { return mpWindowInterface; }
+    // The text-input listener: committed text reaches it as characters. Switching on without
+    // one takes the program-wide default (GetCurrentInputDevice).
+    void SetListener(ICanvasInputSink* listener) { mpListener = listener; }
+    ICanvasInputSink* GetListener() const { return mpListener; }
+    // Hands the listener a keyboard character event of the unit code with the repeat value;
+    // nothing without a listener.
+    void SendListenerEvent(uint16_t code, uint16_t value);
+
 protected:
     bool mInitialised = false;
-    bool mEnabled = false;
+    bool mEnabled = true; // switched on for the window once initialised
+    CanvasWindow* mpWindowInterface = nullptr;
+    ICanvasInputSink* mpListener = nullptr;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     ImeComposition mComposition;
     ImeCandidateList mCandidates;

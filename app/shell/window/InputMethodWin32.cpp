@@ -104,7 +104,7 @@ void InputMethodWin32::SetEnabled(bool enabled)
     if (enabled == mEnabled)
         return;
     mEnabled = enabled;
-    CanvasWindow* canvas = mHandler.mpCanvas;
+    CanvasWindow* canvas = mpWindowInterface;
     if (enabled) {
         if (!mHandler.mWindow && canvas)
             mHandler.mWindow = canvas->GetHandle();
@@ -115,8 +115,8 @@ void InputMethodWin32::SetEnabled(bool enabled)
             listener->AddHandler(&mHandler, kCanvasMsgWindowMessage);
             mHandler.mpRegisteredWith = listener;
         }
-        if (!mHandler.mpInputDevice)
-            mHandler.mpInputDevice = GetCurrentInputDevice();
+        if (!mpListener)
+            mpListener = GetCurrentInputDevice();
     } else {
         if (mHandler.mpRegisteredWith)
             mHandler.mpRegisteredWith->RemoveHandler(&mHandler, kCanvasMsgWindowMessage, Zo::Messaging::kPriorityAny);
@@ -137,9 +137,17 @@ bool InputMethodWin32::SetOpen(bool open)
 
 bool InputMethodWin32::SetComposing(bool composing)
 {
-    if (composing != mComposition.mComposing && !composing)
-        WithContext([](HIMC context) { return ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0) != 0; });
-    return true;
+    if (composing == mComposition.mComposing || composing)
+        return true;
+    // Ending a running composition cancels it; without an input context there is nothing to cancel.
+    if (!mHandler.mWindow)
+        return true;
+    HIMC context = ImmGetContext(mHandler.mWindow);
+    if (!context)
+        return true;
+    const bool cancelled = ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0) != 0;
+    ImmReleaseContext(mHandler.mWindow, context);
+    return cancelled;
 }
 
 bool InputMethodWin32::SetCompositionString(const char16_t* text, int32_t length)
@@ -286,7 +294,7 @@ void InputMethodWin32::UpdateComposition(LPARAM flags)
     if (mComposition.mCursor != previousCursor)
         Post(kImeMsgCursorMoved, &mComposition);
     if (mComposition.mResultPending) {
-        if (ICanvasInputSink* device = mHandler.mpInputDevice) {
+        if (ICanvasInputSink* device = mpListener) {
             for (char16_t unit : mComposition.mResult) {
                 CanvasInputEvent event;
                 event.device = CanvasInputEvent::kDeviceKeyboard;

@@ -19,8 +19,8 @@ public:
     InputMethodWin32();
     ~InputMethodWin32() override;
 
-    // Enabling takes the canvas's window and registers for its window messages (and takes the
-    // current input device when none is set); disabling undoes both.
+    // Enabling takes the window interface's window and registers for its window messages (and
+    // takes the current input device as the listener when none is set); disabling undoes both.
     void SetEnabled(bool enabled) override;
     bool IsOpen() override;
     bool SetOpen(bool open) override;
@@ -30,8 +30,6 @@ public:
     bool OpenCandidateList(bool open) override;
     bool SelectCandidate(uint32_t index) override;
 
-    void SetCanvas(CanvasWindow* canvas) { mHandler.mpCanvas = canvas; }
-    void SetInputDevice(ICanvasInputSink* device) { mHandler.mpInputDevice = device; }
     HWND GetWindow() const { return mHandler.mWindow; }
 
     // The handling of one window message; handled tells whether the answer stands.
@@ -46,8 +44,6 @@ private:
 
         InputMethodWin32& mOwner;
         HWND mWindow = nullptr;
-        CanvasWindow* mpCanvas = nullptr;
-        ICanvasInputSink* mpInputDevice = nullptr;
         bool mCompleteOnResult = false;
         Zo::Messaging::MessageServer* mpRegisteredWith = nullptr;
     };

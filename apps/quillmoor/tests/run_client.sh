@@ -31,6 +31,9 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 # The default audio data starts the audio system on the audio middleware.
 grep -q "sound system: started, the audio system running" "$work/first.log" ||
   fail "the audio system did not start: $(cat "$work/first.log")"
+# The sound system's documents are read through the program's XML reader.
+grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$work/first.log" ||
+  fail "the XML reader did not start: $(cat "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

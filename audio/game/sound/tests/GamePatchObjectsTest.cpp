@@ -19,7 +19,7 @@
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
-#include "text/tests/support/ExpatXmlReader.h"
+#include "text/XmlReaderAdapter.h"
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
@@ -249,7 +249,7 @@ protected:
     DatabaseDirectoryFiles* mDatabase = nullptr;
     KeyTextParser mParser = nullptr;
     KeyTextPrinter mPrinter = nullptr;
-    ZoText::Testing::cExpatReaderInstaller mReader;
+    ZoText::cXmlReaderInstaller mReader;
     cObjectsAudio mAudio;
     cPatchAllocator mAllocator;
     cVoices mVoices;

@@ -1,0 +1,203 @@
+#include "text/unicode/CharProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace ZoText;
+
+TEST(CharProperties, ScriptsOfLatin1)
+{
+    EXPECT_EQ(GetScript(0x00BA), kScriptLatin);
+    EXPECT_EQ(GetScript(0x00B5), kScriptGreek);
+    EXPECT_EQ(GetScript(0x0041), kScriptLatin);
+    EXPECT_EQ(GetScript(0x00FF), kScriptLatin);
+    EXPECT_EQ(GetScript(0x0020), kScriptNone);
+    EXPECT_EQ(GetScript(0x0E01), kScriptThai);
+    EXPECT_EQ(GetScript(0x05D0), kScriptHebrew);
+    EXPECT_EQ(GetScript(0x0301), kScriptInherited);
+    EXPECT_EQ(GetScript(0x9FA5), kScriptHan);
+    EXPECT_EQ(GetScript(0x9FA6), kScriptNone);
+}
+
+TEST(CharProperties, GeneralCategories)
+{
+    EXPECT_EQ(GetCharCategory(0x0378), kCategoryCn);
+    EXPECT_EQ(GetCharCategory(0x00AD), kCategoryCf);
+    EXPECT_EQ(GetCharCategory(0x0041), kCategoryLu);
+    EXPECT_EQ(GetCharCategory(0x0061), kCategoryLl);
+    EXPECT_EQ(GetCharCategory(0xD800), kCategoryCs);
+    EXPECT_EQ(GetCharCategory(0xE000), kCategoryCo);
+    EXPECT_EQ(GetCharCategory(0x9FBB), kCategoryCn); // assigned in 4.1
+    EXPECT_EQ(GetCharCategory(0xFFFF), kCategoryCn);
+    EXPECT_TRUE(IsCategoryInMask(0x0041, kCategoryMaskUpper));
+    EXPECT_FALSE(IsCategoryInMask(0x0061, kCategoryMaskUpper));
+}
+
+TEST(CharProperties, BidiClasses)
+{
+    const std::pair<char16_t, BidiClass> cases[] = {
+        {0x05C4, kBidiNSM}, {0x05C5, kBidiR},   {0x0660, kBidiAN},  {0x06F5, kBidiEN}, {0x0EB1, kBidiNSM},
+        {0x0EB0, kBidiL},   {0x0009, kBidiS},   {0x000A, kBidiB},   {0x0020, kBidiWS}, {0x00A0, kBidiCS},
+        {0x202A, kBidiLRE}, {0x202B, kBidiRLE}, {0x202C, kBidiPDF}, {0x202D, kBidiLRO}, {0x202E, kBidiRLO},
+        {0x2018, kBidiBN},  {0x201D, kBidiBN},  {0x060C, kBidiCS},  {0x0627, kBidiAL}, {0x20AC, kBidiET},
+        {0xFF10, kBidiEN},  {0x4E00, kBidiL},   {0x3000, kBidiWS},  {0x0300, kBidiNSM}, {0x0031, kBidiEN},
+    };
+    for (const auto& [c, cls] : cases)
+        EXPECT_EQ(GetBidiClass(c), cls) << std::hex << int(c);
+}
+
+TEST(CharProperties, LineBreakClasses)
+{
+    const std::pair<char16_t, LineBreakClass> cases[] = {
+        {0xAC00, kLineH2}, {0xAC01, kLineH3}, {0xAC1C, kLineH2}, {0x0590, kLineAL}, {0x06F5, kLineCM},
+        {0x0E01, kLineSA}, {0x0020, kLineSPACE}, {0x0028, kLineOP}, {0x0029, kLineCL}, {0x00A0, kLineGL},
+        {0x3041, kLineNS}, {0x3042, kLineID}, {0xFF08, kLineOP}, {0xFF10, kLineID}, {0x2014, kLineB2},
+        {0x1100, kLineJL}, {0x1160, kLineJV}, {0x11A8, kLineJT}, {0x037E, kLineIS}, {0x0E3F, kLinePR},
+        {0x0964, kLineBA}, {0x0085, kLineNL}, {0xFFFC, kLineCB}, {0x00A1, kLineAI},
+    };
+    for (const auto& [c, cls] : cases)
+        EXPECT_EQ(GetLineBreakClass(c), cls) << std::hex << int(c);
+    EXPECT_EQ(ResolveLineBreakClass(0x0085), kLineBK);
+    EXPECT_EQ(ResolveLineBreakClass(0x2029), kLineBK);
+    EXPECT_EQ(ResolveLineBreakClass(0xFFFC), kLineAL);
+    EXPECT_EQ(ResolveLineBreakClass(0x00A1), kLineAL);
+}
+
+TEST(CharProperties, HangulMirrorsAndCombiningClasses)
+{
+    EXPECT_EQ(GetHangulSyllableType(0xAC00), kHangulLV);
+    EXPECT_EQ(GetHangulSyllableType(0xAC01), kHangulLVT);
+    EXPECT_EQ(GetHangulSyllableType(0x1100), kHangulL);
+    EXPECT_EQ(GetHangulSyllableType(0x1161), kHangulV);
+    EXPECT_EQ(GetHangulSyllableType(0x11A8), kHangulT);
+    EXPECT_EQ(GetHangulSyllableType(0x0041), kHangulNone);
+    EXPECT_EQ(GetMirrorChar(0x0028), 0x0029);
+    EXPECT_EQ(GetMirrorChar(0x0029), 0x0028);
+    EXPECT_EQ(GetMirrorChar(0xFF60), 0xFF5F);
+    EXPECT_EQ(GetMirrorChar(0x300C), 0x300C); // not among the pairs
+    EXPECT_EQ(GetMirrorChar(0x0041), 0x0041);
+    EXPECT_EQ(GetCombiningClass(0x0301), 230);
+    EXPECT_EQ(GetCombiningClass(0x05B0), 10);
+    EXPECT_EQ(GetCombiningClass(0x3099), 8);
+    EXPECT_EQ(GetCombiningClass(0x3100), 0);
+    EXPECT_EQ(GetCombiningClass(0x1DC0), 230); // assigned in 4.1
+}
+
+TEST(CharProperties, SpaceClassesAndWordClasses)
+{
+    EXPECT_EQ(GetSpaceClass(0x0009), 0x15);
+    EXPECT_EQ(GetSpaceClass(0x0020), 0x05);
+    EXPECT_EQ(GetSpaceClass(0xFEFF), 0x0A);
+    EXPECT_EQ(GetSpaceClass(0x0041), 0);
+    EXPECT_FALSE(TestSpaceClass(0x00A0, 0x0C, true));
+    EXPECT_TRUE(TestSpaceClass(0x00A0, 0x0C, false));
+    EXPECT_TRUE(IsWordLetter(0x00A0));
+    EXPECT_TRUE(IsWordLetter(0x05F3));
+    EXPECT_FALSE(IsWordLetter(0x30A2));
+    EXPECT_FALSE(IsWordLetter(0x0E01));
+    EXPECT_FALSE(IsWordLetter(0x4E00));
+    EXPECT_FALSE(IsWordLetter(0x3042)); // Hiragana
+    EXPECT_TRUE(IsWordLetter(0x0061));
+    EXPECT_TRUE(IsAlphabetic(0x05B0));
+    EXPECT_TRUE(IsIdeographic(0x9FBB));
+    EXPECT_FALSE(IsIdeographic(0x0041));
+    EXPECT_TRUE(IsGraphemeExtend(0x0301));
+    EXPECT_FALSE(IsGraphemeExtend(0x034F));
+    EXPECT_TRUE(IsNumeric(0x0E50));
+    EXPECT_TRUE(IsMidNum(0x002C));
+    EXPECT_TRUE(IsSentenceTerminal(0xFF61));
+    EXPECT_FALSE(IsSentenceTerminal(0x002C));
+}
+
+TEST(CharProperties, ScriptProperties)
+{
+    ScriptProperties out{};
+    EXPECT_TRUE(GetScriptProperties(99, &out, true));
+    EXPECT_EQ(out.mScript, 30);
+    EXPECT_EQ(out.mFlags, 0x0504u);
+    EXPECT_FALSE(GetScriptProperties(99, &out, false));
+    EXPECT_TRUE(GetScriptProperties(kScriptArabic, &out, false));
+    EXPECT_EQ(out.mScript, kScriptArabic);
+    EXPECT_EQ(out.mFlags, 0x0E34u);
+    EXPECT_TRUE(GetScriptProperties(kScriptThai, nullptr, false));
+}
+
+// Debian's unicode-data is the reference for the categories of every character assigned by
+// Unicode 4.0 and the combining classes of the marks kept (assigned by 4.1). Expected
+// differences: none, since later versions changed no category of these characters that the
+// tables were taken from, and combining classes are stable.
+namespace {
+
+std::map<uint32_t, std::pair<int, int>> ReadAges()
+{
+    std::map<uint32_t, std::pair<int, int>> ages;
+    std::ifstream in("/usr/share/unicode/DerivedAge.txt");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        line = line.substr(0, line.find('#'));
+        const size_t semi = line.find(';');
+        if (semi == std::string::npos)
+            continue;
+        const std::string codes = line.substr(0, semi);
+        int major = 0, minor = 0;
+        std::sscanf(line.c_str() + semi + 1, " %d.%d", &major, &minor);
+        unsigned first = 0, last = 0;
+        if (std::sscanf(codes.c_str(), "%x..%x", &first, &last) < 2)
+            last = first;
+        for (uint32_t c = first; c <= last && c <= 0xFFFF; ++c)
+            ages[c] = {major, minor};
+    }
+    return ages;
+}
+
+} // namespace
+
+TEST(CharProperties, AgreesWithDebianUnicodeData)
+{
+    std::ifstream in("/usr/share/unicode/UnicodeData.txt");
+    ASSERT_TRUE(in) << "unicode-data is not installed";
+    const auto ages = ReadAges();
+    static const char* kNames[] = {"Cn", "Cc", "Cf", "Co", "Cs", "Lu", "Ll", "Lt", "Lm", "Lo",
+                                   "Mn", "Me", "Mc", "Nd", "Nl", "No", "Zs", "Zl", "Zp", "Pd",
+                                   "Ps", "Pe", "Pc", "Po", "Pi", "Pf", "Sm", "Sc", "Sk", "So"};
+    std::string line;
+    uint32_t rangeStart = 0;
+    int checked = 0, mismatches = 0;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string field; std::getline(ss, field, ';');)
+            f.push_back(field);
+        const uint32_t code = uint32_t(std::stoul(f[0], nullptr, 16));
+        if (code > 0xFFFF)
+            break;
+        if (f[1].find(", First>") != std::string::npos)
+        {
+            rangeStart = code;
+            continue;
+        }
+        const uint32_t first = f[1].find(", Last>") != std::string::npos ? rangeStart : code;
+        for (uint32_t c = first; c <= code; ++c)
+        {
+            const auto age = ages.count(c) ? ages.at(c) : std::make_pair(99, 0);
+            if (age <= std::make_pair(4, 0))
+            {
+                ++checked;
+                if (f[2] != kNames[GetCharCategory(char16_t(c))] && ++mismatches < 10)
+                    ADD_FAILURE() << std::hex << c << " " << f[2] << " " << kNames[GetCharCategory(char16_t(c))];
+            }
+            const bool markRange = (c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) ||
+                                   (c >= 0x064B && c <= 0x065E) || (c >= 0x20D0 && c <= 0x20EB);
+            if (markRange && age <= std::make_pair(4, 1))
+                EXPECT_EQ(GetCombiningClass(char16_t(c)), std::stoi(f[3])) << std::hex << c;
+        }
+    }
+    EXPECT_GT(checked, 50000);
+    EXPECT_EQ(mismatches, 0);
+}
