@@ -2,7 +2,8 @@
 // sentence break iterators over the same text, and a plain loop asking each code unit whether
 // it is a word letter (the floor any walk pays); and a 200,000-unit Thai line, phrases of
 // words with no spaces between them, by line-break opportunities against ICU's Thai line
-// break iterator, which finds the same dictionary words.
+// break iterator, which finds the same dictionary words; and a 64k-unit backward word walk
+// from the end to 0 against ICU's word iterator walked back with previous().
 #include "web/webkit/WebKitTextBoundaries.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,47 @@ void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* local
     ubrk_close(it);
 }
 
+const std::u16string& ShortText()
+{
+    static const std::u16string text = Text().substr(0, 65536);
+    return text;
+}
+
+void BM_BackwardWords(benchmark::State& state)
+{
+    const std::u16string& text = ShortText();
+    for (auto _ : state)
+    {
+        ZoWebText::BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
+        uint32_t count = 0;
+        while (it.Position() > 0)
+            it.PrevWord(), ++count;
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_IcuBackwardWords(benchmark::State& state)
+{
+    const std::u16string& text = ShortText();
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_WORD, "en", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+    {
+        state.SkipWithError("ICU break iterator unavailable");
+        return;
+    }
+    for (auto _ : state)
+    {
+        ubrk_setText(it, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+        uint32_t count = 0;
+        ubrk_last(it);
+        while (ubrk_previous(it) != UBRK_DONE)
+            ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    ubrk_close(it);
+}
+
 void BM_IcuWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD); }
 void BM_IcuSentences(benchmark::State& state) { IcuWalk(state, UBRK_SENTENCE); }
 void BM_IcuThaiLines(benchmark::State& state) { IcuWalk(state, UBRK_LINE, "th", ThaiText()); }
@@ -108,5 +150,7 @@ BENCHMARK(BM_IcuWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuSentences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThaiLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuThaiLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackwardWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuBackwardWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLetterLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
