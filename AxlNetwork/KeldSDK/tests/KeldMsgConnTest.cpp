@@ -66,11 +66,12 @@ protected:
     }
     void PumpFor(int ms)
     {
+        // At least one pump, however late the thread runs.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        do {
             KeldMsgConnPump(mConn);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (std::chrono::steady_clock::now() < end);
     }
     void ExpectNotice(uint32_t code)
     {
@@ -119,7 +120,6 @@ TEST_F(KeldMsgConnTest, MessageQueuedWhileDisconnectedReconnectsAfterTheConnecte
 TEST_F(KeldMsgConnTest, RefusedServerIsRetriedEvery7500Ms)
 {
     mServer.Refuse(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Make(256);
     KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port());
     ASSERT_EQ(KeldMsgConnSend(mConn, KeldFourCC("test"), 1, "x", -1), 0);
@@ -127,7 +127,6 @@ TEST_F(KeldMsgConnTest, RefusedServerIsRetriedEvery7500Ms)
     EXPECT_EQ(KeldMsgConnQuery(mConn, kStat, nullptr, 0), 2);
     EXPECT_EQ(KeldMsgConnQuery(mConn, KeldFourCC("obuf"), nullptr, 0), 14);
     mServer.Refuse(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     mClock.AdvanceMilliseconds(7499);
     PumpFor(100);
     EXPECT_EQ(mServer.Connections(), 0);

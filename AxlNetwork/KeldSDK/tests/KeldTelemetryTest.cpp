@@ -193,11 +193,12 @@ protected:
     }
     void PumpFor(int ms)
     {
+        // At least one pump, however late the thread runs.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        do {
             KeldTelemetryPump(mTelemetry);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (std::chrono::steady_clock::now() < end);
     }
     bool PumpUntil(size_t messages)
     {
