@@ -228,6 +228,7 @@ public:
     int32_t GetCreatureLevel(uint64_t creatureId) override;
     // The telemetry's samples (the hostile challenge is not counted yet: false).
     bool GetTelemetryPlayerPosition(float& x, float& y, float& z) override;
+    bool GetHostileChallengeNearPlayer(int32_t& total) override;
     bool IsPlayerHealthBelowHalf() override;
     void OnGameObjectCreated(cGameObject& object) override;
     void OnGameObjectDestroyed(cGameObject& object) override;
