@@ -33,6 +33,7 @@
 #include <utility>
 
 class cGameSimulator;
+class cTarnCollectableItems;
 class cSimPlayer;
 class cGameObject;
 class AnimationStateMachine;
@@ -93,6 +94,10 @@ public:
     static bool GetCurrentPendingLevel(OV::cAsset*& level, uint32_t& seedLow, uint32_t& seedHigh);
 
     // Members.
+    // The collectable items the editor is opened with (null before the game systems exist).
+    cTarnCollectableItems* GetCollectables() const { return mCollectables; }
+    // The current client's, or null without a game client.
+    static cTarnCollectableItems* GetCurrentCollectables();
     cGameSimulator* GetSimulator() const { return mSimulator; }
     AnimationStateMachine* GetAnimationStateMachine() const { return mAnimationStateMachine; }
     cTarnAccountCatalogs& Catalogs() { return mCatalogs; }
@@ -295,6 +300,7 @@ private:
     uint64_t mIdleDeadline = 0;
     bool mReadySent = false;
     bool mQuitPending = false;
+    cTarnCollectableItems* mCollectables = nullptr; // one reference, the client's
     bool mLoadingLevel = false;
     bool mEndOfGame = false;
     int32_t mPlanetScreenMode = 0;
