@@ -64,7 +64,8 @@ void BM_ThaiLines(benchmark::State& state)
          ThaiText());
 }
 
-void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* locale = "en", const std::u16string& text = Text())
+void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* locale = "en", const std::u16string& text = Text(),
+             bool backward = false)
 {
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* it = ubrk_open(type, locale, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
@@ -78,8 +79,15 @@ void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* local
         // Setting the text again empties the iterator's cache of boundaries found before.
         ubrk_setText(it, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
         uint32_t count = 0;
-        while (ubrk_next(it) != UBRK_DONE)
-            ++count;
+        if (backward)
+        {
+            ubrk_last(it);
+            while (ubrk_previous(it) != UBRK_DONE)
+                ++count;
+        }
+        else
+            while (ubrk_next(it) != UBRK_DONE)
+                ++count;
         benchmark::DoNotOptimize(count);
     }
     ubrk_close(it);
@@ -104,27 +112,7 @@ void BM_BackwardWords(benchmark::State& state)
     }
 }
 
-void BM_IcuBackwardWords(benchmark::State& state)
-{
-    const std::u16string& text = ShortText();
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_WORD, "en", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-    {
-        state.SkipWithError("ICU break iterator unavailable");
-        return;
-    }
-    for (auto _ : state)
-    {
-        ubrk_setText(it, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-        uint32_t count = 0;
-        ubrk_last(it);
-        while (ubrk_previous(it) != UBRK_DONE)
-            ++count;
-        benchmark::DoNotOptimize(count);
-    }
-    ubrk_close(it);
-}
+void BM_IcuBackwardWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD, "en", ShortText(), true); }
 
 void BM_IcuWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD); }
 void BM_IcuSentences(benchmark::State& state) { IcuWalk(state, UBRK_SENTENCE); }
