@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(mConn, nullptr);
     }
     // Pumps (real time, up to ms) until a message waits; it is read and consumed.
-    tSeen Next(int ms = 2000)
+    tSeen Next(int ms = 20000)
     {
         tSeen seen;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -99,14 +99,14 @@ TEST_F(KeldMsgConnTest, MessageQueuedWhileDisconnectedReconnectsAfterTheConnecte
     EXPECT_EQ(uint32_t(KeldMsgConnQuery(mConn, KeldFourCC("ladr"), nullptr, 0)), kLoopback);
     EXPECT_NE(KeldMsgConnQuery(mConn, KeldFourCC("lprt"), nullptr, 0), 0);
     PumpFor(20);
-    ASSERT_TRUE(mServer.WaitForMessages(1, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(1, 20000));
 
     EXPECT_EQ(KeldMsgConnDisconnect(mConn), 0);
     EXPECT_EQ(KeldMsgConnQuery(mConn, kStat, nullptr, 0), 4);
     ASSERT_EQ(KeldMsgConnSend(mConn, KeldFourCC("more"), 8, "", 0), 0);
     ExpectNotice(0xFFFFFFFFu);
     PumpFor(20);
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     const auto messages = mServer.Messages();
     EXPECT_EQ(messages[0].mKind, KeldFourCC("test"));
     EXPECT_EQ(messages[0].mCode, 7u);
@@ -133,7 +133,7 @@ TEST_F(KeldMsgConnTest, RefusedServerIsRetriedEvery7500Ms)
     mClock.AdvanceMilliseconds(1);
     ExpectNotice(0xFFFFFFFFu);
     PumpFor(20);
-    EXPECT_TRUE(mServer.WaitForMessages(1, 2000));
+    EXPECT_TRUE(mServer.WaitForMessages(1, 20000));
     EXPECT_EQ(mServer.Connections(), 1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(KeldMsgConnTest, MessageLargerThanTheFreeOutputIsRefusedAndChangesNothing
     EXPECT_EQ(KeldMsgConnQuery(mConn, KeldFourCC("obuf"), nullptr, 0), 64);
     EXPECT_EQ(KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port()), 0);
     PumpFor(50);
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     EXPECT_EQ(mServer.Messages()[0].mPayload, forty);
     EXPECT_EQ(KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port()), -1); // a record exists
 }

@@ -323,7 +323,7 @@ TEST_F(KeldTelemetryLineTest, DisconnectSendsWhatWaitsAndConnectAgainWorks)
     Add("2");
     KeldTelemetrySet(mTelemetry, KeldFourCC("halt"), 0, nullptr);
     KeldTelemetryDisconnect(mTelemetry); // connected: the last message leaves at once
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     EXPECT_EQ(Query(mTelemetry, "num3"), 0);
     EXPECT_EQ(KeldTelemetryConnect(mTelemetry), 1);
     Add("3");

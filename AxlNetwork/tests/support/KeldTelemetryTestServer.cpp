@@ -174,16 +174,8 @@ std::vector<tTelemetryMessage> cTelemetryTestServer::Messages()
 
 bool cTelemetryTestServer::WaitForMessages(size_t count, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        {
-            std::lock_guard<std::mutex> guard(mGuard);
-            if (mMessages.size() >= count)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    std::unique_lock<std::mutex> lock(mGuard);
+    return mAppliedChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mMessages.size() >= count; });
 }
 
 void cTelemetryTestServer::OnBytes(const char* data, size_t length)
@@ -206,6 +198,7 @@ void cTelemetryTestServer::OnBytes(const char* data, size_t length)
         if (message.mKind == 0x266C6772u) // '&lgr'
             SplitFields(message);
         mMessages.push_back(message);
+        mAppliedChanged.notify_all(); // WaitForMessages looks again
         if (mAnswer)
             mOutgoing += mAnswerBytes;
     }

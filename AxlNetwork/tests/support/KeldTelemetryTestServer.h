@@ -53,7 +53,7 @@ public:
 
     std::vector<tTelemetryMessage> Messages();
     int Connections() const { return mConnections.load(); }
-    // Waits (real time, up to ms) until at least count messages arrived.
+    // Waits until at least count messages arrived (real time, up to ms: a guard against a hang).
     bool WaitForMessages(size_t count, int ms);
 
 private:
@@ -71,7 +71,7 @@ private:
     std::atomic<bool> mDrop{false};
     uint16_t mPort = 0;
     std::mutex mGuard;
-    std::condition_variable mAppliedChanged;
+    std::condition_variable mAppliedChanged; // also told of each message received
     uint64_t mAsked = 0;   // changes asked for (Refuse, Drop)
     uint64_t mApplied = 0; // of them, taken up by the serving thread
     int mClient = -1;
