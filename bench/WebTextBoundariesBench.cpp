@@ -2,7 +2,8 @@
 // sentence break iterators over the same text, and a plain loop asking each code unit whether
 // it is a word letter (the floor any walk pays); and a 200,000-unit Thai line, phrases of
 // words with no spaces between them, by line-break opportunities against ICU's Thai line
-// break iterator, which finds the same dictionary words.
+// break iterator, which finds the same dictionary words; and a 64k-unit backward word walk
+// from the end to 0 against ICU's word iterator walked back with previous().
 #include "web/webkit/WebKitTextBoundaries.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +64,8 @@ void BM_ThaiLines(benchmark::State& state)
          ThaiText());
 }
 
-void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* locale = "en", const std::u16string& text = Text())
+void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* locale = "en", const std::u16string& text = Text(),
+             bool backward = false)
 {
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* it = ubrk_open(type, locale, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
@@ -77,12 +79,40 @@ void IcuWalk(benchmark::State& state, UBreakIteratorType type, const char* local
         // Setting the text again empties the iterator's cache of boundaries found before.
         ubrk_setText(it, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
         uint32_t count = 0;
-        while (ubrk_next(it) != UBRK_DONE)
-            ++count;
+        if (backward)
+        {
+            ubrk_last(it);
+            while (ubrk_previous(it) != UBRK_DONE)
+                ++count;
+        }
+        else
+            while (ubrk_next(it) != UBRK_DONE)
+                ++count;
         benchmark::DoNotOptimize(count);
     }
     ubrk_close(it);
 }
+
+const std::u16string& ShortText()
+{
+    static const std::u16string text = Text().substr(0, 65536);
+    return text;
+}
+
+void BM_BackwardWords(benchmark::State& state)
+{
+    const std::u16string& text = ShortText();
+    for (auto _ : state)
+    {
+        ZoWebText::BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
+        uint32_t count = 0;
+        while (it.Position() > 0)
+            it.PrevWord(), ++count;
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_IcuBackwardWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD, "en", ShortText(), true); }
 
 void BM_IcuWords(benchmark::State& state) { IcuWalk(state, UBRK_WORD); }
 void BM_IcuSentences(benchmark::State& state) { IcuWalk(state, UBRK_SENTENCE); }
@@ -108,5 +138,7 @@ BENCHMARK(BM_IcuWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuSentences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThaiLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuThaiLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackwardWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuBackwardWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLetterLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,10 +1,11 @@
 #pragma once
 // cEditorSetup: the record the creature editor is opened with (reference-counted, made by the
 // game client's editor launch): the editor kind, eleven option flags, the four preset words,
-// the creature's asset, content id and shared metadata, and the application mode to return
-// to. The editor state takes it as its editing target.
+// the creature's asset, content id and shared metadata, the game client's collectable items
+// and the application mode to return to. The editor state takes it as its editing target.
 
 #include "editor/mode/IEditorServices.h"
+#include "editor/mode/TarnCollectableItems.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -51,7 +52,23 @@ public:
     Zo::ResourceKey mMetadata;
     uint32_t mReturnModeId = 0;
 
+    // The game client's collectable items (the set-up holds a reference while it lives).
+    void SetCollectables(cTarnCollectableItems* collectables)
+    {
+        if (collectables)
+            collectables->AddRef();
+        if (mCollectables)
+            mCollectables->Release();
+        mCollectables = collectables;
+    }
+    cTarnCollectableItems* GetCollectables() const { return mCollectables; }
+
 private:
-    ~cEditorSetup() = default;
+    ~cEditorSetup()
+    {
+        if (mCollectables)
+            mCollectables->Release();
+    }
+    cTarnCollectableItems* mCollectables = nullptr;
     int32_t mRefCount = 0;
 };

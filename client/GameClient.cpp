@@ -1,5 +1,7 @@
 #include "client/GameClient.h"
 
+#include "editor/mode/TarnCollectableItems.h"
+
 #include "client/CameraManager.h"
 #include "client/ClientWorld.h"
 #include "client/GameCamera.h"
@@ -179,6 +181,16 @@ bool cGameClient::CreateGameSystems()
     mReplay = nullptr;
     mReplayLocalPlayer = 0;
 
+    // The collectable items: a new object, the one held before let go.
+    auto* collectables = new (std::nothrow) cTarnCollectableItems();
+    if (collectables)
+        collectables->AddRef();
+    if (mCollectables)
+        mCollectables->Release();
+    mCollectables = collectables;
+    if (mCollectables)
+        mCollectables->Init();
+
     mQuitPending = false;
     mHasPendingEdit = false;
     mPendingEditId = 0;
@@ -291,9 +303,21 @@ void cGameClient::ShutdownGameSystems()
     }
     delete mAnimationStateMachine;
     mAnimationStateMachine = nullptr;
+    if (cTarnCollectableItems* collectables = mCollectables)
+    {
+        collectables->Shutdown();
+        collectables->CleanUp();
+        mCollectables = nullptr;
+        collectables->Release();
+    }
 }
 
 // Null-safe accessors.
+
+cTarnCollectableItems* cGameClient::GetCurrentCollectables()
+{
+    return sCurrentClient ? sCurrentClient->mCollectables : nullptr;
+}
 
 cStateMachine* cGameClient::GetCurrentStateMachine()
 {

@@ -33,6 +33,7 @@
 #include <utility>
 
 class cGameSimulator;
+class cTarnCollectableItems;
 class cSimPlayer;
 class cGameObject;
 class AnimationStateMachine;
@@ -93,6 +94,10 @@ public:
     static bool GetCurrentPendingLevel(OV::cAsset*& level, uint32_t& seedLow, uint32_t& seedHigh);
 
     // Members.
+    // The collectable items the editor is opened with (null before the game systems exist).
+    cTarnCollectableItems* GetCollectables() const { return mCollectables; }
+    // The current client's, or null without a game client.
+    static cTarnCollectableItems* GetCurrentCollectables();
     cGameSimulator* GetSimulator() const { return mSimulator; }
     AnimationStateMachine* GetAnimationStateMachine() const { return mAnimationStateMachine; }
     cTarnAccountCatalogs& Catalogs() { return mCatalogs; }
@@ -228,6 +233,7 @@ public:
     int32_t GetCreatureLevel(uint64_t creatureId) override;
     // The telemetry's samples (the hostile challenge is not counted yet: false).
     bool GetTelemetryPlayerPosition(float& x, float& y, float& z) override;
+    bool GetHostileChallengeNearPlayer(int32_t& total) override;
     bool IsPlayerHealthBelowHalf() override;
     void OnGameObjectCreated(cGameObject& object) override;
     void OnGameObjectDestroyed(cGameObject& object) override;
@@ -294,6 +300,7 @@ private:
     uint64_t mIdleDeadline = 0;
     bool mReadySent = false;
     bool mQuitPending = false;
+    cTarnCollectableItems* mCollectables = nullptr; // one reference, the client's
     bool mLoadingLevel = false;
     bool mEndOfGame = false;
     int32_t mPlanetScreenMode = 0;

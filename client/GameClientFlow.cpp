@@ -24,6 +24,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/states/EditorState.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "ui/flash/IGameUI.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"
@@ -63,6 +64,8 @@ cCameraManager* ModeCameraManager()
 
 // Without a field of view of its own the view volume takes a wide one, so that the activation
 // reaches at least what any viewer shows.
+// The game UI's screen where the player confirms quitting.
+constexpr int32_t kQuitConfirmationScreen = 5;
 constexpr float kActivationFieldOfView = 90.0f;
 constexpr float kActivationAspect = 2.0f;
 constexpr float kLocalCreatureSphereRadius = 20.0f;
@@ -413,10 +416,15 @@ void cGameClient::LeaveAndQuit()
 void cGameClient::RequestQuit()
 {
     mQuitPending = true;
-    // The game UI's quit confirmation screen (its screen 5) confirms.
+    // The game UI's quit confirmation screen confirms (the dialog-closed message).
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+    {
+        ui->ShowScreen(kQuitConfirmationScreen);
+        return;
+    }
     static bool logged = false;
     if (!logged)
-        AppLog("GameClient: the quit confirmation screen: absent, skipped (the game UI's screens are not built yet)");
+        AppLog("GameClient: the quit confirmation screen: absent, skipped (no game UI)");
     logged = true;
 }
 
@@ -432,6 +440,7 @@ void cGameClient::OpenCreatureEditor(const cCreatureEditRequest& request)
     setup->mKind = request.mExisting ? kEditorKindExistingCreature : kEditorKindNewCreature;
     setup->mAsset = request.mAsset;
     setup->mContentId = request.mContentId;
+    setup->SetCollectables(mCollectables);
     setup->mReturnModeId = kEditorModeId;
     if (request.mMetadata)
     {

@@ -12,6 +12,11 @@
 #include "app/shell/states/PartyManager.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "gameplay/IGameWorld.h"
+#include "gameplay/rules/Targeting.h"
 #include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -356,6 +361,59 @@ bool IsLocalCreatureDown()
     return creature && Gameplay::GetHitPoints(creature) < 0.5f;
 }
 
+namespace {
+
+constexpr float kNearbyHostileRadius = 20.0f;
+constexpr uint32_t kNearbyHostileLimit = 256;
+constexpr uint32_t kNearbyHostileKinds = 0x0F1A;
+
+// The challenge value of the noun's non-player class; false without noun data or class.
+bool ReadChallengeValue(OV::cAsset* nounAsset, int32_t& value)
+{
+    OV::tAssetReader<OV::Noun> noun(nounAsset);
+    if (!noun.Get())
+        return false;
+    const uint32_t slot = noun.Get()->mNpcClassData.Offset();
+    OV::tAssetReader<OV::NonPlayerClass> npc(slot ? OV::AssetCatalog::AssetAt(slot) : nullptr);
+    if (!npc.Get())
+        return false;
+    value = npc.Get()->mChallengeValue;
+    return true;
+}
+
+} // namespace
+
+void AddNearbyHostileChallenge(cGameSimulator& simulator, const cGameObject& creature, int32_t& sum)
+{
+    Gameplay::IGameWorld* world = simulator.GetGameWorld();
+    if (!world)
+        return;
+    const float centre[3] = {creature.mPosition.x, creature.mPosition.y, creature.mPosition.z};
+    uint32_t found[kNearbyHostileLimit];
+    const uint32_t count = std::min(
+        world->GetObjectsInRadius(centre, kNearbyHostileRadius, found, kNearbyHostileLimit, 0, kNearbyHostileKinds),
+        kNearbyHostileLimit);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const cGameObject* object = simulator.FindObject(found[i]);
+        int32_t value = 0;
+        if (object && Gameplay::IsValidHostileTarget(creature.mTeam, object, false, false) &&
+            ReadChallengeValue(object->mNoun, value))
+            sum = int32_t(uint32_t(sum) + uint32_t(value));
+    }
+}
+
+bool SumNearbyHostileValue(int32_t& sum)
+{
+    cGameClient* client = cGameClient::Get();
+    const cGameObject* creature = client && client->GetLocalPlayer() ? client->GetLocalPlayerObject() : nullptr;
+    if (!creature)
+        return false;
+    if (cGameSimulator* simulator = client->GetSimulator())
+        AddNearbyHostileChallenge(*simulator, *creature, sum);
+    return true;
+}
+
 bool GetAppPropertyBool(const char* name)
 {
     return name && AppPropertyList().GetBool(Zo::StdC::FNV1HashString8NoCase(name));
@@ -375,6 +433,12 @@ void RequestOverdrive()
 bool cGameClient::GetTelemetryPlayerPosition(float& x, float& y, float& z)
 {
     return GetLocalCreaturePosition(x, y, z);
+}
+
+bool cGameClient::GetHostileChallengeNearPlayer(int32_t& total)
+{
+    total = 0;
+    return SumNearbyHostileValue(total);
 }
 
 bool cGameClient::IsPlayerHealthBelowHalf()

@@ -10,6 +10,8 @@
 #include <vector>
 
 class cGameClient;
+class cGameObject;
+class cGameSimulator;
 
 void TelemetryLogEvent(const char* name);
 // Nothing when data is null.
@@ -40,6 +42,13 @@ void SendLevelStartTelemetry(cGameClient& client, const std::vector<std::string>
 bool GetLocalCreaturePosition(float& x, float& y, float& z);
 // The local creature exists and its hit points are below 0.5.
 bool IsLocalCreatureDown();
+// Adds to sum, for every object within 20 units of the local creature (at most 256, of the
+// object kinds 0x0F1A) that is a valid hostile target of the creature's team and whose noun
+// has a non-player class, that class's challenge value; true when the local player and its
+// creature exist (sum unchanged otherwise).
+bool SumNearbyHostileValue(int32_t& sum);
+// The same sum around a creature of a simulator (nothing added without a game world).
+void AddNearbyHostileChallenge(cGameSimulator& simulator, const cGameObject& creature, int32_t& sum);
 // The App property whose id is the lower-case FNV-1 hash of the name, as a bool.
 bool GetAppPropertyBool(const char* name);
 // TARN_REQ_OVERDRIVE with the creature's position when overdrive is ready; the overdrive

@@ -1,6 +1,7 @@
 // Fuzz target: request bytes as a connection of the embedded server receives them, in
 // pieces of a size the first byte picks. Heads taken out must respect the line limit and the
-// content-length limit, and the buffer must never pass its own limit.
+// content-length limit, the buffer must never pass its own limit, and a refused head names
+// the status that answers it.
 #include "AxlNetwork/HTTPServer/HTTPRequestReader.h"
 
 #include <algorithm>
@@ -22,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const HTTPRequestReader::Head head = reader.ParseHead();
         if (head == HTTPRequestReader::Head::kFailed)
+        {
+            // A refused head is answered 431 or 413, or dropped (0) when it has no request line.
+            const int32_t status = reader.RefusalStatus();
+            if (status != 0 && status != HTTPRequestReader::kStatusHeadTooLarge &&
+                status != HTTPRequestReader::kStatusBodyTooLarge)
+                __builtin_trap();
             break;
+        }
         if (head == HTTPRequestReader::Head::kComplete)
         {
             if (reader.Lines().empty() || reader.Lines().size() > kLines ||

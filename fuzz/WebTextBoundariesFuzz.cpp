@@ -1,5 +1,6 @@
 // Text boundaries on arbitrary 16-bit page text: every "next" finder moves forward until the
-// end, every "previous" finder backward until 0, and the engine's iterators end with -1.
+// end, every "previous" finder backward until 0 through the forward walk's boundaries in
+// reverse, and the engine's iterators end with -1.
 
 #include "web/webkit/WebKitTextBoundaries.h"
 
@@ -12,28 +13,34 @@ using ZoWebText::BreakIterator;
 
 namespace {
 
-template <typename Next> void Forward(const std::vector<char16_t>& text, Next next)
+template <typename Next> std::vector<uint32_t> Forward(const std::vector<char16_t>& text, Next next)
 {
     BreakIterator it(text.data(), uint32_t(text.size()));
+    std::vector<uint32_t> found;
     uint32_t at = 0;
     while (at < text.size())
     {
-        const uint32_t found = next(it);
-        if (found <= at || found > text.size() || found != it.Position())
+        found.push_back(next(it));
+        if (found.back() <= at || found.back() > text.size() || found.back() != it.Position())
             std::abort();
-        at = found;
+        at = found.back();
     }
+    return found;
 }
 
-template <typename Prev> void Backward(const std::vector<char16_t>& text, Prev prev)
+// Walks back from the end; the stops must be the forward walk's boundaries before the end.
+template <typename Prev> void Backward(const std::vector<char16_t>& text, const std::vector<uint32_t>& forward, Prev prev)
 {
     BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
     uint32_t at = uint32_t(text.size());
+    size_t expected = forward.size() > 0 ? forward.size() - 1 : 0;
     while (at > 0)
     {
         const uint32_t found = prev(it);
-        if (found >= at)
+        const uint32_t want = expected > 0 ? forward[expected - 1] : 0;
+        if (found >= at || found != want || found != it.Position())
             std::abort();
+        expected = expected > 0 ? expected - 1 : 0;
         at = found;
     }
 }
@@ -48,16 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
     Forward(text, [](BreakIterator& it) { return it.NextCharacter(); });
-    Forward(text, [](BreakIterator& it) { return it.NextWord(); });
-    Forward(text, [](BreakIterator& it) { return it.NextSentence(); });
-    Forward(text, [](BreakIterator& it) { return it.NextLineBreak(0xC); });
-    Forward(text, [](BreakIterator& it) { return it.NextLineBreak(5); });
-    Forward(text, [](BreakIterator& it) { return it.NextLineBreak(0); });
-    if (text.size() <= 256)
-    {
-        Backward(text, [](BreakIterator& it) { return it.PrevWord(); });
-        Backward(text, [](BreakIterator& it) { return it.PrevLineBreak(0xC); });
-    }
+    Backward(text, Forward(text, [](BreakIterator& it) { return it.NextWord(); }),
+             [](BreakIterator& it) { return it.PrevWord(); });
+    Backward(text, Forward(text, [](BreakIterator& it) { return it.NextSentence(); }),
+             [](BreakIterator& it) { return it.PrevSentence(); });
+    for (uint32_t flags : {0xCu, 5u, 0u})
+        Backward(text, Forward(text, [flags](BreakIterator& it) { return it.NextLineBreak(flags); }),
+                 [flags](BreakIterator& it) { return it.PrevLineBreak(flags); });
     for (int32_t kind = 1; kind <= 4; ++kind)
     {
         ZoWebText::TextIterator* it = ZoWebText::StartTextIterator(kind, text.data(), uint32_t(text.size()));

@@ -82,6 +82,7 @@ const char* HTTPStatusText(int32_t code)
     case 415: return "Unsupported media type";
     case 416: return "Request ranget not satisfiable";
     case 417: return "Expectation failed";
+    case 431: return "Request header fields too large";
     case 500: return "Server error";
     case 501: return "Not implemented";
     case 502: return "Bad gateway";
@@ -132,6 +133,7 @@ const char* StatusLineText(int32_t code)
     case 415: return "Unsupported Media Type";
     case 416: return "RequestRange Not Satisfiable";
     case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     case 502: return "Bad Gateway";

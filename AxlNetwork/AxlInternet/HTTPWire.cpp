@@ -88,6 +88,46 @@ bool HTTPWire::IsSecretHeader(const std::string& name)
     return false;
 }
 
+namespace {
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Whether a parameter name, percent escapes decoded, names a secret: it holds one of the long
+// words in any letter case, or one of the short ones as a word of its own (between characters
+// that are not letters, or at a change to a capital: "user_pwd", "oldPwd", "sigV4", not
+// "inside" or "design").
+bool IsSecretParameterName(const std::string& raw)
+{
+    std::string name;
+    URIParser::URLDecode(raw, name);
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kLongWords[] = {"token",  "key",    "password",  "passwd",    "auth",      "secret",
+                                             "session", "sessid", "ticket", "signature", "credential"};
+    for (const char* word : kLongWords)
+        if (lower.find(word) != std::string::npos)
+            return true;
+    static const char* const kShortWords[] = {"sid", "sig", "pwd"};
+    for (const char* word : kShortWords)
+    {
+        const size_t length = std::strlen(word);
+        for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
+        {
+            const bool startsWord = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1])) ||
+                                    (IsUpper(name[at]) && IsLower(name[at - 1]));
+            const bool endsWord = at + length == name.size() || !IsLower(name[at + length]) ||
+                                  (IsLower(name[at + length - 1]) && IsUpper(name[at + length]));
+            if (startsWord && endsWord)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::string HTTPWire::RedactURLForTrace(const std::string& url)
 {
     std::string out = url;
@@ -101,42 +141,51 @@ std::string HTTPWire::RedactURLForTrace(const std::string& url)
         if (at != std::string::npos && at >= begin && at < end)
             out.replace(begin, at - begin, kRedacted);
     }
-    // Query parameters: name=value pairs between '?' and '#' (or the blank after a request
-    // target), split by '&' or ';'.
-    static const char* const kSecretNames[] = {"token", "key", "password", "passwd", "auth", "secret"};
-    const size_t query = out.find('?');
-    if (query == std::string::npos)
-        return out;
-    size_t position = query + 1;
-    while (position < out.size() && out[position] != '#' && out[position] != ' ')
+    // Parameters: name=value pairs of the path (after ';', up to the next '/'), of the query
+    // (after '?', split by '&' or ';') and of the fragment (after '#', split the same way), up
+    // to the blank or line end after a request target. A '?' inside the query or fragment is
+    // part of a value.
+    enum Phase { kPath, kPathParameter, kQuery, kFragment };
+    Phase phase = kPath;
+    const auto endsParameter = [&phase](char c) {
+        return c == ';' || c == '#' || c == ' ' || c == '\r' || c == '\n' ||
+               (phase >= kQuery ? c == '&' : (c == '?' || c == '/'));
+    };
+    size_t i = 0;
+    while (i < out.size())
     {
-        const size_t end = std::min(out.find_first_of("&;# \r\n", position), out.size());
-        const size_t equals = out.find('=', position);
-        if (equals != std::string::npos && equals < end)
-        {
-            std::string name = out.substr(position, equals - position);
-            for (char& c : name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            bool secret = false;
-            for (const char* word : kSecretNames)
-                secret = secret || name.find(word) != std::string::npos;
-            if (secret)
-            {
-                out.replace(equals + 1, end - equals - 1, kRedacted);
-                position = equals + 1 + std::strlen(kRedacted);
-                if (position < out.size() && (out[position] == '&' || out[position] == ';'))
-                {
-                    ++position;
-                    continue;
-                }
-                break;
-            }
-        }
-        position = end;
-        if (position < out.size() && (out[position] == '&' || out[position] == ';'))
-            ++position;
-        else
+        const char c = out[i];
+        if (phase != kPath && (c == ' ' || c == '\r' || c == '\n'))
             break;
+        bool starts = true;
+        if (c == '#')
+            phase = kFragment;
+        else if (c == '?' && phase <= kPathParameter)
+            phase = kQuery;
+        else if (c == ';')
+            phase = phase == kPath ? kPathParameter : phase;
+        else if (c != '&' || phase < kQuery)
+        {
+            if (c == '/' && phase == kPathParameter)
+                phase = kPath;
+            starts = false;
+        }
+        if (!starts)
+        {
+            ++i;
+            continue;
+        }
+        const size_t begin = i + 1;
+        size_t end = begin;
+        while (end < out.size() && !endsParameter(out[end]))
+            ++end;
+        const size_t equals = out.find('=', begin);
+        if (equals < end && IsSecretParameterName(out.substr(begin, equals - begin)))
+        {
+            out.replace(equals + 1, end - equals - 1, kRedacted);
+            end = equals + 1 + std::strlen(kRedacted);
+        }
+        i = end;
     }
     return out;
 }

@@ -87,8 +87,10 @@ public:
     // True for header names whose values are secrets in a trace.
     static bool IsSecretHeader(const std::string& name);
     // A URL or request target as a trace shows it: the user information ("user:password@")
-    // and the values of query parameters named like secrets (token, key, password, auth,
-    // secret, in any letter case and as part of a longer name) become "<redacted>".
+    // and the values of path, query and fragment parameters named like secrets become
+    // "<redacted>": names (percent escapes decoded, any letter case) holding token, key,
+    // password, passwd, auth, secret, session, sessid, ticket, signature or credential, or
+    // holding sid, sig or pwd as a word of their own.
     static std::string RedactURLForTrace(const std::string& url);
 
 private:

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace {
 
@@ -89,7 +90,11 @@ void AppHTTPServerJob::Run()
     for (uint32_t served = 0; served < requests && mJob.IsActive(); ++served)
     {
         if (!ReadRequest(keepAliveMs, served == 0))
+        {
+            if (mRefusalStatus != 0)
+                Refuse(mRefusalStatus);
             break;
+        }
         const int32_t method = HTTPMethodFromName(mReader.Method().c_str());
         // Asked to close, or the last request this connection serves: the answer says so.
         mCloseAfterResponse = AsksToClose(mReader.Lines()) || served + 1 >= requests;
@@ -193,6 +198,7 @@ bool AppHTTPServerJob::ReadRequest(uint32_t idleMs, bool firstRequest)
             mBodyLeft = mReader.ContentLength();
             return true;
         case HTTPRequestReader::Head::kFailed:
+            mRefusalStatus = mReader.RefusalStatus();
             return false;
         case HTTPRequestReader::Head::kNeedMore:
             break;
@@ -200,7 +206,11 @@ bool AppHTTPServerJob::ReadRequest(uint32_t idleMs, bool firstRequest)
         uint32_t size = 0;
         char* space = mReader.ReceiveSpace(size);
         if (!space)
+        {
+            // The head does not fit the buffer.
+            mRefusalStatus = HTTPRequestReader::kStatusHeadTooLarge;
             return false;
+        }
         uint32_t waitMs = idleMs;
         if (headStarted)
         {
@@ -218,6 +228,36 @@ bool AppHTTPServerJob::ReadRequest(uint32_t idleMs, bool firstRequest)
             headStart = Zo::Time::GetTickCount();
         }
         mReader.Received(uint32_t(received));
+    }
+}
+
+void AppHTTPServerJob::Refuse(int32_t status)
+{
+    mCloseAfterResponse = true;
+    auto* error = new HTTPDataSourceHTTPError(status);
+    error->AddRef();
+    URI url;
+    const int32_t method = HTTPMethodFromName(mReader.Method().c_str());
+    status = Respond(error, url, method == kHTTPMethodHead ? method : kHTTPMethodGet);
+    error->Release();
+    WriteAccessLine(HTTPServer::kLogError, status, 3);
+    if (mSendFailed)
+        return;
+    // Unread bytes at the close would make the system reset the connection, and the peer
+    // could lose the answer with it: stop sending and drop what still comes, for a while.
+    mSocket->Shutdown(SHUT_WR);
+    const uint32_t start = Zo::Time::GetTickCount();
+    uint32_t dropped = 0;
+    char buffer[kSendBufferSize];
+    while (dropped < kLingerBytes)
+    {
+        const uint32_t spent = Zo::Time::GetTickCount() - start;
+        if (spent >= kLingerMs)
+            break;
+        const int32_t received = Receive(buffer, sizeof buffer, kLingerMs - spent);
+        if (received <= 0)
+            break;
+        dropped += uint32_t(received);
     }
 }
 

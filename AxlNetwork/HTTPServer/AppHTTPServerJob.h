@@ -2,8 +2,13 @@
 // AppHTTPServerJob: serves one accepted connection of the application's HTTP server on the
 // core job's thread: reads requests, picks a data source for each, writes the status line,
 // headers and body, logs the outcome, and keeps the connection for further requests until
-// an error status, a refused method, the keep-alive limit or a time-out ends it. Every wait
-// for the peer runs in short slices, so a stop of the core job ends it promptly.
+// an error status, a refused method, the keep-alive limit or a time-out ends it. A head over
+// the limits (a line longer than the buffer, more lines than allowed, a body above the
+// reader's most) is answered 431 or 413 before the connection closes; the server stops
+// sending, then reads and drops what the peer still sends for a short while (at most
+// kLingerMs, kLingerBytes), so that closing does not reset the connection before the peer
+// has read the answer. Every wait for the peer runs in short slices, so a stop of the core
+// job ends it promptly.
 
 #include "AxlNetwork/HTTPServer/HTTPRequestReader.h"
 
@@ -31,6 +36,8 @@ public:
     static constexpr uint32_t kDefaultTimeout = 30;
     static constexpr uint32_t kDefaultRequestBufferLimit = 16384;
     static constexpr uint32_t kDefaultHeaderLineLimit = 64;
+    static constexpr uint32_t kLingerMs = 2000;
+    static constexpr uint32_t kLingerBytes = 1024 * 1024;
 
     // server may be null; socket is the connection (a reference is kept).
     AppHTTPServerJob(HTTPServerJob& job, AppHTTPServer* server, IStreamSocket* socket);
@@ -76,6 +83,8 @@ private:
     int64_t CopyBody(Zo::IO::IStream* stream, uint64_t maximum);
     void WriteAccessLine(uint32_t mask, int32_t status, int32_t level);
     void ApplyDirectoryIndex(std::string& target, URI& url);
+    // Answers a refused head with the status, then ends the connection gently (see above).
+    void Refuse(int32_t status);
 
     HTTPServerJob& mJob;
     AppHTTPServer* mServer;
@@ -87,4 +96,5 @@ private:
     uint32_t mHeadTimeoutMs = 0;
     bool mSendFailed = false;
     bool mCloseAfterResponse = false;
+    int32_t mRefusalStatus = 0; // set when ReadRequest fails over a limit
 };

@@ -50,15 +50,24 @@ HTTPRequestReader::Head HTTPRequestReader::ParseHead()
     mMethod.clear();
     mTarget.clear();
     mContentLength = 0;
+    mRefusalStatus = 0;
     const char* text = mBuffer.data() + mStart;
     const int64_t used = ReadHeaderLines(text, mBuffer.data() + mEnd, mLineLimit, mLines);
     if (used < 0)
+    {
+        mRefusalStatus = kStatusHeadTooLarge;
         return Head::kFailed;
+    }
     if (used == 0)
         return Head::kNeedMore;
     Consume(uint32_t(used));
-    if (!ParseRequestLine() || !ReadContentLength())
+    if (!ParseRequestLine())
         return Head::kFailed;
+    if (!ReadContentLength())
+    {
+        mRefusalStatus = kStatusBodyTooLarge;
+        return Head::kFailed;
+    }
     ++mRequests;
     return Head::kComplete;
 }

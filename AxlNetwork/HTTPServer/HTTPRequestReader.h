@@ -20,6 +20,10 @@ public:
         kNeedMore, // receive more bytes (ReceiveSpace) and try again
         kFailed,   // too many lines, no request line, or a refused content-length
     };
+    // The status that answers a head the reader refused: 431 (more lines than the limit),
+    // 413 (a content-length above kMaxContentLength); 0 for a head with no request line.
+    static constexpr int32_t kStatusHeadTooLarge = 431;
+    static constexpr int32_t kStatusBodyTooLarge = 413;
 
     // bufferLimit: the most the buffer grows to (at least kInitialSize); lineLimit: the most
     // lines of one head, the request line included.
@@ -27,6 +31,8 @@ public:
 
     // Looks for a complete head in the unconsumed bytes.
     Head ParseHead();
+    // After kFailed: the status to answer with (see above).
+    int32_t RefusalStatus() const { return mRefusalStatus; }
     // Room for received bytes at the end of the buffer, which grows when full; null (size
     // 0) when the buffer has reached its limit.
     char* ReceiveSpace(uint32_t& size);
@@ -65,4 +71,5 @@ private:
     std::string mTarget;
     uint64_t mContentLength = 0;
     uint32_t mRequests = 0;
+    int32_t mRefusalStatus = 0;
 };

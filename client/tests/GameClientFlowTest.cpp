@@ -230,10 +230,12 @@ TEST_F(GameClientFlowTest, OpeningTheEditorHandsItTheRecordInTheEditorState)
             auto* setup = basic ? static_cast<cEditorSetup*>(basic->GetObjectParam<IEditingTarget>(0)) : nullptr;
             kinds.push_back(setup ? setup->mKind : 0);
             metadata.push_back(setup && setup->mHasMetadata);
+            collectables.push_back(setup ? setup->GetCollectables() : nullptr);
             return false;
         }
         std::vector<uint32_t> kinds;
         std::vector<bool> metadata;
+        std::vector<cTarnCollectableItems*> collectables;
     } targets;
     mServer.AddHandler(&targets, cGameClient::kMsgEditorSetup);
     GoToState(kStateEditor);
@@ -243,6 +245,9 @@ TEST_F(GameClientFlowTest, OpeningTheEditorHandsItTheRecordInTheEditorState)
     mClient->OpenCreatureEditor(cCreatureEditRequest{false, &info, 6, &asset});
     EXPECT_EQ(targets.kinds, (std::vector<uint32_t>{0xF86BD1D6, 0x465C50BA}));
     EXPECT_EQ(targets.metadata, (std::vector<bool>{false, true}));
+    ASSERT_NE(mClient->GetCollectables(), nullptr);
+    EXPECT_EQ(targets.collectables, (std::vector<cTarnCollectableItems*>(2, mClient->GetCollectables())));
+    EXPECT_EQ(mClient->GetCollectables()->GetRefCount(), 1) << "the set-ups let go of them";
     EXPECT_EQ(Events().back(), "TARN_CREATURE_EDITOR data=Hydra.Noun");
     mServer.RemoveHandler(&targets, cGameClient::kMsgEditorSetup, Zo::Messaging::kPriorityAny);
 

@@ -5,6 +5,9 @@
 
 #include "client/GameClientMessages.h"
 
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeFlashUI.h"
+
 #include "app/shell/states/StateMachine.h"
 #include "simulator/core/GameSimulator.h"
 #include "web/AccountReply.h"
@@ -277,7 +280,13 @@ TEST_F(GameClientMessagesTest, AQuitConfirmationWithoutAPendingQuitDoesNothing)
     EXPECT_TRUE(sink.mIds.empty());
     EXPECT_EQ(mLog.Count("platform.endSession"), 0u);
 
+    // The request shows the game UI's quit confirmation (its screen 5).
+    cFakeGameUI ui(mLog);
+    gNeighbourServices.mGameUI = &ui;
     mClient->RequestQuit();
+    gNeighbourServices.mGameUI = nullptr;
+    EXPECT_TRUE(mClient->IsQuitPending());
+    EXPECT_EQ(mLog.Count("ui.screen 5"), 1u);
     EXPECT_TRUE(Deliver(kMsgDialogClosed, {}));
     mServer.ProcessQueue();
     EXPECT_FALSE(mClient->IsQuitPending());

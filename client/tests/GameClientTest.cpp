@@ -3,6 +3,7 @@
 
 #include "client/tests/support/GameClientFixture.h"
 
+#include "client/EditorSetup.h"
 #include "client/GameClientMessages.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
@@ -260,6 +261,28 @@ TEST_F(GameClientObjectTest, TheFrontEndsFeedbackCallsDriveTheClientFeedback)
     mClient->GetLevelClient()->ResetLevelFeedback();
     EXPECT_EQ(client.PostClientFeedbackEvent(0xA3, 0, 0), kVoicePlayed);
     gNeighbourServices.mSoundSystem = nullptr;
+}
+
+TEST_F(GameClientObjectTest, TheCollectableItemsLiveWithTheGameSystemsAndGoWithTheEditorSetUp)
+{
+    cTarnCollectableItems* items = mClient->GetCollectables();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(cGameClient::GetCurrentCollectables(), items);
+    EXPECT_TRUE(items->IsInitialised());
+    EXPECT_EQ(items->GetRefCount(), 1);
+    // A set-up of the editor holds them too, and outlives the client.
+    auto* setup = new cEditorSetup();
+    setup->AddRef();
+    setup->SetCollectables(items);
+    EXPECT_EQ(items->GetRefCount(), 2);
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    EXPECT_EQ(cGameClient::GetCurrentCollectables(), nullptr);
+    EXPECT_FALSE(items->IsInitialised());
+    EXPECT_TRUE(items->IsCleanedUp());
+    EXPECT_EQ(items->GetRefCount(), 1);
+    EXPECT_EQ(setup->GetCollectables(), items);
+    setup->Release(); // the last reference: the items go with it
 }
 
 TEST_F(GameClientObjectTest, ShutdownDestroysTheFeedback)

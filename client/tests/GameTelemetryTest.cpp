@@ -5,6 +5,10 @@
 
 #include "client/GameTelemetry.h"
 
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/rules/tests/RulesFixture.h"
+
 #include "app/kernel/DirectPropertyList.h"
 #include "gameplay/IObjectManager.h"
 #include "simulator/assets/Asset.h"
@@ -125,6 +129,10 @@ TEST_F(GameTelemetryTest, TheLocalCreaturesPositionAndDownStateNeedALocalCreatur
     float z = 0.0f;
     EXPECT_FALSE(GetLocalCreaturePosition(x, y, z));
     EXPECT_FALSE(IsLocalCreatureDown());
+    int32_t challenge = 5;
+    EXPECT_FALSE(SumNearbyHostileValue(challenge));
+    EXPECT_EQ(challenge, 5);
+    EXPECT_FALSE(mClient->GetHostileChallengeNearPlayer(challenge));
 
     Gameplay::cObjectCreateRequest request;
     request.mPosition[0] = 1.0f;
@@ -140,6 +148,9 @@ TEST_F(GameTelemetryTest, TheLocalCreaturesPositionAndDownStateNeedALocalCreatur
     EXPECT_EQ(z, 3.0f);
     // Without combat data its hit points read 0.
     EXPECT_TRUE(IsLocalCreatureDown());
+    // Alone, nothing hostile is near it.
+    EXPECT_TRUE(mClient->GetHostileChallengeNearPlayer(challenge));
+    EXPECT_EQ(challenge, 0);
     mClient->GetSimulator()->GetOwner()->DestroyAllObjects();
 }
 
@@ -151,6 +162,73 @@ TEST_F(GameTelemetryTest, AppPropertiesAreFoundByTheirNamesHash)
     EXPECT_FALSE(GetAppPropertyBool("telemetryOtherSwitch"));
     AppPropertyList().SetProperty(0x5A0B577E, ZoVariant(false));
     EXPECT_FALSE(GetAppPropertyBool("telemetryTestSwitch"));
+}
+
+} // namespace
+
+namespace {
+
+// A client simulator of the rules tests with the test game world, whose radius query gives
+// every object within the radius.
+class NearbyHostileChallengeTest : public RulesFixture
+{
+protected:
+    cGameObject* Place(OV::cAsset* noun, uint8_t team, float x, float hitPoints, bool combat = true)
+    {
+        Gameplay::cObjectCreateRequest request;
+        request.mNoun = noun;
+        request.mPosition[0] = x;
+        cGameObject* object = mManager->CreateObject(request);
+        object->mTeam = team;
+        if (combat)
+        {
+            auto data = std::make_unique<OV::cCombatantData>();
+            std::memset(static_cast<void*>(data.get()), 0, sizeof(OV::cCombatantData));
+            data->mHitPoints = hitPoints;
+            object->mCombatantData = data.get();
+            mCombat.push_back(std::move(data));
+        }
+        return object;
+    }
+    OV::cAsset* ClassNoun(const char* noun, const char* className, int32_t challenge)
+    {
+        OV::NonPlayerClass* npc = nullptr;
+        OV::cAsset* classAsset = MakeAsset<OV::NonPlayerClass>(className, &npc);
+        npc->mChallengeValue = challenge;
+        OV::Noun* record = nullptr;
+        OV::cAsset* asset = MakeNoun(noun, &record);
+        record->mNpcClassData.SetOffset(OV::AssetCatalog::SlotOf(classAsset));
+        return asset;
+    }
+    void TearDown() override
+    {
+        mManager->DestroyAllObjects();
+        RulesFixture::TearDown();
+    }
+    std::vector<std::unique_ptr<OV::cCombatantData>> mCombat;
+};
+
+TEST_F(NearbyHostileChallengeTest, AddsTheClassChallengeOfLivingHostilesWithin20Units)
+{
+    OV::cAsset* grunt = ClassNoun("Grunt.Noun", "Grunt.NonPlayerClass", 7);
+    OV::cAsset* boss = ClassNoun("Boss.Noun", "Boss.NonPlayerClass", 30);
+    OV::cAsset* barrel = MakeNoun("Barrel.Noun");
+    const cGameObject* creature = Place(nullptr, 1, 0.0f, 50.0f);
+    Place(grunt, 2, 5.0f, 10.0f);          // counts 7
+    Place(boss, 3, 19.5f, 10.0f);          // another hostile team, inside: 30
+    Place(grunt, 2, 20.5f, 10.0f);         // outside the 20 units
+    Place(grunt, 1, 3.0f, 10.0f);          // the creature's own team
+    Place(grunt, 2, 4.0f, 0.0f);           // dead
+    Place(grunt, 2, 6.0f, 10.0f, false);   // no combat data: not a target
+    Place(barrel, 2, 2.0f, 10.0f);         // a noun without a non-player class
+    Place(nullptr, 2, 2.5f, 10.0f);        // no noun at all
+    int32_t sum = 100;
+    AddNearbyHostileChallenge(*mSim, *creature, sum);
+    EXPECT_EQ(sum, 137);
+    ASSERT_FALSE(mNeighbours.mGameWorld.mLog.empty());
+    const std::string& query = mNeighbours.mGameWorld.mLog.back();
+    EXPECT_EQ(query.rfind("radius 20", 0), 0u) << query;
+    EXPECT_EQ(query.substr(query.size() - 17), " 256 0 0x00000f1a") << query;
 }
 
 } // namespace

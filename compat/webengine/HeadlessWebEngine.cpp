@@ -416,7 +416,7 @@ bool HeadlessWebEngine::Fetch(IWebEngineView& view, const std::string& url, std:
         job.requestHeaders.Set("User-Agent", mStartup.userAgent);
     if (mNotification)
     {
-        mNotification->Navigation(view, job);
+        mLastNavigationAnswer = mNotification->Navigation(view, job);
         mNotification->RequestHeaders(view, job);
     }
 
@@ -529,6 +529,11 @@ bool HeadlessWebView::LoadURL(const char* url)
         return false;
     const std::string address(url);
     mEngine.Record("LoadURL(" + address + ")");
+    if (IWebViewNotification* n = mEngine.GetNotification(); n && !n->FirstNotification(*this))
+    {
+        mEngine.Record("LoadURL refused");
+        return false;
+    }
     std::string body;
     if (!mEngine.Fetch(*this, address, body))
         return false;

@@ -174,6 +174,8 @@ public:
     // Fetches url; the document's bytes go to body. False (with an error recorded) when no
     // handler serves the scheme or the transfer fails.
     bool Fetch(IWebEngineView& view, const std::string& url, std::string& body);
+    // The notification object's answer to the last navigation (false before any).
+    bool LastNavigationAnswer() const { return mLastNavigationAnswer; }
     void Record(std::string line);
     const WebJSValue* Answer(const std::u16string& text) const;
 
@@ -200,6 +202,7 @@ private:
     IWebAllocator* mAllocator = nullptr;
     IWebFileSystem* mFileSystem = nullptr;
     IWebViewNotification* mNotification = nullptr;
+    bool mLastNavigationAnswer = false;
     IWebFontServer* mFontServer = nullptr;
     IWebGlyphCache* mGlyphCache = nullptr;
     WebTimeSource mTimeSource = nullptr;

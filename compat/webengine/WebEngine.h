@@ -185,8 +185,12 @@ public:
     // kinds only ask the game to keep its rectangle inside the page.
     virtual void ImageUpdated(IWebEngineView& view, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind) = 0;
     virtual void LoadState(IWebEngineView& view, int32_t state) = 0;
-    // A navigation starts; the job's request headers may still be changed.
-    virtual void Navigation(IWebEngineView& view, WebTransportJob& job) = 0;
+    // A view is about to load a page (before its request is made): false keeps the page from
+    // loading.
+    virtual bool FirstNotification(IWebEngineView&) { return true; }
+    // A navigation starts; the job's request headers may still be changed. True when the game
+    // took the navigation up (the engine keeps the answer).
+    virtual bool Navigation(IWebEngineView& view, WebTransportJob& job) = 0;
     // The request's headers are about to be sent (after the navigation notice); they may still
     // be changed. True when the game changed them.
     virtual bool RequestHeaders(IWebEngineView&, WebTransportJob&) { return false; }

@@ -127,6 +127,8 @@ public:
     virtual IChatUI* GetChatUI() = 0;
     // Shows a panel of the game screen (17 the rewards dialog).
     virtual void ShowGamePanel(int32_t page) = 0;
+    // Switches the game UI to a screen by number (5 the quit confirmation).
+    virtual void ShowScreen(int32_t screen) { (void)screen; }
     virtual void HideWebHost() = 0;
 
     // The screens of the player-versus-player modes; null before they exist.

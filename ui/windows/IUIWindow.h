@@ -22,6 +22,41 @@ protected:
     ~IUIMaterial() = default;
 };
 
+// An image drawable of the window layer: the image (a texture), its size in UI units, its source
+// origin and scale in the image, and its drawing flags.
+struct sUIImageDrawable
+{
+    cTexture* mImage = nullptr;
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mUScale = 1.0f;
+    float mVScale = 1.0f;
+    uint32_t mFlags = 14;
+};
+
+// The context a window draws into: an image drawable into a rectangle (left, top, right,
+// bottom in the window) from a source rectangle of the image (in 0..1).
+class IUIDrawContext
+{
+public:
+    virtual void DrawImage(const sUIImageDrawable& drawable, const float destination[4], const float source[4]) = 0;
+
+protected:
+    ~IUIDrawContext() = default;
+};
+
+// A window's drawing object: the materials of its parts by entry id (null for an unknown id).
+class IUIDrawingObject
+{
+public:
+    virtual IUIMaterial* GetEntry(uint32_t id) = 0;
+
+protected:
+    ~IUIDrawingObject() = default;
+};
+
 // Receives a window's events (the per-frame event, button commands).
 class IUIWindowEvents
 {

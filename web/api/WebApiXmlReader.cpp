@@ -106,6 +106,7 @@ bool cWebApiXmlReader::Open()
     mRoot.Clear();
     mCurrent = &mRoot;
     mDepth = 0;
+    mNodeCount = 0;
     mOpen = true;
     mStarted = false;
     mStatus = 1;
@@ -153,8 +154,13 @@ bool cWebApiXmlReader::Close()
     if (XML_Parse(mParser, nullptr, 0, XML_TRUE) == XML_STATUS_OK) {
         return true;
     }
-    mStatus = static_cast<int32_t>(XML_GetErrorCode(mParser));
+    mStatus = FailedState();
     return false;
+}
+
+int32_t cWebApiXmlReader::FailedState() const
+{
+    return mNodeCount > kMaxNodes ? kStateTooLarge : static_cast<int32_t>(XML_GetErrorCode(mParser));
 }
 
 int32_t cWebApiXmlReader::GetPosition(int32_t positionType)
@@ -190,13 +196,13 @@ bool cWebApiXmlReader::Write(const void* data, uint32_t size)
     if (XML_Parse(mParser, static_cast<const char*>(data), static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) {
         return true;
     }
-    mStatus = static_cast<int32_t>(XML_GetErrorCode(mParser));
+    mStatus = FailedState();
     return false;
 }
 
 void cWebApiXmlReader::OnStartElement(std::u16string name)
 {
-    if (++mDepth > kMaxDepth) {
+    if (++mDepth > kMaxDepth || ++mNodeCount > kMaxNodes) {
         XML_StopParser(mParser, XML_FALSE);
         return;
     }

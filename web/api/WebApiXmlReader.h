@@ -3,8 +3,10 @@
 // goes straight into an Expat parser, which grows a tree of cWebApiXmlNode while
 // the body arrives. The root is an unnamed node; the document element becomes its child.
 //
-// Limits of outside input: a reply above kMaxReplyBytes fails (Write returns false, the state
-// is kStateTooLarge); a document type declaration is refused (no entity expansion); elements
+// Limits of outside input: a reply above kMaxReplyBytes, or one whose elements would make more
+// than kMaxNodes nodes, fails (Write or Close returns false, the state is kStateTooLarge: tiny
+// elements would otherwise turn the byte limit into some 30 times as much tree); a document
+// type declaration is refused (no entity expansion); elements
 // nested deeper than kMaxDepth fail the parse. The tree keeps whatever was built before an
 // error, and the envelope test then takes the failure path.
 //
@@ -26,6 +28,7 @@ public:
     static constexpr uint32_t kType = 0x0AB1ECA7;
     static constexpr uint32_t kMaxReplyBytes = 16u * 1024u * 1024u;
     static constexpr uint32_t kMaxDepth = 256;
+    static constexpr uint32_t kMaxNodes = 256u * 1024u;
     // GetState values of our own (Expat's error codes are small positive numbers).
     static constexpr int32_t kStateNotOpen = -2;
     static constexpr int32_t kStateTooLarge = 0x7FFF0001;
@@ -69,6 +72,8 @@ public:
 
 private:
     void RegisterHandlers();
+    // The state after a parse call that failed.
+    int32_t FailedState() const;
 
     std::atomic<int32_t> mRefCount{0};
     cWebApiXmlNode mRoot;
@@ -78,5 +83,6 @@ private:
     int32_t mStatus = 1;
     uint32_t mByteCount = 0;
     uint32_t mDepth = 0;
+    uint32_t mNodeCount = 0;
     cWebApiXmlNode* mCurrent = &mRoot;
 };

@@ -7,12 +7,44 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uint64_t kPage = 4096;
+
+const char* SignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
+    default: return "signal";
+    }
+}
+
+bool HasPrefixAndSuffix(const char* name, const char* prefix, const char* suffix)
+{
+    const size_t length = std::strlen(name), prefixLength = std::strlen(prefix), suffixLength = std::strlen(suffix);
+    return length >= prefixLength + suffixLength && std::strncmp(name, prefix, prefixLength) == 0 &&
+           std::strcmp(name + length - suffixLength, suffix) == 0;
+}
+
+// getdents64's record.
+struct sDirectoryEntry
+{
+    uint64_t mInode;
+    int64_t mOffset;
+    unsigned short mLength;
+    unsigned char mType;
+    char mName[1];
+};
 
 const char* FileNameOf(const char* path)
 {
@@ -124,8 +156,16 @@ void WriteMemoryDump(cReportWriter& writer, uint64_t start, uint64_t length, uin
 }
 
 void ExceptionTypeText(cSafeText& out, int signalNumber, int code, uint64_t address, bool writing,
-                       bool stackOverflow)
+                       bool stackOverflow, int64_t senderPid, uint64_t senderUid, bool fromSelf)
 {
+    if (code <= 0 && !(signalNumber == SIGABRT && fromSelf)) {
+        out.Add(SignalName(signalNumber));
+        if (fromSelf)
+            out.Add(" sent by the process itself");
+        else
+            out.Add(" sent by process ").AddSigned(senderPid).Add(" (user ").AddUnsigned(senderUid).AddChar(')');
+        return;
+    }
     switch (signalNumber) {
     case SIGSEGV:
         if (stackOverflow) {
@@ -259,6 +299,54 @@ void WriteModules(cReportWriter& writer, const sCrashModule* modules, size_t cou
         line.Add(" \"").Add(module.mPath[0] ? module.mPath : "<unknown>").AddChar('"');
         writer.WriteText(line.Text(), true);
     }
+}
+
+size_t PruneCrashFiles(const char* folder, const char* prefix, const char* suffix, size_t keep)
+{
+    const int directory = ::open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return 0;
+    size_t removed = 0;
+    // One pass finds the count and the oldest; each removal takes another pass (the folder holds
+    // a handful of reports).
+    for (;;) {
+        size_t count = 0;
+        char oldest[256] = {};
+        timespec oldestTime = {};
+        alignas(8) char buffer[8192];
+        bool readAll = ::lseek(directory, 0, SEEK_SET) == 0;
+        while (readAll) {
+            const long got = ::syscall(SYS_getdents64, directory, buffer, sizeof buffer);
+            if (got <= 0) {
+                readAll = got == 0;
+                break;
+            }
+            for (long at = 0; at < got;) {
+                const sDirectoryEntry* entry = reinterpret_cast<const sDirectoryEntry*>(buffer + at);
+                at += entry->mLength;
+                if (!HasPrefixAndSuffix(entry->mName, prefix, suffix) || std::strlen(entry->mName) >= sizeof oldest)
+                    continue;
+                struct stat status;
+                if (::fstatat(directory, entry->mName, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+                    continue;
+                const timespec time = status.st_mtim;
+                const bool older = count == 0 || time.tv_sec < oldestTime.tv_sec ||
+                                   (time.tv_sec == oldestTime.tv_sec &&
+                                    (time.tv_nsec < oldestTime.tv_nsec ||
+                                     (time.tv_nsec == oldestTime.tv_nsec && std::strcmp(entry->mName, oldest) < 0)));
+                if (older) {
+                    oldestTime = time;
+                    CopyText(oldest, sizeof oldest, entry->mName);
+                }
+                ++count;
+            }
+        }
+        if (!readAll || count <= keep || ::unlinkat(directory, oldest, 0) != 0)
+            break;
+        ++removed;
+    }
+    ::close(directory);
+    return removed;
 }
 
 void WriteRegisterMemory(cReportWriter& writer, const char* const* names, const uint64_t* values,

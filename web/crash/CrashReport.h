@@ -34,9 +34,17 @@ void WriteMemoryDump(cReportWriter& writer, uint64_t start, uint64_t length, uin
                      const char* label);
 
 // The exception type of a signal: its name from the signal number and code, with the access
-// kind and address for an access violation.
+// kind and address for an access violation. A signal that a process sent (code <= 0: kill,
+// sigqueue, tgkill) is no fault: its name and the sender ("SIGSEGV sent by process 4242 (user
+// 1000)", "... sent by the process itself"); the address means nothing then. The program's own
+// abort() stays "ABORT".
 void ExceptionTypeText(cSafeText& out, int signalNumber, int code, uint64_t address, bool writing,
-                       bool stackOverflow);
+                       bool stackOverflow, int64_t senderPid = 0, uint64_t senderUid = 0, bool fromSelf = false);
+
+// Removes the oldest (by modification time, then name) of the folder's regular files whose names
+// start with prefix and end with suffix until at most keep are left; other files stay. Safe
+// inside a signal handler (raw directory reads, no allocation). Returns how many it removed.
+size_t PruneCrashFiles(const char* folder, const char* prefix, const char* suffix, size_t keep);
 
 // "<folder><name> <host> MM-DD-YY HH.MM.SS <kind><extension>"; the kind is "exception" for
 // reports and "minidump" for the core file.

@@ -449,6 +449,7 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     mCrashSeconds = static_cast<int64_t>(now.tv_sec) + gPrepared.mUtcOffset;
 
     TellListeners(ICrashListener::kCrashBegins);
+    PruneOldCrashes();
     if (mWriteReports && mWriterCount == 0) {
         cTextReportWriter writer;
         WriteReport(writer, signalNumber, rawInfo, context);
@@ -475,6 +476,16 @@ void cExceptionHandler::HandleSignal(int signalNumber, void* rawInfo, void* cont
     // instruction has already run); a fault recurs on return.
     if (info->si_code <= 0 || signalNumber == SIGTRAP)
         raise(signalNumber);
+}
+
+void cExceptionHandler::PruneOldCrashes()
+{
+    if (mKeptCrashes == 0)
+        return;
+    cSafeText prefix;
+    prefix.Add(mReportName).AddChar(' ');
+    for (const char* suffix : {" exception.txt", " exception.xml", " minidump.core"})
+        PruneCrashFiles(mReportFolder, prefix.Text(), suffix, mKeptCrashes - 1);
 }
 
 void cExceptionHandler::WriteCore(int signalNumber, void* rawInfo, void* context)
@@ -563,7 +574,9 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
     uint64_t faultAddress = reinterpret_cast<uint64_t>(info->si_addr);
     bool writing = (registers[REG_ERR] & 2) != 0;
     bool overflow = false;
-    if (signalNumber == SIGSEGV) {
+    // A signal sent by a process carries the sender, not a fault address.
+    const bool sent = info->si_code <= 0;
+    if (signalNumber == SIGSEGV && !sent) {
         if (tStack.mHigh != 0)
             overflow = faultAddress < tStack.mLow + 4096 && faultAddress + tStack.mGuard + 65536 >= tStack.mLow;
         else
@@ -579,7 +592,8 @@ void cExceptionHandler::WriteReport(cReportWriter& writer, int signalNumber, voi
         clock.AddUnsigned(static_cast<uint64_t>(time.mHour), 2).AddChar('.');
         clock.AddUnsigned(static_cast<uint64_t>(time.mMinute), 2).AddChar('.');
         clock.AddUnsigned(static_cast<uint64_t>(time.mSecond), 2);
-        ExceptionTypeText(type, signalNumber, info->si_code, faultAddress, writing, overflow);
+        ExceptionTypeText(type, signalNumber, info->si_code, faultAddress, writing, overflow, sent ? info->si_pid : 0,
+                          sent ? info->si_uid : 0, sent && info->si_pid == getpid());
         FormatCodeAddress(address, rip, Modules().mModules, Modules().mCount);
         writer.WriteKeyValue("date", date.Text());
         writer.WriteKeyValue("time", clock.Text());

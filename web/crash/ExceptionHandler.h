@@ -55,6 +55,11 @@ public:
     // A small ELF core file for gdb beside the reports ("... minidump.core"); on by default.
     void SetWriteCore(bool on) { mWriteCore = on; }
     bool XmlReport() const { return mXmlReport; }
+    // How many crashes the report folder keeps: before a crash's reports and core file are
+    // written, the oldest reports and core files beyond this count, less the new one, are removed
+    // (of each kind: text and XML reports, core files). 0 keeps all; 10 by default.
+    void SetKeptCrashes(size_t count) { mKeptCrashes = count; }
+    size_t KeptCrashes() const { return mKeptCrashes; }
     // Reads the loaded modules again (after a plug-in was loaded).
     void RefreshModules();
 
@@ -71,11 +76,13 @@ private:
     void InstallActions();
     void RunReportProgram();
     void WriteCore(int signalNumber, void* info, void* context);
+    void PruneOldCrashes();
 
     bool mInstalled = false;
     bool mXmlReport = false;
     bool mWriteReports = true;
     bool mWriteCore = true;
+    size_t mKeptCrashes = 10;
     int64_t mCrashSeconds = 0; // local time of the crash, seconds since 1970
     int32_t mAction = kActionEndWithSignal;
     int32_t mExitCode = -1;

@@ -94,6 +94,10 @@ bool cUIWebWindow::InitWebWindow(const std::u16string& name, int32_t width, int3
     mView->SetName("WebWindow");
     mName = name;
     SetSize(float(width), float(height));
+    mPageDrawable = sUIImageDrawable{};
+    mPageDrawable.mImage = mView->GetTexture();
+    mPageDrawable.mWidth = float(width);
+    mPageDrawable.mHeight = float(height);
 
     if (IUIWindowManager* windows = WindowManager())
         if (IUIMaterial* material = windows->TakeMaterial())
@@ -201,6 +205,21 @@ bool cUIWebWindow::OnUpdate()
         return false;
     mView->UpdateTexture();
     RequestRedraw();
+    return true;
+}
+
+bool cUIWebWindow::OnDraw(IUIDrawContext& context)
+{
+    if (!mView)
+        return false;
+    // The view makes a new texture when it is shown again or resized: draw the current one.
+    mPageDrawable.mImage = mView->GetTexture();
+    if (mDrawingObject)
+        if (IUIMaterial* entry = mDrawingObject->GetEntry(kWebWindowPageEntry))
+            entry->SetTexture(1, mPageDrawable.mImage);
+    const float destination[4] = {0.0f, 0.0f, mPageDrawable.mWidth, mPageDrawable.mHeight};
+    const float source[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    context.DrawImage(mPageDrawable, destination, source);
     return true;
 }
 

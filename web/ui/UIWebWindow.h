@@ -33,6 +33,8 @@ struct WebJSValue;
 }
 
 inline constexpr uint32_t kUIWebWindowTypeId = 0x4EC1B8D8;
+// The entry of the window's drawing object that shows the page.
+inline constexpr uint32_t kWebWindowPageEntry = 0x5234B49;
 // A navigation of the same address within this time asks for no new token.
 inline constexpr int64_t kWebTokenRetryMilliseconds = 30000;
 
@@ -87,6 +89,13 @@ public:
     bool OnMouseWheel(const WebViewMouseEvent& event);
     // The page image into the view's texture, then a redraw request; false without a view.
     bool OnUpdate();
+    // Draws the page: the drawing object's page entry takes the page texture in its slot 1 and
+    // the page drawable is drawn into (0, 0, width, height) from (0, 0, 1, 1). False without a
+    // page drawable (no view).
+    bool OnDraw(IUIDrawContext& context);
+    // The window's drawing object, given by the window layer that shows the window (or null).
+    void SetDrawingObject(IUIDrawingObject* drawing) { mDrawingObject = drawing; }
+    const sUIImageDrawable* GetPageDrawable() const { return mView ? &mPageDrawable : nullptr; }
 
     bool LoadPage(const char* pathOrUrl);
     bool ExecuteScript(const char* text);
@@ -134,6 +143,8 @@ private:
     bool mVisible = false;
     int32_t mRedrawRequests = 0;
     IUIMaterial* mMaterial = nullptr;
+    IUIDrawingObject* mDrawingObject = nullptr;
+    sUIImageDrawable mPageDrawable; // over the view's texture, the window's size
     IUIWindowEvents* mEventOwner = nullptr;
     IUIWindow* mParent = nullptr;
     Zo::Messaging::HandlerRegistration mRegistration;

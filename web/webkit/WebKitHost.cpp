@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -398,6 +399,9 @@ bool LoadWebEngine()
     cPropertyList::GetString8(list, kPropWebUserAgent, startup.userAgent);
     ReadUInt(list, kPropWebMaxKilobytes, startup.maxBytes, 1024);
     cPropertyList::GetFloat(list, kPropWebScale, startup.scale);
+    static_assert(std::size(kPropWebStartupFlags) <= sizeof(WebStartupParameters::flags) / sizeof(bool));
+    for (size_t i = 0; i < std::size(kPropWebStartupFlags); ++i)
+        cPropertyList::GetBool(list, kPropWebStartupFlags[i], startup.flags[i]);
     std::u16string locale = u"en-us";
     if (auto* locales = static_cast<cLocaleManager*>(GetLocaleManager()); locales && locales->GetLocale())
         locale = locales->GetLocale();

@@ -68,6 +68,10 @@ inline constexpr uint32_t kPropWebDiskCacheFolder = 0xA5FE6FEBu;
 inline constexpr uint32_t kPropWebUserAgent = 0xCB53E119u;
 inline constexpr uint32_t kPropWebMaxKilobytes = 0x7F59BFC3u;
 inline constexpr uint32_t kPropWebScale = 0x1F65892Eu;
+// The six boolean start-up properties, in the order of the engine's start-up flags
+// (WebStartupParameters::flags) they set; what each flag does is the engine's.
+inline constexpr uint32_t kPropWebStartupFlags[] = {0xD4BAA2FEu, 0x2E3DC7A1u, 0xA2652CD1u,
+                                                    0xD8D42C59u, 0x283D4540u, 0x803FA151u};
 
 // What the later web layers give the host: the engine's file system and notification object,
 // and makers of the transports for "http"/"https" and for the resource scheme. Without a

@@ -325,6 +325,8 @@ void BreakIterator::Init(const char16_t* text, uint32_t length, uint32_t positio
     mPosition = std::min(position, mLength);
     mRunStart = mRunEnd = 0;
     mRunBreaks.clear();
+    for (Walk& walk : mWalks)
+        walk = Walk{};
 }
 
 uint32_t BreakIterator::SetPosition(uint32_t position)
@@ -681,20 +683,30 @@ uint32_t BreakIterator::NextLineBreak(uint32_t flags)
     }
 }
 
-template <typename NextFinder> uint32_t BreakIterator::Previous(NextFinder next)
+template <typename NextFinder> uint32_t BreakIterator::Previous(WalkKind kind, uint32_t flags, NextFinder next)
 {
+    // The answer is the walk from 0's last boundary before p, and the break type its next step
+    // leaves: each step starts afresh where the one before stopped, so the walk is resumed from
+    // the last boundary kept and never redone.
     const uint32_t p = mPosition;
-    mPosition = 0;
-    uint32_t before = 0;
-    for (;;)
+    Walk& walk = mWalks[kind];
+    if (walk.flags != flags)
+        walk = Walk{flags, {}, {}};
+    const uint32_t outer = mBreakType;
+    while (walk.boundaries.empty() || (walk.boundaries.back() < p && walk.boundaries.back() < mLength))
     {
+        mPosition = walk.boundaries.empty() ? 0 : walk.boundaries.back();
+        mBreakType = walk.types.empty() ? kTypeUnset : walk.types.back();
         const uint32_t found = next();
-        if (found >= p || found >= mLength)
-            break;
-        before = found;
+        walk.boundaries.push_back(found);
+        walk.types.push_back(mBreakType);
     }
-    mPosition = before;
-    return before;
+    // The first step that reached p (or the end) ends the walk.
+    const size_t last = size_t(std::lower_bound(walk.boundaries.begin(), walk.boundaries.end(), std::min(p, mLength)) -
+                               walk.boundaries.begin());
+    mBreakType = walk.types[last] == kTypeUnset ? outer : walk.types[last];
+    mPosition = last == 0 ? 0 : walk.boundaries[last - 1];
+    return mPosition;
 }
 
 uint32_t BreakIterator::PrevCharacter()
@@ -704,15 +716,15 @@ uint32_t BreakIterator::PrevCharacter()
 }
 uint32_t BreakIterator::PrevWord(uint32_t flags)
 {
-    return Previous([this, flags] { return NextWord(flags); });
+    return Previous(kWalkWord, 0, [this, flags] { return NextWord(flags); });
 }
 uint32_t BreakIterator::PrevSentence()
 {
-    return Previous([this] { return NextSentence(); });
+    return Previous(kWalkSentence, 0, [this] { return NextSentence(); });
 }
 uint32_t BreakIterator::PrevLineBreak(uint32_t flags)
 {
-    return Previous([this, flags] { return NextLineBreak(flags); });
+    return Previous(kWalkLine, flags, [this, flags] { return NextLineBreak(flags); });
 }
 
 // ---------------------------------------------------------------------------------------------

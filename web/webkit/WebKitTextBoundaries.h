@@ -48,7 +48,10 @@ bool IsSentenceTerminal(char16_t c);
 
 // A boundary finder over one 16-bit text (positions count code units; 0xFFFF reads past the
 // end). Every finder leaves the finder at the position it returns; "next" finders return a
-// position after the current one or the end, "previous" finders one before it or 0.
+// position after the current one or the end, "previous" finders one before it or 0: the last
+// boundary before the current position that a walk from 0 reaches. The boundaries a walk from
+// 0 found are kept for the previous finders, so a backward walk costs what one forward walk
+// does; the text must not change until Init is called again.
 class BreakIterator
 {
 public:
@@ -104,7 +107,17 @@ private:
     bool ComplexBreak();
     // Fills mRunStart, mRunEnd and mRunBreaks for the SA run holding the character at index.
     void FindComplexRun(uint32_t index);
-    template <typename Next> uint32_t Previous(Next next);
+    // The previous finders' walk from 0 with one forward finder: the boundaries it found so
+    // far, in order, and the break type after each step (kTypeUnset while no step set one).
+    struct Walk
+    {
+        uint32_t flags = 0;
+        std::vector<uint32_t> boundaries;
+        std::vector<uint32_t> types;
+    };
+    enum WalkKind : uint32_t { kWalkWord, kWalkSentence, kWalkLine, kWalkKinds };
+    static constexpr uint32_t kTypeUnset = 0xFFFFFFFFu;
+    template <typename Next> uint32_t Previous(WalkKind kind, uint32_t flags, Next next);
 
     const char16_t* mText = nullptr;
     uint32_t mLength = 0;
@@ -114,6 +127,7 @@ private:
     uint32_t mRunStart = 0;
     uint32_t mRunEnd = 0;
     std::vector<uint32_t> mRunBreaks;
+    Walk mWalks[kWalkKinds];
 };
 
 // The engine's text-boundary iterators: one per kind (1 characters, 2 words, 3 line-break

@@ -15,6 +15,17 @@ void SendNow(uint32_t id, Zo::Messaging::MessageRC* message)
     message->Release();
 }
 
+// Sends the message at once and gives back the result its handlers left in it.
+template <typename Message> bool SendForAnswer(uint32_t id, Message* message)
+{
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+        server->Send(id, message);
+    const bool result = message->mResult;
+    message->Release();
+    return result;
+}
+
 } // namespace
 
 void cWebKitViewNotification::ImageUpdated(IWebEngineView& view, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -32,12 +43,20 @@ void cWebKitViewNotification::LoadState(IWebEngineView& view, int32_t state)
     SendNow(kMsgWebViewLoadFinished, new cWebViewLoadedMessage(web));
 }
 
-void cWebKitViewNotification::Navigation(IWebEngineView& view, WebTransportJob& job)
+bool cWebKitViewNotification::FirstNotification(IWebEngineView& view)
 {
     cWebView* web = cWebView::FromEngineView(&view);
     if (web == nullptr)
-        return;
-    SendNow(kMsgWebViewNavigate, new cWebViewNavigateMessage(web, &job));
+        return true;
+    return SendForAnswer(kMsgWebViewNotification1, new cWebViewNotifyMessage(web));
+}
+
+bool cWebKitViewNotification::Navigation(IWebEngineView& view, WebTransportJob& job)
+{
+    cWebView* web = cWebView::FromEngineView(&view);
+    if (web == nullptr)
+        return false;
+    return SendForAnswer(kMsgWebViewNavigate, new cWebViewNavigateMessage(web, &job));
 }
 
 bool cWebKitViewNotification::RequestHeaders(IWebEngineView& view, WebTransportJob& job)
@@ -45,13 +64,7 @@ bool cWebKitViewNotification::RequestHeaders(IWebEngineView& view, WebTransportJ
     cWebView* web = cWebView::FromEngineView(&view);
     if (web == nullptr)
         return false;
-    auto* message = new cWebViewNavigateMessage(web, &job);
-    message->AddRef();
-    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
-        server->Send(kMsgWebViewRequestHeaders, message);
-    const bool result = message->mResult;
-    message->Release();
-    return result;
+    return SendForAnswer(kMsgWebViewRequestHeaders, new cWebViewNavigateMessage(web, &job));
 }
 
 void cWebKitViewNotification::ScriptCall(IWebEngineView& view, const std::string& name,

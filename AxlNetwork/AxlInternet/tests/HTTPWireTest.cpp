@@ -290,6 +290,24 @@ TEST(HTTPWire, TracedURLsHideUserInformationAndSecretParameters)
         {"http://host/?secret=", "http://host/?secret=<redacted>"},
         {"GET /x?sessionToken=abc&n=1 HTTP/1.1\r\n", "GET /x?sessionToken=<redacted>&n=1 HTTP/1.1\r\n"},
         {"/plain/path", "/plain/path"},
+        // Percent-encoded names ("%74oken" is "token").
+        {"/a?%74oken=T&%54%4F%4B%45%4E=U&x%=1", "/a?%74oken=<redacted>&%54%4F%4B%45%4E=<redacted>&x%=1"},
+        {"/a?pass%77ord=P", "/a?pass%77ord=<redacted>"},
+        // Sessions, tickets, signatures and short names as words of their own.
+        {"/a?session=S&sid=I&ticket=T&sig=G&pwd=P&n=1",
+         "/a?session=<redacted>&sid=<redacted>&ticket=<redacted>&sig=<redacted>&pwd=<redacted>&n=1"},
+        {"/a?PHPSESSID=S&X-Amz-Signature=G&user_pwd=P&oldPwd=Q&sigV4=R&s.sid=I",
+         "/a?PHPSESSID=<redacted>&X-Amz-Signature=<redacted>&user_pwd=<redacted>&oldPwd=<redacted>&sigV4=<redacted>"
+         "&s.sid=<redacted>"},
+        {"/a?inside=1&design=2&consider=3&pwdx=4", "/a?inside=1&design=2&consider=3&pwdx=4"},
+        // Fragments carry parameters too.
+        {"https://host/cb#token=T&state=s", "https://host/cb#token=<redacted>&state=s"},
+        {"/cb?a=1#id_token=X;sid=Y", "/cb?a=1#id_token=<redacted>;sid=<redacted>"},
+        {"/doc#section-2", "/doc#section-2"},
+        // A '?' inside a query value is part of it; path parameters end at the next '/'.
+        {"/a?token=ab?cd&x=1", "/a?token=<redacted>&x=1"},
+        {"/a;jsessionid=XYZ/b;v=1?x=1", "/a;jsessionid=<redacted>/b;v=1?x=1"},
+        {"GET /a;jsessionid=XYZ?ticket=T HTTP/1.1\r\n", "GET /a;jsessionid=<redacted>?ticket=<redacted> HTTP/1.1\r\n"},
     };
     for (const auto& [url, shown] : cases)
         EXPECT_EQ(HTTPWire::RedactURLForTrace(url), shown) << url;

@@ -164,9 +164,49 @@ TEST(AppHTTPServerJobTest, RefusedMethodsMissingFilesAndOversizedBodies)
     EXPECT_EQ(Body(missing), kNotFoundPage);
 
     // Dropped without an answer.
-    EXPECT_EQ(Client(live.port).Exchange("POST /pic.png HTTP/1.1\r\nContent-Length: 60000000\r\n\r\n"), "");
     EXPECT_EQ(Client(live.port).Exchange("GET /pic.png HTTP/1.1\nHost: x\n\n"), "");
     EXPECT_EQ(Client(live.port).Exchange("\r\n\r\n"), "");
+}
+
+TEST(AppHTTPServerJobTest, HeadsOverTheLimitsAreAnsweredBeforeTheConnectionCloses)
+{
+    // The buffer holds 16,384 bytes of head and 64 lines; the reader takes bodies up to
+    // 50,000,000 bytes.
+    LiveServer live;
+    live.Write("pic.png", "PNGDATA");
+    ASSERT_TRUE(live.Start());
+    std::string manyLines = "GET /pic.png HTTP/1.1\r\n";
+    for (int i = 0; i < 100; ++i)
+        manyLines += "X-Line-" + std::to_string(i) + ": v\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string request;
+        const char* statusLine;
+        const char* page;
+    } cases[] = {
+        {"a 70 KB header line", "GET /pic.png HTTP/1.1\r\nX-Big: " + std::string(70 * 1024, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large", "431 Request header fields too large"},
+        {"100 header lines", manyLines + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large",
+         "431 Request header fields too large"},
+        {"a declared 100 MB body", "POST /pic.png HTTP/1.1\r\nContent-Length: 100000000\r\n\r\n" + std::string(4096, 'b'),
+         "HTTP/1.1 413 Request Entity Too Large", "413 Request entity too large"},
+    };
+    for (const Case& c : cases)
+    {
+        // The client keeps its side open: the answer and the end of the connection come
+        // from the server alone.
+        Client client(live.port);
+        ASSERT_TRUE(client.Send(c.request)) << c.what;
+        const std::string answer = client.ReadAll();
+        EXPECT_EQ(StatusLine(answer), c.statusLine) << c.what;
+        EXPECT_NE(Head(answer).find("\r\nConnection: close\r\n"), std::string::npos) << c.what << "\n" << answer;
+        EXPECT_EQ(Body(answer), std::string("<HTML><HEAD><TITLE>") + c.page + "</TITLE></HEAD><BODY><h1>" + c.page +
+                                    "</h1></BODY></HTML>")
+            << c.what;
+    }
+    // The server still answers.
+    EXPECT_EQ(Body(Client(live.port).Exchange("GET /pic.png HTTP/1.1\r\n\r\n")), "PNGDATA");
 }
 
 TEST(AppHTTPServerJobTest, PathsOutsideTheDocumentRootAreNotFound)

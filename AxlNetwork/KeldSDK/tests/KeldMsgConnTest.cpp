@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(mConn, nullptr);
     }
     // Pumps (real time, up to ms) until a message waits; it is read and consumed.
-    tSeen Next(int ms = 2000)
+    tSeen Next(int ms = 20000)
     {
         tSeen seen;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -66,11 +66,12 @@ protected:
     }
     void PumpFor(int ms)
     {
+        // At least one pump, however late the thread runs.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        do {
             KeldMsgConnPump(mConn);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (std::chrono::steady_clock::now() < end);
     }
     void ExpectNotice(uint32_t code)
     {
@@ -98,14 +99,14 @@ TEST_F(KeldMsgConnTest, MessageQueuedWhileDisconnectedReconnectsAfterTheConnecte
     EXPECT_EQ(uint32_t(KeldMsgConnQuery(mConn, KeldFourCC("ladr"), nullptr, 0)), kLoopback);
     EXPECT_NE(KeldMsgConnQuery(mConn, KeldFourCC("lprt"), nullptr, 0), 0);
     PumpFor(20);
-    ASSERT_TRUE(mServer.WaitForMessages(1, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(1, 20000));
 
     EXPECT_EQ(KeldMsgConnDisconnect(mConn), 0);
     EXPECT_EQ(KeldMsgConnQuery(mConn, kStat, nullptr, 0), 4);
     ASSERT_EQ(KeldMsgConnSend(mConn, KeldFourCC("more"), 8, "", 0), 0);
     ExpectNotice(0xFFFFFFFFu);
     PumpFor(20);
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     const auto messages = mServer.Messages();
     EXPECT_EQ(messages[0].mKind, KeldFourCC("test"));
     EXPECT_EQ(messages[0].mCode, 7u);
@@ -119,7 +120,6 @@ TEST_F(KeldMsgConnTest, MessageQueuedWhileDisconnectedReconnectsAfterTheConnecte
 TEST_F(KeldMsgConnTest, RefusedServerIsRetriedEvery7500Ms)
 {
     mServer.Refuse(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Make(256);
     KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port());
     ASSERT_EQ(KeldMsgConnSend(mConn, KeldFourCC("test"), 1, "x", -1), 0);
@@ -127,14 +127,13 @@ TEST_F(KeldMsgConnTest, RefusedServerIsRetriedEvery7500Ms)
     EXPECT_EQ(KeldMsgConnQuery(mConn, kStat, nullptr, 0), 2);
     EXPECT_EQ(KeldMsgConnQuery(mConn, KeldFourCC("obuf"), nullptr, 0), 14);
     mServer.Refuse(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     mClock.AdvanceMilliseconds(7499);
     PumpFor(100);
     EXPECT_EQ(mServer.Connections(), 0);
     mClock.AdvanceMilliseconds(1);
     ExpectNotice(0xFFFFFFFFu);
     PumpFor(20);
-    EXPECT_TRUE(mServer.WaitForMessages(1, 2000));
+    EXPECT_TRUE(mServer.WaitForMessages(1, 20000));
     EXPECT_EQ(mServer.Connections(), 1);
 }
 
@@ -210,7 +209,7 @@ TEST_F(KeldMsgConnTest, MessageLargerThanTheFreeOutputIsRefusedAndChangesNothing
     EXPECT_EQ(KeldMsgConnQuery(mConn, KeldFourCC("obuf"), nullptr, 0), 64);
     EXPECT_EQ(KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port()), 0);
     PumpFor(50);
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     EXPECT_EQ(mServer.Messages()[0].mPayload, forty);
     EXPECT_EQ(KeldMsgConnConnect(mConn, nullptr, kLoopback, mServer.Port()), -1); // a record exists
 }

@@ -193,11 +193,12 @@ protected:
     }
     void PumpFor(int ms)
     {
+        // At least one pump, however late the thread runs.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        do {
             KeldTelemetryPump(mTelemetry);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (std::chrono::steady_clock::now() < end);
     }
     bool PumpUntil(size_t messages)
     {
@@ -322,7 +323,7 @@ TEST_F(KeldTelemetryLineTest, DisconnectSendsWhatWaitsAndConnectAgainWorks)
     Add("2");
     KeldTelemetrySet(mTelemetry, KeldFourCC("halt"), 0, nullptr);
     KeldTelemetryDisconnect(mTelemetry); // connected: the last message leaves at once
-    ASSERT_TRUE(mServer.WaitForMessages(2, 2000));
+    ASSERT_TRUE(mServer.WaitForMessages(2, 20000));
     EXPECT_EQ(Query(mTelemetry, "num3"), 0);
     EXPECT_EQ(KeldTelemetryConnect(mTelemetry), 1);
     Add("3");

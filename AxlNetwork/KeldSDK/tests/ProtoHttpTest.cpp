@@ -246,7 +246,8 @@ TEST_F(ProtoHttpTest, KeepAliveReusesAndReplacesAStaleConnection)
     EXPECT_EQ(ProtoHttpCanReuse(mClient, "http://127.0.0.2:1/x"), 0);
     ASSERT_EQ(Get("/b"), 1);
     EXPECT_EQ(ReadAll(), "b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The server has closed the kept connection before the next request goes.
+    ASSERT_TRUE(mServer.WaitForClosedConnections(1));
     ASSERT_EQ(Get("/c"), 1);
     EXPECT_EQ(ReadAll(), "c");
     const auto seen = mServer.Requests();

@@ -95,6 +95,12 @@ std::vector<tHttpRequestSeen> cHttpTestServer::Requests()
     return mSeen;
 }
 
+bool cHttpTestServer::WaitForClosedConnections(int count, int ms)
+{
+    std::unique_lock<std::mutex> lock(mGuard);
+    return mClosedChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mClosedConnections >= count; });
+}
+
 void cHttpTestServer::Serve()
 {
     while (!mStop) {
@@ -108,6 +114,11 @@ void cHttpTestServer::Serve()
         mConnectionThreads.emplace_back([this, fd, number] {
             ServeConnection(fd, number);
             ::close(fd);
+            {
+                std::lock_guard<std::mutex> guard(mGuard);
+                ++mClosedConnections;
+            }
+            mClosedChanged.notify_all();
         });
     }
     for (std::thread& thread : mConnectionThreads)

@@ -7,6 +7,7 @@
 // request it got is recorded.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -61,6 +62,9 @@ public:
     void Route(const std::string& method, const std::string& path, const tHttpRoute& route);
     std::vector<tHttpRequestSeen> Requests();
     int Connections() const { return mConnections.load(); }
+    // Waits (real time, up to ms, a guard against a hang) until count connections have been
+    // closed by the server's side; true when they have.
+    bool WaitForClosedConnections(int count, int ms = 20000);
     std::string Base() const; // "http://127.0.0.1:<port>"
 
 private:
@@ -71,6 +75,8 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<int> mConnections{0};
+    int mClosedConnections = 0; // under mGuard
+    std::condition_variable mClosedChanged;
     int mListener = -1;
     uint16_t mPort = 0;
     std::mutex mGuard;

@@ -104,7 +104,11 @@ uint16_t cTelemetryTestServer::Start()
 
 void cTelemetryTestServer::Stop()
 {
-    mStop = true;
+    {
+        std::lock_guard<std::mutex> guard(mGuard);
+        mStop = true;
+    }
+    mAppliedChanged.notify_all();
     if (mThread.joinable())
         mThread.join();
     if (mListener >= 0)
@@ -115,7 +119,22 @@ void cTelemetryTestServer::Stop()
     mClient = -1;
 }
 
-void cTelemetryTestServer::Refuse(bool refuse) { mRefuse = refuse; }
+void cTelemetryTestServer::WaitApplied(uint64_t ticket)
+{
+    std::unique_lock<std::mutex> lock(mGuard);
+    mAppliedChanged.wait(lock, [&] { return mApplied >= ticket || mStop || !mThread.joinable(); });
+}
+
+void cTelemetryTestServer::Refuse(bool refuse)
+{
+    uint64_t ticket;
+    {
+        std::lock_guard<std::mutex> guard(mGuard);
+        mRefuse = refuse;
+        ticket = ++mAsked;
+    }
+    WaitApplied(ticket);
+}
 
 void cTelemetryTestServer::Answer(uint32_t kind, uint32_t code, const std::string& payload)
 {
@@ -136,7 +155,16 @@ void cTelemetryTestServer::SendRaw(const std::string& bytes)
     mOutgoing += bytes;
 }
 
-void cTelemetryTestServer::Drop() { mDrop = true; }
+void cTelemetryTestServer::Drop()
+{
+    uint64_t ticket;
+    {
+        std::lock_guard<std::mutex> guard(mGuard);
+        mDrop = true;
+        ticket = ++mAsked;
+    }
+    WaitApplied(ticket);
+}
 
 std::vector<tTelemetryMessage> cTelemetryTestServer::Messages()
 {
@@ -146,16 +174,8 @@ std::vector<tTelemetryMessage> cTelemetryTestServer::Messages()
 
 bool cTelemetryTestServer::WaitForMessages(size_t count, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        {
-            std::lock_guard<std::mutex> guard(mGuard);
-            if (mMessages.size() >= count)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    std::unique_lock<std::mutex> lock(mGuard);
+    return mAppliedChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mMessages.size() >= count; });
 }
 
 void cTelemetryTestServer::OnBytes(const char* data, size_t length)
@@ -178,6 +198,7 @@ void cTelemetryTestServer::OnBytes(const char* data, size_t length)
         if (message.mKind == 0x266C6772u) // '&lgr'
             SplitFields(message);
         mMessages.push_back(message);
+        mAppliedChanged.notify_all(); // WaitForMessages looks again
         if (mAnswer)
             mOutgoing += mAnswerBytes;
     }
@@ -186,6 +207,11 @@ void cTelemetryTestServer::OnBytes(const char* data, size_t length)
 void cTelemetryTestServer::Serve()
 {
     while (!mStop) {
+        uint64_t ticket;
+        {
+            std::lock_guard<std::mutex> guard(mGuard);
+            ticket = mAsked;
+        }
         if (mRefuse && mListener >= 0)
             ::close(mListener.exchange(-1));
         if (!mRefuse && mListener < 0)
@@ -205,7 +231,9 @@ void cTelemetryTestServer::Serve()
                 if (sent > 0)
                     mOutgoing.erase(0, size_t(sent));
             }
+            mApplied = ticket;
         }
+        mAppliedChanged.notify_all();
         pollfd fds[2];
         int count = 0;
         const int listener = mListener.load();

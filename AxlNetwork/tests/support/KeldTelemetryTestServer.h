@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,25 +40,28 @@ public:
     uint16_t Start();
     void Stop();
     uint16_t Port() const { return mPort; }
-    // Refusing closes the listener (connects fail at once); accepting opens it again.
+    // Refusing closes the listener (connects fail at once); accepting opens it again. Returns
+    // once the serving thread has done it.
     void Refuse(bool refuse);
     // Each message received is answered with this message (none after Answer with empty kind).
     void Answer(uint32_t kind, uint32_t code, const std::string& payload);
     void StopAnswering();
     // Sends bytes as they stand on the current connection.
     void SendRaw(const std::string& bytes);
-    // Closes the current connection.
+    // Closes the current connection; returns once it is closed.
     void Drop();
 
     std::vector<tTelemetryMessage> Messages();
     int Connections() const { return mConnections.load(); }
-    // Waits (real time, up to ms) until at least count messages arrived.
+    // Waits until at least count messages arrived (real time, up to ms: a guard against a hang).
     bool WaitForMessages(size_t count, int ms);
 
 private:
     bool Listen();
     void Serve();
     void OnBytes(const char* data, size_t length);
+    // Waits until the serving thread has taken up the changes asked for so far.
+    void WaitApplied(uint64_t ticket);
 
     std::thread mThread;
     std::atomic<bool> mStop{false};
@@ -67,6 +71,9 @@ private:
     std::atomic<bool> mDrop{false};
     uint16_t mPort = 0;
     std::mutex mGuard;
+    std::condition_variable mAppliedChanged; // also told of each message received
+    uint64_t mAsked = 0;   // changes asked for (Refuse, Drop)
+    uint64_t mApplied = 0; // of them, taken up by the serving thread
     int mClient = -1;
     std::string mIncoming;
     std::string mOutgoing;

@@ -35,10 +35,13 @@ void Record(DirectoryWatcher*, const char16_t*, const char16_t* name, uint32_t k
     seen->mEvents.emplace_back(ConvertToString8(name), kind);
 }
 
+// Looks until the watcher's thread has made the condition true; the limit only keeps a fault
+// from hanging the run, the wait ends with the event.
 template <class TCondition>
 bool WaitFor(TCondition condition)
 {
-    for (int i = 0; i < 500; ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit)
     {
         if (condition())
             return true;

@@ -20,6 +20,7 @@
 #include "audio/game/SoundSystem.h"
 
 #include "app/kernel/AppDatabases.h"
+#include "app/kernel/IJobManager.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
@@ -68,10 +69,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -723,6 +726,43 @@ TEST_F(AppStartupTest, ReplayAndVSyncSwitchesSetTheirAppProperties)
     app.Shutdown();
     for (uint32_t id : {0x0AFA4880u, 0x0AFA4902u, 0x00D77E97u})
         AppPropertyList().RemoveProperty(id);
+}
+
+// Tells the nice value of the job thread that runs it.
+bool NoteNice(cJob*, void* nice)
+{
+    static_cast<std::promise<int>*>(nice)->set_value(getpriority(PRIO_PROCESS, id_t(gettid())));
+    return true;
+}
+
+TEST_F(AppStartupTest, TheJobPrioritySwitchReachesTheJobThreads)
+{
+    // -jobPriority:-2 is the lowest priority short of idle: nice 4 above the main thread's on
+    // the job threads. The test waits on the job's own answer, not on the job: a thread waiting
+    // for a job lends the job threads its priority meanwhile.
+    CommandLine commandLine = MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless",
+                                               "-jobThreads:2", "-jobPriority:-2",
+                                               "-userDataDir:" + mScratch.Str() + "/User",
+                                               "-dataDir:" + mScratch.Str() + "/Data"});
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    IJobManager* jobs = GetJobManager();
+    ASSERT_NE(jobs, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        std::promise<int> nice;
+        cJob* job = nullptr;
+        ASSERT_TRUE(jobs->CreateJob(&job));
+        job->mFunction = &NoteNice;
+        job->mUserData = &nice;
+        job->mClassMask = kJobClassGeneral;
+        job->Submit();
+        EXPECT_EQ(nice.get_future().get(), mainNice + 4);
+        job->Wait();
+        job->Release();
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), mainNice);
+    app.Shutdown();
 }
 
 TEST_F(AppStartupTest, TheHTTPServerStartsOnlyWhenAsked)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -183,6 +184,7 @@ TEST_F(CallbackSystemTest, MovingARegisteredCallbackReleasesItsOwnerAndKeepsItRe
 struct ThreadedCalls
 {
     std::mutex lock;
+    std::condition_variable called;
     std::vector<int32_t> sinceLast;
     std::thread::id thread;
 };
@@ -193,6 +195,7 @@ void RecordThreaded(void* userData, int32_t, int32_t sinceLast)
     std::lock_guard<std::mutex> guard(calls->lock);
     calls->sinceLast.push_back(sinceLast);
     calls->thread = std::this_thread::get_id();
+    calls->called.notify_all();
 }
 
 // The threaded processor runs on its own thread and on the system clock.
@@ -202,13 +205,10 @@ TEST(CallbackThreadedTest, APeriodicCallbackRunsOnItsThreadNoSoonerThanItsPeriod
     ThreadedCalls calls;
     Callback callback(&RecordThreaded, &calls, 25, 0, kCallbackProcessorThreaded, kCallbackBaseMilliseconds, nullptr);
     callback.Start(false);
-    for (int wait = 0; wait < 500; ++wait) {
-        {
-            std::lock_guard<std::mutex> guard(calls.lock);
-            if (calls.sinceLast.size() >= 3)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        // Waits for the third call (the limit only keeps a fault from hanging the run).
+        std::unique_lock<std::mutex> guard(calls.lock);
+        calls.called.wait_for(guard, std::chrono::seconds(60), [&] { return calls.sinceLast.size() >= 3; });
     }
     callback.Stop();
     std::lock_guard<std::mutex> guard(calls.lock);

@@ -349,9 +349,12 @@ TEST_F(PatcherTest, FilesAlreadyDownloadedCountAsSpaceAndResumeAtTheirSize)
     mFake.RunJobs();
     mServer.ProcessQueue();
     EXPECT_EQ(ReadText(mInstall / "Patches" / "quillmoor.gz"), binary);
-    for (int i = 0; i < 1000 && mPatcher->GetCurrentIndex() == 0; ++i) {
+    // The next file starts once the flush thread has closed the finished one; the limit only
+    // keeps a fault from hanging the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (mPatcher->GetCurrentIndex() == 0 && std::chrono::steady_clock::now() < limit) {
         mPatcher->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     ASSERT_EQ(mPatcher->GetCurrentIndex(), 1);
     ASSERT_EQ(mPatcher->GetState(), Patcher::kStateDownloading);

@@ -49,11 +49,19 @@ struct Notes : IWebViewNotification
                          std::to_string(h) + "," + std::to_string(kind));
     }
     void LoadState(IWebEngineView&, int32_t state) override { mLines.push_back("state " + std::to_string(state)); }
-    void Navigation(IWebEngineView&, WebTransportJob& job) override
+    bool FirstNotification(IWebEngineView&) override
+    {
+        mLines.push_back("first");
+        return mLetLoad;
+    }
+    bool Navigation(IWebEngineView&, WebTransportJob& job) override
     {
         job.requestHeaders.Set("X-Token", "t");
         mLines.push_back("navigate");
+        return mNavigationAnswer;
     }
+    bool mLetLoad = true;
+    bool mNavigationAnswer = true;
     void ScriptCall(IWebEngineView&, const std::string& name, const std::vector<WebJSValue>& arguments,
                     WebJSValue& result) override
     {
@@ -138,12 +146,29 @@ TEST_F(HeadlessWebEngineTest, LoadedPagePaintsItsPatternIntoPaddedRows)
     EXPECT_EQ(pad, 0u);
     EXPECT_TRUE(mView->Tick());
     EXPECT_FALSE(mView->Tick());
-    EXPECT_EQ(mNotes.mLines, (std::vector<std::string>{"navigate", "image 0,0,3,2,2", "state 5"}));
+    EXPECT_EQ(mNotes.mLines, (std::vector<std::string>{"first", "navigate", "image 0,0,3,2,2", "state 5"}));
+    EXPECT_TRUE(mEngine.LastNavigationAnswer());
     // The handler saw the notification's header and added its own; the scheme matched without case.
     ASSERT_EQ(mEngine.Requests().size(), 1u);
     ASSERT_NE(mEngine.Requests()[0].Get("x-token"), nullptr);
     EXPECT_NE(mEngine.Requests()[0].Get("X-SEEN"), nullptr);
     EXPECT_EQ(mTransport.mShutdowns, 1);
+}
+
+TEST_F(HeadlessWebEngineTest, TheFirstNotificationCanKeepAPageFromLoadingAndTheNavigationAnswerIsKept)
+{
+    ASSERT_TRUE(mView->Init({2, 2, false}));
+    mNotes.mLetLoad = false;
+    EXPECT_FALSE(mView->LoadURL("http://h/"));
+    EXPECT_EQ(mNotes.mLines, (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(mEngine.Requests().empty());
+    mNotes.mLetLoad = true;
+    mNotes.mNavigationAnswer = false;
+    EXPECT_TRUE(mView->LoadURL("http://h/"));
+    EXPECT_FALSE(mEngine.LastNavigationAnswer());
+    mNotes.mNavigationAnswer = true;
+    EXPECT_TRUE(mView->LoadURL("http://h/"));
+    EXPECT_TRUE(mEngine.LastNavigationAnswer());
 }
 
 TEST_F(HeadlessWebEngineTest, FailedFetchesReportAndLeaveThePage)

@@ -288,7 +288,9 @@ TEST_F(AssetLoadingTest, TheWatcherReportsAChangedSourceInASubFolder)
     TestAssetValues("_Generated/Gen.TestAsset");
     ASSERT_NE(generated->mData, nullptr);
     mRoot.WriteXml("_Generated/Gen.TestAsset.xml", "<TestAsset><foo>6</foo></TestAsset>");
-    for (int i = 0; i < 500 && generated->mData; ++i)
+    // The watcher's notice drops the data; the limit only keeps a fault from hanging the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (generated->mData && std::chrono::steady_clock::now() < limit)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server.ProcessQueue();

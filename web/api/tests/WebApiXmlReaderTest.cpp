@@ -144,6 +144,44 @@ TEST(WebApiXmlReader, ReplyAboveSixteenMebibytesFails)
     reader->Release();
 }
 
+TEST(WebApiXmlReader, RepliesOfMoreElementsThanTheNodeBudgetFail)
+{
+    // 262,144 elements (the document element and its empty children) fit; one more fails the
+    // reply as too large.
+    std::string fits = "<r>";
+    for (uint32_t i = 1; i < 256u * 1024u; ++i) {
+        fits += "<a/>";
+    }
+    {
+        ParsedReply reply(fits + "</r>");
+        EXPECT_TRUE(reply.written);
+        EXPECT_TRUE(reply.closed);
+        EXPECT_TRUE(reply.reader->IsOk());
+    }
+    const auto stateAfterWrites = [](const std::string& document, size_t chunk) {
+        cWebApiXmlReader* reader = new cWebApiXmlReader();
+        reader->AddRef();
+        EXPECT_TRUE(reader->Open());
+        bool written = true;
+        for (size_t at = 0; at < document.size(); at += chunk) {
+            written = reader->Write(document.data() + at, static_cast<uint32_t>(std::min(chunk, document.size() - at))) && written;
+        }
+        EXPECT_FALSE(written);
+        const int32_t state = reader->GetState();
+        EXPECT_FALSE(reader->Close());
+        EXPECT_FALSE(IsWebApiReplyOk(reader->Root()));
+        reader->Release();
+        return state;
+    };
+    EXPECT_EQ(stateAfterWrites(fits + "<a/></r>", 4096), cWebApiXmlReader::kStateTooLarge);
+    // 16 MiB of empty elements, inside the byte limit.
+    std::string flood = "<r>";
+    while (flood.size() + 4 < 16u * 1024u * 1024u) {
+        flood += "<a/>";
+    }
+    EXPECT_EQ(stateAfterWrites(flood, 1024 * 1024), cWebApiXmlReader::kStateTooLarge);
+}
+
 TEST(WebApiXmlReader, DeepNestingFailsWithoutExhaustingTheStack)
 {
     std::string document;

@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,11 +35,17 @@ struct sProbeRun
     std::string mFolder;                       // kept when asked for, else removed
 };
 
-sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr, bool keepFolder = false)
+// prepare, when given, fills the empty report folder before the probe runs.
+sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr, bool keepFolder = false,
+                   void (*prepare)(const std::filesystem::path& folder) = nullptr)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("crashprobe-" + std::to_string(getpid()) + "-" + mode);
     std::filesystem::remove_all(folder);
+    if (prepare) {
+        std::filesystem::create_directories(folder);
+        prepare(folder);
+    }
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
@@ -150,6 +159,49 @@ TEST(CrashHandler, KindsOfCrash)
             EXPECT_TRUE(WIFSIGNALED(run.mStatus)) << c.mode;
         }
     }
+}
+
+TEST(CrashHandler, ASignalSentByAnotherProcessNamesTheSignalAndTheSender)
+{
+    // kill -SEGV from another process: no access violation at an address that is the sender's
+    // process id, but the signal and who sent it; the process still ends with the signal.
+    sProbeRun run = RunProbe("sent", 0);
+    ASSERT_TRUE(WIFSIGNALED(run.mStatus)) << run.mStatus;
+    EXPECT_EQ(WTERMSIG(run.mStatus), SIGSEGV);
+    const std::string extra = Section(run.mReport, "Extra");
+    ASSERT_EQ(extra.rfind("sender ", 0), 0u) << run.mReport;
+    const std::string sender = extra.substr(7, extra.find('\r') - 7);
+    EXPECT_NE(run.mReport.find("type: SIGSEGV sent by process " + sender + " (user " + std::to_string(getuid()) + ")\r\n"),
+              std::string::npos)
+        << run.mReport;
+    EXPECT_EQ(run.mReport.find("ACCESS_VIOLATION"), std::string::npos);
+}
+
+constexpr const char* kOldCrashFiles[] = {
+    "Exception Report BOX 01-01-20 10.00.00 exception.txt", "Exception Report BOX 01-01-20 10.00.00 minidump.core",
+    "Exception Report BOX 01-02-20 10.00.00 exception.txt", "Exception Report BOX 01-02-20 10.00.00 minidump.core"};
+
+TEST(CrashHandler, TheReportFolderKeepsTheNewestCrashes)
+{
+    // Two crashes of other days (a report and a core each) and another program's file are there
+    // when a third crash comes to a handler that keeps two: the oldest crash's files go.
+    sProbeRun run = RunProbe("pruned", 0, nullptr, false, [](const std::filesystem::path& folder) {
+        for (size_t i = 0; i < std::size(kOldCrashFiles); ++i) {
+            std::ofstream(folder / kOldCrashFiles[i]) << "old";
+            const time_t day = 1577872800 + static_cast<time_t>(i / 2) * 86400; // 1 and 2 January 2020
+            const timespec times[2] = {{day, 0}, {day, 0}};
+            utimensat(AT_FDCWD, (folder / kOldCrashFiles[i]).c_str(), times, 0);
+        }
+        std::ofstream(folder / "readme.txt") << "old";
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.mStatus)) << run.mStatus;
+    std::vector<std::string> kept, added;
+    for (const auto& file : run.mFiles)
+        (file.second == "old" ? kept : added).push_back(file.first);
+    EXPECT_EQ(kept, (std::vector<std::string>{kOldCrashFiles[2], kOldCrashFiles[3], "readme.txt"}));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_NE(added[0].find(" exception.txt"), std::string::npos) << added[0];
+    EXPECT_NE(added[1].find(" minidump.core"), std::string::npos) << added[1];
 }
 
 TEST(CrashHandler, WorkerThreadStack)

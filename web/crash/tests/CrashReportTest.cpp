@@ -6,8 +6,14 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,26 +119,70 @@ TEST(CrashReport, ModulesListedUpToTheLimit)
 
 TEST(CrashReport, ExceptionTypes)
 {
-    struct Case { int signal, code; uint64_t address; bool writing, overflow; const char* text; };
+    struct Case { int signal, code; uint64_t address; bool writing, overflow; int64_t pid; uint64_t uid; bool self; const char* text; };
     const Case cases[] = {
-        {SIGSEGV, SEGV_MAPERR, 0, true, false, "ACCESS_VIOLATION writing address 0x0000000000000000"},
-        {SIGSEGV, SEGV_ACCERR, 0x1234, false, false, "ACCESS_VIOLATION reading address 0x0000000000001234"},
-        {SIGSEGV, SEGV_MAPERR, 0x7ff000, true, true, "STACK_OVERFLOW"},
-        {SIGFPE, FPE_INTDIV, 0, false, false, "INT_DIVIDE_BY_ZERO"},
-        {SIGFPE, FPE_FLTDIV, 0, false, false, "FLT_DIVIDE_BY_ZERO"},
-        {SIGFPE, FPE_FLTINV, 0, false, false, "FLT_INVALID_OPERATION"},
-        {SIGILL, ILL_ILLOPC, 0, false, false, "ILLEGAL_INSTRUCTION"},
-        {SIGTRAP, TRAP_BRKPT, 0, false, false, "BREAKPOINT"},
-        {SIGBUS, BUS_ADRALN, 0, false, false, "DATATYPE_MISALIGNMENT"},
-        {SIGBUS, BUS_ADRERR, 0, false, false, "IN_PAGE_ERROR"},
-        {SIGABRT, SI_TKILL, 0, false, false, "ABORT"},
-        {SIGFPE, 99, 0, false, false, "Unknown exception: signal 8 code 99"},
+        {SIGSEGV, SEGV_MAPERR, 0, true, false, 0, 0, false, "ACCESS_VIOLATION writing address 0x0000000000000000"},
+        {SIGSEGV, SEGV_ACCERR, 0x1234, false, false, 0, 0, false, "ACCESS_VIOLATION reading address 0x0000000000001234"},
+        {SIGSEGV, SEGV_MAPERR, 0x7ff000, true, true, 0, 0, false, "STACK_OVERFLOW"},
+        {SIGFPE, FPE_INTDIV, 0, false, false, 0, 0, false, "INT_DIVIDE_BY_ZERO"},
+        {SIGFPE, FPE_FLTDIV, 0, false, false, 0, 0, false, "FLT_DIVIDE_BY_ZERO"},
+        {SIGFPE, FPE_FLTINV, 0, false, false, 0, 0, false, "FLT_INVALID_OPERATION"},
+        {SIGILL, ILL_ILLOPC, 0, false, false, 0, 0, false, "ILLEGAL_INSTRUCTION"},
+        {SIGTRAP, TRAP_BRKPT, 0, false, false, 0, 0, false, "BREAKPOINT"},
+        {SIGBUS, BUS_ADRALN, 0, false, false, 0, 0, false, "DATATYPE_MISALIGNMENT"},
+        {SIGBUS, BUS_ADRERR, 0, false, false, 0, 0, false, "IN_PAGE_ERROR"},
+        {SIGABRT, SI_TKILL, 0, false, false, 77, 5, true, "ABORT"},
+        {SIGFPE, 99, 0, false, false, 0, 0, false, "Unknown exception: signal 8 code 99"},
+        // Sent by a process (kill -SEGV 77 by user 1000 puts 77 where a fault's address would be).
+        {SIGSEGV, SI_USER, 77, false, false, 77, 1000, false, "SIGSEGV sent by process 77 (user 1000)"},
+        {SIGSEGV, SI_USER, 0x7ff000, true, true, 4242, 0, false, "SIGSEGV sent by process 4242 (user 0)"},
+        {SIGBUS, SI_QUEUE, 0, false, false, 9, 1, false, "SIGBUS sent by process 9 (user 1)"},
+        {SIGFPE, SI_TKILL, 0, false, false, 12, 0, true, "SIGFPE sent by the process itself"},
+        {SIGABRT, SI_USER, 0, false, false, 31, 1000, false, "SIGABRT sent by process 31 (user 1000)"},
+        {SIGTRAP, SI_USER, 0, false, false, 5, 2, false, "SIGTRAP sent by process 5 (user 2)"},
     };
     for (const Case& c : cases) {
         cSafeText text;
-        ExceptionTypeText(text, c.signal, c.code, c.address, c.writing, c.overflow);
+        ExceptionTypeText(text, c.signal, c.code, c.address, c.writing, c.overflow, c.pid, c.uid, c.self);
         EXPECT_STREQ(text.Text(), c.text);
     }
+}
+
+TEST(CrashReport, PruningKeepsTheNewestOfOneKind)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("crashprune-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Four reports a minute apart written out of name order, a core, another program's file
+    // and a folder that looks like a report.
+    const struct { const char* name; int64_t minute; } files[] = {
+        {"Exception Report BOX 03-01-26 10.00.00 exception.txt", 3},
+        {"Exception Report BOX 01-01-26 10.00.00 exception.txt", 1},
+        {"Exception Report BOX 02-01-26 10.00.00 exception.txt", 0},
+        {"Exception Report BOX 04-01-26 10.00.00 exception.txt", 2},
+        {"Exception Report BOX 02-01-26 10.00.00 minidump.core", 0},
+        {"notes exception.txt", 0},
+    };
+    for (const auto& f : files) {
+        std::ofstream(folder / f.name) << "x";
+        const timespec times[2] = {{1700000000 + f.minute * 60, 0}, {1700000000 + f.minute * 60, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder / f.name).c_str(), times, 0), 0);
+    }
+    fs::create_directories(folder / "Exception Report BOX 00-01-26 10.00.00 exception.txt");
+    const std::string path = folder.string() + "/";
+    EXPECT_EQ(PruneCrashFiles(path.c_str(), "Exception Report ", " exception.txt", 2), 2u);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Exception Report BOX 03-01-26 10.00.00 exception.txt",
+                                           "Exception Report BOX 04-01-26 10.00.00 exception.txt",
+                                           "Exception Report BOX 02-01-26 10.00.00 minidump.core",
+                                           "Exception Report BOX 00-01-26 10.00.00 exception.txt", "notes exception.txt"}));
+    EXPECT_EQ(PruneCrashFiles(path.c_str(), "Exception Report ", " exception.txt", 2), 0u);
+    EXPECT_EQ(PruneCrashFiles(path.c_str(), "Exception Report ", " minidump.core", 0), 1u);
+    EXPECT_EQ(PruneCrashFiles((path + "missing/").c_str(), "Exception Report ", " minidump.core", 0), 0u);
+    fs::remove_all(folder);
 }
 
 TEST(CrashReport, ReportFileName)

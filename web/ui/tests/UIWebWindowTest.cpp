@@ -162,6 +162,53 @@ TEST_F(UIWebWindowTest, InputCapturesTheMouseAndUpdateAsksForARedraw)
     EXPECT_EQ(mWindow->GetRedrawRequests(), 1);
 }
 
+TEST_F(UIWebWindowTest, OnDrawGivesThePageEntryThePageTextureAndDrawsThePageDrawable)
+{
+    struct Drawing final : IUIDrawingObject
+    {
+        explicit Drawing(cCallLog& log) : mEntry(log) {}
+        IUIMaterial* GetEntry(uint32_t id) override
+        {
+            mAsked.push_back(id);
+            return id == 0x5234B49 ? &mEntry : nullptr;
+        }
+        cFakeMaterial mEntry;
+        std::vector<uint32_t> mAsked;
+    } drawing(mLog);
+    struct Context final : IUIDrawContext
+    {
+        void DrawImage(const sUIImageDrawable& drawable, const float destination[4], const float source[4]) override
+        {
+            mDrawn.push_back(drawable);
+            mDestination.assign(destination, destination + 4);
+            mSource.assign(source, source + 4);
+        }
+        std::vector<sUIImageDrawable> mDrawn;
+        std::vector<float> mDestination, mSource;
+    } context;
+    mWindow->SetDrawingObject(&drawing);
+    const size_t before = mLog.Count("material.texture 1");
+    ASSERT_TRUE(mWindow->OnDraw(context));
+    EXPECT_EQ(drawing.mAsked, (std::vector<uint32_t>{0x5234B49}));
+    EXPECT_EQ(mLog.Count("material.texture 1"), before + 1);
+    ASSERT_EQ(context.mDrawn.size(), 1u);
+    const sUIImageDrawable& page = context.mDrawn[0];
+    EXPECT_EQ(page.mImage, mWindow->GetView()->GetTexture());
+    EXPECT_EQ(page.mWidth, 400.0f);
+    EXPECT_EQ(page.mHeight, 300.0f);
+    EXPECT_EQ(page.mX, 0.0f);
+    EXPECT_EQ(page.mY, 0.0f);
+    EXPECT_EQ(page.mUScale, 1.0f);
+    EXPECT_EQ(page.mVScale, 1.0f);
+    EXPECT_EQ(page.mFlags, 14u);
+    EXPECT_EQ(context.mDestination, (std::vector<float>{0, 0, 400, 300}));
+    EXPECT_EQ(context.mSource, (std::vector<float>{0, 0, 1, 1}));
+    // Without a drawing object the page is still drawn.
+    mWindow->SetDrawingObject(nullptr);
+    EXPECT_TRUE(mWindow->OnDraw(context));
+    EXPECT_EQ(context.mDrawn.size(), 2u);
+}
+
 TEST_F(UIWebWindowTest, TheGameUICreatorMakesAnOpaqueWindowOrNothing)
 {
     IWebWindow* window = CreateUIWebWindow("cUIWebWindow", 200, 100);

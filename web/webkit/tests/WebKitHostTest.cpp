@@ -127,6 +127,29 @@ TEST_F(WebKitHostTest, LoadConfiguresTheEngineFromProperties)
     EXPECT_EQ(engine.GetAllocator(), nullptr);
 }
 
+TEST_F(WebKitHostTest, TheBooleanStartUpPropertiesReachTheEnginesStartUpFlags)
+{
+    // Flags in the order of the engine's record: 0xD4BAA2FE, 0x2E3DC7A1, 0xA2652CD1,
+    // 0xD8D42C59, 0x283D4540, 0x803FA151. Three set, one cleared, one of the wrong type
+    // (ignored), one absent; the other start-up values beside them.
+    mList->SetProperty(0xD8D42C59u, ZoVariant(true));
+    mList->SetProperty(0x2E3DC7A1u, ZoVariant(false));
+    mList->SetProperty(0x283D4540u, ZoVariant(true));
+    mList->SetProperty(0xA2652CD1u, ZoVariant(uint32_t(1)));
+    mList->SetProperty(0x803FA151u, ZoVariant(true));
+    mList->SetProperty(kPropWebScale, ZoVariant(1.5f));
+    mList->SetProperty(kPropWebMaxKilobytes, ZoVariant(uint32_t(3)));
+    SetText(kPropWebUserAgent, "Quill/1");
+    ASSERT_TRUE(LoadWebEngine());
+    const WebStartupParameters& startup = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine()).StartupParameters();
+    const bool expected[8] = {false, false, false, true, true, true, false, false};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(startup.flags[i], expected[i]) << i;
+    EXPECT_FLOAT_EQ(startup.scale, 1.5f);
+    EXPECT_EQ(startup.maxBytes, 3072u);
+    EXPECT_EQ(startup.userAgent, "Quill/1");
+}
+
 TEST_F(WebKitHostTest, TheEngineMeasuresTextWithTheHostsFontServer)
 {
     WebTextTest::InstalledTextEngine text;

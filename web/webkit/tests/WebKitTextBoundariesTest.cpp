@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,28 @@ std::vector<uint32_t> All(const std::u16string& text, Finder next)
     while (it.Position() < it.End())
         found.push_back(next(it));
     return found;
+}
+
+// The positions a previous finder stops at from the end down to 0.
+template <typename Prev> std::vector<uint32_t> Backward(const std::u16string& text, Prev prev)
+{
+    BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
+    std::vector<uint32_t> found;
+    while (it.Position() > 0)
+        found.push_back(prev(it));
+    return found;
+}
+
+// A forward walk's boundaries as a backward walk from the end meets them: the end itself
+// dropped, 0 added.
+std::vector<uint32_t> Reversed(std::vector<uint32_t> forward)
+{
+    if (forward.empty())
+        return forward;
+    forward.pop_back();
+    std::vector<uint32_t> backward(forward.rbegin(), forward.rend());
+    backward.push_back(0);
+    return backward;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> Lines(const std::u16string& text, uint32_t flags)
@@ -190,6 +213,48 @@ TEST(WebKitTextBoundariesTest, LongTextWalksAsItsPieces)
     EXPECT_EQ(All(text, nextSentence), expectedSentences);
     BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
     EXPECT_EQ(it.PrevWord(), kPieces * 9 - 1);
+
+    // Walked backward to 0 the finders meet the same boundaries (each step rescanning from 0
+    // would take hours here).
+    EXPECT_EQ(Backward(text, [](BreakIterator& b) { return b.PrevWord(); }), Reversed(expectedWords));
+    EXPECT_EQ(Backward(text, [](BreakIterator& b) { return b.PrevSentence(); }), Reversed(expectedSentences));
+}
+
+TEST(WebKitTextBoundariesTest, BackwardWalksMeetTheForwardWalksBoundaries)
+{
+    // Random texts over letters, digits, marks, format and mid-word characters, spaces, line
+    // ends, capitals, Katakana, ideographs and Thai: every previous finder walked from the end
+    // stops at the boundaries of the forward walk from 0, in reverse, and reports the break type
+    // the forward walk reported at the boundary after it.
+    const std::u16string alphabet = u"ab AZ09'.,;:!?-\u00AD\u0301\r\n\t(\u00A0)\u30AB\u30BF\u6F22\u0E01\u0E34\u0E19\u0E02_";
+    std::mt19937 random(136);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::u16string text(random() % 60, u' ');
+        for (char16_t& c : text)
+            c = alphabet[random() % alphabet.size()];
+        const std::string shown(text.begin(), text.end());
+        EXPECT_EQ(Backward(text, [](BreakIterator& b) { return b.PrevWord(); }),
+                  Reversed(All(text, [](BreakIterator& b) { return b.NextWord(); })))
+            << shown;
+        EXPECT_EQ(Backward(text, [](BreakIterator& b) { return b.PrevSentence(); }),
+                  Reversed(All(text, [](BreakIterator& b) { return b.NextSentence(); })))
+            << shown;
+        for (uint32_t flags : {0u, 1u, 4u, 5u, 0xCu})
+        {
+            std::vector<std::pair<uint32_t, uint32_t>> forward = Lines(text, flags), backward;
+            BreakIterator it(text.data(), uint32_t(text.size()), uint32_t(text.size()));
+            while (it.Position() > 0)
+            {
+                const uint32_t at = it.PrevLineBreak(flags);
+                backward.emplace_back(at, it.LastBreakType());
+            }
+            std::vector<std::pair<uint32_t, uint32_t>> expected;
+            for (size_t i = forward.size(); i-- > 0;)
+                expected.emplace_back(i == 0 ? 0 : forward[i - 1].first, forward[i].second);
+            EXPECT_EQ(backward, expected) << shown << " " << flags;
+        }
+    }
 }
 
 TEST(WebKitTextBoundariesTest, EngineIterators)

@@ -38,7 +38,19 @@ struct Listener : Zo::Messaging::IHandler
         if (id == kMsgWebViewLoadFinished)
             mLoaded.push_back(static_cast<cWebViewLoadedMessage*>(message)->mView);
         if (id == kMsgWebViewNavigate)
-            static_cast<cWebViewNavigateMessage*>(message)->mJob->requestHeaders.Set("X-Session", "s");
+        {
+            auto* navigate = static_cast<cWebViewNavigateMessage*>(message);
+            EXPECT_FALSE(navigate->mResult) << "preset to false";
+            navigate->mJob->requestHeaders.Set("X-Session", "s");
+            navigate->mResult = mTakeNavigation;
+        }
+        if (id == kMsgWebViewNotification1)
+        {
+            auto* first = static_cast<cWebViewNotifyMessage*>(message);
+            EXPECT_TRUE(first->mResult) << "preset to true";
+            mFirst.push_back(first->mView);
+            first->mResult = mLetLoad;
+        }
         if (id == kMsgWebViewRequestHeaders)
         {
             auto* request = static_cast<cWebViewNavigateMessage*>(message);
@@ -51,6 +63,9 @@ struct Listener : Zo::Messaging::IHandler
         return true;
     }
     std::vector<cWebView*> mLoaded;
+    std::vector<cWebView*> mFirst;
+    bool mTakeNavigation = false;
+    bool mLetLoad = true;
 };
 
 struct Callback : IWebJavaScriptCallback
@@ -172,6 +187,26 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
     EXPECT_NE(Engine().Requests().back().Get("X-Token"), nullptr);
     EXPECT_EQ(mView.ChangedRect(), (WebViewRect{0, 0, 800, 600}));
     EXPECT_TRUE(mView.Tick());
+}
+
+TEST_F(WebViewTest, TheFirstNotificationAndTheNavigationGiveTheHandlersAnswerToTheEngine)
+{
+    PutFile(kRoot + "/User/p.html", "a");
+    // Unhandled, the first notification lets the page load and the navigation answers false.
+    ASSERT_TRUE(mView.LoadFile("user:/p.html"));
+    EXPECT_FALSE(Engine().LastNavigationAnswer());
+    mServer.AddHandler(&mListener, kMsgWebViewNotification1);
+    mListener.mTakeNavigation = true;
+    ASSERT_TRUE(mView.LoadFile("user:/p.html"));
+    EXPECT_EQ(mListener.mFirst, (std::vector<cWebView*>{&mView}));
+    EXPECT_TRUE(Engine().LastNavigationAnswer());
+    // A handler's false keeps the page from loading: nothing is fetched.
+    mListener.mLetLoad = false;
+    const size_t requests = Engine().Requests().size();
+    EXPECT_FALSE(mView.LoadFile("user:/p.html"));
+    EXPECT_EQ(Engine().Requests().size(), requests);
+    EXPECT_EQ(mListener.mFirst.size(), 2u);
+    mServer.RemoveHandler(&mListener, kMsgWebViewNotification1, Zo::Messaging::kPriorityAny);
 }
 
 TEST_F(WebViewTest, ChangedRectangleGrowsAndClips)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,28 @@ public:
     {
         if (event == kExtraBegins)
             *static_cast<volatile int*>(nullptr) = 1;
+    }
+};
+
+// Names the process that will send the signal, for the test to compare with the report.
+pid_t gSender = 0;
+class cSenderListener : public ICrashListener
+{
+public:
+    void OnCrashEvent(cExceptionHandler& handler, int event) override
+    {
+        if (event != kExtraBegins || !handler.CurrentWriter())
+            return;
+        char line[32] = "sender ";
+        char digits[16];
+        int count = 0;
+        for (unsigned value = static_cast<unsigned>(gSender); count == 0 || value != 0; value /= 10)
+            digits[count++] = static_cast<char>('0' + value % 10);
+        size_t at = std::strlen(line);
+        while (count > 0)
+            line[at++] = digits[--count];
+        line[at] = 0;
+        handler.CurrentWriter()->WriteText(line, true);
     }
 };
 
@@ -121,6 +144,20 @@ int main(int argc, char** argv)
         handler.AddListener(&note, true);
     if (std::strcmp(argv[1], "faultlistener") == 0)
         handler.AddListener(&faulting, true);
+    if (std::strcmp(argv[1], "pruned") == 0)
+        handler.SetKeptCrashes(2);
+    cSenderListener sender;
+    if (std::strcmp(argv[1], "sent") == 0) {
+        // Another process sends SIGSEGV (as kill -SEGV would); this one waits for it.
+        handler.AddListener(&sender, true);
+        gSender = fork();
+        if (gSender == 0) {
+            kill(getppid(), SIGSEGV);
+            _exit(0);
+        }
+        for (;;)
+            pause();
+    }
     if (std::strcmp(argv[1], "corethread") == 0) {
         uint32_t id = 0;
         Zo::Thread::ThreadHandle thread = Zo::Thread::CreateSuspendedThread(&CoreThreadEntry, nullptr, 0, &id);

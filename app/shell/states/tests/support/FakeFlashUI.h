@@ -236,6 +236,7 @@ public:
     }
     IChatUI* GetChatUI() override { return &mChat; }
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
+    void ShowScreen(int32_t screen) override { mLog.Add("ui.screen " + std::to_string(screen)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
     void ReleaseHudEntry(uint32_t entry) override { mLog.Add("ui.releaseHudEntry " + std::to_string(entry)); }
     // The blink flags, until a test takes them away.
