@@ -166,6 +166,8 @@ bool cGameClient::CreateGameSystems()
     }
     mPartyManager->RegisterMessages();
     mAnimationStateMachine->Init();
+    AppLog("GameClient: animation states: %zu states and %zu meta states loaded",
+           mAnimationStateMachine->GetStateCount(), mAnimationStateMachine->GetMetaStateCount());
 
     mMatchJoinState = 0;
     mMatchmakingFlag = false;

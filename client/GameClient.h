@@ -253,7 +253,7 @@ private:
     void OnCreatureUpgraded(Zo::Messaging::IMessageRC* message);
     void OnPlayerLeft(Zo::Messaging::IMessageRC* message);
     void OnEditRequest(Zo::Messaging::IMessageRC* message);
-    void OnDownloadFinished(uint64_t contentId, uint32_t kind);
+    void OnDownloadFinished(const Zo::ResourceKey& key);
     void OnJoinResult(Zo::Messaging::IMessageRC* message);
     void OnTransportStatistics(Zo::Messaging::IMessageRC* message);
 

@@ -270,10 +270,10 @@ bool cTrundleMode::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* 
 {
     if (messageId != kMsgTrundleRecordLookup)
         return false;
-    auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
-    if (basic)
+    Zo::ResourceKey key;
+    if (nContentDownloadedMessage::Read(message, key))
         if (IGameClient* client = gNeighbourServices.mGameClient)
-            client->HandOnRecord(basic->GetUInt32(0), basic->GetUInt32(1), basic->GetUInt32(2));
+            client->HandOnRecord(key.mInstance, key.mType, key.mGroup);
     return false;
 }
 
