@@ -47,6 +47,7 @@ class cGameClientActionWorld;
 class cActionRequests;
 class cLocalAbilityState;
 class cClientWorld;
+class cLevelModels;
 class cCameraManager;
 namespace Zo::IO {
 class IStream;
@@ -101,6 +102,8 @@ public:
     cLocalAbilityState* GetLocalAbilityState() const { return mLocalAbilityState.get(); }
     // The match as picking and the game camera ask it (made with the simulator).
     cClientWorld* GetClientWorld() const { return mClientWorld.get(); }
+    // The level's objects in the game world's model world, while the simulator exists.
+    cLevelModels* GetLevelModels() const { return mLevelModels.get(); }
     uint8_t GetLocalPlayerIndex() const;
     cSimPlayer* GetLocalPlayer() const override;
     uint32_t GetLocalPlayerObjectId() const;
@@ -261,6 +264,7 @@ private:
     bool mNavigationStarted = false; // this client started the path-finding kit
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cClientWorld> mClientWorld;
+    std::unique_ptr<cLevelModels> mLevelModels;
     std::unique_ptr<cReplayClientFace> mReplayFace;
     // Published from LevelReady to the level's end.
     std::unique_ptr<cLevelClientFace> mLevelFace;

@@ -185,7 +185,7 @@ bool App::Init(CommandLine& commandLine)
     }
     mMessageServer = mFramework->GetMessageServer();
     PreInitSoundSystem(commandLine);
-    AppLog("editor host: absent, skipped");
+    AppLog("editor host: absent, skipped (the editor mode is not built yet)");
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {
         RegisterLoadingMode(modes);
@@ -224,7 +224,7 @@ bool App::Init(CommandLine& commandLine)
         return false;
     }
     StartSoundSystem(commandLine);
-    AppLog("movie object, UI root: absent, skipped");
+    AppLog("movie object, UI root: absent, skipped (the Flash UI screens are not built yet)");
     StartSeedvaultClient();
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->PumpMessages();

@@ -12,6 +12,7 @@
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
@@ -138,6 +139,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         RegisterEngineShaderData();
         sShaderDataRegistered = true;
     }
+    RegisterVertexDeclarationTable();
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
     RegisterModelWorldManager();

@@ -26,14 +26,20 @@
 #include "client/GameCamera.h"
 #include "client/GameClient.h"
 #include "client/GameClientStart.h"
+#include "client/LevelModels.h"
 #include "client/ILevelClient.h"
 #include "client/ModeCameras.h"
 #include "client/TriggerSetManager.h"
 #include "gameplay/rules/GameWorld.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/world/IViewer.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "lua/LuaScriptSystem.h"
 #include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "testing/paths/TestPaths.h"
 
@@ -193,6 +199,12 @@ TEST_F(GameModeOnTheSampleLevel, TheStartUpLeavesNoStandInLines)
     EXPECT_TRUE(Logged("global game data: started"));
 }
 
+TEST_F(GameModeOnTheSampleLevel, TheAnimationStateDefinitionsAreLoaded)
+{
+    // data/default/Animation/CreatureStates: twelve states and three meta states, all complete.
+    EXPECT_TRUE(Logged("animation states: 12 states and 3 meta states loaded"));
+}
+
 TEST_F(GameModeOnTheSampleLevel, TheClientSimulatorsPhysicsRayHitsTheLevelsFloor)
 {
     // Test.Level's floor is the quad z = 0 over x, y in -20..20; (2, -5) lies clear of its
@@ -296,6 +308,72 @@ TEST_F(GameModeOnTheSampleLevel, ThePickRayFromTheViewersCentreMeetsTheLevel)
     EXPECT_LE(std::abs(hit[1]), 20.0f);
     EXPECT_GE(hit[2], -1e-3f);
     EXPECT_LE(hit[2], 3.0f + 1e-3f); // the level's highest collision (the wall's top)
+}
+
+// The level's objects as models of the game world's model world, and the pick ray from the
+// viewer's centre meeting one of them there.
+TEST_F(GameModeOnTheSampleLevel, TheLevelsObjectsAreInTheModelWorldAndThePickRayHitsOne)
+{
+    cLevelModels* models = cGameClient::Get()->GetLevelModels();
+    ASSERT_NE(models, nullptr);
+    cModelWorld* world = models->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* manager = static_cast<cModelWorldManager*>(GetModelManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetWorld(cModelWorldManager::kGameWorld), world);
+    EXPECT_EQ(manager->GetActiveWorld(), world);
+    // TestAltLight.Markerset's rock (TestRock.Noun, without a bbox of its own: the descriptors'
+    // default box, -0.5..0.5 x -0.5..0.5 x 0..1) lies at (-8, 6, 0).
+    cGameSimulator* simulator = cGameClient::Get()->GetSimulator();
+    uint32_t rock = 0;
+    int32_t index = 0;
+    while (void* slot = simulator->GetObjectPool().Next(index))
+    {
+        const auto& object = *static_cast<const cGameObject*>(slot);
+        EXPECT_NE(models->FindModel(object.mHandle), kNoModel) << "every object of the level has its model";
+        if (object.mPosition.x == -8.0f && object.mPosition.y == 6.0f && object.mPosition.z == 0.0f)
+            rock = object.mHandle;
+    }
+    ASSERT_NE(rock, 0u) << "the rock is in the level";
+    const ModelHandle rockModel = models->FindModel(rock);
+    ASSERT_NE(rockModel, kNoModel);
+    EXPECT_EQ(models->FindObject(rockModel), rock);
+    EXPECT_EQ(world->CountSceneModels(), int32_t(models->GetModelCount()));
+    // By its box: a segment down through (-8, 6) from z 10 to -10 meets its top (z 1) at 9/20;
+    // one through (2, -5) meets no model.
+    ModelFilter box;
+    box.level = 1;
+    box.flags = 0x1;
+    float t = -1.0f;
+    const float above[3] = {-8.0f, 6.0f, 10.0f};
+    const float below[3] = {-8.0f, 6.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(above, below, &t, box), rockModel);
+    EXPECT_NEAR(t, 0.45f, 1e-4f);
+    const float clearAbove[3] = {2.0f, -5.0f, 10.0f};
+    const float clearBelow[3] = {2.0f, -5.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(clearAbove, clearBelow, &t, box), kNoModel);
+
+    // The free game camera looks at the rock: the viewer's centre ray meets its model.
+    cCameraManager* cameras = ModeCameras();
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraControllerId));
+    ASSERT_NE(camera, nullptr);
+    cGameClient::Get()->GetGameCameraController()->SetCameraMode(cGameCamera::kModeOrbit);
+    const float focus[3] = {-8.0f, 6.0f, 0.5f};
+    camera->SetFocusPoint(focus);
+    Frames(3);
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    IViewer* viewer = modes ? modes->GetViewer() : nullptr;
+    ASSERT_NE(viewer, nullptr);
+    Transform view;
+    viewer->GetCameraTransform(view);
+    const float* axis = view.mRotation.Row(1);
+    const float end[3] = {view.mPosition[0] + axis[0] * 1000.0f, view.mPosition[1] + axis[1] * 1000.0f,
+                          view.mPosition[2] + axis[2] * 1000.0f};
+    const ModelHandle hit = world->PickRay(view.mPosition, end, &t, box);
+    ASSERT_NE(hit, kNoModel) << "camera at " << view.mPosition[0] << " " << view.mPosition[1] << " " << view.mPosition[2];
+    EXPECT_NE(models->FindObject(hit), 0u) << "a level object's model";
+    EXPECT_EQ(hit, rockModel);
 }
 
 } // namespace
