@@ -28,24 +28,8 @@
 
 namespace web_to_game_client {
 
-using ZoWebKit::WebJSType;
 using ZoWebKit::WebJSValue;
-
-WebJSValue Num(double value)
-{
-    WebJSValue v;
-    v.type = WebJSType::kNumber;
-    v.number = value;
-    return v;
-}
-
-WebJSValue Str(const std::u16string& text)
-{
-    WebJSValue v;
-    v.type = WebJSType::kString;
-    v.string.text = text;
-    return v;
-}
+using namespace WebPageValues;
 
 // A web window's page and a game client listening on the same message server (the client
 // registers its messages when it is made).
