@@ -30,6 +30,7 @@
 #include "client/ILevelClient.h"
 #include "client/ModeCameras.h"
 #include "client/TriggerSetManager.h"
+#include "gameplay/IObjectManager.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
@@ -374,6 +375,50 @@ TEST_F(GameModeOnTheSampleLevel, TheLevelsObjectsAreInTheModelWorldAndThePickRay
     ASSERT_NE(hit, kNoModel) << "camera at " << view.mPosition[0] << " " << view.mPosition[1] << " " << view.mPosition[2];
     EXPECT_NE(models->FindObject(hit), 0u) << "a level object's model";
     EXPECT_EQ(hit, rockModel);
+}
+
+// The level's models follow their objects: a moved object's model moves with it by the next
+// frame, and a destroyed object's model goes. (Last: it takes the rock away.)
+TEST_F(GameModeOnTheSampleLevel, TheLevelsModelsFollowTheirObjects)
+{
+    cLevelModels* models = cGameClient::Get()->GetLevelModels();
+    ASSERT_NE(models, nullptr);
+    cModelWorld* world = models->GetWorld();
+    cGameSimulator* simulator = cGameClient::Get()->GetSimulator();
+    cGameObject* rock = nullptr;
+    int32_t index = 0;
+    while (void* slot = simulator->GetObjectPool().Next(index))
+    {
+        auto* object = static_cast<cGameObject*>(slot);
+        if (object->mPosition.x == -8.0f && object->mPosition.y == 6.0f)
+            rock = object;
+    }
+    ASSERT_NE(rock, nullptr);
+    const uint32_t handle = rock->mHandle;
+    const ModelHandle model = models->FindModel(handle);
+    ASSERT_NE(model, kNoModel);
+    ModelFilter box;
+    box.level = 1;
+    box.flags = 0x1;
+    float t = -1.0f;
+    // Moved to (2, -5, 0.5): the segment down through (2, -5) from z 10 to -10 meets the box's
+    // top (z 1.5) at 8.5/20; the old place is empty.
+    rock->mPosition = {2.0f, -5.0f, 0.5f};
+    Frames(1);
+    const float newAbove[3] = {2.0f, -5.0f, 10.0f};
+    const float newBelow[3] = {2.0f, -5.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(newAbove, newBelow, &t, box), model);
+    EXPECT_NEAR(t, 8.5f / 20.0f, 1e-4f);
+    const float oldAbove[3] = {-8.0f, 6.0f, 10.0f};
+    const float oldBelow[3] = {-8.0f, 6.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(oldAbove, oldBelow, &t, box), kNoModel);
+    // Destroyed: its model goes with it.
+    const int32_t before = world->CountSceneModels();
+    simulator->GetOwner()->DestroyObject(handle);
+    Frames(1);
+    EXPECT_EQ(models->FindModel(handle), kNoModel);
+    EXPECT_EQ(world->CountSceneModels(), before - 1);
+    EXPECT_EQ(world->PickRay(newAbove, newBelow, &t, box), kNoModel);
 }
 
 } // namespace
