@@ -366,6 +366,9 @@ void App::StartSeedvaultClient()
         AppLog("web services: some addresses could not be registered");
     AppLog(mWebServices->QueueBootstrap() ? "web services: started, bootstrap call queued"
                                           : "web services: started, the bootstrap call was not queued");
+    // The game UI opens the web windows and makes the survey and bug pages.
+    AppLog("web windows, survey and bug pages: absent, skipped (the game UI window layer and the Flash UI screens "
+           "that open them are not built yet)");
 }
 
 void App::StopSeedvaultClient()
