@@ -83,6 +83,7 @@ void InstallProgramNeighbours()
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();
         InstallGameClientStart();
+        App::SetOnlineServicesEnabled(true);
         return true;
     }();
     (void)sInstalled;
@@ -112,7 +113,7 @@ protected:
         AppLogCapture(true);
 
         CommandLine commandLine = MakeCommandLine({(sScratch / "quillmoor").string(), "-headless", "-nolauncher",
-                                             "-noBackground", "-multipleInstances",
+                                             "-noBackground", "-multipleInstances", "-redirector:127.0.0.1:1",
                                              "-userDataDir:" + (sScratch / "User").string(),
                                              "-dataDir:" + (sScratch / "Data").string()});
         sApp = new App();
@@ -198,6 +199,25 @@ TEST_F(GameModeOnTheSampleLevel, TheStartUpLeavesNoStandInLines)
     EXPECT_FALSE(Logged("created without"));
     EXPECT_FALSE(Logged("has no Lua system"));
     EXPECT_TRUE(Logged("global game data: started"));
+}
+
+// The App makes the online SDK and goes online; with nothing listening at the redirector (the
+// test's closed loopback port) the attempt ends in one line and the program goes on.
+TEST_F(GameModeOnTheSampleLevel, WithoutAReachableServerGoingOnlineFailsInOneLineAndTheProgramGoesOn)
+{
+    EXPECT_TRUE(Logged("online services: the online SDK started, going online through 127.0.0.1:1"));
+    const std::string failed = "online services: sign-in failed, no online service reached through 127.0.0.1:1";
+    for (int frame = 0; frame < kFrameLimit && !Logged(failed); ++frame)
+        Frames(1);
+    const auto& lines = AppLogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("online services:") != std::string::npos; }),
+              2);
+    EXPECT_TRUE(Logged(failed));
+    Frames(2);
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    EXPECT_EQ(modes->GetCurrentModeId(), kTrundleModeId);
+    EXPECT_EQ(cGameClient::Get()->GetStateMachine()->GetCurrentId(), kStateInLevel);
 }
 
 TEST_F(GameModeOnTheSampleLevel, TheAnimationStateDefinitionsAreLoaded)
