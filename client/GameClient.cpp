@@ -11,6 +11,7 @@
 #include "client/ReplayClientFace.h"
 #include "client/ClientNeighbours.h"
 #include "client/GameClientMessages.h"
+#include "client/LevelModels.h"
 #include "client/GameTelemetry.h"
 #include "client/GameplaySettings.h"
 #include "client/IGameCameraController.h"
@@ -147,6 +148,9 @@ bool cGameClient::CreateGameSystems()
     mClientWorld = std::make_unique<cClientWorld>(*mSimulator);
     gClientNeighbours.mPickWorld = mClientWorld.get();
     HandCameraTheWorld(true);
+    // The level's objects in the game world's model world.
+    mLevelModels = std::make_unique<cLevelModels>();
+    mLevelModels->Start();
     // The client's script tables join the simulator's in its Lua state, then the client scripts run.
     if (auto* scripts = dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()))
     {
@@ -168,6 +172,8 @@ bool cGameClient::CreateGameSystems()
     }
     mPartyManager->RegisterMessages();
     mAnimationStateMachine->Init();
+    AppLog("GameClient: animation states: %zu states and %zu meta states loaded",
+           mAnimationStateMachine->GetStateCount(), mAnimationStateMachine->GetMetaStateCount());
 
     mMatchJoinState = 0;
     mMatchmakingFlag = false;
@@ -286,6 +292,7 @@ void cGameClient::ShutdownGameSystems()
     if (mClientWorld)
         HandCameraTheWorld(false);
     mClientWorld.reset();
+    mLevelModels.reset();
     if (auto* scripts = mSimulator ? dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()) : nullptr;
         scripts && gClientNeighbours.mLuaSystem == &scripts->GetLuaSystem())
         gClientNeighbours.mLuaSystem = nullptr;

@@ -48,6 +48,7 @@ class cGameClientActionWorld;
 class cActionRequests;
 class cLocalAbilityState;
 class cClientWorld;
+class cLevelModels;
 class cCameraManager;
 namespace Zo::IO {
 class IStream;
@@ -106,6 +107,8 @@ public:
     cLocalAbilityState* GetLocalAbilityState() const { return mLocalAbilityState.get(); }
     // The match as picking and the game camera ask it (made with the simulator).
     cClientWorld* GetClientWorld() const { return mClientWorld.get(); }
+    // The level's objects in the game world's model world, while the simulator exists.
+    cLevelModels* GetLevelModels() const { return mLevelModels.get(); }
     uint8_t GetLocalPlayerIndex() const;
     cSimPlayer* GetLocalPlayer() const override;
     uint32_t GetLocalPlayerObjectId() const;
@@ -259,7 +262,7 @@ private:
     void OnCreatureUpgraded(Zo::Messaging::IMessageRC* message);
     void OnPlayerLeft(Zo::Messaging::IMessageRC* message);
     void OnEditRequest(Zo::Messaging::IMessageRC* message);
-    void OnDownloadFinished(uint64_t contentId, uint32_t kind);
+    void OnDownloadFinished(const Zo::ResourceKey& key);
     void OnJoinResult(Zo::Messaging::IMessageRC* message);
     void OnTransportStatistics(Zo::Messaging::IMessageRC* message);
 
@@ -267,6 +270,7 @@ private:
     bool mNavigationStarted = false; // this client started the path-finding kit
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cClientWorld> mClientWorld;
+    std::unique_ptr<cLevelModels> mLevelModels;
     std::unique_ptr<cReplayClientFace> mReplayFace;
     // Published from LevelReady to the level's end.
     std::unique_ptr<cLevelClientFace> mLevelFace;

@@ -3,6 +3,7 @@
 // creature editor.
 
 #include "client/GameClient.h"
+#include "client/LevelModels.h"
 #include "client/feedback/ClientFeedback.h"
 #include "client/actions/ActionRequests.h"
 #include "client/actions/AgentSummary.h"
@@ -153,6 +154,8 @@ void cGameClient::UpdateWorldActivation(cCameraManager* cameras)
     if (!world)
         return;
     world->UpdateMovedObjects();
+    if (mLevelModels)
+        mLevelModels->Update(*mSimulator);
     auto* camera = cameras ? dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraId)) : nullptr;
     if (!camera)
         return; // no view, no activation pass

@@ -21,7 +21,9 @@
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/OrvelOnline.h"
 #include "web/AccountReply.h"
+#include "web/EditCreatureMessage.h"
 #include "web/IWebServices.h"
+#include "web/RecordMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
@@ -50,16 +52,6 @@ cRecordBytes Record(Zo::Messaging::IMessageRC* message)
     if (!basic)
         return cRecordBytes(nullptr, 0);
     return cRecordBytes(static_cast<const uint8_t*>(basic->GetPointer(0)), size_t(basic->GetUInt64(1)));
-}
-
-bool ReadU64(const cRecordBytes& record, size_t offset, uint64_t& value)
-{
-    uint32_t low = 0;
-    uint32_t high = 0;
-    if (!record.U32(offset, low) || !record.U32(offset + 4, high))
-        return false;
-    value = uint64_t(high) << 32 | low;
-    return true;
 }
 
 void Send(uint32_t id, OV::MessageBasicRC* message)
@@ -123,9 +115,12 @@ bool cGameClient::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
         OnEditRequest(message);
         return true;
     case kMsgDownloadFinished:
-        if (const OV::MessageBasicRC* basic = WithSlots(message, 3))
-            OnDownloadFinished(uint64_t(basic->GetUInt32(1)) << 32 | basic->GetUInt32(0), basic->GetUInt32(2));
+    {
+        Zo::ResourceKey key;
+        if (nContentDownloadedMessage::Read(message, key))
+            OnDownloadFinished(key);
         return true;
+    }
     case kMsgDialogClosed:
         if (mQuitPending)
         {
@@ -219,12 +214,11 @@ void cGameClient::OnUnlockReply(Zo::Messaging::IMessageRC* message)
 
 void cGameClient::OnCreatureUnlocked(Zo::Messaging::IMessageRC* message)
 {
-    const cRecordBytes record = Record(message);
-    uint8_t success = 0;
-    uint64_t newId = 0;
-    uint32_t key = 0;
-    if (!record.U8(0, success) || !ReadU64(record, 8, newId) || !record.U32(16, key) || !success)
+    const auto* reply = nRecordMessage::Get<cWebCreatureUnlockReply>(message);
+    if (!reply || !reply->mOk)
         return;
+    const uint64_t newId = uint64_t(reply->mCreatureId);
+    const uint32_t key = uint32_t(reply->mTemplateId);
     cAccountRecord& account = mCatalogs.mAccount;
     account.mCreatureRewards = int32_t(uint32_t(account.mCreatureRewards) - 1u);
     AccountCreature& creature = mCatalogs.FindCachedEntry(key);
@@ -258,16 +252,15 @@ void cGameClient::OnCreatureUnlocked(Zo::Messaging::IMessageRC* message)
 
 void cGameClient::OnCreatureUpgraded(Zo::Messaging::IMessageRC* message)
 {
-    const cRecordBytes record = Record(message);
-    uint8_t success = 0;
-    uint64_t contentId = 0;
-    uint32_t version = 0;
-    uint32_t dnaSpent = 0;
-    float gearScore = 0.0f;
-    float itemPoints = 0.0f;
-    if (!record.U8(0, success) || !ReadU64(record, 8, contentId) || !record.U32(16, version) ||
-        !record.U32(24, dnaSpent) || !record.Float(28, gearScore) || !record.Float(32, itemPoints) || !success)
+    const auto* reply = nRecordMessage::Get<cWebCreatureUpdateReply>(message);
+    if (!reply || !reply->mOk)
         return;
+    const uint64_t contentId = uint64_t(reply->mAssetId);
+    // The metadata's value is the content's new version; the cost is the DNA spent.
+    const uint32_t version = reply->mAssetValue;
+    const uint32_t dnaSpent = uint32_t(reply->mCost);
+    const float gearScore = reply->mGearScore;
+    const float itemPoints = reply->mItemPoints;
     // 32-bit account values wrap as they do on the service.
     mCatalogs.mAccount.mDna = int32_t(uint32_t(mCatalogs.mAccount.mDna) - dnaSpent);
     for (auto& entry : mCatalogs.mHeroes)
@@ -309,13 +302,12 @@ void cGameClient::OnPlayerLeft(Zo::Messaging::IMessageRC* message)
 
 void cGameClient::OnEditRequest(Zo::Messaging::IMessageRC* message)
 {
-    const cRecordBytes record = Record(message);
-    const OV::MessageBasicRC* basic = WithSlots(message, 3);
-    uint64_t contentId = 0;
-    uint32_t kind = 0;
-    const char* name = basic ? basic->GetStringParam(2) : nullptr;
-    if (!ReadU64(record, 0, contentId) || !record.U32(8, kind) || !name)
+    cEditCreatureFields request;
+    if (!nEditCreatureMessage::Read(message, request))
         return;
+    const uint64_t contentId = request.mContentId;
+    const uint32_t kind = uint32_t(request.mKind);
+    const char* name = request.mAssetName;
     OV::cAsset* asset = OV::AssetCatalog::BindAssetName(name);
     IWebServices* web = gNeighbourServices.mWebServices;
     if (!web)
@@ -334,12 +326,15 @@ void cGameClient::OnEditRequest(Zo::Messaging::IMessageRC* message)
         OpenCreatureEditor(cCreatureEditRequest{true, &metadata, contentId, asset});
 }
 
-void cGameClient::OnDownloadFinished(uint64_t contentId, uint32_t kind)
+void cGameClient::OnDownloadFinished(const Zo::ResourceKey& key)
 {
+    // The pending edit's content is the one downloaded when the cache now holds its metadata
+    // under that key.
     ISharedAssetCache* cache = gClientNeighbours.mSharedAssets;
     Zo::ResourceKey metadata;
-    if (!cache || !mHasPendingEdit || mPendingEditId != contentId || !cache->LookupByKey(contentId, kind, &metadata))
+    if (!cache || !mHasPendingEdit || !cache->Lookup(mPendingEditId, &metadata) || !(metadata == key))
         return;
+    const uint64_t contentId = mPendingEditId;
     mHasPendingEdit = false;
     OV::cAsset* asset = mPendingEditAsset;
     mPendingEditAsset = nullptr;

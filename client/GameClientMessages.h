@@ -1,25 +1,24 @@
 #pragma once
 // The 21 application messages the game client listens to, in registration order, and the two
-// it sends. Every message is an OV::MessageBasicRC; numbers are read from named slots, and
-// records that senders hand over as bytes are read through the bounds-checked record reader
-// from slot 0 (the bytes) and slot 1 (their length). A message with fewer slots than its
-// fields, a record shorter than its fields, or a null message where one is required (all but
-// the join result) is ignored and still answers the case's result.
+// it sends. Every message is an OV::MessageBasicRC; numbers are read from named slots. The
+// messages other libraries send have one declared form each, beside their ids, that the sender
+// and the game client both use; records a sender hands over as bytes are read through the
+// bounds-checked record reader from slot 0 (the bytes) and slot 1 (their length). A message
+// not of its form, a record shorter than its fields, or a null message where one is required
+// (all but the join result) is ignored and still answers the case's result.
 //
 //   0x0982BCE7 own account reply       slot 0 success, slot 1 cAccountRecord*          false
 //   0x0AEA71F5 unlock purchase reply   slot 0 success, slot 1 cAccountRecord*          false
-//   0x0A531322 creature unlocked       record: 0 success (8-bit), 8 new content id
-//                                      (64-bit), 16 creature key                      false
-//   0x0AE94CD9 creature upgraded       record: 0 success (8-bit), 8 content id (64-bit),
-//                                      16 version, 24 DNA spent, 28 gear score (float),
-//                                      32 item points (float)                         false
+//   0x0A531322 creature unlocked       web/RecordMessage.h: a cWebCreatureUnlockReply
+//                                      (web/InventoryReplies.h)                        false
+//   0x0AE94CD9 creature upgraded       web/RecordMessage.h: a cWebCreatureUpdateReply  false
 //   0x0886DA16 player left the game    slot 0 reason, slot 2 next state (-1: 2)       true
 //   0x00F62ADD script group reloaded   slot 0 group id                                true
 //   0x0990F22B readiness data changed  -                                              true
 //   0x0212D3E7 application mode change slot 0 new mode id                             true
-//   0x08C9FFC6 edit a creature         record: 0 content id (64-bit), 8 kind; slot 2
-//                                      the asset name (text)                          true
-//   0x01A7F758 download finished       slots 0-2: content id low, high, kind          true
+//   0x08C9FFC6 edit a creature         web/EditCreatureMessage.h                      true
+//   0x01A7F758 download finished       web/ContentDownloadedMessage.h: the content's
+//                                      resource key                                   true
 //   0x0B85F849 dialog closed           -                                              true
 //   0x08F814E1 game found, joining     -                                              false
 //   0x083CFD1C join result             slot 0 game type; null message: failure        true
@@ -29,18 +28,22 @@
 //   0x1BA9C359 / 58 / 5B / 5A          game transport disconnections 0 to 3           true
 //   0x0AA89C63 transport statistics    record: the text (read only within it)         false
 
+#include "web/ContentDownloadedMessage.h"
+#include "web/InventoryReplies.h"
+#include "web/WebPageMessages.h"
+
 #include <cstdint>
 
 inline constexpr uint32_t kMsgAccountReply = 0x0982BCE7;
 inline constexpr uint32_t kMsgUnlockReply = 0x0AEA71F5;
-inline constexpr uint32_t kMsgCreatureUnlockReply = 0x0A531322;
-inline constexpr uint32_t kMsgCreatureUpgraded = 0x0AE94CD9;
+inline constexpr uint32_t kMsgCreatureUnlockReply = kMsgCreatureUnlocked;
+inline constexpr uint32_t kMsgCreatureUpgraded = kMsgCreatureUpdated;
 inline constexpr uint32_t kMsgPlayerLeftGame = 0x0886DA16;
 inline constexpr uint32_t kMsgScriptGroupReloaded = 0x00F62ADD;
 inline constexpr uint32_t kMsgPlayerReadinessChanged = 0x0990F22B;
 inline constexpr uint32_t kMsgModeChanging = 0x0212D3E7;
-inline constexpr uint32_t kMsgEditCreature = 0x08C9FFC6;
-inline constexpr uint32_t kMsgDownloadFinished = 0x01A7F758;
+inline constexpr uint32_t kMsgEditCreature = kMsgWebEditCreature;
+inline constexpr uint32_t kMsgDownloadFinished = kMsgContentDownloaded;
 inline constexpr uint32_t kMsgDialogClosed = 0x0B85F849;
 inline constexpr uint32_t kMsgGameFoundJoining = 0x08F814E1;
 inline constexpr uint32_t kMsgNetworkGameJoinResult = 0x083CFD1C;

@@ -1,12 +1,17 @@
 // Fuzz target of the game client's message cases: the first byte picks one of the 21 ids, the
-// second how the message comes (none, numbers in its slots, a record of bytes with a text, an
-// account record; each id only in the forms its senders use), the rest fills it. A record is handed over with exactly its own bytes, so a
-// read past them is caught; pointer slots only ever hold what a sender could give.
+// second how the message comes (none, numbers in its slots, the declared form of its senders:
+// a reply record, an edit request, bytes with their length, an account record; pointer forms
+// only for the ids whose senders use them), the rest fills it. Bytes are handed over with
+// exactly their own length, so a read past them is caught; pointer slots only ever hold what a
+// sender could give, while number forms may put anything anywhere.
 #include "client/GameClient.h"
 #include "client/GameClientMessages.h"
 
 #include "app/shell/AppLog.h"
 #include "web/AccountReply.h"
+#include "web/EditCreatureMessage.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -73,11 +78,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             message->SetUInt64(i, value);
         }
     }
-    else if (form == 2)
+    cWebCreatureUnlockReply unlock;
+    cWebCreatureUpdateReply update;
+    if (form == 2)
     {
-        message->SetPointer(0, const_cast<uint8_t*>(rest.data()));
-        message->SetUInt64(1, rest.size());
-        message->SetStringParam(2, std::string(rest.begin(), rest.end()).c_str());
+        const auto word = [&](size_t at) {
+            uint64_t value = 0;
+            if (at < rest.size())
+                std::memcpy(&value, rest.data() + at, std::min<size_t>(8, rest.size() - at));
+            return value;
+        };
+        message->Release();
+        if (id == kMsgCreatureUnlockReply)
+        {
+            unlock.mOk = word(0) & 1;
+            unlock.mCreatureId = int64_t(word(1));
+            unlock.mTemplateId = int32_t(word(9));
+            message = nRecordMessage::Make(id, &unlock);
+        }
+        else if (id == kMsgCreatureUpgraded)
+        {
+            update.mOk = word(0) & 1;
+            update.mAssetId = int64_t(word(1));
+            update.mAssetValue = uint32_t(word(9));
+            update.mCost = int32_t(word(13));
+            update.mGearScore = float(int32_t(word(17)));
+            message = nRecordMessage::Make(id, &update);
+        }
+        else if (id == kMsgEditCreature)
+            message = nEditCreatureMessage::Make(word(0), int32_t(word(8)), int32_t(word(12)),
+                                                 std::string(rest.begin(), rest.end()).c_str());
+        else
+        {
+            message = new OV::MessageBasicRC(id, 2);
+            message->SetPointer(0, const_cast<uint8_t*>(rest.data()));
+            message->SetUInt64(1, rest.size());
+        }
+        message->AddRef();
     }
     else if (form == 3)
     {

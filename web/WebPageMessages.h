@@ -6,8 +6,7 @@
 // - name messages: slot 0 the 8-bit (UTF-8) persona name as a string parameter;
 // - kMsgWebInviteToGroup: slot 0 the 8-bit name of the player to invite (the party manager's
 //   invite), slot 1 the 64-bit online id;
-// - kMsgWebEditCreature: slot 0 the 64-bit creature id, slots 1 and 2 two 32-bit numbers,
-//   slot 3 an 8-bit text;
+// - kMsgWebEditCreature: its form and accessors are in web/EditCreatureMessage.h;
 // - kMsgWebRegistrationEmail: slot 0 the e-mail address (8-bit, UTF-8);
 // - close messages: no slots read.
 

@@ -1,4 +1,5 @@
 #include "app/shell/App.h"
+#include "app/shell/OnlineServices.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -58,6 +59,7 @@ void ReleaseFrameObject(IFrameObject*& object)
 
 std::atomic<int> gQuitSignalled{0};
 Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
+bool gOnlineServicesEnabled = false;
 
 // The sound system as a frame object: frames in seconds, Stop at shutdown, published while
 // it runs.
@@ -99,6 +101,11 @@ bool App::TakeQuitSignal()
 void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 {
     gSoundSystemFactory = factory;
+}
+
+void App::SetOnlineServicesEnabled(bool enabled)
+{
+    gOnlineServicesEnabled = enabled;
 }
 
 void App::PreInitSoundSystem(CommandLine& commandLine)
@@ -185,7 +192,7 @@ bool App::Init(CommandLine& commandLine)
     }
     mMessageServer = mFramework->GetMessageServer();
     PreInitSoundSystem(commandLine);
-    AppLog("editor host: absent, skipped");
+    AppLog("editor host: absent, skipped (the editor mode is not built yet)");
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {
         RegisterLoadingMode(modes);
@@ -224,8 +231,13 @@ bool App::Init(CommandLine& commandLine)
         return false;
     }
     StartSoundSystem(commandLine);
-    AppLog("movie object, UI root: absent, skipped");
+    AppLog("movie object, UI root: absent, skipped (the Flash UI screens are not built yet)");
     StartSeedvaultClient();
+    // The online SDK goes online at once; the attempt's outcome is logged from its idle.
+    if (gOnlineServicesEnabled) {
+        mOnlineServices = std::make_unique<cOnlineServices>();
+        mOnlineServices->Start(commandLine);
+    }
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->PumpMessages();
     RegisterHandlers(true);
@@ -334,6 +346,7 @@ bool App::Shutdown()
     // The posts still in flight get their time, then the telemetry's HTTP client goes.
     if (telemetry != nullptr)
         telemetry->Shutdown();
+    mOnlineServices.reset();
     StopSeedvaultClient();
     mMessageServer = nullptr;
     if (mFramework) {
@@ -366,6 +379,9 @@ void App::StartSeedvaultClient()
         AppLog("web services: some addresses could not be registered");
     AppLog(mWebServices->QueueBootstrap() ? "web services: started, bootstrap call queued"
                                           : "web services: started, the bootstrap call was not queued");
+    // The game UI opens the web windows and makes the survey and bug pages.
+    AppLog("web windows, survey and bug pages: absent, skipped (the game UI window layer and the Flash UI screens "
+           "that open them are not built yet)");
 }
 
 void App::StopSeedvaultClient()
@@ -429,6 +445,8 @@ void App::Tick()
         mMessageServer->ProcessQueue();
     if (mSeedvaultClient)
         mSeedvaultClient->Update();
+    if (mOnlineServices)
+        mOnlineServices->Idle();
     if (mUIRoot)
         mUIRoot->FrameUpdate(uint32_t(elapsed));
     if (mEditorHost)

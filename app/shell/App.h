@@ -24,6 +24,7 @@ class cAppFramework;
 class cModeInputBridge;
 class cSeedvaultClient;
 class cWebServices;
+class cOnlineServices;
 
 class App : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
@@ -63,6 +64,9 @@ public:
     static bool TakeQuitSignal();
     // What Init makes the game sound system with (none: the game runs without sound).
     static void SetSoundSystemFactory(Sound::ISystem* (*factory)());
+    // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
+    // shell on virtual time leave them off, since the network library's threads sleep on the clock.
+    static void SetOnlineServicesEnabled(bool enabled);
     // The seconds the splash stays up at least.
     static constexpr double kSplashMinimumSeconds = 4.0;
 
@@ -102,6 +106,7 @@ private:
     IFrameObject* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;
     cWebServices* mWebServices = nullptr;
+    std::unique_ptr<cOnlineServices> mOnlineServices;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     int32_t mExitCode = 0;
 };

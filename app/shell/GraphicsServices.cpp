@@ -12,6 +12,7 @@
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
@@ -138,12 +139,16 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         RegisterEngineShaderData();
         sShaderDataRegistered = true;
     }
+    RegisterVertexDeclarationTable();
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
     RegisterModelWorldManager();
     RegisterPlexaGraphicsHost();
     mSystem->Initialize();
     AppLog("graphics system: started");
+    // The effects renderer makes the capture object and places the screen filter chains.
+    AppLog("scene capture, screen filter chains: absent, skipped (their owner, the effects renderer of the game "
+           "object graphics, is not built yet)");
 
     mViewer = std::make_unique<cViewer>();
     if (mViewer->Initialize(false))

@@ -101,9 +101,8 @@ void cLoadingMode::Update(float, float realSeconds)
         AppLog("Loading: start-up done, switching to the game mode");
         if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
         {
-            auto* message = new OV::MessageBasicRC(kMsgSwitchAppMode);
+            OV::MessageBasicRC* message = nModeSelectMessage::Make(kTrundleModeId);
             message->AddRef();
-            message->SetUInt32(0, kTrundleModeId);
             server->Send(kMsgSwitchAppMode, message);
             message->Release();
         }

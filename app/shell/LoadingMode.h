@@ -9,6 +9,7 @@
 // When start-up is done and no reply has come within kBootstrapWaitSeconds of frame time, the
 // mode logs that and goes on without it.
 
+#include "app/script/modes/ModeSelectMessage.h"
 #include "app/shell/GameAppMode.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -16,7 +17,7 @@
 class AppModeManager;
 
 inline constexpr uint32_t kLoadingModeId = 0xD505DEBB;
-inline constexpr uint32_t kMsgSwitchAppMode = 0xE11332;
+inline constexpr uint32_t kMsgSwitchAppMode = kMsgModeSelect;
 
 class cLoadingMode : public IGameAppMode, public Zo::Messaging::IHandler
 {

@@ -108,10 +108,12 @@ bool cTrundleMode::Enter()
         if (sGameClientStarter && sGameClientStarter->mStart())
         {
             mOwnsGameClient = true;
-            AppLog("Trundle: game module absent, the game client starts without an online object");
+            AppLog("Trundle: game module absent (the game networking and lobby is not built yet), the game client starts "
+                   "without an online object");
         }
         else
-            AppLog("Trundle: game module absent, the game mode runs without a game client");
+            AppLog("Trundle: game module absent (the game networking and lobby is not built yet), the game mode runs "
+                   "without a game client");
     }
     mGameModuleStarted = true;
     AppLog("Trundle: the game mode is active");
@@ -270,10 +272,10 @@ bool cTrundleMode::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* 
 {
     if (messageId != kMsgTrundleRecordLookup)
         return false;
-    auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
-    if (basic)
+    Zo::ResourceKey key;
+    if (nContentDownloadedMessage::Read(message, key))
         if (IGameClient* client = gNeighbourServices.mGameClient)
-            client->HandOnRecord(basic->GetUInt32(0), basic->GetUInt32(1), basic->GetUInt32(2));
+            client->HandOnRecord(key.mInstance, key.mType, key.mGroup);
     return false;
 }
 

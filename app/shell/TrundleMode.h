@@ -11,6 +11,7 @@
 // The global wall time and the asset catalog's deferred save run every frame in any case.
 
 #include "app/shell/GameAppMode.h"
+#include "web/ContentDownloadedMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -29,8 +30,9 @@ void SetGameClientStarter(const cGameClientStarter* starter);
 
 inline constexpr uint32_t kTrundleModeId = 0x6BA9AB9;
 inline constexpr uint32_t kMsgTrundle74E5EE3 = 0x74E5EE3;
-// Parameters 0 to 2: the three-word key of a record the game client hands on.
-inline constexpr uint32_t kMsgTrundleRecordLookup = 0x1A7F758;
+// A content download finished (web/ContentDownloadedMessage.h): the game client hands on the
+// record of its key.
+inline constexpr uint32_t kMsgTrundleRecordLookup = kMsgContentDownloaded;
 // Sent before a mouse button-down is dispatched; no parameters. Its id is the lower-case
 // FNV-1 id of its name.
 inline constexpr uint32_t kMsgMouseButtonDown = 0x35B7FC74;

@@ -89,6 +89,9 @@ int main(int argc, char** argv)
             Audio::UseMiddlewareCore(*audio);
         return system;
     });
+    // The online SDK: the App goes online at start-up (the "-redirector:<host>[:<port>]" switch
+    // names another redirector).
+    App::SetOnlineServicesEnabled(true);
     CommandLine commandLine(argc, argv);
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

@@ -597,9 +597,8 @@ void cClientFeedback::UpdateLostConnection()
         }
         else if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
         {
-            auto* message = new OV::MessageBasicRC(kMsgSwitchAppMode);
+            OV::MessageBasicRC* message = nModeSelectMessage::Make(kLoginModeId);
             message->AddRef();
-            message->SetUInt32(0, kLoginModeId);
             OV::PostBasicMessage(server, kMsgSwitchAppMode, message);
             message->Release();
         }

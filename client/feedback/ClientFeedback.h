@@ -14,6 +14,7 @@
 // them (HandleFeedbackEvent). Texts come from the string table 0xB6F72728 unless stated
 // otherwise; alerts have a kind, 0 normal or 1 important. Main thread only.
 
+#include "app/script/modes/ModeSelectMessage.h"
 #include "client/feedback/IFeedbackWorld.h"
 
 #include <cstdint>
@@ -94,7 +95,7 @@ public:
     static constexpr uint32_t kLoopParameter = 0x26341EDE;
     static constexpr uint32_t kMsgChatLine = 0x089AAB4F;
     static constexpr int32_t kChatChannelGame = 14;
-    static constexpr uint32_t kMsgSwitchAppMode = 0x00E11332;
+    static constexpr uint32_t kMsgSwitchAppMode = kMsgModeSelect; // app/script/modes/ModeSelectMessage.h
     static constexpr uint32_t kLoginModeId = 0x06BA9AB9;
     static constexpr int32_t kLoginState = 1;
     static constexpr int kAbilitySlots = 8;

@@ -2,6 +2,8 @@
 // event table with its alerts and chat lines, object sound loops, the sound mixes and the
 // lost-connection watch.
 
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/IAppMode.h"
 #include "client/tests/support/FeedbackFixture.h"
 
 #include "client/audio/SoundCommands.h"
@@ -484,6 +486,43 @@ TEST_F(ClientFeedbackTest, ALostConnectionReturnsToTheSignInScreen)
     Feedback().ResetLostConnection();
     Feedback().UpdateLostConnection();
     EXPECT_TRUE(mWorld.mCalls.empty());
+}
+
+// A mode that only counts its entries.
+class cCountedMode final : public IAppMode
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize() override { return true; }
+    bool PostInitialize(AppModeManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    bool Enter() override { return ++mEntered > 0; }
+    void Exit() override {}
+    int32_t mRefCount = 0;
+    int32_t mEntered = 0;
+};
+
+// The switch the lost connection posts, into the real mode manager: the game's mode is entered.
+TEST_F(ClientFeedbackTest, ALostConnectionSwitchesTheModeManagerToTheGamesMode)
+{
+    cCountedMode other, game;
+    auto* modes = new AppModeManager();
+    modes->AddRef();
+    modes->AddMode(&other, 0x01234567, "Other");
+    modes->AddMode(&game, cClientFeedback::kLoginModeId, "Trundle");
+    ASSERT_TRUE(modes->Init());
+    ASSERT_TRUE(modes->SetModeById(0x01234567));
+    mWorld.mConnected = false;
+    mWorld.mModeId = 0x01234567;
+    Feedback().SetLostConnectionMode(1);
+    Feedback().UpdateLostConnection();
+    EXPECT_EQ(modes->GetCurrentModeId(), 0x01234567u) << "posted: not before the queue runs";
+    mServer.ProcessQueue();
+    EXPECT_EQ(modes->GetCurrentModeId(), cClientFeedback::kLoginModeId);
+    EXPECT_EQ(game.mEntered, 1);
+    modes->Shutdown();
+    modes->Release();
 }
 
 TEST_F(ClientFeedbackTest, ALevelResetClearsCooldownsAndTheCounter)

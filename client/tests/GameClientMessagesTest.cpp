@@ -11,6 +11,9 @@
 #include "app/shell/states/StateMachine.h"
 #include "simulator/core/GameSimulator.h"
 #include "web/AccountReply.h"
+#include "web/ContentDownloadedMessage.h"
+#include "web/EditCreatureMessage.h"
+#include "web/RecordMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
@@ -48,18 +51,23 @@ protected:
         message->Release();
         return handled;
     }
-    // A message carrying a record as bytes (slot 0) and length (slot 1).
-    bool DeliverRecord(uint32_t id, const std::vector<uint8_t>& bytes, const char* text = nullptr)
+    // A message in the declared form its senders use.
+    bool DeliverMade(OV::MessageBasicRC* message)
     {
-        auto* message = new OV::MessageBasicRC(id, 3);
         message->AddRef();
-        message->SetPointer(0, const_cast<uint8_t*>(bytes.data()));
-        message->SetUInt64(1, bytes.size());
-        if (text)
-            message->SetStringParam(2, text);
-        const bool handled = mClient->HandleMessage(id, message);
+        const bool handled = mClient->HandleMessage(message->GetMessageId(), message);
         message->Release();
         return handled;
+    }
+    // A record message pointing at the record.
+    bool DeliverRecord(uint32_t id, const void* record) { return DeliverMade(nRecordMessage::Make(id, record)); }
+    // A message carrying bytes (slot 0) and their length (slot 1).
+    bool DeliverBytes(uint32_t id, const std::vector<uint8_t>& bytes)
+    {
+        auto* message = new OV::MessageBasicRC(id, 2);
+        message->SetPointer(0, const_cast<uint8_t*>(bytes.data()));
+        message->SetUInt64(1, bytes.size());
+        return DeliverMade(message);
     }
     bool DeliverAccount(uint32_t id, bool success, const cAccountRecord& record)
     {
@@ -70,11 +78,6 @@ protected:
         const bool handled = mClient->HandleMessage(id, message);
         message->Release();
         return handled;
-    }
-    static void Put(std::vector<uint8_t>& bytes, size_t at, uint64_t value, size_t width)
-    {
-        for (size_t i = 0; i < width; ++i)
-            bytes[at + i] = uint8_t(value >> (8 * i));
     }
     cAccountRecord& Account() { return mClient->Catalogs().mAccount; }
 };
@@ -145,12 +148,12 @@ TEST_F(GameClientMessagesTest, CreatureUnlockMovesTheEntryToItsNewContent)
     Account().mCreatureRewards = 2;
     mClient->Catalogs().FindCachedEntry(0xC0FFEE).mCreatureId = 0x500000001ull;
     mCache.mMetadata[0x500000001ull] = {1, 2, 3};
-    std::vector<uint8_t> record(20, 0);
-    record[0] = 1;
-    Put(record, 8, 0x900000002ull, 8);
-    Put(record, 16, 0xC0FFEE, 4);
+    cWebCreatureUnlockReply reply;
+    reply.mOk = true;
+    reply.mCreatureId = 0x900000002ll;
+    reply.mTemplateId = 0xC0FFEE;
 
-    EXPECT_FALSE(DeliverRecord(kMsgCreatureUnlockReply, record));
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUnlockReply, &reply));
     const AccountCreature& creature = mClient->FindCachedEntry(0xC0FFEE);
     EXPECT_EQ(creature.mCreatureId, 0x900000002ull);
     EXPECT_TRUE(creature.mOwned);
@@ -162,17 +165,23 @@ TEST_F(GameClientMessagesTest, CreatureUnlockMovesTheEntryToItsNewContent)
     mServer.RemoveHandler(&sink, kMsgCreatureCollected, Zo::Messaging::kPriorityAny);
 }
 
-TEST_F(GameClientMessagesTest, RecordsShorterThanTheirFieldsAreIgnored)
+TEST_F(GameClientMessagesTest, RecordMessagesWithoutAGoodRecordAreIgnored)
 {
     Account().mCreatureRewards = 2;
     Account().mDna = 50;
-    std::vector<uint8_t> record(19, 0);
-    record[0] = 1;
-    DeliverRecord(kMsgCreatureUnlockReply, record);
-    std::vector<uint8_t> upgrade(35, 0);
-    upgrade[0] = 1;
-    Put(upgrade, 24, 10, 4);
-    DeliverRecord(kMsgCreatureUpgraded, upgrade);
+    cWebCreatureUnlockReply unlock; // not ok
+    unlock.mCreatureId = 9;
+    cWebCreatureUpdateReply upgrade;
+    upgrade.mCost = 10;
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUnlockReply, &unlock));
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUpgraded, &upgrade));
+    // No record, numbers only, a text in the record's slot, no message.
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUnlockReply, nullptr));
+    EXPECT_FALSE(Deliver(kMsgCreatureUpgraded, {1, 0xABCD, 4}));
+    auto* text = new OV::MessageBasicRC(kMsgCreatureUnlockReply, 1);
+    text->SetStringParam(0, "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01");
+    EXPECT_FALSE(DeliverMade(text));
+    EXPECT_FALSE(mClient->HandleMessage(kMsgCreatureUpgraded, nullptr));
     EXPECT_EQ(Account().mCreatureRewards, 2);
     EXPECT_EQ(Account().mDna, 50);
 }
@@ -181,28 +190,24 @@ TEST_F(GameClientMessagesTest, CreatureUpgradeUpdatesTheMatchingEntryOrOnlyTheDn
 {
     Account().mDna = 50;
     mClient->Catalogs().FindCachedEntry(0x10).mCreatureId = 0xABCD;
-    std::vector<uint8_t> record(36, 0);
-    record[0] = 1;
-    Put(record, 8, 0xABCD, 8);
-    Put(record, 16, 4, 4);
-    Put(record, 24, 15, 4);
-    const float gear = 12.5f;
-    const float points = 300.0f;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &gear, 4);
-    Put(record, 28, bits, 4);
-    std::memcpy(&bits, &points, 4);
-    Put(record, 32, bits, 4);
-    EXPECT_FALSE(DeliverRecord(kMsgCreatureUpgraded, record));
+    cWebCreatureUpdateReply reply;
+    reply.mOk = true;
+    reply.mAssetId = 0xABCD;
+    reply.mAssetValue = 4; // the new version
+    reply.mNumber = 7;     // not the DNA
+    reply.mCost = 15;
+    reply.mGearScore = 12.5f;
+    reply.mItemPoints = 300.0f;
+    EXPECT_FALSE(DeliverRecord(kMsgCreatureUpgraded, &reply));
     const AccountCreature& creature = mClient->FindCachedEntry(0x10);
     EXPECT_EQ(creature.mVersion, 4);
     EXPECT_EQ(creature.mGearScore, 12.5f);
     EXPECT_EQ(creature.mItemPoints, 300.0f);
     EXPECT_EQ(Account().mDna, 35);
 
-    Put(record, 8, 0xEEEE, 8);
-    Put(record, 16, 9, 4);
-    DeliverRecord(kMsgCreatureUpgraded, record);
+    reply.mAssetId = 0xEEEE;
+    reply.mAssetValue = 9;
+    DeliverRecord(kMsgCreatureUpgraded, &reply);
     EXPECT_EQ(Account().mDna, 20);
     EXPECT_EQ(mClient->FindCachedEntry(0x10).mVersion, 4);
 }
@@ -248,10 +253,7 @@ TEST_F(GameClientMessagesTest, AnEditRequestForDownloadingContentWaitsForItsDown
 {
     mWeb.mContentAnswers[0x7000000001ull] = IWebServices::kContentPending;
     GoToState(kStateSpaceship);
-    std::vector<uint8_t> record(12, 0);
-    Put(record, 0, 0x7000000001ull, 8);
-    Put(record, 8, 2, 4);
-    EXPECT_TRUE(DeliverRecord(kMsgEditCreature, record, "Hydra.Noun"));
+    EXPECT_TRUE(DeliverMade(nEditCreatureMessage::Make(0x7000000001ull, 2, 0, "Hydra.Noun")));
     uint64_t pending = 0;
     ASSERT_TRUE(mClient->HasPendingEdit(pending));
     EXPECT_EQ(pending, 0x7000000001ull);
@@ -259,14 +261,39 @@ TEST_F(GameClientMessagesTest, AnEditRequestForDownloadingContentWaitsForItsDown
 
     // Another content's download changes nothing, not even once its metadata is cached.
     mCache.mMetadata[0x7000000002ull] = {4, 5, 6};
-    EXPECT_TRUE(Deliver(kMsgDownloadFinished, {2, 0x70, 2}));
+    EXPECT_TRUE(DeliverMade(nContentDownloadedMessage::Make({4, 5, 6})));
     EXPECT_TRUE(mClient->HasPendingEdit(pending));
     EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone);
+    // Nor a download under another key while the pending content's metadata is cached.
+    mCache.mMetadata[0x7000000001ull] = {7, 8, 9};
+    EXPECT_TRUE(DeliverMade(nContentDownloadedMessage::Make({7, 8, 10})));
+    EXPECT_TRUE(mClient->HasPendingEdit(pending));
+    // A message short of the key's three slots is not a download.
+    EXPECT_TRUE(Deliver(kMsgDownloadFinished, {7, 8}));
+    EXPECT_TRUE(mClient->HasPendingEdit(pending));
 
-    mCache.mMetadata[0x7000000001ull] = {4, 5, 6};
-    EXPECT_TRUE(Deliver(kMsgDownloadFinished, {1, 0x70, 2}));
+    EXPECT_TRUE(DeliverMade(nContentDownloadedMessage::Make({7, 8, 9})));
     EXPECT_FALSE(mClient->HasPendingEdit(pending));
     EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateEditor);
+}
+
+TEST_F(GameClientMessagesTest, AnEditRequestNotOfItsFormIsIgnored)
+{
+    mWeb.mContentAnswers[7] = IWebServices::kContentPending;
+    GoToState(kStateSpaceship);
+    uint64_t pending = 0;
+    // The old reading of slot 0 as bytes: a number where the content id belongs is never a
+    // pointer; without the name's text, or short of slots, nothing is asked.
+    EXPECT_TRUE(Deliver(kMsgEditCreature, {7, 2, 0, 0}));
+    EXPECT_TRUE(Deliver(kMsgEditCreature, {7, 2, 0}));
+    auto* noKind = new OV::MessageBasicRC(kMsgEditCreature, 4);
+    noKind->SetUInt64(0, 7);
+    noKind->SetStringParam(3, "Hydra.Noun");
+    EXPECT_TRUE(DeliverMade(noKind));
+    EXPECT_TRUE(mClient->HandleMessage(kMsgEditCreature, nullptr));
+    EXPECT_FALSE(mClient->HasPendingEdit(pending));
+    EXPECT_TRUE(DeliverMade(nEditCreatureMessage::Make(7, 2, 0, "Hydra.Noun")));
+    EXPECT_TRUE(mClient->HasPendingEdit(pending));
 }
 
 TEST_F(GameClientMessagesTest, AQuitConfirmationWithoutAPendingQuitDoesNothing)
@@ -345,7 +372,7 @@ TEST_F(GameClientMessagesTest, ConnectionLossesAndStatisticsGoToTelemetry)
     }
     const std::string text = "bps=1200";
     // The text is read within its record only: no terminator needed.
-    EXPECT_FALSE(DeliverRecord(kMsgTransportStatistics, std::vector<uint8_t>(text.begin(), text.end())));
+    EXPECT_FALSE(DeliverBytes(kMsgTransportStatistics, std::vector<uint8_t>(text.begin(), text.end())));
     EXPECT_EQ(Events().back(), "TARN_RAKNET_BITS data=bps=1200");
 }
 

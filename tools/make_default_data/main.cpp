@@ -3,8 +3,10 @@
 // made from their property text, the gameplay tuning list's package in the levels folder, and
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
 // as group and the file name's, without ".lua", as instance), the default material set in
-// "Materials.package", and the audio data of Audio/ in "Audio.package" (each file of
-// "Audio.manifest" under the key it names).
+// "Materials.package", the audio data of Audio/ in "Audio.package" (each file of
+// "Audio.manifest" under the key it names), and the animation state definitions of Animation/
+// in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
+// hexadecimal type, and the "animState" group).
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
@@ -98,6 +100,30 @@ int main(int argc, char** argv)
         audio.push_back({(source / "Audio" / name).string(), instance, type, group});
     }
     if (!audio.empty() && !BuildFilePackage(audio, (output / "Audio.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The animation state definitions: "<name>.<8 hexadecimal digits of the type>".
+    std::vector<cPackedFile> animation;
+    if (fs::is_directory(source / "Animation", error)) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(source / "Animation", error))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const std::string extension = file.extension().string();
+            uint32_t type = 0;
+            if (extension.size() != 9 || std::sscanf(extension.c_str() + 1, "%8x", &type) != 1 ||
+                extension.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+                std::fprintf(stderr, "make_default_data: Animation/%s has no type\n", file.filename().string().c_str());
+                return 1;
+            }
+            animation.push_back({file.string(), Zo::StdC::FNV1HashString8NoCase(file.stem().string().c_str()), type,
+                                 Zo::StdC::FNV1HashString8NoCase("animState")});
+        }
+    }
+    if (!animation.empty() && !BuildFilePackage(animation, (output / "Animation.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "web/api/WebApiGameReaders.h"
 #include "web/api/WebApiInventoryReaders.h"
 #include "web/InventoryReplies.h"
+#include "web/ContentDownloadedMessage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -350,12 +351,9 @@ void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
     if (server == nullptr) {
         return;
     }
-    auto* message = new OV::MessageBasicRC(kMsgCreatureFetched, 3);
+    OV::MessageBasicRC* message = nContentDownloadedMessage::Make(Zo::ResourceKey{mKey.mInstance, mKey.mType, mKey.mGroup});
     message->AddRef();
-    message->SetUInt32(0, mKey.mInstance);
-    message->SetUInt32(1, mKey.mType);
-    message->SetUInt32(2, mKey.mGroup);
-    server->Send(kMsgCreatureFetched, message);
+    server->Send(kMsgContentDownloaded, message);
     message->Release();
 }
 

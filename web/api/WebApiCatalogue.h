@@ -198,8 +198,7 @@ public:
 // The creature card fetch (GET, raw reply, no method) on the creature PNG service:
 // creature_id and creature_version (when not 0). The body is stored through the local catalog;
 // whatever the outcome the creature's pending mark is cleared. A stored creature is announced
-// with kMsgCreatureFetched (data: the key's three words).
-inline constexpr uint32_t kMsgCreatureFetched = 0x01A7F758;
+// with kMsgContentDownloaded (web/ContentDownloadedMessage.h: the key it is stored under).
 
 class cCreaturePngRequest final : public tWebApiCall<cCreaturePngRequest>
 {

@@ -1,5 +1,7 @@
 #include "web/api/WebApiMessages.h"
 
+#include "web/RecordMessage.h"
+
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -14,9 +16,5 @@ void SendWebApiMessage(OV::MessageBasicRC* message)
 
 void SendWebApiRecord(uint32_t id, const void* record)
 {
-    auto* message = new OV::MessageBasicRC(id, record != nullptr ? 1 : 0);
-    if (record != nullptr) {
-        message->SetPointer(0, const_cast<void*>(record));
-    }
-    SendWebApiMessage(message);
+    SendWebApiMessage(nRecordMessage::Make(id, record));
 }

@@ -11,5 +11,6 @@ class MessageBasicRC;
 // Sends message (its id is the message's) and drops the caller's reference; message may be
 // built with no reference yet.
 void SendWebApiMessage(OV::MessageBasicRC* message);
-// A message whose slot 0 points at record; a null record gives a message without slots.
+// A record message (web/RecordMessage.h): slot 0 points at record; a null record gives a message
+// without slots.
 void SendWebApiRecord(uint32_t id, const void* record);

@@ -9,6 +9,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "src/online/IOnlinePlatform.h"
+#include "web/EditCreatureMessage.h"
 #include "web/WebPageMessages.h"
 #include "web/api/WebApiCatalogue.h"
 #include "web/api/WebApiMessages.h"
@@ -70,7 +71,8 @@ bool Bool(const WebJSValueNode& node) { return *static_cast<const uint8_t*>(node
 // Truncated toward zero; false for a value outside the type (or not a number).
 bool TruncateTo64(double value, int64_t& out)
 {
-    if (!(value > -9223372036854775808.0 - 1024.0 && value < 9223372036854775808.0))
+    // -2^63 itself is the lowest 64-bit number; the double next below it is already outside.
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
         return false;
     out = int64_t(value);
     return true;
@@ -222,12 +224,7 @@ void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNod
             !IsString(arguments, 3) || !TruncateTo64(Number(arguments[0]), creature) ||
             !TruncateTo32(Number(arguments[1]), second) || !TruncateTo32(Number(arguments[2]), third))
             return;
-        auto* message = new OV::MessageBasicRC(kMsgWebEditCreature, 4);
-        message->SetUInt64(0, uint64_t(creature));
-        message->SetInt32(1, second);
-        message->SetInt32(2, third);
-        message->SetStringParam(3, Text(arguments[3]).c_str());
-        SendWebApiMessage(message);
+        SendWebApiMessage(nEditCreatureMessage::Make(uint64_t(creature), second, third, Text(arguments[3]).c_str()));
     }
     else if (is("setGameOption"))
     {

@@ -44,6 +44,7 @@ void MessageBasicRC::DropSlot(uint32_t slot)
     held.mpRelease = nullptr;
     held.mWord = 0;
     mOwnershipMask &= ~(1u << slot);
+    mPointerMask &= ~(1u << slot);
     // Released last: the object's destructor may look at this message.
     if (release && object)
         release(object);
@@ -57,6 +58,7 @@ bool MessageBasicRC::StoreOwned(uint32_t slot, void* object, ReleaseFunction rel
     mSlots[slot].mWord = uint64_t(reinterpret_cast<uintptr_t>(object));
     mSlots[slot].mpRelease = release;
     mGivenMask |= 1u << slot;
+    mPointerMask &= ~(1u << slot);
     if (release)
         mOwnershipMask |= 1u << slot;
     else
@@ -95,7 +97,10 @@ bool MessageBasicRC::SetUInt64(uint32_t slot, uint64_t value)
 
 bool MessageBasicRC::SetPointer(uint32_t slot, void* pointer)
 {
-    return StoreWord(slot, uint64_t(reinterpret_cast<uintptr_t>(pointer)));
+    if (!StoreWord(slot, uint64_t(reinterpret_cast<uintptr_t>(pointer))))
+        return false;
+    mPointerMask |= 1u << slot;
+    return true;
 }
 
 float MessageBasicRC::GetFloat(uint32_t slot) const

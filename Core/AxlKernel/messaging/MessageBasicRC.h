@@ -43,6 +43,9 @@ public:
     bool SetUInt64(uint32_t slot, uint64_t value);
     // A pointer the message does not own.
     bool SetPointer(uint32_t slot, void* pointer);
+    // True when the slot's word was last written by SetPointer: a receiver of a record tells
+    // the sender's pointer from a number put where the pointer belongs.
+    bool IsPointerParam(uint32_t slot) const { return slot < mParamCount && (mPointerMask >> slot & 1u) != 0; }
     uint32_t GetUInt32(uint32_t slot) const { return uint32_t(GetUInt64(slot)); }
     int32_t GetInt32(uint32_t slot) const { return int32_t(GetUInt32(slot)); }
     float GetFloat(uint32_t slot) const;
@@ -101,6 +104,7 @@ private:
     uint32_t mParamCount;
     uint32_t mOwnershipMask = 0;
     uint32_t mGivenMask = 0;
+    uint32_t mPointerMask = 0;
 };
 
 } // namespace OV

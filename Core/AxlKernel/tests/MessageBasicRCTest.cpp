@@ -52,6 +52,30 @@ TEST(MessageBasicRC, NumbersGoInAndOutOfTheSlots)
     EXPECT_FALSE(narrow.SetUInt32(2, 9));
 }
 
+TEST(MessageBasicRC, OnlyAPointerSetAsOneReadsAsAPointerParameter)
+{
+    int record = 0;
+    Counted object;
+    OV::MessageBasicRC message(1, 4);
+    EXPECT_TRUE(message.SetPointer(0, &record));
+    EXPECT_TRUE(message.SetUInt64(1, uint64_t(reinterpret_cast<uintptr_t>(&record))));
+    EXPECT_TRUE(message.SetObjectParam(2, &object));
+    EXPECT_TRUE(message.IsPointerParam(0));
+    EXPECT_FALSE(message.IsPointerParam(1)) << "a number, whatever its value";
+    EXPECT_FALSE(message.IsPointerParam(2)) << "an owned object";
+    EXPECT_FALSE(message.IsPointerParam(3)) << "not written";
+    EXPECT_FALSE(message.IsPointerParam(4)) << "beyond the count";
+    // Overwritten by a number or a text, the slot is no pointer any more.
+    EXPECT_TRUE(message.SetUInt32(0, 5));
+    EXPECT_FALSE(message.IsPointerParam(0));
+    EXPECT_TRUE(message.SetPointer(1, &record));
+    EXPECT_TRUE(message.SetStringParam(1, "text"));
+    EXPECT_FALSE(message.IsPointerParam(1));
+    EXPECT_TRUE(message.SetPointer(2, &record));
+    EXPECT_TRUE(message.IsPointerParam(2));
+    EXPECT_EQ(object.mCount, 0) << "the object it replaced was released";
+}
+
 TEST(MessageBasicRC, OwnedObjectsAreReleasedWhenReplacedOrDestroyed)
 {
     Counted first, second, third;

@@ -381,8 +381,8 @@ bool AppModeManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
             SetModeByIndex(int32_t(basic->GetUInt64(0)));
         return true;
     case kMsgModeSelectId:
-        if (basic)
-            SetModeById(uint32_t(basic->GetUInt64(0)));
+        if (uint32_t mode = 0; nModeSelectMessage::Read(message, mode))
+            SetModeById(mode);
         return true;
     case kMsgStateMode:
         if (const char* name = basic ? basic->GetStringParam(0) : nullptr; name && *name)

@@ -9,6 +9,7 @@
 //
 // Main thread only; the reference count is not atomic.
 
+#include "app/script/modes/ModeSelectMessage.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -24,7 +25,7 @@ class AppModeManager : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
 public:
     static constexpr uint32_t kMsgModeSelectIndex = 0x00D3C602;
-    static constexpr uint32_t kMsgModeSelectId = 0x00E11332;
+    static constexpr uint32_t kMsgModeSelectId = kMsgModeSelect; // app/script/modes/ModeSelectMessage.h
     static constexpr uint32_t kMsgStateMode = 0x00E11333;
     static constexpr uint32_t kMsgModeChanging = 0x0212D3E7;
     static constexpr uint32_t kMsgModeChanged = 0x022D1ADC;

@@ -26,14 +26,21 @@
 #include "client/GameCamera.h"
 #include "client/GameClient.h"
 #include "client/GameClientStart.h"
+#include "client/LevelModels.h"
 #include "client/ILevelClient.h"
 #include "client/ModeCameras.h"
 #include "client/TriggerSetManager.h"
+#include "gameplay/IObjectManager.h"
 #include "gameplay/rules/GameWorld.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/world/IViewer.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "lua/LuaScriptSystem.h"
 #include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "testing/paths/TestPaths.h"
 
@@ -76,6 +83,7 @@ void InstallProgramNeighbours()
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();
         InstallGameClientStart();
+        App::SetOnlineServicesEnabled(true);
         return true;
     }();
     (void)sInstalled;
@@ -105,7 +113,7 @@ protected:
         AppLogCapture(true);
 
         CommandLine commandLine = MakeCommandLine({(sScratch / "quillmoor").string(), "-headless", "-nolauncher",
-                                             "-noBackground", "-multipleInstances",
+                                             "-noBackground", "-multipleInstances", "-redirector:127.0.0.1:1",
                                              "-userDataDir:" + (sScratch / "User").string(),
                                              "-dataDir:" + (sScratch / "Data").string()});
         sApp = new App();
@@ -191,6 +199,31 @@ TEST_F(GameModeOnTheSampleLevel, TheStartUpLeavesNoStandInLines)
     EXPECT_FALSE(Logged("created without"));
     EXPECT_FALSE(Logged("has no Lua system"));
     EXPECT_TRUE(Logged("global game data: started"));
+}
+
+// The App makes the online SDK and goes online; with nothing listening at the redirector (the
+// test's closed loopback port) the attempt ends in one line and the program goes on.
+TEST_F(GameModeOnTheSampleLevel, WithoutAReachableServerGoingOnlineFailsInOneLineAndTheProgramGoesOn)
+{
+    EXPECT_TRUE(Logged("online services: the online SDK started, going online through 127.0.0.1:1"));
+    const std::string failed = "online services: sign-in failed, no online service reached through 127.0.0.1:1";
+    for (int frame = 0; frame < kFrameLimit && !Logged(failed); ++frame)
+        Frames(1);
+    const auto& lines = AppLogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("online services:") != std::string::npos; }),
+              2);
+    EXPECT_TRUE(Logged(failed));
+    Frames(2);
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    EXPECT_EQ(modes->GetCurrentModeId(), kTrundleModeId);
+    EXPECT_EQ(cGameClient::Get()->GetStateMachine()->GetCurrentId(), kStateInLevel);
+}
+
+TEST_F(GameModeOnTheSampleLevel, TheAnimationStateDefinitionsAreLoaded)
+{
+    // data/default/Animation/CreatureStates: twelve states and three meta states, all complete.
+    EXPECT_TRUE(Logged("animation states: 12 states and 3 meta states loaded"));
 }
 
 TEST_F(GameModeOnTheSampleLevel, TheClientSimulatorsPhysicsRayHitsTheLevelsFloor)
@@ -296,6 +329,116 @@ TEST_F(GameModeOnTheSampleLevel, ThePickRayFromTheViewersCentreMeetsTheLevel)
     EXPECT_LE(std::abs(hit[1]), 20.0f);
     EXPECT_GE(hit[2], -1e-3f);
     EXPECT_LE(hit[2], 3.0f + 1e-3f); // the level's highest collision (the wall's top)
+}
+
+// The level's objects as models of the game world's model world, and the pick ray from the
+// viewer's centre meeting one of them there.
+TEST_F(GameModeOnTheSampleLevel, TheLevelsObjectsAreInTheModelWorldAndThePickRayHitsOne)
+{
+    cLevelModels* models = cGameClient::Get()->GetLevelModels();
+    ASSERT_NE(models, nullptr);
+    cModelWorld* world = models->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* manager = static_cast<cModelWorldManager*>(GetModelManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetWorld(cModelWorldManager::kGameWorld), world);
+    EXPECT_EQ(manager->GetActiveWorld(), world);
+    // TestAltLight.Markerset's rock (TestRock.Noun, without a bbox of its own: the descriptors'
+    // default box, -0.5..0.5 x -0.5..0.5 x 0..1) lies at (-8, 6, 0).
+    cGameSimulator* simulator = cGameClient::Get()->GetSimulator();
+    uint32_t rock = 0;
+    int32_t index = 0;
+    while (void* slot = simulator->GetObjectPool().Next(index))
+    {
+        const auto& object = *static_cast<const cGameObject*>(slot);
+        EXPECT_NE(models->FindModel(object.mHandle), kNoModel) << "every object of the level has its model";
+        if (object.mPosition.x == -8.0f && object.mPosition.y == 6.0f && object.mPosition.z == 0.0f)
+            rock = object.mHandle;
+    }
+    ASSERT_NE(rock, 0u) << "the rock is in the level";
+    const ModelHandle rockModel = models->FindModel(rock);
+    ASSERT_NE(rockModel, kNoModel);
+    EXPECT_EQ(models->FindObject(rockModel), rock);
+    EXPECT_EQ(world->CountSceneModels(), int32_t(models->GetModelCount()));
+    // By its box: a segment down through (-8, 6) from z 10 to -10 meets its top (z 1) at 9/20;
+    // one through (2, -5) meets no model.
+    ModelFilter box;
+    box.level = 1;
+    box.flags = 0x1;
+    float t = -1.0f;
+    const float above[3] = {-8.0f, 6.0f, 10.0f};
+    const float below[3] = {-8.0f, 6.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(above, below, &t, box), rockModel);
+    EXPECT_NEAR(t, 0.45f, 1e-4f);
+    const float clearAbove[3] = {2.0f, -5.0f, 10.0f};
+    const float clearBelow[3] = {2.0f, -5.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(clearAbove, clearBelow, &t, box), kNoModel);
+
+    // The free game camera looks at the rock: the viewer's centre ray meets its model.
+    cCameraManager* cameras = ModeCameras();
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraControllerId));
+    ASSERT_NE(camera, nullptr);
+    cGameClient::Get()->GetGameCameraController()->SetCameraMode(cGameCamera::kModeOrbit);
+    const float focus[3] = {-8.0f, 6.0f, 0.5f};
+    camera->SetFocusPoint(focus);
+    Frames(3);
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    IViewer* viewer = modes ? modes->GetViewer() : nullptr;
+    ASSERT_NE(viewer, nullptr);
+    Transform view;
+    viewer->GetCameraTransform(view);
+    const float* axis = view.mRotation.Row(1);
+    const float end[3] = {view.mPosition[0] + axis[0] * 1000.0f, view.mPosition[1] + axis[1] * 1000.0f,
+                          view.mPosition[2] + axis[2] * 1000.0f};
+    const ModelHandle hit = world->PickRay(view.mPosition, end, &t, box);
+    ASSERT_NE(hit, kNoModel) << "camera at " << view.mPosition[0] << " " << view.mPosition[1] << " " << view.mPosition[2];
+    EXPECT_NE(models->FindObject(hit), 0u) << "a level object's model";
+    EXPECT_EQ(hit, rockModel);
+}
+
+// The level's models follow their objects: a moved object's model moves with it by the next
+// frame, and a destroyed object's model goes. (Last: it takes the rock away.)
+TEST_F(GameModeOnTheSampleLevel, TheLevelsModelsFollowTheirObjects)
+{
+    cLevelModels* models = cGameClient::Get()->GetLevelModels();
+    ASSERT_NE(models, nullptr);
+    cModelWorld* world = models->GetWorld();
+    cGameSimulator* simulator = cGameClient::Get()->GetSimulator();
+    cGameObject* rock = nullptr;
+    int32_t index = 0;
+    while (void* slot = simulator->GetObjectPool().Next(index))
+    {
+        auto* object = static_cast<cGameObject*>(slot);
+        if (object->mPosition.x == -8.0f && object->mPosition.y == 6.0f)
+            rock = object;
+    }
+    ASSERT_NE(rock, nullptr);
+    const uint32_t handle = rock->mHandle;
+    const ModelHandle model = models->FindModel(handle);
+    ASSERT_NE(model, kNoModel);
+    ModelFilter box;
+    box.level = 1;
+    box.flags = 0x1;
+    float t = -1.0f;
+    // Moved to (2, -5, 0.5): the segment down through (2, -5) from z 10 to -10 meets the box's
+    // top (z 1.5) at 8.5/20; the old place is empty.
+    rock->mPosition = {2.0f, -5.0f, 0.5f};
+    Frames(1);
+    const float newAbove[3] = {2.0f, -5.0f, 10.0f};
+    const float newBelow[3] = {2.0f, -5.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(newAbove, newBelow, &t, box), model);
+    EXPECT_NEAR(t, 8.5f / 20.0f, 1e-4f);
+    const float oldAbove[3] = {-8.0f, 6.0f, 10.0f};
+    const float oldBelow[3] = {-8.0f, 6.0f, -10.0f};
+    EXPECT_EQ(world->PickRay(oldAbove, oldBelow, &t, box), kNoModel);
+    // Destroyed: its model goes with it.
+    const int32_t before = world->CountSceneModels();
+    simulator->GetOwner()->DestroyObject(handle);
+    Frames(1);
+    EXPECT_EQ(models->FindModel(handle), kNoModel);
+    EXPECT_EQ(world->CountSceneModels(), before - 1);
+    EXPECT_EQ(world->PickRay(newAbove, newBelow, &t, box), kNoModel);
 }
 
 } // namespace

@@ -12,7 +12,8 @@ work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
 mkdir -p "$XDG_RUNTIME_DIR"
-common=(-headless -nolauncher -noBackground "-userDataDir:$work/user")
+# The online SDK goes online through a closed loopback port: the run stays on this machine.
+common=(-headless -nolauncher -noBackground "-userDataDir:$work/user" "-redirector:127.0.0.1:1")
 args=("${common[@]}" "-dataDir:$data")
 fail() { echo "FAIL: $*"; exit 1; }
 

@@ -162,6 +162,8 @@ class cModelWorld
 public:
     static constexpr uint32_t kResourceChangedMessage = 0x00F62DEF;
     static constexpr uint32_t kLightingChangedMessage = 0x02495F34;
+    // The box (bbox) a model description gives as the model's bounds.
+    static constexpr uint32_t kDescriptionBoundsProperty = 0x00F9EFBA;
     static constexpr int32_t kPassCount = 8;
     static constexpr int32_t kLoadSlots = 8;
     static constexpr int32_t kPreloadSets = 16;

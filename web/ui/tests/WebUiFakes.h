@@ -37,6 +37,35 @@
 #include <unistd.h>
 #include <vector>
 
+// Script values as a page passes them to its window's functions.
+namespace WebPageValues {
+
+inline ZoWebKit::WebJSValue Num(double value)
+{
+    ZoWebKit::WebJSValue v;
+    v.type = ZoWebKit::WebJSType::kNumber;
+    v.number = value;
+    return v;
+}
+
+inline ZoWebKit::WebJSValue Str(const std::u16string& text)
+{
+    ZoWebKit::WebJSValue v;
+    v.type = ZoWebKit::WebJSType::kString;
+    v.string.text = text;
+    return v;
+}
+
+inline ZoWebKit::WebJSValue Bool(bool value)
+{
+    ZoWebKit::WebJSValue v;
+    v.type = ZoWebKit::WebJSType::kBool;
+    v.boolean = value;
+    return v;
+}
+
+} // namespace WebPageValues
+
 class cFakeUIWindow final : public IUIWindow
 {
 public:

@@ -14,29 +14,7 @@ using Strings = std::vector<std::string>;
 using ZoWebKit::WebJSType;
 using ZoWebKit::WebJSValue;
 
-WebJSValue Num(double value)
-{
-    WebJSValue v;
-    v.type = WebJSType::kNumber;
-    v.number = value;
-    return v;
-}
-
-WebJSValue Str(const std::u16string& text)
-{
-    WebJSValue v;
-    v.type = WebJSType::kString;
-    v.string.text = text;
-    return v;
-}
-
-WebJSValue Bool(bool value)
-{
-    WebJSValue v;
-    v.type = WebJSType::kBool;
-    v.boolean = value;
-    return v;
-}
+using namespace WebPageValues;
 
 // Every message sent, as "<id> <slot>..." with "s:<text>" for text slots and "u:<word>" else.
 class cMessageRecorder final : public Zo::Messaging::IHandler

@@ -58,3 +58,5 @@ GraphicsManagerCreator RegisterGraphicsManagerCreator(eGraphicsManager kind, Gra
 GraphicsManagerCreator FindGraphicsManagerCreator(eGraphicsManager kind);
 // The kind's name in log lines ("lighting manager" ...).
 const char* GraphicsManagerName(eGraphicsManager kind);
+// The subsystem that owns the kind, named in the line of a kind that is absent.
+const char* GraphicsManagerOwner(eGraphicsManager kind);

@@ -110,6 +110,14 @@ const char* GraphicsManagerName(eGraphicsManager kind)
     return kind < eGraphicsManager::kCount ? names[size_t(kind)] : "?";
 }
 
+const char* GraphicsManagerOwner(eGraphicsManager kind)
+{
+    static const char* const owners[] = {"renderer core",          "meshes and models",      "lighting and bake jobs",
+                                         "model world and viewer", "lighting and bake jobs", "Plexa effects",
+                                         "game object graphics",   "game object graphics"};
+    return kind < eGraphicsManager::kCount ? owners[size_t(kind)] : "?";
+}
+
 const char* cGraphicsSystem::TargetName(eTarget target)
 {
     static const char* const names[kTargetCount] = {
@@ -177,7 +185,8 @@ void cGraphicsSystem::StartManager(eGraphicsManager kind, void (*publish)(void*)
     GraphicsManagerCreator creator = FindGraphicsManagerCreator(kind);
     IGraphicsManager* manager = creator ? creator() : nullptr;
     if (!manager) {
-        Log("%s: absent, skipped", GraphicsManagerName(kind));
+        Log("%s: absent, skipped (its subsystem, %s, is not in this program)", GraphicsManagerName(kind),
+            GraphicsManagerOwner(kind));
         return;
     }
     manager->Initialize();
@@ -260,7 +269,7 @@ bool cGraphicsSystem::Initialize()
         if (!mText->Start(engine, text))
             mText.reset();
     } else {
-        Log("text system: text engine absent, skipped");
+        Log("text system: text engine absent, skipped (the text engine is not in this program)");
     }
 
     mTargets = new cRenderTargetManager(mTextures, mRenderer);

@@ -1,4 +1,5 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/system/services/VertexDeclarationTable.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -9,6 +10,7 @@
 #include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/world/PoseMaths.h"
+#include "graphics/world/VertexFormats.h"
 #include "platform/src/animation/KeyframeScheme.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,20 @@ TEST_F(GraphicsSystemTest, ManagersStartInOrderArePublishedAndStopInReverse)
                         GetLightingManager(), GetModelManager(), GetThumbnailRenderer(), GetEffectsRenderer(),
                         GetShaderDataRegistry()})
         EXPECT_EQ(entry, nullptr);
+}
+
+TEST_F(GraphicsSystemTest, TheVertexDeclarationTableFreesTheSharedDeclarationsAtShutdown)
+{
+    RegisterVertexDeclarationTable();
+    Start();
+    EXPECT_NE(mSystem->GetManager(eGraphicsManager::kVertexDeclarations), nullptr);
+    ClearVertexDeclarationCache();
+    ASSERT_NE(GetVertexDeclaration("V3FN3FT2F"), nullptr);
+    ASSERT_NE(GetVertexDeclaration("v3fc4b"), nullptr);
+    EXPECT_EQ(GetVertexDeclarationCacheSize(), 2u);
+    mSystem->Shutdown();
+    EXPECT_EQ(GetVertexDeclarationCacheSize(), 0u);
+    EXPECT_EQ(mSystem->GetManager(eGraphicsManager::kVertexDeclarations), nullptr);
 }
 
 // Filter-chain services that note the source target's release among the managers' steps.
