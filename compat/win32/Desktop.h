@@ -24,6 +24,8 @@
 //                                (double clicks for CS_DBLCLKS classes), WM_MOUSEWHEEL (120 a
 //                                notch, screen co-ordinates); GetCursorPos follows
 //   clipboard                    the desktop's text is the clipboard's text both ways
+// While it runs the core input library's source is the layer: its keys, mouse buttons
+// (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) and pointer.
 // The headless layer stays the record of every window: the calls answer from it as before.
 
 #include "compat/win32/windows.h"

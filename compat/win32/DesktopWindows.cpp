@@ -4,6 +4,7 @@
 #include "compat/win32/imm.h"
 #include "compat/win32/windows.h"
 
+#include "Core/AxlKernel/input/InputSource.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <SDL2/SDL.h>
@@ -23,6 +24,31 @@ struct KeyCode
     bool extended;
 };
 
+// The core input library reads the keys, buttons and pointer the desktop gives the layer.
+class cWindowLayerInput final : public Zo::Input::IInputSource
+{
+public:
+    uint16_t GetAsyncKeyState(int32_t virtualKey) override { return uint16_t(::GetAsyncKeyState(virtualKey)); }
+    uint16_t GetKeyState(int32_t virtualKey) override { return uint16_t(::GetKeyState(virtualKey)); }
+    bool GetKeyboardState(uint8_t table[256]) override
+    {
+        for (int key = 0; key < 256; ++key)
+            table[key] = ::GetKeyState(key) < 0 ? 0x80 : 0;
+        return true;
+    }
+    bool AreMouseButtonsSwapped() override { return false; }
+    bool GetCursorPos(int32_t& x, int32_t& y) override
+    {
+        POINT point{};
+        if (!::GetCursorPos(&point))
+            return false;
+        x = point.x;
+        y = point.y;
+        return true;
+    }
+    bool SetCursorPos(int32_t x, int32_t y) override { return ::SetCursorPos(x, y) != 0; }
+};
+
 struct DesktopState
 {
     bool running = false;
@@ -38,6 +64,8 @@ struct DesktopState
     std::map<uintptr_t, SDL_Cursor*> cursors;
     std::u16string clipboardSeen;
     bool clipboardKnown = false;
+    cWindowLayerInput input;
+    Zo::Input::IInputSource* previousInput = nullptr;
 };
 
 DesktopState& Desk()
@@ -334,10 +362,11 @@ void OnButton(const SDL_MouseButtonEvent& event)
         return;
     UINT down = 0, up = 0, doubled = 0;
     uint32_t bit = 0;
+    int key = 0; // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
     switch (event.button) {
-    case SDL_BUTTON_LEFT: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, doubled = WM_LBUTTONDBLCLK, bit = MK_LBUTTON; break;
-    case SDL_BUTTON_RIGHT: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP, doubled = WM_RBUTTONDBLCLK, bit = MK_RBUTTON; break;
-    case SDL_BUTTON_MIDDLE: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP, doubled = WM_MBUTTONDBLCLK, bit = MK_MBUTTON; break;
+    case SDL_BUTTON_LEFT: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, doubled = WM_LBUTTONDBLCLK, bit = MK_LBUTTON, key = 0x01; break;
+    case SDL_BUTTON_RIGHT: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP, doubled = WM_RBUTTONDBLCLK, bit = MK_RBUTTON, key = 0x02; break;
+    case SDL_BUTTON_MIDDLE: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP, doubled = WM_MBUTTONDBLCLK, bit = MK_MBUTTON, key = 0x04; break;
     default: return;
     }
     const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
@@ -345,6 +374,7 @@ void OnButton(const SDL_MouseButtonEvent& event)
         Desk().buttonsDown |= bit;
     else
         Desk().buttonsDown &= ~bit;
+    SetHeld(key, pressed);
     MovePointer(window, event.x, event.y);
     UINT message = pressed ? down : up;
     if (pressed && event.clicks == 2 && (Win32Layer::Internal::WindowClassStyle(window) & CS_DBLCLKS))
@@ -547,6 +577,7 @@ bool StartDesktop(std::string* error)
     d.clipboardKnown = false;
     ReadScreen();
     SDL_StartTextInput();
+    d.previousInput = Zo::Input::SetInputSource(&d.input);
     return true;
 }
 
@@ -564,6 +595,8 @@ void StopDesktop()
     LetKeysGo();
     d.composing = false;
     d.running = false;
+    Zo::Input::SetInputSource(d.previousInput);
+    d.previousInput = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -8,6 +8,10 @@
 #include "compat/win32/imm.h"
 #include "compat/win32/windows.h"
 
+#include "Core/AxlKernel/input/InputSource.h"
+#include "Core/AxlKernel/input/Keyboard.h"
+#include "Core/AxlKernel/input/Mouse.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -329,6 +333,32 @@ TEST_F(DesktopTest, TheMouseMovesClicksAndWheelsInClientCoordinates)
     EXPECT_EQ(point.y, 74 + 41);
     EXPECT_EQ(GET_X_LPARAM(mouse[6].lParam), 104 + 31);
     EXPECT_EQ(GET_Y_LPARAM(mouse[6].lParam), 74 + 41);
+}
+
+TEST_F(DesktopTest, TheCoreInputLibraryReadsTheDesktopsKeysButtonsAndPointer)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(mDesktop);
+    event.button.button = SDL_BUTTON_RIGHT;
+    event.button.clicks = 1;
+    event.button.x = 12;
+    event.button.y = 34;
+    Push(event);
+    PushKey(SDL_SCANCODE_Q, true);
+    Drain();
+    EXPECT_TRUE(Zo::Input::IsMouseButtonDown(Zo::Input::kInputIdMouseRight));
+    EXPECT_FALSE(Zo::Input::IsMouseButtonDown(Zo::Input::kInputIdMouseLeft));
+    Zo::Input::Keyboard keyboard;
+    EXPECT_TRUE(keyboard.IsKeyDown('Q'));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Zo::Input::GetInputSource().GetCursorPos(x, y));
+    EXPECT_EQ(x, 104 + 12);
+    EXPECT_EQ(y, 74 + 34);
+    event.type = SDL_MOUSEBUTTONUP;
+    Push(event);
+    Drain();
+    EXPECT_FALSE(Zo::Input::IsMouseButtonDown(Zo::Input::kInputIdMouseRight));
 }
 
 TEST_F(DesktopTest, WindowChangesArriveAsWindowMessagesAndTheRecordFollows)
