@@ -9,6 +9,7 @@
 #include "app/shell/GraphicsServices.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/DesktopLayers.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -178,6 +179,9 @@ bool App::Init(CommandLine& commandLine)
         Shutdown();
         return false;
     }
+    // Without -headless the window, the pads and the sound card are the desktop's.
+    if (!mHeadless)
+        StartDesktopLayers();
     if (!mFramework->StartCore(commandLine)) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
@@ -340,6 +344,8 @@ bool App::Shutdown()
         mFramework->EndShutdown();
         mFramework.reset();
     }
+    if (!mHeadless)
+        StopDesktopLayers();
     Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;

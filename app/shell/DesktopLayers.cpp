@@ -1,0 +1,49 @@
+#include "app/shell/DesktopLayers.h"
+
+#include "app/shell/AppLog.h"
+
+#include "compat/dsound/SoundCard.h"
+#include "compat/win32/Desktop.h"
+#include "compat/xinput/Controllers.h"
+
+#include <string>
+
+namespace {
+
+void SoundLog(const char* line)
+{
+    AppLog("%s", line);
+}
+
+} // namespace
+
+cDesktopLayers StartDesktopLayers()
+{
+    cDesktopLayers started;
+    std::string error;
+    started.mWindow = Win32Layer::StartDesktop(&error);
+    if (started.mWindow)
+        AppLog("desktop window: SDL video on %s", Win32Layer::DesktopDriver().c_str());
+    else
+        AppLog("desktop window: no display (%s), the window layer stays headless", error.c_str());
+    error.clear();
+    started.mPads = XInputLayer::StartControllers(&error);
+    if (started.mPads)
+        AppLog("game pads: SDL game controllers");
+    else
+        AppLog("game pads: none (%s), the controller slots stay empty", error.c_str());
+    // The sound layer's own line says when there is no device.
+    compat::dsound::SetLogSink(&SoundLog);
+    started.mSound = compat::dsound::StartSoundCard(&error);
+    if (started.mSound)
+        AppLog("sound card: SDL audio on %s", compat::dsound::SoundCardDriver().c_str());
+    return started;
+}
+
+void StopDesktopLayers()
+{
+    compat::dsound::StopSoundCard();
+    compat::dsound::SetLogSink(nullptr);
+    XInputLayer::StopControllers();
+    Win32Layer::StopDesktop();
+}
