@@ -22,6 +22,7 @@
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/SoundSystem.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "app/shell/window/WindowConsole.h"
 #include "gameplay/SimClock.h"
 #include "sharing/client/SeedvaultClient.h"
 #include "web/api/WebServices.h"
@@ -246,6 +247,10 @@ bool App::Init(CommandLine& commandLine)
         std::string line = "sinclude \"" + ToUtf8(mFramework->GetFolders().mConfig) + "localCheats.txt\"";
         console->ExecuteLine(line.c_str());
     }
+    if (!mHeadless && mMessageServer) {
+        mWindowConsole = std::make_unique<cWindowConsole>();
+        mWindowConsole->Attach(mMessageServer);
+    }
     if (mMessageServer)
         mMessageServer->Send(kMsgAppInitDone, nullptr);
     mTicking = true;
@@ -320,6 +325,7 @@ bool App::Shutdown()
     if (telemetry != nullptr)
         telemetry->GameExit();
     mModeInput.reset();
+    mWindowConsole.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
         RemoveHandlers();

@@ -22,6 +22,7 @@ class ISystem;
 }
 class cAppFramework;
 class cModeInputBridge;
+class cWindowConsole;
 class cSeedvaultClient;
 class cWebServices;
 
@@ -95,6 +96,7 @@ private:
     uint32_t mReportMs = 0;
     std::unique_ptr<cAppFramework> mFramework;
     std::unique_ptr<cModeInputBridge> mModeInput;
+    std::unique_ptr<cWindowConsole> mWindowConsole; // the main window's console, without -headless
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
     Sound::ISystem* mPendingSound = nullptr; // between the two start steps
