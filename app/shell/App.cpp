@@ -21,9 +21,11 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/SoundSystem.h"
+#include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "app/shell/window/WindowConsole.h"
 #include "gameplay/SimClock.h"
+#include "graphics/core/renderer/Renderer.h"
 #include "sharing/client/SeedvaultClient.h"
 #include "web/api/WebServices.h"
 
@@ -293,6 +295,7 @@ void App::RegisterHandlers(bool quit)
     if (!quit) {
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppPaint);
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppSkipTime);
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kCanvasMsgRectChanged);
         mHandlersRegistered = true;
     } else {
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppQuit);
@@ -309,6 +312,7 @@ void App::RemoveHandlers()
     if (mHandlersRegistered) {
         mMessageServer->RemoveHandler(this, kMsgAppPaint, kAnyPriority);
         mMessageServer->RemoveHandler(this, kMsgAppSkipTime, kAnyPriority);
+        mMessageServer->RemoveHandler(this, kCanvasMsgRectChanged, kAnyPriority);
     }
     mQuitRegistered = false;
     mHandlersRegistered = false;
@@ -473,6 +477,27 @@ void App::Run()
     }
 }
 
+void App::FollowWindowSize(const CanvasRectChange& change)
+{
+    // A finished size change of a shown window: the device's back buffer takes the client size.
+    const bool sized = (change.flags & CanvasRectChange::kSized) != 0;
+    const bool during = (change.flags & CanvasRectChange::kInSizeMove) != 0;
+    if (mHeadless || !sized || during || (change.flags & CanvasRectChange::kMinimized))
+        return;
+    cGraphicsServices* graphics = mFramework ? mFramework->GetGraphicsServices() : nullptr;
+    cRenderer* renderer = graphics ? graphics->GetRenderer() : nullptr;
+    const int32_t width = change.rect.right - change.rect.left;
+    const int32_t height = change.rect.bottom - change.rect.top;
+    if (!renderer || width <= 0 || height <= 0)
+        return;
+    const uint32_t* current = renderer->GetBackBufferSize();
+    if (current[0] == uint32_t(width) && current[1] == uint32_t(height))
+        return;
+    const bool reset = renderer->SetDisplayMode(renderer->IsFullScreen(), width, height, -1);
+    AppLog("main window: sized to %d x %d, the device %s", int(width), int(height),
+           reset ? "reset to that size" : "could not be reset");
+}
+
 bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     switch (messageId) {
@@ -487,6 +512,10 @@ bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
     case kMsgAppPaint:
         if (!mHeadless && mFramework)
             mFramework->Paint();
+        return true;
+    case kCanvasMsgRectChanged:
+        if (auto* canvas = dynamic_cast<CanvasMessage*>(message); canvas && canvas->GetPayload())
+            FollowWindowSize(*canvas->Payload<CanvasRectChange>());
         return true;
     case kMsgAppSkipTime:
         mFrameClock += uint64_t(std::llround(double(mCountsPerMs) * double(ElapsedMs())));

@@ -23,6 +23,7 @@ class ISystem;
 class cAppFramework;
 class cModeInputBridge;
 class cWindowConsole;
+struct CanvasRectChange;
 class cSeedvaultClient;
 class cWebServices;
 
@@ -80,6 +81,9 @@ private:
     void StartSoundSystem(CommandLine& commandLine);
     void StartSeedvaultClient();
     void StopSeedvaultClient();
+    // Without -headless, a finished size change of the main window resets the device to the
+    // new client size.
+    void FollowWindowSize(const CanvasRectChange& change);
 
     bool mTicking = false;
     bool mRunning = false;

@@ -22,8 +22,11 @@ cDesktopLayers StartDesktopLayers()
     cDesktopLayers started;
     std::string error;
     started.mWindow = Win32Layer::StartDesktop(&error);
-    if (started.mWindow)
-        AppLog("desktop window: SDL video on %s", Win32Layer::DesktopDriver().c_str());
+    if (started.mWindow) {
+        UseDesktopPresent(true);
+        AppLog("desktop window: SDL video on %s, frames shown by a CPU blit of the back buffer",
+               Win32Layer::DesktopDriver().c_str());
+    }
     else
         AppLog("desktop window: no display (%s), the window layer stays headless", error.c_str());
     error.clear();
@@ -45,5 +48,6 @@ void StopDesktopLayers()
     compat::dsound::StopSoundCard();
     compat::dsound::SetLogSink(nullptr);
     XInputLayer::StopControllers();
+    UseDesktopPresent(false);
     Win32Layer::StopDesktop();
 }

@@ -15,3 +15,7 @@ struct cDesktopLayers
 cDesktopLayers StartDesktopLayers();
 // Stops what StartDesktopLayers started (nothing when it was not called).
 void StopDesktopLayers();
+
+// Whether the Direct3D layer's Present shows the back buffer in the main window's desktop
+// window (DesktopPresent.cpp).
+void UseDesktopPresent(bool use);

@@ -153,6 +153,13 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 std::vector<std::string>& MutableLeakReport() { return G().leaks; }
 const std::vector<std::string>& LeakReport() { return G().leaks; }
 
+namespace {
+PresentTarget gPresentTarget = nullptr;
+}
+
+void SetPresentTarget(PresentTarget target) { gPresentTarget = target; }
+PresentTarget GetPresentTarget() { return gPresentTarget; }
+
 void ReportFault(const std::string& fault) { G().faults.push_back(fault); }
 const std::vector<std::string>& Faults() { return G().faults; }
 void ClearFaults() { G().faults.clear(); }

@@ -132,6 +132,14 @@ const DeviceMirror& Mirror(IDirect3DDevice9* device);
 void LoseDevice(IDirect3DDevice9* device);
 bool IsLost(IDirect3DDevice9* device);
 
+// Where Present shows the back buffer: the window (the Present argument, else the device
+// window, else the focus window), its memory, row pitch, size and format. The desktop blit
+// of the window layer takes it in windowed runs; null (the default) shows nothing.
+using PresentTarget = void (*)(void* window, const void* pixels, uint32_t pitch, uint32_t width, uint32_t height,
+                               D3DFORMAT format);
+void SetPresentTarget(PresentTarget target);
+PresentTarget GetPresentTarget();
+
 // Objects alive (or given out and still referenced) when the last device reference went;
 // one line per object such as "texture 64x64 fmt 21 refs 1".
 const std::vector<std::string>& LeakReport();

@@ -463,6 +463,11 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     ++mPresents;
     if (!mLost && GetConfig().presentLostOn == mPresents)
         Lose();
+    if (PresentTarget target = GetPresentTarget(); target && !mLost && mBackBuffer && mBackBuffer->mLevel) {
+        void* shown = window ? window : mPresent.hDeviceWindow ? mPresent.hDeviceWindow : mWindow;
+        const cLevel& level = *mBackBuffer->mLevel;
+        target(shown, level.bytes.data(), level.pitch, level.width, level.height, mBackBuffer->mDesc.Format);
+    }
     return mLost ? D3DERR_DEVICELOST : D3D_OK;
 }
 

@@ -47,5 +47,6 @@ std::string DesktopDriver();
 // The desktop window behind a window, for the Direct3D layer's swap chain or blit; null
 // when the window has none.
 SDL_Window* GetDesktopWindow(HWND window);
+// PresentPixels (DesktopPresent.h) shows frames in a desktop window.
 
 } // namespace Win32Layer

@@ -1,4 +1,5 @@
 #include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopPresent.h"
 #include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/imm.h"
@@ -10,6 +11,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <thread>
@@ -553,6 +556,32 @@ void ApplyCursor()
         SDL_SetCursor(cursor);
 }
 
+// Writes the frame as a binary PPM when it differs from the frame written before.
+void WriteFrame(const char* path, const uint8_t* pixels, uint32_t pitch, uint32_t width, uint32_t height)
+{
+    static std::vector<uint8_t> last;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * pitch;
+        for (uint32_t x = 0; x < width; ++x) {
+            rgb.push_back(row[x * 4 + 2]);
+            rgb.push_back(row[x * 4 + 1]);
+            rgb.push_back(row[x * 4 + 0]);
+        }
+    }
+    if (rgb == last)
+        return;
+    const std::string partial = std::string(path) + ".part";
+    if (std::FILE* file = std::fopen(partial.c_str(), "wb")) {
+        std::fprintf(file, "P6\n%u %u\n255\n", width, height);
+        std::fwrite(rgb.data(), 1, rgb.size(), file);
+        std::fclose(file);
+        std::rename(partial.c_str(), path); // readers never see half a frame
+        last = std::move(rgb);
+    }
+}
+
 } // namespace
 
 namespace Win32Layer {
@@ -614,6 +643,29 @@ std::string DesktopDriver()
 SDL_Window* GetDesktopWindow(HWND window)
 {
     return DesktopWindowOf(window);
+}
+
+bool PresentPixels(void* window, const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
+{
+    DesktopState& d = Desk();
+    SDL_Window* desktop =
+        d.running && std::this_thread::get_id() == d.thread ? DesktopWindowOf(static_cast<HWND>(window)) : nullptr;
+    if (!desktop || !pixels || width == 0 || height == 0 || pitch < width * 4)
+        return false;
+    if (const char* dump = std::getenv("QM_PRESENTED_FRAME"); dump && *dump)
+        WriteFrame(dump, static_cast<const uint8_t*>(pixels), pitch, width, height);
+    SDL_Surface* shown = SDL_GetWindowSurface(desktop);
+    if (!shown)
+        return false;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), int(width), int(height), 32,
+                                                            int(pitch), SDL_PIXELFORMAT_RGB888);
+    if (!frame)
+        return false;
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    const bool same = shown->w == int(width) && shown->h == int(height);
+    const int blitted = same ? SDL_BlitSurface(frame, nullptr, shown, nullptr) : SDL_BlitScaled(frame, nullptr, shown, nullptr);
+    SDL_FreeSurface(frame);
+    return blitted == 0 && SDL_UpdateWindowSurface(desktop) == 0;
 }
 
 } // namespace Win32Layer
