@@ -594,6 +594,9 @@ bool StartDesktop(std::string* error)
     // The program keeps its own SIGINT and SIGTERM handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Frames blitted by the CPU go straight to the window (a renderer behind the window's
+    // surface would make the window again, as an OpenGL one, under a new id).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = SDL_GetError();
