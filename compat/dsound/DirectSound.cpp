@@ -44,6 +44,7 @@ struct State
     cSoundBuffer* sinkOwner = nullptr;
     // The sound card: the device, whether it plays, the format the primary buffer was given.
     bool cardRunning = false;
+    std::mutex deviceLock; // opening and closing the device (never held with lock)
     cSoundDevice device;
     WAVEFORMATEX primaryFormat{};
     bool primaryFormatSet = false;
@@ -401,17 +402,19 @@ private:
         const WAVEFORMATEX& format = g.primaryFormatSet ? g.primaryFormat : mFormat;
         const uint32_t channels = format.nChannels;
         const uint32_t rate = format.nSamplesPerSec;
-        if (!g.device.IsOpenAt(channels, rate)) {
-            std::string error;
-            guard.unlock();
-            const bool opened = g.device.Open(channels, rate, &MixCard, &error);
-            guard.lock();
-            if (!opened) {
-                g.cardRunning = false;
-                LogLine("sound card: the device does not open at " + std::to_string(channels) + " channels, " +
-                        std::to_string(rate) + " Hz (" + error + "); the clock-driven ring plays instead");
-                return;
-            }
+        std::string error;
+        guard.unlock();
+        bool opened;
+        {
+            std::lock_guard open(g.deviceLock);
+            opened = g.device.IsOpenAt(channels, rate) || g.device.Open(channels, rate, &MixCard, &error);
+        }
+        guard.lock();
+        if (!opened) {
+            g.cardRunning = false;
+            LogLine("sound card: the device does not open at " + std::to_string(channels) + " channels, " +
+                    std::to_string(rate) + " Hz (" + error + "); the clock-driven ring plays instead");
+            return;
         }
         if (!mPlaying)
             return; // stopped while the device opened
@@ -640,12 +643,15 @@ bool StartSoundCard(std::string* error)
     } else {
         // A device must open; the first Play opens it again at the engine's format.
         std::string openError;
+        std::unique_lock open(Global().deviceLock);
         if (Global().device.Open(2, 48000, &MixCard, &openError)) {
             Global().device.Close();
+            open.unlock();
             std::lock_guard guard(Global().lock);
             Global().cardRunning = true;
             return true;
         }
+        open.unlock();
         reason = openError;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -665,7 +671,10 @@ void StopSoundCard()
         for (cSoundBuffer* buffer : Global().buffers)
             buffer->LeaveCard();
     }
-    Global().device.Close();
+    {
+        std::lock_guard open(Global().deviceLock);
+        Global().device.Close();
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
