@@ -467,6 +467,16 @@ TEST_F(DesktopTest, TheClipboardIsTheDesktopsBothWays)
     CloseClipboard();
 }
 
+// (The off-screen driver has no frame, so borders and resizing are not seen here.)
+TEST_F(DesktopTest, ThePopUpFrameIsTheDesktopsFullScreen)
+{
+    const DWORD windowed = DWORD(GetWindowLongPtrW(mWindow, GWL_STYLE));
+    SetWindowLongPtrW(mWindow, GWL_STYLE, intptr_t(WS_POPUP | WS_SYSMENU));
+    EXPECT_EQ(SDL_GetWindowFlags(mDesktop) & SDL_WINDOW_FULLSCREEN_DESKTOP, uint32_t(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    SetWindowLongPtrW(mWindow, GWL_STYLE, intptr_t(windowed));
+    EXPECT_EQ(SDL_GetWindowFlags(mDesktop) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
 TEST_F(DesktopTest, TheCursorFollowsShowCursorAndSetCursor)
 {
     ShowCursor(0);

@@ -5,6 +5,10 @@
 #include "compat/xinput/XInput.h"
 #include "compat/xinput/XInputLayer.h"
 
+#include "Core/AxlKernel/input/InputSystem.h"
+#include "Core/AxlKernel/input/XInputLoader.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -168,6 +172,50 @@ TEST_F(ControllersTest, VibrationIsTakenByAConnectedPad)
     EXPECT_EQ(XInputSetState(0, &vibration), ERROR_SUCCESS);
     EXPECT_EQ(XInputLayer::GetVibration(0).wLeftMotorSpeed, 0x4000);
     EXPECT_EQ(XInputLayer::GetVibration(0).wRightMotorSpeed, 0xFFFF);
+}
+
+int32_t KeepEvent(const Zo::Input::InputEvent& event, void* events)
+{
+    static_cast<std::vector<Zo::Input::InputEvent>*>(events)->push_back(event);
+    return 0;
+}
+
+// The input library reads the pad through the loaded controller calls, as in the program.
+TEST_F(ControllersTest, TheInputSystemSeesThePadsButtonsAndSticks)
+{
+    Zo::Time::cManualClock clock{10'000'000'000ull};
+    Zo::Time::cScopedClock scoped{clock};
+    Zo::Input::UnloadXInput();
+    ASSERT_TRUE(Zo::Input::LoadXInput());
+    std::vector<Zo::Input::InputEvent> events;
+    Zo::Input::InputSystem system;
+    system.SetEventCallback(&KeepEvent, &events, 0);
+    system.Init();
+    SDL_Joystick* pad = Plug();
+    // The probe visits the slots every 250 ms.
+    for (int i = 0; i < 4 && !system.GetController(0).IsConnected(); ++i) {
+        clock.AdvanceMilliseconds(250);
+        system.Update();
+    }
+    ASSERT_TRUE(system.GetController(0).IsConnected());
+    events.clear();
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    clock.AdvanceMilliseconds(16);
+    system.Update();
+    // Slot 0 the left stick's x (20000 / 32767 = 0.61), slot 15 the A button: ids 2000 + slot.
+    bool stick = false, button = false;
+    for (const Zo::Input::InputEvent& event : events) {
+        if (event.mInputId == 2000) {
+            stick = true;
+            EXPECT_NEAR(event.mController.mValue, 0.61f, 0.01f);
+        }
+        button = button || event.mInputId == 2015;
+    }
+    EXPECT_TRUE(stick);
+    EXPECT_TRUE(button);
+    system.Shutdown();
+    Zo::Input::UnloadXInput();
 }
 
 TEST_F(ControllersTest, StoppedTheScriptedSlotsAnswerAgain)
