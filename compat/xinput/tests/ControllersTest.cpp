@@ -89,8 +89,9 @@ TEST_F(ControllersTest, ButtonsArriveAsTheXInputBits)
         SDL_JoystickSetVirtualButton(pad, c.button, SDL_PRESSED);
         ASSERT_EQ(XInputGetState(0, &state), ERROR_SUCCESS);
         EXPECT_EQ(state.Gamepad.wButtons, c.bit) << SDL_GameControllerGetStringForButton(c.button);
-        if (c.bit)
+        if (c.bit) {
             EXPECT_NE(state.dwPacketNumber, packet);
+        }
         packet = state.dwPacketNumber;
         SDL_JoystickSetVirtualButton(pad, c.button, SDL_RELEASED);
     }
