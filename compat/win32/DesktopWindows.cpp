@@ -1,4 +1,5 @@
 #include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopKeys.h"
 #include "compat/win32/DesktopPresent.h"
 #include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
@@ -18,14 +19,6 @@
 #include <thread>
 
 namespace {
-
-// A key as Windows numbers it.
-struct KeyCode
-{
-    int virtualKey;
-    int scanCode; // set 1
-    bool extended;
-};
 
 // The core input library reads the keys, buttons and pointer the desktop gives the layer.
 class cWindowLayerInput final : public Zo::Input::IInputSource
@@ -118,91 +111,6 @@ RECT ClientOnScreen(HWND window)
     return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
 }
 
-KeyCode Letter(char letter, int scan)
-{
-    return KeyCode{letter, scan, false};
-}
-
-// SDL's scan codes (USB usage order) as Windows' virtual keys and set-1 scan codes.
-bool MapKey(SDL_Scancode code, KeyCode* key)
-{
-    static const int kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                         0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-        const int i = code - SDL_SCANCODE_A;
-        *key = Letter(char('A' + i), kLetterScans[i]);
-        return true;
-    }
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) {
-        const int i = code - SDL_SCANCODE_1; // 1..9, then 0
-        *key = KeyCode{i == 9 ? '0' : '1' + i, 0x02 + i, false};
-        return true;
-    }
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
-        const int i = code - SDL_SCANCODE_F1;
-        *key = KeyCode{0x70 + i, 0x3B + i, false};
-        return true;
-    }
-    struct Entry
-    {
-        SDL_Scancode code;
-        KeyCode key;
-    };
-    static const Entry kKeys[] = {
-        {SDL_SCANCODE_F11, {0x7A, 0x57, false}},       {SDL_SCANCODE_F12, {0x7B, 0x58, false}},
-        {SDL_SCANCODE_RETURN, {0x0D, 0x1C, false}},    {SDL_SCANCODE_ESCAPE, {0x1B, 0x01, false}},
-        {SDL_SCANCODE_BACKSPACE, {0x08, 0x0E, false}}, {SDL_SCANCODE_TAB, {0x09, 0x0F, false}},
-        {SDL_SCANCODE_SPACE, {0x20, 0x39, false}},     {SDL_SCANCODE_MINUS, {0xBD, 0x0C, false}},
-        {SDL_SCANCODE_EQUALS, {0xBB, 0x0D, false}},    {SDL_SCANCODE_LEFTBRACKET, {0xDB, 0x1A, false}},
-        {SDL_SCANCODE_RIGHTBRACKET, {0xDD, 0x1B, false}}, {SDL_SCANCODE_BACKSLASH, {0xDC, 0x2B, false}},
-        {SDL_SCANCODE_SEMICOLON, {0xBA, 0x27, false}}, {SDL_SCANCODE_APOSTROPHE, {0xDE, 0x28, false}},
-        {SDL_SCANCODE_GRAVE, {0xC0, 0x29, false}},     {SDL_SCANCODE_COMMA, {0xBC, 0x33, false}},
-        {SDL_SCANCODE_PERIOD, {0xBE, 0x34, false}},    {SDL_SCANCODE_SLASH, {0xBF, 0x35, false}},
-        {SDL_SCANCODE_CAPSLOCK, {0x14, 0x3A, false}},  {SDL_SCANCODE_PRINTSCREEN, {0x2C, 0x37, true}},
-        {SDL_SCANCODE_SCROLLLOCK, {0x91, 0x46, false}}, {SDL_SCANCODE_PAUSE, {0x13, 0x45, false}},
-        {SDL_SCANCODE_INSERT, {0x2D, 0x52, true}},     {SDL_SCANCODE_HOME, {0x24, 0x47, true}},
-        {SDL_SCANCODE_PAGEUP, {0x21, 0x49, true}},     {SDL_SCANCODE_DELETE, {0x2E, 0x53, true}},
-        {SDL_SCANCODE_END, {0x23, 0x4F, true}},        {SDL_SCANCODE_PAGEDOWN, {0x22, 0x51, true}},
-        {SDL_SCANCODE_RIGHT, {0x27, 0x4D, true}},      {SDL_SCANCODE_LEFT, {0x25, 0x4B, true}},
-        {SDL_SCANCODE_DOWN, {0x28, 0x50, true}},       {SDL_SCANCODE_UP, {0x26, 0x48, true}},
-        {SDL_SCANCODE_NUMLOCKCLEAR, {0x90, 0x45, true}}, {SDL_SCANCODE_KP_DIVIDE, {0x6F, 0x35, true}},
-        {SDL_SCANCODE_KP_MULTIPLY, {0x6A, 0x37, false}}, {SDL_SCANCODE_KP_MINUS, {0x6D, 0x4A, false}},
-        {SDL_SCANCODE_KP_PLUS, {0x6B, 0x4E, false}},   {SDL_SCANCODE_KP_ENTER, {0x0D, 0x1C, true}},
-        {SDL_SCANCODE_KP_1, {0x61, 0x4F, false}},      {SDL_SCANCODE_KP_2, {0x62, 0x50, false}},
-        {SDL_SCANCODE_KP_3, {0x63, 0x51, false}},      {SDL_SCANCODE_KP_4, {0x64, 0x4B, false}},
-        {SDL_SCANCODE_KP_5, {0x65, 0x4C, false}},      {SDL_SCANCODE_KP_6, {0x66, 0x4D, false}},
-        {SDL_SCANCODE_KP_7, {0x67, 0x47, false}},      {SDL_SCANCODE_KP_8, {0x68, 0x48, false}},
-        {SDL_SCANCODE_KP_9, {0x69, 0x49, false}},      {SDL_SCANCODE_KP_0, {0x60, 0x52, false}},
-        {SDL_SCANCODE_KP_PERIOD, {0x6E, 0x53, false}}, {SDL_SCANCODE_NONUSBACKSLASH, {0xE2, 0x56, false}},
-        {SDL_SCANCODE_APPLICATION, {0x5D, 0x5D, true}}, {SDL_SCANCODE_LCTRL, {0x11, 0x1D, false}},
-        {SDL_SCANCODE_LSHIFT, {0x10, 0x2A, false}},    {SDL_SCANCODE_LALT, {0x12, 0x38, false}},
-        {SDL_SCANCODE_LGUI, {0x5B, 0x5B, true}},       {SDL_SCANCODE_RCTRL, {0x11, 0x1D, true}},
-        {SDL_SCANCODE_RSHIFT, {0x10, 0x36, false}},    {SDL_SCANCODE_RALT, {0x12, 0x38, true}},
-        {SDL_SCANCODE_RGUI, {0x5C, 0x5C, true}},
-    };
-    for (const Entry& entry : kKeys) {
-        if (entry.code == code) {
-            *key = entry.key;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The left or right code GetKeyState also answers for a modifier (0 for other keys).
-int SidedKey(SDL_Scancode code)
-{
-    switch (code) {
-    case SDL_SCANCODE_LSHIFT: return 0xA0;
-    case SDL_SCANCODE_RSHIFT: return 0xA1;
-    case SDL_SCANCODE_LCTRL: return 0xA2;
-    case SDL_SCANCODE_RCTRL: return 0xA3;
-    case SDL_SCANCODE_LALT: return 0xA4;
-    case SDL_SCANCODE_RALT: return 0xA5;
-    default: return 0;
-    }
-}
-
 bool Held(int virtualKey)
 {
     return Desk().keysDown.count(virtualKey) != 0;
@@ -243,15 +151,16 @@ void PostUnits(HWND window, const std::u16string& units)
 
 void OnKey(const SDL_KeyboardEvent& event)
 {
-    KeyCode key{};
-    if (!MapKey(event.keysym.scancode, &key))
+    Win32Layer::Internal::KeyCode key{};
+    if (!Win32Layer::Internal::MapKey(event.keysym.scancode, &key))
         return;
     HWND window = WindowOf(event.windowID);
     if (!window)
         return;
     const bool pressed = event.type == SDL_KEYDOWN;
-    const bool wasDown = Held(key.virtualKey) && (SidedKey(event.keysym.scancode) == 0 || event.repeat);
-    if (const int sided = SidedKey(event.keysym.scancode)) {
+    const int sided = Win32Layer::Internal::SidedKey(event.keysym.scancode);
+    const bool wasDown = Held(key.virtualKey) && (sided == 0 || event.repeat);
+    if (sided) {
         SetHeld(sided, pressed);
         SetModifierHeld(0x10, 0xA0, 0xA1);
         SetModifierHeld(0x11, 0xA2, 0xA3);
@@ -363,15 +272,24 @@ void OnButton(const SDL_MouseButtonEvent& event)
     HWND window = WindowOf(event.windowID);
     if (!window)
         return;
-    UINT down = 0, up = 0, doubled = 0;
-    uint32_t bit = 0;
-    int key = 0; // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
-    switch (event.button) {
-    case SDL_BUTTON_LEFT: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, doubled = WM_LBUTTONDBLCLK, bit = MK_LBUTTON, key = 0x01; break;
-    case SDL_BUTTON_RIGHT: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP, doubled = WM_RBUTTONDBLCLK, bit = MK_RBUTTON, key = 0x02; break;
-    case SDL_BUTTON_MIDDLE: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP, doubled = WM_MBUTTONDBLCLK, bit = MK_MBUTTON, key = 0x04; break;
-    default: return;
-    }
+    struct Button
+    {
+        UINT down, up, doubled;
+        uint32_t bit; // MK_
+        int key;      // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+    };
+    static const Button kLeft{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON, 0x01};
+    static const Button kRight{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON, 0x02};
+    static const Button kMiddle{WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON, 0x04};
+    const Button* button = event.button == SDL_BUTTON_LEFT    ? &kLeft
+                           : event.button == SDL_BUTTON_RIGHT ? &kRight
+                           : event.button == SDL_BUTTON_MIDDLE ? &kMiddle
+                                                               : nullptr;
+    if (!button)
+        return;
+    const UINT down = button->down, up = button->up, doubled = button->doubled;
+    const uint32_t bit = button->bit;
+    const int key = button->key;
     const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
     if (pressed)
         Desk().buttonsDown |= bit;
@@ -666,7 +584,8 @@ bool PresentPixels(void* window, const void* pixels, uint32_t pitch, uint32_t wi
         return false;
     SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     const bool same = shown->w == int(width) && shown->h == int(height);
-    const int blitted = same ? SDL_BlitSurface(frame, nullptr, shown, nullptr) : SDL_BlitScaled(frame, nullptr, shown, nullptr);
+    const int blitted =
+        same ? SDL_BlitSurface(frame, nullptr, shown, nullptr) : SDL_BlitScaled(frame, nullptr, shown, nullptr);
     SDL_FreeSurface(frame);
     return blitted == 0 && SDL_UpdateWindowSurface(desktop) == 0;
 }

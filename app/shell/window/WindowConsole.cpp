@@ -124,6 +124,7 @@ bool cWindowConsole::InputCommand(const char*, void*)
     } else {
         buttons = "(no trigger manager)";
     }
-    AppLog("input: pointer %d,%d, buttons down: %s", int(point.x), int(point.y), buttons.empty() ? "none" : buttons.c_str());
+    AppLog("input: pointer %d,%d, buttons down: %s", int(point.x), int(point.y),
+           buttons.empty() ? "none" : buttons.c_str());
     return true;
 }

@@ -77,7 +77,8 @@ protected:
     IDirectSoundBuffer* Tone(uint16_t channels, uint32_t rate, uint32_t frames, double hertz)
     {
         WAVEFORMATEX format = Pcm(channels, rate);
-        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_GETCURRENTPOSITION2, frames * format.nBlockAlign, 0, &format, {}};
+        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_GETCURRENTPOSITION2, frames * format.nBlockAlign, 0, &format,
+                          {}};
         IDirectSoundBuffer* buffer = nullptr;
         EXPECT_EQ(mDevice->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
         if (!buffer)
