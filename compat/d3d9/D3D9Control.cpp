@@ -1,6 +1,7 @@
 #include "compat/d3d9/D3D9Control.h"
 
 #include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/VulkanRenderer.h"
 
 #include <cstring>
 
@@ -160,6 +161,27 @@ void ClearFaults() { G().faults.clear(); }
 const DeviceMirror& Mirror(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mMirror; }
 void LoseDevice(IDirect3DDevice9* device) { static_cast<cDevice*>(device)->Lose(); }
 bool IsLost(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLost; }
+const char* RendererOf(IDirect3DDevice9* device)
+{
+    return static_cast<cDevice*>(device)->mVulkan ? "vulkan" : "record";
+}
+
+PipelineCounts PipelineCountsOf(IDirect3DDevice9* device)
+{
+    const cVulkanRenderer* r = static_cast<cDevice*>(device)->mVulkan;
+    if (!r)
+        return {};
+    const RendererStats s = r->Stats();
+    return {s.pipelineLookups, s.pipelinesMade};
+}
+
+void SetPresentHook(IDirect3DDevice9* device, PresentHook hook, void* user)
+{
+    auto* d = static_cast<cDevice*>(device);
+    d->mPresentHook = hook;
+    d->mPresentUser = user;
+}
+
 size_t LiveObjectCount(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLive.size(); }
 
 uint32_t RefCount(IUnknown9* object)

@@ -26,9 +26,21 @@ struct AdapterConfig
     std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
 };
 
+// The back end a new device draws with: the recording one (state, memory and the call log,
+// no pixels), Vulkan when a Vulkan device is found (else recording, with one line saying so),
+// or Vulkan only (creating the device fails without one).
+enum class eRenderer
+{
+    kRecord,
+    kAuto,
+    kVulkan,
+};
+
 struct Config
 {
     bool available = true; // Direct3DCreate9 answers null when false
+    // Tests that count calls keep the recording back end; the program asks for kAuto.
+    eRenderer renderer = eRenderer::kRecord;
     std::vector<AdapterConfig> adapters;
     uint32_t pitchPadding = 0; // bytes added to every locked row pitch of textures and surfaces
     uint32_t presentLostOn = 0; // the nth Present (1-based) loses the device; 0 never
@@ -142,6 +154,32 @@ const std::vector<std::string>& LeakReport();
 // lock of vertex buffer 64 bytes"). ResetConfig clears them.
 const std::vector<std::string>& Faults();
 void ClearFaults();
+
+// "vulkan" or "record": the back end the device draws with.
+const char* RendererOf(IDirect3DDevice9* device);
+// What the last device creation said about its back end: "renderer: drawing through Vulkan
+// on <device>" or "renderer: no Vulkan device (<why>); recording only"; empty before.
+const std::string& RendererLine();
+// Pipelines a Vulkan device looked up and made (0 on the recording back end).
+struct PipelineCounts
+{
+    uint64_t lookups = 0;
+    uint64_t made = 0;
+};
+PipelineCounts PipelineCountsOf(IDirect3DDevice9* device);
+
+// The frame Present finishes: the back buffer's bytes (rows of pitch bytes, top row first).
+// A window layer hands it to the screen; without one the back buffer stays readable.
+struct PresentedFrame
+{
+    uint32_t width = 0, height = 0, pitch = 0;
+    D3DFORMAT format = 0;
+    const uint8_t* bytes = nullptr;
+    void* window = nullptr; // the window Present named, else the device's
+};
+using PresentHook = void (*)(const PresentedFrame& frame, void* user);
+// Present calls hook (null: none) with each finished frame.
+void SetPresentHook(IDirect3DDevice9* device, PresentHook hook, void* user);
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
 // queries).

@@ -75,6 +75,10 @@ struct cLevel
     bool locked = false;
     std::vector<uint8_t> readOnlyCopy; // the bytes when a read-only lock was taken
     bool readOnly = false;
+    // Which copy is newer on a drawing back end: these bytes (written by the CPU, to be
+    // uploaded before a draw reads them) or the device's (drawn into, to be read back first).
+    bool cpuNewer = true;
+    bool gpuNewer = false;
     void Make(D3DFORMAT format, uint32_t w, uint32_t h, uint32_t d);
 };
 
@@ -187,6 +191,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
+    bool mDirty = true; // written since a drawing back end last copied the bytes
 };
 
 class cIndexBuffer : public tObject<IDirect3DIndexBuffer9>
@@ -204,6 +209,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
+    bool mDirty = true;
 };
 
 class cVertexDeclaration : public tObject<IDirect3DVertexDeclaration9>
@@ -246,7 +252,8 @@ public:
     uint32_t mPending = 0; // S_FALSE answers still to give
 };
 
-// Shader byte code: tokens up to and including the end token 0x0000FFFF (at most 64K).
+// Shader byte code: a shader record (its words, when well-formed), else tokens up to and
+// including the end token 0x0000FFFF (at most 64K). Empty when neither.
 std::vector<uint32_t> CopyShaderTokens(const uint32_t* function);
 
 } // namespace compat::d3d9

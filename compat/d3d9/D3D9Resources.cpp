@@ -1,4 +1,5 @@
 #include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/ShaderRecord.h"
 
 #include <algorithm>
 
@@ -55,6 +56,8 @@ HRESULT UnlockLevel(cLevel& level, const std::string& what)
     level.locked = false;
     if (level.readOnly && level.bytes != level.readOnlyCopy)
         ReportFault("write through a read-only lock of " + what);
+    if (!level.readOnly || level.bytes != level.readOnlyCopy)
+        level.cpuNewer = true;
     level.readOnly = false;
     level.readOnlyCopy.clear();
     return D3D_OK;
@@ -132,6 +135,8 @@ HRESULT cSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t fl
 {
     if (HRESULT hr = Log("Surface.LockRect", {Arg(this), flags}); Failed(hr))
         return hr;
+    if (mDevice)
+        mDevice->SyncForCpu(this);
     return LockLevel(*mLevel, mDesc.Format, locked, rect, flags);
 }
 HRESULT cSurface::UnlockRect()
@@ -167,6 +172,8 @@ HRESULT cTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* r
         return hr;
     if (level >= mLevels.size() || (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, level);
     return LockLevel(mLevels[level], mFormat, locked, rect, flags);
 }
 HRESULT cTexture::UnlockRect(uint32_t level)
@@ -204,6 +211,8 @@ HRESULT cCubeTexture::LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* lo
         return hr;
     if (face > 5 || level >= mLevelCount || (mUsage & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, face * mLevelCount + level);
     return LockLevel(mLevels[face * mLevelCount + level], mFormat, locked, rect, flags);
 }
 HRESULT cCubeTexture::UnlockRect(uint32_t face, uint32_t level)
@@ -227,6 +236,8 @@ HRESULT cVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3D
         return hr;
     if (level >= mLevels.size() || !locked || box || mLevels[level].locked)
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, level);
     cLevel& l = mLevels[level];
     l.locked = true;
     l.readOnly = (flags & D3DLOCK_READONLY) != 0;
@@ -260,6 +271,7 @@ HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data, uint32_t fl
     if (!(flags & D3DLOCK_READONLY)) {
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
+        b->mDirty = true;
     } else if (b->mLocks == 0) {
         b->mReadOnly = true;
         b->mReadOnlyCopy = b->mBytes;
@@ -275,8 +287,10 @@ HRESULT UnlockBytes(B* b)
     if (b->mLocks == 0)
         return D3DERR_INVALIDCALL;
     if (--b->mLocks == 0 && b->mReadOnly) {
-        if (b->mBytes != b->mReadOnlyCopy)
+        if (b->mBytes != b->mReadOnlyCopy) {
             ReportFault("write through a read-only lock of " + b->Describe());
+            b->mDirty = true;
+        }
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
     }
@@ -400,6 +414,13 @@ std::vector<uint32_t> CopyShaderTokens(const uint32_t* function)
     std::vector<uint32_t> out;
     if (!function)
         return out;
+    if (LooksLikeShaderRecord(function)) {
+        ShaderRecord record;
+        size_t length = 0;
+        if (ReadShaderRecord(function, kShaderRecordMaxWords + 0x10000, record, &length))
+            out.assign(function, function + length);
+        return out;
+    }
     for (uint32_t i = 0; i < 0x10000; ++i) {
         out.push_back(function[i]);
         if (function[i] == 0x0000FFFF)

@@ -1,0 +1,659 @@
+// Small scenes drawn through the Vulkan back end and read back, each against an expectation
+// worked out apart from the code: by hand, or by the Python scripts in tests/data over the
+// same vertices.
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "compat/d3dx9/d3dx9.h"
+
+#include <gtest/gtest.h>
+#include <squish.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using compat::d3d9::eRenderer;
+
+// The lines a script of tests/data prints for its arguments.
+std::vector<std::string> Script(const std::string& script, const std::string& arguments)
+{
+    const char* data = std::getenv("QM_TEST_DATA");
+    const std::string command = "python3 " + std::string(data ? data : "compat/d3d9/tests/data") + "/" + script +
+                                " " + arguments;
+    std::vector<std::string> lines;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return lines;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, p)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    pclose(p);
+    return lines;
+}
+
+struct Vertex
+{
+    float x, y, z, w;
+    uint32_t colour;
+    float u, v;
+};
+
+const D3DVERTEXELEMENT9 kElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+    {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+    {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+};
+
+const char kPassVertex[] = R"(
+struct Out { float4 p : POSITION; float4 c : COLOR0; float2 uv : TEXCOORD0; };
+Out main(float4 p : POSITION, float4 c : COLOR0, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.p = p;
+    o.c = c;
+    o.uv = uv;
+    return o;
+}
+)";
+
+const char kColourPixel[] = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }";
+const char kTexturePixel[] = R"(
+sampler2D Diffuse : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv); }
+)";
+
+class VulkanScene : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kSize = 16;
+
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        compat::d3d9::GetConfig().renderer = eRenderer::kVulkan;
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(mD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = 1;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &mDevice),
+                  D3D_OK)
+            << compat::d3d9::RendererLine();
+        ASSERT_STREQ(compat::d3d9::RendererOf(mDevice), "vulkan");
+        ASSERT_EQ(mDevice->CreateVertexDeclaration(kElements, &mDeclaration), D3D_OK);
+        mDevice->SetVertexDeclaration(mDeclaration);
+        mDevice->SetRenderState(D3DRS_CULLMODE, 1);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    }
+
+    void TearDown() override
+    {
+        for (IUnknown9* o : mHeld)
+            o->Release();
+        if (mDeclaration)
+            mDeclaration->Release();
+        if (mDevice)
+            EXPECT_EQ(mDevice->Release(), 0u);
+        if (mD3D)
+            mD3D->Release();
+        EXPECT_TRUE(compat::d3d9::LeakReport().empty());
+        compat::d3d9::ResetConfig();
+    }
+
+    // Compiled code for profile, or empty with the compiler's messages as a failure.
+    std::vector<uint32_t> Compile(const char* text, const char* profile)
+    {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        const HRESULT hr = D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0,
+                                             &code, &errors, nullptr);
+        EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        std::vector<uint32_t> words;
+        if (code) {
+            words.resize(code->GetBufferSize() / 4);
+            std::memcpy(words.data(), code->GetBufferPointer(), words.size() * 4);
+            code->Release();
+        }
+        if (errors)
+            errors->Release();
+        return words;
+    }
+
+    void UseShaders(const char* vertex, const char* pixel)
+    {
+        IDirect3DVertexShader9* vs = nullptr;
+        IDirect3DPixelShader9* ps = nullptr;
+        const std::vector<uint32_t> vsCode = Compile(vertex, "vs_3_0"), psCode = Compile(pixel, "ps_3_0");
+        ASSERT_EQ(mDevice->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+        ASSERT_EQ(mDevice->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+        mDevice->SetVertexShader(vs);
+        mDevice->SetPixelShader(ps);
+        mHeld.push_back(vs);
+        mHeld.push_back(ps);
+    }
+
+    // A vertex at screen position (x, y) of the render target (pixel centres on whole numbers).
+    static Vertex At(float x, float y, uint32_t colour, float u = 0, float v = 0, float z = 0.5f,
+                     uint32_t size = kSize)
+    {
+        return {2.0f * x / float(size) - 1.0f, 1.0f - 2.0f * y / float(size), z, 1.0f, colour, u, v};
+    }
+
+    void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& vertices, uint32_t primitives)
+    {
+        IDirect3DVertexBuffer9* vb = nullptr;
+        const uint32_t bytes = uint32_t(vertices.size() * sizeof(Vertex));
+        ASSERT_EQ(mDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, vertices.data(), bytes);
+        vb->Unlock();
+        mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+        EXPECT_EQ(mDevice->DrawPrimitive(type, 0, primitives), D3D_OK);
+        ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        mDevice->SetStreamSource(0, nullptr, 0, 0);
+        vb->Release();
+    }
+
+    // The pixels of a render target surface as A8R8G8B8 words, row by row.
+    std::vector<uint32_t> Pixels(IDirect3DSurface9* surface)
+    {
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        D3DLOCKED_RECT locked{};
+        std::vector<uint32_t> out;
+        if (Failed(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return out;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            for (uint32_t x = 0; x < desc.Width; ++x) {
+                uint32_t p;
+                std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                out.push_back(p);
+            }
+        surface->UnlockRect();
+        return out;
+    }
+
+    std::vector<uint32_t> BackBuffer()
+    {
+        IDirect3DSurface9* back = nullptr;
+        EXPECT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+        std::vector<uint32_t> out = Pixels(back);
+        back->Release();
+        return out;
+    }
+
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+    IDirect3DVertexDeclaration9* mDeclaration = nullptr;
+    std::vector<IUnknown9*> mHeld;
+};
+
+// Channels of a within tolerance of b (in 1/255 steps).
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Hex(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+TEST_F(VulkanScene, ClearFillsTheViewportExactly)
+{
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+    const D3DVIEWPORT9 inner{4, 2, 8, 6, 0.0f, 1.0f};
+    mDevice->SetViewport(&inner);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80FF0001u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), kSize * kSize);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool inside = x >= 4 && x < 12 && y >= 2 && y < 8;
+            EXPECT_EQ(pixels[y * kSize + x], inside ? 0x80FF0001u : 0xFF336699u) << x << "," << y;
+        }
+}
+
+TEST_F(VulkanScene, ATriangleCoversThePixelsTheTopLeftRuleGives)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    // Edges through pixel centres, one of them slanted across half-pixel positions.
+    const float triangles[][6] = {{2, 2, 13, 2, 2, 11}, {3.5f, 1, 14, 9.5f, 6, 14}, {8, 8, 8, 0, 15, 8}};
+    for (const auto& t : triangles) {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLELIST,
+             {At(t[0], t[1], 0xFF20C040u), At(t[2], t[3], 0xFF20C040u), At(t[4], t[5], 0xFF20C040u)}, 1);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        char arguments[128];
+        std::snprintf(arguments, sizeof arguments, "%u %u %g %g %g %g %g %g", kSize, kSize, t[0], t[1], t[2], t[3],
+                      t[4], t[5]);
+        const std::vector<std::string> expected = Script("coverage.py", arguments);
+        ASSERT_EQ(expected.size(), kSize);
+        for (uint32_t y = 0; y < kSize; ++y) {
+            std::string row;
+            for (uint32_t x = 0; x < kSize; ++x)
+                row += pixels[y * kSize + x] == 0xFF20C040u ? '#' : pixels[y * kSize + x] == 0xFF000000u ? '.' : '?';
+            EXPECT_EQ(row, expected[y]) << "row " << y << " of " << arguments;
+        }
+    }
+}
+
+// The words of a script's output lines, all lines joined.
+std::vector<uint32_t> Words(const std::vector<std::string>& lines)
+{
+    std::vector<uint32_t> out;
+    for (const std::string& line : lines) {
+        size_t at = 0;
+        while (at < line.size()) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos)
+                end = line.size();
+            if (end > at)
+                out.push_back(uint32_t(std::stoul(line.substr(at, end - at), nullptr, 16)));
+            at = end + 1;
+        }
+    }
+    return out;
+}
+
+TEST_F(VulkanScene, ATexturedQuadReadsExactTexelsPointSampledAndBlendsThemLinearly)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    const uint32_t texels[16] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u,
+                                 0xFF123456u, 0x00FFFFFFu, 0xFF204060u, 0xFF604020u, 0xFFA0A0A0u, 0xFF0A0B0Cu,
+                                 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0x40404040u};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mHeld.push_back(texture);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + y * 4, 16);
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    for (uint32_t s = D3DSAMP_ADDRESSU; s <= D3DSAMP_ADDRESSV; ++s)
+        mDevice->SetSamplerState(0, D3DSAMPLERSTATETYPE(s), 3); // clamp
+    std::string texelText;
+    for (uint32_t t : texels)
+        texelText += " " + Hex(t);
+    // The quad's corners half a pixel off the pixel centres: texels land on whole pixels.
+    const std::vector<Vertex> quad = {At(-0.5f, -0.5f, 0, 0, 0), At(7.5f, -0.5f, 0, 1, 0), At(-0.5f, 7.5f, 0, 0, 1),
+                                      At(7.5f, 7.5f, 0, 1, 1)};
+    for (const char* mode : {"point", "linear"}) {
+        const uint32_t filter = std::string(mode) == "point" ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        mDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        mDevice->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, quad, 2);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        const std::vector<uint32_t> expected = Words(Script("bilinear.py", std::string(mode) + " 4 4 8 8" + texelText));
+        ASSERT_EQ(expected.size(), 64u);
+        const int tolerance = filter == D3DTEXF_POINT ? 0 : 1;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const uint32_t want = x < 8 && y < 8 ? expected[y * 8 + x] : 0xFF000000u;
+                EXPECT_TRUE(Near(pixels[y * kSize + x], want, tolerance))
+                    << mode << " " << x << "," << y << ": " << Hex(pixels[y * kSize + x]) << " for " << Hex(want);
+            }
+    }
+}
+
+// A quad covering the pixels [x0, x1) x [y0, y1) in one colour at depth z.
+std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f)
+{
+    auto at = [&](float x, float y, float u, float v) {
+        return Vertex{2.0f * x / 16.0f - 1.0f, 1.0f - 2.0f * y / 16.0f, z, 1.0f, colour, u, v};
+    };
+    return {at(x0 - 0.5f, y0 - 0.5f, 0, 0), at(x1 - 0.5f, y0 - 0.5f, 1, 0), at(x0 - 0.5f, y1 - 0.5f, 0, 1),
+            at(x1 - 0.5f, y1 - 0.5f, 1, 1)};
+}
+
+TEST_F(VulkanScene, EachBlendModeGivesWhatTheBlendEquationSays)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    const uint32_t source = 0x60C08040u, destination = 0x80402010u, factor = 0x3399CC66u;
+    struct Case
+    {
+        uint32_t src, dest, op;
+    };
+    std::vector<Case> cases;
+    for (uint32_t src = 1; src <= 15; ++src)
+        if (src != 13 && src != 12)
+            cases.push_back({src, 6, 1});
+    for (uint32_t dest = 1; dest <= 15; ++dest)
+        if (dest != 12 && dest != 13 && dest != 11)
+            cases.push_back({5, dest, 1});
+    for (uint32_t op = 1; op <= 5; ++op)
+        cases.push_back({2, 2, op});
+    cases.push_back({12, 1, 1}); // both source alpha
+    mDevice->SetRenderState(D3DRS_BLENDFACTOR, factor);
+    for (const Case& c : cases) {
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, destination, 1.0f, 0);
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        mDevice->SetRenderState(D3DRS_SRCBLEND, c.src);
+        mDevice->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        mDevice->SetRenderState(D3DRS_BLENDOP, c.op);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, source), 2);
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "%08X %08X %u %u %u %08X", source, destination, c.src, c.dest, c.op,
+                      factor);
+        const std::vector<uint32_t> expected = Words(Script("blend.py", arguments));
+        ASSERT_EQ(expected.size(), 1u);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        EXPECT_TRUE(Near(pixels[5 * kSize + 7], expected[0], 1))
+            << arguments << ": " << Hex(pixels[5 * kSize + 7]) << " for " << Hex(expected[0]);
+    }
+}
+
+TEST_F(VulkanScene, TheAlphaTestKeepsThePixelsItsFunctionPasses)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    // Four columns of alpha 0x20, 0x60, 0xA0 and 0xE0 against the reference 0x80 (and 0xA0
+    // for equality).
+    const uint32_t alphas[4] = {0x20, 0x60, 0xA0, 0xE0};
+    struct Case
+    {
+        uint32_t func, reference;
+        bool kept[4];
+    };
+    const Case cases[] = {
+        {1, 0x80, {false, false, false, false}}, {2, 0x80, {true, true, false, false}},
+        {3, 0xA0, {false, false, true, false}},  {4, 0xA0, {true, true, true, false}},
+        {5, 0x80, {false, false, true, true}},   {6, 0xA0, {true, true, false, true}},
+        {7, 0xA0, {false, false, true, true}},   {8, 0x80, {true, true, true, true}},
+    };
+    mDevice->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    for (const Case& c : cases) {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        mDevice->SetRenderState(D3DRS_ALPHAREF, c.reference);
+        for (uint32_t i = 0; i < 4; ++i)
+            Draw(D3DPT_TRIANGLESTRIP, Quad(float(4 * i), 0, float(4 * i + 4), 16, alphas[i] << 24 | 0x00FFFFFFu), 2);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(pixels[8 * kSize + 4 * i + 1], c.kept[i] ? (alphas[i] << 24 | 0x00FFFFFFu) : 0xFF000000u)
+                << "function " << c.func << " column " << i;
+    }
+}
+
+TEST_F(VulkanScene, DepthAndStencilTestsKeepWhatTheirFunctionsPass)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    // Depth: the buffer holds 0.5; quads at 0.3 and 0.7 under each function.
+    struct DepthCase
+    {
+        uint32_t func;
+        bool nearKept, farKept;
+    };
+    const DepthCase depthCases[] = {{1, false, false}, {2, true, false}, {3, false, false}, {4, true, false},
+                                    {5, false, true},  {6, true, true},   {7, false, true},  {8, true, true}};
+    for (const DepthCase& c : depthCases) {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 0.5f, 0);
+        mDevice->SetRenderState(D3DRS_ZFUNC, c.func);
+        mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFF0000u, 0.3f), 2);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(8, 0, 16, 16, 0xFF00FF00u, 0.7f), 2);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        EXPECT_EQ(pixels[4 * kSize + 2], c.nearKept ? 0xFFFF0000u : 0xFF000000u) << "function " << c.func;
+        EXPECT_EQ(pixels[4 * kSize + 12], c.farKept ? 0xFF00FF00u : 0xFF000000u) << "function " << c.func;
+    }
+    // Depth writes: a near quad written first hides a farther one drawn after it.
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_ZFUNC, 4);
+    mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 8, 0xFF0000FFu, 0.2f), 2);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFFFFF00u, 0.6f), 2);
+    std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_EQ(pixels[5 * kSize + 5], 0xFF0000FFu);
+    EXPECT_EQ(pixels[10 * kSize + 10], 0xFFFFFF00u);
+
+    // Stencil: the left half gets 5, then only pixels holding 5 take green.
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_STENCILENABLE, 1);
+    mDevice->SetRenderState(D3DRS_STENCILFUNC, 8);
+    mDevice->SetRenderState(D3DRS_STENCILPASS, 3); // replace
+    mDevice->SetRenderState(D3DRS_STENCILREF, 5);
+    mDevice->SetRenderState(D3DRS_STENCILMASK, 0xFF);
+    mDevice->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFF);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFF0000u), 2);
+    mDevice->SetRenderState(D3DRS_STENCILFUNC, 3); // equal
+    mDevice->SetRenderState(D3DRS_STENCILPASS, 1); // keep
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF00FF00u), 2);
+    pixels = BackBuffer();
+    EXPECT_EQ(pixels[3 * kSize + 3], 0xFF00FF00u);
+    EXPECT_EQ(pixels[3 * kSize + 12], 0xFF000000u);
+    // Not equal to 5: only the right half.
+    mDevice->SetRenderState(D3DRS_STENCILFUNC, 6);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF0000FFu), 2);
+    pixels = BackBuffer();
+    EXPECT_EQ(pixels[3 * kSize + 3], 0xFF00FF00u);
+    EXPECT_EQ(pixels[3 * kSize + 12], 0xFF0000FFu);
+    mDevice->SetRenderState(D3DRS_STENCILENABLE, 0);
+}
+
+TEST_F(VulkanScene, ADxt1TextureShowsWhatLibsquishDecodes)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    // Four blocks: opaque red to blue, four-colour green to white, three-colour mode with its
+    // transparent index, and one of a single colour.
+    const uint8_t blocks[4][8] = {
+        {0x00, 0xF8, 0x1F, 0x00, 0x1B, 0x6C, 0xB1, 0xE4},
+        {0xFF, 0xFF, 0xE0, 0x07, 0xE4, 0xE4, 0x1B, 0x1B},
+        {0x1F, 0x00, 0x00, 0xF8, 0xFF, 0x00, 0x55, 0xAA},
+        {0x10, 0x84, 0x10, 0x84, 0x00, 0x00, 0x00, 0x00},
+    };
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mHeld.push_back(texture);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, blocks[row * 2], 16);
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 8, 0), 2);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (int b = 0; b < 4; ++b) {
+        uint8_t rgba[64];
+        squish::Decompress(rgba, blocks[b], squish::kDxt1);
+        for (int i = 0; i < 16; ++i) {
+            const int x = (b % 2) * 4 + i % 4, y = (b / 2) * 4 + i / 4;
+            const uint32_t want = uint32_t(rgba[4 * i + 3]) << 24 | uint32_t(rgba[4 * i]) << 16 |
+                                  uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+            // The transparent texel of the three-colour mode is black either way.
+            EXPECT_TRUE(Near(pixels[y * kSize + x], want, 1))
+                << "block " << b << " texel " << i << ": " << Hex(pixels[y * kSize + x]) << " for " << Hex(want);
+        }
+    }
+}
+
+TEST_F(VulkanScene, InstancedDrawsPlaceEachInstanceByItsOwnData)
+{
+    const char vertex[] = R"(
+struct Out { float4 p : POSITION; float4 c : COLOR0; };
+Out main(float4 p : POSITION, float4 offset : TEXCOORD1, float4 c : COLOR0)
+{
+    Out o;
+    o.p = p + offset;
+    o.c = c;
+    return o;
+}
+)";
+    UseShaders(vertex, kColourPixel);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    mHeld.push_back(declaration);
+    mDevice->SetVertexDeclaration(declaration);
+    // One 2x2-pixel square at the top left corner; each instance moves it by whole pixels.
+    const float corner[4][4] = {{-0.5f, -0.5f, 0, 0}, {1.5f, -0.5f, 0, 0}, {-0.5f, 1.5f, 0, 0}, {1.5f, 1.5f, 0, 0}};
+    float geometry[4][4];
+    for (int i = 0; i < 4; ++i) {
+        geometry[i][0] = 2.0f * corner[i][0] / 16.0f - 1.0f;
+        geometry[i][1] = 1.0f - 2.0f * corner[i][1] / 16.0f;
+        geometry[i][2] = 0.5f;
+        geometry[i][3] = 1.0f;
+    }
+    struct Instance
+    {
+        float offset[4];
+        uint32_t colour;
+    };
+    const int places[3][2] = {{2, 2}, {9, 4}, {4, 11}};
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    Instance instances[3];
+    for (int i = 0; i < 3; ++i)
+        instances[i] = {{2.0f * float(places[i][0]) / 16.0f, -2.0f * float(places[i][1]) / 16.0f, 0, 0}, colours[i]};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    IDirect3DVertexBuffer9 *vb = nullptr, *ivb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof geometry, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof instances, 0, 0, D3DPOOL_MANAGED, &ivb, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    mHeld.insert(mHeld.end(), {vb, ivb, ib});
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, geometry, sizeof geometry);
+    vb->Unlock();
+    ivb->Lock(0, 0, &p, 0);
+    std::memcpy(p, instances, sizeof instances);
+    ivb->Unlock();
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    mDevice->SetStreamSource(0, vb, 0, 16);
+    mDevice->SetStreamSource(1, ivb, 0, sizeof(Instance));
+    mDevice->SetIndices(ib);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), D3D_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->BeginScene();
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    mDevice->EndScene();
+    mDevice->SetStreamSourceFreq(0, 1);
+    mDevice->SetStreamSourceFreq(1, 1);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            uint32_t want = 0xFF000000u;
+            for (int i = 0; i < 3; ++i)
+                if (int(x) >= places[i][0] && int(x) < places[i][0] + 2 && int(y) >= places[i][1] &&
+                    int(y) < places[i][1] + 2)
+                    want = colours[i];
+            EXPECT_EQ(pixels[y * kSize + x], want) << x << "," << y;
+        }
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    mDevice->SetIndices(nullptr);
+}
+
+TEST_F(VulkanScene, TwoRenderTargetsTakeTheirOwnColours)
+{
+    const char pixel[] = R"(
+struct Out { float4 a : COLOR0; float4 b : COLOR1; };
+Out main(float4 c : COLOR0) { Out o; o.a = c; o.b = c.bgra * 0.5; return o; }
+)";
+    UseShaders(kPassVertex, pixel);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    mHeld.push_back(target);
+    IDirect3DSurface9* second = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &second), D3D_OK);
+    mHeld.push_back(second);
+    ASSERT_EQ(mDevice->SetRenderTarget(1, second), D3D_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFC08040u), 2);
+    mDevice->SetRenderTarget(1, nullptr);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    mHeld.push_back(copy);
+    ASSERT_EQ(mDevice->GetRenderTargetData(second, copy), D3D_OK);
+    const std::vector<uint32_t> first = BackBuffer(), other = Pixels(copy);
+    // Colour 1 is colour 0 with red and blue swapped, halved: 0xC08040 gives 0x204060 (alpha 0x80).
+    EXPECT_EQ(first[8 * kSize + 8], 0xFFC08040u);
+    EXPECT_EQ(first[1 * kSize + 1], 0xFF102030u);
+    EXPECT_TRUE(Near(other[8 * kSize + 8], 0x80204060u, 1)) << Hex(other[8 * kSize + 8]);
+    EXPECT_EQ(other[1 * kSize + 1], 0xFF102030u);
+}
+
+TEST_F(VulkanScene, StretchRectScalesWithBothFilters)
+{
+    const uint32_t texels[16] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80808080u,
+                                 0xFF123456u, 0x00FFFFFFu, 0xFF204060u, 0xFF604020u, 0xFFA0A0A0u, 0xFF0A0B0Cu,
+                                 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0x40404040u};
+    IDirect3DSurface9* source = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &source, nullptr), D3D_OK);
+    mHeld.push_back(source);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + y * 4, 16);
+    source->UnlockRect();
+    std::string texelText;
+    for (uint32_t t : texels)
+        texelText += " " + Hex(t);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    for (const char* mode : {"corner", "linear"}) {
+        // The back buffer was drawn into by the device; the copy lands on what the clear left.
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF777777u, 1.0f, 0);
+        const RECT to{2, 3, 12, 9}; // 10 x 6: both directions scale by fractions
+        const uint32_t filter = std::string(mode) == "corner" ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        ASSERT_EQ(mDevice->StretchRect(source, nullptr, back, &to, filter), D3D_OK);
+        const std::vector<uint32_t> expected =
+            Words(Script("bilinear.py", std::string(mode) + " 4 4 10 6" + texelText));
+        ASSERT_EQ(expected.size(), 60u);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const bool inside = x >= 2 && x < 12 && y >= 3 && y < 9;
+                const uint32_t want = inside ? expected[(y - 3) * 10 + (x - 2)] : 0xFF777777u;
+                EXPECT_TRUE(Near(pixels[y * kSize + x], want, inside && filter == D3DTEXF_LINEAR ? 1 : 0))
+                    << mode << " " << x << "," << y << ": " << Hex(pixels[y * kSize + x]) << " for " << Hex(want);
+            }
+    }
+    // A draw over the copied pixels keeps them where it does not cover.
+    UseShaders(kPassVertex, kColourPixel);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 2, 2, 0xFF00FF00u), 2);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(pixels[15 * kSize + 15], 0xFF777777u);
+    EXPECT_NE(pixels[5 * kSize + 5], 0xFF777777u);
+}
+
+} // namespace
