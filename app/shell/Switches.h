@@ -47,6 +47,9 @@ inline constexpr const char16_t* kResolution = u"r";
 inline constexpr const char16_t* kNoPlugins = u"noPlugins";
 inline constexpr const char16_t* kNoScripts = u"noScripts";
 inline constexpr const char16_t* kNoMaterialScripts = u"noMaterialScripts";
+// "-renderer:record": the device only records (no pixels) even where Vulkan is found; the
+// setting "Renderer" = "record" says the same.
+inline constexpr const char16_t* kRenderer = u"renderer";
 
 bool Has(const CommandLine& commandLine, const char16_t* name);
 // true and the value when the switch is given with one (an empty value counts as none).

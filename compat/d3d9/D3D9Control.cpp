@@ -85,6 +85,7 @@ AdapterConfig DefaultAdapter()
 }
 
 Config& GetConfig() { return G().config; }
+void SetRenderer(eRenderer renderer) { G().config.renderer = renderer; }
 
 void ResetConfig()
 {
@@ -154,7 +155,13 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 std::vector<std::string>& MutableLeakReport() { return G().leaks; }
 const std::vector<std::string>& LeakReport() { return G().leaks; }
 
-void ReportFault(const std::string& fault) { G().faults.push_back(fault); }
+// A running program that repeats a refused draw every frame keeps the first reports only.
+constexpr size_t kFaultLimit = 1000;
+void ReportFault(const std::string& fault)
+{
+    if (G().faults.size() < kFaultLimit)
+        G().faults.push_back(fault);
+}
 const std::vector<std::string>& Faults() { return G().faults; }
 void ClearFaults() { G().faults.clear(); }
 

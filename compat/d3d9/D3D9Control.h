@@ -2,6 +2,7 @@
 // Test controls of the headless Direct3D 9: per-adapter configuration, scripted failures,
 // the ordered call log, the mirror of a device's state and the leak report.
 
+#include "compat/d3d9/RendererChoice.h"
 #include "compat/d3d9/d3d9.h"
 
 #include <cstddef>
@@ -24,16 +25,6 @@ struct AdapterConfig
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
     std::set<D3DFORMAT> renderTargetFormats;
     std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
-};
-
-// The back end a new device draws with: the recording one (state, memory and the call log,
-// no pixels), Vulkan when a Vulkan device is found (else recording, with one line saying so),
-// or Vulkan only (creating the device fails without one).
-enum class eRenderer
-{
-    kRecord,
-    kAuto,
-    kVulkan,
 };
 
 struct Config
@@ -157,9 +148,6 @@ void ClearFaults();
 
 // "vulkan" or "record": the back end the device draws with.
 const char* RendererOf(IDirect3DDevice9* device);
-// What the last device creation said about its back end: "renderer: drawing through Vulkan
-// on <device>" or "renderer: no Vulkan device (<why>); recording only"; empty before.
-const std::string& RendererLine();
 // Pipelines a Vulkan device looked up and made (0 on the recording back end).
 struct PipelineCounts
 {

@@ -5,8 +5,12 @@
 
 #include <vulkan/vulkan.h>
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -34,6 +38,24 @@ struct Context
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
 };
+
+// The driver starts threads of its own (a shader cache writer) that ask for every processor:
+// they keep to the processors the starting thread may use, as the process's other threads do.
+void KeepDriverThreadsToOurProcessors()
+{
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0)
+        return;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return;
+    while (dirent* entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid > 0)
+            sched_setaffinity(pid_t(tid), sizeof mine, &mine);
+    }
+    closedir(tasks);
+}
 
 Context& Vk()
 {
@@ -124,6 +146,7 @@ Context& Vk()
             c.why = "the Vulkan device could not be opened";
             return;
         }
+        KeepDriverThreadsToOurProcessors();
         vkGetDeviceQueue(c.device, c.queueFamily, 0, &c.queue);
         c.pushDescriptors =
             reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(vkGetDeviceProcAddr(c.device, "vkCmdPushDescriptorSetKHR"));
