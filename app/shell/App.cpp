@@ -10,6 +10,7 @@
 #include "app/shell/GraphicsServices.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/FrameCapture.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -29,6 +30,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -115,6 +117,13 @@ void ChooseRenderer(const CommandLine& commandLine)
     if (ReadRegistryText(RegistryRoot::kCurrentUser, kAppRegistryKey, u"Renderer", setting) && setting == u"record")
         record = true;
     compat::d3d9::SetRenderer(record ? compat::d3d9::eRenderer::kRecord : compat::d3d9::eRenderer::kAuto);
+    std::u16string capture;
+    if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
+        int32_t frame = 30;
+        if (!Switches::DecimalValue(commandLine, Switches::kCaptureFrame, frame) || frame < 1)
+            frame = 30;
+        StartFrameCapture(ConvertToString8FromString16(capture), uint32_t(frame));
+    }
 }
 
 } // namespace

@@ -182,11 +182,10 @@ PipelineCounts PipelineCountsOf(IDirect3DDevice9* device)
     return {s.pipelineLookups, s.pipelinesMade};
 }
 
-void SetPresentHook(IDirect3DDevice9* device, PresentHook hook, void* user)
+void SetPresentHook(PresentHook hook, void* user)
 {
-    auto* d = static_cast<cDevice*>(device);
-    d->mPresentHook = hook;
-    d->mPresentUser = user;
+    G().config.presentHook = hook;
+    G().config.presentUser = user;
 }
 
 size_t LiveObjectCount(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLive.size(); }

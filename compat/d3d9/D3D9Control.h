@@ -42,6 +42,8 @@ struct Config
     // Bytes of textures, surfaces and buffers a device holds at once; creating beyond fails
     // with D3DERR_OUTOFVIDEOMEMORY.
     uint64_t videoMemory = 512ull << 20;
+    PresentHook presentHook = nullptr; // see SetPresentHook
+    void* presentUser = nullptr;
 };
 
 // A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and
@@ -155,19 +157,6 @@ struct PipelineCounts
     uint64_t made = 0;
 };
 PipelineCounts PipelineCountsOf(IDirect3DDevice9* device);
-
-// The frame Present finishes: the back buffer's bytes (rows of pitch bytes, top row first).
-// A window layer hands it to the screen; without one the back buffer stays readable.
-struct PresentedFrame
-{
-    uint32_t width = 0, height = 0, pitch = 0;
-    D3DFORMAT format = 0;
-    const uint8_t* bytes = nullptr;
-    void* window = nullptr; // the window Present named, else the device's
-};
-using PresentHook = void (*)(const PresentedFrame& frame, void* user);
-// Present calls hook (null: none) with each finished frame.
-void SetPresentHook(IDirect3DDevice9* device, PresentHook hook, void* user);
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
 // queries).

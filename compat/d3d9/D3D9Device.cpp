@@ -529,15 +529,17 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     if (HRESULT hr = Log("Present", {Arg(source), Arg(dest), Arg(window), Arg(dirty)}); Failed(hr))
         return hr;
     ++mPresents;
+    const PresentHook hook = GetConfig().presentHook;
     if (mVulkan) {
-        if (mPresentHook && mBackBuffer)
+        if (hook && mBackBuffer)
             SyncForCpu(mBackBuffer);
         mVulkan->Finish();
     }
-    if (mPresentHook && mBackBuffer && !mLost) {
+    if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        mPresentHook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), window ? window : mWindow},
-                     mPresentUser);
+        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), window ? window : mWindow,
+              mPresents},
+             GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)
         Lose();

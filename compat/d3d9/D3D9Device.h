@@ -135,8 +135,6 @@ public:
 
     DeviceMirror mMirror;
     cVulkanRenderer* mVulkan = nullptr; // null: the recording back end
-    PresentHook mPresentHook = nullptr;
-    void* mPresentUser = nullptr;
     std::set<cObjectBase*> mLive;
     uint64_t mVideoBytes = 0; // held by the live objects
     bool mLost = false;

@@ -23,7 +23,7 @@ using compat::d3d9::eRenderer;
 std::vector<std::string> Script(const std::string& script, const std::string& arguments)
 {
     const char* data = std::getenv("QM_TEST_DATA");
-    const std::string command = "python3 " + std::string(data ? data : "compat/d3d9/tests/data") + "/" + script +
+    const std::string command = "/usr/bin/python3 " + std::string(data ? data : "compat/d3d9/tests/data") + "/" + script +
                                 " " + arguments;
     std::vector<std::string> lines;
     FILE* p = popen(command.c_str(), "r");
