@@ -101,10 +101,12 @@ HRESULT CreateShader(cDevice& device, const char* call, uint32_t kind, const uin
     std::vector<uint32_t> tokens = CopyShaderTokens(function);
     if (!shader || tokens.empty())
         return D3DERR_INVALIDCALL;
-    // A shader record names its stage in its profile; other code is only kept by the
-    // recording back end (Vulkan cannot run it).
+    // A record names its stage in its profile; other code is only kept by the recording back
+    // end (Vulkan cannot run it), and only bare tokens: code with comment blocks must be a
+    // well-formed record.
     const bool record = LooksLikeShaderRecord(tokens.data());
-    if ((tokens[0] & 0xFFFF0000u) != kind || (!record && device.mVulkan))
+    const bool comments = tokens.size() > 1 && (tokens[1] & 0xFFFFu) == 0xFFFEu;
+    if ((tokens[0] & 0xFFFF0000u) != kind || (!record && (device.mVulkan || comments)))
         return D3DERR_INVALIDCALL;
     auto* s = new TShader;
     s->mTokens = std::move(tokens);

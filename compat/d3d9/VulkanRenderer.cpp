@@ -528,6 +528,7 @@ struct cVulkanRenderer::cImpl
     std::unordered_map<uint64_t, VkSampler> samplers;
     std::map<std::pair<const cObjectBase*, uint32_t>, ShaderModule> modules; // by shader and alpha test
     Image blank[3]; // 2-D, cube and volume textures of one black opaque texel for unbound samplers
+    std::vector<cLevel> blankLevels[3];
     std::vector<Buffer> retiredBuffers;
     std::vector<Image> retiredImages;
     RendererStats stats;
@@ -605,7 +606,6 @@ bool cVulkanRenderer::cImpl::Init()
     if (vkCreatePipelineLayout(c.device, &pli, nullptr, &layout) != VK_SUCCESS)
         return false;
     // The textures unbound samplers read: one opaque black texel.
-    static std::vector<cLevel> blankLevels[3];
     for (int k = 0; k < 3; ++k) {
         Image& b = blank[k];
         b.type = k == 2 ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;

@@ -656,4 +656,113 @@ TEST_F(VulkanScene, StretchRectScalesWithBothFilters)
     EXPECT_NE(pixels[5 * kSize + 5], 0xFF777777u);
 }
 
+TEST_F(VulkanScene, ConstantsReachTheShadersThroughTheirRegisters)
+{
+    const char vertex[] = R"(
+float4x4 Move : register(c4);
+struct Out { float4 p : POSITION; float4 c : COLOR0; };
+Out main(float4 p : POSITION, float4 c : COLOR0) { Out o; o.p = mul(p, Move); o.c = c; return o; }
+)";
+    const char pixel[] = R"(
+float4 Tint : register(c6);
+bool Invert : register(b2);
+int4 Steps : register(i1);
+float4 main(float4 c : COLOR0) : COLOR0
+{
+    float4 r = Tint;
+    if (Invert)
+        r.rgb = 1 - r.rgb;
+    r.b = Steps.y / 255.0;
+    return r;
+}
+)";
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXCompileShader(vertex, uint32_t(sizeof vertex - 1), nullptr, nullptr, "main", "vs_3_0", 0, &code,
+                                nullptr, &table),
+              S_OK);
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
+    code->Release();
+    const std::vector<uint32_t> psCode = Compile(pixel, "ps_3_0");
+    ASSERT_EQ(mDevice->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+    mHeld.insert(mHeld.end(), {vs, ps});
+    mDevice->SetVertexShader(vs);
+    mDevice->SetPixelShader(ps);
+    // A row-vector translation of 4 pixels right and 2 down, set through the constant table.
+    D3DXMATRIX move{};
+    for (int i = 0; i < 4; ++i)
+        move.m[i][i] = 1.0f;
+    move.m[3][0] = 2.0f * 4 / 16.0f;
+    move.m[3][1] = -2.0f * 2 / 16.0f;
+    ASSERT_EQ(table->SetMatrix(mDevice, table->GetConstantByName(nullptr, "Move"), &move), D3D_OK);
+    table->Release();
+    const float tint[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    mDevice->SetPixelShaderConstantF(6, tint, 1);
+    const int32_t steps[4] = {0, 128, 0, 0};
+    mDevice->SetPixelShaderConstantI(1, steps, 1);
+    for (BOOL invert : {0, 1}) {
+        mDevice->SetPixelShaderConstantB(2, &invert, 1);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 4, 4, 0xFFFFFFFFu), 2);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        // Red and green 0.2 and 0.4 (or 0.8 and 0.6 inverted), blue 128 / 255.
+        const uint32_t want = invert ? 0xFFCC9980u : 0xFF336680u;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const bool inside = x >= 4 && x < 8 && y >= 2 && y < 6;
+                EXPECT_TRUE(Near(pixels[y * kSize + x], inside ? want : 0xFF000000u, 1))
+                    << x << "," << y << ": " << Hex(pixels[y * kSize + x]);
+            }
+    }
+}
+
+TEST_F(VulkanScene, DrawsWithMissingOrUnusableStateAreRefused)
+{
+    const std::vector<Vertex> quad = Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+    // No shaders at all.
+    compat::d3d9::ClearFaults();
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(uint32_t(quad.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    mHeld.push_back(vb);
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, quad.data(), quad.size() * sizeof(Vertex));
+    vb->Unlock();
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    mDevice->BeginScene();
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    // A shader input the declaration lacks.
+    const char vertex[] = "float4 main(float4 p : POSITION, float3 n : NORMAL) : POSITION { return p + n.x; }";
+    UseShaders(vertex, kColourPixel);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    // A texture of a format the device cannot hold, and one of another kind than the sampler.
+    UseShaders(kPassVertex, kTexturePixel);
+    IDirect3DTexture9* palette = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED, &palette, nullptr), D3D_OK);
+    mHeld.push_back(palette);
+    mDevice->SetTexture(0, palette);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(mDevice->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    mHeld.push_back(cube);
+    mDevice->SetTexture(0, cube);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    mDevice->SetTexture(0, nullptr);
+    // Without a texture the sampler reads opaque black, and the draw goes ahead.
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    mDevice->EndScene();
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<std::string> expected = {
+        "draw without a vertex and a pixel shader",
+        "draw without the vertex input NORMAL in its declaration",
+        "draw with a texture of a format the device cannot hold",
+        "draw with a texture of another kind than its sampler reads",
+    };
+    EXPECT_EQ(compat::d3d9::Faults(), expected);
+    EXPECT_EQ(BackBuffer()[0], 0xFF000000u);
+}
+
 } // namespace
