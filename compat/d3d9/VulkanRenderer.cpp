@@ -1,6 +1,7 @@
 #include "compat/d3d9/VulkanRenderer.h"
 
 #include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/HlslCompiler.h"
 #include "compat/d3d9/ShaderRecord.h"
 
 #include <vulkan/vulkan.h>
@@ -424,6 +425,131 @@ struct ShaderModule
 
 constexpr uint64_t kRingBytes = 64ull << 20;
 
+// Draws without a vertex shader: positions pass through (pre-transformed ones, POSITIONT,
+// from the viewport's pixels into clip space, with their 1/w), colours and texture
+// coordinates pass on. c0 holds the viewport (x, y, width, height).
+std::string FixedVertexText(const cVertexDeclaration* declaration)
+{
+    bool has[16] = {};
+    bool transformed = false;
+    for (const D3DVERTEXELEMENT9& e : declaration->mElements) {
+        if (e.Stream >= kMirrorStreams)
+            continue;
+        if (e.Usage == D3DDECLUSAGE_POSITIONT)
+            transformed = true;
+        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex < 2)
+            has[e.UsageIndex] = true;
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8)
+            has[2 + e.UsageIndex] = true;
+    }
+    std::string text = "float4 Viewport : register(c0);\nstruct Out { float4 p : POSITION; float4 c0 : COLOR0; "
+                       "float4 c1 : COLOR1;";
+    for (int t = 0; t < 8; ++t)
+        text += " float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t) + ";";
+    text += " };\nOut main(float4 p : " + std::string(transformed ? "POSITIONT" : "POSITION");
+    if (has[0])
+        text += ", float4 c0 : COLOR0";
+    if (has[1])
+        text += ", float4 c1 : COLOR1";
+    for (int t = 0; t < 8; ++t)
+        if (has[2 + t])
+            text += ", float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t);
+    text += ")\n{\n    Out o;\n";
+    if (transformed)
+        text += "    float w = p.w != 0 ? 1 / p.w : 1;\n"
+                "    o.p = float4(((p.x - Viewport.x) / Viewport.z * 2 - 1) * w, (1 - (p.y - Viewport.y) / Viewport.w * 2) * w,"
+                " p.z * w, w);\n";
+    else
+        text += "    o.p = p;\n";
+    text += std::string("    o.c0 = ") + (has[0] ? "c0" : "float4(1, 1, 1, 1)") + ";\n";
+    text += std::string("    o.c1 = ") + (has[1] ? "c1" : "float4(0, 0, 0, 0)") + ";\n";
+    for (int t = 0; t < 8; ++t)
+        text += "    o.t" + std::to_string(t) + " = " + (has[2 + t] ? "t" + std::to_string(t) : "float4(0, 0, 0, 1)") +
+                ";\n";
+    return text + "    return o;\n}\n";
+}
+
+// An argument of a texture stage (D3DTA_*) as HLSL.
+std::string StageArgument(uint32_t a, const std::string& texture)
+{
+    std::string v;
+    switch (a & 0xF) {
+    case 0: v = "diffuse"; break;
+    case 2: v = texture; break;
+    case 3: v = "TFactor"; break;
+    case 4: v = "specular"; break;
+    case 5: v = "temp"; break;
+    default: v = "current"; break;
+    }
+    if (a & 0x20) // alpha replicate
+        v = v + ".aaaa";
+    if (a & 0x10) // complement
+        v = "(1 - " + v + ")";
+    return v;
+}
+
+// One texture stage's operation (D3DTOP_*) on its arguments; empty for an unknown one.
+std::string StageOperation(uint32_t op, const std::string& a, const std::string& b, const std::string& c,
+                           const std::string& texture)
+{
+    switch (op) {
+    case 2: return a;
+    case 3: return b;
+    case 4: return a + " * " + b;
+    case 5: return "saturate(" + a + " * " + b + " * 2)";
+    case 6: return "saturate(" + a + " * " + b + " * 4)";
+    case 7: return "saturate(" + a + " + " + b + ")";
+    case 8: return "saturate(" + a + " + " + b + " - 0.5)";
+    case 10: return "saturate(" + a + " - " + b + ")";
+    case 12: return "lerp(" + b + ", " + a + ", diffuse.a)";
+    case 13: return "lerp(" + b + ", " + a + ", " + texture + ".a)";
+    case 14: return "lerp(" + b + ", " + a + ", TFactor.a)";
+    case 16: return "lerp(" + b + ", " + a + ", current.a)";
+    case 24: return "saturate(dot(" + a + ".rgb - 0.5, " + b + ".rgb - 0.5) * 4).xxxx";
+    case 25: return "saturate(" + c + " + " + a + " * " + b + ")";
+    case 26: return "lerp(" + c + ", " + b + ", " + a + ")";
+    default: return {};
+    }
+}
+
+// Draws without a pixel shader: the texture stages, up to the first disabled one. c0 holds
+// the texture factor. The kinds say which stages have a cube (1) or volume (2) texture.
+std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int stages)
+{
+    std::string text = "float4 TFactor : register(c0);\n";
+    for (int i = 0; i < stages; ++i)
+        text += std::string(kinds[i] == 1 ? "samplerCUBE" : kinds[i] == 2 ? "sampler3D" : "sampler2D") + " S" +
+                std::to_string(i) + " : register(s" + std::to_string(i) + ");\n";
+    text += "float4 main(float4 diffuse : COLOR0, float4 specular : COLOR1";
+    for (int t = 0; t < 8; ++t)
+        text += ", float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t);
+    text += ") : COLOR0\n{\n    float4 current = diffuse;\n    float4 temp = 0;\n";
+    for (int i = 0; i < stages; ++i) {
+        const uint32_t* st = mirror.stageStates[i];
+        const std::string n = std::to_string(i), texture = "tex" + n;
+        const std::string coordinate = "t" + std::to_string(st[D3DTSS_TEXCOORDINDEX] & 7);
+        text += "    float4 " + texture + " = " +
+                (kinds[i] == 1   ? "texCUBE(S" + n + ", " + coordinate + ".xyz)"
+                 : kinds[i] == 2 ? "tex3D(S" + n + ", " + coordinate + ".xyz)"
+                                 : "tex2D(S" + n + ", " + coordinate + ".xy)") +
+                ";\n";
+        const std::string colour =
+            StageOperation(st[D3DTSS_COLOROP], StageArgument(st[D3DTSS_COLORARG1], texture),
+                           StageArgument(st[D3DTSS_COLORARG2], texture), StageArgument(st[D3DTSS_COLORARG0], texture),
+                           texture);
+        const uint32_t alphaOp = st[D3DTSS_ALPHAOP] == 1 ? 2 : st[D3DTSS_ALPHAOP];
+        const uint32_t alphaArg = st[D3DTSS_ALPHAOP] == 1 ? 1 : st[D3DTSS_ALPHAARG1];
+        const std::string alpha =
+            StageOperation(alphaOp, StageArgument(alphaArg, texture), StageArgument(st[D3DTSS_ALPHAARG2], texture),
+                           StageArgument(st[D3DTSS_ALPHAARG0], texture), texture);
+        if (colour.empty() || alpha.empty())
+            return {};
+        const std::string result = (st[D3DTSS_RESULTARG] & 0xF) == 5 ? "temp" : "current";
+        text += "    " + result + " = float4((" + colour + ").rgb, (" + alpha + ").a);\n";
+    }
+    return text + "    return current;\n}\n";
+}
+
 // The pixel stage's code with Direct3D's alpha test before its colour 0 is written: the pixel
 // is dropped unless alpha (func) ref / 255. Empty when the code has no whole store of colour 0.
 std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t func, uint32_t ref)
@@ -527,6 +653,7 @@ struct cVulkanRenderer::cImpl
     std::unordered_map<std::string, VkPipeline> pipelines;
     std::unordered_map<uint64_t, VkSampler> samplers;
     std::map<std::pair<const cObjectBase*, uint32_t>, ShaderModule> modules; // by shader and alpha test
+    std::unordered_map<std::string, ShaderModule> generated; // the fixed-function family, by text and alpha test
     Image blank[3]; // 2-D, cube and volume textures of one black opaque texel for unbound samplers
     std::vector<cLevel> blankLevels[3];
     std::vector<Buffer> retiredBuffers;
@@ -559,6 +686,7 @@ struct cVulkanRenderer::cImpl
     bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat);
     // variant: 0, else the alpha test's function << 8 | reference.
     ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
+    ShaderModule* Generated(const std::string& text, bool vertex, uint32_t variant);
     VkSampler SamplerFor(const uint32_t* state);
     Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty, VkBufferUsageFlags usage);
     VkPipeline PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps);
@@ -643,6 +771,8 @@ void cVulkanRenderer::cImpl::Destroy()
     for (auto& [k, s] : samplers)
         vkDestroySampler(c.device, s, nullptr);
     for (auto& [o, m] : modules)
+        vkDestroyShaderModule(c.device, m.module, nullptr);
+    for (auto& [k, m] : generated)
         vkDestroyShaderModule(c.device, m.module, nullptr);
     for (Buffer& b : retiredBuffers)
         Free(b);
@@ -1022,6 +1152,33 @@ ShaderModule* cVulkanRenderer::cImpl::ModuleOf(cObjectBase* shader, const std::v
     return &modules.emplace(std::make_pair(shader, variant), std::move(m)).first->second;
 }
 
+ShaderModule* cVulkanRenderer::cImpl::Generated(const std::string& text, bool vertex, uint32_t variant)
+{
+    if (text.empty())
+        return nullptr;
+    const std::string key = text + "#" + std::to_string(variant);
+    auto it = generated.find(key);
+    if (it != generated.end())
+        return &it->second;
+    HlslSource source{text, "main", vertex ? 0xFFFE0300u : 0xFFFF0300u, {}};
+    std::vector<uint32_t> code;
+    std::string messages;
+    ShaderModule m;
+    if (!CompileHlsl(source, code, messages) || !ReadShaderRecord(code.data(), code.size(), m.record))
+        return nullptr;
+    if (variant) {
+        m.record.spirv = WithAlphaTest(m.record.spirv, variant >> 8, variant & 0xFF);
+        if (m.record.spirv.empty())
+            return nullptr;
+    }
+    VkShaderModuleCreateInfo sci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    sci.codeSize = m.record.spirv.size() * 4;
+    sci.pCode = m.record.spirv.data();
+    if (vkCreateShaderModule(c.device, &sci, nullptr, &m.module) != VK_SUCCESS)
+        return nullptr;
+    return &generated.emplace(key, std::move(m)).first->second;
+}
+
 VkSampler cVulkanRenderer::cImpl::SamplerFor(const uint32_t* s)
 {
     const uint64_t key = uint64_t(s[D3DSAMP_ADDRESSU] & 7) | uint64_t(s[D3DSAMP_ADDRESSV] & 7) << 3 |
@@ -1365,17 +1522,26 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
     };
     auto* vsObject = dynamic_cast<cVertexShader*>(mirror.vertexShader);
     auto* psObject = dynamic_cast<cPixelShader*>(mirror.pixelShader);
-    if (!vsObject || !psObject)
-        return refuse("draw without a vertex and a pixel shader");
-    ShaderModule* vs = m->ModuleOf(vsObject, vsObject->mTokens);
+    auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);
     const uint32_t* states = mirror.renderStates;
     const uint32_t alphaTest = states[D3DRS_ALPHATESTENABLE] && states[D3DRS_ALPHAFUNC] != 8
                                    ? (states[D3DRS_ALPHAFUNC] & 0xFF) << 8 | (states[D3DRS_ALPHAREF] & 0xFF)
                                    : 0;
-    ShaderModule* ps = m->ModuleOf(psObject, psObject->mTokens, alphaTest);
+    // Without shaders the fixed-function stages are generated HLSL, compiled the same way.
+    int kinds[8] = {};
+    int stages = 0;
+    if (!psObject)
+        for (; stages < 8 && mirror.stageStates[stages][D3DTSS_COLOROP] != 1; ++stages) {
+            const IDirect3DBaseTexture9* t = mirror.textures[stages];
+            kinds[stages] = dynamic_cast<const cCubeTexture*>(t) ? 1 : dynamic_cast<const cVolumeTexture*>(t) ? 2 : 0;
+        }
+    ShaderModule* vs = vsObject ? m->ModuleOf(vsObject, vsObject->mTokens)
+                                : m->Generated(FixedVertexText(declaration), true, 0);
+    ShaderModule* ps = psObject ? m->ModuleOf(psObject, psObject->mTokens, alphaTest)
+                                : m->Generated(FixedPixelText(mirror, kinds, stages), false, alphaTest);
     if (!vs || !ps)
-        return refuse("draw with shader code the device cannot read");
-    auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);
+        return refuse(vsObject && psObject ? "draw with shader code the device cannot read"
+                                           : "draw with fixed-function state the device cannot make shaders of");
 
     PipelineKey key;
     std::memset(&key, 0, sizeof key);
@@ -1483,21 +1649,25 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
     uint64_t uniformOffset = 0;
     uint8_t* uniformBytes = m->Ring(firstBytes + uint64_t(slotsOf[1]) * 16, uniformOffset);
     for (int stage = 0; stage < 2; ++stage) {
-        const ShaderModule* module = stage == 0 ? vs : ps;
-        uint32_t floats = 1;
-        bool others = false;
-        for (const ShaderRegister& r : module->record.registers) {
-            if (r.set == eRegisterSet::kFloat4)
-                floats = std::max(floats, r.index + r.count);
-            others |= r.set == eRegisterSet::kInt4 || r.set == eRegisterSet::kBool;
-        }
         const uint32_t slots = slotsOf[stage];
+        const bool others = slots == kUniformSlots; // integer or boolean registers too
         const uint64_t offset = uniformOffset + (stage == 0 ? 0 : firstBytes);
         uint8_t* to = uniformBytes + (stage == 0 ? 0 : firstBytes);
         const float(*constants)[4] = stage == 0 ? mirror.vertexConstants : mirror.pixelConstants;
         const uint32_t fileSize = stage == 0 ? kVertexConstants : kPixelConstants;
         std::memset(to, 0, size_t(slots) * 16);
-        std::memcpy(to, constants, size_t(std::min(floats, fileSize)) * 16);
+        std::memcpy(to, constants, size_t(std::min(slots, fileSize)) * 16);
+        if (stage == 0 && !vsObject) {
+            const D3DVIEWPORT9& v = mirror.viewport;
+            const float viewport[4] = {float(v.X), float(v.Y), float(v.Width ? v.Width : 1), float(v.Height ? v.Height : 1)};
+            std::memcpy(to, viewport, 16);
+        }
+        if (stage == 1 && !psObject) {
+            const uint32_t f = states[D3DRS_TEXTUREFACTOR];
+            const float factor[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
+                                     float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
+            std::memcpy(to, factor, 16);
+        }
         if (others) {
             const int32_t(*ints)[4] = stage == 0 ? mirror.vertexIntegers : mirror.pixelIntegers;
             const BOOL* bools = stage == 0 ? mirror.vertexBooleans : mirror.pixelBooleans;

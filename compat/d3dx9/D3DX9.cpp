@@ -1,7 +1,7 @@
 #include "compat/d3dx9/d3dx9.h"
 #include "compat/d3dx9/D3DX9Control.h"
 #include "compat/d3dx9/D3DX9MeshControl.h"
-#include "compat/d3dx9/HlslCompiler.h"
+#include "compat/d3d9/HlslCompiler.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,9 +143,9 @@ HRESULT D3DXCompileShader(const char* source, uint32_t length, const D3DXMACRO* 
         return D3DXERR_INVALIDDATA;
     }
 
-    HlslSource hlsl{record.source, record.function, token, record.defines};
+    compat::d3d9::HlslSource hlsl{record.source, record.function, token, record.defines};
     std::vector<uint32_t> words;
-    if (!CompileHlsl(hlsl, words, message))
+    if (!compat::d3d9::CompileHlsl(hlsl, words, message))
     {
         S().compiles.push_back(record);
         if (errors)

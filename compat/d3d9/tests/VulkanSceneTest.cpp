@@ -721,8 +721,9 @@ float4 main(float4 c : COLOR0) : COLOR0
 TEST_F(VulkanScene, DrawsWithMissingOrUnusableStateAreRefused)
 {
     const std::vector<Vertex> quad = Quad(0, 0, 4, 4, 0xFFFFFFFFu);
-    // No shaders at all.
+    // Fixed-function stages the device cannot make a shader of (an unknown operation).
     compat::d3d9::ClearFaults();
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 99);
     IDirect3DVertexBuffer9* vb = nullptr;
     ASSERT_EQ(mDevice->CreateVertexBuffer(uint32_t(quad.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb, nullptr),
               D3D_OK);
@@ -734,6 +735,7 @@ TEST_F(VulkanScene, DrawsWithMissingOrUnusableStateAreRefused)
     mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
     mDevice->BeginScene();
     EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 4);
     // A shader input the declaration lacks.
     const char vertex[] = "float4 main(float4 p : POSITION, float3 n : NORMAL) : POSITION { return p + n.x; }";
     UseShaders(vertex, kColourPixel);
@@ -756,13 +758,98 @@ TEST_F(VulkanScene, DrawsWithMissingOrUnusableStateAreRefused)
     mDevice->EndScene();
     mDevice->SetStreamSource(0, nullptr, 0, 0);
     const std::vector<std::string> expected = {
-        "draw without a vertex and a pixel shader",
+        "draw with fixed-function state the device cannot make shaders of",
         "draw without the vertex input NORMAL in its declaration",
         "draw with a texture of a format the device cannot hold",
         "draw with a texture of another kind than its sampler reads",
     };
     EXPECT_EQ(compat::d3d9::Faults(), expected);
     EXPECT_EQ(BackBuffer()[0], 0xFF000000u);
+}
+
+TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGeneratedShaders)
+{
+    // Screen-space vertices (x, y, z, 1/w), a diffuse colour and texture coordinates.
+    struct Transformed
+    {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float u, v;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    mHeld.push_back(declaration);
+    mDevice->SetVertexDeclaration(declaration);
+    // A 2 x 2 texture: each texel covers a 3 x 3 block of the 6 x 6 pixels at (5, 4).
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mHeld.push_back(texture);
+    const uint32_t texels[4] = {0xFFFF8040u, 0x80FFFFFFu, 0xFF0000FFu, 0xFF808080u};
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    const uint32_t diffuse = 0xFF80FF40u;
+    const Transformed quad[4] = {{4.5f, 3.5f, 0.5f, 1, diffuse, 0, 0}, {10.5f, 3.5f, 0.5f, 1, diffuse, 1, 0},
+                                 {4.5f, 9.5f, 0.5f, 1, diffuse, 0, 1}, {10.5f, 9.5f, 0.5f, 1, diffuse, 1, 1}};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    mHeld.push_back(vb);
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, quad, sizeof quad);
+    vb->Unlock();
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Transformed));
+    // Channel products of texel and diffuse colour, worked by hand: (a * b + 127) / 255.
+    auto modulate = [](uint32_t a, uint32_t b) {
+        uint32_t out = 0;
+        for (int s = 0; s < 32; s += 8)
+            out |= ((((a >> s) & 0xFF) * ((b >> s) & 0xFF) + 127) / 255) << s;
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        uint32_t colourOp, colourArg1, colourArg2, alphaOp;
+        uint32_t expected[4]; // per texel
+    };
+    const Case cases[] = {
+        {"texture times diffuse", 4, 2, 0, 4,
+         {modulate(texels[0], diffuse), modulate(texels[1], diffuse), modulate(texels[2], diffuse),
+          modulate(texels[3], diffuse)}},
+        {"the texture alone", 2, 2, 0, 2, {texels[0], texels[1], texels[2], texels[3]}},
+        {"the texture factor", 2, 3, 0, 2, {0x11223344u, 0x11223344u, 0x11223344u, 0x11223344u}},
+    };
+    mDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0x11223344u);
+    for (const Case& c : cases) {
+        mDevice->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArg2);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.colourArg1);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.colourArg2);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->BeginScene();
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK) << c.what;
+        mDevice->EndScene();
+        const std::vector<uint32_t> pixels = BackBuffer();
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const bool inside = x >= 5 && x < 11 && y >= 4 && y < 10;
+                const uint32_t want = inside ? c.expected[((y - 4) / 3) * 2 + (x - 5) / 3] : 0xFF000000u;
+                EXPECT_TRUE(Near(pixels[y * kSize + x], want, 1))
+                    << c.what << " " << x << "," << y << ": " << Hex(pixels[y * kSize + x]) << " for " << Hex(want);
+            }
+    }
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "compat/d3dx9/HlslCompiler.h"
+#include "compat/d3d9/HlslCompiler.h"
 
 #include "compat/d3d9/ShaderRecord.h"
 
@@ -12,14 +12,10 @@
 #include <mutex>
 #include <regex>
 
-namespace compat::d3dx9 {
+namespace compat::d3d9 {
 
 namespace {
 
-using compat::d3d9::eRegisterKind;
-using compat::d3d9::eRegisterSet;
-using compat::d3d9::ShaderRecord;
-using compat::d3d9::ShaderRegister;
 
 // SPIR-V numbers used here.
 constexpr uint32_t kOpDecorate = 71, kOpVariable = 59, kOpTypePointer = 32, kOpDecorateString = 5632,
@@ -115,9 +111,9 @@ bool PatchSpirv(std::vector<uint32_t>& spirv, bool vertex, std::vector<ShaderReg
         if (v.bindingWord) {
             uint32_t& binding = spirv[v.bindingWord + 3];
             if (v.storage == kStorageUniform)
-                binding = vertex ? compat::d3d9::kVertexUniformBinding : compat::d3d9::kPixelUniformBinding;
+                binding = vertex ? kVertexUniformBinding : kPixelUniformBinding;
             else if (v.storage == kStorageUniformConstant)
-                binding += vertex ? compat::d3d9::kVertexSamplerBinding : compat::d3d9::kPixelSamplerBinding;
+                binding += vertex ? kVertexSamplerBinding : kPixelSamplerBinding;
         }
         if (!v.locationWord || v.semantic.empty())
             continue;
@@ -184,7 +180,7 @@ std::string MapRegisters(const std::string& text)
         const uint32_t n = uint32_t(std::stoul(m[2].str()));
         out.append(text, last, size_t(m.position(0)) - last);
         out += "register(c" +
-               std::to_string((integer ? compat::d3d9::kIntegerSlotBase : compat::d3d9::kBooleanSlotBase) + n) + ")";
+               std::to_string((integer ? kIntegerSlotBase : kBooleanSlotBase) + n) + ")";
         last = size_t(m.position(0) + m.length(0));
     }
     out.append(text, last, std::string::npos);
@@ -317,12 +313,12 @@ bool CompileHlsl(const HlslSource& source, std::vector<uint32_t>& words, std::st
             r.kind = shape.kind;
             r.columns = shape.columns;
             r.count = shape.registersPerElement * elements;
-            if (slot >= compat::d3d9::kBooleanSlotBase) {
+            if (slot >= kBooleanSlotBase) {
                 r.set = eRegisterSet::kBool;
-                r.index = slot - compat::d3d9::kBooleanSlotBase;
-            } else if (slot >= compat::d3d9::kIntegerSlotBase) {
+                r.index = slot - kBooleanSlotBase;
+            } else if (slot >= kIntegerSlotBase) {
                 r.set = eRegisterSet::kInt4;
-                r.index = slot - compat::d3d9::kIntegerSlotBase;
+                r.index = slot - kIntegerSlotBase;
             } else {
                 r.set = eRegisterSet::kFloat4;
                 r.index = slot;
@@ -342,10 +338,10 @@ bool CompileHlsl(const HlslSource& source, std::vector<uint32_t>& words, std::st
         return false;
     }
     record.registers.insert(record.registers.end(), inputs.begin(), inputs.end());
-    words = compat::d3d9::WriteShaderRecord(record);
+    words = WriteShaderRecord(record);
     const std::string warnings = DxMessages(shader.getInfoLog());
     messages = warnings;
     return true;
 }
 
-} // namespace compat::d3dx9
+} // namespace compat::d3d9

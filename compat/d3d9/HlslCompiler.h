@@ -1,13 +1,13 @@
 #pragma once
-// Internal: HLSL of the Direct3D 9 profiles into the device's shader record, through
-// glslang's HLSL front end.
+// HLSL of the Direct3D 9 profiles into the device's shader record, through glslang's HLSL
+// front end: the D3DX layer's compiler, and the device's for the shaders it makes itself.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace compat::d3dx9 {
+namespace compat::d3d9 {
 
 struct HlslSource
 {
@@ -21,4 +21,4 @@ struct HlslSource
 // ("memory(LINE): error X3000: ...", one a line) on failure.
 bool CompileHlsl(const HlslSource& source, std::vector<uint32_t>& record, std::string& messages);
 
-} // namespace compat::d3dx9
+} // namespace compat::d3d9
