@@ -1255,11 +1255,15 @@ HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
 {
     if (HRESULT hr = Log("CreateQuery", {type, Arg(query)}); Failed(hr))
         return hr;
-    if (type != D3DQUERYTYPE_EVENT)
+    if (type != D3DQUERYTYPE_EVENT && !(type == D3DQUERYTYPE_OCCLUSION && mVulkan))
         return D3DERR_NOTAVAILABLE;
     if (!query)
         return D3D_OK; // the support check
-    return Hand(*this, new cQuery, query);
+    auto* q = new cQuery;
+    q->mType = type;
+    if (type == D3DQUERYTYPE_OCCLUSION)
+        q->mOcclusion = mVulkan->NewOcclusion();
+    return Hand(*this, q, query);
 }
 
 } // namespace compat::d3d9

@@ -237,19 +237,29 @@ public:
 };
 
 // An event query: Issue(D3DISSUE_END) arms it with the configured number of pending polls
-// (Config::queryPendingPolls); GetData answers S_FALSE that often, then S_OK.
+// (Config::queryPendingPolls); GetData answers S_FALSE that often, then S_OK (on the Vulkan
+// back end once the device has done the work issued before it). An occlusion query (Vulkan
+// only) counts the samples of the draws between its begin and end.
 class cQuery : public tObject<IDirect3DQuery9>
 {
 public:
-    std::string Describe() const override { return "event query refs " + std::to_string(mRefs); }
+    std::string Describe() const override
+    {
+        return std::string(mType == D3DQUERYTYPE_OCCLUSION ? "occlusion" : "event") + " query refs " +
+               std::to_string(mRefs);
+    }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
-    D3DQUERYTYPE GetType() override { return D3DQUERYTYPE_EVENT; }
-    uint32_t GetDataSize() override { return sizeof(BOOL); }
+    D3DQUERYTYPE GetType() override { return mType; }
+    uint32_t GetDataSize() override { return sizeof(uint32_t); }
     HRESULT Issue(uint32_t flags) override;
     HRESULT GetData(void* data, uint32_t size, uint32_t flags) override;
+    ~cQuery() override;
 
+    D3DQUERYTYPE mType = D3DQUERYTYPE_EVENT;
     bool mIssued = false;
+    bool mBegun = false;   // an occlusion query between its begin and end
     uint32_t mPending = 0; // S_FALSE answers still to give
+    uint32_t mOcclusion = 0; // the renderer's count for an occlusion query
 };
 
 // Shader byte code: a shader record (its words, when well-formed), else tokens up to and

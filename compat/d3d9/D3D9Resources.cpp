@@ -1,5 +1,6 @@
 #include "compat/d3d9/D3D9Device.h"
 #include "compat/d3d9/ShaderRecord.h"
+#include "compat/d3d9/VulkanRenderer.h"
 
 #include <algorithm>
 
@@ -376,14 +377,31 @@ HRESULT CopyFunction(const std::vector<uint32_t>& tokens, void* data, uint32_t* 
 HRESULT cVertexShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 HRESULT cPixelShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 
-// Event queries.
+// Queries.
+cQuery::~cQuery()
+{
+    if (mType == D3DQUERYTYPE_OCCLUSION && mDevice && mDevice->mVulkan)
+        mDevice->mVulkan->ForgetOcclusion(mOcclusion);
+}
+
 HRESULT cQuery::GetDevice(IDirect3DDevice9** device) { return DeviceOf(mDevice, device); }
 
 HRESULT cQuery::Issue(uint32_t flags)
 {
     if (HRESULT hr = Log("Query.Issue", {flags}); Failed(hr))
         return hr;
-    if (flags != D3DISSUE_END) // an event has no beginning
+    if (mType == D3DQUERYTYPE_OCCLUSION && mDevice && mDevice->mVulkan) {
+        if (flags == D3DISSUE_BEGIN) {
+            mDevice->mVulkan->BeginOcclusion(mOcclusion);
+            mBegun = true;
+            mIssued = false;
+            return D3D_OK;
+        }
+        if (flags != D3DISSUE_END || !mBegun)
+            return D3DERR_INVALIDCALL;
+        mDevice->mVulkan->EndOcclusion(mOcclusion);
+        mBegun = false;
+    } else if (flags != D3DISSUE_END) // an event has no beginning
         return D3DERR_INVALIDCALL;
     mIssued = true;
     mPending = GetConfig().queryPendingPolls;
@@ -402,10 +420,19 @@ HRESULT cQuery::GetData(void* data, uint32_t size, uint32_t flags)
         --mPending;
         return S_FALSE;
     }
-    if (size != 0) {
-        const BOOL reached = 1;
-        std::memcpy(data, &reached, sizeof reached);
+    uint32_t answer = 1; // an event: reached
+    if (mDevice->mVulkan) {
+        // The work issued before the query's end is done before it answers.
+        if (mType == D3DQUERYTYPE_OCCLUSION) {
+            uint64_t samples = 0;
+            if (!mDevice->mVulkan->OcclusionResult(mOcclusion, samples))
+                return D3DERR_INVALIDCALL;
+            answer = uint32_t(std::min<uint64_t>(samples, 0xFFFFFFFFu));
+        } else
+            mDevice->mVulkan->Finish();
     }
+    if (size != 0)
+        std::memcpy(data, &answer, sizeof answer);
     return S_OK;
 }
 

@@ -36,6 +36,7 @@ struct Context
     VkPhysicalDeviceMemoryProperties memory{};
     VkPhysicalDeviceLimits limits{};
     bool bc = false;
+    bool precise = false; // occlusion queries count samples, not only whether any passed
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
 };
@@ -128,6 +129,8 @@ Context& Vk()
         features.fillModeNonSolid = supported.fillModeNonSolid;
         features.samplerAnisotropy = supported.samplerAnisotropy;
         features.independentBlend = supported.independentBlend;
+        features.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+        c.precise = supported.occlusionQueryPrecise;
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
         const float priority = 1.0f;
@@ -660,6 +663,20 @@ struct cVulkanRenderer::cImpl
     std::vector<Image> retiredImages;
     RendererStats stats;
 
+    // Occlusion queries: each draw while one is open counts into a slot of the pool; the
+    // slots' samples go to the queries open around them when the batch is done.
+    static constexpr uint32_t kQuerySlots = 1024;
+    struct Occlusion
+    {
+        bool open = false, ended = false;
+        uint64_t samples = 0;
+        uint64_t endedIn = 0; // the batch that holds its end
+    };
+    VkQueryPool queries = VK_NULL_HANDLE;
+    std::unordered_map<uint32_t, Occlusion> occlusions;
+    uint32_t nextOcclusion = 1;
+    std::vector<std::vector<uint32_t>> slotQueries; // per slot used in this batch: the open queries
+
     // The attachments rendering is open on.
     bool rendering = false;
     VkImageView renderingViews[5] = {};
@@ -707,6 +724,11 @@ bool cVulkanRenderer::cImpl::Init()
         return false;
     VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
     if (vkCreateFence(c.device, &fci, nullptr, &fence) != VK_SUCCESS)
+        return false;
+    VkQueryPoolCreateInfo qci{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+    qci.queryType = VK_QUERY_TYPE_OCCLUSION;
+    qci.queryCount = kQuerySlots;
+    if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS)
         return false;
     if (!MakeBuffer(ring, kRingBytes,
                     VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
@@ -782,6 +804,7 @@ void cVulkanRenderer::cImpl::Destroy()
     vkDestroyPipelineLayout(c.device, layout, nullptr);
     vkDestroyDescriptorSetLayout(c.device, setLayout, nullptr);
     vkDestroyFence(c.device, fence, nullptr);
+    vkDestroyQueryPool(c.device, queries, nullptr);
     vkDestroyCommandPool(c.device, pool, nullptr);
 }
 
@@ -792,6 +815,7 @@ VkCommandBuffer cVulkanRenderer::cImpl::Commands()
         bi.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
         vkBeginCommandBuffer(commands, &bi);
         recording = true;
+        vkCmdResetQueryPool(commands, queries, 0, kQuerySlots);
     }
     return commands;
 }
@@ -827,6 +851,16 @@ void cVulkanRenderer::cImpl::Flush()
     vkResetFences(c.device, 1, &fence);
     vkResetCommandBuffer(commands, 0);
     recording = false;
+    if (!slotQueries.empty()) {
+        std::vector<uint64_t> samples(slotQueries.size());
+        vkGetQueryPoolResults(c.device, queries, 0, uint32_t(samples.size()), samples.size() * 8, samples.data(), 8,
+                              VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+        for (size_t i = 0; i < samples.size(); ++i)
+            for (uint32_t id : slotQueries[i])
+                if (auto it = occlusions.find(id); it != occlusions.end())
+                    it->second.samples += samples[i];
+        slotQueries.clear();
+    }
     ++stats.submits;
     ++batch;
     ringAt = 0;
@@ -1404,6 +1438,41 @@ cVulkanRenderer::~cVulkanRenderer()
 
 RendererStats cVulkanRenderer::Stats() const { return m->stats; }
 
+uint32_t cVulkanRenderer::NewOcclusion()
+{
+    const uint32_t id = m->nextOcclusion++;
+    m->occlusions[id] = {};
+    return id;
+}
+
+void cVulkanRenderer::BeginOcclusion(uint32_t id)
+{
+    m->occlusions[id] = {true, false, 0, 0};
+}
+
+void cVulkanRenderer::EndOcclusion(uint32_t id)
+{
+    auto it = m->occlusions.find(id);
+    if (it == m->occlusions.end() || !it->second.open)
+        return;
+    it->second.open = false;
+    it->second.ended = true;
+    it->second.endedIn = m->batch;
+}
+
+bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
+{
+    auto it = m->occlusions.find(id);
+    if (it == m->occlusions.end() || !it->second.ended)
+        return false;
+    if (it->second.endedIn == m->batch && m->recording)
+        m->Flush();
+    samples = m->occlusions[id].samples;
+    return true;
+}
+
+void cVulkanRenderer::ForgetOcclusion(uint32_t id) { m->occlusions.erase(id); }
+
 void cVulkanRenderer::Finish() { m->Flush(); }
 
 void cVulkanRenderer::Forget(cObjectBase* object)
@@ -1520,6 +1589,14 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         ReportFault(why);
         return D3DERR_INVALIDCALL;
     };
+    // A draw inside open occlusion queries counts into a slot of its own; with the slots used
+    // up the batch is finished first.
+    std::vector<uint32_t> open;
+    for (const auto& [id, q] : m->occlusions)
+        if (q.open)
+            open.push_back(id);
+    if (!open.empty() && m->slotQueries.size() == cImpl::kQuerySlots)
+        m->Flush();
     auto* vsObject = dynamic_cast<cVertexShader*>(mirror.vertexShader);
     auto* psObject = dynamic_cast<cPixelShader*>(mirror.pixelShader);
     auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);
@@ -1776,12 +1853,19 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
     for (uint32_t i = 0; i < key.bindingCount; ++i)
         vkCmdBindVertexBuffers(cmd, key.bindings[i].binding, 1, &vertexBuffers[i], &vertexOffsets[i]);
     const uint32_t drawInstances = instances ? instances : 1;
+    const uint32_t slot = uint32_t(m->slotQueries.size());
+    if (!open.empty()) {
+        m->slotQueries.push_back(open);
+        vkCmdBeginQuery(cmd, m->queries, slot, m->c.precise ? VK_QUERY_CONTROL_PRECISE_BIT : 0);
+    }
     if (indexed) {
         vkCmdBindIndexBuffer(cmd, indexBuffer->buffer, 0,
                              ib->mDesc.Format == D3DFMT_INDEX16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
         vkCmdDrawIndexed(cmd, count, drawInstances, first, baseVertex, 0);
     } else
         vkCmdDraw(cmd, count, drawInstances, first, 0);
+    if (!open.empty())
+        vkCmdEndQuery(cmd, m->queries, slot);
     return D3D_OK;
 }
 

@@ -43,6 +43,14 @@ public:
     void Download(cObjectBase* owner, size_t index);
     // Finishes the work recorded so far and waits for it.
     void Finish();
+    // Occlusion queries: a new count, its begin and end around draws, and the samples the
+    // draws between them passed (the work is finished first); false for an unknown count or
+    // one never ended.
+    uint32_t NewOcclusion();
+    void BeginOcclusion(uint32_t id);
+    void EndOcclusion(uint32_t id);
+    bool OcclusionResult(uint32_t id, uint64_t& samples);
+    void ForgetOcclusion(uint32_t id);
     // The object is going: its Vulkan resources go with it.
     void Forget(cObjectBase* object);
     RendererStats Stats() const;

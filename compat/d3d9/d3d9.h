@@ -208,7 +208,8 @@ public:
     // instances); 1 is plain data. Only indexed draws honour it.
     virtual HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) = 0;
     virtual HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) = 0;
-    // Only D3DQUERYTYPE_EVENT is supported; with query null only whether the type is.
+    // Event queries, and occlusion queries (the samples the draws between its begin and end
+    // passed, a 32-bit count) on the Vulkan back end; with query null only whether the type is.
     // Shader code: the D3DX layer's shader record (compat/d3d9/ShaderRecord.h); on the
     // recording back end also bare Direct3D tokens (a version token, ..., the end token).
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;

@@ -189,9 +189,9 @@ enum D3DRESOURCETYPE : uint32_t
     D3DRTYPE_SURFACE = 1, D3DRTYPE_VOLUME = 2, D3DRTYPE_TEXTURE = 3, D3DRTYPE_VOLUMETEXTURE = 4,
     D3DRTYPE_CUBETEXTURE = 5, D3DRTYPE_VERTEXBUFFER = 6, D3DRTYPE_INDEXBUFFER = 7,
 };
-// Queries: event queries only. GetData with the flush flag answers S_FALSE until the
-// device has reached the point where the query's end was issued.
-enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8 };
+// Queries: event queries, and occlusion queries on a drawing back end. GetData answers
+// S_FALSE until the device has reached the point where the query's end was issued.
+enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
 inline constexpr uint32_t D3DISSUE_END = 1, D3DISSUE_BEGIN = 2;
 inline constexpr uint32_t D3DGETDATA_FLUSH = 1;
 using BOOL = int32_t;

@@ -852,4 +852,43 @@ TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGenerate
     mDevice->SetStreamSource(0, nullptr, 0, 0);
 }
 
+TEST_F(VulkanScene, OcclusionQueriesCountThePixelsTheirDrawsPass)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+    mHeld.push_back(query);
+    EXPECT_EQ(query->GetType(), D3DQUERYTYPE_OCCLUSION);
+    uint32_t samples = 99;
+    EXPECT_EQ(query->GetData(&samples, 4, D3DGETDATA_FLUSH), D3DERR_INVALIDCALL); // never issued
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    mDevice->SetRenderState(D3DRS_ZFUNC, 2); // less
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    // A 4 x 4 square, then a 6 x 2 one: 16 + 12 pixels.
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 4, 4, 0xFFFF0000u, 0.5f), 2);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(8, 8, 14, 10, 0xFFFF0000u, 0.5f), 2);
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+    // Outside the query: not counted.
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 12, 16, 16, 0xFFFF0000u, 0.5f), 2);
+    ASSERT_EQ(query->GetData(&samples, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(samples, 28u);
+    // Behind what is drawn: a 6 x 6 square over the first one's 4 x 4 at depth 0.5 passes 20.
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 6, 6, 0xFF00FF00u, 0.7f), 2);
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+    ASSERT_EQ(query->GetData(&samples, 4, 0), S_OK);
+    EXPECT_EQ(samples, 20u);
+    // The recording back end has none.
+    compat::d3d9::GetConfig().renderer = eRenderer::kRecord;
+    IDirect3DDevice9* other = nullptr;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = 4;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.Windowed = 1;
+    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &other), D3D_OK);
+    EXPECT_EQ(other->CreateQuery(D3DQUERYTYPE_OCCLUSION, nullptr), D3DERR_NOTAVAILABLE);
+    other->Release();
+}
+
 } // namespace
