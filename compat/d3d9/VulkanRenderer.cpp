@@ -36,6 +36,7 @@ struct Context
     VkPhysicalDeviceMemoryProperties memory{};
     VkPhysicalDeviceLimits limits{};
     bool bc = false;
+    bool formats4444 = false; // A4R4G4B4 as it lies in memory
     bool precise = false; // occlusion queries count samples, not only whether any passed
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
@@ -92,10 +93,14 @@ Context& Vk()
                 std::vector<VkExtensionProperties> list(extensions);
                 vkEnumerateDeviceExtensionProperties(devices[i], nullptr, &extensions, list.data());
                 bool push = false;
-                for (const auto& e : list)
+                for (const auto& e : list) {
                     push |= std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0;
+                    c.formats4444 |= std::strcmp(e.extensionName, VK_EXT_4444_FORMATS_EXTENSION_NAME) == 0;
+                }
                 if (push)
                     best = int(i);
+                else
+                    c.formats4444 = false;
             }
         if (best < 0) {
             c.why = "no Vulkan 1.3 device with push descriptors";
@@ -131,19 +136,29 @@ Context& Vk()
         features.independentBlend = supported.independentBlend;
         features.occlusionQueryPrecise = supported.occlusionQueryPrecise;
         c.precise = supported.occlusionQueryPrecise;
+        VkPhysicalDevice4444FormatsFeaturesEXT f4444{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_4444_FORMATS_FEATURES_EXT};
+        if (c.formats4444) {
+            VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+            query.pNext = &f4444;
+            vkGetPhysicalDeviceFeatures2(c.physical, &query);
+            c.formats4444 = f4444.formatA4R4G4B4;
+            f4444.formatA4B4G4R4 = VK_FALSE;
+        }
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
+        if (c.formats4444)
+            v13.pNext = &f4444;
         const float priority = 1.0f;
         VkDeviceQueueCreateInfo qci{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
         qci.queueFamilyIndex = c.queueFamily;
         qci.queueCount = 1;
         qci.pQueuePriorities = &priority;
-        const char* extensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME};
+        const char* extensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, VK_EXT_4444_FORMATS_EXTENSION_NAME};
         VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
         dci.pNext = &v13;
         dci.queueCreateInfoCount = 1;
         dci.pQueueCreateInfos = &qci;
-        dci.enabledExtensionCount = 1;
+        dci.enabledExtensionCount = c.formats4444 ? 2 : 1;
         dci.ppEnabledExtensionNames = extensions;
         dci.pEnabledFeatures = &features;
         if (vkCreateDevice(c.physical, &dci, nullptr, &c.device) != VK_SUCCESS) {
@@ -206,9 +221,20 @@ FormatInfo InfoOf(D3DFORMAT f)
     case D3DFMT_R5G6B5: set(VK_FORMAT_R5G6B5_UNORM_PACK16, 2); break;
     case D3DFMT_A1R5G5B5: set(VK_FORMAT_A1R5G5B5_UNORM_PACK16, 2); break;
     case D3DFMT_X1R5G5B5: set(VK_FORMAT_A1R5G5B5_UNORM_PACK16, 2, {R, G, B, ONE}); break;
-    // A4R4G4B4 holds alpha in the top nibble: as R4G4B4A4 its channels come out rotated.
-    case D3DFMT_A4R4G4B4: set(VK_FORMAT_R4G4B4A4_UNORM_PACK16, 2, {G, B, A, R}); break;
-    case D3DFMT_X4R4G4B4: set(VK_FORMAT_R4G4B4A4_UNORM_PACK16, 2, {G, B, A, ONE}); break;
+    // A4R4G4B4 holds alpha in the top nibble; without the format of that layout, as B4G4R4A4
+    // its channels come out exchanged.
+    case D3DFMT_A4R4G4B4:
+        if (Vk().formats4444)
+            set(VK_FORMAT_A4R4G4B4_UNORM_PACK16, 2);
+        else
+            set(VK_FORMAT_B4G4R4A4_UNORM_PACK16, 2, {G, R, A, B});
+        break;
+    case D3DFMT_X4R4G4B4:
+        if (Vk().formats4444)
+            set(VK_FORMAT_A4R4G4B4_UNORM_PACK16, 2, {R, G, B, ONE});
+        else
+            set(VK_FORMAT_B4G4R4A4_UNORM_PACK16, 2, {G, R, A, ONE});
+        break;
     case D3DFMT_A2B10G10R10: set(VK_FORMAT_A2B10G10R10_UNORM_PACK32, 4); break;
     case D3DFMT_A2R10G10B10: set(VK_FORMAT_A2R10G10B10_UNORM_PACK32, 4); break;
     case D3DFMT_G16R16: set(VK_FORMAT_R16G16_UNORM, 4, {R, G, ONE, ONE}); break;

@@ -891,4 +891,64 @@ TEST_F(VulkanScene, OcclusionQueriesCountThePixelsTheirDrawsPass)
     other->Release();
 }
 
+TEST_F(VulkanScene, TexturesOfEachColourFormatReadAsDirect3DSaysTheirChannels)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    struct Case
+    {
+        const char* name;
+        D3DFORMAT format;
+        uint64_t texel; // the texel's bytes, little-endian
+        uint32_t bytes;
+        uint32_t expected; // A8R8G8B8, worked by hand
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, 0x80112233u, 4, 0x80112233u},
+        {"X8R8G8B8 ignores its top byte", D3DFMT_X8R8G8B8, 0x00112233u, 4, 0xFF112233u},
+        {"A8B8G8R8", D3DFMT_A8B8G8R8, 0x80112233u, 4, 0x80332211u},
+        {"R5G6B5: 31, 32 and 8 of 31, 63, 31", D3DFMT_R5G6B5, 0xFC08u, 2, 0xFFFF8242u},
+        {"A1R5G5B5", D3DFMT_A1R5G5B5, 0x801Fu, 2, 0xFF0000FFu},
+        {"A4R4G4B4: nibbles times 17", D3DFMT_A4R4G4B4, 0x7842u, 2, 0x77884422u},
+        {"L8", D3DFMT_L8, 0x5Au, 1, 0xFF5A5A5Au},
+        {"A8", D3DFMT_A8, 0x5Au, 1, 0x5A000000u},
+        {"A8L8", D3DFMT_A8L8, 0x805Au, 2, 0x805A5A5Au},
+        {"R16F 0.5", D3DFMT_R16F, 0x3800u, 2, 0xFF80FFFFu},
+        {"A16B16G16R16F: r 1, g 0.5, b 0.25, a 1", D3DFMT_A16B16G16R16F, 0x3C0034003800'3C00ull, 8, 0xFFFF8040u},
+        {"R32F 0.25", D3DFMT_R32F, 0x3E800000u, 4, 0xFF40FFFFu},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK) << c.name;
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, &c.texel, c.bytes);
+        texture->UnlockRect(0);
+        mDevice->SetTexture(0, texture);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 4, 4, 0), 2);
+        const uint32_t got = BackBuffer()[2 * kSize + 2];
+        EXPECT_TRUE(Near(got, c.expected, 1)) << c.name << ": " << Hex(got) << " for " << Hex(c.expected);
+        mDevice->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(VulkanScene, AResetDeviceDrawsIntoItsNewBackBuffer)
+{
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0), D3D_OK);
+    mDevice->SetVertexDeclaration(nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 8;
+    pp.BackBufferHeight = 4;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    ASSERT_EQ(mDevice->Reset(&pp), D3D_OK);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), 32u);
+    for (uint32_t p : pixels)
+        EXPECT_EQ(p, 0xFF445566u);
+}
+
 } // namespace
