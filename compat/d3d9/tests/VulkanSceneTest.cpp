@@ -154,6 +154,20 @@ protected:
         return {2.0f * x / float(size) - 1.0f, 1.0f - 2.0f * y / float(size), z, 1.0f, colour, u, v};
     }
 
+    // A vertex buffer holding bytes, kept until the test ends.
+    IDirect3DVertexBuffer9* Vertices(const void* data, size_t bytes)
+    {
+        IDirect3DVertexBuffer9* vb = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexBuffer(uint32_t(bytes), 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+        void* p = nullptr;
+        if (!vb || Failed(vb->Lock(0, 0, &p, 0)))
+            return vb;
+        std::memcpy(p, data, bytes);
+        vb->Unlock();
+        mHeld.push_back(vb);
+        return vb;
+    }
+
     void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& vertices, uint32_t primitives)
     {
         IDirect3DVertexBuffer9* vb = nullptr;
@@ -536,19 +550,12 @@ Out main(float4 p : POSITION, float4 offset : TEXCOORD1, float4 c : COLOR0)
     for (int i = 0; i < 3; ++i)
         instances[i] = {{2.0f * float(places[i][0]) / 16.0f, -2.0f * float(places[i][1]) / 16.0f, 0, 0}, colours[i]};
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    IDirect3DVertexBuffer9 *vb = nullptr, *ivb = nullptr;
+    IDirect3DVertexBuffer9* vb = Vertices(geometry, sizeof geometry);
+    IDirect3DVertexBuffer9* ivb = Vertices(instances, sizeof instances);
     IDirect3DIndexBuffer9* ib = nullptr;
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof geometry, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof instances, 0, 0, D3DPOOL_MANAGED, &ivb, nullptr), D3D_OK);
     ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
-    mHeld.insert(mHeld.end(), {vb, ivb, ib});
+    mHeld.push_back(ib);
     void* p = nullptr;
-    vb->Lock(0, 0, &p, 0);
-    std::memcpy(p, geometry, sizeof geometry);
-    vb->Unlock();
-    ivb->Lock(0, 0, &p, 0);
-    std::memcpy(p, instances, sizeof instances);
-    ivb->Unlock();
     ib->Lock(0, 0, &p, 0);
     std::memcpy(p, indices, sizeof indices);
     ib->Unlock();
@@ -724,15 +731,7 @@ TEST_F(VulkanScene, DrawsWithMissingOrUnusableStateAreRefused)
     // Fixed-function stages the device cannot make a shader of (an unknown operation).
     compat::d3d9::ClearFaults();
     mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 99);
-    IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(mDevice->CreateVertexBuffer(uint32_t(quad.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb, nullptr),
-              D3D_OK);
-    mHeld.push_back(vb);
-    void* p = nullptr;
-    vb->Lock(0, 0, &p, 0);
-    std::memcpy(p, quad.data(), quad.size() * sizeof(Vertex));
-    vb->Unlock();
-    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    mDevice->SetStreamSource(0, Vertices(quad.data(), quad.size() * sizeof(Vertex)), 0, sizeof(Vertex));
     mDevice->BeginScene();
     EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
     mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 4);
@@ -800,14 +799,7 @@ TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGenerate
     const uint32_t diffuse = 0xFF80FF40u;
     const Transformed quad[4] = {{4.5f, 3.5f, 0.5f, 1, diffuse, 0, 0}, {10.5f, 3.5f, 0.5f, 1, diffuse, 1, 0},
                                  {4.5f, 9.5f, 0.5f, 1, diffuse, 0, 1}, {10.5f, 9.5f, 0.5f, 1, diffuse, 1, 1}};
-    IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-    mHeld.push_back(vb);
-    void* p = nullptr;
-    vb->Lock(0, 0, &p, 0);
-    std::memcpy(p, quad, sizeof quad);
-    vb->Unlock();
-    mDevice->SetStreamSource(0, vb, 0, sizeof(Transformed));
+    mDevice->SetStreamSource(0, Vertices(quad, sizeof quad), 0, sizeof(Transformed));
     // Channel products of texel and diffuse colour, worked by hand: (a * b + 127) / 255.
     auto modulate = [](uint32_t a, uint32_t b) {
         uint32_t out = 0;
