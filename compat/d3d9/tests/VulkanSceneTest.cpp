@@ -943,4 +943,66 @@ TEST_F(VulkanScene, AResetDeviceDrawsIntoItsNewBackBuffer)
         EXPECT_EQ(p, 0xFF445566u);
 }
 
+TEST_F(VulkanScene, MipLevelsAndCubeFacesReachTheSamplers)
+{
+    // Levels of 8 x 8, 4 x 4 and 2 x 2 in their own colours: a quad of 2 x 2 pixels reads the
+    // last with point mip filtering.
+    UseShaders(kPassVertex, kTexturePixel);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mHeld.push_back(texture);
+    const uint32_t levelColours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (uint32_t level = 0; level < 3; ++level) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        const uint32_t edge = 8 >> level;
+        for (uint32_t y = 0; y < edge; ++y)
+            for (uint32_t x = 0; x < edge; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &levelColours[level], 4);
+        texture->UnlockRect(level);
+    }
+    mDevice->SetTexture(0, texture);
+    mDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 2, 2, 0), 2);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 0, 12, 8, 0), 2);
+    std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_EQ(pixels[0], levelColours[2]);
+    EXPECT_EQ(pixels[4 * kSize + 8], levelColours[0]);
+    // Without mip filtering the first level is read whatever the size.
+    mDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 2, 2, 0), 2);
+    EXPECT_EQ(BackBuffer()[0], levelColours[0]);
+    mDevice->SetTexture(0, nullptr);
+
+    // A cube map with a colour per face, read along each axis.
+    const char pixel[] = R"(
+samplerCUBE Sky : register(s0);
+float4 Direction : register(c0);
+float4 main() : COLOR0 { return texCUBE(Sky, Direction.xyz); }
+)";
+    UseShaders(kPassVertex, pixel);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(mDevice->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    mHeld.push_back(cube);
+    const uint32_t faceColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (uint32_t face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &faceColours[face], 4);
+        cube->UnlockRect(face, 0);
+    }
+    mDevice->SetTexture(0, cube);
+    // Faces in Direct3D's order: +x, -x, +y, -y, +z, -z.
+    const float directions[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0},
+                                    {0, -1, 0, 0}, {0, 0, 1, 0},  {0, 0, -1, 0}};
+    for (uint32_t face = 0; face < 6; ++face) {
+        mDevice->SetPixelShaderConstantF(0, directions[face], 1);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 2, 2, 0), 2);
+        EXPECT_EQ(BackBuffer()[0], faceColours[face]) << "face " << face;
+    }
+}
+
 } // namespace
