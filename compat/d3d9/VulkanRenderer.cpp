@@ -268,6 +268,19 @@ FormatInfo InfoOf(D3DFORMAT f)
     case D3DFMT_D16_LOCKABLE:
         set(VK_FORMAT_D16_UNORM, 2);
         i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    case D3DFMT_DF16:
+        set(VK_FORMAT_D16_UNORM, 2, {R, R, R, R});
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    case D3DFMT_INTZ:
+    case D3DFMT_DF24:
+    case D3DFMT_RAWZ:
+        set(Vk().depthStencil, 4, {R, R, R, R});
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+        i.cpuLayoutMatches = false;
         break;
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:

@@ -91,6 +91,12 @@ inline constexpr D3DFORMAT D3DFMT_R32F = 114;
 inline constexpr D3DFORMAT D3DFMT_G32R32F = 115;
 inline constexpr D3DFORMAT D3DFMT_A32B32G32R32F = 116;
 inline constexpr D3DFORMAT D3DFMT_CxV8U8 = 117;
+// Depth formats a texture can be made of, to be drawn into as a depth surface and sampled
+// (the depth in every channel).
+inline constexpr D3DFORMAT D3DFMT_INTZ = MakeFourCC('I', 'N', 'T', 'Z');
+inline constexpr D3DFORMAT D3DFMT_DF16 = MakeFourCC('D', 'F', '1', '6');
+inline constexpr D3DFORMAT D3DFMT_DF24 = MakeFourCC('D', 'F', '2', '4');
+inline constexpr D3DFORMAT D3DFMT_RAWZ = MakeFourCC('R', 'A', 'W', 'Z');
 
 // Render states.
 enum D3DRENDERSTATETYPE : uint32_t

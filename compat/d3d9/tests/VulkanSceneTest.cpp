@@ -1005,4 +1005,38 @@ float4 main() : COLOR0 { return texCUBE(Sky, Direction.xyz); }
     }
 }
 
+TEST_F(VulkanScene, ADepthTextureDrawnIntoReadsBackItsDepths)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    for (D3DFORMAT format : {D3DFMT_INTZ, D3DFMT_DF24, D3DFMT_DF16}) {
+        IDirect3DTexture9* depth = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, format, D3DPOOL_DEFAULT, &depth,
+                                         nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(depth->GetSurfaceLevel(0, &surface), D3D_OK);
+        IDirect3DSurface9* automatic = nullptr;
+        ASSERT_EQ(mDevice->GetDepthStencilSurface(&automatic), D3D_OK);
+        mDevice->SetDepthStencilSurface(surface);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+        mDevice->SetRenderState(D3DRS_ZFUNC, 8);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFFFFFFu, 0.25f), 2);
+        mDevice->SetDepthStencilSurface(automatic);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        // Read as a texture: the depth in every channel, 0.25 on the left and 1 on the right.
+        UseShaders(kPassVertex, kTexturePixel);
+        mDevice->SetTexture(0, depth);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0), 2);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        EXPECT_TRUE(Near(pixels[5 * kSize + 3], 0x40404040u, 1)) << format << ": " << Hex(pixels[5 * kSize + 3]);
+        EXPECT_EQ(pixels[5 * kSize + 12], 0xFFFFFFFFu) << format;
+        mDevice->SetTexture(0, nullptr);
+        UseShaders(kPassVertex, kColourPixel);
+        automatic->Release();
+        surface->Release();
+        depth->Release();
+    }
+}
+
 } // namespace
