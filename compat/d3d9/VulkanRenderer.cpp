@@ -298,6 +298,19 @@ FormatInfo InfoOf(D3DFORMAT f)
     return i;
 }
 
+// The sRGB form of an 8-bit colour format; undefined for others.
+VkFormat SrgbOf(VkFormat f)
+{
+    switch (f) {
+    case VK_FORMAT_B8G8R8A8_UNORM: return VK_FORMAT_B8G8R8A8_SRGB;
+    case VK_FORMAT_R8G8B8A8_UNORM: return VK_FORMAT_R8G8B8A8_SRGB;
+    case VK_FORMAT_BC1_RGBA_UNORM_BLOCK: return VK_FORMAT_BC1_RGBA_SRGB_BLOCK;
+    case VK_FORMAT_BC2_UNORM_BLOCK: return VK_FORMAT_BC2_SRGB_BLOCK;
+    case VK_FORMAT_BC3_UNORM_BLOCK: return VK_FORMAT_BC3_SRGB_BLOCK;
+    default: return VK_FORMAT_UNDEFINED;
+    }
+}
+
 constexpr VkComponentMapping kIdentity{VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
                                        VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
 
@@ -310,6 +323,7 @@ struct Image
     VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D;
     uint32_t width = 1, height = 1, depth = 1, mips = 1, layers = 1;
     VkImageView sampled = VK_NULL_HANDLE;
+    VkImageView sampledSrgb = VK_NULL_HANDLE; // made when a sampler first asks for sRGB
     std::unordered_map<uint32_t, VkImageView> attachments; // layer << 16 | mip
     std::vector<cLevel>* levels = nullptr;                 // layer * mips + mip (textures)
     cLevel* own = nullptr;                                 // the one level of a stand-alone surface
@@ -736,7 +750,9 @@ struct cVulkanRenderer::cImpl
     bool MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
     void Upload(Image& image, size_t index);
     void UploadAll(Image& image);
-    VkImageView AttachmentView(Image& image, uint32_t layer, uint32_t mip);
+    VkImageView AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb = false);
+    // The view a sampler reads, in sRGB when srgb and the format has that form.
+    VkImageView SampledView(Image& image, bool srgb);
     // The image and level a surface shows.
     Image* SurfaceImage(cSurface* surface, uint32_t& layer, uint32_t& mip, cLevel*& level);
     bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat);
@@ -966,6 +982,8 @@ void cVulkanRenderer::cImpl::Free(Image& i)
         vkDestroyImageView(c.device, v, nullptr);
     if (i.sampled)
         vkDestroyImageView(c.device, i.sampled, nullptr);
+    if (i.sampledSrgb)
+        vkDestroyImageView(c.device, i.sampledSrgb, nullptr);
     if (i.image)
         vkDestroyImage(c.device, i.image, nullptr);
     if (i.memory)
@@ -993,6 +1011,9 @@ bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t 
         usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
     VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     ici.flags = image.viewType == VK_IMAGE_VIEW_TYPE_CUBE ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+    // Colour formats of 8-bit channels are read or written as sRGB where a state asks.
+    if (SrgbOf(image.info.format) != VK_FORMAT_UNDEFINED)
+        ici.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     ici.imageType = image.type;
     ici.format = image.info.format;
     ici.extent = {width, height, depth};
@@ -1095,16 +1116,35 @@ void cVulkanRenderer::cImpl::UploadAll(Image& image)
             Upload(image, i);
 }
 
-VkImageView cVulkanRenderer::cImpl::AttachmentView(Image& image, uint32_t layer, uint32_t mip)
+VkImageView cVulkanRenderer::cImpl::SampledView(Image& image, bool srgb)
 {
-    const uint32_t key = layer << 16 | mip;
+    const VkFormat format = SrgbOf(image.info.format);
+    if (!srgb || format == VK_FORMAT_UNDEFINED || !image.sampled)
+        return image.sampled;
+    if (!image.sampledSrgb) {
+        VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        vci.image = image.image;
+        vci.viewType = image.viewType;
+        vci.format = format;
+        vci.components = image.info.swizzle;
+        vci.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, image.mips, 0, image.layers};
+        if (vkCreateImageView(c.device, &vci, nullptr, &image.sampledSrgb) != VK_SUCCESS)
+            return image.sampled;
+    }
+    return image.sampledSrgb;
+}
+
+VkImageView cVulkanRenderer::cImpl::AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb)
+{
+    const VkFormat format = srgb && SrgbOf(image.info.format) ? SrgbOf(image.info.format) : image.info.format;
+    const uint32_t key = layer << 16 | mip | (format != image.info.format ? 0x8000u : 0u);
     auto it = image.attachments.find(key);
     if (it != image.attachments.end())
         return it->second;
     VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     vci.image = image.image;
     vci.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    vci.format = image.info.format;
+    vci.format = format;
     vci.components = kIdentity;
     vci.subresourceRange = {image.info.aspect, mip, 1, layer, 1};
     VkImageView view = VK_NULL_HANDLE;
@@ -1149,8 +1189,11 @@ bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, 
         Image* image = SurfaceImage(s, layer, mip, level);
         if (!image)
             return false;
-        views[i] = AttachmentView(*image, layer, mip);
-        formats[i] = image->info.format;
+        // Direct3D writes sRGB into the first target only.
+        const bool srgb = i == 0 && mirror.renderStates[D3DRS_SRGBWRITEENABLE] != 0 &&
+                          SrgbOf(image->info.format) != VK_FORMAT_UNDEFINED;
+        views[i] = AttachmentView(*image, layer, mip, srgb);
+        formats[i] = srgb ? SrgbOf(image->info.format) : image->info.format;
         colour[i] = {VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
         colour[i].imageView = views[i];
         colour[i].imageLayout = VK_IMAGE_LAYOUT_GENERAL;
@@ -1724,7 +1767,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             }
             if (!image->sampled)
                 return refuse("draw with a texture the device cannot sample");
-            bound.push_back({(vertex ? kVertexSamplerBinding : kPixelSamplerBinding) + r.index, image->sampled,
+            bound.push_back({(vertex ? kVertexSamplerBinding : kPixelSamplerBinding) + r.index,
+                             m->SampledView(*image, mirror.samplerStates[stage][D3DSAMP_SRGBTEXTURE] != 0),
                              m->SamplerFor(mirror.samplerStates[stage])});
         }
     }

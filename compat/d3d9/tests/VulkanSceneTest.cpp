@@ -1039,4 +1039,34 @@ TEST_F(VulkanScene, ADepthTextureDrawnIntoReadsBackItsDepths)
     }
 }
 
+TEST_F(VulkanScene, SrgbIsReadAndWrittenOnlyWhereAsked)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mHeld.push_back(texture);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    const uint32_t texel = 0x80808080u;
+    std::memcpy(locked.pBits, &texel, 4);
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    // 0x80 read as sRGB is ((128/255 + 0.055) / 1.055)^2.4 = 0.2158 of full, 55 (0x37); linear
+    // 0.502 written as sRGB is 1.055 * 0.502^(1/2.4) - 0.055 = 0.7372, 188 (0xBC). Alpha stays.
+    struct Case
+    {
+        uint32_t read, write, expected;
+    };
+    const Case cases[] = {{0, 0, 0x80808080u}, {1, 0, 0x80373737u}, {0, 1, 0x80BCBCBCu}, {1, 1, 0x80808080u}};
+    for (const Case& c : cases) {
+        mDevice->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, c.read);
+        mDevice->SetRenderState(D3DRS_SRGBWRITEENABLE, c.write);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 4, 4, 0), 2);
+        const uint32_t got = BackBuffer()[kSize + 1];
+        EXPECT_TRUE(Near(got, c.expected, 1)) << c.read << c.write << ": " << Hex(got);
+    }
+    mDevice->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
+}
+
 } // namespace
