@@ -86,6 +86,14 @@ struct StreamMirror
 };
 
 inline constexpr uint32_t kMirrorStages = 20;
+// The vertex shaders' samplers (D3DVERTEXTEXTURESAMPLER0-3, numbers 257-260) keep their
+// textures and sampler states in the mirror's stages 16-19.
+inline constexpr uint32_t kVertexTextureSampler0 = 257;
+constexpr uint32_t MirrorStage(uint32_t stage)
+{
+    return stage >= kVertexTextureSampler0 && stage < kVertexTextureSampler0 + 4 ? 16 + stage - kVertexTextureSampler0
+                                                                                  : stage;
+}
 inline constexpr uint32_t kMirrorStreams = 16;
 inline constexpr uint32_t kVertexConstants = 256;
 inline constexpr uint32_t kPixelConstants = 224;

@@ -948,6 +948,7 @@ HRESULT cDevice::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture)
 {
     if (HRESULT hr = Log("SetTexture", {stage, Arg(texture)}); Failed(hr))
         return hr;
+    stage = MirrorStage(stage);
     if (stage >= kMirrorStages)
         return D3DERR_INVALIDCALL;
     Bind(mMirror.textures[stage], texture);
@@ -968,6 +969,7 @@ HRESULT cDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uin
 {
     if (HRESULT hr = Log("SetSamplerState", {sampler, type, value}); Failed(hr))
         return hr;
+    sampler = MirrorStage(sampler);
     if (sampler >= kMirrorStages || type >= 14)
         return D3DERR_INVALIDCALL;
     mMirror.samplerStates[sampler][type] = value;

@@ -146,6 +146,7 @@ enum D3DSAMPLERSTATETYPE : uint32_t
     D3DSAMP_DMAPOFFSET = 13,
 };
 
+inline constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
 inline constexpr uint32_t D3DTEXF_NONE = 0, D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2, D3DTEXF_ANISOTROPIC = 3;
 
 // Vertex declarations.

@@ -1069,4 +1069,40 @@ TEST_F(VulkanScene, SrgbIsReadAndWrittenOnlyWhereAsked)
     mDevice->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
 }
 
+TEST_F(VulkanScene, AVertexShaderReadsItsOwnSamplers)
+{
+    // Each vertex moves right by the red of the vertex texture's texel (in pixels / 255 * 16).
+    const char vertex[] = R"(
+sampler2D Offsets : register(s0);
+struct Out { float4 p : POSITION; float4 c : COLOR0; };
+Out main(float4 p : POSITION, float4 c : COLOR0)
+{
+    Out o;
+    o.p = p + float4(tex2Dlod(Offsets, float4(0.5, 0.5, 0, 0)).r * 255 / 8, 0, 0, 0);
+    o.c = c;
+    return o;
+}
+)";
+    UseShaders(vertex, kColourPixel);
+    IDirect3DTexture9* offsets = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &offsets, nullptr), D3D_OK);
+    mHeld.push_back(offsets);
+    D3DLOCKED_RECT locked{};
+    offsets->LockRect(0, &locked, nullptr, 0);
+    const uint32_t texel = 0xFF060000u; // red 6: 6 / 8 of clip space, 6 pixels
+    std::memcpy(locked.pBits, &texel, 4);
+    offsets->UnlockRect(0);
+    ASSERT_EQ(mDevice->SetTexture(D3DVERTEXTEXTURESAMPLER0, offsets), D3D_OK);
+    mDevice->SetSamplerState(D3DVERTEXTEXTURESAMPLER0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).textures[16], offsets);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 2, 2, 0xFF00FF00u), 2);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_EQ(pixels[0], 0xFF000000u);
+    EXPECT_EQ(pixels[6], 0xFF00FF00u);
+    EXPECT_EQ(pixels[kSize + 7], 0xFF00FF00u);
+    EXPECT_EQ(pixels[8], 0xFF000000u);
+    mDevice->SetTexture(D3DVERTEXTEXTURESAMPLER0, nullptr);
+}
+
 } // namespace
