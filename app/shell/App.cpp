@@ -1,5 +1,6 @@
 #include "app/shell/App.h"
 
+#include "app/kernel/AppRegistry.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/TraceRouting.h"
@@ -10,6 +11,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
+#include "app/shell/FrameCapture.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -20,6 +22,7 @@
 #include "app/shell/patch/PatchApply.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
+#include "compat/d3d9/RendererChoice.h"
 #include "audio/game/SoundSystem.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
@@ -31,6 +34,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -104,6 +108,29 @@ void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 {
     gSoundSystemFactory = factory;
 }
+
+namespace {
+
+// The device draws through Vulkan where a Vulkan device is found, unless the switch or the
+// setting asks for the recording back end.
+void ChooseRenderer(const CommandLine& commandLine)
+{
+    std::u16string value;
+    bool record = Switches::Value(commandLine, Switches::kRenderer, value) && value == u"record";
+    std::u16string setting;
+    if (ReadRegistryText(RegistryRoot::kCurrentUser, kAppRegistryKey, u"Renderer", setting) && setting == u"record")
+        record = true;
+    compat::d3d9::SetRenderer(record ? compat::d3d9::eRenderer::kRecord : compat::d3d9::eRenderer::kAuto);
+    std::u16string capture;
+    if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
+        int32_t frame = 30;
+        if (!Switches::DecimalValue(commandLine, Switches::kCaptureFrame, frame) || frame < 1)
+            frame = 30;
+        StartFrameCapture(ConvertToString8FromString16(capture), uint32_t(frame));
+    }
+}
+
+} // namespace
 
 void App::PreInitSoundSystem(CommandLine& commandLine)
 {
@@ -214,11 +241,14 @@ bool App::Init(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
+    ChooseRenderer(commandLine);
     if (!mFramework->CreateDevice(commandLine)) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
+    if (!compat::d3d9::RendererLine().empty())
+        AppLog("%s", compat::d3d9::RendererLine().c_str());
     RegisterHandlers(false);
     if (!mFramework->StartGraphics(commandLine)) {
         mExitCode = kStartFailedExitCode;

@@ -2,17 +2,28 @@
 
 #include "app/shell/AppLog.h"
 
+#include "compat/d3d9/RendererChoice.h"
 #include "compat/dsound/SoundCard.h"
 #include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopPresent.h"
 #include "compat/xinput/Controllers.h"
 
 #include <string>
 
 namespace {
 
+constexpr uint32_t kA8R8G8B8 = 21, kX8R8G8B8 = 22;
+
 void SoundLog(const char* line)
 {
     AppLog("%s", line);
+}
+
+// Each finished frame of the Direct3D layer, shown in its window by a CPU blit.
+void ShowFrame(const compat::d3d9::PresentedFrame& frame, void*)
+{
+    if (frame.format == kA8R8G8B8 || frame.format == kX8R8G8B8)
+        Win32Layer::PresentPixels(frame.window, frame.bytes, frame.pitch, frame.width, frame.height);
 }
 
 } // namespace
@@ -23,7 +34,7 @@ cDesktopLayers StartDesktopLayers()
     std::string error;
     started.mWindow = Win32Layer::StartDesktop(&error);
     if (started.mWindow) {
-        UseDesktopPresent(true);
+        compat::d3d9::SetPresentHook(&ShowFrame, nullptr);
         AppLog("desktop window: SDL video on %s, frames shown by a CPU blit of the back buffer",
                Win32Layer::DesktopDriver().c_str());
     }
@@ -48,6 +59,6 @@ void StopDesktopLayers()
     compat::dsound::StopSoundCard();
     compat::dsound::SetLogSink(nullptr);
     XInputLayer::StopControllers();
-    UseDesktopPresent(false);
+    compat::d3d9::SetPresentHook(nullptr, nullptr);
     Win32Layer::StopDesktop();
 }

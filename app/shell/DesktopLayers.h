@@ -1,8 +1,9 @@
 #pragma once
 // The desktop back ends of the window, game-pad and sound layers, for runs without -headless:
-// a real window with keyboard and mouse, the pads plugged in, the sound card. Each one that
-// starts says so in one start-up line; one that cannot (no display, no sound device) says
-// why in one line and its layer stays headless for the run.
+// a real window with keyboard and mouse (the Direct3D layer's finished frames blitted into
+// it), the pads plugged in, the sound card. Each one that starts says so in one start-up
+// line; one that cannot (no display, no sound device) says why in one line and its layer
+// stays headless for the run.
 
 struct cDesktopLayers
 {
@@ -15,7 +16,3 @@ struct cDesktopLayers
 cDesktopLayers StartDesktopLayers();
 // Stops what StartDesktopLayers started (nothing when it was not called).
 void StopDesktopLayers();
-
-// Whether the Direct3D layer's Present shows the back buffer in the main window's desktop
-// window (DesktopPresent.cpp).
-void UseDesktopPresent(bool use);
