@@ -7,7 +7,8 @@
 //   moves and size changes       WM_MOVE, WM_SIZE (the record's rectangles follow)
 //   minimise, maximise, restore  WM_SIZE with SIZE_MINIMIZED / SIZE_MAXIMIZED / SIZE_RESTORED
 //   focus                        WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS /
-//                                WM_KILLFOCUS (and the keys held are let go)
+//                                WM_KILLFOCUS; the window is the active and foreground one
+//                                while it has the focus (the keys held are let go on loss)
 //   close button                 WM_CLOSE (posted); pointer leaving WM_MOUSELEAVE when tracked
 //   exposed                      the window becomes invalid (WM_PAINT)
 //   display changes              WM_DISPLAYCHANGE (the screen metrics follow)

@@ -392,6 +392,8 @@ void OnWindowEvent(const SDL_WindowEvent& event)
         SendMessageW(window, WM_KILLFOCUS, 0, 0);
         if (GetActiveWindow() == window)
             SetActiveWindow(nullptr);
+        if (GetForegroundWindow() == window)
+            Win32Layer::Internal::LoseForeground();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         PostMessageW(window, WM_CLOSE, 0, 0);

@@ -40,6 +40,8 @@ bool DesktopClipboardChanged(std::u16string* text);
 // The clipboard takes text from another program (viewers are told when notify is set);
 // false while the clipboard is open.
 bool ImportClipboardText(const std::u16string& text, bool notify);
+// Another program's window became the foreground one (null: no window of ours is).
+void LoseForeground();
 // The style bits of the window's class (CS_DBLCLKS...); 0 for an unknown window.
 UINT WindowClassStyle(HWND window);
 

@@ -246,6 +246,12 @@ void Log(std::string text)
     ::Log(std::move(text));
 }
 
+void LoseForeground()
+{
+    Guard guard(State().lock);
+    State().foreground = nullptr;
+}
+
 UINT WindowClassStyle(HWND window)
 {
     Guard guard(State().lock);

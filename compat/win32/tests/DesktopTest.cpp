@@ -409,6 +409,7 @@ TEST_F(DesktopTest, FocusActivatesAndItsLossLetsTheKeysGo)
     EXPECT_EQ(focus[2].wParam, WA_ACTIVE);
     EXPECT_EQ(focus[3].message, WM_SETFOCUS);
     EXPECT_EQ(GetActiveWindow(), mWindow);
+    EXPECT_EQ(GetForegroundWindow(), mWindow);
     EXPECT_LT(GetKeyState('W'), 0);
 
     gSeen.clear();
@@ -420,6 +421,7 @@ TEST_F(DesktopTest, FocusActivatesAndItsLossLetsTheKeysGo)
     EXPECT_EQ(focus[1].wParam, WA_INACTIVE);
     EXPECT_EQ(focus[3].message, WM_KILLFOCUS);
     EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), nullptr); // another program's window has the focus
     EXPECT_GE(GetKeyState('W'), 0);
 }
 
