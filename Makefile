@@ -1,5 +1,6 @@
 # make run  : install what is missing, build the release client and its default data folder
 #             and run it headless (Ctrl-C stops it; ARGS adds switches)
+# make play : the same, in a window on the desktop, with the game pads and the sound card
 # make test : install what is missing, build with clang, AddressSanitizer and UBSan, run CTest
 # make tsan : build the tests labelled "tsan" with ThreadSanitizer in build/tsan and run them
 # make bench: build the benchmarks in release and run them
@@ -29,7 +30,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: setup run test tsan bench fuzz clean print-test-compilers
+.PHONY: setup run play test tsan bench fuzz clean print-test-compilers
 
 setup:
 	@scripts/setup
@@ -38,6 +39,11 @@ run: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
 	cmake --build $(REL_DIR) --target quillmoor -j $(JOBS)
 	$(REL_DIR)/apps/quillmoor/quillmoor -headless -nolauncher $(ARGS)
+
+play: setup
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
+	cmake --build $(REL_DIR) --target quillmoor -j $(JOBS)
+	$(REL_DIR)/apps/quillmoor/quillmoor -nolauncher $(ARGS)
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja $(TEST_COMPILERS) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF

@@ -1,6 +1,9 @@
 // The main loop: the cost of one empty tick (target frame time 0, so no pacing) with every
 // service the client has today updating, and the pacing accuracy against the target frame
-// time (33 ms) over 1,000 frames: median and 99th percentile of |frame - target|, in one run.
+// time (33 ms) over 1,000 frames: median, 99th percentile and largest |frame - target|, in
+// one run, headless and with the desktop window, game pads and sound card (SDL; the
+// off-screen video driver where there is no display) beside it: no window, device or audio
+// call may hold a frame up.
 
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -34,8 +38,10 @@ constexpr int kPacedFrames = 1000;
 class StartedApp
 {
 public:
-    explicit StartedApp(int32_t targetMs)
+    StartedApp(int32_t targetMs, bool windowed)
     {
+        if (windowed && !std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         AppLogCapture(true);
         mRoot = fs::temp_directory_path() / ("qm_shell_bench_" + std::to_string(::getpid()));
         fs::create_directories(mRoot / "Data/Config");
@@ -49,8 +55,8 @@ public:
         std::string data = "-dataDir:" + (mRoot / "Data").string();
         std::string user = "-userDataDir:" + (mRoot / "User").string();
         std::string program = (mRoot / "quillmoor").string();
-        const char* argv[] = {program.c_str(), "-headless", data.c_str(), user.c_str()};
-        mCommandLine.SetArguments(4, argv);
+        const char* argv[] = {program.c_str(), data.c_str(), user.c_str(), "-headless"};
+        mCommandLine.SetArguments(windowed ? 3 : 4, argv);
         mReady = mApp.Init(mCommandLine);
     }
     ~StartedApp()
@@ -79,7 +85,7 @@ private:
 
 void EmptyTick(benchmark::State& state)
 {
-    StartedApp app(0);
+    StartedApp app(0, false);
     if (!app.Ready()) {
         state.SkipWithError("start-up failed");
         return;
@@ -89,9 +95,9 @@ void EmptyTick(benchmark::State& state)
 }
 BENCHMARK(EmptyTick);
 
-void PacingAccuracy(benchmark::State& state)
+void PacingAccuracy(benchmark::State& state, bool windowed)
 {
-    StartedApp app(kTargetMs);
+    StartedApp app(kTargetMs, windowed);
     if (!app.Ready()) {
         state.SkipWithError("start-up failed");
         return;
@@ -112,9 +118,11 @@ void PacingAccuracy(benchmark::State& state)
     std::sort(errors.begin(), errors.end());
     state.counters["median_error_ms"] = errors[errors.size() / 2];
     state.counters["p99_error_ms"] = errors[errors.size() * 99 / 100];
+    state.counters["max_error_ms"] = errors.back();
     state.counters["target_ms"] = kTargetMs;
 }
-BENCHMARK(PacingAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PacingAccuracy, headless, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PacingAccuracy, window, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/shell/App.h"
 #include "app/shell/OnlineServices.h"
 
+#include "app/kernel/AppRegistry.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/TraceRouting.h"
@@ -10,6 +11,8 @@
 #include "app/shell/GraphicsServices.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/DesktopLayers.h"
+#include "app/shell/FrameCapture.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -20,14 +23,19 @@
 #include "app/shell/patch/PatchApply.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
+#include "compat/d3d9/RendererChoice.h"
 #include "audio/game/SoundSystem.h"
+#include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "app/shell/window/WindowConsole.h"
 #include "gameplay/SimClock.h"
+#include "graphics/core/renderer/Renderer.h"
 #include "sharing/client/SeedvaultClient.h"
 #include "web/api/WebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -108,6 +116,29 @@ void App::SetOnlineServicesEnabled(bool enabled)
     gOnlineServicesEnabled = enabled;
 }
 
+namespace {
+
+// The device draws through Vulkan where a Vulkan device is found, unless the switch or the
+// setting asks for the recording back end.
+void ChooseRenderer(const CommandLine& commandLine)
+{
+    std::u16string value;
+    bool record = Switches::Value(commandLine, Switches::kRenderer, value) && value == u"record";
+    std::u16string setting;
+    if (ReadRegistryText(RegistryRoot::kCurrentUser, kAppRegistryKey, u"Renderer", setting) && setting == u"record")
+        record = true;
+    compat::d3d9::SetRenderer(record ? compat::d3d9::eRenderer::kRecord : compat::d3d9::eRenderer::kAuto);
+    std::u16string capture;
+    if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
+        int32_t frame = 30;
+        if (!Switches::DecimalValue(commandLine, Switches::kCaptureFrame, frame) || frame < 1)
+            frame = 30;
+        StartFrameCapture(ConvertToString8FromString16(capture), uint32_t(frame));
+    }
+}
+
+} // namespace
+
 void App::PreInitSoundSystem(CommandLine& commandLine)
 {
     Sound::ISystem* system = gSoundSystemFactory ? gSoundSystemFactory() : nullptr;
@@ -185,6 +216,9 @@ bool App::Init(CommandLine& commandLine)
         Shutdown();
         return false;
     }
+    // Without -headless the window, the pads and the sound card are the desktop's.
+    if (!mHeadless)
+        StartDesktopLayers();
     if (!mFramework->StartCore(commandLine)) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
@@ -214,11 +248,14 @@ bool App::Init(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
+    ChooseRenderer(commandLine);
     if (!mFramework->CreateDevice(commandLine)) {
         mExitCode = kStartFailedExitCode;
         Shutdown();
         return false;
     }
+    if (!compat::d3d9::RendererLine().empty())
+        AppLog("%s", compat::d3d9::RendererLine().c_str());
     RegisterHandlers(false);
     if (!mFramework->StartGraphics(commandLine)) {
         mExitCode = kStartFailedExitCode;
@@ -253,6 +290,10 @@ bool App::Init(CommandLine& commandLine)
     if (IShellConsole* console = GetShellConsole()) {
         std::string line = "sinclude \"" + ToUtf8(mFramework->GetFolders().mConfig) + "localCheats.txt\"";
         console->ExecuteLine(line.c_str());
+    }
+    if (!mHeadless && mMessageServer) {
+        mWindowConsole = std::make_unique<cWindowConsole>();
+        mWindowConsole->Attach(mMessageServer);
     }
     if (mMessageServer)
         mMessageServer->Send(kMsgAppInitDone, nullptr);
@@ -296,6 +337,7 @@ void App::RegisterHandlers(bool quit)
     if (!quit) {
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppPaint);
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppSkipTime);
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kCanvasMsgRectChanged);
         mHandlersRegistered = true;
     } else {
         mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgAppQuit);
@@ -312,6 +354,7 @@ void App::RemoveHandlers()
     if (mHandlersRegistered) {
         mMessageServer->RemoveHandler(this, kMsgAppPaint, kAnyPriority);
         mMessageServer->RemoveHandler(this, kMsgAppSkipTime, kAnyPriority);
+        mMessageServer->RemoveHandler(this, kCanvasMsgRectChanged, kAnyPriority);
     }
     mQuitRegistered = false;
     mHandlersRegistered = false;
@@ -328,6 +371,7 @@ bool App::Shutdown()
     if (telemetry != nullptr)
         telemetry->GameExit();
     mModeInput.reset();
+    mWindowConsole.reset();
     if (mMessageServer) {
         mMessageServer->Send(kMsgAppShutdown, nullptr);
         RemoveHandlers();
@@ -353,6 +397,8 @@ bool App::Shutdown()
         mFramework->EndShutdown();
         mFramework.reset();
     }
+    if (!mHeadless)
+        StopDesktopLayers();
     Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;
@@ -479,6 +525,27 @@ void App::Run()
     }
 }
 
+void App::FollowWindowSize(const CanvasRectChange& change)
+{
+    // A finished size change of a shown window: the device's back buffer takes the client size.
+    const bool sized = (change.flags & CanvasRectChange::kSized) != 0;
+    const bool during = (change.flags & CanvasRectChange::kInSizeMove) != 0;
+    if (mHeadless || !sized || during || (change.flags & CanvasRectChange::kMinimized))
+        return;
+    cGraphicsServices* graphics = mFramework ? mFramework->GetGraphicsServices() : nullptr;
+    cRenderer* renderer = graphics ? graphics->GetRenderer() : nullptr;
+    const int32_t width = change.rect.right - change.rect.left;
+    const int32_t height = change.rect.bottom - change.rect.top;
+    if (!renderer || width <= 0 || height <= 0)
+        return;
+    const uint32_t* current = renderer->GetBackBufferSize();
+    if (current[0] == uint32_t(width) && current[1] == uint32_t(height))
+        return;
+    const bool reset = renderer->SetDisplayMode(renderer->IsFullScreen(), width, height, -1);
+    AppLog("main window: sized to %d x %d, the device %s", int(width), int(height),
+           reset ? "reset to that size" : "could not be reset");
+}
+
 bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     switch (messageId) {
@@ -493,6 +560,10 @@ bool App::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
     case kMsgAppPaint:
         if (!mHeadless && mFramework)
             mFramework->Paint();
+        return true;
+    case kCanvasMsgRectChanged:
+        if (auto* canvas = dynamic_cast<CanvasMessage*>(message); canvas && canvas->GetPayload())
+            FollowWindowSize(*canvas->Payload<CanvasRectChange>());
         return true;
     case kMsgAppSkipTime:
         mFrameClock += uint64_t(std::llround(double(mCountsPerMs) * double(ElapsedMs())));

@@ -22,6 +22,8 @@ class ISystem;
 }
 class cAppFramework;
 class cModeInputBridge;
+class cWindowConsole;
+struct CanvasRectChange;
 class cSeedvaultClient;
 class cWebServices;
 class cOnlineServices;
@@ -83,6 +85,9 @@ private:
     void StartSoundSystem(CommandLine& commandLine);
     void StartSeedvaultClient();
     void StopSeedvaultClient();
+    // Without -headless, a finished size change of the main window resets the device to the
+    // new client size.
+    void FollowWindowSize(const CanvasRectChange& change);
 
     bool mTicking = false;
     bool mRunning = false;
@@ -99,6 +104,7 @@ private:
     uint32_t mReportMs = 0;
     std::unique_ptr<cAppFramework> mFramework;
     std::unique_ptr<cModeInputBridge> mModeInput;
+    std::unique_ptr<cWindowConsole> mWindowConsole; // the main window's console, without -headless
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
     Sound::ISystem* mPendingSound = nullptr; // between the two start steps

@@ -47,6 +47,13 @@ inline constexpr const char16_t* kResolution = u"r";
 inline constexpr const char16_t* kNoPlugins = u"noPlugins";
 inline constexpr const char16_t* kNoScripts = u"noScripts";
 inline constexpr const char16_t* kNoMaterialScripts = u"noMaterialScripts";
+// "-renderer:record": the device only records (no pixels) even where Vulkan is found; the
+// setting "Renderer" = "record" says the same.
+inline constexpr const char16_t* kRenderer = u"renderer";
+// "-capturePng:<file>": the back buffer of frame "-captureFrame:<n>" (else the 30th) is
+// written to the file as PNG.
+inline constexpr const char16_t* kCapturePng = u"capturePng";
+inline constexpr const char16_t* kCaptureFrame = u"captureFrame";
 
 bool Has(const CommandLine& commandLine, const char16_t* name);
 // true and the value when the switch is given with one (an empty value counts as none).

@@ -1,6 +1,7 @@
 #include "compat/d3d9/D3D9Control.h"
 
 #include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/VulkanRenderer.h"
 
 #include <cstring>
 
@@ -84,6 +85,7 @@ AdapterConfig DefaultAdapter()
 }
 
 Config& GetConfig() { return G().config; }
+void SetRenderer(eRenderer renderer) { G().config.renderer = renderer; }
 
 void ResetConfig()
 {
@@ -153,13 +155,39 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 std::vector<std::string>& MutableLeakReport() { return G().leaks; }
 const std::vector<std::string>& LeakReport() { return G().leaks; }
 
-void ReportFault(const std::string& fault) { G().faults.push_back(fault); }
+// A running program that repeats a refused draw every frame keeps the first reports only.
+constexpr size_t kFaultLimit = 1000;
+void ReportFault(const std::string& fault)
+{
+    if (G().faults.size() < kFaultLimit)
+        G().faults.push_back(fault);
+}
 const std::vector<std::string>& Faults() { return G().faults; }
 void ClearFaults() { G().faults.clear(); }
 
 const DeviceMirror& Mirror(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mMirror; }
 void LoseDevice(IDirect3DDevice9* device) { static_cast<cDevice*>(device)->Lose(); }
 bool IsLost(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLost; }
+const char* RendererOf(IDirect3DDevice9* device)
+{
+    return static_cast<cDevice*>(device)->mVulkan ? "vulkan" : "record";
+}
+
+PipelineCounts PipelineCountsOf(IDirect3DDevice9* device)
+{
+    const cVulkanRenderer* r = static_cast<cDevice*>(device)->mVulkan;
+    if (!r)
+        return {};
+    const RendererStats s = r->Stats();
+    return {s.pipelineLookups, s.pipelinesMade};
+}
+
+void SetPresentHook(PresentHook hook, void* user)
+{
+    G().config.presentHook = hook;
+    G().config.presentUser = user;
+}
+
 size_t LiveObjectCount(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLive.size(); }
 
 uint32_t RefCount(IUnknown9* object)
@@ -188,7 +216,7 @@ FormatShape ShapeOf(D3DFORMAT f)
     case D3DFMT_R3G3B2: case D3DFMT_A8: case D3DFMT_P8: case D3DFMT_L8: case D3DFMT_A4L4: return {8, 0};
     case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8R3G3B2:
     case D3DFMT_X4R4G4B4: case D3DFMT_A8P8: case D3DFMT_A8L8: case D3DFMT_V8U8: case D3DFMT_L6V5U5:
-    case D3DFMT_D16_LOCKABLE: case D3DFMT_D15S1: case D3DFMT_D16: case D3DFMT_L16: case D3DFMT_INDEX16:
+    case D3DFMT_D16_LOCKABLE: case D3DFMT_D15S1: case D3DFMT_D16: case D3DFMT_L16: case D3DFMT_INDEX16: case D3DFMT_DF16:
     case D3DFMT_R16F: case D3DFMT_CxV8U8: case D3DFMT_UYVY: case D3DFMT_YUY2: case D3DFMT_R8G8_B8G8:
     case D3DFMT_G8R8_G8B8:
         return {16, 0};
@@ -197,7 +225,7 @@ FormatShape ShapeOf(D3DFORMAT f)
     case D3DFMT_X8B8G8R8: case D3DFMT_G16R16: case D3DFMT_A2R10G10B10: case D3DFMT_X8L8V8U8: case D3DFMT_Q8W8V8U8:
     case D3DFMT_V16U16: case D3DFMT_A2W10V10U10: case D3DFMT_D32: case D3DFMT_D24S8: case D3DFMT_D24X8:
     case D3DFMT_D24X4S4: case D3DFMT_D32F_LOCKABLE: case D3DFMT_D24FS8: case D3DFMT_INDEX32: case D3DFMT_G16R16F:
-    case D3DFMT_R32F: case D3DFMT_MULTI2_ARGB8:
+    case D3DFMT_R32F: case D3DFMT_MULTI2_ARGB8: case D3DFMT_INTZ: case D3DFMT_DF24: case D3DFMT_RAWZ:
         return {32, 0};
     case D3DFMT_A16B16G16R16: case D3DFMT_Q16W16V16U16: case D3DFMT_A16B16G16R16F: case D3DFMT_G32R32F:
         return {64, 0};

@@ -2,6 +2,7 @@
 // Test controls of the headless Direct3D 9: per-adapter configuration, scripted failures,
 // the ordered call log, the mirror of a device's state and the leak report.
 
+#include "compat/d3d9/RendererChoice.h"
 #include "compat/d3d9/d3d9.h"
 
 #include <cstddef>
@@ -29,6 +30,8 @@ struct AdapterConfig
 struct Config
 {
     bool available = true; // Direct3DCreate9 answers null when false
+    // Tests that count calls keep the recording back end; the program asks for kAuto.
+    eRenderer renderer = eRenderer::kRecord;
     std::vector<AdapterConfig> adapters;
     uint32_t pitchPadding = 0; // bytes added to every locked row pitch of textures and surfaces
     uint32_t presentLostOn = 0; // the nth Present (1-based) loses the device; 0 never
@@ -39,6 +42,8 @@ struct Config
     // Bytes of textures, surfaces and buffers a device holds at once; creating beyond fails
     // with D3DERR_OUTOFVIDEOMEMORY.
     uint64_t videoMemory = 512ull << 20;
+    PresentHook presentHook = nullptr; // see SetPresentHook
+    void* presentUser = nullptr;
 };
 
 // A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and
@@ -81,6 +86,14 @@ struct StreamMirror
 };
 
 inline constexpr uint32_t kMirrorStages = 20;
+// The vertex shaders' samplers (D3DVERTEXTEXTURESAMPLER0-3, numbers 257-260) keep their
+// textures and sampler states in the mirror's stages 16-19.
+inline constexpr uint32_t kVertexTextureSampler0 = 257;
+constexpr uint32_t MirrorStage(uint32_t stage)
+{
+    return stage >= kVertexTextureSampler0 && stage < kVertexTextureSampler0 + 4 ? 16 + stage - kVertexTextureSampler0
+                                                                                  : stage;
+}
 inline constexpr uint32_t kMirrorStreams = 16;
 inline constexpr uint32_t kVertexConstants = 256;
 inline constexpr uint32_t kPixelConstants = 224;
@@ -142,6 +155,16 @@ const std::vector<std::string>& LeakReport();
 // lock of vertex buffer 64 bytes"). ResetConfig clears them.
 const std::vector<std::string>& Faults();
 void ClearFaults();
+
+// "vulkan" or "record": the back end the device draws with.
+const char* RendererOf(IDirect3DDevice9* device);
+// Pipelines a Vulkan device looked up and made (0 on the recording back end).
+struct PipelineCounts
+{
+    uint64_t lookups = 0;
+    uint64_t made = 0;
+};
+PipelineCounts PipelineCountsOf(IDirect3DDevice9* device);
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
 // queries).

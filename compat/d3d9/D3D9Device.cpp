@@ -1,6 +1,10 @@
 #include "compat/d3d9/D3D9Device.h"
 
+#include "compat/d3d9/ShaderRecord.h"
+#include "compat/d3d9/VulkanRenderer.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace compat::d3d9 {
@@ -95,7 +99,14 @@ HRESULT CreateShader(cDevice& device, const char* call, uint32_t kind, const uin
     if (HRESULT hr = Log(call, {Arg(function)}); Failed(hr))
         return hr;
     std::vector<uint32_t> tokens = CopyShaderTokens(function);
-    if (!shader || tokens.empty() || (tokens[0] & 0xFFFF0000u) != kind)
+    if (!shader || tokens.empty())
+        return D3DERR_INVALIDCALL;
+    // A record names its stage in its profile; other code is only kept by the recording back
+    // end (Vulkan cannot run it), and only bare tokens: code with comment blocks must be a
+    // well-formed record.
+    const bool record = LooksLikeShaderRecord(tokens.data());
+    const bool comments = tokens.size() > 1 && (tokens[1] & 0xFFFFu) == 0xFFFEu;
+    if ((tokens[0] & 0xFFFF0000u) != kind || (!record && (device.mVulkan || comments)))
         return D3DERR_INVALIDCALL;
     auto* s = new TShader;
     s->mTokens = std::move(tokens);
@@ -189,6 +200,45 @@ void cDevice::Forget(cObjectBase* object)
 {
     if (mLive.erase(object))
         mVideoBytes -= std::min(mVideoBytes, object->mVideoBytes);
+    if (mVulkan)
+        mVulkan->Forget(object);
+}
+
+void cDevice::Download(cObjectBase* owner, size_t index)
+{
+    if (mVulkan)
+        mVulkan->Download(owner, index);
+}
+
+void cDevice::SyncForCpu(cSurface* surface)
+{
+    if (mVulkan && surface)
+        mVulkan->Download(surface->mContainer ? surface->mContainer : surface,
+                          surface->mContainer ? surface->mLevelIndex : 0);
+}
+
+namespace {
+std::string& LastRendererLine()
+{
+    static std::string line;
+    return line;
+}
+} // namespace
+
+const std::string& RendererLine() { return LastRendererLine(); }
+
+bool cDevice::ChooseRenderer()
+{
+    const eRenderer wanted = GetConfig().renderer;
+    if (wanted == eRenderer::kRecord)
+        return true;
+    std::string name, why;
+    mVulkan = cVulkanRenderer::Create(name, why);
+    if (mVulkan)
+        LastRendererLine() = "renderer: drawing through Vulkan on " + name;
+    else
+        LastRendererLine() = "renderer: no Vulkan device (" + why + "); recording only";
+    return mVulkan || wanted != eRenderer::kVulkan;
 }
 
 HRESULT cDevice::Reserve(uint64_t bytes) const
@@ -278,6 +328,25 @@ void cDevice::ResetMirror()
     fresh.renderStates[D3DRS_ZFUNC] = 4;
     fresh.renderStates[D3DRS_ALPHAFUNC] = 8;
     fresh.renderStates[D3DRS_COLORWRITEENABLE] = 15;
+    fresh.renderStates[D3DRS_COLORWRITEENABLE1] = 15;
+    fresh.renderStates[D3DRS_COLORWRITEENABLE2] = 15;
+    fresh.renderStates[D3DRS_COLORWRITEENABLE3] = 15;
+    fresh.renderStates[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    fresh.renderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    fresh.renderStates[D3DRS_STENCILFAIL] = 1;
+    fresh.renderStates[D3DRS_STENCILZFAIL] = 1;
+    fresh.renderStates[D3DRS_STENCILPASS] = 1;
+    fresh.renderStates[D3DRS_STENCILFUNC] = 8;
+    fresh.renderStates[D3DRS_CCW_STENCILFAIL] = 1;
+    fresh.renderStates[D3DRS_CCW_STENCILZFAIL] = 1;
+    fresh.renderStates[D3DRS_CCW_STENCILPASS] = 1;
+    fresh.renderStates[D3DRS_CCW_STENCILFUNC] = 8;
+    fresh.renderStates[D3DRS_BLENDOP] = 1;
+    fresh.renderStates[D3DRS_SRCBLENDALPHA] = 2;
+    fresh.renderStates[D3DRS_DESTBLENDALPHA] = 1;
+    fresh.renderStates[D3DRS_BLENDOPALPHA] = 1;
+    fresh.renderStates[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+    fresh.renderStates[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
     for (uint32_t s = 0; s < kMirrorStages; ++s) {
         fresh.stageStates[s][D3DTSS_COLOROP] = s == 0 ? 4 : 1;
         fresh.stageStates[s][D3DTSS_ALPHAOP] = s == 0 ? 2 : 1;
@@ -322,6 +391,7 @@ cDevice::~cDevice()
         o->mDevice = nullptr;
     }
     mLive.clear();
+    delete mVulkan;
     mD3D->Release();
 }
 
@@ -461,6 +531,18 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     if (HRESULT hr = Log("Present", {Arg(source), Arg(dest), Arg(window), Arg(dirty)}); Failed(hr))
         return hr;
     ++mPresents;
+    const PresentHook hook = GetConfig().presentHook;
+    if (mVulkan) {
+        if (hook && mBackBuffer)
+            SyncForCpu(mBackBuffer);
+        mVulkan->Finish();
+    }
+    if (hook && mBackBuffer && !mLost) {
+        const cLevel& l = *mBackBuffer->mLevel;
+        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), window ? window : mWindow,
+              mPresents},
+             GetConfig().presentUser);
+    }
     if (!mLost && GetConfig().presentLostOn == mPresents)
         Lose();
     return mLost ? D3DERR_DEVICELOST : D3D_OK;
@@ -606,6 +688,8 @@ HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DS
     if (!from || !to || to->mDesc.Pool != D3DPOOL_SYSTEMMEM || from->mDesc.Format != to->mDesc.Format ||
         from->mDesc.Width != to->mDesc.Width || from->mDesc.Height != to->mDesc.Height)
         return D3DERR_INVALIDCALL;
+    SyncForCpu(from);
+    to->mLevel->cpuNewer = true;
     const cLevel& a = *from->mLevel;
     cLevel& b = *to->mLevel;
     const uint32_t row = std::min(a.pitch, b.pitch) - 0;
@@ -639,18 +723,44 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
         return D3DERR_INVALIDCALL;
     if (from == to && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
         return D3DERR_INVALIDCALL; // overlapping rectangles of one surface
+    SyncForCpu(from);
+    SyncForCpu(to);
+    to->mLevel->cpuNewer = true;
     const uint32_t bytes = shape.bits / 8;
     const int64_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
     const cLevel& src = *from->mLevel;
     cLevel& dst = *to->mLevel;
+    // Formats of 8-bit channels blend byte by byte; others copy the nearest pixel.
+    const D3DFORMAT f = from->mDesc.Format;
+    const bool bytewise = f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8 ||
+                          f == D3DFMT_X8B8G8R8 || f == D3DFMT_L8 || f == D3DFMT_A8 || f == D3DFMT_A8L8;
+    const bool linear = filter == D3DTEXF_LINEAR && bytewise && (sw != dw || sh != dh);
+    auto at = [&](int64_t x, int64_t y) {
+        x = std::clamp<int64_t>(x, a.left, a.right - 1);
+        y = std::clamp<int64_t>(y, a.top, a.bottom - 1);
+        return src.bytes.data() + size_t(y) * src.pitch + size_t(x) * bytes;
+    };
     for (int64_t y = 0; y < dh; ++y)
     {
-        const int64_t sy = a.top + y * sh / dh;
+        // A linear filter samples at the destination pixel's centre mapped onto the source.
+        const double v = a.top + (double(y) + 0.5) * double(sh) / double(dh);
         for (int64_t x = 0; x < dw; ++x)
         {
-            const int64_t sx = a.left + x * sw / dw;
-            std::memcpy(dst.bytes.data() + size_t(b.top + y) * dst.pitch + size_t(b.left + x) * bytes,
-                        src.bytes.data() + size_t(sy) * src.pitch + size_t(sx) * bytes, bytes);
+            const double u = a.left + (double(x) + 0.5) * double(sw) / double(dw);
+            uint8_t* out = dst.bytes.data() + size_t(b.top + y) * dst.pitch + size_t(b.left + x) * bytes;
+            if (!linear)
+            {
+                // The source pixel at the top left of the destination pixel's footprint.
+                std::memcpy(out, at(a.left + x * sw / dw, a.top + y * sh / dh), bytes);
+                continue;
+            }
+            const double s0 = u - 0.5, t0 = v - 0.5;
+            const int64_t x0 = int64_t(std::floor(s0)), y0 = int64_t(std::floor(t0));
+            const double fx = s0 - double(x0), fy = t0 - double(y0);
+            const uint8_t *p00 = at(x0, y0), *p10 = at(x0 + 1, y0), *p01 = at(x0, y0 + 1), *p11 = at(x0 + 1, y0 + 1);
+            for (uint32_t c = 0; c < bytes; ++c)
+                out[c] = uint8_t(std::floor(p00[c] * (1 - fx) * (1 - fy) + p10[c] * fx * (1 - fy) +
+                                            p01[c] * (1 - fx) * fy + p11[c] * fx * fy + 0.5));
         }
     }
     return D3D_OK;
@@ -769,7 +879,10 @@ HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3D
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !mMirror.depthStencil)
         return D3DERR_INVALIDCALL;
     const D3DVIEWPORT9& v = mMirror.viewport;
-    if (flags & D3DCLEAR_TARGET) {
+    if (mVulkan) {
+        if (HRESULT hr = mVulkan->Clear(*this, count, rects, flags, colour, z, stencil); Failed(hr))
+            return hr;
+    } else if (flags & D3DCLEAR_TARGET) {
         auto* s = dynamic_cast<cSurface*>(mMirror.renderTargets[0]);
         cLevel& l = *s->mLevel;
         uint8_t value[16];
@@ -835,6 +948,7 @@ HRESULT cDevice::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture)
 {
     if (HRESULT hr = Log("SetTexture", {stage, Arg(texture)}); Failed(hr))
         return hr;
+    stage = MirrorStage(stage);
     if (stage >= kMirrorStages)
         return D3DERR_INVALIDCALL;
     Bind(mMirror.textures[stage], texture);
@@ -855,6 +969,7 @@ HRESULT cDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uin
 {
     if (HRESULT hr = Log("SetSamplerState", {sampler, type, value}); Failed(hr))
         return hr;
+    sampler = MirrorStage(sampler);
     if (sampler >= kMirrorStages || type >= 14)
         return D3DERR_INVALIDCALL;
     mMirror.samplerStates[sampler][type] = value;
@@ -954,7 +1069,9 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint
         ReportFault("DrawPrimitive with instanced streams");
         return D3DERR_INVALIDCALL;
     }
-    return CheckDraw("DrawPrimitive", startVertex + vertices);
+    if (HRESULT hr = CheckDraw("DrawPrimitive", startVertex + vertices); Failed(hr))
+        return hr;
+    return mVulkan ? mVulkan->Draw(*this, type, startVertex, uint32_t(vertices), 0, 0, false) : D3D_OK;
 }
 
 HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex,
@@ -984,6 +1101,10 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex,
     const uint64_t instances = (f0 & D3DSTREAMSOURCE_INDEXEDDATA) ? (f0 & 0x3FFFFFFFu) : 0;
     if (HRESULT hr = CheckDraw("DrawIndexedPrimitive", uint64_t(end), instances); Failed(hr))
         return hr;
+    if (mVulkan)
+        if (HRESULT hr = mVulkan->Draw(*this, type, startIndex, uint32_t(indices), baseVertex, uint32_t(instances), true);
+            Failed(hr))
+            return hr;
     mMirror.lastDrawInstances = instances ? uint32_t(instances) : 1;
     return D3D_OK;
 }
@@ -1136,11 +1257,15 @@ HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
 {
     if (HRESULT hr = Log("CreateQuery", {type, Arg(query)}); Failed(hr))
         return hr;
-    if (type != D3DQUERYTYPE_EVENT)
+    if (type != D3DQUERYTYPE_EVENT && !(type == D3DQUERYTYPE_OCCLUSION && mVulkan))
         return D3DERR_NOTAVAILABLE;
     if (!query)
         return D3D_OK; // the support check
-    return Hand(*this, new cQuery, query);
+    auto* q = new cQuery;
+    q->mType = type;
+    if (type == D3DQUERYTYPE_OCCLUSION)
+        q->mOcclusion = mVulkan->NewOcclusion();
+    return Hand(*this, q, query);
 }
 
 } // namespace compat::d3d9

@@ -7,6 +7,8 @@
 
 namespace compat::d3d9 {
 
+class cVulkanRenderer;
+
 class cDirect3D final : public IDirect3D9
 {
 public:
@@ -124,8 +126,15 @@ public:
     // D3DERR_OUTOFVIDEOMEMORY when bytes more would exceed the configured video memory.
     HRESULT Reserve(uint64_t bytes) const;
     void Lose();
+    // Before the CPU reads or writes a level: what draws wrote into it comes back first.
+    void Download(cObjectBase* owner, size_t index);
+    void SyncForCpu(cSurface* surface);
+    // Picks the drawing back end the configuration asks for; false when it asks for Vulkan
+    // and there is none.
+    bool ChooseRenderer();
 
     DeviceMirror mMirror;
+    cVulkanRenderer* mVulkan = nullptr; // null: the recording back end
     std::set<cObjectBase*> mLive;
     uint64_t mVideoBytes = 0; // held by the live objects
     bool mLost = false;

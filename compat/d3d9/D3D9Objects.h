@@ -75,6 +75,10 @@ struct cLevel
     bool locked = false;
     std::vector<uint8_t> readOnlyCopy; // the bytes when a read-only lock was taken
     bool readOnly = false;
+    // Which copy is newer on a drawing back end: these bytes (written by the CPU, to be
+    // uploaded before a draw reads them) or the device's (drawn into, to be read back first).
+    bool cpuNewer = true;
+    bool gpuNewer = false;
     void Make(D3DFORMAT format, uint32_t w, uint32_t h, uint32_t d);
 };
 
@@ -187,6 +191,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
+    bool mDirty = true; // written since a drawing back end last copied the bytes
 };
 
 class cIndexBuffer : public tObject<IDirect3DIndexBuffer9>
@@ -204,6 +209,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
+    bool mDirty = true;
 };
 
 class cVertexDeclaration : public tObject<IDirect3DVertexDeclaration9>
@@ -231,22 +237,33 @@ public:
 };
 
 // An event query: Issue(D3DISSUE_END) arms it with the configured number of pending polls
-// (Config::queryPendingPolls); GetData answers S_FALSE that often, then S_OK.
+// (Config::queryPendingPolls); GetData answers S_FALSE that often, then S_OK (on the Vulkan
+// back end once the device has done the work issued before it). An occlusion query (Vulkan
+// only) counts the samples of the draws between its begin and end.
 class cQuery : public tObject<IDirect3DQuery9>
 {
 public:
-    std::string Describe() const override { return "event query refs " + std::to_string(mRefs); }
+    std::string Describe() const override
+    {
+        return std::string(mType == D3DQUERYTYPE_OCCLUSION ? "occlusion" : "event") + " query refs " +
+               std::to_string(mRefs);
+    }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
-    D3DQUERYTYPE GetType() override { return D3DQUERYTYPE_EVENT; }
-    uint32_t GetDataSize() override { return sizeof(BOOL); }
+    D3DQUERYTYPE GetType() override { return mType; }
+    uint32_t GetDataSize() override { return sizeof(uint32_t); }
     HRESULT Issue(uint32_t flags) override;
     HRESULT GetData(void* data, uint32_t size, uint32_t flags) override;
+    ~cQuery() override;
 
+    D3DQUERYTYPE mType = D3DQUERYTYPE_EVENT;
     bool mIssued = false;
+    bool mBegun = false;   // an occlusion query between its begin and end
     uint32_t mPending = 0; // S_FALSE answers still to give
+    uint32_t mOcclusion = 0; // the renderer's count for an occlusion query
 };
 
-// Shader byte code: tokens up to and including the end token 0x0000FFFF (at most 64K).
+// Shader byte code: a shader record (its words, when well-formed), else tokens up to and
+// including the end token 0x0000FFFF (at most 64K). Empty when neither.
 std::vector<uint32_t> CopyShaderTokens(const uint32_t* function);
 
 } // namespace compat::d3d9

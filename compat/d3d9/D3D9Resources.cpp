@@ -1,4 +1,6 @@
 #include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/ShaderRecord.h"
+#include "compat/d3d9/VulkanRenderer.h"
 
 #include <algorithm>
 
@@ -55,6 +57,8 @@ HRESULT UnlockLevel(cLevel& level, const std::string& what)
     level.locked = false;
     if (level.readOnly && level.bytes != level.readOnlyCopy)
         ReportFault("write through a read-only lock of " + what);
+    if (!level.readOnly || level.bytes != level.readOnlyCopy)
+        level.cpuNewer = true;
     level.readOnly = false;
     level.readOnlyCopy.clear();
     return D3D_OK;
@@ -132,6 +136,8 @@ HRESULT cSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t fl
 {
     if (HRESULT hr = Log("Surface.LockRect", {Arg(this), flags}); Failed(hr))
         return hr;
+    if (mDevice)
+        mDevice->SyncForCpu(this);
     return LockLevel(*mLevel, mDesc.Format, locked, rect, flags);
 }
 HRESULT cSurface::UnlockRect()
@@ -167,6 +173,8 @@ HRESULT cTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* r
         return hr;
     if (level >= mLevels.size() || (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, level);
     return LockLevel(mLevels[level], mFormat, locked, rect, flags);
 }
 HRESULT cTexture::UnlockRect(uint32_t level)
@@ -204,6 +212,8 @@ HRESULT cCubeTexture::LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* lo
         return hr;
     if (face > 5 || level >= mLevelCount || (mUsage & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, face * mLevelCount + level);
     return LockLevel(mLevels[face * mLevelCount + level], mFormat, locked, rect, flags);
 }
 HRESULT cCubeTexture::UnlockRect(uint32_t face, uint32_t level)
@@ -227,6 +237,8 @@ HRESULT cVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3D
         return hr;
     if (level >= mLevels.size() || !locked || box || mLevels[level].locked)
         return D3DERR_INVALIDCALL;
+    if (mDevice)
+        mDevice->Download(this, level);
     cLevel& l = mLevels[level];
     l.locked = true;
     l.readOnly = (flags & D3DLOCK_READONLY) != 0;
@@ -260,6 +272,7 @@ HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data, uint32_t fl
     if (!(flags & D3DLOCK_READONLY)) {
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
+        b->mDirty = true;
     } else if (b->mLocks == 0) {
         b->mReadOnly = true;
         b->mReadOnlyCopy = b->mBytes;
@@ -275,8 +288,10 @@ HRESULT UnlockBytes(B* b)
     if (b->mLocks == 0)
         return D3DERR_INVALIDCALL;
     if (--b->mLocks == 0 && b->mReadOnly) {
-        if (b->mBytes != b->mReadOnlyCopy)
+        if (b->mBytes != b->mReadOnlyCopy) {
             ReportFault("write through a read-only lock of " + b->Describe());
+            b->mDirty = true;
+        }
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
     }
@@ -362,14 +377,31 @@ HRESULT CopyFunction(const std::vector<uint32_t>& tokens, void* data, uint32_t* 
 HRESULT cVertexShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 HRESULT cPixelShader::GetFunction(void* data, uint32_t* size) { return CopyFunction(mTokens, data, size); }
 
-// Event queries.
+// Queries.
+cQuery::~cQuery()
+{
+    if (mType == D3DQUERYTYPE_OCCLUSION && mDevice && mDevice->mVulkan)
+        mDevice->mVulkan->ForgetOcclusion(mOcclusion);
+}
+
 HRESULT cQuery::GetDevice(IDirect3DDevice9** device) { return DeviceOf(mDevice, device); }
 
 HRESULT cQuery::Issue(uint32_t flags)
 {
     if (HRESULT hr = Log("Query.Issue", {flags}); Failed(hr))
         return hr;
-    if (flags != D3DISSUE_END) // an event has no beginning
+    if (mType == D3DQUERYTYPE_OCCLUSION && mDevice && mDevice->mVulkan) {
+        if (flags == D3DISSUE_BEGIN) {
+            mDevice->mVulkan->BeginOcclusion(mOcclusion);
+            mBegun = true;
+            mIssued = false;
+            return D3D_OK;
+        }
+        if (flags != D3DISSUE_END || !mBegun)
+            return D3DERR_INVALIDCALL;
+        mDevice->mVulkan->EndOcclusion(mOcclusion);
+        mBegun = false;
+    } else if (flags != D3DISSUE_END) // an event has no beginning
         return D3DERR_INVALIDCALL;
     mIssued = true;
     mPending = GetConfig().queryPendingPolls;
@@ -388,10 +420,19 @@ HRESULT cQuery::GetData(void* data, uint32_t size, uint32_t flags)
         --mPending;
         return S_FALSE;
     }
-    if (size != 0) {
-        const BOOL reached = 1;
-        std::memcpy(data, &reached, sizeof reached);
+    uint32_t answer = 1; // an event: reached
+    if (mDevice->mVulkan) {
+        // The work issued before the query's end is done before it answers.
+        if (mType == D3DQUERYTYPE_OCCLUSION) {
+            uint64_t samples = 0;
+            if (!mDevice->mVulkan->OcclusionResult(mOcclusion, samples))
+                return D3DERR_INVALIDCALL;
+            answer = uint32_t(std::min<uint64_t>(samples, 0xFFFFFFFFu));
+        } else
+            mDevice->mVulkan->Finish();
     }
+    if (size != 0)
+        std::memcpy(data, &answer, sizeof answer);
     return S_OK;
 }
 
@@ -400,6 +441,13 @@ std::vector<uint32_t> CopyShaderTokens(const uint32_t* function)
     std::vector<uint32_t> out;
     if (!function)
         return out;
+    if (LooksLikeShaderRecord(function)) {
+        ShaderRecord record;
+        size_t length = 0;
+        if (ReadShaderRecord(function, kShaderRecordMaxWords + 0x10000, record, &length))
+            out.assign(function, function + length);
+        return out;
+    }
     for (uint32_t i = 0; i < 0x10000; ++i) {
         out.push_back(function[i]);
         if (function[i] == 0x0000FFFF)

@@ -130,6 +130,10 @@ HRESULT cDirect3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWi
     if (Failed(GetDeviceCaps(adapter, type, &caps)))
         return D3DERR_NOTAVAILABLE;
     auto* d = new cDevice(this, adapter, type, focusWindow, behaviour, *parameters);
+    if (!d->ChooseRenderer()) {
+        d->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
     if (!d->MakeImplicitSurfaces()) {
         d->Release();
         return D3DERR_INVALIDCALL;

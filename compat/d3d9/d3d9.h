@@ -1,7 +1,8 @@
 #pragma once
-// Headless Direct3D 9: interfaces shaped like the COM ones (reference counted through
-// AddRef/Release), with real memory behind textures, surfaces and buffers, an ordered call
-// log and a mirror of the device state (see D3D9Control.h). It does not draw.
+// Direct3D 9: interfaces shaped like the COM ones (reference counted through AddRef/Release),
+// with real memory behind textures, surfaces and buffers, an ordered call log and a mirror of
+// the device state (see D3D9Control.h). A device draws through Vulkan when its configuration
+// asks for it and a Vulkan device is found, else it only records.
 
 #include "compat/d3d9/d3d9types.h"
 
@@ -154,8 +155,10 @@ public:
     virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                                 IDirect3DSurface9** surface, void* shared) = 0;
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
-    // Copies a rectangle (null: the whole surface) between surfaces of one format, point
-    // sampled when the sizes differ; the filter is recorded.
+    // Copies a rectangle (null: the whole surface) between surfaces of one format. When the
+    // sizes differ D3DTEXF_LINEAR blends formats of 8-bit channels bilinearly (sampling at
+    // each destination pixel's centre); other filters and formats take the source pixel at
+    // the top left of each destination pixel's footprint.
     virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                                 const RECT* destinationRect, uint32_t filter) = 0;
 
@@ -205,7 +208,10 @@ public:
     // instances); 1 is plain data. Only indexed draws honour it.
     virtual HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) = 0;
     virtual HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) = 0;
-    // Only D3DQUERYTYPE_EVENT is supported; with query null only whether the type is.
+    // Event queries, and occlusion queries (the samples the draws between its begin and end
+    // passed, a 32-bit count) on the Vulkan back end; with query null only whether the type is.
+    // Shader code: the D3DX layer's shader record (compat/d3d9/ShaderRecord.h); on the
+    // recording back end also bare Direct3D tokens (a version token, ..., the end token).
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
 };
 

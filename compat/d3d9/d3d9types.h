@@ -91,6 +91,12 @@ inline constexpr D3DFORMAT D3DFMT_R32F = 114;
 inline constexpr D3DFORMAT D3DFMT_G32R32F = 115;
 inline constexpr D3DFORMAT D3DFMT_A32B32G32R32F = 116;
 inline constexpr D3DFORMAT D3DFMT_CxV8U8 = 117;
+// Depth formats a texture can be made of, to be drawn into as a depth surface and sampled
+// (the depth in every channel).
+inline constexpr D3DFORMAT D3DFMT_INTZ = MakeFourCC('I', 'N', 'T', 'Z');
+inline constexpr D3DFORMAT D3DFMT_DF16 = MakeFourCC('D', 'F', '1', '6');
+inline constexpr D3DFORMAT D3DFMT_DF24 = MakeFourCC('D', 'F', '2', '4');
+inline constexpr D3DFORMAT D3DFMT_RAWZ = MakeFourCC('R', 'A', 'W', 'Z');
 
 // Render states.
 enum D3DRENDERSTATETYPE : uint32_t
@@ -140,6 +146,7 @@ enum D3DSAMPLERSTATETYPE : uint32_t
     D3DSAMP_DMAPOFFSET = 13,
 };
 
+inline constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
 inline constexpr uint32_t D3DTEXF_NONE = 0, D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2, D3DTEXF_ANISOTROPIC = 3;
 
 // Vertex declarations.
@@ -189,9 +196,9 @@ enum D3DRESOURCETYPE : uint32_t
     D3DRTYPE_SURFACE = 1, D3DRTYPE_VOLUME = 2, D3DRTYPE_TEXTURE = 3, D3DRTYPE_VOLUMETEXTURE = 4,
     D3DRTYPE_CUBETEXTURE = 5, D3DRTYPE_VERTEXBUFFER = 6, D3DRTYPE_INDEXBUFFER = 7,
 };
-// Queries: event queries only. GetData with the flush flag answers S_FALSE until the
-// device has reached the point where the query's end was issued.
-enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8 };
+// Queries: event queries, and occlusion queries on a drawing back end. GetData answers
+// S_FALSE until the device has reached the point where the query's end was issued.
+enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
 inline constexpr uint32_t D3DISSUE_END = 1, D3DISSUE_BEGIN = 2;
 inline constexpr uint32_t D3DGETDATA_FLUSH = 1;
 using BOOL = int32_t;

@@ -1,6 +1,7 @@
 #include "compat/d3dx9/d3dx9.h"
 #include "compat/d3dx9/D3DX9Control.h"
 #include "compat/d3dx9/D3DX9MeshControl.h"
+#include "compat/d3d9/HlslCompiler.h"
 
 #include <cmath>
 #include <cstring>
@@ -89,13 +90,6 @@ uint32_t ProfileToken(const std::string& profile)
     return 0;
 }
 
-uint32_t TextHash(const char* text, uint32_t length)
-{
-    uint32_t h = 2166136261u;
-    for (uint32_t i = 0; i < length; ++i)
-        h = uint32_t((h ^ uint8_t(text[i])) * 16777619u);
-    return h == 0x0000FFFFu ? 0x0001FFFFu : h;
-}
 
 } // namespace compat::d3dx9
 
@@ -149,8 +143,20 @@ HRESULT D3DXCompileShader(const char* source, uint32_t length, const D3DXMACRO* 
         return D3DXERR_INVALIDDATA;
     }
 
-    const uint32_t code[3] = {token, TextHash(source, length), 0x0000FFFFu};
-    *shader = new cBuffer(code, sizeof code);
+    compat::d3d9::HlslSource hlsl{record.source, record.function, token, record.defines};
+    std::vector<uint32_t> words;
+    if (!compat::d3d9::CompileHlsl(hlsl, words, message))
+    {
+        S().compiles.push_back(record);
+        if (errors)
+            *errors = new cBuffer(message.c_str(), uint32_t(message.size() + 1));
+        return D3DXERR_INVALIDDATA;
+    }
+    if (errors && !message.empty())
+        *errors = new cBuffer(message.c_str(), uint32_t(message.size() + 1));
+    *shader = new cBuffer(words.data(), uint32_t(words.size() * 4));
+    if (constantTable)
+        D3DXGetShaderConstantTable(words.data(), constantTable);
     record.succeeded = true;
     S().compiles.push_back(record);
     return S_OK;

@@ -56,7 +56,5 @@ void Reset();
 
 // The version token the compiler writes for profile, 0 when the profile is unknown.
 uint32_t ProfileToken(const std::string& profile);
-// The hash token written for text (FNV-1a over the bytes; never the end token 0x0000FFFF).
-uint32_t TextHash(const char* text, uint32_t length);
 
 } // namespace compat::d3dx9

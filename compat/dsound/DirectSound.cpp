@@ -1,11 +1,18 @@
 #include "compat/dsound/DSoundControl.h"
+#include "compat/dsound/SoundCard.h"
+#include "compat/dsound/SoundDevice.h"
 #include "compat/dsound/WavSink.h"
 #include "compat/dsound/dsound.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -35,6 +42,14 @@ struct State
     size_t devices = 0;
     cWavSink sink;
     cSoundBuffer* sinkOwner = nullptr;
+    // The sound card: the device, whether it plays, the format the primary buffer was given.
+    bool cardRunning = false;
+    std::mutex deviceLock; // opening and closing the device (never held with lock)
+    cSoundDevice device;
+    WAVEFORMATEX primaryFormat{};
+    bool primaryFormatSet = false;
+    std::condition_variable_any played; // the card took frames
+    LogSink logSink = nullptr;
 };
 
 State& Global()
@@ -53,6 +68,16 @@ void Log(const char* name, std::initializer_list<uint64_t> args)
         log.erase(log.begin(), log.begin() + kLogLimit / 2);
     log.push_back({name, std::vector<uint64_t>(args)});
 }
+
+void LogLine(const std::string& line)
+{
+    if (LogSink sink = Global().logSink)
+        sink(line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void MixCard(int16_t* out, uint32_t frames, uint32_t channels, uint32_t rate);
 
 uint64_t Ptr(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
@@ -233,7 +258,7 @@ public:
 
     HRESULT Play(uint32_t reserved, uint32_t priority, uint32_t flags) override
     {
-        std::lock_guard guard(Global().lock);
+        std::unique_lock guard(Global().lock);
         Log("Play", {Ptr(this), reserved, priority, flags});
         HRESULT hr;
         if (ScriptedFailure("Play", &hr))
@@ -247,6 +272,8 @@ public:
             mStartCounter = Zo::Time::Clock().PerformanceCounter();
             mStartFrames = mPlayed;
             OpenSink();
+            if (Global().cardRunning && mFrames)
+                PlayOnCard(guard);
         }
         return DS_OK;
     }
@@ -260,6 +287,7 @@ public:
             return hr;
         Advance();
         mPlaying = false;
+        mOnCard = false;
         CloseSink();
         return DS_OK;
     }
@@ -281,6 +309,8 @@ public:
             return DSERR_BADFORMAT;
         mFormat = *format;
         mMask = mask;
+        Global().primaryFormat = *format;
+        Global().primaryFormatSet = true;
         return DS_OK;
     }
 
@@ -301,6 +331,55 @@ public:
 
     bool IsPrimary() const { return mPrimary; }
 
+    uint64_t FramesPlayed()
+    {
+        Advance();
+        return mPlayed;
+    }
+
+    // The card takes this buffer's frames into the mix (accumulators of frames x channels),
+    // stepping its frames to the card's rate.
+    void MixInto(int32_t* mix, uint32_t frames, uint32_t channels, uint32_t rate)
+    {
+        if (!mOnCard || !mPlaying || !mFrames)
+            return;
+        const double step = double(mFormat.nSamplesPerSec) / double(rate);
+        const uint32_t sourceChannels = mFormat.nChannels;
+        const uint32_t align = mFormat.nBlockAlign;
+        for (uint32_t i = 0; i < frames && mPlaying; ++i) {
+            const uint8_t* frame = mRing.data() + size_t(mPlayed % mFrames) * align;
+            for (uint32_t c = 0; c < channels; ++c) {
+                const uint32_t from = sourceChannels == 1 ? 0 : c;
+                if (from >= sourceChannels)
+                    continue;
+                int32_t sample;
+                if (mFormat.wBitsPerSample == 8) {
+                    sample = (int32_t(frame[from]) - 128) * 256;
+                } else {
+                    int16_t value;
+                    std::memcpy(&value, frame + from * 2, sizeof value);
+                    sample = value;
+                }
+                mix[size_t(i) * channels + c] += sample;
+            }
+            mCardPhase += step;
+            const double whole = std::floor(mCardPhase);
+            mCardPhase -= whole;
+            if (whole > 0)
+                Consume(mPlayed + uint64_t(whole));
+        }
+    }
+
+    // Back to the clock from where the card left it.
+    void LeaveCard()
+    {
+        if (!mOnCard)
+            return;
+        mOnCard = false;
+        mStartCounter = Zo::Time::Clock().PerformanceCounter();
+        mStartFrames = mPlayed;
+    }
+
 private:
     ~cSoundBuffer() override = default;
 
@@ -314,16 +393,51 @@ private:
         return uint32_t((mPlayed + uint64_t(std::max(gap, 0.0))) % mFrames);
     }
 
-    // Moves the play cursor to the clock's present time: every frame it passes goes to the
-    // sink, and a frame not written since the cursor last passed it is an underrun.
+    // Opens the card at the primary buffer's format (this buffer's before there is one); the
+    // card then moves the play cursor. The lock is let go while the device opens, since the
+    // device's thread takes it to mix.
+    void PlayOnCard(std::unique_lock<std::recursive_mutex>& guard)
+    {
+        State& g = Global();
+        const WAVEFORMATEX& format = g.primaryFormatSet ? g.primaryFormat : mFormat;
+        const uint32_t channels = format.nChannels;
+        const uint32_t rate = format.nSamplesPerSec;
+        std::string error;
+        guard.unlock();
+        bool opened;
+        {
+            std::lock_guard open(g.deviceLock);
+            opened = g.device.IsOpenAt(channels, rate) || g.device.Open(channels, rate, &MixCard, &error);
+        }
+        guard.lock();
+        if (!opened) {
+            g.cardRunning = false;
+            LogLine("sound card: the device does not open at " + std::to_string(channels) + " channels, " +
+                    std::to_string(rate) + " Hz (" + error + "); the clock-driven ring plays instead");
+            return;
+        }
+        if (!mPlaying)
+            return; // stopped while the device opened
+        mOnCard = true;
+        mCardPhase = 0.0;
+    }
+
+    // Moves the play cursor to the clock's present time (on the card, the card moves it).
     void Advance()
     {
-        if (!mPlaying || !mFrames)
+        if (!mPlaying || !mFrames || mOnCard)
             return;
         auto& clock = Zo::Time::Clock();
         const uint64_t ticks = clock.PerformanceCounter() - mStartCounter;
         const uint64_t frequency = std::max<uint64_t>(clock.PerformanceFrequency(), 1);
-        uint64_t target = mStartFrames + uint64_t((unsigned __int128)ticks * mFormat.nSamplesPerSec / frequency);
+        Consume(mStartFrames + uint64_t((unsigned __int128)ticks * mFormat.nSamplesPerSec / frequency));
+    }
+
+    // Moves the play cursor on to target: every frame it passes goes to the sink, and a frame
+    // not written since the cursor last passed it is an underrun. A buffer not looping stops
+    // at its end.
+    void Consume(uint64_t target)
+    {
         if (!mLooping) {
             const uint64_t end = (mStartFrames / mFrames + 1) * mFrames;
             if (target >= end) {
@@ -349,8 +463,10 @@ private:
                 Global().sink.Append(mRing.data() + size_t(at) * align, size_t(run) * align);
             mPlayed += run;
         }
-        if (!mPlaying)
+        if (!mPlaying) {
+            mOnCard = false;
             CloseSink();
+        }
     }
 
     void MarkFresh(uint32_t offsetBytes, uint32_t bytes)
@@ -404,7 +520,25 @@ private:
     uint64_t mStartFrames = 0;
     uint64_t mPlayed = 0;
     uint32_t mUnderruns = 0;
+    bool mOnCard = false;     // the sound card moves the play cursor
+    double mCardPhase = 0.0;  // the part of a frame the card has stepped past
 };
+
+void MixCard(int16_t* out, uint32_t frames, uint32_t channels, uint32_t rate)
+{
+    thread_local std::vector<int32_t> mix;
+    mix.assign(size_t(frames) * channels, 0);
+    {
+        std::lock_guard guard(Global().lock);
+        if (Global().cardRunning) {
+            for (cSoundBuffer* buffer : Global().buffers)
+                buffer->MixInto(mix.data(), frames, channels, rate);
+        }
+    }
+    for (size_t i = 0; i < mix.size(); ++i)
+        out[i] = int16_t(std::clamp<int32_t>(mix[i], -32768, 32767));
+    Global().played.notify_all();
+}
 
 class cDirectSound final : public IDirectSound
 {
@@ -498,12 +632,88 @@ private:
 
 } // namespace
 
+bool StartSoundCard(std::string* error)
+{
+    if (SoundCardRunning())
+        return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::string reason;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+    } else {
+        // A device must open; the first Play opens it again at the engine's format.
+        std::string openError;
+        std::unique_lock open(Global().deviceLock);
+        if (Global().device.Open(2, 48000, &MixCard, &openError)) {
+            Global().device.Close();
+            open.unlock();
+            std::lock_guard guard(Global().lock);
+            Global().cardRunning = true;
+            return true;
+        }
+        open.unlock();
+        reason = openError;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (error)
+        *error = reason;
+    LogLine("sound card: none (" + reason + "); the clock-driven ring plays instead");
+    return false;
+}
+
+void StopSoundCard()
+{
+    {
+        std::lock_guard guard(Global().lock);
+        if (!Global().cardRunning)
+            return;
+        Global().cardRunning = false;
+        for (cSoundBuffer* buffer : Global().buffers)
+            buffer->LeaveCard();
+    }
+    {
+        std::lock_guard open(Global().deviceLock);
+        Global().device.Close();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SoundCardRunning()
+{
+    std::lock_guard guard(Global().lock);
+    return Global().cardRunning;
+}
+
+std::string SoundCardDriver()
+{
+    const char* name = SoundCardRunning() ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name ? name : "";
+}
+
+void SetLogSink(LogSink sink)
+{
+    std::lock_guard guard(Global().lock);
+    Global().logSink = sink;
+}
+
+bool WaitForFramesPlayed(IDirectSoundBuffer* buffer, uint64_t frames, uint32_t timeoutMilliseconds)
+{
+    std::unique_lock guard(Global().lock);
+    auto reached = [&] {
+        auto& list = Global().buffers;
+        auto it = std::find(list.begin(), list.end(), buffer);
+        return it != list.end() && (*it)->FramesPlayed() >= frames;
+    };
+    return Global().played.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds), reached);
+}
+
 Config& GetConfig() { return Global().config; }
 
 void ResetConfig()
 {
     std::lock_guard guard(Global().lock);
     Global().config = Config{};
+    Global().primaryFormatSet = false;
     Global().failures.clear();
     Global().log.clear();
 }

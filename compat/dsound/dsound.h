@@ -3,7 +3,8 @@
 // the values of the real interface. A buffer is real ring memory; its play cursor is the
 // number of frames elapsed since Play on the clock seam's performance counter, modulo the
 // ring, and the write cursor runs a configurable gap ahead of it. Test controls live in
-// DSoundControl.h.
+// DSoundControl.h. With the sound-card back end started (SoundCard.h) the card moves the
+// play cursor instead, as it takes the mix.
 
 #include <cstdint>
 

@@ -115,6 +115,10 @@ size_t GlobalSize(HGLOBAL block)
 
 BOOL OpenClipboard(HWND)
 {
+    // Text another program copied on the desktop since we last looked.
+    std::u16string desktopText;
+    if (Win32Layer::Internal::DesktopClipboardChanged(&desktopText))
+        Win32Layer::Internal::ImportClipboardText(desktopText, false);
     Guard guard(Clip().lock);
     Win32Layer::Internal::Log("OpenClipboard");
     if (Clip().open || Clip().failOpen) {
@@ -129,16 +133,20 @@ BOOL OpenClipboard(HWND)
 BOOL CloseClipboard()
 {
     HWND viewer = nullptr;
+    bool changed = false;
     {
         Guard guard(Clip().lock);
         if (!Clip().open)
             return 0;
         Win32Layer::Internal::Log("CloseClipboard");
         Clip().open = false;
-        if (Clip().changed)
+        changed = Clip().changed;
+        if (changed)
             viewer = Clip().viewer;
         Clip().changed = false;
     }
+    if (changed)
+        Win32Layer::Internal::DesktopClipboardSet(Win32Layer::ClipboardText());
     NotifyViewer(viewer);
     return 1;
 }
@@ -237,9 +245,7 @@ void ResetClipboard()
     Clip().failOpen = Clip().failSet = Clip().failAlloc = false;
 }
 
-} // namespace Internal
-
-bool CopyFromOtherProgram(const std::u16string& text)
+bool ImportClipboardText(const std::u16string& text, bool notify)
 {
     HWND viewer = nullptr;
     {
@@ -252,8 +258,16 @@ bool CopyFromOtherProgram(const std::u16string& text)
         Clip().formats[CF_UNICODETEXT] = block;
         viewer = Clip().viewer;
     }
-    NotifyViewer(viewer);
+    if (notify)
+        NotifyViewer(viewer);
     return true;
+}
+
+} // namespace Internal
+
+bool CopyFromOtherProgram(const std::u16string& text)
+{
+    return Internal::ImportClipboardText(text, true);
 }
 
 std::u16string ClipboardText()

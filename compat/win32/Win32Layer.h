@@ -35,6 +35,8 @@ int32_t GetSystemParameter(UINT getAction);
 // SystemParametersInfoW fails for the action (get or set) while set.
 void FailSystemParameter(UINT action, bool fail);
 void SetWorkArea(const RECT& area);
+// The primary screen's size (GetSystemMetrics, the monitor rectangle).
+void SetScreenSize(int32_t width, int32_t height);
 // The display adapters and, per adapter, the state flags of its monitors (by default one
 // adapter with one monitor attached to the desktop).
 void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerAdapter);

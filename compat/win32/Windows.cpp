@@ -22,6 +22,7 @@ struct ClassRecord
     ATOM atom = 0;
     WNDPROC procedure = nullptr;
     HCURSOR cursor = nullptr;
+    UINT style = 0;
 };
 
 struct WindowRecord
@@ -169,6 +170,8 @@ BOOL Place(HWND window, const RECT* position, const RECT* size)
         moveParam = MAKELPARAM(client.left, client.top);
         sizeParam = MAKELPARAM(client.right - client.left, client.bottom - client.top);
     }
+    if (moved || sized)
+        Win32Layer::Internal::DesktopPlaced(window);
     if (moved)
         Call(window, WM_MOVE, 0, moveParam);
     if (sized)
@@ -177,7 +180,7 @@ BOOL Place(HWND window, const RECT* position, const RECT* size)
 }
 
 HWND CreateWindowRecord(const char16_t* className, WNDPROC procedure, intptr_t userData, DWORD style,
-                        DWORD exStyle, const char16_t* title, int x, int y, int width, int height)
+                        DWORD exStyle, const char16_t* title, int x, int y, int width, int height, bool topLevel)
 {
     HWND window = nullptr;
     {
@@ -207,6 +210,7 @@ HWND CreateWindowRecord(const char16_t* className, WNDPROC procedure, intptr_t u
             State().active = window;
         }
     }
+    Win32Layer::Internal::DesktopCreated(window, topLevel);
     SendMessageW(window, WM_CREATE, 0, 0);
     return window;
 }
@@ -242,6 +246,22 @@ void Log(std::string text)
     ::Log(std::move(text));
 }
 
+void LoseForeground()
+{
+    Guard guard(State().lock);
+    State().foreground = nullptr;
+}
+
+UINT WindowClassStyle(HWND window)
+{
+    Guard guard(State().lock);
+    WindowRecord* record = Find(window);
+    if (!record)
+        return 0;
+    auto found = State().classes.find(record->className);
+    return found == State().classes.end() ? 0 : found->second.style;
+}
+
 } // namespace Win32Layer::Internal
 
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
@@ -254,6 +274,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
     record.atom = State().nextAtom++;
     record.procedure = windowClass->lpfnWndProc;
     record.cursor = windowClass->hCursor;
+    record.style = windowClass->style;
     State().classes.emplace(windowClass->lpszClassName, record);
     return record.atom;
 }
@@ -278,6 +299,7 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
 {
     WNDPROC procedure = nullptr;
     std::u16string name;
+    const bool topLevel = (style & WS_CHILD) == 0;
     {
         Guard guard(State().lock);
         ClassRecord* record = FindClass(className, &name);
@@ -287,13 +309,13 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
         }
         procedure = record->procedure;
     }
-    return CreateWindowRecord(name.c_str(), procedure, 0, style, exStyle, title, x, y, width, height);
+    return CreateWindowRecord(name.c_str(), procedure, 0, style, exStyle, title, x, y, width, height, topLevel);
 }
 
 HWND CreateWindowHeadless(const char16_t* className, WNDPROC procedure, intptr_t userData)
 {
     return CreateWindowRecord(className, procedure, userData, 0, 0, nullptr, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT);
+                              CW_USEDEFAULT, CW_USEDEFAULT, false);
 }
 
 BOOL DestroyWindow(HWND window)
@@ -305,6 +327,7 @@ BOOL DestroyWindow(HWND window)
         Log("DestroyWindow");
     }
     SendMessageW(window, WM_DESTROY, 0, 0);
+    Win32Layer::Internal::DesktopDestroyed(window);
     Guard guard(State().lock);
     State().windows.erase(window);
     for (auto& [thread, queue] : State().queues) {
@@ -361,6 +384,7 @@ intptr_t SetWindowLongPtrW(HWND window, int index, intptr_t value)
     case GWL_STYLE:
         previous = intptr_t(record->style);
         record->style = DWORD(value);
+        Win32Layer::Internal::DesktopStyled(window);
         break;
     case GWL_EXSTYLE:
         previous = intptr_t(record->exStyle);
@@ -413,6 +437,7 @@ void PostQuitMessage(int exitCode)
 
 BOOL PeekMessageW(MSG* message, HWND window, UINT minimum, UINT maximum, UINT remove)
 {
+    Win32Layer::Internal::DesktopPump();
     Guard guard(State().lock);
     std::deque<MSG>& queue = State().queues[std::this_thread::get_id()];
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -557,6 +582,7 @@ BOOL ShowWindow(HWND window, int command)
         RECT client = ClientOnScreen(*record);
         sizeParam = sizeType == SIZE_MINIMIZED ? 0 : MAKELPARAM(client.right - client.left, client.bottom - client.top);
     }
+    Win32Layer::Internal::DesktopShown(window, command);
     if (sendSize)
         SendMessageW(window, WM_SIZE, sizeType, sizeParam);
     return wasVisible;
@@ -576,6 +602,7 @@ BOOL SetWindowTextW(HWND window, const char16_t* text)
     if (!record)
         return 0;
     record->title = text ? text : u"";
+    Win32Layer::Internal::DesktopTitled(window);
     return 1;
 }
 
@@ -730,6 +757,7 @@ HWND SetCapture(HWND window)
         previous = State().environment.capture;
         State().environment.capture = window && Find(window) ? window : nullptr;
         Log("SetCapture");
+        Win32Layer::Internal::DesktopCapture(State().environment.capture != nullptr);
     }
     if (previous && previous != window)
         SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
@@ -744,6 +772,7 @@ BOOL ReleaseCapture()
         previous = State().environment.capture;
         State().environment.capture = nullptr;
         Log("ReleaseCapture");
+        Win32Layer::Internal::DesktopCapture(false);
     }
     if (previous)
         SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
@@ -779,6 +808,7 @@ HCURSOR SetCursor(HCURSOR cursor)
     Guard guard(State().lock);
     HCURSOR previous = State().environment.cursor;
     State().environment.cursor = cursor;
+    Win32Layer::Internal::DesktopCursor(cursor);
     return previous;
 }
 
@@ -787,6 +817,7 @@ int ShowCursor(BOOL show)
     Guard guard(State().lock);
     Log(show ? "ShowCursor(1)" : "ShowCursor(0)");
     State().environment.cursorCount += show ? 1 : -1;
+    Win32Layer::Internal::DesktopCursorShown(State().environment.cursorCount >= 0);
     return State().environment.cursorCount;
 }
 
@@ -794,6 +825,7 @@ BOOL SetCursorPos(int x, int y)
 {
     Guard guard(State().lock);
     State().environment.cursorPosition = POINT{x, y};
+    Win32Layer::Internal::DesktopCursorMoved(x, y);
     return 1;
 }
 
@@ -1025,6 +1057,7 @@ void Reset()
         State().active = nullptr;
         State().environment = Environment();
     }
+    Internal::DesktopReset();
     Internal::ResetClipboard();
     Internal::ResetImm();
     Internal::ResetFileDialogs();
@@ -1109,6 +1142,13 @@ void SetWorkArea(const RECT& area)
 {
     Guard guard(State().lock);
     State().environment.workArea = area;
+}
+
+void SetScreenSize(int32_t width, int32_t height)
+{
+    Guard guard(State().lock);
+    State().environment.screenWidth = width;
+    State().environment.screenHeight = height;
 }
 
 void SetDisplayMonitors(const std::vector<std::vector<DWORD>>& monitorStatesPerAdapter)

@@ -120,6 +120,8 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
@@ -224,8 +226,11 @@ inline constexpr WPARAM WMSZ_BOTTOM = 6;
 inline constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
 inline constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
@@ -256,11 +261,25 @@ inline constexpr DWORD ES_CONTINUOUS = 0x80000000u;
 
 inline constexpr DWORD MONITOR_DEFAULTTONULL = 0;
 
-// The system arrow cursor of LoadCursorW(nullptr, IDC_ARROW).
+// The system cursors of LoadCursorW(nullptr, IDC_...).
 inline const char16_t* const IDC_ARROW = reinterpret_cast<const char16_t*>(uintptr_t(32512));
+inline const char16_t* const IDC_IBEAM = reinterpret_cast<const char16_t*>(uintptr_t(32513));
+inline const char16_t* const IDC_WAIT = reinterpret_cast<const char16_t*>(uintptr_t(32514));
+inline const char16_t* const IDC_CROSS = reinterpret_cast<const char16_t*>(uintptr_t(32515));
+inline const char16_t* const IDC_SIZENWSE = reinterpret_cast<const char16_t*>(uintptr_t(32642));
+inline const char16_t* const IDC_SIZENESW = reinterpret_cast<const char16_t*>(uintptr_t(32643));
+inline const char16_t* const IDC_SIZEWE = reinterpret_cast<const char16_t*>(uintptr_t(32644));
+inline const char16_t* const IDC_SIZENS = reinterpret_cast<const char16_t*>(uintptr_t(32645));
+inline const char16_t* const IDC_SIZEALL = reinterpret_cast<const char16_t*>(uintptr_t(32646));
+inline const char16_t* const IDC_NO = reinterpret_cast<const char16_t*>(uintptr_t(32648));
+inline const char16_t* const IDC_HAND = reinterpret_cast<const char16_t*>(uintptr_t(32649));
 
 inline constexpr uint16_t LOWORD(uintptr_t value) { return uint16_t(value & 0xFFFF); }
 inline constexpr uint16_t HIWORD(uintptr_t value) { return uint16_t((value >> 16) & 0xFFFF); }
+inline constexpr WPARAM MAKEWPARAM(int low, int high)
+{
+    return WPARAM(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));
+}
 inline constexpr LPARAM MAKELPARAM(int low, int high)
 {
     return LPARAM(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));

@@ -1,3 +1,4 @@
+#include "compat/xinput/ControllersInternal.h"
 #include "compat/xinput/XInput.h"
 #include "compat/xinput/XInputLayer.h"
 
@@ -128,6 +129,8 @@ XINPUT_VIBRATION GetVibration(uint32_t userIndex)
         return {};
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> guard(layer.mLock);
+    if (Internal::PadsActive())
+        return Internal::PadLastVibration(userIndex);
     return layer.mSlots[userIndex].mVibration;
 }
 
@@ -154,6 +157,8 @@ uint32_t XInputGetState(uint32_t userIndex, XINPUT_STATE* state)
     layer.Log("XInputGetState", userIndex);
     if (userIndex >= XUSER_MAX_COUNT || !state)
         return ERROR_BAD_ARGUMENTS;
+    if (XInputLayer::Internal::PadsActive())
+        return XInputLayer::Internal::PadState(userIndex, state);
     const Slot& slot = layer.mSlots[userIndex];
     if (!slot.mConnected)
         return ERROR_DEVICE_NOT_CONNECTED;
@@ -181,6 +186,8 @@ uint32_t XInputSetState(uint32_t userIndex, XINPUT_VIBRATION* vibration)
     layer.Log("XInputSetState", userIndex);
     if (userIndex >= XUSER_MAX_COUNT || !vibration)
         return ERROR_BAD_ARGUMENTS;
+    if (XInputLayer::Internal::PadsActive())
+        return XInputLayer::Internal::PadVibration(userIndex, *vibration);
     Slot& slot = layer.mSlots[userIndex];
     if (!slot.mConnected)
         return ERROR_DEVICE_NOT_CONNECTED;
@@ -196,11 +203,12 @@ uint32_t XInputGetCapabilities(uint32_t userIndex, uint32_t flags, XINPUT_CAPABI
     if (userIndex >= XUSER_MAX_COUNT || !capabilities || (flags & ~XINPUT_FLAG_GAMEPAD) != 0)
         return ERROR_BAD_ARGUMENTS;
     const Slot& slot = layer.mSlots[userIndex];
-    if (!slot.mConnected)
+    const bool pads = XInputLayer::Internal::PadsActive();
+    if (pads ? !XInputLayer::Internal::PadConnected(userIndex) : !slot.mConnected)
         return ERROR_DEVICE_NOT_CONNECTED;
     std::memset(capabilities, 0, sizeof *capabilities);
     capabilities->Type = XINPUT_DEVTYPE_GAMEPAD;
-    capabilities->SubType = slot.mSubType;
+    capabilities->SubType = pads ? XINPUT_DEVSUBTYPE_GAMEPAD : slot.mSubType;
     // Every button and the full range of each axis and motor.
     capabilities->Gamepad.wButtons = 0xF3FF;
     capabilities->Gamepad.bLeftTrigger = capabilities->Gamepad.bRightTrigger = 0xFF;
@@ -217,7 +225,9 @@ uint32_t XInputGetDSoundAudioDeviceGuids(uint32_t userIndex, XINPUT_GUID* render
     layer.Log("XInputGetDSoundAudioDeviceGuids", userIndex);
     if (userIndex >= XUSER_MAX_COUNT || !renderGuid || !captureGuid)
         return ERROR_BAD_ARGUMENTS;
-    if (!layer.mSlots[userIndex].mConnected)
+    const bool connected = XInputLayer::Internal::PadsActive() ? XInputLayer::Internal::PadConnected(userIndex)
+                                                               : layer.mSlots[userIndex].mConnected;
+    if (!connected)
         return ERROR_DEVICE_NOT_CONNECTED;
     // No headset: the null identifiers.
     std::memset(renderGuid, 0, sizeof *renderGuid);

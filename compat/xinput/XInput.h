@@ -1,7 +1,8 @@
 #pragma once
-// The controller interface the input system calls, with the numeric values it uses. There
-// is no controller hardware behind it: each user slot plays back states scripted by tests
-// (XInputLayer.h), chosen by the tick count of the layer's clock.
+// The controller interface the input system calls, with the numeric values it uses. Headless
+// there is no controller hardware behind it: each user slot plays back states scripted by
+// tests (XInputLayer.h), chosen by the tick count of the layer's clock. With the game-pad
+// back end started (Controllers.h) the slots are the pads plugged in.
 
 #include <cstdint>
 

@@ -99,6 +99,27 @@ done
 kill -TERM "$nomp"
 wait "$nomp"
 
+# The device draws through Vulkan (lavapipe without a graphics card) and says so; a headless
+# run writes a presented frame's back buffer to PNG.
+grep -q "renderer: drawing through Vulkan on " "$work/first.log" ||
+  fail "the renderer line is missing: $(grep renderer "$work/first.log")"
+"$exe" "${args[@]}" -multipleInstances "-capturePng:$work/frame.png" -captureFrame:3 2>"$work/capture.log" &
+capture=$!
+for _ in $(seq 1 300); do
+  grep -q "frame 3 written to" "$work/capture.log" && break
+  sleep 0.1
+done
+kill -TERM "$capture"
+wait "$capture"
+grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no frame was captured: $(cat "$work/capture.log")"
+pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
+"$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
+record=$!
+wait_started "$work/record.log" || fail "the recording run did not start"
+kill -TERM "$record"
+wait "$record"
+grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer:record still drew through Vulkan"
+
 # No data folder: the start fails and says so with status 1.
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?

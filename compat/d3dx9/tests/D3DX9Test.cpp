@@ -1,9 +1,15 @@
+#include "compat/d3d9/ShaderRecord.h"
 #include "compat/d3dx9/D3DX9Control.h"
 #include "compat/d3dx9/d3dx9.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +29,29 @@ TEST_F(D3DX9Test, VersionCheck)
     EXPECT_FALSE(D3DXCheckVersion(32, 27));
 }
 
-TEST_F(D3DX9Test, CompileRecordsInputAndAnswersDeterministicCode)
+// The SPIR-V words of a compiled record, checked by the SPIR-V tools' validator.
+bool ValidSpirv(const compat::d3d9::ShaderRecord& record)
+{
+    const std::string path = ::testing::TempDir() + "d3dx9_" + std::to_string(::getpid()) + ".spv";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fwrite(record.spirv.data(), 4, record.spirv.size(), f);
+    std::fclose(f);
+    const int status = std::system(("spirv-val --target-env vulkan1.1 " + path).c_str());
+    std::remove(path.c_str());
+    return status == 0;
+}
+
+compat::d3d9::ShaderRecord RecordOf(ID3DXBuffer* code)
+{
+    compat::d3d9::ShaderRecord record;
+    EXPECT_TRUE(compat::d3d9::ReadShaderRecord(static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                               code->GetBufferSize() / 4, record));
+    return record;
+}
+
+TEST_F(D3DX9Test, CompileRecordsInputAndAnswersAShaderRecord)
 {
     const char text[] = "float4 main() : COLOR0 { return 1; }\nGARBAGE";
     const uint32_t length = 36; // the text before the line feed
@@ -34,24 +62,141 @@ TEST_F(D3DX9Test, CompileRecordsInputAndAnswersDeterministicCode)
               S_OK);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(errors, nullptr);
-    ASSERT_EQ(code->GetBufferSize(), 12u);
-    uint32_t tokens[3];
-    std::memcpy(tokens, code->GetBufferPointer(), 12);
-    EXPECT_EQ(tokens[0], 0xFFFF0200u);
-    EXPECT_EQ(tokens[1], compat::d3dx9::TextHash(text, length));
-    EXPECT_EQ(tokens[2], 0x0000FFFFu);
+    // Shaped as Direct3D code: the version token, a comment block holding the record (magic
+    // "QMSR", version 1, the profile, its length), the end token.
+    const auto* words = static_cast<const uint32_t*>(code->GetBufferPointer());
+    const uint32_t size = code->GetBufferSize() / 4;
+    EXPECT_EQ(words[0], 0xFFFF0200u);
+    EXPECT_EQ(words[1], 0xFFFEu | (size - 3) << 16);
+    EXPECT_EQ(words[2], 0x52534D51u);
+    EXPECT_EQ(words[3], 1u);
+    EXPECT_EQ(words[4], 0xFFFF0200u);
+    EXPECT_EQ(words[5], size - 3);
+    EXPECT_EQ(words[size - 1], 0x0000FFFFu);
+    const compat::d3d9::ShaderRecord record = RecordOf(code);
+    EXPECT_FALSE(record.IsVertex());
+    EXPECT_TRUE(ValidSpirv(record));
 
-    const auto& record = compat::d3dx9::Compiles().back();
-    EXPECT_EQ(record.source, std::string(text, length));
-    EXPECT_EQ(record.profile, "ps_2_0");
-    EXPECT_EQ(record.function, "main");
-    EXPECT_EQ(record.flags, D3DXSHADER_SKIPVALIDATION);
-    EXPECT_TRUE(record.succeeded);
-
-    // The same text gives the same code, another text another hash.
-    EXPECT_EQ(compat::d3dx9::TextHash(text, length), compat::d3dx9::TextHash(text, length));
-    EXPECT_NE(compat::d3dx9::TextHash(text, length), compat::d3dx9::TextHash(text, length - 1));
+    const auto& compile = compat::d3dx9::Compiles().back();
+    EXPECT_EQ(compile.source, std::string(text, length));
+    EXPECT_EQ(compile.profile, "ps_2_0");
+    EXPECT_EQ(compile.function, "main");
+    EXPECT_EQ(compile.flags, D3DXSHADER_SKIPVALIDATION);
+    EXPECT_TRUE(compile.succeeded);
     EXPECT_EQ(code->Release(), 0u);
+    EXPECT_EQ(compat::d3dx9::LiveBufferCount(), 0u);
+}
+
+TEST_F(D3DX9Test, TheConstantTableSaysWhereEachConstantLives)
+{
+    // Registers as HLSL's default packing gives them: a float4x4 or float3x4 takes one register
+    // a column (4), a float4x3 three, a row_major float4x3 four (one a row); arrays a register
+    // an element.
+    const char text[] = R"(
+float4x4 World : register(c4);
+float4x3 Bones : register(c8);
+row_major float4x3 Rows : register(c12);
+float4 Tint : register(c20);
+float4 Lights[3] : register(c30);
+int4 Loops : register(i2);
+bool Fast : register(b3);
+float4 main(float4 p : POSITION, float3 n : NORMAL) : POSITION
+{
+    float4 r = mul(p, World) + float4(mul(p, Bones), 0) + float4(mul(p, Rows), 0) + Tint + Lights[2] * n.x;
+    if (Fast)
+        r.x += Loops.x;
+    return r;
+}
+)";
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    const HRESULT hr = D3DXCompileShader(text, uint32_t(sizeof text - 1), nullptr, nullptr, "main", "vs_3_0", 0,
+                                         &code, &errors, &table);
+    ASSERT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    ASSERT_NE(table, nullptr);
+    struct Expected
+    {
+        const char* name;
+        D3DXREGISTER_SET set;
+        uint32_t index, count;
+        D3DXPARAMETER_CLASS kind;
+    };
+    const Expected expected[] = {
+        {"World", D3DXRS_FLOAT4, 4, 4, D3DXPC_MATRIX_COLUMNS}, {"Bones", D3DXRS_FLOAT4, 8, 3, D3DXPC_MATRIX_COLUMNS},
+        {"Rows", D3DXRS_FLOAT4, 12, 4, D3DXPC_MATRIX_ROWS},    {"Tint", D3DXRS_FLOAT4, 20, 1, D3DXPC_VECTOR},
+        {"Lights", D3DXRS_FLOAT4, 30, 3, D3DXPC_VECTOR},       {"Loops", D3DXRS_INT4, 2, 1, D3DXPC_VECTOR},
+        {"Fast", D3DXRS_BOOL, 3, 1, D3DXPC_SCALAR},
+    };
+    for (const Expected& e : expected) {
+        D3DXHANDLE h = table->GetConstantByName(nullptr, e.name);
+        ASSERT_NE(h, nullptr) << e.name;
+        D3DXCONSTANT_DESC desc{};
+        uint32_t count = 1;
+        ASSERT_EQ(table->GetConstantDesc(h, &desc, &count), D3D_OK);
+        EXPECT_STREQ(desc.Name, e.name);
+        EXPECT_EQ(desc.RegisterSet, e.set) << e.name;
+        EXPECT_EQ(desc.RegisterIndex, e.index) << e.name;
+        EXPECT_EQ(desc.RegisterCount, e.count) << e.name;
+        EXPECT_EQ(desc.Class, e.kind) << e.name;
+    }
+    EXPECT_EQ(table->GetConstantByName(nullptr, "Missing"), nullptr);
+    D3DXCONSTANTTABLE_DESC desc{};
+    ASSERT_EQ(table->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Constants, 7u);
+    EXPECT_EQ(desc.Version, 0xFFFE0300u);
+    // The table read back from the code answers the same.
+    ID3DXConstantTable* again = nullptr;
+    ASSERT_EQ(D3DXGetShaderConstantTable(static_cast<const uint32_t*>(code->GetBufferPointer()), &again), D3D_OK);
+    D3DXCONSTANT_DESC bones{};
+    uint32_t count = 1;
+    ASSERT_EQ(again->GetConstantDesc(again->GetConstantByName(nullptr, "Bones"), &bones, &count), D3D_OK);
+    EXPECT_EQ(bones.RegisterIndex, 8u);
+    EXPECT_TRUE(ValidSpirv(RecordOf(code)));
+    again->Release();
+    table->Release();
+    code->Release();
+    if (errors)
+        errors->Release();
+
+    // Samplers of a pixel shader by their register.
+    const char pixel[] = R"(
+sampler2D Diffuse : register(s3);
+samplerCUBE Sky : register(s5);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) + texCUBE(Sky, float3(uv, 1)); }
+)";
+    ASSERT_EQ(D3DXCompileShader(pixel, uint32_t(sizeof pixel - 1), nullptr, nullptr, "main", "ps_3_0", 0, &code,
+                                nullptr, &table),
+              S_OK);
+    EXPECT_EQ(table->GetSamplerIndex(table->GetConstantByName(nullptr, "Diffuse")), 3u);
+    EXPECT_EQ(table->GetSamplerIndex(table->GetConstantByName(nullptr, "Sky")), 5u);
+    EXPECT_EQ(table->GetSamplerIndex(nullptr), ~0u);
+    EXPECT_TRUE(ValidSpirv(RecordOf(code)));
+    table->Release();
+    code->Release();
+}
+
+TEST_F(D3DX9Test, CompileErrorsNameTheirSourceLine)
+{
+    const char text[] = "float4 main() : COLOR0\n{\n    return missing;\n}\n";
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_EQ(D3DXCompileShader(text, uint32_t(sizeof text - 1), nullptr, nullptr, "main", "ps_3_0", 0, &code,
+                                &errors, nullptr),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    const std::string message = static_cast<const char*>(errors->GetBufferPointer());
+    EXPECT_EQ(message.rfind("memory(3): error X", 0), 0u) << message;
+    EXPECT_NE(message.find("missing"), std::string::npos) << message;
+    errors->Release();
+    // Macros reach the text.
+    const char macro[] = "float4 main() : COLOR0 { return VALUE; }";
+    const D3DXMACRO defines[] = {{"VALUE", "float4(1, 0, 0, 1)"}, {nullptr, nullptr}};
+    ASSERT_EQ(D3DXCompileShader(macro, uint32_t(sizeof macro - 1), defines, nullptr, "main", "ps_3_0", 0, &code,
+                                nullptr, nullptr),
+              S_OK);
+    code->Release();
     EXPECT_EQ(compat::d3dx9::LiveBufferCount(), 0u);
 }
 
@@ -84,7 +229,9 @@ TEST_F(D3DX9Test, FailuresAnswerAnErrorBuffer)
     }
     // A scripted failure is used up.
     ID3DXBuffer* code = nullptr;
-    EXPECT_EQ(D3DXCompileShader("x", 1, nullptr, nullptr, "main", "vs_1_1", 0, &code, nullptr, nullptr), S_OK);
+    const char text[] = "float4 main() : POSITION { return 0; }";
+    EXPECT_EQ(D3DXCompileShader(text, sizeof text - 1, nullptr, nullptr, "main", "vs_1_1", 0, &code, nullptr, nullptr),
+              S_OK);
     code->Release();
     EXPECT_EQ(compat::d3dx9::LiveBufferCount(), 0u);
 }

@@ -51,8 +51,8 @@ cFragmentUniform Uniform(const char* name, uint16_t id, uint16_t count, uint32_t
     return u;
 }
 
-// Pixel fragments: 1 and 2 share the uniform gTint and ask for 5 + 5 texture coordinates
-// (the second gets 3); 3 writes colour without reading it.
+// Pixel fragments: 1 and 2 share the uniform gTint, keep a current colour and ask for 5 + 5
+// texture coordinates (the second gets 3); 3 writes colour without reading it.
 void PixelFixture(cShaderFragments& f)
 {
     cPixelFragment& a = f.mPixel[1];
@@ -65,6 +65,8 @@ void PixelFixture(cShaderFragments& f)
 
     cPixelFragment& b = f.mPixel[2];
     b.mInputFlags = 0x00050000;
+    b.mStateFlags = 0x2; // it reads and writes the current colour
+
     b.mSamplerCount = 2;
     b.mDeclares = 1;
     b.mUniforms = {Uniform("float4 gTint", 701, 1, 0x8), Uniform("float4x4 gMatrix", 702, 4, 0x1)};

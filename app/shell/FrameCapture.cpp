@@ -1,0 +1,71 @@
+#include "app/shell/FrameCapture.h"
+
+#include "app/resources/image/cImagePayload.h"
+#include "app/shell/AppLog.h"
+#include "compat/d3d9/RendererChoice.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kA8R8G8B8 = 21, kX8R8G8B8 = 22;
+
+struct Capture
+{
+    std::string path;
+    uint32_t frame = 0;
+    bool written = false;
+};
+
+Capture& TheCapture()
+{
+    static Capture c;
+    return c;
+}
+
+void OnPresent(const compat::d3d9::PresentedFrame& frame, void*)
+{
+    Capture& c = TheCapture();
+    if (c.written || frame.number != c.frame)
+        return;
+    c.written = WriteFramePng(frame, c.path);
+    AppLog(c.written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number, c.path.c_str());
+    compat::d3d9::SetPresentHook(nullptr, nullptr);
+}
+
+} // namespace
+
+bool WriteFramePng(const compat::d3d9::PresentedFrame& frame, const std::string& path)
+{
+    if ((frame.format != kA8R8G8B8 && frame.format != kX8R8G8B8) || !frame.bytes || frame.width == 0 ||
+        frame.height == 0)
+        return false;
+    cImagePayload image;
+    uint8_t* pixels = image.CreateImage(int32_t(frame.width), int32_t(frame.height), 24, false);
+    if (!pixels)
+        return false;
+    // Memory holds blue, green, red, alpha; the picture red, green, blue.
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x) {
+            const uint8_t* from = frame.bytes + size_t(y) * frame.pitch + size_t(x) * 4;
+            uint8_t* to = pixels + (size_t(y) * frame.width + x) * 3;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    Zo::IO::FileStream file(path.c_str());
+    if (!file.Open(Zo::IO::kAccessFlagWrite, Zo::IO::kDispositionCreateAlways))
+        return false;
+    const bool saved = image.SaveImage(&file, 0);
+    return file.Close() && saved;
+}
+
+void StartFrameCapture(const std::string& path, uint32_t frame)
+{
+    TheCapture() = {path, frame ? frame : 1, false};
+    compat::d3d9::SetPresentHook(&OnPresent, nullptr);
+}
+
+bool FrameCaptured() { return TheCapture().written; }

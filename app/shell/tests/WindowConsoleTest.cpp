@@ -1,0 +1,136 @@
+#include "app/shell/AppLog.h"
+#include "app/shell/IShellConsole.h"
+#include "app/shell/window/CanvasMessage.h"
+#include "app/shell/window/WindowConsole.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LinesConsole : public IShellConsole
+{
+public:
+    bool ExecuteLine(const char* line) override
+    {
+        mLines.emplace_back(line);
+        return true;
+    }
+    bool RegisterCommand(const char* name, const char*, CommandHandler handler, void* context) override
+    {
+        mCommands[name] = {handler, context};
+        return true;
+    }
+    void UnregisterCommand(const char* name) override { mCommands.erase(name); }
+    void Update(float, float) override {}
+
+    std::vector<std::string> mLines;
+    std::map<std::string, std::pair<CommandHandler, void*>> mCommands;
+};
+
+class WindowConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mServer.Init());
+        SetShellConsole(&mConsole);
+        AppLogCapture(true);
+        mWindowConsole.Attach(&mServer);
+    }
+    void TearDown() override
+    {
+        mWindowConsole.Detach();
+        SetShellConsole(nullptr);
+        AppLogCapture(false);
+        mServer.Shutdown();
+    }
+
+    // Sends the window message as the main window does; whether someone took it.
+    bool Send(UINT message, WPARAM wParam)
+    {
+        CanvasWindowMessage record{nullptr, message, wParam, 0, 0, false};
+        CanvasMessage carrier(kCanvasMsgWindowMessage, nullptr, &record);
+        mServer.Send(kCanvasMsgWindowMessage, &carrier);
+        return record.handled;
+    }
+    // A key press with its character, as the window layer makes them.
+    void Type(const std::u16string& text)
+    {
+        for (char16_t unit : text) {
+            Send(WM_KEYDOWN, 0x41);
+            Send(WM_CHAR, unit);
+            Send(WM_KEYUP, 0x41);
+        }
+    }
+
+    Zo::Messaging::MessageServer mServer;
+    LinesConsole mConsole;
+    cWindowConsole mWindowConsole;
+};
+
+TEST_F(WindowConsoleTest, ClosedItLeavesTheKeysToTheGame)
+{
+    EXPECT_FALSE(Send(WM_KEYDOWN, 'W'));
+    EXPECT_FALSE(Send(WM_CHAR, 'w'));
+    EXPECT_FALSE(Send(WM_KEYUP, 'W'));
+    EXPECT_FALSE(mWindowConsole.IsOpen());
+}
+
+TEST_F(WindowConsoleTest, TheBackquoteKeyOpensItAndEnterRunsTheTypedLine)
+{
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_TRUE(Send(WM_CHAR, '`')); // the toggle key's own character is not typed
+    EXPECT_TRUE(mWindowConsole.IsOpen());
+    Type(u"quiz");
+    EXPECT_TRUE(Send(WM_CHAR, '\b'));
+    Type(u"t 3");
+    EXPECT_EQ(mWindowConsole.GetLine(), u"quit 3");
+    EXPECT_TRUE(Send(WM_CHAR, '\r'));
+    ASSERT_EQ(mConsole.mLines.size(), 1u);
+    EXPECT_EQ(mConsole.mLines[0], "quit 3");
+    EXPECT_EQ(mWindowConsole.GetLine(), u"");
+    bool logged = false;
+    for (const std::string& line : AppLogLines())
+        logged = logged || line.find("console: quit 3") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(WindowConsoleTest, EscapeAndTheToggleKeyCloseItWithoutRunning)
+{
+    Send(WM_KEYDOWN, 0xC0);
+    Send(WM_CHAR, '`');
+    Type(u"help");
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0x1B));
+    EXPECT_FALSE(mWindowConsole.IsOpen());
+    Send(WM_CHAR, 0x1B);
+    EXPECT_FALSE(Send(WM_KEYDOWN, 'A'));
+
+    Send(WM_KEYDOWN, 0xC0);
+    Send(WM_CHAR, '`');
+    Type(u"\u00e9t\u00e9");
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_TRUE(Send(WM_CHAR, '`'));
+    EXPECT_FALSE(mWindowConsole.IsOpen());
+    EXPECT_TRUE(mConsole.mLines.empty());
+}
+
+TEST_F(WindowConsoleTest, TheInputCommandIsRegisteredWhileAttached)
+{
+    ASSERT_EQ(mConsole.mCommands.count("input"), 1u);
+    auto [handler, context] = mConsole.mCommands["input"];
+    EXPECT_TRUE(handler("", context));
+    bool logged = false;
+    for (const std::string& line : AppLogLines())
+        logged = logged || line.find("input: pointer ") != std::string::npos;
+    EXPECT_TRUE(logged);
+    mWindowConsole.Detach();
+    EXPECT_EQ(mConsole.mCommands.count("input"), 0u);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#!/bin/bash
+# Runs the real client in a window on a virtual X display (Xvfb), steered with xdotool and
+# looked at with ImageMagick's import: the window opens at the size the main window asks for,
+# a screenshot shows the frame the back buffer holds, keys typed reach the developer console,
+# a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
+# and resets the device, "quit 3" ends the client with 3 and closing the window with 0.
+# Skipped (exit 77) where Xvfb, xdotool or import is missing.
+#   run_window.sh <quillmoor executable> <built data folder> <close_request helper>
+set -u
+exe="$1"
+data="$2"
+closer="$3"
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+work="$(mktemp -d)"
+cleanup() {
+  [ -n "${client:-}" ] && kill "$client" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && tail -30 "$work/log"; exit 1; }
+
+# Waits (bounded, 30 s) until the command succeeds.
+wait_for() {
+  for _ in $(seq 1 300); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+logged() { grep -qF -- "$1" "$work/log"; }
+gone() { ! kill -0 "$client" 2>/dev/null; }
+# The client's exit code, once it has ended by itself (bounded).
+ended() {
+  wait_for gone || fail "$1"
+  wait "$client"
+  code=$?
+  client=""
+}
+
+# A display of its own: Xvfb names the first free one on the descriptor given.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+wait_for xdotool getmouselocation || fail "the display $DISPLAY does not answer"
+
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_RUNTIME_DIR"
+# No sound card in CI: SDL's dummy driver plays in real time into nothing.
+export SDL_AUDIODRIVER=dummy
+export QM_PRESENTED_FRAME="$work/frame.ppm"
+# The X and D-Bus libraries SDL opens at run time keep memory to the end of the process, and
+# SDL unloads the X ones first, so LeakSanitizer cannot even name them: no leak check here.
+# The window layer's own memory is checked by its tests on SDL's off-screen driver.
+export LSAN_OPTIONS="detect_leaks=0"
+args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
+
+start_client() {
+  : >"$work/log"
+  "$exe" "${args[@]}" </dev/null >"$work/out" 2>"$work/log" &
+  client=$!
+  wait_for logged "start-up done" || fail "the client did not start"
+  window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
+  [ -n "$window" ] || fail "no window named Quillmoor"
+}
+type_line() {
+  xdotool type --window "$window" --delay 20 "$1"
+  xdotool key --window "$window" Return
+}
+# numpy on two PPM images: the largest difference of a channel, in 1/255 steps.
+difference() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+import numpy as np
+def read(path):
+    data = open(path, 'rb').read()
+    magic, size, top, pixels = data.split(b'\n', 3)
+    w, h = map(int, size.split())
+    kind = np.uint8 if int(top) < 256 else '>u2'
+    return np.frombuffer(pixels, dtype=kind)[: w * h * 3].reshape(h, w, 3).astype(float) / int(top)
+a, b = read(sys.argv[1]), read(sys.argv[2])
+print(999 if a.shape != b.shape else int(round(np.abs(a - b).max() * 255)))
+PY
+}
+# The centre pixel of an image, "r g b".
+centre() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+import numpy as np
+data = open(sys.argv[1], 'rb').read()
+magic, size, top, pixels = data.split(b'\n', 3)
+w, h = map(int, size.split())
+p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)[h // 2, w // 2]
+print(*p)
+PY
+}
+shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/null; }
+# Waits until the window shows the colour (within 1/255 a channel).
+shows() {
+  shot || return 1
+  read -r r g b <<<"$(centre "$work/shot.ppm")"
+  [ $((r - $1)) -le 1 ] && [ $(($1 - r)) -le 1 ] && [ $((g - $2)) -le 1 ] && [ $(($2 - g)) -le 1 ] &&
+    [ $((b - $3)) -le 1 ] && [ $(($3 - b)) -le 1 ]
+}
+
+start_client
+logged "desktop window: SDL video on x11" || fail "the desktop window did not start"
+# The main window's default rectangle is 640 x 480 with a caption and a 1-pixel border: a
+# client area of 638 x 458.
+geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+[ "$geometry" = "638x458" ] || fail "the window is $geometry, not 638x458"
+
+# The console opens with the key left of 1; the clear colour 0.2, 0.4, 0.6 is (51, 102, 153).
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool key --window "$window" grave
+type_line "camera -bg 0.2,0.4,0.6"
+wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console"
+wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(centre "$work/shot.ppm")"
+cp "$work/frame.ppm" "$work/frame-now.ppm"
+shot
+[ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
+  fail "the screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
+
+# A left button held at (123, 45) of the client area, as the input trigger manager reads it.
+xdotool mousemove --window "$window" 123 45 mousedown 1
+type_line "input"
+wait_for logged "input: pointer 123,45, buttons down: left" || fail "the click did not reach the trigger manager: $(grep 'input:' "$work/log")"
+xdotool mouseup 1
+
+# A resize: WM_SIZE, and the device resets to the new client size; the frame follows.
+xdotool windowsize "$window" 800 600
+wait_for logged "main window: sized to 800 x 600, the device reset to that size" || fail "the resize did not reset the device"
+wait_for shows 51 102 153 || fail "the resized window does not show the frame"
+head -2 "$work/frame.ppm" | tail -1 | grep -qx "800 600" || fail "the back buffer is not 800 x 600: $(head -2 "$work/frame.ppm" | tail -1)"
+
+type_line "quit 3"
+ended "quit 3 did not end the client"
+[ "$code" -eq 3 ] || fail "quit 3 ended the client with $code"
+
+# The window's close button: WM_CLOSE, a quit with 0.
+start_client
+"$closer" "$window" || fail "the close request could not be sent"
+ended "closing the window did not end the client"
+[ "$code" -eq 0 ] || fail "closing the window ended the client with $code"
+logged "main window: quit request" || fail "the close did not go through the window's quit request"
+
+echo "1 passed, 0 failed"

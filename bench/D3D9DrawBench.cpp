@@ -1,0 +1,228 @@
+// Frames of textured, lit model draws through the Direct3D 9 layer: on the Vulkan back end
+// (lavapipe where there is no graphics card) beside the recording back end, with the pipeline
+// cache's hit rate; and the device's memory over many frames.
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "compat/d3dx9/d3dx9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using compat::d3d9::eRenderer;
+
+const char kVertex[] = R"(
+float4x4 WorldViewProjection : register(c0);
+float4x4 World : register(c4);
+float4 LightDirection : register(c8);
+struct Out { float4 p : POSITION; float2 uv : TEXCOORD0; float light : TEXCOORD1; };
+Out main(float4 p : POSITION, float3 n : NORMAL, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.p = mul(p, WorldViewProjection);
+    o.uv = uv;
+    o.light = saturate(dot(normalize(mul(n, (float3x3)World)), -LightDirection.xyz)) * 0.8 + 0.2;
+    return o;
+}
+)";
+const char kPixel[] = R"(
+sampler2D Diffuse : register(s0);
+float4 main(float2 uv : TEXCOORD0, float light : TEXCOORD1) : COLOR0 { return tex2D(Diffuse, uv) * light; }
+)";
+
+struct Vertex
+{
+    float p[3], n[3], uv[2];
+};
+
+// A 12 x 8 sphere of 192 triangles, a 64 x 64 texture and the two shaders.
+struct Scene
+{
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    uint32_t vertices = 0, triangles = 0;
+
+    bool Open(eRenderer renderer, uint32_t width = 640, uint32_t height = 480)
+    {
+        compat::d3d9::ResetConfig();
+        compat::d3d9::GetConfig().renderer = renderer;
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = width;
+        pp.BackBufferHeight = height;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = 1;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        if (!d3d || Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device)))
+            return false;
+        std::vector<Vertex> v;
+        const int rings = 8, segments = 12;
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s) {
+                const float a = 3.14159265f * float(r) / rings, b = 6.2831853f * float(s) / segments;
+                const float n[3] = {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)};
+                v.push_back({{n[0], n[1], n[2]}, {n[0], n[1], n[2]}, {float(s) / segments, float(r) / rings}});
+            }
+        std::vector<uint16_t> indices;
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s) {
+                const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+                indices.insert(indices.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
+            }
+        vertices = uint32_t(v.size());
+        triangles = uint32_t(indices.size() / 3);
+        void* p = nullptr;
+        device->CreateVertexBuffer(uint32_t(v.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb, nullptr);
+        vb->Lock(0, 0, &p, 0);
+        std::memcpy(p, v.data(), v.size() * sizeof(Vertex));
+        vb->Unlock();
+        device->CreateIndexBuffer(uint32_t(indices.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
+        ib->Lock(0, 0, &p, 0);
+        std::memcpy(p, indices.data(), indices.size() * 2);
+        ib->Unlock();
+        device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t c = ((x / 8 + y / 8) % 2) ? 0xFFC08040u : 0xFF4080C0u;
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+            }
+        texture->UnlockRect(0);
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+            {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+            {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+        };
+        device->CreateVertexDeclaration(elements, &declaration);
+        for (int stage = 0; stage < 2; ++stage) {
+            const char* text = stage == 0 ? kVertex : kPixel;
+            ID3DXBuffer* code = nullptr;
+            if (D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main",
+                                  stage == 0 ? "vs_3_0" : "ps_3_0", 0, &code, nullptr, nullptr) != S_OK)
+                return false;
+            const auto* words = static_cast<const uint32_t*>(code->GetBufferPointer());
+            const HRESULT hr = stage == 0 ? device->CreateVertexShader(words, &vs) : device->CreatePixelShader(words, &ps);
+            code->Release();
+            if (Failed(hr))
+                return false;
+        }
+        device->SetVertexDeclaration(declaration);
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        device->SetTexture(0, texture);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        device->SetIndices(ib);
+        const float light[4] = {0.3f, -0.8f, 0.5f, 0};
+        device->SetVertexShaderConstantF(8, light, 1);
+        return true;
+    }
+
+    // One frame of draws models, each at its own place on a grid.
+    void Frame(int draws)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1.0f, 0);
+        device->BeginScene();
+        const int columns = int(std::ceil(std::sqrt(double(draws))));
+        const float scale = 1.6f / float(columns);
+        for (int i = 0; i < draws; ++i) {
+            const float x = -0.9f + (float(i % columns) + 0.5f) * 1.8f / float(columns);
+            const float y = -0.9f + (float(i / columns) + 0.5f) * 1.8f / float(columns);
+            // Rows as the shaders' column packing reads them: the transposed matrices.
+            const float wvp[16] = {scale * 0.75f, 0, 0, x, 0, scale, 0, y, 0, 0, scale * 0.4f, 0.5f, 0, 0, 0, 1};
+            const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            device->SetVertexShaderConstantF(0, wvp, 4);
+            device->SetVertexShaderConstantF(4, world, 4);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertices, 0, triangles);
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void Close()
+    {
+        for (IUnknown9* o : std::initializer_list<IUnknown9*>{vb, ib, texture, declaration, vs, ps})
+            if (o)
+                o->Release();
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+        compat::d3d9::ResetConfig();
+    }
+};
+
+long ResidentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+void Frames(benchmark::State& state, eRenderer renderer)
+{
+    Scene scene;
+    if (!scene.Open(renderer)) {
+        state.SkipWithError("no device");
+        scene.Close();
+        return;
+    }
+    for (auto _ : state)
+        scene.Frame(1000);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const compat::d3d9::PipelineCounts counts = compat::d3d9::PipelineCountsOf(scene.device);
+    if (counts.lookups)
+        state.counters["pipeline hit rate"] = 1.0 - double(counts.made) / double(counts.lookups);
+    scene.Close();
+}
+
+void BM_ThousandModelsVulkan(benchmark::State& state) { Frames(state, eRenderer::kVulkan); }
+void BM_ThousandModelsRecording(benchmark::State& state) { Frames(state, eRenderer::kRecord); }
+BENCHMARK(BM_ThousandModelsVulkan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ThousandModelsRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// 10,000 small frames of a few draws: what the process holds after the first hundred stays.
+void BM_DeviceMemoryOverTenThousandFrames(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        if (!scene.Open(eRenderer::kVulkan, 64, 48)) {
+            state.SkipWithError("no device");
+            scene.Close();
+            return;
+        }
+        for (int i = 0; i < 100; ++i)
+            scene.Frame(4);
+        const long before = ResidentKilobytes();
+        const size_t objects = compat::d3d9::LiveObjectCount(scene.device);
+        for (int i = 100; i < 10000; ++i)
+            scene.Frame(4);
+        state.counters["resident growth KB"] = double(ResidentKilobytes() - before);
+        state.counters["live objects growth"] = double(compat::d3d9::LiveObjectCount(scene.device)) - double(objects);
+        scene.Close();
+    }
+}
+BENCHMARK(BM_DeviceMemoryOverTenThousandFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

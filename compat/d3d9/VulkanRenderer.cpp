@@ -1,0 +1,1960 @@
+#include "compat/d3d9/VulkanRenderer.h"
+
+#include "compat/d3d9/D3D9Device.h"
+#include "compat/d3d9/HlslCompiler.h"
+#include "compat/d3d9/ShaderRecord.h"
+
+#include <vulkan/vulkan.h>
+
+#include <dirent.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace compat::d3d9 {
+
+namespace {
+
+// The process's Vulkan device, made once and kept for the process's life.
+struct Context
+{
+    bool tried = false;
+    bool ok = false;
+    std::string name;
+    std::string why;
+    VkInstance instance = VK_NULL_HANDLE;
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    uint32_t queueFamily = 0;
+    VkPhysicalDeviceMemoryProperties memory{};
+    VkPhysicalDeviceLimits limits{};
+    bool bc = false;
+    bool formats4444 = false; // A4R4G4B4 as it lies in memory
+    bool precise = false; // occlusion queries count samples, not only whether any passed
+    VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
+    PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
+};
+
+// The driver starts threads of its own (a shader cache writer) that ask for every processor:
+// they keep to the processors the starting thread may use, as the process's other threads do.
+void KeepDriverThreadsToOurProcessors()
+{
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0)
+        return;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return;
+    while (dirent* entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid > 0)
+            sched_setaffinity(pid_t(tid), sizeof mine, &mine);
+    }
+    closedir(tasks);
+}
+
+Context& Vk()
+{
+    static Context c;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        c.tried = true;
+        VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+        app.pApplicationName = "quillmoor";
+        app.apiVersion = VK_API_VERSION_1_3;
+        VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+        ici.pApplicationInfo = &app;
+        if (vkCreateInstance(&ici, nullptr, &c.instance) != VK_SUCCESS) {
+            c.why = "no Vulkan loader or driver";
+            return;
+        }
+        uint32_t n = 0;
+        vkEnumeratePhysicalDevices(c.instance, &n, nullptr);
+        std::vector<VkPhysicalDevice> devices(n);
+        vkEnumeratePhysicalDevices(c.instance, &n, devices.data());
+        // A graphics card first, the software device else.
+        int best = -1;
+        for (int pass = 0; pass < 2 && best < 0; ++pass)
+            for (uint32_t i = 0; i < n && best < 0; ++i) {
+                VkPhysicalDeviceProperties p;
+                vkGetPhysicalDeviceProperties(devices[i], &p);
+                const bool gpu = p.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU;
+                if (p.apiVersion < VK_API_VERSION_1_3 || gpu != (pass == 0))
+                    continue;
+                uint32_t extensions = 0;
+                vkEnumerateDeviceExtensionProperties(devices[i], nullptr, &extensions, nullptr);
+                std::vector<VkExtensionProperties> list(extensions);
+                vkEnumerateDeviceExtensionProperties(devices[i], nullptr, &extensions, list.data());
+                bool push = false;
+                for (const auto& e : list) {
+                    push |= std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0;
+                    c.formats4444 |= std::strcmp(e.extensionName, VK_EXT_4444_FORMATS_EXTENSION_NAME) == 0;
+                }
+                if (push)
+                    best = int(i);
+                else
+                    c.formats4444 = false;
+            }
+        if (best < 0) {
+            c.why = "no Vulkan 1.3 device with push descriptors";
+            return;
+        }
+        c.physical = devices[size_t(best)];
+        VkPhysicalDeviceProperties props;
+        vkGetPhysicalDeviceProperties(c.physical, &props);
+        c.name = props.deviceName;
+        c.limits = props.limits;
+        vkGetPhysicalDeviceMemoryProperties(c.physical, &c.memory);
+        uint32_t families = 0;
+        vkGetPhysicalDeviceQueueFamilyProperties(c.physical, &families, nullptr);
+        std::vector<VkQueueFamilyProperties> fams(families);
+        vkGetPhysicalDeviceQueueFamilyProperties(c.physical, &families, fams.data());
+        bool found = false;
+        for (uint32_t i = 0; i < families && !found; ++i)
+            if (fams[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) {
+                c.queueFamily = i;
+                found = true;
+            }
+        if (!found) {
+            c.why = "no graphics queue";
+            return;
+        }
+        VkPhysicalDeviceFeatures supported{};
+        vkGetPhysicalDeviceFeatures(c.physical, &supported);
+        c.bc = supported.textureCompressionBC;
+        VkPhysicalDeviceFeatures features{};
+        features.textureCompressionBC = supported.textureCompressionBC;
+        features.fillModeNonSolid = supported.fillModeNonSolid;
+        features.samplerAnisotropy = supported.samplerAnisotropy;
+        features.independentBlend = supported.independentBlend;
+        features.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+        c.precise = supported.occlusionQueryPrecise;
+        VkPhysicalDevice4444FormatsFeaturesEXT f4444{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_4444_FORMATS_FEATURES_EXT};
+        if (c.formats4444) {
+            VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+            query.pNext = &f4444;
+            vkGetPhysicalDeviceFeatures2(c.physical, &query);
+            c.formats4444 = f4444.formatA4R4G4B4;
+            f4444.formatA4B4G4R4 = VK_FALSE;
+        }
+        VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+        v13.dynamicRendering = VK_TRUE;
+        if (c.formats4444)
+            v13.pNext = &f4444;
+        const float priority = 1.0f;
+        VkDeviceQueueCreateInfo qci{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+        qci.queueFamilyIndex = c.queueFamily;
+        qci.queueCount = 1;
+        qci.pQueuePriorities = &priority;
+        const char* extensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, VK_EXT_4444_FORMATS_EXTENSION_NAME};
+        VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+        dci.pNext = &v13;
+        dci.queueCreateInfoCount = 1;
+        dci.pQueueCreateInfos = &qci;
+        dci.enabledExtensionCount = c.formats4444 ? 2 : 1;
+        dci.ppEnabledExtensionNames = extensions;
+        dci.pEnabledFeatures = &features;
+        if (vkCreateDevice(c.physical, &dci, nullptr, &c.device) != VK_SUCCESS) {
+            c.why = "the Vulkan device could not be opened";
+            return;
+        }
+        KeepDriverThreadsToOurProcessors();
+        vkGetDeviceQueue(c.device, c.queueFamily, 0, &c.queue);
+        c.pushDescriptors =
+            reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(vkGetDeviceProcAddr(c.device, "vkCmdPushDescriptorSetKHR"));
+        VkFormatProperties fp;
+        vkGetPhysicalDeviceFormatProperties(c.physical, VK_FORMAT_D24_UNORM_S8_UINT, &fp);
+        if (!(fp.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT))
+            c.depthStencil = VK_FORMAT_D32_SFLOAT_S8_UINT;
+        c.ok = c.pushDescriptors != nullptr;
+    });
+    return c;
+}
+
+uint32_t MemoryType(uint32_t bits, VkMemoryPropertyFlags wanted)
+{
+    const Context& c = Vk();
+    for (uint32_t i = 0; i < c.memory.memoryTypeCount; ++i)
+        if ((bits & (1u << i)) && (c.memory.memoryTypes[i].propertyFlags & wanted) == wanted)
+            return i;
+    for (uint32_t i = 0; i < c.memory.memoryTypeCount; ++i)
+        if (bits & (1u << i))
+            return i;
+    return 0;
+}
+
+// How a Direct3D format lives on the Vulkan device.
+struct FormatInfo
+{
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    VkComponentMapping swizzle{VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                               VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
+    VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
+    uint32_t texelBytes = 0; // bytes a texel (or a 4x4 block)
+    bool block = false;
+    bool cpuLayoutMatches = true; // the memory of a level is the image's texel layout
+};
+
+FormatInfo InfoOf(D3DFORMAT f)
+{
+    constexpr auto R = VK_COMPONENT_SWIZZLE_R, G = VK_COMPONENT_SWIZZLE_G, B = VK_COMPONENT_SWIZZLE_B,
+                   A = VK_COMPONENT_SWIZZLE_A, ONE = VK_COMPONENT_SWIZZLE_ONE, ZERO = VK_COMPONENT_SWIZZLE_ZERO;
+    FormatInfo i;
+    auto set = [&](VkFormat format, uint32_t bytes, VkComponentMapping swizzle = {}) {
+        i.format = format;
+        i.texelBytes = bytes;
+        if (swizzle.r || swizzle.g || swizzle.b || swizzle.a)
+            i.swizzle = swizzle;
+    };
+    switch (f) {
+    case D3DFMT_A8R8G8B8: set(VK_FORMAT_B8G8R8A8_UNORM, 4); break;
+    case D3DFMT_X8R8G8B8: set(VK_FORMAT_B8G8R8A8_UNORM, 4, {R, G, B, ONE}); break;
+    case D3DFMT_A8B8G8R8: set(VK_FORMAT_R8G8B8A8_UNORM, 4); break;
+    case D3DFMT_X8B8G8R8: set(VK_FORMAT_R8G8B8A8_UNORM, 4, {R, G, B, ONE}); break;
+    case D3DFMT_R5G6B5: set(VK_FORMAT_R5G6B5_UNORM_PACK16, 2); break;
+    case D3DFMT_A1R5G5B5: set(VK_FORMAT_A1R5G5B5_UNORM_PACK16, 2); break;
+    case D3DFMT_X1R5G5B5: set(VK_FORMAT_A1R5G5B5_UNORM_PACK16, 2, {R, G, B, ONE}); break;
+    // A4R4G4B4 holds alpha in the top nibble; without the format of that layout, as B4G4R4A4
+    // its channels come out exchanged.
+    case D3DFMT_A4R4G4B4:
+        if (Vk().formats4444)
+            set(VK_FORMAT_A4R4G4B4_UNORM_PACK16, 2);
+        else
+            set(VK_FORMAT_B4G4R4A4_UNORM_PACK16, 2, {G, R, A, B});
+        break;
+    case D3DFMT_X4R4G4B4:
+        if (Vk().formats4444)
+            set(VK_FORMAT_A4R4G4B4_UNORM_PACK16, 2, {R, G, B, ONE});
+        else
+            set(VK_FORMAT_B4G4R4A4_UNORM_PACK16, 2, {G, R, A, ONE});
+        break;
+    case D3DFMT_A2B10G10R10: set(VK_FORMAT_A2B10G10R10_UNORM_PACK32, 4); break;
+    case D3DFMT_A2R10G10B10: set(VK_FORMAT_A2R10G10B10_UNORM_PACK32, 4); break;
+    case D3DFMT_G16R16: set(VK_FORMAT_R16G16_UNORM, 4, {R, G, ONE, ONE}); break;
+    case D3DFMT_A16B16G16R16: set(VK_FORMAT_R16G16B16A16_UNORM, 8); break;
+    case D3DFMT_L8: set(VK_FORMAT_R8_UNORM, 1, {R, R, R, ONE}); break;
+    case D3DFMT_A8: set(VK_FORMAT_R8_UNORM, 1, {ZERO, ZERO, ZERO, R}); break;
+    case D3DFMT_A8L8: set(VK_FORMAT_R8G8_UNORM, 2, {R, R, R, G}); break;
+    case D3DFMT_L16: set(VK_FORMAT_R16_UNORM, 2, {R, R, R, ONE}); break;
+    case D3DFMT_V8U8: set(VK_FORMAT_R8G8_SNORM, 2, {R, G, ONE, ONE}); break;
+    case D3DFMT_R16F: set(VK_FORMAT_R16_SFLOAT, 2, {R, ONE, ONE, ONE}); break;
+    case D3DFMT_G16R16F: set(VK_FORMAT_R16G16_SFLOAT, 4, {R, G, ONE, ONE}); break;
+    case D3DFMT_A16B16G16R16F: set(VK_FORMAT_R16G16B16A16_SFLOAT, 8); break;
+    case D3DFMT_R32F: set(VK_FORMAT_R32_SFLOAT, 4, {R, ONE, ONE, ONE}); break;
+    case D3DFMT_G32R32F: set(VK_FORMAT_R32G32_SFLOAT, 8, {R, G, ONE, ONE}); break;
+    case D3DFMT_A32B32G32R32F: set(VK_FORMAT_R32G32B32A32_SFLOAT, 16); break;
+    case D3DFMT_DXT1:
+        set(VK_FORMAT_BC1_RGBA_UNORM_BLOCK, 8);
+        i.block = true;
+        break;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+        set(VK_FORMAT_BC2_UNORM_BLOCK, 16);
+        i.block = true;
+        break;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        set(VK_FORMAT_BC3_UNORM_BLOCK, 16);
+        i.block = true;
+        break;
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+        set(VK_FORMAT_D16_UNORM, 2);
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    case D3DFMT_DF16:
+        set(VK_FORMAT_D16_UNORM, 2, {R, R, R, R});
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    case D3DFMT_INTZ:
+    case D3DFMT_DF24:
+    case D3DFMT_RAWZ:
+        set(Vk().depthStencil, 4, {R, R, R, R});
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D24FS8:
+    case D3DFMT_D32:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D15S1:
+        set(Vk().depthStencil, 4);
+        i.aspect = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+        i.cpuLayoutMatches = false;
+        break;
+    default: break;
+    }
+    return i;
+}
+
+// The sRGB form of an 8-bit colour format; undefined for others.
+VkFormat SrgbOf(VkFormat f)
+{
+    switch (f) {
+    case VK_FORMAT_B8G8R8A8_UNORM: return VK_FORMAT_B8G8R8A8_SRGB;
+    case VK_FORMAT_R8G8B8A8_UNORM: return VK_FORMAT_R8G8B8A8_SRGB;
+    case VK_FORMAT_BC1_RGBA_UNORM_BLOCK: return VK_FORMAT_BC1_RGBA_SRGB_BLOCK;
+    case VK_FORMAT_BC2_UNORM_BLOCK: return VK_FORMAT_BC2_SRGB_BLOCK;
+    case VK_FORMAT_BC3_UNORM_BLOCK: return VK_FORMAT_BC3_SRGB_BLOCK;
+    default: return VK_FORMAT_UNDEFINED;
+    }
+}
+
+constexpr VkComponentMapping kIdentity{VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                                       VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
+
+struct Image
+{
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    FormatInfo info;
+    VkImageType type = VK_IMAGE_TYPE_2D;
+    VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D;
+    uint32_t width = 1, height = 1, depth = 1, mips = 1, layers = 1;
+    VkImageView sampled = VK_NULL_HANDLE;
+    VkImageView sampledSrgb = VK_NULL_HANDLE; // made when a sampler first asks for sRGB
+    std::unordered_map<uint32_t, VkImageView> attachments; // layer << 16 | mip
+    std::vector<cLevel>* levels = nullptr;                 // layer * mips + mip (textures)
+    cLevel* own = nullptr;                                 // the one level of a stand-alone surface
+
+    size_t LevelCount() const { return levels ? levels->size() : 1; }
+    cLevel& Level(size_t index) { return levels ? (*levels)[index] : *own; }
+};
+
+struct Buffer
+{
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    void* mapped = nullptr;
+    uint64_t size = 0;
+    uint64_t usedIn = 0; // the batch that last read it
+};
+
+// The levels, shape and kind of a texture or stand-alone surface.
+bool Describe(cObjectBase* owner, Image& out, D3DFORMAT& format)
+{
+    if (auto* t = dynamic_cast<cTexture*>(owner)) {
+        format = t->mFormat;
+        out.levels = &t->mLevels;
+        out.mips = uint32_t(t->mLevels.size());
+    } else if (auto* c = dynamic_cast<cCubeTexture*>(owner)) {
+        format = c->mFormat;
+        out.levels = &c->mLevels;
+        out.mips = c->mLevelCount;
+        out.layers = 6;
+        out.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
+    } else if (auto* v = dynamic_cast<cVolumeTexture*>(owner)) {
+        format = v->mFormat;
+        out.levels = &v->mLevels;
+        out.mips = uint32_t(v->mLevels.size());
+        out.type = VK_IMAGE_TYPE_3D;
+        out.viewType = VK_IMAGE_VIEW_TYPE_3D;
+    } else if (auto* s = dynamic_cast<cSurface*>(owner)) {
+        format = s->mDesc.Format;
+        out.own = &s->mOwn;
+        out.mips = 1;
+    } else
+        return false;
+    return true;
+}
+
+uint32_t Compare(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : VK_COMPARE_OP_ALWAYS; }
+uint32_t StencilOp(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : VK_STENCIL_OP_KEEP; }
+
+VkBlendFactor BlendFactor(uint32_t d3d)
+{
+    switch (d3d) {
+    case 1: return VK_BLEND_FACTOR_ZERO;
+    case 2: return VK_BLEND_FACTOR_ONE;
+    case 3: return VK_BLEND_FACTOR_SRC_COLOR;
+    case 4: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
+    case 5: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case 6: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case 7: return VK_BLEND_FACTOR_DST_ALPHA;
+    case 8: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    case 9: return VK_BLEND_FACTOR_DST_COLOR;
+    case 10: return VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR;
+    case 11: return VK_BLEND_FACTOR_SRC_ALPHA_SATURATE;
+    case 14: return VK_BLEND_FACTOR_CONSTANT_COLOR;
+    case 15: return VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR;
+    default: return VK_BLEND_FACTOR_ONE;
+    }
+}
+
+VkBlendOp BlendOp(uint32_t d3d)
+{
+    switch (d3d) {
+    case 2: return VK_BLEND_OP_SUBTRACT;
+    case 3: return VK_BLEND_OP_REVERSE_SUBTRACT;
+    case 4: return VK_BLEND_OP_MIN;
+    case 5: return VK_BLEND_OP_MAX;
+    default: return VK_BLEND_OP_ADD;
+    }
+}
+
+VkFormat AttributeFormat(uint8_t type)
+{
+    switch (type) {
+    case D3DDECLTYPE_FLOAT1: return VK_FORMAT_R32_SFLOAT;
+    case D3DDECLTYPE_FLOAT2: return VK_FORMAT_R32G32_SFLOAT;
+    case D3DDECLTYPE_FLOAT3: return VK_FORMAT_R32G32B32_SFLOAT;
+    case D3DDECLTYPE_FLOAT4: return VK_FORMAT_R32G32B32A32_SFLOAT;
+    case D3DDECLTYPE_D3DCOLOR: return VK_FORMAT_B8G8R8A8_UNORM;
+    case D3DDECLTYPE_UBYTE4: return VK_FORMAT_R8G8B8A8_USCALED;
+    case D3DDECLTYPE_SHORT2: return VK_FORMAT_R16G16_SSCALED;
+    case D3DDECLTYPE_SHORT4: return VK_FORMAT_R16G16B16A16_SSCALED;
+    case D3DDECLTYPE_UBYTE4N: return VK_FORMAT_R8G8B8A8_UNORM;
+    case D3DDECLTYPE_SHORT2N: return VK_FORMAT_R16G16_SNORM;
+    case D3DDECLTYPE_SHORT4N: return VK_FORMAT_R16G16B16A16_SNORM;
+    case D3DDECLTYPE_USHORT2N: return VK_FORMAT_R16G16_UNORM;
+    case D3DDECLTYPE_USHORT4N: return VK_FORMAT_R16G16B16A16_UNORM;
+    case D3DDECLTYPE_UDEC3: return VK_FORMAT_A2B10G10R10_USCALED_PACK32;
+    case D3DDECLTYPE_DEC3N: return VK_FORMAT_A2B10G10R10_SNORM_PACK32;
+    case D3DDECLTYPE_FLOAT16_2: return VK_FORMAT_R16G16_SFLOAT;
+    case D3DDECLTYPE_FLOAT16_4: return VK_FORMAT_R16G16B16A16_SFLOAT;
+    default: return VK_FORMAT_UNDEFINED;
+    }
+}
+
+VkPrimitiveTopology Topology(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    case D3DPT_LINELIST: return VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
+    case D3DPT_LINESTRIP: return VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_FAN;
+    default: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    }
+}
+
+VkSamplerAddressMode Address(uint32_t d3d)
+{
+    switch (d3d) {
+    case 2: return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    case 3: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    case 4: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    case 5: return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    default: return VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    }
+}
+
+// What the pipeline of a draw depends on, compared as bytes.
+struct PipelineKey
+{
+    uint64_t vs, ps;
+    uint32_t topology, colourCount, colourFormats[4], depthFormat;
+    uint32_t cull, fill, zenable, zwrite, zfunc;
+    uint32_t stencil, stencilFunc, stencilFail, stencilZFail, stencilPass;
+    uint32_t twoSided, ccwFunc, ccwFail, ccwZFail, ccwPass;
+    uint32_t blend, srcBlend, dstBlend, blendOp, separateAlpha, srcAlpha, dstAlpha, alphaOp;
+    uint32_t writeMasks[4];
+    uint32_t depthBias, slopeBias;
+    uint32_t attributeCount;
+    struct
+    {
+        uint32_t location, binding, format, offset;
+    } attributes[16];
+    uint32_t bindingCount;
+    struct
+    {
+        uint32_t binding, stride, instance;
+    } bindings[16];
+};
+
+struct ShaderModule
+{
+    VkShaderModule module = VK_NULL_HANDLE;
+    ShaderRecord record;
+};
+
+constexpr uint64_t kRingBytes = 64ull << 20;
+
+// Draws without a vertex shader: positions pass through (pre-transformed ones, POSITIONT,
+// from the viewport's pixels into clip space, with their 1/w), colours and texture
+// coordinates pass on. c0 holds the viewport (x, y, width, height).
+std::string FixedVertexText(const cVertexDeclaration* declaration)
+{
+    bool has[16] = {};
+    bool transformed = false;
+    for (const D3DVERTEXELEMENT9& e : declaration->mElements) {
+        if (e.Stream >= kMirrorStreams)
+            continue;
+        if (e.Usage == D3DDECLUSAGE_POSITIONT)
+            transformed = true;
+        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex < 2)
+            has[e.UsageIndex] = true;
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8)
+            has[2 + e.UsageIndex] = true;
+    }
+    std::string text = "float4 Viewport : register(c0);\nstruct Out { float4 p : POSITION; float4 c0 : COLOR0; "
+                       "float4 c1 : COLOR1;";
+    for (int t = 0; t < 8; ++t)
+        text += " float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t) + ";";
+    text += " };\nOut main(float4 p : " + std::string(transformed ? "POSITIONT" : "POSITION");
+    if (has[0])
+        text += ", float4 c0 : COLOR0";
+    if (has[1])
+        text += ", float4 c1 : COLOR1";
+    for (int t = 0; t < 8; ++t)
+        if (has[2 + t])
+            text += ", float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t);
+    text += ")\n{\n    Out o;\n";
+    if (transformed)
+        text += "    float w = p.w != 0 ? 1 / p.w : 1;\n"
+                "    o.p = float4(((p.x - Viewport.x) / Viewport.z * 2 - 1) * w, (1 - (p.y - Viewport.y) / Viewport.w * 2) * w,"
+                " p.z * w, w);\n";
+    else
+        text += "    o.p = p;\n";
+    text += std::string("    o.c0 = ") + (has[0] ? "c0" : "float4(1, 1, 1, 1)") + ";\n";
+    text += std::string("    o.c1 = ") + (has[1] ? "c1" : "float4(0, 0, 0, 0)") + ";\n";
+    for (int t = 0; t < 8; ++t)
+        text += "    o.t" + std::to_string(t) + " = " + (has[2 + t] ? "t" + std::to_string(t) : "float4(0, 0, 0, 1)") +
+                ";\n";
+    return text + "    return o;\n}\n";
+}
+
+// An argument of a texture stage (D3DTA_*) as HLSL.
+std::string StageArgument(uint32_t a, const std::string& texture)
+{
+    std::string v;
+    switch (a & 0xF) {
+    case 0: v = "diffuse"; break;
+    case 2: v = texture; break;
+    case 3: v = "TFactor"; break;
+    case 4: v = "specular"; break;
+    case 5: v = "temp"; break;
+    default: v = "current"; break;
+    }
+    if (a & 0x20) // alpha replicate
+        v = v + ".aaaa";
+    if (a & 0x10) // complement
+        v = "(1 - " + v + ")";
+    return v;
+}
+
+// One texture stage's operation (D3DTOP_*) on its arguments; empty for an unknown one.
+std::string StageOperation(uint32_t op, const std::string& a, const std::string& b, const std::string& c,
+                           const std::string& texture)
+{
+    switch (op) {
+    case 2: return a;
+    case 3: return b;
+    case 4: return a + " * " + b;
+    case 5: return "saturate(" + a + " * " + b + " * 2)";
+    case 6: return "saturate(" + a + " * " + b + " * 4)";
+    case 7: return "saturate(" + a + " + " + b + ")";
+    case 8: return "saturate(" + a + " + " + b + " - 0.5)";
+    case 10: return "saturate(" + a + " - " + b + ")";
+    case 12: return "lerp(" + b + ", " + a + ", diffuse.a)";
+    case 13: return "lerp(" + b + ", " + a + ", " + texture + ".a)";
+    case 14: return "lerp(" + b + ", " + a + ", TFactor.a)";
+    case 16: return "lerp(" + b + ", " + a + ", current.a)";
+    case 24: return "saturate(dot(" + a + ".rgb - 0.5, " + b + ".rgb - 0.5) * 4).xxxx";
+    case 25: return "saturate(" + c + " + " + a + " * " + b + ")";
+    case 26: return "lerp(" + c + ", " + b + ", " + a + ")";
+    default: return {};
+    }
+}
+
+// Draws without a pixel shader: the texture stages, up to the first disabled one. c0 holds
+// the texture factor. The kinds say which stages have a cube (1) or volume (2) texture.
+std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int stages)
+{
+    std::string text = "float4 TFactor : register(c0);\n";
+    for (int i = 0; i < stages; ++i)
+        text += std::string(kinds[i] == 1 ? "samplerCUBE" : kinds[i] == 2 ? "sampler3D" : "sampler2D") + " S" +
+                std::to_string(i) + " : register(s" + std::to_string(i) + ");\n";
+    text += "float4 main(float4 diffuse : COLOR0, float4 specular : COLOR1";
+    for (int t = 0; t < 8; ++t)
+        text += ", float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t);
+    text += ") : COLOR0\n{\n    float4 current = diffuse;\n    float4 temp = 0;\n";
+    for (int i = 0; i < stages; ++i) {
+        const uint32_t* st = mirror.stageStates[i];
+        const std::string n = std::to_string(i), texture = "tex" + n;
+        const std::string coordinate = "t" + std::to_string(st[D3DTSS_TEXCOORDINDEX] & 7);
+        text += "    float4 " + texture + " = " +
+                (kinds[i] == 1   ? "texCUBE(S" + n + ", " + coordinate + ".xyz)"
+                 : kinds[i] == 2 ? "tex3D(S" + n + ", " + coordinate + ".xyz)"
+                                 : "tex2D(S" + n + ", " + coordinate + ".xy)") +
+                ";\n";
+        const std::string colour =
+            StageOperation(st[D3DTSS_COLOROP], StageArgument(st[D3DTSS_COLORARG1], texture),
+                           StageArgument(st[D3DTSS_COLORARG2], texture), StageArgument(st[D3DTSS_COLORARG0], texture),
+                           texture);
+        const uint32_t alphaOp = st[D3DTSS_ALPHAOP] == 1 ? 2 : st[D3DTSS_ALPHAOP];
+        const uint32_t alphaArg = st[D3DTSS_ALPHAOP] == 1 ? 1 : st[D3DTSS_ALPHAARG1];
+        const std::string alpha =
+            StageOperation(alphaOp, StageArgument(alphaArg, texture), StageArgument(st[D3DTSS_ALPHAARG2], texture),
+                           StageArgument(st[D3DTSS_ALPHAARG0], texture), texture);
+        if (colour.empty() || alpha.empty())
+            return {};
+        const std::string result = (st[D3DTSS_RESULTARG] & 0xF) == 5 ? "temp" : "current";
+        text += "    " + result + " = float4((" + colour + ").rgb, (" + alpha + ").a);\n";
+    }
+    return text + "    return current;\n}\n";
+}
+
+// The pixel stage's code with Direct3D's alpha test before its colour 0 is written: the pixel
+// is dropped unless alpha (func) ref / 255. Empty when the code has no whole store of colour 0.
+std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t func, uint32_t ref)
+{
+    constexpr uint32_t kOpTypeBool = 20, kOpTypeFloat = 22, kOpTypeVector = 23, kOpTypePointer = 32,
+                       kOpConstant = 43, kOpFunction = 54, kOpVariable = 59, kOpStore = 62, kOpDecorate = 71,
+                       kOpCompositeExtract = 81, kOpSelectionMerge = 247, kOpLabel = 248, kOpBranchConditional = 250,
+                       kOpKill = 252;
+    uint32_t compare = 0;
+    switch (func) {
+    case 1: compare = 184; break; // never: alpha < alpha
+    case 2: compare = 184; break; // FOrdLessThan
+    case 3: compare = 180; break; // FOrdEqual
+    case 4: compare = 188; break; // FOrdLessThanEqual
+    case 5: compare = 186; break; // FOrdGreaterThan
+    case 6: compare = 182; break; // FOrdNotEqual
+    case 7: compare = 190; break; // FOrdGreaterThanEqual
+    default: return in;           // always
+    }
+    if (in.size() < 5)
+        return {};
+    uint32_t floatType = 0, boolType = 0, bound = in[3];
+    std::unordered_map<uint32_t, uint32_t> location0, pointerTo, variableType;
+    size_t firstFunction = 0;
+    for (size_t at = 5; at < in.size();) {
+        const uint32_t n = in[at] >> 16, op = in[at] & 0xFFFF;
+        if (n == 0 || at + n > in.size())
+            return {};
+        if (op == kOpTypeFloat && n >= 3 && in[at + 2] == 32)
+            floatType = in[at + 1];
+        else if (op == kOpTypeBool)
+            boolType = in[at + 1];
+        else if (op == kOpDecorate && n >= 4 && in[at + 2] == 30 && in[at + 3] == 0)
+            location0[in[at + 1]] = 1;
+        else if (op == kOpTypePointer && n >= 4 && in[at + 2] == 3)
+            pointerTo[in[at + 1]] = in[at + 3];
+        else if (op == kOpVariable && n >= 4 && in[at + 3] == 3)
+            variableType[in[at + 2]] = in[at + 1];
+        else if (op == kOpFunction && !firstFunction)
+            firstFunction = at;
+        (void)kOpTypeVector;
+        at += n;
+    }
+    uint32_t output = 0;
+    for (const auto& [id, pointer] : variableType)
+        if (location0.count(id) && pointerTo.count(pointer))
+            output = id;
+    if (!output || !floatType || !firstFunction)
+        return {};
+    std::vector<uint32_t> out(in.begin(), in.begin() + long(firstFunction));
+    if (!boolType) {
+        boolType = bound++;
+        out.push_back(2u << 16 | kOpTypeBool);
+        out.push_back(boolType);
+    }
+    const uint32_t refId = bound++;
+    float value = float(ref & 0xFF) / 255.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    out.insert(out.end(), {4u << 16 | kOpConstant, floatType, refId, bits});
+    bool patched = false;
+    for (size_t at = firstFunction; at < in.size();) {
+        const uint32_t n = in[at] >> 16, op = in[at] & 0xFFFF;
+        if (op == kOpStore && n >= 3 && in[at + 1] == output) {
+            const uint32_t alpha = bound++, pass = bound++, kill = bound++, merge = bound++;
+            out.insert(out.end(), {5u << 16 | kOpCompositeExtract, floatType, alpha, in[at + 2], 3u});
+            if (func == 1)
+                out.insert(out.end(), {5u << 16 | compare, boolType, pass, alpha, alpha});
+            else
+                out.insert(out.end(), {5u << 16 | compare, boolType, pass, alpha, refId});
+            out.insert(out.end(), {3u << 16 | kOpSelectionMerge, merge, 0u});
+            out.insert(out.end(), {4u << 16 | kOpBranchConditional, pass, merge, kill});
+            out.insert(out.end(), {2u << 16 | kOpLabel, kill, 1u << 16 | kOpKill, 2u << 16 | kOpLabel, merge});
+            patched = true;
+        }
+        out.insert(out.end(), in.begin() + long(at), in.begin() + long(at + n));
+        at += n;
+    }
+    if (!patched)
+        return {};
+    out[3] = bound;
+    return out;
+}
+
+} // namespace
+
+struct cVulkanRenderer::cImpl
+{
+    Context& c = Vk();
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+    bool recording = false;
+    uint64_t batch = 1;
+    Buffer ring;
+    uint64_t ringAt = 0;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::unordered_map<const cObjectBase*, Image> images;
+    std::unordered_map<const cObjectBase*, Buffer> buffers;
+    std::unordered_map<std::string, VkPipeline> pipelines;
+    std::unordered_map<uint64_t, VkSampler> samplers;
+    std::map<std::pair<const cObjectBase*, uint32_t>, ShaderModule> modules; // by shader and alpha test
+    std::unordered_map<std::string, ShaderModule> generated; // the fixed-function family, by text and alpha test
+    Image blank[3]; // 2-D, cube and volume textures of one black opaque texel for unbound samplers
+    std::vector<cLevel> blankLevels[3];
+    std::vector<Buffer> retiredBuffers;
+    std::vector<Image> retiredImages;
+    RendererStats stats;
+
+    // Occlusion queries: each draw while one is open counts into a slot of the pool; the
+    // slots' samples go to the queries open around them when the batch is done.
+    static constexpr uint32_t kQuerySlots = 1024;
+    struct Occlusion
+    {
+        bool open = false, ended = false;
+        uint64_t samples = 0;
+        uint64_t endedIn = 0; // the batch that holds its end
+    };
+    VkQueryPool queries = VK_NULL_HANDLE;
+    std::unordered_map<uint32_t, Occlusion> occlusions;
+    uint32_t nextOcclusion = 1;
+    std::vector<std::vector<uint32_t>> slotQueries; // per slot used in this batch: the open queries
+
+    // The attachments rendering is open on.
+    bool rendering = false;
+    VkImageView renderingViews[5] = {};
+    VkExtent2D renderingExtent{};
+
+    bool Init();
+    void Destroy();
+    VkCommandBuffer Commands();
+    void EndRendering();
+    void Barrier();
+    void Flush();
+    // Bytes of the ring for this batch, aligned; flushes when full. Null when bytes exceed the ring.
+    uint8_t* Ring(uint64_t bytes, uint64_t& offset);
+    bool MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage);
+    void Free(Buffer& b);
+    void Free(Image& i);
+    Image* ImageOf(cObjectBase* owner);
+    bool MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
+    void Upload(Image& image, size_t index);
+    void UploadAll(Image& image);
+    VkImageView AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb = false);
+    // The view a sampler reads, in sRGB when srgb and the format has that form.
+    VkImageView SampledView(Image& image, bool srgb);
+    // The image and level a surface shows.
+    Image* SurfaceImage(cSurface* surface, uint32_t& layer, uint32_t& mip, cLevel*& level);
+    bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat);
+    // variant: 0, else the alpha test's function << 8 | reference.
+    ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
+    ShaderModule* Generated(const std::string& text, bool vertex, uint32_t variant);
+    VkSampler SamplerFor(const uint32_t* state);
+    Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty, VkBufferUsageFlags usage);
+    VkPipeline PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps);
+};
+
+bool cVulkanRenderer::cImpl::Init()
+{
+    VkCommandPoolCreateInfo pci{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    pci.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pci.queueFamilyIndex = c.queueFamily;
+    if (vkCreateCommandPool(c.device, &pci, nullptr, &pool) != VK_SUCCESS)
+        return false;
+    VkCommandBufferAllocateInfo ai{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    ai.commandPool = pool;
+    ai.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    ai.commandBufferCount = 1;
+    if (vkAllocateCommandBuffers(c.device, &ai, &commands) != VK_SUCCESS)
+        return false;
+    VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    if (vkCreateFence(c.device, &fci, nullptr, &fence) != VK_SUCCESS)
+        return false;
+    VkQueryPoolCreateInfo qci{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+    qci.queryType = VK_QUERY_TYPE_OCCLUSION;
+    qci.queryCount = kQuerySlots;
+    if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS)
+        return false;
+    if (!MakeBuffer(ring, kRingBytes,
+                    VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
+                        VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
+                        VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
+        return false;
+    VkDescriptorSetLayoutBinding bindings[22];
+    for (uint32_t i = 0; i < 22; ++i) {
+        bindings[i] = {};
+        bindings[i].binding = i;
+        bindings[i].descriptorCount = 1;
+        bindings[i].descriptorType =
+            i < 2 ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER : VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        bindings[i].stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    }
+    VkDescriptorSetLayoutCreateInfo sli{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    sli.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    sli.bindingCount = 22;
+    sli.pBindings = bindings;
+    if (vkCreateDescriptorSetLayout(c.device, &sli, nullptr, &setLayout) != VK_SUCCESS)
+        return false;
+    VkPipelineLayoutCreateInfo pli{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    pli.setLayoutCount = 1;
+    pli.pSetLayouts = &setLayout;
+    if (vkCreatePipelineLayout(c.device, &pli, nullptr, &layout) != VK_SUCCESS)
+        return false;
+    // The textures unbound samplers read: one opaque black texel.
+    for (int k = 0; k < 3; ++k) {
+        Image& b = blank[k];
+        b.type = k == 2 ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
+        b.viewType = k == 0 ? VK_IMAGE_VIEW_TYPE_2D : k == 1 ? VK_IMAGE_VIEW_TYPE_CUBE : VK_IMAGE_VIEW_TYPE_3D;
+        b.layers = k == 1 ? 6 : 1;
+        blankLevels[k].resize(b.layers);
+        for (cLevel& l : blankLevels[k]) {
+            l.width = l.height = l.depth = 1;
+            l.pitch = 4;
+            l.rows = 1;
+            l.slice = 4;
+            l.bytes = {0, 0, 0, 0xFF};
+        }
+        b.levels = &blankLevels[k];
+        if (!MakeImage(b, D3DFMT_A8R8G8B8, 1, 1, 1))
+            return false;
+        UploadAll(b);
+    }
+    return true;
+}
+
+void cVulkanRenderer::cImpl::Destroy()
+{
+    if (recording)
+        Flush();
+    vkDeviceWaitIdle(c.device);
+    for (auto& [o, i] : images)
+        Free(i);
+    for (auto& b : blank)
+        Free(b);
+    for (auto& [o, b] : buffers)
+        Free(b);
+    for (auto& [k, p] : pipelines)
+        vkDestroyPipeline(c.device, p, nullptr);
+    for (auto& [k, s] : samplers)
+        vkDestroySampler(c.device, s, nullptr);
+    for (auto& [o, m] : modules)
+        vkDestroyShaderModule(c.device, m.module, nullptr);
+    for (auto& [k, m] : generated)
+        vkDestroyShaderModule(c.device, m.module, nullptr);
+    for (Buffer& b : retiredBuffers)
+        Free(b);
+    for (Image& i : retiredImages)
+        Free(i);
+    Free(ring);
+    vkDestroyPipelineLayout(c.device, layout, nullptr);
+    vkDestroyDescriptorSetLayout(c.device, setLayout, nullptr);
+    vkDestroyFence(c.device, fence, nullptr);
+    vkDestroyQueryPool(c.device, queries, nullptr);
+    vkDestroyCommandPool(c.device, pool, nullptr);
+}
+
+VkCommandBuffer cVulkanRenderer::cImpl::Commands()
+{
+    if (!recording) {
+        VkCommandBufferBeginInfo bi{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        bi.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        vkBeginCommandBuffer(commands, &bi);
+        recording = true;
+        vkCmdResetQueryPool(commands, queries, 0, kQuerySlots);
+    }
+    return commands;
+}
+
+void cVulkanRenderer::cImpl::EndRendering()
+{
+    if (rendering) {
+        vkCmdEndRendering(commands);
+        rendering = false;
+    }
+}
+
+void cVulkanRenderer::cImpl::Barrier()
+{
+    VkMemoryBarrier mb{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    mb.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+    mb.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(Commands(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &mb,
+                         0, nullptr, 0, nullptr);
+}
+
+void cVulkanRenderer::cImpl::Flush()
+{
+    if (!recording)
+        return;
+    EndRendering();
+    vkEndCommandBuffer(commands);
+    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    si.commandBufferCount = 1;
+    si.pCommandBuffers = &commands;
+    vkQueueSubmit(c.queue, 1, &si, fence);
+    vkWaitForFences(c.device, 1, &fence, VK_TRUE, UINT64_MAX);
+    vkResetFences(c.device, 1, &fence);
+    vkResetCommandBuffer(commands, 0);
+    recording = false;
+    if (!slotQueries.empty()) {
+        std::vector<uint64_t> samples(slotQueries.size());
+        vkGetQueryPoolResults(c.device, queries, 0, uint32_t(samples.size()), samples.size() * 8, samples.data(), 8,
+                              VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+        for (size_t i = 0; i < samples.size(); ++i)
+            for (uint32_t id : slotQueries[i])
+                if (auto it = occlusions.find(id); it != occlusions.end())
+                    it->second.samples += samples[i];
+        slotQueries.clear();
+    }
+    ++stats.submits;
+    ++batch;
+    ringAt = 0;
+    for (Buffer& b : retiredBuffers)
+        Free(b);
+    retiredBuffers.clear();
+    for (Image& i : retiredImages)
+        Free(i);
+    retiredImages.clear();
+}
+
+uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
+{
+    if (bytes > kRingBytes)
+        return nullptr;
+    const uint64_t align = std::max<uint64_t>(256, c.limits.minUniformBufferOffsetAlignment);
+    uint64_t at = (ringAt + align - 1) / align * align;
+    if (at + bytes > kRingBytes) {
+        // The ring is full: finish the batch and start again.
+        Flush();
+        at = 0;
+    }
+    offset = at;
+    ringAt = at + bytes;
+    return static_cast<uint8_t*>(ring.mapped) + at;
+}
+
+bool cVulkanRenderer::cImpl::MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage)
+{
+    VkBufferCreateInfo bci{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bci.size = std::max<uint64_t>(size, 4);
+    bci.usage = usage;
+    if (vkCreateBuffer(c.device, &bci, nullptr, &b.buffer) != VK_SUCCESS)
+        return false;
+    VkMemoryRequirements req;
+    vkGetBufferMemoryRequirements(c.device, b.buffer, &req);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex =
+        MemoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (vkAllocateMemory(c.device, &mai, nullptr, &b.memory) != VK_SUCCESS) {
+        vkDestroyBuffer(c.device, b.buffer, nullptr);
+        b.buffer = VK_NULL_HANDLE;
+        return false;
+    }
+    vkBindBufferMemory(c.device, b.buffer, b.memory, 0);
+    vkMapMemory(c.device, b.memory, 0, VK_WHOLE_SIZE, 0, &b.mapped);
+    b.size = size;
+    return true;
+}
+
+void cVulkanRenderer::cImpl::Free(Buffer& b)
+{
+    if (b.buffer)
+        vkDestroyBuffer(c.device, b.buffer, nullptr);
+    if (b.memory)
+        vkFreeMemory(c.device, b.memory, nullptr);
+    b = {};
+}
+
+void cVulkanRenderer::cImpl::Free(Image& i)
+{
+    for (auto& [k, v] : i.attachments)
+        vkDestroyImageView(c.device, v, nullptr);
+    if (i.sampled)
+        vkDestroyImageView(c.device, i.sampled, nullptr);
+    if (i.sampledSrgb)
+        vkDestroyImageView(c.device, i.sampledSrgb, nullptr);
+    if (i.image)
+        vkDestroyImage(c.device, i.image, nullptr);
+    if (i.memory)
+        vkFreeMemory(c.device, i.memory, nullptr);
+    i = {};
+}
+
+bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth)
+{
+    image.info = InfoOf(format);
+    if (image.info.format == VK_FORMAT_UNDEFINED || (image.info.block && !c.bc))
+        return false;
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    VkFormatProperties fp;
+    vkGetPhysicalDeviceFormatProperties(c.physical, image.info.format, &fp);
+    const VkFormatFeatureFlags features = fp.optimalTilingFeatures;
+    VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (features & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)
+        usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    if ((features & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT) && image.type == VK_IMAGE_TYPE_2D)
+        usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (features & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
+        usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    ici.flags = image.viewType == VK_IMAGE_VIEW_TYPE_CUBE ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+    // Colour formats of 8-bit channels are read or written as sRGB where a state asks.
+    if (SrgbOf(image.info.format) != VK_FORMAT_UNDEFINED)
+        ici.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    ici.imageType = image.type;
+    ici.format = image.info.format;
+    ici.extent = {width, height, depth};
+    ici.mipLevels = image.mips;
+    ici.arrayLayers = image.layers;
+    ici.samples = VK_SAMPLE_COUNT_1_BIT;
+    ici.tiling = VK_IMAGE_TILING_OPTIMAL;
+    ici.usage = usage;
+    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(c.device, &ici, nullptr, &image.image) != VK_SUCCESS)
+        return false;
+    VkMemoryRequirements req;
+    vkGetImageMemoryRequirements(c.device, image.image, &req);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex = MemoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (vkAllocateMemory(c.device, &mai, nullptr, &image.memory) != VK_SUCCESS) {
+        vkDestroyImage(c.device, image.image, nullptr);
+        image.image = VK_NULL_HANDLE;
+        return false;
+    }
+    vkBindImageMemory(c.device, image.image, image.memory, 0);
+    if (usage & VK_IMAGE_USAGE_SAMPLED_BIT) {
+        VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        vci.image = image.image;
+        vci.viewType = image.viewType;
+        vci.format = image.info.format;
+        vci.components = image.info.swizzle;
+        // Depth formats read as textures give their depth.
+        vci.subresourceRange = {image.info.aspect & ~VkImageAspectFlags(VK_IMAGE_ASPECT_STENCIL_BIT), 0, image.mips,
+                                0, image.layers};
+        vkCreateImageView(c.device, &vci, nullptr, &image.sampled);
+    }
+    // Every image lives in the general layout.
+    EndRendering();
+    VkImageMemoryBarrier ib{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    ib.srcAccessMask = 0;
+    ib.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    ib.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    ib.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    ib.srcQueueFamilyIndex = ib.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    ib.image = image.image;
+    ib.subresourceRange = {image.info.aspect, 0, image.mips, 0, image.layers};
+    vkCmdPipelineBarrier(Commands(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                         nullptr, 0, nullptr, 1, &ib);
+    return true;
+}
+
+Image* cVulkanRenderer::cImpl::ImageOf(cObjectBase* owner)
+{
+    auto it = images.find(owner);
+    if (it != images.end())
+        return &it->second;
+    Image image;
+    D3DFORMAT format = 0;
+    if (!Describe(owner, image, format))
+        return nullptr;
+    const cLevel& top = image.Level(0);
+    if (!MakeImage(image, format, top.width, top.height, top.depth))
+        return nullptr;
+    return &images.emplace(owner, image).first->second;
+}
+
+void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
+{
+    // index: layer * mips + mip, as the texture keeps its levels.
+    cLevel* level = &image.Level(index);
+    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    if (!image.info.cpuLayoutMatches) {
+        level->cpuNewer = false; // depth lives on the device only
+        return;
+    }
+    const uint32_t rowBytes = image.info.block ? ((level->width + 3) / 4) * image.info.texelBytes
+                                               : level->width * image.info.texelBytes;
+    const uint32_t rows = image.info.block ? (level->height + 3) / 4 : level->height;
+    const uint64_t bytes = uint64_t(rowBytes) * rows * level->depth;
+    EndRendering();
+    uint64_t offset = 0;
+    uint8_t* to = Ring(bytes, offset);
+    if (!to)
+        return;
+    for (uint32_t z = 0; z < level->depth; ++z)
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(to + (uint64_t(z) * rows + y) * rowBytes,
+                        level->bytes.data() + size_t(z) * level->slice + size_t(y) * level->pitch, rowBytes);
+    VkBufferImageCopy copy{};
+    copy.bufferOffset = offset;
+    copy.imageSubresource = {image.info.aspect, mip, layer, 1};
+    copy.imageExtent = {level->width, level->height, level->depth};
+    Barrier();
+    vkCmdCopyBufferToImage(Commands(), ring.buffer, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    Barrier();
+    level->cpuNewer = false;
+}
+
+void cVulkanRenderer::cImpl::UploadAll(Image& image)
+{
+    for (size_t i = 0; i < image.LevelCount(); ++i)
+        if (image.Level(i).cpuNewer)
+            Upload(image, i);
+}
+
+VkImageView cVulkanRenderer::cImpl::SampledView(Image& image, bool srgb)
+{
+    const VkFormat format = SrgbOf(image.info.format);
+    if (!srgb || format == VK_FORMAT_UNDEFINED || !image.sampled)
+        return image.sampled;
+    if (!image.sampledSrgb) {
+        VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        vci.image = image.image;
+        vci.viewType = image.viewType;
+        vci.format = format;
+        vci.components = image.info.swizzle;
+        vci.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, image.mips, 0, image.layers};
+        if (vkCreateImageView(c.device, &vci, nullptr, &image.sampledSrgb) != VK_SUCCESS)
+            return image.sampled;
+    }
+    return image.sampledSrgb;
+}
+
+VkImageView cVulkanRenderer::cImpl::AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb)
+{
+    const VkFormat format = srgb && SrgbOf(image.info.format) ? SrgbOf(image.info.format) : image.info.format;
+    const uint32_t key = layer << 16 | mip | (format != image.info.format ? 0x8000u : 0u);
+    auto it = image.attachments.find(key);
+    if (it != image.attachments.end())
+        return it->second;
+    VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    vci.image = image.image;
+    vci.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    vci.format = format;
+    vci.components = kIdentity;
+    vci.subresourceRange = {image.info.aspect, mip, 1, layer, 1};
+    VkImageView view = VK_NULL_HANDLE;
+    if (vkCreateImageView(c.device, &vci, nullptr, &view) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    image.attachments[key] = view;
+    return view;
+}
+
+Image* cVulkanRenderer::cImpl::SurfaceImage(cSurface* surface, uint32_t& layer, uint32_t& mip, cLevel*& level)
+{
+    cObjectBase* owner = surface->mContainer ? surface->mContainer : surface;
+    Image* image = ImageOf(owner);
+    if (!image)
+        return nullptr;
+    const size_t index = surface->mContainer ? surface->mLevelIndex : 0;
+    layer = uint32_t(index / image->mips);
+    mip = uint32_t(index % image->mips);
+    level = surface->mLevel;
+    if (level->cpuNewer)
+        Upload(*image, index);
+    return image;
+}
+
+bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount,
+                                            VkFormat& depthFormat)
+{
+    const DeviceMirror& mirror = device.mMirror;
+    VkImageView views[5] = {};
+    VkRenderingAttachmentInfo colour[4]{};
+    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    VkExtent2D extent{~0u, ~0u};
+    colourCount = 0;
+    depthFormat = VK_FORMAT_UNDEFINED;
+    for (uint32_t i = 0; i < 4; ++i) {
+        formats[i] = VK_FORMAT_UNDEFINED;
+        auto* s = dynamic_cast<cSurface*>(mirror.renderTargets[i]);
+        if (!s)
+            continue;
+        uint32_t layer = 0, mip = 0;
+        cLevel* level = nullptr;
+        Image* image = SurfaceImage(s, layer, mip, level);
+        if (!image)
+            return false;
+        // Direct3D writes sRGB into the first target only.
+        const bool srgb = i == 0 && mirror.renderStates[D3DRS_SRGBWRITEENABLE] != 0 &&
+                          SrgbOf(image->info.format) != VK_FORMAT_UNDEFINED;
+        views[i] = AttachmentView(*image, layer, mip, srgb);
+        formats[i] = srgb ? SrgbOf(image->info.format) : image->info.format;
+        colour[i] = {VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        colour[i].imageView = views[i];
+        colour[i].imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        colour[i].loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        colour[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        extent.width = std::min(extent.width, level->width);
+        extent.height = std::min(extent.height, level->height);
+        colourCount = i + 1;
+        level->gpuNewer = true;
+    }
+    if (auto* d = dynamic_cast<cSurface*>(mirror.depthStencil)) {
+        uint32_t layer = 0, mip = 0;
+        cLevel* level = nullptr;
+        Image* image = SurfaceImage(d, layer, mip, level);
+        if (image && (image->info.aspect & VK_IMAGE_ASPECT_DEPTH_BIT)) {
+            views[4] = AttachmentView(*image, layer, mip);
+            depthFormat = image->info.format;
+            depth.imageView = views[4];
+            depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+            depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+            depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+            extent.width = std::min(extent.width, level->width);
+            extent.height = std::min(extent.height, level->height);
+        }
+    }
+    if (colourCount == 0 || extent.width == ~0u)
+        return false;
+    if (rendering && std::memcmp(views, renderingViews, sizeof views) == 0 && extent.width == renderingExtent.width &&
+        extent.height == renderingExtent.height)
+        return true;
+    EndRendering();
+    Barrier();
+    VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    ri.renderArea = {{0, 0}, extent};
+    ri.layerCount = 1;
+    ri.colorAttachmentCount = colourCount;
+    for (uint32_t i = 0; i < colourCount; ++i)
+        if (!views[i])
+            colour[i] = {VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    ri.pColorAttachments = colour;
+    if (views[4]) {
+        ri.pDepthAttachment = &depth;
+        if (depthFormat != VK_FORMAT_D16_UNORM)
+            ri.pStencilAttachment = &depth;
+    }
+    vkCmdBeginRendering(Commands(), &ri);
+    rendering = true;
+    std::memcpy(renderingViews, views, sizeof views);
+    renderingExtent = extent;
+    return true;
+}
+
+ShaderModule* cVulkanRenderer::cImpl::ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens,
+                                               uint32_t variant)
+{
+    auto it = modules.find({shader, variant});
+    if (it != modules.end())
+        return &it->second;
+    ShaderModule m;
+    if (!ReadShaderRecord(tokens.data(), tokens.size(), m.record))
+        return nullptr;
+    if (variant) {
+        m.record.spirv = WithAlphaTest(m.record.spirv, variant >> 8, variant & 0xFF);
+        if (m.record.spirv.empty())
+            return nullptr;
+    }
+    VkShaderModuleCreateInfo sci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    sci.codeSize = m.record.spirv.size() * 4;
+    sci.pCode = m.record.spirv.data();
+    if (vkCreateShaderModule(c.device, &sci, nullptr, &m.module) != VK_SUCCESS)
+        return nullptr;
+    return &modules.emplace(std::make_pair(shader, variant), std::move(m)).first->second;
+}
+
+ShaderModule* cVulkanRenderer::cImpl::Generated(const std::string& text, bool vertex, uint32_t variant)
+{
+    if (text.empty())
+        return nullptr;
+    const std::string key = text + "#" + std::to_string(variant);
+    auto it = generated.find(key);
+    if (it != generated.end())
+        return &it->second;
+    HlslSource source{text, "main", vertex ? 0xFFFE0300u : 0xFFFF0300u, {}};
+    std::vector<uint32_t> code;
+    std::string messages;
+    ShaderModule m;
+    if (!CompileHlsl(source, code, messages) || !ReadShaderRecord(code.data(), code.size(), m.record))
+        return nullptr;
+    if (variant) {
+        m.record.spirv = WithAlphaTest(m.record.spirv, variant >> 8, variant & 0xFF);
+        if (m.record.spirv.empty())
+            return nullptr;
+    }
+    VkShaderModuleCreateInfo sci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    sci.codeSize = m.record.spirv.size() * 4;
+    sci.pCode = m.record.spirv.data();
+    if (vkCreateShaderModule(c.device, &sci, nullptr, &m.module) != VK_SUCCESS)
+        return nullptr;
+    return &generated.emplace(key, std::move(m)).first->second;
+}
+
+VkSampler cVulkanRenderer::cImpl::SamplerFor(const uint32_t* s)
+{
+    const uint64_t key = uint64_t(s[D3DSAMP_ADDRESSU] & 7) | uint64_t(s[D3DSAMP_ADDRESSV] & 7) << 3 |
+                         uint64_t(s[D3DSAMP_ADDRESSW] & 7) << 6 | uint64_t(s[D3DSAMP_MAGFILTER] & 7) << 9 |
+                         uint64_t(s[D3DSAMP_MINFILTER] & 7) << 12 | uint64_t(s[D3DSAMP_MIPFILTER] & 7) << 15 |
+                         uint64_t(s[D3DSAMP_MAXMIPLEVEL] & 15) << 18 | uint64_t(s[D3DSAMP_MAXANISOTROPY] & 31) << 22 |
+                         uint64_t(s[D3DSAMP_MIPMAPLODBIAS]) << 32;
+    auto it = samplers.find(key);
+    if (it != samplers.end())
+        return it->second;
+    auto filter = [](uint32_t f) { return f >= D3DTEXF_LINEAR ? VK_FILTER_LINEAR : VK_FILTER_NEAREST; };
+    VkSamplerCreateInfo sci{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    sci.magFilter = filter(s[D3DSAMP_MAGFILTER]);
+    sci.minFilter = filter(s[D3DSAMP_MINFILTER]);
+    sci.mipmapMode = s[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR ? VK_SAMPLER_MIPMAP_MODE_LINEAR
+                                                            : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sci.addressModeU = Address(s[D3DSAMP_ADDRESSU]);
+    sci.addressModeV = Address(s[D3DSAMP_ADDRESSV]);
+    sci.addressModeW = Address(s[D3DSAMP_ADDRESSW]);
+    float bias;
+    std::memcpy(&bias, &s[D3DSAMP_MIPMAPLODBIAS], 4);
+    sci.mipLodBias = std::isfinite(bias) ? std::clamp(bias, -15.0f, 15.0f) : 0.0f;
+    sci.minLod = float(s[D3DSAMP_MAXMIPLEVEL] & 15);
+    sci.maxLod = s[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? sci.minLod + 0.25f : VK_LOD_CLAMP_NONE;
+    sci.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    VkSampler sampler = VK_NULL_HANDLE;
+    vkCreateSampler(c.device, &sci, nullptr, &sampler);
+    samplers[key] = sampler;
+    return sampler;
+}
+
+Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty,
+                                         VkBufferUsageFlags usage)
+{
+    Buffer& b = buffers[owner];
+    if (b.buffer && dirty && b.usedIn == batch) {
+        // Work not yet run reads the old bytes: they stay until the batch is done.
+        retiredBuffers.push_back(b);
+        b = {};
+    }
+    if (!b.buffer) {
+        if (!MakeBuffer(b, bytes.size(), usage)) {
+            buffers.erase(owner);
+            return nullptr;
+        }
+        dirty = true;
+    }
+    if (dirty) {
+        std::memcpy(b.mapped, bytes.data(), bytes.size());
+        dirty = false;
+    }
+    b.usedIn = batch;
+    return &b;
+}
+
+VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps)
+{
+    ++stats.pipelineLookups;
+    const std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    auto it = pipelines.find(bytes);
+    if (it != pipelines.end())
+        return it->second;
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = vs.module;
+    stages[0].pName = "main";
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = ps.module;
+    stages[1].pName = "main";
+    VkVertexInputAttributeDescription attributes[16];
+    VkVertexInputBindingDescription bindings[16];
+    for (uint32_t i = 0; i < key.attributeCount; ++i)
+        attributes[i] = {key.attributes[i].location, key.attributes[i].binding, VkFormat(key.attributes[i].format),
+                         key.attributes[i].offset};
+    for (uint32_t i = 0; i < key.bindingCount; ++i)
+        bindings[i] = {key.bindings[i].binding, key.bindings[i].stride,
+                       key.bindings[i].instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX};
+    VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    vi.vertexAttributeDescriptionCount = key.attributeCount;
+    vi.pVertexAttributeDescriptions = attributes;
+    vi.vertexBindingDescriptionCount = key.bindingCount;
+    vi.pVertexBindingDescriptions = bindings;
+    VkPipelineInputAssemblyStateCreateInfo ia{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    ia.topology = VkPrimitiveTopology(key.topology);
+    VkPipelineViewportStateCreateInfo vp{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    vp.viewportCount = 1;
+    vp.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo rs{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    rs.polygonMode = key.fill == 1 ? VK_POLYGON_MODE_POINT : key.fill == 2 ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    // Seen on the screen (y down), Direct3D's counter-clockwise is Vulkan's counter-clockwise.
+    rs.frontFace = VK_FRONT_FACE_CLOCKWISE;
+    rs.cullMode = key.cull == 3 ? VK_CULL_MODE_BACK_BIT : key.cull == 2 ? VK_CULL_MODE_FRONT_BIT : VK_CULL_MODE_NONE;
+    rs.lineWidth = 1.0f;
+    float bias, slope;
+    std::memcpy(&bias, &key.depthBias, 4);
+    std::memcpy(&slope, &key.slopeBias, 4);
+    if (bias != 0.0f || slope != 0.0f) {
+        rs.depthBiasEnable = VK_TRUE;
+        // Direct3D's bias is in depth units; a 24-bit buffer's unit is 2^-24.
+        rs.depthBiasConstantFactor = bias * float(1 << 24);
+        rs.depthBiasSlopeFactor = slope;
+    }
+    VkPipelineMultisampleStateCreateInfo ms{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    ms.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineDepthStencilStateCreateInfo ds{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    ds.depthTestEnable = key.depthFormat && key.zenable;
+    ds.depthWriteEnable = key.depthFormat && key.zenable && key.zwrite;
+    ds.depthCompareOp = VkCompareOp(Compare(key.zfunc));
+    ds.stencilTestEnable = key.depthFormat && key.stencil;
+    ds.front = {VkStencilOp(StencilOp(key.stencilFail)), VkStencilOp(StencilOp(key.stencilPass)),
+                VkStencilOp(StencilOp(key.stencilZFail)), VkCompareOp(Compare(key.stencilFunc)), 0, 0, 0};
+    ds.back = key.twoSided ? VkStencilOpState{VkStencilOp(StencilOp(key.ccwFail)), VkStencilOp(StencilOp(key.ccwPass)),
+                                              VkStencilOp(StencilOp(key.ccwZFail)),
+                                              VkCompareOp(Compare(key.ccwFunc)), 0, 0, 0}
+                           : ds.front;
+    VkPipelineColorBlendAttachmentState blend[4]{};
+    for (uint32_t i = 0; i < key.colourCount; ++i) {
+        VkPipelineColorBlendAttachmentState& b = blend[i];
+        b.colorWriteMask = key.writeMasks[i] & 0xF;
+        b.blendEnable = key.blend;
+        uint32_t src = key.srcBlend, dst = key.dstBlend;
+        if (src == 12) { // both source alpha
+            src = 5;
+            dst = 6;
+        } else if (src == 13) {
+            src = 6;
+            dst = 5;
+        }
+        b.srcColorBlendFactor = BlendFactor(src);
+        b.dstColorBlendFactor = BlendFactor(dst);
+        b.colorBlendOp = BlendOp(key.blendOp);
+        if (key.separateAlpha) {
+            b.srcAlphaBlendFactor = BlendFactor(key.srcAlpha);
+            b.dstAlphaBlendFactor = BlendFactor(key.dstAlpha);
+            b.alphaBlendOp = BlendOp(key.alphaOp);
+        } else {
+            b.srcAlphaBlendFactor = BlendFactor(src);
+            b.dstAlphaBlendFactor = BlendFactor(dst);
+            b.alphaBlendOp = b.colorBlendOp;
+        }
+        // Colour factors name the alpha channel's counterpart for alpha.
+        auto alphaOf = [](VkBlendFactor f) {
+            switch (f) {
+            case VK_BLEND_FACTOR_SRC_COLOR: return VK_BLEND_FACTOR_SRC_ALPHA;
+            case VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+            case VK_BLEND_FACTOR_DST_COLOR: return VK_BLEND_FACTOR_DST_ALPHA;
+            case VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+            case VK_BLEND_FACTOR_CONSTANT_COLOR: return VK_BLEND_FACTOR_CONSTANT_ALPHA;
+            case VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR: return VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_ALPHA;
+            case VK_BLEND_FACTOR_SRC_ALPHA_SATURATE: return VK_BLEND_FACTOR_ONE;
+            default: return f;
+            }
+        };
+        b.srcAlphaBlendFactor = alphaOf(b.srcAlphaBlendFactor);
+        b.dstAlphaBlendFactor = alphaOf(b.dstAlphaBlendFactor);
+    }
+    VkPipelineColorBlendStateCreateInfo cb{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    cb.attachmentCount = key.colourCount;
+    cb.pAttachments = blend;
+    const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                      VK_DYNAMIC_STATE_STENCIL_REFERENCE, VK_DYNAMIC_STATE_STENCIL_COMPARE_MASK,
+                                      VK_DYNAMIC_STATE_STENCIL_WRITE_MASK, VK_DYNAMIC_STATE_BLEND_CONSTANTS};
+    VkPipelineDynamicStateCreateInfo dy{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dy.dynamicStateCount = uint32_t(std::size(dynamic));
+    dy.pDynamicStates = dynamic;
+    VkFormat colourFormats[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        colourFormats[i] = VkFormat(key.colourFormats[i]);
+    VkPipelineRenderingCreateInfo rci{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rci.colorAttachmentCount = key.colourCount;
+    rci.pColorAttachmentFormats = colourFormats;
+    rci.depthAttachmentFormat = VkFormat(key.depthFormat);
+    rci.stencilAttachmentFormat = key.depthFormat && key.depthFormat != VK_FORMAT_D16_UNORM ? VkFormat(key.depthFormat)
+                                                                                             : VK_FORMAT_UNDEFINED;
+    VkGraphicsPipelineCreateInfo gci{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    gci.pNext = &rci;
+    gci.stageCount = 2;
+    gci.pStages = stages;
+    gci.pVertexInputState = &vi;
+    gci.pInputAssemblyState = &ia;
+    gci.pViewportState = &vp;
+    gci.pRasterizationState = &rs;
+    gci.pMultisampleState = &ms;
+    gci.pDepthStencilState = &ds;
+    gci.pColorBlendState = &cb;
+    gci.pDynamicState = &dy;
+    gci.layout = layout;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (vkCreateGraphicsPipelines(c.device, VK_NULL_HANDLE, 1, &gci, nullptr, &pipeline) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    ++stats.pipelinesMade;
+    pipelines[bytes] = pipeline;
+    return pipeline;
+}
+
+cVulkanRenderer* cVulkanRenderer::Create(std::string& deviceName, std::string& why)
+{
+    Context& c = Vk();
+    if (!c.ok) {
+        why = c.why;
+        return nullptr;
+    }
+    auto* r = new cVulkanRenderer;
+    r->m = new cImpl;
+    if (!r->m->Init()) {
+        delete r;
+        why = "the Vulkan device refused its set-up";
+        return nullptr;
+    }
+    deviceName = c.name;
+    return r;
+}
+
+cVulkanRenderer::~cVulkanRenderer()
+{
+    if (m) {
+        m->Destroy();
+        delete m;
+    }
+}
+
+RendererStats cVulkanRenderer::Stats() const { return m->stats; }
+
+uint32_t cVulkanRenderer::NewOcclusion()
+{
+    const uint32_t id = m->nextOcclusion++;
+    m->occlusions[id] = {};
+    return id;
+}
+
+void cVulkanRenderer::BeginOcclusion(uint32_t id)
+{
+    m->occlusions[id] = {true, false, 0, 0};
+}
+
+void cVulkanRenderer::EndOcclusion(uint32_t id)
+{
+    auto it = m->occlusions.find(id);
+    if (it == m->occlusions.end() || !it->second.open)
+        return;
+    it->second.open = false;
+    it->second.ended = true;
+    it->second.endedIn = m->batch;
+}
+
+bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
+{
+    auto it = m->occlusions.find(id);
+    if (it == m->occlusions.end() || !it->second.ended)
+        return false;
+    if (it->second.endedIn == m->batch && m->recording)
+        m->Flush();
+    samples = m->occlusions[id].samples;
+    return true;
+}
+
+void cVulkanRenderer::ForgetOcclusion(uint32_t id) { m->occlusions.erase(id); }
+
+void cVulkanRenderer::Finish() { m->Flush(); }
+
+void cVulkanRenderer::Forget(cObjectBase* object)
+{
+    if (auto it = m->images.find(object); it != m->images.end()) {
+        m->EndRendering();
+        std::memset(m->renderingViews, 0, sizeof m->renderingViews);
+        m->retiredImages.push_back(it->second);
+        m->images.erase(it);
+    }
+    if (auto it = m->buffers.find(object); it != m->buffers.end()) {
+        m->retiredBuffers.push_back(it->second);
+        m->buffers.erase(it);
+    }
+    for (auto it = m->modules.lower_bound({object, 0}); it != m->modules.end() && it->first.first == object;) {
+        // Pipelines made with the module keep working without it.
+        vkDestroyShaderModule(m->c.device, it->second.module, nullptr);
+        it = m->modules.erase(it);
+    }
+}
+
+void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
+{
+    auto it = m->images.find(owner);
+    if (it == m->images.end())
+        return;
+    Image& image = it->second;
+    cLevel& level = image.Level(index);
+    if (!level.gpuNewer)
+        return;
+    level.gpuNewer = false;
+    if (!image.info.cpuLayoutMatches)
+        return;
+    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    const uint32_t rowBytes = image.info.block ? ((level.width + 3) / 4) * image.info.texelBytes
+                                               : level.width * image.info.texelBytes;
+    const uint32_t rows = image.info.block ? (level.height + 3) / 4 : level.height;
+    const uint64_t bytes = uint64_t(rowBytes) * rows * level.depth;
+    m->EndRendering();
+    m->Barrier();
+    uint64_t offset = 0;
+    m->Ring(bytes, offset);
+    VkBufferImageCopy copy{};
+    copy.bufferOffset = offset;
+    copy.imageSubresource = {image.info.aspect, mip, layer, 1};
+    copy.imageExtent = {level.width, level.height, level.depth};
+    vkCmdCopyImageToBuffer(m->Commands(), image.image, VK_IMAGE_LAYOUT_GENERAL, m->ring.buffer, 1, &copy);
+    m->Barrier();
+    const uint8_t* from = static_cast<const uint8_t*>(m->ring.mapped) + offset;
+    m->Flush(); // the ring's bytes stay until the next batch writes them
+    for (uint32_t z = 0; z < level.depth; ++z)
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(level.bytes.data() + size_t(z) * level.slice + size_t(y) * level.pitch,
+                        from + (uint64_t(z) * rows + y) * rowBytes, rowBytes);
+}
+
+HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* rects, uint32_t flags,
+                               D3DCOLOR colour, float z, uint32_t stencil)
+{
+    VkFormat formats[4];
+    uint32_t colourCount = 0;
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;
+    if (!m->BeginRendering(device, formats, colourCount, depthFormat))
+        return D3DERR_INVALIDCALL;
+    const D3DVIEWPORT9& v = device.mMirror.viewport;
+    std::vector<VkClearRect> areas;
+    auto add = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        x0 = std::max<int64_t>(x0, v.X);
+        y0 = std::max<int64_t>(y0, v.Y);
+        x1 = std::min<int64_t>({x1, int64_t(v.X) + v.Width, int64_t(m->renderingExtent.width)});
+        y1 = std::min<int64_t>({y1, int64_t(v.Y) + v.Height, int64_t(m->renderingExtent.height)});
+        if (x1 > x0 && y1 > y0)
+            areas.push_back({{{int32_t(x0), int32_t(y0)}, {uint32_t(x1 - x0), uint32_t(y1 - y0)}}, 0, 1});
+    };
+    if (count && rects)
+        for (uint32_t i = 0; i < count; ++i)
+            add(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    else
+        add(v.X, v.Y, int64_t(v.X) + v.Width, int64_t(v.Y) + v.Height);
+    if (areas.empty())
+        return D3D_OK;
+    std::vector<VkClearAttachment> clears;
+    if (flags & D3DCLEAR_TARGET) {
+        VkClearValue value{};
+        value.color.float32[0] = float((colour >> 16) & 0xFF) / 255.0f;
+        value.color.float32[1] = float((colour >> 8) & 0xFF) / 255.0f;
+        value.color.float32[2] = float(colour & 0xFF) / 255.0f;
+        value.color.float32[3] = float(colour >> 24) / 255.0f;
+        for (uint32_t i = 0; i < colourCount; ++i)
+            if (formats[i] != VK_FORMAT_UNDEFINED)
+                clears.push_back({VK_IMAGE_ASPECT_COLOR_BIT, i, value});
+    }
+    VkImageAspectFlags aspects = 0;
+    if ((flags & D3DCLEAR_ZBUFFER) && depthFormat)
+        aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
+    if ((flags & D3DCLEAR_STENCIL) && depthFormat && depthFormat != VK_FORMAT_D16_UNORM)
+        aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    if (aspects) {
+        VkClearValue value{};
+        value.depthStencil = {std::clamp(z, 0.0f, 1.0f), stencil & 0xFF};
+        clears.push_back({aspects, 0, value});
+    }
+    if (!clears.empty())
+        vkCmdClearAttachments(m->commands, uint32_t(clears.size()), clears.data(), uint32_t(areas.size()),
+                              areas.data());
+    return D3D_OK;
+}
+
+HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t first, uint32_t count,
+                              int32_t baseVertex, uint32_t instances, bool indexed)
+{
+    const DeviceMirror& mirror = device.mMirror;
+    auto refuse = [](const std::string& why) {
+        ReportFault(why);
+        return D3DERR_INVALIDCALL;
+    };
+    // A draw inside open occlusion queries counts into a slot of its own; with the slots used
+    // up the batch is finished first.
+    std::vector<uint32_t> open;
+    for (const auto& [id, q] : m->occlusions)
+        if (q.open)
+            open.push_back(id);
+    if (!open.empty() && m->slotQueries.size() == cImpl::kQuerySlots)
+        m->Flush();
+    auto* vsObject = dynamic_cast<cVertexShader*>(mirror.vertexShader);
+    auto* psObject = dynamic_cast<cPixelShader*>(mirror.pixelShader);
+    auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);
+    const uint32_t* states = mirror.renderStates;
+    const uint32_t alphaTest = states[D3DRS_ALPHATESTENABLE] && states[D3DRS_ALPHAFUNC] != 8
+                                   ? (states[D3DRS_ALPHAFUNC] & 0xFF) << 8 | (states[D3DRS_ALPHAREF] & 0xFF)
+                                   : 0;
+    // Without shaders the fixed-function stages are generated HLSL, compiled the same way.
+    int kinds[8] = {};
+    int stages = 0;
+    if (!psObject)
+        for (; stages < 8 && mirror.stageStates[stages][D3DTSS_COLOROP] != 1; ++stages) {
+            const IDirect3DBaseTexture9* t = mirror.textures[stages];
+            kinds[stages] = dynamic_cast<const cCubeTexture*>(t) ? 1 : dynamic_cast<const cVolumeTexture*>(t) ? 2 : 0;
+        }
+    ShaderModule* vs = vsObject ? m->ModuleOf(vsObject, vsObject->mTokens)
+                                : m->Generated(FixedVertexText(declaration), true, 0);
+    ShaderModule* ps = psObject ? m->ModuleOf(psObject, psObject->mTokens, alphaTest)
+                                : m->Generated(FixedPixelText(mirror, kinds, stages), false, alphaTest);
+    if (!vs || !ps)
+        return refuse(vsObject && psObject ? "draw with shader code the device cannot read"
+                                           : "draw with fixed-function state the device cannot make shaders of");
+
+    PipelineKey key;
+    std::memset(&key, 0, sizeof key);
+    key.vs = uint64_t(reinterpret_cast<uintptr_t>(vs->module));
+    key.ps = uint64_t(reinterpret_cast<uintptr_t>(ps->module));
+    key.topology = Topology(type);
+    // Vertex inputs by their semantics.
+    bool streamUsed[kMirrorStreams] = {};
+    for (const ShaderRegister& r : vs->record.registers) {
+        if (r.set != eRegisterSet::kInput)
+            continue;
+        const uint32_t usage = r.count & 0xFF, usageIndex = r.count >> 8;
+        const D3DVERTEXELEMENT9* element = nullptr;
+        for (const D3DVERTEXELEMENT9& e : declaration->mElements)
+            if (e.Stream < kMirrorStreams && e.Usage == usage && e.UsageIndex == usageIndex)
+                element = &e;
+        if (!element)
+            return refuse("draw without the vertex input " + r.name + " in its declaration");
+        if (key.attributeCount == 16)
+            return refuse("draw with more than 16 vertex inputs");
+        key.attributes[key.attributeCount++] = {r.index, element->Stream, uint32_t(AttributeFormat(element->Type)),
+                                                element->Offset};
+        streamUsed[element->Stream] = true;
+    }
+    for (uint32_t s = 0; s < kMirrorStreams; ++s)
+        if (streamUsed[s]) {
+            const StreamMirror& stream = mirror.streams[s];
+            const bool instance = instances && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA);
+            if (instance && (stream.frequency & 0x3FFFFFFFu) != 1)
+                return refuse("draw with instance data shared by several instances");
+            key.bindings[key.bindingCount++] = {s, stream.stride, instance ? 1u : 0u};
+        }
+    VkFormat formats[4];
+    uint32_t colourCount = 0;
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;
+    // Textures the shaders read come up to date before rendering opens.
+    struct Bound
+    {
+        uint32_t binding;
+        VkImageView view;
+        VkSampler sampler;
+    };
+    std::vector<Bound> bound;
+    for (const ShaderModule* module : {vs, ps}) {
+        const bool vertex = module == vs;
+        for (const ShaderRegister& r : module->record.registers) {
+            if (r.set != eRegisterSet::kSampler)
+                continue;
+            const uint32_t stage = vertex ? 16 + r.index : r.index;
+            if (stage >= kMirrorStages)
+                continue;
+            const int kind = r.kind == eRegisterKind::kSamplerCube ? 1 : r.kind == eRegisterKind::kSampler3D ? 2 : 0;
+            Image* image = &m->blank[kind];
+            if (cObjectBase* texture = Base(mirror.textures[stage])) {
+                image = m->ImageOf(texture);
+                if (!image)
+                    return refuse("draw with a texture of a format the device cannot hold");
+                const int has = image->viewType == VK_IMAGE_VIEW_TYPE_CUBE ? 1
+                                : image->viewType == VK_IMAGE_VIEW_TYPE_3D ? 2
+                                                                           : 0;
+                if (has != kind)
+                    return refuse("draw with a texture of another kind than its sampler reads");
+                m->UploadAll(*image);
+            }
+            if (!image->sampled)
+                return refuse("draw with a texture the device cannot sample");
+            bound.push_back({(vertex ? kVertexSamplerBinding : kPixelSamplerBinding) + r.index,
+                             m->SampledView(*image, mirror.samplerStates[stage][D3DSAMP_SRGBTEXTURE] != 0),
+                             m->SamplerFor(mirror.samplerStates[stage])});
+        }
+    }
+    // Buffers.
+    VkBuffer vertexBuffers[kMirrorStreams] = {};
+    VkDeviceSize vertexOffsets[kMirrorStreams] = {};
+    for (uint32_t i = 0; i < key.bindingCount; ++i) {
+        const uint32_t s = key.bindings[i].binding;
+        auto* vb = dynamic_cast<cVertexBuffer*>(mirror.streams[s].buffer);
+        Buffer* b = m->BufferOf(vb, vb->mBytes, vb->mDirty, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        if (!b)
+            return D3DERR_OUTOFVIDEOMEMORY;
+        vertexBuffers[i] = b->buffer;
+        vertexOffsets[i] = mirror.streams[s].offset;
+    }
+    Buffer* indexBuffer = nullptr;
+    auto* ib = dynamic_cast<cIndexBuffer*>(mirror.indices);
+    if (indexed) {
+        indexBuffer = m->BufferOf(ib, ib->mBytes, ib->mDirty, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        if (!indexBuffer)
+            return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    // Constants: each stage's registers as far as its code reads them.
+    VkDescriptorBufferInfo uniforms[2]{};
+    uint32_t slotsOf[2];
+    for (int stage = 0; stage < 2; ++stage) {
+        uint32_t floats = 1;
+        bool others = false;
+        for (const ShaderRegister& r : (stage == 0 ? vs : ps)->record.registers) {
+            if (r.set == eRegisterSet::kFloat4)
+                floats = std::max(floats, r.index + r.count);
+            others |= r.set == eRegisterSet::kInt4 || r.set == eRegisterSet::kBool;
+        }
+        slotsOf[stage] = others ? kUniformSlots : floats;
+    }
+    const uint64_t align = std::max<uint64_t>(256, m->c.limits.minUniformBufferOffsetAlignment);
+    const uint64_t firstBytes = (uint64_t(slotsOf[0]) * 16 + align - 1) / align * align;
+    uint64_t uniformOffset = 0;
+    uint8_t* uniformBytes = m->Ring(firstBytes + uint64_t(slotsOf[1]) * 16, uniformOffset);
+    for (int stage = 0; stage < 2; ++stage) {
+        const uint32_t slots = slotsOf[stage];
+        const bool others = slots == kUniformSlots; // integer or boolean registers too
+        const uint64_t offset = uniformOffset + (stage == 0 ? 0 : firstBytes);
+        uint8_t* to = uniformBytes + (stage == 0 ? 0 : firstBytes);
+        const float(*constants)[4] = stage == 0 ? mirror.vertexConstants : mirror.pixelConstants;
+        const uint32_t fileSize = stage == 0 ? kVertexConstants : kPixelConstants;
+        std::memset(to, 0, size_t(slots) * 16);
+        std::memcpy(to, constants, size_t(std::min(slots, fileSize)) * 16);
+        if (stage == 0 && !vsObject) {
+            const D3DVIEWPORT9& v = mirror.viewport;
+            const float viewport[4] = {float(v.X), float(v.Y), float(v.Width ? v.Width : 1), float(v.Height ? v.Height : 1)};
+            std::memcpy(to, viewport, 16);
+        }
+        if (stage == 1 && !psObject) {
+            const uint32_t f = states[D3DRS_TEXTUREFACTOR];
+            const float factor[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
+                                     float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
+            std::memcpy(to, factor, 16);
+        }
+        if (others) {
+            const int32_t(*ints)[4] = stage == 0 ? mirror.vertexIntegers : mirror.pixelIntegers;
+            const BOOL* bools = stage == 0 ? mirror.vertexBooleans : mirror.pixelBooleans;
+            std::memcpy(to + kIntegerSlotBase * 16, ints, kIntegerConstants * 16);
+            for (uint32_t i = 0; i < kBooleanConstants; ++i) {
+                const uint32_t b = bools[i] ? 1 : 0;
+                std::memcpy(to + (kBooleanSlotBase + i) * 16, &b, 4);
+            }
+        }
+        uniforms[stage] = {m->ring.buffer, offset, uint64_t(slots) * 16};
+    }
+
+    if (!m->BeginRendering(device, formats, colourCount, depthFormat))
+        return refuse("draw without a render target the device can draw into");
+    key.colourCount = colourCount;
+    for (uint32_t i = 0; i < 4; ++i)
+        key.colourFormats[i] = uint32_t(formats[i]);
+    key.depthFormat = uint32_t(depthFormat);
+    const uint32_t* rs = mirror.renderStates;
+    key.cull = rs[D3DRS_CULLMODE];
+    key.fill = rs[D3DRS_FILLMODE];
+    key.zenable = rs[D3DRS_ZENABLE] != 0;
+    key.zwrite = rs[D3DRS_ZWRITEENABLE] != 0;
+    key.zfunc = rs[D3DRS_ZFUNC];
+    key.stencil = rs[D3DRS_STENCILENABLE] != 0;
+    if (key.stencil) {
+        key.stencilFunc = rs[D3DRS_STENCILFUNC];
+        key.stencilFail = rs[D3DRS_STENCILFAIL];
+        key.stencilZFail = rs[D3DRS_STENCILZFAIL];
+        key.stencilPass = rs[D3DRS_STENCILPASS];
+        key.twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+        if (key.twoSided) {
+            key.ccwFunc = rs[D3DRS_CCW_STENCILFUNC];
+            key.ccwFail = rs[D3DRS_CCW_STENCILFAIL];
+            key.ccwZFail = rs[D3DRS_CCW_STENCILZFAIL];
+            key.ccwPass = rs[D3DRS_CCW_STENCILPASS];
+        }
+    }
+    key.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    if (key.blend) {
+        key.srcBlend = rs[D3DRS_SRCBLEND];
+        key.dstBlend = rs[D3DRS_DESTBLEND];
+        key.blendOp = rs[D3DRS_BLENDOP];
+        key.separateAlpha = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        if (key.separateAlpha) {
+            key.srcAlpha = rs[D3DRS_SRCBLENDALPHA];
+            key.dstAlpha = rs[D3DRS_DESTBLENDALPHA];
+            key.alphaOp = rs[D3DRS_BLENDOPALPHA];
+        }
+    }
+    key.writeMasks[0] = rs[D3DRS_COLORWRITEENABLE];
+    key.writeMasks[1] = rs[D3DRS_COLORWRITEENABLE1];
+    key.writeMasks[2] = rs[D3DRS_COLORWRITEENABLE2];
+    key.writeMasks[3] = rs[D3DRS_COLORWRITEENABLE3];
+    key.depthBias = rs[D3DRS_DEPTHBIAS];
+    key.slopeBias = rs[D3DRS_SLOPESCALEDEPTHBIAS];
+
+    VkPipeline pipeline = m->PipelineFor(key, *vs, *ps);
+    if (!pipeline)
+        return refuse("draw whose state the device cannot make a pipeline of");
+    VkCommandBuffer cmd = m->commands;
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    // Direct3D's pixel centres sit on whole coordinates and its y goes up: the viewport moves
+    // half a pixel and turns over.
+    const D3DVIEWPORT9& v = mirror.viewport;
+    VkViewport viewport{float(v.X) + 0.5f, float(v.Y + v.Height) + 0.5f, float(v.Width), -float(v.Height),
+                        v.MinZ, v.MaxZ};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    const int32_t sx = int32_t(std::min(v.X, m->renderingExtent.width)),
+                  sy = int32_t(std::min(v.Y, m->renderingExtent.height));
+    VkRect2D scissor{{sx, sy},
+                     {std::min(v.Width, m->renderingExtent.width - uint32_t(sx)),
+                      std::min(v.Height, m->renderingExtent.height - uint32_t(sy))}};
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILREF] & 0xFF);
+    vkCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILMASK] & 0xFF);
+    vkCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+    const uint32_t f = rs[D3DRS_BLENDFACTOR];
+    const float constants[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
+                                float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
+    vkCmdSetBlendConstants(cmd, constants);
+
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorImageInfo> imageInfos(bound.size());
+    for (int stage = 0; stage < 2; ++stage) {
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = stage == 0 ? kVertexUniformBinding : kPixelUniformBinding;
+        w.descriptorCount = 1;
+        w.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        w.pBufferInfo = &uniforms[stage];
+        writes.push_back(w);
+    }
+    for (size_t i = 0; i < bound.size(); ++i) {
+        imageInfos[i] = {bound[i].sampler, bound[i].view, VK_IMAGE_LAYOUT_GENERAL};
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = bound[i].binding;
+        w.descriptorCount = 1;
+        w.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        w.pImageInfo = &imageInfos[i];
+        writes.push_back(w);
+    }
+    m->c.pushDescriptors(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, m->layout, 0, uint32_t(writes.size()), writes.data());
+    if (key.bindingCount)
+        vkCmdBindVertexBuffers(cmd, 0, key.bindingCount, vertexBuffers, vertexOffsets);
+    // Bindings are numbered by stream: rebind each at its own number.
+    for (uint32_t i = 0; i < key.bindingCount; ++i)
+        vkCmdBindVertexBuffers(cmd, key.bindings[i].binding, 1, &vertexBuffers[i], &vertexOffsets[i]);
+    const uint32_t drawInstances = instances ? instances : 1;
+    const uint32_t slot = uint32_t(m->slotQueries.size());
+    if (!open.empty()) {
+        m->slotQueries.push_back(open);
+        vkCmdBeginQuery(cmd, m->queries, slot, m->c.precise ? VK_QUERY_CONTROL_PRECISE_BIT : 0);
+    }
+    if (indexed) {
+        vkCmdBindIndexBuffer(cmd, indexBuffer->buffer, 0,
+                             ib->mDesc.Format == D3DFMT_INDEX16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+        vkCmdDrawIndexed(cmd, count, drawInstances, first, baseVertex, 0);
+    } else
+        vkCmdDraw(cmd, count, drawInstances, first, 0);
+    if (!open.empty())
+        vkCmdEndQuery(cmd, m->queries, slot);
+    return D3D_OK;
+}
+
+} // namespace compat::d3d9
+
+// Leak reports that lie wholly in the Vulkan driver (Mesa keeps a few allocations of its
+// device set-up for the process's life) are not ours to mend.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvulkan_lvp.so\nleak:libLLVM\n"; }

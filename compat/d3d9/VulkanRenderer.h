@@ -1,0 +1,64 @@
+#pragma once
+// Internal: the drawing back end of a device, on Vulkan (Mesa's lavapipe where there is no
+// graphics card). The device keeps its objects' memory and state mirror as the recording back
+// end does; this back end mirrors what draws need on the Vulkan device and keeps the two in
+// step: what the CPU wrote is uploaded before a draw reads it, what a draw wrote is read back
+// before the CPU reads it.
+
+#include "compat/d3d9/d3d9types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace compat::d3d9 {
+
+class cDevice;
+class cObjectBase;
+class cSurface;
+
+struct RendererStats
+{
+    uint64_t pipelineLookups = 0;
+    uint64_t pipelinesMade = 0;
+    uint64_t submits = 0;
+};
+
+class cVulkanRenderer
+{
+public:
+    // A renderer on the process's Vulkan device; null (with why) when there is none.
+    static cVulkanRenderer* Create(std::string& deviceName, std::string& why);
+    ~cVulkanRenderer();
+    cVulkanRenderer(const cVulkanRenderer&) = delete;
+    cVulkanRenderer& operator=(const cVulkanRenderer&) = delete;
+
+    HRESULT Clear(cDevice& device, uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR colour, float z,
+                  uint32_t stencil);
+    // A draw the device has checked: indexed when indexCount is nonzero.
+    HRESULT Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t first, uint32_t count, int32_t baseVertex,
+                 uint32_t instances, bool indexed);
+    // Makes the memory of level index of owner (a texture or a stand-alone surface) hold what
+    // draws wrote into it.
+    void Download(cObjectBase* owner, size_t index);
+    // Finishes the work recorded so far and waits for it.
+    void Finish();
+    // Occlusion queries: a new count, its begin and end around draws, and the samples the
+    // draws between them passed (the work is finished first); false for an unknown count or
+    // one never ended.
+    uint32_t NewOcclusion();
+    void BeginOcclusion(uint32_t id);
+    void EndOcclusion(uint32_t id);
+    bool OcclusionResult(uint32_t id, uint64_t& samples);
+    void ForgetOcclusion(uint32_t id);
+    // The object is going: its Vulkan resources go with it.
+    void Forget(cObjectBase* object);
+    RendererStats Stats() const;
+
+private:
+    cVulkanRenderer() = default;
+    struct cImpl;
+    cImpl* m = nullptr;
+};
+
+} // namespace compat::d3d9

@@ -1,0 +1,16 @@
+#pragma once
+// The desktop back end's frame blit, apart from windows.h so that the Direct3D layer's side
+// can include it with its own headers.
+
+#include <cstdint>
+
+namespace Win32Layer {
+
+// Shows a frame of 32-bit pixels (B, G, R, X in memory, as D3DFMT_X8R8G8B8 and A8R8G8B8 lay
+// them out) in the desktop window of the window (an HWND), scaled to its client area: the Direct3D layer's
+// present by CPU blit. False when the window has no desktop window, the call is not on the
+// back end's thread or the desktop cannot take the frame. With QM_PRESENTED_FRAME naming a
+// file, every frame that differs from the one before is also written there (binary PPM).
+bool PresentPixels(void* window, const void* pixels, uint32_t pitch, uint32_t width, uint32_t height);
+
+} // namespace Win32Layer
