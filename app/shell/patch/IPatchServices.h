@@ -4,7 +4,7 @@
 // client's job queue, and the messages they send. Those subsystems implement these
 // interfaces; until they exist the patcher has none and its Init answers false.
 
-#include "app/shell/patch/LargeFileStream.h"
+#include "app/resources/patch/LargeFileStream.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/IWebServices.h"
 

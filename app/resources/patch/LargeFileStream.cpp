@@ -1,4 +1,4 @@
-#include "app/shell/patch/LargeFileStream.h"
+#include "app/resources/patch/LargeFileStream.h"
 
 #include "app/resources/patch/ArchiveDestination.h"
 
