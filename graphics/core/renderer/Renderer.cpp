@@ -388,8 +388,11 @@ IViewer* cRenderer::GetViewer(uint32_t index)
     return mViewers[index];
 }
 
+float cRenderer::UsableGamma(float power) { return power > 0.0f && std::isfinite(power) ? power : 1.0f; }
+
 void cRenderer::MakeGammaRamp(float power, uint16_t (&ramp)[256])
 {
+    power = UsableGamma(power);
     for (int i = 0; i < 256; ++i)
         ramp[i] = uint16_t(std::lround(65535.0 * std::pow(double(i) / 255.0, double(power))));
 }
@@ -413,7 +416,7 @@ void cRenderer::ReadGamma(bool force)
         return;
     mGammaRead = true;
     mGammaChangeCount = changes;
-    mGamma = PropOr<float>(kPropGamma, 1.0f);
+    mGamma = UsableGamma(PropOr<float>(kPropGamma, 1.0f));
 }
 
 void cRenderer::UpdateInput()
