@@ -144,7 +144,6 @@ private:
     static bool Cancel(OperationList& list, uint32_t id);
     static void ReleaseOperation(Operation& op);
     uint32_t RunOperations(OperationList& list, int32_t budget, FrameStatistics& statistics);
-    void Deliver(uint32_t id, Zo::Messaging::IMessageRC* message, uint32_t postMode);
     void ReadGamma(bool force);
     void RecomputePixelAspect();
     void ResetFrameState();
