@@ -3,6 +3,7 @@
 // posted as a message.
 #include "graphics/core/textures/TextureManager.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
@@ -11,7 +12,6 @@
 #include "graphics/mesh/ImageData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -82,22 +82,14 @@ cImageData* ImageOfLevel0(Raster* raster)
 
 // The deferred read: holds the texture (through a texture pointer) or the raster, and the
 // message it fills and posts.
-class cImageReadOperation final : public IRenderOperation
+class cImageReadOperation final : public Zo::tCounted<IRenderOperation>
 {
 public:
     cImageReadOperation(cTextureManager* manager, cTexture* texture, Raster* raster, OV::MessageBasicRC* message)
-        : mManager(manager), mRaster(raster), mMessage(message)
+        : tCounted(1), mManager(manager), mRaster(raster), mMessage(message)
     {
         TexturePtrAssign(mTexture, texture);
         mMessage->AddRef();
-    }
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     void Run(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override
     {
@@ -126,7 +118,6 @@ private:
     cTexture* mTexture = nullptr;
     Raster* mRaster;
     OV::MessageBasicRC* mMessage;
-    std::atomic<int32_t> mRefs{0};
 };
 
 bool cTextureManager::QueueImageRead(cTexture* texture, Raster* raster, uint32_t messageId)
@@ -142,7 +133,6 @@ bool cTextureManager::QueueImageRead(cTexture* texture, Raster* raster, uint32_t
     message->SetUInt32(1, key.mGroup);
     message->SetUInt32(2, key.mInstance);
     auto* operation = new cImageReadOperation(this, texture, raster, message);
-    operation->AddRef();
     RenderOperationParams params;
     params.mCost = 4;
     params.mPostMode = 1;
