@@ -3,7 +3,8 @@
 // png_image_finish_read; a 2048 x 2048 JPEG against libjpeg-turbo's scanline loop; a
 // 1024 x 1024 256-colour GIF against giflib's DGifSlurp; a 2048 x 2048 run-length TGA
 // against copying its bytes; DXT1 and DXT5 levels of 2048 x 2048 against libsquish.
-// Throughput counts decoded pixels.
+// Throughput counts decoded pixels; for an animation of 10,000 one-pixel images read image by
+// image (each composited on the screen) against giflib's DGifSlurp of every image, frames.
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/pixor/DXTDecode.h"
 #include "graphics/core/pixor/ImageReader.h"
@@ -234,6 +235,81 @@ void BM_GiflibSlurp(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 1024 * 1024);
 }
 
+constexpr int32_t kAnimationFrames = 10000;
+
+// kAnimationFrames one-pixel images, each of its own colour of four.
+const Bytes& AnimationFile()
+{
+    static const Bytes file = [] {
+        Pixor::RegisterBuiltInCodecs();
+        auto* stream = new Zo::IO::MemoryStream();
+        stream->AddRef();
+        stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        {
+            Pixor::ImageWriter writer;
+            writer.AttachStream(stream);
+            writer.Open(Pixor::kPixorCodecGIF, kAnimationFrames);
+            Pixor::ImageInfo info = Info(1, 8);
+            info.mFileBitsPerPixel = 2;
+            info.mPaletteCount = 4;
+            for (int i = 0; i < 4; ++i)
+                info.mPalette[i] = {uint8_t(60 * i), uint8_t(255 - 60 * i), uint8_t(i), 255};
+            info.mFrameRate = 25.0f;
+            for (int32_t frame = 0; frame < kAnimationFrames; ++frame) {
+                const uint8_t pixel = uint8_t(frame % 4);
+                writer.WriteImage(&info, &pixel, 1);
+            }
+            writer.Close();
+        }
+        const auto* data = static_cast<const uint8_t*>(stream->GetData());
+        Bytes bytes(data, data + stream->GetSize());
+        stream->Release();
+        return bytes;
+    }();
+    return file;
+}
+
+void BM_PixorGIFEveryFrame(benchmark::State& state)
+{
+    Bytes file = AnimationFile();
+    for (auto _ : state) {
+        auto* stream = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+        stream->AddRef();
+        {
+            Pixor::ImageReader reader;
+            int32_t count = 0;
+            if (!reader.AttachStream(stream) || !reader.Open(Pixor::kPixorCodecGIF, &count) ||
+                count != kAnimationFrames)
+                state.SkipWithError("open failed");
+            for (int32_t frame = 0; frame < count; ++frame) {
+                Pixor::ImageInfo* info = reader.ReadInfo(frame);
+                uint8_t pixel = 0;
+                if (!info || !reader.ReadImage(info, &pixel, 1))
+                    state.SkipWithError("read failed");
+                benchmark::DoNotOptimize(pixel);
+                reader.FreeInfo(info);
+            }
+        }
+        stream->Release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAnimationFrames);
+}
+
+void BM_GiflibSlurpFrames(benchmark::State& state)
+{
+    const Bytes& file = AnimationFile();
+    for (auto _ : state) {
+        MemoryReader reader{&file, 0};
+        int error = 0;
+        GifFileType* gif = DGifOpen(&reader, ReadGIF, &error);
+        if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount != kAnimationFrames)
+            state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(gif->SavedImages);
+        DGifCloseFile(gif, &error);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAnimationFrames);
+}
+
 void BM_PixorTGA(benchmark::State& state) { Decode(state, TGAFile(), Pixor::kPixorCodecTGA, 2048 * 2048); }
 
 void BM_CopyTGABytes(benchmark::State& state)
@@ -293,6 +369,8 @@ BENCHMARK(BM_PixorJPEG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegScanlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixorGIF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibSlurp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixorGIFEveryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibSlurpFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixorTGA)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTGABytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixorDXT)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared body of the image readers' fuzz targets: every codec's detection, then the chosen
 // codec's open, information blocks and reads through the image reader, over arbitrary
-// bytes. Nothing may crash, and what comes back must be within the library's limits.
+// bytes (images 0, 1, 2, the last and 1 again). Nothing may crash, and what comes back must be within the library's limits.
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/pixor/ImageReader.h"
 #include "graphics/core/pixor/PixorTypes.h"
@@ -32,8 +32,12 @@ inline int FuzzImageReader(const uint8_t* data, size_t size, uint32_t codec)
         int32_t count = 0;
         if (!reader.Open(format, &count))
             continue;
-        for (int32_t index = 0; index < count && index < 3; ++index)
+        // The first images in order, the last, then one already passed (readers that keep
+        // their place in the file must start again for it).
+        for (int32_t index : {0, 1, 2, count - 1, 1})
         {
+            if (index < 0 || index >= count)
+                continue;
             Pixor::ImageInfo* info = reader.ReadInfo(index);
             if (!info)
                 continue;

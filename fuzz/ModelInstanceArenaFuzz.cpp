@@ -1,12 +1,16 @@
 // Model instances from arbitrary object-arena images on the headless device: the image is
 // loaded as an object arena, an instance is made from it, and its markers, KD-tree tests,
 // arena meshes and triangle information are read; an animation state and the first skinned
-// part's skeleton are read from it.
+// part's skeleton are read from it. The arena's meshes (from its vertex-data records or its
+// links' geometry) are read, directly and through the mesh-list cache, and the last element
+// of every stream and index list of theirs is touched.
 
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
+#include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
+#include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/instance/SkinHierarchy.h"
 #include "graphics/mesh/instance/TriangleInfo.h"
@@ -15,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +39,30 @@ bool Open()
     return open;
 }
 
+volatile uint8_t gSink;
+
+void TouchLast(const RefCountedArray& array)
+{
+    if (array.mData && array.mCount && array.mItemSize) {
+        uint8_t last[64] = {};
+        std::memcpy(last, array.At(array.mCount - 1), array.mItemSize < sizeof last ? array.mItemSize : sizeof last);
+        gSink = uint8_t(gSink + last[0]);
+    }
+}
+
+// Reads every stream and index list of meshes, and releases them.
+void TouchMeshes(std::vector<cMeshData*>& meshes)
+{
+    for (cMeshData* mesh : meshes) {
+        for (const RefSlot32& stream : mesh->mStreams)
+            TouchLast(stream.mData);
+        for (const MeshPart& part : mesh->mParts)
+            TouchLast(part.mIndices);
+        mesh->Release();
+    }
+    meshes.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* arena = new cObjectArenaResource;
     arena->AddRef();
     if (arena->ReadImage(data, size)) {
+        std::vector<cMeshData*> meshes;
+        OV::ReadArenaMeshes(arena, meshes);
+        TouchMeshes(meshes);
+        OV::GetObjectMeshes(arena, meshes);
+        TouchMeshes(meshes);
         // The first skinned part's skeleton: every id, hierarchy word and bind matrix.
         ArenaSkinHierarchy skin;
         if (ReadSkinHierarchy(arena, skin)) {

@@ -11,10 +11,18 @@ namespace {
 
 volatile float gSink;
 
-void Touch(const void* p, uint64_t lastByte)
+// Reads the last byte of the array at p of count x perCount elements of elementBytes
+// (absent or empty: nothing). A resolved record's present arrays have extents that fit 64
+// bits: a product that does not is a fault.
+void Touch(const void* p, uint64_t count, uint64_t perCount, uint64_t elementBytes)
 {
-    if (p)
-        gSink = gSink + float(static_cast<const uint8_t*>(p)[lastByte]);
+    uint64_t elements = 0, bytes = 0;
+    if (!p)
+        return;
+    if (__builtin_mul_overflow(count, perCount, &elements) || __builtin_mul_overflow(elements, elementBytes, &bytes))
+        __builtin_trap();
+    if (bytes)
+        gSink = gSink + float(static_cast<const uint8_t*>(p)[bytes - 1]);
 }
 
 } // namespace
@@ -37,23 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const uint64_t v = record->VertexCount(), t = record->TargetCount(), c = record->ChannelCount();
-    if (v) {
-        const uint64_t block = (t + 1) * v * 16 - 1;
-        Touch(GetTargetPositions(record, -1), block);
-        Touch(GetTargetNormals(record, -1), block);
-        Touch(GetTargetTangents(record, -1), block);
-        Touch(GetTexCoords(record), v * 16 - 1);
-        if (c) {
-            Touch(GetPositionDeltas(record, 0), c * v * 16 - 1);
-            Touch(GetNormalDeltas(record, 0), c * v * 16 - 1);
-            Touch(GetTangentDeltas(record, 0), c * v * 16 - 1);
-            Touch(GetMorphIndices(record, 0), c * v * 4 - 1);
-        }
-        if (record->WeightsPerVertex()) {
-            Touch(GetBlendIndices(record, 0), v * GetWeightStride(record) * 2 - 1);
-            Touch(GetBlendWeights(record, 0), v * record->WeightsPerVertex() * 4 - 1);
-        }
-    }
+    const uint64_t w = record->WeightsPerVertex();
+    Touch(GetTargetPositions(record, -1), t + 1, v, 16);
+    Touch(GetTargetNormals(record, -1), t + 1, v, 16);
+    Touch(GetTargetTangents(record, -1), t + 1, v, 16);
+    Touch(GetTexCoords(record), 1, v, 16);
+    Touch(GetPositionDeltas(record, 0), c, v, 16);
+    Touch(GetNormalDeltas(record, 0), c, v, 16);
+    Touch(GetTangentDeltas(record, 0), c, v, 16);
+    Touch(GetMorphIndices(record, 0), c, v, 4);
+    Touch(GetBlendIndices(record, 0), v, w + (w & 1), 2);
+    Touch(GetBlendWeights(record, 0), v, w, 4);
     delete[] object;
     return 0;
 }

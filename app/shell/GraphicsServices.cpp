@@ -11,6 +11,8 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/capture/SceneCapture.h"
+#include "graphics/core/renderer/capture/system/ViewerCaptureServices.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -161,6 +163,11 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         mViewer.reset();
         AppLog("viewer: the camera could not be made");
     }
+    mCaptureServices = std::make_unique<OV::Graphics::ViewerCaptureServices>(mSystem, settings.messageServer);
+    mCapture = std::make_unique<OV::Graphics::SceneCapture>(mCaptureServices.get());
+    mCaptureServices->SetCapture(mCapture.get());
+    mCapture->Start(settings.messageServer);
+    AppLog("scene capture: started (no effects manager: the snapshot effect is skipped)");
     return true;
 }
 
@@ -170,6 +177,8 @@ void cGraphicsServices::Update(float gameSeconds, float realSeconds)
         return;
     mSystem->Update(gameSeconds, realSeconds);
     mSystem->UpdateInput(0);
+    if (mCapture)
+        mCapture->Update();
     mSystem->GetRenderer()->Render(0);
 }
 
@@ -189,6 +198,14 @@ void cGraphicsServices::Stop()
     if (!mSystem)
         return;
     cRenderer* renderer = mSystem->GetRenderer();
+    if (mCapture)
+    {
+        // Draw requests still queued are released, never run, by the renderer's shutdown below.
+        mCapture->Shutdown();
+        mCapture.reset();
+        mCaptureServices.reset();
+        AppLog("scene capture: shut down");
+    }
     if (mViewer)
     {
         if (renderer && renderer->GetViewer(0) == mViewer.get())

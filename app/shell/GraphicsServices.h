@@ -2,7 +2,8 @@
 // The renderer core as the framework starts it: the graphics system (cGraphicsSystem) with
 // its renderer over the main window and every graphics manager (material containers read
 // from arena images in the packages), published in the App service table (and the renderer
-// as the front end's render features), the main viewer; updated and drawn once a frame;
+// as the front end's render features), the main viewer and the scene capture (snapshot and
+// cube-map requests on the message server); updated and drawn once a frame;
 // shut down before the main window goes. The engine's shader-data ids are registered once,
 // with the first start.
 
@@ -20,6 +21,11 @@ namespace Materials {
 class cArenaContainerSource;
 class cMaterialManager;
 } // namespace Materials
+
+namespace OV::Graphics {
+class SceneCapture;
+class ViewerCaptureServices;
+} // namespace OV::Graphics
 
 class cGraphicsServices
 {
@@ -52,4 +58,7 @@ private:
     cGraphicsSystem* mSystem = nullptr;
     std::unique_ptr<Materials::cArenaContainerSource> mContainers;
     std::unique_ptr<cViewer> mViewer; // the renderer's main viewer (viewer 0)
+    // Snapshots and cube-map captures, drawn through viewers of their own.
+    std::unique_ptr<OV::Graphics::ViewerCaptureServices> mCaptureServices;
+    std::unique_ptr<OV::Graphics::SceneCapture> mCapture;
 };

@@ -3,6 +3,7 @@
 #include "app/kernel/render/MeshData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 bool CornerPositions(const cMeshData& mesh, int32_t part, int32_t stream, std::vector<uint32_t>& out,
@@ -32,11 +33,62 @@ bool CornerPositions(const cMeshData& mesh, int32_t part, int32_t stream, std::v
     return true;
 }
 
-void ChartCorners::Position(uint32_t i, float out[3]) const
+namespace {
+
+// Element i of the stream, raw; false when absent or not finite (out then zero or raw).
+bool RawPosition(const RefCountedArray& positions, uint32_t i, float out[3])
 {
     out[0] = out[1] = out[2] = 0;
-    if (i < mPositions.mCount && mPositions.mItemSize >= 12)
-        std::memcpy(out, mPositions.At(i), 12);
+    if (i >= positions.mCount || positions.mItemSize < 12)
+        return false;
+    std::memcpy(out, positions.At(i), 12);
+    return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}
+
+// Fills corners.mStandIn when some position a corner uses is not finite.
+void WeldNonFinitePositions(ChartCorners& corners)
+{
+    float p[3];
+    bool any = false;
+    for (uint32_t i : corners.mPositionOf)
+        if (i < corners.mPositions.mCount && !RawPosition(corners.mPositions, i, p)) {
+            any = true;
+            break;
+        }
+    if (!any)
+        return;
+    std::vector<uint8_t> finite(corners.mPositions.mCount);
+    for (uint32_t i = 0; i < corners.mPositions.mCount; ++i)
+        finite[i] = RawPosition(corners.mPositions, i, p) ? 1 : 0;
+    corners.mStandIn.assign(corners.mPositions.mCount, ChartCorners::kOwnPosition);
+    for (uint32_t i = 0; i < corners.mPositions.mCount; ++i)
+        if (!finite[i])
+            corners.mStandIn[i] = ChartCorners::kNoStandIn;
+    const size_t triangles = corners.mPositionOf.size() / 3;
+    for (size_t t = 0; t < triangles; ++t) {
+        const uint32_t* c = &corners.mPositionOf[3 * t];
+        uint32_t good = ChartCorners::kNoStandIn;
+        for (int k = 0; k < 3 && good == ChartCorners::kNoStandIn; ++k)
+            if (c[k] < finite.size() && finite[c[k]])
+                good = c[k];
+        if (good == ChartCorners::kNoStandIn)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            if (c[k] < finite.size() && !finite[c[k]] && corners.mStandIn[c[k]] == ChartCorners::kNoStandIn)
+                corners.mStandIn[c[k]] = good;
+    }
+}
+
+} // namespace
+
+void ChartCorners::Position(uint32_t i, float out[3]) const
+{
+    if (i < mStandIn.size() && mStandIn[i] != kOwnPosition) {
+        if (mStandIn[i] == kNoStandIn || !RawPosition(mPositions, mStandIn[i], out))
+            out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    RawPosition(mPositions, i, out);
 }
 
 bool ReadChartCorners(const cMeshData& mesh, int32_t part, ChartCorners& out)
@@ -45,6 +97,8 @@ bool ReadChartCorners(const cMeshData& mesh, int32_t part, ChartCorners& out)
     if (stream < 0 || !CornerPositions(mesh, part, stream, out.mPositionOf, true))
         return false;
     out.mPositions = mesh.mStreams[size_t(stream)].mData;
+    out.mStandIn.clear();
+    WeldNonFinitePositions(out);
     out.mTwin.assign(out.mPositionOf.size(), -1);
     const RefCountedArray& adjacency = mesh.FindStreamArray(kUsageAdjacencyInfo, part, kTypeEdgeInfo);
     if (adjacency.mData && adjacency.mCount == out.mPositionOf.size() && adjacency.mItemSize >= 8)

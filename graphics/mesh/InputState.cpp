@@ -110,9 +110,12 @@ void ClearInputRecord(InputState& state)
 
 float* HueToRgb(float* out, float hue, float saturation, float value)
 {
-    const float x = hue + 60.0f;
-    const float e = x - std::floor(x / 360.0f) * 360.0f;
-    int g = int(std::floor(e * (1.0f / 120.0f)));
+    // The hue reduced to [0, 360) exactly (any size), then moved by 60 degrees; a hue that is
+    // not finite counts as 0.
+    double turn = std::isfinite(hue) ? std::fmod(double(hue), 360.0) : 0.0;
+    turn = std::fmod(turn + 420.0, 360.0);
+    const float e = float(turn);
+    int g = int(turn * (1.0 / 120.0));
     if (g > 2)
         g = 2;
     if (g < 0)

@@ -40,7 +40,8 @@ static_assert(sizeof(InputState) == 124);
 // Zeroes the whole record.
 void ClearInputRecord(InputState& state);
 
-// Hue in degrees (any value), saturation and value in [0, 1] to red, green, blue; returns out.
+// Hue in degrees (any value; one that is not finite counts as 0), saturation and value in
+// [0, 1] to red, green, blue; returns out.
 float* HueToRgb(float* out, float hue, float saturation, float value);
 
 // Four rows of four 32-bit words, row r at out + r x stride bytes: word k of row r is

@@ -44,6 +44,29 @@ bool AtlasJobBody(cJob*, void* user)
 // inside its rectangle (rounding to the nearest unit let neighbours overlap by up to half a
 // unit); at least one unit (the packer takes no empty rectangles); far-off values are held
 // where they cannot fit.
+// Whether a chart's measures are all numbers a packer can share room by.
+bool ChartIsFinite(const ChartRecord& c, float area)
+{
+    if (!std::isfinite(area) || !std::isfinite(c.mUVArea))
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (!std::isfinite(c.mUVMin[k]) || !std::isfinite(c.mUVMax[k]) || !std::isfinite(c.mUVMax[k] - c.mUVMin[k]))
+            return false;
+    for (const ChartPoint& point : c.mHull)
+        if (!std::isfinite(point[0]) || !std::isfinite(point[1]))
+            return false;
+    return true;
+}
+
+// Gives a chart's vertices (0, 0), as charts no attempt placed get.
+void ZeroChart(cMeshData* mesh, int32_t first, int32_t end)
+{
+    RefCountedArray uv = mesh->FindStreamArray(kUsageTexCoord, 1, kTypeVector2);
+    for (int32_t v = first; v < end; ++v)
+        if (v >= 0 && uint32_t(v) < uv.mCount && uv.mItemSize >= 8)
+            std::memset(uv.At(size_t(v)), 0, 8);
+}
+
 int32_t Units(float value)
 {
     if (!(value == value))
@@ -152,6 +175,14 @@ AtlasResult BuildAtlas(const std::vector<cMeshData*>& meshes, float threshold, c
             if (transform)
                 area *= transform->mScale * transform->mScale;
             const float width = c.mUVMax[0] - c.mUVMin[0], height = c.mUVMax[1] - c.mUVMin[1];
+            // A chart whose measures overflowed (far or broken positions) would leave the
+            // shares of every other chart not a number: it takes no room and counts as one
+            // no attempt placed.
+            if (!ChartIsFinite(c, area)) {
+                ZeroChart(meshes[i], c.mVertexStart, c.mVertexEnd);
+                ++result.mUnplacedCharts;
+                continue;
+            }
             if (mode == 2) {
                 RectChart r;
                 r.mVertexStart = c.mVertexStart;
@@ -201,7 +232,7 @@ AtlasResult BuildAtlas(const std::vector<cMeshData*>& meshes, float threshold, c
         for (auto& chart : skyline)
             packer.AddChart(chart.get());
         MeshYield();
-        result.mUnplacedCharts = packer.Pack(mode);
+        result.mUnplacedCharts += packer.Pack(mode);
     }
     for (cMeshData* mesh : meshes) {
         WeldVertices(*mesh);

@@ -7,7 +7,9 @@
 // a falling fill). Final coordinates are mirrored: u = 1 - (u + x), v = -(v + y).
 //
 // Charts facing down (world normal z below -0.95) larger than 30 square units take no atlas
-// room and get (0, 0), as do charts no skyline attempt could place (counted in the result).
+// room and get (0, 0), as do charts no skyline attempt could place and charts whose measures
+// are not finite (both counted in the result). Positions that are not finite are welded
+// onto a neighbour for charting (ChartCorners), so only the charts around them change.
 // The meshes are changed in place: the caller must not draw or edit them until the job ends.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
@@ -25,7 +27,7 @@ inline constexpr uint32_t kPropAtlasPacker = 0x04474195;
 struct AtlasResult
 {
     int32_t mCharts = 0;         // charts of all meshes
-    int32_t mUnplacedCharts = 0; // skyline charts that no attempt placed
+    int32_t mUnplacedCharts = 0; // skyline charts that no attempt placed, charts not finite
 };
 
 // What one atlas job works on; the job holds it until it is released.

@@ -7,24 +7,29 @@
 
 namespace {
 
-// Extent in bytes of the array of word w, from the counts of words.
-uint64_t Extent(const uint32_t* w, int word)
+// Extent in bytes of the array of word w, from the counts of words; false when the product
+// does not fit 64 bits (no object holds it).
+bool Extent(const uint32_t* w, int word, uint64_t& extent)
 {
     const uint64_t vertices = w[13], targets = w[12], channels = w[14], weights = w[15];
+    uint64_t count = 0, elementBytes = 0;
     switch (word) {
     case 1:
     case 2:
-    case 3: return (targets + 1) * vertices * 16;
-    case 4: return vertices * 16;
+    case 3: count = targets + 1, elementBytes = 16; break;
+    case 4: count = 1, elementBytes = 16; break;
     case 5:
     case 6:
-    case 7: return channels * vertices * 16;
+    case 7: count = channels, elementBytes = 16; break;
     case 8:
-    case 9: return channels * vertices * 4;
-    case 10: return vertices * (weights + (weights & 1)) * 2;
-    case 11: return vertices * weights * 4;
-    default: return 0;
+    case 9: count = channels, elementBytes = 4; break;
+    case 10: count = weights + (weights & 1), elementBytes = 2; break;
+    case 11: count = weights, elementBytes = 4; break;
+    default: extent = 0; return true;
     }
+    uint64_t elements = 0;
+    return !__builtin_mul_overflow(count, vertices, &elements) &&
+           !__builtin_mul_overflow(elements, elementBytes, &extent);
 }
 
 const uint8_t* At(const VertexDataRecord* r, int word, uint64_t offset)
@@ -59,7 +64,9 @@ int ResolveVertexData(VertexDataRecord* record, size_t objectSize)
     for (int word = 1; word <= 11; ++word) {
         if (w[word] == 0)
             continue;
-        if (w[word] < sizeof(VertexDataRecord) || uint64_t(w[word]) + Extent(w, word) > objectSize)
+        uint64_t extent = 0;
+        if (w[word] < sizeof(VertexDataRecord) || !Extent(w, word, extent) || extent > objectSize ||
+            w[word] > objectSize - extent)
             return 0;
     }
     std::memcpy(record->words, w, sizeof w);

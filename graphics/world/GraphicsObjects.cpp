@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
@@ -11,6 +12,7 @@
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Light.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
@@ -415,4 +417,43 @@ uint8_t* ReadRasterPixels(Raster* raster, size_t* size)
     if (size)
         *size = total;
     return out;
+}
+
+tz::collision::KDTreeMesh* CreateCollisionMesh(uint32_t vertices, uint32_t triangles, uint32_t branchNodes,
+                                               const tz::collision::BBox& box,
+                                               tz::collision::KDTreeMeshEntry* descriptor)
+{
+    using tz::collision::KDTreeMesh;
+    tz::core::MemoryRequirement requirement;
+    const auto header = uint32_t(sizeof(KDTreeMesh));
+    if (!KDTreeMesh::GetResourceDescriptor(vertices, triangles, branchNodes, &requirement, header))
+        return nullptr;
+    void* block = AllocateGraphicsBlock(requirement.kinds[0].size, requirement.kinds[0].alignment);
+    KDTreeMesh* mesh =
+        block ? KDTreeMesh::Create(block, vertices, triangles, branchNodes, box, KDTreeMesh::GetAggregateType(), header)
+              : nullptr;
+    if (!mesh) {
+        FreeGraphicsBlock(block);
+        return nullptr;
+    }
+    if (descriptor) {
+        descriptor->typeId = tz::collision::kKDTreeMeshTypeId;
+        descriptor->mesh = mesh;
+        descriptor->memory = tz::core::MemoryBlocks{};
+        descriptor->memory.blocks[0] = block;
+        descriptor->descriptor = requirement;
+    }
+    return mesh;
+}
+
+void DestroyCollisionMesh(tz::collision::KDTreeMesh* mesh)
+{
+    // The mesh is laid out from the start of its block.
+    FreeGraphicsBlock(mesh);
+}
+
+bool CopyRasterToRaster(Raster* source, Raster* destination)
+{
+    constexpr uint32_t kFilterLinear = 2;
+    return StretchRaster(source, destination, kFilterLinear);
 }

@@ -11,6 +11,11 @@
 namespace tz::core {
 class IAllocator;
 }
+namespace tz::collision {
+class KDTreeMesh;
+struct BBox;
+struct KDTreeMeshEntry;
+} // namespace tz::collision
 namespace tz::graphics {
 struct Camera;
 struct Geometry;
@@ -71,6 +76,16 @@ tz::graphics::Light* CreateLight(float x, float y, float z, uint32_t a, uint32_t
 tz::graphics::Light* CreateRangedLight(float x, float y, float z, uint32_t a, uint32_t b, uint32_t c, float r);
 void DestroyLight(tz::graphics::Light* light);
 
+// A collision object (a KD-tree triangle mesh, object type 0x80003) for the counts of vertices,
+// triangles and branch nodes over the tree box, laid out in a block of the engine allocator;
+// the descriptor (when given) receives {0x80003, the object, its block, the block's memory
+// requirement}. Null when the counts do not fit or memory is short.
+tz::collision::KDTreeMesh* CreateCollisionMesh(uint32_t vertices, uint32_t triangles, uint32_t branchNodes,
+                                               const tz::collision::BBox& box,
+                                               tz::collision::KDTreeMeshEntry* descriptor);
+// Frees what CreateCollisionMesh made (null does nothing).
+void DestroyCollisionMesh(tz::collision::KDTreeMesh* mesh);
+
 tz::graphics::RenderStateBlock* CreateRenderStateBlock(const tz::graphics::RenderStateDescription* description);
 // Releases the block (its inline declaration; shader-data slots still pointing into it are
 // cleared) and frees it.
@@ -88,3 +103,7 @@ tz::graphics::Raster* CreateBlackCubeTexture();
 // decoded to width x height 32-bit pixels. size receives its length. Null when the level's
 // size does not match its format and when the pixels cannot be read.
 uint8_t* ReadRasterPixels(tz::graphics::Raster* raster, size_t* size = nullptr);
+
+// A linear-filtered stretch of source's whole level-0 surface onto destination's; false
+// without a device, a surface on either side or when the device refuses (formats differ).
+bool CopyRasterToRaster(tz::graphics::Raster* source, tz::graphics::Raster* destination);

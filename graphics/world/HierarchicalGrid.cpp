@@ -51,6 +51,69 @@ constexpr SpreadTable kSpread;
 
 uint32_t Spread10(uint32_t c) { return kSpread.v[(c >> 5) & 31] << 15 | kSpread.v[c & 31]; }
 
+// A cell bound computed in double: -1 below the level's cells (NaN included), cells + 1
+// beyond them, so that no value outside the int32_t range is ever converted.
+int32_t CellBound(double v, int32_t cells)
+{
+    if (!(v >= -1.0))
+        return -1;
+    if (v > double(cells) + 1.0)
+        return cells + 1;
+    return int32_t(v);
+}
+
+// Clips the segment a-b to the box [lo, hi] in double, writing the part inside to ca-cb; false
+// when it misses the box. An end inside the box stays as it is and the coordinate on which
+// the segment enters or leaves is the box's face exactly; error is a bound on how far the
+// other coordinates computed may lie from the true line (far ends lose precision).
+bool ClipSegment(const float a[3], const float b[3], const double lo[3], const double hi[3], float ca[3], float cb[3],
+                 double& error)
+{
+    double t0 = 0.0, t1 = 1.0;
+    int entry = -1, exit = -1;
+    double d[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = double(b[k]) - a[k];
+        if (d[k] == 0.0) {
+            if (a[k] < lo[k] || a[k] > hi[k])
+                return false;
+            continue;
+        }
+        const double u0 = ((d[k] > 0.0 ? lo[k] : hi[k]) - a[k]) / d[k];
+        const double u1 = ((d[k] > 0.0 ? hi[k] : lo[k]) - a[k]) / d[k];
+        if (u0 > t0)
+            t0 = u0, entry = k;
+        if (u1 < t1)
+            t1 = u1, exit = k;
+        if (t0 > t1)
+            return false;
+    }
+    error = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        ca[k] = entry < 0 ? a[k] : k == entry ? float(d[k] > 0.0 ? lo[k] : hi[k]) : float(a[k] + d[k] * t0);
+        cb[k] = exit < 0 ? b[k] : k == exit ? float(d[k] > 0.0 ? hi[k] : lo[k]) : float(a[k] + d[k] * t1);
+        if (d[k] != 0.0 && ((entry >= 0 && k != entry) || (exit >= 0 && k != exit)))
+            error = std::max(error, (std::fabs(double(a[k])) + std::fabs(d[k])) * 0x1p-50);
+    }
+    return true;
+}
+
+bool AnyNaN(const float* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (std::isnan(v[i]))
+            return true;
+    return false;
+}
+
+bool AllFinite(const float* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 uint32_t cHierarchicalGrid::MortonIndex(uint32_t key)
@@ -65,6 +128,9 @@ bool cHierarchicalGrid::Init(const float origin[3], float size, int32_t, int32_t
     std::memcpy(mOrigin, origin, sizeof mOrigin);
     mSize = size;
     mInverseSize = size != 0.0f ? 1.0f / size : 0.0f;
+    // A cube of no size, of a size whose inverse overflows or at a non-finite origin holds no
+    // point: every object is kept outside it, where every query finds it.
+    mCubeHoldsPoints = size > 0.0f && std::isfinite(size) && std::isfinite(mInverseSize) && AllFinite(origin, 3);
     mMaxLevel = (maxLevel < 1 || maxLevel > kMaxLevels) ? kMaxLevels : maxLevel;
     mMinOccupied = 1000;
     mMaxOccupied = 0;
@@ -88,6 +154,7 @@ bool cHierarchicalGrid::Clear()
 {
     std::memset(mOrigin, 0, sizeof mOrigin);
     mSize = mInverseSize = 0.0f;
+    mCubeHoldsPoints = false;
     mMinOccupied = 1000;
     mMaxOccupied = 0;
     mLevels.clear();
@@ -104,7 +171,8 @@ int32_t cHierarchicalGrid::LevelForRadius(float radius) const
     if (mLevels.empty())
         return 0;
     const float d = 2.0f * radius;
-    if (mLevels[0].halfCell <= d)
+    // A radius that is not a number may reach anywhere: the top level.
+    if (std::isnan(d) || mLevels[0].halfCell <= d)
         return 0;
     for (int32_t i = 1; i <= mMaxLevel; ++i)
         if (mLevels[size_t(i)].halfCell <= d)
@@ -114,6 +182,8 @@ int32_t cHierarchicalGrid::LevelForRadius(float radius) const
 
 uint32_t cHierarchicalGrid::CellKey(int32_t level, const float p[3]) const
 {
+    if (!mCubeHoldsPoints)
+        return kOutsideKey;
     const float cells = float(1u << level);
     uint32_t key = 0;
     for (int a = 0; a < 3; ++a) {
@@ -259,8 +329,8 @@ void cHierarchicalGrid::Update(uint32_t handle, float radius, const float centre
     if (slot.level >= 0) {
         const float d = 2.0f * radius;
         const Level& l = mLevels[size_t(slot.level)];
-        const bool resize =
-            (l.halfCell > d && slot.level != mMaxLevel) || (d >= l.cellSize && slot.level != 0);
+        const bool resize = (l.halfCell > d && slot.level != mMaxLevel) ||
+                            ((d >= l.cellSize || std::isnan(d)) && slot.level != 0);
         if (!resize && CellKey(slot.level, centre) == slot.key)
             return;
     }
@@ -378,12 +448,13 @@ void cHierarchicalGrid::ScanLevels(int32_t kind, const float* a, const float* b,
             if (!TestBit(l.direct.get(), m))
                 return true;
             if (kind == kSphere) {
-                float d2 = 0.0f;
+                double d2 = 0.0;
                 for (int k = 0; k < 3; ++k) {
-                    const float c = l.cellZeroCentre[k] + float((key >> (10 * k)) & 0x3FF) * l.cellSize - a[k];
+                    const double c =
+                        double(l.cellZeroCentre[k]) + double((key >> (10 * k)) & 0x3FF) * l.cellSize - a[k];
                     d2 += c * c;
                 }
-                const float reach = l.looseRadius + radius;
+                const double reach = double(l.looseRadius) + radius;
                 if (!(d2 < reach * reach))
                     return true;
             }
@@ -393,13 +464,13 @@ void cHierarchicalGrid::ScanLevels(int32_t kind, const float* a, const float* b,
             int32_t lo[3], hi[3];
             for (int k = 0; k < 3; ++k) {
                 if (kind == kSphere) {
-                    const float d = (a[k] - mOrigin[k]) * inv;
-                    const float t = (l.looseRadius + radius) * inv;
-                    lo[k] = int32_t(std::floor(d - t));
-                    hi[k] = int32_t(std::ceil(d + t));
+                    const double d = (double(a[k]) - mOrigin[k]) * inv;
+                    const double t = (double(l.looseRadius) + radius) * inv;
+                    lo[k] = CellBound(std::floor(d - t), cells);
+                    hi[k] = CellBound(std::ceil(d + t), cells);
                 } else {
-                    lo[k] = int32_t(std::lround((a[k] - mOrigin[k] - l.looseRadius) * inv));
-                    hi[k] = int32_t(std::lround((b[k] - mOrigin[k] + l.looseRadius) * inv));
+                    lo[k] = CellBound(std::round((double(a[k]) - mOrigin[k] - l.looseRadius) * inv), cells);
+                    hi[k] = CellBound(std::round((double(b[k]) - mOrigin[k] + l.looseRadius) * inv), cells);
                 }
             }
             // A bound beyond the level's cells: lower bounds go to 0, upper bounds to the end.
@@ -417,8 +488,8 @@ void cHierarchicalGrid::ScanLevels(int32_t kind, const float* a, const float* b,
         } else {
             const float m = l.cellSize;
             auto range = [&](float vmin, float vmax, int k, int32_t& lo, int32_t& hi) {
-                lo = std::max(int32_t(std::floor((vmin - mOrigin[k] - m) * inv)), 0);
-                hi = std::min(int32_t(std::ceil((vmax - mOrigin[k] + m) * inv)), cells);
+                lo = std::max(CellBound(std::floor((double(vmin) - mOrigin[k] - m) * inv), cells), 0);
+                hi = std::min(CellBound(std::ceil((double(vmax) - mOrigin[k] + m) * inv), cells), cells);
                 return lo < hi;
             };
             // The parameter interval of the segment where axis k lies in [v0, v1].
@@ -471,7 +542,9 @@ int32_t cHierarchicalGrid::QuerySphere(float radius, const float centre[3], int3
 {
     if (!Begin(capacity, out))
         return 0;
-    ScanLevels(kSphere, centre, nullptr, radius);
+    // A centre or radius that is not a number bounds no region: only the objects outside.
+    if (!AnyNaN(centre, 3) && !std::isnan(radius))
+        ScanLevels(kSphere, centre, nullptr, radius);
     return Finish(out);
 }
 
@@ -479,7 +552,9 @@ int32_t cHierarchicalGrid::QueryBox(const float min[3], const float max[3], int3
 {
     if (!Begin(capacity, out))
         return 0;
-    ScanLevels(kBox, min, max, 0.0f);
+    // Infinite bounds reach the cube's faces; a bound that is not a number bounds no region.
+    if (!AnyNaN(min, 3) && !AnyNaN(max, 3))
+        ScanLevels(kBox, min, max, 0.0f);
     return Finish(out);
 }
 
@@ -487,6 +562,40 @@ int32_t cHierarchicalGrid::QuerySegment(const float start[3], const float end[3]
 {
     if (!Begin(capacity, out))
         return 0;
-    ScanLevels(kSegment, start, end, 0.0f);
+    if (AnyNaN(start, 3) || AnyNaN(end, 3))
+        return Finish(out);
+    if (!AllFinite(start, 3) || !AllFinite(end, 3)) {
+        // A segment reaching infinity has no usable direction: its bounding box stands in.
+        float lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(start[k], end[k]);
+            hi[k] = std::max(start[k], end[k]);
+        }
+        ScanLevels(kBox, lo, hi, 0.0f);
+    } else {
+        // The part of the segment near the cube (its objects reach at most one cube size
+        // beyond it), so that far ends keep the cell arithmetic in range.
+        double lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = double(mOrigin[k]) - 2.0 * mSize;
+            hi[k] = double(mOrigin[k]) + 3.0 * mSize;
+        }
+        float a[3], b[3];
+        double error = 0.0;
+        if (ClipSegment(start, end, lo, hi, a, b, error)) {
+            // Ends so far that the clipped part is known only roughly: its box, widened by
+            // the error, stands in once the error is more than an eighth of the finest cell.
+            if (error <= double(mSize) / double(1u << mMaxLevel) / 8.0)
+                ScanLevels(kSegment, a, b, 0.0f);
+            else {
+                float boxLo[3], boxHi[3];
+                for (int k = 0; k < 3; ++k) {
+                    boxLo[k] = float(std::max(double(std::min(a[k], b[k])) - error, lo[k]));
+                    boxHi[k] = float(std::min(double(std::max(a[k], b[k])) + error, hi[k]));
+                }
+                ScanLevels(kBox, boxLo, boxHi, 0.0f);
+            }
+        }
+    }
     return Finish(out);
 }

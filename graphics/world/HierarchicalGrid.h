@@ -6,7 +6,11 @@
 // (the centre and radius of its bounding sphere and a 32-bit value) lives in one cell of the
 // level that fits its size, or in the outside list when its centre is not in the cube.
 // Queries are conservative: every object whose cell may touch the region is returned, and
-// objects outside the cube are returned by every query.
+// objects outside the cube are returned by every query. Infinite or huge query bounds reach
+// the cube's faces; a query with a coordinate or radius that is not a number bounds no region
+// and returns only the objects outside. A cube of no size (or a non-finite one) holds no
+// point, so all its objects are outside; an object whose radius is not a number goes to the
+// top level.
 
 #include <cstdint>
 #include <list>
@@ -99,6 +103,7 @@ private:
     float mOrigin[3] = {};
     float mSize = 0;
     float mInverseSize = 0;
+    bool mCubeHoldsPoints = false;
     int32_t mMaxLevel = 0;
     int32_t mMinOccupied = 1000;
     int32_t mMaxOccupied = 0;

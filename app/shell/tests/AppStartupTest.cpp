@@ -1208,3 +1208,48 @@ TEST_F(AppStartupTest, TheSoundSystemStartsRunsEachFrameAndStopsAtShutdown)
     EXPECT_EQ(gSoundLog, (std::vector<std::string>{"Create", "PreInit", "Init", "Release"}));
     App::SetSoundSystemFactory(nullptr);
 }
+
+namespace {
+
+class SnapshotCompletions final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override
+    {
+        ++mCount;
+        return true;
+    }
+    int mCount = 0;
+};
+
+} // namespace
+
+TEST_F(AppStartupTest, ASnapshotRequestOnTheMessageServerIsDrawnByTheProgramsSceneCapture)
+{
+    // The scene capture of the graphics services hears 0x1C7F3DB and its passes are drawn in
+    // the next frame: the completion message (keep flag 0) follows the drawing.
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("scene capture: started"));
+    Zo::Messaging::MessageServer* server = app.GetFramework()->GetMessageServer();
+    ASSERT_NE(server, nullptr);
+    SnapshotCompletions completions;
+    constexpr uint32_t kCompletion = 0x00C0FFEE;
+    server->AddHandler(&completions, kCompletion);
+    auto* request = new OV::MessageBasicRC(0x01C7F3DB);
+    request->AddRef();
+    request->SetStringParam(0, (mScratch.Path() / "snapshot").c_str());
+    request->SetUInt32(1, 0);
+    request->SetUInt32(2, kCompletion);
+    server->Send(0x01C7F3DB, request);
+    request->Release();
+    EXPECT_TRUE(GetGraphicsSystem()->GetSwitch(1)) << "a snapshot in progress";
+    EXPECT_EQ(completions.mCount, 0);
+    app.Tick();
+    EXPECT_EQ(completions.mCount, 1);
+    EXPECT_FALSE(GetGraphicsSystem()->GetSwitch(1));
+    server->RemoveHandler(&completions, kCompletion, Zo::Messaging::kPriorityAny);
+    app.Shutdown();
+    EXPECT_TRUE(Logged("scene capture: shut down"));
+}

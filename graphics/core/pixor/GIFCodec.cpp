@@ -35,6 +35,12 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 // ---------------------------------------------------------------------------------------
 // Reading
 
+struct GIFPass;
+struct Walks;
+
+// The reading handle. It keeps the last walk of each kind (counting and information, and
+// compositing), so that images read in order each cost a step from the one before instead of
+// a walk from the first image.
 struct GIFReaderHandle
 {
     uint32_t mType;
@@ -42,10 +48,12 @@ struct GIFReaderHandle
     int32_t mImageCount;
     int32_t mMinusOne;
     Zo::IO::IStream* mStream;
-    void* mZero;
+    Walks* mWalks; // null until an image is asked for
 };
 
-// One decoding pass over the file.
+// One decoding pass over the file. A pass stops after the image it was run to and can be run
+// on to a later image: it keeps the stream position after that image and, when it composites,
+// the screen as the images after it start from.
 struct GIFPass
 {
     Zo::IO::IStream* mStream = nullptr;
@@ -65,6 +73,21 @@ struct GIFPass
     int32_t mExpectHeight = 0;
     uint8_t mSuffix[GIFDecoder::kTableSize] = {};
     uint8_t mStack[GIFDecoder::kTableSize + 1] = {};
+    // Where the pass stands: started (the header read), the next image's number and the
+    // stream position of what follows the last image read.
+    bool mStarted = false;
+    int32_t mNextImage = 0;
+    int64_t mResume = 0;
+    // Compositing: the screen (width x height bytes) before the next image is drawn, and
+    // whether it has been filled yet.
+    uint8_t* mCanvas = nullptr;
+    bool mFilled = false;
+};
+
+struct Walks
+{
+    GIFPass* mInfo = nullptr;
+    GIFPass* mRead = nullptr;
 };
 
 // Where an image lands on the screen: moved inside, never cropped. False when it cannot fit.
@@ -222,9 +245,24 @@ bool DecodeImage(GIFPass& pass, int32_t left, int32_t top, int32_t width, int32_
     }
 }
 
-// Runs a pass up to image target (-1: to the trailer, counting images). With pixels, the
-// screen is composited into the buffer (pitch bytes a row, at least the screen's width).
-bool RunPass(GIFPass& pass, int32_t target, uint8_t* pixels, int32_t pitch)
+// Fills the rectangle of rows of pitch bytes with value.
+void FillRect(uint8_t* pixels, int32_t pitch, int32_t left, int32_t top, int32_t width, int32_t height, uint8_t value)
+{
+    for (int32_t y = 0; y < height; ++y)
+        std::memset(pixels + int64_t(top + y) * pitch + left, value, size_t(width));
+}
+
+void CopyRect(uint8_t* to, int32_t toPitch, const uint8_t* from, int32_t fromPitch, int32_t left, int32_t top,
+              int32_t width, int32_t height)
+{
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(to + int64_t(top + y) * toPitch + left, from + int64_t(top + y) * fromPitch + left,
+                    size_t(width));
+}
+
+// Reads the header and the global table. With compositing, the screen must be the size the
+// buffer was made for, and the pass gets its canvas.
+bool StartPass(GIFPass& pass, bool composite)
 {
     uint8_t header[13];
     if (!StreamSeek(pass.mStream, 0) || StreamRead(pass.mStream, header, 13) != 13)
@@ -244,12 +282,34 @@ bool RunPass(GIFPass& pass, int32_t target, uint8_t* pixels, int32_t pitch)
         for (int32_t i = 0; i < entries; ++i)
             pass.mGlobal[i] = {table[i * 3 + 2], table[i * 3 + 1], table[i * 3], 255};
     }
-    if (pixels && (pitch < pass.mScreenWidth || pass.mScreenWidth != pass.mExpectWidth ||
-                   pass.mScreenHeight != pass.mExpectHeight))
-        return false;
+    if (composite)
+    {
+        if (pass.mScreenWidth != pass.mExpectWidth || pass.mScreenHeight != pass.mExpectHeight ||
+            !ImageSizeAllowed(pass.mScreenWidth, pass.mScreenHeight, 8))
+            return false;
+        pass.mCanvas = static_cast<uint8_t*>(Alloc(size_t(pass.mScreenWidth) * size_t(pass.mScreenHeight)));
+        if (!pass.mCanvas)
+            return false;
+    }
+    pass.mStarted = true;
+    pass.mResume = StreamTell(pass.mStream);
+    return true;
+}
 
-    bool filled = false;
-    int32_t index = 0;
+// Runs a pass on to image target (-1: to the trailer, counting images); the pass must not
+// have passed it. With pixels (pitch bytes a row, at least the screen's width), the pass
+// composites and the screen as image target shows it is written there. A pass that failed
+// is not run again.
+bool RunPass(GIFPass& pass, int32_t target, uint8_t* pixels, int32_t pitch)
+{
+    if (!pass.mStarted ? !StartPass(pass, pixels != nullptr) : !StreamSeek(pass.mStream, pass.mResume))
+        return false;
+    if (pixels && pitch < pass.mScreenWidth)
+        return false;
+    uint8_t* canvas = pass.mCanvas;
+    const int32_t canvasPitch = pass.mScreenWidth;
+
+    int32_t index = pass.mNextImage;
     for (;;)
     {
         uint8_t introducer = 0;
@@ -309,33 +369,40 @@ bool RunPass(GIFPass& pass, int32_t target, uint8_t* pixels, int32_t pitch)
         }
         if (pixels)
         {
-            if (!filled)
+            const uint8_t fill = uint8_t(pass.mTransparent >= 0 ? pass.mTransparent : pass.mBackground);
+            if (!pass.mFilled)
             {
-                const uint8_t fill = uint8_t(pass.mTransparent >= 0 ? pass.mTransparent : pass.mBackground);
-                for (int32_t y = 0; y < pass.mScreenHeight; ++y)
-                    std::memset(pixels + int64_t(y) * pitch, fill, size_t(pass.mScreenWidth));
-                filled = true;
+                FillRect(canvas, canvasPitch, 0, 0, pass.mScreenWidth, pass.mScreenHeight, fill);
+                pass.mFilled = true;
             }
-            const bool draw = index == target || (index < target && pass.mDisposal == kDisposalLeaveInPlace);
-            const bool clear = !draw && index < target && pass.mDisposal == kDisposalRestoreBackground;
-            if (draw || clear)
+            // Earlier images show only when left in place; one restored to the background
+            // clears its rectangle.
+            const bool leave = pass.mDisposal == kDisposalLeaveInPlace;
+            const bool clear = pass.mDisposal == kDisposalRestoreBackground;
+            if (index == target || leave || clear)
             {
                 if (!PlaceImage(pass, left, top, width, height))
                     return false;
             }
-            if (draw)
+            if (index == target)
             {
+                CopyRect(pixels, pitch, canvas, canvasPitch, 0, 0, pass.mScreenWidth, pass.mScreenHeight);
                 if (!DecodeImage(pass, left, top, width, height, pass.mInterlaced, pixels, pitch))
+                    return false;
+                if (leave)
+                    CopyRect(canvas, canvasPitch, pixels, pitch, left, top, width, height);
+                else if (clear)
+                    FillRect(canvas, canvasPitch, left, top, width, height, fill);
+            }
+            else if (leave)
+            {
+                if (!DecodeImage(pass, left, top, width, height, pass.mInterlaced, canvas, canvasPitch))
                     return false;
             }
             else
             {
                 if (clear)
-                {
-                    const uint8_t fill = uint8_t(pass.mTransparent >= 0 ? pass.mTransparent : pass.mBackground);
-                    for (int32_t y = 0; y < height; ++y)
-                        std::memset(pixels + int64_t(top + y) * pitch + left, fill, size_t(width));
-                }
+                    FillRect(canvas, canvasPitch, left, top, width, height, fill);
                 if (!SkipImageData(pass))
                     return false;
             }
@@ -345,7 +412,11 @@ bool RunPass(GIFPass& pass, int32_t target, uint8_t* pixels, int32_t pitch)
             return false;
         }
         if (index == target)
+        {
+            pass.mNextImage = index + 1;
+            pass.mResume = StreamTell(pass.mStream);
             return true;
+        }
         ++index;
     }
 }
@@ -371,7 +442,37 @@ void DeletePass(GIFPass* pass)
     if (!pass)
         return;
     GIFFreeDecoder(pass->mDecoder);
+    Free(pass->mCanvas);
     delete pass;
+}
+
+// The walk of kind (info or read) of handle that can run on to image index, made afresh
+// when the kept one has passed it or failed; null when out of memory.
+GIFPass* WalkTo(GIFReaderHandle& handle, GIFPass* Walks::*kind, int32_t index)
+{
+    if (!handle.mWalks)
+        handle.mWalks = new (std::nothrow) Walks();
+    if (!handle.mWalks)
+        return nullptr;
+    GIFPass*& pass = handle.mWalks->*kind;
+    if (pass && pass->mNextImage > index)
+    {
+        DeletePass(pass);
+        pass = nullptr;
+    }
+    if (!pass)
+        pass = NewPass(handle.mStream);
+    return pass;
+}
+
+// Forgets the walk of kind (after a failure: it cannot be run on).
+void DropWalk(GIFReaderHandle& handle, GIFPass* Walks::*kind)
+{
+    if (handle.mWalks)
+    {
+        DeletePass(handle.mWalks->*kind);
+        handle.mWalks->*kind = nullptr;
+    }
 }
 
 int32_t GIFDetect(Zo::IO::IStream* stream)
@@ -403,10 +504,16 @@ ImageInfo* GIFInfo(void* opaque, int32_t index)
     auto* handle = static_cast<GIFReaderHandle*>(opaque);
     if (!handle || index < 0 || index >= handle->mImageCount)
         return nullptr;
-    GIFPass* pass = NewPass(handle->mStream);
+    GIFPass* pass = WalkTo(*handle, &Walks::mInfo, index);
+    if (!pass)
+        return nullptr;
+    if (!RunPass(*pass, index, nullptr, 0))
+    {
+        DropWalk(*handle, &Walks::mInfo);
+        return nullptr;
+    }
     ImageInfo* info = nullptr;
-    if (pass && RunPass(*pass, index, nullptr, 0) &&
-        ImageSizeAllowed(pass->mScreenWidth, pass->mScreenHeight, 8))
+    if (ImageSizeAllowed(pass->mScreenWidth, pass->mScreenHeight, 8))
         info = NewImageInfo(kGIFType);
     if (info)
     {
@@ -429,7 +536,6 @@ ImageInfo* GIFInfo(void* opaque, int32_t index)
         info->mRedBits = info->mGreenBits = info->mBlueBits = 8;
         info->mFrameRate = pass->mDelay ? 100.0f / float(pass->mDelay) : 15.0f;
     }
-    DeletePass(pass);
     return info;
 }
 
@@ -438,17 +544,32 @@ int32_t GIFRead(void* opaque, const ImageInfo* info, void* pixels, int32_t pitch
     auto* handle = static_cast<GIFReaderHandle*>(opaque);
     if (!handle || !info || !pixels || info->mImageIndex < 0 || info->mImageIndex >= handle->mImageCount)
         return 0;
-    GIFPass* pass = NewPass(handle->mStream);
+    // A kept walk composites for one screen size: another size starts a new one.
+    if (handle->mWalks && handle->mWalks->mRead &&
+        (handle->mWalks->mRead->mExpectWidth != info->mWidth || handle->mWalks->mRead->mExpectHeight != info->mHeight))
+        DropWalk(*handle, &Walks::mRead);
+    GIFPass* pass = WalkTo(*handle, &Walks::mRead, info->mImageIndex);
     if (!pass)
         return 0;
     pass->mExpectWidth = info->mWidth;
     pass->mExpectHeight = info->mHeight;
-    const bool ok = RunPass(*pass, info->mImageIndex, static_cast<uint8_t*>(pixels), pitch);
-    DeletePass(pass);
-    return ok ? 1 : 0;
+    if (RunPass(*pass, info->mImageIndex, static_cast<uint8_t*>(pixels), pitch))
+        return 1;
+    DropWalk(*handle, &Walks::mRead);
+    return 0;
 }
 
-int32_t GIFClose(void* handle) { return Free(handle); }
+int32_t GIFClose(void* opaque)
+{
+    auto* handle = static_cast<GIFReaderHandle*>(opaque);
+    if (handle && handle->mWalks)
+    {
+        DeletePass(handle->mWalks->mInfo);
+        DeletePass(handle->mWalks->mRead);
+        delete handle->mWalks;
+    }
+    return Free(handle);
+}
 
 // ---------------------------------------------------------------------------------------
 // Writing

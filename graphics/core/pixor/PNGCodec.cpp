@@ -5,6 +5,11 @@
 // libpng leaves through a long jump on every error. The functions that call setjmp and the
 // library hold only plain data (no destructors) between the two; what they allocate is
 // kept in a job record that the caller frees.
+//
+// Reading is bounded apart from the pixels: a chunk may hold at most kChunkLimit bytes (a
+// longer one fails the file before anything is allocated for it), at most kChunkCacheLimit
+// text and unknown chunks are kept, and no single allocation of libpng's may exceed the
+// chunk limit by more than a row's worth.
 #include "graphics/core/pixor/BuiltInCodecs.h"
 #include "graphics/core/pixor/PixorStream.h"
 #include "graphics/core/pixor/PixorTypes.h"
@@ -21,6 +26,10 @@ namespace {
 
 constexpr uint32_t kPNGType = 0x00504E47;
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr png_alloc_size_t kChunkLimit = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kChunkCacheLimit = 256;
+// Rows of the widest image (16384 pixels of 16-bit RGBA) and libpng's own bookkeeping.
+constexpr png_alloc_size_t kAllocationLimit = kChunkLimit + (png_alloc_size_t(256) << 10);
 
 CodecDescription* PNGAbout()
 {
@@ -28,10 +37,16 @@ CodecDescription* PNGAbout()
         {kPNGType, 0x0000A3D7, 100, 0x00504E47, {".png"}, "1.10", "PNG", "PNG", "Portable Network Graphics"});
 }
 
-png_voidp PNGMalloc(png_structp, png_alloc_size_t size) { return Alloc(size); }
+png_voidp PNGMalloc(png_structp, png_alloc_size_t size) { return size > kAllocationLimit ? nullptr : Alloc(size); }
 void PNGFree(png_structp, png_voidp pointer) { Free(pointer); }
 void PNGError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PNGWarning(png_structp, png_const_charp) {}
+// libpng only warns about a chunk longer than its limit and then allocates it whole: that
+// one warning fails the file. The others (a damaged ancillary chunk) leave it readable.
+void PNGWarning(png_structp png, png_const_charp message)
+{
+    if (message && std::strstr(message, "chunk data is too large"))
+        png_longjmp(png, 1);
+}
 
 void PNGReadData(png_structp png, png_bytep data, size_t length)
 {
@@ -126,6 +141,11 @@ int32_t OpenAndReadHeader(PNGReadJob* job)
         return 0;
     if (setjmp(png_jmpbuf(job->mPng)))
         return 0;
+    // Headers up to four times the library's largest side still open, so that the caller
+    // learns the size and the information block refuses it.
+    png_set_user_limits(job->mPng, png_uint_32(4 * kMaxImageSide), png_uint_32(4 * kMaxImageSide));
+    png_set_chunk_malloc_max(job->mPng, kChunkLimit);
+    png_set_chunk_cache_max(job->mPng, kChunkCacheLimit);
     png_set_read_fn(job->mPng, job->mStream, PNGReadData);
     if (!StreamSeek(job->mStream, 0))
         return 0;

@@ -1,4 +1,5 @@
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/RenderPass.h"
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -388,8 +389,11 @@ IViewer* cRenderer::GetViewer(uint32_t index)
     return mViewers[index];
 }
 
+float cRenderer::UsableGamma(float power) { return power > 0.0f && std::isfinite(power) ? power : 1.0f; }
+
 void cRenderer::MakeGammaRamp(float power, uint16_t (&ramp)[256])
 {
+    power = UsableGamma(power);
     for (int i = 0; i < 256; ++i)
         ramp[i] = uint16_t(std::lround(65535.0 * std::pow(double(i) / 255.0, double(power))));
 }
@@ -413,7 +417,7 @@ void cRenderer::ReadGamma(bool force)
         return;
     mGammaRead = true;
     mGammaChangeCount = changes;
-    mGamma = PropOr<float>(kPropGamma, 1.0f);
+    mGamma = UsableGamma(PropOr<float>(kPropGamma, 1.0f));
 }
 
 void cRenderer::UpdateInput()
@@ -659,16 +663,6 @@ void cRenderer::EndScene()
     tz::graphics::Present(nullptr);
 }
 
-void cRenderer::Deliver(uint32_t id, Zo::Messaging::IMessageRC* message, uint32_t postMode)
-{
-    if (!id || !mMessageServer)
-        return;
-    if (postMode)
-        mMessageServer->Post(id, message, 0);
-    else
-        mMessageServer->Send(id, message);
-}
-
 void cRenderer::ResetFrameState()
 {
     tz::graphics::SetDefaultStates();
@@ -686,13 +680,7 @@ uint32_t cRenderer::RunOperations(OperationList& list, int32_t budget, FrameStat
         Operation op = list.front();
         list.pop_front();
         spent += op.mParams.mCost;
-        Deliver(op.mParams.mMessageIdBefore, op.mParams.mMessageBefore, op.mParams.mPostMode);
-        IViewer* viewers[4];
-        for (int i = 0; i < 4; ++i)
-            viewers[i] = op.mParams.mViewers[i] ? op.mParams.mViewers[i] : mCurrentViewers[i];
-        if (op.mOperation)
-            op.mOperation->Run(op.mParams.mFlags, kOperationRunByFrame, viewers, &statistics);
-        Deliver(op.mParams.mMessageIdAfter, op.mParams.mMessageAfter, op.mParams.mPostMode);
+        RunRenderPass(op.mOperation, op.mParams, mCurrentViewers, &statistics, mMessageServer);
         ReleaseOperation(op);
         ++run;
     }
@@ -736,7 +724,7 @@ void cRenderer::Render(uint32_t flags)
     if (BeginScene())
     {
         ResetFrameState();
-        statistics.mOperationsRun += RunOperations(before, budget, statistics);
+        RunOperations(before, budget, statistics);
 
         ResetFrameState();
         const bool renderingThread = std::this_thread::get_id() == mRenderingThread;
@@ -760,7 +748,7 @@ void cRenderer::Render(uint32_t flags)
         }
 
         ResetFrameState();
-        statistics.mOperationsRun += RunOperations(after, budget, statistics);
+        RunOperations(after, budget, statistics);
 
         mSceneOpen = false;
         EndScene();

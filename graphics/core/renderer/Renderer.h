@@ -121,7 +121,10 @@ public:
     void SetFeatureFlags(int32_t feature, uint32_t bits) override { SetLayerFlags(uint32_t(feature), bits); }
     void ClearFeatureFlags(int32_t feature, uint32_t bits) override { ClearLayerFlags(uint32_t(feature), bits); }
 
-    // The gamma ramp of a power: entry i = round(65535 (i / 255)^power) on every channel.
+    // The power a gamma setting stands for: itself when positive and finite, else 1 (no change).
+    static float UsableGamma(float power);
+    // The gamma ramp of a power: entry i = round(65535 (i / 255)^power) on every channel; a
+    // power that is not positive and finite gives the identity ramp (entry i = 257 i).
     static void MakeGammaRamp(float power, uint16_t (&ramp)[256]);
     // Hands that ramp, on every channel, to swap chain 0 of the current device (none: nothing).
     static void SetGammaRamp(float power);
@@ -141,7 +144,6 @@ private:
     static bool Cancel(OperationList& list, uint32_t id);
     static void ReleaseOperation(Operation& op);
     uint32_t RunOperations(OperationList& list, int32_t budget, FrameStatistics& statistics);
-    void Deliver(uint32_t id, Zo::Messaging::IMessageRC* message, uint32_t postMode);
     void ReadGamma(bool force);
     void RecomputePixelAspect();
     void ResetFrameState();

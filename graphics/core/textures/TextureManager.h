@@ -30,6 +30,7 @@
 
 class cJob;
 class IResourceObject;
+class cImageData;
 class cRasterResource;
 
 namespace tz::core {
@@ -58,6 +59,7 @@ public:
     static constexpr uint32_t kCube = 0x10;
     static constexpr uint32_t kPlaceholderGroup = 0x40002700;
     static constexpr uint32_t kMsgResourceChanged = 0xF62ADE;
+    static constexpr uint32_t kMsgTextureImageReady = 0x0522264D;
     static constexpr int32_t kDefaultUnloadDelay = 10;
     static constexpr uint32_t kUpdateVisits = 256;
 
@@ -101,6 +103,17 @@ public:
     // The source's raster shown under another key.
     cTexture* AddTextureAlias(uint32_t instance, uint32_t group, cTexture* source, uint32_t loadFlags);
     void SetTextureModified(cTexture* texture, bool on);
+    // Level 0 of a raster as a new image (out receives one reference; what it held is not
+    // released): formats 21 and 22 a 32-bit
+    // image, 28 and 50 an 8-bit image, DXT1, DXT3 and DXT5 compressed images (image formats 4,
+    // 5, 6) of the level's bytes; false for any other format or a level that cannot be read.
+    // Deferred: out stays as it is; before the layers of a coming frame the renderer reads the
+    // image and posts message messageId (kMsgTextureImageReady when 0), parameter 0 the image
+    // (owned), 1 and 2 -1, 3 the raster; false without a renderer.
+    bool ReadRasterImage(tz::graphics::Raster* raster, cImageData*& out, bool deferred, uint32_t messageId);
+    // The same for a texture, loaded first unless loaded (deferred: when the operation runs;
+    // the texture is held meanwhile, and parameters 1 and 2 are its key's group and instance).
+    bool ReadTextureImage(cTexture* texture, cImageData*& out, bool deferred, uint32_t messageId);
     bool ReloadTexture(Zo::ResourceKey key);
     bool ReloadTexture(uint32_t instance, uint32_t group);
     bool ReloadTexture(cTexture* texture);
@@ -155,6 +168,9 @@ private:
     cTextureEntry* TakeEntry();
     void GiveBack(cTextureEntry* entry);
     Zo::ResourceKey MakeUniqueKey();
+    // Queues the deferred image read of texture (held) or raster; false without a renderer.
+    bool QueueImageRead(cTexture* texture, tz::graphics::Raster* raster, uint32_t messageId);
+    friend class cImageReadOperation;
 
     int32_t mRefCount = 0;
     bool mInitialised = false;

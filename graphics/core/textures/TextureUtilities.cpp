@@ -5,6 +5,8 @@
 #include "app/resources/ResourceManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "graphics/world/GraphicsObjects.h"
 
 namespace OV::Graphics {
 
@@ -86,6 +88,29 @@ bool CopyAlphaToA8(cTextureManager* manager, cTexture* a8, cTexture* argb)
 bool CopyRaster(cTextureManager* manager, cTexture* destination, cTexture* source)
 {
     return tz::graphics::CopyRaster(LoadedRaster(manager, source), LoadedRaster(manager, destination));
+}
+
+bool CaptureBackBuffer(cTextureManager* manager, uint32_t width, uint32_t height, uint32_t* pixels, cTexture* scratch)
+{
+    constexpr uint32_t kFormatA8R8G8B8 = 21, kFormatX8R8G8B8 = 22;
+    Raster* back = &tz::graphics::Driver().backBuffer;
+    if (!pixels || !tz::graphics::Driver().device || !back->Resource())
+        return false;
+    if (back->width == width && back->height == height && back->format == kFormatA8R8G8B8)
+        return back->GetPixels(pixels, 0) != 0;
+    // An X8R8G8B8 back buffer of the size: its pixels with alpha 255, as a stretch onto an
+    // A8R8G8B8 texture gives them (a device that converts no formats in a stretch still can).
+    if (back->width == width && back->height == height && back->format == kFormatX8R8G8B8) {
+        if (!back->GetPixels(pixels, 0))
+            return false;
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+            pixels[i] |= 0xFF000000u;
+        return true;
+    }
+    Raster* target = LoadedRaster(manager, scratch);
+    if (!target || target->width != width || target->height != height || target->format != kFormatA8R8G8B8)
+        return false;
+    return CopyRasterToRaster(back, target) && target->GetPixels(pixels, 0) != 0;
 }
 
 } // namespace OV::Graphics

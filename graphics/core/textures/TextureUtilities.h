@@ -1,6 +1,6 @@
 #pragma once
 // Small texture services of the bake and skinner code: render textures by key, alpha copied
-// into an 8-bit texture, and raster copies.
+// into an 8-bit texture, raster copies and the back buffer's pixels.
 
 #include <cstdint>
 
@@ -28,5 +28,13 @@ bool CopyAlphaToA8(cTextureManager* manager, cTexture* a8, cTexture* argb);
 // Copies level 0 of the source into the destination; false unless both have the same size and
 // format.
 bool CopyRaster(cTextureManager* manager, cTexture* destination, cTexture* source);
+
+// The back buffer as width x height 32-bit pixels (rows back to back) in pixels: read straight
+// when it has that size and format 21 (format 22: with alpha 255); otherwise stretched with a
+// linear filter onto the
+// scratch texture (loaded through the manager first when it is not) and read from it. False
+// without a device, when the copy or the read fails, and without a scratch texture of that
+// size and format 21 when one is needed.
+bool CaptureBackBuffer(cTextureManager* manager, uint32_t width, uint32_t height, uint32_t* pixels, cTexture* scratch);
 
 } // namespace OV::Graphics

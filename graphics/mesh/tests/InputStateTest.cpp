@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -97,6 +98,14 @@ TEST(ColourHelpersTest, HueToRgbMatchesHsv)
         {90, 0.5f, 1, {0.75f, 1, 0.5f}}, {200, 0.25f, 0.6f, {0.45f, 0.55f, 0.6f}}, {300, 1, 1, {1, 0, 1}},
         {-60, 1, 1, {1, 0, 1}},         {400, 0.5f, 0.5f, {0.5f, 0.416667f, 0.25f}},
         {77, 0, 0.3f, {0.3f, 0.3f, 0.3f}},
+        // Hues of any size are reduced exactly (the float 1e30 is 120 past a multiple of 360);
+        // hues that are not numbers count as 0.
+        {1e30f, 1, 1, {0, 1, 0}},       {-1e30f, 0.5f, 0.8f, {0.4f, 0.4f, 0.8f}},
+        {std::numeric_limits<float>::max(), 1, 1, {1, 0, 0}},
+        {50331656.0f, 0.5f, 0.8f, {0.8f, 0.773333f, 0.4f}},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 1, {1, 0, 0}},
+        {std::numeric_limits<float>::infinity(), 0.5f, 0.8f, {0.8f, 0.4f, 0.4f}},
+        {-std::numeric_limits<float>::infinity(), 1, 1, {1, 0, 0}},
     };
     for (const Case& c : cases)
     {

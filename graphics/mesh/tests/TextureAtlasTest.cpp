@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -364,6 +365,48 @@ TEST_F(TextureAtlasTest, WithoutThePropertyChartsGoLowestAndWithOneByLeastWaste)
     ASSERT_EQ(lowest.size(), 12u * 4u * 2u);
     EXPECT_EQ(absent, lowest);
     EXPECT_NE(lowest, leastWaste);
+}
+
+TEST_F(TextureAtlasTest, AVertexThatIsNotANumberFailsOnlyItsOwnChart)
+{
+    // 400 unit squares 2 units apart (400 charts), one corner of square 7 not a number,
+    // infinite or so far that its chart's sums overflow: every other square is placed, apart
+    // from the others and inside the atlas, as in the atlas without it.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f}) {
+        for (int32_t packer : {0, 2}) {
+            SetPacker(packer);
+            std::vector<float> p;
+            std::vector<uint32_t> t;
+            for (int i = 0; i < 400; ++i)
+                AppendRectangle(p, t, float(2 * (i % 20)), float(2 * (i / 20)), 1, 1);
+            p[3 * (4 * 7 + 2) + 2] = bad;
+            MeshHolder mesh;
+            TriangleMesh(*mesh, p, t);
+            const AtlasResult result = BuildAtlas({mesh.mMesh}, -1.0f, nullptr, nullptr);
+            EXPECT_EQ(result.mCharts, 400) << bad << " " << packer;
+            EXPECT_LE(result.mUnplacedCharts, 1) << bad << " " << packer;
+            ASSERT_TRUE(mesh->IsWellFormed());
+            const std::vector<float> uv = FloatValues(mesh->FindStreamArray(kUsageTexCoord, 1, kTypeVector2));
+            std::vector<Box> placed;
+            for (size_t v = 0; 2 * v + 1 < uv.size(); v += 4) {
+                const Box b = RangeOf(*mesh, uint32_t(v), uint32_t(v + 4));
+                ASSERT_TRUE(std::isfinite(b.u0) && std::isfinite(b.u1) && std::isfinite(b.v0) && std::isfinite(b.v1))
+                    << bad << " " << packer << " chart vertices from " << v;
+                if (b.u1 > b.u0 && b.v1 > b.v0)
+                    placed.push_back(b);
+            }
+            EXPECT_GE(placed.size(), 399u) << bad << " " << packer;
+            int32_t overlaps = 0;
+            for (size_t i = 0; i < placed.size(); ++i) {
+                EXPECT_TRUE(placed[i].u0 >= -1e-6f && placed[i].u1 <= 1 + 1e-6f && placed[i].v0 >= -1 - 1e-6f &&
+                            placed[i].v1 <= 1e-6f);
+                for (size_t j = i + 1; j < placed.size(); ++j)
+                    overlaps += std::min(placed[i].u1, placed[j].u1) - std::max(placed[i].u0, placed[j].u0) > 1e-6f &&
+                                std::min(placed[i].v1, placed[j].v1) - std::max(placed[i].v0, placed[j].v0) > 1e-6f;
+            }
+            EXPECT_EQ(overlaps, 0) << bad << " " << packer;
+        }
+    }
 }
 
 TEST_F(TextureAtlasTest, MeshesWithoutPartsGetNoCoordinates)

@@ -52,6 +52,11 @@ TEST(VertexDataRecordTest, BadRecordsAreRefusedUnchanged)
         {"blend indices past", 96, {1, 64, 0, 0, 0, 0, 0, 0, 0, 0, 80, 88, 0, 2, 0, 3}},
         {"array inside the header", 256, {1, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"huge counts", 256, {1, 0, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF}},
+        // 2^30 vertices by 2^30 channels (or targets) of 16 bytes: 2^64, which wraps to 0.
+        {"channel deltas wrap", 256, {1, 0, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0x40000000, 0x40000000}},
+        {"target blocks wrap", 256, {1, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3FFFFFFF, 0x40000000}},
+        {"morph indices wrap", 256, {1, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0, 0x40000000, 0x40000000}},
+        {"blend weights wrap", 256, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0x40000000, 0, 0x40000000}},
         {"earlier layout past", 128, {64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}},
         {"short object", 60, {1}},
     };

@@ -274,12 +274,28 @@ void AddRecordStream(cMeshData& mesh, int32_t usage, int32_t index, int32_t type
     mesh.mStreams.push_back(s);
 }
 
+// How many streams the mesh of record r has: the base ones, one to four per morph channel or
+// target and the material ids.
+uint64_t RecordStreamCount(const VertexDataRecord* r)
+{
+    const uint64_t normals = GetTargetNormals(r, -1) ? 1 : 0;
+    const uint64_t tangents = HasTangents(r) ? 1 : 0;
+    const uint64_t base = 1 + normals + tangents + (HasTexCoords(r) ? 1 : 0) + (IsSkinned(r) ? 2 : 0) + 1;
+    if (HasMorphIndices(r))
+        return base + uint64_t(r->ChannelCount()) * (2 + normals + tangents);
+    return base + uint64_t(r->TargetCount()) * (1 + normals + tangents);
+}
+
 } // namespace
 
 cMeshData* MeshFromVertexData(const VertexDataRecord* r, uint32_t k, tz::graphics::IndexBuffer* ib,
                               const std::vector<VertexDataLink>& links, Zo::COM::IRefCount* owner)
 {
     if (!r || !ib)
+        return nullptr;
+    // A part numbers its streams in 16 bits (0xFFFF meaning none), and a skinned stream's
+    // stride is 16 bits: a record with more channels, targets or weights than that is refused.
+    if (RecordStreamCount(r) > MeshStreamRef::kNoSlot || (IsSkinned(r) && r->WeightsPerVertex() > 0x3FFF))
         return nullptr;
     std::vector<int32_t> ids;
     cMeshData* mesh = nullptr;

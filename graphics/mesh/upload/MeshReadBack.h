@@ -60,7 +60,9 @@ struct VertexDataLink
 
 // The mesh of vertex-data record k (a resolved record) drawn through index buffer k: its
 // streams (usage index k), one part over the index buffer's indices and a group per link
-// whose geometry uses that index buffer. Null when no link does. owner (may be null) is
+// whose geometry uses that index buffer. Null when no link does, or when the record has more
+// morph channels or targets than a part can number streams (65,535 in all), or more than
+// 16,383 weights a vertex. owner (may be null) is
 // the resource the record lives in, referenced by the position, normal, tangent and
 // texture-coordinate streams.
 cMeshData* MeshFromVertexData(const VertexDataRecord* record, uint32_t k, tz::graphics::IndexBuffer* indices,

@@ -1,7 +1,9 @@
 #include "GraphicsWorldFixture.h"
 
+#include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/world/GraphicsObjects.h"
+#include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
@@ -209,3 +211,56 @@ TEST_F(GraphicsObjectsTest, CompressedRastersAreDecodedAndCropped)
     FreeGraphicsBlock(pixels);
     DestroyRaster(raster);
 }
+
+namespace {
+
+TEST_F(GraphicsObjectsTest, CollisionMeshesAreLaidOutInAnEngineBlockWithTheirDescriptor)
+{
+    // 4 vertices, 2 triangles, 1 branch node: the 80-byte header, 64 bytes of vertices, 32 of
+    // triangles, one word of edge flags (4 bits each), the 48-byte tree header from the next
+    // 16-byte boundary (192) and one 32-byte node: 272 bytes, 16-aligned.
+    const tz::collision::BBox box{{0, 0, 0, 0}, {1, 1, 1, 0}};
+    tz::collision::KDTreeMeshEntry descriptor;
+    tz::collision::KDTreeMesh* mesh = CreateCollisionMesh(4, 2, 1, box, &descriptor);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->NumVertices(), 4u);
+    EXPECT_EQ(mesh->NumTriangles(), 2u);
+    EXPECT_EQ(descriptor.typeId, 0x80003u);
+    EXPECT_EQ(descriptor.mesh, mesh);
+    EXPECT_EQ(descriptor.memory.blocks[0], static_cast<void*>(mesh));
+    EXPECT_EQ(descriptor.descriptor.kinds[0].size, 272u);
+    EXPECT_EQ(descriptor.descriptor.kinds[0].alignment, 16u);
+    EXPECT_EQ(descriptor.descriptor.kinds[1].size, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(mesh) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(mesh->Tree()) - reinterpret_cast<uint8_t*>(mesh), 192);
+    DestroyCollisionMesh(mesh);
+    // Counts whose block would not fit 32 bits make nothing.
+    EXPECT_EQ(CreateCollisionMesh(0x10000000, 0x10000000, 1, box, nullptr), nullptr);
+    DestroyCollisionMesh(nullptr);
+}
+
+TEST_F(GraphicsObjectsTest, RasterToRasterCopiesStretchWithTheLinearFilter)
+{
+    Raster* source = CreateRaster(4, 4, 1, kRasterTexture, 21);
+    Raster* destination = CreateRaster(4, 4, 1, kRasterTexture, 21);
+    Raster* other = CreateRaster(4, 4, 1, kRasterTexture, 50);
+    ASSERT_TRUE(source && destination && other);
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        pixels[i] = 0xFF000000u | i * 0x010203u;
+    ASSERT_NE(source->SetPixels(pixels.data(), 0), 0);
+    compat::d3d9::ClearCallLog();
+    ASSERT_TRUE(CopyRasterToRaster(source, destination));
+    const std::vector<compat::d3d9::Call> calls = compat::d3d9::CallsNamed("StretchRect");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args.back(), 2u) << "D3DTEXF_LINEAR";
+    std::vector<uint32_t> copied(16);
+    ASSERT_NE(destination->GetPixels(copied.data(), 0), 0);
+    EXPECT_EQ(copied, pixels);
+    EXPECT_FALSE(CopyRasterToRaster(source, other)) << "formats differ";
+    EXPECT_FALSE(CopyRasterToRaster(nullptr, destination));
+    for (Raster* r : {source, destination, other})
+        DestroyRaster(r);
+}
+
+} // namespace

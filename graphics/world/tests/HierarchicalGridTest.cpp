@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -245,3 +246,97 @@ TEST_F(HierarchicalGridTest, RandomScenesAreAnsweredConservatively)
 }
 
 } // namespace
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kMax = std::numeric_limits<float>::max();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<uint32_t> Sorted(const uint32_t* out, int32_t n)
+{
+    std::vector<uint32_t> v(out, out + std::max(n, 0));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST_F(HierarchicalGridTest, HugeInfiniteAndNaNQueryBoundsHaveDefinedAnswers)
+{
+    // Object 1 inside the cube at (10, 10, 10), object 2 outside it (returned by every query).
+    const float inside[3] = {10, 10, 10}, outside[3] = {-100, 0, 0};
+    mGrid.Insert(0.5f, inside, 1);
+    mGrid.Insert(0.5f, outside, 2);
+    const std::vector<uint32_t> both = {1, 2}, outsideOnly = {2};
+    struct Box
+    {
+        float lo, hi;
+        std::vector<uint32_t> expected;
+    } boxes[] = {
+        {-kMax, kMax, both}, {-1e30f, 1e30f, both}, {-kInf, kInf, both}, {5, kInf, both},
+        {kNaN, 64, outsideOnly}, {0, kNaN, outsideOnly},
+    };
+    uint32_t out[8];
+    for (const Box& b : boxes) {
+        const float lo[3] = {b.lo, b.lo, b.lo}, hi[3] = {b.hi, b.hi, b.hi};
+        EXPECT_EQ(Sorted(out, mGrid.QueryBox(lo, hi, 8, out)), b.expected) << "box " << b.lo << " " << b.hi;
+    }
+    struct Sphere
+    {
+        float centre, radius;
+        std::vector<uint32_t> expected;
+    } spheres[] = {
+        {10, kMax, both}, {10, kInf, both}, {-1e30f, kMax, both}, {1e30f, 1.0f, outsideOnly},
+        {kInf, 1.0f, outsideOnly}, {kNaN, 1.0f, outsideOnly}, {10, kNaN, outsideOnly},
+    };
+    for (const Sphere& s : spheres) {
+        const float c[3] = {s.centre, s.centre, s.centre};
+        EXPECT_EQ(Sorted(out, mGrid.QuerySphere(s.radius, c, 8, out)), s.expected)
+            << "sphere " << s.centre << " " << s.radius;
+    }
+    struct Segment
+    {
+        float a[3], b[3];
+        std::vector<uint32_t> expected;
+    } segments[] = {
+        {{10, 10, -1e30f}, {10, 10, 1e30f}, both},
+        {{10, 10, -kInf}, {10, 10, kInf}, both},
+        {{-kMax, -kMax, -kMax}, {kMax, kMax, kMax}, both}, // through (10, 10, 10)
+        {{1e30f, 1e30f, 1e30f}, {2e30f, 2e30f, 2e30f}, outsideOnly},
+        {{10, 10, kNaN}, {10, 10, 20}, outsideOnly},
+    };
+    for (const Segment& s : segments)
+        EXPECT_EQ(Sorted(out, mGrid.QuerySegment(s.a, s.b, 8, out)), s.expected)
+            << "segment " << s.a[2] << " " << s.b[2] << " " << s.b[0];
+}
+
+TEST_F(HierarchicalGridTest, ACubeWithoutSizeKeepsItsObjectsOutsideWhereEveryQueryFindsThem)
+{
+    for (float size : {0.0f, -4.0f, kNaN, kInf}) {
+        cHierarchicalGrid grid;
+        const float origin[3] = {0, 0, 0};
+        ASSERT_TRUE(grid.Init(origin, size, 0, 6));
+        const uint32_t h = grid.Insert(0.0f, origin, 5);
+        EXPECT_EQ(grid.GetObjectLevel(h), -1) << size;
+        uint32_t out[2];
+        const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+        EXPECT_EQ(Sorted(out, grid.QueryBox(lo, hi, 2, out)), std::vector<uint32_t>{5}) << size;
+        EXPECT_EQ(Sorted(out, grid.QuerySphere(1.0f, origin, 2, out)), std::vector<uint32_t>{5}) << size;
+        EXPECT_EQ(Sorted(out, grid.QuerySegment(lo, hi, 2, out)), std::vector<uint32_t>{5}) << size;
+        EXPECT_EQ(Sorted(out, grid.QueryFrustum(mEverything, 2, out)), std::vector<uint32_t>{5}) << size;
+    }
+}
+
+TEST_F(HierarchicalGridTest, AnObjectWhoseRadiusIsNotANumberGoesToTheTopLevel)
+{
+    const float centre[3] = {10, 10, 10}, far[3] = {50, 50, 50};
+    const uint32_t h = mGrid.Insert(kNaN, centre, 3);
+    EXPECT_EQ(mGrid.GetObjectLevel(h), 0);
+    uint32_t out[2];
+    EXPECT_EQ(Sorted(out, mGrid.QuerySphere(1.0f, far, 2, out)), std::vector<uint32_t>{3});
+    const uint32_t small = mGrid.Insert(0.1f, centre, 4);
+    ASSERT_EQ(mGrid.GetObjectLevel(small), 6);
+    mGrid.Update(small, kNaN, centre);
+    EXPECT_EQ(mGrid.GetObjectLevel(small), 0);
+}

@@ -1,9 +1,17 @@
 #include "PixorTestSupport.h"
 
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/pixor/ImageReader.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 using namespace PixorTest;
 
@@ -274,4 +282,129 @@ TEST(GIFCodecTest, OversizedScreensAreRefused)
     const Decoded image = Decode(gif.Finish(), kGIF);
     EXPECT_EQ(image.imageCount, 1);
     EXPECT_FALSE(image.ok);
+}
+
+namespace {
+
+// A read-only stream over bytes that counts the bytes read from it.
+class CountingStream final : public Zo::tPlainCounted<Zo::IO::IStream>
+{
+public:
+    explicit CountingStream(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+    uint32_t GetType() override { return 0x434E5453; }
+    int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagRead; }
+    int32_t GetState() override { return 0; }
+    bool Close() override { return true; }
+    uint32_t GetSize() override { return uint32_t(mBytes.size()); }
+    bool SetSize(uint32_t) override { return false; }
+    int32_t GetPosition(int32_t) override { return int32_t(mPosition); }
+    bool SetPosition(int32_t offset, int32_t positionType) override
+    {
+        const int64_t base = positionType == Zo::IO::kPositionTypeCurrent ? int64_t(mPosition)
+                             : positionType == Zo::IO::kPositionTypeEnd   ? int64_t(mBytes.size())
+                                                                          : 0;
+        if (base + offset < 0 || base + offset > int64_t(mBytes.size()))
+            return false;
+        mPosition = size_t(base + offset);
+        return true;
+    }
+    uint32_t GetAvailable() override { return uint32_t(mBytes.size() - mPosition); }
+    uint32_t Read(void* data, uint32_t size) override
+    {
+        const size_t n = std::min<size_t>(size, mBytes.size() - mPosition);
+        std::memcpy(data, mBytes.data() + mPosition, n);
+        mPosition += n;
+        mRead += n;
+        return uint32_t(n);
+    }
+    bool Flush() override { return true; }
+    bool Write(const void*, uint32_t) override { return false; }
+    size_t BytesRead() const { return mRead; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    size_t mPosition = 0;
+    size_t mRead = 0;
+};
+
+// Reads image index of an open reader as digits, or "failed".
+std::string ReadScreen(Pixor::ImageReader& reader, int32_t index)
+{
+    Pixor::ImageInfo* info = reader.ReadInfo(index);
+    if (!info)
+        return "no information";
+    std::vector<uint8_t> pixels(size_t(info->mWidth) * size_t(info->mHeight), 0xCD);
+    const bool ok = reader.ReadImage(info, pixels.data(), info->mWidth);
+    reader.FreeInfo(info);
+    if (!ok)
+        return "failed";
+    std::string s;
+    for (uint8_t p : pixels)
+        s += char('0' + p);
+    return s;
+}
+
+} // namespace
+
+TEST(GIFCodecTest, ImagesReadInAnyOrderThroughOneReaderShowTheirScreens)
+{
+    // The three images of EarlierImagesShowOnlyWhenLeftInPlace, read forwards, backwards and
+    // again: each shows what it shows read alone.
+    const struct
+    {
+        int disposal;
+        const char* screens[3];
+    } cases[] = {
+        {0, {"2211221111111111", "1111111111331133", "0111111111111111"}},
+        {1, {"2211221111111111", "2211221111331133", "0211221111111111"}},
+        {2, {"2211221111111111", "1111111111331133", "0111111111111111"}},
+    };
+    Pixor::RegisterBuiltInCodecs();
+    for (const auto& c : cases)
+    {
+        GIFBuilder gif;
+        gif.Control(c.disposal, 0);
+        gif.Image(0, 0, 2, 2, 2);
+        gif.Control(0, 5);
+        gif.Image(3, 3, 2, 2, 3);
+        gif.Image(0, 0, 1, 1, 0);
+        Bytes data(gif.Finish());
+        Pixor::ImageReader reader;
+        int32_t count = 0;
+        ASSERT_TRUE(reader.AttachStream(data.stream) && reader.Open(kGIF, &count));
+        ASSERT_EQ(count, 3);
+        for (int32_t index : {0, 1, 2, 1, 0, 2, 2})
+            EXPECT_EQ(ReadScreen(reader, index), c.screens[index]) << c.disposal << " image " << index;
+    }
+}
+
+TEST(GIFCodecTest, ReadingEveryImageInOrderReadsTheFileAFewTimesNotOncePerImage)
+{
+    // 10,000 one-pixel images on a one-pixel screen, image i of colour i % 4, each left in
+    // place. Counting, the information blocks and the images are a walk each over the file.
+    GIFBuilder gif;
+    gif.bytes[6] = 1;
+    gif.bytes[8] = 1;
+    constexpr int32_t kImages = 10000;
+    for (int32_t i = 0; i < kImages; ++i)
+    {
+        gif.Control(1, 0);
+        gif.Image(0, 0, 1, 1, uint8_t(i % 4));
+    }
+    const std::vector<uint8_t> file = gif.Finish();
+    Pixor::RegisterBuiltInCodecs();
+    auto* stream = new CountingStream(file);
+    stream->AddRef();
+    {
+        Pixor::ImageReader reader;
+        int32_t count = 0;
+        ASSERT_TRUE(reader.AttachStream(stream) && reader.Open(kGIF, &count));
+        ASSERT_EQ(count, kImages);
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < kImages; ++i)
+            wrong += ReadScreen(reader, i) != std::string(1, char('0' + i % 4));
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_LT(stream->BytesRead(), 4 * file.size() + 1000) << "a file of " << file.size() << " bytes";
+    stream->Release();
 }

@@ -229,3 +229,65 @@ TEST(PNGCodecTest, DamagedAndOversizedFilesFail)
     EXPECT_EQ(big.imageCount, 1);
     EXPECT_FALSE(big.ok); // no information block for it
 }
+
+namespace {
+
+void AppendChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data,
+                 uint32_t declaredLength)
+{
+    for (int i = 0; i < 4; ++i)
+        file.push_back(uint8_t(declaredLength >> (24 - 8 * i)));
+    const size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, file.data() + start, uInt(file.size() - start));
+    for (int i = 0; i < 4; ++i)
+        file.push_back(uint8_t(crc >> (24 - 8 * i)));
+}
+
+// A 1 x 1 grey PNG whose only text chunk holds a comment of textBytes characters, declared
+// as declaredLength bytes (the true length when 0); without IDAT and IEND when truncated.
+std::vector<uint8_t> PNGWithText(size_t textBytes, uint32_t declaredLength, bool truncated)
+{
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    AppendChunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}, 13);
+    std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(text.size() + textBytes, 't');
+    AppendChunk(file, "tEXt", text, declaredLength ? declaredLength : uint32_t(text.size()));
+    if (truncated)
+        return file;
+    const uint8_t row[2] = {0, 0x80}; // filter byte, one grey sample
+    std::vector<uint8_t> packed(compressBound(2));
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress(packed.data(), &packedSize, row, 2), Z_OK);
+    packed.resize(packedSize);
+    AppendChunk(file, "IDAT", packed, uint32_t(packed.size()));
+    AppendChunk(file, "IEND", {}, 0);
+    return file;
+}
+
+} // namespace
+
+TEST(PNGCodecTest, ChunksLongerThanEightMiBFailTheFileBeforeTheyAreRead)
+{
+    // A chunk of 1 MiB is read; one of 9 MiB fails the file at its header, and so does a
+    // 54-byte file that declares a text chunk of 0x6F000000 bytes.
+    const std::vector<uint8_t> small = PNGWithText(size_t(1) << 20, 0, false);
+    const Decoded read = Decode(small, kPNG);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.pixels, std::vector<uint8_t>{0x80});
+    EXPECT_EQ(std::strlen(read.info.mComment), 1023u);
+
+    const std::vector<uint8_t> large = PNGWithText(size_t(9) << 20, 0, false);
+    Scratch scratch;
+    WriteFile(scratch.File("large.png"), large);
+    std::string output;
+    EXPECT_EQ(PixorTest::Run("pngcheck -q '" + scratch.File("large.png") + "'", &output), 0) << output;
+    const Decoded refused = Decode(large, kPNG);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.imageCount, 0);
+
+    const std::vector<uint8_t> bomb = PNGWithText(1, 0x6F000000, true);
+    ASSERT_EQ(bomb.size(), 54u);
+    EXPECT_FALSE(Decode(bomb, kPNG).ok);
+}

@@ -5,6 +5,7 @@
 #include "graphics/core/pixor/ImageWriter.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "testing/paths/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +140,13 @@ int Run(const std::string& command, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string PilTool() { return std::string(std::getenv("QM_TEST_DATA") ? std::getenv("QM_TEST_DATA") : "") + "/pil_tool.py"; }
+std::string PilTool()
+{
+    // CTest names the data folder; run by hand, the source tree the build's paths file names.
+    if (const char* folder = std::getenv("QM_TEST_DATA"))
+        return std::string(folder) + "/pil_tool.py";
+    return QmTest::TestPath("QM_SOURCE_DIR") + "/graphics/core/pixor/tests/data/pil_tool.py";
+}
 
 bool PilMake(const std::string& kind, const std::string& path)
 {

@@ -8,12 +8,14 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/renderer/RenderPass.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/mesh/VertexDataRecord.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/TzWareModules.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/DrawList.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
@@ -117,6 +119,8 @@ bool cGraphicsDevice::RegisterGraphicsTypes()
     return ok;
 }
 
+uint32_t cGraphicsDevice::GetDeviceValue() const { return tz::graphics::link::FrameNumber(); }
+
 uint32_t cGraphicsDevice::GetAdapterCount() const
 {
     return tz::graphics::GetAdapterCount();
@@ -154,6 +158,11 @@ void cGraphicsDevice::DrawLayers(FrameStatistics* statistics, int32_t minOrder, 
         if (markDrawn)
             layer.state |= kLayerDrawn;
     }
+}
+
+void cGraphicsDevice::DrawPass(IRenderOperation* operation, const RenderOperationParams& pass, FrameStatistics* counter)
+{
+    RunRenderPass(operation, pass, mDefaultViewers, counter, mMessages);
 }
 
 void cGraphicsDevice::AddLayer(IRenderLayer* layer, int32_t order, int32_t flags, uint32_t state)

@@ -18,6 +18,8 @@
 
 class IDirect3DQuery9;
 class IRenderLayer;
+class IRenderOperation;
+struct RenderOperationParams;
 class IViewer;
 struct FrameStatistics;
 class cDirectPropertyList;
@@ -84,6 +86,8 @@ public:
 
     Settings* GetSettings() { return &mSettings; }
     uint32_t GetAdapterCount() const;
+    // The value the graphics layer keeps for the device: its count of frames ended.
+    uint32_t GetDeviceValue() const;
     // The adapter's description, or null when its identifier cannot be read.
     const char* GetAdapterDescription(uint32_t adapter) const;
 
@@ -100,6 +104,11 @@ public:
     void AddLayer(IRenderLayer* layer, int32_t order, int32_t flags, uint32_t state);
     const std::vector<LayerRecord>& GetLayers() const { return mLayers; }
     void SetDefaultViewers(IViewer* const (&viewers)[4]);
+    // One pass of a deferred operation (RenderPass.h): the before message, the operation's Run
+    // with the pass's flags, kOperationRunByFrame and each viewer override or the device's
+    // default viewer, the after message, and one more operation in counter. Messages go
+    // through the device's message server; the caller keeps its references.
+    void DrawPass(IRenderOperation* operation, const RenderOperationParams& pass, FrameStatistics* counter);
 
     // Nothing without an event query; otherwise issues its end marker and polls with flush
     // until the GPU is done, yielding (a sleep of 0) between polls unless spin is set.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <list>
 #include <memory>
 #include <cstring>
@@ -258,6 +259,27 @@ TEST_F(RendererTest, GammaRampFollowsTheWatchedProperty)
     // Unchanged: no second ramp.
     mRenderer.UpdateInput();
     EXPECT_EQ(compat::d3d9::Mirror(tz::graphics::D3DDevice()).gammaRampSets, 1u);
+}
+
+TEST_F(RendererTest, GammaSettingsThatAreNotPositiveNumbersMeanNoChange)
+{
+    for (float power : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()})
+    {
+        uint16_t ramp[256];
+        cRenderer::MakeGammaRamp(power, ramp);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(ramp[i], 257 * i) << power << " entry " << i;
+    }
+    // A setting that is not a number uploads the identity ramp once, not every frame.
+    AppPropertyList().SetProperty(kPropGamma, ZoVariant(2.2f));
+    mRenderer.UpdateInput();
+    AppPropertyList().SetProperty(kPropGamma, ZoVariant(std::numeric_limits<float>::quiet_NaN()));
+    for (int frame = 0; frame < 3; ++frame)
+        mRenderer.UpdateInput();
+    const compat::d3d9::DeviceMirror& device = compat::d3d9::Mirror(tz::graphics::D3DDevice());
+    EXPECT_EQ(device.gammaRampSets, 2u);
+    EXPECT_EQ(device.gammaRamp.red[64], 64 * 257);
 }
 
 TEST_F(RendererTest, AnisotropySetsEverySampler)

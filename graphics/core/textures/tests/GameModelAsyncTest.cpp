@@ -17,6 +17,8 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
+#include "graphics/core/textures/tests/support/TestDataFile.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -229,9 +231,7 @@ using RecordAsyncTest = GameModelAsyncTest;
 
 Bytes ReadDataFile(const char* name)
 {
-    const char* folder = std::getenv("QM_TEST_DATA");
-    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
+    return TextureTest::ReadTestDataFile(name);
 }
 
 // A 4 x 4 A8R8G8B8 raster record of one level; a level size of size.

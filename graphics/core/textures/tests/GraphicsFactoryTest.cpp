@@ -26,6 +26,8 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 
+#include "graphics/core/textures/tests/support/TestDataFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -116,9 +118,7 @@ Bytes RasterRecordBytes(uint32_t version, uint32_t width, uint32_t height, uint3
 
 Bytes ReadFile(const std::string& name)
 {
-    const char* folder = std::getenv("QM_TEST_DATA");
-    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
+    return TextureTest::ReadTestDataFile(name);
 }
 
 constexpr uint32_t kA8R8G8B8 = 21;

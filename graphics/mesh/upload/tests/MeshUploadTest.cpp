@@ -599,4 +599,51 @@ TEST_F(MeshUploadTest, VertexDataRecordsGiveStreamsByWeightCount)
     DestroyIndexBuffer(other);
 }
 
+TEST_F(MeshUploadTest, VertexDataRecordsWithMoreStreamsThanAPartNumbersAreRefused)
+{
+    // Records of no vertices resolve whatever their counts; a mesh part numbers its streams
+    // in 16 bits with 0xFFFF for none, so a mesh has at most 65,535 streams. Morph indices
+    // without normals: positions, material ids and two a channel.
+    const uint32_t format = 101;
+    IndexBuffer* list = CreateIndexBuffer(&format, 0, 3, 8, 4);
+    ASSERT_TRUE(list);
+    Geometry* g = CreateTzSlotBlock(1);
+    g->SetIndexBuffer(list);
+    struct Case
+    {
+        uint32_t word, targets, channels, weights;
+        size_t streams; // 0: refused
+    } cases[] = {
+        {9, 0, 32766, 0, 65534},
+        {9, 0, 32767, 0, 0},
+        {9, 0, 0xFFFFFFFF, 0, 0},
+        {1, 65533, 0, 0, 65535}, // positions and one a target
+        {1, 65534, 0, 0, 0},
+        {1, 0xFFFFFFFF, 0, 0, 0},
+        {11, 0, 0, 16383, 4},
+        {11, 0, 0, 16384, 0}, // a stride of 65,536 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " " << c.targets << " " << c.channels << " " << c.weights);
+        std::vector<uint32_t> words(16, 0);
+        words[0] = 1;
+        words[1] = 64;
+        words[c.word] = 64;
+        if (c.word == 11)
+            words[10] = 64;
+        words[12] = c.targets;
+        words[14] = c.channels;
+        words[15] = c.weights;
+        auto* record = reinterpret_cast<VertexDataRecord*>(words.data());
+        ASSERT_EQ(ResolveVertexData(record, 64), 1);
+        cMeshData* mesh = OV::MeshFromVertexData(record, 0, list, {{g, 1}}, nullptr);
+        EXPECT_EQ(mesh ? mesh->mStreams.size() : 0, c.streams);
+        if (mesh)
+            mesh->Release();
+    }
+    g->Clear();
+    DestroyPlainBlock(g);
+    DestroyIndexBuffer(list);
+}
+
 } // namespace

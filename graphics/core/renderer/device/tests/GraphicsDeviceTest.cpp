@@ -165,6 +165,70 @@ TEST_F(GraphicsDeviceTest, DrawLayersByOrderAndMark)
     EXPECT_EQ(log, (std::vector<std::string>{"a 1 16 7"}));
 }
 
+// An operation that records its runs and the messages seen by then.
+class cRecordingOperation final : public IRenderOperation
+{
+public:
+    explicit cRecordingOperation(std::vector<uint32_t>& seen) : mSeen(seen) {}
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void Run(uint32_t flags, uint32_t mode, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mSeen.push_back(0xAAAA);
+        mFlags = flags;
+        mMode = mode;
+        for (int i = 0; i < 4; ++i)
+            mViewers[i] = reinterpret_cast<uintptr_t>(viewers[i]);
+    }
+    std::vector<uint32_t>& mSeen;
+    uint32_t mFlags = 0, mMode = 0;
+    uintptr_t mViewers[4] = {};
+};
+
+TEST_F(GraphicsDeviceTest, APassSendsItsMessagesAroundTheRunWithTheDefaultsForMissingViewers)
+{
+    std::vector<uint32_t> seen;
+    for (uint32_t id : {0x51u, 0x52u})
+        mServer.AddHandlerFunction(&RecordMessage, &seen, id, false, 0);
+    cRecordingOperation operation(seen);
+    IViewer* const defaults[4] = {reinterpret_cast<IViewer*>(uintptr_t(7)), reinterpret_cast<IViewer*>(uintptr_t(8)),
+                                  reinterpret_cast<IViewer*>(uintptr_t(9)), nullptr};
+    mDevice->SetDefaultViewers(defaults);
+    RenderOperationParams pass;
+    pass.mFlags = 0x123;
+    pass.mMessageIdBefore = 0x51;
+    pass.mMessageIdAfter = 0x52;
+    pass.mViewers[1] = reinterpret_cast<IViewer*>(uintptr_t(3));
+    FrameStatistics counter;
+    counter.mOperationsRun = 4;
+    mDevice->DrawPass(&operation, pass, &counter);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x51, 0xAAAA, 0x52})) << "sent now, around the run";
+    EXPECT_EQ(operation.mFlags, 0x123u);
+    EXPECT_EQ(operation.mMode, 0x80000000u);
+    EXPECT_EQ(std::vector<uintptr_t>(operation.mViewers, operation.mViewers + 4),
+              (std::vector<uintptr_t>{7, 3, 9, 0}));
+    EXPECT_EQ(counter.mOperationsRun, 5u);
+
+    // Posted: the messages wait for the server's next dispatch; no operation still counts.
+    seen.clear();
+    pass.mPostMode = 1;
+    mDevice->DrawPass(nullptr, pass, &counter);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(counter.mOperationsRun, 6u);
+    mServer.ProcessQueue();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x51, 0x52}));
+}
+
+TEST_F(GraphicsDeviceTest, TheDeviceValueCountsTheFramesEnded)
+{
+    const uint32_t before = mDevice->GetDeviceValue();
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(tz::graphics::BeginScene(), 1);
+        tz::graphics::EndScene();
+    }
+    EXPECT_EQ(mDevice->GetDeviceValue(), before + 3);
+}
+
 TEST_F(GraphicsDeviceTest, WaitForGpuYieldsPerPendingPoll)
 {
     mDevice->WaitForGpu(false); // no query before start-up

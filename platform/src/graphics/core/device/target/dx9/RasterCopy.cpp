@@ -35,10 +35,10 @@ IDirect3DSurface9* LevelSurface(Raster* raster)
     return surface;
 }
 
-bool Stretch(IDirect3DSurface9* from, IDirect3DSurface9* to)
+bool Stretch(IDirect3DSurface9* from, IDirect3DSurface9* to, uint32_t filter = kFilterPoint)
 {
     IDirect3DDevice9* device = Driver().device;
-    const bool ok = device && from && to && !Failed(device->StretchRect(from, nullptr, to, nullptr, kFilterPoint));
+    const bool ok = device && from && to && !Failed(device->StretchRect(from, nullptr, to, nullptr, filter));
     if (from)
         from->Release();
     if (to)
@@ -76,6 +76,11 @@ bool CopyRasterToColourTarget(Raster* source)
 bool CopyRenderTarget(Raster* source, Raster* destination)
 {
     return Stretch(LevelSurface(source), LevelSurface(destination));
+}
+
+bool StretchRaster(Raster* source, Raster* destination, uint32_t filter)
+{
+    return Stretch(LevelSurface(source), LevelSurface(destination), filter);
 }
 
 bool CopyRaster(Raster* source, Raster* destination)

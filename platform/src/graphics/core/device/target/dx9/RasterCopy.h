@@ -17,6 +17,9 @@ uint32_t& RendererFeatureMask();
 bool CopyColourTargetToRaster(Raster* destination);
 bool CopyRasterToColourTarget(Raster* source);
 bool CopyRenderTarget(Raster* source, Raster* destination);
+// The whole level-0 surface of source stretched onto destination's with a Direct3D filter
+// (1 point, 2 linear).
+bool StretchRaster(Raster* source, Raster* destination, uint32_t filter);
 bool CopyRaster(Raster* source, Raster* destination);
 
 } // namespace tz::graphics

@@ -1,0 +1,45 @@
+#pragma once
+// The capture object's services as the program runs them: the graphics system's services with
+// the scene parts drawn through viewers. The snapshot viewer copies the renderer's main viewer
+// (viewer 0, the active mode's camera); a cube face gets a viewer of its own at the capture
+// position, looking along the face's direction with a 90-degree square view. A pass binds the
+// viewer to the pass's target rectangle (and its depth raster, when it names one), clears
+// colour, depth and stencil, shifts the projection by the pass's fraction of a pixel and draws
+// the pass's three layer lists through it, each enabled layer with its record's value and
+// order, the renderer's other viewers beside it. No effects manager exists to reset between
+// the lists or to start the snapshot effect: those steps do nothing.
+
+#include "graphics/core/renderer/capture/system/CaptureServices.h"
+
+#include <memory>
+
+class cViewer;
+
+namespace OV::Graphics {
+
+class ViewerCaptureServices final : public GraphicsCaptureServices
+{
+public:
+    ViewerCaptureServices(cGraphicsSystem* system, Zo::Messaging::MessageServer* messages);
+    ~ViewerCaptureServices() override;
+
+    bool PrepareSnapshotViewer(float aspect) override;
+    bool GetCameraPosition(float (&position)[3]) override;
+    void DrawPass(const CapturePass& pass) override;
+    void StartEffect(uint32_t) override {}
+    void StopEffect(uint32_t) override {}
+
+    // The viewer a pass of face (-1: the snapshot) draws through, null before its first use.
+    cViewer* GetPassViewer(int32_t face) const;
+
+private:
+    // The renderer's main viewer when it is a full viewer.
+    cViewer* MainViewer() const;
+    // The viewer of face (-1: the snapshot), made on first use; null without a device.
+    cViewer* PassViewer(int32_t face);
+
+    std::unique_ptr<cViewer> mSnapshotViewer;
+    std::unique_ptr<cViewer> mFaceViewers[6];
+};
+
+} // namespace OV::Graphics
