@@ -29,6 +29,7 @@ constexpr float kSmallTolerance = 0.1f;
 constexpr float kFacingEpsilon = 1e-8f;
 constexpr float kLandingStep = 0.2f;
 constexpr float kLandingSearchRadius = 3.0f;
+constexpr uint32_t kMaxLandingSteps = 256; // 51.2 units back from the ray's end
 constexpr float kObstacleFootprintShare = 0.8f;
 constexpr float kObstacleHalfHeight = 1.0f;
 constexpr uint32_t kLandingObstacleKind = 2;
@@ -39,6 +40,7 @@ cOVVector3 Add(const cOVVector3& a, const cOVVector3& b) { return {a.x + b.x, a.
 cOVVector3 Scale(const cOVVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Dot(const cOVVector3& a, const cOVVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Length(const cOVVector3& a) { return std::sqrt(Dot(a, a)); }
+bool IsFinite(const cOVVector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 cOVVector3 Cross(const cOVVector3& a, const cOVVector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -300,6 +302,9 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
     IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation();
     if (!d || !navigation || !navigation->HasMover(*object))
         return false;
+    // A jump of no finite length or direction has no landing point (and nothing is changed).
+    if (!std::isfinite(distance) || !IsFinite(direction) || !IsFinite(object->mPosition))
+        return false;
     ResetOrder(*d);
     navigation->SetMoverHalted(*object, false);
 
@@ -321,18 +326,22 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
     cOVVector3 end = Add(start, Scale(direction, distance));
     navigation->RaycastNav(*object, start, direction, distance, end);
 
-    // Search back from the ray's end toward the start for a walkable landing point.
+    // Search back from the ray's end toward the start for a walkable landing point, a step at a
+    // time and for at most kMaxLandingSteps steps (a counted search ends for any distance).
     const float length = Length(Sub(start, end));
+    if (!std::isfinite(length))
+        return false;
     const cOVVector3 step = Scale(Sub(start, end), kLandingStep / std::sqrt(length * length + kFacingEpsilon));
+    const double stepsToStart = std::ceil(double(length) / double(kLandingStep) - 1.0);
+    const uint32_t steps = uint32_t(std::clamp(stepsToStart, 0.0, double(kMaxLandingSteps)));
     cOVVector3 landing;
-    for (float t = 0.0f;;)
+    for (uint32_t i = 0;; ++i)
     {
         if (navigation->FindClosestNavPosition(*object, end, landing, kLandingSearchRadius, -1))
             break;
-        end = Add(end, step);
-        t += kLandingStep;
-        if (t + kLandingStep >= length)
+        if (i + 1 >= steps)
             return false;
+        end = Add(end, step);
     }
 
     if (placeObstacle && d->mObstacle == 0)
