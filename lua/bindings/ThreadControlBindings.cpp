@@ -377,7 +377,7 @@ bool PredicateTarget(cLuaThread& thread) // 0 object, 1 range
             break;
         const cGameObject* candidate = Resolve(entry.mObject);
         if (candidate && Gameplay::NounTypeOf(candidate->mNoun) == Gameplay::NounKind::kCreature &&
-            Gameplay::IsValidHostileTarget(object->mTeam, candidate, false, false))
+            Gameplay::IsValidHostileTarget(object->mTeam, candidate, false))
             return true;
     }
     return false;
@@ -390,7 +390,7 @@ bool PredicateNotTarget(cLuaThread& thread) // 0 seconds left, 1 target, 2 team
     if (w.F(0) <= 0.0f)
         return true;
     const cGameObject* target = Resolve(w.U(1));
-    return !target || !Gameplay::IsValidHostileTarget(uint8_t(w.U(2)), target, false, false);
+    return !target || !Gameplay::IsValidHostileTarget(uint8_t(w.U(2)), target, false);
 }
 
 bool PredicateAwake(cLuaThread& thread)
