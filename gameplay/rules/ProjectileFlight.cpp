@@ -306,9 +306,12 @@ void UpdateHomingFlight(cGameObject& object, float dt)
     });
     if (f.mCallbackFunction != 0)
         if (IScriptSystem* script = simulator->GetLuaSystem()) {
-            // The script sees the shot and its target; the call cannot hand a new target back.
+            // The script sees the shot and its target; a handle it returns is the new target.
             const uint32_t handles[2] = {object.mHandle, l->mTargetObjectId};
-            script->CallFunction(f.mCallbackThread, f.mCallbackFunction, handles, 2);
+            uint32_t returned = 0;
+            if (script->CallFunctionForHandle(f.mCallbackThread, f.mCallbackFunction, handles, 2, returned) &&
+                returned != l->mTargetObjectId)
+                l->mTargetObjectId = returned;
         }
     f.mLastTarget = l->mTargetObjectId;
 
