@@ -82,7 +82,8 @@ compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc, float s)
 
 uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
 {
-    if (mScene == nullptr)
+    // A shape that asks for no report would never tell anyone anything: refused.
+    if (mScene == nullptr || desc.mContactFlags == 0)
         return 0;
     auto trigger = std::make_unique<TriggerShape>();
     trigger->userValue = desc.mUserValue;
@@ -93,8 +94,10 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     // Every report is asked for; the contact flags choose the entries.
     shape.triggerFlags = compat::physx::kTriggerEnable;
     actor.shapes.push_back(shape);
-    actor.hasBody = true;
-    actor.bodyFlags = compat::physx::kBodyKinematicTrigger;
+    // A kinematic trigger follows its owner (MoveTriggerShape); a static one stays where it is made.
+    actor.hasBody = desc.mKinematic;
+    if (desc.mKinematic)
+        actor.bodyFlags = compat::physx::kBodyKinematicTrigger;
     actor.position = {desc.mCentre[0], desc.mCentre[1], desc.mCentre[2]};
     // A capsule stands along +z whatever the orientation.
     if (desc.mShape != cTriggerShapeDesc::kCapsule)
