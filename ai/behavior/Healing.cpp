@@ -1,7 +1,7 @@
 #include "ai/behavior/Healing.h"
 
 #include "ai/behavior/Modifiers.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"

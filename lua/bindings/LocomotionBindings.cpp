@@ -6,7 +6,7 @@
 #include "lua/bindings/LuaVectorArguments.h"
 #include "lua/bindings/ObjectFootprint.h"
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/navigation/IObjectNavigation.h"
 #include "ai/physics/IGroundQuery.h"
 #include "ai/physics/IPhysicsWorld.h"

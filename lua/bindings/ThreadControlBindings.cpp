@@ -10,7 +10,7 @@
 #include "lua/bindings/ThreadDataBindings.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/navigation/NavObjects.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"

@@ -16,7 +16,7 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "ai/director/ILevelDirector.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"

@@ -13,7 +13,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "src/Message.h"
 
 #include <cstring>

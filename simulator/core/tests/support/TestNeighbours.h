@@ -7,7 +7,7 @@
 #include "gameplay/IGameWorld.h"
 #include "ai/director/ILevelDirector.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
