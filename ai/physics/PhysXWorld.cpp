@@ -368,7 +368,7 @@ void cPhysXWorld::TeleportPass(cPhysXObjectData& data)
         moved = true;
     }
     const compat::physx::Vec3 centre = PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object));
-    if (PhysXMaths::DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
+    if (Vector3DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
     {
         actor.SetGlobalPosition(centre);
         moved = true;
@@ -403,7 +403,7 @@ void cPhysXWorld::CopyBackPass(cPhysXObjectData& data)
     // Position first, against the bounds centre of the rotation the object had.
     const cOVVector3 centre = Gameplay::GetObjectBoxCentre(object);
     const compat::physx::Vec3 p = actor.GetGlobalPosition();
-    if (PhysXMaths::DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
+    if (Vector3DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
     {
         object.mPosition.x += p.x - centre.x;
         object.mPosition.y += p.y - centre.y;

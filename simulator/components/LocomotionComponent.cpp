@@ -13,6 +13,7 @@
 #include "ai/navigation/IObjectNavigation.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,6 @@ const cOVVector3 kWorldUp = {0.0f, 0.0f, 1.0f}; // the physics world's up, every
 cOVVector3 Sub(const cOVVector3& a, const cOVVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 cOVVector3 Add(const cOVVector3& a, const cOVVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 cOVVector3 Scale(const cOVVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const cOVVector3& a, const cOVVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const cOVVector3& a) { return std::sqrt(Dot(a, a)); }
 bool IsFinite(const cOVVector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 cOVVector3 Cross(const cOVVector3& a, const cOVVector3& b)
 {
@@ -85,16 +84,16 @@ void ResetOrder(cLocomotionData& d)
 cOVVector3 FacingToward(const cOVVector3& from, const cOVVector3& to)
 {
     const cOVVector3 d = Sub(to, from);
-    return Scale(d, 1.0f / std::sqrt(Dot(d, d) + kFacingEpsilon));
+    return Scale(d, 1.0f / std::sqrt(Vector3Dot(d, d) + kFacingEpsilon));
 }
 
 // The rotation whose forward axis (+y) is forward and whose up axis is as near up as it can be.
 OV::cOVQuaternion RotationFacing(const cOVVector3& forward, const cOVVector3& up)
 {
-    const float forwardLength = Length(forward);
+    const float forwardLength = Vector3Length(forward);
     const cOVVector3 y = forwardLength > 0.0f ? Scale(forward, 1.0f / forwardLength) : cOVVector3{0.0f, 1.0f, 0.0f};
     cOVVector3 x = Cross(y, up);
-    const float xLength = Length(x);
+    const float xLength = Vector3Length(x);
     if (xLength <= 0.0f)
         return {0.0f, 0.0f, 0.0f, 1.0f};
     x = Scale(x, 1.0f / xLength);
@@ -328,7 +327,7 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
 
     // Search back from the ray's end toward the start for a walkable landing point, a step at a
     // time and for at most kMaxLandingSteps steps (a counted search ends for any distance).
-    const float length = Length(Sub(start, end));
+    const float length = Vector3Length(Sub(start, end));
     if (!std::isfinite(length))
         return false;
     const cOVVector3 step = Scale(Sub(start, end), kLandingStep / std::sqrt(length * length + kFacingEpsilon));
@@ -368,7 +367,7 @@ bool cLocomotionData::SlideToPoint(cGameObject* object, const cOVVector3& point,
     if (!object)
         return false;
     const cOVVector3 d = Sub(point, object->mPosition);
-    const float distance = Length(d);
+    const float distance = Vector3Length(d);
     const cOVVector3 direction = Scale(d, 1.0f / (distance + kMinimumTolerance));
     return JumpInDirection(object, direction, distance, speed, direction, 0.0f, 0.0f, 0.0f, false);
 }
@@ -382,18 +381,18 @@ bool cLocomotionData::HasReachedGoal(const cGameObject* object, float tolerance,
         tolerance = kMinimumTolerance;
     minFacingDot = std::clamp(minFacingDot, 0.0f, 1.0f);
     cOVVector3 offset = Sub(d->mGoalPosition, object->mPosition);
-    offset = Sub(offset, Scale(kWorldUp, Dot(kWorldUp, offset))); // the horizontal part
+    offset = Sub(offset, Scale(kWorldUp, Vector3Dot(kWorldUp, offset))); // the horizontal part
     const float remaining =
-        std::max(0.0f, Length(offset) - std::max(d->mAllowedStopDistance, d->mDesiredStopDistance));
+        std::max(0.0f, Vector3Length(offset) - std::max(d->mAllowedStopDistance, d->mDesiredStopDistance));
     if (tolerance < remaining)
         return false;
     return (d->mGoalFlags & (kGoalFace | kGoalJump)) == 0 ||
-           Dot(cGameObject::GetFacing(object), d->mFacing) > minFacingDot;
+           Vector3Dot(cGameObject::GetFacing(object), d->mFacing) > minFacingDot;
 }
 
 bool cLocomotionData::IsWithinRange(const cGameObject* object, const cGameObject* other, float range)
 {
     if (!object || !other)
         return false;
-    return Footprint(object) + Footprint(other) + range > Length(Sub(object->mPosition, other->mPosition));
+    return Footprint(object) + Footprint(other) + range > Vector3Length(Sub(object->mPosition, other->mPosition));
 }
