@@ -2,8 +2,8 @@
 // (the sample level with its physics, navigation and scripts; a hero for each of two players and
 // two grunts, handed to the script as the globals hero1, hero2, grunt1 and grunt2), which then
 // ticks a few frames under the run budget of FuzzLuaBudget.h. Every binding meets real objects,
-// components and players with any arguments. The match lives across inputs (what a script made
-// stays) and is made afresh every kInputsPerMatch inputs.
+// components and players with any arguments. The match lives across inputs: the objects an input
+// made are destroyed after it, and the match is made afresh every kInputsPerMatch inputs.
 //
 // The match reads the build's data folder (<build>/Data) and the sample scripts of the source
 // tree (the CMakeCache.txt of the build names it); QM_BUILD_DATA_DIR and QM_SOURCE_DIR override.
@@ -11,6 +11,7 @@
 #include "lua/IScriptSystem.h"
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
+#include "gameplay/IObjectManager.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
@@ -20,6 +21,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +29,15 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kInputsPerMatch = 2000;
+// What scripts leave on the match's creatures (modifiers, aggro, their own threads) makes its
+// ticks slower input by input; a fresh match costs some 0.2 s.
+constexpr uint32_t kInputsPerMatch = 32;
 constexpr int kTicksPerInput = 4;
 constexpr size_t kGrowthBudget = 1024 * 1024; // the match's own scripts run in the same state
 
@@ -60,7 +65,30 @@ struct cLiveMatch
 {
     std::unique_ptr<Match::cMatchSimulator> mMatch;
     uint32_t mCreatures[4] = {};
+    std::vector<uint32_t> mBaseline; // the objects of the settled match, sorted
 };
+
+std::vector<uint32_t> LiveObjects(Gameplay::IObjectManager& objects)
+{
+    std::vector<uint32_t> handles;
+    int32_t index = objects.FirstIndex();
+    while (cGameObject* object = objects.NextObject(index))
+        handles.push_back(object->mHandle);
+    std::sort(handles.begin(), handles.end());
+    return handles;
+}
+
+// Destroys what the input's script made, so that every input meets the same few objects and a
+// long run stays as fast as its first inputs.
+void DestroyNewObjects(cLiveMatch& live)
+{
+    Gameplay::IObjectManager* objects = live.mMatch->Simulator()->GetOwner();
+    if (!objects)
+        return;
+    for (uint32_t handle : LiveObjects(*objects))
+        if (!std::binary_search(live.mBaseline.begin(), live.mBaseline.end(), handle))
+            objects->DestroyObject(handle);
+}
 
 // A match with its four creatures, settled for a few frames; the program stops when none can be
 // made (a target that fuzzes nothing would pass unseen).
@@ -87,6 +115,8 @@ std::unique_ptr<cLiveMatch> MakeMatch()
         if (cSimPlayer* player = match.Simulator()->FindPlayer(i))
             player->mCurrentCreatureId = live->mCreatures[i];
     match.Run(3);
+    if (Gameplay::IObjectManager* objects = match.Simulator()->GetOwner())
+        live->mBaseline = LiveObjects(*objects);
     return live;
 }
 
@@ -143,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_pushnil(L);
     lua_setglobal(L, "nFuzzBody");
     lua_settop(L, 0);
+    DestroyNewObjects(*live);
     match.ClearLog();
     lua->CollectGarbage();
     return 0;
