@@ -3,6 +3,7 @@
 // patterns that nest too deep or take too long raise an error the state survives.
 
 #include "lua/LuaPatterns.h"
+#include "lua/LuaThread.h"
 #include "lua/tests/LuaTestSupport.h"
 
 extern "C" {
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
-        ASSERT_TRUE(mLua.Init(1, 60, 0));
+        ASSERT_TRUE(mLua.Init(4, 60, 0));
         mReference = luaL_newstate();
         luaL_openlibs(mReference);
     }
@@ -166,6 +167,23 @@ TEST_F(LuaPatterns_, DeepPatternsAreTooComplexAndTheStateGoesOn)
     EXPECT_FALSE(Run("local n = 0 for w in string.gmatch(('a'):rep(300), ('a?'):rep(300)) do n = n + 1 end"));
     EXPECT_EQ(Global("string.rep('ab', 3)"), "ababab");
     EXPECT_EQ(Ours("('a?'):rep(3):find('a?a?', 1, true)"), "number:1|number:4");
+}
+
+TEST_F(LuaPatterns_, AScriptThreadWithTheCrashingPatternFailsAndTheOthersRun)
+{
+    ASSERT_TRUE(Run("function _TRACEBACK(m) return m end\nlog = ''\nnTest = {}\n"
+                    "function nTest.Crash() string.find(('a'):rep(2e5), ('a?'):rep(2e5) .. 'b'); log = log .. 'on' end\n"
+                    "function nTest.Fine() log = log .. 'fine' end\n"));
+    cLuaThread* threads[2] = {mLua.CreateThread(false), mLua.CreateThread(false)};
+    ASSERT_TRUE(threads[0] && threads[1]);
+    ASSERT_TRUE(threads[0]->StartFunction("nTest", "Crash", 0, nullptr, 0));
+    ASSERT_TRUE(threads[1]->StartFunction("nTest", "Fine", 0, nullptr, 0));
+    for (cLuaThread* thread : threads)
+        mLua.ScheduleThread(thread->GetHandle());
+    mLua.Update();
+    EXPECT_EQ(threads[0]->GetThreadState(), cLuaThread::kStateFailed);
+    EXPECT_EQ(threads[1]->GetThreadState(), cLuaThread::kStateFinished);
+    EXPECT_EQ(Global("log"), "fine");
 }
 
 TEST_F(LuaPatterns_, ALongBacktrackStopsAtTheStepLimit)
