@@ -8,7 +8,7 @@
 #include "ai/director/AIDirector.h"
 #include "ai/director/DirectorClasses.h"
 #include "ai/director/WavePicker.h"
-#include "ai/navigation/ReplayState.h"
+#include "ai/replay/ReplayState.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/ClassRecords.h"

@@ -1,7 +1,8 @@
 // Scene queries of the physics layer over a small level (a 40 x 40 floor of 1 m cells, a
 // ramp, a wall with a doorway, three box obstacles) with 200 dynamic objects: 1,000 rays and
 // 1,000 box overlaps, beside the same queries straight on a Bullet collision world of the same
-// shapes and beside brute-force loops over the same triangles and boxes.
+// shapes (rays and overlaps through the layer should stay within 1.2 times those) and beside
+// brute-force loops over the same triangles and boxes.
 
 #include "compat/physx/CookedMesh.h"
 #include "compat/physx/PhysicsSDK.h"
@@ -269,6 +270,42 @@ void LayerOverlaps(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(level.probes.size()));
 }
 
+// The same probes straight through the back end's own overlap query: a box object tested against
+// the world, the objects it touches gathered once each (the answer the layer gives).
+void BulletOverlaps(benchmark::State& state)
+{
+    BulletScene bullet;
+    const Level& level = TheLevel();
+    struct Gather final : btCollisionWorld::ContactResultCallback
+    {
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override
+        {
+            if (point.getDistance() > 0)
+                return 0;
+            const btCollisionObject* object = b->getCollisionObject();
+            if (std::find(found, found + count, object) == found + count && count < 256)
+                found[count++] = object;
+            return 0;
+        }
+        const btCollisionObject* found[256];
+        int count = 0;
+    };
+    for (auto _ : state)
+        for (const Box& probe : level.probes)
+        {
+            btBoxShape box(btVector3(probe.half.x, probe.half.y, probe.half.z));
+            btCollisionObject object;
+            object.setCollisionShape(&box);
+            object.setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(probe.centre.x, probe.centre.y, probe.centre.z)));
+            Gather gather;
+            bullet.world.contactTest(&object, gather);
+            benchmark::DoNotOptimize(gather.count);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(level.probes.size()));
+}
+
 // The boxes of the level against each probe, and the triangles' bounding boxes (a test no
 // finer than the broad phase's).
 void BruteForceOverlaps(benchmark::State& state)
@@ -305,6 +342,7 @@ BENCHMARK(LayerRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BulletRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BruteForceRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayerOverlaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BulletOverlaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BruteForceOverlaps)->Unit(benchmark::kMillisecond);
 
 } // namespace

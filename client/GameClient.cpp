@@ -35,7 +35,7 @@
 #include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/online/GameServerMessages.h"
 #include "src/online/IOnlinePlatform.h"

@@ -38,7 +38,7 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"

@@ -10,7 +10,7 @@
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"

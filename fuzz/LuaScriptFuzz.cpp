@@ -1,6 +1,8 @@
 // Fuzz target: script text as data gives it, loaded through the record reader (pieces of 512
 // bytes, the bytecode refusal) and from memory into a restricted state; what compiles runs
-// under an instruction budget and the heap's growth limit.
+// under the run budget of FuzzLuaBudget.h (instructions, growth, pattern steps), which keeps the
+// target above a thousand inputs a second.
+#include "FuzzLuaBudget.h"
 #include "lua/LuaSystem.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -11,16 +13,6 @@ extern "C" {
 
 #include <cstdint>
 #include <vector>
-
-namespace {
-
-void Budget(lua_State* L, lua_Debug*)
-{
-    lua_pushstring(L, "instruction budget spent");
-    lua_error(L);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap(); // bytecode must never load
     if (status == 0)
     {
-        lua_sethook(L, &Budget, LUA_MASKCOUNT, 20000);
+        const fuzz::cLuaRunBudget budget(L);
+        lua_sethook(L, &fuzz::SpendLuaBudget, LUA_MASKCOUNT, fuzz::kLuaInstructionBudget);
         lua_pcall(L, 0, 0, 0);
         lua_sethook(L, nullptr, 0, 0);
     }

@@ -1,6 +1,6 @@
 // Fuzz target: a stored replay, plain or zlib-compressed, read into a replay state; every
 // record it keeps and every deck slot is then walked.
-#include "ai/navigation/ReplayState.h"
+#include "ai/replay/ReplayState.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 

@@ -55,6 +55,7 @@ inline constexpr uint32_t kOverdriveFullValue = 11;
 inline constexpr uint32_t kHealFactorTwoLiving = 24;
 inline constexpr uint32_t kHealFactorOneLiving = 25;
 inline constexpr uint32_t kExperienceThresholds = 27;
+inline constexpr uint32_t kFriendlyFire = 28;
 inline constexpr uint32_t kWorldHalfSize = 29;
 inline constexpr uint32_t kRandomFactorMin = 30;
 inline constexpr uint32_t kRandomFactorMax = 31;

@@ -37,6 +37,16 @@ public:
     // Calls the referenced function, in the thread (0: the main state), with the handles as
     // light userdata arguments, expecting one boolean result; false when the call failed.
     virtual bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) = 0;
+    // The same call with the function's first result read as a handle (a light userdata, or a
+    // whole number): true with the handle when it returned one; false, handle untouched, when it
+    // returned anything else or the call failed. The default makes the call and reads nothing.
+    virtual bool CallFunctionForHandle(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count,
+                                       uint32_t& handle)
+    {
+        (void)handle;
+        CallFunction(thread, reference, handles, count);
+        return false;
+    }
     virtual void ReleaseReference(uint32_t thread, uint32_t reference) = 0;
     // Calls table.function in the main state with typed arguments and reads the results into
     // the result records (left as they were on failure); false when the table or function is

@@ -2,8 +2,7 @@
 
 #include "lua/LuaSystem.h"
 
-#include "web/crash/ExceptionHandler.h"
-#include "web/crash/ReportWriter.h"
+#include "web/ICrashReporter.h"
 
 #include <cstring>
 
@@ -31,12 +30,11 @@ void AppendLine(const char* line, void* context)
 class cLuaCrashSection final : public ICrashListener
 {
 public:
-    void OnCrashEvent(cExceptionHandler& handler, int event) override
+    void OnCrashEvent(cExceptionHandler&, int) override {}
+    void WriteCrashSection(ICrashSectionWriter& writer) override
     {
-        if (event != kExtraBegins || !handler.CurrentWriter())
-            return;
-        size_t length = FormatLuaCrashSection(mText, sizeof mText);
-        handler.CurrentWriter()->WriteRaw(mText, length);
+        const size_t length = FormatLuaCrashSection(mText, sizeof mText);
+        writer.WriteRaw(mText, length);
     }
 
 private:

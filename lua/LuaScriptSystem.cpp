@@ -55,11 +55,16 @@ bool cLuaScriptSystem::ThreadExists(uint32_t thread) const
     return mSystem.FindThread(thread) != nullptr;
 }
 
-bool cLuaScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count)
+namespace {
+
+// Calls the referenced function in the thread (0: the main state) with the handles; the result
+// record gives the kind wanted and receives the first result.
+bool CallWithHandles(cLuaSystem& system, uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count,
+                     cLuaValue& result)
 {
-    cLuaThreadBase* base = &mSystem;
+    cLuaThreadBase* base = &system;
     if (thread != 0)
-        base = mSystem.FindThread(thread);
+        base = system.FindThread(thread);
     if (!base || reference == 0)
         return false;
     std::vector<cLuaValue> arguments(count);
@@ -68,10 +73,37 @@ bool cLuaScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const u
         arguments[i].mKind = cLuaValue::kPointer;
         arguments[i].mPointer = HandleToLua(handles[i]);
     }
+    return base->CallFunctionByRef(int32_t(reference), 0, arguments.data(), count, &result, 1);
+}
+
+} // namespace
+
+bool cLuaScriptSystem::CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count)
+{
     cLuaValue result;
     result.mKind = cLuaValue::kBool;
     result.mBool = 0;
-    return base->CallFunctionByRef(int32_t(reference), 0, arguments.data(), count, &result, 1) && result.mBool != 0;
+    return CallWithHandles(mSystem, thread, reference, handles, count, result) && result.mBool != 0;
+}
+
+bool cLuaScriptSystem::CallFunctionForHandle(uint32_t thread, uint32_t reference, const uint32_t* handles,
+                                             uint32_t count, uint32_t& handle)
+{
+    cLuaValue result; // any kind
+    if (!CallWithHandles(mSystem, thread, reference, handles, count, result))
+        return false;
+    if (result.mKind == cLuaValue::kPointer)
+    {
+        handle = HandleFromLua(result.mPointer);
+        return true;
+    }
+    if (result.mKind == cLuaValue::kFloat && result.mFloat >= 0.0f && result.mFloat <= 4294967040.0f &&
+        float(uint32_t(result.mFloat)) == result.mFloat)
+    {
+        handle = uint32_t(result.mFloat);
+        return true;
+    }
+    return false;
 }
 
 void cLuaScriptSystem::ReleaseReference(uint32_t, uint32_t reference)

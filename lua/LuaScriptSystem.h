@@ -27,6 +27,8 @@ public:
     // The function's one result as a boolean; false when the thread or the function is
     // missing or the call failed.
     bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override;
+    bool CallFunctionForHandle(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count,
+                               uint32_t& handle) override;
     void ReleaseReference(uint32_t thread, uint32_t reference) override;
     bool CallTableFunction(const char* table, const char* function, const cLuaValue* arguments,
                            uint32_t argumentCount, cLuaValue* results, uint32_t resultCount) override;

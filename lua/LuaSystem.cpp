@@ -1,6 +1,7 @@
 #include "lua/LuaSystem.h"
 
 #include "lua/LuaBindings.h"
+#include "lua/LuaPatterns.h"
 #include "lua/LuaThread.h"
 #include "lua/bindings/ThreadDataBindings.h"
 
@@ -152,6 +153,9 @@ int SetUpState(lua_State* L)
         lua_pushstring(L, "dump");
         lua_pushnil(L);
         lua_rawset(L, -3);
+        // Patterns whose nesting and work are bounded, so a script cannot overflow the stack or
+        // backtrack for minutes.
+        LuaPatterns::Install(L);
     }
     lua_settop(L, 0);
     lua_pushcfunction(L, &NoPrint);

@@ -10,7 +10,8 @@
 // Library mask bits: any bit opens base; 0x20 table, 0x04 string, 0x08 math, 0x10 debug.
 // Package (0x40), io (0x02) and os (0x80) are never opened. Afterwards "debug", "loadstring",
 // "dofile", "loadfile", "loadlib", "package", "module", "load" and "newproxy" are nil, string.dump is
-// removed, "print" does nothing and "require" runs a script by resource name.
+// removed, "print" does nothing and "require" runs a script by resource name; the pattern
+// functions of the string table are the bounded ones of LuaPatterns.h.
 //
 // Scripts load from source only: a chunk that begins with the bytecode signature (ESC "Lua")
 // is refused with a syntax error.

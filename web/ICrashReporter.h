@@ -3,9 +3,21 @@
 // folder, what happens after a report, and the sections other subsystems add to a report (the
 // script layer adds its call stacks). Sections run inside the crash's signal handler.
 
+#include <cstddef>
 #include <cstdint>
 
 class cExceptionHandler;
+
+// The report being written, as a section writes into it inside the handler: raw bytes, straight
+// to the report (async-signal-safe).
+class ICrashSectionWriter
+{
+public:
+    virtual void WriteRaw(const char* data, size_t length) = 0;
+
+protected:
+    ~ICrashSectionWriter() = default;
+};
 
 // Told of the crash. OnCrashEvent runs inside the signal handler: it may only use the current
 // writer's WriteRaw/WriteText and async-signal-safe calls (no allocation, no stdio, no locks;
@@ -25,6 +37,9 @@ public:
     };
     virtual ~ICrashListener() = default;
     virtual void OnCrashEvent(cExceptionHandler& handler, int event) = 0;
+    // Inside the "Extra" section, right after OnCrashEvent(kExtraBegins): the section's text
+    // into the report being written (the same rules). Nothing by default.
+    virtual void WriteCrashSection(ICrashSectionWriter& writer) { (void)writer; }
 };
 
 class ICrashReporter

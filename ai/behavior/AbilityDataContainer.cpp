@@ -1,7 +1,7 @@
 #include "ai/behavior/AbilityDataContainer.h"
 
 #include "ai/behavior/AbilityInstances.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "data/descriptors/tables/ServerEvents.h"

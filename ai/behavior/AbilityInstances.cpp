@@ -5,7 +5,7 @@
 #include "ai/behavior/AgentBrain.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "ai/behavior/BehaviorTreeData.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/level/FixedText.h"
@@ -24,6 +24,7 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,6 @@ uint64_t Now()
 float Attribute(const cGameObject& object, uint32_t k)
 {
     return object.mAttributeData ? Gameplay::GetAttributeValue(*object.mAttributeData, k) : 0.0f;
-}
-
-float Distance(const OV::cOVVector3& a, const float b[3])
-{
-    const double dx = double(a.x) - b[0], dy = double(a.y) - b[1], dz = double(a.z) - b[2];
-    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 float Footprint(const cGameObject& object)
@@ -274,13 +269,13 @@ bool IsAbilityInRange(const OV::ability& ability, const cGameObject& caster, uin
         return true;
     const float casterRadius = Footprint(caster);
     if (const cGameObject* other = cGameSimulator::FindCurrentObject(target)) {
-        const float at[3] = {other->mPosition.x, other->mPosition.y, other->mPosition.z};
-        const float d = Distance(caster.mPosition, at) - casterRadius - Footprint(*other);
+        const float d = Vector3Distance(caster.mPosition, other->mPosition) - casterRadius - Footprint(*other);
         targetInRange = r >= d;
         if (targetInRange)
             return true;
     }
-    return r >= Distance(caster.mPosition, point) - casterRadius;
+    const float position[3] = {caster.mPosition.x, caster.mPosition.y, caster.mPosition.z};
+    return r >= Vector3Distance(position, point) - casterRadius;
 }
 
 int32_t CheckAbilityUse(uint32_t abilityId, uint32_t casterHandle, uint32_t target, const float point[3],

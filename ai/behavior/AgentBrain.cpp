@@ -177,7 +177,7 @@ bool AggroTrigger(cTriggerVolume* volume, cGameObject* object)
     cGameObject* agent = volume->mOwner;
     if (!agent || agent->mPendingDestroy || !agent->mAgentBrain || !agent->mAgentBlackboard)
         return false;
-    if (!Gameplay::IsValidHostileTarget(agent->mTeam, object, false, false))
+    if (!Gameplay::IsValidHostileTarget(agent->mTeam, object, false))
         return false;
     AddAggro(*agent->mAgentBlackboard, object->mHandle, kTriggerAggro, kAggroTriggerReaction, "Trigger Volume");
     return true;

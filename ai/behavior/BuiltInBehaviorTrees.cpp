@@ -8,7 +8,7 @@
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/Modifiers.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/FixedText.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"

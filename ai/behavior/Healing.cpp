@@ -1,7 +1,7 @@
 #include "ai/behavior/Healing.h"
 
 #include "ai/behavior/Modifiers.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
@@ -22,14 +22,16 @@
 #include "simulator/core/SimPlayer.h"
 #include "src/IStatsReporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Gameplay {
 namespace {
 
 constexpr uint32_t kAttributeDeckOverflow = 100;
-constexpr uint16_t kCombatHealed = 0x1;
+constexpr uint16_t kCombatHealed = 0x1; // a positive change: hit points taken
 constexpr uint16_t kCombatDamaged = 0x2;
 constexpr uint16_t kCombatKilled = 0x4;
 constexpr uint16_t kCombatCritical = 0x8;
@@ -112,12 +114,13 @@ void ReportRevive(const cGameObject& target, const cAttributeSnapshot* snapshot,
     CountHealing(target, snapshot, amount, false);
 }
 
-// f = 1 + value(a) x coefficient and the additive terms of the ability's kind.
-float DamageMultiplier(cAttributeData& a, int32_t scaling, const OV::ability& ability)
+// f = 1 + value(a) x coefficient and the additive terms of the hit's kind, over the values of
+// live attributes or of a snapshot.
+template <typename Value>
+float DamageMultiplier(const Value& value, int32_t scaling, uint32_t d, float coefficient, uint32_t damageType,
+                       int32_t damageSource)
 {
-    auto value = [&](uint32_t k) { return GetAttributeValue(a, k); };
-    const uint32_t d = ability.mDescriptors;
-    float f = 1.0f + (scaling >= 0 ? value(uint32_t(scaling)) : 0.0f) * ability.mDamageCoefficient;
+    float f = 1.0f + (scaling >= 0 ? value(uint32_t(scaling)) : 0.0f) * coefficient;
     if (HasAnyFlag(d, kAbilityBasicAttack))
         f += value(kAttribute_DefenseBoostBasicDamage) *
              (value(kAttribute_PhysicalDefense) + value(kAttribute_EnergyDefense));
@@ -125,9 +128,9 @@ float DamageMultiplier(cAttributeData& a, int32_t scaling, const OV::ability& ab
     static constexpr uint32_t kTypeDamage[5] = {kAttribute_TechnologyTypeDamage, kAttribute_SpacetimeTypeDamage,
                                                 kAttribute_LifeTypeDamage, kAttribute_ElementsTypeDamage,
                                                 kAttribute_SupernaturalTypeDamage};
-    if (ability.mDamageType < 5)
-        f += value(kTypeDamage[ability.mDamageType]);
-    if (ability.mDamageSource == 1)
+    if (damageType < 5)
+        f += value(kTypeDamage[damageType]);
+    if (damageSource == 1)
         f += value(kAttribute_EnergyDamageBuff);
     if (HasAnyFlag(d, kAbilityArea))
         f += value(kAttribute_AoEDamage);
@@ -252,6 +255,70 @@ cHealResult Heal(cGameObject& target, const cAttributeSnapshot* snapshot, const 
     return result;
 }
 
+cDamageResult Damage(cGameObject& target, const cAttributeSnapshot* snapshot, const cDamageRequest& request)
+{
+    cDamageResult result;
+    OV::cCombatantData* combat = target.mCombatantData;
+    if (!combat || !(combat->mHitPoints > 0.0f))
+        return result;
+    const uint32_t d = request.mDescriptors;
+    float m = cGameSimulator::RandomRangeCurrent(request.mMinimum, request.mMaximum);
+    if (snapshot) {
+        const auto value = [snapshot](uint32_t k) { return k < kSnapshotValueCount ? snapshot->mValues[k] : 0.0f; };
+        const int32_t scaling = OfPlayer(snapshot) ? GetSnapshotScalingAttribute(*snapshot) : -1;
+        if (HasNoFlag(d, kAbilityOverTime))
+            m += value(kAttribute_DirectAttackDamage);
+        m *= DamageMultiplier(value, scaling < int32_t(kSnapshotValueCount) ? scaling : -1, d, request.mCoefficient,
+                              uint32_t(request.mDamageType), request.mDamageSource);
+        if (!OfPlayer(snapshot))
+            m *= GetPlayerCountDamageScale() * CreatureDifficultyMultiplier(snapshot);
+        OV::tAssetReader<OV::MagicNumbers> numbers(OV::gAttributeMagicNumbersRef);
+        result.mCritical = CheckCritical(snapshot, numbers.Get());
+        if (result.mCritical)
+            m *= value(kAttribute_CriticalDamageIncrease) + (numbers.Get() ? numbers.Get()->mCriticalDamageBonus : 0.0f);
+    }
+    m *= request.mScale;
+    float reduction = 1.0f - Attribute(target, kAttribute_DamageReduction);
+    if (HasAnyFlag(d, kAbilityPhysical))
+        reduction *= 1.0f - Attribute(target, kAttribute_PhysicalDamageReduction);
+    if (HasAnyFlag(d, kAbilityEnergy))
+        reduction *= 1.0f - Attribute(target, kAttribute_EnergyDamageReduction);
+    float t = Attribute(target, kAttribute_Immune) > 0.0f ? 0.0f : m * reduction;
+    if (!std::isfinite(t) || t < 0.0f)
+        t = 0.0f; // nothing heals through a hit
+    const float h = combat->mHitPoints;
+    const float now = std::max(0.0f, h - t);
+    t = h - now;
+    combat->mHitPoints = now;
+    std::memcpy(combat->mHitDirection, request.mDirection, sizeof combat->mHitDirection);
+    combat->mHitDescriptors = d;
+    result.mApplied = true;
+    result.mAmount = t;
+    if (cGameSimulator* simulator = cGameSimulator::GetCurrent()) {
+        std::vector<cRecentDamageEntry>& log = simulator->GetRecentDamageLog().mEntries;
+        if (log.size() >= cRecentDamageLog::kInlineEntries)
+            log.erase(log.begin()); // the oldest goes
+        log.push_back({simulator->GetTimeMs64(), target.mHandle, d, t});
+    }
+    OV::CombatEvent event{};
+    event.mTargetID = target.mHandle;
+    event.mSourceID = snapshot ? snapshot->mSource : 0;
+    event.mDeltaHealth = t;
+    event.mIntegerHpChange = int32_t(std::trunc(h)) - int32_t(std::trunc(now));
+    event.mDamageDirection = {request.mDirection[0], request.mDirection[1], request.mDirection[2]};
+    uint16_t flags = HasAnyFlag(d, kAbilityOverTime) ? kCombatOverTime : 0;
+    if (t > 0.0f) {
+        flags |= kCombatHealed;
+        if (now <= 0.0f)
+            flags |= kCombatKilled;
+    }
+    if (result.mCritical)
+        flags |= kCombatCritical;
+    event.mFlags = flags;
+    nSimMessages::SendCombatEvent(event);
+    return result;
+}
+
 void SpreadOverflowToDeck(cGameObject& target, float overflow)
 {
     cSimPlayer* player = Player(target.mPlayerIdx);
@@ -329,7 +396,9 @@ float DamageEstimate(cAttributeData* attributes, int32_t scaling, float v, const
     const float d = HasAnyFlag(ability->mDescriptors, kAbilityOverTime)
                         ? 0.0f
                         : GetAttributeValue(*attributes, kAttribute_DirectAttackDamage);
-    float result = (v + d) * DamageMultiplier(*attributes, scaling, *ability);
+    const auto value = [attributes](uint32_t k) { return GetAttributeValue(*attributes, k); };
+    float result = (v + d) * DamageMultiplier(value, scaling, ability->mDescriptors, ability->mDamageCoefficient,
+                                              uint32_t(ability->mDamageType), int32_t(ability->mDamageSource));
     if (GetAttributeValue(*attributes, kAttribute_AutoCrit) > 0.0f) {
         OV::tAssetReader<OV::MagicNumbers> numbers(OV::gAttributeMagicNumbersRef);
         const float bonus = numbers.Get() ? numbers.Get()->mCriticalDamageBonus : 0.0f;

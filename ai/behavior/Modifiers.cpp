@@ -5,7 +5,7 @@
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/BehaviorTree.h"
 #include "ai/behavior/BehaviorTreeData.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"

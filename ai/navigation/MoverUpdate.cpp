@@ -15,6 +15,7 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/TarnAStarSystem.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,6 @@ Vec3 V(const OV::cOVVector3& v) { return {v.x, v.y, v.z}; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 bool IsZero(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 bool IsZero(const OV::cOVVector3& v) { return IsZero(V(v)); }
 
@@ -95,7 +95,7 @@ void GiveOrders(const cNavigationSpace& space, cGameObject& object, np::MoverHan
         const Vec3 velocity = V(d.mExternalLinearVelocity);
         if (IsZero(velocity))
             return;
-        const float speed = Length(velocity);
+        const float speed = Vector3Length(velocity);
         const Vec3 direction = Scale(velocity, 1.0f / (speed + 1.0f / 65536.0f));
         const float along[3] = {direction.x, direction.y, direction.z};
         np::MoveInDirectionSpec spec;
@@ -223,7 +223,7 @@ void StartLeap(cGameObject& object, cLocomotionData& d, np::MoverHandle mover)
     const Vec3 remaining = Sub(V(d.mLandingPosition), V(object.mPosition));
     arc.mRemaining = {remaining.x, remaining.y, remaining.z};
     d.mJumpStartPosition = object.mPosition;
-    const float distance = Length(remaining);
+    const float distance = Vector3Length(remaining);
     const float half = d.mJumpParams[3], minimumApex = d.mJumpParams[1], maximumApex = d.mJumpParams[2];
     if (distance <= 2.0f * half)
     {
@@ -248,9 +248,9 @@ void FlyLeap(cLocomotionData& d, np::MoverHandle mover, float dt)
 {
     cLeapArc& arc = d.mLeap;
     const Vec3 remaining = V(arc.mRemaining);
-    const float total = Length(remaining);
+    const float total = Vector3Length(remaining);
     const Vec3 step = total > 0.0f ? Scale(remaining, d.mJumpParams[0] * dt / total) : Vec3{};
-    const float stepLength = Length(step);
+    const float stepLength = Vector3Length(step);
     arc.mCovered += stepLength;
     arc.mArcPosition += stepLength;
     if (total <= arc.mCovered)
@@ -290,7 +290,7 @@ void ReplanLeap(cLocomotionData& d)
     const float current = ArcHeight(arc, arc.mArcPosition);
     const Vec3 remaining = Sub(V(d.mLandingPosition), V(d.mJumpStartPosition));
     arc.mRemaining = {remaining.x, remaining.y, remaining.z};
-    const float distance = Length(remaining);
+    const float distance = Vector3Length(remaining);
     const float reach = maximumApex != 0.0f ? (maximumApex - current) * (half / maximumApex) + half : half;
     if (distance <= reach)
     {
@@ -324,7 +324,7 @@ float ExternalForceSpeedMultiplier(const float kitRotation[4], const OV::cOVVect
     // The inverse of the yaw (0, 0, z, w) turns the force into the mover's frame.
     const float c = yaw[3] * yaw[3] - yaw[2] * yaw[2], s = 2.0f * yaw[3] * yaw[2];
     Vec3 local{c * force.x + s * force.y, -s * force.x + c * force.y, force.z};
-    const float length = Length(local);
+    const float length = Vector3Length(local);
     if (length > kForceCap)
         local = Scale(local, kForceCap / length);
     const float multiplier = local.y + std::sqrt(std::max(1.0f - local.x * local.x, 0.0f));
@@ -393,7 +393,7 @@ Vec3 GetLookAheadPoint(const cGameObject& object)
     for (int i = 0; i < 2; ++i)
     {
         const Vec3 along = Sub(points[i + 1], points[i]);
-        const float length = Length(along);
+        const float length = Vector3Length(along);
         if (reach < length)
             return Add(points[i], Scale(along, reach / length));
     }

@@ -3,9 +3,8 @@
 #include "ai/INavigation.h"
 #include "ai/navigation/NavPowerKit.h"
 #include "ai/navigation/ObjectNavigation.h"
-#include "ai/navigation/ReplayState.h"
+#include "ai/replay/ReplayState.h"
 #include "ai/navigation/SimulatorNavigation.h"
-#include "app/shell/states/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/TarnAStarSystem.h"
@@ -35,15 +34,17 @@ void InstallNavigation()
     cTarnAStarSystem::SetHooks(&Navigation::GetAStarSystemHooks());
     cGameSimulator::SetDefaultNavigation(&Navigation::cObjectNavigation::Instance());
     cGameSimulator::SetDefaultReplayWriters(&gReplayWriters);
-    gNeighbourServices.mNavigation = &gFrameStep;
 }
 
 void UninstallNavigation()
 {
-    if (gNeighbourServices.mNavigation == &gFrameStep)
-        gNeighbourServices.mNavigation = nullptr;
     Gameplay::SetNavigationHooks(nullptr, nullptr);
     cTarnAStarSystem::SetHooks(nullptr);
     cGameSimulator::SetDefaultNavigation(nullptr);
     cGameSimulator::SetDefaultReplayWriters(nullptr);
+}
+
+INavigation* NavigationFrameStep()
+{
+    return &gFrameStep;
 }

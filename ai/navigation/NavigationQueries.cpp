@@ -1,6 +1,7 @@
 #include "ai/navigation/NavigationQueries.h"
 
 #include "ai/navigation/NavigationSpace.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@ np::PathSpec AreaRequest()
 Vec3 Sub(const Vec3& a, const Vec3& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-float Length(const Vec3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
 Vec3 Along(const Vec3& origin, const Vec3& d, float scale)
@@ -86,18 +82,18 @@ Vec3 NavProbeFrom(const np::AreaHandle& area, const Vec3& start, const Vec3& dir
 bool IsSegmentClear(const Vec3& goal, const Vec3& start, const np::AreaHandle& area)
 {
     const Vec3 d = Sub(goal, start);
-    const float distance = Length(d);
+    const float distance = Vector3Length(d);
     if (!(distance > 0.0f))
         return false;
     const Vec3 direction{d.x / distance, d.y / distance, d.z / distance};
     const Probe probe = RunProbe(area, start, direction, distance);
-    return probe.collided != 1 && Length(Sub(probe.end, start)) >= 0.25f;
+    return probe.collided != 1 && Vector3Length(Sub(probe.end, start)) >= 0.25f;
 }
 
 PointResult ClampDistance(const Vec3& target, const Vec3& origin, float maximum)
 {
     const Vec3 d = Sub(target, origin);
-    const float length = Length(d) + 1.0f / 65536.0f;
+    const float length = Vector3Length(d) + 1.0f / 65536.0f;
     if (length > maximum)
         return {Along(origin, d, maximum / length), true};
     return {target, false};
@@ -109,7 +105,7 @@ PointResult FindReachablePointTowards(const cNavigationSpace& space, const Vec3&
     if (attempts)
         *attempts = 0;
     const Vec3 d = Sub(goal, origin);
-    const float total = Length(d);
+    const float total = Vector3Length(d);
     for (float step = std::min(total, 50.0f); step > 1.0f; step -= 1.0f)
     {
         if (attempts)
@@ -169,7 +165,7 @@ PointResult ResolvePlayerGoal(const cNavigationSpace& space, const Vec3& positio
     const PointResult clamped = ClampDistance(goal, position, 15.0f);
     if (IsSegmentClear(clamped.point, position, area))
         return clamped;
-    const float d = Length(Sub(clamped.point, position));
+    const float d = Vector3Length(Sub(clamped.point, position));
     const np::AreaHandle goalArea = GetClosestAreaWithin(space, clamped.point, 0.3f * d + 1.0f, layer);
     if (np::IsAreaReachableFromArea(area, goalArea))
         return clamped;

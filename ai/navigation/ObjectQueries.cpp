@@ -195,6 +195,8 @@ PointResult RandomReachablePositionAround(const cNavigationSpace& space, const c
 bool FindNavPath(cSimulatorNavigation& navigation, const cGameObject& object, const Vec3& goal, uint32_t flags,
                  std::vector<PathPiece>& pieces)
 {
+    // The list holds this search's path or nothing: a failed search never leaves an older one.
+    pieces.clear();
     const cNavigationSpace& space = navigation.space;
     np::MoverTune tune;
     if (!space.HasData() || !MoverTune(object, tune))
@@ -216,7 +218,6 @@ bool FindNavPath(cSimulatorNavigation& navigation, const cGameObject& object, co
         np::CreatePolylinePath(np::MoverCurrentArea(ObjectMover(object)), from, cache.area, to, spec);
     if (path.valid)
     {
-        pieces.clear();
         for (const np::PathElement& e : path.elements)
             if (e.kind == 0 || e.kind == 1)
                 pieces.push_back({e.kind, {e.start[0], e.start[1], e.start[2]}, {e.end[0], e.end[1], e.end[2]}});

@@ -82,7 +82,8 @@ compat::physx::ShapeDesc TriggerShapeOf(const cTriggerShapeDesc& desc, float s)
 
 uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
 {
-    if (mScene == nullptr)
+    // A shape that asks for no report would never tell anyone anything: refused.
+    if (mScene == nullptr || desc.mContactFlags == 0)
         return 0;
     auto trigger = std::make_unique<TriggerShape>();
     trigger->userValue = desc.mUserValue;
@@ -93,8 +94,10 @@ uint32_t cPhysXWorld::CreateTriggerShape(const cTriggerShapeDesc& desc)
     // Every report is asked for; the contact flags choose the entries.
     shape.triggerFlags = compat::physx::kTriggerEnable;
     actor.shapes.push_back(shape);
-    actor.hasBody = true;
-    actor.bodyFlags = compat::physx::kBodyKinematicTrigger;
+    // A kinematic trigger follows its owner (MoveTriggerShape); a static one stays where it is made.
+    actor.hasBody = desc.mKinematic;
+    if (desc.mKinematic)
+        actor.bodyFlags = compat::physx::kBodyKinematicTrigger;
     actor.position = {desc.mCentre[0], desc.mCentre[1], desc.mCentre[2]};
     // A capsule stands along +z whatever the orientation.
     if (desc.mShape != cTriggerShapeDesc::kCapsule)
@@ -365,7 +368,7 @@ void cPhysXWorld::TeleportPass(cPhysXObjectData& data)
         moved = true;
     }
     const compat::physx::Vec3 centre = PhysXMaths::Vec(Gameplay::GetObjectBoxCentre(object));
-    if (PhysXMaths::DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
+    if (Vector3DistanceSquared(actor.GetGlobalPosition(), centre) > PhysXMaths::kMoveEpsilon)
     {
         actor.SetGlobalPosition(centre);
         moved = true;
@@ -400,7 +403,7 @@ void cPhysXWorld::CopyBackPass(cPhysXObjectData& data)
     // Position first, against the bounds centre of the rotation the object had.
     const cOVVector3 centre = Gameplay::GetObjectBoxCentre(object);
     const compat::physx::Vec3 p = actor.GetGlobalPosition();
-    if (PhysXMaths::DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
+    if (Vector3DistanceSquared(p, PhysXMaths::Vec(centre)) > PhysXMaths::kMoveEpsilon)
     {
         object.mPosition.x += p.x - centre.x;
         object.mPosition.y += p.y - centre.y;

@@ -163,11 +163,12 @@ public:
     bool WriteHullInstance(IDatabase* database, const Zo::ResourceKey& instanceKey, const Transform& transform,
                            const Zo::ResourceKey& meshKey);
 
-    // Trigger shapes: kinematic trigger actors in collision group 2, their sizes grown by half
-    // the skin width, whose contacts with actors of game objects reach the entries of their
-    // description (enter, exit, stay, as its contact flags ask) after each step. Right after a
-    // sphere or box is made, the enter entry runs once for every combatant (group 3) already
-    // inside it. Handles are never 0.
+    // Trigger shapes: trigger actors in collision group 2 (kinematic ones, which moves follow, or
+    // static ones, which stay), their sizes grown by half the skin width, whose contacts with
+    // actors of game objects reach the entries of their description (enter, exit, stay, as its
+    // contact flags ask) after each step. Right after a sphere or box is made, the enter entry
+    // runs once for every combatant (group 3) already inside it. Handles are never 0; contact
+    // flags of 0 make no shape (0).
     uint32_t CreateTriggerShape(const cTriggerShapeDesc& desc) override;
     void RemoveTriggerShape(uint32_t shape) override;
     void MoveTriggerShape(uint32_t shape, const float centre[3], const float orientation[4]) override;

@@ -4,6 +4,7 @@
 
 #include "compat/physx/PhysicsSDK.h"
 #include "data/descriptors/RecordTypes.h"
+#include "graphics/core/maths/Vector.h"
 
 namespace OV::PhysXMaths {
 
@@ -16,11 +17,6 @@ inline void Store(float out[3], const compat::physx::Vec3& v)
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
-}
-inline float DistanceSquared(const compat::physx::Vec3& a, const compat::physx::Vec3& b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
 }
 
 // The threshold below which positions and rotations count as unchanged (squared).

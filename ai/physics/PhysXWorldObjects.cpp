@@ -341,7 +341,7 @@ void cPhysXWorld::ApplyObjectImpulse(cGameObject& object, const float impulse[3]
 void cPhysXWorld::MoveKinematicActor(compat::physx::Actor* actor, const float position[3], const float rotation[4])
 {
     if (actor == nullptr || !actor->IsKinematic() ||
-        !(PhysXMaths::DistanceSquared(actor->GetGlobalPosition(), Vec(position)) > PhysXMaths::kMoveEpsilon))
+        !(Vector3DistanceSquared(actor->GetGlobalPosition(), Vec(position)) > PhysXMaths::kMoveEpsilon))
         return;
     actor->MoveGlobalPose(Vec(position), Quat(rotation));
 }

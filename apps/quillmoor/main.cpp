@@ -2,7 +2,7 @@
 // application main routine and returns its exit code. SIGINT and SIGTERM ask the App to quit.
 
 #include "ai/behavior/BuiltInBehaviorTrees.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
@@ -10,6 +10,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "app/shell/states/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/GameClientStart.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     AppLog("simulator messages: queued per tick, released in client mode");
     // The path-finding kit's start and stop, and its per-frame step in the game mode.
     InstallNavigation();
+    gNeighbourServices.mNavigation = NavigationFrameStep();
     AppLog("navigation: path-finding kit over Recast and Detour");
     InstallClientScriptSystems();
     // The creature and agent behaviour trees server-mode simulators give their agents.

@@ -80,6 +80,9 @@ float PointValueForLevel(const OV::LootPreferences* preferences, int32_t itemLev
 
 float LevelForPointValue(const OV::LootPreferences* preferences, float value)
 {
+    // No points (or no number at all) is no level: the logarithms below would give -inf or NaN.
+    if (!std::isfinite(value) || value <= 0.0f)
+        return 0.0f;
     uint32_t pairs = 0;
     const float* bases = preferences ? OV::LootExponentBases(*preferences, &pairs) : nullptr;
     float level = 0.0f;

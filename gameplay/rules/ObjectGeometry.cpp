@@ -10,6 +10,7 @@
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/GameObjectHelpers.h"
 #include "simulator/core/GameObject.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,6 @@ cOVVector3 Add(const cOVVector3& a, const cOVVector3& b)
 cOVVector3 Sub(const cOVVector3& a, const cOVVector3& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-float Length(const cOVVector3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
 float MaxSquare(float a, float b)
@@ -159,7 +155,7 @@ float SizeBoundingRadius(const cObjectSize& size, float s)
         const cOVVector3& e = size.mExtents;
         return std::sqrt(e.z * e.z + 0.25f * e.y * e.y + 0.25f * e.x * e.x) * s;
     }
-    return Length(Sub(size.mBox.mMax, size.mBox.mMin)) * 0.5f * s;
+    return Vector3Length(Sub(size.mBox.mMax, size.mBox.mMin)) * 0.5f * s;
 }
 
 float SizeSphereRadius(const cObjectSize& size, float s, bool client)
@@ -271,7 +267,7 @@ bool GetMarkerComponentSphere(const OV::cTarnMarker& marker, const OV::Noun* nou
 {
     out.mCentre = {0.0f, 0.0f, 0.0f};
     if (const OV::cDecalData* decal = marker.mDecalData.Get()) {
-        out.mRadius = Length(decal->mSize) * 0.5f;
+        out.mRadius = Vector3Length(decal->mSize) * 0.5f;
         return true;
     }
     if (const OV::cWaterData* water = marker.mWaterData.Get()) {
@@ -279,7 +275,7 @@ bool GetMarkerComponentSphere(const OV::cTarnMarker& marker, const OV::Noun* nou
         return true;
     }
     if (const OV::cGrassData* grass = marker.mGrassData.Get()) {
-        out.mRadius = Length(grass->mSize) * 0.5f;
+        out.mRadius = Vector3Length(grass->mSize) * 0.5f;
         return true;
     }
     const OV::cParallelLightData* parallel = marker.mParallelLightData.Get();
@@ -313,7 +309,7 @@ bool GetMarkerComponentSphere(const OV::cTarnMarker& marker, const OV::Noun* nou
         out.mRadius = volume->mSphereRadius;
         return true;
     case 1:
-        out.mRadius = Length({volume->mBoxWidth, volume->mBoxLength, volume->mBoxHeight}) * 0.5f;
+        out.mRadius = Vector3Length(cOVVector3{volume->mBoxWidth, volume->mBoxLength, volume->mBoxHeight}) * 0.5f;
         return true;
     case 2:
         out.mRadius = volume->mCapsuleRadius + volume->mCapsuleHeight;

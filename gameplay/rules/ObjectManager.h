@@ -116,7 +116,10 @@ public:
     uint32_t FindObjectByMarkerId(uint32_t markerId);
     // The marker that placed the object in the current level, or null.
     const OV::cTarnMarker* GetMarker(const cGameObject& object);
-    // The object's model key: a shared zero key for creatures, else the noun's model key.
+    // The object's model key: a shared zero key for creatures, else the noun's model key. A
+    // per-object model variant has nothing to read: the Noun record (472 bytes, 63 fields) holds
+    // no model-variant table and a game object no variant id, so the client, too, draws the
+    // noun's key (what a variant lookup gives for variant 0).
     virtual const Zo::ResourceKey& GetModelKey(const cGameObject& object, const OV::Noun& noun);
 
     // The two hooks: run the step tables.

@@ -81,7 +81,7 @@ V3 UpAt(const V3& position)
 void Face(cGameObject& object, const V3& direction, const V3& up)
 {
     const V3 side = Cross(direction, up);
-    if (Dot(direction, direction) < 1e-12f || Dot(side, side) < 1e-12f)
+    if (Vector3Dot(direction, direction) < 1e-12f || Vector3Dot(side, side) < 1e-12f)
         return;
     const float f[3] = {direction.x, direction.y, direction.z};
     const float u[3] = {up.x, up.y, up.z};
@@ -219,16 +219,16 @@ void TurnTowards(cGameObject& object, const OV::cOVVector3& desired, float dt, f
     const V3 v = object.mLinearVelocity;
     const V3 c = Normalise({v.x, v.y, 0.0f});
     const V3 d = Normalise({desired.x, desired.y, 0.0f});
-    if (Dot(c, d) > 0.99f)
+    if (Vector3Dot(c, d) > 0.99f)
         return;
     const V3 cross = Cross(c, d);
-    float angle = std::atan2(Dot(cross, kUp), Dot(c, d));
+    float angle = std::atan2(Vector3Dot(cross, kUp), Vector3Dot(c, d));
     if (angle < 0.0f)
         angle += 2.0f * kPi;
     // Exactly opposite: turn about up.
-    const V3 axis = Dot(cross, cross) > 1e-12f ? Normalise(cross) : kUp;
+    const V3 axis = Vector3Dot(cross, cross) > 1e-12f ? Normalise(cross) : kUp;
     const V3 turned = RotateAbout(c, axis, std::min(dt * rate, angle));
-    object.mLinearVelocity = Scale(Normalise({turned.x, turned.y, desired.z}), Length(v));
+    object.mLinearVelocity = Scale(Normalise({turned.x, turned.y, desired.z}), Vector3Length(v));
 }
 
 void UpdateStraightFlight(cGameObject& object, float dt)
@@ -239,7 +239,7 @@ void UpdateStraightFlight(cGameObject& object, float dt)
     cProjectileFlight& f = l->mFlight;
     Resync(*l, [&] { l->mInitialDirection = Normalise(object.mLinearVelocity); });
     ApplyExternalForce(object, *l, dt);
-    float speed = Length(object.mLinearVelocity);
+    float speed = Vector3Length(object.mLinearVelocity);
     V3 course = l->mInitialDirection;
     ApplyJink(object, course, dt);
     TurnTowards(object, course, dt, kPi);
@@ -272,7 +272,7 @@ void UpdateStraightFlight(cGameObject& object, float dt)
                 Face(object, Normalise(motion));
                 return;
             }
-        } else if (Length(Sub(l->mExpectedGeoCollision, GetObjectBoxCentre(object))) < Length(motion)) {
+        } else if (Vector3Length(Sub(l->mExpectedGeoCollision, GetObjectBoxCentre(object))) < Vector3Length(motion)) {
             const V3 at = l->mExpectedGeoCollision;
             RecordLevelHit(*l, at);
             Place(object, at);
@@ -306,9 +306,12 @@ void UpdateHomingFlight(cGameObject& object, float dt)
     });
     if (f.mCallbackFunction != 0)
         if (IScriptSystem* script = simulator->GetLuaSystem()) {
-            // The script sees the shot and its target; the call cannot hand a new target back.
+            // The script sees the shot and its target; a handle it returns is the new target.
             const uint32_t handles[2] = {object.mHandle, l->mTargetObjectId};
-            script->CallFunction(f.mCallbackThread, f.mCallbackFunction, handles, 2);
+            uint32_t returned = 0;
+            if (script->CallFunctionForHandle(f.mCallbackThread, f.mCallbackFunction, handles, 2, returned) &&
+                returned != l->mTargetObjectId)
+                l->mTargetObjectId = returned;
         }
     f.mLastTarget = l->mTargetObjectId;
 
@@ -327,7 +330,7 @@ void UpdateHomingFlight(cGameObject& object, float dt)
     }
     f.mTargetLost = false;
     const V3 toTarget = Sub(GetObjectCentrePoint(*target), GetObjectCentrePoint(object));
-    const float distance = Length(toTarget);
+    const float distance = Vector3Length(toTarget);
     V3 motion{0.0f, 0.0f, 0.0f};
     if (distance > kProjectileEpsilon) {
         V3 aim = Scale(toTarget, 1.0f / distance);
@@ -353,7 +356,7 @@ void UpdateHomingFlight(cGameObject& object, float dt)
         if (p.mTurnRate <= 0.0f)
             p.mTurnRate = kPi;
         float turn = p.mTurnRate;
-        const float off = std::acos(std::clamp(Dot(Scale(toTarget, 1.0f / distance),
+        const float off = std::acos(std::clamp(Vector3Dot(Scale(toTarget, 1.0f / distance),
                                                    Normalise(object.mLinearVelocity)), -1.0f, 1.0f));
         if (off / turn * speed + 1.0f > distance || distance < f.mJinkStopDistance)
             f.mJinkCount = std::max<uint8_t>(f.mJinkCount, 4);
@@ -468,7 +471,7 @@ void UpdateLobbedFlight(cGameObject& object)
     V3 step{r * (hit.mPoint[0] - lob.mStartPosition[0]), r * (hit.mPoint[1] - lob.mStartPosition[1]), 0.0f};
     step.x *= 0.8f + 0.4f * cGameSimulator::RandomFloat();
     step.y *= 0.8f + 0.4f * cGameSimulator::RandomFloat();
-    if (Dot(step, step) < 2.0f)
+    if (Vector3Dot(step, step) < 2.0f)
         step = Scale(Normalise({motion.x, motion.y, 0.0f}), 2.0f);
     const float apex = std::max(lob.mApexHeight * r, 0.1f);
     const float speed = lob.mHorizontalSpeed * std::max(1.25f * r, 1.0f);
@@ -491,7 +494,7 @@ void UpdateOrbit(cGameObject& object, float dt)
         return;
     if (IsZero(l->mOffset)) {
         const V3 away = Sub(object.mPosition, owner->mPosition);
-        l->mOffset = Dot(away, away) <= kProjectileEpsilon ? cGameObject::GetFacing(owner) : Normalise(away);
+        l->mOffset = Vector3Dot(away, away) <= kProjectileEpsilon ? cGameObject::GetFacing(owner) : Normalise(away);
     }
     const V3 up = cGameObject::GetUpVector(owner);
     // An orbit of radius 0 does not turn: the object sits on its owner.
@@ -509,7 +512,7 @@ void UpdateGroundFollowing(cGameObject& object, float dt)
         return;
     OV::ProjectileParams& p = l->mProjectileParams;
     if (p.mSpeed == 0.0f || l->reflectedLastUpdate != l->mFlight.mLastReflect) {
-        p.mSpeed = Length(object.mLinearVelocity);
+        p.mSpeed = Vector3Length(object.mLinearVelocity);
         l->mInitialDirection = Normalise(object.mLinearVelocity);
         l->mFlight.mLastReflect = l->reflectedLastUpdate;
     }
@@ -545,7 +548,7 @@ void UpdateGroundFollowing(cGameObject& object, float dt)
             Place(object, PointOf(hit));
             return;
         }
-        if (Dot(normal, kUp) < kWallUp) {
+        if (Vector3Dot(normal, kUp) < kWallUp) {
             RecordLevelHit(*l, groundPoint);
             Place(object, groundPoint);
             Face(object, Normalise(motion));

@@ -126,7 +126,7 @@ uint8_t LaunchProjectile(cGameObject& object, cGameObject* target)
     f.mStoredDirection = p.mDirection;
     if (target) {
         const V3 d = Sub(GetObjectCentrePoint(*target), GetObjectCentrePoint(object));
-        const float h = Length(d);
+        const float h = Vector3Length(d);
         const V3 direction = h > 0.0f ? Scale(d, 1.0f / h) : V3{0.0f, 1.0f, 0.0f};
         object.mLinearVelocity = Scale(direction, p.mSpeed);
         const float stop = 0.25f * h > 2.5f ? h - 2.5f : 0.75f * h;
@@ -165,9 +165,9 @@ void LaunchLobbed(cGameObject& object, const OV::cOVVector3& end, float apexHeig
     l->lobPrevSpeedModifier = 0.0f;
 
     const V3 d = Sub(end, start);
-    const float rise = Dot(kUp, d);
+    const float rise = Vector3Dot(kUp, d);
     const V3 horizontal = Sub(d, Scale(kUp, rise));
-    const float g = Length(horizontal);
+    const float g = Vector3Length(horizontal);
     const float k = g < kProjectileEpsilon ? 1.0f : g;
     if (speed > kProjectileEpsilon) {
         lob.mHorizontalSpeed = speed;
@@ -178,7 +178,7 @@ void LaunchLobbed(cGameObject& object, const OV::cOVVector3& end, float apexHeig
         if (!(flightTime > 0.0f))
             lob.mFlightTime = 0.0f;
     }
-    lob.mApexHeight = Dot(kUp, end) > Dot(kUp, start) ? apexHeight + (Dot(kUp, end) - Dot(kUp, start)) : apexHeight;
+    lob.mApexHeight = Vector3Dot(kUp, end) > Vector3Dot(kUp, start) ? apexHeight + (Vector3Dot(kUp, end) - Vector3Dot(kUp, start)) : apexHeight;
     ComputeLobCurve(lob);
     if (g >= kProjectileEpsilon) {
         const float forward[3] = {horizontal.x / g, horizontal.y / g, horizontal.z / g};
@@ -211,9 +211,9 @@ void ComputeLobCurve(OV::cLobParams& lob)
     const V3 start{lob.mStartPosition[0], lob.mStartPosition[1], lob.mStartPosition[2]};
     const V3 end{lob.mTargetPosition[0], lob.mTargetPosition[1], lob.mTargetPosition[2]};
     const V3 d = Sub(end, start);
-    const float l = Dot(lob.mLobUpDir, d);
+    const float l = Vector3Dot(lob.mLobUpDir, d);
     const V3 h = Sub(d, Scale(lob.mLobUpDir, l));
-    const float distance = Length(h);
+    const float distance = Vector3Length(h);
     lob.mPlaneDir = distance > kProjectileEpsilon ? Scale(h, 1.0f / distance) : h;
     lob.mPlaneDirLinearParam = lob.mHorizontalSpeed;
     const float w = lob.mApexHeight;

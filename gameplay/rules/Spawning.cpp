@@ -7,6 +7,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/NounHelpers.h"
+#include "simulator/components/RotationMath.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "ai/navigation/IObjectNavigation.h"
@@ -57,9 +58,12 @@ cSpawnMarker CodeMarker(OV::cAsset* noun, uint64_t objectId, const float* scale,
         spawn.marker.mPos = {position[0], position[1], position[2]};
     if (orientation)
     {
-        float degrees[3];
-        QuaternionToDegrees(orientation, degrees);
-        spawn.marker.mRotDegrees = {degrees[0], degrees[1], degrees[2]};
+        // The marker's angles: the inverse of its conversion, for angles in (-180, 180] and a
+        // pitch inside (-90, 90).
+        float radians[3];
+        OV::QuaternionToEuler(radians, orientation[0], orientation[1], orientation[2], orientation[3]);
+        spawn.marker.mRotDegrees = {radians[0] * kDegreesPerRadian, radians[1] * kDegreesPerRadian,
+                                    radians[2] * kDegreesPerRadian};
     }
     spawn.marker.mScale = scale ? *scale : 1.0f;
     if (dimensions)
@@ -70,27 +74,6 @@ cSpawnMarker CodeMarker(OV::cAsset* noun, uint64_t objectId, const float* scale,
 }
 
 } // namespace
-
-void QuaternionToDegrees(const float q[4], float out[3])
-{
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    // The row-vector rotation matrix m of the quaternion (m = R transposed).
-    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y + w * z), m02 = 2 * (x * z - w * y);
-    const float m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z + w * x);
-    const float m21 = 2 * (y * z - w * x), m22 = 1 - 2 * (x * x + y * y);
-    const float c = std::sqrt(m00 * m00 + m01 * m01);
-    out[1] = std::atan2(-m02, c) * kDegreesPerRadian;
-    if (c > 0.001f)
-    {
-        out[0] = std::atan2(m12, m22) * kDegreesPerRadian;
-        out[2] = std::atan2(m01, m00) * kDegreesPerRadian;
-    }
-    else
-    {
-        out[0] = std::atan2(-m21, m11) * kDegreesPerRadian;
-        out[2] = 0.0f;
-    }
-}
 
 cGameObject* SpawnGameObject(cObjectManager& manager, OV::cAsset* noun, uint64_t objectId, const float* scale,
                              const float* position, const float* orientation, const float* dimensions)

@@ -18,10 +18,6 @@ namespace Gameplay {
 
 class cObjectManager;
 
-// The angles in degrees (x, y, z) of a quaternion (x, y, z, w), the inverse of the marker's
-// conversion for angles in (-180, 180] and a pitch inside (-90, 90).
-void QuaternionToDegrees(const float quaternion[4], float outDegrees[3]);
-
 // Null pointers give the origin, no rotation, scale 1.0 and zero dimensions; an id of 0 takes the
 // asset's id. The new object, or null.
 cGameObject* SpawnGameObject(cObjectManager& manager, OV::cAsset* noun, uint64_t objectId, const float* scale,

@@ -1,4 +1,5 @@
 #include "gameplay/rules/SphereTree.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,17 +12,6 @@ namespace {
 constexpr float kInsertMargin = 1.1f;
 constexpr float kCoincident = 1.0f / 65536.0f; // 2^-16
 
-float DistanceSquared(const float a[3], const float b[3])
-{
-    const float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
-    return x * x + y * y + z * z;
-}
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 void Cross(const float a[3], const float b[3], float out[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -31,7 +21,7 @@ void Cross(const float a[3], const float b[3], float out[3])
 
 bool Encloses(const SphereTreeNode& outer, const SphereTreeNode& inner)
 {
-    return std::sqrt(DistanceSquared(outer.mCentre, inner.mCentre)) + inner.mRadius <= outer.mRadius;
+    return std::sqrt(Vector3DistanceSquared(outer.mCentre, inner.mCentre)) + inner.mRadius <= outer.mRadius;
 }
 
 void FitToChildren(SphereTreeNode& node)
@@ -69,7 +59,7 @@ void Corner(const SphereTreePlane& a, const SphereTreePlane& b, const SphereTree
     Cross(b.mNormal, c.mNormal, bc);
     Cross(c.mNormal, a.mNormal, ca);
     Cross(a.mNormal, b.mNormal, ab);
-    const float denominator = Dot(a.mNormal, bc);
+    const float denominator = Vector3Dot(a.mNormal, bc);
     for (int i = 0; i < 3; ++i)
         out[i] = -(a.mD * bc[i] + b.mD * ca[i] + c.mD * ab[i]) / denominator;
 }
@@ -107,12 +97,12 @@ private:
 bool SegmentReaches(const float o[3], const float v[3], float length, const SphereTreeNode& node)
 {
     const float r2 = node.mRadius * node.mRadius;
-    if (DistanceSquared(o, node.mCentre) <= r2)
+    if (Vector3DistanceSquared(o, node.mCentre) <= r2)
         return true;
     const float w[3] = {o[0] - node.mCentre[0], o[1] - node.mCentre[1], o[2] - node.mCentre[2]};
-    const float b = Dot(v, v);
-    const float e = Dot(v, w);
-    const float disc = e * e - (Dot(w, w) - r2) * b;
+    const float b = Vector3Dot(v, v);
+    const float e = Vector3Dot(v, w);
+    const float disc = e * e - (Vector3Dot(w, w) - r2) * b;
     if (disc < 0.0f)
         return false;
     const float root = std::sqrt(disc);
@@ -128,7 +118,7 @@ bool SegmentReaches(const float o[3], const float v[3], float length, const Sphe
 
 void EncloseSpheres(const float c1[3], float r1, const float c2[3], float r2, float outCentre[3], float& outRadius)
 {
-    const float length = std::sqrt(DistanceSquared(c1, c2));
+    const float length = std::sqrt(Vector3DistanceSquared(c1, c2));
     if (r2 > length + r1) {
         std::memmove(outCentre, c2, sizeof(float) * 3);
         outRadius = r2;
@@ -274,7 +264,7 @@ void SphereTree::Move(SphereTreeNode* leaf, const float centre[3], float radius)
     SphereTreeNode* parent = leaf->mParent;
     if (!parent)
         return;
-    if (std::sqrt(DistanceSquared(centre, parent->mCentre)) + radius > parent->mRadius) {
+    if (std::sqrt(Vector3DistanceSquared(centre, parent->mCentre)) + radius > parent->mRadius) {
         Detach(leaf);
         PushPending(leaf);
     }
@@ -301,8 +291,8 @@ void SphereTree::Place(SphereTreeNode* leaf)
     SphereTreeNode* inner = AllocNode();
     SphereTreeNode* nearest = mRoot;
     while (!nearest->mLeaf) {
-        const float first = DistanceSquared(leaf->mCentre, nearest->mFirst->mCentre);
-        const float second = DistanceSquared(leaf->mCentre, nearest->mSecond->mCentre);
+        const float first = Vector3DistanceSquared(leaf->mCentre, nearest->mFirst->mCentre);
+        const float second = Vector3DistanceSquared(leaf->mCentre, nearest->mSecond->mCentre);
         nearest = first < second ? nearest->mFirst : nearest->mSecond;
     }
     SphereTreeNode* parent = nearest->mParent;
@@ -329,7 +319,7 @@ uint32_t SphereTree::WalkSphere(const float centre[3], float radius, const Spher
     while (!stack.Empty()) {
         SphereTreeNode* node = stack.Pop();
         const float reach = node->mRadius + radius;
-        if (!(reach * reach > DistanceSquared(centre, node->mCentre)))
+        if (!(reach * reach > Vector3DistanceSquared(centre, node->mCentre)))
             continue;
         if (!node->mLeaf) {
             stack.Push(node->mFirst);
@@ -446,7 +436,7 @@ void PlanesBoundingSphere(const SphereTreePlane planes[6], float outCentre[3], f
             centre[k] += corner[k] * 0.125f;
     float far[3];
     Corner(planes[1], planes[3], planes[5], far);
-    outRadius = std::sqrt(DistanceSquared(centre, far));
+    outRadius = std::sqrt(Vector3DistanceSquared(centre, far));
     std::memcpy(outCentre, centre, sizeof centre);
 }
 
@@ -467,7 +457,7 @@ void ViewVolumeBoundingSphere(const float matrix[16], float outCentre[3], float&
     float centre[3];
     for (int k = 0; k < 3; ++k)
         centre[k] = (points[0][k] + points[1][k] + points[2][k] + points[3][k]) * 0.25f;
-    outRadius = std::sqrt(DistanceSquared(centre, points[3]));
+    outRadius = std::sqrt(Vector3DistanceSquared(centre, points[3]));
     std::memcpy(outCentre, centre, sizeof centre);
 }
 
@@ -476,7 +466,7 @@ bool IsSphereOutsidePlanes(const SphereTreePlane planes[6], const float centre[3
     static const int kOrder[6] = {0, 1, 2, 4, 5, 3};
     for (int index : kOrder) {
         const SphereTreePlane& plane = planes[index];
-        if (Dot(plane.mNormal, centre) + plane.mD >= radius)
+        if (Vector3Dot(plane.mNormal, centre) + plane.mD >= radius)
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "gameplay/rules/Targeting.h"
 
 #include "data/descriptors/level/AttributeRecords.h"
+#include "gameplay/GameplayTuning.h"
 #include "gameplay/rules/CombatData.h"
 #include "ai/physics/IPhysicsWorld.h"
 #include "gameplay/rules/ObjectGeometry.h"
@@ -61,9 +62,9 @@ bool IsOverdriveActive(const cGameObject* object)
     return player && player->GetOverdriveState();
 }
 
-bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire)
+bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead)
 {
-    return TargetableAndAlive(object, allowDead) && (object->mTeam != team || friendlyFire);
+    return TargetableAndAlive(object, allowDead) && (object->mTeam != team || GetTuningBool(Tuning::kFriendlyFire));
 }
 
 bool IsValidFriendlyTarget(uint8_t team, const cGameObject* object, bool allowDead)

@@ -16,8 +16,8 @@ bool IsImmobilized(const cGameObject* object);
 // Has combat data and either no attributes or Intangible <= 0.
 bool IsTargetable(const cGameObject* object);
 // Targetable, alive (hit points > 0) unless allowDead, and of another team, or of any team when
-// friendlyFire (the gameplay tuning switch) is set.
-bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead, bool friendlyFire);
+// the friendly-fire switch of the gameplay tuning is set.
+bool IsValidHostileTarget(uint8_t team, const cGameObject* object, bool allowDead);
 // Targetable, alive unless allowDead, and of the same team.
 bool IsValidFriendlyTarget(uint8_t team, const cGameObject* object, bool allowDead);
 // The no-cost flag (unlimited vitals) of the player of an object that has combat data and is

@@ -8,7 +8,7 @@
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/behavior/Modifiers.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AssetProperty.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
 #include "data/descriptors/level/DefinitionRecords.h"

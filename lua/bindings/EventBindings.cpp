@@ -3,7 +3,7 @@
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/core/GameObject.h"

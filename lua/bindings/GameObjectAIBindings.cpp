@@ -105,7 +105,7 @@ int SetTargetID(lua_State* L)
 int ValidateHostileTarget(lua_State* L)
 {
     const cGameObject* target = GetObjectFromArgument(L, 2);
-    lua_pushboolean(L, Gameplay::IsValidHostileTarget(TeamArgument(L, 1), target, false, false));
+    lua_pushboolean(L, Gameplay::IsValidHostileTarget(TeamArgument(L, 1), target, false));
     return 1;
 }
 

@@ -6,7 +6,7 @@
 
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentBrain.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/CharacterAnimationRules.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
 #include "data/descriptors/tables/CharacterRecords.h"

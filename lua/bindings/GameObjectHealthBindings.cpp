@@ -13,6 +13,7 @@
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/Targeting.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -79,21 +80,36 @@ int GetWeaponDamage(lua_State* L)
 
 int TakeDamage(lua_State* L)
 {
-    SnapshotArgument(L, 1);
-    const cGameObject* target = GetObjectFromArgument(L, 2);
+    const int n = lua_gettop(L);
+    const cAttributeSnapshot* snapshot = SnapshotArgument(L, 1);
+    cGameObject* target = GetObjectFromArgument(L, 2);
     if (!lua_istable(L, 3))
         return luaL_error(L, "%s", kDamageRangeError);
     if (lua_objlen(L, 3) != 2)
         return luaL_error(L, "%s", kDamageRangeSizeError);
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    ReadRange(L, 3, minimum, maximum);
+    Gameplay::cDamageRequest request;
+    ReadRange(L, 3, request.mMinimum, request.mMaximum);
+    request.mDescriptors = uint32_t(LuaToInt32(L, 4));
+    request.mDamageType = LuaToInt32(L, 5);
+    request.mCoefficient = float(lua_tonumber(L, 6));
+    request.mDamageSource = LuaToInt32(L, 7);
+    request.mScale = n > 7 ? float(lua_tonumber(L, 8)) : 1.0f;
+    if (n > 8)
+        for (int i = 0; i < 3; ++i)
+            request.mDirection[i] = float(lua_tonumber(L, 9 + i));
     if (!target)
         return 0;
-    // The damage itself is the match server's: nothing is applied here.
-    lua_pushboolean(L, 1);
-    lua_pushnumber(L, 0.0f);
-    lua_pushboolean(L, 0);
+    // A client's damage is the match server's: it answers applied, 0, no critical and changes
+    // nothing. A server applies the hit.
+    Gameplay::cDamageResult result;
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    if (simulator && !simulator->IsClientMode())
+        result = Gameplay::Damage(*target, snapshot, request);
+    else
+        result.mApplied = true;
+    lua_pushboolean(L, result.mApplied ? 1 : 0);
+    lua_pushnumber(L, result.mAmount);
+    lua_pushboolean(L, result.mCritical ? 1 : 0);
     return 3;
 }
 

@@ -31,11 +31,10 @@ constexpr int kPlacementTries = 20;
 constexpr float kMinimumDrawSquared = 0.0001f;
 
 cOVVector3 Sub(const cOVVector3& a, const cOVVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const cOVVector3& a, const cOVVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 cOVVector3 NormaliseVector3(const cOVVector3& v)
 {
-    const float scale = 1.0f / std::sqrt(Dot(v, v) + kNormaliseEpsilon);
+    const float scale = 1.0f / std::sqrt(Vector3Dot(v, v) + kNormaliseEpsilon);
     return {v.x * scale, v.y * scale, v.z * scale};
 }
 
@@ -62,7 +61,7 @@ float TurningAngle(const cGameObject& from, const cGameObject& to)
     const cOVVector3 d = NormaliseVector3(Sub(to.mPosition, from.mPosition));
     if (f.x == d.x && f.y == d.y && f.z == d.z)
         return 0.0f;
-    const float c = std::clamp(Dot(f, d), -1.0f, 1.0f);
+    const float c = std::clamp(Vector3Dot(f, d), -1.0f, 1.0f);
     // The up component of f x d: positive for a counter-clockwise turn.
     const float turn = f.x * d.y - f.y * d.x;
     const float angle = std::acos(c);
@@ -76,7 +75,7 @@ int GetObjectDistance(lua_State* L)
     if (!TwoObjects(L, a, b))
         return 0;
     const cOVVector3 d = Sub(a->mPosition, b->mPosition);
-    const float gap = std::sqrt(Dot(d, d)) - (ObjectFootprintRadius(a) + ObjectFootprintRadius(b));
+    const float gap = std::sqrt(Vector3Dot(d, d)) - (ObjectFootprintRadius(a) + ObjectFootprintRadius(b));
     lua_pushnumber(L, std::max(0.0f, gap));
     return 1;
 }
@@ -170,7 +169,7 @@ int GetPositionWithinRangeOfObject(lua_State* L)
         if (!physics->RaycastClosest(centre, down, hit))
             continue;
         const cOVVector3 drop = Sub(candidate, {hit[0], hit[1], hit[2]});
-        if (Dot(drop, drop) < height * height)
+        if (Vector3Dot(drop, drop) < height * height)
             return PushVector3(L, candidate);
     }
     return 0;

@@ -6,7 +6,7 @@
 #include "lua/bindings/LuaVectorArguments.h"
 #include "lua/bindings/ObjectFootprint.h"
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/navigation/IObjectNavigation.h"
 #include "ai/physics/IGroundQuery.h"
 #include "ai/physics/IPhysicsWorld.h"
@@ -41,7 +41,6 @@ const cOVVector3 kWorldUp = {0.0f, 0.0f, 1.0f};
 cOVVector3 Add(const cOVVector3& a, const cOVVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 cOVVector3 Sub(const cOVVector3& a, const cOVVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 cOVVector3 Scale(const cOVVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const cOVVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 IObjectNavigation* Navigation() { return cGameSimulator::GetCurrentNavigation(); }
 
@@ -359,7 +358,7 @@ bool MeleeSpot(const cGameObject& object, const cGameObject& target, const cOVVe
     if (!physics->RaycastClosest(centre, down, hit))
         return false;
     const cOVVector3 drop = Sub(candidate, {hit[0], hit[1], hit[2]});
-    if (Length(drop) >= height || !navigation->IsPositionReachable(object, candidate, false))
+    if (Vector3Length(drop) >= height || !navigation->IsPositionReachable(object, candidate, false))
         return false;
     spot = {candidate.x, candidate.y, hit[2] + kMeleeGroundClearance};
     return true;
@@ -400,7 +399,7 @@ int DistanceToObstacle(lua_State* L)
     float distance = 0.0f;
     if (object && navigation &&
         navigation->ProbeFromObject(*object, ReadVector3Arguments(L, 2), kObstacleProbeDistance, end))
-        distance = Length(Sub(end, object->mPosition));
+        distance = Vector3Length(Sub(end, object->mPosition));
     lua_pushnumber(L, distance);
     return 1;
 }

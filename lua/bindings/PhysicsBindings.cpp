@@ -3,7 +3,7 @@
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/physics/IPhysicsWorld.h"
 #include "gameplay/rules/Targeting.h"
 #include "simulator/core/GameObject.h"

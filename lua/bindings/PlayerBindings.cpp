@@ -5,7 +5,7 @@
 #include "lua/LuaThreadBase.h"
 
 #include "ai/behavior/AbilityInstances.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"

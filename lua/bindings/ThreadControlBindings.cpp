@@ -10,7 +10,7 @@
 #include "lua/bindings/ThreadDataBindings.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/navigation/NavObjects.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
@@ -117,18 +117,6 @@ uint32_t NowMs()
 float HitPoints(const cGameObject& object)
 {
     return object.mCombatantData ? object.mCombatantData->mHitPoints : 0.0f;
-}
-
-float Distance(const OV::cOVVector3& a, const OV::cOVVector3& b)
-{
-    const float d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    return Vector3Length(d);
-}
-
-float DistanceSquared(const OV::cOVVector3& a, const OV::cOVVector3& b)
-{
-    const float d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    return Vector3Dot(d, d);
 }
 
 bool IsStealthed(const cGameObject& object)
@@ -260,7 +248,7 @@ bool PredicateNearGoal(cLuaThread& thread) // 0 object, 1 tolerance, 2 facing do
     }
     if (w.U(4) == 0 || !object->mLocomotionData)
         return false;
-    const float d = Distance(object->mPosition, object->mLocomotionData->mGoalPosition);
+    const float d = Vector3Distance(object->mPosition, object->mLocomotionData->mGoalPosition);
     if (Stalled(thread, *object, 6, d >= w.F(5)))
         return ResumeWith(thread, false);
     w.Set(5, d);
@@ -329,7 +317,7 @@ bool PlayerInRadius(cLuaThread& thread, bool inside) // 0 object, 1 squared radi
         return false; // keeps waiting
     bool found = false;
     ForEachPlayerObject([&](const cGameObject& player) {
-        const float d2 = DistanceSquared(player.mPosition, object->mPosition);
+        const float d2 = Vector3DistanceSquared(player.mPosition, object->mPosition);
         found = inside ? d2 <= w.F(1) : d2 > w.F(1);
         return found;
     });
@@ -377,7 +365,7 @@ bool PredicateTarget(cLuaThread& thread) // 0 object, 1 range
             break;
         const cGameObject* candidate = Resolve(entry.mObject);
         if (candidate && Gameplay::NounTypeOf(candidate->mNoun) == Gameplay::NounKind::kCreature &&
-            Gameplay::IsValidHostileTarget(object->mTeam, candidate, false, false))
+            Gameplay::IsValidHostileTarget(object->mTeam, candidate, false))
             return true;
     }
     return false;
@@ -390,7 +378,7 @@ bool PredicateNotTarget(cLuaThread& thread) // 0 seconds left, 1 target, 2 team
     if (w.F(0) <= 0.0f)
         return true;
     const cGameObject* target = Resolve(w.U(1));
-    return !target || !Gameplay::IsValidHostileTarget(uint8_t(w.U(2)), target, false, false);
+    return !target || !Gameplay::IsValidHostileTarget(uint8_t(w.U(2)), target, false);
 }
 
 bool PredicateAwake(cLuaThread& thread)
@@ -404,7 +392,7 @@ bool PredicateProjectile(cLuaThread& thread) // 0 shot, 1-3 last position, 4 ran
     const cGameObject* shot = Resolve(w.U(0));
     if (!shot)
         return true;
-    const float range = w.F(4) - Distance(shot->mPosition, w.V(1));
+    const float range = w.F(4) - Vector3Distance(shot->mPosition, w.V(1));
     w.Set(1, shot->mPosition);
     w.Set(4, range);
     const cProjectileFlight* flight = shot->mLocomotionData ? &shot->mLocomotionData->mFlight : nullptr;
@@ -516,7 +504,7 @@ int WaitForNearGoal(lua_State* L)
     w.Set(2, Optional(L, 3) ? Num(L, 3) : 0.95f);
     w.Set(3, Optional(L, 4) ? Num(L, 4) : -1.0f);
     w.Set(4, uint32_t(Optional(L, 5) && lua_toboolean(L, 5)));
-    w.Set(5, Distance(object->mPosition, object->mLocomotionData->mGoalPosition) + 0.01f);
+    w.Set(5, Vector3Distance(object->mPosition, object->mLocomotionData->mGoalPosition) + 0.01f);
     w.Set(6, 0u);
     return YieldWith(L, thread, &PredicateNearGoal);
 }
@@ -704,7 +692,7 @@ int CheckForPlayersNear(lua_State* L)
     uint32_t nearest = 0, rows = 0;
     float nearestDistance = 3.4028235e38f;
     ForEachPlayerObject([&](const cGameObject& player) {
-        const float d = Distance(player.mPosition, point);
+        const float d = Vector3Distance(player.mPosition, point);
         if (d < nearestDistance)
             nearestDistance = d, nearest = player.mHandle;
         ++rows;

@@ -111,6 +111,35 @@ TEST_F(ScriptSystem, StartsAsASimulatorDoesAndCallsReferencedCallbacks)
     EXPECT_FALSE(mScripts.CallFunction(0, reference, same, 2));
 }
 
+TEST_F(ScriptSystem, ACallbackMayAnswerAHandle)
+{
+    Put(ScriptKey(1), "function _TRACEBACK(m) return m end\n"
+                      "nShot = { Handle = function(shot, target) return shot end,\n"
+                      "  Number = function() return 65541 end, Fraction = function() return 1.5 end,\n"
+                      "  Nothing = function() end, Text = function() return 'x' end,\n"
+                      "  Fails = function() error('no') end }");
+    mScripts.Init(16, 60, 4u * 1024 * 1024);
+    mScripts.RegisterSimulatorBindings();
+    const uint32_t handles[2] = {0x20006u, 0x10005u};
+    const struct
+    {
+        const char* mPath;
+        bool mAnswered;
+        uint32_t mHandle;
+    } cases[] = {
+        {"nShot.Handle", true, 0x20006u}, {"nShot.Number", true, 65541u}, {"nShot.Fraction", false, 7u},
+        {"nShot.Nothing", false, 7u},     {"nShot.Text", false, 7u},      {"nShot.Fails", false, 7u},
+    };
+    for (const auto& c : cases) {
+        const uint32_t reference = mScripts.ReferenceFunction(c.mPath);
+        ASSERT_NE(reference, 0u) << c.mPath;
+        uint32_t handle = 7u;
+        EXPECT_EQ(mScripts.CallFunctionForHandle(0, reference, handles, 2, handle), c.mAnswered) << c.mPath;
+        EXPECT_EQ(handle, c.mHandle) << c.mPath;
+        mScripts.ReleaseReference(0, reference);
+    }
+}
+
 TEST_F(ScriptSystem, ASharedSystemUsesTheMastersStateWithItsOwnThreads)
 {
     cLuaScriptSystem master;

@@ -285,7 +285,16 @@ TEST_F(LuaFixture, CrashSectionTextForTheReport)
     }
     cRecordingReporter reporter;
     AttachCrashReporter(&reporter);
-    EXPECT_EQ(reporter.mSections.size(), 1u);
+    ASSERT_EQ(reporter.mSections.size(), 1u);
     AttachCrashReporter(nullptr); // nothing to add to
     EXPECT_EQ(reporter.mSections.size(), 1u);
+    // The section writes its text into the report through the interface alone (no script runs
+    // now: the heading and that every thread waits).
+    struct cRecordingWriter final : ICrashSectionWriter
+    {
+        void WriteRaw(const char* data, size_t length) override { mText.append(data, length); }
+        std::string mText;
+    } writer;
+    reporter.mSections[0]->WriteCrashSection(writer);
+    EXPECT_EQ(writer.mText, "Current Lua callstack\r\nAll Lua threads yielded\r\n");
 }

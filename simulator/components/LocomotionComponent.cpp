@@ -13,6 +13,7 @@
 #include "ai/navigation/IObjectNavigation.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ constexpr float kSmallTolerance = 0.1f;
 constexpr float kFacingEpsilon = 1e-8f;
 constexpr float kLandingStep = 0.2f;
 constexpr float kLandingSearchRadius = 3.0f;
+constexpr uint32_t kMaxLandingSteps = 256; // 51.2 units back from the ray's end
 constexpr float kObstacleFootprintShare = 0.8f;
 constexpr float kObstacleHalfHeight = 1.0f;
 constexpr uint32_t kLandingObstacleKind = 2;
@@ -37,8 +39,7 @@ const cOVVector3 kWorldUp = {0.0f, 0.0f, 1.0f}; // the physics world's up, every
 cOVVector3 Sub(const cOVVector3& a, const cOVVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 cOVVector3 Add(const cOVVector3& a, const cOVVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 cOVVector3 Scale(const cOVVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const cOVVector3& a, const cOVVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const cOVVector3& a) { return std::sqrt(Dot(a, a)); }
+bool IsFinite(const cOVVector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 cOVVector3 Cross(const cOVVector3& a, const cOVVector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -83,16 +84,16 @@ void ResetOrder(cLocomotionData& d)
 cOVVector3 FacingToward(const cOVVector3& from, const cOVVector3& to)
 {
     const cOVVector3 d = Sub(to, from);
-    return Scale(d, 1.0f / std::sqrt(Dot(d, d) + kFacingEpsilon));
+    return Scale(d, 1.0f / std::sqrt(Vector3Dot(d, d) + kFacingEpsilon));
 }
 
 // The rotation whose forward axis (+y) is forward and whose up axis is as near up as it can be.
 OV::cOVQuaternion RotationFacing(const cOVVector3& forward, const cOVVector3& up)
 {
-    const float forwardLength = Length(forward);
+    const float forwardLength = Vector3Length(forward);
     const cOVVector3 y = forwardLength > 0.0f ? Scale(forward, 1.0f / forwardLength) : cOVVector3{0.0f, 1.0f, 0.0f};
     cOVVector3 x = Cross(y, up);
-    const float xLength = Length(x);
+    const float xLength = Vector3Length(x);
     if (xLength <= 0.0f)
         return {0.0f, 0.0f, 0.0f, 1.0f};
     x = Scale(x, 1.0f / xLength);
@@ -300,6 +301,9 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
     IObjectNavigation* navigation = cGameSimulator::GetCurrentNavigation();
     if (!d || !navigation || !navigation->HasMover(*object))
         return false;
+    // A jump of no finite length or direction has no landing point (and nothing is changed).
+    if (!std::isfinite(distance) || !IsFinite(direction) || !IsFinite(object->mPosition))
+        return false;
     ResetOrder(*d);
     navigation->SetMoverHalted(*object, false);
 
@@ -321,18 +325,22 @@ bool cLocomotionData::JumpInDirection(cGameObject* object, const cOVVector3& dir
     cOVVector3 end = Add(start, Scale(direction, distance));
     navigation->RaycastNav(*object, start, direction, distance, end);
 
-    // Search back from the ray's end toward the start for a walkable landing point.
-    const float length = Length(Sub(start, end));
+    // Search back from the ray's end toward the start for a walkable landing point, a step at a
+    // time and for at most kMaxLandingSteps steps (a counted search ends for any distance).
+    const float length = Vector3Length(Sub(start, end));
+    if (!std::isfinite(length))
+        return false;
     const cOVVector3 step = Scale(Sub(start, end), kLandingStep / std::sqrt(length * length + kFacingEpsilon));
+    const double stepsToStart = std::ceil(double(length) / double(kLandingStep) - 1.0);
+    const uint32_t steps = uint32_t(std::clamp(stepsToStart, 0.0, double(kMaxLandingSteps)));
     cOVVector3 landing;
-    for (float t = 0.0f;;)
+    for (uint32_t i = 0;; ++i)
     {
         if (navigation->FindClosestNavPosition(*object, end, landing, kLandingSearchRadius, -1))
             break;
-        end = Add(end, step);
-        t += kLandingStep;
-        if (t + kLandingStep >= length)
+        if (i + 1 >= steps)
             return false;
+        end = Add(end, step);
     }
 
     if (placeObstacle && d->mObstacle == 0)
@@ -359,7 +367,7 @@ bool cLocomotionData::SlideToPoint(cGameObject* object, const cOVVector3& point,
     if (!object)
         return false;
     const cOVVector3 d = Sub(point, object->mPosition);
-    const float distance = Length(d);
+    const float distance = Vector3Length(d);
     const cOVVector3 direction = Scale(d, 1.0f / (distance + kMinimumTolerance));
     return JumpInDirection(object, direction, distance, speed, direction, 0.0f, 0.0f, 0.0f, false);
 }
@@ -373,18 +381,18 @@ bool cLocomotionData::HasReachedGoal(const cGameObject* object, float tolerance,
         tolerance = kMinimumTolerance;
     minFacingDot = std::clamp(minFacingDot, 0.0f, 1.0f);
     cOVVector3 offset = Sub(d->mGoalPosition, object->mPosition);
-    offset = Sub(offset, Scale(kWorldUp, Dot(kWorldUp, offset))); // the horizontal part
+    offset = Sub(offset, Scale(kWorldUp, Vector3Dot(kWorldUp, offset))); // the horizontal part
     const float remaining =
-        std::max(0.0f, Length(offset) - std::max(d->mAllowedStopDistance, d->mDesiredStopDistance));
+        std::max(0.0f, Vector3Length(offset) - std::max(d->mAllowedStopDistance, d->mDesiredStopDistance));
     if (tolerance < remaining)
         return false;
     return (d->mGoalFlags & (kGoalFace | kGoalJump)) == 0 ||
-           Dot(cGameObject::GetFacing(object), d->mFacing) > minFacingDot;
+           Vector3Dot(cGameObject::GetFacing(object), d->mFacing) > minFacingDot;
 }
 
 bool cLocomotionData::IsWithinRange(const cGameObject* object, const cGameObject* other, float range)
 {
     if (!object || !other)
         return false;
-    return Footprint(object) + Footprint(other) + range > Length(Sub(object->mPosition, other->mPosition));
+    return Footprint(object) + Footprint(other) + range > Vector3Length(Sub(object->mPosition, other->mPosition));
 }

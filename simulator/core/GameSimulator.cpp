@@ -16,7 +16,7 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/core/ComponentRegistration.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "ai/director/ILevelDirector.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/MasterGameSimulator.h"
@@ -24,6 +24,9 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/TarnAStarSystem.h"
 #include "simulator/core/TrundleSystems.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,11 +44,25 @@ constexpr uint32_t kScriptHeapBytes = 4u * 1024 * 1024;
 
 void ReportAbsentNeighbours(const cSimulatorNeighbours& n)
 {
-    if (n.mPhysicsWorld && n.mGameWorld && n.mScriptSystem && n.mLevelDirector && n.mReplayWriters && n.mNavigation)
+    const struct
+    {
+        bool mPresent;
+        const char* mName;
+    } parts[] = {{n.mPhysicsWorld != nullptr, "physics world"},  {n.mGameWorld != nullptr, "game world"},
+                 {n.mScriptSystem != nullptr, "script system"},  {n.mLevelDirector != nullptr, "level director"},
+                 {n.mReplayWriters != nullptr, "replay writers"}, {n.mNavigation != nullptr, "path-finding glue"}};
+    std::string line = "Simulator: created without";
+    const char* separator = " its ";
+    for (const auto& part : parts)
+        if (!part.mPresent) {
+            line += separator;
+            line += part.mName;
+            separator = ", ";
+        }
+    if (line.size() == std::strlen("Simulator: created without"))
         return;
-    Zo::Trace::OutputDebugString("Simulator: created without"
-                                 " some of its physics world, game world, script system, level director,"
-                                 " replay writers or path-finding glue; their steps are skipped\n");
+    line += "; their steps are skipped\n";
+    Zo::Trace::OutputDebugString(line.c_str());
 }
 
 int64_t ConvertServerTimeField(int64_t serverTime)
@@ -246,6 +263,7 @@ void cGameSimulator::Shutdown()
     }
     mPlayers.clear();
     mActionCommands.clear();
+    std::memset(mQueuedCommandCounts, 0, sizeof mQueuedCommandCounts);
     DestroyServerCommandQueue(*this);
     if (mObjectiveManager && mServerHooks && mServerHooks->mDestroyObjectiveManager)
         mServerHooks->mDestroyObjectiveManager(mObjectiveManager);
@@ -418,6 +436,8 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEvent
     } flush{*this};
     UpdateClock();
     SyncClock();
+    // A server takes the players' commands of the last frame, paused or not.
+    DrainActionCommands();
     cGameSimulator* current = tCurrentSimulator;
     if (!current || !current->mRunning || !mClock || mClock->IsPaused())
         return;

@@ -312,8 +312,15 @@ public:
     // when the sender is no player of it.
     cSimPlayer* GetMessagePlayer(const nOrvelNet::cMessage& message);
     const std::vector<cActionCommand>& GetActionCommands() const { return mActionCommands; }
-    // Hands the queued commands to the caller and empties the queue.
+    // Hands the queued commands to the caller and empties the queue (each player may send
+    // kMaxActionCommandsPerTick again).
     std::vector<cActionCommand> TakeActionCommands();
+    // Server mode, at the start of every tick: moves the queued commands into the server command
+    // queue (each player's latest command under the player's index) and empties the queue.
+    void DrainActionCommands();
+    // Commands a player may have queued between two drains; QueueActionCommand refuses the
+    // rest, with one log line a player and tick.
+    static constexpr uint32_t kMaxActionCommandsPerTick = 32;
     // Answers to a player's action command (48 bytes, message 29, through the session; false when
     // nothing was sent). The cancel answer sends nothing for command id 0; with an object and
     // clearObjectCommand it first clears the object's current action command. Kind 1 carries
@@ -435,6 +442,9 @@ private:
     // Server mode.
     nOrvelNet::ITransportSession* mSession = nullptr;
     std::vector<cActionCommand> mActionCommands;
+    // Commands queued per player index since the last drain (kMaxActionCommandsPerTick + 1 once
+    // the excess was reported).
+    uint8_t mQueuedCommandCounts[256] = {};
     cServerCommandQueueGlobals* mServerCommandQueue = nullptr;
     const cServerComponentHooks* mServerHooks = nullptr;
     OV::ObjectiveManager* mObjectiveManager = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The simulator's log of recent damage, read by scripts through GetRecentDamage: entries of
 // {time (ms), object handle, flags, amount} in the order they happened, and a scale word that
-// starts at 1. Nothing in this program appends to it yet, so it stays empty.
+// starts at 1. A server's damage step appends every hit, keeping the latest kInlineEntries.
 
 #include <cstdint>
 #include <vector>

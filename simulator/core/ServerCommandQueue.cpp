@@ -2,7 +2,9 @@
 
 #include "simulator/core/GameSimulator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 cServerCommandQueueGlobals::cNode** cServerCommandQueueGlobals::SharedBuckets()
@@ -95,6 +97,16 @@ bool cServerCommandQueueGlobals::Erase(uint32_t key)
             return true;
         }
     return false;
+}
+
+cServerCommand MakeServerCommand(uint32_t playerIndex, const uint8_t* record, uint32_t size)
+{
+    cServerCommand command{};
+    command.mKey = playerIndex;
+    for (uint32_t i = 0; i < 4; ++i)
+        command.mData[i] = uint8_t(playerIndex >> (8 * i));
+    std::memcpy(command.mData + 4, record, std::min<size_t>(size, sizeof command.mData - 4));
+    return command;
 }
 
 void CreateServerCommandQueue(cGameSimulator& simulator)

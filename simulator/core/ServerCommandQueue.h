@@ -61,6 +61,10 @@ private:
     static cNode** SharedBuckets();
 };
 
+// The server command of a player's action command: keyed by the player's index, its data the
+// player index (u32, little-endian) and then the command's record (header and payload area).
+cServerCommand MakeServerCommand(uint32_t playerIndex, const uint8_t* record, uint32_t size);
+
 // Server mode only: makes the simulator's queue (the member stays null when memory runs out).
 void CreateServerCommandQueue(cGameSimulator& simulator);
 // Frees every command and the queue, and clears the member; nothing without one.

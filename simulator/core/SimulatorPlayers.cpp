@@ -2,7 +2,7 @@
 
 #include "simulator/core/GameSimulator.h"
 
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "simulator/core/SimPlayer.h"
 
 cSimPlayer* cGameSimulator::FindPlayer(uint8_t index)

@@ -5,6 +5,7 @@
 
 #include "Core/AxlKernel/trace/DebugOutput.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/core/ServerCommandQueue.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/ITransportSession.h"
 #include "src/Message.h"
@@ -134,6 +135,20 @@ bool cGameSimulator::QueueActionCommand(const nOrvelNet::cMessage& message)
         Refuse(message, "the sender is no player of the session");
         return false;
     }
+    // A player gets kMaxActionCommandsPerTick commands between two drains; the excess is
+    // refused, reported once a tick.
+    uint8_t& count = mQueuedCommandCounts[player->mPlayerIndex];
+    if (count >= kMaxActionCommandsPerTick) {
+        if (count == kMaxActionCommandsPerTick) {
+            char why[96];
+            std::snprintf(why, sizeof why, "player %u sent more than %u action commands this tick",
+                          unsigned(player->mPlayerIndex), unsigned(kMaxActionCommandsPerTick));
+            Refuse(message, why);
+            count = kMaxActionCommandsPerTick + 1;
+        }
+        return false;
+    }
+    ++count;
     command.mPlayerIndex = player->mPlayerIndex;
     mActionCommands.push_back(command);
     return true;
@@ -143,7 +158,19 @@ std::vector<cActionCommand> cGameSimulator::TakeActionCommands()
 {
     std::vector<cActionCommand> taken;
     taken.swap(mActionCommands);
+    std::memset(mQueuedCommandCounts, 0, sizeof mQueuedCommandCounts);
     return taken;
+}
+
+void cGameSimulator::DrainActionCommands()
+{
+    if (mClient)
+        return;
+    for (const cActionCommand& command : mActionCommands)
+        if (mServerCommandQueue)
+            mServerCommandQueue->Insert(MakeServerCommand(command.mPlayerIndex, command.mRecord, kActionCommandRecordSize));
+    mActionCommands.clear();
+    std::memset(mQueuedCommandCounts, 0, sizeof mQueuedCommandCounts);
 }
 
 bool cGameSimulator::HandleCrystalDrag(const nOrvelNet::cMessage& message)

@@ -16,7 +16,7 @@
 #include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/behavior/Healing.h"
 #include "ai/behavior/Modifiers.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/director/DirectorClasses.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/director/DirectorSpawning.h"

@@ -109,6 +109,8 @@ public:
     const std::vector<std::string>& Log() const { return mLog; }
     // The log as one text, a line per message.
     std::string LogText() const;
+    // Forgets the lines logged so far (a long-running match keeps its memory).
+    void ClearLog() { mLog.clear(); }
 
     struct cState;
 

@@ -229,8 +229,11 @@ bool CallListenersGuarded(cExceptionHandler& handler, ICrashListener* const* lis
     bool completed = true;
     if (sigsetjmp(gListenerJump, 1) == 0) {
         gListenerGuarded = 1;
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
             listeners[i]->OnCrashEvent(handler, event);
+            if (event == ICrashListener::kExtraBegins && handler.CurrentWriter())
+                listeners[i]->WriteCrashSection(*handler.CurrentWriter());
+        }
     } else {
         completed = false;
     }

@@ -2,10 +2,12 @@
 // The writer a crash report goes through. Every operation is safe inside a signal handler:
 // the text writer writes straight to a file descriptor.
 
+#include "web/ICrashReporter.h"
+
 #include <cstddef>
 #include <cstdint>
 
-class cReportWriter
+class cReportWriter : public ICrashSectionWriter
 {
 public:
     virtual ~cReportWriter() = default;
@@ -20,7 +22,7 @@ public:
     virtual void WriteText(const char* text, bool newline) = 0;
     virtual void WriteKeyValue(const char* key, const char* value) = 0;
     virtual void WriteNewline() = 0;
-    virtual void WriteRaw(const char* data, size_t length) = 0;
+    void WriteRaw(const char* data, size_t length) override = 0;
     virtual int64_t Tell() const = 0;
 };
 

@@ -3,7 +3,7 @@
 
 #include "ai/behavior/AbilityDataContainer.h"
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
 #include "gameplay/rules/AbilityRecords.h"
 #include "gameplay/rules/AttributeSnapshot.h"

@@ -1,6 +1,6 @@
 // Healing on a server-mode simulator: capping and overflow, the deck share of a player's
 // overflow, revival with the class passive, healing reduction, criticals, the healing
-// statistics, and the estimates shown in ability descriptions.
+// statistics, the estimates shown in ability descriptions, and a script's damage.
 
 #include "ai/behavior/Healing.h"
 
@@ -13,6 +13,8 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/ServerParts.h"
 #include "simulator/core/SimPlayer.h"
+#include "ai/messages/SimulatorMessages.h"
+#include "src/Message.h"
 
 #include <cstring>
 #include "src/tests/support/RecordingStatsReporter.h"
@@ -190,6 +192,117 @@ TEST_F(HealingTest, EstimatesFollowTheAttributes)
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 22.5f) << "10 x (1 + 1 + 0.25)";
     a.mDescriptors = kAbilityHealOverTime;
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 27.5f);
+}
+
+namespace {
+
+cDamageRequest Hit(float amount, uint32_t descriptors = 0)
+{
+    cDamageRequest request;
+    request.mMinimum = amount;
+    request.mMaximum = amount;
+    request.mDescriptors = descriptors;
+    return request;
+}
+
+size_t CombatEvents(cGameSimulator& simulator)
+{
+    size_t n = 0;
+    for (const auto& e : simulator.GetOutgoingEvents())
+        n += e.mMessage && e.mMessage->GetMessageId() == nSimMessages::kGmsCombatEvent ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(HealingTest, DamageLowersTheHitPointsToZeroAndIsRecorded)
+{
+    mTarget->mCombatantData->mHitPoints = 40.0f;
+    cDamageRequest request = Hit(10.0f, kAbilityMelee | kAbilityBasicAttack);
+    request.mDirection[0] = 1.0f;
+    request.mDirection[1] = -1.0f;
+    const size_t before = CombatEvents(*mSim);
+    cDamageResult result = Damage(*mTarget, nullptr, request);
+    EXPECT_TRUE(result.mApplied);
+    EXPECT_EQ(result.mAmount, 10.0f) << "no snapshot: the range as drawn";
+    EXPECT_FALSE(result.mCritical);
+    EXPECT_EQ(mTarget->mCombatantData->mHitPoints, 30.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitDescriptors, 0x3u);
+    EXPECT_EQ(mTarget->mCombatantData->mHitDirection[0], 1.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitDirection[1], -1.0f);
+    EXPECT_EQ(CombatEvents(*mSim), before + 1);
+    const auto& recent = mSim->GetRecentDamageLog().mEntries;
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].mObject, mTarget->mHandle);
+    EXPECT_EQ(recent[0].mAmount, 10.0f);
+    EXPECT_EQ(recent[0].mFlags, 0x3u);
+
+    // More than is left takes what is left; the dead take nothing more.
+    result = Damage(*mTarget, nullptr, Hit(100.0f));
+    EXPECT_TRUE(result.mApplied);
+    EXPECT_EQ(result.mAmount, 30.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitPoints, 0.0f);
+    result = Damage(*mTarget, nullptr, Hit(5.0f));
+    EXPECT_FALSE(result.mApplied);
+    EXPECT_EQ(result.mAmount, 0.0f);
+    EXPECT_EQ(CombatEvents(*mSim), before + 2);
+    EXPECT_EQ(recent.size(), 2u);
+}
+
+TEST_F(HealingTest, DamageTakesTheTargetsReductionsAndTheCastersSnapshot)
+{
+    mTarget->mCombatantData->mHitPoints = 100.0f;
+    Raise(*mTarget, kAttribute_DamageReduction, 0.5f);
+    Raise(*mTarget, kAttribute_PhysicalDamageReduction, 0.5f);
+    Raise(*mTarget, kAttribute_EnergyDamageReduction, 0.75f);
+    const struct
+    {
+        uint32_t descriptors;
+        float amount;
+    } reductions[] = {
+        {0, 10.0f * 0.5f},
+        {kAbilityPhysical, 10.0f * 0.5f * 0.5f},
+        {kAbilityEnergy, 10.0f * 0.5f * 0.25f},
+    };
+    for (const auto& c : reductions) {
+        mTarget->mCombatantData->mHitPoints = 100.0f;
+        EXPECT_EQ(Damage(*mTarget, nullptr, Hit(10.0f, c.descriptors)).mAmount, c.amount) << c.descriptors;
+    }
+    // The request's scale.
+    cDamageRequest scaled = Hit(10.0f);
+    scaled.mScale = 3.0f;
+    EXPECT_EQ(Damage(*mTarget, nullptr, scaled).mAmount, 15.0f);
+    Raise(*mTarget, kAttribute_DamageReduction, -0.5f);
+    Raise(*mTarget, kAttribute_PhysicalDamageReduction, -0.5f);
+    Raise(*mTarget, kAttribute_EnergyDamageReduction, -0.75f);
+
+    // A player's snapshot: (10 + DirectAttackDamage 5) x (1 + DamageBuff 0.5), and without the
+    // direct damage over time.
+    mSnapshot.mValues[kAttribute_DirectAttackDamage] = 5.0f;
+    mSnapshot.mValues[kAttribute_DamageBuff] = 0.5f;
+    mTarget->mCombatantData->mHitPoints = 100.0f;
+    EXPECT_EQ(Damage(*mTarget, &mSnapshot, Hit(10.0f)).mAmount, 22.5f);
+    mTarget->mCombatantData->mHitPoints = 100.0f;
+    EXPECT_EQ(Damage(*mTarget, &mSnapshot, Hit(10.0f, kAbilityOverTime)).mAmount, 15.0f);
+    // A sure critical: times CriticalDamageIncrease 0.5 + CriticalDamageBonus 2.
+    mMagic->mCriticalDamageBonus = 2.0f;
+    mSnapshot.mValues[kAttribute_AutoCrit] = 1.0f;
+    mSnapshot.mValues[kAttribute_CriticalDamageIncrease] = 0.5f;
+    mTarget->mCombatantData->mHitPoints = 100.0f;
+    const cDamageResult critical = Damage(*mTarget, &mSnapshot, Hit(10.0f, kAbilityOverTime));
+    EXPECT_TRUE(critical.mCritical);
+    EXPECT_EQ(critical.mAmount, 37.5f);
+    // An immune target takes nothing, and an object without combat data is not hit at all.
+    Raise(*mTarget, kAttribute_Immune, 1.0f);
+    mTarget->mCombatantData->mHitPoints = 100.0f;
+    const cDamageResult immune = Damage(*mTarget, &mSnapshot, Hit(10.0f));
+    EXPECT_TRUE(immune.mApplied);
+    EXPECT_EQ(immune.mAmount, 0.0f);
+    EXPECT_EQ(mTarget->mCombatantData->mHitPoints, 100.0f);
+    OV::cCombatantData* combat = mTarget->mCombatantData;
+    mTarget->mCombatantData = nullptr;
+    EXPECT_FALSE(Damage(*mTarget, nullptr, Hit(10.0f)).mApplied);
+    mTarget->mCombatantData = combat;
 }
 
 namespace {

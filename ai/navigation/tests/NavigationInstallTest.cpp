@@ -3,7 +3,6 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/navigation/SimulatorNavigation.h"
-#include "app/shell/states/NeighbourServices.h"
 #include "compat/navpower/navpower.h"
 #include "gameplay/rules/GameplayGlobals.h"
 #include "gameplay/rules/ObjectManager.h"
@@ -24,12 +23,13 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
 {
     EXPECT_FALSE(Gameplay::StartNavigation()); // nothing installed yet
     InstallNavigation();
-    ASSERT_NE(gNeighbourServices.mNavigation, nullptr);
+    INavigation* frameStep = NavigationFrameStep();
+    ASSERT_NE(frameStep, nullptr);
     np::ClearCallLog();
     ASSERT_TRUE(Gameplay::StartNavigation());
     EXPECT_TRUE(np::SystemExists());
     EXPECT_NE(GetNavPowerAllocatorSlot(), nullptr);
-    gNeighbourServices.mNavigation->UpdateNavigation(0.033f);
+    frameStep->UpdateNavigation(0.033f);
     // A client simulator made now has the object-level navigation and a navigation space.
     cGameSimulator* simulator = cGameSimulator::CreateClient(new Gameplay::cObjectManager(), 0);
     ASSERT_NE(simulator, nullptr);
@@ -53,7 +53,6 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
     EXPECT_EQ(log[log.size() - 2], "Shutdown");
     EXPECT_EQ(log.back(), "SystemDestroy");
     UninstallNavigation();
-    EXPECT_EQ(gNeighbourServices.mNavigation, nullptr);
     simulator = cGameSimulator::CreateClient(new Gameplay::cObjectManager(), 0);
     EXPECT_EQ(simulator->GetNavigation(), nullptr);
     EXPECT_EQ(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);

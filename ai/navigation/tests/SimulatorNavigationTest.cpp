@@ -414,6 +414,10 @@ TEST_F(SimulatorNavigation, PathsThroughADoorByItsWallFlagAndTheCallersFlags)
         {false, 1, true},  // bit 0: only bit 2 asked, which the door leaves clear
         {true, 1, false},  // a dynamic wall (0xFFFF) blocks even that
     };
+    // One list for every search, first filled by an open way: a blocked search empties it.
+    std::vector<Navigation::PathPiece> pieces;
+    ASSERT_TRUE(Navigation::FindNavPath(*mNavigation, *walker, {5, 8, 0}, 0, pieces));
+    ASSERT_FALSE(pieces.empty());
     for (const auto& c : cases)
     {
         OV::Noun* record = nullptr;
@@ -427,9 +431,9 @@ TEST_F(SimulatorNavigation, PathsThroughADoorByItsWallFlagAndTheCallersFlags)
         door->mPosition = {0, 8, 0};
         door->mbHasCollision = true;
         mSim->GetAStarSystem()->NotifyCollisionAdded(*door);
-        std::vector<Navigation::PathPiece> pieces;
         EXPECT_EQ(Navigation::FindNavPath(*mNavigation, *walker, {5, 8, 0}, c.flags, pieces), c.found)
             << c.dynamicWall << " " << c.flags;
+        EXPECT_EQ(pieces.empty(), !c.found) << c.dynamicWall << " " << c.flags;
         mManager->DestroyObject(door->mHandle);
     }
 }

@@ -127,6 +127,35 @@ TEST_F(PhysXWorldTriggerTest, TheShapeIsGrownByHalfTheSkinWidth)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 6 A"}));
 }
 
+TEST_F(PhysXWorldTriggerTest, StaticTriggersStayAndFlagsOfZeroMakeNone)
+{
+    const size_t actors = mWorld.GetScene()->ActorCount();
+    EXPECT_EQ(mWorld.CreateTriggerShape(Shape(cTriggerShapeDesc::kSphere, 0, 0, 4)), 0u);
+    EXPECT_EQ(mWorld.GetScene()->ActorCount(), actors) << "no actor for flags 0";
+
+    cTriggerShapeDesc still = Shape(cTriggerShapeDesc::kSphere, 0, 1 | 2, 8);
+    still.mKinematic = false;
+    const uint32_t handle = mWorld.CreateTriggerShape(still);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(mWorld.GetScene()->ActorCount(), actors + 1);
+    // It reports as a kinematic one does, and a move leaves it where it is (a kinematic one
+    // would have gone to x = 30 and seen nothing).
+    compat::physx::Actor* a = AddObject({10, 0, 1}, kA);
+    const float away[3] = {30, 0, 1};
+    const float identity[4] = {0, 0, 0, 1};
+    mWorld.MoveTriggerShape(handle, away, identity);
+    a->MoveGlobalPose({0.5f, 0, 1}, {});
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 8 A"}));
+    gCalls.clear();
+    cTriggerShapeDesc moving = Shape(cTriggerShapeDesc::kSphere, 0, 1 | 2, 9);
+    const uint32_t follower = mWorld.CreateTriggerShape(moving);
+    gCalls.clear();
+    mWorld.MoveTriggerShape(follower, away, identity);
+    Tick();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"exit 9 A"})) << "the kinematic one left A behind";
+}
+
 TEST_F(PhysXWorldTriggerTest, CapsulesGetNoFirstPassAndLearnOfObjectsFromTheReport)
 {
     AddObject({5, 0, 1}, kA);

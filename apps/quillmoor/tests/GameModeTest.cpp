@@ -6,7 +6,7 @@
 // level.
 
 #include "ai/behavior/BuiltInBehaviorTrees.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/physics/PhysicsInstall.h"
@@ -79,6 +79,7 @@ void InstallProgramNeighbours()
         InstallLevelDirectors();
         nSimMessages::InstallSimulatorMessages();
         InstallNavigation();
+        gNeighbourServices.mNavigation = NavigationFrameStep();
         InstallScriptSystems();
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();

@@ -11,7 +11,7 @@
 #include "app/shell/states/tests/support/FakeTransport.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
 #include "sharing/ISharedAssetCache.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "src/online/GameServerMessages.h"
 #include "src/online/OrvelOnline.h"
 

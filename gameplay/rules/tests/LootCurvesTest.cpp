@@ -8,6 +8,8 @@
 #include "gameplay/rules/tests/LootFixture.h"
 #include "simulator/core/SimPlayer.h"
 
+#include <limits>
+
 namespace {
 
 using namespace Gameplay;
@@ -79,6 +81,13 @@ TEST_F(LootCurvesTest, PointValuesAndTheirInverse)
     EXPECT_EQ(level, 13.0f); // past the first pair: 10 + ceil(ln(3 / 1.1^10) / ln 1.05)
     LevelForPointValue(1000.0f, level);
     EXPECT_EQ(level, 20.0f); // the pairs used up: the last pair's levels
+    // No points, fewer than none or no number: level 0 (the logarithms would give -inf or NaN).
+    for (float value : {0.0f, -0.0f, -1.0f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        level = -1.0f;
+        LevelForPointValue(value, level);
+        EXPECT_EQ(level, 0.0f) << value;
+    }
 
     const float three[3] = {0.0f, 0.0f, 900.0f * 1.5f - 600.0f};
     EXPECT_EQ(LevelForThreeValues(three), 5.0f);

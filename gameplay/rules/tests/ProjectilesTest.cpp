@@ -16,6 +16,7 @@
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "simulator/components/tests/RecordingMessageSender.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -335,6 +336,35 @@ TEST_F(ProjectileTest, AHomingShotWhoseTargetDiesFliesStraightOnOnce)
     shot->mLocomotionData->mProjectileParams.mDirection = {0.0f, 0.0f, 1.0f};
     UpdateProjectileMotion(*shot, 0.1f);
     EXPECT_EQ(l.mProjectileParams.mDirection.z, 1.0f) << "turned into a straight shot once";
+}
+
+TEST_F(ProjectileTest, AHomingShotsCallbackMayNameANewTarget)
+{
+    OV::Noun* record = nullptr;
+    OV::cAsset* creatureNoun = MakeNoun("Target.Noun", &record);
+    record->mHasCombatantComponent = true;
+    cGameObject* first = At(creatureNoun, 0.0f, 20.0f, 0.0f);
+    cGameObject* second = At(creatureNoun, 20.0f, 0.0f, 0.0f);
+    cGameObject* shot = At(Noun("Bolt.Noun", -1, -1), 0.0f, 0.0f, 0.0f);
+    shot->mLocomotionData->mProjectileParams.mSpeed = 10.0f;
+    LaunchProjectile(*shot, first);
+    cLocomotionData& l = *shot->mLocomotionData;
+    l.mFlight.mCallbackThread = 3;
+    l.mFlight.mCallbackFunction = 9;
+    // Answering nothing, or the same target, changes nothing.
+    UpdateProjectileMotion(*shot, 0.1f);
+    mNeighbours.mScript.mReturnedHandle = first->mHandle;
+    UpdateProjectileMotion(*shot, 0.1f);
+    EXPECT_EQ(l.mTargetObjectId, first->mHandle);
+    EXPECT_NEAR(shot->mPosition.y, 2.0f, 1e-3f);
+    // Another handle becomes the target: the shot turns to it the same tick.
+    mNeighbours.mScript.mReturnedHandle = second->mHandle;
+    UpdateProjectileMotion(*shot, 0.1f);
+    EXPECT_EQ(l.mTargetObjectId, second->mHandle);
+    EXPECT_EQ(l.mFlight.mLastTarget, second->mHandle);
+    EXPECT_GT(shot->mPosition.x, 0.1f) << "turning towards (20, 0) (it flew along x = 0 so far)";
+    const std::string call = "call 3 9 " + SimTest::Hex(shot->mHandle) + " " + SimTest::Hex(first->mHandle);
+    EXPECT_EQ(std::count(mNeighbours.mScript.mLog.begin(), mNeighbours.mScript.mLog.end(), call), 3);
 }
 
 TEST_F(ProjectileTest, AHomingDelayFliesThenHoversThenReAims)

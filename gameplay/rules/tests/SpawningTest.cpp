@@ -2,6 +2,7 @@
 #include "gameplay/rules/Spawning.h"
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "simulator/components/NounHelpers.h"
+#include "simulator/components/RotationMath.h"
 
 #include <cmath>
 
@@ -11,12 +12,20 @@ class Spawning : public RulesFixture
 {
 };
 
+// The spawner's conversion of an orientation into the marker's angles.
+void ToDegrees(const float q[4], float out[3])
+{
+    OV::QuaternionToEuler(out, q[0], q[1], q[2], q[3]);
+    for (int i = 0; i < 3; ++i)
+        out[i] *= 57.29577951308232f;
+}
+
 TEST(SpawningAngles, QuaternionsTurnIntoTheMarkersAnglesAndBack)
 {
     // A quarter turn about z: (0, 0, sin 45, cos 45) is (0, 0, 90) degrees.
     const float quarter[4] = {0, 0, 0.70710677f, 0.70710677f};
     float degrees[3];
-    Gameplay::QuaternionToDegrees(quarter, degrees);
+    ToDegrees(quarter, degrees);
     EXPECT_NEAR(degrees[0], 0, 1e-4);
     EXPECT_NEAR(degrees[1], 0, 1e-4);
     EXPECT_NEAR(degrees[2], 90, 1e-4);
@@ -25,7 +34,7 @@ TEST(SpawningAngles, QuaternionsTurnIntoTheMarkersAnglesAndBack)
     {
         float q[4], back[3];
         Gameplay::QuaternionFromDegrees(q, a[0], a[1], a[2]);
-        Gameplay::QuaternionToDegrees(q, back);
+        ToDegrees(q, back);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(back[i], a[i], 2e-3) << a[0] << " " << a[1] << " " << a[2];
     }

@@ -1,5 +1,6 @@
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/GameplayTuning.h"
 #include "gameplay/rules/Targeting.h"
 #include "simulator/core/GameObject.h"
 
@@ -48,7 +49,7 @@ TEST_F(Targeting, AnObjectWithoutAttributesIsNeverIntangibleOrImmobilized)
     held->mAttributeData->mCachedAttributeValues[kAttribute_Intangible] = 0.5f;
     EXPECT_TRUE(Gameplay::IsImmobilized(held));
     EXPECT_FALSE(Gameplay::IsTargetable(held));
-    EXPECT_FALSE(Gameplay::IsValidHostileTarget(2, held, true, false));
+    EXPECT_FALSE(Gameplay::IsValidHostileTarget(2, held, true));
     bare->mCombatantData = nullptr;
     EXPECT_FALSE(Gameplay::IsTargetable(bare));
 }
@@ -73,12 +74,14 @@ TEST_F(Targeting, HostileFriendlyAndAliveTests)
     for (const Case& c : cases)
     {
         cGameObject* object = Object(c.team, c.hitPoints, false);
-        EXPECT_EQ(Gameplay::IsValidHostileTarget(c.callerTeam, object, c.allowDead, c.friendlyFire), c.hostile)
-            << c.hitPoints;
+        ASSERT_TRUE(Gameplay::SetTuningBool(Gameplay::Tuning::kFriendlyFire, c.friendlyFire));
+        EXPECT_EQ(Gameplay::IsValidHostileTarget(c.callerTeam, object, c.allowDead), c.hostile) << c.hitPoints;
         EXPECT_EQ(Gameplay::IsValidFriendlyTarget(c.callerTeam, object, c.allowDead), c.friendly) << c.hitPoints;
         EXPECT_EQ(Gameplay::AliveFilter(object) != nullptr, c.alive) << c.hitPoints;
     }
-    EXPECT_FALSE(Gameplay::IsValidHostileTarget(1, nullptr, true, true));
+    EXPECT_FALSE(Gameplay::IsValidHostileTarget(1, nullptr, true));
+    Gameplay::ResetGameplayTuning();
+    EXPECT_FALSE(Gameplay::GetTuningBool(Gameplay::Tuning::kFriendlyFire)) << "off unless the tuning sets it";
 }
 
 TEST_F(Targeting, MovementSpeedByCombatState)

@@ -15,6 +15,17 @@ float Vector3Length(const float v[3])
     return std::sqrt(Vector3Dot(v, v));
 }
 
+float Vector3DistanceSquared(const float a[3], const float b[3])
+{
+    const float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+    return x * x + y * y + z * z;
+}
+
+float Vector3Distance(const float a[3], const float b[3])
+{
+    return std::sqrt(Vector3DistanceSquared(a, b));
+}
+
 float* Vector3Cross(float out[3], const float a[3], const float b[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];

@@ -4,10 +4,41 @@
 // normalises one). Every helper returns its output and allows it to alias an input unless
 // it says otherwise.
 
+#include <cmath>
+
 struct Matrix3;
 
 float Vector3Dot(const float a[3], const float b[3]);
 float Vector3Length(const float v[3]);
+// |a - b| squared, and |a - b|.
+float Vector3DistanceSquared(const float a[3], const float b[3]);
+float Vector3Distance(const float a[3], const float b[3]);
+
+// The same four on any vector type with float members x, y and z (the records' cOVVector3, the
+// navigation's and the physics layer's Vec3), with the same arithmetic.
+template <class V>
+concept tXyzVector = requires(const V& v) { v.x + v.y + v.z; };
+template <tXyzVector V>
+inline float Vector3Dot(const V& a, const V& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+template <tXyzVector V>
+inline float Vector3Length(const V& v)
+{
+    return std::sqrt(Vector3Dot(v, v));
+}
+template <tXyzVector V>
+inline float Vector3DistanceSquared(const V& a, const V& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+template <tXyzVector V>
+inline float Vector3Distance(const V& a, const V& b)
+{
+    return std::sqrt(Vector3DistanceSquared(a, b));
+}
 // out = a x b; out must not be a or b.
 float* Vector3Cross(float out[3], const float a[3], const float b[3]);
 // dst = src / |src|; src must not have length zero.

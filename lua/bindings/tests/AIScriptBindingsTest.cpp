@@ -6,7 +6,7 @@
 #include "ai/behavior/Modifiers.h"
 #include "gameplay/rules/CombatData.h"
 #include "data/descriptors/level/AssetProperty.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "src/Message.h"
 
 #include <cstring>

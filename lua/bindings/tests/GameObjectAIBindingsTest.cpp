@@ -4,6 +4,7 @@
 #include "ai/behavior/AgentAggro.h"
 #include "ai/behavior/Modifiers.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "gameplay/GameplayTuning.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ TEST_F(GameObjectAIBindingsTest, HostileAndFriendlyTestsCompareTheLowByteOfTheTe
         EXPECT_EQ(Eval("nGameObject.ValidateFriendlyTarget" + args), c.friendly) << c.team << " " << int(c.targetTeam);
     }
     EXPECT_EQ(Eval("nGameObject.ValidateHostileTarget(2, 0)"), "false");
+    // The friendly-fire switch of the tuning makes the own team hostile too (and friendly still).
+    mTarget->mTeam = 2;
+    mTarget->mCombatantData->mHitPoints = 50.0f;
+    ASSERT_TRUE(Gameplay::SetTuningBool(Gameplay::Tuning::kFriendlyFire, true));
+    EXPECT_EQ(Eval("nGameObject.ValidateHostileTarget(2, target)"), "true");
+    EXPECT_EQ(Eval("nGameObject.ValidateFriendlyTarget(2, target)"), "true");
+    Gameplay::ResetGameplayTuning();
+    EXPECT_EQ(Eval("nGameObject.ValidateHostileTarget(2, target)"), "false");
 }
 
 TEST_F(GameObjectAIBindingsTest, ScriptAggroNamesItsReasonOrUnknown)

@@ -3,7 +3,7 @@
 
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/behavior/AgentBrain.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeVocabulary.h"
 #include "data/descriptors/tables/CharacterRecords.h"

@@ -3,7 +3,7 @@
 #include "lua/bindings/tests/BindingFixture.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/LocomotionData.h"
 #include "src/Message.h"

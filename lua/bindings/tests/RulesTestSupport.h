@@ -3,7 +3,7 @@
 // registrations find them by id only then), and the server events a simulator has queued so
 // far, read back from their messages.
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/core/GameSimulator.h"

@@ -7,6 +7,7 @@
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/tests/SimFixture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,44 @@ TEST_F(Locomotion, JumpRefusals)
     far->mLocomotionData->mGoalFlags = 0x1;
     EXPECT_FALSE(cLocomotionData::JumpInDirection(far, {1, 0, 0}, 20, 1, {1, 0, 0}, 0, 0, 0, false));
     EXPECT_EQ(far->mLocomotionData->mGoalFlags, 0u);
+}
+
+// Distances and directions of no finite size are refused before anything is asked or changed;
+// huge ones search back from the ray's end for at most 256 points (51.2 units), so every call
+// ends after a bounded number of navigation queries.
+TEST_F(Locomotion, JumpsOfAnyLengthEnd)
+{
+    mNeighbours.mNavigation.mWalkableRadius = 1.0f;
+    cGameObject* object = Mover(0, 0, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        cOVVector3 direction;
+        float distance;
+        size_t queries; // navigation calls made: 0 when refused at once
+    } cases[] = {
+        {{1, 0, 0}, nan, 0},   {{1, 0, 0}, inf, 0},  {{1, 0, 0}, -inf, 0},  {{nan, 0, 0}, 5, 0},
+        {{0, inf, 0}, 5, 0},   {{1, 0, 0}, 1e8f, 2 + 256}, {{1, 0, 0}, 2147483648.0f, 2 + 256},
+        {{0, -1, 0}, 100, 2 + 256}, // walkable ground 99 back from the end is past the search
+    };
+    for (const auto& c : cases) {
+        NavLog().clear();
+        object->mLocomotionData->mJumpState = 0; // each from the standing start
+        object->mLocomotionData->mGoalFlags = 0x1;
+        EXPECT_FALSE(cLocomotionData::JumpInDirection(object, c.direction, c.distance, 1, {1, 0, 0}, 0, 0, 0, false))
+            << c.distance;
+        EXPECT_EQ(NavLog().size(), c.queries) << c.distance; // the halt, the ray, then the points
+        EXPECT_EQ(object->mLocomotionData->mGoalFlags, c.queries == 0 ? 0x1u : 0u) << c.distance;
+    }
+    // A slide to a point of no finite position is refused the same way.
+    NavLog().clear();
+    EXPECT_FALSE(cLocomotionData::SlideToPoint(object, {nan, 0, 0}, 1));
+    EXPECT_FALSE(cLocomotionData::SlideToPoint(object, {3e38f, 3e38f, 0}, 1));
+    EXPECT_TRUE(NavLog().empty());
+    object->mLocomotionData->mJumpState = 0;
+    EXPECT_FALSE(cLocomotionData::SlideToPoint(object, {1e8f, 0, 0}, 1));
+    EXPECT_EQ(NavLog().size(), 2u + 256u);
 }
 
 TEST_F(Locomotion, PartialGoalSentByDistanceOrThe100MsBit)

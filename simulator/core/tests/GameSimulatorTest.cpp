@@ -1,5 +1,6 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/trace/DebugOutput.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
@@ -43,6 +44,44 @@ TEST_F(SimFixture, CreationFillsTheSystemsTableAndResets)
     EXPECT_EQ(mNeighbours.mScript.mLog, (Strings{"Init 1024 60 4194304", "RegisterSimulatorBindings"}));
     EXPECT_EQ(mNeighbours.mPhysics.mLog, Strings{"Init client"});
     EXPECT_EQ(mNeighbours.mGameWorld.mLog, Strings{"init client"});
+}
+
+// The start-up line names each part the simulator was made without, and none when it has all.
+TEST_F(SimFixture, TheCreationLineNamesEachMissingNeighbour)
+{
+    std::string log;
+    Zo::Trace::SetDebugOutputFunction(
+        [](const char* text, void* context) { static_cast<std::string*>(context)->append(text); }, &log);
+    SimTest::cTestNeighbours other;
+    const struct
+    {
+        void (*mDrop)(cSimulatorNeighbours&);
+        const char* mLine;
+    } cases[] = {
+        {[](cSimulatorNeighbours&) {}, ""},
+        {[](cSimulatorNeighbours& n) { n.mReplayWriters = nullptr; },
+         "Simulator: created without its replay writers; their steps are skipped\n"},
+        {[](cSimulatorNeighbours& n) {
+             n.mPhysicsWorld = nullptr;
+             n.mScriptSystem = nullptr;
+             n.mNavigation = nullptr;
+         },
+         "Simulator: created without its physics world, script system, path-finding glue; their steps are "
+         "skipped\n"},
+        {[](cSimulatorNeighbours& n) { n = cSimulatorNeighbours{}; },
+         "Simulator: created without its physics world, game world, script system, level director, replay "
+         "writers, path-finding glue; their steps are skipped\n"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        cSimulatorNeighbours given = other.Neighbours();
+        c.mDrop(given);
+        cGameSimulator* second = cGameSimulator::Create(new SimTest::cTestObjectManager(), 1, true, given);
+        EXPECT_EQ(log, c.mLine);
+        cGameSimulator::Destroy(second);
+    }
+    Zo::Trace::SetDebugOutputFunction(nullptr, nullptr);
+    cGameSimulator::SetCurrent(mSim);
 }
 
 TEST_F(SimFixture, CreateLeavesTheCurrentSimulatorAlone)

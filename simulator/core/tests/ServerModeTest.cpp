@@ -268,6 +268,50 @@ TEST_F(ServerModeTest, OtherMessageIdsAreIgnored)
     EXPECT_TRUE(mLog.empty());
 }
 
+// A player flooding the server gets 32 commands a tick, one log line for the rest; each tick
+// moves them into the server command queue (the player's latest under its index) and empties
+// the action-command queue, so neither grows however long the flood lasts.
+TEST_F(ServerModeTest, TicksDrainTheCommandsAndAPlayerGets32ATick)
+{
+    constexpr uint8_t kSecond = 5;
+    mSession.Connect(kPeer + 1, kSecond);
+    mSim->AddPlayer(kSecond, 0);
+    cServerCommandQueueGlobals* queue = mSim->GetServerCommandQueue();
+    ASSERT_NE(queue, nullptr);
+    for (int tick = 0; tick < 500; ++tick) {
+        mLog.clear();
+        for (int i = 0; i < 100; ++i) {
+            Bytes command = CommandMessage(6, 1);
+            command[40] = uint8_t(i); // the payload tells the commands apart
+            mSession.Deliver(kGmsActionCommandMsgs, command, kPeer);
+        }
+        mSession.Deliver(kGmsActionCommandMsgs, CommandMessage(5, 4), kPeer + 1);
+        ASSERT_EQ(mSim->GetActionCommands().size(), 33u) << tick;
+        EXPECT_EQ(mLog, "Simulator: message 28 of 41 bytes refused: player 3 sent more than 32 action commands "
+                        "this tick\n");
+        Tick(33);
+        ASSERT_TRUE(mSim->GetActionCommands().empty()) << tick;
+        ASSERT_EQ(queue->GetSize(), 2u) << tick;
+    }
+    const cServerCommand* first = queue->Find(kPlayer);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mKey, kPlayer);
+    Bytes expected = {kPlayer, 0, 0, 0};
+    Bytes record = CommandMessage(6, 1);
+    record[40] = 31; // the last one taken
+    record.resize(104, 0);
+    expected.insert(expected.end(), record.begin(), record.end());
+    EXPECT_EQ(Bytes(first->mData, first->mData + 108), expected);
+    ASSERT_NE(queue->Find(kSecond), nullptr);
+    EXPECT_EQ(queue->Find(kSecond)->mData[4], 5u);
+    // Taking the commands also lets a player send again.
+    for (int i = 0; i < 40; ++i)
+        mSession.Deliver(kGmsActionCommandMsgs, CommandMessage(6, 1), kPeer);
+    EXPECT_EQ(mSim->TakeActionCommands().size(), 32u);
+    mSession.Deliver(kGmsActionCommandMsgs, CommandMessage(6, 1), kPeer);
+    EXPECT_EQ(mSim->GetActionCommands().size(), 1u);
+}
+
 TEST_F(ServerModeTest, TheCommandQueueExistsFromResetToShutdown)
 {
     cServerCommandQueueGlobals* queue = mSim->GetServerCommandQueue();

@@ -1,4 +1,5 @@
--- A basic attack: two swings played in turn, free, released a quarter second in.
+-- A basic attack: two swings played in turn, free, released a quarter second in, when the swing
+-- hits its target for 8 to 12 (melee, basic attack, physical) with the caster's snapshot.
 nBasicAttack = { numAnims = 2, animSequenceType = 0 }
 
 function nBasicAttack.GetManaCost(caster, rank)
@@ -10,6 +11,8 @@ function nBasicAttack.GetTimeToRelease(caster, rank, animation)
 end
 
 nBasicAttack[2] = function(instance)
+    nThread.WaitForXSeconds(nBasicAttack.GetTimeToRelease())
+    nGameObject.TakeDamage(nAbility.GetAgentAttributeSnapshot(instance), nAbility.GetTargetID(), {8, 12}, 0x43, 0, 0, 0)
 end
 
 if type(nAbility) == "table" and nAbility.RegisterAbility then

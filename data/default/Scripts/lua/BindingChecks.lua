@@ -46,14 +46,15 @@ function BindingChecks.Objects()
     Same("max hit points", o.GetMaxHitPoints(guard), 100)
     Same("hit points", o.GetHitPoints(guard), 40)
 
-    -- Damage is the server's: the range is checked and nothing is applied.
+    -- The match is the server: the range is checked, then the hit applies. Without a snapshot a
+    -- one-value range deals that value.
     Raises("damage range", "Expected a table for damage range in TakeDamage!\n", o.TakeDamage, 0, guard, 5)
     Raises("damage range size", "Expected a table for damage range of size 2 (min, max) in TakeDamage!\n",
         o.TakeDamage, 0, guard, {1, 2, 3})
-    local applied, amount, critical = o.TakeDamage(0, guard, {1, 2}, 0, 0, 0, 0)
-    Check("damage result", applied == true and amount == 0 and critical == false,
+    local applied, amount, critical = o.TakeDamage(0, guard, {10, 10}, 0, 0, 0, 0)
+    Check("damage result", applied == true and amount == 10 and critical == false,
         tostring(applied) .. " " .. tostring(amount) .. " " .. tostring(critical))
-    Same("hit points after damage", o.GetHitPoints(guard), 40)
+    Same("hit points after damage", o.GetHitPoints(guard), 30)
     Raises("heal range", "HealDamage", o.HealDamage, 0, guard, 5, 0)
 
     -- No snapshot and no healer bonus: a one-value range heals that value, capped at the maximum.

@@ -404,6 +404,16 @@ bool cRecordingScriptSystem::CallFunction(uint32_t thread, uint32_t reference, c
     return true;
 }
 
+bool cRecordingScriptSystem::CallFunctionForHandle(uint32_t thread, uint32_t reference, const uint32_t* handles,
+                                                   uint32_t count, uint32_t& handle)
+{
+    CallFunction(thread, reference, handles, count);
+    if (!mReturnedHandle)
+        return false;
+    handle = *mReturnedHandle;
+    return true;
+}
+
 void cRecordingScriptSystem::ReleaseReference(uint32_t thread, uint32_t reference)
 {
     mLog.push_back("release " + std::to_string(thread) + " " + std::to_string(reference));

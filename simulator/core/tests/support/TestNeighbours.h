@@ -7,13 +7,14 @@
 #include "gameplay/IGameWorld.h"
 #include "ai/director/ILevelDirector.h"
 #include "ai/physics/IPhysicsWorld.h"
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 #include "lua/IScriptSystem.h"
 #include "simulator/core/SimulatorNeighbours.h"
 #include "simulator/core/tests/support/TestNavigation.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -112,8 +113,12 @@ public:
     uint32_t GetFirstThread() const override { return mFirstThread; }
     bool ThreadExists(uint32_t thread) const override;
     bool CallFunction(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count) override;
+    // Logs the call like CallFunction; answers mReturnedHandle when it is set.
+    bool CallFunctionForHandle(uint32_t thread, uint32_t reference, const uint32_t* handles, uint32_t count,
+                               uint32_t& handle) override;
     void ReleaseReference(uint32_t thread, uint32_t reference) override;
 
+    std::optional<uint32_t> mReturnedHandle;
     std::map<std::string, uint32_t> mFunctions;
     std::vector<uint32_t> mThreads;
     uint32_t mFirstThread = 0;

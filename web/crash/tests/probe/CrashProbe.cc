@@ -29,6 +29,18 @@ public:
     }
 };
 
+// The same note through the section writer alone, as a section of another library writes it.
+class cSectionListener : public ICrashListener
+{
+public:
+    void OnCrashEvent(cExceptionHandler&, int) override {}
+    void WriteCrashSection(ICrashSectionWriter& writer) override
+    {
+        static const char kText[] = "lua stack: through the section writer\r\n";
+        writer.WriteRaw(kText, sizeof kText - 1);
+    }
+};
+
 class cFaultingListener : public ICrashListener
 {
 public:
@@ -122,6 +134,7 @@ int main(int argc, char** argv)
     gMode = argv[1];
     cNoteListener note;
     cFaultingListener faulting;
+    cSectionListener section;
     if (std::strcmp(argv[1], "reporter") == 0) {
         // Through the program's crash reporter: settings (1, 3) and a section in Extra.
         ICrashReporter* reporter = CreateCrashReporter("Tarn", false);
@@ -158,6 +171,8 @@ int main(int argc, char** argv)
         for (;;)
             pause();
     }
+    if (std::strcmp(argv[1], "sectionlistener") == 0)
+        handler.AddListener(&section, true);
     if (std::strcmp(argv[1], "corethread") == 0) {
         uint32_t id = 0;
         Zo::Thread::ThreadHandle thread = Zo::Thread::CreateSuspendedThread(&CoreThreadEntry, nullptr, 0, &id);

@@ -1,7 +1,7 @@
 // The event messages as the queue holds them: payload bytes worked out by hand, targets, the
 // modes a sender keeps out of, and a client queue that never outlives its tick.
 
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/TypeRegistry.h"

@@ -1,4 +1,4 @@
-#include "ai/behavior/SimulatorMessages.h"
+#include "ai/messages/SimulatorMessages.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "data/descriptors/ServerEventRules.h"

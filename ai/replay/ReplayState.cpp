@@ -1,4 +1,4 @@
-#include "ai/navigation/ReplayState.h"
+#include "ai/replay/ReplayState.h"
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/FileStream.h"

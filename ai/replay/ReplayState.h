@@ -13,7 +13,7 @@
 // the players, difficulty and match words too; players added and removed become events of the
 // last record in memory. Playback replays the records as simulator time passes. Main thread.
 
-#include "ai/navigation/IReplayState.h"
+#include "ai/replay/IReplayState.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // made here byte by byte, plain and zlib-compressed by Python's zlib module, the reader's
 // refusals and limits, and playback on a simulator.
 
-#include "ai/navigation/ReplayState.h"
+#include "ai/replay/ReplayState.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
