@@ -397,7 +397,7 @@ void AddNearbyHostileChallenge(cGameSimulator& simulator, const cGameObject& cre
     {
         const cGameObject* object = simulator.FindObject(found[i]);
         int32_t value = 0;
-        if (object && Gameplay::IsValidHostileTarget(creature.mTeam, object, false, false) &&
+        if (object && Gameplay::IsValidHostileTarget(creature.mTeam, object, false) &&
             ReadChallengeValue(object->mNoun, value))
             sum = int32_t(uint32_t(sum) + uint32_t(value));
     }
