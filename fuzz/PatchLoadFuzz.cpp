@@ -1,6 +1,10 @@
 // Fuzz target of whole patch texts: any bytes are evaluated as a patch (canvases, boxes,
 // connections, subpatches), then the engine runs a few updates (loadbang, clocks) and frees
-// every canvas. Nothing may fault, leak or stay bound, and no canvas may stay current.
+// every canvas. Nothing may fault, leak or stay bound, and no canvas may stay current. An input
+// gets 50 ms of logical time, a delivery budget of kDeliveries per outermost message and
+// kClockFires clock firings an update, so a feedback loop, an "until" without a stop, a "delay 0"
+// fed back or a 1 ms "metro" ends soon and the run stays fast.
+#include "audio/patches/AtomText.h"
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/CallbackPool.h"
 #include "audio/patches/Canvas.h"
@@ -23,6 +27,14 @@
 using namespace ZoPd;
 
 namespace {
+
+constexpr int64_t kDeliveries = 100;
+constexpr uint32_t kClockFires = 20;
+constexpr int kUpdates = 5;
+constexpr float kUpdateSeconds = 0.01f;
+
+// What patches print (the acoustic objects' reports among it) says nothing here.
+void PrintNothing(const char*) {}
 
 void CheckAt(bool condition, int line)
 {
@@ -49,6 +61,9 @@ struct Engine
         Check(callbacks.Init(64, heap, heap));
         SetCallbackPool(&callbacks);
         SystemRandom().SetState(1);
+        SetDeliveryBudget(kDeliveries);
+        SetClockFireBudget(kClockFires);
+        SetPrintFunction(PrintNothing);
     }
     ~Engine()
     {
@@ -56,6 +71,9 @@ struct Engine
         ResetScheduler();
         callbacks.Release();
         SetCallbackPool(nullptr);
+        SetDeliveryBudget(kMaxDeliveriesPerMessage);
+        SetClockFireBudget(kMaxClockFiresPerAdvance);
+        SetPrintFunction(nullptr);
         ShutdownMakers();
         FreeAllClasses();
         table.Release();
@@ -84,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t bindings = gEngine->table.GetBindingCount();
     EvaluateText(text.get(), size);
     Check(GetCurrentCanvas() == nullptr);
-    for (int step = 1; step <= 5; ++step)
+    for (int step = 1; step <= kUpdates; ++step)
     {
-        SetLogicalTime(step * 0.1);
+        SetLogicalTime(step * double(kUpdateSeconds));
         RunCallbacks();
-        AdvanceClocks(0.1f);
+        AdvanceClocks(kUpdateSeconds);
     }
     ResetCanvases();
     ResetScheduler();

@@ -1,1 +1,1 @@
-qm_add_fuzz(audio_event_records ${PROJECT_SOURCE_DIR}/fuzz/AudioEventRecordsFuzz.cpp AudioLayer)
+qm_add_fuzz(audio_event_records ${PROJECT_SOURCE_DIR}/fuzz/AudioEventRecordsFuzz.cpp AudioLayerRecords)

@@ -1,1 +1,1 @@
-qm_add_fuzz(resman_name ${PROJECT_SOURCE_DIR}/fuzz/ResmanNameFuzz.cpp AudioLayer)
+qm_add_fuzz(resman_name ${PROJECT_SOURCE_DIR}/fuzz/ResmanNameFuzz.cpp AudioLayerRecords)

@@ -2,8 +2,10 @@
 """Writes the default audio data into data/default/Audio/: the "system" configuration, two
 sounds with their samples (a 440 Hz tone and a short click, mono "Xas0" 4-bit ADPCM, the
 codec of the sounds the game's voice limits count),
-the tone's voice template and sample map, and the "master" and "reverb" submixes with their
-voice templates. "Audio.manifest" lists each file with its resource key (instance, type,
+the tone's voice template and sample map, the "master" and "reverb" submixes with their
+voice templates, and the mix mode "mixmode_global" that the game enters at its start, whose
+start sound is a quiet looped ambience (a soft two-note drone of whole cycles, so its loop has
+no seam). "Audio.manifest" lists each file with its resource key (instance, type,
 group, in hexadecimal); make_default_data packs them into Audio.package, and the audio tests
 read the same files.
 
@@ -23,8 +25,10 @@ SAMPLE = 0x01A527DB
 VOICE_TEMPLATE = 0x029E333B
 SAMPLE_MAP = 0x03055F61
 SUBMIX = 0x02C9EFF2
+MIX_MODE = 0x0497925E
 
 BOOL, INT32, UINT32, FLOAT, STRING8, KEY = 1, 9, 10, 13, 18, 32
+KEY_ARRAY = -KEY
 
 
 def fnv(text):
@@ -38,6 +42,9 @@ def fnv(text):
 
 def value(kind, v):
     """One stored value: type and flags (16 bits each, big-endian), then the value."""
+    if kind == KEY_ARRAY:  # array flags, count and element size, then each key's three words
+        out = struct.pack(">HHII", KEY, 0x30, len(v), 12)
+        return out + b"".join(struct.pack("<III", *k) for k in v)
     head = struct.pack(">HH", kind, 0)
     if kind == BOOL:
         return head + bytes([1 if v else 0])
@@ -92,10 +99,11 @@ def xas0_block(samples):
     return block + bytes(((codes[2 * r] & 15) << 4) | (codes[2 * r + 1] & 15) for r in range(15))
 
 
-def xas0_sample(rate, frames, amplitude_at, chunk_frames=1024):
+def xas0_sample(rate, frames, amplitude_at, chunk_frames=1024, loop_start=-1):
     """A mono sample of "Xas0" blocks (codec 0) in chunks of chunk_frames (a multiple of 32): a
-    gigastream whose frames all lie in its RAM part, as the game's sample voices play them."""
-    out = header(0, 1, rate, 2, frames, -1, frames)
+    gigastream whose frames all lie in its RAM part, as the game's sample voices play them,
+    looped from loop_start when it is not -1."""
+    out = header(0, 1, rate, 2, frames, loop_start, frames)
     values = [amplitude_at(k) for k in range(frames)]
     values += [0.0] * (-frames % 32)
     for first in range(0, frames, chunk_frames):
@@ -113,6 +121,10 @@ def main():
     rate = 22050
     tone_frames = rate // 4  # 0.25 s
     click_frames = rate // 20  # 0.05 s
+    ambience_frames = 688 * 32  # about 1 s; 220 and 330 whole cycles of it
+    def ambience(k):
+        t = k / ambience_frames
+        return 0.12 * math.sin(2 * math.pi * 220 * t) + 0.08 * math.sin(2 * math.pi * 330 * t)
     files = [
         ("system.cfg", ("system", CONFIGURATION), configuration([
             ("dacoutputmode", STRING8, "stereo"),
@@ -130,6 +142,18 @@ def main():
         ("click.cfg", ("click", CONFIGURATION), configuration([
             (0x6610C2BD, UINT32, SAMPLE),
             ("samples", KEY, (fnv("click"), SAMPLE, GROUP)),
+        ])),
+        ("ambience.cfg", ("ambience", CONFIGURATION), configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("ambience"), SAMPLE, GROUP)),
+            ("islooped", BOOL, True),
+            (0x25DF0108, FLOAT, 0.5),  # gain
+        ])),
+        ("ambience.sample", ("ambience", SAMPLE), xas0_sample(rate, ambience_frames, ambience, loop_start=0)),
+        # The mode's key names it; its settings are the configuration of the same instance.
+        ("mixmode_global.mix", ("mixmode_global", MIX_MODE), configuration([])),
+        ("mixmode_global.cfg", ("mixmode_global", CONFIGURATION), configuration([
+            ("startsounds", KEY_ARRAY, [(fnv("ambience"), CONFIGURATION, GROUP)]),
         ])),
         ("tone.sample", ("tone", SAMPLE),
          xas0_sample(rate, tone_frames, lambda k: 0.5 * math.sin(2 * math.pi * 440 * k / rate))),

@@ -27,6 +27,9 @@ constexpr size_t kNameText = 1000;
 
 t_class* gCanvasClass = nullptr;
 t_canvas* gToplevels = nullptr;
+// Subcanvases completed by "pop" instead of "restore": in no object list, so each is listed here
+// (through nextToplevel) and freed with its owner.
+t_canvas* gLoose = nullptr;
 int gPendingArgc = 0;
 t_atom* gPendingArgv = nullptr;
 t_symbol gPendingName{};
@@ -200,10 +203,36 @@ t_canvas* NewCanvas(t_receiver*, t_symbol, int argc, t_atom* argv)
 
 bool IsTop(t_canvas* x) { return GetCurrentCanvas() == x; }
 
+bool Unlist(t_canvas*& list, t_canvas* x)
+{
+    for (t_canvas** link = &list; *link; link = &(*link)->nextToplevel)
+        if (*link == x)
+        {
+            *link = x->nextToplevel;
+            x->nextToplevel = nullptr;
+            return true;
+        }
+    return false;
+}
+
+bool ListedIn(const t_canvas* owner, const t_canvas* x)
+{
+    for (const t_object* y = owner->objects; y; y = y->next)
+        if (y == x)
+            return true;
+    return false;
+}
+
 void PopCanvas(t_canvas* x, float)
 {
-    if (IsTop(x)) // only the canvas being built can be completed
-        CompleteCanvas(x);
+    if (!IsTop(x)) // only the canvas being built can be completed
+        return;
+    CompleteCanvas(x);
+    if (x->owner && !ListedIn(x->owner, x))
+    {
+        x->nextToplevel = gLoose;
+        gLoose = x;
+    }
 }
 
 void RestoreCanvas(t_canvas* x, t_symbol, int argc, t_atom* argv)
@@ -229,14 +258,10 @@ void RestoreCanvas(t_canvas* x, t_symbol, int argc, t_atom* argv)
     if (!x->owner)
     {
         // A toplevel canvas placed into another leaves the toplevel list.
-        for (t_canvas** link = &gToplevels; *link; link = &(*link)->nextToplevel)
-            if (*link == x)
-            {
-                *link = x->nextToplevel;
-                break;
-            }
+        Unlist(gToplevels, x);
         x->instance = parent->instance;
     }
+    Unlist(gLoose, x);
     x->owner = parent;
     PlaceObjectBox(x, parent, argc, argv);
 }
@@ -342,26 +367,23 @@ void DoNothingFloat(t_canvas*, float) {}
 void DoNothing(t_canvas*) {}
 void DoNothingClick(t_canvas*, float, float, float, float, float) {}
 
+// A canvas owned by the canvas context that is in none of its object lists.
+bool OpenedInsideAndUnlisted(t_receiver* record, void* context)
+{
+    const t_canvas* x = static_cast<const t_canvas*>(context);
+    t_canvas* c = AsCanvas(record);
+    return c && c->owner == x && !ListedIn(x, c);
+}
+
 void FreeCanvas(t_receiver* r)
 {
     t_canvas* x = static_cast<t_canvas*>(r);
     ForgetCurrent(x); // a canvas freed before it was completed
     // Canvases opened inside this one and not completed yet are in no object list: they go
-    // with it, or they would stay open and bound to "#X".
-    for (int depth = 0; t_receiver* open = GetStackedCanvas(depth);)
-    {
-        t_canvas* c = AsCanvas(open);
-        bool listed = false;
-        for (t_object* y = x->objects; y && !listed; y = y->next)
-            listed = y == c;
-        if (c && c->owner == x && !listed)
-        {
-            FreeReceiver(c);
-            depth = 0;
-        }
-        else
-            ++depth;
-    }
+    // with it, or they would stay open and bound to "#X". Each search is one walk down the
+    // stack from its top; a canvas freed takes those opened inside it along.
+    while (t_receiver* open = FindStackedCanvas(&OpenedInsideAndUnlisted, x))
+        FreeReceiver(open);
     RemoveCallback(x->loadbangEntry);
     x->loadbangEntry = nullptr;
     RemoveCallbacksOf(x);
@@ -376,12 +398,20 @@ void FreeCanvas(t_receiver* r)
         PdFree(env, sizeof(t_canvasenvironment));
         x->environment = nullptr;
     }
-    for (t_canvas** link = &gToplevels; *link; link = &(*link)->nextToplevel)
-        if (*link == x)
-        {
-            *link = x->nextToplevel;
-            break;
-        }
+    if (!Unlist(gToplevels, x))
+        Unlist(gLoose, x);
+    // The subcanvases of it that "pop" completed.
+    for (bool again = true; again;)
+    {
+        again = false;
+        for (t_canvas* loose = gLoose; loose; loose = loose->nextToplevel)
+            if (loose->owner == x)
+            {
+                FreeReceiver(loose);
+                again = true;
+                break;
+            }
+    }
     // An instance outlives a toplevel canvas freed by other hands (ResetCanvases): it must
     // not free it again.
     if (x->instance && x->instance->canvas == x)
@@ -626,6 +656,8 @@ void ResetCanvases()
 {
     while (gToplevels)
         FreeReceiver(gToplevels);
+    while (gLoose) // none should be left: each goes with its owner
+        FreeReceiver(gLoose);
     ReleaseGfxStubs();
     ClearPending();
     gPendingName = gSymEmpty;

@@ -14,22 +14,32 @@ constexpr double kMillisecond = double(0.001f);
 constexpr double kPerMillisecond = 999.999952502551;
 constexpr double kMaxWindow = 0.5;
 
+// Both ends of the schedule: a clock leaves it in one step, and one set for later than every
+// clock (the usual case) joins it at once, found from the end.
 t_clock* gSchedule = nullptr;
+t_clock* gLast = nullptr;
 double gNow = 0.0;
 double gRealTime = 0.0;
 double gLastAdvance = 0.0;
+uint32_t gFiresPerAdvance = kMaxClockFiresPerAdvance;
 
 void Unlink(t_clock* clock)
 {
-    for (t_clock** link = &gSchedule; *link; link = &(*link)->next)
-    {
-        if (*link == clock)
-        {
-            *link = clock->next;
-            break;
-        }
-    }
-    clock->next = nullptr;
+    (clock->prev ? clock->prev->next : gSchedule) = clock->next;
+    (clock->next ? clock->next->prev : gLast) = clock->prev;
+    clock->next = clock->prev = nullptr;
+}
+
+// After every clock due at or before its time.
+void Link(t_clock* clock)
+{
+    t_clock* before = gLast;
+    while (before && before->time > clock->time)
+        before = before->prev;
+    clock->prev = before;
+    clock->next = before ? before->next : gSchedule;
+    (clock->prev ? clock->prev->next : gSchedule) = clock;
+    (clock->next ? clock->next->prev : gLast) = clock;
 }
 
 } // namespace
@@ -43,6 +53,7 @@ t_clock* NewClock(void* owner, t_clockmethod function)
     clock->state = kClockUnset;
     clock->owner = owner;
     clock->function = function;
+    clock->next = clock->prev = nullptr;
     return clock;
 }
 
@@ -62,11 +73,7 @@ void SetClock(t_clock* clock, double time)
     if (clock->state == kClockSet)
         Unlink(clock);
     clock->time = std::max(time, gNow);
-    t_clock** link = &gSchedule;
-    while (*link && (*link)->time <= clock->time)
-        link = &(*link)->next;
-    clock->next = *link;
-    *link = clock;
+    Link(clock);
     clock->state = kClockSet;
 }
 
@@ -117,23 +124,25 @@ void AdvanceClocks(float step)
     const double horizon = gRealTime + window;
     // The fired clock leaves the schedule before its function runs and is never touched after:
     // the function may free it, or its owner.
-    while (gSchedule && horizon > gSchedule->time)
+    // A clock that sets itself again for now (a "delay 0" fed back) would keep the loop going
+    // for ever: past the budget the clocks still due wait for the next advance.
+    for (uint32_t fired = 0; gSchedule && horizon > gSchedule->time && fired < gFiresPerAdvance; ++fired)
     {
         t_clock* clock = gSchedule;
         gNow = clock->time;
-        gSchedule = clock->next;
-        clock->next = nullptr;
+        Unlink(clock);
         clock->state = kClockUnset;
         clock->function(clock->owner);
     }
 }
 
+void SetClockFireBudget(uint32_t fires) { gFiresPerAdvance = fires < 1 ? 1 : fires; }
+
 void ResetScheduler()
 {
     while (t_clock* clock = gSchedule)
     {
-        gSchedule = clock->next;
-        clock->next = nullptr;
+        Unlink(clock);
         clock->state = kClockUnset;
     }
     gNow = gRealTime = gLastAdvance = 0.0;

@@ -31,7 +31,8 @@ struct t_clock
     int32_t state;
     void* owner;
     t_clockmethod function;
-    t_clock* next;
+    t_clock* next; // the schedule's neighbours while set
+    t_clock* prev;
 };
 
 // A new unset clock ("ZoPd/t_clock"); null when it cannot be allocated.
@@ -58,9 +59,13 @@ double FutureTime(double milliseconds);
 // now and the update's real time become t.
 void SetLogicalTime(double t);
 // Fires every clock due before real time + window, where window is step when step > 0 and
-// otherwise the time since the previous advance, at most 0.5 s. A clock's function may set,
-// unset or free any clock, its own included.
+// otherwise the time since the previous advance, at most 0.5 s; at most the fire budget of
+// clocks an advance (the others stay due for the next one). A clock's function may set, unset or
+// free any clock, its own included.
 void AdvanceClocks(float step);
+inline constexpr uint32_t kMaxClockFiresPerAdvance = 100'000;
+// The fire budget of one advance, kMaxClockFiresPerAdvance until set (at least 1).
+void SetClockFireBudget(uint32_t fires);
 // Takes every clock off the schedule (they stay allocated, unset) and sets every time to 0.
 void ResetScheduler();
 

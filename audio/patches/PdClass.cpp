@@ -1,5 +1,6 @@
 #include "audio/patches/PdClass.h"
 
+#include "audio/patches/AtomText.h"
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kClassTag = "ZoPd/t_class";
 constexpr const char* kMethodTag = "ZoPd/t_methodentry";
 constexpr int kMaxConsideredAtoms = 5;
+constexpr size_t kMaxReportBytes = 256;
 
 t_class* gClassList = nullptr;
 t_receiver gObjectMakerRecord{nullptr};
@@ -443,6 +445,14 @@ void DefaultSymbol(t_receiver* r, t_symbol s)
         c->listMethod(r, gSymList, 1, &a);
     else
         c->anythingMethod(r, gSymSymbol, 1, &a);
+}
+
+void ReportUnknownMessage(t_receiver* r, t_symbol selector, int, t_atom*)
+{
+    char text[kMaxReportBytes];
+    Zo::StdC::Snprintf(text, sizeof text, "%s: no method for '%s'\n", r->cls->name.text ? r->cls->name.text : "",
+                       selector.text ? selector.text : "");
+    GetPrintFunction()(text);
 }
 
 void DefaultList(t_receiver* r, t_symbol selector, int argc, t_atom* argv)

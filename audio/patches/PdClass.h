@@ -139,6 +139,10 @@ void DefaultBang(t_receiver* r);
 void DefaultFloat(t_receiver* r, float value);
 void DefaultSymbol(t_receiver* r, t_symbol s);
 void DefaultList(t_receiver* r, t_symbol selector, int argc, t_atom* argv);
+// An anything method that reports the message through the print function as
+// "<class>: no method for '<selector>'" and otherwise drops it, for classes whose input is
+// checked.
+void ReportUnknownMessage(t_receiver* r, t_symbol selector, int argc, t_atom* argv);
 
 // ---- the makers ------------------------------------------------------------------------------
 t_receiver* GetObjectMaker();

@@ -129,12 +129,13 @@ void SymbolInletSymbol(t_receiver* r, t_symbol s) { *AsInlet(r)->to.symbolSlot =
 
 // Deliveries left to the outermost delivery under way (see kMaxDeliveriesPerMessage).
 int64_t gDeliveriesLeft = 0;
+int64_t gDeliveryBudget = kMaxDeliveriesPerMessage;
 
 // Counts one delivery against the budget of the outermost one; false when it is spent.
 bool TakeDelivery(int32_t depth)
 {
     if (depth == 0)
-        gDeliveriesLeft = kMaxDeliveriesPerMessage;
+        gDeliveriesLeft = gDeliveryBudget;
     return gDeliveriesLeft-- > 0;
 }
 
@@ -437,6 +438,8 @@ void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv)
 }
 
 int32_t GetOutletDepth() { return gOutletDepth; }
+void SetDeliveryBudget(int64_t deliveries) { gDeliveryBudget = deliveries < 1 ? 1 : deliveries; }
+int64_t GetDeliveryBudget() { return gDeliveryBudget; }
 bool DeliveriesSpent() { return gOutletDepth > 0 && gDeliveriesLeft <= 0; }
 
 bool EnterDelivery()
@@ -535,6 +538,14 @@ t_receiver* GetStackedCanvas(int depth)
     for (; record && depth > 0; --depth)
         record = record->next;
     return record ? record->receiver : nullptr;
+}
+
+t_receiver* FindStackedCanvas(bool (*test)(t_receiver* record, void* context), void* context)
+{
+    for (const t_gstack* record = gStack; record; record = record->next)
+        if (test(record->receiver, context))
+            return record->receiver;
+    return nullptr;
 }
 
 // ---- the inlet classes -----------------------------------------------------------------------

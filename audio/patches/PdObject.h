@@ -69,6 +69,10 @@ inline constexpr int32_t kMaxOutletDepth = 999;
 // depth guard alone does not bound: one outermost delivery and everything nested in it may make
 // at most this many deliveries; the rest are dropped.
 inline constexpr int64_t kMaxDeliveriesPerMessage = 1'000'000;
+// The budget of one outermost delivery, kMaxDeliveriesPerMessage until set (at least 1): a host
+// that runs patches it does not trust (a fuzz run) can bound their work further.
+void SetDeliveryBudget(int64_t deliveries);
+int64_t GetDeliveryBudget();
 
 // class->size zero-filled bytes tagged with the class name, holding the class pointer; a
 // patchable object starts without inlets and outlets. Null when allocation fails.
@@ -134,6 +138,8 @@ t_receiver* GetCurrentCanvas();
 void ForgetCurrent(t_receiver* r);
 // The record depth places below the top (0: the top), or null.
 t_receiver* GetStackedCanvas(int depth);
+// The record nearest the top for which test(record, context) holds, or null: one walk.
+t_receiver* FindStackedCanvas(bool (*test)(t_receiver* record, void* context), void* context);
 
 // The inlet classes (all named "inlet"); false when one cannot be made.
 bool SetupInlets();

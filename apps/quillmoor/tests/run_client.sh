@@ -2,8 +2,9 @@
 # Runs the real client: it starts its audio system on the default audio data and mixes into
 # the headless sound device; a second instance returns -1 (255) while the first runs,
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
-# "quit N" in localCheats.txt or piped to the standard input ends it with N, and a start
-# without its data folder ends with 1.
+# "quit N" in localCheats.txt or piped to the standard input ends it with N, a start
+# without its data folder ends with 1, and the mix it writes is heard (sox: RMS above -50 dBFS,
+# no clipping).
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -60,6 +61,12 @@ code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
 # Its mix went to the headless sound device, which wrote what it played.
 [ "$(head -c 4 "$work/first.wav" 2>/dev/null)" = "RIFF" ] || fail "the mix was not written to the sound device's WAV sink"
+# And it is heard: the game mode's ambience lifts the mix above -50 dBFS RMS, without clipping.
+stats=$(sox "$work/first.wav" -n stat 2>&1)
+rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
+peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
+awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
+awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
 
 # quit 7 from localCheats.txt, in a copy of the data folder.
 cp -r "$data" "$work/Data"

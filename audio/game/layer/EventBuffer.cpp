@@ -1,5 +1,7 @@
 #include "audio/game/layer/EventBuffer.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -12,15 +14,6 @@ static_assert(std::endian::native == std::endian::little, "event words are store
 namespace
 {
 
-uint32_t LoadWord(const uint8_t* at)
-{
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return word;
-}
-
-void StoreWord(uint8_t* at, uint32_t word) { std::memcpy(at, &word, 4); }
-
 uint64_t Padded(uint32_t size) { return (uint64_t(size) + 3) & ~uint64_t(3); }
 
 } // namespace
@@ -32,14 +25,14 @@ const uint8_t* EventView::NextRecord(uint32_t& cursor, uint32_t* outId, uint32_t
     if (mRecords == nullptr || cursor >= mSize || mSize - cursor < kRecordHeaderSize)
         return nullptr;
     const uint8_t* record = mRecords + cursor;
-    const uint32_t size = LoadWord(record + 4);
+    const uint32_t size = Zo::IO::LoadLittle32(record + 4);
     const uint64_t step = kRecordHeaderSize + Padded(size);
     if (step > uint64_t(mSize - cursor))
         return nullptr; // the record would reach past its message
     if (outId)
-        *outId = LoadWord(record);
+        *outId = Zo::IO::LoadLittle32(record);
     if (outType)
-        *outType = LoadWord(record + 8);
+        *outType = Zo::IO::LoadLittle32(record + 8);
     if (outSize)
         *outSize = size;
     cursor += uint32_t(step);
@@ -111,7 +104,7 @@ bool EventView::GetWord(uint32_t id, uintptr_t& out) const
     if (size >= sizeof(uintptr_t))
         std::memcpy(&out, data, sizeof(uintptr_t));
     else
-        out = LoadWord(data);
+        out = Zo::IO::LoadLittle32(data);
     return true;
 }
 
@@ -202,7 +195,7 @@ uint8_t* EventView::Remove(uint32_t id)
 {
     uint8_t* data = FindRecord(id);
     if (data)
-        StoreWord(data - kRecordHeaderSize, kRemovedRecordId);
+        Zo::IO::StoreLittle32(data - kRecordHeaderSize, kRemovedRecordId);
     return data;
 }
 
@@ -229,7 +222,7 @@ void EventBuffer::Reserve(uint32_t bytes)
 void EventBuffer::PutWord(uint32_t word)
 {
     Reserve(4);
-    StoreWord(mStorage.data() + mWrite, word);
+    Zo::IO::StoreLittle32(mStorage.data() + mWrite, word);
     mWrite += 4;
 }
 
@@ -260,7 +253,7 @@ uint32_t EventBuffer::PutRecord(uint32_t id, uint32_t type, const void* data, ui
     std::memset(at + size, 0, size_t(padded - size));
     mWrite += uint32_t(padded);
     ++mOpenCount;
-    StoreWord(mStorage.data() + mOpenMessage + 8, mOpenCount);
+    Zo::IO::StoreLittle32(mStorage.data() + mOpenMessage + 8, mOpenCount);
     return mOpenCount;
 }
 
@@ -315,7 +308,7 @@ void EventBuffer::EndEvent()
 {
     if (!mOpen)
         return;
-    StoreWord(mStorage.data() + mOpenMessage + 4, mWrite - mOpenMessage - kMessageHeaderSize);
+    Zo::IO::StoreLittle32(mStorage.data() + mOpenMessage + 4, mWrite - mOpenMessage - kMessageHeaderSize);
     ++mMessages;
     mOpen = false;
 }
@@ -336,7 +329,7 @@ const EventView& EventBuffer::ViewOpenEvent()
         mView = EventView{};
         return mView;
     }
-    StoreWord(mStorage.data() + mOpenMessage + 4, mWrite - mOpenMessage - kMessageHeaderSize);
+    Zo::IO::StoreLittle32(mStorage.data() + mOpenMessage + 4, mWrite - mOpenMessage - kMessageHeaderSize);
     FillView(mOpenMessage);
     return mView;
 }
@@ -345,9 +338,9 @@ void EventBuffer::FillView(uint32_t offset)
 {
     uint8_t* message = mStorage.data() + offset;
     mView.mMessage = message;
-    mView.mEventId = LoadWord(message);
-    mView.mSize = LoadWord(message + 4);
-    mView.mCount = LoadWord(message + 8);
+    mView.mEventId = Zo::IO::LoadLittle32(message);
+    mView.mSize = Zo::IO::LoadLittle32(message + 4);
+    mView.mCount = Zo::IO::LoadLittle32(message + 8);
     mView.mRecords = message + kMessageHeaderSize;
     mView.mNextMessage = mView.mRecords + mView.mSize;
 }
@@ -391,7 +384,7 @@ bool EventBuffer::NextEvent()
     // Writers pad every record, so messages start on 4-byte boundaries; one that does not
     // follows a broken size word.
     if (mReadPos > end || mReadPos % 4 != 0 || end - mReadPos < kMessageHeaderSize ||
-        LoadWord(mStorage.data() + mReadPos + 4) > end - mReadPos - kMessageHeaderSize)
+        Zo::IO::LoadLittle32(mStorage.data() + mReadPos + 4) > end - mReadPos - kMessageHeaderSize)
     {
         mRead = mMessages; // a broken message ends the reading
         return false;

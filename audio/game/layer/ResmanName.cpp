@@ -1,5 +1,7 @@
 #include "audio/game/layer/ResmanName.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -8,17 +10,6 @@ namespace Audio
 
 namespace
 {
-
-void PutWord(uint8_t* out, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(word >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* in)
-{
-    return uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
-}
 
 const char* SkipPrefix(const char* name)
 {
@@ -35,9 +26,9 @@ bool IsKeyLetter(char c) { return c >= 'A' && c <= 'P'; }
 std::string EncodeResmanName(const Zo::ResourceKey& key)
 {
     uint8_t bytes[12];
-    PutWord(bytes, key.mInstance);
-    PutWord(bytes + 4, key.mType);
-    PutWord(bytes + 8, key.mGroup);
+    Zo::IO::StoreLittle32(bytes, key.mInstance);
+    Zo::IO::StoreLittle32(bytes + 4, key.mType);
+    Zo::IO::StoreLittle32(bytes + 8, key.mGroup);
     std::string name = kResmanPrefix;
     for (uint8_t byte : bytes)
     {
@@ -70,9 +61,9 @@ bool DecodeResmanName(const char* name, Zo::ResourceKey& key)
     uint8_t bytes[12] = {};
     if (DecodeResmanBytes(name, bytes, sizeof(bytes)) != 12)
         return false;
-    key.mInstance = GetWord(bytes);
-    key.mType = GetWord(bytes + 4);
-    key.mGroup = GetWord(bytes + 8);
+    key.mInstance = Zo::IO::LoadLittle32(bytes);
+    key.mType = Zo::IO::LoadLittle32(bytes + 4);
+    key.mGroup = Zo::IO::LoadLittle32(bytes + 8);
     return true;
 }
 

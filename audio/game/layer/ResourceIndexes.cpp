@@ -11,6 +11,7 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -24,11 +25,6 @@ namespace Audio
 
 namespace
 {
-
-uint32_t ReadWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Keys of the audio group whose type has a priority.
 class PriorityFilter final : public IDatabaseKeyFilter
@@ -115,7 +111,7 @@ uint32_t AddSampleHeaderPairs(const uint8_t* data, uint32_t size, SampleCache& c
         return 0;
     const uint32_t pairs = size / 8;
     for (uint32_t i = 0; i < pairs; ++i)
-        cache.SetSampleKind(ReadWord(data + 8 * i), int32_t(ReadWord(data + 8 * i + 4)));
+        cache.SetSampleKind(Zo::IO::LoadLittle32(data + 8 * i), int32_t(Zo::IO::LoadLittle32(data + 8 * i + 4)));
     return pairs;
 }
 

@@ -49,6 +49,7 @@ constexpr uint32_t kSteal = 0x556FEA66;
 constexpr uint32_t kGroups = 0x7CB81A35, kAddGroups = 0xF58CA0BE, kRemoveGroups = 0x14043549;
 constexpr uint32_t kDopplerCurve = 0x9BFC37AC;
 constexpr uint32_t kReferenceDistance = 0xDB495023;
+constexpr uint32_t kProbability = 0x8FC9308E, kPanDistance = 0x6EB7A717;
 
 constexpr int32_t kPropertyContext = 4;
 constexpr float kStartTimeout = 5.0f;
@@ -273,8 +274,10 @@ bool Sound::LoadTemplate()
     list->GetBool(kChainOnStopKey, mChainOnStop);
     if (list->GetFloat(kDuration, mDuration))
         mFlags |= kDurationGiven;
-    for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kRandomPitch, kPitch, kFadeIn,
-                        kFadeOut, kPriority, kWetLevel, kMutePause, kAttenuationScale})
+    // "probability" comes twice: a combining rule for it gets the template's value twice.
+    for (uint32_t id : {kRolloff, kGain, kMinDistance, kMaxDistance, kStartDelay, kRandomStartDelay, kProbability, kRandomPitch,
+                        kPitch, kFadeIn, kFadeOut, kProbability, kPriority, kWetLevel, kPanDistance, kMutePause,
+                        kAttenuationScale})
         ApplyTemplateFloat(id);
     mPausesWhenMuted = mFloats.count(kMutePause) && mFloats[kMutePause] != 0.0f;
     uint32_t sample = 0;

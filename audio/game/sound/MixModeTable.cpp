@@ -25,6 +25,51 @@ void ReleaseReservedHandle(uint32_t handle)
         system->ReleaseReservedHandle(handle);
 }
 
+// A mix mode as a control of the audio system: its id and its value (1 while active) reach the
+// audio thread, where primitives and patches follow it like any control.
+class cMixModeControl final : public Audio::IControl
+{
+public:
+    explicit cMixModeControl(cMixMode* mode) : mMode(mode) { mMode->AddRef(); }
+    ~cMixModeControl() override { Detach(); }
+    void AddRef() override { ++mRefs; }
+    void Release() override
+    {
+        if (--mRefs <= 0)
+            delete this;
+    }
+    bool IsValid() const override { return mMode != nullptr; }
+    void Detach() override
+    {
+        if (mMode)
+            mMode->Release();
+        mMode = nullptr;
+    }
+    uint32_t GetId() const override { return mMode ? mMode->GetId() : 0; }
+    float GetValue() const override { return mMode ? mMode->GetValue() : 0.0f; }
+    bool HasChanged() const override { return mMode && mMode->IsChanged(); }
+    void MarkSent(uint32_t) override
+    {
+        if (mMode)
+            mMode->Acknowledge(mMode->GetStamp());
+    }
+    void Advance(float, uint32_t) override {}
+
+private:
+    cMixMode* mMode;
+    int32_t mRefs = 0;
+};
+
+void RemoveControlOf(uint32_t id)
+{
+    Audio::AudioSystem* system = Audio::AudioSystem::Get();
+    Audio::IControl* control = nullptr;
+    if (system == nullptr || !system->FindControl(id, control) || control == nullptr)
+        return;
+    system->RemoveControl(control);
+    control->Release(); // the reference FindControl gave
+}
+
 } // namespace
 
 cMixModeTable::~cMixModeTable()
@@ -61,6 +106,13 @@ bool cMixModeTable::AddMixMode(uint32_t id, cMixMode* mode)
         return false;
     mode->AddRef();
     mModes[id] = mode;
+    if (Audio::AudioSystem* system = Audio::AudioSystem::Get())
+    {
+        auto* control = new cMixModeControl(mode);
+        control->AddRef();
+        system->AddControl(control);
+        control->Release(); // the audio system holds it when it took it
+    }
     return true;
 }
 
@@ -137,6 +189,7 @@ void cMixModeTable::ClearMixModes()
         mode->Deactivate(false);
     for (auto& [id, mode] : modes)
     {
+        RemoveControlOf(id);
         mode->Unload();
         mode->Release();
     }

@@ -13,6 +13,7 @@
 #include "audio/game/sound/PatchBundles.h"
 #include "audio/game/sound/PatchVoice.h"
 #include "audio/game/sound/PatchVoiceManager.h"
+#include "audio/game/sound/SoundConsoleCommands.h"
 #include "audio/game/sound/VoiceSettingsFactory.h"
 #include "audio/game/sound/patchobjects/GamePatchObjects.h"
 #include "audio/patches/System.h"
@@ -278,6 +279,8 @@ bool cSystem::Init(CommandLine& commandLine)
     }
     mPreferences->Apply();
     RegisteredModelSounds() = this;
+    Sound::UnregisterSoundConsoleCommands(GetCheatManager());
+    Sound::RegisterSoundConsoleCommands(*this, GetCheatManager());
     return true;
 }
 
@@ -342,6 +345,7 @@ bool cSystem::Stop()
         mListener->Release();
         mListener = nullptr;
     }
+    Sound::UnregisterSoundConsoleCommands(GetCheatManager());
     ReleaseMixModes();
     if (mFrameClient)
     {

@@ -2,7 +2,7 @@
 // core (16-bit synthesis whose input saturates, six band rows). A block holds, per pair, a
 // granule count byte (pair 0's count serves every pair) and that many entries of a flag byte,
 // a granule record and, when the flag is set, a PCM patch. A stream starts with 1,105 samples
-// of lead-in that are dropped. The block's samples gather in channel buffers of 1,728 floats
+// of lead-in that are dropped (a first chunk that continues a stream has none). The block's samples gather in channel buffers of 1,728 floats
 // (three granules) and are handed out at most 1,152 a call, never more than the chunk has
 // left. A malformed block, or one of more granules than the buffers hold, gives -1 with the
 // read position kept. Every read stays inside the chunk's bytes when the ring gives them.
@@ -49,6 +49,7 @@ struct FrontState
     uint32_t mAvailable; // samples per channel in the buffers
     uint32_t mRead;      // the next to hand out
     const uint8_t* mpChunkEnd;
+    bool mStarted; // a chunk was taken
     alignas(16) float mGranule[2][kGranule];
 };
 
@@ -93,6 +94,7 @@ bool FrontInit(DecoderInstance* instance)
             layer3::Layer3Core({layer3::PowerLaw::Octaves, layer3::Synthesis::Fixed16Saturate, false, true}), kLeadIn,
             nullptr, 0, 0, 0};
     state->mAvailable = state->mRead = 0;
+    state->mStarted = false;
     return true;
 }
 
@@ -219,8 +221,14 @@ int32_t FrontDecode(CodecState* base, const DecodeOutput& output, uint32_t)
         const ChunkEntry* chunk = base->TakeChunk();
         if (!chunk)
             return 0;
-        if (!chunk->mContinues)
+        if (!chunk->mContinues) {
             ResetFront(state);
+        } else if (!state->mStarted) {
+            // A first chunk that continues a stream (a seek to a later entry) has no lead-in.
+            for (uint32_t p = 0; p < state->mPairs; ++p)
+                state->mpPairs[p].mStartSkip = 0;
+        }
+        state->mStarted = true;
         base->mpData = chunk->mpData;
         base->mFramesLeft = chunk->mFrames;
         state->mpChunkEnd = chunk->mBytes ? chunk->mpData + chunk->mBytes : nullptr;

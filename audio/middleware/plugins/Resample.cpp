@@ -18,9 +18,9 @@ constexpr int64_t kOne = 0x10000;
 
 uint32_t InstanceSize(const VoiceCreationRecord&) { return sizeof(Resample); }
 
-int32_t PullFrames(PlugIn* instance, BlockRenderer&, bool, int32_t wanted)
+int32_t PullFrames(PlugIn* instance, BlockRenderer& renderer, bool, int32_t wanted)
 {
-    return static_cast<Resample*>(instance)->Pull(wanted);
+    return static_cast<Resample*>(instance)->Pull(renderer, wanted);
 }
 
 int32_t RunBlock(PlugIn* instance, BlockRenderer& renderer, bool)
@@ -53,7 +53,7 @@ bool Resample::Init(const void*)
     return true;
 }
 
-int32_t Resample::Pull(int32_t wanted)
+int32_t Resample::Pull(BlockRenderer& renderer, int32_t wanted)
 {
     mWanted = std::clamp(wanted, 0, int32_t(kFrames));
     mNeeded = 0;
@@ -67,6 +67,8 @@ int32_t Resample::Pull(int32_t wanted)
         mPhase = 0;
         mStep = std::llround(double(ratio) * 65536.0);
     }
+    // The plug-ins before this one run pitch times faster: their start offsets and rates scale.
+    renderer.SetRateScale(renderer.GetRateScale() * pitch);
     if (mWanted == 0)
         return 0;
     const int64_t last = mPhase + int64_t(mWanted - 1) * mStep;

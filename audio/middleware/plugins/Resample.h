@@ -26,8 +26,9 @@ public:
     static core::PlugInDescriptor& Descriptor();
     static void SetUpType() {}
 
-    // Input frames needed for wanted output frames.
-    int32_t Pull(int32_t wanted);
+    // Input frames needed for wanted output frames; scales the renderer's rate scale by the
+    // pitch for the plug-ins before this one.
+    int32_t Pull(core::BlockRenderer& renderer, int32_t wanted);
     int32_t Process(core::BlockRenderer& renderer);
 
     core::AttributeSlot mSlots[1] = {};

@@ -9,6 +9,7 @@
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "compat/win32/Win32Layer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -382,9 +383,9 @@ TEST_F(DacTest, TenSecondsOfSineReachTheWavSinkSampleForSample)
     mSystem->Release(); // the Dac stops and the sink patches its sizes
     mSystem = nullptr;
     EXPECT_EQ(RunCommand("soxi -s '" + path + "' 2>&1"), "480000\n");
-    const char* data = std::getenv("QM_TEST_DATA"); // set by CTest
-    ASSERT_NE(data, nullptr) << "QM_TEST_DATA names audio/middleware/tests/data";
-    const std::string model = std::string(data) + "/dac_model.py";
+    const char* data = std::getenv("QM_TEST_DATA"); // set by CTest; a run by hand uses the paths file
+    const std::string model =
+        (data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/audio/middleware/tests/data") + "/dac_model.py";
     EXPECT_EQ(RunCommand("python3 '" + model + "' '" + path + "' 7680 480000 2 1000 0.5 48000 2>&1"), "match 480000\n");
     std::filesystem::remove(path);
 }

@@ -1,5 +1,6 @@
 #include "audio/patches/objects/AcousticObjects.h"
 
+#include "audio/patches/AtomText.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 #include "audio/patches/SymbolTable.h"
@@ -73,6 +74,17 @@ tConversionObject* NewConversion()
 template <size_t I>
 void ConversionFloat(t_receiver* r, float v)
 {
+    if (!std::isfinite(v))
+    {
+        // NaN and the infinities have no acoustic value: said, and nothing goes out.
+        char value[32];
+        char text[96];
+        const t_atom atom = FloatAtom(v);
+        AtomToText(&atom, value, sizeof value);
+        FormatText(text, sizeof text, "%s: bad float '%s'\n", kConversions[I].name, value);
+        GetPrintFunction()(text);
+        return;
+    }
     OutletFloat(static_cast<tConversionObject*>(r)->out, float(kConversions[I].fn(double(v))));
 }
 
@@ -85,7 +97,8 @@ bool SetupConversion()
     if (!c)
         return false;
     c->helpName = InternSymbol("acoustics.pd");
-    return SetFloatMethod(c, ConversionFloat<I>);
+    // Words ("nan", "inf" and any other) are no numbers: reported, not dropped unseen.
+    return SetFloatMethod(c, ConversionFloat<I>) && SetAnythingMethod(c, ReportUnknownMessage);
 }
 
 template <size_t... I>

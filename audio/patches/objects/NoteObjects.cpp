@@ -24,7 +24,8 @@ struct tMakenote;
 struct tNoteOff
 {
     t_clock* clock;
-    tNoteOff* next;
+    tNoteOff* next; // older
+    tNoteOff* prev; // newer: a note-off leaves the list in one step
     float pitch;
     tMakenote* owner;
 };
@@ -47,14 +48,9 @@ void NoteOffOutput(tMakenote* x, float pitch)
 // Unlinks the note-off and frees it with its clock.
 void DropNoteOff(tMakenote* x, tNoteOff* off)
 {
-    for (tNoteOff** link = &x->pending; *link; link = &(*link)->next)
-    {
-        if (*link == off)
-        {
-            *link = off->next;
-            break;
-        }
-    }
+    (off->prev ? off->prev->next : x->pending) = off->next;
+    if (off->next)
+        off->next->prev = off->prev;
     FreeClock(off->clock);
     PdFree(off, sizeof(tNoteOff));
 }
@@ -101,6 +97,9 @@ void MakenoteFloat(t_receiver* r, float pitch)
     off->pitch = pitch;
     off->owner = x;
     off->next = x->pending;
+    off->prev = nullptr;
+    if (x->pending)
+        x->pending->prev = off;
     x->pending = off;
     DelayClock(off->clock, x->duration < 0.0f ? 0.0f : x->duration);
 }

@@ -738,6 +738,13 @@ void UntilRun(tUntil* x, uint32_t count)
     // Bangs that reach nobody can start nothing, "bang2" included: the loop could only spin.
     if (!x->out->connections)
         x->remaining = 0;
+    // The loop is one delivery: its bangs share one budget even when nothing outside sent the
+    // message that started it (a message box evaluated at the top, a clock).
+    if (!EnterDelivery())
+        return;
+    // At the nesting limit its bangs reach nobody either.
+    if (GetOutletDepth() >= kMaxOutletDepth)
+        x->remaining = 0;
     while (x->remaining != 0)
     {
         --x->remaining;
@@ -747,6 +754,7 @@ void UntilRun(tUntil* x, uint32_t count)
         if (!x->running || DeliveriesSpent())
             break;
     }
+    LeaveDelivery();
 }
 
 void UntilBang(t_receiver* r) { UntilRun(static_cast<tUntil*>(r), UINT32_MAX); }

@@ -2,6 +2,7 @@
 // "groupsize" answering "ask"), a patch "hit", a sample record "hit" and, in form 3, the group
 // record "steps" (a b c); form 3 tags the sample record "sns".
 #include "support/SystemFixture.h"
+#include "testing/paths/TestPaths.h"
 
 #include "audio/patches/Binbuf.h"
 
@@ -18,8 +19,10 @@ namespace {
 
 std::vector<unsigned char> ReadData(const std::string& name)
 {
-    const char* folder = std::getenv("QM_TEST_DATA"); // set by CTest
-    std::ifstream in(std::string(folder ? folder : "audio/patches/tests/data") + "/" + name, std::ios::binary);
+    const char* folder = std::getenv("QM_TEST_DATA"); // set by CTest; a run by hand uses the paths file
+    std::ifstream in((folder ? std::string(folder) : QmTest::TestPath("QM_SOURCE_DIR") + "/audio/patches/tests/data") + "/" +
+                         name,
+                     std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 

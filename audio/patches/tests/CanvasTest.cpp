@@ -76,6 +76,27 @@ TEST_F(CanvasTest, RestoredSubpatchIsBoundAndSharesItsOwnersEnvironment)
     EXPECT_EQ(FindReceiver(Sym("pd-Pd")), nullptr);
 }
 
+TEST_F(CanvasTest, SubcanvasesCompletedByPopGoWithTheirOwner)
+{
+    // "pop" instead of "restore": the subcanvases are in no object list, yet bound by name.
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#N canvas 0 0 450 300 loose 0;\n"
+                                "#N canvas 0 0 450 300 looser 0;\n"
+                                "#X obj 10 10 f;\n"
+                                "#X pop;\n"
+                                "#X pop;\n");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->objects, nullptr);
+    t_canvas* loose = AsCanvas(FindReceiver(Sym("pd-loose")));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->owner, top);
+    ASSERT_NE(FindReceiver(Sym("pd-looser")), nullptr);
+    FreeReceiver(top);
+    EXPECT_EQ(FindReceiver(Sym("pd-loose")), nullptr);
+    EXPECT_EQ(FindReceiver(Sym("pd-looser")), nullptr);
+    EXPECT_EQ(FirstToplevelCanvas(), nullptr);
+}
+
 TEST_F(CanvasTest, RenameWithoutArgumentGivesPd)
 {
     t_canvas* top = engine.Load(std::string("#N canvas 0 0 450 300 12;\n#X obj 10 10 pd sub;\n"));

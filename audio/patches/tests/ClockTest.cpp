@@ -53,6 +53,33 @@ protected:
     std::vector<tFired*> owners;
 };
 
+// Sets its clock again for now each time it fires, counting.
+struct tRearm
+{
+    t_clock* clock = nullptr;
+    int fired = 0;
+};
+
+TEST_F(ClockTest, AClockSetAgainForNowWaitsForTheNextAdvancePastTheFireBudget)
+{
+    SetClockFireBudget(10);
+    tRearm rearm;
+    rearm.clock = NewClock(&rearm, [](void* owner) {
+        auto* r = static_cast<tRearm*>(owner);
+        ++r->fired;
+        SetClock(r->clock, LogicalTime());
+    });
+    ASSERT_NE(rearm.clock, nullptr);
+    SetLogicalTime(1.0);
+    SetClock(rearm.clock, 1.0);
+    AdvanceClocks(0.01f); // returns
+    EXPECT_EQ(rearm.fired, 10);
+    AdvanceClocks(0.01f);
+    EXPECT_EQ(rearm.fired, 20);
+    SetClockFireBudget(kMaxClockFiresPerAdvance);
+    FreeClock(rearm.clock);
+}
+
 TEST_F(ClockTest, EqualTimesFireInSettingOrder)
 {
     SetLogicalTime(10.0);

@@ -176,6 +176,25 @@ TEST(SoundLinks, TemplateReadAgainListsEachGroupOnce)
     EXPECT_EQ(static_cast<Group*>(f.system.FindGroup(0x20))->MemberCount(), 1u);
 }
 
+// The template's "probability" and "pandistance" become the sound's own values and reach its
+// voice with the others.
+TEST(SoundLinks, TemplateProbabilityAndPanDistanceReachTheSoundAndItsVoice)
+{
+    constexpr uint32_t kProbability = 0x8FC9308E, kPanDistance = 0x6EB7A717;
+    Fixture f;
+    f.Set(kProbability, ZoVariant(0.25f));
+    f.Set(kPanDistance, ZoVariant(0.5f));
+    Sound* sound = f.Make();
+    EXPECT_FLOAT_EQ(Value(sound, kProbability), 0.25f);
+    EXPECT_FLOAT_EQ(Value(sound, kPanDistance), 0.5f);
+    ASSERT_TRUE(sound->Play(1.0));
+    ASSERT_NE(gLastVoice, nullptr);
+    ASSERT_FALSE(gLastVoice->mValues[kProbability].empty());
+    EXPECT_EQ(gLastVoice->mValues[kProbability].back(), 0.25f);
+    ASSERT_FALSE(gLastVoice->mValues[kPanDistance].empty());
+    EXPECT_EQ(gLastVoice->mValues[kPanDistance].back(), 0.5f);
+}
+
 // A sample array is a playlist: each start of a one-shot takes the next sample of its
 // shuffled order, so three starts play the three samples.
 TEST(SoundLinks, SampleArrayPlaysThroughItsPlaylist)

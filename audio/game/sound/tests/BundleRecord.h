@@ -6,6 +6,7 @@
 
 #include "app/resources/IDatabase.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "testing/paths/TestPaths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +19,10 @@ namespace SoundTesting
 
 inline std::vector<uint8_t> ReadData(const std::string& name)
 {
-    const char* folder = std::getenv("QM_TEST_DATA"); // set by CTest
-    std::ifstream in(std::string(folder ? folder : "audio/game/sound/tests/data") + "/" + name, std::ios::binary);
+    const char* folder = std::getenv("QM_TEST_DATA"); // set by CTest; a run by hand uses the paths file
+    std::ifstream in((folder ? std::string(folder) : QmTest::TestPath("QM_SOURCE_DIR") + "/audio/game/sound/tests/data") + "/" +
+                         name,
+                     std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

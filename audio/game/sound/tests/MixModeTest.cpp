@@ -147,6 +147,34 @@ TEST_F(MixModes, TheTwoMessagesAreHandledAndChangeNothing)
     EXPECT_EQ(mTable->Sounds().at(kSound).mCount, 1);
 }
 
+// Each mode in the table is a control of the audio system under its id: its value, 1 while the
+// mode is active, reaches the audio thread; clearing the table takes the controls back.
+TEST_F(MixModes, EachModeIsAControlOfTheAudioSystem)
+{
+    Configure(kModeA);
+    cMixMode* mode = AddMode(kModeA);
+    const auto added = mAudio.Sent(0x0399197F);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(uint32_t(added[0].Int(Records::kHandle)), kModeA);
+    const auto values = mAudio.Sent(0x03991984);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].Float(Records::kValue), 0.0f);
+    Audio::IControl* control = nullptr;
+    ASSERT_TRUE(mAudio.FindControl(kModeA, control));
+    ASSERT_NE(control, nullptr);
+    control->MarkSent(1);
+    EXPECT_FALSE(control->HasChanged());
+    ASSERT_TRUE(mTable->ActivateMixMode(kModeA));
+    EXPECT_EQ(control->GetValue(), 1.0f);
+    EXPECT_TRUE(control->HasChanged());
+    control->MarkSent(2);
+    EXPECT_FALSE(control->HasChanged());
+    EXPECT_EQ(mode->GetValue(), 1.0f);
+    control->Release();
+    mTable->ClearMixModes();
+    EXPECT_FALSE(mAudio.FindControl(kModeA, control));
+}
+
 TEST_F(MixModes, ActivationPlaysPausesStopsAndSendsTheMix)
 {
     cFakePropertyList& list = Configure(kModeA);
@@ -156,6 +184,7 @@ TEST_F(MixModes, ActivationPlaysPausesStopsAndSendsTheMix)
     list.mUIntArrays[0x8750500D] = {4, 5, 6};
     list.mUIntArrays[cMixMode::kPreloadArray] = {0x91, 0x92};
     cMixMode* mode = AddMode(kModeA);
+    mAudio.mSent.clear(); // the mode's control events
 
     EXPECT_FALSE(mTable->ActivateMixMode(0x9999));
     EXPECT_TRUE(mTable->ActivateMixMode(kModeA));

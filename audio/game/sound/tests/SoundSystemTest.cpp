@@ -23,6 +23,7 @@
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/package/RecordInfo.h"
+#include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
@@ -240,6 +241,47 @@ TEST_F(SoundSystem, InitReadsItsSwitchesAndStopUndoesTheSingleton)
     EXPECT_EQ(cSystem::Get(), nullptr);
     EXPECT_EQ(RegisteredModelSounds(), nullptr);
     EXPECT_EQ(mSystem.GetMixModeHandler(), nullptr);
+}
+
+// "asc", "aev" and "usermusic" are there while the system runs: a sound and an event started by
+// hand reach the audio system as the game's own would, and Stop removes the three.
+TEST_F(SoundSystem, ConsoleCommandsStartSoundsAndEventsByHandUntilStop)
+{
+    auto* cheats = new CheatManager;
+    ASSERT_TRUE(cheats->Init());
+    SetCheatManager(cheats);
+    ASSERT_TRUE(Init());
+    mSystem.mSent.clear();
+
+    EXPECT_TRUE(cheats->ExecuteLine("asc 0x0000BEEF"));
+    const auto starts = mSystem.Sent(Events::kStartSound);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(uint32_t(starts[0].Int(Records::kSoundId)), 0xBEEFu);
+    EXPECT_GE(starts[0].Int(Records::kHandle), 1001); // a voice handle: 1001 to 2000
+    EXPECT_LE(starts[0].Int(Records::kHandle), 2000);
+
+    EXPECT_TRUE(cheats->ExecuteLine("aev 0x0347536F 0x034753A4 0.5"));
+    const auto gains = mSystem.Sent(0x0347536F);
+    ASSERT_EQ(gains.size(), 1u);
+    EXPECT_EQ(gains[0].Float(0x034753A4), 0.5f);
+    EXPECT_FALSE(cheats->ExecuteLine("aev 0x0347536F 0x034753A4")); // a record without its value
+    EXPECT_FALSE(cheats->ExecuteLine("aev 0x0347536F 0x034753A4 loud"));
+    EXPECT_EQ(mSystem.Sent(0x0347536F).size(), 1u);
+
+    // The global property "usermusic": lower-case FNV-1 0xEFC3EE2D.
+    EXPECT_TRUE(cheats->ExecuteLine("usermusic 1"));
+    const auto globals = mSystem.Sent(Events::kGlobalProperty);
+    ASSERT_FALSE(globals.empty());
+    EXPECT_EQ(uint32_t(globals.back().Int(Records::kPropertyId)), 0xEFC3EE2Du);
+    EXPECT_EQ(globals.back().Float(Records::kValue), 1.0f);
+    EXPECT_FALSE(cheats->ExecuteLine("usermusic 2"));
+
+    EXPECT_TRUE(mSystem.Stop());
+    for (const char* name : {"aev", "asc", "usermusic"})
+        EXPECT_EQ(cheats->FindCommand(name), nullptr) << name;
+    SetCheatManager(nullptr);
+    cheats->Shutdown();
+    cheats->Release();
 }
 
 // The audio thread creates the patch engine with the voice manager as its host; a bundle read

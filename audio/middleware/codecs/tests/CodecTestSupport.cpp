@@ -2,6 +2,7 @@
 
 #include "audio/middleware/core/System.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "testing/paths/TestPaths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +84,10 @@ std::vector<float> ReadFloats(const std::string& path)
 
 std::string DataFolder()
 {
-    const char* data = std::getenv("QM_TEST_DATA");
-    return data ? data : "";
+    // CTest names the folder; a run by hand finds it through the build's paths file.
+    if (const char* data = std::getenv("QM_TEST_DATA"))
+        return data;
+    return QmTest::TestPath("QM_CODECS_TEST_DATA");
 }
 
 } // namespace tz::audio::codecs::test

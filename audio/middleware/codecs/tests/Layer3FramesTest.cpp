@@ -854,6 +854,42 @@ INSTANTIATE_TEST_SUITE_P(Files, ZL30AgainstMpg123,
                                            ZL30Case{"Mono24000", 24000, 1, "m", 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A decode that starts at a later chunk continuing the stream (a seek to the start of a later
+// seek-table entry) has no lead-in to drop: its samples are the whole decode's from that
+// chunk's first frame on, once the empty histories have settled (two granules).
+TEST(ZL30Codec, AStartAtALaterEntryDropsNoLeadIn)
+{
+    test::TempFolder folder;
+    const RecordStream stream = MakeRecords(folder, 44100, 2, "j", 160);
+    ASSERT_GE(stream.records.size(), 16u);
+    const std::vector<uint8_t> data = MakeZL30(stream, size_t(-1), {});
+    // The first chunk holds four blocks (eight granules): its bytes are a count byte a block and
+    // a flag byte and a record a granule.
+    size_t split = 0;
+    for (size_t g = 0; g < 8; ++g)
+        split += (g % 2 == 0 ? 1 : 0) + 1 + stream.records[g].second;
+    const int32_t firstFrames = 8 * 576 - 1105;
+    const int32_t restFrames = int32_t(stream.records.size() - 8) * 576;
+    auto decode = [&](std::vector<ChunkEntry> chunks) {
+        test::CodecHarness harness;
+        DecoderInstance* decoder = harness.Make("ZL30", 2, std::move(chunks));
+        std::vector<std::vector<float>> out;
+        std::vector<float> left;
+        if (!decoder)
+            return left;
+        for (int32_t n; (n = harness.Decode(decoder, 1152, 1152, out)) > 0;)
+            left.insert(left.end(), out[0].begin(), out[0].begin() + n);
+        return left;
+    };
+    const std::vector<float> whole = decode({{data.data(), nullptr, 0, firstFrames, 0, split},
+                                             {data.data() + split, nullptr, 0, restFrames, 1, data.size() - split}});
+    const std::vector<float> later = decode({{data.data() + split, nullptr, 0, restFrames, 1, data.size() - split}});
+    ASSERT_EQ(whole.size(), size_t(firstFrames + restFrames));
+    ASSERT_EQ(later.size(), size_t(restFrames));
+    for (size_t k = 2 * 576; k < later.size(); ++k)
+        ASSERT_NEAR(later[k], whole[size_t(firstFrames) + k], 1e-4f) << k;
+}
+
 // Blocks the channel buffers cannot hold, and a patch past the data, are refused with the
 // read position kept.
 TEST(ZL30Codec, MalformedBlocksAreRefusedWithTheReadPositionKept)

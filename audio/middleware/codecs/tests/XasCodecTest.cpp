@@ -131,7 +131,7 @@ TEST_P(XasAgainstModel, TenThousandRandomBlocksMatchBitForBit)
     const ModelCase& c = GetParam();
     const uint32_t blocks = 10000 / c.channels;
     test::TempFolder folder;
-    ASSERT_FALSE(test::DataFolder().empty()) << "QM_TEST_DATA names audio/middleware/codecs/tests/data";
+    ASSERT_FALSE(test::DataFolder().empty());
     const std::string model = test::DataFolder() + "/xas_model.py";
     ASSERT_EQ(compat::dsound::test::RunCommand("python3 '" + model + "' " + c.kind + " '" + folder.Path("") + "' 11 " +
                                                std::to_string(blocks) + " " + std::to_string(c.channels) + " 2>&1"),

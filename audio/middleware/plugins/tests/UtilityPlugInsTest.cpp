@@ -119,6 +119,21 @@ TEST_F(ResampleTest, HalfPitchReadsHalfAsFastAndInterpolates)
         ASSERT_FLOAT_EQ(out[j], float(j) * 0.5f) << j;
 }
 
+TEST_F(ResampleTest, ThePlugInsBeforeItRunAtTheRateScaleTimesThePitch)
+{
+    Start(Resample::Descriptor(), Noise(4 * kFrames, 3), 1);
+    Step(1);
+    Set(Resample::ATTRIBUTE_SETPITCH, 0.5f);
+    Step(1);
+    Set(Resample::ATTRIBUTE_SETPITCH, 1.5f);
+    Step(1);
+    // Each pass starts at 1.0; the source's pull comes after the resampler's.
+    ASSERT_EQ(mScripted->mRateScales.size(), 3u);
+    EXPECT_EQ(mScripted->mRateScales[0], 1.0f);
+    EXPECT_EQ(mScripted->mRateScales[1], 0.5f);
+    EXPECT_EQ(mScripted->mRateScales[2], 1.5f);
+}
+
 class RawPuller2Test : public test::ChainHarness
 {
 protected:

@@ -38,6 +38,10 @@ namespace {
 
 using namespace tz::audio::core;
 
+// A start threshold longer than any test stream: its request waits until the reader has read it
+// whole, so a slow reader cannot leave a gap in what it plays.
+constexpr int32_t kWholeRequest = 60000;
+
 void Put32(std::vector<uint8_t>& v, uint32_t x)
 {
     for (int i = 0; i < 4; ++i)
@@ -131,6 +135,21 @@ protected:
         const float* centre = mService->mpMix + 256; // legacy channel 0 renders into block 1
         return std::vector<float>(centre, centre + 256);
     }
+    // Runs step (one update and its checks) until it reports the event it waits for. The file
+    // system's reader thread delivers the requests' chunks, so between steps it gets the
+    // processor for a moment; the wait ends on the event however slowly the machine runs, and
+    // fails only when the event never comes (a minute).
+    template <class Step>
+    static bool UpdateUntil(Step step)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!step()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     int32_t Open(std::vector<uint8_t>& memory)
     {
         memory.assign(StreamMemoryNeeded(4, 8) + 64 * 1024, 0);
@@ -154,16 +173,14 @@ TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
 
     std::vector<float> heard;
     RequestStatusInfo status;
-    for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         for (float v : Update())
             if (v != 0.0f)
                 heard.push_back(v);
         GetRequestStatus(request, status);
-        ASSERT_NE(status.state, RequestState::Failed);
-        if (status.state == RequestState::Unknown && heard.size() >= 768)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return status.state == RequestState::Failed || (status.state == RequestState::Unknown && heard.size() >= 768);
+    }));
+    ASSERT_NE(status.state, RequestState::Failed);
     ASSERT_EQ(heard.size(), 768u);
     for (uint32_t i = 0; i < 768; ++i)
         ASSERT_NEAR(heard[i], float(1000 * (1 + i / 256)) * 3.05e-5f, 1e-6f) << i;
@@ -208,7 +225,7 @@ TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDr
     uint32_t fast = 0, slow = 0;
     int tail = 4;
     StreamStatusInfo info;
-    for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         const std::vector<float> heard = Update();
         const int32_t group = StreamVoiceGroup(stream);
         if (group >= 0 && (groups.empty() || groups.back() != group))
@@ -218,12 +235,11 @@ TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDr
                 fast += groups.size() <= 1 && std::abs(v - level * 3.05e-5f) < 1e-6f;
             slow += std::abs(v - 4000.0f * 3.05e-5f) < 1e-6f;
         }
-        ASSERT_EQ(GetStreamStatus(stream, info), 0);
+        EXPECT_EQ(GetStreamStatus(stream, info), 0);
         restartSeen |= info.playback == 2;
-        if (info.activeRequests == 0 && slow > 0 && --tail == 0)
-            break; // the last chunk's frames still play after its release
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        // The last chunk's frames still play after its release.
+        return info.activeRequests == 0 && slow > 0 && --tail == 0;
+    }));
     EXPECT_EQ(fast, 768u); // 1000, 2000 and 3000 on one voice group
     EXPECT_TRUE(restartSeen);
     EXPECT_EQ(groups.size(), 2u); // the other rate restarted the group once
@@ -246,11 +262,11 @@ TEST_F(LegacyStreamsTest, AnUnknownCodecNeitherDividesByZeroNorWaitsForever)
     const int32_t request = QueueRequest(stream, 500, file.data(), file.size(), 1);
     ASSERT_GE(request, 0);
     RequestStatusInfo status;
-    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         Update();
         GetRequestStatus(request, status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return status.state == RequestState::Current;
+    }));
     // The 500 ms threshold cannot be measured without a rate: it no longer holds the data.
     EXPECT_EQ(status.state, RequestState::Current);
     // 256 frames at 22050 Hz: 11.6 ms rounds to 12.
@@ -280,11 +296,11 @@ TEST_F(LegacyStreamsTest, StatusPositionsRoundToTheNearestMillisecond)
     GetRequestStatus(request, status);
     EXPECT_EQ(status.state, RequestState::NoData);
     ASSERT_EQ(SetStartThreshold(request, 0), 0);
-    for (int i = 0; i < 300 && status.state != RequestState::Current; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         Update();
         GetRequestStatus(request, status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return status.state == RequestState::Current;
+    }));
     ASSERT_EQ(status.state, RequestState::Current);
     EXPECT_EQ(status.lengthMs, 21u);
     EXPECT_EQ(status.loopMs, 31u);
@@ -318,21 +334,30 @@ TEST_F(LegacyStreamsTest, ALayer3StreamMatchesMpg123)
     std::vector<uint8_t> memory;
     const int32_t stream = Open(memory);
     ASSERT_GE(stream, 0);
-    ASSERT_GE(QueueRequest(stream, 0, file.data(), file.size(), 1), 0);
+    const int32_t request = QueueRequest(stream, kWholeRequest, file.data(), file.size(), 1);
+    ASSERT_GE(request, 0);
+    // mpg123's samples after the 1,105 of lead-in, at 16-bit scale times 3.05e-5.
+    const size_t frames = granules * 576 - 1105;
     std::vector<float> left, right;
-    for (int i = 0; i < 200; ++i) {
+    auto firstSound = [&] {
+        return size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    };
+    RequestStatusInfo status;
+    // Until the request completed and every frame of it played, with a block to spare.
+    ASSERT_TRUE(UpdateUntil([&] {
         Update();
         // Member 0 sits at 315 degrees (speaker 4, legacy channel 4: block 0), member 1 at 45
         // degrees (speaker 1, legacy channel 1: block 2).
         left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
         right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+        GetRequestStatus(request, status);
+        return status.state == RequestState::Failed ||
+               (status.state == RequestState::Unknown && firstSound() + frames + 256 <= left.size());
+    }));
+    ASSERT_NE(status.state, RequestState::Failed);
     ASSERT_EQ(CloseStream(stream), 0);
 
-    // mpg123's samples after the 1,105 of lead-in, at 16-bit scale times 3.05e-5.
-    const size_t frames = granules * 576 - 1105;
-    const size_t start = size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    const size_t start = firstSound();
     size_t refStart = 1105;
     while (refStart < l3.reference.size() / 2 && l3.reference[refStart * 2] == 0.0f)
         ++refStart;
@@ -401,15 +426,14 @@ TEST_F(LegacyStreamsTest, AStreamWithTimeStretchDataPlaysStretchedWithinItsLimit
         ASSERT_GE(request, 0);
         std::vector<float> heard;
         RequestStatusInfo status;
-        for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(UpdateUntil([&] {
             for (float v : Update())
                 if (v != 0.0f)
                     heard.push_back(v);
             GetRequestStatus(request, status);
-            if (status.state == RequestState::Unknown && heard.size() >= c.heard)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return status.state == RequestState::Failed ||
+                   (status.state == RequestState::Unknown && heard.size() >= c.heard);
+        })) << c.stretch;
         const int32_t group = StreamVoiceGroup(stream);
         ASSERT_GE(Voices().ValidateHandle(group), 0);
         const auto* node = static_cast<const TimeStretchNode*>(Mixer().Voice(uint32_t(group & 0xFF))->timeStretch);
@@ -449,10 +473,10 @@ TEST_F(LegacyStreamsTest, UserDataBlocksReachTheEventCallback)
     PutChunk(file, "SCEl", {});
     const int32_t request = QueueRequest(stream, 0, file.data(), file.size(), 1);
     ASSERT_GE(request, 0);
-    for (int i = 0; i < 300 && seen.blocks.size() < 2; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return seen.blocks.size() >= 2;
+    }));
     EXPECT_EQ(seen.blocks, (std::vector<std::string>{"abc", "xy"}));
     EXPECT_EQ(seen.requests, (std::vector<int32_t>{request, request}));
     EXPECT_EQ(CloseStream(stream), 0);
@@ -492,27 +516,29 @@ TEST_F(LegacyStreamsTest, AStereoStreamReadFromAFileIsHeardOnItsTwoSpeakers)
         std::vector<uint8_t> memory;
         const int32_t stream = Open(memory);
         ASSERT_GE(stream, 0);
-        const int32_t request = QueueRequest(stream, 0, path.c_str(), 0, 0);
+        const int32_t request = QueueRequest(stream, kWholeRequest, path.c_str(), 0, 0);
         ASSERT_GE(request, 0);
         std::vector<float> left, right;
+        auto firstSound = [&] {
+            return size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+        };
         RequestStatusInfo status;
-        for (int i = 0; i < 400; ++i) {
+        // Until the request completed and its voices played every frame of it.
+        ASSERT_TRUE(UpdateUntil([&] {
             Update();
             // Member 0 at 315 degrees: legacy channel 4 (block 0); member 1 at 45: channel 1 (block 2).
             left.insert(left.end(), mService->mpMix, mService->mpMix + 256);
             right.insert(right.end(), mService->mpMix + 512, mService->mpMix + 768);
             GetRequestStatus(request, status);
-            if (status.state == RequestState::Unknown && left.size() > 20 * 256)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return status.state == RequestState::Failed ||
+                   (status.state == RequestState::Unknown && firstSound() + c.frames <= left.size());
+        })) << c.arguments;
         EXPECT_EQ(status.state, RequestState::Unknown) << c.arguments; // completed
         EXPECT_EQ(CloseStream(stream), 0);
         Update(); // the closed voices' carry
 
         // Frame n of channel k comes out as its 16-bit-scale value x 3.05e-5, gap-free from the start.
-        const size_t start =
-            size_t(std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+        const size_t start = firstSound();
         ASSERT_LE(start + c.frames, left.size());
         for (size_t n = 0; n < c.frames; ++n) {
             ASSERT_NEAR(left[start + n], expected[n * 2] * 3.05e-5f, 1e-6f) << n << c.arguments;
@@ -527,7 +553,7 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     // layer-3 sweep at the System's 48,000 Hz. The model hears the PCM samples and the packet
     // decoder's own decode of the layer-3 packets (its match with mpg123 is checked above),
     // panned, mixed, faded and scaled as the bridge must, then written at 16 bits by the
-    // recorder; the PCM stream drops to half volume at block 12.
+    // recorder; the PCM stream drops to half volume 4 blocks after its start.
     test::ModelFolder folder;
     const std::string pcm = folder.Path("pcm.stream"), pcmSamples = folder.Path("pcm.samples");
     ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + test::ModelScript("chunked_stream.py") + "' '" +
@@ -607,15 +633,24 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     const int32_t l3StreamIndex = Open(memoryB);
     ASSERT_GE(pcmStream, 0);
     ASSERT_GE(l3StreamIndex, 0);
-    ASSERT_GE(QueueRequest(pcmStream, 0, pcm.c_str(), 0, 0), 0);
-    ASSERT_GE(QueueRequest(l3StreamIndex, 0, l3Stream.c_str(), 0, 0), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both files read ahead
-
-    constexpr uint32_t kBlocks = 72, kChange = 12;
+    // Each stream starts once its file is read whole; the PCM stream drops to half volume 4
+    // blocks after its start, and the mix runs on until both have played out, with 4 blocks to
+    // spare.
+    ASSERT_GE(QueueRequest(pcmStream, kWholeRequest, pcm.c_str(), 0, 0), 0);
+    ASSERT_GE(QueueRequest(l3StreamIndex, kWholeRequest, l3Stream.c_str(), 0, 0), 0);
+    constexpr uint32_t kPcmFrames = 4000, kChangeAfter = 4, kSpare = 4;
     int32_t starts[2] = {-1, -1}, groups[2] = {-1, -1};
-    for (uint32_t u = 0; u < kBlocks; ++u) {
-        if (u == kChange) {
+    uint32_t change = 0, blocks = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (uint32_t u = 0;; ++u) {
+        if (starts[0] >= 0 && u == uint32_t(starts[0]) / 256 + kChangeAfter) {
+            change = u;
             ASSERT_EQ(SetStreamVolume(pcmStream, -1, 0.5f), 0);
+        }
+        if (starts[0] >= 0 && starts[1] >= 0 && change > 0 &&
+            u * 256 >= std::max<size_t>(size_t(starts[0]) + kPcmFrames, size_t(starts[1]) + l3Frames) + kSpare * 256) {
+            blocks = u;
+            break;
         }
         dac->HandleEvent(Dac::kEventOfflineMixFrame, nullptr);
         const int32_t streams[2] = {pcmStream, l3StreamIndex};
@@ -624,7 +659,11 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
                 starts[k] = int32_t(u * 256);
                 groups[k] = StreamVoiceGroup(streams[k]);
             }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (starts[0] < 0 || starts[1] < 0) {
+            // The reader thread reads the files meanwhile.
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stream files were never read";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // The next frame's update writes the last block, then the stop writes the header.
     mSystem->Lock();
@@ -634,19 +673,15 @@ TEST_F(LegacyStreamsTest, ARecordingOfAPcmAndALayer3StreamEqualsTheModel)
     dac->StopAndWait();
     ASSERT_EQ(CloseStream(pcmStream), 0);
     ASSERT_EQ(CloseStream(l3StreamIndex), 0);
-    ASSERT_GE(starts[0], 0);
-    ASSERT_GE(starts[1], 0);
-    ASSERT_LT(uint32_t(starts[0]), kChange * 256);
-    ASSERT_LT(starts[1] + l3Frames, kBlocks * 256u);
     // The PCM stream's voices were allocated first.
     ASSERT_LT(groups[0] & 0xFF, groups[1] & 0xFF);
-    ASSERT_EQ(compat::dsound::test::ReadWholeFile(aiff).size(), plugins::AiffWriter::kHeaderBytes + kBlocks * 256 * 6 * 2);
+    ASSERT_EQ(compat::dsound::test::ReadWholeFile(aiff).size(), plugins::AiffWriter::kHeaderBytes + blocks * 256 * 6 * 2);
     const std::string reply = test::RunModel(
-        "mix_model.py", "'" + aiff + "' " + std::to_string(kBlocks * 256) + " '" +
+        "mix_model.py", "'" + aiff + "' " + std::to_string(blocks * 256) + " '" +
                             folder.Path("pcm.f32") + "',2," + std::to_string(starts[0]) + "," +
-                            std::to_string(kChange * 256) + ",0.5 '" + folder.Path("l3.f32") + "',2," +
+                            std::to_string(change * 256) + ",0.5 '" + folder.Path("l3.f32") + "',2," +
                             std::to_string(starts[1]) + ",-1,1.0");
-    EXPECT_EQ(reply, "same " + std::to_string(kBlocks * 256) + "\n");
+    EXPECT_EQ(reply, "same " + std::to_string(blocks * 256) + "\n");
 }
 
 TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
@@ -664,12 +699,12 @@ TEST_F(LegacyStreamsTest, ABadChunkStopsItsRequest)
     ASSERT_GE(request, 0);
     RequestStatusInfo status;
     bool heard = false;
-    for (int i = 0; i < 300 && status.state != RequestState::Failed; ++i) {
+    ASSERT_TRUE(UpdateUntil([&] {
         for (float v : Update())
             heard |= v != 0.0f;
         GetRequestStatus(request, status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return status.state == RequestState::Failed;
+    }));
     EXPECT_EQ(status.state, RequestState::Failed);
     EXPECT_FALSE(heard);
     EXPECT_EQ(CloseStream(stream), 0);

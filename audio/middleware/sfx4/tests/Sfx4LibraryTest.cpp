@@ -221,6 +221,43 @@ TEST(Sfx4ServiceTicks, FramesPerTickAreMultiplesOf16AveragingTheRate)
     }
 }
 
+TEST(Sfx4ServiceTicks, TickSizesComeInTheirOrderAndStartAgainAfterTick30000)
+{
+    // Tick n ends at n x rate / 100 frames (rounded down); each tick takes what is due since the
+    // last one, rounded down to 16. At 44100 the remainder left over grows by 9 a tick
+    // (441 = 27 x 16 + 9), so a 448 comes whenever it reaches 16; at 22050 by 12.5.
+    struct Case
+    {
+        float rate;
+        std::vector<uint32_t> first;     // ticks 1 to 20
+        std::vector<uint32_t> aroundEnd; // ticks 29998 to 30004: after tick 30001 the counters start
+                                         // again, so tick 30002 is sized as tick 1
+    };
+    const Case cases[] = {
+        {44100.0f,
+         {432, 448, 432, 448, 432, 448, 432, 448, 448, 432, 448, 432, 448, 432, 448, 448, 432, 448, 432, 448},
+         {432, 448, 448, 432, 432, 448, 432}},
+        {22050.0f,
+         {208, 224, 224, 224, 208, 224, 224, 224, 224, 208, 224, 224, 224, 208, 224, 224, 224, 224, 208, 224},
+         {208, 224, 224, 224, 208, 224, 224}},
+    };
+    for (const Case& c : cases) {
+        const PlugInHeader header{nullptr, nullptr, &plugins::Sfx4Service::Descriptor(), 0, 6};
+        plugins::Sfx4Service service(header);
+        service.mRate = c.rate;
+        std::vector<uint32_t> first, aroundEnd;
+        for (uint32_t tick = 1; tick <= 30004; ++tick) {
+            const uint32_t frames = service.StartTick();
+            if (tick <= 20)
+                first.push_back(frames);
+            if (tick >= 29998)
+                aroundEnd.push_back(frames);
+        }
+        EXPECT_EQ(first, c.first) << c.rate;
+        EXPECT_EQ(aroundEnd, c.aroundEnd) << c.rate;
+    }
+}
+
 TEST(Sfx4ServiceTicks, ARateChangeRebuildsTheMixerBeforeTheNextFramesAndOutputsAreMapped)
 {
     test::RecordingAllocator allocator;

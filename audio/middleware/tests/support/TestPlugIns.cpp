@@ -23,9 +23,10 @@ const ChannelConfiguration kRecorderChannels[] = {{kChannelsAny, kChannelsSameAs
 uint32_t SourceSize(const VoiceCreationRecord&) { return sizeof(ScriptedSource); }
 uint32_t RecorderSize(const VoiceCreationRecord&) { return sizeof(Recorder); }
 
-int32_t SourcePull(PlugIn* instance, BlockRenderer&, bool, int32_t wanted)
+int32_t SourcePull(PlugIn* instance, BlockRenderer& renderer, bool, int32_t wanted)
 {
     static_cast<ScriptedSource*>(instance)->mWanted.push_back(wanted);
+    static_cast<ScriptedSource*>(instance)->mRateScales.push_back(renderer.GetRateScale());
     return wanted;
 }
 

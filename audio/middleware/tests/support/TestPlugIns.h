@@ -43,7 +43,8 @@ public:
     ScriptedSourceParams mParams;
     int64_t mPosition = 0;
     uint32_t mCalls = 0;
-    std::vector<int32_t> mWanted; // frames each pull asked for
+    std::vector<int32_t> mWanted;   // frames each pull asked for
+    std::vector<float> mRateScales; // the renderer's rate scale at each pull
 };
 
 struct RecorderParams

@@ -1,5 +1,6 @@
 #include "ObjectTestSupport.h"
 
+#include "audio/patches/AtomText.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace ZoPd {
 namespace {
@@ -82,6 +84,41 @@ TEST_F(AcousticObjectsTest, ABangOutputsNothing)
     Send(x, "bang");
     EXPECT_TRUE(Take().empty());
     EXPECT_STREQ(x->cls->helpName.text, "acoustics.pd");
+}
+
+std::vector<std::string>& Printed()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST_F(AcousticObjectsTest, WordsAndNonFiniteFloatsAreReportedAndGiveNothing)
+{
+    Printed().clear();
+    const PrintFunction before = GetPrintFunction();
+    SetPrintFunction([](const char* text) { Printed().push_back(text); });
+    for (const char* box : {"mtof", "ftom", "rmstodb", "powtodb", "dbtopow", "dbtorms"})
+    {
+        SCOPED_TRACE(box);
+        t_object* x = Box(box);
+        ASSERT_NE(x, nullptr);
+        Printed().clear();
+        Send(x, "nan");
+        Send(x, "inf");
+        Send(x, "symbol loud");
+        SendFloat(x, NAN);
+        SendFloat(x, INFINITY);
+        SendFloat(x, -INFINITY);
+        EXPECT_TRUE(Take().empty());
+        const std::string name = box;
+        EXPECT_EQ(Printed(), (std::vector<std::string>{name + ": no method for 'nan'\n", name + ": no method for 'inf'\n",
+                                                       name + ": no method for 'symbol'\n", name + ": bad float 'nan'\n",
+                                                       name + ": bad float 'inf'\n", name + ": bad float '-inf'\n"}));
+        // A number still converts.
+        SendFloat(x, 1);
+        EXPECT_EQ(Take().size(), 1u);
+    }
+    SetPrintFunction(before);
 }
 
 } // namespace

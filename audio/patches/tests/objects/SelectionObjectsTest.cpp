@@ -118,6 +118,47 @@ TEST_F(SelectionObjectsTest, AnEndlessUntilInsideADeliveryEndsWithItsBudget)
     EXPECT_LE(count, 250000.0f);
 }
 
+// An until counting bangs into two floats: until, f, + 1, f, probe "count" (as above, without
+// the "t b" in front).
+const char* const kCountingUntil = "#N canvas 0 0 450 300 12;\n#X obj 10 40 until;\n#X obj 10 70 f;\n"
+                                   "#X obj 60 70 + 1;\n#X obj 10 100 f;\n#X obj 10 130 probe count;\n"
+                                   "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 1 1;\n"
+                                   "#X connect 2 0 3 1;\n#X connect 3 0 4 0;\n";
+
+TEST_F(SelectionObjectsTest, AnEndlessUntilSentFromTheTopEndsWithItsBudget)
+{
+    // Nothing outside is delivering: the loop is the outermost delivery and its bangs share one
+    // budget (one for the loop, four a bang) instead of each bang starting a new one.
+    SetDeliveryBudget(4001);
+    t_canvas* c = Patch(kCountingUntil);
+    ASSERT_NE(c, nullptr);
+    SendBang(c->objects); // returns
+    SetDeliveryBudget(kMaxDeliveriesPerMessage);
+    SendBang(c->objects->next->next->next);
+    EXPECT_EQ(TakeFloat(), 1000.0f); // 4,000 deliveries: 1,000 whole bangs
+}
+
+TEST_F(SelectionObjectsTest, AnUntilAtTheNestingLimitReturnsAtOnce)
+{
+    // "t b b" sends itself a bang through its right outlet down to the nesting limit, then its
+    // left outlet starts the until at every depth on the way back: at the deepest ones its bangs
+    // could reach nobody, so it must not loop there; higher up it runs to the budget.
+    SetDeliveryBudget(20000);
+    const std::string patch = std::string(kCountingUntil) + "#X obj 10 10 t b b;\n#X connect 5 1 5 0;\n"
+                                                            "#X connect 5 0 0 0;\n";
+    t_canvas* c = Patch(patch.c_str());
+    ASSERT_NE(c, nullptr);
+    t_object* trigger = c->objects;
+    while (trigger->next)
+        trigger = trigger->next;
+    SendBang(trigger); // returns
+    SetDeliveryBudget(kMaxDeliveriesPerMessage);
+    SendBang(c->objects->next->next->next);
+    const float count = TakeFloat();
+    EXPECT_GT(count, 4000.0f); // most of the budget went to the loops' bangs
+    EXPECT_LE(count, 5000.0f);
+}
+
 TEST_F(SelectionObjectsTest, FileNamesAreCutToTheirLimit)
 {
     char out[kFileNameBytes + 1];
