@@ -30,7 +30,8 @@ struct AdapterConfig
 struct Config
 {
     bool available = true; // Direct3DCreate9 answers null when false
-    // Tests that count calls keep the recording back end; the program asks for kAuto.
+    // Tests that count calls keep the recording back end; the program asks for kAuto. The
+    // environment's QM_TEST_RENDERER=vulkan makes kAuto the default (a whole test run draws).
     eRenderer renderer = eRenderer::kRecord;
     std::vector<AdapterConfig> adapters;
     uint32_t pitchPadding = 0; // bytes added to every locked row pitch of textures and surfaces

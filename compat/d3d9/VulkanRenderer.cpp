@@ -37,6 +37,7 @@ struct Context
     VkPhysicalDeviceLimits limits{};
     bool bc = false;
     bool formats4444 = false; // A4R4G4B4 as it lies in memory
+    bool divisor = false;     // instance data shared by several instances
     bool precise = false; // occlusion queries count samples, not only whether any passed
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
@@ -96,11 +97,12 @@ Context& Vk()
                 for (const auto& e : list) {
                     push |= std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0;
                     c.formats4444 |= std::strcmp(e.extensionName, VK_EXT_4444_FORMATS_EXTENSION_NAME) == 0;
+                    c.divisor |= std::strcmp(e.extensionName, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME) == 0;
                 }
                 if (push)
                     best = int(i);
                 else
-                    c.formats4444 = false;
+                    c.formats4444 = c.divisor = false;
             }
         if (best < 0) {
             c.why = "no Vulkan 1.3 device with push descriptors";
@@ -144,22 +146,41 @@ Context& Vk()
             c.formats4444 = f4444.formatA4R4G4B4;
             f4444.formatA4B4G4R4 = VK_FALSE;
         }
+        VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT fDivisor{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT};
+        if (c.divisor) {
+            VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+            query.pNext = &fDivisor;
+            vkGetPhysicalDeviceFeatures2(c.physical, &query);
+            c.divisor = fDivisor.vertexAttributeInstanceRateDivisor;
+            fDivisor.vertexAttributeInstanceRateZeroDivisor = VK_FALSE;
+            fDivisor.pNext = nullptr;
+        }
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
-        if (c.formats4444)
-            v13.pNext = &f4444;
+        void** tail = &v13.pNext;
+        if (c.formats4444) {
+            *tail = &f4444;
+            tail = &f4444.pNext;
+        }
+        if (c.divisor)
+            *tail = &fDivisor;
         const float priority = 1.0f;
         VkDeviceQueueCreateInfo qci{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
         qci.queueFamilyIndex = c.queueFamily;
         qci.queueCount = 1;
         qci.pQueuePriorities = &priority;
-        const char* extensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, VK_EXT_4444_FORMATS_EXTENSION_NAME};
+        std::vector<const char*> extensions = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME};
+        if (c.formats4444)
+            extensions.push_back(VK_EXT_4444_FORMATS_EXTENSION_NAME);
+        if (c.divisor)
+            extensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
         VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
         dci.pNext = &v13;
         dci.queueCreateInfoCount = 1;
         dci.pQueueCreateInfos = &qci;
-        dci.enabledExtensionCount = c.formats4444 ? 2 : 1;
-        dci.ppEnabledExtensionNames = extensions;
+        dci.enabledExtensionCount = uint32_t(extensions.size());
+        dci.ppEnabledExtensionNames = extensions.data();
         dci.pEnabledFeatures = &features;
         if (vkCreateDevice(c.physical, &dci, nullptr, &c.device) != VK_SUCCESS) {
             c.why = "the Vulkan device could not be opened";
@@ -469,7 +490,7 @@ struct PipelineKey
     uint32_t bindingCount;
     struct
     {
-        uint32_t binding, stride, instance;
+        uint32_t binding, stride, instance; // instance: 0 per vertex, else the instances an element serves
     } bindings[16];
 };
 
@@ -1371,10 +1392,21 @@ VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const Sha
     for (uint32_t i = 0; i < key.attributeCount; ++i)
         attributes[i] = {key.attributes[i].location, key.attributes[i].binding, VkFormat(key.attributes[i].format),
                          key.attributes[i].offset};
-    for (uint32_t i = 0; i < key.bindingCount; ++i)
+    VkVertexInputBindingDivisorDescriptionEXT divisors[16];
+    uint32_t divisorCount = 0;
+    for (uint32_t i = 0; i < key.bindingCount; ++i) {
         bindings[i] = {key.bindings[i].binding, key.bindings[i].stride,
                        key.bindings[i].instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX};
+        if (key.bindings[i].instance > 1)
+            divisors[divisorCount++] = {key.bindings[i].binding, key.bindings[i].instance};
+    }
+    VkPipelineVertexInputDivisorStateCreateInfoEXT divisorState{
+        VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_DIVISOR_STATE_CREATE_INFO_EXT};
+    divisorState.vertexBindingDivisorCount = divisorCount;
+    divisorState.pVertexBindingDivisors = divisors;
     VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    if (divisorCount)
+        vi.pNext = &divisorState;
     vi.vertexAttributeDescriptionCount = key.attributeCount;
     vi.pVertexAttributeDescriptions = attributes;
     vi.vertexBindingDescriptionCount = key.bindingCount;
@@ -1729,9 +1761,10 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         if (streamUsed[s]) {
             const StreamMirror& stream = mirror.streams[s];
             const bool instance = instances && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA);
-            if (instance && (stream.frequency & 0x3FFFFFFFu) != 1)
+            const uint32_t divisor = instance ? stream.frequency & 0x3FFFFFFFu : 0;
+            if (divisor > 1 && !m->c.divisor)
                 return refuse("draw with instance data shared by several instances");
-            key.bindings[key.bindingCount++] = {s, stream.stride, instance ? 1u : 0u};
+            key.bindings[key.bindingCount++] = {s, stream.stride, divisor};
         }
     VkFormat formats[4];
     uint32_t colourCount = 0;

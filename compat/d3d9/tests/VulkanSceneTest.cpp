@@ -1105,4 +1105,71 @@ Out main(float4 p : POSITION, float4 c : COLOR0)
     mDevice->SetTexture(D3DVERTEXTEXTURESAMPLER0, nullptr);
 }
 
+TEST_F(VulkanScene, InstanceDataCanServeSeveralInstances)
+{
+    const char vertex[] = R"(
+struct Out { float4 p : POSITION; float4 c : COLOR0; };
+Out main(float4 p : POSITION, float4 offset : TEXCOORD1, float4 c : COLOR0)
+{
+    Out o;
+    o.p = p + offset;
+    o.c = c;
+    return o;
+}
+)";
+    UseShaders(vertex, kColourPixel);
+    // Stream 1: one offset an instance; stream 2: one colour every two instances.
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {2, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    mHeld.push_back(declaration);
+    mDevice->SetVertexDeclaration(declaration);
+    // A 2 x 2-pixel square at the top left; instance i moves it 3 i pixels right.
+    float geometry[4][4];
+    const float corner[4][2] = {{-0.5f, -0.5f}, {1.5f, -0.5f}, {-0.5f, 1.5f}, {1.5f, 1.5f}};
+    for (int i = 0; i < 4; ++i) {
+        geometry[i][0] = 2.0f * corner[i][0] / 16.0f - 1.0f;
+        geometry[i][1] = 1.0f - 2.0f * corner[i][1] / 16.0f;
+        geometry[i][2] = 0.5f;
+        geometry[i][3] = 1.0f;
+    }
+    float offsets[4][4] = {};
+    for (int i = 0; i < 4; ++i)
+        offsets[i][0] = 2.0f * float(3 * i) / 16.0f;
+    const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    mDevice->SetStreamSource(0, Vertices(geometry, sizeof geometry), 0, 16);
+    mDevice->SetStreamSource(1, Vertices(offsets, sizeof offsets), 0, 16);
+    mDevice->SetStreamSource(2, Vertices(colours, sizeof colours), 0, 4);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    mHeld.push_back(ib);
+    void* p = nullptr;
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    mDevice->SetIndices(ib);
+    mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 4);
+    mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1);
+    mDevice->SetStreamSourceFreq(2, D3DSTREAMSOURCE_INSTANCEDATA | 2);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->BeginScene();
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    mDevice->EndScene();
+    for (uint32_t s = 0; s < 3; ++s) {
+        mDevice->SetStreamSourceFreq(s, 1);
+        mDevice->SetStreamSource(s, nullptr, 0, 0);
+    }
+    mDevice->SetIndices(nullptr);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[kSize + 3 * i], colours[i / 2]) << "instance " << i;
+    EXPECT_EQ(pixels[kSize + 2], 0xFF000000u);
+}
+
 } // namespace
