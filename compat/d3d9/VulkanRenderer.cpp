@@ -781,7 +781,7 @@ struct cVulkanRenderer::cImpl
     ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
     ShaderModule* Generated(const std::string& text, bool vertex, uint32_t variant);
     VkSampler SamplerFor(const uint32_t* state);
-    Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty, VkBufferUsageFlags usage);
+    Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, DirtyRange& dirty, VkBufferUsageFlags usage);
     VkPipeline PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps);
 };
 
@@ -1347,12 +1347,13 @@ VkSampler cVulkanRenderer::cImpl::SamplerFor(const uint32_t* s)
     return sampler;
 }
 
-Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty,
+Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, DirtyRange& dirty,
                                          VkBufferUsageFlags usage)
 {
     Buffer& b = buffers[owner];
-    if (b.buffer && dirty && b.usedIn == batch) {
-        // Work not yet run reads the old bytes: they stay until the batch is done.
+    if (b.buffer && dirty.dirty && b.usedIn == batch && !dirty.noOverwrite) {
+        // Work not yet run reads the old bytes: they stay until the batch is done, and the
+        // buffer's new bytes go to a buffer of their own.
         retiredBuffers.push_back(b);
         b = {};
     }
@@ -1361,11 +1362,14 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
             buffers.erase(owner);
             return nullptr;
         }
-        dirty = true;
+        dirty.All();
     }
-    if (dirty) {
-        std::memcpy(b.mapped, bytes.data(), bytes.size());
-        dirty = false;
+    if (dirty.dirty) {
+        // Only what was written (no-overwrite locks leave the rest as draws issued read it).
+        const uint64_t lo = std::min<uint64_t>(dirty.lo, bytes.size()), hi = std::min<uint64_t>(dirty.hi, bytes.size());
+        if (hi > lo)
+            std::memcpy(static_cast<uint8_t*>(b.mapped) + lo, bytes.data() + lo, size_t(hi - lo));
+        dirty.Clear();
     }
     b.usedIn = batch;
     return &b;

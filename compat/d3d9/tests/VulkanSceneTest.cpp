@@ -1172,4 +1172,39 @@ Out main(float4 p : POSITION, float4 offset : TEXCOORD1, float4 c : COLOR0)
     EXPECT_EQ(pixels[kSize + 2], 0xFF000000u);
 }
 
+TEST_F(VulkanScene, DynamicBufferLocksKeepWhatEarlierDrawsRead)
+{
+    // One dynamic buffer refilled between draws of one frame: a discard gives each draw its own
+    // bytes, a no-overwrite append leaves the earlier draws' bytes alone.
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(16 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                          D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    mHeld.push_back(vb);
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->BeginScene();
+    const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (uint32_t i = 0; i < 4; ++i) {
+        // Squares 0 and 1 discard, 2 and 3 append after the first four vertices.
+        const bool append = i >= 2;
+        const uint32_t first = append ? 4 * (i - 1) : 0;
+        const std::vector<Vertex> quad = Quad(float(4 * i), 0, float(4 * i + 2), 2, colours[i]);
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(first * uint32_t(sizeof(Vertex)), 4 * sizeof(Vertex), &p,
+                           append ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
+                  D3D_OK);
+        std::memcpy(p, quad.data(), 4 * sizeof(Vertex));
+        vb->Unlock();
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2), D3D_OK);
+    }
+    mDevice->EndScene();
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[kSize + 4 * i + 1], colours[i]) << "square " << i;
+    EXPECT_EQ(pixels[kSize + 3], 0xFF000000u);
+}
+
 } // namespace
