@@ -343,6 +343,9 @@ struct Image
     VkImageType type = VK_IMAGE_TYPE_2D;
     VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D;
     uint32_t width = 1, height = 1, depth = 1, mips = 1, layers = 1;
+    uint32_t cpuMips = 1;     // levels a layer has in memory (fewer than mips with generated ones)
+    bool generateMips = false; // a texture of D3DUSAGE_AUTOGENMIPMAP: levels past the first made from it
+    bool mipsStale = false;    // the first level changed since they were made
     VkImageView sampled = VK_NULL_HANDLE;
     VkImageView sampledSrgb = VK_NULL_HANDLE; // made when a sampler first asks for sRGB
     std::unordered_map<uint32_t, VkImageView> attachments; // layer << 16 | mip
@@ -369,11 +372,13 @@ bool Describe(cObjectBase* owner, Image& out, D3DFORMAT& format)
         format = t->mFormat;
         out.levels = &t->mLevels;
         out.mips = uint32_t(t->mLevels.size());
+        out.generateMips = (t->mUsage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     } else if (auto* c = dynamic_cast<cCubeTexture*>(owner)) {
         format = c->mFormat;
         out.levels = &c->mLevels;
         out.mips = c->mLevelCount;
         out.layers = 6;
+        out.generateMips = (c->mUsage & D3DUSAGE_AUTOGENMIPMAP) != 0;
         out.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
     } else if (auto* v = dynamic_cast<cVolumeTexture*>(owner)) {
         format = v->mFormat;
@@ -771,6 +776,8 @@ struct cVulkanRenderer::cImpl
     bool MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
     void Upload(Image& image, size_t index);
     void UploadAll(Image& image);
+    // Makes each level past the first of a texture with generated levels from the one before.
+    void GenerateMips(Image& image);
     VkImageView AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb = false);
     // The view a sampler reads, in sRGB when srgb and the format has that form.
     VkImageView SampledView(Image& image, bool srgb);
@@ -1020,9 +1027,21 @@ bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t 
     image.width = width;
     image.height = height;
     image.depth = depth;
+    image.cpuMips = image.mips;
     VkFormatProperties fp;
     vkGetPhysicalDeviceFormatProperties(c.physical, image.info.format, &fp);
     const VkFormatFeatureFlags features = fp.optimalTilingFeatures;
+    const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
+                                      VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    if (image.generateMips && (features & blit) == blit) {
+        uint32_t edge = std::max({width, height, depth});
+        image.mips = 1;
+        while (edge > 1) {
+            edge >>= 1;
+            ++image.mips;
+        }
+    } else
+        image.generateMips = false;
     VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (features & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)
         usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
@@ -1102,7 +1121,9 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
 {
     // index: layer * mips + mip, as the texture keeps its levels.
     cLevel* level = &image.Level(index);
-    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    const uint32_t layer = uint32_t(index / image.cpuMips), mip = uint32_t(index % image.cpuMips);
+    if (image.generateMips && mip == 0)
+        image.mipsStale = true;
     if (!image.info.cpuLayoutMatches) {
         level->cpuNewer = false; // depth lives on the device only
         return;
@@ -1128,6 +1149,27 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     vkCmdCopyBufferToImage(Commands(), ring.buffer, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     Barrier();
     level->cpuNewer = false;
+}
+
+void cVulkanRenderer::cImpl::GenerateMips(Image& image)
+{
+    EndRendering();
+    Barrier();
+    VkCommandBuffer cmd = Commands();
+    for (uint32_t mip = 1; mip < image.mips; ++mip) {
+        VkImageBlit blit{};
+        blit.srcSubresource = {image.info.aspect, mip - 1, 0, image.layers};
+        blit.srcOffsets[1] = {int32_t(std::max(1u, image.width >> (mip - 1))),
+                              int32_t(std::max(1u, image.height >> (mip - 1))),
+                              int32_t(std::max(1u, image.depth >> (mip - 1)))};
+        blit.dstSubresource = {image.info.aspect, mip, 0, image.layers};
+        blit.dstOffsets[1] = {int32_t(std::max(1u, image.width >> mip)), int32_t(std::max(1u, image.height >> mip)),
+                              int32_t(std::max(1u, image.depth >> mip))};
+        vkCmdBlitImage(cmd, image.image, VK_IMAGE_LAYOUT_GENERAL, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &blit,
+                       VK_FILTER_LINEAR);
+        Barrier();
+    }
+    image.mipsStale = false;
 }
 
 void cVulkanRenderer::cImpl::UploadAll(Image& image)
@@ -1182,8 +1224,8 @@ Image* cVulkanRenderer::cImpl::SurfaceImage(cSurface* surface, uint32_t& layer, 
     if (!image)
         return nullptr;
     const size_t index = surface->mContainer ? surface->mLevelIndex : 0;
-    layer = uint32_t(index / image->mips);
-    mip = uint32_t(index % image->mips);
+    layer = uint32_t(index / image->cpuMips);
+    mip = uint32_t(index % image->cpuMips);
     level = surface->mLevel;
     if (level->cpuNewer)
         Upload(*image, index);
@@ -1224,6 +1266,8 @@ bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, 
         extent.height = std::min(extent.height, level->height);
         colourCount = i + 1;
         level->gpuNewer = true;
+        if (image->generateMips && mip == 0)
+            image->mipsStale = true;
     }
     if (auto* d = dynamic_cast<cSurface*>(mirror.depthStencil)) {
         uint32_t layer = 0, mip = 0;
@@ -1624,7 +1668,7 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     level.gpuNewer = false;
     if (!image.info.cpuLayoutMatches)
         return;
-    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    const uint32_t layer = uint32_t(index / image.cpuMips), mip = uint32_t(index % image.cpuMips);
     const uint32_t rowBytes = image.info.block ? ((level.width + 3) / 4) * image.info.texelBytes
                                                : level.width * image.info.texelBytes;
     const uint32_t rows = image.info.block ? (level.height + 3) / 4 : level.height;
@@ -1801,6 +1845,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
                 if (has != kind)
                     return refuse("draw with a texture of another kind than its sampler reads");
                 m->UploadAll(*image);
+                if (image->mipsStale)
+                    m->GenerateMips(*image);
             }
             if (!image->sampled)
                 return refuse("draw with a texture the device cannot sample");

@@ -1207,4 +1207,34 @@ TEST_F(VulkanScene, DynamicBufferLocksKeepWhatEarlierDrawsRead)
     EXPECT_EQ(pixels[kSize + 3], 0xFF000000u);
 }
 
+TEST_F(VulkanScene, AutomaticMipLevelsAverageTheFirstLevel)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                     nullptr),
+              D3D_OK);
+    mHeld.push_back(texture);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    // The left half red, the right half blue: the 1 x 1 level is their average, 0x80 each
+    // (127.5 rounded either way).
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint32_t c = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+        }
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 1, 1, 0), 2);   // one pixel: the last level
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 8, 8, 0), 2);   // four: the first
+    const std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_TRUE(Near(pixels[0], 0xFF800080u, 1)) << Hex(pixels[0]);
+    EXPECT_EQ(pixels[4 * kSize + 4], 0xFFFF0000u);
+    EXPECT_EQ(pixels[4 * kSize + 7], 0xFF0000FFu);
+}
+
 } // namespace
