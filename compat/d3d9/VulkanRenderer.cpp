@@ -721,6 +721,8 @@ std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t fu
 struct cVulkanRenderer::cImpl
 {
     Context& c = Vk();
+    // A loader thread may lock or release resources while the device draws on another.
+    std::recursive_mutex lock;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer commands = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
@@ -1598,10 +1600,15 @@ cVulkanRenderer::~cVulkanRenderer()
     }
 }
 
-RendererStats cVulkanRenderer::Stats() const { return m->stats; }
+RendererStats cVulkanRenderer::Stats() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->stats;
+}
 
 uint32_t cVulkanRenderer::NewOcclusion()
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     const uint32_t id = m->nextOcclusion++;
     m->occlusions[id] = {};
     return id;
@@ -1609,11 +1616,13 @@ uint32_t cVulkanRenderer::NewOcclusion()
 
 void cVulkanRenderer::BeginOcclusion(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->occlusions[id] = {true, false, 0, 0};
 }
 
 void cVulkanRenderer::EndOcclusion(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.open)
         return;
@@ -1624,6 +1633,7 @@ void cVulkanRenderer::EndOcclusion(uint32_t id)
 
 bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.ended)
         return false;
@@ -1633,12 +1643,21 @@ bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
     return true;
 }
 
-void cVulkanRenderer::ForgetOcclusion(uint32_t id) { m->occlusions.erase(id); }
+void cVulkanRenderer::ForgetOcclusion(uint32_t id)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->occlusions.erase(id);
+}
 
-void cVulkanRenderer::Finish() { m->Flush(); }
+void cVulkanRenderer::Finish()
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->Flush();
+}
 
 void cVulkanRenderer::Forget(cObjectBase* object)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     if (auto it = m->images.find(object); it != m->images.end()) {
         m->EndRendering();
         std::memset(m->renderingViews, 0, sizeof m->renderingViews);
@@ -1658,6 +1677,7 @@ void cVulkanRenderer::Forget(cObjectBase* object)
 
 void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->images.find(owner);
     if (it == m->images.end())
         return;
@@ -1694,6 +1714,7 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
 HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* rects, uint32_t flags,
                                D3DCOLOR colour, float z, uint32_t stencil)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     VkFormat formats[4];
     uint32_t colourCount = 0;
     VkFormat depthFormat = VK_FORMAT_UNDEFINED;
@@ -1746,6 +1767,7 @@ HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* r
 HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t first, uint32_t count,
                               int32_t baseVertex, uint32_t instances, bool indexed)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     const DeviceMirror& mirror = device.mMirror;
     auto refuse = [](const std::string& why) {
         ReportFault(why);
