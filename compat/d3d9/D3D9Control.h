@@ -43,6 +43,9 @@ struct Config
     // Bytes of textures, surfaces and buffers a device holds at once; creating beyond fails
     // with D3DERR_OUTOFVIDEOMEMORY.
     uint64_t videoMemory = 512ull << 20;
+    // Bytes of the Vulkan back end's ring for a frame's constants, uploads and read-backs;
+    // larger uploads and read-backs take a buffer of their own.
+    uint64_t ringBytes = 64ull << 20;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
 };

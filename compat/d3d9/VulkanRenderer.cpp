@@ -505,7 +505,6 @@ struct ShaderModule
     ShaderRecord record;
 };
 
-constexpr uint64_t kRingBytes = 64ull << 20;
 
 // Draws without a vertex shader: positions pass through (pre-transformed ones, POSITIONT,
 // from the viewport's pixels into clip space, with their 1/w), colours and texture
@@ -636,7 +635,7 @@ std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int sta
 // is dropped unless alpha (func) ref / 255. Empty when the code has no whole store of colour 0.
 std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t func, uint32_t ref)
 {
-    constexpr uint32_t kOpTypeBool = 20, kOpTypeFloat = 22, kOpTypeVector = 23, kOpTypePointer = 32,
+    constexpr uint32_t kOpTypeBool = 20, kOpTypeFloat = 22, kOpTypePointer = 32,
                        kOpConstant = 43, kOpFunction = 54, kOpVariable = 59, kOpStore = 62, kOpDecorate = 71,
                        kOpCompositeExtract = 81, kOpSelectionMerge = 247, kOpLabel = 248, kOpBranchConditional = 250,
                        kOpKill = 252;
@@ -672,7 +671,6 @@ std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t fu
             variableType[in[at + 2]] = in[at + 1];
         else if (op == kOpFunction && !firstFunction)
             firstFunction = at;
-        (void)kOpTypeVector;
         at += n;
     }
     uint32_t output = 0;
@@ -729,6 +727,7 @@ struct cVulkanRenderer::cImpl
     bool recording = false;
     uint64_t batch = 1;
     Buffer ring;
+    uint64_t ringBytes = 0; // Config::ringBytes when the renderer was made
     uint64_t ringAt = 0;
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -815,7 +814,8 @@ bool cVulkanRenderer::cImpl::Init()
     qci.queryCount = kQuerySlots;
     if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS)
         return false;
-    if (!MakeBuffer(ring, kRingBytes,
+    ringBytes = std::max<uint64_t>(GetConfig().ringBytes, 1u << 16);
+    if (!MakeBuffer(ring, ringBytes,
                     VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
                         VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
                         VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
@@ -959,11 +959,11 @@ void cVulkanRenderer::cImpl::Flush()
 
 uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
 {
-    if (bytes > kRingBytes)
+    if (bytes > ringBytes)
         return nullptr;
     const uint64_t align = std::max<uint64_t>(256, c.limits.minUniformBufferOffsetAlignment);
     uint64_t at = (ringAt + align - 1) / align * align;
-    if (at + bytes > kRingBytes) {
+    if (at + bytes > ringBytes) {
         // The ring is full: finish the batch and start again.
         Flush();
         at = 0;
@@ -1136,9 +1136,17 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     const uint64_t bytes = uint64_t(rowBytes) * rows * level->depth;
     EndRendering();
     uint64_t offset = 0;
+    VkBuffer source = ring.buffer;
     uint8_t* to = Ring(bytes, offset);
-    if (!to)
-        return;
+    if (!to) {
+        // A level larger than the ring goes through a buffer of its own, kept until the batch is done.
+        Buffer staging;
+        if (!MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT))
+            return;
+        retiredBuffers.push_back(staging);
+        source = staging.buffer;
+        to = static_cast<uint8_t*>(staging.mapped);
+    }
     for (uint32_t z = 0; z < level->depth; ++z)
         for (uint32_t y = 0; y < rows; ++y)
             std::memcpy(to + (uint64_t(z) * rows + y) * rowBytes,
@@ -1148,7 +1156,7 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     copy.imageSubresource = {image.info.aspect, mip, layer, 1};
     copy.imageExtent = {level->width, level->height, level->depth};
     Barrier();
-    vkCmdCopyBufferToImage(Commands(), ring.buffer, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    vkCmdCopyBufferToImage(Commands(), source, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     Barrier();
     level->cpuNewer = false;
 }
@@ -1696,19 +1704,27 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     m->EndRendering();
     m->Barrier();
     uint64_t offset = 0;
-    m->Ring(bytes, offset);
+    VkBuffer target = m->ring.buffer;
+    const uint8_t* from = m->Ring(bytes, offset);
+    Buffer staging; // a level larger than the ring comes back through a buffer of its own
+    if (!from) {
+        if (!m->MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT))
+            return;
+        target = staging.buffer;
+        from = static_cast<const uint8_t*>(staging.mapped);
+    }
     VkBufferImageCopy copy{};
     copy.bufferOffset = offset;
     copy.imageSubresource = {image.info.aspect, mip, layer, 1};
     copy.imageExtent = {level.width, level.height, level.depth};
-    vkCmdCopyImageToBuffer(m->Commands(), image.image, VK_IMAGE_LAYOUT_GENERAL, m->ring.buffer, 1, &copy);
+    vkCmdCopyImageToBuffer(m->Commands(), image.image, VK_IMAGE_LAYOUT_GENERAL, target, 1, &copy);
     m->Barrier();
-    const uint8_t* from = static_cast<const uint8_t*>(m->ring.mapped) + offset;
     m->Flush(); // the ring's bytes stay until the next batch writes them
     for (uint32_t z = 0; z < level.depth; ++z)
         for (uint32_t y = 0; y < rows; ++y)
             std::memcpy(level.bytes.data() + size_t(z) * level.slice + size_t(y) * level.pitch,
                         from + (uint64_t(z) * rows + y) * rowBytes, rowBytes);
+    m->Free(staging);
 }
 
 HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* rects, uint32_t flags,

@@ -1237,4 +1237,41 @@ TEST_F(VulkanScene, AutomaticMipLevelsAverageTheFirstLevel)
     EXPECT_EQ(pixels[4 * kSize + 7], 0xFF0000FFu);
 }
 
+TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
+{
+    // A second device with a ring of 64 KB: a 256 x 128 target (128 KB) is cleared, filled in
+    // part by the CPU, drawn over and read back.
+    compat::d3d9::GetConfig().ringBytes = 64u << 10;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 256;
+    pp.BackBufferHeight = 128;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+    const RECT corner{250, 120, 256, 128};
+    ASSERT_EQ(device->ColorFill(back, &corner, 0xFFFFFFFFu), D3D_OK);
+    // The fill went up before the clear below the viewport of 8 rows is drawn.
+    const D3DVIEWPORT9 top{0, 0, 256, 8, 0, 1};
+    device->SetViewport(&top);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto at = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return p;
+    };
+    EXPECT_EQ(at(3, 2), 0xFF00FF00u);
+    EXPECT_EQ(at(100, 60), 0xFF204060u);
+    EXPECT_EQ(at(255, 127), 0xFFFFFFFFu);
+    EXPECT_EQ(at(249, 127), 0xFF204060u);
+    back->UnlockRect();
+    back->Release();
+    EXPECT_EQ(device->Release(), 0u);
+}
+
 } // namespace
