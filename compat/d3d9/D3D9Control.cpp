@@ -3,6 +3,7 @@
 #include "compat/d3d9/D3D9Device.h"
 #include "compat/d3d9/VulkanRenderer.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace compat::d3d9 {
@@ -26,12 +27,21 @@ struct Globals
     bool initialised = false;
 };
 
+// QM_TEST_RENDERER=vulkan starts every configuration on the Vulkan back end: a whole test
+// run then draws (tests that count calls expect the recording one and may fail).
+eRenderer DefaultRenderer()
+{
+    const char* v = std::getenv("QM_TEST_RENDERER");
+    return v && std::string(v) == "vulkan" ? eRenderer::kAuto : eRenderer::kRecord;
+}
+
 Globals& G()
 {
     static Globals g;
     if (!g.initialised) {
         g.initialised = true;
         g.config.adapters.push_back(DefaultAdapter());
+        g.config.renderer = DefaultRenderer();
     }
     return g;
 }
@@ -92,6 +102,7 @@ void ResetConfig()
     Globals& g = G();
     g.config = Config{};
     g.config.adapters.push_back(DefaultAdapter());
+    g.config.renderer = DefaultRenderer();
     g.log.clear();
     g.failures.clear();
     g.leaks.clear();

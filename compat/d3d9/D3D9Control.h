@@ -30,7 +30,8 @@ struct AdapterConfig
 struct Config
 {
     bool available = true; // Direct3DCreate9 answers null when false
-    // Tests that count calls keep the recording back end; the program asks for kAuto.
+    // Tests that count calls keep the recording back end; the program asks for kAuto. The
+    // environment's QM_TEST_RENDERER=vulkan makes kAuto the default (a whole test run draws).
     eRenderer renderer = eRenderer::kRecord;
     std::vector<AdapterConfig> adapters;
     uint32_t pitchPadding = 0; // bytes added to every locked row pitch of textures and surfaces
@@ -42,6 +43,9 @@ struct Config
     // Bytes of textures, surfaces and buffers a device holds at once; creating beyond fails
     // with D3DERR_OUTOFVIDEOMEMORY.
     uint64_t videoMemory = 512ull << 20;
+    // Bytes of the Vulkan back end's ring for a frame's constants, uploads and read-backs;
+    // larger uploads and read-backs take a buffer of their own.
+    uint64_t ringBytes = 64ull << 20;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
 };

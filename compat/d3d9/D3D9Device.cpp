@@ -1268,4 +1268,144 @@ HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
     return Hand(*this, q, query);
 }
 
+namespace {
+
+// Copies w x h pixels (whole blocks for block formats) between levels of one format.
+void CopyPixels(const cLevel& from, int32_t fx, int32_t fy, cLevel& to, int32_t tx, int32_t ty, int32_t w, int32_t h,
+                D3DFORMAT format)
+{
+    const FormatShape s = ShapeOf(format);
+    const int32_t unit = s.blockBytes ? 4 : 1;
+    const size_t bytes = s.blockBytes ? s.blockBytes : s.bits / 8;
+    const size_t row = size_t((w + unit - 1) / unit) * bytes;
+    for (int32_t y = 0; y < (h + unit - 1) / unit; ++y)
+        std::memcpy(to.bytes.data() + size_t(ty / unit + y) * to.pitch + size_t(tx / unit) * bytes,
+                    from.bytes.data() + size_t(fy / unit + y) * from.pitch + size_t(fx / unit) * bytes, row);
+}
+
+// The levels of a texture of any kind, with its pool, format and faces; null for others.
+std::vector<cLevel>* LevelsOf(IDirect3DBaseTexture9* t, D3DPOOL& pool, D3DFORMAT& format, uint32_t& faces,
+                              uint32_t& count)
+{
+    if (auto* p = dynamic_cast<cTexture*>(t)) {
+        pool = p->mPool, format = p->mFormat, faces = 1, count = uint32_t(p->mLevels.size());
+        return &p->mLevels;
+    }
+    if (auto* c = dynamic_cast<cCubeTexture*>(t)) {
+        pool = c->mPool, format = c->mFormat, faces = 6, count = c->mLevelCount;
+        return &c->mLevels;
+    }
+    if (auto* v = dynamic_cast<cVolumeTexture*>(t)) {
+        pool = v->mPool, format = v->mFormat, faces = 1, count = uint32_t(v->mLevels.size());
+        return &v->mLevels;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HRESULT cDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour)
+{
+    if (HRESULT hr = Log("ColorFill", {Arg(surface), Arg(rect), colour}); Failed(hr))
+        return hr;
+    auto* s = dynamic_cast<cSurface*>(surface);
+    if (!s || s->mDesc.Pool != D3DPOOL_DEFAULT || (s->mDesc.Usage & D3DUSAGE_DEPTHSTENCIL) || s->mLevel->locked)
+        return D3DERR_INVALIDCALL;
+    cLevel& l = *s->mLevel;
+    const RECT r = rect ? *rect : RECT{0, 0, int32_t(l.width), int32_t(l.height)};
+    uint8_t value[16];
+    const uint32_t bytes = ShapeOf(s->mDesc.Format).blockBytes ? 0 : PackClearColour(s->mDesc.Format, colour, value);
+    if (!bytes || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > int32_t(l.width) ||
+        r.bottom > int32_t(l.height))
+        return D3DERR_INVALIDCALL;
+    SyncForCpu(s);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            std::memcpy(l.bytes.data() + size_t(y) * l.pitch + size_t(x) * bytes, value, bytes);
+    l.cpuNewer = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                               int32_t x, int32_t y)
+{
+    if (HRESULT hr = Log("UpdateSurface", {Arg(source), Arg(destination)}); Failed(hr))
+        return hr;
+    auto* from = dynamic_cast<cSurface*>(source);
+    auto* to = dynamic_cast<cSurface*>(destination);
+    if (!from || !to || from == to || from->mDesc.Pool != D3DPOOL_SYSTEMMEM || to->mDesc.Pool != D3DPOOL_DEFAULT ||
+        from->mDesc.Format != to->mDesc.Format || from->mLevel->locked || to->mLevel->locked)
+        return D3DERR_INVALIDCALL;
+    const RECT r = sourceRect ? *sourceRect : RECT{0, 0, int32_t(from->mDesc.Width), int32_t(from->mDesc.Height)};
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    const bool blocks = ShapeOf(from->mDesc.Format).blockBytes != 0;
+    if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || r.right > int32_t(from->mDesc.Width) ||
+        r.bottom > int32_t(from->mDesc.Height) || x < 0 || y < 0 || int64_t(x) + w > int64_t(to->mDesc.Width) ||
+        int64_t(y) + h > int64_t(to->mDesc.Height) || (blocks && ((r.left | r.top | x | y) & 3)))
+        return D3DERR_INVALIDCALL;
+    SyncForCpu(to);
+    CopyPixels(*from->mLevel, r.left, r.top, *to->mLevel, x, y, w, h, from->mDesc.Format);
+    to->mLevel->cpuNewer = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination)
+{
+    if (HRESULT hr = Log("UpdateTexture", {Arg(source), Arg(destination)}); Failed(hr))
+        return hr;
+    D3DPOOL sp{}, dp{};
+    D3DFORMAT sf = 0, df = 0;
+    uint32_t sFaces = 0, dFaces = 0, sCount = 0, dCount = 0;
+    std::vector<cLevel>* a = source ? LevelsOf(source, sp, sf, sFaces, sCount) : nullptr;
+    std::vector<cLevel>* b = destination ? LevelsOf(destination, dp, df, dFaces, dCount) : nullptr;
+    if (!a || !b || a == b || sp != D3DPOOL_SYSTEMMEM || dp != D3DPOOL_DEFAULT || sf != df || sFaces != dFaces ||
+        source->GetType() != destination->GetType() || (*a)[0].width != (*b)[0].width ||
+        (*a)[0].height != (*b)[0].height || (*a)[0].depth != (*b)[0].depth || sCount < dCount)
+        return D3DERR_INVALIDCALL;
+    for (const cLevel& l : *a)
+        if (l.locked)
+            return D3DERR_INVALIDCALL;
+    cObjectBase* owner = Base(destination);
+    for (uint32_t f = 0; f < dFaces; ++f)
+        for (uint32_t i = 0; i < dCount; ++i) {
+            const cLevel& from = (*a)[f * sCount + i];
+            cLevel& to = (*b)[f * dCount + i];
+            Download(owner, f * dCount + i);
+            const size_t rows = std::min<size_t>(from.rows * from.depth, to.rows * to.depth);
+            for (size_t row = 0; row < rows; ++row)
+                std::memcpy(to.bytes.data() + row * to.pitch, from.bytes.data() + row * from.pitch,
+                            std::min(to.pitch, from.pitch) - GetConfig().pitchPadding);
+            to.cpuNewer = true;
+        }
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination)
+{
+    if (HRESULT hr = Log("GetFrontBufferData", {swapChain, Arg(destination)}); Failed(hr))
+        return hr;
+    auto* to = dynamic_cast<cSurface*>(destination);
+    if (swapChain != 0 || !to || !mBackBuffer || to->mDesc.Pool != D3DPOOL_SYSTEMMEM ||
+        to->mDesc.Format != D3DFMT_A8R8G8B8 || to->mDesc.Width != mBackBuffer->mDesc.Width ||
+        to->mDesc.Height != mBackBuffer->mDesc.Height || to->mLevel->locked)
+        return D3DERR_INVALIDCALL;
+    const D3DFORMAT f = mBackBuffer->mDesc.Format;
+    if (f != D3DFMT_A8R8G8B8 && f != D3DFMT_X8R8G8B8)
+        return D3DERR_INVALIDCALL;
+    // What the last Present showed is what the back buffer held then: it stays readable.
+    SyncForCpu(mBackBuffer);
+    const cLevel& from = *mBackBuffer->mLevel;
+    cLevel& out = *to->mLevel;
+    for (uint32_t y = 0; y < from.height; ++y)
+        for (uint32_t x = 0; x < from.width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, from.bytes.data() + size_t(y) * from.pitch + size_t(x) * 4, 4);
+            if (f == D3DFMT_X8R8G8B8)
+                p |= 0xFF000000u;
+            std::memcpy(out.bytes.data() + size_t(y) * out.pitch + size_t(x) * 4, &p, 4);
+        }
+    out.cpuNewer = true;
+    return D3D_OK;
+}
+
 } // namespace compat::d3d9

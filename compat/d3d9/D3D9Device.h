@@ -120,6 +120,11 @@ public:
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
     HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) override;
     HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) override;
+    HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination, int32_t x,
+                          int32_t y) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) override;
+    HRESULT GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination) override;
 
     void Track(cObjectBase* object);
     void Forget(cObjectBase* object);

@@ -176,6 +176,32 @@ public:
     std::vector<cLevel> mLevels;
 };
 
+// What a drawing back end has still to copy of a buffer's bytes: the range written since it
+// last did, and whether every lock since said D3DLOCK_NOOVERWRITE (the bytes draws already
+// issued read are left alone, so they need not be kept apart).
+struct DirtyRange
+{
+    bool dirty = true;
+    uint64_t lo = 0, hi = ~0ull;
+    bool noOverwrite = false;
+
+    void Mark(uint64_t offset, uint64_t size, bool noOverwriteLock)
+    {
+        if (!dirty) {
+            dirty = true;
+            lo = offset;
+            hi = offset + size;
+            noOverwrite = noOverwriteLock;
+            return;
+        }
+        lo = lo < offset ? lo : offset;
+        hi = hi > offset + size ? hi : offset + size;
+        noOverwrite = noOverwrite && noOverwriteLock;
+    }
+    void All() { *this = DirtyRange{}; }
+    void Clear() { dirty = false; }
+};
+
 class cVertexBuffer : public tObject<IDirect3DVertexBuffer9>
 {
 public:
@@ -191,7 +217,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
-    bool mDirty = true; // written since a drawing back end last copied the bytes
+    DirtyRange mDirty;
 };
 
 class cIndexBuffer : public tObject<IDirect3DIndexBuffer9>
@@ -209,7 +235,7 @@ public:
     uint32_t mLocks = 0;
     std::vector<uint8_t> mReadOnlyCopy; // the bytes while only read-only locks are held
     bool mReadOnly = false;
-    bool mDirty = true;
+    DirtyRange mDirty;
 };
 
 class cVertexDeclaration : public tObject<IDirect3DVertexDeclaration9>

@@ -272,7 +272,7 @@ HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data, uint32_t fl
     if (!(flags & D3DLOCK_READONLY)) {
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
-        b->mDirty = true;
+        b->mDirty.Mark(offset, size, (flags & D3DLOCK_NOOVERWRITE) != 0);
     } else if (b->mLocks == 0) {
         b->mReadOnly = true;
         b->mReadOnlyCopy = b->mBytes;
@@ -290,7 +290,7 @@ HRESULT UnlockBytes(B* b)
     if (--b->mLocks == 0 && b->mReadOnly) {
         if (b->mBytes != b->mReadOnlyCopy) {
             ReportFault("write through a read-only lock of " + b->Describe());
-            b->mDirty = true;
+            b->mDirty.All();
         }
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();

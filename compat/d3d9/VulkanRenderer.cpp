@@ -37,6 +37,7 @@ struct Context
     VkPhysicalDeviceLimits limits{};
     bool bc = false;
     bool formats4444 = false; // A4R4G4B4 as it lies in memory
+    bool divisor = false;     // instance data shared by several instances
     bool precise = false; // occlusion queries count samples, not only whether any passed
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
@@ -96,11 +97,12 @@ Context& Vk()
                 for (const auto& e : list) {
                     push |= std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0;
                     c.formats4444 |= std::strcmp(e.extensionName, VK_EXT_4444_FORMATS_EXTENSION_NAME) == 0;
+                    c.divisor |= std::strcmp(e.extensionName, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME) == 0;
                 }
                 if (push)
                     best = int(i);
                 else
-                    c.formats4444 = false;
+                    c.formats4444 = c.divisor = false;
             }
         if (best < 0) {
             c.why = "no Vulkan 1.3 device with push descriptors";
@@ -144,22 +146,41 @@ Context& Vk()
             c.formats4444 = f4444.formatA4R4G4B4;
             f4444.formatA4B4G4R4 = VK_FALSE;
         }
+        VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT fDivisor{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT};
+        if (c.divisor) {
+            VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+            query.pNext = &fDivisor;
+            vkGetPhysicalDeviceFeatures2(c.physical, &query);
+            c.divisor = fDivisor.vertexAttributeInstanceRateDivisor;
+            fDivisor.vertexAttributeInstanceRateZeroDivisor = VK_FALSE;
+            fDivisor.pNext = nullptr;
+        }
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
-        if (c.formats4444)
-            v13.pNext = &f4444;
+        void** tail = &v13.pNext;
+        if (c.formats4444) {
+            *tail = &f4444;
+            tail = &f4444.pNext;
+        }
+        if (c.divisor)
+            *tail = &fDivisor;
         const float priority = 1.0f;
         VkDeviceQueueCreateInfo qci{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
         qci.queueFamilyIndex = c.queueFamily;
         qci.queueCount = 1;
         qci.pQueuePriorities = &priority;
-        const char* extensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, VK_EXT_4444_FORMATS_EXTENSION_NAME};
+        std::vector<const char*> extensions = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME};
+        if (c.formats4444)
+            extensions.push_back(VK_EXT_4444_FORMATS_EXTENSION_NAME);
+        if (c.divisor)
+            extensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
         VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
         dci.pNext = &v13;
         dci.queueCreateInfoCount = 1;
         dci.pQueueCreateInfos = &qci;
-        dci.enabledExtensionCount = c.formats4444 ? 2 : 1;
-        dci.ppEnabledExtensionNames = extensions;
+        dci.enabledExtensionCount = uint32_t(extensions.size());
+        dci.ppEnabledExtensionNames = extensions.data();
         dci.pEnabledFeatures = &features;
         if (vkCreateDevice(c.physical, &dci, nullptr, &c.device) != VK_SUCCESS) {
             c.why = "the Vulkan device could not be opened";
@@ -322,6 +343,9 @@ struct Image
     VkImageType type = VK_IMAGE_TYPE_2D;
     VkImageViewType viewType = VK_IMAGE_VIEW_TYPE_2D;
     uint32_t width = 1, height = 1, depth = 1, mips = 1, layers = 1;
+    uint32_t cpuMips = 1;     // levels a layer has in memory (fewer than mips with generated ones)
+    bool generateMips = false; // a texture of D3DUSAGE_AUTOGENMIPMAP: levels past the first made from it
+    bool mipsStale = false;    // the first level changed since they were made
     VkImageView sampled = VK_NULL_HANDLE;
     VkImageView sampledSrgb = VK_NULL_HANDLE; // made when a sampler first asks for sRGB
     std::unordered_map<uint32_t, VkImageView> attachments; // layer << 16 | mip
@@ -348,11 +372,13 @@ bool Describe(cObjectBase* owner, Image& out, D3DFORMAT& format)
         format = t->mFormat;
         out.levels = &t->mLevels;
         out.mips = uint32_t(t->mLevels.size());
+        out.generateMips = (t->mUsage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     } else if (auto* c = dynamic_cast<cCubeTexture*>(owner)) {
         format = c->mFormat;
         out.levels = &c->mLevels;
         out.mips = c->mLevelCount;
         out.layers = 6;
+        out.generateMips = (c->mUsage & D3DUSAGE_AUTOGENMIPMAP) != 0;
         out.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
     } else if (auto* v = dynamic_cast<cVolumeTexture*>(owner)) {
         format = v->mFormat;
@@ -469,7 +495,7 @@ struct PipelineKey
     uint32_t bindingCount;
     struct
     {
-        uint32_t binding, stride, instance;
+        uint32_t binding, stride, instance; // instance: 0 per vertex, else the instances an element serves
     } bindings[16];
 };
 
@@ -479,7 +505,6 @@ struct ShaderModule
     ShaderRecord record;
 };
 
-constexpr uint64_t kRingBytes = 64ull << 20;
 
 // Draws without a vertex shader: positions pass through (pre-transformed ones, POSITIONT,
 // from the viewport's pixels into clip space, with their 1/w), colours and texture
@@ -610,7 +635,7 @@ std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int sta
 // is dropped unless alpha (func) ref / 255. Empty when the code has no whole store of colour 0.
 std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t func, uint32_t ref)
 {
-    constexpr uint32_t kOpTypeBool = 20, kOpTypeFloat = 22, kOpTypeVector = 23, kOpTypePointer = 32,
+    constexpr uint32_t kOpTypeBool = 20, kOpTypeFloat = 22, kOpTypePointer = 32,
                        kOpConstant = 43, kOpFunction = 54, kOpVariable = 59, kOpStore = 62, kOpDecorate = 71,
                        kOpCompositeExtract = 81, kOpSelectionMerge = 247, kOpLabel = 248, kOpBranchConditional = 250,
                        kOpKill = 252;
@@ -646,7 +671,6 @@ std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t fu
             variableType[in[at + 2]] = in[at + 1];
         else if (op == kOpFunction && !firstFunction)
             firstFunction = at;
-        (void)kOpTypeVector;
         at += n;
     }
     uint32_t output = 0;
@@ -695,12 +719,15 @@ std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t fu
 struct cVulkanRenderer::cImpl
 {
     Context& c = Vk();
+    // A loader thread may lock or release resources while the device draws on another.
+    std::recursive_mutex lock;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer commands = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
     bool recording = false;
     uint64_t batch = 1;
     Buffer ring;
+    uint64_t ringBytes = 0; // Config::ringBytes when the renderer was made
     uint64_t ringAt = 0;
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -750,6 +777,8 @@ struct cVulkanRenderer::cImpl
     bool MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
     void Upload(Image& image, size_t index);
     void UploadAll(Image& image);
+    // Makes each level past the first of a texture with generated levels from the one before.
+    void GenerateMips(Image& image);
     VkImageView AttachmentView(Image& image, uint32_t layer, uint32_t mip, bool srgb = false);
     // The view a sampler reads, in sRGB when srgb and the format has that form.
     VkImageView SampledView(Image& image, bool srgb);
@@ -760,7 +789,7 @@ struct cVulkanRenderer::cImpl
     ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
     ShaderModule* Generated(const std::string& text, bool vertex, uint32_t variant);
     VkSampler SamplerFor(const uint32_t* state);
-    Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty, VkBufferUsageFlags usage);
+    Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, DirtyRange& dirty, VkBufferUsageFlags usage);
     VkPipeline PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps);
 };
 
@@ -785,7 +814,8 @@ bool cVulkanRenderer::cImpl::Init()
     qci.queryCount = kQuerySlots;
     if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS)
         return false;
-    if (!MakeBuffer(ring, kRingBytes,
+    ringBytes = std::max<uint64_t>(GetConfig().ringBytes, 1u << 16);
+    if (!MakeBuffer(ring, ringBytes,
                     VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
                         VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
                         VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
@@ -929,11 +959,11 @@ void cVulkanRenderer::cImpl::Flush()
 
 uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
 {
-    if (bytes > kRingBytes)
+    if (bytes > ringBytes)
         return nullptr;
     const uint64_t align = std::max<uint64_t>(256, c.limits.minUniformBufferOffsetAlignment);
     uint64_t at = (ringAt + align - 1) / align * align;
-    if (at + bytes > kRingBytes) {
+    if (at + bytes > ringBytes) {
         // The ring is full: finish the batch and start again.
         Flush();
         at = 0;
@@ -999,9 +1029,21 @@ bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t 
     image.width = width;
     image.height = height;
     image.depth = depth;
+    image.cpuMips = image.mips;
     VkFormatProperties fp;
     vkGetPhysicalDeviceFormatProperties(c.physical, image.info.format, &fp);
     const VkFormatFeatureFlags features = fp.optimalTilingFeatures;
+    const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
+                                      VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    if (image.generateMips && (features & blit) == blit) {
+        uint32_t edge = std::max({width, height, depth});
+        image.mips = 1;
+        while (edge > 1) {
+            edge >>= 1;
+            ++image.mips;
+        }
+    } else
+        image.generateMips = false;
     VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (features & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)
         usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
@@ -1081,7 +1123,9 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
 {
     // index: layer * mips + mip, as the texture keeps its levels.
     cLevel* level = &image.Level(index);
-    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    const uint32_t layer = uint32_t(index / image.cpuMips), mip = uint32_t(index % image.cpuMips);
+    if (image.generateMips && mip == 0)
+        image.mipsStale = true;
     if (!image.info.cpuLayoutMatches) {
         level->cpuNewer = false; // depth lives on the device only
         return;
@@ -1092,9 +1136,17 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     const uint64_t bytes = uint64_t(rowBytes) * rows * level->depth;
     EndRendering();
     uint64_t offset = 0;
+    VkBuffer source = ring.buffer;
     uint8_t* to = Ring(bytes, offset);
-    if (!to)
-        return;
+    if (!to) {
+        // A level larger than the ring goes through a buffer of its own, kept until the batch is done.
+        Buffer staging;
+        if (!MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT))
+            return;
+        retiredBuffers.push_back(staging);
+        source = staging.buffer;
+        to = static_cast<uint8_t*>(staging.mapped);
+    }
     for (uint32_t z = 0; z < level->depth; ++z)
         for (uint32_t y = 0; y < rows; ++y)
             std::memcpy(to + (uint64_t(z) * rows + y) * rowBytes,
@@ -1104,9 +1156,30 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     copy.imageSubresource = {image.info.aspect, mip, layer, 1};
     copy.imageExtent = {level->width, level->height, level->depth};
     Barrier();
-    vkCmdCopyBufferToImage(Commands(), ring.buffer, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    vkCmdCopyBufferToImage(Commands(), source, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     Barrier();
     level->cpuNewer = false;
+}
+
+void cVulkanRenderer::cImpl::GenerateMips(Image& image)
+{
+    EndRendering();
+    Barrier();
+    VkCommandBuffer cmd = Commands();
+    for (uint32_t mip = 1; mip < image.mips; ++mip) {
+        VkImageBlit blit{};
+        blit.srcSubresource = {image.info.aspect, mip - 1, 0, image.layers};
+        blit.srcOffsets[1] = {int32_t(std::max(1u, image.width >> (mip - 1))),
+                              int32_t(std::max(1u, image.height >> (mip - 1))),
+                              int32_t(std::max(1u, image.depth >> (mip - 1)))};
+        blit.dstSubresource = {image.info.aspect, mip, 0, image.layers};
+        blit.dstOffsets[1] = {int32_t(std::max(1u, image.width >> mip)), int32_t(std::max(1u, image.height >> mip)),
+                              int32_t(std::max(1u, image.depth >> mip))};
+        vkCmdBlitImage(cmd, image.image, VK_IMAGE_LAYOUT_GENERAL, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &blit,
+                       VK_FILTER_LINEAR);
+        Barrier();
+    }
+    image.mipsStale = false;
 }
 
 void cVulkanRenderer::cImpl::UploadAll(Image& image)
@@ -1161,8 +1234,8 @@ Image* cVulkanRenderer::cImpl::SurfaceImage(cSurface* surface, uint32_t& layer, 
     if (!image)
         return nullptr;
     const size_t index = surface->mContainer ? surface->mLevelIndex : 0;
-    layer = uint32_t(index / image->mips);
-    mip = uint32_t(index % image->mips);
+    layer = uint32_t(index / image->cpuMips);
+    mip = uint32_t(index % image->cpuMips);
     level = surface->mLevel;
     if (level->cpuNewer)
         Upload(*image, index);
@@ -1203,6 +1276,8 @@ bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, 
         extent.height = std::min(extent.height, level->height);
         colourCount = i + 1;
         level->gpuNewer = true;
+        if (image->generateMips && mip == 0)
+            image->mipsStale = true;
     }
     if (auto* d = dynamic_cast<cSurface*>(mirror.depthStencil)) {
         uint32_t layer = 0, mip = 0;
@@ -1326,12 +1401,13 @@ VkSampler cVulkanRenderer::cImpl::SamplerFor(const uint32_t* s)
     return sampler;
 }
 
-Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, bool& dirty,
+Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, DirtyRange& dirty,
                                          VkBufferUsageFlags usage)
 {
     Buffer& b = buffers[owner];
-    if (b.buffer && dirty && b.usedIn == batch) {
-        // Work not yet run reads the old bytes: they stay until the batch is done.
+    if (b.buffer && dirty.dirty && b.usedIn == batch && !dirty.noOverwrite) {
+        // Work not yet run reads the old bytes: they stay until the batch is done, and the
+        // buffer's new bytes go to a buffer of their own.
         retiredBuffers.push_back(b);
         b = {};
     }
@@ -1340,11 +1416,14 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
             buffers.erase(owner);
             return nullptr;
         }
-        dirty = true;
+        dirty.All();
     }
-    if (dirty) {
-        std::memcpy(b.mapped, bytes.data(), bytes.size());
-        dirty = false;
+    if (dirty.dirty) {
+        // Only what was written (no-overwrite locks leave the rest as draws issued read it).
+        const uint64_t lo = std::min<uint64_t>(dirty.lo, bytes.size()), hi = std::min<uint64_t>(dirty.hi, bytes.size());
+        if (hi > lo)
+            std::memcpy(static_cast<uint8_t*>(b.mapped) + lo, bytes.data() + lo, size_t(hi - lo));
+        dirty.Clear();
     }
     b.usedIn = batch;
     return &b;
@@ -1371,10 +1450,21 @@ VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const Sha
     for (uint32_t i = 0; i < key.attributeCount; ++i)
         attributes[i] = {key.attributes[i].location, key.attributes[i].binding, VkFormat(key.attributes[i].format),
                          key.attributes[i].offset};
-    for (uint32_t i = 0; i < key.bindingCount; ++i)
+    VkVertexInputBindingDivisorDescriptionEXT divisors[16];
+    uint32_t divisorCount = 0;
+    for (uint32_t i = 0; i < key.bindingCount; ++i) {
         bindings[i] = {key.bindings[i].binding, key.bindings[i].stride,
                        key.bindings[i].instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX};
+        if (key.bindings[i].instance > 1)
+            divisors[divisorCount++] = {key.bindings[i].binding, key.bindings[i].instance};
+    }
+    VkPipelineVertexInputDivisorStateCreateInfoEXT divisorState{
+        VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_DIVISOR_STATE_CREATE_INFO_EXT};
+    divisorState.vertexBindingDivisorCount = divisorCount;
+    divisorState.pVertexBindingDivisors = divisors;
     VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    if (divisorCount)
+        vi.pNext = &divisorState;
     vi.vertexAttributeDescriptionCount = key.attributeCount;
     vi.pVertexAttributeDescriptions = attributes;
     vi.vertexBindingDescriptionCount = key.bindingCount;
@@ -1518,10 +1608,15 @@ cVulkanRenderer::~cVulkanRenderer()
     }
 }
 
-RendererStats cVulkanRenderer::Stats() const { return m->stats; }
+RendererStats cVulkanRenderer::Stats() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->stats;
+}
 
 uint32_t cVulkanRenderer::NewOcclusion()
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     const uint32_t id = m->nextOcclusion++;
     m->occlusions[id] = {};
     return id;
@@ -1529,11 +1624,13 @@ uint32_t cVulkanRenderer::NewOcclusion()
 
 void cVulkanRenderer::BeginOcclusion(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->occlusions[id] = {true, false, 0, 0};
 }
 
 void cVulkanRenderer::EndOcclusion(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.open)
         return;
@@ -1544,6 +1641,7 @@ void cVulkanRenderer::EndOcclusion(uint32_t id)
 
 bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.ended)
         return false;
@@ -1553,12 +1651,21 @@ bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
     return true;
 }
 
-void cVulkanRenderer::ForgetOcclusion(uint32_t id) { m->occlusions.erase(id); }
+void cVulkanRenderer::ForgetOcclusion(uint32_t id)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->occlusions.erase(id);
+}
 
-void cVulkanRenderer::Finish() { m->Flush(); }
+void cVulkanRenderer::Finish()
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->Flush();
+}
 
 void cVulkanRenderer::Forget(cObjectBase* object)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     if (auto it = m->images.find(object); it != m->images.end()) {
         m->EndRendering();
         std::memset(m->renderingViews, 0, sizeof m->renderingViews);
@@ -1578,6 +1685,7 @@ void cVulkanRenderer::Forget(cObjectBase* object)
 
 void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->images.find(owner);
     if (it == m->images.end())
         return;
@@ -1588,7 +1696,7 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     level.gpuNewer = false;
     if (!image.info.cpuLayoutMatches)
         return;
-    const uint32_t layer = uint32_t(index / image.mips), mip = uint32_t(index % image.mips);
+    const uint32_t layer = uint32_t(index / image.cpuMips), mip = uint32_t(index % image.cpuMips);
     const uint32_t rowBytes = image.info.block ? ((level.width + 3) / 4) * image.info.texelBytes
                                                : level.width * image.info.texelBytes;
     const uint32_t rows = image.info.block ? (level.height + 3) / 4 : level.height;
@@ -1596,24 +1704,33 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     m->EndRendering();
     m->Barrier();
     uint64_t offset = 0;
-    m->Ring(bytes, offset);
+    VkBuffer target = m->ring.buffer;
+    const uint8_t* from = m->Ring(bytes, offset);
+    Buffer staging; // a level larger than the ring comes back through a buffer of its own
+    if (!from) {
+        if (!m->MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT))
+            return;
+        target = staging.buffer;
+        from = static_cast<const uint8_t*>(staging.mapped);
+    }
     VkBufferImageCopy copy{};
     copy.bufferOffset = offset;
     copy.imageSubresource = {image.info.aspect, mip, layer, 1};
     copy.imageExtent = {level.width, level.height, level.depth};
-    vkCmdCopyImageToBuffer(m->Commands(), image.image, VK_IMAGE_LAYOUT_GENERAL, m->ring.buffer, 1, &copy);
+    vkCmdCopyImageToBuffer(m->Commands(), image.image, VK_IMAGE_LAYOUT_GENERAL, target, 1, &copy);
     m->Barrier();
-    const uint8_t* from = static_cast<const uint8_t*>(m->ring.mapped) + offset;
     m->Flush(); // the ring's bytes stay until the next batch writes them
     for (uint32_t z = 0; z < level.depth; ++z)
         for (uint32_t y = 0; y < rows; ++y)
             std::memcpy(level.bytes.data() + size_t(z) * level.slice + size_t(y) * level.pitch,
                         from + (uint64_t(z) * rows + y) * rowBytes, rowBytes);
+    m->Free(staging);
 }
 
 HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* rects, uint32_t flags,
                                D3DCOLOR colour, float z, uint32_t stencil)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     VkFormat formats[4];
     uint32_t colourCount = 0;
     VkFormat depthFormat = VK_FORMAT_UNDEFINED;
@@ -1666,6 +1783,7 @@ HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* r
 HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t first, uint32_t count,
                               int32_t baseVertex, uint32_t instances, bool indexed)
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     const DeviceMirror& mirror = device.mMirror;
     auto refuse = [](const std::string& why) {
         ReportFault(why);
@@ -1729,9 +1847,10 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         if (streamUsed[s]) {
             const StreamMirror& stream = mirror.streams[s];
             const bool instance = instances && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA);
-            if (instance && (stream.frequency & 0x3FFFFFFFu) != 1)
+            const uint32_t divisor = instance ? stream.frequency & 0x3FFFFFFFu : 0;
+            if (divisor > 1 && !m->c.divisor)
                 return refuse("draw with instance data shared by several instances");
-            key.bindings[key.bindingCount++] = {s, stream.stride, instance ? 1u : 0u};
+            key.bindings[key.bindingCount++] = {s, stream.stride, divisor};
         }
     VkFormat formats[4];
     uint32_t colourCount = 0;
@@ -1764,6 +1883,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
                 if (has != kind)
                     return refuse("draw with a texture of another kind than its sampler reads");
                 m->UploadAll(*image);
+                if (image->mipsStale)
+                    m->GenerateMips(*image);
             }
             if (!image->sampled)
                 return refuse("draw with a texture the device cannot sample");

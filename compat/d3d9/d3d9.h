@@ -185,6 +185,8 @@ public:
     virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                             IDirect3DVertexDeclaration9** declaration) = 0;
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    // Shader code: the D3DX layer's shader record (compat/d3d9/ShaderRecord.h); on the
+    // recording back end also bare Direct3D tokens (a version token, ..., the end token).
     virtual HRESULT CreateVertexShader(const uint32_t* function, IDirect3DVertexShader9** shader) = 0;
     virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual HRESULT SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
@@ -210,9 +212,19 @@ public:
     virtual HRESULT GetStreamSourceFreq(uint32_t stream, uint32_t* setting) = 0;
     // Event queries, and occlusion queries (the samples the draws between its begin and end
     // passed, a 32-bit count) on the Vulkan back end; with query null only whether the type is.
-    // Shader code: the D3DX layer's shader record (compat/d3d9/ShaderRecord.h); on the
-    // recording back end also bare Direct3D tokens (a version token, ..., the end token).
     virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
+
+    // Fills a rectangle (null: all) of a default-pool render target or plain surface.
+    virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) = 0;
+    // Copies a rectangle (null: all) of a system-memory surface to (x, y) of a default-pool
+    // surface of the same format (block formats in whole blocks).
+    virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                                  int32_t x, int32_t y) = 0;
+    // Copies the levels of a system-memory texture into a default-pool texture of the same
+    // kind, format and size (the destination's levels, as many as the source has).
+    virtual HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) = 0;
+    // The picture last presented, as A8R8G8B8, into a system-memory surface of its size.
+    virtual HRESULT GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination) = 0;
 };
 
 class IDirect3D9 : public IUnknown9

@@ -1105,4 +1105,173 @@ Out main(float4 p : POSITION, float4 c : COLOR0)
     mDevice->SetTexture(D3DVERTEXTEXTURESAMPLER0, nullptr);
 }
 
+TEST_F(VulkanScene, InstanceDataCanServeSeveralInstances)
+{
+    const char vertex[] = R"(
+struct Out { float4 p : POSITION; float4 c : COLOR0; };
+Out main(float4 p : POSITION, float4 offset : TEXCOORD1, float4 c : COLOR0)
+{
+    Out o;
+    o.p = p + offset;
+    o.c = c;
+    return o;
+}
+)";
+    UseShaders(vertex, kColourPixel);
+    // Stream 1: one offset an instance; stream 2: one colour every two instances.
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {2, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    mHeld.push_back(declaration);
+    mDevice->SetVertexDeclaration(declaration);
+    // A 2 x 2-pixel square at the top left; instance i moves it 3 i pixels right.
+    float geometry[4][4];
+    const float corner[4][2] = {{-0.5f, -0.5f}, {1.5f, -0.5f}, {-0.5f, 1.5f}, {1.5f, 1.5f}};
+    for (int i = 0; i < 4; ++i) {
+        geometry[i][0] = 2.0f * corner[i][0] / 16.0f - 1.0f;
+        geometry[i][1] = 1.0f - 2.0f * corner[i][1] / 16.0f;
+        geometry[i][2] = 0.5f;
+        geometry[i][3] = 1.0f;
+    }
+    float offsets[4][4] = {};
+    for (int i = 0; i < 4; ++i)
+        offsets[i][0] = 2.0f * float(3 * i) / 16.0f;
+    const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    mDevice->SetStreamSource(0, Vertices(geometry, sizeof geometry), 0, 16);
+    mDevice->SetStreamSource(1, Vertices(offsets, sizeof offsets), 0, 16);
+    mDevice->SetStreamSource(2, Vertices(colours, sizeof colours), 0, 4);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    mHeld.push_back(ib);
+    void* p = nullptr;
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    mDevice->SetIndices(ib);
+    mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 4);
+    mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1);
+    mDevice->SetStreamSourceFreq(2, D3DSTREAMSOURCE_INSTANCEDATA | 2);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->BeginScene();
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    mDevice->EndScene();
+    for (uint32_t s = 0; s < 3; ++s) {
+        mDevice->SetStreamSourceFreq(s, 1);
+        mDevice->SetStreamSource(s, nullptr, 0, 0);
+    }
+    mDevice->SetIndices(nullptr);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[kSize + 3 * i], colours[i / 2]) << "instance " << i;
+    EXPECT_EQ(pixels[kSize + 2], 0xFF000000u);
+}
+
+TEST_F(VulkanScene, DynamicBufferLocksKeepWhatEarlierDrawsRead)
+{
+    // One dynamic buffer refilled between draws of one frame: a discard gives each draw its own
+    // bytes, a no-overwrite append leaves the earlier draws' bytes alone.
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(16 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                          D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    mHeld.push_back(vb);
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->BeginScene();
+    const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (uint32_t i = 0; i < 4; ++i) {
+        // Squares 0 and 1 discard, 2 and 3 append after the first four vertices.
+        const bool append = i >= 2;
+        const uint32_t first = append ? 4 * (i - 1) : 0;
+        const std::vector<Vertex> quad = Quad(float(4 * i), 0, float(4 * i + 2), 2, colours[i]);
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(first * uint32_t(sizeof(Vertex)), 4 * sizeof(Vertex), &p,
+                           append ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
+                  D3D_OK);
+        std::memcpy(p, quad.data(), 4 * sizeof(Vertex));
+        vb->Unlock();
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2), D3D_OK);
+    }
+    mDevice->EndScene();
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[kSize + 4 * i + 1], colours[i]) << "square " << i;
+    EXPECT_EQ(pixels[kSize + 3], 0xFF000000u);
+}
+
+TEST_F(VulkanScene, AutomaticMipLevelsAverageTheFirstLevel)
+{
+    UseShaders(kPassVertex, kTexturePixel);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                     nullptr),
+              D3D_OK);
+    mHeld.push_back(texture);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    // The left half red, the right half blue: the 1 x 1 level is their average, 0x80 each
+    // (127.5 rounded either way).
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint32_t c = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+        }
+    texture->UnlockRect(0);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 1, 1, 0), 2);   // one pixel: the last level
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 8, 8, 0), 2);   // four: the first
+    const std::vector<uint32_t> pixels = BackBuffer();
+    EXPECT_TRUE(Near(pixels[0], 0xFF800080u, 1)) << Hex(pixels[0]);
+    EXPECT_EQ(pixels[4 * kSize + 4], 0xFFFF0000u);
+    EXPECT_EQ(pixels[4 * kSize + 7], 0xFF0000FFu);
+}
+
+TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
+{
+    // A second device with a ring of 64 KB: a 256 x 128 target (128 KB) is cleared, filled in
+    // part by the CPU, drawn over and read back.
+    compat::d3d9::GetConfig().ringBytes = 64u << 10;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 256;
+    pp.BackBufferHeight = 128;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+    const RECT corner{250, 120, 256, 128};
+    ASSERT_EQ(device->ColorFill(back, &corner, 0xFFFFFFFFu), D3D_OK);
+    // The fill went up before the clear below the viewport of 8 rows is drawn.
+    const D3DVIEWPORT9 top{0, 0, 256, 8, 0, 1};
+    device->SetViewport(&top);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto at = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return p;
+    };
+    EXPECT_EQ(at(3, 2), 0xFF00FF00u);
+    EXPECT_EQ(at(100, 60), 0xFF204060u);
+    EXPECT_EQ(at(255, 127), 0xFFFFFFFFu);
+    EXPECT_EQ(at(249, 127), 0xFF204060u);
+    back->UnlockRect();
+    back->Release();
+    EXPECT_EQ(device->Release(), 0u);
+}
+
 } // namespace
