@@ -9,6 +9,8 @@
 #include "graphics/mesh/ImageDataCodec.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ShaderFragments.h"
+#include "graphics/core/materials/ShaderLibrary.h"
 #include "graphics/core/renderer/IRendererHost.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/capture/SceneCapture.h"
@@ -190,6 +192,10 @@ bool cGraphicsServices::LoadMaterials()
     const bool loaded = materials->Load();
     AppLog(loaded ? "material manager: materials of set %u loaded" : "material manager: materials of set %u missing",
            materials->GetMaterialSet());
+    const uint32_t generated = materials->PrepareGeneratedShaders();
+    AppLog("shader generator: %u vertex and %u pixel fragments, %u shaders generated for the %zu generated shaders",
+           materials->GetFragments().CountVertexFragments(), materials->GetFragments().CountPixelFragments(),
+           generated, materials->GetShaderLibrary().mGenerated.size());
     return loaded;
 }
 

@@ -3,7 +3,8 @@
 // made from their property text, the gameplay tuning list's package in the levels folder, and
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
 // as group and the file name's, without ".lua", as instance), the default material set in
-// "Materials.package", the audio data of Audio/ in "Audio.package" (each file of
+// "Materials.package" (with the shader fragments and generated shaders of
+// Materials/Fragments.txt), the audio data of Audio/ in "Audio.package" (each file of
 // "Audio.manifest" under the key it names), and the animation state definitions of Animation/
 // in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
 // hexadecimal type, and the "animState" group).
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
-    if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message)) {
+    if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,
+                                                (source / "Materials" / "Fragments.txt").string())) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -9,6 +9,8 @@
 #include "app/shell/DefaultData.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ShaderGenerator.h"
+#include "testing/paths/TestPaths.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
@@ -167,7 +169,8 @@ protected:
                                               (mScratch.Path() / "Data" / kAppPropertiesPackageName).string(), error))
             << error;
         ASSERT_TRUE(Materials::BuildDefaultMaterialPackage(
-            (mScratch.Path() / "Data" / Materials::kDefaultMaterialPackageName).string(), error))
+            (mScratch.Path() / "Data" / Materials::kDefaultMaterialPackageName).string(), error,
+            QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Materials/Fragments.txt"))
             << error;
     }
     void TearDown() override
@@ -580,6 +583,16 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     // "generic2D": FNV-1 of the lower-case name, worked out in Python.
     EXPECT_TRUE(materials->IsMaterialLoaded(0x4FCC7432u));
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
+    // The default data's two generated shaders, through the real fragment selector before any
+    // draw (no texture bound): vertex lists 1 2 3 and 1 3, pixel lists 1 and 3.
+    EXPECT_TRUE(Logged("shader generator: 3 vertex and 4 pixel fragments, 4 shaders generated for the 2 generated "
+                       "shaders"));
+    const Materials::cShaderGenerator& generator = materials->GetGenerator();
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
+    EXPECT_EQ(generator.mPixelCache.mEntries[0].mKey[0], 1u);
+    EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
+    EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[1], 0u);
+    EXPECT_EQ(generator.mVertexCache.mEntries.size(), 2u);
     app.Shutdown();
     EXPECT_EQ(GetMaterialManager(), nullptr);
 }

@@ -5,6 +5,8 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/MaterialRecords.h"
 #include "graphics/core/materials/PipelineRecord.h"
+#include "graphics/core/materials/GeneratedShader.h"
+#include "graphics/core/materials/ShaderFragmentText.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/materials/ShaderLibrary.h"
 
@@ -21,8 +23,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace Materials {
 
@@ -141,7 +145,7 @@ const std::vector<const char*>& DefaultMaterialNames()
     return kNames;
 }
 
-bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet)
+bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShaderFragmentSource* source)
 {
     if (!package)
         return false;
@@ -164,6 +168,8 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet)
     pass.mVertexBindings.push_back(matrix);
     cShaderLibrary library;
     library.mCompiled.push_back(fallback);
+    if (source)
+        library.mGenerated = source->mShaders;
     const bool shadersOk = WriteRecord(package, {materialSet, kMaterialRecordType, kGroupShaders},
                                        [&](Zo::IO::IStream* stream) { return library.Write(stream); });
     fallback->id = 0; // never registered: nothing to take back
@@ -192,7 +198,8 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet)
     std::vector<uint8_t> arena;
     if (!cArenaContainerSource::WriteStateImage(states.data(), uint32_t(states.size()), kStateArenaId, arena))
         return false;
-    cShaderFragments fragments;
+    const auto empty = source ? nullptr : std::make_unique<cShaderFragments>();
+    const cShaderFragments& fragments = source ? *source->mFragments : *empty;
     return WriteRecord(package, {materialSet, kContainerType, kGroupStateArena},
                        [&](Zo::IO::IStream* stream) { return stream->Write(arena.data(), uint32_t(arena.size())); }) &&
            WriteRecord(package, {materialSet, kMaterialRecordType, kGroupMaterialList},
@@ -203,15 +210,33 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet)
                        [&](Zo::IO::IStream* stream) { return WritePipelineRecord(stream, {}, nullptr); });
 }
 
-bool BuildDefaultMaterialPackage(const std::string& path, std::string& error)
+bool BuildDefaultMaterialPackage(const std::string& path, std::string& error, const std::string& fragmentText)
 {
+    cShaderFragmentSource source;
+    if (!fragmentText.empty())
+    {
+        std::ifstream file(fragmentText, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!file)
+        {
+            error = "cannot read " + fragmentText;
+            return false;
+        }
+        std::string message;
+        if (!ParseShaderFragmentText(text.str(), source, message))
+        {
+            error = fragmentText + ", " + message;
+            return false;
+        }
+    }
     std::remove(path.c_str());
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
     package->SetPath(ConvertToString16FromString8(path).c_str());
     bool ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
-    ok = ok && WriteDefaultMaterials(package);
+    ok = ok && WriteDefaultMaterials(package, 0, fragmentText.empty() ? nullptr : &source);
     ok = package->Close() && ok;
     package->Release();
     if (!ok)

@@ -314,6 +314,15 @@ bool cMaterialManager::Load()
     return ok;
 }
 
+uint32_t cMaterialManager::PrepareGeneratedShaders()
+{
+    uint32_t compiled = 0;
+    for (const auto& shader : mLibrary->mGenerated)
+        if (shader)
+            compiled += mGenerator->Prepare(*shader);
+    return compiled;
+}
+
 bool cMaterialManager::IsMaterialAvailable(uint32_t id, uint32_t group)
 {
     if (group == 0)

@@ -89,6 +89,9 @@ public:
     // (Re)loads the material set from the package holding its records; false (after alert
     // 1004) when there is none or a record fails.
     bool Load();
+    // After a load, before the first draw: the generator makes the shaders the rules of each
+    // generated shader's passes pick in the current state. Returns the shaders compiled.
+    uint32_t PrepareGeneratedShaders();
 
     bool IsMaterialAvailable(uint32_t id, uint32_t group);
     bool IsMaterialLoaded(uint32_t id);

@@ -100,6 +100,27 @@ void cShaderFragments::ClearPixelFragment(uint32_t id)
         mPixel[id] = cPixelFragment();
 }
 
+uint32_t cShaderFragments::CountVertexFragments() const
+{
+    uint32_t count = 0;
+    for (uint32_t id = 1; id < kFragmentSlots; ++id)
+    {
+        const cVertexFragment& f = mVertex[id];
+        count += f.mInputFlags || f.mOutputFlags || f.mTexCoordCount || f.mFlags || !f.mCode.empty() ||
+                 !f.mPrelude.empty() || !f.mUniforms.empty();
+    }
+    return count;
+}
+
+uint32_t cShaderFragments::CountPixelFragments() const
+{
+    uint32_t count = 0;
+    for (const cPixelFragment& f : mPixel)
+        count += f.mInputFlags || f.mStateFlags || f.mSamplerCount || f.mFlags || !f.mCode.empty() ||
+                 !f.mPrelude.empty() || !f.mUniforms.empty() || f.mTextureInstance != kNoTexture;
+    return count;
+}
+
 bool cShaderFragments::Read(Zo::IO::IStream* stream)
 {
     uint32_t version = 0;

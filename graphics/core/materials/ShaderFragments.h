@@ -72,6 +72,10 @@ public:
     // tables as they were.
     bool Read(Zo::IO::IStream* stream);
     bool Write(Zo::IO::IStream* stream) const;
+
+    // The slots that hold a fragment (any code, prelude, uniform, flag or texture).
+    uint32_t CountVertexFragments() const;
+    uint32_t CountPixelFragments() const;
 };
 
 } // namespace Materials

@@ -183,7 +183,7 @@ bool Compile(IDirect3DPixelShader9** out, const cShaderObject& object, int32_t l
 
 template <class Shader, class Write>
 Shader* FindOrGenerate(tGeneratedCache<Shader>& cache, const uint16_t* key, const cShaderObject& object,
-                       uint32_t limit, bool generate, Write write)
+                       uint32_t limit, bool generate, uint32_t& generated, Write write)
 {
     auto& entries = cache.mEntries;
     auto before = [](const tGeneratedEntry<Shader>& e, const uint16_t* k) { return CompareFragmentKeys(e.mKey, k) < 0; };
@@ -213,6 +213,7 @@ Shader* FindOrGenerate(tGeneratedCache<Shader>& cache, const uint16_t* key, cons
             tz::graphics::link::Trace("Generated shader text does not fit its buffer; the fallbacks draw");
         else if (Compile(&at->mShader, object, length))
         {
+            ++generated;
             for (size_t i = 0; i < uniforms.size(); ++i)
             {
                 at->mBindings.push_back(uniforms[i]->mBinding);
@@ -562,14 +563,30 @@ int32_t cShaderGenerator::WriteVertexText(const uint16_t* key, std::vector<const
 
 IDirect3DVertexShader9* cShaderGenerator::FindVertexShader(const uint16_t* key, const cShaderObject& object)
 {
-    return FindOrGenerate(mVertexCache, key, object, mCacheLimit, mRuntimeGeneration,
+    return FindOrGenerate(mVertexCache, key, object, mCacheLimit, mRuntimeGeneration, mGeneratedVertexShaders,
                           [this](const uint16_t* k, auto& u, auto& r) { return WriteVertexText(k, u, r); });
 }
 
 IDirect3DPixelShader9* cShaderGenerator::FindPixelShader(const uint16_t* key, const cShaderObject& object)
 {
-    return FindOrGenerate(mPixelCache, key, object, mCacheLimit, mRuntimeGeneration,
+    return FindOrGenerate(mPixelCache, key, object, mCacheLimit, mRuntimeGeneration, mGeneratedPixelShaders,
                           [this](const uint16_t* k, auto& u, auto& r) { return WritePixelText(k, u, r); });
+}
+
+uint32_t cShaderGenerator::Prepare(const cGeneratedShader& object)
+{
+    const uint32_t before = mGeneratedVertexShaders + mGeneratedPixelShaders;
+    uint16_t key[kFragmentKeyLength];
+    for (const cGeneratedShader::cPass& pass : object.mPasses)
+    {
+        Select(mSelector, pass.mVertexRules, key);
+        if (key[0] != 0)
+            FindVertexShader(key, object);
+        Select(mSelector, pass.mPixelRules, key);
+        if (key[0] != 0)
+            FindPixelShader(key, object);
+    }
+    return mGeneratedVertexShaders + mGeneratedPixelShaders - before;
 }
 
 bool cShaderGenerator::SelectVertexShader(const cGeneratedShader& object)

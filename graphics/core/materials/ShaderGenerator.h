@@ -75,6 +75,9 @@ public:
     uint32_t mCacheLimit = 512;              // 0: no limit; one limit for both caches
     cVertexCache mVertexCache;
     cPixelCache mPixelCache;
+    // Shaders compiled from generated text since the generator was made.
+    uint32_t mGeneratedVertexShaders = 0;
+    uint32_t mGeneratedPixelShaders = 0;
 
     // Picks, finds or makes and sets the shader of the object's current pass (pass 0 when
     // the current pass has no rules of that kind); true when the device's shader changed.
@@ -110,6 +113,11 @@ public:
     // becomes current and is stamped with the frame number. Returns the entry's shader.
     IDirect3DVertexShader9* FindVertexShader(const uint16_t* key, const cShaderObject& object);
     IDirect3DPixelShader9* FindPixelShader(const uint16_t* key, const cShaderObject& object);
+
+    // Ahead of the first draw: the fragment lists the selector picks now for each pass's
+    // rules (empty lists skipped) are looked up or generated into the caches, without
+    // touching the device's current shaders. Returns the shaders it compiled.
+    uint32_t Prepare(const cGeneratedShader& object);
 
 private:
     bool mOutputNormals = false;

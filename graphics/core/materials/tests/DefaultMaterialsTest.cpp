@@ -2,21 +2,39 @@
 // the arena container source without an alert: every named material is loaded with its
 // state, InvalidMaterial's state is the invalid state, and shader 256 supplies the
 // fallback shaders.
+//
+// The shader fragments and generated shaders of the built default data folder
+// (Data/Materials.package, compiled from data/default/Materials/Fragments.txt): they load
+// through the material manager, every rule of every pass names a fragment that is there, and
+// the generator makes from them HLSL that glslangValidator compiles. The expected fragment
+// lists are worked out by hand from the rules: condition 0 always passes, condition 13 only
+// with a texture bound to stage 0.
 #include "graphics/core/materials/DefaultMaterials.h"
 
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/GeneratedShader.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ShaderFragments.h"
+#include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/materials/ShaderLibrary.h"
+#include "graphics/core/materials/tests/GlslangCheck.h"
 #include "graphics/core/materials/tests/MemoryPackage.h"
 
-#include "Core/AxlKernel/trace/AssertDialog.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/trace/AssertDialog.h"
+#include "graphics/world/IFragmentSelector.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderText.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
+#include "testing/paths/TestPaths.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +135,240 @@ TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)
     EXPECT_FALSE(mManager->Load());
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_NE(gAlerts[0].find("[1004]"), std::string::npos) << gAlerts[0];
+}
+
+// Picks the fragments of the rules that pass without any draw state (condition 0), the
+// state the program is in when it prepares its shaders.
+class cStatelessSelector : public IFragmentSelector
+{
+public:
+    uint32_t SelectFragments(uint32_t count, const cShaderRule* rules, uint16_t* ids) override
+    {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            if (rules[i].mKind == 0 && rules[i].mFragmentId != 0)
+                ids[n++] = rules[i].mFragmentId;
+        return n;
+    }
+};
+
+struct cList
+{
+    std::vector<uint16_t> mIds;
+    bool mPixel;
+};
+
+// The lists the two generated shaders' rules can pick.
+const std::vector<cList>& Lists()
+{
+    static const std::vector<cList> kLists = {
+        {{1, 2, 3}, false}, // shader 0x101, vertex
+        {{1}, true},        // shader 0x101, pixel, no texture
+        {{1, 2}, true},     // shader 0x101, pixel, texture on stage 0
+        {{1, 3}, false},    // shader 0x102, vertex
+        {{3}, true},        // shader 0x102, pixel, no texture
+        {{4}, true},        // shader 0x102, pixel, texture on stage 0
+    };
+    return kLists;
+}
+
+// The vertex shader of list 1, 2, 3 and the pixel shader of list 1, 2, written out by hand
+// from the generator's structure and copy texts.
+constexpr const char* kVertexGolden =
+    "extern uniform float4x4 worldViewProjection : register(c0);\n"
+    "\nstruct cVertIn\n{\n"
+    "float4 position : POSITION0;\n"
+    "float4 color : COLOR0;\n"
+    "float4 texcoord0 : TEXCOORD0;\n"
+    "};\n\n"
+    "struct cVertCurrent\n{\n"
+    "float4 position;\n"
+    "float4 color;\n"
+    "float2 texcoord0;\n"
+    "};\n\n"
+    "struct cVertOut\n{\n"
+    "float4 position : POSITION;\n"
+    "float4 diffuse : COLOR0;\n"
+    "float2 texcoord0 : TEXCOORD0;\n"
+    "};\n\n"
+    "cVertOut main( cVertIn In )\n{\ncVertCurrent Current;\ncVertOut Out;\n\n"
+    "Current.position = In.position;\n"
+    "Current.color = In.color;\n"
+    "Current.texcoord0 = In.texcoord0;\n"
+    "Current.position = mul(Current.position, worldViewProjection);\n"
+    "\nOut.position = Current.position;\n"
+    "Out.diffuse = Current.color;\n"
+    "Out.texcoord0 = Current.texcoord0;\n"
+    "\nreturn Out;\n}\n";
+constexpr const char* kPixelGolden =
+    "extern uniform sampler Sampler0 : register(s0);\n"
+    "\nstruct cFragIn\n{\n"
+    "float4 color : COLOR0;\n"
+    "float4 texcoord0 : TEXCOORD0;\n"
+    "};\n\n"
+    "struct cFragCurrent\n{\n"
+    "float4 color;\n"
+    "};\n\n"
+    "struct cFragOut\n{\n"
+    "float4 color :COLOR0;\n"
+    "};\n\n"
+    "cFragOut main( cFragIn In )\n{\ncFragCurrent Current;\ncFragOut Out;\n\n"
+    "Current.color = In.color;\n"
+    "Current.color *= tex2D(Sampler0, In.texcoord0.xy);\n"
+    "\nOut.color = Current.color;\n"
+    "\nreturn Out;\n}\n";
+
+// The material manager of DefaultMaterialsTest, loading the built default data's package.
+class DefaultShaderFragmentsTest : public DefaultMaterialsTest
+{
+protected:
+    void SetUp() override
+    {
+        DefaultMaterialsTest::SetUp();
+        mBuilt = new DatabasePackedFile();
+        mBuilt->AddRef();
+        mBuilt->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Materials.package";
+        mBuilt->SetPath(ConvertToString16FromString8(path).c_str());
+        ASSERT_TRUE(mBuilt->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+        mSource.mPackage = mBuilt;
+        mManager->mPackage = mBuilt;
+        ASSERT_TRUE(mManager->Load());
+        EXPECT_TRUE(gAlerts.empty());
+    }
+    void TearDown() override
+    {
+        DefaultMaterialsTest::TearDown();
+        if (mBuilt)
+        {
+            mBuilt->Close();
+            mBuilt->Release();
+        }
+    }
+
+    std::string Text(const cList& list, std::vector<const cFragmentUniform*>& uniforms,
+                     std::vector<uint32_t>& registers)
+    {
+        uint16_t key[kFragmentKeyLength] = {};
+        std::copy(list.mIds.begin(), list.mIds.end(), key);
+        const cShaderGenerator& generator = mManager->GetGenerator();
+        const int32_t length = list.mPixel ? generator.WritePixelText(key, uniforms, registers)
+                                           : generator.WriteVertexText(key, uniforms, registers);
+        return length < 0 ? std::string() : std::string(tz::graphics::GetShaderText(), size_t(length));
+    }
+
+    DatabasePackedFile* mBuilt = nullptr;
+};
+
+TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
+{
+    const cShaderFragments& fragments = mManager->GetFragments();
+    EXPECT_EQ(fragments.CountVertexFragments(), 3u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 4u);
+
+    const cVertexFragment& transform = fragments.mVertex[1];
+    EXPECT_EQ(transform.mInputFlags, 0x3u);
+    EXPECT_EQ(transform.mDeclares, 1u);
+    ASSERT_EQ(transform.mUniforms.size(), 1u);
+    EXPECT_EQ(transform.mUniforms[0].mName, "float4x4 worldViewProjection");
+    EXPECT_EQ(transform.mUniforms[0].mBinding.mShaderDataId, 6u);
+    EXPECT_EQ(transform.mUniforms[0].mBinding.mChangeBit, 6u);
+    EXPECT_EQ(transform.mUniforms[0].mBinding.mRegisterCount, 4u);
+    EXPECT_EQ(transform.mUniforms[0].mBinding.mChangeMask, 0x4001u);
+    EXPECT_EQ(fragments.mVertex[3].mTexCoordCount, 1u);
+    EXPECT_EQ(fragments.mVertex[3].mTexCoordWidth, 2u);
+    EXPECT_EQ(fragments.mPixel[2].mSamplerCount, 1u);
+    EXPECT_EQ(fragments.mPixel[2].mInputFlags, 0x10000u);
+    EXPECT_EQ(fragments.mPixel[2].mTextureInstance, kNoTexture);
+    EXPECT_EQ(fragments.mPixel[3].mCode, "Current.color = float4(1.0, 1.0, 1.0, 1.0);\n");
+
+    // Both generated shaders, registered under their ids, with their pass-0 rules; every
+    // rule names a fragment that one of the hand-worked lists holds.
+    const cShaderLibrary& library = mManager->GetShaderLibrary();
+    ASSERT_EQ(library.mGenerated.size(), 2u);
+    std::set<uint16_t> vertexListed, pixelListed;
+    for (const cList& list : Lists())
+        (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
+    const struct
+    {
+        uint32_t mId;
+        size_t mVertexRules, mPixelRules;
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}};
+    for (const auto& expected : shaders)
+    {
+        const cGeneratedShader* shader = library.FindGenerated(expected.mId);
+        ASSERT_NE(shader, nullptr) << expected.mId;
+        EXPECT_EQ(tz::graphics::FindPipeline(expected.mId), shader);
+        EXPECT_EQ(shader->vertexProfile, 0x0200u);
+        ASSERT_EQ(shader->mPasses[0].mVertexRules.size(), expected.mVertexRules);
+        ASSERT_EQ(shader->mPasses[0].mPixelRules.size(), expected.mPixelRules);
+        for (uint32_t pass = 1; pass < kPassCount; ++pass)
+            EXPECT_TRUE(shader->mPasses[pass].mVertexRules.empty() && shader->mPasses[pass].mPixelRules.empty());
+        for (const cShaderRule& rule : shader->mPasses[0].mVertexRules)
+        {
+            EXPECT_TRUE(vertexListed.count(rule.mFragmentId)) << rule.mFragmentId;
+            EXPECT_NE(fragments.mVertex[rule.mFragmentId].mInputFlags, 0u) << rule.mFragmentId;
+        }
+        for (const cShaderRule& rule : shader->mPasses[0].mPixelRules)
+        {
+            EXPECT_TRUE(pixelListed.count(rule.mFragmentId)) << rule.mFragmentId;
+            EXPECT_NE(fragments.mPixel[rule.mFragmentId].mStateFlags, 0u) << rule.mFragmentId;
+        }
+    }
+    // The texture rules: stage 0 bound; the textured shader's white fragment yields to it.
+    const cGeneratedShader* textured = library.FindGenerated(0x102);
+    ASSERT_NE(textured, nullptr);
+    EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mKind, 13u);
+    EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mArguments[0], 0u);
+    EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mProvidedBits, 0x1u);
+    EXPECT_EQ(textured->mPasses[0].mPixelRules[1].mExcludedBits, 0x1u);
+}
+
+TEST_F(DefaultShaderFragmentsTest, TheGeneratorWritesTheHandWorkedTexts)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    EXPECT_EQ(Text(Lists()[0], uniforms, registers), kVertexGolden);
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(uniforms[0]->mBinding.mShaderDataId, 6u);
+    EXPECT_EQ(registers, std::vector<uint32_t>{0});
+    EXPECT_EQ(Text(Lists()[2], uniforms, registers), kPixelGolden);
+    EXPECT_TRUE(uniforms.empty());
+}
+
+TEST_F(DefaultShaderFragmentsTest, GlslangCompilesTheHlslOfEveryList)
+{
+    if (!MaterialTest::HaveHlslValidator())
+        GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
+    for (const cList& list : Lists())
+    {
+        std::vector<const cFragmentUniform*> uniforms;
+        std::vector<uint32_t> registers;
+        const std::string text = Text(list, uniforms, registers);
+        ASSERT_FALSE(text.empty());
+        std::string messages;
+        EXPECT_EQ(MaterialTest::ValidateHlsl(text, list.mPixel, messages), 0) << messages << text;
+    }
+}
+
+TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
+{
+    cStatelessSelector selector;
+    mManager->SetFragmentSelector(&selector);
+    // Vertex lists 1 2 3 and 1 3, pixel lists 1 and 3.
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 4u);
+    const cShaderGenerator& generator = mManager->GetGenerator();
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 2u);
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
+    for (const auto& entry : generator.mVertexCache.mEntries)
+        EXPECT_NE(entry.mShader, nullptr);
+    EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
+    EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 2u);
+    EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
+    // A second preparation finds them all in the caches.
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
+    mManager->SetFragmentSelector(nullptr);
 }
 
 } // namespace

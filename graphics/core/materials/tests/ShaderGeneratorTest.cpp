@@ -8,6 +8,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderText.h"
+#include "graphics/core/materials/tests/GlslangCheck.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
 #include <cstdio>
@@ -209,27 +210,6 @@ std::string VertexGolden(bool normals)
     return t;
 }
 
-// glslangValidator's verdict on an HLSL text: its exit status and messages.
-int Validate(const std::string& text, bool pixel, std::string& messages)
-{
-    const std::string path = testing::TempDir() + (pixel ? "generated_ps.hlsl" : "generated_vs.hlsl");
-    std::ofstream(path, std::ios::binary) << text;
-    const std::string command = std::string("glslangValidator -V -D -e main -S ") + (pixel ? "frag" : "vert") +
-                                (pixel ? " --hlsl-dx9-compatible" : "") + " -o /dev/null '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        messages += buffer;
-    return pclose(pipe);
-}
-
-bool HaveValidator()
-{
-    return std::system("command -v glslangValidator > /dev/null 2>&1") == 0;
-}
-
 struct Upload
 {
     uint32_t id, first, count, vertex;
@@ -335,7 +315,7 @@ TEST_F(ShaderGenerator, VertexTextFollowsTheNormalOutputsSetting)
 
 TEST_F(ShaderGenerator, GlslangAcceptsTheGeneratedTexts)
 {
-    if (!HaveValidator())
+    if (!MaterialTest::HaveHlslValidator())
         GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
     const struct
     {
@@ -350,7 +330,7 @@ TEST_F(ShaderGenerator, GlslangAcceptsTheGeneratedTexts)
     for (const auto& c : cases)
     {
         std::string messages;
-        EXPECT_EQ(Validate(c.text, c.pixel, messages), 0) << messages << c.text;
+        EXPECT_EQ(MaterialTest::ValidateHlsl(c.text, c.pixel, messages), 0) << messages << c.text;
     }
 }
 

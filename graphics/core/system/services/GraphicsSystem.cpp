@@ -8,6 +8,7 @@
 #include "graphics/core/materials/BufferDraw.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/renderer/Renderer.h"
@@ -445,10 +446,13 @@ bool cGraphicsSystem::Shutdown()
         if (mMaterials) {
             if (::GetMaterialManager() == mMaterials)
                 SetMaterialManager(nullptr);
+            const Materials::cShaderGenerator& generator = mMaterials->GetGenerator();
+            const uint32_t vertexShaders = generator.mGeneratedVertexShaders;
+            const uint32_t pixelShaders = generator.mGeneratedPixelShaders;
             mMaterials->Shutdown();
             mMaterials->Release();
             mMaterials = nullptr;
-            Log("material manager: shut down");
+            Log("material manager: shut down (%u vertex and %u pixel shaders generated)", vertexShaders, pixelShaders);
         }
         for (Target& target : mNamed)
             ReleaseTarget(target);
