@@ -150,8 +150,8 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterPlexaGraphicsHost();
     mSystem->Initialize();
     AppLog("graphics system: started");
-    // The effects renderer makes the capture object and places the screen filter chains.
-    AppLog("scene capture, screen filter chains: absent, skipped (their owner, the effects renderer of the game "
+    // The effects renderer places the screen filter chains.
+    AppLog("screen filter chains: absent, skipped (their owner, the effects renderer of the game "
            "object graphics, is not built yet)");
 
     mViewer = std::make_unique<cViewer>();
