@@ -5,7 +5,9 @@ codec of the sounds the game's voice limits count),
 the tone's voice template and sample map, the "master" and "reverb" submixes with their
 voice templates, and the mix mode "mixmode_global" that the game enters at its start, whose
 start sound is a quiet looped ambience (a soft two-note drone of whole cycles, so its loop has
-no seam). "Audio.manifest" lists each file with its resource key (instance, type,
+no seam), and the music of the levels: "test_music", which the sample level Test.Level names,
+and "bio_massive", the music of a level that names none, both looping one sample of two chords
+that swell in turn (whole cycles again). "Audio.manifest" lists each file with its resource key (instance, type,
 group, in hexadecimal); make_default_data packs them into Audio.package, and the audio tests
 read the same files.
 
@@ -122,9 +124,23 @@ def main():
     tone_frames = rate // 4  # 0.25 s
     click_frames = rate // 20  # 0.05 s
     ambience_frames = 688 * 32  # about 1 s; 220 and 330 whole cycles of it
+    music_frames = 2 * ambience_frames  # about 2 s
     def ambience(k):
         t = k / ambience_frames
         return 0.12 * math.sin(2 * math.pi * 220 * t) + 0.08 * math.sin(2 * math.pi * 330 * t)
+    def music(k):
+        t = k / music_frames
+        def chord(cycles):
+            return sum(math.sin(2 * math.pi * n * t) for n in cycles) / len(cycles)
+        swell = 0.5 - 0.5 * math.cos(2 * math.pi * t)  # one chord, then the other
+        return 0.3 * (swell * chord((262, 330, 392)) + (1 - swell) * chord((220, 277, 330)))
+    def music_configuration():
+        return configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("music"), SAMPLE, GROUP)),
+            ("islooped", BOOL, True),
+            (0x25DF0108, FLOAT, 0.5),  # gain
+        ])
     files = [
         ("system.cfg", ("system", CONFIGURATION), configuration([
             ("dacoutputmode", STRING8, "stereo"),
@@ -159,6 +175,9 @@ def main():
          xas0_sample(rate, tone_frames, lambda k: 0.5 * math.sin(2 * math.pi * 440 * k / rate))),
         ("click.sample", ("click", SAMPLE),
          xas0_sample(rate, click_frames, lambda k: 0.8 * math.exp(-k / 60.0) * (1 if (k // 11) % 2 == 0 else -1))),
+        ("test_music.cfg", ("test_music", CONFIGURATION), music_configuration()),
+        ("bio_massive.cfg", ("bio_massive", CONFIGURATION), music_configuration()),
+        ("music.sample", ("music", SAMPLE), xas0_sample(rate, music_frames, music, loop_start=0)),
         ("voice.tpl", ("voice", VOICE_TEMPLATE),
          b"1\r\nSnP1 Rsp0 Pau0 Pn21 Sen0(reverb) Sen0\r\npan=Pn21:0\r\nwetlevel=Sen0(reverb):0,0.2\r\n"),
         ("tone.map", ("tone", SAMPLE_MAP),

@@ -46,7 +46,7 @@ namespace
 
 constexpr uint32_t kTone = 0xBF45A859;  // "tone"
 constexpr uint32_t kClick = 0x5E71AB9B; // "click"
-constexpr uint32_t kStartSound = 0x03475365;
+constexpr uint32_t kStartSound = 0x03475365, kStopSound = 0x0347536B, kStopFlagRecord = 0x034753A0;
 constexpr uint32_t kSoundIdRecord = 0x03475381, kHandleRecord = 0x03475385, kListRecord = 0x0347539C;
 constexpr uint32_t kX = 0x03475391, kY = 0x03475395, kZ = 0x03475398;
 
@@ -205,7 +205,7 @@ struct Fixture
 TEST(DefaultAudioData, StartUpBuildsTheSubmixesAndThePoolOfTheData)
 {
     Fixture f;
-    ASSERT_EQ(f.mRecords, 15u); // the files Audio.manifest lists
+    ASSERT_EQ(f.mRecords, 18u); // the files Audio.manifest lists
     ASSERT_TRUE(f.system.Initialize());
     tz::audio::core::StreamPool* pool = tz::audio::core::StreamPool::FindPool(AudioSystem::kStreamPoolName);
     ASSERT_NE(pool, nullptr);
@@ -254,6 +254,47 @@ TEST(DefaultAudioData, AToneStartedByTheGamePlaysToItsEndAndComesBack)
     f.system.Update(0.02f); // the game reads what the pass sent
     EXPECT_FALSE(f.system.IsHandleActive(handle));
     EXPECT_EQ(f.system.Handles().VoiceRing().Count(), free);
+}
+
+// The music of the levels ("test_music" of the sample level, "bio_massive" of a level that names
+// none) is heard from its start and loops: after three seconds, past the two seconds of its
+// sample, it still plays and is still heard, below the clipping level.
+TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+    } cases[] = {{"test_music", 0x169F0A5D}, {"bio_massive", 0xEE2C9532}};
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        ASSERT_TRUE(f.system.Initialize());
+        const uint32_t handle = f.system.AllocateVoiceHandle();
+        f.system.BeginEvent(kStartSound);
+        f.system.AddInt(kSoundIdRecord, int32_t(c.id));
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.SendEvent();
+        float first = 0.0f, last = 0.0f;
+        for (int frame = 0; frame < 150; ++frame) // 3 s of 20 ms frames
+        {
+            f.Frame();
+            (frame < 50 ? first : last) = std::max(frame < 50 ? first : last, f.mPeak);
+        }
+        EXPECT_NE(f.system.FindSound(handle), nullptr) << c.name << ": a looped sound plays on";
+        // At most 0.3 in the sample, at the sound's gain of 0.5.
+        EXPECT_GT(first, 0.02f) << c.name;
+        EXPECT_GT(last, 0.02f) << c.name << ": heard after its sample's end";
+        EXPECT_LE(std::max(first, last), 0.16f) << c.name;
+        // Stopped as the level's end stops it, it ends.
+        f.system.BeginEvent(kStopSound);
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.AddInt(kStopFlagRecord, 0);
+        f.system.SendEvent();
+        for (int frame = 0; frame < 50 && f.system.FindSound(handle) != nullptr; ++frame)
+            f.Frame();
+        EXPECT_EQ(f.system.FindSound(handle), nullptr) << c.name;
+    }
 }
 
 // A sound of the audio thread's own ring ends once; a second "finished" notification for its
