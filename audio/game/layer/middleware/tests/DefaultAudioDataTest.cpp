@@ -205,7 +205,7 @@ struct Fixture
 TEST(DefaultAudioData, StartUpBuildsTheSubmixesAndThePoolOfTheData)
 {
     Fixture f;
-    ASSERT_EQ(f.mRecords, 18u); // the files Audio.manifest lists
+    ASSERT_EQ(f.mRecords, 51u); // the files Audio.manifest lists
     ASSERT_TRUE(f.system.Initialize());
     tz::audio::core::StreamPool* pool = tz::audio::core::StreamPool::FindPool(AudioSystem::kStreamPoolName);
     ASSERT_NE(pool, nullptr);
@@ -257,7 +257,8 @@ TEST(DefaultAudioData, AToneStartedByTheGamePlaysToItsEndAndComesBack)
 }
 
 // The music of the levels ("test_music" of the sample level, "bio_massive" of a level that names
-// none) is heard from its start and loops: after three seconds, past the two seconds of its
+// none) and the wind of the sample ambient wind trigger ("Amb_Wind") are heard from their start
+// and loop: after three seconds, past the two seconds of its
 // sample, it still plays and is still heard, below the clipping level.
 TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
 {
@@ -265,7 +266,7 @@ TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
     {
         const char* name;
         uint32_t id;
-    } cases[] = {{"test_music", 0x169F0A5D}, {"bio_massive", 0xEE2C9532}};
+    } cases[] = {{"test_music", 0x169F0A5D}, {"bio_massive", 0xEE2C9532}, {"Amb_Wind", 0x55C6BEBC}};
     for (const auto& c : cases)
     {
         Fixture f;
@@ -294,6 +295,42 @@ TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
         for (int frame = 0; frame < 50 && f.system.FindSound(handle) != nullptr; ++frame)
             f.Frame();
         EXPECT_EQ(f.system.FindSound(handle), nullptr) << c.name;
+    }
+}
+
+// Each voice line the client's feedback events play (the announcer's lines of the feedback event
+// table, by sound id) is heard and ends, so the feedback's queue moves on to its next line.
+TEST(DefaultAudioData, EveryFeedbackVoiceLineIsHeardAndEnds)
+{
+    const uint32_t lines[] = {
+        0x82B9C590, 0xD3B49600, 0xFF446C6D, 0xFF446C6E, 0xFF446C6F, 0x3EA950AE, 0x2A9D06BD, 0x09A04CBA,
+        0x58272E2A, 0x801EFA0C, 0xF5E4613B, 0xE1962D68, 0xC0A38338, 0x79899B25, 0x79899B26, 0x79899B27,
+        0x3407EA3B, 0x9516CF2D, 0x03912B59, 0xDCB1964B, 0x7D5E7D78, 0x7AC9913C, 0x86676921, 0x86676922,
+        0x86676923, 0x6F828D9A, 0xF6C73CAE, 0xF23096C2, 0x339E777B, 0x5DFEFC4B};
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    for (uint32_t line : lines)
+    {
+        const uint32_t handle = f.system.AllocateVoiceHandle();
+        f.system.BeginEvent(kStartSound);
+        f.system.AddInt(kSoundIdRecord, int32_t(line));
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.SendEvent();
+        f.Frame();
+        ASSERT_NE(f.system.FindSound(handle), nullptr) << std::hex << line;
+        float loudest = f.mPeak;
+        int frames = 1;
+        for (; frames < 100 && f.system.FindSound(handle) != nullptr; ++frames)
+        {
+            f.Frame();
+            loudest = std::max(loudest, f.mPeak);
+        }
+        // 0.4 s of a chime at most 0.4: twenty frames of 20 ms and a few for the end.
+        EXPECT_GT(loudest, 0.05f) << std::hex << line;
+        EXPECT_LT(loudest, 0.5f) << std::hex << line;
+        EXPECT_GE(frames, 19) << std::hex << line;
+        EXPECT_LT(frames, 40) << std::hex << line << ": the line ended";
+        f.system.Update(0.02f);
     }
 }
 
